@@ -1,0 +1,4 @@
+// The program's only entry.
+int main(int, char**) {
+    return 0;
+}
