@@ -187,6 +187,8 @@ std::span<const ActCommandRow> actCommandTable() { return kActCommands; }
 void parseActOperands(std::string_view templ, DataSpan area, std::uint64_t start, std::vector<ActOperand>& operands) {
     const std::uint64_t end = area.size();
     std::uint64_t pos = start;
+    // Every operand takes at least one word of the area.
+    if (end > start) operands.reserve(operands.size() + static_cast<std::size_t>((end - start) / 4));
     std::size_t i = 0;
     while (i < templ.size()) {
         while (i < templ.size() && templ[i] == ' ') ++i;
