@@ -768,6 +768,21 @@ TEST(IgbErrors, HostileCountsFailBeforeAllocating) {
     EXPECT_EQ(p.error, "truncated: need 4294967280 bytes at " + hex(layout.memoryBuffer));
 }
 
+TEST(IgbErrors, ClassChainsHaveALimitedDepth) {
+    for (int extra : {60, 66}) {
+        IgbBuilder b;
+        std::string parent = "igObject";
+        for (int i = 0; i < extra; ++i) {
+            const std::string name = "zbLevel" + std::to_string(i);
+            b.defineClass({name, parent, {}});
+            parent = name;
+        }
+        b.object(parent);
+        Parsed p = parse(b.bytes());
+        EXPECT_EQ(p.error, extra <= 64 ? "" : "metaobject parent chain too deep") << extra;
+    }
+}
+
 TEST(IgbErrors, ZeroSizedFieldsCannotMultiplyBeyondTheFile) {
     IgbBuilder b;
     b.defineClass({"zbWide", "igObject", {{"f", "igIntMetaField"}}});
