@@ -343,7 +343,7 @@ void IgbFile::makeSlots() {
         const IgbMetaObject* cls = entry.metaObject;
         IgbEntry& slot = slots[j];
         if (igbClassIsA(cls, "igObjectDirEntry")) {
-            const IgbMetaObject* objectClass = nullptr;
+            IgbMetaObject* objectClass = nullptr;
             const int32_t metaIndex = entry.getInt("_typeMetaIndex", -1);
             if (metaIndex >= 0) {
                 if (uint32_t(metaIndex) >= metaObjects.size())
@@ -361,7 +361,7 @@ void IgbFile::makeSlots() {
             }
             auto object = std::make_unique<IgbObject>();
             object->file = this;
-            object->metaObject = const_cast<IgbMetaObject*>(objectClass);
+            object->metaObject = objectClass;
             object->slotIndex = int32_t(j);
             slot.kind = IgbEntry::kObject;
             slot.object = object.get();
