@@ -1,0 +1,13 @@
+// The movie that a scene plays now, if any.
+#pragma once
+
+namespace zimbrel::audio {
+class MoviePlayer;
+}
+
+namespace zimbrel::game {
+
+// The movie player that plays now, or null.
+audio::MoviePlayer* movieActivePlayer();
+
+}  // namespace zimbrel::game
