@@ -6,3 +6,10 @@ namespace zimbrel::game {
 audio::MoviePlayer* movieActivePlayer() { return nullptr; }
 
 }  // namespace zimbrel::game
+
+namespace zimbrel::game {
+
+// No movie can be playing yet.
+void movieStop() {}
+
+}  // namespace zimbrel::game

@@ -11,3 +11,10 @@ namespace zimbrel::game {
 audio::MoviePlayer* movieActivePlayer();
 
 }  // namespace zimbrel::game
+
+namespace zimbrel::game {
+
+// Stops and destroys the current movie player (nothing when none).
+void movieStop();
+
+}  // namespace zimbrel::game

@@ -30,3 +30,9 @@ bool menuWantsPointer() { return false; }
 uint32_t menuPadHook() { return 0; }
 
 }  // namespace zimbrel::game::ui
+
+namespace zimbrel::game::ui {
+
+bool menuPointerPosition(float*, float*) { return false; }
+
+}  // namespace zimbrel::game::ui

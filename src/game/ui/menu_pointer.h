@@ -21,3 +21,11 @@ bool menuWantsPointer();
 uint32_t menuPadHook();
 
 }  // namespace zimbrel::game::ui
+
+namespace zimbrel::game::ui {
+
+// The pointer on the 512 x 448 menu screen; false when there is none (no menu
+// keeps a pointer yet).
+bool menuPointerPosition(float* outX, float* outY);
+
+}  // namespace zimbrel::game::ui
