@@ -135,8 +135,12 @@ int countOf(const std::string& text, const std::string& needle) {
 
 TEST(ProgramRun, ShotRunWritesAnRgbPngOfTheShotSize) {
     GameFolder game;
-    RunResult run = game.run({"--shot", "shot.png", "5"});
+    RunResult run =
+        game.run({"--shot", "shot.png", "5", "--logic-hash", "hash.txt", "--port-set", "fps=60", "--port-set", "bogus"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(game / "hash.txt"));
+    EXPECT_EQ(countOf(run.output, "--port-set: ignored "), 1) << run.output;
+    EXPECT_NE(run.output.find("--port-set: ignored bogus"), std::string::npos);
     PngInfo png = readPng(game / "shot.png");
     EXPECT_EQ(png.width, 1440);
     EXPECT_EQ(png.height, 1080);
@@ -203,6 +207,20 @@ TEST(ProgramRun, UnknownStartSceneStopsTheProgram) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(countOf(run.output, "scene manager: unknown scene 'Bogus...'"), 1) << run.output;
     EXPECT_FALSE(fs::exists(game / "never.png"));
+}
+
+// --floor starts the game scene ("Game...." is still the placeholder); a given
+// --start-scene wins and --floor is then not applied.
+TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
+    GameFolder game;
+    RunResult floor = game.run({"--floor", "3", "--shot", "f.png", "1", "--aspect", "16", "16"});
+    EXPECT_EQ(floor.exitCode, 0);
+    EXPECT_EQ(countOf(floor.output, "scene Game: not translated yet (placeholder)"), 1) << floor.output;
+    RunResult title =
+        game.run({"--start-scene", "Title...", "--floor", "3", "--shot", "t.png", "1", "--aspect", "16", "16"});
+    EXPECT_EQ(title.exitCode, 0);
+    EXPECT_EQ(countOf(title.output, "not translated yet"), 0) << title.output;
+    EXPECT_EQ(countOf(title.output, "unknown scene"), 0) << title.output;
 }
 
 // A plain windowed run (paced by real time) that the unknown scene ends at its
