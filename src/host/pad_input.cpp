@@ -260,8 +260,8 @@ PadRecord padBuildRecord() {
 }
 
 void padFrameUpdate() {
-    if (!IsWindowReady()) return;
     const ControlsConfig& c = controlsConfig();
+    if (!IsWindowReady()) return;
     PadInputState& s = st();
     const int pad = padChooseGamepad(c);
 
@@ -316,8 +316,8 @@ void padFrameUpdate() {
 }
 
 bool padAnyBoundInputPressed() {
-    if (!IsWindowReady() || st().inputBlocked) return false;
     const ControlsConfig& c = controlsConfig();
+    if (!IsWindowReady() || st().inputBlocked) return false;
     for (const InputBinding& b : c.inputs) {
         if (keysPressed(b)) return true;
     }
