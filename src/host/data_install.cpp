@@ -1,11 +1,11 @@
 #include "host/data_install.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
 #include "base_folders.h"
+#include "file_copy.h"
 #include "host/data_archive.h"
 #include "host/file_names.h"
 #include "host/install_paths.h"
@@ -61,6 +61,7 @@ public:
     bool run(bool doData, bool doDisc) {
         progress_.phase = SetupPhase::ReadingImage;
         if (!image_.open(imagePath_, &error_)) return false;
+        imageFile_.open(imagePath_);
         if (!checkEdition() || !findParts()) return false;
         if (doData && !planData()) return false;
         if (doDisc && !planDisc()) return false;
@@ -157,7 +158,7 @@ private:
         if (!clearEmptyAssets()) return false;
         for (const ExtractEntry& f : plan_.files) {
             if (!copyImageRange(image_, plan_.binStart + f.dataOffset, f.size, assetsPartial_ / f.outputPath,
-                                progress_, buffer_, error_)) {
+                                progress_, buffer_, error_, &imageFile_)) {
                 removeTree(assetsPartial_);
                 return false;
             }
@@ -180,7 +181,7 @@ private:
                 fs::path partial = destination;
                 partial += ".partial";
                 if (!copyImageRange(image_, std::uint64_t{c.extent} * image_.blockSize(), c.size, partial, progress_,
-                                    buffer_, error_)) {
+                                    buffer_, error_, &imageFile_)) {
                     removeFile(partial);
                     return false;
                 }
@@ -201,6 +202,7 @@ private:
     SetupProgress& progress_;
     std::string& error_;
     IsoImage image_;
+    os::InputFile imageFile_;  // the same image, for system-side copies
     std::optional<IsoEntry> dataDir_, dataBin_, sound_, movies_, boot_;
     DataPlan plan_;
     std::vector<DiscCopyEntry> copyList_;
@@ -240,15 +242,17 @@ bool setupUsaData(const fs::path& image, const fs::path& exeFolder, bool doData,
 }
 
 bool copyImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length, const fs::path& destination,
-                    SetupProgress& progress, std::vector<std::uint8_t>& buffer, std::string& errorText) {
+                    SetupProgress& progress, std::vector<std::uint8_t>& buffer, std::string& errorText,
+                    os::InputFile* direct) {
     std::error_code ec;
     fs::create_directories(destination.parent_path(), ec);
-    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    os::OutputFile out;
+    if (!out.create(destination)) {
         errorText = "cannot write " + pathText(destination);
         return false;
     }
     if (buffer.empty()) buffer.assign(kCopyBufferBytes, 0);
+    const bool systemCopy = direct && direct->isOpen();
     std::uint64_t position = offset;
     std::uint64_t remaining = length;
     while (remaining > 0) {
@@ -257,11 +261,19 @@ bool copyImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length,
             return false;
         }
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), remaining));
-        if (!image.readAt(position, buffer.data(), chunk)) {
+        const bool inside = position <= image.fileSize() && image.fileSize() - position >= chunk;
+        os::OutputFile::CopyResult result = os::OutputFile::CopyResult::ReadFailed;
+        if (inside && systemCopy) {
+            result = out.copyFrom(*direct, position, chunk, buffer);
+        } else if (inside && image.readAt(position, buffer.data(), chunk)) {
+            result = out.write(buffer.data(), chunk) ? os::OutputFile::CopyResult::Done
+                                                     : os::OutputFile::CopyResult::WriteFailed;
+        }
+        if (result == os::OutputFile::CopyResult::ReadFailed) {
             errorText = "read error in the disc image";
             return false;
         }
-        if (!out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(chunk))) {
+        if (result == os::OutputFile::CopyResult::WriteFailed) {
             errorText = "write error (disk full?) at " + pathText(destination);
             return false;
         }
@@ -269,8 +281,7 @@ bool copyImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length,
         position += chunk;
         remaining -= chunk;
     }
-    out.close();
-    if (out.fail()) {
+    if (!out.close()) {
         errorText = "write error (disk full?) at " + pathText(destination);
         return false;
     }

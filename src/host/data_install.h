@@ -13,6 +13,9 @@
 namespace zimbrel {
 
 class IsoImage;
+namespace os {
+class InputFile;
+}
 
 enum class SetupPhase : std::int32_t {
     ReadingImage = 0,
@@ -65,10 +68,11 @@ bool setupUsaData(const std::filesystem::path& image, const std::filesystem::pat
                   bool doDisc, SetupProgress& progress, std::string& errorText);
 
 // Copies length bytes from byte offset of the image into destination (created or
-// truncated), chunk by chunk through buffer, adding to bytesDone and stopping with
-// "cancelled" at the first chunk after cancel is set.
+// truncated), chunk by chunk, adding to bytesDone and stopping with "cancelled" at
+// the first chunk after cancel is set. Chunks pass through buffer, or, when the
+// image file is also open as `direct`, are copied by the system where it can.
 bool copyImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length,
                     const std::filesystem::path& destination, SetupProgress& progress,
-                    std::vector<std::uint8_t>& buffer, std::string& errorText);
+                    std::vector<std::uint8_t>& buffer, std::string& errorText, os::InputFile* direct = nullptr);
 
 }  // namespace zimbrel

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base_folders.h"
+#include "file_copy.h"
 #include "host/data_install.h"
 #include "host/file_names.h"
 #include "host/install_paths.h"
@@ -41,12 +42,14 @@ bool enoughSpaceFor(const fs::path& folder, std::uint64_t size, const char* what
 }
 
 // Copies one archive of the image to destination through a ".partial" file.
-bool installArchive(IsoImage& image, const IsoEntry& archive, const fs::path& destination, SetupProgress& progress,
-                    std::string& errorText) {
+bool installArchive(IsoImage& image, const fs::path& imagePath, const IsoEntry& archive, const fs::path& destination,
+                    SetupProgress& progress, std::string& errorText) {
     std::vector<std::uint8_t> buffer(kCopyBufferBytes, 0);
+    os::InputFile imageFile;
+    imageFile.open(imagePath);
     const fs::path partial = withPartial(destination);
-    if (!copyImageRange(image, image.dataOffset(archive), archive.size, partial, progress,
-                        buffer, errorText)) {
+    if (!copyImageRange(image, image.dataOffset(archive), archive.size, partial, progress, buffer, errorText,
+                        &imageFile)) {
         removeFile(partial);
         return false;
     }
@@ -105,7 +108,7 @@ public:
         for (const EuropeMovie& m : movies_)
             if (!dubMovie(m)) return false;
         const fs::path archive = disc_ / "SOUND_EN_DUB" / "ZMBSOUND.SFS";
-        if (!installArchive(image_, *sound_, archive, progress_, error_)) return false;
+        if (!installArchive(image_, imagePath_, *sound_, archive, progress_, error_)) return false;
         progress_.filesDone += 1;
         logLine("dub setup: English voices in " + pathText(archive) + ", " + std::to_string(dubbed_) +
                 " movie(s) with English audio in " + pathText(disc_ / "MOVIE_EN_DUB"));
@@ -204,7 +207,7 @@ bool setupJapaneseVoicesIn(const fs::path& image, const fs::path& discFolder, Se
     progress.bytesTotal = archive->size;
     progress.filesTotal = 1;
     progress.phase = SetupPhase::CopyingDisc;
-    if (!installArchive(iso, *archive, destination, progress, errorText)) return false;
+    if (!installArchive(iso, image, *archive, destination, progress, errorText)) return false;
     progress.filesDone += 1;
     logLine("voice setup: Japanese voices in " + pathText(destination));
     progress.phase = SetupPhase::Done;

@@ -7,6 +7,7 @@
 #include "fixtures/disc_image.h"
 #include "fixtures/edition_discs.h"
 #include "fixtures/pss_writer.h"
+#include "file_copy.h"
 #include "host/iso_reader.h"
 #include "test_support.h"
 
@@ -274,14 +275,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "read error in the disc image"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST(CopyImageRange, ZeroLengthCreatesAnEmptyFileAndBadDestinationFails) {
+TEST(CopyImageRange, CopiesThroughBufferOrSystemAndChecksTheRange) {
     TempDir dir;
-    buildDiscImage(dir / "staging", dir / "a.iso", std::vector<fixtures::DiscFile>{{"A.BIN", "abc"}});
+    const std::string bytes = "0123456789abcdef";
+    buildDiscImage(dir / "staging", dir / "a.iso", std::vector<fixtures::DiscFile>{{"A.BIN", bytes}});
     IsoImage iso;
     ASSERT_TRUE(iso.open(dir / "a.iso"));
+    const std::uint64_t at = iso.dataOffset(*iso.findPath("A.BIN"));
+    os::InputFile direct;
+    ASSERT_TRUE(direct.open(dir / "a.iso"));
     SetupProgress progress;
-    std::vector<std::uint8_t> buffer;
+    std::vector<std::uint8_t> buffer(5);  // several chunks per copy
     std::string error;
+    for (os::InputFile* source : {static_cast<os::InputFile*>(nullptr), &direct}) {
+        SCOPED_TRACE(source ? "system copy" : "buffered copy");
+        progress.bytesDone = 0;
+        ASSERT_TRUE(copyImageRange(iso, at + 2, 12, dir / "out/part", progress, buffer, error, source)) << error;
+        EXPECT_EQ(readFile(dir / "out/part"), bytes.substr(2, 12));
+        EXPECT_EQ(progress.bytesDone.load(), 12u);
+        // A range that passes the image's end.
+        EXPECT_FALSE(copyImageRange(iso, iso.fileSize() - 3, 4, dir / "out/past", progress, buffer, error, source));
+        EXPECT_EQ(error, "read error in the disc image");
+    }
     ASSERT_TRUE(copyImageRange(iso, 0, 0, dir / "out/empty", progress, buffer, error)) << error;
     EXPECT_EQ(fs::file_size(dir / "out/empty"), 0u);
 
