@@ -1,23 +1,169 @@
 #include "log.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <mutex>
-#include <string>
+#include <system_error>
+#include <thread>
+
+#include "os.h"
 
 namespace zimbrel {
 
 namespace {
-std::mutex& logMutex() {
-    static std::mutex m;
-    return m;
+
+struct LogState {
+    std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+    // Plain, not recursive: nothing inside an entry logs again.
+    std::mutex mutex;
+    // The thread inside logLine or openLog, so a crash there can still report.
+    std::atomic<std::thread::id> owner{};
+    std::atomic<os::FileHandle> file{os::kInvalidFile};
+    std::filesystem::path path;  // guarded by mutex
+};
+
+// Never destroyed: destructors of other objects may still log at exit.
+LogState& logState() {
+    static LogState* state = new LogState;
+    return *state;
 }
+
+// Takes the start time during static initialisation, before main.
+[[maybe_unused]] const bool logStateMade = (logState(), true);
+
+// Holds the log's lock and marks the holder.
+class LogLock {
+public:
+    explicit LogLock(LogState& state) : state_(state), lock_(state.mutex) {
+        state_.owner.store(std::this_thread::get_id());
+    }
+    ~LogLock() { state_.owner.store(std::thread::id{}); }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+
+private:
+    LogState& state_;
+    std::lock_guard<std::mutex> lock_;
+};
+
+double secondsSinceStart(const LogState& state) {
+    auto elapsed = std::chrono::steady_clock::now() - state.startTime;
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / 1e9;
+}
+
+// Stamp into a caller's buffer of at least 32 bytes; returns its length.
+std::size_t formatStamp(double seconds, char* buffer) {
+    int n = std::snprintf(buffer, 32, "[%9.3f] ", seconds);
+    return n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), 31);
+}
+
+bool openLogIn(LogState& state, const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::path path = std::filesystem::absolute(folder, ec) / "zimbrel.log";
+    if (ec) path = folder / "zimbrel.log";
+    std::filesystem::path old = path.parent_path() / "zimbrel.old.log";
+
+    // Whatever lies at the log path becomes the previous log; when that fails the
+    // new lines are appended to it.
+    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec)
+        os::moveReplace(path, old);
+
+    os::FileHandle file = os::openAppend(path);
+    if (file == os::kInvalidFile) return false;
+    state.path = path;
+    state.file.store(file);
+    return true;
+}
+
 }  // namespace
 
+std::string logTimeStamp(double seconds) {
+    char stamp[32];
+    return std::string(stamp, formatStamp(seconds, stamp));
+}
+
 void logLine(std::string_view text) {
-    std::lock_guard<std::mutex> lock(logMutex());
-    std::string line(text);
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
+    LogState& state = logState();
+    LogLock lock(state);
+    if (os::standardErrorValid()) {
+        std::string line;
+        line.reserve(text.size() + 1);
+        line.append(text).push_back('\n');
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    os::FileHandle file = state.file.load();
+    if (file != os::kInvalidFile) {
+        char stamp[32];
+        std::size_t stampLength = formatStamp(secondsSinceStart(state), stamp);
+        std::string entry;
+        entry.reserve(stampLength + text.size() + 2);
+        entry.append(stamp, stampLength).append(text).append("\r\n");
+        os::writeAll(file, entry.data(), entry.size());
+    }
+}
+
+std::filesystem::path openLog(const std::filesystem::path& folder) {
+    LogState& state = logState();
+    LogLock lock(state);
+    os::closeFile(state.file.exchange(os::kInvalidFile));
+    state.path.clear();
+
+    bool opened = openLogIn(state, folder);
+    if (!opened) {
+        std::filesystem::path local = os::localAppDataDir();
+        if (!local.empty()) opened = openLogIn(state, local / "Zimbrel");
+    }
+    if (!opened) return {};
+
+    std::tm now = os::localTimeNow();
+    char started[96];
+    std::size_t length = std::strftime(started, sizeof started - 2, "Zimbrel log, started %Y-%m-%d %H:%M:%S", &now);
+    std::memcpy(started + length, "\r\n", 2);
+    os::writeAll(state.file.load(), started, length + 2);
+    return state.path;
+}
+
+std::filesystem::path logPath() {
+    LogState& state = logState();
+    LogLock lock(state);
+    return state.path;
+}
+
+void logLineInCrash(std::string_view text) {
+    LogState& state = logState();
+    const auto self = std::this_thread::get_id();
+    if (state.owner.load() != self) {
+        // Another thread may be in the middle of an entry; give it a moment, then
+        // write regardless: a report matters more than a clean line. Once taken, the
+        // lock stays with this dying thread so the report's lines stay together.
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            if (state.mutex.try_lock()) {
+                state.owner.store(self);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    char line[1024];
+    const std::size_t length = std::min(text.size(), sizeof line - 32 - 2);
+    if (os::standardErrorValid()) {
+        std::memcpy(line, text.data(), length);
+        line[length] = '\n';
+        os::writeStandardError(line, length + 1);
+    }
+    os::FileHandle file = state.file.load();
+    if (file != os::kInvalidFile) {
+        std::size_t stampLength = formatStamp(secondsSinceStart(state), line);
+        std::memcpy(line + stampLength, text.data(), length);
+        std::memcpy(line + stampLength + length, "\r\n", 2);
+        os::writeAll(file, line, stampLength + length + 2);
+    }
 }
 
 }  // namespace zimbrel

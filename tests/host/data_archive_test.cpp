@@ -6,6 +6,9 @@
 #include <map>
 
 #include "fixtures/data_archive_writer.h"
+#include "fixtures/disc_image.h"
+#include "host/iso_reader.h"
+#include "test_support.h"
 
 using zimbrel::ExtractEntry;
 using zimbrel::planDataExtraction;
@@ -220,6 +223,39 @@ TEST(DataArchivePlan, BadInputFailsWithItsMessage) {
         auto r = plan(archive);
         EXPECT_FALSE(r.ok) << c.label;
         EXPECT_EQ(r.error, c.error) << c.label;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The archive as it reaches the planning on a first start: read out of a real image.
+TEST(DataArchivePlan, FromAnXorrisoImage) {
+    zimbrel::test::TempDir dir;
+    auto archive = writeDataArchive(sampleDataArchiveSpec());
+    buildDiscImage(dir / "src", dir / "usa.iso",
+                   std::vector<DiscFile>{{"SYSTEM.CNF", "cnf"},
+                                         {kBootNorthAmerica, "boot"},
+                                         {"DATA.DIR", archive.dir},
+                                         {"DATA.BIN", archive.bin}});
+    zimbrel::IsoImage image;
+    ASSERT_TRUE(image.open(dir / "usa.iso"));
+    auto dirEntry = image.findPath("DATA.DIR");
+    auto binEntry = image.findPath("DATA.BIN");
+    ASSERT_TRUE(dirEntry && binEntry);
+    std::vector<std::uint8_t> dirBytes(dirEntry->size);
+    ASSERT_TRUE(image.readAt(image.dataOffset(*dirEntry), dirBytes.data(), dirBytes.size()));
+
+    std::vector<ExtractEntry> plan;
+    std::string error;
+    ASSERT_TRUE(planDataExtraction(dirBytes, binEntry->size, plan, &error)) << error;
+    ASSERT_EQ(plan.size(), archive.files.size());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        std::string bytes(plan[i].size, '\0');
+        ASSERT_TRUE(image.readAt(image.dataOffset(*binEntry) + plan[i].dataOffset, bytes.data(), bytes.size()));
+        EXPECT_EQ(plan[i].outputPath, archive.files[i].outputPath);
+        EXPECT_EQ(bytes, archive.files[i].bytes) << plan[i].path;
     }
 }
 

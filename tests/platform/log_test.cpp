@@ -1,9 +1,177 @@
 #include "log.h"
 
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <optional>
+#include <regex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+using testing::MatchesRegex;
+using zimbrel::logLine;
+using zimbrel::openLog;
+using zimbrel::test::readFile;
+using zimbrel::test::TempDir;
+using zimbrel::test::writeFile;
+
+namespace {
+
+// Sets or unsets environment variables for one test and restores them after.
+class ScopedEnv {
+public:
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+    void set(const std::string& name, const std::string& value) {
+        save(name);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    void unset(const std::string& name) {
+        save(name);
+        ::unsetenv(name.c_str());
+    }
+
+private:
+    void save(const std::string& name) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::vector<std::string> crlfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "the file ends with an unfinished line";
+    return lines;
+}
+
+const char* const kStartedLine = "Zimbrel log, started [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}";
 
 TEST(Log, LineReachesStandardError) {
     testing::internal::CaptureStderr();
-    zimbrel::logLine("test: hello");
+    logLine("test: hello");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "test: hello\n");
 }
+
+TEST(Log, TimeStampIsRightAlignedWithThreeDecimals) {
+    EXPECT_EQ(zimbrel::logTimeStamp(0.125), "[    0.125] ");
+    EXPECT_EQ(zimbrel::logTimeStamp(0.0), "[    0.000] ");
+    EXPECT_EQ(zimbrel::logTimeStamp(12345.6786), "[12345.679] ");
+    EXPECT_EQ(zimbrel::logTimeStamp(1234567.5), "[1234567.500] ");
+}
+
+TEST(Log, OpeningRotatesThePreviousLog) {
+    TempDir dir;
+    writeFile(dir / "zimbrel.log", "previous run\r\n");
+    writeFile(dir / "zimbrel.old.log", "older run\r\n");
+
+    logLine("test: before the log is open");
+    auto path = openLog(dir.path());
+    EXPECT_EQ(path, dir / "zimbrel.log");
+    EXPECT_EQ(zimbrel::logPath(), path);
+    logLine("test: first entry");
+    logLine("test: two\nlines");
+
+    EXPECT_EQ(readFile(dir / "zimbrel.old.log"), "previous run\r\n");
+    auto lines = crlfLines(readFile(path));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_THAT(lines[0], MatchesRegex(kStartedLine));
+    EXPECT_THAT(lines[1], MatchesRegex("\\[ *[0-9]+\\.[0-9]{3}\\] test: first entry"));
+    EXPECT_EQ(lines[1].substr(0, 1), "[");
+    EXPECT_EQ(lines[1].find("] "), 10u);  // "[%9.3f] "
+    // Line feeds inside an entry are written as they are.
+    EXPECT_THAT(lines[2], MatchesRegex("\\[ *[0-9]+\\.[0-9]{3}\\] test: two\nlines"));
+}
+
+TEST(Log, AFolderInTheWayIsRotatedToo) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "zimbrel.log" / "inside");
+    auto path = openLog(dir.path());
+    EXPECT_EQ(path, dir / "zimbrel.log");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "zimbrel.old.log" / "inside"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
+TEST(Log, FallsBackToTheLocalApplicationDataFolder) {
+    TempDir dir;
+    ScopedEnv env;
+    writeFile(dir / "blocker", "a file where the folder should be");
+    env.set("LOCALAPPDATA", (dir / "local").string());
+
+    auto path = openLog(dir / "blocker" / "exe");
+    EXPECT_EQ(path, dir / "local" / "Zimbrel" / "zimbrel.log");
+    logLine("test: in the fallback");
+    auto lines = crlfLines(readFile(path));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], MatchesRegex(kStartedLine));
+}
+
+TEST(Log, WithoutLocalAppDataTheXdgDataFolderServes) {
+    TempDir dir;
+    ScopedEnv env;
+    writeFile(dir / "blocker", "");
+    env.unset("LOCALAPPDATA");
+    env.set("XDG_DATA_HOME", (dir / "xdg").string());
+    EXPECT_EQ(openLog(dir / "blocker" / "exe"), dir / "xdg" / "Zimbrel" / "zimbrel.log");
+
+    env.unset("XDG_DATA_HOME");
+    env.set("HOME", (dir / "home").string());
+    EXPECT_EQ(openLog(dir / "blocker" / "exe"), dir / "home" / ".local" / "share" / "Zimbrel" / "zimbrel.log");
+}
+
+TEST(Log, NoWritablePlaceMeansStandardErrorOnly) {
+    TempDir dir;
+    ScopedEnv env;
+    writeFile(dir / "blocker", "");
+    env.set("LOCALAPPDATA", (dir / "blocker" / "local").string());
+    EXPECT_TRUE(openLog(dir / "blocker" / "exe").empty());
+    EXPECT_TRUE(zimbrel::logPath().empty());
+    testing::internal::CaptureStderr();
+    logLine("test: still reaches standard error");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test: still reaches standard error\n");
+}
+
+TEST(Log, EntriesFromManyThreadsStayWhole) {
+    TempDir dir;
+    auto path = openLog(dir.path());
+    ASSERT_FALSE(path.empty());
+    constexpr int kThreads = 4, kLines = 200;
+    testing::internal::CaptureStderr();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                logLine("test: thread " + std::to_string(t) + " line " + std::to_string(i) + " " +
+                        std::string(100, char('a' + t)));
+        });
+    for (auto& th : threads) th.join();
+    testing::internal::GetCapturedStderr();
+
+    auto lines = crlfLines(readFile(path));
+    ASSERT_EQ(lines.size(), 1u + kThreads * kLines);
+    std::set<std::string> seen;
+    const std::regex entry("\\[ *[0-9]+\\.[0-9]{3}\\] (test: thread ([0-9]) line [0-9]+ ([a-d])+)");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, entry)) << lines[i];
+        EXPECT_EQ(m[3].str()[0], char('a' + (m[2].str()[0] - '0')));
+        seen.insert(m[1]);
+    }
+    EXPECT_EQ(seen.size(), std::size_t(kThreads * kLines));
+}
+
+}  // namespace

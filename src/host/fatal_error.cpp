@@ -1,0 +1,17 @@
+#include "host/fatal_error.h"
+
+#include <string>
+
+#include "log.h"
+#include "os.h"
+
+namespace zimbrel {
+
+void fatalError(std::string_view title, std::string_view message, bool showBox) {
+    std::string line = "error: ";
+    line.append(title).append(": ").append(message);
+    logLine(line);
+    if (showBox) os::showMessageBox(title, message);
+}
+
+}  // namespace zimbrel

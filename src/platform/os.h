@@ -1,0 +1,116 @@
+// Operating-system services: the one place that talks to the platform's API, so
+// that another platform is one more implementation file of this interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zimbrel::os {
+
+// --- Paths -------------------------------------------------------------------
+
+// Full path of the running executable; empty when it cannot be found.
+std::filesystem::path executablePath();
+
+// The per-user local application-data folder: LOCALAPPDATA when set; where the
+// platform has no such variable, its own equivalent (the XDG data folder,
+// $XDG_DATA_HOME or ~/.local/share). Empty when there is none.
+std::filesystem::path localAppDataDir();
+
+// Bytes free to this user on the volume holding `path`; empty when the query fails.
+std::optional<std::uint64_t> freeDiskSpace(const std::filesystem::path& path);
+
+// Moves a file or folder over `to`, replacing a file there, also across volumes.
+// On failure `errorText` (when given) holds the system's message.
+bool moveReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                 std::string* errorText = nullptr);
+
+// The system's message for the error code of the last failed call.
+std::string lastErrorMessage();
+
+// --- Files for the log -------------------------------------------------------
+
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kInvalidFile = -1;
+
+// Opens a file for appending, creating it when missing; other processes may read,
+// write and delete it meanwhile.
+FileHandle openAppend(const std::filesystem::path& path);
+// Writes everything with unbuffered calls; false on any failure.
+bool writeAll(FileHandle file, const void* data, std::size_t size);
+void closeFile(FileHandle file);
+
+// True when the process's standard error is connected to anything.
+bool standardErrorValid();
+// Writes straight to the standard-error descriptor, bypassing the C stream.
+void writeStandardError(const void* data, std::size_t size);
+
+// The local calendar time now.
+std::tm localTimeNow();
+
+// --- Console and message box -------------------------------------------------
+
+// Connects standard output, error and input to the console (terminal) the program
+// was started from when they lead nowhere; with `allowNew` also a new console
+// where the platform can make one. True when streams were reconnected.
+bool attachConsole(bool allowNew);
+
+// Shows an error message to the user: a dialog where the desktop offers one,
+// otherwise the text on standard error. Returns when it is dismissed.
+void showMessageBox(std::string_view title, std::string_view message);
+
+// Tests (and any embedder) can take over message boxes; an empty function restores
+// the platform's own.
+using MessageBoxHook = std::function<void(std::string_view title, std::string_view message)>;
+void setMessageBoxHook(MessageBoxHook hook);
+
+// --- Crashes -----------------------------------------------------------------
+
+inline constexpr int kMaxCrashFrames = 24;
+
+// Exception codes in the form the crash report prints them.
+inline constexpr std::uint32_t kAccessViolation = 0xC0000005u;
+
+enum class AccessKind : int { None = -1, Read = 0, Write = 1, Execute = 8 };
+
+// What the crash handler learned about a fatal fault.
+struct CrashInfo {
+    std::uint32_t code = 0;            // kAccessViolation, or another exception code
+    std::uintptr_t address = 0;        // the faulting instruction
+    AccessKind access = AccessKind::None;  // for access violations, when known
+    std::uintptr_t accessAddress = 0;  // the address that was accessed
+    std::uintptr_t frames[kMaxCrashFrames] = {};  // frame 0 is the faulting instruction
+    int frameCount = 0;
+};
+
+// Called on the crashing thread, on a separate stack, with the process in an
+// unknown state: no allocation, no locks the crashing code might hold. The process
+// ends when it returns.
+using FaultHandler = void (*)(const CrashInfo& info);
+// Called when the process aborts; the process ends when it returns.
+using AbortHandler = void (*)();
+
+void installCrashSignalHandlers(FaultHandler onFault, AbortHandler onAbort);
+
+// "module+0x1a2b" for an address inside a loaded module, else "0x..." of the
+// address; cut to fit `size` bytes (always terminated). Usable from a fault handler.
+void describeCodeAddress(std::uintptr_t address, char* buffer, std::size_t size);
+
+// --- Diagnostics -------------------------------------------------------------
+
+struct ProcessCounters {
+    std::uint64_t residentBytes = 0;      // memory in use now
+    std::uint64_t peakResidentBytes = 0;  // most memory in use so far
+    std::uint32_t openHandles = 0;        // open files, sockets and the like
+    std::uint32_t guiObjects = 0;         // window-system objects, where the platform counts them
+};
+
+std::optional<ProcessCounters> processCounters();
+
+}  // namespace zimbrel::os

@@ -1,0 +1,394 @@
+// The operating-system services on Linux and other POSIX systems.
+#include "os.h"
+
+#if !defined(_WIN32)
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
+
+namespace zimbrel::os {
+
+namespace {
+
+std::string errnoMessage(int code) { return std::system_category().message(code); }
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+bool descriptorValid(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+void writeLoop(int fd, const char* data, std::size_t size, bool* ok) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (ok) *ok = false;
+            return;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+// --- Paths -------------------------------------------------------------------
+
+std::filesystem::path executablePath() {
+    std::vector<char> buffer(260);
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::filesystem::path localAppDataDir() {
+    if (auto value = environment("LOCALAPPDATA"); !value.empty()) return value;
+    // The XDG base-directory rules: a relative XDG_DATA_HOME is ignored.
+    if (auto xdg = environment("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/') return xdg;
+    if (auto home = environment("HOME"); !home.empty()) return std::filesystem::path(home) / ".local" / "share";
+    return {};
+}
+
+std::optional<std::uint64_t> freeDiskSpace(const std::filesystem::path& path) {
+    // Ask about the nearest folder that exists, so a folder about to be made counts too.
+    std::filesystem::path probe = path.empty() ? std::filesystem::path(".") : path;
+    struct statvfs info {};
+    for (;;) {
+        if (::statvfs(probe.c_str(), &info) == 0) return std::uint64_t(info.f_bavail) * std::uint64_t(info.f_frsize);
+        if (errno != ENOENT || !probe.has_parent_path() || probe.parent_path() == probe) return std::nullopt;
+        probe = probe.parent_path();
+    }
+}
+
+bool moveReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string* errorText) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    int code = errno;
+    if (code == EXDEV) {
+        // Another volume: copy beside the target, then rename over it there.
+        std::error_code ec;
+        std::filesystem::path temporary = to;
+        temporary += ".moving";
+        std::filesystem::remove_all(temporary, ec);
+        ec.clear();
+        std::filesystem::copy(from, temporary,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+                              ec);
+        if (!ec && ::rename(temporary.c_str(), to.c_str()) == 0) {
+            std::filesystem::remove_all(from, ec);
+            return true;
+        }
+        code = ec ? ec.value() : errno;
+        std::error_code ignored;
+        std::filesystem::remove_all(temporary, ignored);
+    }
+    if (errorText) *errorText = errnoMessage(code);
+    return false;
+}
+
+std::string lastErrorMessage() { return errnoMessage(errno); }
+
+// --- Files for the log -------------------------------------------------------
+
+FileHandle openAppend(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    return fd < 0 ? kInvalidFile : static_cast<FileHandle>(fd);
+}
+
+bool writeAll(FileHandle file, const void* data, std::size_t size) {
+    if (file == kInvalidFile) return false;
+    bool ok = true;
+    writeLoop(static_cast<int>(file), static_cast<const char*>(data), size, &ok);
+    return ok;
+}
+
+void closeFile(FileHandle file) {
+    if (file != kInvalidFile) ::close(static_cast<int>(file));
+}
+
+bool standardErrorValid() { return descriptorValid(STDERR_FILENO); }
+
+void writeStandardError(const void* data, std::size_t size) {
+    writeLoop(STDERR_FILENO, static_cast<const char*>(data), size, nullptr);
+}
+
+std::tm localTimeNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return local;
+}
+
+// --- Console and message box -------------------------------------------------
+
+bool attachConsole(bool /*allowNew*/) {
+    if (descriptorValid(STDOUT_FILENO) && descriptorValid(STDERR_FILENO)) return false;
+    // The console of the process that started us is its controlling terminal. A
+    // process cannot open a new terminal window for itself here, so `allowNew`
+    // has nothing more to offer.
+    int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return false;
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (fd != tty && !descriptorValid(fd)) ::dup2(tty, fd);
+    if (tty > STDERR_FILENO) {
+        ::close(tty);
+    } else {
+        ::fcntl(tty, F_SETFD, 0);  // it became a standard stream: keep it for children too
+    }
+    return true;
+}
+
+namespace {
+
+std::mutex& messageBoxMutex() {
+    static std::mutex m;
+    return m;
+}
+
+MessageBoxHook& messageBoxHook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+
+std::string findOnPath(const std::string& program) {
+    std::string path = environment("PATH");
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        std::string dir = path.substr(start, end - start);
+        if (!dir.empty()) {
+            std::string candidate = dir + "/" + program;
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// Runs a dialog program with the given arguments (no shell) and waits for it.
+bool runDialog(const std::vector<std::string>& args) {
+    std::string program = findOnPath(args[0]);
+    if (program.empty()) return false;
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) != 127;
+}
+
+}  // namespace
+
+void showMessageBox(std::string_view title, std::string_view message) {
+    MessageBoxHook hook;
+    {
+        std::lock_guard<std::mutex> lock(messageBoxMutex());
+        hook = messageBoxHook();
+    }
+    if (hook) {
+        hook(title, message);
+        return;
+    }
+    const std::string t(title), m(message);
+    if (!environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty()) {
+        if (runDialog({"zenity", "--error", "--no-markup", "--title=" + t, "--text=" + m})) return;
+        if (runDialog({"kdialog", "--title", t, "--error", m})) return;
+    }
+    std::string text = t + "\n\n" + m + "\n";
+    writeStandardError(text.data(), text.size());
+}
+
+void setMessageBoxHook(MessageBoxHook hook) {
+    std::lock_guard<std::mutex> lock(messageBoxMutex());
+    messageBoxHook() = std::move(hook);
+}
+
+// --- Crashes -----------------------------------------------------------------
+
+namespace {
+
+FaultHandler faultHandler = nullptr;
+AbortHandler abortHandler = nullptr;
+std::atomic<bool> reporting{false};
+// The handlers run here, so a stack overflow can still be reported.
+alignas(16) char alternateStack[128 * 1024];
+
+std::uint32_t exceptionCode(int signal, int code) {
+    switch (signal) {
+        case SIGSEGV: return kAccessViolation;
+        case SIGBUS: return 0xC0000006u;  // in-page error
+        case SIGILL: return 0xC000001Du;  // illegal instruction
+        case SIGFPE:
+            switch (code) {
+                case FPE_INTDIV: return 0xC0000094u;
+                case FPE_INTOVF: return 0xC0000095u;
+                case FPE_FLTDIV: return 0xC000008Eu;
+                case FPE_FLTOVF: return 0xC0000091u;
+                case FPE_FLTUND: return 0xC0000093u;
+                case FPE_FLTRES: return 0xC000008Fu;
+                default: return 0xC0000090u;  // invalid operation
+            }
+        default: return 0xE0000000u | static_cast<std::uint32_t>(signal);
+    }
+}
+
+void fillContext(CrashInfo& info, int signal, siginfo_t* si, void* context) {
+    info.address = reinterpret_cast<std::uintptr_t>(si->si_addr);
+#if defined(__x86_64__)
+    if (context) {
+        const auto* uc = static_cast<const ucontext_t*>(context);
+        info.address = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+        if (signal == SIGSEGV) {
+            // The page-fault error code: bit 1 a write, bit 4 an instruction fetch.
+            const auto error = static_cast<std::uint64_t>(uc->uc_mcontext.gregs[REG_ERR]);
+            info.access = (error & 0x10) ? AccessKind::Execute : (error & 0x02) ? AccessKind::Write : AccessKind::Read;
+            info.accessAddress = reinterpret_cast<std::uintptr_t>(si->si_addr);
+        }
+    }
+#elif defined(__aarch64__)
+    if (context) info.address = static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.pc);
+#else
+    (void)context;
+#endif
+    (void)signal;
+}
+
+void walkStack(CrashInfo& info) {
+    info.frames[0] = info.address;
+    info.frameCount = info.address ? 1 : 0;
+    void* trace[64];
+    int depth = ::backtrace(trace, 64);
+    // The trace starts inside this handler; the crashed code begins at the frame of
+    // the faulting instruction (the unwinder steps through the signal frame).
+    int first = -1;
+    for (int i = 0; i < depth && first < 0; ++i)
+        if (reinterpret_cast<std::uintptr_t>(trace[i]) == info.address) first = i + 1;
+    if (first < 0 || info.address == 0) return;
+    for (int i = first; i < depth && info.frameCount < kMaxCrashFrames; ++i) {
+        auto ip = reinterpret_cast<std::uintptr_t>(trace[i]);
+        if (ip == 0) break;
+        info.frames[info.frameCount++] = ip;
+    }
+}
+
+void endWithDefault(int signal) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(signal, &dfl, nullptr);
+    // Pending until the handler returns, then the default action ends the process;
+    // a fault would also recur on return.
+    ::raise(signal);
+}
+
+void onSignal(int signal, siginfo_t* si, void* context) {
+    const int savedErrno = errno;
+    if (signal == SIGABRT) {
+        if (abortHandler && !reporting.exchange(true)) abortHandler();
+        endWithDefault(signal);
+        errno = savedErrno;
+        return;
+    }
+    if (reporting.exchange(true)) {
+        // Another thread is writing its report; the process ends when that is done.
+        for (;;) ::pause();
+    }
+    CrashInfo info;
+    info.code = exceptionCode(signal, si ? si->si_code : 0);
+    if (si) fillContext(info, signal, si, context);
+    walkStack(info);
+    if (faultHandler) faultHandler(info);
+    endWithDefault(signal);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void installCrashSignalHandlers(FaultHandler onFault, AbortHandler onAbort) {
+    faultHandler = onFault;
+    abortHandler = onAbort;
+
+    // backtrace and dladdr load what they need on first use; do that now, not in a handler.
+    void* warm[2];
+    ::backtrace(warm, 2);
+    Dl_info dl{};
+    ::dladdr(reinterpret_cast<void*>(&installCrashSignalHandlers), &dl);
+
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    ::sigaltstack(&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_sigaction = onSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) ::sigaction(signal, &action, nullptr);
+}
+
+void describeCodeAddress(std::uintptr_t address, char* buffer, std::size_t size) {
+    if (size == 0) return;
+    Dl_info dl{};
+    if (address != 0 && ::dladdr(reinterpret_cast<void*>(address), &dl) != 0 && dl.dli_fname && dl.dli_fname[0]) {
+        const char* name = std::strrchr(dl.dli_fname, '/');
+        name = name ? name + 1 : dl.dli_fname;
+        std::snprintf(buffer, size, "%s+0x%llx", name,
+                      static_cast<unsigned long long>(address - reinterpret_cast<std::uintptr_t>(dl.dli_fbase)));
+        return;
+    }
+    std::snprintf(buffer, size, "0x%llx", static_cast<unsigned long long>(address));
+}
+
+// --- Diagnostics -------------------------------------------------------------
+
+std::optional<ProcessCounters> processCounters() {
+    std::ifstream status("/proc/self/status");
+    if (!status) return std::nullopt;
+    ProcessCounters counters;
+    std::string line;
+    while (std::getline(status, line)) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line.c_str(), "VmRSS: %llu kB", &kb) == 1) counters.residentBytes = kb * 1024;
+        if (std::sscanf(line.c_str(), "VmHWM: %llu kB", &kb) == 1) counters.peakResidentBytes = kb * 1024;
+    }
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(fds))
+            if (entry->d_name[0] != '.') ++counters.openHandles;
+        ::closedir(fds);
+        if (counters.openHandles > 0) --counters.openHandles;  // the listing's own descriptor
+    }
+    return counters;
+}
+
+}  // namespace zimbrel::os
+
+#endif  // !_WIN32
