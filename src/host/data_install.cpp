@@ -11,6 +11,7 @@
 #include "host/install_paths.h"
 #include "host/iso_reader.h"
 #include "log.h"
+#include "os.h"
 
 namespace zimbrel {
 
@@ -126,7 +127,7 @@ private:
             if (!discFileIsCurrent(disc_ / c.relativePath, c.size)) total += c.size;
         progress_.bytesTotal = total;
         progress_.filesTotal = static_cast<std::uint32_t>(plan_.files.size() + copyList_.size());
-        const std::optional<std::uint64_t> free = freeDiskBytes(exeFolder_);
+        const std::optional<std::uint64_t> free = os::freeDiskSpace(exeFolder_);
         if (free && *free < total + kFreeSpaceMargin) {
             error_ = "not enough free disk space: " + std::to_string(total / kMiB + 64) +
                      " MB needed next to Zimbrel.exe, " + std::to_string(*free / kMiB) + " MB free";
@@ -165,7 +166,7 @@ private:
             progress_.filesDone += 1;
         }
         std::string message;
-        if (!moveIntoPlace(assetsPartial_, assets_, message)) {
+        if (!os::moveReplace(assetsPartial_, assets_, &message)) {
             error_ = "cannot rename assets.partial to assets: " + message;
             return false;
         }
@@ -186,7 +187,7 @@ private:
                     return false;
                 }
                 std::string message;
-                if (!moveIntoPlace(partial, destination, message)) {
+                if (!os::moveReplace(partial, destination, &message)) {
                     error_ = "cannot write " + pathText(destination) + ": " + message;
                     return false;
                 }

@@ -13,6 +13,7 @@
 #include "host/iso_reader.h"
 #include "host/pss_audio.h"
 #include "log.h"
+#include "os.h"
 
 namespace zimbrel {
 
@@ -34,7 +35,7 @@ void removeFile(const fs::path& p) {
 }
 
 bool enoughSpaceFor(const fs::path& folder, std::uint64_t size, const char* what, std::string& errorText) {
-    const std::optional<std::uint64_t> free = freeDiskBytes(folder);
+    const std::optional<std::uint64_t> free = os::freeDiskSpace(folder);
     if (!free || *free >= size + kFreeSpaceMargin) return true;
     errorText = std::string("not enough free disk space for ") + what + " (" + std::to_string(size / kMiB + 64) +
                 " MB)";
@@ -54,7 +55,7 @@ bool installArchive(IsoImage& image, const fs::path& imagePath, const IsoEntry& 
         return false;
     }
     std::string message;
-    if (!moveIntoPlace(partial, destination, message)) {
+    if (!os::moveReplace(partial, destination, &message)) {
         errorText = "cannot write " + pathText(destination) + ": " + message;
         return false;
     }
@@ -233,7 +234,7 @@ bool writeFileAtomic(const fs::path& path, const std::vector<std::uint8_t>& byte
         }
     }
     std::string message;
-    if (!moveIntoPlace(partial, path, message)) {
+    if (!os::moveReplace(partial, path, &message)) {
         errorText = "cannot write " + pathText(path) + ": " + message;
         return false;
     }
