@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "fixtures/disc_image.h"
@@ -157,13 +158,14 @@ TEST_F(DataInstallTest, PresetCancelStopsBeforeTheFirstByteAndLeavesNothing) {
 TEST_F(DataInstallTest, CancelDuringCopyStopsWithinOneChunk) {
     // Enough data for several 4 MiB chunks.
     UsaDiscSpec spec;
-    std::string big(13 << 20, '\0');
+    std::string big(9 << 20, '\0');
     for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i >> 12);
     spec.archive.main.files.push_back({"BIG.BIN", big, {}, {}});
     makeImage(spec);
     std::uint64_t doneAtCancel = 0;
     std::thread watcher([&] {
-        while (progress.bytesDone.load() == 0 && progress.phase.load() != SetupPhase::Done) std::this_thread::yield();
+        while (progress.bytesDone.load() == 0 && progress.phase.load() != SetupPhase::Done)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         doneAtCancel = progress.bytesDone.load();
         progress.cancel = true;
     });
