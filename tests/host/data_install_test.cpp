@@ -1,5 +1,9 @@
 #include "host/data_install.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -155,30 +159,6 @@ TEST_F(DataInstallTest, PresetCancelStopsBeforeTheFirstByteAndLeavesNothing) {
     EXPECT_EQ(treeOf(exe), std::vector<std::string>{});
 }
 
-TEST_F(DataInstallTest, CancelDuringCopyStopsWithinOneChunk) {
-    // Enough data for several 4 MiB chunks.
-    UsaDiscSpec spec;
-    std::string big(9 << 20, '\0');
-    for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i >> 12);
-    spec.archive.main.files.push_back({"BIG.BIN", big, {}, {}});
-    makeImage(spec);
-    std::uint64_t doneAtCancel = 0;
-    std::thread watcher([&] {
-        while (progress.bytesDone.load() == 0 && progress.phase.load() != SetupPhase::Done)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        doneAtCancel = progress.bytesDone.load();
-        progress.cancel = true;
-    });
-    const bool ok = install();
-    watcher.join();
-    ASSERT_FALSE(ok);
-    EXPECT_EQ(error, "cancelled");
-    EXPECT_LE(progress.bytesDone.load(), doneAtCancel + kCopyBufferBytes);
-    EXPECT_FALSE(fs::exists(exe / "assets"));
-    EXPECT_FALSE(fs::exists(exe / "assets.partial"));
-    EXPECT_FALSE(anyPartial(exe));
-}
-
 // A failure case: how the good image is spoiled, and the reason the run must give.
 struct FailureCase {
     const char* name;
@@ -305,6 +285,49 @@ TEST(CopyImageRange, CopiesThroughBufferOrSystemAndChecksTheRange) {
     fs::create_directories(dir / "out/folder");
     EXPECT_FALSE(copyImageRange(iso, 0, 10, dir / "out/folder", progress, buffer, error));
     EXPECT_EQ(error, "cannot write " + (dir / "out/folder").string());
+}
+
+// The destination is a pipe. Its writer cannot finish the first chunk before the
+// reader has taken all but a pipe's capacity of it, and the reader sets cancel just
+// before that point: the copy must stop right after the first chunk.
+TEST(CopyImageRange, CancelTakesEffectAtTheNextChunk) {
+    TempDir dir;
+    std::string big(3 * kCopyBufferBytes, '\0');
+    for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i >> 12);
+    buildDiscImage(dir / "staging", dir / "a.iso", std::vector<fixtures::DiscFile>{{"BIG.BIN", big}});
+    IsoImage iso;
+    ASSERT_TRUE(iso.open(dir / "a.iso"));
+    os::InputFile direct;
+    ASSERT_TRUE(direct.open(dir / "a.iso"));
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    SetupProgress progress;
+    std::uint64_t received = 0;
+    std::thread reader([&] {
+        const int fd = ::open(pipe.c_str(), O_RDONLY);
+        const std::uint64_t capacity = static_cast<std::uint64_t>(fcntl(fd, F_GETPIPE_SZ));
+        const std::uint64_t cancelAt = kCopyBufferBytes - capacity - 1;
+        std::vector<char> chunk(65536);
+        for (;;) {
+            std::uint64_t want = chunk.size();
+            if (received < cancelAt) want = std::min(want, cancelAt - received);
+            if (received == cancelAt) progress.cancel = true;
+            const ssize_t n = ::read(fd, chunk.data(), static_cast<std::size_t>(want));
+            if (n <= 0) break;
+            received += static_cast<std::uint64_t>(n);
+        }
+        ::close(fd);
+    });
+    std::vector<std::uint8_t> buffer;
+    std::string error;
+    const bool ok = copyImageRange(iso, iso.dataOffset(*iso.findPath("BIG.BIN")), big.size(), pipe, progress, buffer,
+                                   error, &direct);
+    reader.join();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "cancelled");
+    EXPECT_EQ(progress.bytesDone.load(), kCopyBufferBytes);
+    EXPECT_EQ(received, kCopyBufferBytes);
 }
 
 }  // namespace
