@@ -1,6 +1,7 @@
 #include "host/data_install.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -94,8 +95,8 @@ private:
     }
 
     bool planData() {
-        std::vector<std::uint8_t> dir(dataDir_->size);
-        if (!image_.readAt(image_.dataOffset(*dataDir_), dir.data(), dir.size())) {
+        std::vector<std::uint8_t> dir;
+        if (!readWholeEntry(*dataDir_, dir)) {
             error_ = "cannot read DATA.DIR";
             return false;
         }
@@ -104,6 +105,19 @@ private:
                   [](const ExtractEntry& a, const ExtractEntry& b) { return a.dataOffset < b.dataOffset; });
         plan_.binStart = image_.dataOffset(*dataBin_);
         return true;
+    }
+
+    // The size comes from the image: it is checked against the file before anything
+    // is allocated.
+    bool readWholeEntry(const IsoEntry& entry, std::vector<std::uint8_t>& bytes) {
+        const std::uint64_t offset = image_.dataOffset(entry);
+        if (offset > image_.fileSize() || image_.fileSize() - offset < entry.size) return false;
+        try {
+            bytes.assign(entry.size, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return image_.readAt(offset, bytes.data(), bytes.size());
     }
 
     bool planDisc() {

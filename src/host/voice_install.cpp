@@ -228,7 +228,6 @@ bool writeFileAtomic(const fs::path& path, const std::vector<std::uint8_t>& byte
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (out.fail()) {
-            removeFile(partial);
             errorText = "write error (disk full?) at " + pathText(path);
             return false;
         }
