@@ -1,0 +1,96 @@
+#include "data/asset_paths.h"
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace zimbrel::data {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Narrow text is UTF-8.
+fs::path utf8Path(std::string_view text) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+// One part of a relative path: not empty, not "." or "..", no separator of
+// another platform, no drive colon and no control byte.
+bool safePart(std::string_view part) {
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char ch : part) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
+    }
+    return true;
+}
+
+bool safeRelative(std::string_view relative) {
+    if (relative.empty()) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = relative.find('/', start);
+        if (!safePart(relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start)))
+            return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+bool isRegularFile(const fs::path& p) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(p, ec);
+    return !ec && fs::is_regular_file(st);
+}
+
+}  // namespace
+
+AssetRoot::AssetRoot(fs::path rootPath) : root(std::move(rootPath)) {}
+
+std::optional<fs::path> AssetRoot::resolve(std::string_view relative) const {
+    if (!safeRelative(relative)) return std::nullopt;
+    const fs::path rel = utf8Path(relative);
+    if (!pack.empty() && safePart(pack) && pack.find('/') == std::string::npos) {
+        fs::path candidate = root / "PACKS" / utf8Path(pack) / rel;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    fs::path candidate = root / rel;
+    if (isRegularFile(candidate)) return candidate;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> AssetRoot::readFile(std::string_view relative) const {
+    const auto path = resolve(relative);
+    if (!path) return std::nullopt;
+    return readWholeFile(*path);
+}
+
+std::string assetFloorPack(int floor) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d", floor);
+    return name;
+}
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path& path) {
+    // A folder opens as a stream on some systems and tells an absurd size.
+    if (!isRegularFile(path)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (size > 0) {
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        if (!in || in.gcount() != size) return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace zimbrel::data

@@ -1,0 +1,273 @@
+#include "data/act.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fixtures/act_writer.h"
+
+namespace zimbrel::data {
+namespace {
+
+using test::ActActionSpec;
+using test::ActCmndSpec;
+using test::ActFileSpec;
+using test::ActOperandBytes;
+
+ActCmndSpec cmnd(const std::string& name, std::vector<std::uint8_t> operands = {}, std::vector<ActCmndSpec> children = {}) {
+    ActCmndSpec c;
+    c.name = name;
+    c.operands = std::move(operands);
+    c.children = std::move(children);
+    return c;
+}
+
+ActFile readOk(const std::vector<std::uint8_t>& bytes) {
+    std::string error;
+    auto file = readAct(bytes, &error);
+    EXPECT_TRUE(file.has_value()) << error;
+    return file ? std::move(*file) : ActFile{};
+}
+
+TEST(Act, CommandTableRows) {
+    auto table = actCommandTable();
+    ASSERT_EQ(table.size(), 66u);
+    EXPECT_STREQ(table[0].name, "End");
+    EXPECT_STREQ(table[12].name, "Hit_c");
+    EXPECT_STREQ(table[12].operands, "i f i i i i f S f f f");
+    EXPECT_TRUE(table[60].nested);
+    EXPECT_EQ(table[60].lead, 2);
+    EXPECT_STREQ(table[65].name, "NrmView");
+}
+
+TEST(Act, ActionsCommandsAndOperands) {
+    ActFileSpec spec;
+    spec.actions[0].name = "ATK_01";
+    spec.actions[0].commands = {
+        cmnd("AnmSet", ActOperandBytes().s4("W01")),
+        cmnd("Frame", ActOperandBytes().i(10),
+             {cmnd("Hit_a", ActOperandBytes().i(1).f(2.5f).i(3).i(4).i(5).i(6).f(-1.0f).S("Bip01 R Hand")),
+              cmnd("Enemy", ActOperandBytes().s4("E09B").s8("WALK").f(1).f(2).f(3).f(4).S("abc"))}),
+        cmnd("End", ActOperandBytes().i(0)),
+    };
+    ActActionSpec second;
+    second.name = "12345678";  // a name of all 8 bytes
+    spec.actions.push_back(second);
+    const auto bytes = test::writeAct(spec);
+    ActFile file = readOk(bytes);
+    EXPECT_EQ(file.bytes, bytes);
+    ASSERT_EQ(file.actions.size(), 2u);
+    const ActAction& a = file.actions[0];
+    EXPECT_EQ(a.name, "ATK_01");
+    EXPECT_EQ(a.offset, 0u);
+    ASSERT_EQ(a.commands.size(), 3u);
+    EXPECT_EQ(a.commands[0].command, 5);
+    EXPECT_EQ(a.commands[0].offset, 16u);
+    EXPECT_EQ(a.commands[0].size, 16u);
+    ASSERT_EQ(a.commands[0].operands.size(), 1u);
+    EXPECT_EQ(a.commands[0].operands[0].kind, kActOperandString4);
+    EXPECT_EQ(a.commands[0].operands[0].text, "W01");
+    EXPECT_EQ(a.commands[0].operands[0].intValue, 0x00313057);
+
+    const ActCmnd& frame = a.commands[1];
+    EXPECT_EQ(frame.name, "Frame");
+    EXPECT_EQ(frame.argc, 3);
+    ASSERT_EQ(frame.operands.size(), 1u);
+    EXPECT_EQ(frame.operands[0].intValue, 10);
+    ASSERT_EQ(frame.children.size(), 2u);
+    const ActCmnd& hit = frame.children[0];
+    EXPECT_EQ(hit.command, 10);
+    ASSERT_EQ(hit.operands.size(), 8u);
+    EXPECT_EQ(hit.operands[1].kind, kActOperandFloat);
+    EXPECT_EQ(hit.operands[1].floatValue, 2.5f);
+    EXPECT_EQ(hit.operands[1].intValue, 0x40200000);
+    EXPECT_EQ(hit.operands[5].intValue, 6);
+    EXPECT_EQ(hit.operands[7].kind, kActOperandString);
+    EXPECT_EQ(hit.operands[7].text, "Bip01 R Hand");
+    const ActCmnd& enemy = frame.children[1];
+    ASSERT_EQ(enemy.operands.size(), 7u);
+    EXPECT_EQ(enemy.operands[1].kind, kActOperandString8);
+    EXPECT_EQ(enemy.operands[1].text, "WALK");
+    EXPECT_EQ(enemy.operands[6].text, "abc");
+    EXPECT_EQ(a.commands[2].command, 0);
+
+    EXPECT_EQ(file.actions[1].name, "12345678");
+    EXPECT_EQ(file.actions[1].offset, 8u + a.size);
+    EXPECT_TRUE(file.actions[1].commands.empty());
+}
+
+TEST(Act, EmptyActionAndCommandWithoutOperandArea) {
+    ActFileSpec spec;
+    spec.actions[0].commands = {cmnd("Hit_c")};
+    ActFile file = readOk(test::writeAct(spec));
+    ASSERT_EQ(file.actions[0].commands.size(), 1u);
+    EXPECT_EQ(file.actions[0].commands[0].size, 12u);
+    EXPECT_TRUE(file.actions[0].commands[0].operands.empty());
+
+    ActFile empty = readOk(test::writeAct(ActFileSpec{}));
+    EXPECT_EQ(empty.actions[0].size, 8u);
+    EXPECT_TRUE(empty.actions[0].commands.empty());
+}
+
+TEST(Act, ExtraWordsAndLeftoverBytes) {
+    ActFileSpec spec;
+    spec.actions[0].commands = {cmnd("Move", ActOperandBytes().f(1).f(2).i(77))};
+    ActFile file = readOk(test::writeAct(spec));
+    const auto& ops = file.actions[0].commands[0].operands;
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_EQ(ops[0].kind, kActOperandFloat);
+    EXPECT_EQ(ops[1].floatValue, 2.0f);
+    EXPECT_EQ(ops[2].kind, kActOperandExtra);
+    EXPECT_EQ(ops[2].intValue, 77);
+}
+
+TEST(Act, StringOperandAdvancesToTheNextWord) {
+    // "Track": i S, then an extra word shows where the string ended.
+    for (const auto& [text, expectExtra] : std::vector<std::pair<std::string, int>>{{"abc", 9}, {"abcd", 9}}) {
+        ActFileSpec spec;
+        spec.actions[0].commands = {cmnd("Track", ActOperandBytes().i(1).S(text).i(9))};
+        ActFile file = readOk(test::writeAct(spec));
+        const auto& ops = file.actions[0].commands[0].operands;
+        ASSERT_EQ(ops.size(), 3u) << text;
+        EXPECT_EQ(ops[1].text, text);
+        EXPECT_EQ(ops[2].intValue, expectExtra);
+        EXPECT_EQ(file.actions[0].commands[0].size, 12u + 4 + (text.size() == 3 ? 4 : 8) + 4);
+    }
+}
+
+TEST(Act, CommandListEndsAtZeroWordAndActnTag) {
+    ActFileSpec spec;
+    spec.actions[0].commands = {cmnd("End", ActOperandBytes().i(1))};
+    spec.actions[0].trailing = ActOperandBytes().i(0).s4("junk");  // zero word ends the list early
+    ActFile file = readOk(test::writeAct(spec));
+    EXPECT_EQ(file.actions[0].commands.size(), 1u);
+    // Bytes after the terminating zero word are not examined.
+    spec.afterTerminator = ActOperandBytes().s4("ACTN").i(-1);
+    EXPECT_EQ(readOk(test::writeAct(spec)).actions.size(), 1u);
+}
+
+TEST(Act, NestedChildrenAndDepth) {
+    ActCmndSpec inner = cmnd("ChkFlag", ActOperandBytes().i(5).i(1), {cmnd("SetFlag", ActOperandBytes().i(5).i(0))});
+    ActFileSpec spec;
+    spec.actions[0].commands = {cmnd("Initial", {}, {inner, cmnd("FpsView")})};
+    ActFile file = readOk(test::writeAct(spec));
+    const ActCmnd& initial = file.actions[0].commands[0];
+    ASSERT_EQ(initial.children.size(), 2u);
+    EXPECT_TRUE(initial.operands.empty());
+    EXPECT_EQ(initial.children[0].operands.size(), 2u);
+    ASSERT_EQ(initial.children[0].children.size(), 1u);
+    EXPECT_EQ(initial.children[0].children[0].command, 59);
+    EXPECT_TRUE(initial.children[1].children.empty());
+}
+
+ActFileSpec nestedSpec(int depth) {
+    ActCmndSpec c = cmnd("End", ActOperandBytes().i(0));
+    for (int i = 0; i < depth; ++i) c = cmnd("Initial", {}, {c});
+    ActFileSpec spec;
+    spec.actions[0].commands = {c};
+    return spec;
+}
+
+TEST(Act, NestingLimit) {
+    EXPECT_TRUE(readAct(test::writeAct(nestedSpec(kActMaxNesting))).has_value());
+    std::string error;
+    EXPECT_FALSE(readAct(test::writeAct(nestedSpec(kActMaxNesting + 1)), &error).has_value());
+    EXPECT_EQ(error.rfind("commands nested too deeply at 0x", 0), 0u) << error;
+}
+
+struct ActBadCase {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> make;
+    const char* message;
+    friend void PrintTo(const ActBadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<std::uint8_t> withAction(std::function<void(ActFileSpec&)> change) {
+    ActFileSpec spec;
+    spec.actions[0].commands = {cmnd("End", ActOperandBytes().i(0))};
+    change(spec);
+    return test::writeAct(spec);
+}
+
+std::vector<std::uint8_t> withCmnd(ActCmndSpec c) {
+    return withAction([&](ActFileSpec& s) { s.actions[0].commands = {c}; });
+}
+
+const ActBadCase kActBadCases[] = {
+    {"size_not_multiple", [] { auto b = withAction([](ActFileSpec&) {}); b.pop_back(); return b; },
+     "ACT size not a multiple of 2048"},
+    {"empty_file", [] { return std::vector<std::uint8_t>{}; }, "bad ACTN list terminator"},
+    {"first_word_zero", [] { return withAction([](ActFileSpec& s) { s.actions.clear(); }); }, "bad ACTN list terminator"},
+    {"first_word_other_tag", [] { return withAction([](ActFileSpec& s) { s.actions[0].tag = 0x41424344; }); },
+     "bad ACTN list terminator"},
+    {"terminator_not_zero", [] { return withAction([](ActFileSpec& s) { s.terminator = 7; }); },
+     "bad ACTN list terminator"},
+    {"actn_size_below_8", [] { return withAction([](ActFileSpec& s) { s.actions[0].size = 4; }); },
+     "bad ACTN size at 0x0"},
+    {"actn_size_unaligned", [] { return withAction([](ActFileSpec& s) { s.actions[0].size = 30; }); },
+     "bad ACTN size at 0x0"},
+    {"actn_size_past_end", [] { return withAction([](ActFileSpec& s) { s.actions[0].size = 2044; }); },
+     "bad ACTN size at 0x0"},
+    {"actn_size_huge", [] { return withAction([](ActFileSpec& s) { s.actions[0].size = 0xFFFFFFF8u; }); },
+     "bad ACTN size at 0x0"},
+    {"second_action_bad_size",
+     [] { return withAction([](ActFileSpec& s) { s.actions.push_back(ActActionSpec{}); s.actions[1].size = 2; }); },
+     "bad ACTN size at 0x28"},
+    {"bad_chunk_tag", [] { auto c = cmnd("End", ActOperandBytes().i(0)); c.tag = 0x58585858; return withCmnd(c); },
+     "bad chunk tag at 0x10"},
+    {"cmnd_size_below_12", [] { auto c = cmnd("End"); c.size = 8; return withCmnd(c); }, "bad CMND size 8 at 0x10"},
+    {"cmnd_size_unaligned", [] { auto c = cmnd("End", ActOperandBytes().i(0)); c.size = 14; return withCmnd(c); },
+     "bad CMND size 14 at 0x10"},
+    {"cmnd_size_past_list_end", [] { auto c = cmnd("End", ActOperandBytes().i(0)); c.size = 20; return withCmnd(c); },
+     "bad CMND size 20 at 0x10"},
+    {"unknown_command", [] { return withCmnd(cmnd("Jump", ActOperandBytes().i(0))); }, "unknown command 'Jump' at 0x10"},
+    {"name_bytes_after_zero",
+     [] { auto c = cmnd("End", ActOperandBytes().i(0)); c.nameBytes = std::string("End\0X\0\0\0", 8); return withCmnd(c); },
+     "unknown command 'End' at 0x10"},
+    {"nested_argc_mismatch",
+     [] { auto c = cmnd("Frame", ActOperandBytes().i(3), {cmnd("End"), cmnd("End")}); c.argc = 2; return withCmnd(c); },
+     "Frame argc=2 lead=1 nested=2 at 0x10"},
+    {"nested_lead_past_chunk", [] { return withCmnd(cmnd("ChkFlag", ActOperandBytes().i(1))); },
+     "read of 4 bytes past end at 0x28"},
+    {"cmnd_tag_in_operands", [] { return withCmnd(cmnd("Object", ActOperandBytes().s4("O00A").f(0).f(0).f(0).S("xCMNDx"))); },
+     "unexpected nested CMND in Object at 0x10"},
+    {"cmnd_tag_unaligned_in_operands", [] { return withCmnd(cmnd("Move", ActOperandBytes().raw(std::string("\0\0CMND\0\0", 8)))); },
+     "unexpected nested CMND in Move at 0x10"},
+    {"string_operand_unterminated", [] { return withCmnd(cmnd("Track", ActOperandBytes().i(1).s4("abcd"))); },
+     "unterminated string at 0x28"},
+    {"s8_operand_past_chunk", [] { return withCmnd(cmnd("Action", ActOperandBytes().i(1))); },
+     "read of 8 bytes past end at 0x24"},
+    {"bad_child_chunk",
+     [] { auto child = cmnd("End"); child.tag = 1; return withCmnd(cmnd("Initial", {}, {child})); },
+     "bad chunk tag at 0x24"},
+};
+
+class ActBadInput : public testing::TestWithParam<ActBadCase> {};
+
+TEST_P(ActBadInput, FailsWithMessage) {
+    std::string error;
+    EXPECT_FALSE(readAct(GetParam().make(), &error).has_value());
+    EXPECT_EQ(error, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ActBadInput, testing::ValuesIn(kActBadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Act, EveryTruncationFailsCleanly) {
+    ActFileSpec spec;
+    spec.actions[0].commands = {cmnd("Frame", ActOperandBytes().i(10), {cmnd("Hit_b", ActOperandBytes().i(1).f(2).i(3).i(4).i(5).i(6).f(7).S("a").S("bb"))})};
+    spec.padTo2048 = false;
+    const auto whole = test::writeAct(spec);
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + cut);
+        bytes.resize(2048, 0);  // keep the size rule satisfied so the structure checks run
+        std::string error;
+        auto file = readAct(bytes, &error);
+        if (!file) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zimbrel::data
