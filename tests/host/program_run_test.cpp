@@ -237,10 +237,12 @@ TEST(ProgramRun, WithoutADisplayExitsOneWithTheWindowMessage) {
     GameFolder game;
     RunResult run = game.run({"--shot", "x.png", "1"}, {"DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("Could not open the game window (OpenGL 3.3 is required). Please update your graphics "
-                              "driver. Details are in zimbrel.log."),
-              std::string::npos)
-        << run.output;
+    const std::string message =
+        "error: Zimbrel: Could not open the game window (OpenGL 3.3 is required). Please update your graphics "
+        "driver. Details are in zimbrel.log.";
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+    ASSERT_TRUE(fs::exists(game / "zimbrel.log"));
+    EXPECT_NE(test::readFile(game / "zimbrel.log").find(message), std::string::npos);
 }
 
 TEST(ProgramRun, PerformanceLinesWhenAsked) {
