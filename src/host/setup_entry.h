@@ -1,0 +1,41 @@
+// The setup entry: command-line setup options, log start-up, and making sure the
+// game data is installed before the game starts.
+#pragma once
+
+#include <cstdarg>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/iso_reader.h"
+
+namespace zimbrel {
+
+// True means start the game; false means exit with exitCode:
+// 0 (also after a --setup-data run that succeeded or had nothing to do),
+// 2 (data missing, no usable disc image), 3 (installation failed, cancelled or
+// left the data incomplete, or a --setup-data voice setup failed).
+bool runSetup(int argc, char** argv, int& exitCode);
+
+// True when no argument began with "--" (a double-click or a file dropped on the
+// program): only then are errors shown in message boxes.
+bool isPlainStart();
+
+// What the setup entry hands to the voice setup.
+struct VoiceSetupContext {
+    DiscEdition chosenEdition = DiscEdition::None;
+    std::filesystem::path chosenImage;          // may be empty
+    std::vector<std::filesystem::path> images;  // next to the executable, largest first
+};
+
+// Adds a missing second voice language from a European or Japanese image. False
+// when a voice setup was attempted and failed or was cancelled.
+bool setupVoices(const VoiceSetupContext& context);
+
+// The message shown when the data is missing and no usable disc image exists.
+std::string gameDataNeededText();
+
+// raylib's trace-log callback: routes raylib's own lines into the log.
+void raylibLogToLog(int level, const char* format, va_list args);
+
+}  // namespace zimbrel
