@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -32,6 +31,7 @@ constexpr uint64_t kMetaFieldTypeRecordBytes = 12;
 constexpr uint64_t kMetaObjectRecordBytes = 24;
 constexpr uint64_t kFieldDescriptionBytes = 6;
 constexpr uint64_t kRecordHeaderBytes = 8;
+constexpr uint32_t kMaxClassDepth = 64;  // the library's deepest classes are about a dozen levels down
 
 std::string hexOffset(uint64_t value) {
     char text[24];
@@ -270,6 +270,23 @@ void IgbFile::linkMetaObjects() {
         if (c && state[c->listIndex] == kOnPath) throw ParseError("metaobject parent loop");
         for (c = meta.get(); c && state[c->listIndex] == kOnPath; c = c->parent) state[c->listIndex] = kEnds;
     }
+    // Class walks run once per object and per class; a crafted chain thousands of
+    // classes deep would make them quadratic.
+    std::vector<uint32_t> depth(metaObjects.size(), 0);
+    std::vector<uint8_t> known(metaObjects.size(), 0);
+    std::vector<IgbMetaObject*> path;
+    for (auto& meta : metaObjects) {
+        path.clear();
+        IgbMetaObject* c = meta.get();
+        for (; c && !known[c->listIndex]; c = c->parent) path.push_back(c);
+        uint32_t d = c ? depth[c->listIndex] : 0;
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if ((*it)->parent) ++d;
+            if (d > kMaxClassDepth) throw ParseError("metaobject parent chain too deep");
+            depth[(*it)->listIndex] = d;
+            known[(*it)->listIndex] = 1;
+        }
+    }
 }
 
 void IgbFile::readMemoryPoolNames(IgbCursor& cursor) {
@@ -326,7 +343,7 @@ void IgbFile::makeSlots() {
         const IgbMetaObject* cls = entry.metaObject;
         IgbEntry& slot = slots[j];
         if (igbClassIsA(cls, "igObjectDirEntry")) {
-            const IgbMetaObject* objectClass = nullptr;
+            IgbMetaObject* objectClass = nullptr;
             const int32_t metaIndex = entry.getInt("_typeMetaIndex", -1);
             if (metaIndex >= 0) {
                 if (uint32_t(metaIndex) >= metaObjects.size())
@@ -344,7 +361,7 @@ void IgbFile::makeSlots() {
             }
             auto object = std::make_unique<IgbObject>();
             object->file = this;
-            object->metaObject = const_cast<IgbMetaObject*>(objectClass);
+            object->metaObject = objectClass;
             object->slotIndex = int32_t(j);
             slot.kind = IgbEntry::kObject;
             slot.object = object.get();

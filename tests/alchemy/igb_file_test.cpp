@@ -166,6 +166,60 @@ TEST(IgbFile, ListCountLimitsTheReferences) {
     }
 }
 
+TEST(IgbFile, FieldsOfEveryTypeReadBackByName) {
+    IgbBuilder b;
+    const std::array<float, 16> m = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 3, 4, 5, 1};
+    const int seq = b.object("igTransformSequence1_5", {{"_startTime", igbDouble(0.25)},
+                                                        {"_uniformTimeEnabled", igbBool(true)},
+                                                        {"_playMode", igbEnum(2)},
+                                                        {"_lastTime", igbInt(-9)},
+                                                        {"_centerOfRotation", igbVec3(1, 2, 3)},
+                                                        {"_drivenChannels", igbByte(11)},
+                                                        {"_interpolationMethod", igbBytes({1, 3, 1, 0})},
+                                                        {"_animationDuration", igbLong(5000000000LL)}});
+    const int color = b.object("igColorAttr", {{"_cachedUnitID", igbShort(-2)},
+                                               {"_color", igbVec4(0.5f, 0.25f, 1, 0.75f)},
+                                               {"_colorPacked", igbUInt(0x80FF40C0)}});
+    const int transform = b.object("igTransform", {{"_m", igbMatrix(m)}});
+    const int blend = b.object("igBlendFunctionAttr", {{"_blendConstantFloat", igbFloat(0.5f)}});
+    Parsed p = parseOk(b);
+    const IgbObject* s = p.file->objectAt(seq);
+    EXPECT_EQ(s->findField("_startTime")->bytes, igbDouble(0.25).bytes);
+    EXPECT_TRUE(s->getBool("_uniformTimeEnabled", false));
+    EXPECT_EQ(s->getInt("_playMode", 0), 2);
+    EXPECT_EQ(s->getInt("_lastTime", 0), -9);
+    EXPECT_EQ(s->findField("_centerOfRotation")->bytes, igbFloatBytes({1, 2, 3}));
+    EXPECT_EQ(s->getUInt("_drivenChannels", 0), 11u);
+    EXPECT_EQ(s->findField("_interpolationMethod")->bytes, (std::vector<uint8_t>{1, 3, 1, 0}));
+    EXPECT_EQ(s->getInt64("_animationDuration", 0), 5000000000LL);
+    EXPECT_EQ(s->getInt64("_keyframeTimeOffset", 7), 0);  // present, written as 0
+    EXPECT_EQ(s->getRef("_xlateList"), -1);                // unset references are -1
+    const IgbObject* c = p.file->objectAt(color);
+    EXPECT_EQ(c->getInt("_cachedUnitID", 0), -2);
+    EXPECT_EQ(c->findField("_color")->bytes, igbFloatBytes({0.5f, 0.25f, 1, 0.75f}));
+    EXPECT_EQ(c->getUInt("_colorPacked", 0), 0x80FF40C0u);
+    float read[16];
+    std::memcpy(read, p.file->objectAt(transform)->findField("_m")->bytes.data(), sizeof read);
+    EXPECT_EQ(std::vector<float>(read, read + 16), std::vector<float>(m.begin(), m.end()));
+    EXPECT_EQ(p.file->objectAt(blend)->getFloat("_blendConstantFloat", 0), 0.5f);
+    EXPECT_EQ(p.file->objectAt(blend)->getString("_name"), "");  // igAttr is not named
+}
+
+TEST(IgbFile, ValueListsKeepTheirBlock) {
+    IgbBuilder b;
+    const int list = b.dataList("igVec3fList", igbFloatBytes({1, 2, 3, 4, 5, 6}), 2, "igVec3fMetaField");
+    Parsed p = parseOk(b);
+    const IgbObject* obj = p.file->objectAt(list);
+    EXPECT_TRUE(igbClassIsA(obj->metaObject, "igDataList"));
+    EXPECT_EQ(obj->getInt("_count", 0), 2);
+    const IgbMemoryBlock* block = p.file->memoryAt(obj->getRef("_data"));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->typeName, "igVec3fMetaField");
+    EXPECT_EQ(block->data, igbFloatBytes({1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(block->refs.empty());
+    EXPECT_TRUE(p.file->refIndices(obj).empty());  // not a reference block
+}
+
 TEST(IgbFile, ListWithoutCountUsesEveryReference) {
     IgbBuilder b;
     b.object("igNode");
@@ -766,6 +820,21 @@ TEST(IgbErrors, HostileCountsFailBeforeAllocating) {
         igbUInt(0xFFFFFFF0).bytes;
     Parsed p = parse(igbSerialize(image, &layout));
     EXPECT_EQ(p.error, "truncated: need 4294967280 bytes at " + hex(layout.memoryBuffer));
+}
+
+TEST(IgbErrors, ClassChainsHaveALimitedDepth) {
+    for (int extra : {60, 66}) {
+        IgbBuilder b;
+        std::string parent = "igObject";
+        for (int i = 0; i < extra; ++i) {
+            const std::string name = "zbLevel" + std::to_string(i);
+            b.defineClass({name, parent, {}});
+            parent = name;
+        }
+        b.object(parent);
+        Parsed p = parse(b.bytes());
+        EXPECT_EQ(p.error, extra <= 64 ? "" : "metaobject parent chain too deep") << extra;
+    }
 }
 
 TEST(IgbErrors, ZeroSizedFieldsCannotMultiplyBeyondTheFile) {
