@@ -308,7 +308,8 @@ TEST(EnbayaTrack, WanderingBackAndForthMatchesAFreshForwardDecode) {
         EnbayaTrack fresh = makeTrack(s, 1, 1, 1);
         const EnbayaSample b = enbayaTrackSample(fresh, ns(t), bone);
         for (int i = 0; i < 4; ++i) ASSERT_NEAR(comp(a.rotation, i), comp(b.rotation, i), 1e-4) << "step " << step;
-        for (int i = 0; i < 3; ++i) ASSERT_NEAR(comp(a.translation, i), comp(b.translation, i), 1e-4) << "step " << step;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NEAR(comp(a.translation, i), comp(b.translation, i), 1e-4) << "step " << step;
     }
     EXPECT_EQ(resets, 0);
 }
@@ -355,7 +356,8 @@ TEST(EnbayaTrack, PlayModesWrapTheTime) {
         EnbayaTrack track = makeTrack(s, c.mode, 1, 1);
         const int64_t t = ns(c.seconds);
         const EnbayaSample a = enbayaTrackSample(track, t, 0);
-        EXPECT_NEAR(comp(a.translation, 0), c.expected(seen(t)) * speed, 1e-4) << "mode " << c.mode << " at " << c.seconds;
+        EXPECT_NEAR(comp(a.translation, 0), c.expected(seen(t)) * speed, 1e-4)
+            << "mode " << c.mode << " at " << c.seconds;
     }
 }
 
