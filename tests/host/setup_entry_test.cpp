@@ -234,6 +234,9 @@ TEST_P(SetupEntryFailure, ExitsWithThreeAndWritesNothing) {
     EXPECT_TRUE(contains(r.log, "] error: Zimbrel - setup failed: Could not prepare the game data from\n" +
                                     image.string() + "\n\n" + c.message + "\n\nDetails are in zimbrel.log.\r\n"))
         << r.log;
+    // Started with an option: no message box, only the log and standard error.
+    EXPECT_FALSE(contains(r.output, "Zimbrel - setup failed\n\n")) << r.output;
+    EXPECT_TRUE(contains(r.output, "error: Zimbrel - setup failed: ")) << r.output;
     EXPECT_EQ(game.written(), before);
 }
 
