@@ -1,4 +1,5 @@
 #include "alchemy/igb_scene.h"
+#include "alchemy/anim_clock.h"
 #include "alchemy/scene_clock.h"
 #include "fixtures/scene_build_fixture.h"
 #include "fixtures/scene_dump.h"
@@ -433,11 +434,13 @@ TEST_F(IgbSceneBuild, AnimatedTransformFollowsItsSequence) {
     scene.evaluateTransforms();
     EXPECT_EQ(world(), vec({102.5f, 0, 1}));
     scene.sceneTime = -1;
+    sceneSetClock(nullptr);
     scene.evaluateTransforms();
     EXPECT_EQ(world(), vec({100, 0, 1}));
     sceneSetClock([] { return 3 * U; });
     scene.evaluateTransforms();
-    sceneSetClock(nullptr);
+    // Back to the process default, the animation clock.
+    sceneSetClock([] { return int64_t(animClockNow()); });
     EXPECT_EQ(world(), vec({107.5f, 0, 1}));
 
     scene.freezeTransform(0);
