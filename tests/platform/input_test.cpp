@@ -1,0 +1,179 @@
+// Injected input reaching raylib's input functions with per-frame edges.
+#include <gtest/gtest.h>
+
+#include "gl_test_window.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
+
+namespace {
+
+namespace seam = zimbrel::platform::seam;
+
+// One presented frame: EndDrawing polls input, as in the main loop.
+void frame() {
+    BeginDrawing();
+    EndDrawing();
+}
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window_.ready());
+        seam::clearInjectedInput();
+        frame();
+    }
+    void TearDown() override { seam::clearInjectedInput(); }
+    zimbrel::test::HiddenWindow window_;
+};
+
+TEST_F(Input, KeyEdgesLastOneFrame) {
+    seam::injectKey(KEY_SPACE, true);
+    frame();
+    EXPECT_TRUE(IsKeyDown(KEY_SPACE));
+    EXPECT_TRUE(IsKeyPressed(KEY_SPACE));
+    EXPECT_FALSE(IsKeyReleased(KEY_SPACE));
+    EXPECT_EQ(GetKeyPressed(), KEY_SPACE);
+    EXPECT_EQ(GetKeyPressed(), 0);
+
+    frame();  // still held: no new edge
+    EXPECT_TRUE(IsKeyDown(KEY_SPACE));
+    EXPECT_FALSE(IsKeyPressed(KEY_SPACE));
+
+    seam::injectKey(KEY_SPACE, false);
+    frame();
+    EXPECT_FALSE(IsKeyDown(KEY_SPACE));
+    EXPECT_TRUE(IsKeyUp(KEY_SPACE));
+    EXPECT_TRUE(IsKeyReleased(KEY_SPACE));
+    frame();
+    EXPECT_FALSE(IsKeyReleased(KEY_SPACE));
+}
+
+TEST_F(Input, KeysOutsideTheTableAreNeverDown) {
+    seam::injectKey(-5, true);
+    seam::injectKey(4000, true);
+    frame();
+    EXPECT_FALSE(IsKeyDown(-5));
+    EXPECT_FALSE(IsKeyPressed(4000));
+    EXPECT_FALSE(IsKeyDown(KEY_NULL));
+}
+
+TEST_F(Input, ExitKeyClosesUnlessCleared) {
+    seam::injectKey(KEY_ESCAPE, true);
+    frame();
+    EXPECT_TRUE(WindowShouldClose());
+    seam::injectKey(KEY_ESCAPE, false);
+    frame();
+    EXPECT_FALSE(WindowShouldClose());
+
+    SetExitKey(KEY_NULL);
+    seam::injectKey(KEY_ESCAPE, true);
+    frame();
+    EXPECT_FALSE(WindowShouldClose());
+    EXPECT_TRUE(IsKeyPressed(KEY_ESCAPE));
+    seam::injectKey(KEY_ESCAPE, false);
+    frame();
+    SetExitKey(KEY_ESCAPE);
+}
+
+TEST_F(Input, MouseButtonsPositionDeltaAndWheel) {
+    seam::injectMousePosition(100, 50);
+    frame();
+    seam::injectMouseMove(5, -3);
+    seam::injectMouseButton(MOUSE_BUTTON_LEFT, true);
+    seam::injectMouseWheel(0, 2);
+    frame();
+    EXPECT_EQ(GetMousePosition().x, 105.0f);
+    EXPECT_EQ(GetMousePosition().y, 47.0f);
+    EXPECT_EQ(GetMouseDelta().x, 5.0f);
+    EXPECT_EQ(GetMouseDelta().y, -3.0f);
+    EXPECT_TRUE(IsMouseButtonPressed(MOUSE_BUTTON_LEFT));
+    EXPECT_TRUE(IsMouseButtonDown(MOUSE_BUTTON_LEFT));
+    EXPECT_FALSE(IsMouseButtonDown(MOUSE_BUTTON_RIGHT));
+    EXPECT_EQ(GetMouseWheelMove(), 2.0f);
+
+    SetMouseScale(0.5f, 2.0f);
+    EXPECT_EQ(GetMousePosition().x, 52.5f);
+    EXPECT_EQ(GetMousePosition().y, 94.0f);
+    SetMouseScale(1.0f, 1.0f);
+
+    frame();  // no movement, held button, wheel at rest
+    EXPECT_EQ(GetMouseDelta().x, 0.0f);
+    EXPECT_FALSE(IsMouseButtonPressed(MOUSE_BUTTON_LEFT));
+    EXPECT_TRUE(IsMouseButtonDown(MOUSE_BUTTON_LEFT));
+    EXPECT_EQ(GetMouseWheelMove(), 0.0f);
+
+    seam::injectMouseButton(MOUSE_BUTTON_LEFT, false);
+    seam::injectMouseWheel(-1, 0.5f);  // the larger axis is reported
+    frame();
+    EXPECT_TRUE(IsMouseButtonReleased(MOUSE_BUTTON_LEFT));
+    EXPECT_EQ(GetMouseWheelMove(), -1.0f);
+    EXPECT_FALSE(IsMouseButtonPressed(99));
+}
+
+TEST_F(Input, GamepadButtonsAxesAndTriggers) {
+    EXPECT_FALSE(IsGamepadAvailable(1));
+    EXPECT_EQ(GetGamepadAxisMovement(1, GAMEPAD_AXIS_LEFT_X), 0.0f);
+    EXPECT_EQ(GetGamepadAxisMovement(1, GAMEPAD_AXIS_LEFT_TRIGGER), -1.0f);
+
+    seam::injectGamepadConnected(1, true);
+    frame();
+    ASSERT_TRUE(IsGamepadAvailable(1));
+    EXPECT_FALSE(IsGamepadAvailable(0));
+    EXPECT_EQ(GetGamepadAxisMovement(1, GAMEPAD_AXIS_RIGHT_TRIGGER), -1.0f);
+
+    seam::injectGamepadButton(1, GAMEPAD_BUTTON_RIGHT_FACE_DOWN, true);
+    seam::injectGamepadButton(1, GAMEPAD_BUTTON_LEFT_TRIGGER_2, true);
+    seam::injectGamepadAxis(1, GAMEPAD_AXIS_LEFT_X, 0.05f);  // inside the dead zone
+    seam::injectGamepadAxis(1, GAMEPAD_AXIS_RIGHT_Y, -0.75f);
+    frame();
+    EXPECT_TRUE(IsGamepadButtonPressed(1, GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
+    EXPECT_TRUE(IsGamepadButtonDown(1, GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
+    EXPECT_TRUE(IsGamepadButtonPressed(1, GAMEPAD_BUTTON_LEFT_TRIGGER_2));
+    EXPECT_EQ(GetGamepadAxisMovement(1, GAMEPAD_AXIS_LEFT_TRIGGER), 1.0f);
+    EXPECT_EQ(GetGamepadAxisMovement(1, GAMEPAD_AXIS_LEFT_X), 0.0f);
+    EXPECT_EQ(GetGamepadAxisMovement(1, GAMEPAD_AXIS_RIGHT_Y), -0.75f);
+    EXPECT_FALSE(IsGamepadButtonDown(1, GAMEPAD_BUTTON_LEFT_FACE_UP));
+
+    frame();
+    EXPECT_FALSE(IsGamepadButtonPressed(1, GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
+    EXPECT_TRUE(IsGamepadButtonDown(1, GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
+
+    seam::injectGamepadButton(1, GAMEPAD_BUTTON_RIGHT_FACE_DOWN, false);
+    seam::injectGamepadButton(1, GAMEPAD_BUTTON_LEFT_TRIGGER_2, false);
+    frame();
+    EXPECT_TRUE(IsGamepadButtonReleased(1, GAMEPAD_BUTTON_LEFT_TRIGGER_2));
+    EXPECT_EQ(GetGamepadAxisMovement(1, GAMEPAD_AXIS_LEFT_TRIGGER), -1.0f);
+
+    // Each raylib button reaches its own slot.
+    for (int button = GAMEPAD_BUTTON_LEFT_FACE_UP; button <= GAMEPAD_BUTTON_RIGHT_THUMB; ++button) {
+        seam::injectGamepadButton(1, button, true);
+        frame();
+        EXPECT_TRUE(IsGamepadButtonPressed(1, button)) << "button " << button;
+        seam::injectGamepadButton(1, button, false);
+        frame();
+        EXPECT_FALSE(IsGamepadButtonDown(1, button)) << "button " << button;
+    }
+
+    seam::injectGamepadButton(1, GAMEPAD_BUTTON_MIDDLE_RIGHT, true);
+    frame();
+    seam::injectGamepadConnected(1, false);
+    frame();
+    EXPECT_FALSE(IsGamepadAvailable(1));
+    EXPECT_FALSE(IsGamepadButtonDown(1, GAMEPAD_BUTTON_MIDDLE_RIGHT));
+}
+
+TEST(InputWithoutWindow, PollingStillComputesEdges) {
+    seam::clearInjectedInput();
+    PollInputEvents();
+    seam::injectKey(KEY_A, true);
+    PollInputEvents();
+    EXPECT_TRUE(IsKeyPressed(KEY_A));
+    PollInputEvents();
+    EXPECT_FALSE(IsKeyPressed(KEY_A));
+    EXPECT_TRUE(IsKeyDown(KEY_A));
+    seam::injectKey(KEY_A, false);
+    PollInputEvents();
+    EXPECT_TRUE(IsKeyReleased(KEY_A));
+}
+
+}  // namespace
