@@ -1,0 +1,172 @@
+#include "data/rdt_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fixtures/map_writers.h"
+
+namespace zimbrel::data {
+namespace {
+
+using test::Bytes;
+using test::fourCC;
+using test::RdtSpec;
+
+TEST(ReadRdt, ReadsEveryField) {
+    RdtSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.flags = 0x3;
+    spec.flagId = 120;
+    spec.emitters = {{{9, 8, 7, 6, 5, 4}}};
+    const Bytes bytes = test::writeRdt(spec);
+    std::string error = "untouched";
+    auto rdt = readRdt(bytes, &error);
+    ASSERT_TRUE(rdt) << error;
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(rdt->roomId, 3);
+    EXPECT_EQ(rdt->width, 2);
+    EXPECT_EQ(rdt->height, 1);
+    EXPECT_EQ(rdt->flags, 3);
+    EXPECT_EQ(rdt->flagId, 120u);
+    EXPECT_EQ(rdt->gridOffset, 32u);
+    ASSERT_EQ(rdt->cells.size(), 128u);
+    EXPECT_EQ(rdt->doorOffset, 32u + 512u);
+    EXPECT_EQ(rdt->spawnOffset, rdt->doorOffset + 4);
+    EXPECT_EQ(rdt->emitterOffset, rdt->spawnOffset + 24);
+    EXPECT_EQ(rdt->lightOffset, rdt->emitterOffset + 24);
+    ASSERT_EQ(rdt->doors.size(), 1u);
+    EXPECT_EQ(rdt->doors[0].row, 3);
+    ASSERT_EQ(rdt->spawns.size(), 1u);
+    EXPECT_EQ(rdt->spawns[0].tag, fourCC("C00A"));
+    EXPECT_EQ(rdt->spawns[0].values[4], 5u);
+    ASSERT_EQ(rdt->emitters.size(), 1u);
+    EXPECT_EQ(rdt->emitters[0].values[0], 9u);
+    ASSERT_EQ(rdt->lights.size(), 1u);
+    EXPECT_EQ(rdt->lights[0].values[6], 7u);
+    EXPECT_EQ(rdt->lights[0].bytes[3], 11);
+    EXPECT_EQ(rdt->dataEnd, bytes.size());
+}
+
+TEST(ReadRdt, LargestRoomWithNoSectionsEndsAtItsGrid) {
+    RdtSpec spec;
+    spec.width = 6;
+    spec.height = 5;
+    spec.doors.clear();
+    spec.spawns.clear();
+    spec.lights.clear();
+    const Bytes bytes = test::writeRdt(spec);
+    ASSERT_EQ(bytes.size(), 7712u);
+    auto rdt = readRdt(bytes);
+    ASSERT_TRUE(rdt);
+    EXPECT_EQ(rdt->cells.size(), 1920u);
+    EXPECT_EQ(rdt->doorOffset, 0u);
+    EXPECT_EQ(rdt->lightOffset, 0u);
+    EXPECT_EQ(rdt->dataEnd, 7712u);
+}
+
+TEST(ReadRdt, DoorsStandOnFloorCellsOfTheirOwnLevel) {
+    RdtSpec spec;
+    spec.cells.assign(64, 0);
+    spec.cells[3 * 8 + 0] = 0x00001200;  // raised floor, level 2
+    spec.cells[5] = test::kRdtFloorCell | 0x0F0700F0;  // a floor cell with every free attribute bit
+    spec.doors = {{0, 0, 3, 0x2}, {2, 5, 0, 0}};
+    auto rdt = readRdt(test::writeRdt(spec));
+    ASSERT_TRUE(rdt);
+    EXPECT_EQ(rdt->doors[0].flags, 2);
+
+    spec.cells[3 * 8 + 0] = test::kRdtFloorCell;  // the same door on a level-0 cell
+    std::string error;
+    EXPECT_FALSE(readRdt(test::writeRdt(spec), &error));
+    EXPECT_EQ(error, "RDT door level != cell level");
+}
+
+TEST(ReadRdt, SpawnTagOfZeroBytesIsAccepted) {
+    RdtSpec spec;
+    spec.spawns[0].tag = 0;
+    EXPECT_TRUE(readRdt(test::writeRdt(spec)));
+}
+
+struct RdtBadCase {
+    const char* name;
+    std::function<void(RdtSpec&)> spec;
+    std::function<void(Bytes&)> bytes;
+    const char* message;
+};
+
+TEST(ReadRdt, RejectsBadFilesWithTheFirstFailedCheck) {
+    auto cell = [](std::uint32_t value) {
+        return [value](RdtSpec& s) {
+            s.cells.assign(64, test::kRdtFloorCell);
+            s.cells[10] = value;
+        };
+    };
+    const RdtBadCase cases[] = {
+        {"too short", nullptr, [](Bytes& b) { b.resize(31); }, "RDT too short"},
+        {"width 0", [](RdtSpec& s) { s.width = 0; }, nullptr, "RDT size out of range"},
+        {"width 7", [](RdtSpec& s) { s.width = 7; }, nullptr, "RDT size out of range"},
+        {"height 6", [](RdtSpec& s) { s.height = 6; }, nullptr, "RDT size out of range"},
+        {"grid offset", [](RdtSpec& s) { s.gridOffset = 0x30; }, nullptr, "RDT gridOffset 0x30"},
+        {"flags", [](RdtSpec& s) { s.flags = 0x8; }, nullptr, "RDT flags 0x8"},
+        {"flag id without flag bits", [](RdtSpec& s) { s.flagId = 5; s.flags = 1; }, nullptr,
+         "RDT flagId/flags mismatch"},
+        {"flag bit without flag id", [](RdtSpec& s) { s.flags = 4; }, nullptr, "RDT flagId/flags mismatch"},
+        {"grid cut", [](RdtSpec& s) { s.doors.clear(); s.spawns.clear(); s.lights.clear(); },
+         [](Bytes& b) { b.pop_back(); }, "RDT grid truncated"},
+        {"cell type", cell(0x00002000), nullptr, "RDT cell type 0x2000"},
+        {"cell room slot", cell(0x00001001), nullptr, "RDT cell low nibble 0x1001"},
+        {"cell mark", cell(0x00101000), nullptr, "RDT cell high bits 0x101000"},
+        {"cell reserved", cell(0x10001000), nullptr, "RDT cell high bits 0x10001000"},
+        {"void with attribute", cell(0x00000010), nullptr, "RDT void cell with bits 0x10"},
+        {"door offset", [](RdtSpec& s) { s.doorOffset = 300; }, nullptr, "RDT doorOffset"},
+        {"empty doors with offset", [](RdtSpec& s) { s.doors.clear(); s.doorOffset = 288; }, nullptr,
+         "RDT doorOffset != 0"},
+        {"doors cut", [](RdtSpec& s) { s.spawns.clear(); s.lights.clear(); s.doorCount = 2; }, nullptr,
+         "RDT doors truncated"},
+        {"door side", [](RdtSpec& s) { s.doors[0].side = 4; }, nullptr, "RDT door out of range"},
+        {"door column", [](RdtSpec& s) { s.doors[0].column = 8; }, nullptr, "RDT door out of range"},
+        {"door row", [](RdtSpec& s) { s.doors[0].row = 8; }, nullptr, "RDT door out of range"},
+        {"door flags", [](RdtSpec& s) { s.doors[0].flags = 0x10; }, nullptr, "RDT door flags 0x10"},
+        {"door on void", [](RdtSpec& s) { s.cells.assign(64, test::kRdtFloorCell); s.cells[24] = 0; }, nullptr,
+         "RDT door not on a floor cell"},
+        {"door level", [](RdtSpec& s) { s.doors[0].flags = 1; }, nullptr, "RDT door level != cell level"},
+        {"spawn offset", [](RdtSpec& s) { s.spawnOffset = 0; }, nullptr, "RDT spawnOffset"},
+        {"empty spawns with offset", [](RdtSpec& s) { s.spawns.clear(); s.spawnOffset = 4; }, nullptr,
+         "RDT spawnOffset != 0"},
+        {"spawns cut", [](RdtSpec& s) { s.lights.clear(); }, [](Bytes& b) { b.pop_back(); }, "RDT spawns truncated"},
+        {"spawn tag", [](RdtSpec& s) { s.spawns[0].tag = 0x41E14141; }, nullptr, "RDT non-ascii spawn tag"},
+        {"emitter offset", [](RdtSpec& s) { s.emitters = {{}}; s.emitterOffset = 1; }, nullptr, "RDT emitterOffset"},
+        {"empty emitters with offset", [](RdtSpec& s) { s.emitterOffset = 1; }, nullptr, "RDT emitterOffset != 0"},
+        {"emitters cut", [](RdtSpec& s) { s.emitters = {{}}; s.lights.clear(); }, [](Bytes& b) { b.pop_back(); },
+         "RDT emitters truncated"},
+        {"light offset", [](RdtSpec& s) { s.lightOffset = 2; }, nullptr, "RDT lightOffset"},
+        {"empty lights with offset", [](RdtSpec& s) { s.lights.clear(); s.lightOffset = 2; }, nullptr,
+         "RDT lightOffset != 0"},
+        {"lights cut", nullptr, [](Bytes& b) { b.pop_back(); }, "RDT lights truncated"},
+        {"light count past the end", [](RdtSpec& s) { s.lightCount = 255; }, nullptr, "RDT lights truncated"},
+    };
+    for (const RdtBadCase& c : cases) {
+        RdtSpec spec;
+        if (c.spec) c.spec(spec);
+        Bytes bytes = test::writeRdt(spec);
+        if (c.bytes) c.bytes(bytes);
+        std::string error;
+        EXPECT_FALSE(readRdt(bytes, &error)) << c.name;
+        EXPECT_EQ(error, c.message) << c.name;
+    }
+}
+
+TEST(ReadRdt, EveryTruncationFailsCleanly) {
+    RdtSpec spec;
+    spec.emitters = {{}};
+    const Bytes bytes = test::writeRdt(spec);
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        std::string error;
+        EXPECT_FALSE(readRdt(DataSpan(bytes.data(), n), &error)) << n;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace zimbrel::data

@@ -1,0 +1,221 @@
+#include "data/string_table.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base_folders.h"
+#include "fixtures/boot_exe_writer.h"
+#include "test_support.h"
+
+namespace zimbrel::data {
+namespace {
+
+using test::BootExeSpec;
+using test::Bytes;
+using test::ElfSegmentSpec;
+
+BootExeSpec sampleExe() {
+    BootExeSpec spec;
+    spec.english = {{0, "NEW GAME"}, {1, "%s has %d HP"}, {479, "Load file %d from the card?"}, {880, "last"}};
+    spec.japanese = {{0, "\x82\xa0\x82\xa2"}, {479, "\x83\x8d\x81\x5b\x83\x68"}};
+    return spec;
+}
+
+StringTable tableOf(const Bytes& image) {
+    StringTable table;
+    EXPECT_TRUE(table.readExecutable(image));
+    return table;
+}
+
+TEST(StringTable, ReadsBothListsFromTheBootExecutable) {
+    const StringTable table = tableOf(test::writeBootExe(sampleExe()));
+    EXPECT_TRUE(table.attempted());
+    EXPECT_EQ(table.english()[0], "NEW GAME");
+    EXPECT_EQ(table.english()[1], "%s has %d HP");  // placeholders stay for the caller
+    EXPECT_EQ(table.english()[880], "last");
+    EXPECT_EQ(table.english()[2], "");  // null pointer
+    EXPECT_EQ(table.japanese()[0], "\x82\xa0\x82\xa2");
+    EXPECT_EQ(table.japanese()[1], "");
+}
+
+TEST(StringTable, EnglishReplacementsComeFirstOnlyInEnglish) {
+    const StringTable table = tableOf(test::writeBootExe(sampleExe()));
+    EXPECT_STREQ(table.get(0, kTextLanguageEnglish), "NEW GAME");
+    EXPECT_STREQ(table.get(479, kTextLanguageEnglish), "Load game file %d?\n\n");
+    EXPECT_STREQ(table.get(479, kTextLanguageJapanese), "\x83\x8d\x81\x5b\x83\x68");
+    EXPECT_STREQ(table.get(0, kTextLanguageJapanese), "\x82\xa0\x82\xa2");
+    EXPECT_STREQ(table.get(479, 7), "Load game file %d?\n\n");  // any other language reads as English
+    EXPECT_STREQ(table.get(-1, kTextLanguageEnglish), "");
+    EXPECT_STREQ(table.get(881, kTextLanguageJapanese), "");
+}
+
+TEST(StringTable, HasFortySixEnglishReplacements) {
+    int count = 0;
+    for (int id = -5; id < 1000; ++id) count += stringsEnglishOverride(id) != nullptr;
+    EXPECT_EQ(count, 46);
+    EXPECT_STREQ(stringsEnglishOverride(363), "No save data was found.");
+    EXPECT_STREQ(stringsEnglishOverride(457), "Save data error!\nPlease check the save folder\nand try again.\n\n");
+    EXPECT_STREQ(stringsEnglishOverride(570), "Do not close the game.\n");
+    EXPECT_EQ(stringsEnglishOverride(364), nullptr);
+}
+
+TEST(StringTable, TextsAreCutAtTheLimitOrTheEndOfTheFile) {
+    BootExeSpec spec = sampleExe();
+    spec.english[5] = std::string(1500, 'a');
+    spec.english[6] = std::string(1024, 'b');
+    spec.englishPointers[7] = 0x500000;  // the last segment, which runs to the end of the file unterminated
+    spec.extraSegments = {test::elfLoad(0x500000, Bytes{'e', 'n', 'd'})};
+    const StringTable table = tableOf(test::writeBootExe(spec));
+    EXPECT_EQ(table.english()[5], std::string(1024, 'a'));
+    EXPECT_EQ(table.english()[6], std::string(1024, 'b'));
+    EXPECT_EQ(table.english()[7], "");  // 0x500000 is above the text range
+    spec.extraSegments[0].vaddr = 0x4E0000;
+    spec.englishPointers[7] = 0x4E0000;
+    EXPECT_EQ(tableOf(test::writeBootExe(spec)).english()[7], "end");
+}
+
+TEST(StringTable, PointersOutsideTheTextRangeOrAnySegmentGiveEmptyTexts) {
+    BootExeSpec spec = sampleExe();
+    Bytes low{'l', 'o', 'w', 0};
+    low.resize(16, 0);
+    for (char c : std::string("first")) low.push_back(static_cast<std::uint8_t>(c));
+    low.push_back(0);
+    spec.extraSegments = {test::elfLoad(0x0FFFF0, low), test::elfLoad(0x4E5B6F, Bytes{'t', 'o', 'p', 0})};
+    spec.englishPointers = {{10, 0}, {11, 0x0FFFFF}, {12, 0x100000}, {13, 0x4E5B6F}, {14, 0x4E5B70}, {15, 0x200000}};
+    spec.japanesePointers = {{10, 0x0FFFF0}};
+    const StringTable table = tableOf(test::writeBootExe(spec));
+    EXPECT_EQ(table.english()[10], "");
+    EXPECT_EQ(table.english()[11], "");
+    EXPECT_EQ(table.english()[12], "first");
+    EXPECT_EQ(table.english()[13], "top");
+    EXPECT_EQ(table.english()[14], "");
+    EXPECT_EQ(table.english()[15], "");  // inside the range but in no segment
+    EXPECT_EQ(table.japanese()[10], "");
+}
+
+TEST(StringTable, TheFirstSegmentInHeaderOrderDecides) {
+    BootExeSpec spec = sampleExe();
+    spec.englishPointers[20] = 0x300000;  // also the first text of the text segment
+    spec.extraSegments = {test::elfLoad(0x2FFFF0, Bytes(32, 'z'))};
+    EXPECT_EQ(tableOf(test::writeBootExe(spec)).english()[20], "NEW GAME");
+}
+
+TEST(StringTable, SlotsOutsideTheFileReadAsEmpty) {
+    // The texts first; the table's segment claims all 881 slots but the file ends after three.
+    test::ElfSpec elf;
+    Bytes table(8 * 3, 0);
+    test::putU32(table, 0, 0x300000);
+    elf.segments = {test::elfLoad(0x300000, Bytes{'o', 'k', 0}), test::elfLoad(test::kStringTableAddress, table)};
+    elf.segments[1].fileSize = 881 * 8;
+    StringTable strings;
+    ASSERT_TRUE(strings.readExecutable(test::writeElf(elf)));
+    EXPECT_EQ(strings.english()[0], "ok");
+    EXPECT_EQ(strings.english()[500], "");
+}
+
+TEST(StringTable, RejectsFilesWithoutAUsableTable) {
+    StringTable table;
+    Bytes header52 = test::writeElf({});
+    ASSERT_EQ(header52.size(), 52u);
+    EXPECT_FALSE(table.readExecutable(header52));
+    EXPECT_TRUE(table.attempted());
+    header52.push_back(0);
+    EXPECT_FALSE(table.readExecutable(header52));  // an ELF file, but no segment holds the table
+
+    Bytes notElf = test::writeBootExe(sampleExe());
+    notElf[1] = 'e';
+    EXPECT_FALSE(table.readExecutable(notElf));
+    EXPECT_EQ(table.english()[0], "");
+
+    BootExeSpec noTable = sampleExe();
+    noTable.withTable = false;
+    noTable.extraSegments = {test::elfLoad(test::kStringTableAddress - 16, Bytes(16, 0))};
+    EXPECT_FALSE(table.readExecutable(test::writeBootExe(noTable)));  // ends exactly at the table
+
+    test::ElfSpec farHeaders;  // program headers past the end of the file are skipped
+    farHeaders.phoff = 0xFFFFFF00;
+    farHeaders.phnum = 65535;
+    farHeaders.phentsize = 0xFFFF;
+    EXPECT_FALSE(table.readExecutable(test::writeElf(farHeaders)));
+}
+
+TEST(StringTable, EveryTruncationIsSafe) {
+    const Bytes image = test::writeBootExe(sampleExe());
+    for (std::size_t n = 0; n <= image.size(); n += 7) {
+        StringTable table;
+        table.readExecutable(DataSpan(image.data(), n));
+        EXPECT_LE(table.english()[0].size(), 8u);
+    }
+}
+
+TEST(StringTable, LoadFileLogsAFileItCannotRead) {
+    test::TempDir dir;
+    StringTable table;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(table.loadFile(dir / "SLUS_483.05"));
+    EXPECT_FALSE(table.loadFile(dir.path()));  // a folder reads as no bytes
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("strings: cannot read the string table from " + (dir / "SLUS_483.05").string()),
+              std::string::npos)
+        << log;
+
+    const Bytes image = test::writeBootExe(sampleExe());
+    test::writeFile(dir / "SLUS_483.05", std::string(image.begin(), image.end()));
+    EXPECT_TRUE(table.loadFile(dir / "SLUS_483.05"));
+    EXPECT_EQ(table.english()[0], "NEW GAME");
+}
+
+// The test program has no disc folder beside it: only the English replacements remain.
+TEST(Strings, WithoutTheExecutableOnlyTheReplacementsRemain) {
+    ASSERT_FALSE(std::filesystem::exists(zimbrel::discDir() / "SLUS_483.05"));
+    EXPECT_EQ(stringsCount(), 881);
+    EXPECT_EQ(stringsLanguage(), kTextLanguageEnglish);
+    EXPECT_STREQ(stringsGet(0), "");
+    EXPECT_STREQ(stringsGet(-1), "");
+    EXPECT_STREQ(stringsGet(881), "");
+    EXPECT_STREQ(stringsGet(363), "No save data was found.");
+    const char* first = stringsGet(100);
+    EXPECT_EQ(stringsGet(100), first);  // the same storage on every call
+    EXPECT_TRUE(stringsLoad().attempted());
+    stringsSetLanguage(kTextLanguageJapanese);
+    EXPECT_STREQ(stringsGet(363), "");
+    stringsSetLanguage(kTextLanguageEnglish);
+}
+
+struct BankLog {
+    std::vector<std::string> calls;
+    std::vector<int> loaded{0, 2, 25, 26};
+};
+
+void installBank(BankLog& log) {
+    StringsTextureHooks& hooks = stringsTextureHooks();
+    hooks.isLoaded = [&log](int slot) { return std::find(log.loaded.begin(), log.loaded.end(), slot) != log.loaded.end(); };
+    hooks.unload = [&log](int slot) { log.calls.push_back("unload " + std::to_string(slot)); };
+    hooks.load = [&log](int slot) { log.calls.push_back("load " + std::to_string(slot)); };
+    hooks.loadRange = [&log](int a, int b) { log.calls.push_back("loadRange " + std::to_string(a) + "-" + std::to_string(b)); };
+}
+
+TEST(Strings, InitSwapsTheFontTexturesForTheLanguage) {
+    BankLog log;
+    installBank(log);
+    stringsInit();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"unload 0", "unload 2", "unload 25", "loadRange 0-3", "load 25"}));
+
+    log.calls.clear();
+    stringsSetLanguage(kTextLanguageJapanese);
+    stringsInit();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"unload 0", "unload 2", "unload 25", "loadRange 0-25"}));
+
+    log.calls.clear();
+    stringsSetLanguage(2);
+    stringsInit();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"unload 0", "unload 2", "unload 25"}));
+
+    stringsSetLanguage(kTextLanguageEnglish);
+    stringsTextureHooks() = {};
+    stringsInit();  // no texture bank installed: nothing to call
+}
+
+}  // namespace
+}  // namespace zimbrel::data
