@@ -198,6 +198,9 @@ const StringTable& stringsLoad() {
 
 const char* stringsGet(std::int32_t id) {
     if (id < 0 || id >= StringTable::kCount) return "";
+    // An English replacement needs no list, so it does not load the table.
+    if (g_textLanguage != kTextLanguageJapanese)
+        if (const char* text = stringsEnglishOverride(id)) return text;
     return stringsLoad().get(id, g_textLanguage);
 }
 

@@ -230,13 +230,8 @@ bool validPadButton(int button) { return button >= 0 && button < kMaxGamepadButt
 }  // namespace
 
 void inputResetState() {
-    InputState& in = input();
-    int exitKey = in.exitKey;
-    Vector2 offset = in.offset, scale = in.scale;
-    in = InputState{};
-    in.exitKey = exitKey;
-    in.offset = offset;
-    in.scale = scale;
+    // A new window starts with fresh input: Esc as the exit key, unit mouse scale.
+    input() = InputState{};
 }
 
 void inputInstallCallbacks(GLFWwindow* window) {

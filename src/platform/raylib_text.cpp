@@ -9,7 +9,12 @@
 namespace {
 
 constexpr int kBaseSize = 10;
-int lineSpacing = 2;  // pixels between lines, as SetTextLineSpacing sets
+
+// Pixels between lines, as SetTextLineSpacing sets.
+int& lineSpacing() {
+    static int spacing = 2;
+    return spacing;
+}
 
 // Next code point of UTF-8 text; malformed bytes read as '?' one at a time.
 int nextCodepoint(const unsigned char*& p) {
@@ -83,7 +88,7 @@ int fontGlyphWidth(int codepoint) {
 
 extern "C" {
 
-void SetTextLineSpacing(int spacing) { lineSpacing = spacing; }
+void SetTextLineSpacing(int spacing) { lineSpacing() = spacing; }
 
 void DrawText(const char* text, int posX, int posY, int fontSize, Color color) {
     if (text == nullptr) return;
@@ -100,7 +105,7 @@ void DrawText(const char* text, int posX, int posY, int fontSize, Color color) {
     while (*p != '\0') {
         int codepoint = nextCodepoint(p);
         if (codepoint == '\n') {
-            offsetY += static_cast<float>(fontSize + lineSpacing);
+            offsetY += static_cast<float>(fontSize + lineSpacing());
             offsetX = 0.0f;
             continue;
         }
