@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "alchemy/anim_clock.h"
+
 namespace zimbrel::alchemy {
 
 namespace {
+// The animation clock from the start; the game's frame code swaps in the
+// presented clock while it draws.
 SceneClock& clockSlot() {
-    static SceneClock clock;
+    static SceneClock clock = [] { return static_cast<int64_t>(animClockNow()); };
     return clock;
 }
 }  // namespace
