@@ -124,4 +124,6 @@ alchemy::IgbScene* shadowSkinScene(const alchemy::IgbFile& file, alchemy::IgbTex
 
 const std::vector<ShadowSkinEntry>& shadowSkinCache() { return cache(); }
 
+void shadowSkinCacheClear() { cache().clear(); }
+
 }  // namespace zimbrel::game

@@ -55,5 +55,7 @@ struct ShadowSkinEntry {
 // The file's shadow scene (built once from its "sh" skin), or null when it has none.
 alchemy::IgbScene* shadowSkinScene(const alchemy::IgbFile& file, alchemy::IgbTextureSet* textures);
 const std::vector<ShadowSkinEntry>& shadowSkinCache();
+// Frees every cached shadow scene; for shutdown, while the GL context still exists.
+void shadowSkinCacheClear();
 
 }  // namespace zimbrel::game
