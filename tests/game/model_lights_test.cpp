@@ -326,6 +326,7 @@ TEST(ModelShadow, CasterPassNotesTheBoundModel) {
     characterList().activate(o);
 
     SceneRenderer renderer;
+    shadowTakeNonCharacterDrawn(true);  // whatever earlier passes left
     p->model.bindLights(renderer);  // outside the pass: nothing noted
     EXPECT_EQ(shadowCasterState().casterModel, nullptr);
     shadowCasterPassBegin();
