@@ -76,7 +76,8 @@ bool AnimBlender::removeTrack(AnimTrack* track) {
     if (it == tracks_.end()) return false;
     for (size_t bone = 0; bone < boneCount(); ++bone) {
         std::vector<AnimBinding>& list = bindings_[bone];
-        const auto end = std::remove_if(list.begin(), list.end(), [&](const AnimBinding& b) { return b.track == track; });
+        const auto end =
+            std::remove_if(list.begin(), list.end(), [&](const AnimBinding& b) { return b.track == track; });
         if (end == list.end()) continue;
         list.erase(end, list.end());
         if (!list.empty()) recomputeBase(bone);
@@ -102,7 +103,8 @@ void AnimBlender::insertBinding(size_t bone, const AnimBinding& binding) {
         return;
     }
     // Equal priorities keep their insertion order.
-    const auto at = std::find_if(list.begin(), list.end(), [&](const AnimBinding& b) { return b.priority > binding.priority; });
+    const auto at =
+        std::find_if(list.begin(), list.end(), [&](const AnimBinding& b) { return b.priority > binding.priority; });
     const int32_t position = int32_t(at - list.begin());
     list.insert(at, binding);
     if (position <= base) ++base;
@@ -147,7 +149,8 @@ int32_t AnimBlender::update(uint64_t now) {
         if (track.state != AnimTrack::kStateRunning) continue;
 
         float r = 1.0f;
-        if (nowSigned >= track.startTime && nowSigned <= track.startTime + track.fadeDuration && track.fadeDuration != 0) {
+        const bool fading = nowSigned >= track.startTime && nowSigned <= track.startTime + track.fadeDuration;
+        if (fading && track.fadeDuration != 0) {
             // Both spans convert to nearest; only the division rounds the console's way.
             r = std::min(1.0f, ps2Div(int64ToFloatNearest(nowSigned - track.startTime),
                                       int64ToFloatNearest(track.fadeDuration)));
@@ -159,7 +162,8 @@ int32_t AnimBlender::update(uint64_t now) {
             // The fade is complete: everything this track covers is dropped.
             for (size_t bone = 0; bone < boneCount(); ++bone) {
                 const std::vector<AnimBinding>& list = bindings_[bone];
-                const auto mine = std::find_if(list.begin(), list.end(), [&](const AnimBinding& b) { return b.track == &track; });
+                const auto mine =
+                    std::find_if(list.begin(), list.end(), [&](const AnimBinding& b) { return b.track == &track; });
                 for (auto below = list.begin(); below != mine && mine != list.end(); ++below)
                     below->track->state = AnimTrack::kStateFinished;
             }

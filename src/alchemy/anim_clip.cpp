@@ -30,7 +30,8 @@ AnimClipTrack readTrack(const IgbObject& object) {
     if (igbReadFloat4(object, "_constantQuaternion", q)) track.constantQuaternion = Quat{q[0], q[1], q[2], q[3]};
     int32_t t[3];
     if (object.getInts("_constantTranslation", t, 3))
-        track.constantTranslation = Vec3{std::bit_cast<float>(t[0]), std::bit_cast<float>(t[1]), std::bit_cast<float>(t[2])};
+        track.constantTranslation =
+            Vec3{std::bit_cast<float>(t[0]), std::bit_cast<float>(t[1]), std::bit_cast<float>(t[2])};
     return track;
 }
 

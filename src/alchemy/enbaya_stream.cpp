@@ -34,6 +34,12 @@ constexpr std::array<int, EnbayaHeader::kSectionCount> kSectionOrder = {3, 8, 12
 constexpr std::array<int32_t, 16> kNibbleDelta = {0, 8, 2, 3, 4, 5, 6, 7, -8, -7, -6, -5, -4, -3, -2, -9};
 
 constexpr float kSecondsPerTimeUnit = 0.000262144f;  // 2^18 ns
+
+// Limits against hostile headers (a negative or huge rate, an endless duration, a
+// huge skeleton) that would make one seek walk without end: far beyond any model
+// of the game (a few hundred bones, clips of minutes).
+constexpr int32_t kMaxBones = 1024;
+constexpr int32_t kMaxFrames = 1 << 16;
 constexpr float kTimeEpsilon = 1e-6f;
 constexpr float kEndEpsilon = 1e-5f;
 
@@ -373,8 +379,10 @@ void enbayaSeek(EnbayaTrack& track, float x) {
     // Large jumps back, and times near the start, restart from the initial values.
     if (last == -1.0f || x < kTimeEpsilon || x < ps2Sub(last, x) || (last >= h.dt && x < h.dt)) enbayaReset(track);
     if (x >= kTimeEpsilon) {
-        while (x > d.currentFrameTime && ps2Sub(h.duration(), d.currentFrameTime) > kEndEpsilon) stepForward(track);
-        while (d.previousFrameTime > x) stepBackward(track);
+        while (x > d.currentFrameTime && ps2Sub(h.duration(), d.currentFrameTime) > kEndEpsilon &&
+               d.frameIndex < kMaxFrames)
+            stepForward(track);
+        while (d.previousFrameTime > x && d.frameIndex > 1) stepBackward(track);
     }
     d.lastAskedTime = x;
 }
@@ -463,7 +471,7 @@ std::optional<EnbayaHeader> enbayaParseHeader(std::span<const uint8_t> stream, s
 
     // Every bone has a byte in the flag block; a count beyond it cannot be genuine
     // and would size the decoder from hostile input.
-    if (h.boneCount() <= 0 || uint32_t(h.boneCount()) > h.flagBlockSize())
+    if (h.boneCount() <= 0 || h.boneCount() > kMaxBones || uint32_t(h.boneCount()) > h.flagBlockSize())
         return fail("bad bone count " + std::to_string(h.boneCount()));
     if (h.neededSize > stream.size())
         return fail("stream truncated: need " + std::to_string(h.neededSize) + " bytes, have " +

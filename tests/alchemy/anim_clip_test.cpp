@@ -97,13 +97,13 @@ void writeModel(ModelFile& m) {
     IgbSequenceDesc sequence;
     sequence.translations = {{0, 0, 0}};
     sequence.times = {0};
-    const int bad1 = igbAnimation(b, {.name = "BAD1", .tracks = {{.name = "t", .source = igbTransformSequence(b, sequence)}}});
-    const int noStream = igbEnbayaSource(b, {});
-    const int bad2 = igbAnimation(b, {.name = "BAD2", .tracks = {{.name = "t", .source = igbEnbayaTrackSource(b, 0, noStream)}}});
-    const int shortStream = igbEnbayaSource(b, {.stream = std::vector<uint8_t>(79, 0)});
-    const int bad3 =
-        igbAnimation(b, {.name = "BAD3", .tracks = {{.name = "t", .source = igbEnbayaTrackSource(b, 0, shortStream)}}});
-    const int bad4 = igbAnimation(b, {.name = "BAD4", .tracks = {{.name = "t", .source = igbEnbayaTrackSource(b, 0, -1)}}});
+    auto oneTrack = [&](const char* name, int source) {
+        return igbAnimation(b, {.name = name, .tracks = {{.name = "t", .source = source}}});
+    };
+    const int bad1 = oneTrack("BAD1", igbTransformSequence(b, sequence));
+    const int bad2 = oneTrack("BAD2", igbEnbayaTrackSource(b, 0, igbEnbayaSource(b, {})));
+    const int bad3 = oneTrack("BAD3", igbEnbayaTrackSource(b, 0, igbEnbayaSource(b, {.stream = std::vector<uint8_t>(79, 0)})));
+    const int bad4 = oneTrack("BAD4", igbEnbayaTrackSource(b, 0, -1));
     const int constant = igbAnimation(b, {.name = "C", .tracks = {{.name = "still"}}, .bindings = {}});
 
     const int database = igbAnimationDatabase(b, {m.skeleton}, {});
@@ -187,7 +187,8 @@ TEST(AnimClip, StreamSettingsDefaultWhenTheSourceLeavesThemOut) {
                     {"_lastUpdateTime", "igLongMetaField"}}});
     const std::vector<uint8_t> stream = enbayaEncode(threeBoneStream());
     const int none = igbEnbayaSource(b, {.stream = stream});
-    const int shortMethods = igbEnbayaSource(b, {.stream = stream, .methods = std::vector<uint8_t>{0, 0}, .playMode = 2});
+    const int shortMethods =
+        igbEnbayaSource(b, {.stream = stream, .methods = std::vector<uint8_t>{0, 0}, .playMode = 2});
     igbAnimation(b, {.name = "A", .tracks = {{.source = igbEnbayaTrackSource(b, 0, none)}}});
     igbAnimation(b, {.name = "B", .tracks = {{.source = igbEnbayaTrackSource(b, 0, shortMethods)}}});
     const auto file = parse(b);

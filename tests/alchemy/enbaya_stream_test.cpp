@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 using namespace zimbrel::alchemy;
@@ -126,6 +127,13 @@ TEST(EnbayaHeader, RejectsShortTruncatedAndBadCounts) {
         const uint32_t many = 2;  // one flag byte only
         std::memcpy(&b[4], &many, 4);
         cases.push_back({"more bones than flag bytes", b, "bad bone count 2"});
+    }
+    {
+        auto b = good;
+        const uint32_t many = 1025;
+        std::memcpy(&b[4], &many, 4);
+        std::memcpy(&b[72], &many, 4);
+        cases.push_back({"more bones than any skeleton", b, "bad bone count 1025"});
     }
     {
         // 490 bytes whose sections and flag block need 500.
@@ -300,7 +308,8 @@ TEST(EnbayaTrack, WanderingBackAndForthMatchesAFreshForwardDecode) {
         EnbayaTrack fresh = makeTrack(s, 1, 1, 1);
         const EnbayaSample b = enbayaTrackSample(fresh, ns(t), bone);
         for (int i = 0; i < 4; ++i) ASSERT_NEAR(comp(a.rotation, i), comp(b.rotation, i), 1e-4) << "step " << step;
-        for (int i = 0; i < 3; ++i) ASSERT_NEAR(comp(a.translation, i), comp(b.translation, i), 1e-4) << "step " << step;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NEAR(comp(a.translation, i), comp(b.translation, i), 1e-4) << "step " << step;
     }
     EXPECT_EQ(resets, 0);
 }
@@ -347,7 +356,8 @@ TEST(EnbayaTrack, PlayModesWrapTheTime) {
         EnbayaTrack track = makeTrack(s, c.mode, 1, 1);
         const int64_t t = ns(c.seconds);
         const EnbayaSample a = enbayaTrackSample(track, t, 0);
-        EXPECT_NEAR(comp(a.translation, 0), c.expected(seen(t)) * speed, 1e-4) << "mode " << c.mode << " at " << c.seconds;
+        EXPECT_NEAR(comp(a.translation, 0), c.expected(seen(t)) * speed, 1e-4)
+            << "mode " << c.mode << " at " << c.seconds;
     }
 }
 
@@ -377,6 +387,26 @@ TEST(EnbayaTrack, UnknownMethodsAndBonesOutsideTheStreamAreInvalid) {
     for (int bone : {-1, 2, 1000}) {
         const EnbayaSample none = enbayaTrackSample(good, ns(0.05), bone);
         EXPECT_FALSE(none.rotationValid || none.translationValid) << bone;
+    }
+}
+
+TEST(EnbayaTrack, HostileRatesAndDurationsEndTheirWalk) {
+    // A negative rate makes frame times fall, a huge one with an endless duration
+    // needs billions of frames: the walk stops at a bounded frame count.
+    struct Case {
+        int32_t rate;
+        float duration;
+    };
+    const Case cases[] = {{-30, 1.0f}, {2147483647, std::numeric_limits<float>::infinity()}, {1, 1e30f}};
+    for (const Case& c : cases) {
+        EnbayaSource s = richSource(1, 4);
+        s.rate = c.rate;
+        s.duration = c.duration;
+        EnbayaTrack track = makeTrack(s, 0, 1, 3);
+        (void)enbayaTrackSample(track, ns(900.0), 0);
+        EXPECT_LE(track.decoder.frameIndex, 1 << 16) << c.rate;
+        (void)enbayaTrackSample(track, ns(899.0), 0);
+        EXPECT_GE(track.decoder.frameIndex, 0) << c.rate;
     }
 }
 
