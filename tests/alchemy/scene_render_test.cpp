@@ -118,6 +118,34 @@ TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
                                                uint8_t(toByte(c * 128 / 255)), uint8_t(toByte(0.5))}));
 }
 
+TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
+    // A 2 x 1 texture, red then green, sampled nearest and repeated.
+    auto scene = [](bool matrix) {
+        IgbBuilder b;
+        const int image = igbImage(b, {.name = "halves", .width = 2, .height = 1, .bitsDepth = 32,
+                                       .pixels = {255, 0, 0, 0x80, 0, 255, 0, 0x80}});
+        const int texture = igbTextureAttr(b, {.image = image, .magFilter = 0, .minFilter = 0, .wrapS = 1});
+        std::vector<int> attributes = {b.object("igTextureBindAttr", {{"_texture", igbRef(texture)}}),
+                                       b.object("igTextureStateAttr", {{"_enabled", igbBool(true)}}),
+                                       unlitAttribute(b)};
+        if (matrix) {
+            attributes.push_back(b.object("igTextureMatrixStateAttr", {{"_enabled", igbBool(true)}}));
+            attributes.push_back(b.object("igTextureMatrixAttr", {{"_m", igbMatrix(igbTranslate(0.5f, 0, 0))}}));
+        }
+        igbSceneInfo(b, quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true}, attributes));
+        return build(b);
+    };
+    BuiltScene plain = scene(false);
+    BuiltScene moved = scene(true);
+    ASSERT_TRUE(moved.scene->meshes[0].drawState.textureMatrixOn);
+    auto px = render([&](SceneRenderer& r) { r.draw(*plain.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(8, 32), Color{255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(px->at(56, 32), Color{0, 255, 0, 255}));
+    px = render([&](SceneRenderer& r) { r.draw(*moved.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(8, 32), Color{0, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(px->at(56, 32), Color{255, 0, 0, 255}));
+}
+
 TEST_F(SceneRender, WorldAndViewApplyAsRowVectorProducts) {
     IgbBuilder b;
     BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = 0, .color = {255, 255, 255, 255}}, {unlit(b)})});
