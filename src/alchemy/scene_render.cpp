@@ -17,6 +17,12 @@ constexpr float kFadeGone = 0.99f;
 // Characters are never protected as floor.
 constexpr float kNoFloorProtection = -1.0e9f;
 constexpr int kMaskTextureUnit = 1;
+constexpr int32_t kFactorSrcAlpha = 4;
+constexpr int32_t kFactorOneMinusSrcAlpha = 5;
+// The mesh buffers' attribute locations.
+constexpr int kNormalAttribute = 1;
+constexpr int kColorAttribute = 2;
+constexpr int kTexCoordAttribute = 3;
 
 // The cut parts of a split floor mesh.
 enum CutPart : int32_t { Whole = 0, FarOnly = 1, NearFaded = 2, FadedInPlace = 3 };
@@ -150,15 +156,92 @@ void SceneRenderer::draw(IgbScene& scene, const Mat4& world, const DrawOverrides
     drawFiltered(scene, world, -1, overrides);
 }
 
+float SceneRenderer::occluderFadeOf(size_t meshIndex) const {
+    const uint64_t key = static_cast<uint64_t>(meshIndex) + (static_cast<uint64_t>(sceneIndex) << 32);
+    auto found = occluderFade->find(key);
+    return found != occluderFade->end() ? found->second : 0.0f;
+}
+
+void SceneRenderer::setMatrices(const IgbScene& scene, const SceneMesh& mesh, const DrawState& state,
+                                const Mat4& world) const {
+    Mat4 w;
+    mat4Multiply(w, scene.meshWorldMatrix(mesh), world);
+    Mat4 modelView;
+    mat4Multiply(modelView, w, view);
+    Mat4 mvp;
+    mat4Multiply(mvp, modelView, projection);
+    setMatrix(SceneUniform::Mvp, mvp);
+    setMatrix(SceneUniform::ModelView, modelView);
+    setMatrix(SceneUniform::Model, w);
+    const int32_t t = state.textureTransform;
+    const bool animated = t >= 0 && static_cast<size_t>(t) < scene.transforms.size();
+    setMatrix(SceneUniform::TexMatrix, animated ? scene.transforms[static_cast<size_t>(t)].current : state.textureMatrix);
+}
+
+void SceneRenderer::setCutUniforms() const {
+    const bool character = sceneIndex < 0;
+    setInt(SceneUniform::CutDither, character ? 1 : 0);
+    setFloat(SceneUniform::CutStrength, character ? chrCutStrength : cut.strength);
+    setFloat(SceneUniform::CutDepth, cut.depth);
+    setFloat(SceneUniform::CutFloorY, character ? kNoFloorProtection : cut.floorY);
+    setFloat(SceneUniform::CutDotPx, cut.dotPx);
+    setVec2(SceneUniform::CutNear, cut.near);
+    setVec2(SceneUniform::CutChrNear, cut.chrNear);
+    if (cut.silhouette && cut.maskTexture != 0) {
+        setInt(SceneUniform::CutMask, kMaskTextureUnit);
+        setVec2(SceneUniform::CutMaskSize, cut.maskSize);
+        rlActiveTextureSlot(kMaskTextureUnit);
+        rlEnableTexture(cut.maskTexture);
+        rlActiveTextureSlot(0);
+    }
+}
+
+void SceneRenderer::applyGlState(const DrawState& state) const {
+    if (state.blendingOn) {
+        rlEnableColorBlend();
+        rlSetBlendFactors(blendFactorToGl(state.blendSource), blendFactorToGl(state.blendDestination), RL_FUNC_ADD);
+        rlSetBlendMode(RL_BLEND_CUSTOM);
+        // A blend mode change flushes raylib's batch with its own program.
+        rlEnableShader(program_);
+    } else {
+        rlDisableColorBlend();
+    }
+    if (state.depthWriteOn) rlEnableDepthMask();
+    else rlDisableDepthMask();
+    if (state.cullingOn) {
+        rlEnableBackfaceCulling();
+        rlSetCullFace(state.cullMode == 0 ? RL_CULL_FACE_BACK : RL_CULL_FACE_FRONT);
+    } else {
+        rlDisableBackfaceCulling();
+    }
+}
+
+void SceneRenderer::drawMesh(const SceneMesh& mesh, const DrawState& state) const {
+    rlEnableVertexArray(mesh.vertexArray);
+    // Streams the mesh lacks read constants.
+    if (mesh.colors.empty()) rlSetVertexAttributeDefault(kColorAttribute, state.color.data(), RL_SHADER_ATTRIB_VEC4, 1);
+    if (mesh.normals.empty()) {
+        const float facing[3] = {0.0f, 0.0f, 1.0f};
+        rlSetVertexAttributeDefault(kNormalAttribute, facing, RL_SHADER_ATTRIB_VEC3, 1);
+    }
+    if (mesh.texCoords.empty()) {
+        const float origin[2] = {0.0f, 0.0f};
+        rlSetVertexAttributeDefault(kTexCoordAttribute, origin, RL_SHADER_ATTRIB_VEC2, 1);
+    }
+    rlDrawVertexArrayElements(0, static_cast<int>(mesh.indices.size()), nullptr);
+    rlDisableVertexArray();
+}
+
 void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, const DrawOverrides* overrides) {
     // Without a program there is nothing to draw with; the frame shows without the 3D view.
     if (program_ == 0) return;
     scene.evaluateTransforms();
 
     const bool cutting = cut.on && seeThroughActive && !maskPass;
+    const int32_t cutMode = cutting ? (cut.silhouette ? 2 : 1) : 0;
     const bool fadesFloor = cutting && !cut.silhouette && sceneIndex >= 0 && occluderFade != nullptr;
     for (size_t i = 0; i < scene.meshes.size(); ++i) {
-        SceneMesh& mesh = scene.meshes[i];
+        const SceneMesh& mesh = scene.meshes[i];
         if (mesh.vertexArray == 0 || mesh.indices.empty() || !scene.isMeshVisible(static_cast<int>(i))) continue;
 
         DrawState state = mesh.drawState;
@@ -167,12 +250,7 @@ void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, c
         // Occluders in front of the player: the far part stays opaque in pass 0,
         // the near part is drawn faded in pass 1.
         int32_t part = Whole;
-        float fade = 0.0f;
-        if (fadesFloor) {
-            const uint64_t key = static_cast<uint64_t>(i) + (static_cast<uint64_t>(sceneIndex) << 32);
-            auto found = occluderFade->find(key);
-            if (found != occluderFade->end()) fade = found->second;
-        }
+        const float fade = fadesFloor ? occluderFadeOf(i) : 0.0f;
         if (fade > kFadeThreshold && pass >= 0) {
             if (state.blendingOn) {
                 part = FadedInPlace;
@@ -182,33 +260,19 @@ void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, c
                 if (fade >= kFadeGone) continue;
                 part = NearFaded;
                 state.blendingOn = true;
-                state.blendSource = 4;
-                state.blendDestination = 5;
+                state.blendSource = kFactorSrcAlpha;
+                state.blendDestination = kFactorOneMinusSrcAlpha;
                 state.depthWriteOn = false;
             }
         }
         if (pass == kPassOpaque && state.blendingOn) continue;
         if (pass == kPassBlended && !state.blendingOn) continue;
 
-        Mat4 w;
-        mat4Multiply(w, scene.meshWorldMatrix(mesh), world);
-        Mat4 modelView;
-        mat4Multiply(modelView, w, view);
-        Mat4 mvp;
-        mat4Multiply(mvp, modelView, projection);
-        setMatrix(SceneUniform::Mvp, mvp);
-        setMatrix(SceneUniform::ModelView, modelView);
-        setMatrix(SceneUniform::Model, w);
-        const int tt = state.textureTransform;
-        const bool animatedTexture = tt >= 0 && static_cast<size_t>(tt) < scene.transforms.size();
-        setMatrix(SceneUniform::TexMatrix, animatedTexture ? scene.transforms[static_cast<size_t>(tt)].current
-                                                           : state.textureMatrix);
-
+        setMatrices(scene, mesh, state, world);
         uploadLights(state);
         rlColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
 
         const bool textured = state.texturingOn && state.texture != nullptr && state.texture->id != 0;
-        const int32_t cutMode = cutting ? (cut.silhouette ? 2 : 1) : 0;
         setInt(SceneUniform::TexMatrixEnabled, state.textureMatrixOn ? 1 : 0);
         setInt(SceneUniform::TexEnabled, textured ? 1 : 0);
         setInt(SceneUniform::AlphaTest, state.alphaTestOn ? 1 : 0);
@@ -220,58 +284,12 @@ void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, c
         setInt(SceneUniform::MaskMode, maskPass ? 1 : 0);
         setFloat(SceneUniform::CutAlpha, 1.0f - fade);
         setInt(SceneUniform::CutPart, part);
-        if (cutMode != 0) {
-            const bool character = sceneIndex < 0;
-            setInt(SceneUniform::CutDither, character ? 1 : 0);
-            setFloat(SceneUniform::CutStrength, character ? chrCutStrength : cut.strength);
-            setFloat(SceneUniform::CutDepth, cut.depth);
-            setFloat(SceneUniform::CutFloorY, character ? kNoFloorProtection : cut.floorY);
-            setFloat(SceneUniform::CutDotPx, cut.dotPx);
-            setVec2(SceneUniform::CutNear, cut.near);
-            setVec2(SceneUniform::CutChrNear, cut.chrNear);
-            if (cut.silhouette && cut.maskTexture != 0) {
-                setInt(SceneUniform::CutMask, kMaskTextureUnit);
-                setVec2(SceneUniform::CutMaskSize, cut.maskSize);
-                rlActiveTextureSlot(kMaskTextureUnit);
-                rlEnableTexture(cut.maskTexture);
-                rlActiveTextureSlot(0);
-            }
-        }
+        if (cutMode != 0) setCutUniforms();
 
         if (textured) rlEnableTexture(state.texture->id);
         else rlDisableTexture();
-
-        if (state.blendingOn) {
-            rlEnableColorBlend();
-            rlSetBlendFactors(blendFactorToGl(state.blendSource), blendFactorToGl(state.blendDestination),
-                              RL_FUNC_ADD);
-            rlSetBlendMode(RL_BLEND_CUSTOM);
-            // A blend mode change flushes raylib's batch with its own program.
-            rlEnableShader(program_);
-        } else {
-            rlDisableColorBlend();
-        }
-        if (state.depthWriteOn) rlEnableDepthMask();
-        else rlDisableDepthMask();
-        if (state.cullingOn) {
-            rlEnableBackfaceCulling();
-            rlSetCullFace(state.cullMode == 0 ? RL_CULL_FACE_BACK : RL_CULL_FACE_FRONT);
-        } else {
-            rlDisableBackfaceCulling();
-        }
-
-        rlEnableVertexArray(mesh.vertexArray);
-        if (mesh.colors.empty()) rlSetVertexAttributeDefault(2, state.color.data(), RL_SHADER_ATTRIB_VEC4, 1);
-        if (mesh.normals.empty()) {
-            const float up[3] = {0.0f, 0.0f, 1.0f};
-            rlSetVertexAttributeDefault(1, up, RL_SHADER_ATTRIB_VEC3, 1);
-        }
-        if (mesh.texCoords.empty()) {
-            const float origin[2] = {0.0f, 0.0f};
-            rlSetVertexAttributeDefault(3, origin, RL_SHADER_ATTRIB_VEC2, 1);
-        }
-        rlDrawVertexArrayElements(0, static_cast<int>(mesh.indices.size()), nullptr);
-        rlDisableVertexArray();
+        applyGlState(state);
+        drawMesh(mesh, state);
     }
 }
 

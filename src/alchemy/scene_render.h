@@ -83,6 +83,11 @@ private:
     void setVec2(SceneUniform u, const std::array<float, 2>& value) const;
     void setVec4(SceneUniform u, const std::array<float, 4>& value) const;
     void setMatrix(SceneUniform u, const Mat4& m) const;
+    float occluderFadeOf(size_t meshIndex) const;
+    void setMatrices(const IgbScene& scene, const SceneMesh& mesh, const DrawState& state, const Mat4& world) const;
+    void setCutUniforms() const;
+    void applyGlState(const DrawState& state) const;
+    void drawMesh(const SceneMesh& mesh, const DrawState& state) const;
 
     uint32_t program_ = 0;
     std::array<int, kSceneUniformCount> locations_;
