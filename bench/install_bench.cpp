@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -73,42 +74,58 @@ BenchImage& benchImage() {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Each iteration installs the data into a fresh folder, then copies DATA.BIN's bytes
-// with a plain file copy into the same folder; both rates land in the counters.
+// Each iteration installs the data into a fresh folder and copies DATA.BIN's bytes
+// with a plain file copy into the same folder. The counters give the best rate of
+// each (the machine's other work only ever slows a run down) and their ratio.
 void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
     BenchImage& bench = benchImage();
-    double installSeconds = 0;
-    double copySeconds = 0;
+    double installSeconds = 1e30;
+    double copySeconds = 1e30;
+    bool copyFirst = false;  // the order alternates, so neither always runs after the other's writes
     for (auto _ : state) {
         const fs::path exe = bench.dir / "exe";
         fs::create_directories(exe);
         zimbrel::SetupProgress progress;
         std::string error;
-        // Each timed part starts with no dirty pages left by the other.
-        ::sync();
-        const auto t0 = Clock::now();
-        const bool ok = zimbrel::setupUsaData(bench.image, exe, true, false, progress, error);
-        const auto t1 = Clock::now();
-        ::sync();
-        const auto t2 = Clock::now();
-        fs::copy_file(bench.dataBin, exe / "copy.bin", fs::copy_options::overwrite_existing);
-        const auto t3 = Clock::now();
+        bool ok = true;
+        double install = 0;
+        double copy = 0;
+        auto timeInstall = [&] {
+            ::sync();  // each timed part starts with no dirty pages left by the other
+            const auto t0 = Clock::now();
+            ok = zimbrel::setupUsaData(bench.image, exe, true, false, progress, error);
+            install = seconds(Clock::now() - t0);
+        };
+        auto timeCopy = [&] {
+            ::sync();
+            const auto t0 = Clock::now();
+            fs::copy_file(bench.dataBin, exe / "copy.bin", fs::copy_options::overwrite_existing);
+            copy = seconds(Clock::now() - t0);
+        };
+        if (copyFirst) {
+            timeCopy();
+            timeInstall();
+        } else {
+            timeInstall();
+            timeCopy();
+        }
+        copyFirst = !copyFirst;
         if (!ok) {
             state.SkipWithError(error.c_str());
             break;
         }
-        installSeconds += seconds(t1 - t0);
-        copySeconds += seconds(t3 - t2);
-        state.SetIterationTime(seconds(t1 - t0));
+        installSeconds = std::min(installSeconds, install);
+        copySeconds = std::min(copySeconds, copy);
+        state.SetIterationTime(install);
         fs::remove_all(exe);
         ::sync();
     }
-    const double mib = static_cast<double>(bench.binBytes) / (1 << 20) * static_cast<double>(state.iterations());
+    const double mib = static_cast<double>(bench.binBytes) / (1 << 20);
     state.counters["install_MiB_per_s"] = mib / installSeconds;
     state.counters["copy_MiB_per_s"] = mib / copySeconds;
     state.counters["install_vs_copy"] = copySeconds / installSeconds;
     state.SetBytesProcessed(static_cast<std::int64_t>(bench.binBytes) * state.iterations());
 }
-BENCHMARK(BM_InstallDataVersusPlainCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InstallDataVersusPlainCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -34,7 +34,7 @@ void logStart(const SetupJob& job) {
     }
 }
 
-const char* headingOf(SetupMode mode) {
+const char* headingOfMode(SetupMode mode) {
     switch (mode) {
         case SetupMode::UsaData:
             return "Preparing the game data from your disc image (only on the first start).";
@@ -46,7 +46,7 @@ const char* headingOf(SetupMode mode) {
     return "Preparing the Japanese voices from your Japan disc image (only once).";
 }
 
-std::string statusOf(SetupMode mode, SetupPhase phase) {
+std::string statusOfPhase(SetupMode mode, SetupPhase phase) {
     if (phase == SetupPhase::ReadingImage) return "Reading the disc image...";
     if (phase == SetupPhase::CopyingData) return "Copying game data...";
     if (mode == SetupMode::UsaData) return "Copying movies and sound...";
@@ -72,11 +72,11 @@ void drawProgressFrame(const SetupShared& shared, const std::string& imageName) 
     const std::uint64_t total = shared.progress.bytesTotal;
     const std::uint64_t doneBytes = shared.progress.bytesDone;
     const float fraction = total == 0 ? 0.0f : static_cast<float>(static_cast<double>(doneBytes) / total);
-    const std::string status = statusOf(shared.mode, shared.progress.phase);
+    const std::string status = statusOfPhase(shared.mode, shared.progress.phase);
     BeginDrawing();
     ClearBackground(Color{18, 16, 22, 255});
     DrawText("ZIMBREL", 30, 22, 30, Color{214, 206, 190, 255});
-    DrawText(headingOf(shared.mode), 30, 66, 18, Color{245, 245, 245, 255});
+    DrawText(headingOfMode(shared.mode), 30, 66, 18, Color{245, 245, 245, 255});
     DrawText(imageName.c_str(), 30, 92, 16, Color{130, 130, 130, 255});
     DrawRectangle(30, 128, kBarWidth, 22, Color{50, 46, 58, 255});
     DrawRectangle(30, 128, static_cast<int>(fraction * kBarWidth), 22, Color{170, 150, 120, 255});
@@ -104,6 +104,9 @@ bool runProgressWindow(SetupShared& shared, const std::string& imageName) {
 }
 
 }  // namespace
+
+const char* setupHeadingText(SetupMode mode) { return headingOfMode(mode); }
+std::string setupStatusText(SetupMode mode, SetupPhase phase) { return statusOfPhase(mode, phase); }
 
 int ProgressLogLines::poll(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
     const int percent = bytesTotal == 0 ? 0 : static_cast<int>(bytesDone * 100 / bytesTotal);

@@ -52,6 +52,10 @@ bool runSetupWork(SetupMode mode, const std::filesystem::path& image, bool plain
 // The installation that a job names.
 bool runSetupJob(const SetupJob& job, SetupProgress& progress, std::string& reason);
 
+// The progress window's heading and status line texts.
+const char* setupHeadingText(SetupMode mode);
+std::string setupStatusText(SetupMode mode, SetupPhase phase);
+
 // Without a window the progress goes to the log: "data setup: N%" each time another
 // tenth of the bytes is done (the first poll logs 0 %).
 class ProgressLogLines {

@@ -233,11 +233,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path&, const fs::path& exe) { writeFile(exe / "assets", "x"); },
                     "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
                     "again."},
-        // DATA.BIN claims 4 GiB and a thousand overlapping files of nearly 4 GiB: more
+        // DATA.BIN claims 4 GiB and 4000 overlapping files of nearly 4 GiB: more
         // than any disk holds, refused before anything is written.
         FailureCase{"not_enough_space",
                     [](const fs::path&, const fs::path&, UsaDiscSpec& s) {
-                        for (int i = 0; i < 1000; ++i)
+                        for (int i = 0; i < 4000; ++i)
                             s.archive.main.dirs[0].files.push_back(
                                 {"HUGE" + std::to_string(i), "", 0xF0000000u, 0u});
                     },

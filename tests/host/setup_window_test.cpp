@@ -29,6 +29,22 @@ TEST(ProgressLogLines, OneLinePerTenthFromTheFirstPoll) {
     EXPECT_EQ(lines.poll(100, 100), -1);
 }
 
+TEST(SetupWindowTexts, HeadingAndStatusFollowModeAndPhase) {
+    EXPECT_STREQ(setupHeadingText(SetupMode::UsaData),
+                 "Preparing the game data from your disc image (only on the first start).");
+    EXPECT_STREQ(setupHeadingText(SetupMode::EnglishVoices),
+                 "Preparing the English voices from your Europe disc image (only once).");
+    EXPECT_STREQ(setupHeadingText(SetupMode::JapaneseVoices),
+                 "Preparing the Japanese voices from your Japan disc image (only once).");
+    EXPECT_EQ(setupStatusText(SetupMode::EnglishVoices, SetupPhase::ReadingImage), "Reading the disc image...");
+    EXPECT_EQ(setupStatusText(SetupMode::UsaData, SetupPhase::CopyingData), "Copying game data...");
+    EXPECT_EQ(setupStatusText(SetupMode::UsaData, SetupPhase::CopyingDisc), "Copying movies and sound...");
+    EXPECT_EQ(setupStatusText(SetupMode::UsaData, SetupPhase::Done), "Copying movies and sound...");
+    // A voice run never shows the movies text.
+    EXPECT_EQ(setupStatusText(SetupMode::EnglishVoices, SetupPhase::CopyingDisc), "Copying the English voices...");
+    EXPECT_EQ(setupStatusText(SetupMode::JapaneseVoices, SetupPhase::Done), "Copying the Japanese voices...");
+}
+
 TEST(SetupWindow, RunWithOptionsInstallsOnTheWorkerAndLogsProgress) {
     TempDir dir;
     const fs::path exe = dir / "game";

@@ -1,0 +1,381 @@
+// The setup entry as the player meets it: the built game copied into a folder of
+// its own (the executable's folder is where assets, disc and the log land) and run
+// with disc images made by xorriso.
+#include "host/setup_entry.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fixtures/disc_image.h"
+#include "fixtures/edition_discs.h"
+#include "fixtures/pss_writer.h"
+#include "fixtures/sound_archive_writer.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace zimbrel {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::buildDiscImage;
+using fixtures::pssMovie;
+using fixtures::UsaDisc;
+using fixtures::usaDisc;
+using fixtures::UsaDiscSpec;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // standard output and error
+    std::string log;     // zimbrel.log in the game's folder
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Every path below root, sorted.
+std::vector<std::string> treeOf(const fs::path& root) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (!fs::exists(root, ec)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        out.push_back(fs::relative(e.path(), root).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class GameFolder {
+public:
+    GameFolder() {
+        fs::create_directories(exe);
+        std::error_code ec;
+        fs::create_hard_link(test::gameExe(), program, ec);
+        if (ec) fs::copy_file(test::gameExe(), program);
+    }
+
+    // Runs the game without a display (message boxes then go to standard error).
+    RunResult run(const std::vector<std::string>& args) {
+        std::vector<std::string> argStrings{program.string()};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argStrings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+            envStrings.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (auto& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const fs::path outputFile = dir / "output.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        RunResult result;
+        if (rc != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            return result;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the game did not end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.output = readFile(outputFile);
+        std::error_code ec;
+        if (fs::exists(exe / "zimbrel.log", ec)) result.log = readFile(exe / "zimbrel.log");
+        return result;
+    }
+
+    // The installed folders and anything left beside them, without the program and its log.
+    std::vector<std::string> written() const {
+        std::vector<std::string> out;
+        for (const std::string& p : treeOf(exe))
+            if (p != "zimbrel" && p.rfind("zimbrel.", 0) != 0 && p.find(".iso") == std::string::npos)
+                out.push_back(p);
+        return out;
+    }
+
+    TempDir dir;
+    fs::path exe = dir / "game";
+    fs::path program = exe / "zimbrel";
+};
+
+class SetupEntryTest : public testing::Test {
+protected:
+    fs::path makeUsaImage(const fs::path& image, const UsaDiscSpec& spec = {}) {
+        usa = usaDisc(spec);
+        buildDiscImage(game.dir / ("staging-" + image.stem().string()), image, usa.files);
+        return image;
+    }
+
+    fs::path makeImage(const fs::path& image, const std::vector<fixtures::DiscFile>& files) {
+        buildDiscImage(game.dir / ("staging-" + image.stem().string()), image, files);
+        return image;
+    }
+
+    void expectGameDataInstalled() {
+        for (const auto& f : usa.archive.files) {
+            SCOPED_TRACE(f.outputPath);
+            EXPECT_EQ(readFile(game.exe / "assets" / f.outputPath), f.bytes);
+        }
+        for (const auto& f : usa.files) {
+            if (f.path == "SLUS_483.05" || f.path.rfind("MOVIE_EN/", 0) == 0 || f.path.rfind("SOUND_EN/", 0) == 0) {
+                EXPECT_EQ(readFile(game.exe / "disc" / f.path), f.bytes) << f.path;
+            }
+        }
+        for (const std::string& p : game.written()) EXPECT_EQ(p.find(".partial"), std::string::npos) << p;
+    }
+
+    GameFolder game;
+    UsaDisc usa;
+};
+
+TEST_F(SetupEntryTest, SetupDataInstallsEverythingThenFindsItPresent) {
+    const fs::path image = makeUsaImage(game.dir / "usa.iso");
+    const RunResult first = game.run({"--setup-data", image.string()});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    expectGameDataInstalled();
+    const std::string& log = first.log;
+    EXPECT_EQ(log.rfind("Zimbrel log, started ", 0), 0u) << log;
+    EXPECT_TRUE(contains(log, "] Zimbrel native port 0.3.1, exe " + game.exe.string() + ", args: --setup-data " +
+                                  image.string() + "\r\n"))
+        << log;
+    EXPECT_TRUE(contains(log, "] asset root " + (game.exe / "assets").string() + ", disc " +
+                                  (game.exe / "disc").string() + ", log " + (game.exe / "zimbrel.log").string() +
+                                  "\r\n"))
+        << log;
+    EXPECT_TRUE(contains(log, "] data setup: extracting from " + image.string() + " [game data] [movies + sound]\r\n"))
+        << log;
+    EXPECT_TRUE(contains(log, "] data setup: 0%\r\n")) << log;
+    EXPECT_TRUE(contains(log, "] data setup: " + std::to_string(usa.archive.files.size()) + " files extracted to " +
+                                  (game.exe / "assets").string() + "\r\n"))
+        << log;
+    EXPECT_TRUE(contains(log, "] data setup: 4 movie / sound files copied to " + (game.exe / "disc").string() +
+                                  "\r\n"))
+        << log;
+    EXPECT_TRUE(contains(log, "] data setup: complete\r\n")) << log;
+
+    const auto before = game.written();
+    const RunResult second = game.run({"--setup-data", image.string()});
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(contains(second.log, "] data setup: game data already present\r\n")) << second.log;
+    EXPECT_FALSE(contains(second.log, "extracting")) << second.log;
+    EXPECT_EQ(game.written(), before);
+    EXPECT_TRUE(fs::exists(game.exe / "zimbrel.old.log"));
+}
+
+TEST_F(SetupEntryTest, NoImageAnywhereNeedsTheGameData) {
+    const RunResult plain = game.run({});
+    EXPECT_EQ(plain.exitCode, 2);
+    const std::string text = gameDataNeededText();
+    // gameDataNeededText names this test's folder; the game names its own.
+    const std::string folderLine = "put it in this folder:\n" + game.exe.string() + "\n\n";
+    EXPECT_TRUE(contains(plain.output, "Zimbrel - game data needed")) << plain.output;
+    EXPECT_TRUE(contains(plain.output, folderLine)) << plain.output;
+    EXPECT_TRUE(contains(plain.log, "] error: Zimbrel - game data needed: Zimbrel needs the game data from your own "
+                                    "copy of Zimbrel (USA, PlayStation 2).\n\nMake an .iso image of your disc and " +
+                                        folderLine))
+        << plain.log;
+    EXPECT_TRUE(contains(plain.log, "You can also drag the .iso file onto Zimbrel.exe.\r\n")) << plain.log;
+    EXPECT_EQ(game.written(), std::vector<std::string>{});
+
+    // A European image is never used for the game data.
+    const fs::path europe = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles({}));
+    const RunResult withEurope = game.run({"--setup-data", europe.string()});
+    EXPECT_EQ(withEurope.exitCode, 2) << withEurope.output;
+    EXPECT_EQ(game.written(), std::vector<std::string>{});
+}
+
+// A failed installation: the image, the exit code 3, the message and nothing written.
+struct EntryFailure {
+    const char* name;
+    std::function<void(UsaDiscSpec&)> spoil;
+    std::function<void(const fs::path& exe)> prepare;
+    std::string message;  // after the image path in "Could not prepare the game data from"
+};
+
+class SetupEntryFailure : public SetupEntryTest, public testing::WithParamInterface<EntryFailure> {};
+
+TEST_P(SetupEntryFailure, ExitsWithThreeAndWritesNothing) {
+    const EntryFailure& c = GetParam();
+    UsaDiscSpec spec;
+    if (c.spoil) c.spoil(spec);
+    const fs::path image = makeUsaImage(game.dir / "usa.iso", spec);
+    if (c.prepare) c.prepare(game.exe);
+    const auto before = game.written();
+    const RunResult r = game.run({"--setup-data", image.string()});
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_TRUE(contains(r.log, "] error: Zimbrel - setup failed: Could not prepare the game data from\n" +
+                                    image.string() + "\n\n" + c.message + "\n\nDetails are in zimbrel.log.\r\n"))
+        << r.log;
+    // Started with an option: no message box, only the log and standard error.
+    EXPECT_FALSE(contains(r.output, "Zimbrel - setup failed\n\n")) << r.output;
+    EXPECT_TRUE(contains(r.output, "error: Zimbrel - setup failed: ")) << r.output;
+    EXPECT_EQ(game.written(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetupEntryFailure,
+    testing::Values(
+        EntryFailure{"not_the_usa_disc", [](UsaDiscSpec& s) { s.systemCnf = false; }, {},
+                     "usa.iso is not Zimbrel (USA, SLUS-48305). The port needs the North American disc."},
+        EntryFailure{"no_movies", [](UsaDiscSpec& s) { s.movies.clear(); }, {},
+                     "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN"},
+        EntryFailure{"bad_data_dir", [](UsaDiscSpec& s) { s.archive.main.name = "NOTDATA"; }, {},
+                     "DATA.DIR has an unexpected layout (not the Zimbrel USA disc?)"},
+        EntryFailure{"assets_in_the_way", {},
+                     [](const fs::path& exe) { writeFile(exe / "assets/mine.txt", "keep me"); },
+                     "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
+                     "again."}),
+    [](const testing::TestParamInfo<EntryFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(SetupEntryTest, DroppedImageIsAPlainStartWithMessageBoxes) {
+    UsaDiscSpec spec;
+    spec.systemCnf = false;
+    const fs::path image = makeUsaImage(game.dir / "game.ISO", spec);
+    const RunResult r = game.run({image.string()});
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    // Without a desktop the message box text goes to standard error.
+    EXPECT_TRUE(contains(r.output, "Zimbrel - setup failed\n\nCould not prepare the game data from\n" + image.string() +
+                                       "\n\ngame.ISO is not Zimbrel (USA, SLUS-48305)."))
+        << r.output;
+    EXPECT_EQ(game.written(), std::vector<std::string>{});
+}
+
+TEST_F(SetupEntryTest, DroppedJapaneseImageAddsItsVoicesAfterTheData) {
+    const fs::path usaImage = makeUsaImage(game.exe / "usa.iso");
+    const fs::path japan = makeImage(game.dir / "jp.iso", fixtures::japanDiscFiles(fixtures::japaneseVoicedSoundArchive()));
+    const RunResult r = game.run({japan.string()});
+    // Both installations succeed; then the game starts, and its window cannot open
+    // without a display.
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(contains(r.log, "] data setup: extracting from " + usaImage.string())) << r.log;
+    EXPECT_TRUE(contains(r.log, "] data setup: complete\r\n")) << r.log;
+    EXPECT_TRUE(contains(r.log, "] voice setup: Japanese voices in ")) << r.log;
+    EXPECT_TRUE(fs::exists(game.exe / "disc/SOUND_JP/ZMBSOUND.SFS"));
+    expectGameDataInstalled();
+}
+
+TEST_F(SetupEntryTest, DataStillIncompleteAfterSetupExitsWithThree) {
+    UsaDiscSpec spec;
+    spec.movies = {{"ENDING.PSS", pssMovie(3, 4)}};  // no opening movie
+    const fs::path image = makeUsaImage(game.dir / "usa.iso", spec);
+    const RunResult r = game.run({"--setup-data", image.string()});
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_TRUE(contains(r.log, "] data setup: complete\r\n")) << r.log;
+    EXPECT_TRUE(contains(r.log, "] error: Zimbrel - setup failed: The game data is still incomplete after the setup. "
+                                "Details are in zimbrel.log.\r\n"))
+        << r.log;
+}
+
+TEST_F(SetupEntryTest, LargerNorthAmericanImageBesideTheGameIsUsed) {
+    const fs::path small = makeUsaImage(game.exe / "a.iso");
+    UsaDiscSpec bigger;
+    bigger.boot = std::string(300000, 'b');
+    const fs::path large = makeUsaImage(game.exe / "b.iso", bigger);
+    ASSERT_GT(fs::file_size(large), fs::file_size(small));
+    // A European image given: it never supplies the data; the larger North American
+    // image beside the game does.
+    const fs::path europe = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles({}));
+    const RunResult r = game.run({"--setup-data", europe.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(contains(r.log, "] data setup: extracting from " + large.string() + " [game data]")) << r.log;
+    EXPECT_EQ(readFile(game.exe / "disc/SLUS_483.05"), bigger.boot);
+}
+
+TEST_F(SetupEntryTest, JapaneseImageAddsJapaneseVoices) {
+    ASSERT_EQ(game.run({"--setup-data", makeUsaImage(game.dir / "usa.iso").string()}).exitCode, 0);
+    const std::string sound = fixtures::japaneseVoicedSoundArchive();
+    const fs::path japan = makeImage(game.dir / "jp.iso", fixtures::japanDiscFiles(sound));
+    const RunResult r = game.run({"--setup-data", japan.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(readFile(game.exe / "disc/SOUND_JP/ZMBSOUND.SFS"), sound);
+    EXPECT_TRUE(contains(r.log, "] voice setup: Japanese voices from " + japan.string() + "\r\n")) << r.log;
+    EXPECT_TRUE(contains(r.log, "] voice setup: Japanese voices in " +
+                                    (game.exe / "disc/SOUND_JP/ZMBSOUND.SFS").string() + "\r\n"))
+        << r.log;
+
+    // Installed once: a second run has nothing to do.
+    const RunResult again = game.run({"--setup-data", japan.string()});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_FALSE(contains(again.log, "voice setup:")) << again.log;
+}
+
+TEST_F(SetupEntryTest, JapaneseVoiceFailureExitsWithThreeInASetupRun) {
+    ASSERT_EQ(game.run({"--setup-data", makeUsaImage(game.dir / "usa.iso").string()}).exitCode, 0);
+    auto files = fixtures::japanDiscFiles("");
+    files.back() = {"SOUND/OTHER.SFS", "x"};
+    const fs::path japan = makeImage(game.dir / "jp.iso", files);
+    const auto before = game.written();
+    const RunResult r = game.run({"--setup-data", japan.string()});
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_TRUE(contains(r.log, "] voice setup: failed: the Japan disc image is missing SOUND/ZMBSOUND.SFS\r\n"))
+        << r.log;
+    EXPECT_TRUE(contains(r.log, "] error: Zimbrel - Japanese voices: Could not prepare the Japanese voices from\n" +
+                                    japan.string() +
+                                    "\n\nthe Japan disc image is missing SOUND/ZMBSOUND.SFS\n\nThe game runs with "
+                                    "the English voices.\r\n"))
+        << r.log;
+    EXPECT_EQ(game.written(), before);
+}
+
+TEST_F(SetupEntryTest, EuropeanImageDubsAJapaneseVoicedInstallation) {
+    // A North American image carrying the Japanese-voiced sound archive.
+    UsaDiscSpec spec;
+    spec.sound = fixtures::japaneseVoicedSoundArchive();
+    const fs::path usaImage = makeUsaImage(game.exe / "usa.iso", spec);
+    fixtures::EuropeDiscSpec europe;
+    europe.movies = {{"OPENING.PSS", pssMovie(101, 7)}, {"ENDING.PSS", pssMovie(103, 4)}};
+    const fs::path europeImage = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles(europe));
+
+    // The data is missing: it comes from the image beside the game, then the voices
+    // from the European image given.
+    const RunResult r = game.run({"--setup-data", europeImage.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(contains(r.log, "] data setup: extracting from " + usaImage.string())) << r.log;
+    EXPECT_TRUE(contains(r.log, "] voice setup: English voices from " + europeImage.string() + "\r\n")) << r.log;
+    EXPECT_EQ(readFile(game.exe / "disc/SOUND_EN_DUB/ZMBSOUND.SFS"), europe.sound);
+    EXPECT_EQ(readFile(game.exe / "disc/MOVIE_EN_DUB/OPENING.PSS"), pssMovie(1, 7));
+    EXPECT_FALSE(fs::exists(game.exe / "disc/MOVIE_EN_DUB/ENDING.PSS"));
+    EXPECT_TRUE(contains(r.log, ", 1 movie(s) with English audio in ")) << r.log;
+}
+
+TEST_F(SetupEntryTest, EuropeanImageHasNothingToAddToEnglishVoices) {
+    ASSERT_EQ(game.run({"--setup-data", makeUsaImage(game.dir / "usa.iso").string()}).exitCode, 0);
+    fixtures::EuropeDiscSpec europe;
+    europe.movies = {{"OPENING.PSS", pssMovie(101, 7)}};
+    const fs::path europeImage = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles(europe));
+    const RunResult r = game.run({"--setup-data", europeImage.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(contains(r.log, "voice setup:")) << r.log;
+    EXPECT_FALSE(fs::exists(game.exe / "disc/SOUND_EN_DUB"));
+}
+
+}  // namespace
+}  // namespace zimbrel
