@@ -1,0 +1,16 @@
+// The 2D layer's button-label hook: the text of the PC input bound to a pad
+// button, shown in prompts in place of the console button glyph.
+#pragma once
+
+#include <cstdint>
+
+namespace zimbrel::game {
+
+// Returns a text that stays valid until the next call for that button, or null.
+using ButtonLabelFn = const char* (*)(uint32_t padBit);
+
+void setButtonLabelHook(ButtonLabelFn fn);
+// The installed hook's text, or null when none is installed.
+const char* uiButtonLabel(uint32_t padBit);
+
+}  // namespace zimbrel::game

@@ -1,0 +1,7 @@
+#include "game/chr_runtime.h"
+
+namespace zimbrel::game {
+
+ChrGameRuntime* chrGameRuntime() { return nullptr; }
+
+}  // namespace zimbrel::game

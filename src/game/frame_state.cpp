@@ -1,0 +1,38 @@
+#include "game/frame_state.h"
+
+#include "alchemy/anim_clock.h"
+#include "game/ai_seq.h"
+#include "game/game_ui.h"
+#include "game/save_data_manager.h"
+#include "game/screen_fade.h"
+#include "game/system_message.h"
+#include "game/task_list.h"
+#include "game/ui/menu_host.h"
+
+namespace zimbrel::game {
+
+FrameState& FrameState::instance() {
+    static FrameState state;
+    return state;
+}
+
+void FrameState::reset() { *this = FrameState{}; }
+
+// The order is fixed: tasks and hooks read the pad built at the end of the tick
+// before, and the sound tick mixes what this tick requested.
+void FrameState::commonTick() {
+    SaveDataManager::instance().poll();
+    aiBeginTick();
+    TaskList::instance().run();
+    ScreenFade::instance().update();
+    if (frameHook) frameHook(isPaused());
+    SystemMessage::instance().tick();
+    gameUiTick();
+    ui::menuFrame();
+    gamePauseOverlay(isPaused());
+    if (!isPaused()) alchemy::animClockAdvance(kAnimStepNs);
+    if (endOfTickHook) endOfTickHook();
+    tickCounter += 1;
+}
+
+}  // namespace zimbrel::game

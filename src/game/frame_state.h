@@ -1,0 +1,33 @@
+// The per-tick record every scene shares, and the common per-frame tick that
+// every scene's tick runs once: save requests, AI bookkeeping, tasks, fade,
+// event and talk steps, windows, HUD, menus, animation clock, pad and sound.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace zimbrel::game {
+
+class FrameState {
+public:
+    static constexpr uint32_t kFlagPause = 0x1;
+    // 1/30 s: the animation clock's step per unpaused tick.
+    static constexpr uint64_t kAnimStepNs = 33'333'333;
+
+    static FrameState& instance();
+
+    bool isPaused() const { return (flags & kFlagPause) != 0; }
+    void commonTick();
+
+    // Back to the start state: not paused, counter 0, both hooks empty (tests).
+    void reset();
+
+    uint32_t flags = 0;        // bit 0: pause (game pause and event mode)
+    uint64_t tickCounter = 0;  // completed common ticks
+    // The sound system's tick while one exists; emptied at shutdown.
+    std::function<void()> endOfTickHook;
+    // The event-script step, wrapped by the talk system; gets the pause bit.
+    std::function<void(bool)> frameHook;
+};
+
+}  // namespace zimbrel::game

@@ -1,0 +1,27 @@
+// The game world's entry points that the host calls. For now there is no game
+// scene: "Game...." stays the placeholder and nothing is drawn in 3D
+// (gameSceneActive and mouse look are in game_scene_services.h).
+#pragma once
+
+#include <cstdint>
+
+namespace zimbrel::audio {
+class SoundSystem;
+}
+
+namespace zimbrel::game {
+
+// Registers the game scene under "Game...." and installs the game hooks.
+void gameRegisterScene();
+// The floor to enter next; switchNow 0 requests no scene.
+void gameSetStartFloor(int32_t floor, int32_t switchNow);
+int32_t gameStartFloor();
+// Draws the 3D view; true when it drew.
+bool gameRender3D(int width, int height, float blend);
+// Installs the game's sound listener hooks into the sound system.
+void soundInstallListenerHooks(audio::SoundSystem* system);
+
+// The game's random generator state: x' = x * 1664525 + 1013904223.
+uint32_t& gameRandomState();
+
+}  // namespace zimbrel::game

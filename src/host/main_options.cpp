@@ -1,0 +1,215 @@
+#include "host/main_options.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace zimbrel {
+
+int32_t optionInt(const char* text) {
+    // strtol reads exactly what atol reads, and is defined on overflow.
+    long value = std::strtol(text, nullptr, 10);
+    value = std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(value);
+}
+
+float optionFloat(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
+
+uint32_t optionBase0(const char* text) { return static_cast<uint32_t>(std::strtoul(text, nullptr, 0)); }
+
+int64_t optionBase0Signed64(const char* text) { return std::strtoll(text, nullptr, 0); }
+
+namespace {
+
+using Values = const char* const*;
+using Apply = void (*)(MainOptions&, Values);
+
+struct OptionRule {
+    std::string_view name;
+    int values;
+    Apply apply;
+};
+
+template <typename T>
+void appendLimited(std::vector<T>& list, std::size_t limit, T item) {
+    if (list.size() < limit) list.push_back(std::move(item));
+}
+
+// TICK + 1 without overflowing at the top of the range.
+int32_t nextTick(int32_t tick) { return tick == std::numeric_limits<int32_t>::max() ? tick : tick + 1; }
+
+void simulateFocusLoss(MainOptions& o, Values v, bool minimise) {
+    o.focusSimulation = FocusSimulation{};
+    o.focusSimulation.startTick = optionInt(v[0]);
+    o.focusSimulation.frames = std::max(optionInt(v[1]), 1);
+    o.focusSimulation.minimise = minimise;
+}
+
+void addPointer(MainOptions& o, PointerEventKind kind, float x, float y, const char* tick) {
+    appendLimited(o.pointerEvents, MainOptions::kMaxPointerEvents, PointerEvent{kind, x, y, optionInt(tick)});
+}
+
+// Each option with its number of values; an option matches only when all its
+// values follow it.
+constexpr std::array kRules = {
+    OptionRule{"--simulate-unfocus", 2, [](MainOptions& o, Values v) { simulateFocusLoss(o, v, false); }},
+    OptionRule{"--simulate-minimize", 2, [](MainOptions& o, Values v) { simulateFocusLoss(o, v, true); }},
+    OptionRule{"--window-test", 1, [](MainOptions& o, Values v) { o.windowTestTick = optionInt(v[0]); }},
+    OptionRule{"--shot-alpha", 1, [](MainOptions& o, Values v) { o.shotAlpha = optionFloat(v[0]); }},
+    OptionRule{"--aspect", 2,
+               [](MainOptions& o, Values v) {
+                   o.shotWidth = std::max(optionInt(v[0]), 16);
+                   o.shotHeight = std::max(optionInt(v[1]), 16);
+               }},
+    OptionRule{"--port-set", 1, [](MainOptions& o, Values v) { o.portSets.emplace_back(v[0]); }},
+    OptionRule{"--present-per-tick", 1, [](MainOptions& o, Values v) { o.presentPerTick = optionInt(v[0]); }},
+    OptionRule{"--logic-hash", 1, [](MainOptions& o, Values v) { o.logicHashPath = v[0]; }},
+    OptionRule{"--shot", 2,
+               [](MainOptions& o, Values v) {
+                   o.shotPath = v[0];
+                   o.shotTick = optionInt(v[1]);
+               }},
+    OptionRule{"--shot-window-ms", 2,
+               [](MainOptions& o, Values v) {
+                   o.shotPath = v[0];
+                   o.shotWindowMs = optionInt(v[1]);
+                   o.shotTick = std::numeric_limits<int32_t>::max();
+                   o.shotWindow = true;
+               }},
+    OptionRule{"--shot-window", 2,
+               [](MainOptions& o, Values v) {
+                   o.shotPath = v[0];
+                   o.shotTick = optionInt(v[1]);
+                   o.shotWindow = true;
+               }},
+    OptionRule{"--press-start-at", 1, [](MainOptions& o, Values v) { o.pressStartTick = optionInt(v[0]); }},
+    OptionRule{"--stick", 4,
+               [](MainOptions& o, Values v) {
+                   appendLimited(o.sticks, MainOptions::kMaxSticks,
+                                 StickOrder{optionInt(v[0]), optionInt(v[1]), optionInt(v[2]), optionInt(v[3])});
+               }},
+    OptionRule{"--walk-to", 4,
+               [](MainOptions& o, Values v) {
+                   appendLimited(o.walks, MainOptions::kMaxWalks,
+                                 WalkOrder{optionFloat(v[0]), optionFloat(v[1]), optionInt(v[2]), optionInt(v[3]),
+                                           false});
+               }},
+    OptionRule{"--walk-exit", 2,
+               [](MainOptions& o, Values v) {
+                   appendLimited(o.walks, MainOptions::kMaxWalks,
+                                 WalkOrder{0, 0, optionInt(v[0]), optionInt(v[1]), true});
+               }},
+    OptionRule{"--shot-also", 2,
+               [](MainOptions& o, Values v) {
+                   appendLimited(o.shotAlso, MainOptions::kMaxShotAlso, ShotAlsoOrder{v[0], optionInt(v[1])});
+               }},
+    OptionRule{"--mouse-look", 3,
+               [](MainOptions& o, Values v) {
+                   int32_t tick = optionInt(v[2]);
+                   appendLimited(o.mouseLooks, MainOptions::kMaxMouseLooks,
+                                 MouseLookOrder{optionFloat(v[0]), optionFloat(v[1]), tick, nextTick(tick)});
+               }},
+    OptionRule{"--mouse-look-span", 4,
+               [](MainOptions& o, Values v) {
+                   appendLimited(o.mouseLooks, MainOptions::kMaxMouseLooks,
+                                 MouseLookOrder{optionFloat(v[0]), optionFloat(v[1]), optionInt(v[2]),
+                                                optionInt(v[3])});
+               }},
+    OptionRule{"--arrow-cursor", 0, [](MainOptions& o, Values) { o.arrowCursor = true; }},
+    OptionRule{"--input-device", 2,
+               [](MainOptions& o, Values v) {
+                   appendLimited(o.inputDevices, MainOptions::kMaxInputDevices,
+                                 InputDeviceOrder{std::strcmp(v[0], "gamepad") == 0, optionInt(v[1])});
+               }},
+    OptionRule{"--hold", 3,
+               [](MainOptions& o, Values v) {
+                   appendLimited(o.holds, MainOptions::kMaxHolds,
+                                 HoldOrder{optionBase0(v[0]), optionInt(v[1]), optionInt(v[2])});
+               }},
+    OptionRule{"--press", 2,
+               [](MainOptions& o, Values v) {
+                   appendLimited(o.presses, MainOptions::kMaxPresses, PressOrder{optionBase0(v[0]), optionInt(v[1])});
+               }},
+    OptionRule{"--floor", 1, [](MainOptions& o, Values v) { o.startFloor = optionInt(v[0]); }},
+    OptionRule{"--seed", 1, [](MainOptions& o, Values v) { o.seed = optionBase0Signed64(v[0]); }},
+    OptionRule{"--flag", 1, [](MainOptions& o, Values v) { o.flagEdits.push_back(optionBase0(v[0])); }},
+    OptionRule{"--clear-flag", 1,
+               [](MainOptions& o, Values v) { o.flagEdits.push_back(optionBase0(v[0]) | kFlagEditClear); }},
+    OptionRule{"--ctl-flag", 1, [](MainOptions& o, Values v) { o.ctlFlagBits |= optionBase0(v[0]); }},
+    OptionRule{"--start-scene", 1,
+               [](MainOptions& o, Values v) {
+                   if (std::strlen(v[0]) == 8) o.startScene = v[0];
+               }},
+    OptionRule{"--event", 1, [](MainOptions& o, Values v) { o.eventNumber = optionInt(v[0]); }},
+    OptionRule{"--run-end", 1, [](MainOptions& o, Values v) { o.runEndTick = optionInt(v[0]); }},
+    OptionRule{"--kill", 1, [](MainOptions& o, Values v) { o.killTick = optionInt(v[0]); }},
+    OptionRule{"--status", 2,
+               [](MainOptions& o, Values v) {
+                   o.statusMask = optionBase0(v[0]);
+                   o.statusTick = optionInt(v[1]);
+               }},
+    OptionRule{"--warp-to", 4,
+               [](MainOptions& o, Values v) {
+                   o.warpX = optionFloat(v[0]);
+                   o.warpY = optionFloat(v[1]);
+                   o.warpZ = optionFloat(v[2]);
+                   o.warpTick = optionInt(v[3]);
+               }},
+    OptionRule{"--keep-hp", 0, [](MainOptions& o, Values) { o.keepHp = true; }},
+    OptionRule{"--hp-max", 1, [](MainOptions& o, Values v) { o.hpMax = optionInt(v[0]); }},
+    OptionRule{"--give", 1,
+               [](MainOptions& o, Values v) {
+                   if (std::strlen(v[0]) != 4) return;
+                   uint32_t code = 0;
+                   for (int i = 0; i < 4; ++i) code |= static_cast<uint32_t>(static_cast<uint8_t>(v[0][i])) << (8 * i);
+                   o.gives.push_back(code);
+               }},
+    OptionRule{"--give-identified", 0, [](MainOptions& o, Values) { o.giveIdentified = true; }},
+    OptionRule{"--restore-state", 1, [](MainOptions& o, Values v) { o.restoreStatePath = std::string(v[0]); }},
+    OptionRule{"--menu-at", 2,
+               [](MainOptions& o, Values v) {
+                   o.menuAtPage = optionInt(v[0]);
+                   o.menuAtTick = optionInt(v[1]);
+               }},
+    OptionRule{"--mouse-at", 3,
+               [](MainOptions& o, Values v) {
+                   addPointer(o, PointerEventKind::Move, optionFloat(v[0]), optionFloat(v[1]), v[2]);
+               }},
+    OptionRule{"--click-at", 3,
+               [](MainOptions& o, Values v) {
+                   addPointer(o, PointerEventKind::LeftClick, optionFloat(v[0]), optionFloat(v[1]), v[2]);
+               }},
+    OptionRule{"--rclick-at", 1,
+               [](MainOptions& o, Values v) { addPointer(o, PointerEventKind::RightClick, 0, 0, v[0]); }},
+    OptionRule{"--wheel-at", 2,
+               [](MainOptions& o, Values v) { addPointer(o, PointerEventKind::Wheel, optionFloat(v[0]), 0, v[1]); }},
+};
+
+}  // namespace
+
+MainOptions parseMainOptions(int argc, const char* const* argv) {
+    MainOptions options;
+    if (argc <= 1 || !argv) return options;
+    // Values are not skipped: a value that spells an option is read as one too.
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        std::string_view arg = argv[i];
+        for (const OptionRule& rule : kRules) {
+            if (arg != rule.name) continue;
+            if (i + rule.values < argc) rule.apply(options, argv + i + 1);
+            break;
+        }
+    }
+    if (options.isShotRun()) {
+        for (int i = 1; i < argc; ++i) {
+            if (argv[i] && std::string_view(argv[i]) == "--free-camera") options.freeCamera = true;
+        }
+    }
+    return options;
+}
+
+}  // namespace zimbrel

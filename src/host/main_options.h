@@ -1,0 +1,140 @@
+// The developer options of the main program: screenshot runs, scripted input,
+// state overrides, traces and hashes, parsed once at start-up. A run with a
+// screenshot path is a "shot run": hidden window, one tick per frame, no cap.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/focus_cursor.h"
+
+namespace zimbrel {
+
+struct ShotAlsoOrder {
+    std::string path;
+    int32_t tick = 0;
+};
+
+struct PressOrder {
+    uint32_t buttons = 0;
+    int32_t tick = 0;
+};
+
+struct HoldOrder {
+    uint32_t buttons = 0;
+    int32_t from = 0;
+    int32_t to = 0;
+};
+
+struct StickOrder {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t from = 0;
+    int32_t to = 0;
+};
+
+struct WalkOrder {
+    float x = 0;
+    float z = 0;
+    int32_t from = 0;
+    int32_t to = 0;
+    bool toExit = false;
+};
+
+struct MouseLookOrder {
+    float dx = 0;
+    float dy = 0;
+    int32_t from = 0;
+    int32_t to = 0;
+};
+
+struct InputDeviceOrder {
+    bool gamepad = false;
+    int32_t tick = 0;
+};
+
+enum class PointerEventKind : int32_t { Move = 0, LeftClick = 1, RightClick = 2, Wheel = 3 };
+
+struct PointerEvent {
+    PointerEventKind kind = PointerEventKind::Move;
+    float x = 0;
+    float y = 0;
+    int32_t tick = 0;
+};
+
+// A flag number; bit 31 set means "clear".
+using FlagEdit = uint32_t;
+inline constexpr FlagEdit kFlagEditClear = 0x80000000u;
+
+struct MainOptions {
+    static constexpr std::size_t kMaxShotAlso = 256;
+    static constexpr std::size_t kMaxPresses = 64;
+    static constexpr std::size_t kMaxHolds = 16;
+    static constexpr std::size_t kMaxSticks = 32;
+    static constexpr std::size_t kMaxWalks = 32;
+    static constexpr std::size_t kMaxMouseLooks = 32;
+    static constexpr std::size_t kMaxInputDevices = 16;
+    static constexpr std::size_t kMaxPointerEvents = 512;
+
+    std::string shotPath;
+    int32_t shotTick = 0;
+    bool shotWindow = false;
+    int32_t shotWindowMs = -1;
+    float shotAlpha = 1.0f;
+    int32_t shotWidth = 1440;
+    int32_t shotHeight = 1080;
+    bool arrowCursor = false;
+    std::vector<ShotAlsoOrder> shotAlso;
+    int32_t presentPerTick = 0;
+    int32_t windowTestTick = -1;
+    std::string logicHashPath;
+    std::vector<std::string> portSets;
+    FocusSimulation focusSimulation;
+    int32_t pressStartTick = -1;
+    std::vector<PressOrder> presses;
+    std::vector<HoldOrder> holds;
+    std::vector<StickOrder> sticks;
+    std::vector<WalkOrder> walks;
+    std::vector<MouseLookOrder> mouseLooks;
+    std::vector<InputDeviceOrder> inputDevices;
+    std::vector<PointerEvent> pointerEvents;
+    int32_t menuAtPage = -1;
+    int32_t menuAtTick = -1;
+    int32_t startFloor = -1;
+    int64_t seed = -1;
+    std::vector<FlagEdit> flagEdits;
+    uint32_t ctlFlagBits = 0;
+    std::string startScene;  // exactly eight characters, or empty for none
+    int32_t eventNumber = -1;
+    int32_t runEndTick = -1;
+    int32_t killTick = -1;
+    uint32_t statusMask = 0;
+    int32_t statusTick = -1;
+    float warpX = 0;
+    float warpY = 0;
+    float warpZ = 0;
+    int32_t warpTick = -1;
+    bool keepHp = false;
+    int32_t hpMax = -1;
+    std::vector<uint32_t> gives;  // four-character codes, first character in the low byte
+    bool giveIdentified = false;
+    std::optional<std::string> restoreStatePath;
+    bool freeCamera = false;  // "--free-camera" anywhere, shot runs only
+
+    bool isShotRun() const { return !shotPath.empty(); }
+};
+
+// Fills the options from the command line; unknown arguments and options
+// without all their values are ignored. Never fails.
+MainOptions parseMainOptions(int argc, const char* const* argv);
+
+// The number readers of the command line: decimal like atol (saturated to the
+// 32-bit range), float like atof, and base 0 (0x hexadecimal, leading 0 octal).
+int32_t optionInt(const char* text);
+float optionFloat(const char* text);
+uint32_t optionBase0(const char* text);
+int64_t optionBase0Signed64(const char* text);
+
+}  // namespace zimbrel

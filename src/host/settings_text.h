@@ -1,0 +1,64 @@
+// Small text helpers shared by the two settings files (controls.ini and
+// zimbrel_port.ini): line splitting, trimming, case folding, number prefixes
+// and a safe echo of untrusted text in log messages.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zimbrel::settings {
+
+// The most a settings file is read: far beyond any real file, small enough
+// that a wrong file named like a settings file cannot exhaust memory.
+inline constexpr std::size_t kMaxFileBytes = 1u << 20;
+// Bad lines reported one by one before the rest are only counted.
+inline constexpr int kMaxReportedLines = 100;
+// The longest piece of a bad line that is echoed into the log.
+inline constexpr std::size_t kMaxEchoBytes = 160;
+
+bool isBlank(char c);
+std::string_view trim(std::string_view s);
+std::string lower(std::string_view s);
+std::string upper(std::string_view s);
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// The line without its comment: everything from the first ';' or '#' on is cut.
+std::string_view cutComment(std::string_view line);
+
+// The decimal floating-point prefix of the text (after leading blanks), 0 when
+// there is none, as C's strtod reads it.
+double numberPrefix(std::string_view s);
+// The decimal integer prefix (optional sign), 0 when there is none; values
+// beyond the 32-bit range saturate.
+int integerPrefix(std::string_view s);
+
+// Text from a file made fit for one log line: control bytes are written as
+// \xNN and anything past kMaxEchoBytes is replaced by "...".
+std::string echo(std::string_view s);
+
+// Reads at most kMaxFileBytes of a file. Empty optional when the file cannot be
+// opened; `truncated` tells whether bytes were left unread.
+std::optional<std::string> readSettingsFile(const std::filesystem::path& path, bool& truncated);
+
+// Calls fn(lineNumber, line) for every line of the text, split at line feeds,
+// numbered from 1. A final line without a line feed counts; an empty text has
+// no lines.
+template <class Fn>
+void forEachLine(std::string_view text, Fn&& fn) {
+    int number = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        fn(++number, text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+}
+
+// The file name for messages, as UTF-8 text.
+std::string pathText(const std::filesystem::path& path);
+
+}  // namespace zimbrel::settings
