@@ -66,25 +66,23 @@ Mat4 fromRows(const std::array<Row, 3>& rows) {
 
 Quat presentQuatBlend(const Quat& a, const Quat& bIn, float x) {
     Quat b = bIn;
-    float d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     if (d < 0.0f) {
-        for (float& c : b) c = -c;
+        b = Quat{-b.x, -b.y, -b.z, -b.w};
         d = -d;
     }
     Quat q;
     if (d > kLinearBlendDot) {
-        for (int i = 0; i < 4; ++i) q[i] = lerp(a[i], b[i], x);
+        q = Quat{lerp(a.x, b.x, x), lerp(a.y, b.y, x), lerp(a.z, b.z, x), lerp(a.w, b.w, x)};
     } else {
         float t = std::acos(std::min(d, 1.0f));
         float s = std::sin(t);
         float wa = std::sin((1.0f - x) * t) / s;
         float wb = std::sin(x * t) / s;
-        for (int i = 0; i < 4; ++i) q[i] = a[i] * wa + b[i] * wb;
+        q = Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
     }
-    float l = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    if (l > 0.0f) {
-        for (float& c : q) c /= l;
-    }
+    float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (l > 0.0f) q = Quat{q.x / l, q.y / l, q.z / l, q.w / l};
     return q;
 }
 
@@ -127,7 +125,7 @@ bool presentQuatFromRows(const Mat4& m, Quat& out) {
 }
 
 void presentRowsFromQuat(const Quat& q, Mat4& out) {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
     out[0] = 1.0f - 2.0f * (y * y + z * z);
     out[1] = 2.0f * (x * y + z * w);
     out[2] = 2.0f * (x * z - y * w);

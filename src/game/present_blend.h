@@ -3,13 +3,12 @@
 // the object and camera matrix blends built on them.
 #pragma once
 
-#include <array>
-
 #include "alchemy/mat4.h"
+#include "alchemy/transform_sequence.h"
 
 namespace zimbrel::game {
 
-using Quat = std::array<float, 4>;  // x, y, z, w
+using alchemy::Quat;
 
 // Spherical interpolation along the short arc; linear (renormalised) when the
 // two are within a hair of each other.

@@ -46,8 +46,8 @@ TEST(PresentBlend, QuaternionTakesTheShortArc) {
     float h = std::sin(kPi / 4);  // 90 degrees about y
     Quat bNegated{0, -h, 0, -std::cos(kPi / 4)};
     Quat q = presentQuatBlend(a, bNegated, 0.5f);
-    EXPECT_NEAR(q[1], std::sin(kPi / 8), 1e-6);
-    EXPECT_NEAR(q[3], std::cos(kPi / 8), 1e-6);
+    EXPECT_NEAR(q.y, std::sin(kPi / 8), 1e-6);
+    EXPECT_NEAR(q.w, std::cos(kPi / 8), 1e-6);
 }
 
 TEST(PresentBlend, NearlyEqualQuaternionsBlendLinearlyAndRenormalise) {
@@ -56,8 +56,8 @@ TEST(PresentBlend, NearlyEqualQuaternionsBlendLinearlyAndRenormalise) {
     Quat q = presentQuatBlend(a, b, 0.5f);
     float lx = 0.005f, lw = (1 + 0.99995f) / 2;
     float l = std::sqrt(lx * lx + lw * lw);
-    EXPECT_NEAR(q[0], lx / l, 1e-7);
-    EXPECT_NEAR(q[3], lw / l, 1e-7);
+    EXPECT_NEAR(q.x, lx / l, 1e-7);
+    EXPECT_NEAR(q.w, lw / l, 1e-7);
 }
 
 TEST(PresentBlend, QuaternionConversionRoundTripsInEveryBranch) {
@@ -77,8 +77,11 @@ TEST(PresentBlend, QuaternionConversionRoundTripsInEveryBranch) {
         presentRowsFromQuat(c.q, m);
         Quat back;
         ASSERT_TRUE(presentQuatFromRows(m, back)) << c.name;
-        float sign = back[0] * c.q[0] + back[1] * c.q[1] + back[2] * c.q[2] + back[3] * c.q[3] < 0 ? -1.0f : 1.0f;
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i] * sign, c.q[i], 1e-6) << c.name << " " << i;
+        float sign = back.x * c.q.x + back.y * c.q.y + back.z * c.q.z + back.w * c.q.w < 0 ? -1.0f : 1.0f;
+        EXPECT_NEAR(back.x * sign, c.q.x, 1e-6) << c.name;
+        EXPECT_NEAR(back.y * sign, c.q.y, 1e-6) << c.name;
+        EXPECT_NEAR(back.z * sign, c.q.z, 1e-6) << c.name;
+        EXPECT_NEAR(back.w * sign, c.q.w, 1e-6) << c.name;
     }
 }
 
@@ -91,7 +94,10 @@ TEST(PresentBlend, RowsFromQuaternionMatchRowVectorTurn) {
     expectRowsNear(m, turnY(kPi / 2));
     Quat fromTurn;
     ASSERT_TRUE(presentQuatFromRows(turnY(kPi / 2), fromTurn));
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(fromTurn[i], q[i], 1e-6) << i;
+    EXPECT_NEAR(fromTurn.x, q.x, 1e-6);
+    EXPECT_NEAR(fromTurn.y, q.y, 1e-6);
+    EXPECT_NEAR(fromTurn.z, q.z, 1e-6);
+    EXPECT_NEAR(fromTurn.w, q.w, 1e-6);
 }
 
 TEST(PresentBlend, RotationBlendsAngleAndScaleSeparately) {

@@ -1,0 +1,293 @@
+#include "alchemy/scene_render.h"
+
+#include "alchemy/igb_scene.h"
+#include "alchemy/igb_texture.h"
+#include "rlgl.h"
+
+namespace zimbrel::alchemy {
+
+namespace {
+
+constexpr int kPassOpaque = 0;
+constexpr int kPassBlended = 1;
+// Fades at or below this leave a floor mesh whole.
+constexpr float kFadeThreshold = 0.001f;
+// Fades at or above this leave nothing of the near part to draw.
+constexpr float kFadeGone = 0.99f;
+// Characters are never protected as floor.
+constexpr float kNoFloorProtection = -1.0e9f;
+constexpr int kMaskTextureUnit = 1;
+
+// The cut parts of a split floor mesh.
+enum CutPart : int32_t { Whole = 0, FarOnly = 1, NearFaded = 2, FadedInPlace = 3 };
+
+// The program multiplies column vectors; our matrices take row vectors, so
+// each goes up as its transpose (raylib's element mN is our element N).
+Matrix transposedForGl(const Mat4& m) {
+    Matrix r;
+    r.m0 = m[0], r.m1 = m[1], r.m2 = m[2], r.m3 = m[3];
+    r.m4 = m[4], r.m5 = m[5], r.m6 = m[6], r.m7 = m[7];
+    r.m8 = m[8], r.m9 = m[9], r.m10 = m[10], r.m11 = m[11];
+    r.m12 = m[12], r.m13 = m[13], r.m14 = m[14], r.m15 = m[15];
+    return r;
+}
+
+void applyOverrides(const DrawOverrides& o, DrawState& state) {
+    if (o.colorMaskSet) state.colorMask = o.colorMask;
+    if (o.blendingSet) state.blendingOn = o.blending;
+    if (o.blendFactorsSet) {
+        state.blendSource = o.blendSource;
+        state.blendDestination = o.blendDestination;
+    }
+    if (o.depthWriteSet) state.depthWriteOn = o.depthWrite;
+    if (o.alphaTestSet) state.alphaTestOn = o.alphaTest;
+    if (o.alphaFunctionSet) {
+        state.alphaFunction = o.alphaFunction;
+        state.alphaReference = o.alphaReference;
+    }
+    if (o.materialColorsSet) {
+        state.diffuse = o.diffuse;
+        state.ambient = o.ambient;
+        state.emission = o.emission;
+    }
+    if (o.materialModeSet) state.materialMode = o.materialMode;
+    if (o.lightingSet) state.lightingOn = o.lighting;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer() {
+    locations_.fill(-1);
+    mat4Identity(view);
+    mat4Identity(projection);
+}
+
+bool SceneRenderer::init() {
+    if (program_ != 0) return true;
+    unsigned int id = rlLoadShaderCode(kSceneVertexShader, kSceneFragmentShader);
+    // rlgl answers a program that fails to link with its own default program.
+    if (id == 0 || id == rlGetShaderIdDefault()) return false;
+    program_ = id;
+    for (int i = 0; i < kSceneUniformCount; ++i) {
+        locations_[static_cast<size_t>(i)] = rlGetLocationUniform(program_, kSceneUniformNames[static_cast<size_t>(i)]);
+    }
+    return true;
+}
+
+void SceneRenderer::setInt(SceneUniform u, int32_t value) const {
+    if (location(u) != -1) rlSetUniform(location(u), &value, RL_SHADER_UNIFORM_INT, 1);
+}
+void SceneRenderer::setFloat(SceneUniform u, float value) const {
+    if (location(u) != -1) rlSetUniform(location(u), &value, RL_SHADER_UNIFORM_FLOAT, 1);
+}
+void SceneRenderer::setVec2(SceneUniform u, const std::array<float, 2>& value) const {
+    if (location(u) != -1) rlSetUniform(location(u), value.data(), RL_SHADER_UNIFORM_VEC2, 1);
+}
+void SceneRenderer::setVec4(SceneUniform u, const std::array<float, 4>& value) const {
+    if (location(u) != -1) rlSetUniform(location(u), value.data(), RL_SHADER_UNIFORM_VEC4, 1);
+}
+void SceneRenderer::setMatrix(SceneUniform u, const Mat4& m) const {
+    if (location(u) != -1) rlSetUniformMatrix(location(u), transposedForGl(m));
+}
+
+void SceneRenderer::setFog(bool on, const std::array<float, 4>& color, float nearDistance, float farDistance) {
+    fogOn = on;
+    fogColor = color;
+    fogNear = nearDistance;
+    fogFar = farDistance;
+}
+
+void SceneRenderer::beginFrame(const Mat4& frameView, const Mat4& frameProjection) {
+    view = frameView;
+    projection = frameProjection;
+    rlDrawRenderBatchActive();
+    if (program_ == 0) return;
+    rlEnableShader(program_);
+    setInt(SceneUniform::Tex, 0);
+    setVec4(SceneUniform::ColorScale, vertexColorScale);
+    setVec4(SceneUniform::FogColor, fogColor);
+    setVec2(SceneUniform::FogRange, {fogNear, fogFar});
+    rlEnableDepthTest();
+    rlEnableDepthMask();
+}
+
+void SceneRenderer::uploadLights(const DrawState& state) {
+    SceneMaterial material;
+    material.lightingOn = state.lightingOn;
+    material.materialMode = state.materialMode;
+    material.diffuse = state.diffuse;
+    material.ambient = state.ambient;
+    material.emission = state.emission;
+    const SceneLighting l = computeSceneLighting(lights, material);
+    setInt(SceneUniform::Lit, l.lit);
+    if (l.lit == 0) return;
+    auto set = [this](SceneUniform u, const void* value, int type, int count) {
+        if (location(u) != -1) rlSetUniform(location(u), value, type, count);
+    };
+    set(SceneUniform::LitMode, &l.litMode, RL_SHADER_UNIFORM_INT, 1);
+    set(SceneUniform::LDir, l.lDir.data(), RL_SHADER_UNIFORM_VEC3, kMaxDirectionalLights);
+    set(SceneUniform::LCol, l.lCol.data(), RL_SHADER_UNIFORM_VEC4, kMaxDirectionalLights);
+    if (l.lit == 1) {
+        set(SceneUniform::LBase, &l.lBase, RL_SHADER_UNIFORM_VEC3, 1);
+        set(SceneUniform::LEmis, &l.lEmis, RL_SHADER_UNIFORM_VEC3, 1);
+        set(SceneUniform::LAlpha, &l.lAlpha, RL_SHADER_UNIFORM_FLOAT, 1);
+        return;
+    }
+    set(SceneUniform::ASum, &l.aSum, RL_SHADER_UNIFORM_VEC3, 1);
+    set(SceneUniform::PCount, &l.pCount, RL_SHADER_UNIFORM_INT, 1);
+    set(SceneUniform::PPos, l.pPos.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
+    set(SceneUniform::PAtt, l.pAtt.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
+    set(SceneUniform::PDif, l.pDif.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
+    set(SceneUniform::PAmb, l.pAmb.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
+    set(SceneUniform::MA, l.mA.data(), RL_SHADER_UNIFORM_VEC4, 1);
+    set(SceneUniform::MD, l.mD.data(), RL_SHADER_UNIFORM_VEC4, 1);
+    set(SceneUniform::ME, &l.mE, RL_SHADER_UNIFORM_VEC3, 1);
+    set(SceneUniform::Track, l.track.data(), RL_SHADER_UNIFORM_IVEC3, 1);
+    set(SceneUniform::PSingle, &l.pSingle, RL_SHADER_UNIFORM_INT, 1);
+}
+
+void SceneRenderer::draw(IgbScene& scene, const Mat4& world, const DrawOverrides* overrides) {
+    drawFiltered(scene, world, -1, overrides);
+}
+
+void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, const DrawOverrides* overrides) {
+    // Without a program there is nothing to draw with; the frame shows without the 3D view.
+    if (program_ == 0) return;
+    scene.evaluateTransforms();
+
+    const bool cutting = cut.on && seeThroughActive && !maskPass;
+    const bool fadesFloor = cutting && !cut.silhouette && sceneIndex >= 0 && occluderFade != nullptr;
+    for (size_t i = 0; i < scene.meshes.size(); ++i) {
+        SceneMesh& mesh = scene.meshes[i];
+        if (mesh.vertexArray == 0 || mesh.indices.empty() || !scene.isMeshVisible(static_cast<int>(i))) continue;
+
+        DrawState state = mesh.drawState;
+        if (overrides != nullptr) applyOverrides(*overrides, state);
+
+        // Occluders in front of the player: the far part stays opaque in pass 0,
+        // the near part is drawn faded in pass 1.
+        int32_t part = Whole;
+        float fade = 0.0f;
+        if (fadesFloor) {
+            const uint64_t key = static_cast<uint64_t>(i) + (static_cast<uint64_t>(sceneIndex) << 32);
+            auto found = occluderFade->find(key);
+            if (found != occluderFade->end()) fade = found->second;
+        }
+        if (fade > kFadeThreshold && pass >= 0) {
+            if (state.blendingOn) {
+                part = FadedInPlace;
+            } else if (pass == kPassOpaque) {
+                part = FarOnly;
+            } else if (pass == kPassBlended) {
+                if (fade >= kFadeGone) continue;
+                part = NearFaded;
+                state.blendingOn = true;
+                state.blendSource = 4;
+                state.blendDestination = 5;
+                state.depthWriteOn = false;
+            }
+        }
+        if (pass == kPassOpaque && state.blendingOn) continue;
+        if (pass == kPassBlended && !state.blendingOn) continue;
+
+        Mat4 w;
+        mat4Multiply(w, scene.meshWorldMatrix(mesh), world);
+        Mat4 modelView;
+        mat4Multiply(modelView, w, view);
+        Mat4 mvp;
+        mat4Multiply(mvp, modelView, projection);
+        setMatrix(SceneUniform::Mvp, mvp);
+        setMatrix(SceneUniform::ModelView, modelView);
+        setMatrix(SceneUniform::Model, w);
+        const int tt = state.textureTransform;
+        const bool animatedTexture = tt >= 0 && static_cast<size_t>(tt) < scene.transforms.size();
+        setMatrix(SceneUniform::TexMatrix, animatedTexture ? scene.transforms[static_cast<size_t>(tt)].current
+                                                           : state.textureMatrix);
+
+        uploadLights(state);
+        rlColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
+
+        const bool textured = state.texturingOn && state.texture != nullptr && state.texture->id != 0;
+        const int32_t cutMode = cutting ? (cut.silhouette ? 2 : 1) : 0;
+        setInt(SceneUniform::TexMatrixEnabled, state.textureMatrixOn ? 1 : 0);
+        setInt(SceneUniform::TexEnabled, textured ? 1 : 0);
+        setInt(SceneUniform::AlphaTest, state.alphaTestOn ? 1 : 0);
+        setInt(SceneUniform::AlphaFunc, state.alphaFunction);
+        // The console compares whole alpha steps (128 = 1.0).
+        setFloat(SceneUniform::AlphaRef, static_cast<float>(static_cast<int32_t>(state.alphaReference * 128.0f)));
+        setInt(SceneUniform::FogEnabled, fogOn ? 1 : 0);
+        setInt(SceneUniform::CutMode, cutMode);
+        setInt(SceneUniform::MaskMode, maskPass ? 1 : 0);
+        setFloat(SceneUniform::CutAlpha, 1.0f - fade);
+        setInt(SceneUniform::CutPart, part);
+        if (cutMode != 0) {
+            const bool character = sceneIndex < 0;
+            setInt(SceneUniform::CutDither, character ? 1 : 0);
+            setFloat(SceneUniform::CutStrength, character ? chrCutStrength : cut.strength);
+            setFloat(SceneUniform::CutDepth, cut.depth);
+            setFloat(SceneUniform::CutFloorY, character ? kNoFloorProtection : cut.floorY);
+            setFloat(SceneUniform::CutDotPx, cut.dotPx);
+            setVec2(SceneUniform::CutNear, cut.near);
+            setVec2(SceneUniform::CutChrNear, cut.chrNear);
+            if (cut.silhouette && cut.maskTexture != 0) {
+                setInt(SceneUniform::CutMask, kMaskTextureUnit);
+                setVec2(SceneUniform::CutMaskSize, cut.maskSize);
+                rlActiveTextureSlot(kMaskTextureUnit);
+                rlEnableTexture(cut.maskTexture);
+                rlActiveTextureSlot(0);
+            }
+        }
+
+        if (textured) rlEnableTexture(state.texture->id);
+        else rlDisableTexture();
+
+        if (state.blendingOn) {
+            rlEnableColorBlend();
+            rlSetBlendFactors(blendFactorToGl(state.blendSource), blendFactorToGl(state.blendDestination),
+                              RL_FUNC_ADD);
+            rlSetBlendMode(RL_BLEND_CUSTOM);
+            // A blend mode change flushes raylib's batch with its own program.
+            rlEnableShader(program_);
+        } else {
+            rlDisableColorBlend();
+        }
+        if (state.depthWriteOn) rlEnableDepthMask();
+        else rlDisableDepthMask();
+        if (state.cullingOn) {
+            rlEnableBackfaceCulling();
+            rlSetCullFace(state.cullMode == 0 ? RL_CULL_FACE_BACK : RL_CULL_FACE_FRONT);
+        } else {
+            rlDisableBackfaceCulling();
+        }
+
+        rlEnableVertexArray(mesh.vertexArray);
+        if (mesh.colors.empty()) rlSetVertexAttributeDefault(2, state.color.data(), RL_SHADER_ATTRIB_VEC4, 1);
+        if (mesh.normals.empty()) {
+            const float up[3] = {0.0f, 0.0f, 1.0f};
+            rlSetVertexAttributeDefault(1, up, RL_SHADER_ATTRIB_VEC3, 1);
+        }
+        if (mesh.texCoords.empty()) {
+            const float origin[2] = {0.0f, 0.0f};
+            rlSetVertexAttributeDefault(3, origin, RL_SHADER_ATTRIB_VEC2, 1);
+        }
+        rlDrawVertexArrayElements(0, static_cast<int>(mesh.indices.size()), nullptr);
+        rlDisableVertexArray();
+    }
+}
+
+void SceneRenderer::endFrame() {
+    rlColorMask(true, true, true, true);
+    rlDisableVertexArray();
+    rlActiveTextureSlot(kMaskTextureUnit);
+    rlDisableTexture();
+    rlActiveTextureSlot(0);
+    rlDisableTexture();
+    rlDisableShader();
+    rlEnableColorBlend();
+    rlSetBlendMode(RL_BLEND_ALPHA);
+    rlEnableDepthMask();
+    rlEnableBackfaceCulling();
+    rlSetCullFace(RL_CULL_FACE_BACK);
+}
+
+}  // namespace zimbrel::alchemy

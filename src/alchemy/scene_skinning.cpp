@@ -1,0 +1,187 @@
+// CPU skinning of scene meshes and their GPU vertex arrays and buffers.
+#include "alchemy/igb_scene.h"
+#include "alchemy/scene_live_counts.h"
+
+#include "rlgl.h"
+
+#include <cmath>
+
+namespace zimbrel::alchemy {
+
+namespace {
+
+// Vertex attribute locations of the scene program.
+constexpr unsigned kPositionLocation = 0;
+constexpr unsigned kNormalLocation = 1;
+constexpr unsigned kColorLocation = 2;
+constexpr unsigned kTexCoordLocation = 3;
+
+constexpr float kMinNormalLength = 1e-6f;
+
+
+void transformPoint(const Mat4& m, const float* p, float* out) {
+    out[0] = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
+    out[1] = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+    out[2] = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
+}
+
+void transformNormal(const Mat4& m, const float* p, float* out) {
+    out[0] = p[0] * m[0] + p[1] * m[4] + p[2] * m[8];
+    out[1] = p[0] * m[1] + p[1] * m[5] + p[2] * m[9];
+    out[2] = p[0] * m[2] + p[1] * m[6] + p[2] * m[10];
+}
+
+void normalise(float* v) {
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > kMinNormalLength) {
+        v[0] /= length;
+        v[1] /= length;
+        v[2] /= length;
+    }
+}
+
+Mat4 product(const Mat4& a, const Mat4& b) {
+    Mat4 out;
+    return mat4Multiply(out, a, b);
+}
+
+void paletteSkin(const SceneSkeleton& skeleton, SceneMesh& mesh, std::span<const Mat4> bones) {
+    std::vector<Mat4> palette(mesh.bonePalette.size(), kMat4Identity);
+    for (size_t j = 0; j < palette.size(); ++j) {
+        const int32_t joint = mesh.bonePalette[j];
+        if (joint < 0 || size_t(joint) >= skeleton.inverseJoints.size()) continue;
+        const int32_t bone = skeleton.jointToBone[size_t(joint)];
+        if (bone < 0 || size_t(bone) >= bones.size()) continue;
+        palette[j] = product(skeleton.inverseJoints[size_t(joint)], bones[size_t(bone)]);
+    }
+
+    const size_t k = size_t(mesh.weightsPerVertex);
+    const size_t n = mesh.vertexCount();
+    const bool hasNormals = mesh.normals.size() == mesh.positions.size();
+    for (size_t v = 0; v < n; ++v) {
+        float pos[3] = {0, 0, 0}, nrm[3] = {0, 0, 0}, total = 0;
+        for (size_t j = 0; j < k; ++j) {
+            const float w = mesh.blendWeights[v * k + j];
+            if (w == 0.0f) continue;
+            const size_t index = mesh.blendIndices[v * k + j];
+            if (index >= palette.size()) continue;
+            float t[3];
+            transformPoint(palette[index], &mesh.positions[v * 3], t);
+            for (int c = 0; c < 3; ++c) pos[c] += t[c] * w;
+            if (hasNormals) {
+                transformNormal(palette[index], &mesh.normals[v * 3], t);
+                for (int c = 0; c < 3; ++c) nrm[c] += t[c] * w;
+            }
+            total += w;
+        }
+        if (total <= 0.0f) continue;  // keeps the rest position
+        // The weights are not divided by their total: the console game does not either.
+        for (int c = 0; c < 3; ++c) mesh.skinnedPositions[v * 3 + c] = pos[c];
+        if (hasNormals) {
+            normalise(nrm);
+            for (int c = 0; c < 3; ++c) mesh.skinnedNormals[v * 3 + c] = nrm[c];
+        }
+    }
+}
+
+void rigidSkin(const SceneSkeleton& skeleton, SceneMesh& mesh, std::span<const Mat4> bones) {
+    const size_t b = size_t(mesh.boneIndex);
+    Mat4 inverseBind, inverseOffset;
+    if (!mat4Inverse(skeleton.bindMatrices[b], inverseBind) || !mat4Inverse(mesh.boneOffset, inverseOffset)) return;
+    const Mat4 m = product(product(product(mesh.boneOffset, bones[b]), inverseBind), inverseOffset);
+    const size_t n = mesh.vertexCount();
+    for (size_t v = 0; v < n; ++v) transformPoint(m, &mesh.positions[v * 3], &mesh.skinnedPositions[v * 3]);
+    for (size_t v = 0; v < mesh.normals.size() / 3; ++v) {
+        transformNormal(m, &mesh.normals[v * 3], &mesh.skinnedNormals[v * 3]);
+        normalise(&mesh.skinnedNormals[v * 3]);
+    }
+}
+
+}  // namespace
+
+void IgbScene::skinMesh(SceneMesh& mesh, std::span<const Mat4> boneMatrices) const {
+    mesh.skinnedPositions = mesh.positions;  // reuses the arrays' storage after the first time
+    mesh.skinnedNormals = mesh.normals;
+    const size_t n = mesh.vertexCount();
+    const size_t k = size_t(mesh.weightsPerVertex);
+    if (mesh.skinned && k > 0 && mesh.blendWeights.size() >= n * k && mesh.blendIndices.size() >= n * k) {
+        paletteSkin(skeleton, mesh, boneMatrices);
+    } else if (mesh.boneIndex >= 0 && size_t(mesh.boneIndex) < boneMatrices.size() &&
+               size_t(mesh.boneIndex) < skeleton.bindMatrices.size()) {
+        rigidSkin(skeleton, mesh, boneMatrices);
+    }
+}
+
+void IgbScene::applyBoneMatrices(std::span<const Mat4> boneMatrices) {
+    for (SceneMesh& mesh : meshes) {
+        skinMesh(mesh, boneMatrices);
+        if (mesh.positionBuffer)
+            rlUpdateVertexBuffer(mesh.positionBuffer, mesh.skinnedPositions.data(),
+                                 int(mesh.skinnedPositions.size() * sizeof(float)), 0);
+        if (mesh.normalBuffer && !mesh.skinnedNormals.empty())
+            rlUpdateVertexBuffer(mesh.normalBuffer, mesh.skinnedNormals.data(),
+                                 int(mesh.skinnedNormals.size() * sizeof(float)), 0);
+    }
+}
+
+void IgbScene::skinToBind() { applyBoneMatrices(skeleton.bindMatrices); }
+
+void IgbScene::setSkeleton(const SceneSkeleton& other) {
+    skeleton = other;
+    skinToBind();
+}
+
+void IgbScene::uploadMesh(SceneMesh& mesh) {
+    const size_t n = mesh.vertexCount();
+    const bool dynamic = mesh.skinned || mesh.boneIndex >= 0;
+    mesh.vertexArray = rlLoadVertexArray();
+    if (mesh.vertexArray) sceneLiveMeshAdd(1);
+    rlEnableVertexArray(mesh.vertexArray);
+
+    mesh.positionBuffer = rlLoadVertexBuffer(mesh.skinnedPositions.data(), int(n * 12), dynamic);
+    rlSetVertexAttribute(kPositionLocation, 3, RL_FLOAT, false, 0, 0);
+    rlEnableVertexAttribute(kPositionLocation);
+
+    if (!mesh.normals.empty()) {
+        mesh.normalBuffer = rlLoadVertexBuffer(mesh.skinnedNormals.data(), int(n * 12), dynamic);
+        rlSetVertexAttribute(kNormalLocation, 3, RL_FLOAT, false, 0, 0);
+        rlEnableVertexAttribute(kNormalLocation);
+    } else {
+        rlDisableVertexAttribute(kNormalLocation);
+    }
+    if (!mesh.colors.empty()) {
+        mesh.colorBuffer = rlLoadVertexBuffer(mesh.colors.data(), int(n * 4), false);
+        rlSetVertexAttribute(kColorLocation, 4, RL_UNSIGNED_BYTE, true, 0, 0);
+        rlEnableVertexAttribute(kColorLocation);
+    } else {
+        rlDisableVertexAttribute(kColorLocation);
+    }
+    if (!mesh.texCoords.empty()) {
+        mesh.texCoordBuffer = rlLoadVertexBuffer(mesh.texCoords.data(), int(n * 8), false);
+        rlSetVertexAttribute(kTexCoordLocation, 2, RL_FLOAT, false, 0, 0);
+        rlEnableVertexAttribute(kTexCoordLocation);
+    } else {
+        rlDisableVertexAttribute(kTexCoordLocation);
+    }
+    mesh.indexBuffer = rlLoadVertexBufferElement(mesh.indices.data(), int(mesh.indices.size() * 2), false);
+    rlDisableVertexArray();
+}
+
+void IgbScene::releaseMeshes() {
+    for (SceneMesh& mesh : meshes) {
+        if (mesh.vertexArray) {
+            sceneLiveMeshAdd(-1);
+            rlUnloadVertexArray(mesh.vertexArray);
+            mesh.vertexArray = 0;
+        }
+        for (uint32_t* buffer : {&mesh.positionBuffer, &mesh.normalBuffer, &mesh.colorBuffer, &mesh.texCoordBuffer,
+                                 &mesh.indexBuffer}) {
+            if (*buffer) rlUnloadVertexBuffer(*buffer);
+            *buffer = 0;
+        }
+    }
+}
+
+IgbScene::~IgbScene() { releaseMeshes(); }
+
+}  // namespace zimbrel::alchemy

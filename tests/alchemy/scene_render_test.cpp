@@ -1,0 +1,602 @@
+// The scene renderer drawing real built scenes into a render target, read back.
+// Expected pixels are worked out here from the console's colour rules, not
+// taken from the renderer.
+#include "alchemy/scene_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "fixtures/scene_build_fixture.h"
+#include "platform/gl_test_window.h"
+#include "raylib.h"
+#include "rlgl.h"
+
+using namespace zimbrel::alchemy;
+using namespace zimbrel::test;
+
+namespace {
+
+constexpr int kSize = 64;
+constexpr Color kBlack{0, 0, 0, 255};
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// A byte as the framebuffer stores a 0..1 value.
+int toByte(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+
+// Eye depth d maps to depth-buffer d / 1000; x and y pass straight through, so a
+// quad spanning -1..1 fills the target.
+Mat4 depthProjection() {
+    Mat4 m = kMat4Identity;
+    m[10] = -1.0f / 1000.0f;
+    return m;
+}
+
+struct QuadDesc {
+    float depth = 100.0f;  // eye distance: the quad lies at z = -depth
+    std::array<uint8_t, 4> color{128, 128, 128, 128};
+    bool colors = true;
+    bool texCoords = false;
+};
+
+// A quad over the whole target facing the camera (normal +z), as one strip.
+int quadGeometry(IgbBuilder& b, const QuadDesc& q, std::vector<int> attributes) {
+    IgbVertexDesc v;
+    const float z = -q.depth;
+    v.positions = {-1, -1, z, 1, -1, z, -1, 1, z, 1, 1, z};
+    v.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    if (q.colors) {
+        for (int i = 0; i < 4; ++i) v.colors.insert(v.colors.end(), q.color.begin(), q.color.end());
+    }
+    if (q.texCoords) v.texCoords = {0, 0, 1, 0, 0, 1, 1, 1};
+    attributes.push_back(igbGeometryAttr(b, igbVertexArray(b, v)));
+    return igbGeometry(b, "quad", attributes);
+}
+
+int unlit(IgbBuilder& b) { return b.object("igLightingStateAttr", {{"_enabled", igbBool(false)}}); }
+
+std::vector<int> blendAttributes(IgbBuilder& b, int32_t src, int32_t dst) {
+    return {b.object("igBlendStateAttr", {{"_enabled", igbBool(true)}}),
+            b.object("igBlendFunctionAttr", {{"_src", igbEnum(src)}, {"_dst", igbEnum(dst)}})};
+}
+
+std::vector<int> concat(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class SceneRender : public SceneBuildTest {
+protected:
+    void SetUp() override {
+        SceneBuildTest::SetUp();
+        renderer_ = std::make_unique<SceneRenderer>();
+        ASSERT_TRUE(renderer_->init());
+        target_ = LoadRenderTexture(kSize, kSize);
+        ASSERT_NE(target_.id, 0u);
+    }
+    void TearDown() override {
+        UnloadRenderTexture(target_);
+        if (renderer_ && renderer_->program() != 0) rlUnloadShaderProgram(renderer_->program());
+    }
+
+    // Builds a scene whose root holds the given geometry nodes.
+    BuiltScene sceneOf(IgbBuilder& b, const std::vector<int>& geometries) {
+        igbSceneInfo(b, igbNode(b, "igGroup", "root", geometries));
+        BuiltScene s = build(b);
+        EXPECT_TRUE(s.warnings.empty());
+        return s;
+    }
+
+    // Clears the target, runs the draws inside one renderer frame and reads back.
+    std::unique_ptr<Readback> render(const std::function<void(SceneRenderer&)>& draws, Color clear = kBlack) {
+        BeginTextureMode(target_);
+        ClearBackground(clear);
+        renderer_->beginFrame(kMat4Identity, depthProjection());
+        draws(*renderer_);
+        renderer_->endFrame();
+        EndTextureMode();
+        return std::make_unique<Readback>(target_);
+    }
+
+    std::unique_ptr<SceneRenderer> renderer_;
+    RenderTexture2D target_{};
+};
+
+// ---------------------------------------------------------------------------
+// Colour units
+
+TEST_F(SceneRender, UnlitVertexColour128WithWhiteTexelGives128) {
+    IgbBuilder b;
+    const int image = igbImage(b, {.name = "white", .width = 1, .height = 1, .bitsDepth = 32,
+                                   .pixels = {255, 255, 255, 0x80}});
+    const int texture = igbTextureAttr(b, {.image = image});
+    const int bind = b.object("igTextureBindAttr", {{"_texture", igbRef(texture)}});
+    const int enable = b.object("igTextureStateAttr", {{"_enabled", igbBool(true)}});
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.texCoords = true}, {bind, enable, unlit(b)})});
+    ASSERT_NE(s.scene->meshes[0].drawState.texture, nullptr);
+
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    // 128 / 255 x 255 / 128 x 128 / 255: an unlit byte c ends as c / 255.
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{128, 128, 128, 128}));
+    EXPECT_TRUE(colorNear(px->at(0, 0), Color{128, 128, 128, 128}));
+}
+
+TEST_F(SceneRender, UnlitColoursWithoutTextureAndMissingStreams) {
+    IgbBuilder b;
+    BuiltScene withBytes = sceneOf(b, {quadGeometry(b, {.color = {200, 60, 10, 255}}, {unlit(b)})});
+    IgbBuilder c;
+    const int color2 = c.object("igColorAttr", {{"_color", igbVec4(0.25f, 0.5f, 1.0f, 1.0f)}});
+    BuiltScene constant = sceneOf(c, {quadGeometry(c, {.colors = false}, {color2, unlit(c)})});
+
+    auto px = render([&](SceneRenderer& r) { r.draw(*withBytes.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(10, 10), Color{200, 60, 10, 255}));
+    // Without a colour stream the state's colour stands in for the normalised bytes.
+    px = render([&](SceneRenderer& r) { r.draw(*constant.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(10, 10), Color{uint8_t(toByte(0.25)), uint8_t(toByte(0.5)), 255, 255}));
+}
+
+TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
+    IgbBuilder b;
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {100, 100, 100, 255}}, {unlit(b)})});
+    renderer_->vertexColorScale = {1.0f, 0.5f, 128.0f / 255.0f, 0.5f};
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    const double c = 100.0 / 255.0 * 255.0 / 128.0;
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{uint8_t(toByte(c)), uint8_t(toByte(c * 0.5)),
+                                               uint8_t(toByte(c * 128 / 255)), uint8_t(toByte(0.5))}));
+}
+
+TEST_F(SceneRender, WorldAndViewApplyAsRowVectorProducts) {
+    IgbBuilder b;
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = 0, .color = {255, 255, 255, 255}}, {unlit(b)})});
+    // World: half size, then half a screen to the right; view: 100 units in front of the eye.
+    Mat4 world = kMat4Identity;
+    world[0] = world[5] = world[10] = 0.5f;
+    world[12] = 0.5f;
+    Mat4 view;
+    mat4Translation(view, 0, 0, -100);
+    BeginTextureMode(target_);
+    ClearBackground(kBlack);
+    renderer_->setFog(true, {1, 0, 0, 1}, 100, 200);  // depth 100: exactly no fog
+    renderer_->beginFrame(view, depthProjection());
+    renderer_->draw(*s.scene, world);
+    renderer_->endFrame();
+    renderer_->setFog(false, {0, 0, 0, 1}, 0, 1);
+    EndTextureMode();
+    Readback px(target_);
+    EXPECT_TRUE(colorNear(px.at(48, 32), Color{255, 255, 255, 255}));
+    EXPECT_TRUE(colorNear(px.at(16, 32), kBlack));
+    EXPECT_TRUE(colorNear(px.at(48, 8), kBlack));
+}
+
+// ---------------------------------------------------------------------------
+// Lighting stages
+
+LightRecord directionalLight(Vec3 direction, std::array<float, 4> diffuse, std::array<float, 4> ambient) {
+    LightRecord l;
+    l.point = 0;
+    l.direction = direction;
+    l.diffuse = diffuse;
+    l.ambient = ambient;
+    return l;
+}
+
+TEST_F(SceneRender, LitVertexAgainstOneDirectionalLight) {
+    // Default material mode 3: ambient and diffuse follow the vertex colour.
+    IgbBuilder b;
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {200, 100, 160, 128}}, {})});
+    LightList lights;
+    // Shining down and away at 0.6 of full strength against the +z normal.
+    lights.records.push_back(directionalLight({0, -0.8f, -0.6f}, {1, 0.5f, 0.25f, 1}, {0.1f, 0.2f, 0, 1}));
+    renderer_->lights = &lights;
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    renderer_->clearLights();
+
+    const double d = 0.6;
+    const double lit[3] = {(0.1 + d * 1.0) * 200, (0.2 + d * 0.5) * 100, (0.0 + d * 0.25) * 160};
+    // Lit bytes / 255, then x 255/128 x 128/255 in the fragment; lit alpha 128 / 128.
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{uint8_t(toByte(lit[0] / 255)), uint8_t(toByte(lit[1] / 255)),
+                                               uint8_t(toByte(lit[2] / 255)), 255}));
+}
+
+TEST_F(SceneRender, StraightLightOnFullColourGives128AndOpaqueAlpha) {
+    IgbBuilder b;
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {128, 128, 128, 128}}, {})});
+    LightList lights;
+    lights.records.push_back(directionalLight({0, 0, -1}, {1, 1, 1, 1}, {0, 0, 0, 1}));
+    renderer_->lights = &lights;
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{128, 128, 128, 255}));
+}
+
+TEST_F(SceneRender, MaterialColoursInModeZero) {
+    IgbBuilder b;
+    const int material = b.object("igMaterialAttr", {{"_diffuse", igbVec4(0.5f, 0.5f, 0.5f, 0.5f)},
+                                                     {"_ambient", igbVec4(0.2f, 0.2f, 0.2f, 1)},
+                                                     {"_emission", igbVec4(0.1f, 0, 0, 1)}});
+    const int mode = b.object("igMaterialModeAttr", {{"_mode", igbEnum(0)}});
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {10, 20, 30, 40}}, {material, mode})});
+    LightList lights;
+    lights.records.push_back(directionalLight({0, -0.8f, -0.6f}, {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}));
+    renderer_->lights = &lights;
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    // Base (G A + E) x 255 + A x 255 x La, plus d x D x 255 x Ld; alpha from the material.
+    const double base[3] = {0.1 * 255 + 0.2 * 255 * 0.5, 0.2 * 255 * 0.5, 0.2 * 255 * 0.5};
+    const double s_ = 0.6 * 0.5 * 255;
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{uint8_t(toByte((base[0] + s_) / 255)),
+                                               uint8_t(toByte((base[1] + s_) / 255)),
+                                               uint8_t(toByte((base[2] + s_) / 255)), uint8_t(toByte(0.5))}));
+}
+
+TEST_F(SceneRender, SinglePointLightWithoutAttenuation) {
+    IgbBuilder b;
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {200, 100, 40, 255}}, {})});
+    LightList lights;
+    LightRecord point;
+    point.point = 1;
+    point.position = Vec3{0, 0, 1000};
+    point.attenuation = Vec3{1, 0, 0};
+    point.diffuse = {0.5f, 0.5f, 0.5f, 1};
+    point.ambient = {0.25f, 0.25f, 0.25f, 1};
+    lights.records.push_back(point);
+    renderer_->lights = &lights;
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    // Vertex colour for ambient and diffuse: c x (0.5 n.L + 0.25) with n.L ~ 1; alpha
+    // follows the vertex (255) but one point light alone limits it to 128.
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{uint8_t(toByte(150.0 / 255)), uint8_t(toByte(75.0 / 255)),
+                                               uint8_t(toByte(30.0 / 255)), 255}));
+}
+
+// ---------------------------------------------------------------------------
+// Alpha test
+
+TEST_F(SceneRender, AlphaTestComparesWholeConsoleSteps) {
+    struct Case {
+        int32_t function;
+        float reference;
+        uint8_t alpha;
+        bool drawn;
+    };
+    // floor(a / 255 x 128 + 0.001) against floor(reference x 128).
+    const Case cases[] = {
+        {4, 0.0f, 2, true},       // 1 > 0
+        {4, 0.0f, 1, false},      // 0 > 0 fails
+        {6, 0.5f, 128, true},     // 64 >= 64
+        {6, 0.5f, 127, false},    // 63 >= 64 fails
+        {2, 0.999f, 254, true},   // reference 127: 127 == 127
+        {2, 0.999f, 255, false},  // 128 == 127 fails
+        {1, 0.5f, 127, true},     // 63 < 64
+        {1, 0.5f, 128, false},
+        {3, 0.5f, 128, true},
+        {5, 0.0f, 0, false},
+        {0, 0.0f, 255, false},
+        {7, 0.0f, 0, true},
+    };
+    for (const Case& c : cases) {
+        IgbBuilder b;
+        const int on = b.object("igAlphaStateAttr", {{"_enabled", igbBool(true)}});
+        const int function =
+            b.object("igAlphaFunctionAttr", {{"_func", igbEnum(c.function)}, {"_refValue", igbFloat(c.reference)}});
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {255, 255, 255, c.alpha}}, {on, function, unlit(b)})});
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        const Color expected = c.drawn ? Color{255, 255, 255, c.alpha} : kBlack;
+        EXPECT_TRUE(colorNear(px->at(32, 32), expected))
+            << "function " << c.function << " reference " << c.reference << " alpha " << int(c.alpha);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fog
+
+TEST_F(SceneRender, LinearFogAtNearMiddleAndFar) {
+    struct Case {
+        float depth;
+        double f;  // share of the object's own colour
+    };
+    const Case cases[] = {{100, 1.0}, {150, 0.75}, {200, 0.5}, {300, 0.0}, {400, 0.0}, {50, 1.0}};
+    for (const Case& c : cases) {
+        IgbBuilder b;
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = c.depth, .color = {255, 255, 0, 255}}, {unlit(b)})});
+        renderer_->setFog(true, {0, 0, 1, 1}, 100, 300);
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        renderer_->setFog(false, {0, 0, 0, 1}, 0, 1);
+        // Object colour (1, 1, 0) after 255/128 x 128/255 is (1, 1, 0); fog (0, 0, 1).
+        const Color expected{uint8_t(toByte(c.f)), uint8_t(toByte(c.f)), uint8_t(toByte(1 - c.f)), 255};
+        EXPECT_TRUE(colorNear(px->at(32, 32), expected)) << "depth " << c.depth;
+    }
+}
+
+TEST_F(SceneRender, FogWithNearEqualToFarIsAHardEdge) {
+    IgbBuilder b;
+    BuiltScene before = sceneOf(b, {quadGeometry(b, {.depth = 199.0f, .color = {255, 255, 255, 255}}, {unlit(b)})});
+    IgbBuilder c;
+    BuiltScene after = sceneOf(c, {quadGeometry(c, {.depth = 201.0f, .color = {255, 255, 255, 255}}, {unlit(c)})});
+    renderer_->setFog(true, {1, 0, 0, 1}, 200, 200);
+    auto px = render([&](SceneRenderer& r) { r.draw(*before.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{255, 255, 255, 255}));
+    px = render([&](SceneRenderer& r) { r.draw(*after.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{255, 0, 0, 255}));
+}
+
+// ---------------------------------------------------------------------------
+// Passes and blending
+
+// GL's factor for one channel.
+double factor(int32_t code, const double src[4], const double dst[4], int channel) {
+    switch (code) {
+        case 0: return 0;
+        case 1: return 1;
+        case 2: return src[channel];
+        case 3: return 1 - src[channel];
+        case 4: return src[3];
+        case 5: return 1 - src[3];
+        case 6: return dst[3];
+        case 7: return 1 - dst[3];
+        case 8: return dst[channel];
+        case 9: return 1 - dst[channel];
+        default: return 1;
+    }
+}
+
+TEST_F(SceneRender, BlendingModesOverAnOpaqueBackground) {
+    struct Case {
+        int32_t src, dst;
+    };
+    const Case cases[] = {{4, 5}, {4, 1}, {1, 1}, {8, 0}, {0, 2}, {6, 7}, {1, 0}};
+    const double src[4] = {200 / 255.0, 100 / 255.0, 50 / 255.0, 128 / 255.0};
+    const double dst[4] = {64 / 255.0, 64 / 255.0, 64 / 255.0, 1.0};
+    for (const Case& c : cases) {
+        IgbBuilder b;
+        const int back = quadGeometry(b, {.depth = 200, .color = {64, 64, 64, 255}}, {unlit(b)});
+        const int front = quadGeometry(b, {.depth = 100, .color = {200, 100, 50, 128}},
+                                       concat(blendAttributes(b, c.src, c.dst), {unlit(b)}));
+        BuiltScene s = sceneOf(b, {front, back});  // the blended mesh first in the list
+        auto px = render([&](SceneRenderer& r) {
+            r.drawFiltered(*s.scene, kMat4Identity, 0);
+            r.drawFiltered(*s.scene, kMat4Identity, 1);
+        });
+        int out[4];
+        for (int ch = 0; ch < 4; ++ch) {
+            out[ch] = toByte(src[ch] * factor(c.src, src, dst, ch) + dst[ch] * factor(c.dst, src, dst, ch));
+        }
+        EXPECT_TRUE(colorNear(px->at(32, 32), Color{uint8_t(out[0]), uint8_t(out[1]), uint8_t(out[2]),
+                                                   uint8_t(out[3])}, 2))
+            << "factors " << c.src << "/" << c.dst;
+    }
+}
+
+TEST_F(SceneRender, PassesSeparateOpaqueAndBlendedMeshes) {
+    IgbBuilder b;
+    const int opaque = quadGeometry(b, {.depth = 200, .color = {0, 255, 0, 255}}, {unlit(b)});
+    const int blended =
+        quadGeometry(b, {.depth = 100, .color = {255, 0, 0, 255}}, concat(blendAttributes(b, 1, 0), {unlit(b)}));
+    BuiltScene s = sceneOf(b, {opaque, blended});
+    auto px = render([&](SceneRenderer& r) { r.drawFiltered(*s.scene, kMat4Identity, 0); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{0, 255, 0, 255}));
+    px = render([&](SceneRenderer& r) { r.drawFiltered(*s.scene, kMat4Identity, 1); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{255, 0, 0, 255}));
+
+    // Overrides that switch blending on move the opaque mesh to pass 1.
+    DrawOverrides blendOn;
+    blendOn.blendingSet = true;
+    blendOn.blending = true;
+    blendOn.blendFactorsSet = true;
+    blendOn.blendSource = 1;
+    blendOn.blendDestination = 1;
+    px = render([&](SceneRenderer& r) { r.drawFiltered(*s.scene, kMat4Identity, 0, &blendOn); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), kBlack));
+    px = render([&](SceneRenderer& r) { r.drawFiltered(*s.scene, kMat4Identity, 1, &blendOn); }, Color{0, 0, 255, 255});
+    // Additive: the near red over the far green over the blue clear.
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{255, 255, 255, 255}));
+}
+
+TEST_F(SceneRender, ColourMaskAndDepthWriteOverrides) {
+    IgbBuilder b;
+    BuiltScene near = sceneOf(b, {quadGeometry(b, {.depth = 100, .color = {255, 0, 0, 255}}, {unlit(b)})});
+    IgbBuilder c;
+    BuiltScene far = sceneOf(c, {quadGeometry(c, {.depth = 200, .color = {0, 255, 0, 255}}, {unlit(c)})});
+    // Depth only: nothing shows, yet the far quad behind is hidden.
+    DrawOverrides depthOnly;
+    depthOnly.colorMaskSet = true;
+    depthOnly.colorMask = {false, false, false, false};
+    auto px = render([&](SceneRenderer& r) {
+        r.draw(*near.scene, kMat4Identity, &depthOnly);
+        r.draw(*far.scene, kMat4Identity);
+    });
+    EXPECT_TRUE(colorNear(px->at(32, 32), kBlack));
+    // Without depth writes the far quad shows through.
+    DrawOverrides noDepth;
+    noDepth.depthWriteSet = true;
+    noDepth.depthWrite = false;
+    px = render([&](SceneRenderer& r) {
+        r.draw(*near.scene, kMat4Identity, &noDepth);
+        r.draw(*far.scene, kMat4Identity);
+    });
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{0, 255, 0, 255}));
+}
+
+TEST_F(SceneRender, EndFrameLeavesRaylibDrawingUsable) {
+    IgbBuilder b;
+    BuiltScene s =
+        sceneOf(b, {quadGeometry(b, {.color = {0, 0, 255, 255}}, concat(blendAttributes(b, 1, 1), {unlit(b)}))});
+    BeginTextureMode(target_);
+    ClearBackground(kBlack);
+    renderer_->beginFrame(kMat4Identity, depthProjection());
+    renderer_->draw(*s.scene, kMat4Identity);
+    renderer_->endFrame();
+    rlDisableDepthTest();  // as the 2D layer draws: the depth test stays the 3D view's
+    DrawRectangle(0, 0, 16, 16, Color{255, 0, 0, 128});  // alpha blending again
+    rlDrawRenderBatchActive();
+    rlEnableDepthTest();
+    EndTextureMode();
+    Readback px(target_);
+    const double a = 128 / 255.0;
+    EXPECT_TRUE(colorNear(px.at(4, 4), Color{uint8_t(toByte(a)), 0, uint8_t(toByte(1 - a)),
+                                           uint8_t(toByte(a * a + (1 - a)))}, 2));
+    EXPECT_TRUE(colorNear(px.at(40, 40), Color{0, 0, 255, 255}));
+}
+
+// ---------------------------------------------------------------------------
+// See-through
+
+// Whether the character dither drops the fragment at readback (x, row).
+bool dithered(int x, int row, float dotPx, double cut) {
+    const int glY = kSize - 1 - row;
+    const int cx = static_cast<int>(std::floor((x + 0.5) / dotPx)) % 4;
+    const int cy = static_cast<int>(std::floor((glY + 0.5) / dotPx)) % 4;
+    return (kBayer[cy][cx] + 0.5) / 16.0 < cut;
+}
+
+double smoothstep(double a, double b, double x) {
+    double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+TEST_F(SceneRender, CharactersDissolveInABayerPattern) {
+    struct Case {
+        float depth;
+        float strength;
+        float dotPx;
+    };
+    const Case cases[] = {{500, 0.5f, 1}, {100, 0.0f, 1}, {500, 0.3f, 2}, {60, 0.0f, 1}};
+    for (const Case& c : cases) {
+        IgbBuilder b;
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = c.depth, .color = {255, 255, 255, 255}}, {unlit(b)})});
+        renderer_->cut = SceneRenderer::CutParams{};
+        renderer_->cut.on = true;
+        renderer_->cut.dotPx = c.dotPx;
+        renderer_->cut.chrNear = {70, 190};
+        renderer_->cut.floorY = 5.0f;  // above the whole quad: characters ignore it
+        renderer_->chrCutStrength = c.strength;
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        const double cut = std::max(1.0 - smoothstep(70, 190, c.depth), double(c.strength));
+        int mismatches = 0;
+        for (int row = 0; row < 16; ++row) {
+            for (int x = 0; x < 16; ++x) {
+                const Color expected = dithered(x, row, c.dotPx, cut) ? kBlack : Color{255, 255, 255, 255};
+                if (!colorNear(px->at(x, row), expected)) ++mismatches;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "depth " << c.depth << " dot " << c.dotPx;
+    }
+    renderer_->cut = SceneRenderer::CutParams{};
+    renderer_->chrCutStrength = 0;
+}
+
+TEST_F(SceneRender, SeeThroughOnlyWhereActive) {
+    IgbBuilder b;
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = 60, .color = {10, 20, 30, 255}}, {unlit(b)})});
+    renderer_->cut.on = true;
+    renderer_->cut.chrNear = {70, 190};
+    renderer_->seeThroughActive = false;  // the see-through subject itself
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{10, 20, 30, 255}));
+    renderer_->seeThroughActive = true;
+    renderer_->maskPass = true;  // the mask is opaque white whatever the colour
+    px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{255, 255, 255, 255}));
+    renderer_->maskPass = false;
+    px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), kBlack));
+    renderer_->cut = SceneRenderer::CutParams{};
+}
+
+class SceneRenderOccluder : public SceneRender {
+protected:
+    // A floor piece at the given depth; see-through set for a player at eye depth 200.
+    void setUpFloor(float depth, float fade) {
+        IgbBuilder b;
+        scene_ = sceneOf(b, {quadGeometry(b, {.depth = depth, .color = {255, 255, 255, 255}}, {unlit(b)})});
+        fades_[0] = fade;  // mesh 0 of floor piece 0
+        renderer_->cut = SceneRenderer::CutParams{};
+        renderer_->cut.on = true;
+        renderer_->cut.depth = 200;
+        renderer_->cut.floorY = 0;  // the lower half of the target is floor
+        renderer_->cut.strength = 1;
+        renderer_->sceneIndex = 0;
+        renderer_->occluderFade = &fades_;
+    }
+    void TearDown() override {
+        renderer_->cut = SceneRenderer::CutParams{};
+        renderer_->sceneIndex = -1;
+        renderer_->occluderFade = nullptr;
+        SceneRender::TearDown();
+    }
+    std::unique_ptr<Readback> pass(int p, Color clear = Color{0, 0, 255, 255}) {
+        return render([&](SceneRenderer& r) { r.drawFiltered(*scene_.scene, kMat4Identity, p); }, clear);
+    }
+
+    BuiltScene scene_;
+    SceneRenderer::FadeMap fades_;
+};
+
+constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kBlue{0, 0, 255, 255};
+constexpr int kUpper = 16;  // a readback row above world height 0
+constexpr int kLower = 48;  // one below it
+
+TEST_F(SceneRenderOccluder, NearPartFadesAboveTheFloorHeight) {
+    setUpFloor(100, 0.5f);
+    // Pass 0 draws only the far part: near fragments above the floor height go.
+    auto px = pass(0);
+    EXPECT_TRUE(colorNear(px->at(32, kUpper), kBlue));
+    EXPECT_TRUE(colorNear(px->at(32, kLower), kWhite));
+    // Pass 1 draws the near part blended at half opacity.
+    px = pass(1);
+    EXPECT_TRUE(colorNear(px->at(32, kUpper), Color{128, 128, 255, uint8_t(toByte(0.5 * 0.5 + 1 * 0.5))}, 2));
+    // Floor fragments are never faded: drawn again whole.
+    EXPECT_TRUE(colorNear(px->at(32, kLower), kWhite));
+}
+
+TEST_F(SceneRenderOccluder, FarPartStaysWhole) {
+    setUpFloor(300, 0.5f);
+    auto px = pass(0);
+    EXPECT_TRUE(colorNear(px->at(32, kUpper), kWhite));
+    px = pass(1);  // the near part alone: nothing of a far mesh above the floor height
+    EXPECT_TRUE(colorNear(px->at(32, kUpper), kBlue));
+    EXPECT_TRUE(colorNear(px->at(32, kLower), kWhite));
+}
+
+TEST_F(SceneRenderOccluder, AlmostGoneOrBarelyFaded) {
+    setUpFloor(100, 0.995f);
+    EXPECT_TRUE(colorNear(pass(1)->at(32, kUpper), kBlue));  // skipped in pass 1
+    EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kBlue));  // near part cut in pass 0
+    setUpFloor(100, 0.0005f);
+    EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kWhite));  // ignored: drawn whole
+    EXPECT_TRUE(colorNear(pass(1)->at(32, kUpper), kBlue));
+}
+
+TEST_F(SceneRenderOccluder, NearDropAndMissingKey) {
+    setUpFloor(100, 0.0f);
+    fades_.clear();
+    renderer_->cut.near = {150, 150};
+    auto px = pass(0);
+    EXPECT_TRUE(colorNear(px->at(32, kUpper), kBlue));   // closer than near.x: dropped
+    EXPECT_TRUE(colorNear(px->at(32, kLower), kWhite));  // floor height protects
+}
+
+TEST_F(SceneRenderOccluder, SilhouetteCutsThroughThePlayerMask) {
+    setUpFloor(100, 0.5f);
+    renderer_->cut.silhouette = true;
+    // Mask set on the left half of the window.
+    std::vector<uint8_t> mask(kSize * kSize * 4, 0);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize / 2; ++x) mask[(y * kSize + x) * 4] = 255;
+    }
+    const unsigned int maskTexture = rlLoadTexture(mask.data(), kSize, kSize, RL_PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, 1);
+    renderer_->cut.maskTexture = maskTexture;
+    renderer_->cut.maskSize = {float(kSize), float(kSize)};
+    // The fade map is not consulted: the mesh is whole in pass 0, cut where the mask is.
+    auto px = pass(0);
+    EXPECT_TRUE(colorNear(px->at(8, kUpper), kBlue));
+    EXPECT_TRUE(colorNear(px->at(56, kUpper), kWhite));
+    EXPECT_TRUE(colorNear(px->at(8, kLower), kWhite));
+    renderer_->cut.strength = 0.4f;  // too weak to cut
+    EXPECT_TRUE(colorNear(pass(0)->at(8, kUpper), kWhite));
+    rlUnloadTexture(maskTexture);
+}
+
+}  // namespace
