@@ -8,6 +8,7 @@
 #include "game/system_message.h"
 #include "game/task_list.h"
 #include "game/ui/menu_host.h"
+#include "host/pad_input.h"
 
 namespace zimbrel::game {
 
@@ -31,6 +32,7 @@ void FrameState::commonTick() {
     ui::menuFrame();
     gamePauseOverlay(isPaused());
     if (!isPaused()) alchemy::animClockAdvance(kAnimStepNs);
+    padState().update(padBuildRecord());
     if (endOfTickHook) endOfTickHook();
     tickCounter += 1;
 }

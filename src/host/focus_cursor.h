@@ -47,6 +47,20 @@ struct HostCursorState {
     float previousPointerY = -1;
 };
 
+// The game services the cursor handling consults, as one table so that tests
+// can stand in for a running game scene, a movie or an open menu.
+struct CursorServices {
+    bool (*gameSceneActive)() = nullptr;
+    void (*gameCameraMouseLook)(float yaw, float pitch) = nullptr;
+    bool (*moviePlaying)() = nullptr;
+    bool (*menuWantsPointer)() = nullptr;
+    void (*menuPointerInput)(bool inside, float x, float y, bool moved, bool click, bool back, float wheel) = nullptr;
+    void (*menuPointerEnable)(bool enabled) = nullptr;
+};
+// The live table, filled with the game's own services.
+CursorServices& cursorServices();
+CursorServices defaultCursorServices();
+
 // Main loop step 3: this frame's focus and minimise state (from the simulation
 // in shot runs); calls onFocusChanged when focus changed.
 void focusFrameUpdate(HostCursorState& cursor, FocusSimulation& simulation, bool shotRun);

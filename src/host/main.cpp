@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/program.h"
 #include "raylib.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +19,5 @@ int main(int argc, char** argv) {
         CloseWindow();
         return 0;
     }
-    return 0;
+    return zimbrel::runProgram(argc, argv);
 }

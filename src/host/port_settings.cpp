@@ -13,8 +13,6 @@ namespace zimbrel {
 
 namespace {
 
-constexpr std::string_view kFileName = "zimbrel_port.ini";
-
 constexpr std::string_view kDefaultText =
     "; Zimbrel native port - presentation settings (port only; the game's own options are in the save file)\n"
     "; fps: vsync | 30 | 60 | 120 | 144 | uncapped  (the game logic always runs at 29.97 ticks per second)\n"
@@ -174,18 +172,7 @@ bool setPortSetting(std::string_view name, std::string_view value) {
     return false;
 }
 
-void loadPortSettings(const std::filesystem::path& path, bool writeIfMissing) {
-    settingsPath() = path;
-    bool truncated = false;
-    std::optional<std::string> text = settings::readSettingsFile(path, truncated);
-    if (!text) {
-        std::error_code ec;
-        if (!writeIfMissing || std::filesystem::exists(path, ec)) return;
-        std::ofstream out(path);
-        if (out) out << kDefaultText;
-        if (!out) logLine("zimbrel_port.ini: cannot write " + settings::pathText(path));
-        return;
-    }
+void readPortSettingsText(std::string_view text) {
     int reported = 0;
     int unreported = 0;
     auto report = [&](std::string message) {
@@ -196,7 +183,7 @@ void loadPortSettings(const std::filesystem::path& path, bool writeIfMissing) {
             ++unreported;
         }
     };
-    settings::forEachLine(*text, [&](int, std::string_view rawLine) {
+    settings::forEachLine(text, [&](int, std::string_view rawLine) {
         std::string_view line = settings::cutComment(rawLine);
         std::string_view trimmed = settings::trim(line);
         std::size_t eq = line.find('=');
@@ -211,6 +198,21 @@ void loadPortSettings(const std::filesystem::path& path, bool writeIfMissing) {
     if (unreported > 0) {
         logLine("zimbrel_port.ini: " + std::to_string(unreported) + " more ignored lines not shown");
     }
+}
+
+void loadPortSettings(const std::filesystem::path& path, bool writeIfMissing) {
+    settingsPath() = path;
+    bool truncated = false;
+    std::optional<std::string> text = settings::readSettingsFile(path, truncated);
+    if (!text) {
+        std::error_code ec;
+        if (!writeIfMissing || std::filesystem::exists(path, ec)) return;
+        std::ofstream out(path);
+        if (out) out << kDefaultText;
+        if (!out) logLine("zimbrel_port.ini: cannot write " + settings::pathText(path));
+        return;
+    }
+    readPortSettingsText(*text);
     if (truncated) {
         logLine("zimbrel_port.ini: only the first " + std::to_string(settings::kMaxFileBytes) +
                 " bytes were read");

@@ -40,6 +40,10 @@ std::string_view portSettingsDefaultText();
 // written with the default text when writeIfMissing is set.
 void loadPortSettings(const std::filesystem::path& path, bool writeIfMissing);
 
+// Applies the lines of a whole file text to the record, logging each line it
+// ignores.
+void readPortSettingsText(std::string_view text);
+
 // Sets one field from a name and a value (trimmed, any case); false when the
 // name or the value is not accepted.
 bool setPortSetting(std::string_view name, std::string_view value);

@@ -3,16 +3,34 @@
 #pragma once
 
 #include <cstdarg>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "host/iso_reader.h"
 
 namespace zimbrel {
 
-// True means start the game; false means exit with exitCode (0, 2 or 3).
+// True means start the game; false means exit with exitCode:
+// 0 (also after a --setup-data run that succeeded or had nothing to do),
+// 2 (data missing, no usable disc image), 3 (installation failed, cancelled or
+// left the data incomplete, or a --setup-data voice setup failed).
 bool runSetup(int argc, char** argv, int& exitCode);
 
 // True when no argument began with "--" (a double-click or a file dropped on the
 // program): only then are errors shown in message boxes.
 bool isPlainStart();
+
+// What the setup entry hands to the voice setup.
+struct VoiceSetupContext {
+    DiscEdition chosenEdition = DiscEdition::None;
+    std::filesystem::path chosenImage;          // may be empty
+    std::vector<std::filesystem::path> images;  // next to the executable, largest first
+};
+
+// Adds a missing second voice language from a European or Japanese image. False
+// when a voice setup was attempted and failed or was cancelled.
+bool setupVoices(const VoiceSetupContext& context);
 
 // The message shown when the data is missing and no usable disc image exists.
 std::string gameDataNeededText();

@@ -8,6 +8,8 @@
 #include "alchemy/anim_clock.h"
 #include "game/screen_fade.h"
 #include "game/task_list.h"
+#include "host/pad_input.h"
+#include "host/pad_state.h"
 
 namespace zimbrel::game {
 namespace {
@@ -36,8 +38,8 @@ struct FrameStateTest : testing::Test {
 };
 
 // The common tick's steps as far as this shell can see them: tasks, then the
-// fade, then the frame hook, then the animation clock, then the end-of-tick
-// hook, then the counter.
+// fade, then the frame hook, then the animation clock, then the pad, then the
+// end-of-tick hook, then the counter.
 TEST_F(FrameStateTest, CommonTickRunsItsStepsInOrder) {
     ScreenFade::instance().start(0x80000000u, 10, 0);
     uint64_t clockBefore = alchemy::animClockNow();
@@ -48,17 +50,26 @@ TEST_F(FrameStateTest, CommonTickRunsItsStepsInOrder) {
     state.frameHook = [&](bool paused) {
         journal.push_back("frame fade=" + std::to_string(ScreenFade::instance().framesLeft) +
                           " paused=" + std::to_string(paused) +
-                          " clock=" + std::to_string(alchemy::animClockNow() - clockBefore));
+                          " clock=" + std::to_string(alchemy::animClockNow() - clockBefore) +
+                          " cross=" + std::to_string((padState().held & kPadCross) != 0));
     };
     state.endOfTickHook = [&] {
         journal.push_back("end clock=" + std::to_string(alchemy::animClockNow() - clockBefore) +
+                          " cross=" + std::to_string((padState().held & kPadCross) != 0) +
                           " counter=" + std::to_string(state.tickCounter));
     };
+    // The pad record built in this tick carries Cross.
+    padForceButtons(kPadCross, 1);
     state.commonTick();
     TaskList::instance().remove(&task);
-    EXPECT_EQ(journal, (std::vector<std::string>{"task fade=10", "frame fade=9 paused=0 clock=0",
-                                                 "end clock=33333333 counter=0"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"task fade=10", "frame fade=9 paused=0 clock=0 cross=0",
+                                                 "end clock=33333333 cross=1 counter=0"}));
     EXPECT_EQ(state.tickCounter, 1u);
+    // The next tick's pad has no forced buttons left.
+    state.frameHook = nullptr;
+    state.endOfTickHook = nullptr;
+    state.commonTick();
+    EXPECT_EQ(padState().held & kPadCross, 0u);
 }
 
 TEST_F(FrameStateTest, PauseStopsOnlyTheAnimationClock) {

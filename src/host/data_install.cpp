@@ -1,0 +1,306 @@
+#include "host/data_install.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <system_error>
+
+#include "base_folders.h"
+#include "file_copy.h"
+#include "host/data_archive.h"
+#include "host/file_names.h"
+#include "host/install_paths.h"
+#include "host/iso_reader.h"
+#include "log.h"
+#include "os.h"
+
+namespace zimbrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsaBootExecutable = "SLUS_483.05";
+constexpr const char* kSoundArchive = "SOUND_EN/ZMBSOUND.SFS";
+constexpr const char* kMovieFolder = "MOVIE_EN";
+constexpr std::uint64_t kMiB = 1048576;
+
+// A file already in the disc folder is kept when its size matches the image's.
+bool discFileIsCurrent(const fs::path& destination, std::uint32_t size) {
+    std::error_code ec;
+    if (!fs::exists(destination, ec) || ec) return false;
+    const std::uintmax_t have = fs::file_size(destination, ec);
+    return !ec && have == size;
+}
+
+void removeTree(const fs::path& p) {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+}
+
+void removeFile(const fs::path& p) {
+    std::error_code ec;
+    fs::remove(p, ec);
+}
+
+// What the data phase copies: the plan in DATA.BIN order and DATA.BIN's first byte.
+struct DataPlan {
+    std::vector<ExtractEntry> files;
+    std::uint64_t binStart = 0;
+};
+
+class UsaInstall {
+public:
+    UsaInstall(const fs::path& image, const fs::path& exeFolder, SetupProgress& progress, std::string& errorText)
+        : imagePath_(image),
+          assets_(exeFolder / "assets"),
+          assetsPartial_(exeFolder / "assets.partial"),
+          disc_(exeFolder / "disc"),
+          exeFolder_(exeFolder),
+          progress_(progress),
+          error_(errorText) {}
+
+    bool run(bool doData, bool doDisc) {
+        progress_.phase = SetupPhase::ReadingImage;
+        if (!image_.open(imagePath_, &error_)) return false;
+        imageFile_.open(imagePath_);
+        if (!checkEdition() || !findParts()) return false;
+        if (doData && !planData()) return false;
+        if (doDisc && !planDisc()) return false;
+        if (!setTotalsAndCheckSpace()) return false;
+        buffer_.assign(kCopyBufferBytes, 0);
+        if (doData && !copyData()) return false;
+        if (doDisc && !copyDisc()) return false;
+        progress_.phase = SetupPhase::Done;
+        return true;
+    }
+
+private:
+    bool checkEdition() {
+        if (image_.findPath("SYSTEM.CNF") && image_.findPath(kUsaBootExecutable)) return true;
+        error_ = pathText(imagePath_.filename()) +
+                 " is not Zimbrel (USA, SLUS-48305). The port needs the North American disc.";
+        return false;
+    }
+
+    bool findParts() {
+        dataDir_ = image_.findPath("DATA.DIR");
+        dataBin_ = image_.findPath("DATA.BIN");
+        sound_ = image_.findPath(kSoundArchive);
+        movies_ = image_.findPath(kMovieFolder);
+        boot_ = image_.findPath(kUsaBootExecutable);
+        if (dataDir_ && dataBin_ && sound_ && movies_) return true;
+        error_ = "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN";
+        return false;
+    }
+
+    bool planData() {
+        std::vector<std::uint8_t> dir;
+        if (!readWholeEntry(*dataDir_, dir)) {
+            error_ = "cannot read DATA.DIR";
+            return false;
+        }
+        if (!planDataExtraction(dir, dataBin_->size, plan_.files, &error_)) return false;
+        std::sort(plan_.files.begin(), plan_.files.end(),
+                  [](const ExtractEntry& a, const ExtractEntry& b) { return a.dataOffset < b.dataOffset; });
+        plan_.binStart = image_.dataOffset(*dataBin_);
+        return true;
+    }
+
+    // The size comes from the image: it is checked against the file before anything
+    // is allocated.
+    bool readWholeEntry(const IsoEntry& entry, std::vector<std::uint8_t>& bytes) {
+        const std::uint64_t offset = image_.dataOffset(entry);
+        if (offset > image_.fileSize() || image_.fileSize() - offset < entry.size) return false;
+        try {
+            bytes.assign(entry.size, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return image_.readAt(offset, bytes.data(), bytes.size());
+    }
+
+    bool planDisc() {
+        for (const IsoEntry& e : image_.listDirectory(*movies_)) {
+            if (e.isDirectory) continue;
+            if (!isSafeFileName(e.name)) {
+                error_ = "the disc image has an unusable file name in MOVIE_EN";
+                return false;
+            }
+            copyList_.push_back({std::string(kMovieFolder) + "/" + upperCaseName(e.name), e.name, e.extent, e.size, e.isDirectory});
+        }
+        copyList_.push_back({kUsaBootExecutable, boot_->name, boot_->extent, boot_->size, false});
+        copyList_.push_back({kSoundArchive, sound_->name, sound_->extent, sound_->size, false});
+        return true;
+    }
+
+    bool setTotalsAndCheckSpace() {
+        std::uint64_t total = 0;
+        for (const ExtractEntry& f : plan_.files) total += f.size;
+        for (const DiscCopyEntry& c : copyList_)
+            if (!discFileIsCurrent(disc_ / c.relativePath, c.size)) total += c.size;
+        progress_.bytesTotal = total;
+        progress_.filesTotal = static_cast<std::uint32_t>(plan_.files.size() + copyList_.size());
+        const std::optional<std::uint64_t> free = os::freeDiskSpace(exeFolder_);
+        if (free && *free < total + kFreeSpaceMargin) {
+            error_ = "not enough free disk space: " + std::to_string(total / kMiB + 64) +
+                     " MB needed next to Zimbrel.exe, " + std::to_string(*free / kMiB) + " MB free";
+            return false;
+        }
+        return true;
+    }
+
+    // An assets folder without DATA is replaced only when it is empty.
+    bool clearEmptyAssets() {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(assets_, ec);
+        if (ec && st.type() != fs::file_type::not_found) return refuseAssets();
+        if (st.type() == fs::file_type::not_found) return true;
+        const bool empty = fs::is_empty(assets_, ec);
+        if (ec || !empty) return refuseAssets();
+        fs::remove(assets_, ec);
+        return true;
+    }
+
+    bool refuseAssets() {
+        error_ = "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start again.";
+        return false;
+    }
+
+    bool copyData() {
+        progress_.phase = SetupPhase::CopyingData;
+        removeTree(assetsPartial_);
+        if (!clearEmptyAssets()) return false;
+        for (const ExtractEntry& f : plan_.files) {
+            if (!copyImageRange(image_, plan_.binStart + f.dataOffset, f.size, assetsPartial_ / f.outputPath,
+                                progress_, buffer_, error_, &imageFile_)) {
+                removeTree(assetsPartial_);
+                return false;
+            }
+            progress_.filesDone += 1;
+        }
+        std::string message;
+        if (!os::moveReplace(assetsPartial_, assets_, &message)) {
+            error_ = "cannot rename assets.partial to assets: " + message;
+            return false;
+        }
+        logLine("data setup: " + std::to_string(plan_.files.size()) + " files extracted to " + pathText(assets_));
+        return true;
+    }
+
+    bool copyDisc() {
+        progress_.phase = SetupPhase::CopyingDisc;
+        for (const DiscCopyEntry& c : copyList_) {
+            const fs::path destination = disc_ / c.relativePath;
+            if (!discFileIsCurrent(destination, c.size)) {
+                fs::path partial = destination;
+                partial += ".partial";
+                if (!copyImageRange(image_, std::uint64_t{c.extent} * image_.blockSize(), c.size, partial, progress_,
+                                    buffer_, error_, &imageFile_)) {
+                    removeFile(partial);
+                    return false;
+                }
+                std::string message;
+                if (!os::moveReplace(partial, destination, &message)) {
+                    error_ = "cannot write " + pathText(destination) + ": " + message;
+                    return false;
+                }
+            }
+            progress_.filesDone += 1;
+        }
+        logLine("data setup: " + std::to_string(copyList_.size()) + " movie / sound files copied to " +
+                pathText(disc_));
+        return true;
+    }
+
+    fs::path imagePath_, assets_, assetsPartial_, disc_, exeFolder_;
+    SetupProgress& progress_;
+    std::string& error_;
+    IsoImage image_;
+    os::InputFile imageFile_;  // the same image, for system-side copies
+    std::optional<IsoEntry> dataDir_, dataBin_, sound_, movies_, boot_;
+    DataPlan plan_;
+    std::vector<DiscCopyEntry> copyList_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace
+
+void SetupProgress::reset() {
+    bytesDone = 0;
+    bytesTotal = 0;
+    filesDone = 0;
+    filesTotal = 0;
+    phase = SetupPhase::ReadingImage;
+    cancel = false;
+}
+
+InstallState gameDataPresentIn(const fs::path& exeFolder) {
+    auto exists = [](const fs::path& p) {
+        std::error_code ec;
+        return fs::exists(p, ec);
+    };
+    const fs::path disc = exeFolder / "disc";
+    InstallState state;
+    state.dataPresent = exists(exeFolder / "assets" / "DATA");
+    state.discPresent = exists(disc / kSoundArchive) && exists(disc / kMovieFolder / "OPENING.PSS") &&
+                        exists(disc / kUsaBootExecutable);
+    return state;
+}
+
+InstallState gameDataPresent() { return gameDataPresentIn(exeDir()); }
+
+bool setupUsaData(const fs::path& image, const fs::path& exeFolder, bool doData, bool doDisc,
+                  SetupProgress& progress, std::string& errorText) {
+    UsaInstall install(image, exeFolder, progress, errorText);
+    return install.run(doData, doDisc);
+}
+
+bool copyImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length, const fs::path& destination,
+                    SetupProgress& progress, std::vector<std::uint8_t>& buffer, std::string& errorText,
+                    os::InputFile* direct) {
+    std::error_code ec;
+    fs::create_directories(destination.parent_path(), ec);
+    os::OutputFile out;
+    if (!out.create(destination)) {
+        errorText = "cannot write " + pathText(destination);
+        return false;
+    }
+    if (buffer.empty()) buffer.assign(kCopyBufferBytes, 0);
+    const bool systemCopy = direct && direct->isOpen();
+    std::uint64_t position = offset;
+    std::uint64_t remaining = length;
+    while (remaining > 0) {
+        if (progress.cancel) {
+            errorText = kCancelledReason;
+            return false;
+        }
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), remaining));
+        const bool inside = position <= image.fileSize() && image.fileSize() - position >= chunk;
+        os::OutputFile::CopyResult result = os::OutputFile::CopyResult::ReadFailed;
+        if (inside && systemCopy) {
+            result = out.copyFrom(*direct, position, chunk, buffer);
+        } else if (inside && image.readAt(position, buffer.data(), chunk)) {
+            result = out.write(buffer.data(), chunk) ? os::OutputFile::CopyResult::Done
+                                                     : os::OutputFile::CopyResult::WriteFailed;
+        }
+        if (result == os::OutputFile::CopyResult::ReadFailed) {
+            errorText = "read error in the disc image";
+            return false;
+        }
+        if (result == os::OutputFile::CopyResult::WriteFailed) {
+            errorText = "write error (disk full?) at " + pathText(destination);
+            return false;
+        }
+        progress.bytesDone += chunk;
+        position += chunk;
+        remaining -= chunk;
+    }
+    if (!out.close()) {
+        errorText = "write error (disk full?) at " + pathText(destination);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zimbrel

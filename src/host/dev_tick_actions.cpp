@@ -1,0 +1,10 @@
+#include "host/dev_tick_actions.h"
+
+namespace zimbrel {
+
+void logicHashWrite(std::FILE*) {}
+void devActionsAfterTick(MainOptions&) {}
+void scriptedInputAfterTick(MainOptions&) {}
+PointerFrame scriptedPointerFrame(const MainOptions&, uint64_t) { return PointerFrame{}; }
+
+}  // namespace zimbrel

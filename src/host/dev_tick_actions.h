@@ -1,0 +1,26 @@
+// The developer work the main loop does after each logic tick: the logic-hash
+// line, the state overrides and trace lines, and in shot runs the scripted
+// input; and the scripted pointer of each frame. For now the loop calls them
+// at their places and they do nothing: their issue fills them in.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "host/focus_cursor.h"
+#include "host/main_options.h"
+
+namespace zimbrel {
+
+// Writes the line of the current tick into the open logic-hash file.
+void logicHashWrite(std::FILE* file);
+// --event, --give, --restore-state, --run-end, --hp-max, --keep-hp,
+// --warp-to, --kill, --status, then the player and character trace lines.
+void devActionsAfterTick(MainOptions& options);
+// Shot runs: --press-start-at, --press, --hold, --stick, --mouse-look,
+// --input-device, --walk-to / --walk-exit and --menu-at.
+void scriptedInputAfterTick(MainOptions& options);
+// Shot runs: this frame's pointer from the scripted pointer events.
+PointerFrame scriptedPointerFrame(const MainOptions& options, uint64_t tickCounter);
+
+}  // namespace zimbrel

@@ -1,0 +1,10 @@
+#include "host/install_paths.h"
+
+namespace zimbrel {
+
+std::string pathText(const std::filesystem::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+}  // namespace zimbrel

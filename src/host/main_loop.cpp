@@ -1,0 +1,190 @@
+#include "host/main_loop.h"
+
+#include <string>
+
+#include "game/frame_state.h"
+#include "game/scene_manager.h"
+#include "game/text_printer.h"
+#include "host/dev_tick_actions.h"
+#include "host/frame_render.h"
+#include "host/port_settings.h"
+#include "host/port_window.h"
+#include "host/screenshots.h"
+#include "log.h"
+#include "tools/dev_tools.h"
+
+namespace zimbrel {
+
+namespace {
+
+uint64_t tickCounter() { return game::FrameState::instance().tickCounter; }
+
+bool tickReached(int64_t tick) { return static_cast<int64_t>(tickCounter()) >= tick; }
+
+}  // namespace
+
+MainLoop::MainLoop(MainOptions& options, HostClock& clock, HostCursorState& cursor, LoopResources& resources)
+    : options_(options),
+      clock_(clock),
+      cursor_(cursor),
+      resources_(resources),
+      pacer_(clock.nowNs()),
+      shotRun_(options.isShotRun()) {}
+
+LoopEnd MainLoop::run() {
+    if (WindowShouldClose()) return LoopEnd::WindowClosed;
+    for (;;) {
+        if (std::optional<LoopEnd> end = iterate()) return *end;
+    }
+}
+
+std::optional<LoopEnd> MainLoop::iterate() {
+    // Before the clock: a stop takes effect before any further tick.
+    if (game::SceneManager::instance().isStopped()) return LoopEnd::SceneManagerStopped;
+    int64_t now = clock_.nowNs();
+    times_.frameStart = now;
+
+    focusFrameUpdate(cursor_, options_.focusSimulation, shotRun_);
+    if (!cursor_.minimised && minimisedFrames_ > 0) {
+        logLine("focus: restored after " + std::to_string(minimisedFrames_) + " minimised frames (nothing presented)");
+        minimisedFrames_ = 0;
+    }
+    altEnterFrameUpdate(cursor_.focused, shotRun_);
+
+    paused_ = !cursor_.focused || cursor_.minimised;
+    if (paused_ != previousPaused_) {
+        SetMasterVolume(paused_ ? 0.0f : 1.0f);
+        previousPaused_ = paused_;
+    }
+    pacer_.advance(now, paused_, shotRun_);
+
+    cursorFrameUpdate(cursor_, options_.focusSimulation, shotRun_,
+                      shotRun_ ? scriptedPointerFrame(options_, tickCounter()) : PointerFrame{});
+
+    times_.tickStart = clock_.nowNs();
+    tickPhase();
+    if (std::optional<LoopEnd> end = testFrames()) return end;
+
+    drawFrame();
+    if (!shotRun_) {
+        if (cursor_.minimised) {
+            WaitTime(0.05);
+        } else if (paused_) {
+            WaitTime(0.03);
+        }
+    }
+    perf_.frame(times_, ticksThisFrame_, clock_.nowNs());
+    if (WindowShouldClose()) return LoopEnd::WindowClosed;
+    return std::nullopt;
+}
+
+void MainLoop::tickPhase() {
+    ticksThisFrame_ = 0;
+    while (pacer_.takeTick()) {
+        ticksThisFrame_ += 1;
+        // Text printed by a tick stays on screen until the next tick begins.
+        game::TextPrinter::instance().clear();
+        game::SceneManager::instance().tick();
+        if (resources_.logicHash) logicHashWrite(resources_.logicHash);
+        devActionsAfterTick(options_);
+        if (shotRun_) scriptedInputAfterTick(options_);
+    }
+}
+
+std::optional<LoopEnd> MainLoop::testFrames() {
+    if (resources_.inBetween && options_.presentPerTick >= 1) {
+        const int n = options_.presentPerTick;
+        for (int i = 1; i <= n; ++i) {
+            BeginTextureMode(*resources_.inBetween);
+            frameRender(720, 540, static_cast<float>(i) / static_cast<float>(n));
+            EndTextureMode();
+        }
+    }
+    if (shotRun_) {
+        while (const char* name = tools::autoplayPopShotName()) takeRenderTextureShot(options_, name, false);
+        if (tools::autoplayFinished()) options_.shotTick = static_cast<int32_t>(tickCounter());
+        for (const ShotAlsoOrder& order : options_.shotAlso) {
+            if (order.tick >= 0 && tickCounter() == static_cast<uint64_t>(order.tick)) {
+                takeRenderTextureShot(options_, order.path, true);
+            }
+        }
+        if (options_.windowTestTick >= 0 && tickReached(options_.windowTestTick)) windowTestStep();
+    }
+    if (options_.shotWindow) {
+        int64_t now = clock_.nowNs();
+        if (!shotWindowStart_) shotWindowStart_ = now;
+        bool timeUp = options_.shotWindowMs >= 0 && (now - *shotWindowStart_) / 1'000'000 >= options_.shotWindowMs;
+        if (tickReached(options_.shotTick) || timeUp) return LoopEnd::ShotWindowLimit;
+    } else if (shotRun_ && tickReached(options_.shotTick)) {
+        takeRenderTextureShot(options_, options_.shotPath, true);
+        return LoopEnd::ShotTaken;
+    }
+    return std::nullopt;
+}
+
+void MainLoop::windowTestStep() {
+    int step = windowTestCounter_++;
+    std::string base = windowTestBase(options_.shotPath);
+    PortSettingsRecord& settings = portSettings();
+    switch (step) {
+        case 0:
+            windowTestReport("start");
+            settings.windowMode = 1;
+            applyWindowMode();
+            break;
+        case 5:
+            windowTestReport("borderless");
+            takeWindowShot(base + "_borderless.png");
+            settings.windowMode = 0;
+            applyWindowMode();
+            break;
+        case 10:
+            windowTestReport("windowed again");
+            SetWindowSize(960, 540);
+            break;
+        case 15:
+            windowTestReport("resized 960x540");
+            takeWindowShot(base + "_960x540.png");
+            SetWindowSize(1440, 1080);
+            break;
+        case 20:
+            windowTestReport("resized 1440x1080");
+            takeWindowShot(base + "_1440x1080.png");
+            break;
+        default:
+            break;
+    }
+}
+
+void MainLoop::drawFrame() {
+    times_.drawStart = clock_.nowNs();
+    BeginDrawing();
+    if (cursor_.minimised) {
+        minimisedFrames_ += 1;
+    } else {
+        frameRender(GetRenderWidth(), GetRenderHeight(), pacer_.blend());
+    }
+    times_.drawEnd = clock_.nowNs();
+    EndDrawing();
+}
+
+void windowTestReport(const char* stepText) {
+    Vector2 position = GetWindowPosition();
+    int monitor = GetCurrentMonitor();
+    Vector2 monitorPosition = GetMonitorPosition(monitor);
+    std::string line = std::string("window-test: ") + stepText + ": window " + std::to_string(GetScreenWidth()) + "x" +
+                       std::to_string(GetScreenHeight()) + " at " + std::to_string(static_cast<int>(position.x)) +
+                       "," + std::to_string(static_cast<int>(position.y)) + ", render " +
+                       std::to_string(GetRenderWidth()) + "x" + std::to_string(GetRenderHeight()) + ", monitor " +
+                       std::to_string(monitor) + " " + std::to_string(GetMonitorWidth(monitor)) + "x" +
+                       std::to_string(GetMonitorHeight(monitor)) + " at " +
+                       std::to_string(static_cast<int>(monitorPosition.x)) + "," +
+                       std::to_string(static_cast<int>(monitorPosition.y)) + ", topmost " +
+                       (IsWindowState(FLAG_WINDOW_TOPMOST) ? "YES" : "no") + ", undecorated " +
+                       (IsWindowState(FLAG_WINDOW_UNDECORATED) ? "yes" : "no") + ", raylib-borderless " +
+                       (IsWindowState(FLAG_BORDERLESS_WINDOWED_MODE) ? "YES" : "no") + ", ours " +
+                       (borderlessApplied() ? "borderless" : "windowed");
+    logLine(line);
+}
+
+}  // namespace zimbrel

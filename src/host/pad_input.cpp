@@ -1,0 +1,394 @@
+#include "host/pad_input.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "host/controls_config.h"
+#include "raylib.h"
+
+namespace zimbrel {
+
+namespace {
+
+// raylib's keyboard key range; a number from the file beyond it is never down.
+constexpr int32_t kKeyCodeLimit = 512;
+constexpr int kMouseButtonCount = 7;
+constexpr int kMaxWheelSteps = 4;
+// Gamepad axes: left x, left y, right x, right y, then the two triggers.
+constexpr int kAxisLeftTrigger = 4;
+constexpr int kAxisRightTrigger = 5;
+// An axis beyond this counts as the player using the gamepad.
+constexpr float kGamepadActivity = 0.4f;
+// Stick byte deflection and the walk magnitude's dead zone and travel.
+constexpr float kFullDeflection = 128.0f;
+constexpr float kStickDeadZone = 80.0f;
+constexpr float kStickTravel = 48.0f;
+
+struct PadInputState {
+    bool inputBlocked = false;
+    bool gamepadWhileBlocked = false;
+    uint32_t forcedButtons = 0;
+    int32_t forcedButtonTicks = 0;
+    int32_t forcedStickX = kStickCentre;
+    int32_t forcedStickY = kStickCentre;
+    int32_t forcedStickTicks = 0;
+    PadExtraButtonsHook extraButtonsHook = nullptr;
+    uint32_t latchedPresses = 0;
+    int32_t wheelUpSteps = 0;
+    int32_t wheelDownSteps = 0;
+    bool wheelPulse = false;
+    bool clickSwallowed = false;
+    bool mouseLookActive = false;
+    bool gamepadLastUsed = false;
+    std::array<int32_t, 4> suppressedKeys{};
+    int32_t freeCameraMode = -1;
+};
+
+PadInputState& st() {
+    static PadInputState s;
+    return s;
+}
+
+bool isSuppressed(int32_t key) {
+    const auto& keys = st().suppressedKeys;
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool keyUsable(int32_t key) { return key > 0 && key < kKeyCodeLimit && !isSuppressed(key); }
+
+bool keysDown(const InputBinding& b) {
+    for (int32_t key : b.keys) {
+        if (keyUsable(key) && IsKeyDown(key)) return true;
+    }
+    return false;
+}
+
+bool keysPressed(const InputBinding& b) {
+    for (int32_t key : b.keys) {
+        if (keyUsable(key) && IsKeyPressed(key)) return true;
+    }
+    return false;
+}
+
+bool mouseCountsNow() { return st().mouseLookActive && !st().clickSwallowed; }
+
+bool mouseDown(const InputBinding& b) {
+    if (!mouseCountsNow()) return false;
+    for (int32_t code : b.mouse) {
+        if (code >= 1 && code <= kMouseButtonCount && IsMouseButtonDown(code - 1)) return true;
+    }
+    return false;
+}
+
+bool mousePressed(const InputBinding& b) {
+    if (!mouseCountsNow()) return false;
+    for (int32_t code : b.mouse) {
+        if (code >= 1 && code <= kMouseButtonCount && IsMouseButtonPressed(code - 1)) return true;
+    }
+    return false;
+}
+
+bool gamepadDown(int pad, const InputBinding& b, float triggerThreshold) {
+    const float triggerHeld = 2.0f * triggerThreshold - 1.0f;
+    for (int32_t code : b.gamepad) {
+        if (code < 1 || code > 17) continue;
+        if (IsGamepadButtonDown(pad, code)) return true;
+        if (code == kGamepadLeftTrigger2 && GetGamepadAxisMovement(pad, kAxisLeftTrigger) > triggerHeld) return true;
+        if (code == kGamepadRightTrigger2 && GetGamepadAxisMovement(pad, kAxisRightTrigger) > triggerHeld) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool gamepadPressed(int pad, const InputBinding& b) {
+    for (int32_t code : b.gamepad) {
+        if (code >= 1 && code <= 17 && IsGamepadButtonPressed(pad, code)) return true;
+    }
+    return false;
+}
+
+// The gamepad to read, or -1.
+int padChooseGamepad(const ControlsConfig& c) {
+    if (!c.gamepadEnabled) return -1;
+    if (st().inputBlocked && !st().gamepadWhileBlocked) return -1;
+    if (c.gamepadIndex >= 0 && c.gamepadIndex <= 3) return IsGamepadAvailable(c.gamepadIndex) ? c.gamepadIndex : -1;
+    for (int pad = 0; pad < 4; ++pad) {
+        if (IsGamepadAvailable(pad)) return pad;
+    }
+    return -1;
+}
+
+int32_t stickByte(float value) {
+    return std::clamp(static_cast<int32_t>(std::round(value)) + kStickCentre, 0, 255);
+}
+
+struct StickBytes {
+    int32_t x = kStickCentre;
+    int32_t y = kStickCentre;
+    int32_t deflection2() const { return (x - kStickCentre) * (x - kStickCentre) + (y - kStickCentre) * (y - kStickCentre); }
+};
+
+// A stick from four keyboard inputs: each held direction counts 1, the sum is
+// normalised and scaled to the magnitude in stick bytes.
+StickBytes padKeyStick(const ControlsConfig& c, int up, int down, int left, int right, float magnitude) {
+    int x = (keysDown(c.inputs[right]) ? 1 : 0) - (keysDown(c.inputs[left]) ? 1 : 0);
+    int y = (keysDown(c.inputs[down]) ? 1 : 0) - (keysDown(c.inputs[up]) ? 1 : 0);
+    StickBytes s;
+    if (x == 0 && y == 0) return s;
+    float fx = static_cast<float>(x);
+    float fy = static_cast<float>(y);
+    float len = std::sqrt(fx * fx + fy * fy);
+    s.x = stickByte(fx / len * magnitude);
+    s.y = stickByte(fy / len * magnitude);
+    return s;
+}
+
+StickBytes gamepadStick(int pad, int axisX, int axisY) {
+    return StickBytes{stickByte(GetGamepadAxisMovement(pad, axisX) * kFullDeflection),
+                      stickByte(GetGamepadAxisMovement(pad, axisY) * kFullDeflection)};
+}
+
+uint32_t gamepadButtonBits(int pad, const ControlsConfig& c) {
+    uint32_t bits = 0;
+    for (int i = 0; i < kPadButtonInputCount; ++i) {
+        if (gamepadDown(pad, c.inputs[i], c.triggerThreshold)) bits |= 1u << i;
+    }
+    return bits;
+}
+
+bool anyMouseButtonDown() {
+    for (int button = 0; button < kMouseButtonCount; ++button) {
+        if (IsMouseButtonDown(button)) return true;
+    }
+    return false;
+}
+
+// One press per wheel notch, each followed by a build without it.
+uint32_t wheelBits(const ControlsConfig& c) {
+    PadInputState& s = st();
+    if (s.wheelPulse) {
+        s.wheelPulse = false;
+        return 0;
+    }
+    int32_t code;
+    if (s.wheelUpSteps > 0) {
+        code = kMouseWheelUp;
+        --s.wheelUpSteps;
+    } else if (s.wheelDownSteps > 0) {
+        code = kMouseWheelDown;
+        --s.wheelDownSteps;
+    } else {
+        return 0;
+    }
+    uint32_t bits = 0;
+    for (int i = 0; i < kPadButtonInputCount; ++i) {
+        const auto& mouse = c.inputs[i].mouse;
+        if (std::find(mouse.begin(), mouse.end(), code) != mouse.end()) bits |= 1u << i;
+    }
+    s.wheelPulse = true;
+    return bits;
+}
+
+}  // namespace
+
+PadRecord padBuildRecord() {
+    const ControlsConfig& c = controlsConfig();
+    PadInputState& s = st();
+    PadRecord rec;
+    uint32_t buttons = 0;
+    if (s.forcedButtonTicks > 0) {
+        buttons = s.forcedButtons;
+        --s.forcedButtonTicks;
+    }
+    if (s.extraButtonsHook) buttons |= s.extraButtonsHook();
+
+    if (IsWindowReady()) {
+        const int pad = padChooseGamepad(c);
+        if (s.inputBlocked) {
+            buttons |= s.latchedPresses;
+            s.latchedPresses = 0;
+            if (pad >= 0) {
+                buttons |= gamepadButtonBits(pad, c);
+                StickBytes left = gamepadStick(pad, 0, 1);
+                StickBytes right = gamepadStick(pad, 2, 3);
+                rec.leftX = left.x;
+                rec.leftY = left.y;
+                rec.rightX = right.x;
+                rec.rightY = right.y;
+            }
+        } else {
+            uint32_t latched = s.latchedPresses;
+            s.latchedPresses = 0;
+            uint32_t held = 0;
+            for (int i = 0; i < kPadButtonInputCount; ++i) {
+                if (keysDown(c.inputs[i]) || mouseDown(c.inputs[i])) held |= 1u << i;
+            }
+            held |= wheelBits(c);
+            buttons |= held | latched;
+
+            float magnitude = kFullDeflection;
+            if (keysDown(c.inputs[kInputWalk]) || mouseDown(c.inputs[kInputWalk])) {
+                magnitude = kStickDeadZone + std::clamp(c.walkMagnitude, 0.05f, 0.85f) * kStickTravel;
+            }
+            StickBytes left = padKeyStick(c, kInputLeftStickUp, kInputLeftStickDown, kInputLeftStickLeft,
+                                          kInputLeftStickRight, magnitude);
+            StickBytes right = padKeyStick(c, kInputRightStickUp, kInputRightStickDown, kInputRightStickLeft,
+                                           kInputRightStickRight, kFullDeflection);
+            if (pad >= 0) {
+                buttons |= gamepadButtonBits(pad, c);
+                StickBytes gl = gamepadStick(pad, 0, 1);
+                StickBytes gr = gamepadStick(pad, 2, 3);
+                if (gl.deflection2() > left.deflection2()) left = gl;
+                if (gr.deflection2() > right.deflection2()) right = gr;
+            }
+            rec.leftX = left.x;
+            rec.leftY = left.y;
+            rec.rightX = right.x;
+            rec.rightY = right.y;
+        }
+    }
+    rec.buttons = static_cast<int32_t>(buttons);
+
+    if (s.forcedStickTicks > 0) {
+        rec.leftX = s.forcedStickX;
+        rec.leftY = s.forcedStickY;
+        --s.forcedStickTicks;
+    }
+    return rec;
+}
+
+void padFrameUpdate() {
+    const ControlsConfig& c = controlsConfig();
+    if (!IsWindowReady()) return;
+    PadInputState& s = st();
+    const int pad = padChooseGamepad(c);
+
+    for (int i = 0; i < kPadButtonInputCount; ++i) {
+        const InputBinding& b = c.inputs[i];
+        bool gamepad = pad >= 0 && gamepadPressed(pad, b);
+        bool pressed = s.inputBlocked ? gamepad : (keysPressed(b) || mousePressed(b) || gamepad);
+        if (pressed) s.latchedPresses |= 1u << i;
+    }
+
+    if (s.clickSwallowed && !anyMouseButtonDown()) s.clickSwallowed = false;
+
+    for (int32_t& key : s.suppressedKeys) {
+        if (key != 0 && !(key > 0 && key < kKeyCodeLimit && IsKeyDown(key))) key = 0;
+    }
+
+    bool keyboardMouse = false;
+    for (const InputBinding& b : c.inputs) {
+        if (keysDown(b)) {
+            keyboardMouse = true;
+            break;
+        }
+    }
+    if (!keyboardMouse && s.mouseLookActive) {
+        Vector2 delta = GetMouseDelta();
+        keyboardMouse = delta.x != 0.0f || delta.y != 0.0f || (!s.clickSwallowed && anyMouseButtonDown());
+    }
+    bool gamepadActive = false;
+    if (pad >= 0) {
+        for (int i = 0; i < kPadButtonInputCount && !gamepadActive; ++i) {
+            gamepadActive = gamepadDown(pad, c.inputs[i], c.triggerThreshold);
+        }
+        for (int axis = 0; axis < 4 && !gamepadActive; ++axis) {
+            gamepadActive = std::fabs(GetGamepadAxisMovement(pad, axis)) > kGamepadActivity;
+        }
+    }
+    if (gamepadActive && !keyboardMouse) s.gamepadLastUsed = true;
+    if (keyboardMouse && !gamepadActive) s.gamepadLastUsed = false;
+
+    if (s.mouseLookActive) {
+        float wheel = GetMouseWheelMove();
+        if (wheel > 0) {
+            s.wheelUpSteps = std::min<int32_t>(kMaxWheelSteps, s.wheelUpSteps + static_cast<int32_t>(std::ceil(std::min(wheel, 8.0f))));
+        } else if (wheel < 0) {
+            s.wheelDownSteps = std::min<int32_t>(kMaxWheelSteps, s.wheelDownSteps + static_cast<int32_t>(std::ceil(std::min(-wheel, 8.0f))));
+        }
+    } else {
+        s.wheelUpSteps = 0;
+        s.wheelDownSteps = 0;
+        s.wheelPulse = false;
+    }
+}
+
+bool padAnyBoundInputPressed() {
+    const ControlsConfig& c = controlsConfig();
+    if (!IsWindowReady() || st().inputBlocked) return false;
+    for (const InputBinding& b : c.inputs) {
+        if (keysPressed(b)) return true;
+    }
+    const int pad = padChooseGamepad(c);
+    if (pad < 0) return false;
+    for (int i = 0; i < kPadButtonInputCount; ++i) {
+        if (gamepadPressed(pad, c.inputs[i])) return true;
+    }
+    return false;
+}
+
+MouseLookStep mouseLookScale(float dx, float dy) {
+    const ControlsConfig& c = controlsConfig();
+    MouseLookStep step;
+    step.yaw = c.sensitivityX * dx;
+    if (c.invertX) step.yaw = -step.yaw;
+    step.pitch = c.sensitivityY * dy;
+    if (c.invertY) step.pitch = -step.pitch;
+    return step;
+}
+
+bool freeCameraEnabled() {
+    const ControlsConfig& c = controlsConfig();
+    int32_t mode = st().freeCameraMode >= 0 ? st().freeCameraMode : c.freeCamera;
+    if (mode == 1) return true;
+    if (mode == 2) return false;
+    return !st().gamepadLastUsed;
+}
+
+void setFreeCameraMode(int32_t mode) { st().freeCameraMode = mode; }
+
+void padForceButtons(uint32_t mask, int32_t ticks) {
+    st().forcedButtons = mask;
+    st().forcedButtonTicks = ticks;
+}
+
+void padForceStick(int32_t x, int32_t y, int32_t ticks) {
+    st().forcedStickX = x;
+    st().forcedStickY = y;
+    st().forcedStickTicks = ticks;
+}
+
+void padSetInputBlocked(bool block, bool allowGamepad) {
+    PadInputState& s = st();
+    s.inputBlocked = block;
+    s.gamepadWhileBlocked = allowGamepad;
+    if (block) {
+        s.latchedPresses = 0;
+        s.wheelUpSteps = 0;
+        s.wheelDownSteps = 0;
+        s.wheelPulse = false;
+    }
+}
+
+void padSetMouseLookActive(bool active) { st().mouseLookActive = active; }
+void setGamepadLastUsed(bool used) { st().gamepadLastUsed = used; }
+bool padGamepadUsedLast() { return st().gamepadLastUsed; }
+void padSetExtraButtonsHook(PadExtraButtonsHook hook) { st().extraButtonsHook = hook; }
+void padSwallowClick() { st().clickSwallowed = true; }
+bool padClickSwallowed() { return st().clickSwallowed; }
+
+void padSuppressKey(int32_t key) {
+    if (key == 0 || isSuppressed(key)) return;
+    for (int32_t& slot : st().suppressedKeys) {
+        if (slot == 0) {
+            slot = key;
+            return;
+        }
+    }
+}
+
+void padResetInputState() { st() = PadInputState{}; }
+
+}  // namespace zimbrel

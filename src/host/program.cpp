@@ -1,0 +1,214 @@
+#include "host/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "audio/sound_folders.h"
+#include "audio/sound_system.h"
+#include "base_folders.h"
+#include "data/string_table.h"
+#include "game/ai_seq.h"
+#include "game/display_layout.h"
+#include "game/effects_world.h"
+#include "game/event_bindings.h"
+#include "game/frame_state.h"
+#include "game/front_end_scenes.h"
+#include "game/game_config.h"
+#include "game/game_scene.h"
+#include "game/renderer_2d.h"
+#include "game/save_data_manager.h"
+#include "game/scene_manager.h"
+#include "game/scene_movie.h"
+#include "game/talk_install.h"
+#include "game/text_printer.h"
+#include "game/texture_bank.h"
+#include "game/ui/menu_pointer.h"
+#include "host/command_line_flags.h"
+#include "host/fatal_error.h"
+#include "host/main_loop.h"
+#include "host/main_options.h"
+#include "host/pad_input.h"
+#include "host/port_settings.h"
+#include "host/port_window.h"
+#include "host/screenshots.h"
+#include "host/setup_entry.h"
+#include "host/start_seed.h"
+#include "host/window_placement.h"
+#include "log.h"
+#include "raylib.h"
+#include "tools/dev_tools.h"
+
+namespace zimbrel {
+
+namespace {
+
+constexpr const char* kWindowFailure =
+    "Could not open the game window (OpenGL 3.3 is required). Please update your graphics driver. "
+    "Details are in zimbrel.log.";
+
+std::filesystem::path applicationDirectory() { return std::filesystem::path(GetApplicationDirectory()); }
+
+void applyPortSettings(const MainOptions& options) {
+    loadPortSettings(applicationDirectory() / "zimbrel_port.ini", !options.isShotRun());
+    for (const std::string& argument : options.portSets) portSetFromArgument(argument);
+    game::setDisplayLayoutFn(&portDisplayLayout);
+}
+
+bool openWindow(const MainOptions& options) {
+    unsigned int flags = FLAG_MSAA_4X_HINT | FLAG_WINDOW_RESIZABLE;
+    if (!options.isShotRun() && portSettings().fpsIsVsync()) flags |= FLAG_VSYNC_HINT;
+    if (options.isShotRun()) flags |= FLAG_WINDOW_HIDDEN;
+    SetConfigFlags(flags);
+    InitWindow(1440, 1080, "ZIMBREL");
+    if (!IsWindowReady()) {
+        fatalError("Zimbrel", kWindowFailure, isPlainStart());
+        return false;
+    }
+    SetWindowState(FLAG_WINDOW_ALWAYS_RUN);
+    return true;
+}
+
+void placeWindowOnMonitor() {
+    int monitor = GetCurrentMonitor();
+    int width = GetMonitorWidth(monitor);
+    int height = GetMonitorHeight(monitor);
+    if (width <= 0 || height <= 0) return;
+    Vector2 position = GetMonitorPosition(monitor);
+    const PortSettingsRecord& settings = portSettings();
+    WindowPlacement placement = windowPlacementOnMonitor(width, height, static_cast<int>(position.x),
+                                                         static_cast<int>(position.y), settings.windowAspect,
+                                                         settings.maxAspect);
+    SetWindowSize(placement.width, placement.height);
+    SetWindowPosition(placement.x, placement.y);
+}
+
+void startAudio() {
+    InitAudioDevice();
+    audio::soundSetEnglishVoices(portSettings().voice == 1);
+    audio::SoundSystem* system = audio::audioInstall(true);
+    if (!system) return;
+    game::FrameState::instance().endOfTickHook = [system] { system->tick(); };
+    game::eventBindSoundSystem(system);
+    game::soundInstallListenerHooks(system);
+}
+
+void startGameSubsystems(int argc, char** argv) {
+    data::stringsSetLanguage(0);
+    game::TextureBank::instance();
+    data::stringsInit();
+    game::TextPrinter::instance().init();
+
+    game::SaveDataManager& saves = game::SaveDataManager::instance();
+    saves.init();
+    saves.setDirectory(applicationDirectory() / "save");
+
+    game::Renderer2D::instance().init();
+    game::sceneRegisterAll();
+    game::gameRegisterScene();
+    game::talkInstallGame();
+    tools::devToolsParseArgs(argc, argv);
+}
+
+void seedRandomState(const MainOptions& options) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    game::gameRandomState() = startSeed(local, options.seed);
+}
+
+void loadGameData() {
+    std::string error;
+    if (!game::aiSeqLoad(assetsDir(), &error)) logLine("ai: " + error);
+    if (!game::effectsLoad(game::effectsWorld())) logLine("effects: ZM.EXI not loaded");
+    if (!game::effectsRenderer().init()) logLine("effects: renderer init failed");
+}
+
+void startFirstScene(const MainOptions& options) {
+    std::string first = "BootMC..";
+    if (!options.startScene.empty()) {
+        first = options.startScene;
+    } else if (options.startFloor >= 0) {
+        game::GameStart& start = game::GameStart::instance();
+        start.mode = 1;
+        start.slot = -1;
+        game::GameConfig::instance().reset();
+        game::gameSetStartFloor(options.startFloor, 0);
+        first = "Game....";
+    }
+    game::SceneManager::instance().start(game::sceneIdPack(first));
+}
+
+LoopResources prepareLoop(const MainOptions& options, HostCursorState& cursor) {
+    cursor.cursorTrace = options.focusSimulation.active() || std::getenv("ZIMBREL_TRACE_CURSOR") != nullptr;
+    LoopResources resources;
+    // A hash file that cannot be opened means a run without hash lines.
+    if (!options.logicHashPath.empty()) resources.logicHash = std::fopen(options.logicHashPath.c_str(), "w");
+    if (options.isShotRun() && options.presentPerTick >= 1) resources.inBetween = LoadRenderTexture(720, 540);
+    return resources;
+}
+
+void logShotWindow() {
+    logLine("shot-window: " + std::to_string(GetScreenWidth()) + "x" + std::to_string(GetScreenHeight()) +
+            " render " + std::to_string(GetRenderWidth()) + "x" + std::to_string(GetRenderHeight()));
+}
+
+// Sound system before the audio device, the window last: the audio thread
+// never reaches freed state.
+void shutDown(LoopResources& resources) {
+    if (resources.logicHash) std::fclose(resources.logicHash);
+    resources.logicHash = nullptr;
+    if (resources.inBetween) UnloadRenderTexture(*resources.inBetween);
+    resources.inBetween.reset();
+    game::movieStop();
+    game::FrameState::instance().endOfTickHook = nullptr;
+    audio::audioShutdown();
+    game::Renderer2D::instance().shutdown();
+    game::TextureBank::instance().unloadAll();
+    CloseAudioDevice();
+    CloseWindow();
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+    int exitCode = 0;
+    if (!runSetup(argc, argv, exitCode)) return exitCode;
+
+    MainOptions options = parseMainOptions(argc, argv);
+    if (options.isShotRun()) setFreeCameraMode(options.mouseLooks.empty() && !options.freeCamera ? 2 : 1);
+    SetTraceLogLevel(LOG_WARNING);
+    applyPortSettings(options);
+
+    if (!openWindow(options)) return 1;
+    if (!options.isShotRun() || options.shotWindow) placeWindowOnMonitor();
+    if (!options.isShotRun()) {
+        SetTargetFPS(portSettings().targetFps());
+        applyFrameRate();
+    }
+    SetExitKey(KEY_NULL);
+    SetMouseScale(1.0f, 1.0f);
+    padSetExtraButtonsHook(&game::ui::menuPadHook);
+
+    startAudio();
+    startGameSubsystems(argc, argv);
+    seedRandomState(options);
+    loadGameData();
+    installCommandLineFlags(options.flagEdits, options.ctlFlagBits);
+    startFirstScene(options);
+
+    HostCursorState cursor;
+    LoopResources resources = prepareLoop(options, cursor);
+    SteadyHostClock clock;
+    MainLoop loop(options, clock, cursor, resources);
+    if (loop.run() == LoopEnd::ShotWindowLimit) {
+        takeWindowShot(options.shotPath);
+        logShotWindow();
+    }
+    shutDown(resources);
+    return 0;
+}
+
+}  // namespace zimbrel

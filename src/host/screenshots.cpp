@@ -1,0 +1,79 @@
+#include "host/screenshots.h"
+
+#include "game/ui/menu_pointer.h"
+#include "host/frame_render.h"
+#include "raylib.h"
+#include "rlgl.h"
+
+namespace zimbrel {
+
+void takeRenderTextureShot(const MainOptions& options, const std::string& path, bool withPointer) {
+    RenderTexture2D target = LoadRenderTexture(options.shotWidth, options.shotHeight);
+    BeginTextureMode(target);
+    frameRender(options.shotWidth, options.shotHeight, options.shotAlpha);
+    if (withPointer) drawShotPointer(options);
+    EndTextureMode();
+    Image image = LoadImageFromTexture(target.texture);
+    ImageFlipVertical(&image);
+    ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8);
+    ExportImage(image, path.c_str());
+    UnloadImage(image);
+    UnloadRenderTexture(target);
+}
+
+void takeWindowShot(const std::string& path) {
+    int width = GetRenderWidth();
+    int height = GetRenderHeight();
+    BeginDrawing();
+    frameRender(width, height, 1.0f);
+    unsigned char* pixels = rlReadScreenPixels(width, height);
+    EndDrawing();
+    if (!pixels) return;
+    Image image{pixels, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    ExportImage(image, path.c_str());
+    UnloadImage(image);
+}
+
+void drawShotPointer(const MainOptions& options) {
+    if (options.pointerEvents.empty()) return;
+    float px = 0;
+    float py = 0;
+    if (!game::ui::menuPointerPosition(&px, &py)) return;
+    game::DisplayRect picture = game::displayLayout(options.shotWidth, options.shotHeight).picture;
+    drawShotPointerAt(px, py, picture, options.shotHeight, options.arrowCursor);
+}
+
+void drawShotPointerAt(float px, float py, const game::DisplayRect& picture, int shotHeight, bool arrow) {
+    float x = (px + 0.5f) * static_cast<float>(picture.w) / 512.0f + static_cast<float>(picture.x);
+    float y = static_cast<float>(picture.h) * (py + 0.5f) / 448.0f + static_cast<float>(picture.y);
+    if (arrow) {
+        float s = static_cast<float>(shotHeight) / 540.0f;
+        auto at = [&](float dx, float dy) { return Vector2{x + dx * s, y + dy * s}; };
+        const Color white{255, 255, 255, 255};
+        const Color black{0, 0, 0, 255};
+        DrawTriangle(at(0, 0), at(0, 21), at(15, 15), white);
+        DrawTriangle(at(5, 16), at(13, 24), at(9, 14), white);
+        DrawTriangle(at(5, 16), at(9, 26), at(13, 24), white);
+        DrawTriangleLines(at(0, 0), at(0, 21), at(15, 15), black);
+        DrawLineV(at(5, 16), at(9, 26), black);
+        DrawLineV(at(9, 26), at(13, 24), black);
+        DrawLineV(at(13, 24), at(9, 14), black);
+        return;
+    }
+    const Color red{230, 41, 55, 255};
+    int ix = static_cast<int>(x);
+    int iy = static_cast<int>(y);
+    DrawCircleLines(ix, iy, 10, red);
+    DrawLine(ix - 16, iy, ix + 16, iy, red);
+    DrawLine(ix, iy - 16, ix, iy + 16, red);
+}
+
+std::string windowTestBase(const std::string& shotPath) {
+    std::size_t dot = shotPath.rfind('.');
+    std::size_t separator = shotPath.find_last_of("/\\");
+    // A dot in a folder name is not an extension.
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return shotPath;
+    return shotPath.substr(0, dot);
+}
+
+}  // namespace zimbrel

@@ -1,0 +1,99 @@
+#include "file_copy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace zimbrel::os {
+
+namespace {
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+InputFile::~InputFile() {
+    if (handle_ >= 0) ::close(handle_);
+}
+
+bool InputFile::open(const std::filesystem::path& path) {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return handle_ >= 0;
+}
+
+bool InputFile::readAt(std::uint64_t offset, void* destination, std::size_t length) {
+    auto* out = static_cast<std::uint8_t*>(destination);
+    while (length > 0) {
+        const ssize_t n = ::pread(handle_, out, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+OutputFile::~OutputFile() {
+    if (handle_ >= 0) ::close(handle_);
+}
+
+bool OutputFile::create(const std::filesystem::path& path) {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    systemCopy_ = true;
+    return handle_ >= 0;
+}
+
+bool OutputFile::write(const void* data, std::size_t length) {
+    return handle_ >= 0 && writeAll(handle_, static_cast<const std::uint8_t*>(data), length);
+}
+
+OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offset, std::uint64_t length,
+                                            std::span<std::uint8_t> scratch) {
+    if (handle_ < 0) return CopyResult::WriteFailed;
+    if (!from.isOpen()) return CopyResult::ReadFailed;
+    while (length > 0 && systemCopy_) {
+        loff_t in = static_cast<loff_t>(offset);
+        const ssize_t n = ::copy_file_range(from.handle_, &in, handle_, nullptr, length, 0);
+        if (n < 0 && errno == EINTR) continue;
+        // Refused, failed or short of the end: the buffered copy below carries on
+        // and tells a read failure from a write failure.
+        if (n <= 0) {
+            if (n < 0) systemCopy_ = false;
+            break;
+        }
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::uint64_t>(n);
+    }
+    if (length > 0 && scratch.empty()) return CopyResult::ReadFailed;
+    while (length > 0) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), length));
+        if (!from.readAt(offset, scratch.data(), chunk)) return CopyResult::ReadFailed;
+        if (!writeAll(handle_, scratch.data(), chunk)) return CopyResult::WriteFailed;
+        offset += chunk;
+        length -= chunk;
+    }
+    return CopyResult::Done;
+}
+
+bool OutputFile::close() {
+    if (handle_ < 0) return true;
+    const int rc = ::close(handle_);
+    handle_ = -1;
+    return rc == 0;
+}
+
+}  // namespace zimbrel::os

@@ -1,0 +1,148 @@
+// The main loop in-process over a hidden window, driven by a hand-moved clock.
+#include "host/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/frame_state.h"
+#include "game/scene_manager.h"
+#include "host/screenshots.h"
+#include "raylib.h"
+#include "test_support.h"
+
+namespace zimbrel {
+namespace {
+
+class ManualClock : public HostClock {
+public:
+    int64_t nowNs() override { return now; }
+    int64_t now = 1'000'000'000;
+};
+
+class CountingScene : public game::Scene {
+public:
+    void init() override {}
+    void leave() override {}
+    void tick() override {
+        ++ticks;
+        game::FrameState::instance().commonTick();
+    }
+    int ticks = 0;
+};
+
+class MainLoopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetTraceLogLevel(LOG_WARNING);
+        SetConfigFlags(FLAG_WINDOW_HIDDEN);
+        InitWindow(320, 240, "main loop test");
+        ASSERT_TRUE(IsWindowReady());
+        game::SceneManager::instance().reset();
+        game::FrameState::instance().reset();
+        game::SceneManager::instance().add("Count...", &scene);
+    }
+    void TearDown() override {
+        game::SceneManager::instance().reset();
+        game::FrameState::instance().reset();
+        CloseWindow();
+    }
+
+    test::TempDir dir;
+    CountingScene scene;
+    ManualClock clock;
+    HostCursorState cursor;
+    LoopResources resources;
+};
+
+// However much or little real time passes, a shot run ticks once per frame,
+// draws at blend 0, and ends with its screenshot once the tick is reached.
+TEST_F(MainLoopTest, ShotRunTicksOncePerFrameAndEndsWithTheShot) {
+    MainOptions options;
+    options.shotPath = (dir.path() / "end.png").string();
+    options.shotTick = 4;
+    options.shotWidth = 64;
+    options.shotHeight = 48;
+    game::SceneManager::instance().start(game::sceneIdPack("Count..."));
+    MainLoop loop(options, clock, cursor, resources);
+    const int64_t steps[] = {0, 2'000'000'000, 1'000'000, 400'000'000};
+    for (int frame = 1; frame <= 3; ++frame) {
+        clock.now += steps[frame - 1];
+        EXPECT_EQ(loop.iterate(), std::nullopt) << "frame " << frame;
+        EXPECT_EQ(loop.ticksThisFrame(), 1);
+        EXPECT_EQ(loop.blend(), 0.0f);
+        EXPECT_EQ(scene.ticks, frame);
+    }
+    EXPECT_FALSE(std::filesystem::exists(options.shotPath));
+    clock.now += steps[3];
+    EXPECT_EQ(loop.iterate(), LoopEnd::ShotTaken);
+    EXPECT_EQ(game::FrameState::instance().tickCounter, 4u);
+    EXPECT_TRUE(std::filesystem::exists(options.shotPath));
+}
+
+TEST_F(MainLoopTest, StoppedSceneManagerEndsTheLoopBeforeAnotherTick) {
+    MainOptions options;
+    options.shotPath = (dir.path() / "never.png").string();
+    options.shotTick = 100;
+    testing::internal::CaptureStderr();
+    game::SceneManager::instance().start(game::sceneIdPack("Missing."));
+    MainLoop loop(options, clock, cursor, resources);
+    EXPECT_EQ(loop.iterate(), std::nullopt);
+    EXPECT_EQ(loop.iterate(), LoopEnd::SceneManagerStopped);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scene.ticks, 0);
+    EXPECT_EQ(game::FrameState::instance().tickCounter, 0u);
+}
+
+TEST_F(MainLoopTest, ShotAlsoWritesAtItsTickAndShotWindowStopsAtItsLimit) {
+    MainOptions options;
+    options.shotPath = (dir.path() / "w.png").string();
+    options.shotWindow = true;
+    options.shotTick = 3;
+    options.shotWidth = 32;
+    options.shotHeight = 24;
+    options.shotAlso = {{(dir.path() / "two.png").string(), 2}, {(dir.path() / "never.png").string(), 9}};
+    game::SceneManager::instance().start(game::sceneIdPack("Count..."));
+    MainLoop loop(options, clock, cursor, resources);
+    EXPECT_EQ(loop.iterate(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.png"));
+    EXPECT_EQ(loop.iterate(), std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "two.png"));
+    EXPECT_EQ(loop.iterate(), LoopEnd::ShotWindowLimit);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "never.png"));
+}
+
+TEST(WindowTestBase, CutsTheExtensionOfTheFileNameOnly) {
+    EXPECT_EQ(windowTestBase("out/shot.png"), "out/shot");
+    EXPECT_EQ(windowTestBase("run.v2.png"), "run.v2");
+    EXPECT_EQ(windowTestBase("shot"), "shot");
+    EXPECT_EQ(windowTestBase("out.d/shot"), "out.d/shot");
+}
+
+// The scripted pointer lands where the menu screen maps onto the picture.
+TEST_F(MainLoopTest, ShotPointerIsDrawnAtTheMappedPoint) {
+    RenderTexture2D target = LoadRenderTexture(640, 480);
+    game::DisplayRect picture{64, 0, 512, 448};
+    BeginTextureMode(target);
+    ClearBackground(Color{0, 0, 0, 255});
+    drawShotPointerAt(100, 200, picture, 480, false);
+    drawShotPointerAt(400, 100, picture, 540, true);
+    EndTextureMode();
+    Image image = LoadImageFromTexture(target.texture);
+    ImageFlipVertical(&image);
+    // Cross-hair at (164, 200): the horizontal arm 10 pixels to the right.
+    Color arm = GetImageColor(image, 174, 200);
+    EXPECT_EQ(arm.r, 230);
+    EXPECT_EQ(arm.g, 41);
+    EXPECT_EQ(GetImageColor(image, 174, 210).r, 0);
+    // Arrow with its tip at (464, 100), base size: inside the white head.
+    Color head = GetImageColor(image, 467, 110);
+    EXPECT_EQ(head.r, 255);
+    EXPECT_EQ(head.g, 255);
+    EXPECT_EQ(GetImageColor(image, 460, 110).r, 0);
+    UnloadImage(image);
+    UnloadRenderTexture(target);
+}
+
+}  // namespace
+}  // namespace zimbrel

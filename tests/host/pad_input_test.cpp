@@ -1,0 +1,326 @@
+#include "host/pad_input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/controls_config.h"
+#include "input_script.h"
+#include "raylib.h"
+
+namespace zimbrel {
+namespace {
+
+using test::InputScript;
+
+class PadInput : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(in.ready());
+        setControlsConfig(defaultControlsConfig());
+        padResetInputState();
+        padState() = PadState{};
+        in.frame();
+    }
+    void TearDown() override {
+        padResetInputState();
+        padState() = PadState{};
+        setControlsConfig(defaultControlsConfig());
+    }
+
+    // One logic tick: the record built at its end becomes the pad state.
+    PadRecord tick() {
+        PadRecord rec = padBuildRecord();
+        padState().update(rec);
+        return rec;
+    }
+
+    InputScript in;
+};
+
+struct KeyStickCase {
+    std::vector<int> keys;
+    int leftX, leftY, rightX, rightY;
+    uint32_t held;
+};
+
+TEST_F(PadInput, KeyboardSticks) {
+    const KeyStickCase cases[] = {
+        {{}, 128, 128, 128, 128, 0},
+        {{KEY_W}, 128, 0, 128, 128, kPadLeftStickUp},
+        {{KEY_W, KEY_D}, 219, 37, 128, 128, kPadLeftStickUp | kPadLeftStickRight},
+        {{KEY_S, KEY_A}, 37, 219, 128, 128, kPadLeftStickDown | kPadLeftStickLeft},
+        {{KEY_D}, 255, 128, 128, 128, kPadLeftStickRight},
+        {{KEY_A, KEY_D}, 128, 128, 128, 128, 0},
+        {{KEY_W, KEY_S, KEY_D}, 255, 128, 128, 128, kPadLeftStickRight},
+        {{KEY_I}, 128, 128, 128, 0, kPadRightStickUp},
+        {{KEY_K, KEY_L}, 128, 128, 219, 219, kPadRightStickDown | kPadRightStickRight},
+        {{KEY_W, KEY_LEFT_CONTROL}, 128, 19, 128, 128, kPadLeftStickUp},  // walk at 0.6
+    };
+    for (const KeyStickCase& c : cases) {
+        for (int key : c.keys) in.keyDown(key);
+        in.frame();
+        PadRecord rec = tick();
+        SCOPED_TRACE(testing::Message() << "case with " << c.keys.size() << " keys, first "
+                                        << (c.keys.empty() ? 0 : c.keys[0]));
+        EXPECT_EQ(rec.buttons, 0);
+        EXPECT_EQ(rec.leftX, c.leftX);
+        EXPECT_EQ(rec.leftY, c.leftY);
+        EXPECT_EQ(rec.rightX, c.rightX);
+        EXPECT_EQ(rec.rightY, c.rightY);
+        EXPECT_EQ(padState().held, c.held);
+        for (int key : c.keys) in.keyUp(key);
+        in.frame();
+        tick();
+    }
+}
+
+TEST_F(PadInput, StickMagnitudes) {
+    in.keyDown(KEY_W);
+    in.frame();
+    tick();
+    EXPECT_FLOAT_EQ(padState().leftStick.magnitude, 1.0f);
+    in.keyDown(KEY_D);
+    in.frame();
+    tick();
+    EXPECT_NEAR(padState().leftStick.magnitude, 1.0144f, 0.0005f);
+    in.keyUp(KEY_D);
+    in.keyDown(KEY_LEFT_CONTROL);
+    in.frame();
+    tick();
+    EXPECT_NEAR(padState().leftStick.magnitude, 0.604f, 0.001f);
+    EXPECT_EQ(padState().held, kPadLeftStickUp);
+
+    ControlsConfig c = defaultControlsConfig();
+    c.walkMagnitude = 0.3f;
+    setControlsConfig(c);
+    PadRecord rec = tick();
+    EXPECT_EQ(rec.leftY, 128 - 94);
+    EXPECT_NEAR(padState().leftStick.magnitude, 0.29f, 0.01f);
+    EXPECT_EQ(padState().held, 0u);
+}
+
+TEST_F(PadInput, ButtonsFromKeysAndBindings) {
+    in.keyDown(KEY_SPACE);
+    in.keyDown(KEY_BACKSPACE);
+    in.keyDown(KEY_KP_ENTER);
+    in.frame();
+    EXPECT_EQ(tick().buttons, static_cast<int32_t>(kPadCross | kPadCircle | kPadStart));
+}
+
+TEST_F(PadInput, PressBetweenTwoTicksShowsAsOneEdge) {
+    // Two frames run between two ticks: the key goes down in the first and up
+    // in the second; the tick still sees one press.
+    in.keyDown(KEY_SPACE);
+    in.frame();
+    in.keyUp(KEY_SPACE);
+    in.frame();
+    tick();
+    EXPECT_EQ(padState().pressed, kPadCross);
+    tick();
+    EXPECT_EQ(padState().held, 0u);
+    EXPECT_EQ(padState().released, kPadCross);
+}
+
+TEST_F(PadInput, EdgeShowsInExactlyOneTickOfAFrameWithSeveralTicks) {
+    in.keyDown(KEY_C);
+    in.frame();
+    std::vector<uint32_t> pressed;
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        pressed.push_back(padState().pressed);
+        EXPECT_EQ(padState().held, kPadSquare);
+    }
+    EXPECT_EQ(pressed, (std::vector<uint32_t>{kPadSquare, 0, 0}));
+    in.frame();  // still held: no new edge
+    tick();
+    EXPECT_EQ(padState().pressed, 0u);
+}
+
+TEST_F(PadInput, AutoRepeatFromAHeldKey) {
+    in.keyDown(KEY_DOWN);
+    in.frame();
+    std::vector<int> repeats;
+    for (int t = 0; t < 20; ++t) {
+        tick();
+        if (padState().repeat & kPadDown) repeats.push_back(t);
+    }
+    EXPECT_EQ(repeats, (std::vector<int>{0, 15, 17, 19}));
+}
+
+TEST_F(PadInput, WheelNotchesArePressesSeparatedByAReleasedTick) {
+    padSetMouseLookActive(true);
+    in.wheel(3.0f);
+    in.frame();
+    std::vector<int32_t> l1;
+    for (int t = 0; t < 8; ++t) l1.push_back(tick().buttons & static_cast<int32_t>(kPadL1));
+    EXPECT_EQ(l1, (std::vector<int32_t>{4, 0, 4, 0, 4, 0, 0, 0}));
+
+    in.wheel(-6.0f);  // beyond four waiting notches are dropped
+    in.frame();
+    int downs = 0;
+    for (int t = 0; t < 12; ++t) downs += (tick().buttons & static_cast<int32_t>(kPadR1)) ? 1 : 0;
+    EXPECT_EQ(downs, 4);
+}
+
+TEST_F(PadInput, WheelAndMouseButtonsCountOnlyWithMouseLook) {
+    in.wheel(1.0f);
+    in.mouseDown(MOUSE_BUTTON_LEFT);
+    in.frame();
+    EXPECT_EQ(tick().buttons, 0);
+    padSetMouseLookActive(true);
+    EXPECT_EQ(tick().buttons, static_cast<int32_t>(kPadSquare));
+    padSwallowClick();
+    EXPECT_EQ(tick().buttons, 0);
+    in.frame();  // the button is still down: the click stays swallowed
+    EXPECT_TRUE(padClickSwallowed());
+    in.mouseUp(MOUSE_BUTTON_LEFT);
+    in.frame();
+    EXPECT_FALSE(padClickSwallowed());
+}
+
+TEST_F(PadInput, GamepadButtonsSticksAndTriggers) {
+    in.connectGamepad(0);
+    in.gamepadButton(0, GAMEPAD_BUTTON_RIGHT_FACE_DOWN, true);
+    in.gamepadAxis(0, GAMEPAD_AXIS_RIGHT_X, -1.0f);
+    in.gamepadAxis(0, GAMEPAD_AXIS_LEFT_TRIGGER, -0.41f);
+    in.frame();
+    PadRecord rec = tick();
+    EXPECT_EQ(rec.buttons, static_cast<int32_t>(kPadCross));
+    EXPECT_EQ(rec.rightX, 0);
+    EXPECT_EQ(padState().held & kPadRightStickLeft, kPadRightStickLeft);
+    in.gamepadAxis(0, GAMEPAD_AXIS_LEFT_TRIGGER, -0.39f);  // beyond 2 x 0.3 - 1
+    in.frame();
+    EXPECT_EQ(tick().buttons, static_cast<int32_t>(kPadCross | kPadL2));
+}
+
+TEST_F(PadInput, GamepadStickReplacesTheKeyboardOnlyWhenDeflectedFurther) {
+    in.connectGamepad(0);
+    in.keyDown(KEY_W);
+    in.gamepadAxis(0, GAMEPAD_AXIS_LEFT_Y, -1.0f);  // the same 128 as W
+    in.gamepadAxis(0, GAMEPAD_AXIS_LEFT_X, 0.2f);   // ... plus a little more
+    in.frame();
+    PadRecord rec = tick();
+    EXPECT_EQ(rec.leftX, 154);
+    EXPECT_EQ(rec.leftY, 0);
+    in.gamepadAxis(0, GAMEPAD_AXIS_LEFT_X, 0.0f);
+    in.gamepadAxis(0, GAMEPAD_AXIS_LEFT_Y, -0.5f);
+    in.frame();
+    rec = tick();
+    EXPECT_EQ(rec.leftX, 128);
+    EXPECT_EQ(rec.leftY, 0);
+}
+
+TEST_F(PadInput, GamepadChoiceFollowsTheSettings) {
+    in.connectGamepad(1);
+    in.gamepadButton(1, GAMEPAD_BUTTON_MIDDLE_RIGHT, true);
+    in.frame();
+    EXPECT_EQ(tick().buttons, static_cast<int32_t>(kPadStart));  // first connected
+    ControlsConfig c = defaultControlsConfig();
+    c.gamepadIndex = 0;
+    setControlsConfig(c);
+    EXPECT_EQ(tick().buttons, 0);
+    c.gamepadIndex = 1;
+    c.gamepadEnabled = false;
+    setControlsConfig(c);
+    EXPECT_EQ(tick().buttons, 0);
+}
+
+TEST_F(PadInput, BlockedInputIgnoresKeyboardMouseAndGamepad) {
+    in.connectGamepad(0);
+    in.keyDown(KEY_SPACE);
+    in.frame();  // latched before the block
+    padSetInputBlocked(true, false);
+    in.gamepadButton(0, GAMEPAD_BUTTON_RIGHT_FACE_LEFT, true);
+    in.frame();
+    PadRecord rec = tick();
+    EXPECT_EQ(rec.buttons, 0);
+    EXPECT_EQ(rec.leftY, 128);
+    EXPECT_FALSE(padAnyBoundInputPressed());
+    padSetInputBlocked(true, true);
+    EXPECT_EQ(tick().buttons, static_cast<int32_t>(kPadSquare));
+    padSetInputBlocked(false, false);
+    EXPECT_EQ(tick().buttons, static_cast<int32_t>(kPadCross | kPadSquare));
+}
+
+TEST_F(PadInput, SuppressedEnterDoesNotPressStartUntilReleased) {
+    in.keyDown(KEY_LEFT_ALT);
+    in.keyDown(KEY_ENTER);
+    padSuppressKey(KEY_ENTER);
+    in.frame();
+    EXPECT_EQ(tick().buttons, 0);
+    EXPECT_FALSE(padAnyBoundInputPressed());
+    in.keyUp(KEY_ENTER);
+    in.frame();
+    tick();
+    in.keyDown(KEY_ENTER);
+    in.frame();
+    EXPECT_EQ(tick().buttons, static_cast<int32_t>(kPadStart));
+}
+
+TEST_F(PadInput, ForcedInputAndTheExtraButtonsHook) {
+    padForceButtons(kPadTriangle, 2);
+    padForceStick(10, 20, 1);
+    padSetExtraButtonsHook([]() -> uint32_t { return kPadSelect; });
+    in.keyDown(KEY_SPACE);
+    in.frame();
+    PadRecord rec = tick();
+    EXPECT_EQ(rec.buttons, static_cast<int32_t>(kPadTriangle | kPadSelect | kPadCross));
+    EXPECT_EQ(rec.leftX, 10);
+    EXPECT_EQ(rec.leftY, 20);
+    rec = tick();
+    EXPECT_EQ(rec.buttons, static_cast<int32_t>(kPadTriangle | kPadSelect | kPadCross));
+    EXPECT_EQ(rec.leftX, 128);
+    padSetExtraButtonsHook(nullptr);
+    EXPECT_EQ(tick().buttons, static_cast<int32_t>(kPadCross));
+}
+
+TEST_F(PadInput, FreeCameraFollowsTheLastDeviceInAutoMode) {
+    in.connectGamepad(0);
+    EXPECT_TRUE(freeCameraEnabled());
+    in.gamepadAxis(0, GAMEPAD_AXIS_LEFT_X, 0.5f);
+    in.frame();
+    EXPECT_FALSE(freeCameraEnabled());
+    EXPECT_TRUE(padGamepadUsedLast());
+    in.gamepadAxis(0, GAMEPAD_AXIS_LEFT_X, 0.0f);
+    in.keyDown(KEY_W);
+    in.frame();
+    EXPECT_TRUE(freeCameraEnabled());
+    setFreeCameraMode(2);
+    EXPECT_FALSE(freeCameraEnabled());
+    setFreeCameraMode(-1);
+    ControlsConfig c = defaultControlsConfig();
+    c.freeCamera = 2;
+    setControlsConfig(c);
+    EXPECT_FALSE(freeCameraEnabled());
+}
+
+TEST_F(PadInput, AnyBoundInputPressed) {
+    in.keyDown(KEY_Z);  // bound to nothing
+    in.frame();
+    EXPECT_FALSE(padAnyBoundInputPressed());
+    in.keyDown(KEY_W);
+    in.frame();
+    EXPECT_TRUE(padAnyBoundInputPressed());
+    in.frame();  // still down, not pressed again
+    EXPECT_FALSE(padAnyBoundInputPressed());
+    in.mouseDown(MOUSE_BUTTON_LEFT);
+    in.frame();
+    EXPECT_FALSE(padAnyBoundInputPressed());
+}
+
+TEST_F(PadInput, MouseLookScale) {
+    ControlsConfig c = defaultControlsConfig();
+    MouseLookStep s = mouseLookScale(10.0f, -20.0f);
+    EXPECT_FLOAT_EQ(s.yaw, 1.5f);
+    EXPECT_FLOAT_EQ(s.pitch, -2.4f);
+    c.invertX = true;
+    c.invertY = true;
+    setControlsConfig(c);
+    s = mouseLookScale(10.0f, -20.0f);
+    EXPECT_FLOAT_EQ(s.yaw, -1.5f);
+    EXPECT_FLOAT_EQ(s.pitch, 2.4f);
+}
+
+}  // namespace
+}  // namespace zimbrel

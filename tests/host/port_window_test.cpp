@@ -1,0 +1,128 @@
+#include "host/port_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/pad_input.h"
+#include "host/port_settings.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
+#include "test_support.h"
+
+namespace zimbrel {
+namespace {
+
+namespace seam = platform::seam;
+
+// A shown (not hidden) window: the window mode applies only to one.
+class ShownWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        SetTraceLogLevel(LOG_WARNING);
+        SetConfigFlags(FLAG_WINDOW_RESIZABLE);
+        InitWindow(320, 240, "zimbrel test");
+        ASSERT_TRUE(IsWindowReady());
+        SetWindowPosition(100, 50);
+        seam::clearInjectedInput();
+        PollInputEvents();
+        portSettings() = PortSettingsRecord{};
+        loadPortSettings(dir / "zimbrel_port.ini", false);
+        padResetInputState();
+    }
+    void TearDown() override {
+        portSettings() = PortSettingsRecord{};
+        applyWindowMode();
+        seam::clearInjectedInput();
+        CloseWindow();
+    }
+    test::TempDir dir;
+};
+
+TEST_F(ShownWindow, BorderlessCoversTheMonitorAndWindowedComesBack) {
+    const int monitor = GetCurrentMonitor();
+    const int mw = GetMonitorWidth(monitor);
+    const int mh = GetMonitorHeight(monitor);
+    ASSERT_GT(mw, 320);
+    portSettings().windowMode = 1;
+    testing::internal::CaptureStderr();
+    applyFrameRate();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(borderlessApplied());
+    EXPECT_TRUE(IsWindowState(FLAG_WINDOW_UNDECORATED));
+    EXPECT_EQ(GetScreenWidth(), mw);
+    EXPECT_EQ(GetScreenHeight(), mh);
+    EXPECT_EQ(log, "window: borderless " + std::to_string(mw) + "x" + std::to_string(mh) +
+                       ", not topmost, undecorated\n");
+
+    // Applying the same mode again changes nothing and logs nothing.
+    testing::internal::CaptureStderr();
+    applyWindowMode();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    portSettings().windowMode = 0;
+    testing::internal::CaptureStderr();
+    applyWindowMode();
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(borderlessApplied());
+    EXPECT_FALSE(IsWindowState(FLAG_WINDOW_UNDECORATED));
+    EXPECT_EQ(GetScreenWidth(), 320);
+    EXPECT_EQ(GetScreenHeight(), 240);
+    Vector2 pos = GetWindowPosition();
+    EXPECT_EQ(static_cast<int>(pos.x), 100);
+    EXPECT_EQ(static_cast<int>(pos.y), 50);
+    EXPECT_EQ(log, "window: windowed 320x240, not topmost, decorated\n");
+}
+
+TEST_F(ShownWindow, FrameRateModesSetVerticalSync) {
+    portSettings().fpsMode = 2;
+    applyFrameRate();
+    EXPECT_FALSE(IsWindowState(FLAG_VSYNC_HINT));
+    portSettings().fpsMode = 0;
+    applyFrameRate();
+    EXPECT_TRUE(IsWindowState(FLAG_VSYNC_HINT));
+    portSettings().fpsMode = 5;
+    applyFrameRate();
+    EXPECT_FALSE(IsWindowState(FLAG_VSYNC_HINT));
+}
+
+TEST_F(ShownWindow, AltEnterSwitchesSavesAndKeepsEnterFromTheGame) {
+    seam::injectKey(KEY_RIGHT_ALT, true);
+    seam::injectKey(KEY_KP_ENTER, true);
+    PollInputEvents();
+    EXPECT_FALSE(altEnterFrameUpdate(false, false));  // unfocused
+    EXPECT_FALSE(altEnterFrameUpdate(true, true));    // shot run
+    EXPECT_EQ(portSettings().windowMode, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(altEnterFrameUpdate(true, false));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(portSettings().windowMode, 1);
+    EXPECT_TRUE(borderlessApplied());
+    std::string saved = test::readFile(dir / "zimbrel_port.ini");
+    EXPECT_NE(saved.find("\nwindow = borderless\n"), std::string::npos);
+    // The keypad Enter that completed Alt+Enter does not press start.
+    padFrameUpdate();
+    EXPECT_EQ(padBuildRecord().buttons & 0x800, 0);
+    // Held on, it is no new press: nothing toggles again.
+    PollInputEvents();
+    EXPECT_FALSE(altEnterFrameUpdate(true, false));
+}
+
+TEST(HiddenWindowMode, NothingIsAppliedToAHiddenWindow) {
+    SetTraceLogLevel(LOG_WARNING);
+    SetConfigFlags(FLAG_WINDOW_HIDDEN);
+    InitWindow(320, 240, "zimbrel test");
+    ASSERT_TRUE(IsWindowReady());
+    portSettings() = PortSettingsRecord{};
+    portSettings().windowMode = 1;
+    testing::internal::CaptureStderr();
+    applyFrameRate();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(borderlessApplied());
+    EXPECT_EQ(GetScreenWidth(), 320);
+    portSettings() = PortSettingsRecord{};
+    CloseWindow();
+}
+
+}  // namespace
+}  // namespace zimbrel

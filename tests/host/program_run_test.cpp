@@ -1,0 +1,271 @@
+// Runs the built program in a folder of its own with faked installed data and
+// checks its files, log lines and exit codes. Window runs use the display that
+// scripts/test provides (Xvfb when there is none).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include "stb_image.h"
+
+extern char** environ;
+
+namespace zimbrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error together
+};
+
+// A copy of the program beside faked installed data: the folders and files
+// that make the data count as present, all empty.
+class GameFolder {
+public:
+    GameFolder() {
+        fs::copy_file(test::gameExe(), exe());
+        fs::create_directories(dir_.path() / "assets" / "DATA");
+        test::writeFile(dir_ / "disc/SOUND_EN/ZMBSOUND.SFS", "");
+        test::writeFile(dir_ / "disc/MOVIE_EN/OPENING.PSS", "");
+        test::writeFile(dir_ / "disc/SLUS_483.05", "");
+    }
+    fs::path exe() const { return dir_.path() / "zimbrel"; }
+    fs::path operator/(const std::string& name) const { return dir_ / name; }
+
+    // Runs the program with its folder as working folder; unset names the
+    // environment variables to remove, set adds NAME=VALUE entries.
+    RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+                  const std::vector<std::string>& set = {}, int timeoutSeconds = 30) const {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            bool drop = false;
+            for (const std::string& name : unset) drop = drop || entry.rfind(name + "=", 0) == 0;
+            for (const std::string& s : set) drop = drop || entry.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
+            if (!drop) env.push_back(entry);
+        }
+        env.insert(env.end(), set.begin(), set.end());
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        std::vector<std::string> argStrings{exe().string()};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStrings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        fs::path outputPath = dir_ / "run-output.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
+        pid_t pid = 0;
+        RunResult result;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return result;
+        posix_spawn_file_actions_destroy(&actions);
+
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the program did not end within " << timeoutSeconds << " s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        result.output = test::readFile(outputPath);
+        return result;
+    }
+
+private:
+    TempDir dir_;
+};
+
+struct PngInfo {
+    int width = 0;
+    int height = 0;
+    int colourType = -1;  // 2 RGB, 6 RGBA
+    int bitDepth = 0;
+    std::vector<uint8_t> pixels;  // decoded as RGBA
+};
+
+PngInfo readPng(const fs::path& path) {
+    PngInfo info;
+    std::string bytes = test::readFile(path);
+    if (bytes.size() < 33 || bytes.compare(1, 3, "PNG") != 0) return info;
+    info.bitDepth = static_cast<uint8_t>(bytes[24]);
+    info.colourType = static_cast<uint8_t>(bytes[25]);
+    int channels = 0;
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), &info.width, &info.height, &channels, 4);
+    if (data) {
+        info.pixels.assign(data, data + static_cast<std::size_t>(info.width) * info.height * 4);
+        stbi_image_free(data);
+    }
+    return info;
+}
+
+int countOf(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+TEST(ProgramRun, ShotRunWritesAnRgbPngOfTheShotSize) {
+    GameFolder game;
+    RunResult run =
+        game.run({"--shot", "shot.png", "5", "--logic-hash", "hash.txt", "--port-set", "fps=60", "--port-set", "bogus"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(game / "hash.txt"));
+    EXPECT_EQ(countOf(run.output, "--port-set: ignored "), 1) << run.output;
+    EXPECT_NE(run.output.find("--port-set: ignored bogus"), std::string::npos);
+    PngInfo png = readPng(game / "shot.png");
+    EXPECT_EQ(png.width, 1440);
+    EXPECT_EQ(png.height, 1080);
+    EXPECT_EQ(png.colourType, 2);
+    EXPECT_EQ(png.bitDepth, 8);
+    ASSERT_FALSE(png.pixels.empty());
+    // A shot run never writes the settings file.
+    EXPECT_FALSE(fs::exists(game / "zimbrel_port.ini"));
+}
+
+TEST(ProgramRun, TwoShotRunsWriteIdenticalPictures) {
+    GameFolder game;
+    std::vector<std::string> args = {"--shot", "a.png", "3", "--aspect", "320", "240", "--seed", "7"};
+    ASSERT_EQ(game.run(args).exitCode, 0);
+    args[1] = "b.png";
+    ASSERT_EQ(game.run(args).exitCode, 0);
+    PngInfo png = readPng(game / "a.png");
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 240);
+    EXPECT_EQ(test::readFile(game / "a.png"), test::readFile(game / "b.png"));
+}
+
+TEST(ProgramRun, ShotAlsoAndWindowTestWriteTheirFilesAndLines) {
+    GameFolder game;
+    RunResult run = game.run({"--shot", "run.v2.png", "21", "--shot-also", "early.png", "3", "--window-test", "0",
+                              "--aspect", "64", "48"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readPng(game / "early.png").colourType, 2);
+    for (const char* name : {"run.v2_borderless.png", "run.v2_960x540.png", "run.v2_1440x1080.png"}) {
+        PngInfo png = readPng(game / name);
+        EXPECT_EQ(png.colourType, 6) << name;
+        EXPECT_GT(png.width, 0) << name;
+    }
+    PngInfo small = readPng(game / "run.v2_960x540.png");
+    EXPECT_EQ(small.width, 960);
+    EXPECT_EQ(small.height, 540);
+    EXPECT_EQ(readPng(game / "run.v2_1440x1080.png").width, 1440);
+    EXPECT_EQ(countOf(run.output, "window-test: "), 5) << run.output;
+    for (const char* step : {"window-test: start: window ", "window-test: borderless: window ",
+                             "window-test: windowed again: window ", "window-test: resized 960x540: window ",
+                             "window-test: resized 1440x1080: window "}) {
+        EXPECT_NE(run.output.find(step), std::string::npos) << step;
+    }
+    EXPECT_NE(run.output.find(", topmost "), std::string::npos);
+}
+
+TEST(ProgramRun, ShotWindowEndsWithAWindowScreenshot) {
+    GameFolder game;
+    RunResult run = game.run({"--shot-window", "win.png", "4"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    PngInfo png = readPng(game / "win.png");
+    EXPECT_EQ(png.colourType, 6);
+    EXPECT_GT(png.width, 0);
+    // A shot-window run is sized on the monitor: 1920 x 1080 under the test display.
+    EXPECT_NE(run.output.find("shot-window: 1632x918 render "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" render " + std::to_string(png.width) + "x" + std::to_string(png.height)),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(ProgramRun, UnknownStartSceneStopsTheProgram) {
+    GameFolder game;
+    RunResult run = game.run({"--start-scene", "Bogus...", "--shot", "never.png", "100"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(countOf(run.output, "scene manager: unknown scene 'Bogus...'"), 1) << run.output;
+    EXPECT_FALSE(fs::exists(game / "never.png"));
+}
+
+// --floor starts the game scene ("Game...." is still the placeholder); a given
+// --start-scene wins and --floor is then not applied.
+TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
+    GameFolder game;
+    RunResult floor = game.run({"--floor", "3", "--shot", "f.png", "1", "--aspect", "16", "16"});
+    EXPECT_EQ(floor.exitCode, 0);
+    EXPECT_EQ(countOf(floor.output, "scene Game: not translated yet (placeholder)"), 1) << floor.output;
+    RunResult title =
+        game.run({"--start-scene", "Title...", "--floor", "3", "--shot", "t.png", "1", "--aspect", "16", "16"});
+    EXPECT_EQ(title.exitCode, 0);
+    EXPECT_EQ(countOf(title.output, "not translated yet"), 0) << title.output;
+    EXPECT_EQ(countOf(title.output, "unknown scene"), 0) << title.output;
+}
+
+// A plain windowed run (paced by real time) that the unknown scene ends at its
+// first tick; it writes the settings file with its defaults.
+TEST(ProgramRun, WindowedRunEndsWhenTheSceneManagerStops) {
+    GameFolder game;
+    RunResult run = game.run({"--start-scene", "Nowhere."});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("scene manager: unknown scene 'Nowhere.'"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(game / "zimbrel_port.ini"));
+}
+
+TEST(ProgramRun, WithoutADisplayExitsOneWithTheWindowMessage) {
+    GameFolder game;
+    RunResult run = game.run({"--shot", "x.png", "1"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string message =
+        "error: Zimbrel: Could not open the game window (OpenGL 3.3 is required). Please update your graphics "
+        "driver. Details are in zimbrel.log.";
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+    ASSERT_TRUE(fs::exists(game / "zimbrel.log"));
+    EXPECT_NE(test::readFile(game / "zimbrel.log").find(message), std::string::npos);
+}
+
+TEST(ProgramRun, PerformanceLinesWhenAsked) {
+    GameFolder game;
+    RunResult run = game.run({"--shot-window-ms", "perf.png", "2300"}, {}, {"ZIMBREL_DEBUG_PERF=1"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::size_t at = run.output.find("perf: ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    EXPECT_NE(line.find(" fps) "), std::string::npos) << line;
+    EXPECT_NE(line.find(" ticks | frame "), std::string::npos) << line;
+    EXPECT_NE(line.find(" ms, worst "), std::string::npos) << line;
+    EXPECT_TRUE(fs::exists(game / "perf.png"));
+}
+
+TEST(ProgramRun, ToolchainCheckOnlyAsFirstArgument) {
+    GameFolder game;
+    RunResult run = game.run({"--toolchain-check"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("toolchain ok\n"), std::string::npos) << run.output;
+    // Nothing else ran: no setup, no settings file.
+    EXPECT_FALSE(fs::exists(game / "zimbrel_port.ini"));
+}
+
+}  // namespace
+}  // namespace zimbrel

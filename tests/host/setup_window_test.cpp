@@ -1,0 +1,110 @@
+#include "host/setup_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "fixtures/disc_image.h"
+#include "fixtures/edition_discs.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
+#include "test_support.h"
+
+namespace zimbrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+TEST(ProgressLogLines, OneLinePerTenthFromTheFirstPoll) {
+    ProgressLogLines lines;
+    EXPECT_EQ(lines.poll(0, 0), 0);     // the first poll, before the total is known
+    EXPECT_EQ(lines.poll(5, 100), -1);  // 5 %
+    EXPECT_EQ(lines.poll(37, 100), 37); // a jump gives one line
+    EXPECT_EQ(lines.poll(46, 100), -1);
+    EXPECT_EQ(lines.poll(47, 100), 47);
+    EXPECT_EQ(lines.poll(100, 100), 100);
+    EXPECT_EQ(lines.poll(100, 100), -1);
+}
+
+TEST(SetupWindow, RunWithOptionsInstallsOnTheWorkerAndLogsProgress) {
+    TempDir dir;
+    const fs::path exe = dir / "game";
+    fs::create_directories(exe);
+    const fixtures::UsaDisc disc = fixtures::usaDisc();
+    fixtures::buildDiscImage(dir / "staging", dir / "usa.iso", disc.files);
+    std::string reason;
+    testing::internal::CaptureStderr();
+    const bool ok = setupWindowFor(SetupJob{SetupMode::UsaData, dir / "usa.iso", InstallState{}, exe}, false, reason);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ok) << reason;
+    EXPECT_TRUE(gameDataPresentIn(exe).dataPresent);
+    EXPECT_TRUE(gameDataPresentIn(exe).discPresent);
+    EXPECT_EQ(log.rfind("data setup: extracting from " + (dir / "usa.iso").string() + " [game data] [movies + sound]\n",
+                        0),
+              0u)
+        << log;
+}
+
+TEST(SetupWindow, WorkerFailureReasonIsHandedBack) {
+    TempDir dir;
+    fixtures::buildDiscImage(dir / "staging", dir / "jp.iso", fixtures::japanDiscFiles("", false));
+    std::string reason;
+    testing::internal::CaptureStderr();
+    const bool ok = setupWindowFor(SetupJob{SetupMode::JapaneseVoices, dir / "jp.iso", InstallState{true, true},
+                                            dir / "game"},
+                                   false, reason);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reason, "jp.iso is not Zimbrel (Japan, SLPM-71358).");
+    EXPECT_EQ(log.rfind("voice setup: Japanese voices from " + (dir / "jp.iso").string() + "\n", 0), 0u) << log;
+}
+
+bool haveDisplay() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
+
+TEST(SetupWindow, PlainStartInstallsBehindTheProgressWindow) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display for the progress window";
+    TempDir dir;
+    const fs::path exe = dir / "game";
+    fs::create_directories(exe);
+    fixtures::buildDiscImage(dir / "staging", dir / "usa.iso", fixtures::usaDisc().files);
+    std::string reason;
+    ASSERT_TRUE(setupWindowFor(SetupJob{SetupMode::UsaData, dir / "usa.iso", InstallState{}, exe}, true, reason))
+        << reason;
+    EXPECT_FALSE(IsWindowReady());  // the window never outlives the worker
+    EXPECT_TRUE(gameDataPresentIn(exe).dataPresent);
+}
+
+TEST(SetupWindow, ClosingTheWindowCancelsTheWorker) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display for the progress window";
+    // Esc, raylib's exit key, closes the window as its close button does.
+    platform::seam::injectKey(KEY_ESCAPE, true);
+    std::string reason;
+    int chunks = 0;
+    const bool ok = runSetupWork(SetupMode::EnglishVoices, "/images/europe.iso", true, reason,
+                                 [&](SetupProgress& progress, std::string& why) {
+                                     progress.bytesTotal = 1000;
+                                     progress.phase = SetupPhase::CopyingDisc;
+                                     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                     while (std::chrono::steady_clock::now() < giveUp) {
+                                         if (progress.cancel) {
+                                             why = "cancelled";
+                                             return false;
+                                         }
+                                         ++chunks;
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                     }
+                                     why = "never cancelled";
+                                     return false;
+                                 });
+    platform::seam::clearInjectedInput();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reason, "cancelled");
+    EXPECT_GT(chunks, 0);
+    EXPECT_FALSE(IsWindowReady());
+}
+
+}  // namespace
+}  // namespace zimbrel
