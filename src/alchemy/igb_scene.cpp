@@ -152,15 +152,15 @@ void IgbScene::walkChild(const IgbObject* node, const GraphWalkState& state) {
     walkNode(node, std::move(child));
 }
 
-bool IgbScene::enterTransform(const IgbObject& node, GraphWalkState& state) {
+void IgbScene::enterTransform(const IgbObject& node, GraphWalkState& state) {
     Mat4 m;
-    if (!igbReadMatrix(node, "_m", m)) return false;
+    if (!igbReadMatrix(node, "_m", m)) return;
     const int32_t target = node.getInt("_target", 0);
     const IgbObject* input = ref(node, "_transformInput");
     if (target != 9 && !input) {  // static
         state.current = product(m, state.current);
         if (state.animatedTransform >= 0) state.localMatrix = product(m, state.localMatrix);
-        return true;
+        return;
     }
 
     SceneTransform transform;
@@ -187,7 +187,6 @@ bool IgbScene::enterTransform(const IgbObject& node, GraphWalkState& state) {
         state.localMatrix = kMat4Identity;
         state.current = product(m, state.current);
     }
-    return true;
 }
 
 void IgbScene::walkChildren(const IgbObject& node, const GraphWalkState& state) {

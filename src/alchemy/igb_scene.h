@@ -119,7 +119,7 @@ public:
 private:
     void walkNode(const IgbObject* node, GraphWalkState state);
     void walkChild(const IgbObject* node, const GraphWalkState& state);
-    bool enterTransform(const IgbObject& node, GraphWalkState& state);
+    void enterTransform(const IgbObject& node, GraphWalkState& state);
     void walkChildren(const IgbObject& node, const GraphWalkState& state);
     void walkActorAppearance(const IgbObject& actor, const GraphWalkState& state);
     void readSkeleton(const IgbObject& skeletonObject);

@@ -45,42 +45,84 @@ Mat4 product(const Mat4& a, const Mat4& b) {
     return mat4Multiply(out, a, b);
 }
 
-void paletteSkin(const SceneSkeleton& skeleton, SceneMesh& mesh, std::span<const Mat4> bones) {
-    std::vector<Mat4> palette(mesh.bonePalette.size(), kMat4Identity);
-    for (size_t j = 0; j < palette.size(); ++j) {
-        const int32_t joint = mesh.bonePalette[j];
-        if (joint < 0 || size_t(joint) >= skeleton.inverseJoints.size()) continue;
-        const int32_t bone = skeleton.jointToBone[size_t(joint)];
-        if (bone < 0 || size_t(bone) >= bones.size()) continue;
-        palette[j] = product(skeleton.inverseJoints[size_t(joint)], bones[size_t(bone)]);
-    }
+// A palette matrix as the 3 x 3 block followed by the translation row: all that
+// transforming a point or a normal reads.
+struct AffineRows {
+    float m[12];
+};
 
-    const size_t k = size_t(mesh.weightsPerVertex);
+AffineRows affineRows(const Mat4& a) {
+    return {{a[0], a[1], a[2], a[4], a[5], a[6], a[8], a[9], a[10], a[12], a[13], a[14]}};
+}
+
+template <size_t k, bool hasNormals>
+void skinVertices(SceneMesh& mesh, const std::vector<AffineRows>& palette) {
     const size_t n = mesh.vertexCount();
-    const bool hasNormals = mesh.normals.size() == mesh.positions.size();
+    const float* positions = mesh.positions.data();
+    const float* normals = mesh.normals.data();
+    const float* weights = mesh.blendWeights.data();
+    const uint8_t* indices = mesh.blendIndices.data();
+    float* outPositions = mesh.skinnedPositions.data();
+    float* outNormals = mesh.skinnedNormals.data();
     for (size_t v = 0; v < n; ++v) {
-        float pos[3] = {0, 0, 0}, nrm[3] = {0, 0, 0}, total = 0;
+        const float* p = positions + v * 3;
+        float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0, total = 0;
         for (size_t j = 0; j < k; ++j) {
-            const float w = mesh.blendWeights[v * k + j];
+            const float w = weights[v * k + j];
             if (w == 0.0f) continue;
-            const size_t index = mesh.blendIndices[v * k + j];
+            const size_t index = indices[v * k + j];
             if (index >= palette.size()) continue;
-            float t[3];
-            transformPoint(palette[index], &mesh.positions[v * 3], t);
-            for (int c = 0; c < 3; ++c) pos[c] += t[c] * w;
-            if (hasNormals) {
-                transformNormal(palette[index], &mesh.normals[v * 3], t);
-                for (int c = 0; c < 3; ++c) nrm[c] += t[c] * w;
+            const float* m = palette[index].m;
+            px += (p[0] * m[0] + p[1] * m[3] + p[2] * m[6] + m[9]) * w;
+            py += (p[0] * m[1] + p[1] * m[4] + p[2] * m[7] + m[10]) * w;
+            pz += (p[0] * m[2] + p[1] * m[5] + p[2] * m[8] + m[11]) * w;
+            if constexpr (hasNormals) {
+                const float* q = normals + v * 3;
+                nx += (q[0] * m[0] + q[1] * m[3] + q[2] * m[6]) * w;
+                ny += (q[0] * m[1] + q[1] * m[4] + q[2] * m[7]) * w;
+                nz += (q[0] * m[2] + q[1] * m[5] + q[2] * m[8]) * w;
             }
             total += w;
         }
         if (total <= 0.0f) continue;  // keeps the rest position
         // The weights are not divided by their total: the console game does not either.
-        for (int c = 0; c < 3; ++c) mesh.skinnedPositions[v * 3 + c] = pos[c];
-        if (hasNormals) {
+        float* out = outPositions + v * 3;
+        out[0] = px;
+        out[1] = py;
+        out[2] = pz;
+        if constexpr (hasNormals) {
+            float nrm[3] = {nx, ny, nz};
             normalise(nrm);
-            for (int c = 0; c < 3; ++c) mesh.skinnedNormals[v * 3 + c] = nrm[c];
+            float* o = outNormals + v * 3;
+            o[0] = nrm[0];
+            o[1] = nrm[1];
+            o[2] = nrm[2];
         }
+    }
+}
+
+void paletteSkin(const SceneSkeleton& skeleton, SceneMesh& mesh, std::span<const Mat4> bones) {
+    std::vector<AffineRows> palette(mesh.bonePalette.size(), affineRows(kMat4Identity));
+    for (size_t j = 0; j < palette.size(); ++j) {
+        const int32_t joint = mesh.bonePalette[j];
+        if (joint < 0 || size_t(joint) >= skeleton.inverseJoints.size()) continue;
+        const int32_t bone = skeleton.jointToBone[size_t(joint)];
+        if (bone < 0 || size_t(bone) >= bones.size()) continue;
+        palette[j] = affineRows(product(skeleton.inverseJoints[size_t(joint)], bones[size_t(bone)]));
+    }
+
+    const bool hasNormals = mesh.normals.size() == mesh.positions.size();
+    // The weight count and the normals are fixed per mesh: one specialised loop each.
+    switch (mesh.weightsPerVertex * 2 + (hasNormals ? 1 : 0)) {
+    case 2: skinVertices<1, false>(mesh, palette); break;
+    case 3: skinVertices<1, true>(mesh, palette); break;
+    case 4: skinVertices<2, false>(mesh, palette); break;
+    case 5: skinVertices<2, true>(mesh, palette); break;
+    case 6: skinVertices<3, false>(mesh, palette); break;
+    case 7: skinVertices<3, true>(mesh, palette); break;
+    case 8: skinVertices<4, false>(mesh, palette); break;
+    case 9: skinVertices<4, true>(mesh, palette); break;
+    default: break;
     }
 }
 
