@@ -1,12 +1,15 @@
-// The animation clock: one count of nanoseconds, 0 at start, advanced only by
-// the common per-frame tick (1/30 s per unpaused tick).
+// The process-wide animation clock: nanoseconds since start, moved only by the
+// game's per-tick routine (1/30 s per tick unless paused), read by every player,
+// the scene renderer's default clock and the presentation code.
 #pragma once
 
 #include <cstdint>
 
 namespace zimbrel::alchemy {
 
+inline constexpr uint64_t kAnimClockTickNs = 33'333'333;
+
 uint64_t animClockNow();
-void animClockAdvance(uint64_t nanoseconds);
+void animClockAdvance(uint64_t ns);
 
 }  // namespace zimbrel::alchemy

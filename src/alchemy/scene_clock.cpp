@@ -2,15 +2,11 @@
 
 #include <utility>
 
-#include "alchemy/anim_clock.h"
-
 namespace zimbrel::alchemy {
 
 namespace {
-// The animation clock from the start; the game's frame code swaps in the
-// presented clock while it draws.
 SceneClock& clockSlot() {
-    static SceneClock clock = [] { return static_cast<int64_t>(animClockNow()); };
+    static SceneClock clock;
     return clock;
 }
 }  // namespace

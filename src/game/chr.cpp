@@ -2,50 +2,65 @@
 
 #include <algorithm>
 
-#include "alchemy/scene_render.h"
-
 namespace zimbrel::game {
+
+Chr* CharacterList::adopt(std::unique_ptr<Chr> chr) {
+    if (!chr) return nullptr;
+    if (chr->id == 0) chr->id = nextId++;
+    owners.push_back(std::move(chr));
+    return owners.back().get();
+}
+
+void CharacterList::activate(Chr* chr) {
+    if (chr == nullptr || std::find(live.begin(), live.end(), chr) != live.end()) return;
+    live.push_back(chr);
+}
+
+void CharacterList::clear() {
+    live.clear();
+    player = nullptr;
+    owners.clear();
+}
 
 CharacterList& characterList() {
     static CharacterList list;
     return list;
 }
 
-bool CharacterList::isLive(const Chr* chr) const {
-    return chr != nullptr && std::find(live.begin(), live.end(), chr) != live.end();
-}
+namespace {
 
-std::string chrTagText(const Chr& chr) {
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((chr.tag >> (8 * i)) & 0xff);
-    return text;
-}
-
-alchemy::Mat4 chrWorldMatrix(const Chr& chr) {
+alchemy::Mat4 frameMatrix(const OrientFrame& f, const std::array<float, 3>& scale, const alchemy::Vec3& position) {
     alchemy::Mat4 m;
-    const alchemy::Vec3 axes[3] = {chr.right, chr.up, chr.forward};
-    for (int row = 0; row < 3; ++row) {
-        m[row * 4 + 0] = axes[row].x * chr.scale[row];
-        m[row * 4 + 1] = axes[row].y * chr.scale[row];
-        m[row * 4 + 2] = axes[row].z * chr.scale[row];
-        m[row * 4 + 3] = 0.0f;
+    const alchemy::Vec3* axes[3] = {&f.right, &f.up, &f.forward};
+    for (int r = 0; r < 3; ++r) {
+        m[r * 4 + 0] = axes[r]->x * scale[static_cast<size_t>(r)];
+        m[r * 4 + 1] = axes[r]->y * scale[static_cast<size_t>(r)];
+        m[r * 4 + 2] = axes[r]->z * scale[static_cast<size_t>(r)];
+        m[r * 4 + 3] = 0.0f;
     }
-    m[12] = chr.position.x;
-    m[13] = chr.position.y;
-    m[14] = chr.position.z;
+    m[12] = position.x;
+    m[13] = position.y;
+    m[14] = position.z;
     m[15] = 1.0f;
     return m;
 }
 
-const std::vector<alchemy::Mat4>& chrBoneMatrices(const Chr& chr) { return chr.model.poseMatrices; }
+}  // namespace
 
-void chrDrawLerp(Chr& chr, alchemy::SceneRenderer& renderer, int pass, float /*factor*/) {
-    alchemy::Mat4 world = chrWorldMatrix(chr);
-    chr.model.bindLights(renderer);
-    for (ChrModelPart& part : chr.model.parts) {
-        if (part.scene != nullptr) renderer.drawFiltered(*part.scene, world, pass);
-    }
-    renderer.clearLights();
+alchemy::Mat4 chrWorldMatrix(const Chr& chr) {
+    return frameMatrix(chr.frame, chr.scale, chr.overrideActive != 0 ? chr.overridePosition : chr.frame.position);
 }
+
+bool chrAuxModelMatrix(const Chr& chr, alchemy::Mat4& out) {
+    if (!chr.auxModel || !chr.auxModel->animated() || chr.auxModel->parts.empty() ||
+        !chr.auxModel->parts.front().scene) {
+        return false;
+    }
+    const std::array<float, 3> tiny{0.01f, 0.01f, 0.01f};
+    out = frameMatrix(chr.auxFrame, chr.auxTiny != 0 ? tiny : chr.auxScale, chr.auxFrame.position);
+    return true;
+}
+
+alchemy::ActorAnim* npcPartActor(Chr&, int32_t) { return nullptr; }
 
 }  // namespace zimbrel::game

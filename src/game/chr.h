@@ -1,99 +1,85 @@
-// Characters as the rendering code of the 3D view sees them. For now only the
-// fields and services that the shadow pass and the weapon trails read: the
-// character record with its model, the list of live characters, the world and
-// bone matrices and drawing one character; spawning, the tick, actions and the
-// full model come with the characters' issue.
+// The character record and the list that owns every character. For now only
+// the fields that drawing, lights and the presentation snapshots read, and the
+// list with its live order and player; spawning by tag, ticks and removal come
+// with the characters themselves.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "alchemy/mat4.h"
 #include "alchemy/vec3.h"
-
-namespace zimbrel::alchemy {
-class IgbScene;
-class SceneRenderer;
-}  // namespace zimbrel::alchemy
+#include "game/act_runner.h"
+#include "game/chr_model.h"
+#include "game/obj_data.h"
 
 namespace zimbrel::game {
 
 struct ItemInstance;
 
-// Plays ACT actions by name; for now only the name of the running action.
-class ActRunner {
-public:
-    // The running action's name, or null when idle.
-    const char* currentName() const { return current.empty() ? nullptr : current.c_str(); }
-
-    std::string current;
-};
-
-struct ChrModelPart {
-    alchemy::IgbScene* scene = nullptr;  // null when not loaded
-};
-
-class ChrModel {
-public:
-    static constexpr uint32_t kAnimated = 1u << 31;
-
-    bool animated() const { return (flags & kAnimated) != 0; }
-    // Brackets the drawing of this model; for now only the caster pass's
-    // bookkeeping (which model is drawn, whether it is a non-character's).
-    void bindLights(alchemy::SceneRenderer& renderer);
-
-    uint32_t flags = 0;
-    std::vector<ChrModelPart> parts;
-    std::vector<alchemy::Mat4> poseMatrices;  // current bone matrices of the main skeleton
-};
-
-struct Chr {
-    static constexpr uint32_t kRemoved = 0x10000000;
-    enum Kind : int32_t { Player = 0, Npc = 1, Enemy = 2, Object = 3, Other = 4 };
-
-    bool removed() const { return (flags & kRemoved) != 0; }
-
-    uint32_t flags = 0;
-    int32_t id = 0;
-    int32_t kind = Player;
-    uint32_t tag = 0;  // four characters, little-endian
-    std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
+struct OrientFrame {
+    alchemy::Vec3 position;
     alchemy::Vec3 right{1.0f, 0.0f, 0.0f};
     alchemy::Vec3 up{0.0f, 1.0f, 0.0f};
     alchemy::Vec3 forward{0.0f, 0.0f, 1.0f};
-    alchemy::Vec3 position;
-    ChrModel model;
-    ItemInstance* wornItem = nullptr;
-    ActRunner actRunner;
 };
 
-// All characters: the live list in update and draw order, and the player.
+struct Chr {
+    static constexpr uint32_t kFlagInWorld = 1u << 0;
+    static constexpr uint32_t kFlagRemoved = 1u << 28;
+
+    enum Kind : uint32_t { Player = 0, Npc = 1, Enemy = 2, Item = 3, WorldObject = 4 };
+
+    uint32_t flags = 0;
+    int32_t id = 0;
+    uint32_t kind = 0;
+    uint32_t tag = 0;  // four characters, first in the low byte
+    std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
+    OrientFrame frame;
+    uint32_t modelFlags = 0x40000010;
+    std::unique_ptr<ChrModel> auxModel;  // the second model of body group 13
+    std::array<float, 3> auxScale{1.0f, 1.0f, 1.0f};
+    OrientFrame auxFrame;
+    uint8_t auxTiny = 0;
+    ChrModel model;
+    // The room cell word under the character (type 1 floor cells are 0x1000 + room index).
+    uint32_t* cell = nullptr;
+    uint8_t overrideActive = 0;
+    alchemy::Vec3 overridePosition;
+    alchemy::Vec3 previousPosition;
+    std::shared_ptr<ObjData> object;  // world objects only
+    ItemInstance* wornItem = nullptr;
+    ActRunner actRunner;
+
+    bool removed() const { return (flags & kFlagRemoved) != 0; }
+};
+
 class CharacterList {
 public:
+    // Takes ownership; gives the next id when the character has none.
+    Chr* adopt(std::unique_ptr<Chr> chr);
+    // Appends to the live list (update and draw order).
+    void activate(Chr* chr);
+    // Removes every character, the player included.
+    void clear();
+
+    std::vector<std::unique_ptr<Chr>> owners;
     std::vector<Chr*> live;
     Chr* player = nullptr;
-
-    bool isLive(const Chr* chr) const;
+    int32_t nextId = 1;
 };
 
 CharacterList& characterList();
 
-// A four-character tag ("C00A") as its little-endian integer.
-constexpr uint32_t chrTagFromText(const char (&text)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24;
-}
-std::string chrTagText(const Chr& chr);
-
-// Rows 0 to 2: right, up and forward times the scale; row 3 the position.
+// Rows 0 to 2 the right, up and forward axes times the scale, row 3 the
+// position (the override position while the override is active).
 alchemy::Mat4 chrWorldMatrix(const Chr& chr);
-// The character's current bone matrices.
-const std::vector<alchemy::Mat4>& chrBoneMatrices(const Chr& chr);
-// Draws the character's model parts for the pass (factor 1: its current position).
-void chrDrawLerp(Chr& chr, alchemy::SceneRenderer& renderer, int pass, float factor);
+// The aux model's world matrix, for characters whose aux model is animated and
+// has a first part with a scene.
+bool chrAuxModelMatrix(const Chr& chr, alchemy::Mat4& out);
+// The part animation player of a non-player character's attachment slot, or null.
+alchemy::ActorAnim* npcPartActor(Chr& chr, int32_t partIndex);
 
 }  // namespace zimbrel::game

@@ -10,6 +10,7 @@
 #include "alchemy/table_trig.h"
 #include "base_folders.h"
 #include "game/chr.h"
+#include "game/chr_draw.h"
 #include "game/chr_runtime.h"
 #include "game/frame_state.h"
 #include "game/game_camera.h"
@@ -174,7 +175,7 @@ void pushPair(Trail& t, const Vec3& tip, const Vec3& hilt) {
 
 void sampleBlade(Trail& t) {
     Chr* owner = t.owner;
-    if (!characterList().isLive(owner) || owner->id != t.ownerId || !owner->model.animated() ||
+    if (!chrIsLive(owner) || owner->id != t.ownerId || !owner->model.animated() ||
         owner->model.parts.empty()) {
         startFading(t, 2.0f);
         return;
@@ -514,7 +515,7 @@ std::string trailDescribe() {
     std::string text;
     for (const Trail* t : state().live) {
         const char* action = "-";
-        if (characterList().isLive(t->owner) && t->owner->id == t->ownerId) {
+        if (chrIsLive(t->owner) && t->owner->id == t->ownerId) {
             if (const char* name = t->owner->actRunner.currentName()) action = name;
         }
         char part[256];

@@ -27,6 +27,7 @@
 #include "game/texture_bank.h"
 #include "game/ui/menu_pointer.h"
 #include "host/command_line_flags.h"
+#include "host/controls_config.h"
 #include "host/fatal_error.h"
 #include "host/main_loop.h"
 #include "host/main_options.h"
@@ -52,6 +53,8 @@ constexpr const char* kWindowFailure =
 std::filesystem::path applicationDirectory() { return std::filesystem::path(GetApplicationDirectory()); }
 
 void applyPortSettings(const MainOptions& options) {
+    // Test runs leave no settings files behind: neither file is created in a shot run.
+    setControlsDefaultsWritable(!options.isShotRun());
     loadPortSettings(applicationDirectory() / "zimbrel_port.ini", !options.isShotRun());
     for (const std::string& argument : options.portSets) portSetFromArgument(argument);
     game::setDisplayLayoutFn(&portDisplayLayout);

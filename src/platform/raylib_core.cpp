@@ -52,9 +52,6 @@ FrameTiming& timing() {
     return t;
 }
 
-constexpr unsigned int kRuntimeStateFlags = FLAG_WINDOW_MINIMIZED | FLAG_WINDOW_MAXIMIZED | FLAG_WINDOW_UNFOCUSED |
-                                            FLAG_BORDERLESS_WINDOWED_MODE | FLAG_FULLSCREEN_MODE;
-
 void errorCallback(int error, const char* description) {
     TraceLog(LOG_WARNING, "GLFW: Error: %i Description: %s", error, description);
 }
@@ -255,7 +252,9 @@ void CloseWindow(void) {
     w.usingFbo = false;
     w.shouldClose = false;
     w.closeRequested = false;
-    w.flags &= ~kRuntimeStateFlags;
+    // The next window starts from its own configuration: the first-start progress window's
+    // flags must not leak into the game window opened after it in the same process.
+    w.flags = 0;
     if (wasReady) TraceLog(LOG_INFO, "Window closed successfully");
 }
 

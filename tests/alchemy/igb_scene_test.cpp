@@ -433,6 +433,7 @@ TEST_F(IgbSceneBuild, AnimatedTransformFollowsItsSequence) {
     scene.evaluateTransforms();
     EXPECT_EQ(world(), vec({102.5f, 0, 1}));
     scene.sceneTime = -1;
+    sceneSetClock(nullptr);  // the animation clock is the default; other tests move it
     scene.evaluateTransforms();
     EXPECT_EQ(world(), vec({100, 0, 1}));
     sceneSetClock([] { return 3 * U; });

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "fixtures/render_quad.h"
 #include "fixtures/scene_build_fixture.h"
 #include "platform/gl_test_window.h"
 #include "raylib.h"
@@ -25,39 +26,7 @@ constexpr int kSize = 64;
 constexpr Color kBlack{0, 0, 0, 255};
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-// A byte as the framebuffer stores a 0..1 value.
-int toByte(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
-
-// Eye depth d maps to depth-buffer d / 1000; x and y pass straight through, so a
-// quad spanning -1..1 fills the target.
-Mat4 depthProjection() {
-    Mat4 m = kMat4Identity;
-    m[10] = -1.0f / 1000.0f;
-    return m;
-}
-
-struct QuadDesc {
-    float depth = 100.0f;  // eye distance: the quad lies at z = -depth
-    std::array<uint8_t, 4> color{128, 128, 128, 128};
-    bool colors = true;
-    bool texCoords = false;
-};
-
-// A quad over the whole target facing the camera (normal +z), as one strip.
-int quadGeometry(IgbBuilder& b, const QuadDesc& q, std::vector<int> attributes) {
-    IgbVertexDesc v;
-    const float z = -q.depth;
-    v.positions = {-1, -1, z, 1, -1, z, -1, 1, z, 1, 1, z};
-    v.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-    if (q.colors) {
-        for (int i = 0; i < 4; ++i) v.colors.insert(v.colors.end(), q.color.begin(), q.color.end());
-    }
-    if (q.texCoords) v.texCoords = {0, 0, 1, 0, 0, 1, 1, 1};
-    attributes.push_back(igbGeometryAttr(b, igbVertexArray(b, v)));
-    return igbGeometry(b, "quad", attributes);
-}
-
-int unlit(IgbBuilder& b) { return b.object("igLightingStateAttr", {{"_enabled", igbBool(false)}}); }
+int unlit(IgbBuilder& b) { return unlitAttribute(b); }
 
 std::vector<int> blendAttributes(IgbBuilder& b, int32_t src, int32_t dst) {
     return {b.object("igBlendStateAttr", {{"_enabled", igbBool(true)}}),
@@ -147,6 +116,34 @@ TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
     const double c = 100.0 / 255.0 * 255.0 / 128.0;
     EXPECT_TRUE(colorNear(px->at(32, 32), Color{uint8_t(toByte(c)), uint8_t(toByte(c * 0.5)),
                                                uint8_t(toByte(c * 128 / 255)), uint8_t(toByte(0.5))}));
+}
+
+TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
+    // A 2 x 1 texture, red then green, sampled nearest and repeated.
+    auto scene = [](bool matrix) {
+        IgbBuilder b;
+        const int image = igbImage(b, {.name = "halves", .width = 2, .height = 1, .bitsDepth = 32,
+                                       .pixels = {255, 0, 0, 0x80, 0, 255, 0, 0x80}});
+        const int texture = igbTextureAttr(b, {.image = image, .magFilter = 0, .minFilter = 0, .wrapS = 1});
+        std::vector<int> attributes = {b.object("igTextureBindAttr", {{"_texture", igbRef(texture)}}),
+                                       b.object("igTextureStateAttr", {{"_enabled", igbBool(true)}}),
+                                       unlitAttribute(b)};
+        if (matrix) {
+            attributes.push_back(b.object("igTextureMatrixStateAttr", {{"_enabled", igbBool(true)}}));
+            attributes.push_back(b.object("igTextureMatrixAttr", {{"_m", igbMatrix(igbTranslate(0.5f, 0, 0))}}));
+        }
+        igbSceneInfo(b, quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true}, attributes));
+        return build(b);
+    };
+    BuiltScene plain = scene(false);
+    BuiltScene moved = scene(true);
+    ASSERT_TRUE(moved.scene->meshes[0].drawState.textureMatrixOn);
+    auto px = render([&](SceneRenderer& r) { r.draw(*plain.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(8, 32), Color{255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(px->at(56, 32), Color{0, 255, 0, 255}));
+    px = render([&](SceneRenderer& r) { r.draw(*moved.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(8, 32), Color{0, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(px->at(56, 32), Color{255, 0, 0, 255}));
 }
 
 TEST_F(SceneRender, WorldAndViewApplyAsRowVectorProducts) {

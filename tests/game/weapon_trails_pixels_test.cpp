@@ -7,6 +7,7 @@
 #include "alchemy/table_trig.h"
 #include "base_folders.h"
 #include "game/chr.h"
+#include "game/chr_draw.h"
 #include "game/texture_bank.h"
 #include "game/weapon_trails.h"
 #include "post/post_pixels.h"
@@ -30,17 +31,17 @@ TEST(WeaponTrailsPixels, MissingTextureLogsThenTheRibbonAddsItsColour) {
     enemy.id = 3;
     enemy.tag = chrTagFromText("E01A");
     enemy.kind = Chr::Enemy;
-    enemy.model.flags = ChrModel::kAnimated;
-    enemy.model.parts.push_back(ChrModelPart{});
+    enemy.model.flags = ChrModel::kFlagAnimated;
+    enemy.model.parts.emplace_back();
     Mat4 bone;
     zimbrel::alchemy::matIdentity(bone);
-    enemy.model.poseMatrices = {bone};
-    enemy.position = Vec3{-160, 0, -300};
+    enemy.model.pose = {bone};
+    enemy.frame.position = Vec3{-160, 0, -300};
     characterList().live = {&enemy};
     // Element bits 0 for enemies: grey (0.5) at both edges.
     trailStart(&enemy, 0, 0, 1, 0, 100);
     for (int i = 0; i < 8; ++i) {
-        enemy.position.x += 20.0f;
+        enemy.frame.position.x += 20.0f;
         trailTick();
     }
     ASSERT_EQ(trailBatches().size(), 1u);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "alchemy/table_trig.h"
 #include "game/chr.h"
+#include "game/chr_draw.h"
 #include "game/chr_runtime.h"
 #include "game/frame_state.h"
 #include "game/game_camera.h"
@@ -35,7 +37,7 @@ protected:
         itemsInventory() = Inventory{};
         itemsContext().clear();
         setChrGameRuntime(nullptr);
-        enemy_ = makeChr(7, "E01A", Chr::Enemy);
+        setUpChr(enemy_, 7, "E01A", Chr::Enemy);
         characterList().live = {&enemy_};
     }
     void TearDown() override {
@@ -45,21 +47,20 @@ protected:
         setChrGameRuntime(nullptr);
     }
 
-    static Chr makeChr(int32_t id, const char (&tag)[5], int32_t kind) {
-        Chr chr;
+    // An animated character with one part and two bones (the second 50 up).
+    static void setUpChr(Chr& chr, int32_t id, const char (&tag)[5], uint32_t kind) {
         chr.id = id;
         chr.tag = chrTagFromText(tag);
         chr.kind = kind;
-        chr.model.flags = ChrModel::kAnimated;
-        chr.model.parts.push_back(ChrModelPart{});
-        chr.model.poseMatrices = {translation(0, 0, 0), translation(0, 50, 0)};
-        return chr;
+        chr.model.flags = ChrModel::kFlagAnimated;
+        chr.model.parts.emplace_back();
+        chr.model.pose = {translation(0, 0, 0), translation(0, 50, 0)};
     }
 
     // Ticks, moving the character by dx each time so that every tick adds a pair.
     void tickMoving(Chr& chr, int ticks, float dx = 20.0f) {
         for (int i = 0; i < ticks; ++i) {
-            chr.position.x += dx;
+            chr.frame.position.x += dx;
             trailTick();
         }
     }
@@ -112,13 +113,15 @@ TEST_F(WeaponTrails, StoppingFadesOverTheGivenFrames) {
 }
 
 TEST_F(WeaponTrails, AtMostSixteenTrailsLive) {
-    std::vector<Chr> crowd;
-    crowd.reserve(20);
-    for (int i = 0; i < 20; ++i) crowd.push_back(makeChr(100 + i, "E02A", Chr::Enemy));
-    for (Chr& chr : crowd) trailStart(&chr, 0, 0, 1, 0, 100);
+    std::vector<std::unique_ptr<Chr>> crowd;
+    for (int i = 0; i < 20; ++i) {
+        crowd.push_back(std::make_unique<Chr>());
+        setUpChr(*crowd.back(), 100 + i, "E02A", Chr::Enemy);
+    }
+    for (auto& chr : crowd) trailStart(chr.get(), 0, 0, 1, 0, 100);
     EXPECT_EQ(trailCount(), kMaxTrails);
     // The 17th character's slot stays empty: stopping it touches nothing.
-    trailStop(&crowd[16], 0, 10);
+    trailStop(crowd[16].get(), 0, 10);
     for (Trail* t : trailList()) EXPECT_FALSE(t->flags & Trail::kFading);
 }
 
@@ -149,7 +152,7 @@ TEST_F(WeaponTrails, OwnerGoneChangedOrBoneOutOfRangeFadesQuickly) {
 }
 
 TEST_F(WeaponTrails, BladePointsAlongTheChosenAxis) {
-    enemy_.position = Vec3{100, 0, 200};
+    enemy_.frame.position = Vec3{100, 0, 200};
     trailStart(&enemy_, 0, 1, 0, 10, 100);  // bone 1 (50 up), x axis, base 10, length 100
     trailTick();
     const Trail* t = trailList()[0];
@@ -170,7 +173,8 @@ TEST_F(WeaponTrails, BladePointsAlongTheChosenAxis) {
 }
 
 TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
-    Chr player = makeChr(1, "C00A", Chr::Player);
+    Chr player;
+    setUpChr(player, 1, "C00A", Chr::Player);
     characterList().live = {&player};
     characterList().player = &player;
     ItemInstance weapon{0x1111, nullptr};
@@ -194,7 +198,7 @@ TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
     EXPECT_EQ(t->colourB, (std::array<float, 4>{0.0f, 0.5f, 1.0f, 1.0f}));
 
     player.wornItem = &armour;  // the worn item's attached charm adds bit 4: bits 7
-    player.position.x += 20;
+    player.frame.position.x += 20;
     trailTick();
     EXPECT_EQ(t->colourA, (std::array<float, 4>{1.0f, 0.5f, 0.0f, 1.0f}));
     EXPECT_EQ(t->colourB, (std::array<float, 4>{0.0f, 1.0f, 0.5f, 1.0f}));

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/ui/menu_pointer.h"
 #include "host/controls_config.h"
 #include "input_script.h"
 #include "raylib.h"
@@ -320,6 +321,16 @@ TEST_F(PadInput, MouseLookScale) {
     s = mouseLookScale(10.0f, -20.0f);
     EXPECT_FLOAT_EQ(s.yaw, -1.5f);
     EXPECT_FLOAT_EQ(s.pitch, 2.4f);
+}
+
+TEST_F(PadInput, EscapePressesStartThroughTheMenuHook) {
+    padSetExtraButtonsHook(&game::ui::menuPadHook);
+    in.keyDown(KEY_ESCAPE);
+    in.frame();
+    EXPECT_EQ(tick().buttons, static_cast<int32_t>(kPadStart));
+    in.keyUp(KEY_ESCAPE);
+    in.frame();
+    EXPECT_EQ(tick().buttons, 0);
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ TEST(PadState, StickReadingAndDirectionBits) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
         EXPECT_NEAR(r.magnitude, c.magnitude, 0.001f);
         EXPECT_EQ(padStickDirectionBits(r), c.leftBits);
-        if (r.magnitude > 0) EXPECT_NEAR(r.x * r.x + r.y * r.y, 1.0f, 1e-5f);
+        if (r.magnitude > 0) {
+            EXPECT_NEAR(r.x * r.x + r.y * r.y, 1.0f, 1e-5f);
+        }
     }
 }
 

@@ -267,5 +267,70 @@ TEST(ProgramRun, ToolchainCheckOnlyAsFirstArgument) {
     EXPECT_FALSE(fs::exists(game / "zimbrel_port.ini"));
 }
 
+
+// Focus simulation in shot runs: captured on the game scene from the first
+// frame, three unfocused frames from tick 1 (no tick runs meanwhile), fifteen
+// focused frames without a click, then a click inside the window that lets
+// the cursor be captured again.
+TEST(ProgramRun, SimulatedFocusLossLogsItsLines) {
+    GameFolder game;
+    RunResult run = game.run({"--floor", "3", "--simulate-unfocus", "1", "3", "--shot", "f.png", "20", "--aspect",
+                              "16", "16"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const char* lines[] = {
+        "focus: cursor captured (tick 0, ",
+        "focus: lost (tick 1): cursor released, mouse look stopped, input blocked, muted, paused\n",
+        "focus: regained (tick 1): cursor stays free until a click inside the window or a game key\n",
+        "focus: simulated left click inside the window (tick 16)\n",
+        "focus: capture allowed again after a click (tick 16)\n",
+        "cursor: captured (scene change / movie) (tick 16, scene 'Game....', ",
+        "focus: cursor captured (tick 16, ",
+    };
+    std::size_t previous = 0;
+    for (const char* line : lines) {
+        std::size_t at = run.output.find(line, previous);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        previous = at;
+    }
+    EXPECT_TRUE(fs::exists(game / "f.png"));
+}
+
+TEST(ProgramRun, SimulatedMinimiseSaysMinimised) {
+    GameFolder game;
+    RunResult run = game.run({"--simulate-minimize", "0", "1", "--shot", "m.png", "2", "--aspect", "16", "16"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "focus: lost (tick 0): cursor already free, mouse look stopped, input blocked, "
+                                  "muted, paused, minimised\n"),
+              1)
+        << run.output;
+}
+
+// Test runs leave no settings files behind; a plain run writes both.
+TEST(ProgramRun, ShotRunsWriteNeitherSettingsFile) {
+    GameFolder game;
+    RunResult shot = game.run({"--shot", "s.png", "2", "--aspect", "16", "16"});
+    ASSERT_EQ(shot.exitCode, 0) << shot.output;
+    EXPECT_FALSE(fs::exists(game / "zimbrel_port.ini"));
+    EXPECT_FALSE(fs::exists(game / "controls.ini"));
+    RunResult plain = game.run({"--start-scene", "Nowhere."});
+    EXPECT_TRUE(fs::exists(game / "zimbrel_port.ini"));
+    ASSERT_TRUE(fs::exists(game / "controls.ini"));
+    EXPECT_NE(plain.output.find("controls: wrote defaults to "), std::string::npos) << plain.output;
+    EXPECT_EQ(test::readFile(game / "controls.ini").rfind("; controls.ini - Zimbrel native port", 0), 0u);
+}
+
+// Bad settings files are reported line by line and the run goes on.
+TEST(ProgramRun, BadSettingsFilesAreLoggedNotFatal) {
+    GameFolder game;
+    test::writeFile(game / "zimbrel_port.ini", std::string("fps = 90\r\n\x01\x02" "binary\x7f\r\nhud = classic"));
+    test::writeFile(game / "controls.ini", "[keyboard]\r\ncross = SPACE, Banana\r\n");
+    RunResult run = game.run({"--shot", "b.png", "2", "--aspect", "16", "16"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("zimbrel_port.ini: ignored 'fps = 90'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("zimbrel_port.ini: ignored line '\\x01\\x02binary\\x7f'"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("controls: controls.ini:2: unknown input 'Banana'"), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace zimbrel

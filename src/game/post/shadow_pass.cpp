@@ -9,7 +9,8 @@
 #include "game/post/post_config.h"
 #include "game/post/post_shader.h"
 #include "game/post/post_target.h"
-#include "game/shadow_caster_pass.h"
+#include "game/chr_draw.h"
+#include "game/model_shadow.h"
 #include "rlgl.h"
 
 namespace zimbrel::game::post {

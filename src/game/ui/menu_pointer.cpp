@@ -1,6 +1,8 @@
 #include "game/ui/menu_pointer.h"
 
 #include "game/display_layout.h"
+#include "host/pad_state.h"
+#include "raylib.h"
 
 namespace zimbrel::game::ui {
 
@@ -27,7 +29,8 @@ void menuPointerInput(bool, float, float, bool, bool, bool, float) {}
 void menuPointerEnable(bool enabled) { enabledFlag() = enabled; }
 bool menuPointerIsEnabled() { return enabledFlag(); }
 bool menuWantsPointer() { return false; }
-uint32_t menuPadHook() { return 0; }
+// No menu can be open yet, so Esc always means Start.
+uint32_t menuPadHook() { return IsKeyDown(KEY_ESCAPE) ? kPadStart : 0; }
 
 }  // namespace zimbrel::game::ui
 

@@ -8,6 +8,7 @@
 #include "alchemy/scene_render.h"
 #include "fixtures/scene_build_fixture.h"
 #include "game/chr.h"
+#include "game/chr_draw.h"
 #include "game/dungeon.h"
 #include "game/post/post_config.h"
 #include "game/post/post_shader.h"
@@ -37,10 +38,10 @@ protected:
         postConfigReload();
         ASSERT_TRUE(renderer_.init());
         shadowPass() = ShadowPass{};
-        characterList() = CharacterList{};
+        characterList().live.clear();
     }
     void TearDown() override {
-        characterList() = CharacterList{};
+        characterList().live.clear();
         shadowPass() = ShadowPass{};
     }
 
@@ -115,14 +116,21 @@ TEST_F(ShadowPassPixels, CastersBecomeWhiteSilhouettesWithBlackBorderAndFadedEdg
 }
 
 TEST_F(ShadowPassPixels, WorldObjectsAreDrawnWhenTheCallerDrawsNone) {
-    BuiltScene object = groundSquare(0, 0, 0, 50);
+    // A world object and a character, each with one part holding a square.
+    BuiltScene objectScene = groundSquare(0, 0, 0, 50);
+    BuiltScene villagerScene = groundSquare(0, 0, 0, 50);
     Chr crate;
-    crate.kind = Chr::Object;
-    crate.position = Vec3{0, 50, -512};
-    crate.model.parts.push_back(ChrModelPart{object.scene.get()});
-    Chr villager = crate;
+    crate.kind = Chr::WorldObject;
+    crate.frame.position = Vec3{0, 50, -512};
+    crate.model.flags = ChrModel::kFlagCastsShadow;
+    crate.model.parts.emplace_back();
+    crate.model.parts.back().scene = std::move(objectScene.scene);
+    Chr villager;
     villager.kind = Chr::Npc;
-    villager.position = Vec3{0, 50, -512 + 150};
+    villager.frame.position = Vec3{0, 50, -512 + 150};
+    villager.model.flags = ChrModel::kFlagCastsShadow;
+    villager.model.parts.emplace_back();
+    villager.model.parts.back().scene = std::move(villagerScene.scene);
     characterList().live = {&crate, &villager};
 
     renderCasters([](SceneRenderer&, int) {});
