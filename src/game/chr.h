@@ -11,10 +11,13 @@
 
 #include "alchemy/mat4.h"
 #include "alchemy/vec3.h"
+#include "game/act_runner.h"
 #include "game/chr_model.h"
 #include "game/obj_data.h"
 
 namespace zimbrel::game {
+
+struct ItemInstance;
 
 struct OrientFrame {
     alchemy::Vec3 position;
@@ -47,6 +50,8 @@ struct Chr {
     alchemy::Vec3 overridePosition;
     alchemy::Vec3 previousPosition;
     std::shared_ptr<ObjData> object;  // world objects only
+    ItemInstance* wornItem = nullptr;
+    ActRunner actRunner;
 
     bool removed() const { return (flags & kFlagRemoved) != 0; }
 };

@@ -2,6 +2,14 @@
 
 namespace zimbrel::game {
 
-ChrGameRuntime* chrGameRuntime() { return nullptr; }
+namespace {
+ChrGameRuntime*& installed() {
+    static ChrGameRuntime* view = nullptr;
+    return view;
+}
+}  // namespace
+
+ChrGameRuntime* chrGameRuntime() { return installed(); }
+void setChrGameRuntime(ChrGameRuntime* view) { installed() = view; }
 
 }  // namespace zimbrel::game

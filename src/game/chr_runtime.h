@@ -1,5 +1,5 @@
 // The character code's view of the game runtime. For now there is no game
-// runtime, so the view is absent.
+// runtime: the view is absent unless one is installed (tests).
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,6 @@ struct ChrGameRuntime {
 
 // The view, or null before the game runtime exists.
 ChrGameRuntime* chrGameRuntime();
+void setChrGameRuntime(ChrGameRuntime* view);
 
 }  // namespace zimbrel::game

@@ -1,11 +1,15 @@
-// The layout of the floor being played. For now only what the room lights read:
-// the floor's flag word and type and, per room, its kind, grid block and light
-// records; loading and laying out a floor come with the game world.
+// The layout of the floor being played. For now only what the room lights and
+// the shadow receivers read: the floor's number, flag word and type, per room
+// its kind, grid block, light records and collision mesh, and the props with
+// the collision meshes of their kinds; loading and laying out a floor come
+// with the game world.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "data/cls_file.h"
 
 namespace zimbrel::game {
 
@@ -23,6 +27,20 @@ struct DungeonRoom {
     std::vector<DungeonRoomLight> lights;
     int16_t column = 0;  // block position on the floor grid (blocks of 8 x 8 cells of 200 units)
     int16_t row = 0;
+    uint32_t roomFlags = 0;  // bit 0: the room takes part (in the shadow receivers)
+    bool hasCollision = false;
+    data::ClsFile collision;
+};
+
+struct DungeonProp {
+    uint8_t kind = 0;
+    std::array<float, 3> position{0.0f, 0.0f, 0.0f};
+};
+
+// The collision mesh of one prop kind.
+struct DungeonPropMesh {
+    bool present = false;
+    data::ClsFile mesh;
 };
 
 class Dungeon {
@@ -35,6 +53,9 @@ public:
     std::array<DungeonRoom, kMaxRooms> rooms{};
     int32_t roomCount = 0;
     uint32_t flags = 0;
+    std::vector<DungeonProp> props;
+    static constexpr int kPropKinds = 15;
+    std::array<DungeonPropMesh, kPropKinds> propMeshes{};
 };
 
 // The current floor's layout, or null between floors.

@@ -20,6 +20,12 @@ EffectsRenderer& effectsRenderer() {
 
 bool EffectsRenderer::init() { return true; }
 
+void EffectsRenderer::setExternalTexture(uint32_t texture, int32_t width, int32_t height) {
+    externalTexture = texture;
+    externalWidth = texture != 0 ? width : 0;
+    externalHeight = texture != 0 ? height : 0;
+}
+
 bool effectsLoad(EffectsWorld& world) {
     std::filesystem::path path = assetsDir() / "DATA" / "EXI" / "ZM.EXI";
     world.loaded = false;

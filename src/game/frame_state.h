@@ -17,6 +17,8 @@ public:
     static FrameState& instance();
 
     bool isPaused() const { return (flags & kFlagPause) != 0; }
+    // Paused, or within the last three ticks of a skip countdown.
+    bool isPausedOrSkipping() const { return isPaused() || (skipCountdown >= 1 && skipCountdown <= 3); }
     void commonTick();
 
     // Back to the start state: not paused, counter 0, both hooks empty (tests).
@@ -24,6 +26,7 @@ public:
 
     uint32_t flags = 0;        // bit 0: pause (game pause and event mode)
     uint64_t tickCounter = 0;  // completed common ticks
+    int32_t skipCountdown = 0;
     // The sound system's tick while one exists; emptied at shutdown.
     std::function<void()> endOfTickHook;
     // The event-script step, wrapped by the talk system; gets the pause bit.

@@ -674,6 +674,16 @@ unsigned int rlGetActiveFramebuffer(void) {
     return static_cast<unsigned int>(id);
 }
 
+void rlBindFramebuffer(unsigned int target, unsigned int framebuffer) {
+    glBindFramebuffer(static_cast<GLenum>(target), framebuffer);
+}
+void rlBlitFramebuffer(int srcX, int srcY, int srcWidth, int srcHeight, int dstX, int dstY, int dstWidth,
+                       int dstHeight, int bufferMask) {
+    // As raylib: the sizes are passed on as the far corners.
+    glBlitFramebuffer(srcX, srcY, srcWidth, srcHeight, dstX, dstY, dstWidth, dstHeight,
+                      static_cast<GLbitfield>(bufferMask), GL_NEAREST);
+}
+
 void rlEnableColorBlend(void) { glEnable(GL_BLEND); }
 void rlDisableColorBlend(void) { glDisable(GL_BLEND); }
 void rlEnableDepthTest(void) { glEnable(GL_DEPTH_TEST); }

@@ -344,6 +344,9 @@ RLAPI void rlDisableShader(void);
 RLAPI void rlEnableFramebuffer(unsigned int id);
 RLAPI void rlDisableFramebuffer(void);
 RLAPI unsigned int rlGetActiveFramebuffer(void);
+RLAPI void rlBindFramebuffer(unsigned int target, unsigned int framebuffer);  // RL_READ_FRAMEBUFFER or RL_DRAW_FRAMEBUFFER
+// Copies from the read to the draw framebuffer (nearest); bufferMask holds GL buffer bits.
+RLAPI void rlBlitFramebuffer(int srcX, int srcY, int srcWidth, int srcHeight, int dstX, int dstY, int dstWidth, int dstHeight, int bufferMask);
 
 // GL state
 RLAPI void rlEnableColorBlend(void);
