@@ -20,8 +20,8 @@ namespace {
 using namespace zimbrel;
 
 std::vector<std::uint8_t> actFile(int actions) {
-    test::ActFileSpec spec;
-    spec.actions.clear();
+    test::ActFileSpec desc;
+    desc.actions.clear();
     for (int a = 0; a < actions; ++a) {
         test::ActActionSpec action;
         action.name = "ACT" + std::to_string(a % 10000);
@@ -36,28 +36,28 @@ std::vector<std::uint8_t> actFile(int actions) {
         move.name = "Move";
         move.operands = test::ActOperandBytes().f(1).f(2);
         action.commands = {frame, move, move};
-        spec.actions.push_back(action);
+        desc.actions.push_back(action);
     }
-    return test::writeAct(spec);
+    return test::writeAct(desc);
 }
 
 std::vector<std::uint8_t> prmCharFile(int records) {
-    test::PrmCharFileSpec spec;
-    spec.records.clear();
+    test::PrmCharFileSpec desc;
+    desc.records.clear();
     for (int i = 0; i < records; ++i) {
         test::PrmCharRecordSpec r;
         r.id = (i % 2 ? "E" : "C") + std::to_string(10 + i % 90) + "A";
         r.name = "\x82\xA0\x82\xA2\x82\xA4 name";
         r.description = "A description of a few dozen characters \x83\x94\x83\x41.";
-        spec.records.push_back(r);
+        desc.records.push_back(r);
     }
-    return test::writePrmChar(spec);
+    return test::writePrmChar(desc);
 }
 
 std::vector<std::uint8_t> prmItemFile(int records) {
-    test::PrmItemFileSpec spec;
-    spec.records.assign(static_cast<std::size_t>(records), test::PrmItemRecordSpec{});
-    return test::writePrmItem(spec);
+    test::PrmItemFileSpec desc;
+    desc.records.assign(static_cast<std::size_t>(records), test::PrmItemRecordSpec{});
+    return test::writePrmItem(desc);
 }
 
 void report(benchmark::State& state, std::size_t bytes) {
@@ -87,9 +87,9 @@ BENCHMARK(BM_ReadPrmItem)->Arg(500)->Arg(4000);
 
 // A stream decodes at most 33 commands, so its cost is bounded whatever the file's length.
 void BM_DecodeTlk(benchmark::State& state) {
-    test::TlkStreamSpec spec;
-    spec.commands.assign(static_cast<std::size_t>(state.range(0)), test::TlkCommandSpec{101, {1, 2, 3, 4, 5}});
-    const auto bytes = test::writeTlk(spec);
+    test::TlkStreamSpec desc;
+    desc.commands.assign(static_cast<std::size_t>(state.range(0)), test::TlkCommandSpec{101, {1, 2, 3, 4, 5}});
+    const auto bytes = test::writeTlk(desc);
     for (auto _ : state) benchmark::DoNotOptimize(data::decodeTlkCommands(data::DataSpan(bytes)));
     report(state, bytes.size() < 33 * 24 ? bytes.size() : 33 * 24);
 }

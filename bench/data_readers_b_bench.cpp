@@ -22,62 +22,62 @@ using test::Bytes;
 
 // A grid of n x n cells of two floor triangles each, every cell listing its faces.
 Bytes clsOfCells(int n) {
-    test::ClsSpec spec;
-    spec.vertices.clear();
-    spec.faces.clear();
-    spec.cells.clear();
+    test::ClsSpec desc;
+    desc.vertices.clear();
+    desc.faces.clear();
+    desc.cells.clear();
     for (int z = 0; z <= n; ++z)
-        for (int x = 0; x <= n; ++x) spec.vertices.push_back({200.0f * x, 0, 200.0f * z});
-    spec.vectors = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+        for (int x = 0; x <= n; ++x) desc.vertices.push_back({200.0f * x, 0, 200.0f * z});
+    desc.vectors = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
     auto vertex = [n](int x, int z) { return static_cast<std::uint32_t>(z * (n + 1) + x); };
     for (int z = 0; z < n; ++z) {
         for (int x = 0; x < n; ++x) {
-            const auto first = static_cast<std::uint32_t>(spec.faces.size());
+            const auto first = static_cast<std::uint32_t>(desc.faces.size());
             test::ClsFaceSpec a;
             a.corners = {vertex(x, z), vertex(x + 1, z), vertex(x, z + 1)};
             a.neighbour = {-1, static_cast<std::int32_t>(first + 1), -1};
             test::ClsFaceSpec b = a;
             b.corners = {vertex(x + 1, z), vertex(x + 1, z + 1), vertex(x, z + 1)};
             b.neighbour = {static_cast<std::int32_t>(first), -1, -1};
-            spec.faces.push_back(a);
-            spec.faces.push_back(b);
-            spec.cells.push_back({first, first + 1});
+            desc.faces.push_back(a);
+            desc.faces.push_back(b);
+            desc.cells.push_back({first, first + 1});
         }
     }
-    spec.nx = n;
-    spec.nz = n;
-    return test::writeCls(spec);
+    desc.nx = n;
+    desc.nz = n;
+    return test::writeCls(desc);
 }
 
 Bytes exiOfObjects(int n) {
-    test::ExiSpec spec = test::exiSampleSpec();
+    test::ExiSpec desc = test::exiSampleSpec();
     for (int i = 0; i < n; ++i) {
-        spec.vertices.push_back({1, 2, 3, 4});
-        spec.keys.push_back({0.5f, i});
-        spec.objects.push_back(spec.objects[0]);
-        spec.emitters.push_back(spec.emitters[0]);
-        spec.sequences.push_back({0x8000, 0, 10});
-        spec.effects.push_back({60, 2, 0, 1, 0});
+        desc.vertices.push_back({1, 2, 3, 4});
+        desc.keys.push_back({0.5f, i});
+        desc.objects.push_back(desc.objects[0]);
+        desc.emitters.push_back(desc.emitters[0]);
+        desc.sequences.push_back({0x8000, 0, 10});
+        desc.effects.push_back({60, 2, 0, 1, 0});
     }
-    return test::writeExi(spec);
+    return test::writeExi(desc);
 }
 
 // n cue blocks of a voice, some text pages and a timer each, then the end block.
 test::EvtSpec evtOfBlocks(int n, int pagesPerBlock) {
-    test::EvtSpec spec;
-    spec.texts.clear();
-    for (int i = 0; i < 100; ++i) spec.texts.push_back("Text number " + std::to_string(i));
-    spec.ops.clear();
+    test::EvtSpec desc;
+    desc.texts.clear();
+    for (int i = 0; i < 100; ++i) desc.texts.push_back("Text number " + std::to_string(i));
+    desc.ops.clear();
     for (int b = 0; b < n; ++b) {
-        spec.ops.push_back(test::evtFrame(10 * b));
+        desc.ops.push_back(test::evtFrame(10 * b));
         std::vector<test::EvtCueSpec> cues{test::evtVoice(b)};
         for (int p = 0; p < pagesPerBlock; ++p) cues.push_back(test::evtShowText((b + p) % 100, 0));
         cues.push_back({45, {b}});
-        spec.ops.push_back(test::evtBlock(cues));
+        desc.ops.push_back(test::evtBlock(cues));
     }
-    spec.ops.push_back(test::evtBlock({test::evtEndEvent()}));
-    spec.ops.push_back(test::evtEnd());
-    return spec;
+    desc.ops.push_back(test::evtBlock({test::evtEndEvent()}));
+    desc.ops.push_back(test::evtEnd());
+    return desc;
 }
 
 template <class Read>
@@ -91,24 +91,24 @@ void readLoop(benchmark::State& state, const Bytes& bytes, Read&& read) {
 }
 
 void BM_ReadFdt(benchmark::State& state) {
-    test::FdtSpec spec;
-    spec.roomIds.clear();
-    for (int i = 0; i < 16; ++i) spec.roomIds.push_back(static_cast<std::uint8_t>(i));
-    spec.entities.assign(255, {test::fourCC("E09B"), 3});
-    const Bytes bytes = test::writeFdt(spec);
+    test::FdtSpec desc;
+    desc.roomIds.clear();
+    for (int i = 0; i < 16; ++i) desc.roomIds.push_back(static_cast<std::uint8_t>(i));
+    desc.entities.assign(255, {test::fourCC("E09B"), 3});
+    const Bytes bytes = test::writeFdt(desc);
     readLoop(state, bytes, [](data::DataSpan s) { return data::readFdt(s); });
 }
 BENCHMARK(BM_ReadFdt);
 
 void BM_ReadRdt(benchmark::State& state) {
-    test::RdtSpec spec;
-    spec.width = 6;
-    spec.height = 5;
-    spec.doors.assign(255, {0, 0, 3, 0});
-    spec.spawns.assign(255, spec.spawns[0]);
-    spec.emitters.assign(255, {});
-    spec.lights.assign(255, spec.lights[0]);
-    const Bytes bytes = test::writeRdt(spec);
+    test::RdtSpec desc;
+    desc.width = 6;
+    desc.height = 5;
+    desc.doors.assign(255, {0, 0, 3, 0});
+    desc.spawns.assign(255, desc.spawns[0]);
+    desc.emitters.assign(255, {});
+    desc.lights.assign(255, desc.lights[0]);
+    const Bytes bytes = test::writeRdt(desc);
     readLoop(state, bytes, [](data::DataSpan s) { return data::readRdt(s); });
 }
 BENCHMARK(BM_ReadRdt);
@@ -141,8 +141,8 @@ void BM_EvtAlignJapaneseTiming(benchmark::State& state) {
     test::EvtSpec englishSpec = evtOfBlocks(n, 2);
     test::EvtSpec japaneseSpec = evtOfBlocks(n, 5);
     // One voice segment for all pages: a single large group.
-    for (auto* spec : {&englishSpec, &japaneseSpec})
-        for (auto& op : spec->ops)
+    for (auto* desc : {&englishSpec, &japaneseSpec})
+        for (auto& op : desc->ops)
             for (auto& c : op.cues)
                 if (c.opcode == 132) c = {999, {}};
     const Bytes english = test::writeEvt(englishSpec);
@@ -160,12 +160,12 @@ void BM_EvtAlignJapaneseTiming(benchmark::State& state) {
 BENCHMARK(BM_EvtAlignJapaneseTiming)->RangeMultiplier(4)->Range(16, 4096)->Complexity();
 
 void BM_StringTable(benchmark::State& state) {
-    test::BootExeSpec spec;
+    test::BootExeSpec desc;
     for (int id = 0; id < 881; ++id) {
-        spec.english[id] = "English text number " + std::to_string(id);
-        spec.japanese[id] = "\x82\xa0\x82\xa2 " + std::to_string(id);
+        desc.english[id] = "English text number " + std::to_string(id);
+        desc.japanese[id] = "\x82\xa0\x82\xa2 " + std::to_string(id);
     }
-    const Bytes bytes = test::writeBootExe(spec);
+    const Bytes bytes = test::writeBootExe(desc);
     data::StringTable table;
     for (auto _ : state) benchmark::DoNotOptimize(table.readExecutable(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));

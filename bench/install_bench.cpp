@@ -39,17 +39,17 @@ struct BenchImage {
 
     BenchImage() {
         const std::uint64_t files = dataMiB() * (1u << 20) / kFileBytes;
-        zimbrel::fixtures::UsaDiscSpec spec;
-        spec.archive.packs.clear();
-        spec.archive.main.files.clear();
-        spec.archive.main.dirs.clear();
+        zimbrel::fixtures::UsaDiscSpec desc;
+        desc.archive.packs.clear();
+        desc.archive.main.files.clear();
+        desc.archive.main.dirs.clear();
         for (std::uint64_t i = 0; i < files; ++i) {
-            auto& folder = spec.archive.main.dirs.emplace_back();
+            auto& folder = desc.archive.main.dirs.emplace_back();
             folder.name = "D" + std::to_string(i);
             folder.files.push_back({"F" + std::to_string(i) + ".BIN", "", kFileBytes,
                                     static_cast<std::uint32_t>(i * kFileBytes)});
         }
-        zimbrel::fixtures::UsaDisc disc = zimbrel::fixtures::usaDisc(spec);
+        zimbrel::fixtures::UsaDisc disc = zimbrel::fixtures::usaDisc(desc);
         binBytes = files * kFileBytes;
         for (const auto& f : disc.files)
             if (f.path != "DATA.BIN") zimbrel::test::writeFile(dir / "staging" / f.path, f.bytes);

@@ -41,9 +41,9 @@ TEST(Act, CommandTableRows) {
 }
 
 TEST(Act, ActionsCommandsAndOperands) {
-    ActFileSpec spec;
-    spec.actions[0].name = "ATK_01";
-    spec.actions[0].commands = {
+    ActFileSpec desc;
+    desc.actions[0].name = "ATK_01";
+    desc.actions[0].commands = {
         cmnd("AnmSet", ActOperandBytes().s4("W01")),
         cmnd("Frame", ActOperandBytes().i(10),
              {cmnd("Hit_a", ActOperandBytes().i(1).f(2.5f).i(3).i(4).i(5).i(6).f(-1.0f).S("Bip01 R Hand")),
@@ -52,8 +52,8 @@ TEST(Act, ActionsCommandsAndOperands) {
     };
     ActActionSpec second;
     second.name = "12345678";  // a name of all 8 bytes
-    spec.actions.push_back(second);
-    const auto bytes = test::writeAct(spec);
+    desc.actions.push_back(second);
+    const auto bytes = test::writeAct(desc);
     ActFile file = readOk(bytes);
     EXPECT_EQ(file.bytes, bytes);
     ASSERT_EQ(file.actions.size(), 2u);
@@ -97,9 +97,9 @@ TEST(Act, ActionsCommandsAndOperands) {
 }
 
 TEST(Act, EmptyActionAndCommandWithoutOperandArea) {
-    ActFileSpec spec;
-    spec.actions[0].commands = {cmnd("Hit_c")};
-    ActFile file = readOk(test::writeAct(spec));
+    ActFileSpec desc;
+    desc.actions[0].commands = {cmnd("Hit_c")};
+    ActFile file = readOk(test::writeAct(desc));
     ASSERT_EQ(file.actions[0].commands.size(), 1u);
     EXPECT_EQ(file.actions[0].commands[0].size, 12u);
     EXPECT_TRUE(file.actions[0].commands[0].operands.empty());
@@ -110,9 +110,9 @@ TEST(Act, EmptyActionAndCommandWithoutOperandArea) {
 }
 
 TEST(Act, ExtraWordsAndLeftoverBytes) {
-    ActFileSpec spec;
-    spec.actions[0].commands = {cmnd("Move", ActOperandBytes().f(1).f(2).i(77))};
-    ActFile file = readOk(test::writeAct(spec));
+    ActFileSpec desc;
+    desc.actions[0].commands = {cmnd("Move", ActOperandBytes().f(1).f(2).i(77))};
+    ActFile file = readOk(test::writeAct(desc));
     const auto& ops = file.actions[0].commands[0].operands;
     ASSERT_EQ(ops.size(), 3u);
     EXPECT_EQ(ops[0].kind, kActOperandFloat);
@@ -124,9 +124,9 @@ TEST(Act, ExtraWordsAndLeftoverBytes) {
 TEST(Act, StringOperandAdvancesToTheNextWord) {
     // "Track": i S, then an extra word shows where the string ended.
     for (const auto& [text, expectExtra] : std::vector<std::pair<std::string, int>>{{"abc", 9}, {"abcd", 9}}) {
-        ActFileSpec spec;
-        spec.actions[0].commands = {cmnd("Track", ActOperandBytes().i(1).S(text).i(9))};
-        ActFile file = readOk(test::writeAct(spec));
+        ActFileSpec desc;
+        desc.actions[0].commands = {cmnd("Track", ActOperandBytes().i(1).S(text).i(9))};
+        ActFile file = readOk(test::writeAct(desc));
         const auto& ops = file.actions[0].commands[0].operands;
         ASSERT_EQ(ops.size(), 3u) << text;
         EXPECT_EQ(ops[1].text, text);
@@ -136,21 +136,21 @@ TEST(Act, StringOperandAdvancesToTheNextWord) {
 }
 
 TEST(Act, CommandListEndsAtZeroWordAndActnTag) {
-    ActFileSpec spec;
-    spec.actions[0].commands = {cmnd("End", ActOperandBytes().i(1))};
-    spec.actions[0].trailing = ActOperandBytes().i(0).s4("junk");  // zero word ends the list early
-    ActFile file = readOk(test::writeAct(spec));
+    ActFileSpec desc;
+    desc.actions[0].commands = {cmnd("End", ActOperandBytes().i(1))};
+    desc.actions[0].trailing = ActOperandBytes().i(0).s4("junk");  // zero word ends the list early
+    ActFile file = readOk(test::writeAct(desc));
     EXPECT_EQ(file.actions[0].commands.size(), 1u);
     // Bytes after the terminating zero word are not examined.
-    spec.afterTerminator = ActOperandBytes().s4("ACTN").i(-1);
-    EXPECT_EQ(readOk(test::writeAct(spec)).actions.size(), 1u);
+    desc.afterTerminator = ActOperandBytes().s4("ACTN").i(-1);
+    EXPECT_EQ(readOk(test::writeAct(desc)).actions.size(), 1u);
 }
 
 TEST(Act, NestedChildrenAndDepth) {
     ActCmndSpec inner = cmnd("ChkFlag", ActOperandBytes().i(5).i(1), {cmnd("SetFlag", ActOperandBytes().i(5).i(0))});
-    ActFileSpec spec;
-    spec.actions[0].commands = {cmnd("Initial", {}, {inner, cmnd("FpsView")})};
-    ActFile file = readOk(test::writeAct(spec));
+    ActFileSpec desc;
+    desc.actions[0].commands = {cmnd("Initial", {}, {inner, cmnd("FpsView")})};
+    ActFile file = readOk(test::writeAct(desc));
     const ActCmnd& initial = file.actions[0].commands[0];
     ASSERT_EQ(initial.children.size(), 2u);
     EXPECT_TRUE(initial.operands.empty());
@@ -163,9 +163,9 @@ TEST(Act, NestedChildrenAndDepth) {
 ActFileSpec nestedSpec(int depth) {
     ActCmndSpec c = cmnd("End", ActOperandBytes().i(0));
     for (int i = 0; i < depth; ++i) c = cmnd("Initial", {}, {c});
-    ActFileSpec spec;
-    spec.actions[0].commands = {c};
-    return spec;
+    ActFileSpec desc;
+    desc.actions[0].commands = {c};
+    return desc;
 }
 
 TEST(Act, NestingLimit) {
@@ -183,10 +183,10 @@ struct ActBadCase {
 };
 
 std::vector<std::uint8_t> withAction(std::function<void(ActFileSpec&)> change) {
-    ActFileSpec spec;
-    spec.actions[0].commands = {cmnd("End", ActOperandBytes().i(0))};
-    change(spec);
-    return test::writeAct(spec);
+    ActFileSpec desc;
+    desc.actions[0].commands = {cmnd("End", ActOperandBytes().i(0))};
+    change(desc);
+    return test::writeAct(desc);
 }
 
 std::vector<std::uint8_t> withCmnd(ActCmndSpec c) {
@@ -254,10 +254,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ActBadInput, testing::ValuesIn(kActBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Act, EveryTruncationFailsCleanly) {
-    ActFileSpec spec;
-    spec.actions[0].commands = {cmnd("Frame", ActOperandBytes().i(10), {cmnd("Hit_b", ActOperandBytes().i(1).f(2).i(3).i(4).i(5).i(6).f(7).S("a").S("bb"))})};
-    spec.padTo2048 = false;
-    const auto whole = test::writeAct(spec);
+    ActFileSpec desc;
+    desc.actions[0].commands = {cmnd("Frame", ActOperandBytes().i(10), {cmnd("Hit_b", ActOperandBytes().i(1).f(2).i(3).i(4).i(5).i(6).f(7).S("a").S("bb"))})};
+    desc.padTo2048 = false;
+    const auto whole = test::writeAct(desc);
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + cut);
         bytes.resize(2048, 0);  // keep the size rule satisfied so the structure checks run

@@ -14,17 +14,17 @@ using test::ClsSpec;
 
 // Two faces sharing an edge, listed in the first of two cells.
 ClsSpec twoFaces() {
-    ClsSpec spec;
-    spec.vertices.push_back({200, 0, 200});
-    spec.faces.push_back({'W', "WALL", 1, {1, 3, 2}, {0, 1, 0}, {1, 0, 1}, {0, -1, -1}});
-    spec.faces[0].neighbour = {-1, 1, -1};
-    spec.cells = {{0, 1}, {1}};
-    return spec;
+    ClsSpec desc;
+    desc.vertices.push_back({200, 0, 200});
+    desc.faces.push_back({'W', "WALL", 1, {1, 3, 2}, {0, 1, 0}, {1, 0, 1}, {0, -1, -1}});
+    desc.faces[0].neighbour = {-1, 1, -1};
+    desc.cells = {{0, 1}, {1}};
+    return desc;
 }
 
 TEST(ReadCls, ReadsEveryFieldAndTurnsOffsetsIntoIndices) {
-    const ClsSpec spec = twoFaces();
-    const Bytes bytes = test::writeCls(spec);
+    const ClsSpec desc = twoFaces();
+    const Bytes bytes = test::writeCls(desc);
     std::string error = "untouched";
     auto cls = readCls(bytes, &error);
     ASSERT_TRUE(cls) << error;
@@ -66,14 +66,14 @@ TEST(ReadCls, ReadsEveryFieldAndTurnsOffsetsIntoIndices) {
 }
 
 TEST(ReadCls, FacesStartOnASixteenByteBoundary) {
-    ClsSpec spec;  // 3 vertices, 2 vectors: 136 + 24 = 160 needs no padding
-    EXPECT_EQ(test::clsLayout(spec).vecOff, 136u);
-    EXPECT_EQ(test::clsLayout(spec).faceOff, 160u);
-    EXPECT_TRUE(readCls(test::writeCls(spec)));
+    ClsSpec desc;  // 3 vertices, 2 vectors: 136 + 24 = 160 needs no padding
+    EXPECT_EQ(test::clsLayout(desc).vecOff, 136u);
+    EXPECT_EQ(test::clsLayout(desc).faceOff, 160u);
+    EXPECT_TRUE(readCls(test::writeCls(desc)));
 
-    spec.vectors.push_back({0, 0, 1});  // 172: four zero bytes up to 176
-    EXPECT_EQ(test::clsLayout(spec).faceOff, 176u);
-    Bytes bytes = test::writeCls(spec);
+    desc.vectors.push_back({0, 0, 1});  // 172: four zero bytes up to 176
+    EXPECT_EQ(test::clsLayout(desc).faceOff, 176u);
+    Bytes bytes = test::writeCls(desc);
     EXPECT_TRUE(readCls(bytes));
     bytes[175] = 1;
     std::string error;
@@ -82,20 +82,20 @@ TEST(ReadCls, FacesStartOnASixteenByteBoundary) {
 }
 
 TEST(ReadCls, EmptyGridHasNoCellTable) {
-    ClsSpec spec;
-    spec.nx = 0;
-    spec.cells.clear();
-    const Bytes bytes = test::writeCls(spec);
+    ClsSpec desc;
+    desc.nx = 0;
+    desc.cells.clear();
+    const Bytes bytes = test::writeCls(desc);
     auto cls = readCls(bytes);
     ASSERT_TRUE(cls);
     EXPECT_TRUE(cls->cells.empty());
-    EXPECT_EQ(cls->dataEnd, test::clsLayout(spec).cellOff);
+    EXPECT_EQ(cls->dataEnd, test::clsLayout(desc).cellOff);
 }
 
 TEST(ReadCls, EmptyCellsReadAsZeroAndBytesAfterTheListsAreIgnored) {
-    ClsSpec spec;
-    spec.cells = {{}, {0}};
-    Bytes bytes = test::writeCls(spec);
+    ClsSpec desc;
+    desc.cells = {{}, {0}};
+    Bytes bytes = test::writeCls(desc);
     const std::uint64_t end = bytes.size();
     bytes.resize(bytes.size() + 12, 0);
     auto cls = readCls(bytes);
@@ -109,7 +109,7 @@ TEST(ReadCls, EmptyCellsReadAsZeroAndBytesAfterTheListsAreIgnored) {
 
 struct ClsBadCase {
     const char* name;
-    std::function<void(ClsSpec&)> spec;
+    std::function<void(ClsSpec&)> desc;
     std::function<void(Bytes&, const test::ClsLayout&)> bytes;
     const char* message;
 };
@@ -180,10 +180,10 @@ TEST(ReadCls, RejectsBadFilesWithTheFirstFailedCheck) {
          "CLS cell face ptr"},
     };
     for (const ClsBadCase& c : cases) {
-        ClsSpec spec = twoFaces();
-        if (c.spec) c.spec(spec);
-        Bytes bytes = test::writeCls(spec);
-        if (c.bytes) c.bytes(bytes, test::clsLayout(spec));
+        ClsSpec desc = twoFaces();
+        if (c.desc) c.desc(desc);
+        Bytes bytes = test::writeCls(desc);
+        if (c.bytes) c.bytes(bytes, test::clsLayout(desc));
         std::string error;
         EXPECT_FALSE(readCls(bytes, &error)) << c.name;
         EXPECT_EQ(error, c.message) << c.name;

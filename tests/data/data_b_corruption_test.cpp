@@ -50,18 +50,18 @@ TEST(CorruptInput, FloorTables) {
 }
 
 TEST(CorruptInput, RoomFiles) {
-    test::RdtSpec spec;
-    spec.emitters = {{}};
-    spec.doors = {{0, 0, 3, 0}, {1, 7, 7, 0}};
-    corrupt(test::writeRdt(spec), 3000, [](DataSpan s, std::string& m) { return readRdt(s, &m).has_value(); });
+    test::RdtSpec desc;
+    desc.emitters = {{}};
+    desc.doors = {{0, 0, 3, 0}, {1, 7, 7, 0}};
+    corrupt(test::writeRdt(desc), 3000, [](DataSpan s, std::string& m) { return readRdt(s, &m).has_value(); });
 }
 
 TEST(CorruptInput, CollisionFiles) {
-    test::ClsSpec spec;
-    spec.faces.push_back(spec.faces[0]);
-    spec.faces[0].neighbour = {1, -1, -1};
-    spec.cells = {{0, 1}, {1}};
-    corrupt(test::writeCls(spec), 3000, [](DataSpan s, std::string& m) { return readCls(s, &m).has_value(); });
+    test::ClsSpec desc;
+    desc.faces.push_back(desc.faces[0]);
+    desc.faces[0].neighbour = {1, -1, -1};
+    desc.cells = {{0, 1}, {1}};
+    corrupt(test::writeCls(desc), 3000, [](DataSpan s, std::string& m) { return readCls(s, &m).has_value(); });
 }
 
 TEST(CorruptInput, EffectFiles) {
@@ -70,11 +70,11 @@ TEST(CorruptInput, EffectFiles) {
 }
 
 TEST(CorruptInput, EventScripts) {
-    test::EvtSpec spec;
-    spec.ops = {test::evtFrame(0), test::evtBlock({test::evtVoice(1), test::evtShowText(0, 0), test::evtTextWindow(0, 2)}),
+    test::EvtSpec desc;
+    desc.ops = {test::evtFrame(0), test::evtBlock({test::evtVoice(1), test::evtShowText(0, 0), test::evtTextWindow(0, 2)}),
                 test::evtFrame(9), test::evtBlock({test::evtShowText(1, 0), test::evtSetFlag(3), test::evtEndEvent()}),
                 test::evtEnd()};
-    const Bytes english = test::writeEvt(spec);
+    const Bytes english = test::writeEvt(desc);
     corrupt(english, 1000, [&](DataSpan s, std::string& m) {
         std::vector<EvtCueBlock> blocks;
         std::string reason;
@@ -85,10 +85,10 @@ TEST(CorruptInput, EventScripts) {
 }
 
 TEST(CorruptInput, BootExecutables) {
-    test::BootExeSpec spec;
-    spec.english = {{0, "A"}, {880, "B"}};
-    spec.japanese = {{1, "C"}};
-    corrupt(test::writeBootExe(spec), 300, [](DataSpan s, std::string& m) {
+    test::BootExeSpec desc;
+    desc.english = {{0, "A"}, {880, "B"}};
+    desc.japanese = {{1, "C"}};
+    corrupt(test::writeBootExe(desc), 300, [](DataSpan s, std::string& m) {
         StringTable table;
         if (table.readExecutable(s)) return true;
         m = "no table";

@@ -49,8 +49,8 @@ TEST(EvtOperandCount, CoversTheTopLevelOperations) {
 }
 
 TEST(ParseEvt, ReadsBlocksWithTheFrameOfTheLastMarker) {
-    EvtSpec spec;
-    spec.ops = {
+    EvtSpec desc;
+    desc.ops = {
         test::evtBlock({test::evtSetFlag(3)}),  // before any marker: frame 0
         test::evtFrame(30),
         {5, {}, {}},
@@ -61,7 +61,7 @@ TEST(ParseEvt, ReadsBlocksWithTheFrameOfTheLastMarker) {
         test::evtBlock({{999, {}}, test::evtEndEvent()}),
         test::evtEnd(),
     };
-    const Parsed p = parse(test::writeEvt(spec));
+    const Parsed p = parse(test::writeEvt(desc));
     ASSERT_TRUE(p.ok) << p.reason;
     ASSERT_EQ(p.blocks.size(), 3u);
     EXPECT_EQ(p.blocks[0].frame, 0);
@@ -78,9 +78,9 @@ TEST(ParseEvt, ReadsBlocksWithTheFrameOfTheLastMarker) {
 }
 
 TEST(ParseEvt, SmallestScriptWithOnlyTheEndReadsNoBlocks) {
-    EvtSpec spec;
-    spec.ops = {test::evtEnd()};
-    const Bytes bytes = test::writeEvt(spec);
+    EvtSpec desc;
+    desc.ops = {test::evtEnd()};
+    const Bytes bytes = test::writeEvt(desc);
     ASSERT_EQ(bytes.size(), 4096u);
     const Parsed p = parse(bytes);
     EXPECT_TRUE(p.ok);
@@ -90,42 +90,42 @@ TEST(ParseEvt, SmallestScriptWithOnlyTheEndReadsNoBlocks) {
 TEST(ParseEvt, ABlockEndsAtItsSixtyFourthWord) {
     std::vector<EvtCueSpec> cues(9, test::evtShowText(0, 0));  // 63 words
     cues.push_back({999, {}});
-    EvtSpec spec;
-    spec.ops = {test::evtBlock(cues), test::evtEnd()};
-    Parsed p = parse(test::writeEvt(spec));
+    EvtSpec desc;
+    desc.ops = {test::evtBlock(cues), test::evtEnd()};
+    Parsed p = parse(test::writeEvt(desc));
     ASSERT_TRUE(p.ok) << p.reason;
     EXPECT_EQ(p.blocks[0].cues.size(), 10u);
 
     cues.back() = {28, {1}};  // would need a 65th word
-    spec.ops = {test::evtBlock(cues), test::evtEnd()};
-    p = parse(test::writeEvt(spec));
+    desc.ops = {test::evtBlock(cues), test::evtEnd()};
+    p = parse(test::writeEvt(desc));
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.reason, "cue operands past the block");
 }
 
 TEST(ParseEvt, EndCueEndsTheBlockAndTheRestIsNotRead) {
-    EvtSpec spec;
-    spec.ops = {test::evtBlock({test::evtEndEvent(), {5000, {}}, {-1, {}}}), test::evtEnd()};
-    const Parsed p = parse(test::writeEvt(spec));
+    EvtSpec desc;
+    desc.ops = {test::evtBlock({test::evtEndEvent(), {5000, {}}, {-1, {}}}), test::evtEnd()};
+    const Parsed p = parse(test::writeEvt(desc));
     ASSERT_TRUE(p.ok) << p.reason;
     ASSERT_EQ(p.blocks[0].cues.size(), 1u);
 }
 
 TEST(ParseEvt, ABlockMayEndOnTheLastWordOfTheStream) {
     // 510 stream words: a block opened at word 445 ends exactly at word 509.
-    EvtSpec spec;
-    spec.ops = {{5, {}, {}}};
-    for (int i = 0; i < 444; ++i) spec.ops.push_back({5, {}, {}});
-    spec.ops.push_back(test::evtBlock({test::evtSetFlag(1)}));
-    Parsed p = parse(test::writeEvt(spec));
+    EvtSpec desc;
+    desc.ops = {{5, {}, {}}};
+    for (int i = 0; i < 444; ++i) desc.ops.push_back({5, {}, {}});
+    desc.ops.push_back(test::evtBlock({test::evtSetFlag(1)}));
+    Parsed p = parse(test::writeEvt(desc));
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.reason, "EVT stream has no terminator");
     ASSERT_EQ(p.blocks.size(), 1u);  // found before the failure: kept
     EXPECT_EQ(p.blocks[0].firstWord, 446u);
 
-    spec.ops.insert(spec.ops.begin(), {5, {}, {}});
-    spec.size = 4096;  // the block now needs word 510
-    p = parse(test::writeEvt(spec));
+    desc.ops.insert(desc.ops.begin(), {5, {}, {}});
+    desc.size = 4096;  // the block now needs word 510
+    p = parse(test::writeEvt(desc));
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.reason, "short cue block");
     EXPECT_TRUE(p.blocks.empty());
@@ -134,14 +134,14 @@ TEST(ParseEvt, ABlockMayEndOnTheLastWordOfTheStream) {
 TEST(ParseEvt, RejectsBadScripts) {
     struct Case {
         const char* name;
-        EvtSpec spec;
+        EvtSpec desc;
         const char* reason;
     };
     auto withOps = [](std::vector<test::EvtOpSpec> ops, std::optional<std::size_t> size = std::nullopt) {
-        EvtSpec spec;
-        spec.ops = std::move(ops);
-        spec.size = size;
-        return spec;
+        EvtSpec desc;
+        desc.ops = std::move(ops);
+        desc.size = size;
+        return desc;
     };
     std::vector<test::EvtOpSpec> frameLast(508, {5, {}, {}});
     frameLast.push_back({1, {}, {}});  // the frame marker is the last of 510 words
@@ -159,7 +159,7 @@ TEST(ParseEvt, RejectsBadScripts) {
         {"operands past the end", withOps(operandsPast), "EVT stream has no terminator"},
     };
     for (const Case& c : cases) {
-        const Bytes bytes = test::writeEvt(c.spec);
+        const Bytes bytes = test::writeEvt(c.desc);
         const Parsed p = parse(bytes);
         EXPECT_FALSE(p.ok) << c.name;
         EXPECT_EQ(p.reason, c.reason) << c.name;

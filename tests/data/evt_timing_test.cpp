@@ -23,7 +23,7 @@ using test::evtShowText;
 using test::evtTextWindow;
 using test::evtVoice;
 
-EvtCue cue(const EvtCueSpec& spec) { return {spec.opcode, spec.operands}; }
+EvtCue cue(const EvtCueSpec& desc) { return {desc.opcode, desc.operands}; }
 
 std::vector<EvtCueBlock> blocksOf(const Bytes& bytes) {
     std::vector<EvtCueBlock> blocks;
@@ -33,12 +33,12 @@ std::vector<EvtCueBlock> blocksOf(const Bytes& bytes) {
 }
 
 EvtSpec script(std::vector<std::string> texts, std::vector<EvtOpSpec> ops, std::int32_t room = -1) {
-    EvtSpec spec;
-    spec.texts = std::move(texts);
-    spec.ops = std::move(ops);
-    spec.ops.push_back(evtEnd());
-    spec.room = room;
-    return spec;
+    EvtSpec desc;
+    desc.texts = std::move(texts);
+    desc.ops = std::move(ops);
+    desc.ops.push_back(evtEnd());
+    desc.room = room;
+    return desc;
 }
 
 std::string align(const Bytes& english, const Bytes& japanese, Bytes* out = nullptr) {
@@ -60,9 +60,9 @@ std::vector<EvtPage> pages(std::vector<std::int64_t> lengths) {
 }
 
 TEST(EvtTextLength, CountsCharactersOfOneText) {
-    EvtSpec spec;
-    spec.texts = {"Hello", "", std::string("\x82\xa0\x82\xa2" "A", 5)};
-    const Bytes bytes = test::writeEvt(spec);
+    EvtSpec desc;
+    desc.texts = {"Hello", "", std::string("\x82\xa0\x82\xa2" "A", 5)};
+    const Bytes bytes = test::writeEvt(desc);
     EXPECT_EQ(evtTextLength(bytes, 0), 5);
     EXPECT_EQ(evtTextLength(bytes, 1), 1);  // empty text counts 1
     EXPECT_EQ(evtTextLength(bytes, 2), 3);  // two double-byte characters and one byte
@@ -72,9 +72,9 @@ TEST(EvtTextLength, CountsCharactersOfOneText) {
 }
 
 TEST(EvtTextLength, TextRunningToTheEndOfTheAreaStopsThere) {
-    EvtSpec spec;
-    spec.texts = {std::string(3000, 'x')};
-    const Bytes bytes = test::writeEvt(spec);
+    EvtSpec desc;
+    desc.texts = {std::string(3000, 'x')};
+    const Bytes bytes = test::writeEvt(desc);
     EXPECT_EQ(evtTextLength(bytes, 0), 2048);
 }
 

@@ -13,8 +13,8 @@ using test::Bytes;
 using test::ExiSpec;
 
 TEST(ReadExi, ReadsTheSampleFile) {
-    const ExiSpec spec = test::exiSampleSpec();
-    const Bytes bytes = test::writeExi(spec);
+    const ExiSpec desc = test::exiSampleSpec();
+    const Bytes bytes = test::writeExi(desc);
     std::string error;
     auto exi = readExi(bytes, &error);
     ASSERT_TRUE(exi) << error;
@@ -38,7 +38,7 @@ TEST(ReadExi, ReadsTheSampleFile) {
 
     ASSERT_EQ(exi->objects.size(), 1u);
     const ExiObject& object = exi->objects[0];
-    EXPECT_EQ(Bytes(object.raw.begin(), object.raw.end()), test::exiObjectRecord(spec.objects[0]));
+    EXPECT_EQ(Bytes(object.raw.begin(), object.raw.end()), test::exiObjectRecord(desc.objects[0]));
     EXPECT_EQ(object.vertexCount, 4);
     EXPECT_EQ(object.renderFlags, 0x03);
     EXPECT_EQ(object.vertexRefs, (std::array<std::uint32_t, 4>{0, 4, 0, 4}));
@@ -76,9 +76,9 @@ TEST(ReadExi, ReadsTheSampleFile) {
 }
 
 TEST(ReadExi, SmallestFileHasOneEmptyChunk) {
-    ExiSpec spec;
-    spec.extraChunks = {{"RSQS", {}, std::nullopt}};
-    const Bytes bytes = test::writeExi(spec);
+    ExiSpec desc;
+    desc.extraChunks = {{"RSQS", {}, std::nullopt}};
+    const Bytes bytes = test::writeExi(desc);
     ASSERT_EQ(bytes.size(), 24u);
     auto exi = readExi(bytes);
     ASSERT_TRUE(exi);
@@ -88,32 +88,32 @@ TEST(ReadExi, SmallestFileHasOneEmptyChunk) {
 }
 
 TEST(ReadExi, TracksWithNoOrOneKeyStepOrStayConstant) {
-    ExiSpec spec = test::exiSampleSpec();
-    spec.objects[0].tracks[1] = {3, 0, 0};
-    spec.objects[0].tracks[2] = {2, 1, 2};
-    spec.objects[0].tracks[13] = {2, 1, 1};  // becomes type 1 with one key: still a unit UV track
-    spec.emitters[0].tracks[0] = {3, 1, 0};
-    auto exi = readExi(test::writeExi(spec));
+    ExiSpec desc = test::exiSampleSpec();
+    desc.objects[0].tracks[1] = {3, 0, 0};
+    desc.objects[0].tracks[2] = {2, 1, 2};
+    desc.objects[0].tracks[13] = {2, 1, 1};  // becomes type 1 with one key: still a unit UV track
+    desc.emitters[0].tracks[0] = {3, 1, 0};
+    auto exi = readExi(test::writeExi(desc));
     ASSERT_TRUE(exi);
     EXPECT_EQ(exi->objects[0].tracks[1].type, 0);
     EXPECT_EQ(exi->objects[0].tracks[2].type, 1);
     EXPECT_EQ(exi->objects[0].uvTracksUnit, 1);
     EXPECT_EQ(exi->emitters[0].tracks[0].type, 1);
 
-    spec.objects[0].tracks[16] = {2, 2, 1};
-    exi = readExi(test::writeExi(spec));
+    desc.objects[0].tracks[16] = {2, 2, 1};
+    exi = readExi(test::writeExi(desc));
     ASSERT_TRUE(exi);
     EXPECT_EQ(exi->objects[0].uvTracksUnit, 0);
 }
 
 TEST(ReadExi, ObjectFirstIndexSumsTheVertexCountsBefore) {
-    ExiSpec spec = test::exiSampleSpec();
-    spec.objects.push_back(spec.objects[0]);
-    spec.objects[1].vertexCount = 3;
-    spec.objects.push_back(spec.objects[0]);
+    ExiSpec desc = test::exiSampleSpec();
+    desc.objects.push_back(desc.objects[0]);
+    desc.objects[1].vertexCount = 3;
+    desc.objects.push_back(desc.objects[0]);
     // A second OBJS chunk continues the list and the sum.
-    spec.extraChunks = {{"OBJS", test::exiObjectRecord(spec.objects[0]), std::nullopt}};
-    auto exi = readExi(test::writeExi(spec));
+    desc.extraChunks = {{"OBJS", test::exiObjectRecord(desc.objects[0]), std::nullopt}};
+    auto exi = readExi(test::writeExi(desc));
     ASSERT_TRUE(exi);
     ASSERT_EQ(exi->objects.size(), 4u);
     EXPECT_EQ(exi->objects[1].firstIndex, 4u);
@@ -122,18 +122,18 @@ TEST(ReadExi, ObjectFirstIndexSumsTheVertexCountsBefore) {
 }
 
 TEST(ReadExi, LeftoverPayloadBytesAreIgnored) {
-    ExiSpec spec = test::exiSampleSpec();
-    Bytes payload = test::exiObjectRecord(spec.objects[0]);
+    ExiSpec desc = test::exiSampleSpec();
+    Bytes payload = test::exiObjectRecord(desc.objects[0]);
     payload.resize(200, 0xAB);
-    spec.extraChunks = {{"OBJS", payload, std::nullopt}};
-    auto exi = readExi(test::writeExi(spec));
+    desc.extraChunks = {{"OBJS", payload, std::nullopt}};
+    auto exi = readExi(test::writeExi(desc));
     ASSERT_TRUE(exi);
     EXPECT_EQ(exi->objects.size(), 2u);
 }
 
 TEST(ReadExi, AChunkMayEndPastTheFormInsideTheData) {
-    ExiSpec spec = test::exiSampleSpec();
-    Bytes bytes = test::writeExi(spec);
+    ExiSpec desc = test::exiSampleSpec();
+    Bytes bytes = test::writeExi(desc);
     const std::uint32_t lastChunkAt = static_cast<std::uint32_t>(bytes.size()) - (8 + 2 * 40);
     test::putU32(bytes, 4, lastChunkAt + 8);  // the form ends inside the last chunk's payload
     auto exi = readExi(bytes);
@@ -143,16 +143,16 @@ TEST(ReadExi, AChunkMayEndPastTheFormInsideTheData) {
 }
 
 TEST(ReadExi, NegativeLoopRowCountLeavesTheIndexUnchecked) {
-    ExiSpec spec = test::exiSampleSpec();
-    spec.effects[1] = {30, 1, 1, -5, 0xFFFFFFFF};
-    auto exi = readExi(test::writeExi(spec));
+    ExiSpec desc = test::exiSampleSpec();
+    desc.effects[1] = {30, 1, 1, -5, 0xFFFFFFFF};
+    auto exi = readExi(test::writeExi(desc));
     ASSERT_TRUE(exi);
     EXPECT_EQ(exi->effects[1].rsqIndex, 0u);
 }
 
 struct ExiBadCase {
     const char* name;
-    std::function<void(ExiSpec&)> spec;
+    std::function<void(ExiSpec&)> desc;
     std::function<void(Bytes&)> bytes;
     const char* message;
 };
@@ -224,9 +224,9 @@ TEST(ReadExi, RejectsBadFilesWithTheFirstFailedCheck) {
          }, nullptr, "EFCS rsq ref out of range"},
     };
     for (const ExiBadCase& c : cases) {
-        ExiSpec spec = test::exiSampleSpec();
-        if (c.spec) c.spec(spec);
-        Bytes bytes = test::writeExi(spec);
+        ExiSpec desc = test::exiSampleSpec();
+        if (c.desc) c.desc(desc);
+        Bytes bytes = test::writeExi(desc);
         if (c.bytes) c.bytes(bytes);
         std::string error;
         const bool read = readExi(bytes, &error).has_value();

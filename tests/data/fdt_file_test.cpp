@@ -39,11 +39,11 @@ TEST(ReadFdt, ReadsEveryField) {
 
 TEST(ReadFdt, EntityTableFollowsTheRoomTableOnAFourByteBoundary) {
     for (auto [rooms, offset] : {std::pair{1, 32u}, {4, 32u}, {5, 36u}, {16, 44u}}) {
-        FdtSpec spec;
-        spec.roomIds.clear();
-        for (int i = 0; i < rooms; ++i) spec.roomIds.push_back(static_cast<std::uint8_t>(10 + i));
-        spec.entities.clear();  // no entities: the file may end at the padding
-        const Bytes bytes = test::writeFdt(spec);
+        FdtSpec desc;
+        desc.roomIds.clear();
+        for (int i = 0; i < rooms; ++i) desc.roomIds.push_back(static_cast<std::uint8_t>(10 + i));
+        desc.entities.clear();  // no entities: the file may end at the padding
+        const Bytes bytes = test::writeFdt(desc);
         auto fdt = readFdt(bytes);
         ASSERT_TRUE(fdt) << rooms;
         EXPECT_EQ(fdt->entityTableOffset, offset);
@@ -53,9 +53,9 @@ TEST(ReadFdt, EntityTableFollowsTheRoomTableOnAFourByteBoundary) {
 }
 
 TEST(ReadFdt, BytesAfterTheEntityTableAreIgnored) {
-    FdtSpec spec;
-    spec.trailingBytes = 5;
-    auto fdt = readFdt(test::writeFdt(spec));
+    FdtSpec desc;
+    desc.trailingBytes = 5;
+    auto fdt = readFdt(test::writeFdt(desc));
     ASSERT_TRUE(fdt);
     EXPECT_EQ(fdt->dataEnd, 48u);
 }
@@ -63,7 +63,7 @@ TEST(ReadFdt, BytesAfterTheEntityTableAreIgnored) {
 // A bad file: the description changed, or the written bytes changed.
 struct FdtBadCase {
     const char* name;
-    std::function<void(FdtSpec&)> spec;
+    std::function<void(FdtSpec&)> desc;
     std::function<void(Bytes&)> bytes;
     const char* message;
 };
@@ -88,9 +88,9 @@ TEST(ReadFdt, RejectsBadFilesWithTheFirstFailedCheck) {
         {"entity count", [](FdtSpec& s) { s.entities[0].second = 256; }, nullptr, "FDT entity count >= 256"},
     };
     for (const FdtBadCase& c : cases) {
-        FdtSpec spec;
-        if (c.spec) c.spec(spec);
-        Bytes bytes = test::writeFdt(spec);
+        FdtSpec desc;
+        if (c.desc) c.desc(desc);
+        Bytes bytes = test::writeFdt(desc);
         if (c.bytes) c.bytes(bytes);
         std::string error;
         EXPECT_FALSE(readFdt(bytes, &error)) << c.name;

@@ -29,13 +29,13 @@ PrmCharRecordSpec charRecord(const std::string& id, const std::string& name = "N
 }
 
 TEST(PrmChar, RecordsAndFields) {
-    PrmCharFileSpec spec;
-    spec.records = {charRecord("C00A", "Hero"), charRecord("E09B", "\x82\xA0\x83\x94"), charRecord("C01A")};
-    for (int i = 0; i < 13; ++i) spec.records[0].params1[i] = 100 + i;
-    for (int i = 0; i < 14; ++i) spec.records[0].params2[i] = -200 - i;
-    for (int i = 0; i < 12; ++i) spec.records[0].params3[i] = static_cast<std::int16_t>(-i);
-    for (int i = 0; i < 9; ++i) spec.records[0].params4[i] = 1000 * i;
-    const auto bytes = test::writePrmChar(spec);
+    PrmCharFileSpec desc;
+    desc.records = {charRecord("C00A", "Hero"), charRecord("E09B", "\x82\xA0\x83\x94"), charRecord("C01A")};
+    for (int i = 0; i < 13; ++i) desc.records[0].params1[i] = 100 + i;
+    for (int i = 0; i < 14; ++i) desc.records[0].params2[i] = -200 - i;
+    for (int i = 0; i < 12; ++i) desc.records[0].params3[i] = static_cast<std::int16_t>(-i);
+    for (int i = 0; i < 9; ++i) desc.records[0].params4[i] = 1000 * i;
+    const auto bytes = test::writePrmChar(desc);
     std::string error;
     auto table = readPrmChar(bytes, &error);
     ASSERT_TRUE(table) << error;
@@ -57,9 +57,9 @@ TEST(PrmChar, RecordsAndFields) {
 }
 
 TEST(PrmChar, FindById) {
-    PrmCharFileSpec spec;
-    spec.records = {charRecord("C00A"), charRecord("E09B"), charRecord("C02A"), charRecord("E09B", "second")};
-    auto table = readPrmChar(test::writePrmChar(spec));
+    PrmCharFileSpec desc;
+    desc.records = {charRecord("C00A"), charRecord("E09B"), charRecord("C02A"), charRecord("E09B", "second")};
+    auto table = readPrmChar(test::writePrmChar(desc));
     ASSERT_TRUE(table);
     EXPECT_EQ(table->findById(tagOf("C00A")), &table->records[0]);
     EXPECT_EQ(table->findById(tagOf("C02A")), &table->records[2]);  // a C record after the first E
@@ -92,16 +92,16 @@ struct PrmBadCase {
 };
 
 std::vector<std::uint8_t> charFile(std::function<void(PrmCharFileSpec&)> change) {
-    PrmCharFileSpec spec;
-    spec.records = {charRecord("C00A"), charRecord("E01A")};
-    change(spec);
-    return test::writePrmChar(spec);
+    PrmCharFileSpec desc;
+    desc.records = {charRecord("C00A"), charRecord("E01A")};
+    change(desc);
+    return test::writePrmChar(desc);
 }
 
 // Points every name and description at an empty string inside the records, so
 // that a file cut before its pool still has readable texts.
-void textsInRecords(auto& spec) {
-    for (auto& r : spec.records) r.nameOffset = r.descOffset = 13;
+void textsInRecords(auto& desc) {
+    for (auto& r : desc.records) r.nameOffset = r.descOffset = 13;
 }
 
 const PrmBadCase kPrmCharBadCases[] = {
@@ -157,8 +157,8 @@ TEST(PrmItem, EveryClassLayout) {
                                  {2, 1, true}, {1, 0, true}, {1, 0, true}, {1, 1, true}, {1, 1, true},
                                  {0, 1, true}, {1, 0, true}, {0, 0, false}, {0, 0, false}};
     for (unsigned k = 0; k < 14; ++k) {
-        PrmItemFileSpec spec;
-        spec.itemClass = k;
+        PrmItemFileSpec desc;
+        desc.itemClass = k;
         PrmItemRecordSpec r;
         r.params1[7] = 7;
         r.params2[15] = -15;
@@ -169,9 +169,9 @@ TEST(PrmItem, EveryClassLayout) {
         r.tail = {31, 32, 33, 34, 35, 36};
         PrmItemRecordSpec second = r;
         second.id = std::string(prmItemClasses()[k].letters) + "42";
-        spec.records = {r, second};
+        desc.records = {r, second};
         std::string error;
-        auto table = readPrmItem(test::writePrmItem(spec), k, &error);
+        auto table = readPrmItem(test::writePrmItem(desc), k, &error);
         ASSERT_TRUE(table) << "class " << k << ": " << error;
         EXPECT_EQ(table->itemClass, k);
         ASSERT_EQ(table->records.size(), 2u);
@@ -201,11 +201,11 @@ TEST(PrmItem, EveryClassLayout) {
 }
 
 std::vector<std::uint8_t> itemFile(unsigned k, std::function<void(PrmItemFileSpec&)> change) {
-    PrmItemFileSpec spec;
-    spec.itemClass = k;
-    spec.records = {PrmItemRecordSpec{}, PrmItemRecordSpec{}};
-    change(spec);
-    return test::writePrmItem(spec);
+    PrmItemFileSpec desc;
+    desc.itemClass = k;
+    desc.records = {PrmItemRecordSpec{}, PrmItemRecordSpec{}};
+    change(desc);
+    return test::writePrmItem(desc);
 }
 
 struct PrmItemBadCase {

@@ -14,13 +14,13 @@ using test::fourCC;
 using test::RdtSpec;
 
 TEST(ReadRdt, ReadsEveryField) {
-    RdtSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.flags = 0x3;
-    spec.flagId = 120;
-    spec.emitters = {{{9, 8, 7, 6, 5, 4}}};
-    const Bytes bytes = test::writeRdt(spec);
+    RdtSpec desc;
+    desc.width = 2;
+    desc.height = 1;
+    desc.flags = 0x3;
+    desc.flagId = 120;
+    desc.emitters = {{{9, 8, 7, 6, 5, 4}}};
+    const Bytes bytes = test::writeRdt(desc);
     std::string error = "untouched";
     auto rdt = readRdt(bytes, &error);
     ASSERT_TRUE(rdt) << error;
@@ -50,13 +50,13 @@ TEST(ReadRdt, ReadsEveryField) {
 }
 
 TEST(ReadRdt, LargestRoomWithNoSectionsEndsAtItsGrid) {
-    RdtSpec spec;
-    spec.width = 6;
-    spec.height = 5;
-    spec.doors.clear();
-    spec.spawns.clear();
-    spec.lights.clear();
-    const Bytes bytes = test::writeRdt(spec);
+    RdtSpec desc;
+    desc.width = 6;
+    desc.height = 5;
+    desc.doors.clear();
+    desc.spawns.clear();
+    desc.lights.clear();
+    const Bytes bytes = test::writeRdt(desc);
     ASSERT_EQ(bytes.size(), 7712u);
     auto rdt = readRdt(bytes);
     ASSERT_TRUE(rdt);
@@ -67,30 +67,30 @@ TEST(ReadRdt, LargestRoomWithNoSectionsEndsAtItsGrid) {
 }
 
 TEST(ReadRdt, DoorsStandOnFloorCellsOfTheirOwnLevel) {
-    RdtSpec spec;
-    spec.cells.assign(64, 0);
-    spec.cells[3 * 8 + 0] = 0x00001200;  // raised floor, level 2
-    spec.cells[5] = test::kRdtFloorCell | 0x0F0700F0;  // a floor cell with every free attribute bit
-    spec.doors = {{0, 0, 3, 0x2}, {2, 5, 0, 0}};
-    auto rdt = readRdt(test::writeRdt(spec));
+    RdtSpec desc;
+    desc.cells.assign(64, 0);
+    desc.cells[3 * 8 + 0] = 0x00001200;  // raised floor, level 2
+    desc.cells[5] = test::kRdtFloorCell | 0x0F0700F0;  // a floor cell with every free attribute bit
+    desc.doors = {{0, 0, 3, 0x2}, {2, 5, 0, 0}};
+    auto rdt = readRdt(test::writeRdt(desc));
     ASSERT_TRUE(rdt);
     EXPECT_EQ(rdt->doors[0].flags, 2);
 
-    spec.cells[3 * 8 + 0] = test::kRdtFloorCell;  // the same door on a level-0 cell
+    desc.cells[3 * 8 + 0] = test::kRdtFloorCell;  // the same door on a level-0 cell
     std::string error;
-    EXPECT_FALSE(readRdt(test::writeRdt(spec), &error));
+    EXPECT_FALSE(readRdt(test::writeRdt(desc), &error));
     EXPECT_EQ(error, "RDT door level != cell level");
 }
 
 TEST(ReadRdt, SpawnTagOfZeroBytesIsAccepted) {
-    RdtSpec spec;
-    spec.spawns[0].tag = 0;
-    EXPECT_TRUE(readRdt(test::writeRdt(spec)));
+    RdtSpec desc;
+    desc.spawns[0].tag = 0;
+    EXPECT_TRUE(readRdt(test::writeRdt(desc)));
 }
 
 struct RdtBadCase {
     const char* name;
-    std::function<void(RdtSpec&)> spec;
+    std::function<void(RdtSpec&)> desc;
     std::function<void(Bytes&)> bytes;
     const char* message;
 };
@@ -147,9 +147,9 @@ TEST(ReadRdt, RejectsBadFilesWithTheFirstFailedCheck) {
         {"light count past the end", [](RdtSpec& s) { s.lightCount = 255; }, nullptr, "RDT lights truncated"},
     };
     for (const RdtBadCase& c : cases) {
-        RdtSpec spec;
-        if (c.spec) c.spec(spec);
-        Bytes bytes = test::writeRdt(spec);
+        RdtSpec desc;
+        if (c.desc) c.desc(desc);
+        Bytes bytes = test::writeRdt(desc);
         if (c.bytes) c.bytes(bytes);
         std::string error;
         EXPECT_FALSE(readRdt(bytes, &error)) << c.name;
@@ -158,9 +158,9 @@ TEST(ReadRdt, RejectsBadFilesWithTheFirstFailedCheck) {
 }
 
 TEST(ReadRdt, EveryTruncationFailsCleanly) {
-    RdtSpec spec;
-    spec.emitters = {{}};
-    const Bytes bytes = test::writeRdt(spec);
+    RdtSpec desc;
+    desc.emitters = {{}};
+    const Bytes bytes = test::writeRdt(desc);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         std::string error;
         EXPECT_FALSE(readRdt(DataSpan(bytes.data(), n), &error)) << n;

@@ -16,10 +16,10 @@ using test::Bytes;
 using test::ElfSegmentSpec;
 
 BootExeSpec sampleExe() {
-    BootExeSpec spec;
-    spec.english = {{0, "NEW GAME"}, {1, "%s has %d HP"}, {479, "Load file %d from the card?"}, {880, "last"}};
-    spec.japanese = {{0, "\x82\xa0\x82\xa2"}, {479, "\x83\x8d\x81\x5b\x83\x68"}};
-    return spec;
+    BootExeSpec desc;
+    desc.english = {{0, "NEW GAME"}, {1, "%s has %d HP"}, {479, "Load file %d from the card?"}, {880, "last"}};
+    desc.japanese = {{0, "\x82\xa0\x82\xa2"}, {479, "\x83\x8d\x81\x5b\x83\x68"}};
+    return desc;
 }
 
 StringTable tableOf(const Bytes& image) {
@@ -61,30 +61,30 @@ TEST(StringTable, HasFortySixEnglishReplacements) {
 }
 
 TEST(StringTable, TextsAreCutAtTheLimitOrTheEndOfTheFile) {
-    BootExeSpec spec = sampleExe();
-    spec.english[5] = std::string(1500, 'a');
-    spec.english[6] = std::string(1024, 'b');
-    spec.englishPointers[7] = 0x500000;  // the last segment, which runs to the end of the file unterminated
-    spec.extraSegments = {test::elfLoad(0x500000, Bytes{'e', 'n', 'd'})};
-    const StringTable table = tableOf(test::writeBootExe(spec));
+    BootExeSpec desc = sampleExe();
+    desc.english[5] = std::string(1500, 'a');
+    desc.english[6] = std::string(1024, 'b');
+    desc.englishPointers[7] = 0x500000;  // the last segment, which runs to the end of the file unterminated
+    desc.extraSegments = {test::elfLoad(0x500000, Bytes{'e', 'n', 'd'})};
+    const StringTable table = tableOf(test::writeBootExe(desc));
     EXPECT_EQ(table.english()[5], std::string(1024, 'a'));
     EXPECT_EQ(table.english()[6], std::string(1024, 'b'));
     EXPECT_EQ(table.english()[7], "");  // 0x500000 is above the text range
-    spec.extraSegments[0].vaddr = 0x4E0000;
-    spec.englishPointers[7] = 0x4E0000;
-    EXPECT_EQ(tableOf(test::writeBootExe(spec)).english()[7], "end");
+    desc.extraSegments[0].vaddr = 0x4E0000;
+    desc.englishPointers[7] = 0x4E0000;
+    EXPECT_EQ(tableOf(test::writeBootExe(desc)).english()[7], "end");
 }
 
 TEST(StringTable, PointersOutsideTheTextRangeOrAnySegmentGiveEmptyTexts) {
-    BootExeSpec spec = sampleExe();
+    BootExeSpec desc = sampleExe();
     Bytes low{'l', 'o', 'w', 0};
     low.resize(16, 0);
     for (char c : std::string("first")) low.push_back(static_cast<std::uint8_t>(c));
     low.push_back(0);
-    spec.extraSegments = {test::elfLoad(0x0FFFF0, low), test::elfLoad(0x4E5B6F, Bytes{'t', 'o', 'p', 0})};
-    spec.englishPointers = {{10, 0}, {11, 0x0FFFFF}, {12, 0x100000}, {13, 0x4E5B6F}, {14, 0x4E5B70}, {15, 0x200000}};
-    spec.japanesePointers = {{10, 0x0FFFF0}};
-    const StringTable table = tableOf(test::writeBootExe(spec));
+    desc.extraSegments = {test::elfLoad(0x0FFFF0, low), test::elfLoad(0x4E5B6F, Bytes{'t', 'o', 'p', 0})};
+    desc.englishPointers = {{10, 0}, {11, 0x0FFFFF}, {12, 0x100000}, {13, 0x4E5B6F}, {14, 0x4E5B70}, {15, 0x200000}};
+    desc.japanesePointers = {{10, 0x0FFFF0}};
+    const StringTable table = tableOf(test::writeBootExe(desc));
     EXPECT_EQ(table.english()[10], "");
     EXPECT_EQ(table.english()[11], "");
     EXPECT_EQ(table.english()[12], "first");
@@ -95,10 +95,10 @@ TEST(StringTable, PointersOutsideTheTextRangeOrAnySegmentGiveEmptyTexts) {
 }
 
 TEST(StringTable, TheFirstSegmentInHeaderOrderDecides) {
-    BootExeSpec spec = sampleExe();
-    spec.englishPointers[20] = 0x300000;  // also the first text of the text segment
-    spec.extraSegments = {test::elfLoad(0x2FFFF0, Bytes(32, 'z'))};
-    EXPECT_EQ(tableOf(test::writeBootExe(spec)).english()[20], "NEW GAME");
+    BootExeSpec desc = sampleExe();
+    desc.englishPointers[20] = 0x300000;  // also the first text of the text segment
+    desc.extraSegments = {test::elfLoad(0x2FFFF0, Bytes(32, 'z'))};
+    EXPECT_EQ(tableOf(test::writeBootExe(desc)).english()[20], "NEW GAME");
 }
 
 TEST(StringTable, SlotsOutsideTheFileReadAsEmpty) {

@@ -13,7 +13,7 @@ namespace {
 using test::TlkCommandSpec;
 using test::TlkStreamSpec;
 
-std::vector<TlkCommand> decode(const TlkStreamSpec& spec) { return decodeTlkCommands(test::tlkWords(spec)); }
+std::vector<TlkCommand> decode(const TlkStreamSpec& desc) { return decodeTlkCommands(test::tlkWords(desc)); }
 
 TEST(Tlk, CommandLengths) {
     const int expected[] = {6, 3, 2, 6, 4, 6, 6, 3, 3, 6, 3, 6, 3, 2, 2};
@@ -33,8 +33,8 @@ TEST(Tlk, EmptyAndUnknownStreams) {
 
 TEST(Tlk, FieldsOfEachCode) {
     const auto cam = test::tlkNameWords("CAM01");
-    TlkStreamSpec spec;
-    spec.commands = {
+    TlkStreamSpec desc;
+    desc.commands = {
         {101, {7, 8, -30, 40, 50}},
         {102, {1, 2}},
         {103, {7}},
@@ -44,7 +44,7 @@ TEST(Tlk, FieldsOfEachCode) {
         {112, {9, cam[0], cam[1], 77, -1}},
         {115, {2}},
     };
-    const auto cmds = decode(spec);
+    const auto cmds = decode(desc);
     ASSERT_EQ(cmds.size(), 8u);
     EXPECT_EQ(cmds[0].code, 101);
     EXPECT_EQ(cmds[0].kind, 1);
@@ -71,9 +71,9 @@ TEST(Tlk, FieldsOfEachCode) {
 }
 
 TEST(Tlk, UnsignedThroughFloatLosesLowBits) {
-    TlkStreamSpec spec;
-    spec.commands = {{112, {0, 0, 0, 0, static_cast<std::int32_t>(0x80000041u)}}};
-    const auto cmds = decode(spec);
+    TlkStreamSpec desc;
+    desc.commands = {{112, {0, 0, 0, 0, static_cast<std::int32_t>(0x80000041u)}}};
+    const auto cmds = decode(desc);
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(static_cast<std::uint32_t>(cmds[0].intA), 0x80000000u);
 }
@@ -90,16 +90,16 @@ TEST(Tlk, ArgGoesThroughAFloat) {
 }
 
 TEST(Tlk, StopsAfter33Commands) {
-    TlkStreamSpec spec;
-    spec.commands.assign(40, TlkCommandSpec{114, {1}});
-    EXPECT_EQ(decode(spec).size(), 33u);
+    TlkStreamSpec desc;
+    desc.commands.assign(40, TlkCommandSpec{114, {1}});
+    EXPECT_EQ(decode(desc).size(), 33u);
 }
 
 TEST(Tlk, CutOffCommandReadsZerosAndEnds) {
-    TlkStreamSpec spec;
-    spec.commands = {{103, {1}}, {101, {1, 2, 3}}};
-    spec.endWithZero = false;
-    const auto cmds = decode(spec);
+    TlkStreamSpec desc;
+    desc.commands = {{103, {1}}, {101, {1, 2, 3}}};
+    desc.endWithZero = false;
+    const auto cmds = decode(desc);
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[1].floatA, 3.0f);
     EXPECT_EQ(cmds[1].floatB, 0.0f);
@@ -107,9 +107,9 @@ TEST(Tlk, CutOffCommandReadsZerosAndEnds) {
 }
 
 TEST(Tlk, DecodeFromFileBytes) {
-    TlkStreamSpec spec;
-    spec.commands = {{103, {7}}, {114, {2}}};
-    auto bytes = test::writeTlk(spec);
+    TlkStreamSpec desc;
+    desc.commands = {{103, {7}}, {114, {2}}};
+    auto bytes = test::writeTlk(desc);
     bytes.push_back(0x65);  // a trailing partial word is ignored
     const auto cmds = decodeTlkCommands(DataSpan(bytes));
     ASSERT_EQ(cmds.size(), 2u);

@@ -76,10 +76,10 @@ TEST(DataArchivePlan, FilesComeBeforeSubfoldersInTableOrder) {
 }
 
 TEST(DataArchivePlan, OutputNamesAreUpperCase) {
-    DataArchiveSpec spec;
-    spec.main = dir("data", {file("sys.bin", "s"), file("f002", "pack")}, {dir("Map", {file("r1.rdt", "r")})});
-    spec.packs.push_back({dir("f002", {file("m.bin", "a")}), false});
-    auto archive = writeDataArchive(spec);
+    DataArchiveSpec desc;
+    desc.main = dir("data", {file("sys.bin", "s"), file("f002", "pack")}, {dir("Map", {file("r1.rdt", "r")})});
+    desc.packs.push_back({dir("f002", {file("m.bin", "a")}), false});
+    auto archive = writeDataArchive(desc);
     auto r = plan(archive);
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<std::string> outputs;
@@ -90,10 +90,10 @@ TEST(DataArchivePlan, OutputNamesAreUpperCase) {
 }
 
 TEST(DataArchivePlan, PackSuffixOnlyDirectlyInTheRoot) {
-    DataArchiveSpec spec;
-    spec.main = dir("DATA", {}, {dir("SUB", {file("F003", "not a pack")})});
-    spec.packs.push_back({dir("F003", {file("M.BIN", "member")}), true});
-    auto archive = writeDataArchive(spec);
+    DataArchiveSpec desc;
+    desc.main = dir("DATA", {}, {dir("SUB", {file("F003", "not a pack")})});
+    desc.packs.push_back({dir("F003", {file("M.BIN", "member")}), true});
+    auto archive = writeDataArchive(desc);
     auto r = plan(archive);
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<std::string> outputs;
@@ -103,27 +103,27 @@ TEST(DataArchivePlan, PackSuffixOnlyDirectlyInTheRoot) {
 
 TEST(DataArchivePlan, TableMustEndAtEntry1187) {
     // One main tree spanning all 1187 entries, entry 1187 empty: accepted.
-    DataArchiveSpec spec;
-    spec.main = dir("DATA", {file("ONLY.BIN", "1")});
-    auto good = writeDataArchive(spec);
+    DataArchiveSpec desc;
+    desc.main = dir("DATA", {file("ONLY.BIN", "1")});
+    auto good = writeDataArchive(desc);
     EXPECT_EQ(good.entriesUsed, 1187u);
     EXPECT_TRUE(plan(good).ok);
     // The same table with entry 1187 named.
-    spec.entry1187Name = "EXTRA";
-    EXPECT_EQ(plan(writeDataArchive(spec)).error, kLayout);
+    desc.entry1187Name = "EXTRA";
+    EXPECT_EQ(plan(writeDataArchive(desc)).error, kLayout);
     // Trees that stop short of 1187.
-    spec.entry1187Name.clear();
-    spec.padTo1187 = false;
-    EXPECT_EQ(plan(writeDataArchive(spec)).error, kLayout);
+    desc.entry1187Name.clear();
+    desc.padTo1187 = false;
+    EXPECT_EQ(plan(writeDataArchive(desc)).error, kLayout);
 }
 
 TEST(DataArchivePlan, BoundariesThatAreAccepted) {
     // A member ending exactly at the pack's end, and a file ending exactly at the end of DATA.BIN.
-    DataArchiveSpec spec;
-    spec.dataAlignment = 1;
-    spec.main = dir("DATA", {file("A.BIN", "aaaa")});
-    spec.packs.push_back({dir("P", {file("M1", "12"), file("M2", "345")}), true});
-    auto archive = writeDataArchive(spec);
+    DataArchiveSpec desc;
+    desc.dataAlignment = 1;
+    desc.main = dir("DATA", {file("A.BIN", "aaaa")});
+    desc.packs.push_back({dir("P", {file("M1", "12"), file("M2", "345")}), true});
+    auto archive = writeDataArchive(desc);
     auto r = plan(archive);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.plan.back().dataOffset + r.plan.back().size, archive.bin.size());
@@ -132,11 +132,11 @@ TEST(DataArchivePlan, BoundariesThatAreAccepted) {
 
 TEST(DataArchivePlan, NestingUpTo64Levels) {
     auto chain = [](int levels) {
-        DataArchiveSpec spec;
+        DataArchiveSpec desc;
         ArchiveDir inner = dir("D" + std::to_string(levels), {file("LEAF", "x")});
         for (int i = levels - 1; i >= 1; --i) inner = dir("D" + std::to_string(i), {}, {inner});
-        spec.main = dir("DATA", {}, {inner});
-        return writeDataArchive(spec);
+        desc.main = dir("DATA", {}, {inner});
+        return writeDataArchive(desc);
     };
     EXPECT_TRUE(plan(chain(64)).ok);  // deepest directory at depth 64
     EXPECT_EQ(plan(chain(65)).error, kLayout);
@@ -145,7 +145,7 @@ TEST(DataArchivePlan, NestingUpTo64Levels) {
 // Each bad-input case changes one thing of the sample archive.
 struct BadCase {
     const char* label;
-    std::function<void(DataArchiveSpec&)> spec;
+    std::function<void(DataArchiveSpec&)> desc;
     std::function<void(DataArchive&)> bytes;
     std::string error;
 };
@@ -216,9 +216,9 @@ std::vector<BadCase> badCases() {
 
 TEST(DataArchivePlan, BadInputFailsWithItsMessage) {
     for (const auto& c : badCases()) {
-        auto spec = sampleDataArchiveSpec();
-        if (c.spec) c.spec(spec);
-        auto archive = writeDataArchive(spec);
+        auto desc = sampleDataArchiveSpec();
+        if (c.desc) c.desc(desc);
+        auto archive = writeDataArchive(desc);
         if (c.bytes) c.bytes(archive);
         auto r = plan(archive);
         EXPECT_FALSE(r.ok) << c.label;

@@ -50,8 +50,8 @@ protected:
     DataInstallTest() { fs::create_directories(exe); }
 
     // Builds the image; the executable's folder is `exe`.
-    void makeImage(const UsaDiscSpec& spec = {}, const std::vector<std::string>& xorrisoArgs = {}) {
-        disc = usaDisc(spec);
+    void makeImage(const UsaDiscSpec& desc = {}, const std::vector<std::string>& xorrisoArgs = {}) {
+        disc = usaDisc(desc);
         buildDiscImage(dir / "staging", image, disc.files, xorrisoArgs);
     }
 
@@ -134,9 +134,9 @@ TEST_F(DataInstallTest, EmptyAssetsFolderIsReplaced) {
 }
 
 TEST_F(DataInstallTest, LowerCaseNamesOnTheImageAreInstalledUpperCase) {
-    UsaDiscSpec spec;
-    spec.movies = {{"opening.pss", fixtures::pssMovie(1, 2)}};
-    makeImage(spec, {"-allow-lowercase"});
+    UsaDiscSpec desc;
+    desc.movies = {{"opening.pss", fixtures::pssMovie(1, 2)}};
+    makeImage(desc, {"-allow-lowercase"});
     {
         IsoImage iso;
         ASSERT_TRUE(iso.open(image));
@@ -162,7 +162,7 @@ TEST_F(DataInstallTest, PresetCancelStopsBeforeTheFirstByteAndLeavesNothing) {
 // A failure case: how the good image is spoiled, and the reason the run must give.
 struct FailureCase {
     const char* name;
-    std::function<void(const fs::path& image, const fs::path& exe, UsaDiscSpec& spec)> beforeBuild;
+    std::function<void(const fs::path& image, const fs::path& exe, UsaDiscSpec& desc)> beforeBuild;
     std::function<void(const fs::path& image, const fs::path& exe)> afterBuild;
     std::string reason;  // "*" at the end: a prefix
 };
@@ -171,9 +171,9 @@ class DataInstallFailure : public DataInstallTest, public testing::WithParamInte
 
 TEST_P(DataInstallFailure, ReportsItsReasonAndWritesNothing) {
     const FailureCase& c = GetParam();
-    UsaDiscSpec spec;
-    if (c.beforeBuild) c.beforeBuild(image, exe, spec);
-    makeImage(spec);
+    UsaDiscSpec desc;
+    if (c.beforeBuild) c.beforeBuild(image, exe, desc);
+    makeImage(desc);
     if (c.afterBuild) c.afterBuild(image, exe);
     const auto before = treeOf(exe);
     EXPECT_FALSE(install());

@@ -128,8 +128,8 @@ public:
 
 class SetupEntryTest : public testing::Test {
 protected:
-    fs::path makeUsaImage(const fs::path& image, const UsaDiscSpec& spec = {}) {
-        usa = usaDisc(spec);
+    fs::path makeUsaImage(const fs::path& image, const UsaDiscSpec& desc = {}) {
+        usa = usaDisc(desc);
         buildDiscImage(game.dir / ("staging-" + image.stem().string()), image, usa.files);
         return image;
     }
@@ -224,9 +224,9 @@ class SetupEntryFailure : public SetupEntryTest, public testing::WithParamInterf
 
 TEST_P(SetupEntryFailure, ExitsWithThreeAndWritesNothing) {
     const EntryFailure& c = GetParam();
-    UsaDiscSpec spec;
-    if (c.spoil) c.spoil(spec);
-    const fs::path image = makeUsaImage(game.dir / "usa.iso", spec);
+    UsaDiscSpec desc;
+    if (c.spoil) c.spoil(desc);
+    const fs::path image = makeUsaImage(game.dir / "usa.iso", desc);
     if (c.prepare) c.prepare(game.exe);
     const auto before = game.written();
     const RunResult r = game.run({"--setup-data", image.string()});
@@ -256,9 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EntryFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupEntryTest, DroppedImageIsAPlainStartWithMessageBoxes) {
-    UsaDiscSpec spec;
-    spec.systemCnf = false;
-    const fs::path image = makeUsaImage(game.dir / "game.ISO", spec);
+    UsaDiscSpec desc;
+    desc.systemCnf = false;
+    const fs::path image = makeUsaImage(game.dir / "game.ISO", desc);
     const RunResult r = game.run({image.string()});
     EXPECT_EQ(r.exitCode, 3) << r.output;
     // Without a desktop the message box text goes to standard error.
@@ -283,9 +283,9 @@ TEST_F(SetupEntryTest, DroppedJapaneseImageAddsItsVoicesAfterTheData) {
 }
 
 TEST_F(SetupEntryTest, DataStillIncompleteAfterSetupExitsWithThree) {
-    UsaDiscSpec spec;
-    spec.movies = {{"ENDING.PSS", pssMovie(3, 4)}};  // no opening movie
-    const fs::path image = makeUsaImage(game.dir / "usa.iso", spec);
+    UsaDiscSpec desc;
+    desc.movies = {{"ENDING.PSS", pssMovie(3, 4)}};  // no opening movie
+    const fs::path image = makeUsaImage(game.dir / "usa.iso", desc);
     const RunResult r = game.run({"--setup-data", image.string()});
     EXPECT_EQ(r.exitCode, 3) << r.output;
     EXPECT_TRUE(contains(r.log, "] data setup: complete\r\n")) << r.log;
@@ -347,9 +347,9 @@ TEST_F(SetupEntryTest, JapaneseVoiceFailureExitsWithThreeInASetupRun) {
 
 TEST_F(SetupEntryTest, EuropeanImageDubsAJapaneseVoicedInstallation) {
     // A North American image carrying the Japanese-voiced sound archive.
-    UsaDiscSpec spec;
-    spec.sound = fixtures::japaneseVoicedSoundArchive();
-    const fs::path usaImage = makeUsaImage(game.exe / "usa.iso", spec);
+    UsaDiscSpec desc;
+    desc.sound = fixtures::japaneseVoicedSoundArchive();
+    const fs::path usaImage = makeUsaImage(game.exe / "usa.iso", desc);
     fixtures::EuropeDiscSpec europe;
     europe.movies = {{"OPENING.PSS", pssMovie(101, 7)}, {"ENDING.PSS", pssMovie(103, 4)}};
     const fs::path europeImage = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles(europe));

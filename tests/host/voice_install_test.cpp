@@ -52,20 +52,20 @@ protected:
 
 TEST_F(VoiceInstallTest, EuropeanImageAddsEnglishVoicesAndDubbedMovies) {
     installUsaMovies();
-    EuropeDiscSpec spec;
-    spec.movies = {
+    EuropeDiscSpec desc;
+    desc.movies = {
         {"OPENING.PSS", pssMovie(101, 7)},  // other video, English sound that lines up: dubbed
         {"ENDING.PSS", pssMovie(103, 4)},   // the same sound as the USA movie: nothing to write
         {"STAFF.PSS", pssMovie(105, 8, 4, 65)},  // one sound byte more per packet: kept
         {"EXTRA.PSS", pssMovie(9, 9)},      // no USA namesake: skipped
     };
-    buildDiscImage(dir / "staging", image, europeDiscFiles(spec));
+    buildDiscImage(dir / "staging", image, europeDiscFiles(desc));
     testing::internal::CaptureStderr();
     const bool ok = english();
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ok) << error;
 
-    EXPECT_EQ(readFile(disc / "SOUND_EN_DUB/ZMBSOUND.SFS"), spec.sound);
+    EXPECT_EQ(readFile(disc / "SOUND_EN_DUB/ZMBSOUND.SFS"), desc.sound);
     // The USA movie's video with the European movie's sound.
     EXPECT_EQ(readFile(disc / "MOVIE_EN_DUB/OPENING.PSS"), pssMovie(1, 7));
     std::vector<std::string> dubbed;
@@ -87,9 +87,9 @@ TEST_F(VoiceInstallTest, EuropeanImageAddsEnglishVoicesAndDubbedMovies) {
 
 TEST_F(VoiceInstallTest, CancelDuringMoviesLeavesNoArchive) {
     installUsaMovies();
-    EuropeDiscSpec spec;
-    spec.movies = {{"OPENING.PSS", pssMovie(1, 7)}};
-    buildDiscImage(dir / "staging", image, europeDiscFiles(spec));
+    EuropeDiscSpec desc;
+    desc.movies = {{"OPENING.PSS", pssMovie(1, 7)}};
+    buildDiscImage(dir / "staging", image, europeDiscFiles(desc));
     progress.cancel = true;
     EXPECT_FALSE(english());
     EXPECT_EQ(error, "cancelled");
@@ -144,9 +144,9 @@ TEST_P(VoiceInstallFailure, ReportsItsReasonAndWritesNothing) {
 }
 
 std::vector<fixtures::DiscFile> europeWithMovie() {
-    EuropeDiscSpec spec;
-    spec.movies = {{"OPENING.PSS", pssMovie(1, 7)}};
-    return europeDiscFiles(spec);
+    EuropeDiscSpec desc;
+    desc.movies = {{"OPENING.PSS", pssMovie(1, 7)}};
+    return europeDiscFiles(desc);
 }
 
 INSTANTIATE_TEST_SUITE_P(
