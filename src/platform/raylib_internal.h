@@ -42,4 +42,12 @@ void inputReleaseWindow();  // drops per-window resources (cursor shapes)
 // Default font (raylib_text.cpp)
 int fontGlyphWidth(int codepoint);  // in font units at the base size 10
 
+// The four corners of a rectangle turned by `rotationDegrees` around `origin` (a point
+// relative to its top-left corner), in the order top-left, top-right, bottom-left,
+// bottom-right; as raylib places rectangles and textured quads.
+struct QuadCorners {
+    Vector2 topLeft, topRight, bottomLeft, bottomRight;
+};
+QuadCorners rotatedCorners(Rectangle rec, Vector2 origin, float rotationDegrees);
+
 }  // namespace zimbrel::platform

@@ -3,6 +3,33 @@
 
 #include "raylib.h"
 #include "rlgl.h"
+#include "raylib_internal.h"
+
+namespace zimbrel::platform {
+
+QuadCorners rotatedCorners(Rectangle rec, Vector2 origin, float rotationDegrees) {
+    Vector2 topLeft, topRight, bottomLeft, bottomRight;
+    if (rotationDegrees == 0.0f) {
+        float x = rec.x - origin.x;
+        float y = rec.y - origin.y;
+        topLeft = Vector2{x, y};
+        topRight = Vector2{x + rec.width, y};
+        bottomLeft = Vector2{x, y + rec.height};
+        bottomRight = Vector2{x + rec.width, y + rec.height};
+    } else {
+        float s = std::sin(rotationDegrees * DEG2RAD);
+        float c = std::cos(rotationDegrees * DEG2RAD);
+        float x = rec.x, y = rec.y, dx = -origin.x, dy = -origin.y;
+        topLeft = Vector2{x + dx * c - dy * s, y + dx * s + dy * c};
+        topRight = Vector2{x + (dx + rec.width) * c - dy * s, y + (dx + rec.width) * s + dy * c};
+        bottomLeft = Vector2{x + dx * c - (dy + rec.height) * s, y + dx * s + (dy + rec.height) * c};
+        bottomRight = Vector2{x + (dx + rec.width) * c - (dy + rec.height) * s,
+                              y + (dx + rec.width) * s + (dy + rec.height) * c};
+    }
+    return QuadCorners{topLeft, topRight, bottomLeft, bottomRight};
+}
+
+}  // namespace zimbrel::platform
 
 extern "C" {
 
@@ -42,24 +69,8 @@ void DrawCircleLines(int centerX, int centerY, float radius, Color color) {
 }
 
 void DrawRectanglePro(Rectangle rec, Vector2 origin, float rotation, Color color) {
-    Vector2 topLeft, topRight, bottomLeft, bottomRight;
-    if (rotation == 0.0f) {
-        float x = rec.x - origin.x;
-        float y = rec.y - origin.y;
-        topLeft = Vector2{x, y};
-        topRight = Vector2{x + rec.width, y};
-        bottomLeft = Vector2{x, y + rec.height};
-        bottomRight = Vector2{x + rec.width, y + rec.height};
-    } else {
-        float s = std::sin(rotation * DEG2RAD);
-        float c = std::cos(rotation * DEG2RAD);
-        float x = rec.x, y = rec.y, dx = -origin.x, dy = -origin.y;
-        topLeft = Vector2{x + dx * c - dy * s, y + dx * s + dy * c};
-        topRight = Vector2{x + (dx + rec.width) * c - dy * s, y + (dx + rec.width) * s + dy * c};
-        bottomLeft = Vector2{x + dx * c - (dy + rec.height) * s, y + dx * s + (dy + rec.height) * c};
-        bottomRight = Vector2{x + (dx + rec.width) * c - (dy + rec.height) * s,
-                              y + (dx + rec.width) * s + (dy + rec.height) * c};
-    }
+    const auto [topLeft, topRight, bottomLeft, bottomRight] =
+        zimbrel::platform::rotatedCorners(rec, origin, rotation);
     // The default white texel: shapes share the batch's textured quads.
     rlSetTexture(rlGetTextureIdDefault());
     rlBegin(RL_QUADS);

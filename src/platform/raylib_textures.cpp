@@ -15,6 +15,7 @@
 
 #include "raylib.h"
 #include "rlgl.h"
+#include "raylib_internal.h"
 
 namespace {
 
@@ -694,24 +695,8 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     }
     if (source.height < 0) source.y -= source.height;
 
-    Vector2 topLeft, topRight, bottomLeft, bottomRight;
-    if (rotation == 0.0f) {
-        float x = dest.x - origin.x;
-        float y = dest.y - origin.y;
-        topLeft = Vector2{x, y};
-        topRight = Vector2{x + dest.width, y};
-        bottomLeft = Vector2{x, y + dest.height};
-        bottomRight = Vector2{x + dest.width, y + dest.height};
-    } else {
-        float s = std::sin(rotation * DEG2RAD);
-        float c = std::cos(rotation * DEG2RAD);
-        float x = dest.x, y = dest.y, dx = -origin.x, dy = -origin.y;
-        topLeft = Vector2{x + dx * c - dy * s, y + dx * s + dy * c};
-        topRight = Vector2{x + (dx + dest.width) * c - dy * s, y + (dx + dest.width) * s + dy * c};
-        bottomLeft = Vector2{x + dx * c - (dy + dest.height) * s, y + dx * s + (dy + dest.height) * c};
-        bottomRight = Vector2{x + (dx + dest.width) * c - (dy + dest.height) * s,
-                              y + (dx + dest.width) * s + (dy + dest.height) * c};
-    }
+    const auto [topLeft, topRight, bottomLeft, bottomRight] =
+        zimbrel::platform::rotatedCorners(dest, origin, rotation);
     float left = source.x / width, right = (source.x + source.width) / width;
     float top = source.y / height, bottom = (source.y + source.height) / height;
     if (flipX) std::swap(left, right);
