@@ -17,6 +17,8 @@ struct Mat4 {
     const float* data() const { return m.data(); }
 };
 
+inline constexpr Mat4 kMat4Identity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
 Mat4& mat4Identity(Mat4& out);
 Mat4& mat4Translation(Mat4& out, float x, float y, float z);
 // out = a x b; out may be a or b.

@@ -13,8 +13,6 @@ namespace zimbrel::alchemy {
 
 struct IgbTexture;
 
-inline constexpr Mat4 kMat4Identity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-
 using Color4 = std::array<float, 4>;
 
 // Render state inherited down the graph and copied into every mesh.
