@@ -3,6 +3,7 @@
 //
 // ZIMBREL_BENCH_DATA_MIB sets the size of DATA.BIN in MiB (default 1024).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "fixtures/disc_image.h"
 #include "fixtures/edition_discs.h"
@@ -55,6 +57,23 @@ struct BenchImage {
             if (f.path != "DATA.BIN") zimbrel::test::writeFile(dir / "staging" / f.path, f.bytes);
         writeDataBin();
         zimbrel::fixtures::buildDiscImage(dir / "staging", image);
+        ::sync();
+        recache(image);
+        recache(dataBin);
+    }
+
+    // The image and DATA.BIN were written by different programs in different pieces,
+    // which leaves their cached pages in different shapes (the image's copied about
+    // 15 % slower). Both are dropped and read back the same way, as a first read from
+    // the disk would cache them, so the two timed copies start from like sources.
+    static void recache(const fs::path& p) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        std::vector<char> buffer(1u << 20);
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
     }
 
     void writeDataBin() {

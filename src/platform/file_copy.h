@@ -46,6 +46,7 @@ public:
 private:
     int handle_ = -1;
     bool systemCopy_ = true;  // cleared when the system refuses to copy between these files
+    std::uint64_t written_ = 0;  // bytes written since create: where the next copy lands
 };
 
 }  // namespace zimbrel::os

@@ -10,6 +10,8 @@ namespace zimbrel::os {
 
 namespace {
 
+constexpr std::uint64_t kPageBytes = 4096;
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
     while (length > 0) {
         const ssize_t n = ::write(fd, data, length);
@@ -54,18 +56,26 @@ bool OutputFile::create(const std::filesystem::path& path) {
     if (handle_ >= 0) ::close(handle_);
     handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     systemCopy_ = true;
+    written_ = 0;
     return handle_ >= 0;
 }
 
 bool OutputFile::write(const void* data, std::size_t length) {
-    return handle_ >= 0 && writeAll(handle_, static_cast<const std::uint8_t*>(data), length);
+    if (handle_ < 0 || !writeAll(handle_, static_cast<const std::uint8_t*>(data), length)) return false;
+    written_ += length;
+    return true;
 }
 
 OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offset, std::uint64_t length,
                                             std::span<std::uint8_t> scratch) {
     if (handle_ < 0) return CopyResult::WriteFailed;
     if (!from.isOpen()) return CopyResult::ReadFailed;
-    while (length > 0 && systemCopy_) {
+    // The system copies page by page. When the source bytes and the end of this file
+    // sit at different places within a page (disc images keep files on 2048-byte
+    // sectors), every page is split and the system copy runs slower than a read and a
+    // write through scratch, so it is used only when the two line up.
+    const bool linedUp = offset % kPageBytes == written_ % kPageBytes;
+    while (length > 0 && systemCopy_ && (linedUp || scratch.empty())) {
         loff_t in = static_cast<loff_t>(offset);
         const ssize_t n = ::copy_file_range(from.handle_, &in, handle_, nullptr, length, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -77,12 +87,14 @@ OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offse
         }
         offset += static_cast<std::uint64_t>(n);
         length -= static_cast<std::uint64_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
     }
     if (length > 0 && scratch.empty()) return CopyResult::ReadFailed;
     while (length > 0) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), length));
         if (!from.readAt(offset, scratch.data(), chunk)) return CopyResult::ReadFailed;
         if (!writeAll(handle_, scratch.data(), chunk)) return CopyResult::WriteFailed;
+        written_ += chunk;
         offset += chunk;
         length -= chunk;
     }

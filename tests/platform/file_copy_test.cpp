@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "test_support.h"
@@ -36,6 +37,40 @@ TEST(FileCopy, CopiesRangesAndTellsReadFromWriteFailures) {
     InputFile missing;
     EXPECT_FALSE(missing.open(dir / "missing"));
     EXPECT_EQ(out.copyFrom(missing, 0, 1, scratch), OutputFile::CopyResult::WriteFailed);  // output closed
+}
+
+// Ranges that sit at the same place within a page as the end of the output are
+// copied by the system, the others through scratch (or by the system when there is
+// none): every way gives the same bytes, and the output's end is tracked across
+// plain writes and copies.
+TEST(FileCopy, CopiesPageAlignedAndUnalignedRangesAlike) {
+    TempDir dir;
+    std::string source(40000, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i * 7 + i / 251);
+    writeFile(dir / "in.bin", source);
+    InputFile in;
+    ASSERT_TRUE(in.open(dir / "in.bin"));
+    struct Case {
+        const char* name;
+        std::size_t lead;  // plain bytes written first
+        std::uint64_t offset;
+        std::uint64_t length;
+        std::size_t scratchBytes;
+    };
+    for (const Case& c : {Case{"lined up", 0, 4096, 20000, 1000}, Case{"sector offset", 0, 2048, 20000, 1000},
+                          Case{"sector offset, no scratch", 0, 2048, 20000, 0},
+                          Case{"lined up after a write", 2048, 2048, 20000, 1000},
+                          Case{"off by a write", 100, 4096, 20000, 1000}}) {
+        SCOPED_TRACE(c.name);
+        OutputFile out;
+        ASSERT_TRUE(out.create(dir / "out.bin"));
+        ASSERT_TRUE(out.write(source.data(), c.lead));
+        std::vector<std::uint8_t> scratch(c.scratchBytes);
+        EXPECT_EQ(out.copyFrom(in, c.offset, c.length, scratch), OutputFile::CopyResult::Done);
+        EXPECT_EQ(out.copyFrom(in, c.offset + c.length, 5, scratch), OutputFile::CopyResult::Done);
+        ASSERT_TRUE(out.close());
+        EXPECT_EQ(readFile(dir / "out.bin"), source.substr(0, c.lead) + source.substr(c.offset, c.length + 5));
+    }
 }
 
 }  // namespace
