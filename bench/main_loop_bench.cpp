@@ -2,9 +2,9 @@
 // runs the common per-frame tick) and of one presented frame (hidden window).
 #include <benchmark/benchmark.h>
 
-#include "game/frame_state.h"
-#include "game/scene_manager.h"
-#include "game/text_printer.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/scene_manager.h"
+#include "game/ui2d/text_printer.h"
 #include "host/frame_render.h"
 #include "raylib.h"
 

@@ -1,8 +1,8 @@
 #include "host/command_line_flags.h"
 
-#include "game/chr_runtime.h"
-#include "game/game_flags.h"
-#include "game/progress_hooks.h"
+#include "game/chr/chr_runtime.h"
+#include "game/shell/game_flags.h"
+#include "game/progress/progress_hooks.h"
 
 namespace zimbrel {
 

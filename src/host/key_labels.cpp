@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "game/button_label.h"
+#include "game/ui2d/button_label.h"
 #include "host/controls_config.h"
 #include "host/pad_input.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "game/frame_state.h"
-#include "game/scene_manager.h"
-#include "game/text_printer.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/scene_manager.h"
+#include "game/ui2d/text_printer.h"
 #include "host/dev_tick_actions.h"
 #include "host/frame_render.h"
 #include "host/port_settings.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/display_layout.h"
+#include "game/ui2d/display_layout.h"
 
 namespace zimbrel {
 

@@ -1,6 +1,6 @@
 #include "host/screenshots.h"
 
-#include "game/ui/menu_pointer.h"
+#include "game/menus/menu_pointer.h"
 #include "host/frame_render.h"
 #include "raylib.h"
 #include "rlgl.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/display_layout.h"
+#include "game/ui2d/display_layout.h"
 #include "host/main_options.h"
 
 namespace zimbrel {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/frame_state.h"
-#include "game/scene.h"
-#include "game/scene_manager.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "host/controls_config.h"
 #include "host/pad_input.h"
 #include "input_script.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/button_label.h"
+#include "game/ui2d/button_label.h"
 #include "host/controls_config.h"
 #include "host/pad_input.h"
 #include "host/pad_state.h"

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "game/frame_state.h"
-#include "game/scene_manager.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/scene_manager.h"
 #include "host/screenshots.h"
 #include "raylib.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/ui/menu_pointer.h"
+#include "game/menus/menu_pointer.h"
 #include "host/controls_config.h"
 #include "input_script.h"
 #include "raylib.h"

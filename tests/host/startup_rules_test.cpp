@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/game_flags.h"
-#include "game/progress_hooks.h"
+#include "game/shell/game_flags.h"
+#include "game/progress/progress_hooks.h"
 #include "host/command_line_flags.h"
 #include "host/start_seed.h"
 #include "host/window_placement.h"

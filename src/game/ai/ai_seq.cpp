@@ -1,0 +1,40 @@
+#include "game/ai/ai_seq.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace zimbrel::game {
+
+namespace {
+
+// The sequence table's header; a shorter file cannot hold one.
+constexpr std::size_t kMinFileBytes = 24;
+
+std::vector<uint8_t>& data() {
+    static std::vector<uint8_t> bytes;
+    return bytes;
+}
+
+}  // namespace
+
+const std::vector<uint8_t>& aiSeqData() { return data(); }
+
+bool aiSeqLoad(const std::filesystem::path& root, std::string* error) {
+    std::ifstream in(root / "DATA" / "AI" / "AISEQ.BIN", std::ios::binary);
+    if (!in) {
+        if (error) *error = "DATA/AI/AISEQ.BIN not found";
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < kMinFileBytes) {
+        data().clear();
+        if (error) *error = "AISEQ.BIN truncated";
+        return false;
+    }
+    data() = std::move(bytes);
+    return true;
+}
+
+void aiBeginTick() {}
+
+}  // namespace zimbrel::game

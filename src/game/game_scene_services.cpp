@@ -1,9 +1,0 @@
-#include "game/game_scene_services.h"
-
-namespace zimbrel::game {
-
-// No game scene exists yet: never active, and the camera ignores mouse look.
-bool gameSceneActive() { return false; }
-void gameCameraMouseLook(float, float) {}
-
-}  // namespace zimbrel::game

@@ -1,0 +1,24 @@
+#include "game/items/items.h"
+
+namespace zimbrel::game {
+
+Inventory& itemsInventory() {
+    static Inventory inventory;
+    return inventory;
+}
+
+ItemContext& itemsContext() {
+    static ItemContext context;
+    return context;
+}
+
+uint32_t ItemContext::rawParam(int32_t category, int32_t code, uint32_t offset) const {
+    auto it = values_.find(Key{category, code, offset});
+    return it != values_.end() ? it->second : 0;
+}
+
+void ItemContext::setRawParam(int32_t category, int32_t code, uint32_t offset, uint32_t value) {
+    values_[Key{category, code, offset}] = value;
+}
+
+}  // namespace zimbrel::game

@@ -1,0 +1,41 @@
+#include "game/menus/menu_pointer.h"
+
+#include "game/ui2d/display_layout.h"
+#include "host/pad_state.h"
+#include "raylib.h"
+
+namespace zimbrel::game::ui {
+
+namespace {
+bool& enabledFlag() {
+    static bool enabled = false;
+    return enabled;
+}
+}  // namespace
+
+bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX,
+                           float* outY) {
+    DisplayRect r = displayLayout(windowWidth, windowHeight).picture;
+    if (r.w <= 0 || r.h <= 0) return false;
+    float x = (windowX + 0.5f - static_cast<float>(r.x)) * 512.0f / static_cast<float>(r.w) - 0.5f;
+    float y = (windowY + 0.5f - static_cast<float>(r.y)) * 448.0f / static_cast<float>(r.h) - 0.5f;
+    *outX = x;
+    *outY = y;
+    return x >= -0.5f && x < 511.5f && y >= -0.5f && y < 447.5f;
+}
+
+// No menu pages exist yet: the pointer is accepted and goes nowhere.
+void menuPointerInput(bool, float, float, bool, bool, bool, float) {}
+void menuPointerEnable(bool enabled) { enabledFlag() = enabled; }
+bool menuPointerIsEnabled() { return enabledFlag(); }
+bool menuWantsPointer() { return false; }
+// No menu can be open yet, so Esc always means Start.
+uint32_t menuPadHook() { return IsKeyDown(KEY_ESCAPE) ? kPadStart : 0; }
+
+}  // namespace zimbrel::game::ui
+
+namespace zimbrel::game::ui {
+
+bool menuPointerPosition(float*, float*) { return false; }
+
+}  // namespace zimbrel::game::ui

@@ -1,0 +1,10 @@
+#include "game/progress/progress_hooks.h"
+
+namespace zimbrel::game {
+
+ProgressHooks& progressHooks() {
+    static ProgressHooks hooks;
+    return hooks;
+}
+
+}  // namespace zimbrel::game

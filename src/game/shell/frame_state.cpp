@@ -1,0 +1,40 @@
+#include "game/shell/frame_state.h"
+
+#include "alchemy/anim_clock.h"
+#include "game/ai/ai_seq.h"
+#include "game/items/game_ui.h"
+#include "game/shell/save_data_manager.h"
+#include "game/shell/screen_fade.h"
+#include "game/ui2d/system_message.h"
+#include "game/shell/task_list.h"
+#include "game/menus/menu_host.h"
+#include "host/pad_input.h"
+
+namespace zimbrel::game {
+
+FrameState& FrameState::instance() {
+    static FrameState state;
+    return state;
+}
+
+void FrameState::reset() { *this = FrameState{}; }
+
+// The order is fixed: tasks and hooks read the pad built at the end of the tick
+// before, and the sound tick mixes what this tick requested.
+void FrameState::commonTick() {
+    SaveDataManager::instance().poll();
+    aiBeginTick();
+    TaskList::instance().run();
+    ScreenFade::instance().update();
+    if (frameHook) frameHook(isPaused());
+    SystemMessage::instance().tick();
+    gameUiTick();
+    ui::menuFrame();
+    gamePauseOverlay(isPaused());
+    if (!isPaused()) alchemy::animClockAdvance(kAnimStepNs);
+    padState().update(padBuildRecord());
+    if (endOfTickHook) endOfTickHook();
+    tickCounter += 1;
+}
+
+}  // namespace zimbrel::game

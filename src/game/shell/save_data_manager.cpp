@@ -1,0 +1,20 @@
+#include "game/shell/save_data_manager.h"
+
+#include "base_folders.h"
+
+namespace zimbrel::game {
+
+SaveDataManager& SaveDataManager::instance() {
+    static SaveDataManager manager;
+    return manager;
+}
+
+void SaveDataManager::init() {
+    if (directory_.empty()) directory_ = exeDir() / "save";
+}
+
+void SaveDataManager::setDirectory(const std::filesystem::path& path) { directory_ = path; }
+
+void SaveDataManager::poll() {}
+
+}  // namespace zimbrel::game

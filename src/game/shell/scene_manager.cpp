@@ -1,0 +1,120 @@
+#include "game/shell/scene_manager.h"
+
+#include "game/shell/front_end_scenes.h"
+#include "game/shell/menu_scenes.h"
+#include "game/shell/title_scene.h"
+#include "log.h"
+
+namespace zimbrel::game {
+
+uint64_t sceneIdPack(std::string_view text) {
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < text.size() && i < 8; ++i) {
+        if (text[i] == '\0') break;
+        key |= static_cast<uint64_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+    }
+    return key;
+}
+
+std::string sceneIdText(uint64_t key) {
+    std::string text(8, '\0');
+    for (int i = 0; i < 8; ++i) text[i] = static_cast<char>((key >> (8 * i)) & 0xff);
+    return text;
+}
+
+SceneManager& SceneManager::instance() {
+    static SceneManager manager;
+    return manager;
+}
+
+void SceneManager::add(std::string_view id, Scene* sceneObject) {
+    if (count >= kMaxScenes) return;
+    entries[count] = Entry{sceneIdPack(id), sceneObject};
+    ++count;
+}
+
+void SceneManager::replace(std::string_view id, Scene* sceneObject) {
+    uint64_t key = sceneIdPack(id);
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].id == key) {
+            entries[i].scene = sceneObject;
+            return;
+        }
+    }
+    add(id, sceneObject);
+}
+
+void SceneManager::start(uint64_t key) {
+    requestedId = key;
+    enterPending = 1;
+    stopped = 0;
+}
+
+void SceneManager::request(uint64_t key) {
+    flags |= kFlagSwitchRequested;
+    requestedId = key;
+}
+
+void SceneManager::tick() {
+    if (stopped == 1) return;
+    if (enterPending == 1) {
+        enterRequested();
+        if (stopped == 1) return;
+    }
+    if (scene) scene->tick();
+    if (flags & kFlagSwitchRequested) {
+        if (scene) scene->leave();
+        flags &= ~kFlagSwitchRequested;
+        enterPending = 1;
+    }
+}
+
+void SceneManager::enterRequested() {
+    previousId = currentId;
+    currentId = requestedId;
+    requestedId = 0;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].id == currentId) {
+            scene = entries[i].scene;
+            scene->init();
+            enterPending = 0;
+            return;
+        }
+    }
+    std::string text = sceneIdText(currentId);
+    logLine("scene manager: unknown scene '" + text + "'");
+    flags |= kFlagQuit;
+    stopped = 1;
+    scene = nullptr;
+}
+
+void SceneManager::reset() { *this = SceneManager{}; }
+
+void sceneRegisterAll() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    static BootMcScene bootMc;
+    static CreditScene credit;
+    static TitleScene title;
+    static AdvScene adv;
+    static OptionScene option;
+    static EvMovieScene evMovie;
+    static NameEntrScene nameEntr;
+    static GameLoadScene gameLoad;
+    static NotTranslatedScene gamePlaceholder("Game");
+    static EndingScene ending;
+    SceneManager& manager = SceneManager::instance();
+    manager.add("BootMC..", &bootMc);
+    manager.add("Credit..", &credit);
+    manager.add("Title...", &title);
+    manager.add("Adv.....", &adv);
+    manager.add("Option..", &option);
+    manager.add("EvMovie.", &evMovie);
+    manager.add("NameEntr", &nameEntr);
+    manager.add("GameLoad", &gameLoad);
+    manager.add("Game....", &gamePlaceholder);
+    manager.add("Ending..", &ending);
+}
+
+}  // namespace zimbrel::game

@@ -1,7 +1,0 @@
-#include "game/ui/menu_host.h"
-
-namespace zimbrel::game::ui {
-
-void menuFrame() {}
-
-}  // namespace zimbrel::game::ui

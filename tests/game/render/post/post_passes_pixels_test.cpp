@@ -1,0 +1,322 @@
+// The passes after the scene on small synthetic frames: depth-of-field layers
+// by plane distance, the 4:3 screen copy for effects, bloom's threshold and
+// ring blur added back, the tiled scrolling overlay, the pass letters and the
+// named dumps. Expected values follow the passes' numbers, worked in the test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "alchemy/mat4.h"
+#include "game/effects/effects_world.h"
+#include "game/render/post/post_config.h"
+#include "game/render/post/post_effects.h"
+#include "game/render/post/post_load.h"
+#include "game/render/post/post_shader.h"
+#include "game/render/post/post_target.h"
+#include "game/render/post/screen_fx.h"
+#include "game/ui2d/texture_bank.h"
+#include "host/fov43.h"
+#include "post_pixels.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace zimbrel::game::post;
+using namespace zimbrel::test::post;
+using zimbrel::alchemy::Mat4;
+using zimbrel::game::TextureBank;
+using zimbrel::game::effectsRenderer;
+
+constexpr float kFov43 = 60.0f;
+
+Mat4 frameProjection(int width, int height) {
+    Mat4 p;
+    zimbrel::perspectiveFromFov43(p, kFov43, 10.0f, 5000.0f, static_cast<float>(width) / height);
+    return p;
+}
+
+// Vertical strips across the whole frame, strip i at view depth depths[i].
+void drawStrips(const Frame& frame, const Mat4& projection, const std::vector<float>& depths, Rgba colour) {
+    float aspect = static_cast<float>(frame.width()) / frame.height();
+    float tanHalf = std::tan(zimbrel::verticalFovFrom43(kFov43) * 0.5f * 3.14159265f / 180.0f);
+    int n = static_cast<int>(depths.size());
+    for (int i = 0; i < n; ++i) {
+        float z = depths[i];
+        float hh = -z * tanHalf * 1.1f;
+        float hw = -z * tanHalf * aspect;
+        float x0 = (-1.0f + 2.0f * i / n) * hw;
+        float x1 = (-1.0f + 2.0f * (i + 1) / n) * hw;
+        drawViewSpaceTriangles(projection, {x0, -hh, z, x1, -hh, z, x0, hh, z, x1, -hh, z, x1, hh, z, x0, hh, z},
+                               colour);
+    }
+}
+
+// One channel of the depth of field over a uniform scene byte c covered by the
+// farthest `layers` of the six planes, with the given tie rounding.
+int dofChannel(int c, int layers, Tie tie) {
+    // Half target and small 1 keep c (colour 128 is full); the four blur taps
+    // draw the half target again at 0.55 (140) with alphas 0.5, 0.4, 0.3, 0.2.
+    int blurred = c;
+    const int src = modulate(c, 140);
+    for (int alphaByte : {64, 51, 39, 26}) blurred = blendAlpha(src, blurred, alphaByte / 128.0, tie);
+    // The planes, farthest first, at 140 with alphas 0.5 .. 0.05.
+    const int planeAlpha[6] = {64, 51, 39, 26, 13, 7};
+    const int planeSrc = modulate(blurred, 140);
+    int out = c;
+    for (int i = 6 - layers; i < 6; ++i) out = blendAlpha(planeSrc, out, planeAlpha[i] / 128.0, tie);
+    return out;
+}
+
+void publishAll(float dofDistance, float bloomGain, float bloomStrength, float overlayLevel, int overlayTicks) {
+    ScreenFxState& fx = screenFx();
+    fx.init();
+    fx.dofTo(dofDistance, 0);
+    fx.bloomTo(bloomGain, bloomStrength, 0);
+    fx.overlayTo(overlayLevel, 0);
+    for (int i = 0; i < overlayTicks; ++i) fx.tick();
+}
+
+class PostPassesPixels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { window_ = new PostGlWindow(); }
+    static void TearDownTestSuite() {
+        delete window_;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(window_->ready());
+        ASSERT_TRUE(postShader().ready());
+        unsetenv("ZIMBREL_POST");
+        unsetenv("ZIMBREL_POST_DUMP");
+        postConfigReload();
+    }
+    void TearDown() override {
+        postUnload();
+        screenFx().reset();
+    }
+    static PostGlWindow* window_;
+};
+
+PostGlWindow* PostPassesPixels::window_ = nullptr;
+
+TEST_F(PostPassesPixels, DepthOfFieldLayersByPlaneDistanceAndExiScreenCopy) {
+    const int w = 168, h = 126;
+    Frame frame(w, h);
+    frame.clear(Rgba{0, 0, 0, 255});
+    Mat4 projection = frameProjection(w, h);
+    // With the distance at 850 the planes lie at 833, 765, 680, 595, 510 and
+    // 425: strip i lies beyond exactly i of them.
+    const std::vector<float> depths{-300, -470, -560, -640, -720, -800, -900};
+    const Rgba scene{200, 120, 40, 255};
+    drawStrips(frame, projection, depths, scene);
+    publishAll(850.0f, 0.6f, 0.6f, 0.0f, 1);
+    ASSERT_TRUE(screenFx().published.dofOn);
+    EXPECT_EQ(screenFx().published.dofDistance, 850.0f);
+
+    frame.bind();
+    postDofAndExiScreen(postTargets(), w, h, projection, kFov43);
+    EXPECT_EQ(postActiveFramebuffer(), frame.framebuffer());
+
+    Pixels px = frame.pixels();
+    const int stripWidth = w / 7;
+    for (int layers = 0; layers < 7; ++layers) {
+        SCOPED_TRACE("layers " + std::to_string(layers));
+        Rgba got = px.atTop(layers * stripWidth + stripWidth / 2, h / 2);
+        auto expect = [&](Tie tie) {
+            return Rgba{dofChannel(scene.r, layers, tie), dofChannel(scene.g, layers, tie),
+                        dofChannel(scene.b, layers, tie), 255};
+        };
+        EXPECT_TRUE(rgbaNear(got, expect(Tie::Down), 1, false) || rgbaNear(got, expect(Tie::Up), 1, false))
+            << describe(got) << " vs " << describe(expect(Tie::Down));
+    }
+    // The nearest strip is untouched; the farthest takes all six layers.
+    EXPECT_TRUE(rgbaNear(px.atTop(stripWidth / 2, 10), scene, 0, false));
+    EXPECT_GT(px.atTop(6 * stripWidth + stripWidth / 2, 10).r, scene.r + 20);
+
+    // The exi screen: a 4:3 frame is copied whole into 512 x 448, the frame's
+    // top at row 0; the rows above stay at (0, 0, 0, 128).
+    PostTarget& exi = postTargets().exiScreen;
+    EXPECT_EQ(exi.width, 512);
+    EXPECT_EQ(effectsRenderer().externalTexture, exi.texture);
+    EXPECT_EQ(effectsRenderer().externalWidth, 512);
+    EXPECT_EQ(effectsRenderer().externalHeight, 512);
+    Pixels exiPx(exi);
+    EXPECT_TRUE(rgbaNear(exiPx.at(256, 480), Rgba{0, 0, 0, 128}, 0));
+    EXPECT_TRUE(rgbaNear(exiPx.at(3, 200), px.atTop(1, h - 1 - 200 * h / 448), 2, false));
+    EXPECT_EQ(exiPx.at(256, 200).a, 128);  // alpha is not written
+
+    // A 16:9 frame gives c = 0.75: u from 0.125 to 0.875. Side bands red and
+    // blue, the middle green, brighter at the top.
+    const int wide = 192, tall = 108;
+    Frame band(wide, tall);
+    band.clear(Rgba{0, 100, 0, 255});
+    rlEnableScissorTest();
+    rlScissor(0, tall / 2, wide, tall - tall / 2);
+    rlClearColor(0, 200, 0, 255);
+    rlClearScreenBuffers();
+    rlScissor(0, 0, 24, tall);
+    rlClearColor(200, 0, 0, 255);
+    rlClearScreenBuffers();
+    rlScissor(168, 0, 24, tall);
+    rlClearColor(0, 0, 200, 255);
+    rlClearScreenBuffers();
+    rlDisableScissorTest();
+    band.bind();
+    postExiScreen(postTargets(), wide, tall);
+    Pixels wideExi(postTargets().exiScreen);
+    EXPECT_TRUE(rgbaNear(wideExi.at(256, 10), Rgba{0, 200, 0, 128}, 0, false));   // frame top
+    EXPECT_TRUE(rgbaNear(wideExi.at(256, 440), Rgba{0, 100, 0, 128}, 0, false));  // frame bottom
+    EXPECT_TRUE(rgbaNear(wideExi.at(3, 100), Rgba{0, 200, 0, 128}, 0, false));    // no red band
+    EXPECT_TRUE(rgbaNear(wideExi.at(508, 100), Rgba{0, 200, 0, 128}, 0, false));  // no blue band
+}
+
+// The ring blur's 18 taps over a uniform image: each adds a quarter of the
+// image at 0.75 (95).
+int ringBlur(int x, Tie tie) {
+    for (int tap = 0; tap < 18; ++tap) x = blendAdd(modulate(x, 95), x, 0.25, tie);
+    return x;
+}
+
+TEST_F(PostPassesPixels, BloomAddsBackBlurredHighlightsAndOverlayTilesAndScrolls) {
+    ASSERT_TRUE(installAssetPng("DATA/TEX_EN/SUBTRACT.PNG", 8, 8, [](int, int) { return Rgba{100, 100, 100, 128}; }));
+    // A checkerboard of 32-texel squares.
+    ASSERT_TRUE(installAssetPng("DATA/TEX_EN/NOISE_T.PNG", 64, 64, [](int x, int y) {
+        return ((x < 32) != (y < 32)) ? Rgba{240, 240, 240, 255} : Rgba{0, 0, 0, 255};
+    }));
+    postLoad();
+    ASSERT_NE(TextureBank::instance().texture(26), nullptr);
+    ASSERT_NE(TextureBank::instance().texture(27), nullptr);
+
+    const int w = 128, h = 96;
+    Frame frame(w, h);
+    const Rgba scene{60, 56, 64, 255};
+    frame.clear(scene);
+    // Gain 1 adds the blurred highlights back at full strength; strength 0.5
+    // draws the threshold at 64: 100 x 64 / 128 = 50 is taken off the frame.
+    publishAll(850.0f, 1.0f, 0.5f, 0.0f, 1);
+    frame.bind();
+    postBloom(postTargets(), w, h);
+    EXPECT_EQ(postActiveFramebuffer(), frame.framebuffer());
+    Pixels px = frame.pixels();
+    const int sceneBytes[3] = {scene.r, scene.g, scene.b};
+    for (int x : {4, 64, 120}) {
+        Rgba got = px.atTop(x, 48);
+        const int gotBytes[3] = {got.r, got.g, got.b};
+        for (int ch = 0; ch < 3; ++ch) {
+            int highlight = std::max(sceneBytes[ch] - 50, 0);
+            // Copied at half strength channel by channel, then ring-blurred.
+            int low = ringBlur(blendAlpha(highlight, 0, 0.5, Tie::Down), Tie::Down);
+            int high = ringBlur(blendAlpha(highlight, 0, 0.5, Tie::Up), Tie::Up);
+            EXPECT_GE(gotBytes[ch], std::min(sceneBytes[ch] + low, 255) - 1) << "channel " << ch << " at " << x;
+            EXPECT_LE(gotBytes[ch], std::min(sceneBytes[ch] + high, 255) + 1) << "channel " << ch << " at " << x;
+        }
+    }
+
+    // Overlay at level 1 after two ticks: scroll (17, 27); tiled 4 x 4 on 4:3.
+    frame.clear(Rgba{40, 40, 40, 255});
+    publishAll(850.0f, 0.6f, 0.6f, 1.0f, 2);
+    EXPECT_EQ(screenFx().published.overlayScrollX, 17.0f);
+    EXPECT_EQ(screenFx().published.overlayScrollY, 27.0f);
+    frame.bind();
+    postOverlay(postTargets(), w, h);
+    Pixels overlay = frame.pixels();
+    int checked = 0;
+    for (int y = 0; y < h; y += 3) {
+        for (int x = 0; x < w; x += 3) {
+            double u = 17.0 / 64 + (x + 0.5) / w * 4.0;
+            double v = 27.0 / 64 + (y + 0.5) / h * 4.0;
+            double tx = (u - std::floor(u)) * 64;
+            double ty = (v - std::floor(v)) * 64;
+            auto clear = [](double t) { return std::fmod(t, 32.0) > 3.0 && std::fmod(t, 32.0) < 29.0; };
+            if (!clear(tx) || !clear(ty)) continue;
+            bool white = (tx < 32) != (ty < 32);
+            Rgba expected = white ? Rgba{240, 240, 240, 255} : Rgba{0, 0, 0, 255};
+            EXPECT_TRUE(rgbaNear(overlay.atTop(x, y), expected, 1, false)) << x << "," << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300);
+
+    // Level 0 still runs the pass, fully transparent.
+    frame.clear(Rgba{40, 40, 40, 255});
+    publishAll(850.0f, 0.6f, 0.6f, 0.0f, 1);
+    ASSERT_TRUE(screenFx().published.overlayOn);
+    frame.bind();
+    postOverlay(postTargets(), w, h);
+    EXPECT_TRUE(rgbaNear(frame.pixels().atTop(50, 50), Rgba{40, 40, 40, 255}, 0, false));
+}
+
+TEST_F(PostPassesPixels, PassLettersSwitchPassesOffAndDumpsAreNamed) {
+    ASSERT_TRUE(installAssetPng("DATA/TEX_EN/SUBTRACT.PNG", 8, 8, [](int, int) { return Rgba{100, 100, 100, 128}; }));
+    ASSERT_TRUE(installAssetPng("DATA/TEX_EN/NOISE_T.PNG", 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; }));
+    postLoad();
+    const int w = 128, h = 96;
+    Frame frame(w, h);
+    Mat4 projection = frameProjection(w, h);
+    const Rgba scene{150, 150, 150, 255};
+    auto runChain = [&]() {
+        frame.clear(Rgba{0, 0, 0, 255});
+        drawStrips(frame, projection, {-2000}, scene);
+        publishAll(850.0f, 1.0f, 0.2f, 0.5f, 1);
+        frame.bind();
+        postDofAndExiScreen(postTargets(), w, h, projection, kFov43);
+        postBloom(postTargets(), w, h);
+        postOverlay(postTargets(), w, h);
+        return frame.pixels().atTop(64, 48);
+    };
+
+    // Only the shadow map, or defined and empty: none of the three passes draw.
+    for (const char* letters : {"s", ""}) {
+        setenv("ZIMBREL_POST", letters, 1);
+        postConfigReload();
+        EXPECT_TRUE(rgbaNear(runChain(), scene, 0, false)) << "'" << letters << "'";
+    }
+    // Each letter alone changes the picture.
+    for (const char* letters : {"e", "i", "k"}) {
+        setenv("ZIMBREL_POST", letters, 1);
+        postConfigReload();
+        Rgba got = runChain();
+        EXPECT_FALSE(rgbaNear(got, scene, 2, false)) << letters << " " << describe(got);
+    }
+
+    zimbrel::test::TempDir dumps;
+    unsetenv("ZIMBREL_POST");
+    setenv("ZIMBREL_POST_DUMP", dumps.path().c_str(), 1);
+    postConfigReload();
+    runChain();
+    const std::pair<const char*, const PostTarget*> named[] = {
+        {"dof_screen", &postTargets().screenCopy}, {"dof_tex7", &postTargets().half},
+        {"dof_rt", &postTargets().small1},         {"exi_screen", &postTargets().exiScreen},
+        {"bloom_tex6", &postTargets().small3},     {"bloom_sub", &postTargets().small1},
+        {"bloom_rt", &postTargets().small1}};
+    for (const auto& [name, target] : named) {
+        std::filesystem::path file = dumps / (std::string(name) + ".png");
+        Image image = LoadImage(file.c_str());
+        ASSERT_NE(image.data, nullptr) << name;
+        EXPECT_EQ(image.width, target->width) << name;
+        EXPECT_EQ(image.height, target->height) << name;
+        UnloadImage(image);
+    }
+    // The threshold step: the downsampled frame (after depth of field) minus
+    // the threshold texel 100 at strength 0.2 (25): 100 x 25 / 128 = 19.
+    EXPECT_EQ(modulate(100, postColour(0.2f, 0.2f, 0.2f, 0.2f, kPostColourScale).red), 19);
+    Image sub = LoadImage((dumps / "bloom_sub.png").c_str());
+    Image downsampled = LoadImage((dumps / "bloom_tex6.png").c_str());
+    ImageFormat(&sub, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    ImageFormat(&downsampled, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    Color before = GetImageColor(downsampled, 64, 64);
+    Color after = GetImageColor(sub, 64, 64);
+    EXPECT_GT(before.r, 150);  // brightened by the depth of field
+    EXPECT_EQ(after.r, before.r - 19);
+    EXPECT_EQ(after.g, before.g - 19);
+    UnloadImage(sub);
+    UnloadImage(downsampled);
+    unsetenv("ZIMBREL_POST_DUMP");
+    postConfigReload();
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Render targets of the post passes: creation and reuse, blits, the screen-copy
+// downsample, PNG dumps read back by a decoder, and their release on unload.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "game/effects/effects_world.h"
+#include "game/render/post/post_config.h"
+#include "game/render/post/post_effects.h"
+#include "game/render/post/post_load.h"
+#include "game/render/post/post_shader.h"
+#include "game/render/post/post_target.h"
+#include "game/ui2d/texture_bank.h"
+#include "post_pixels.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace zimbrel::game::post;
+using namespace zimbrel::test::post;
+using zimbrel::game::TextureBank;
+using zimbrel::game::effectsRenderer;
+
+const Rgba kTop{200, 0, 0, 255};
+const Rgba kBottom{0, 0, 200, 255};
+
+// Top half red, bottom half blue, as the picture is seen.
+void fillTopAndBottom(const Frame& frame) {
+    frame.clear(kTop);
+    rlEnableScissorTest();
+    rlScissor(0, 0, frame.width(), frame.height() / 2);  // GL rows start at the bottom
+    rlClearColor(0, 0, 200, 255);
+    rlClearScreenBuffers();
+    rlDisableScissorTest();
+}
+
+TEST(PostTargetsPixels, EnsureBlitDownsampleDumpAndUnload) {
+    PostGlWindow window;
+    ASSERT_TRUE(window.ready());
+    ASSERT_TRUE(postShader().ready());
+    zimbrel::test::TempDir dumps;
+    unsetenv("ZIMBREL_POST_DUMP");
+    postConfigReload();
+
+    Frame frame(96, 72);
+    fillTopAndBottom(frame);
+    frame.bind();
+
+    // Creating a target leaves the frame bound; the same size is not recreated.
+    PostScreenGeometry g = postScreenGeometry(96, 72);
+    postEnsureTargets(g);
+    PostTargets& t = postTargets();
+    EXPECT_EQ(postActiveFramebuffer(), frame.framebuffer());
+    EXPECT_EQ(t.screenCopy.width, 96);
+    EXPECT_EQ(t.screenCopy.height, 72);
+    EXPECT_EQ(t.small1.width, 128);
+    EXPECT_EQ(t.small3.height, 128);
+    EXPECT_EQ(t.half.width, 256);
+    EXPECT_EQ(t.half.height, 256);
+    const uint32_t copyFramebuffer = t.screenCopy.framebuffer;
+    const uint32_t copyTexture = t.screenCopy.texture;
+    postEnsureTargets(g);
+    EXPECT_EQ(t.screenCopy.framebuffer, copyFramebuffer);
+    EXPECT_EQ(t.screenCopy.texture, copyTexture);
+
+    // The blit copies the frame and leaves it current.
+    postBlit(frame.framebuffer(), t.screenCopy, 96, 72);
+    EXPECT_EQ(postActiveFramebuffer(), frame.framebuffer());
+    Pixels copy(t.screenCopy);
+    EXPECT_TRUE(rgbaNear(copy.atTop(10, 5), kTop, 0));
+    EXPECT_TRUE(rgbaNear(copy.atTop(90, 70), kBottom, 0));
+
+    // The downsample keeps the picture upright and its colours (128 is full).
+    t.small3.drawScreenCopy();
+    postShaderFinish();
+    Pixels small(t.small3);
+    EXPECT_TRUE(rgbaNear(small.atTop(64, 4), kTop, 0));
+    EXPECT_TRUE(rgbaNear(small.atTop(64, 123), kBottom, 0));
+
+    // No dump folder: nothing written. With one: "<folder>/<name>.png", top row first.
+    postDump(t.small3, "bloom_tex6");
+    EXPECT_FALSE(std::filesystem::exists(dumps / "bloom_tex6.png"));
+    setenv("ZIMBREL_POST_DUMP", dumps.path().c_str(), 1);
+    postConfigReload();
+    postDump(t.small3, "bloom_tex6");
+    postDump(t.screenCopy, "dof_screen");
+    Image png = LoadImage((dumps / "bloom_tex6.png").c_str());
+    ASSERT_NE(png.data, nullptr);
+    EXPECT_EQ(png.width, 128);
+    EXPECT_EQ(png.height, 128);
+    ImageFormat(&png, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    Color top = GetImageColor(png, 64, 2);
+    Color bottom = GetImageColor(png, 64, 125);
+    EXPECT_EQ(top.r, 200);
+    EXPECT_EQ(top.b, 0);
+    EXPECT_EQ(bottom.r, 0);
+    EXPECT_EQ(bottom.b, 200);
+    UnloadImage(png);
+    Image screen = LoadImage((dumps / "dof_screen.png").c_str());
+    EXPECT_EQ(screen.width, 96);
+    EXPECT_EQ(screen.height, 72);
+    UnloadImage(screen);
+    unsetenv("ZIMBREL_POST_DUMP");
+    postConfigReload();
+
+    // A target of another size is recreated at that size.
+    t.small2.ensure(40, 20, false);
+    EXPECT_EQ(t.small2.width, 40);
+    EXPECT_EQ(t.small2.height, 20);
+    t.small2.ensure(128, 128, true);
+
+    // Unloading frees the frame-sized targets and the exi screen, and takes the
+    // external texture back from the effects renderer; the shadow map stays.
+    postExiScreen(t, 96, 72);
+    EXPECT_EQ(effectsRenderer().externalTexture, t.exiScreen.texture);
+    EXPECT_NE(t.exiScreen.framebuffer, 0u);
+    t.shadow.ensure(256, 256, true);
+    postUnload();
+    for (const PostTarget* released : {&t.screenCopy, &t.small1, &t.small2, &t.small3, &t.half, &t.exiScreen}) {
+        EXPECT_EQ(released->framebuffer, 0u);
+        EXPECT_EQ(released->texture, 0u);
+        EXPECT_EQ(released->width, 0);
+    }
+    EXPECT_EQ(effectsRenderer().externalTexture, 0u);
+    EXPECT_NE(t.shadow.framebuffer, 0u);
+    EXPECT_NE(postShader().program, 0u);
+
+    // Loading takes the threshold and overlay textures from the bank's slots;
+    // unloading gives them back.
+    ASSERT_TRUE(installAssetPng("DATA/TEX_EN/SUBTRACT.PNG", 8, 8, [](int, int) { return Rgba{100, 100, 100, 255}; }));
+    ASSERT_TRUE(installAssetPng("DATA/TEX_EN/NOISE_T.PNG", 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; }));
+    postLoad();
+    EXPECT_TRUE(TextureBank::instance().isLoaded(26));
+    EXPECT_TRUE(TextureBank::instance().isLoaded(27));
+    postUnload();
+    EXPECT_FALSE(TextureBank::instance().isLoaded(26));
+    EXPECT_FALSE(TextureBank::instance().isLoaded(27));
+    t.shadow.release();
+}
+
+}  // namespace

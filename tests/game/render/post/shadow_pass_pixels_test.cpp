@@ -1,0 +1,196 @@
+// The shadow pass drawing real built scenes: white silhouettes from above in
+// the map with its black border and faded edge, and the receivers taking the
+// map off the floor five times at fix 3.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "alchemy/scene_render.h"
+#include "fixtures/scene_build_fixture.h"
+#include "game/chr/chr.h"
+#include "game/chr/chr_draw.h"
+#include "game/world/dungeon.h"
+#include "game/render/post/post_config.h"
+#include "game/render/post/post_shader.h"
+#include "game/render/post/post_target.h"
+#include "game/render/post/shadow_pass.h"
+#include "post_pixels.h"
+#include "shadow_receivers.h"
+
+namespace {
+
+using namespace zimbrel::alchemy;
+using namespace zimbrel::game;
+using namespace zimbrel::game::post;
+using namespace zimbrel::test;
+using namespace zimbrel::test::post;
+
+class ShadowPassPixels : public SceneBuildTest {
+protected:
+    static void TearDownTestSuite() {
+        SceneBuildTest::TearDownTestSuite();
+        postShader() = PostShader{};
+        postTargets() = PostTargets{};
+    }
+    void SetUp() override {
+        SceneBuildTest::SetUp();
+        unsetenv("ZIMBREL_POST");
+        postConfigReload();
+        ASSERT_TRUE(renderer_.init());
+        shadowPass() = ShadowPass{};
+        characterList().live.clear();
+    }
+    void TearDown() override {
+        characterList().live.clear();
+        shadowPass() = ShadowPass{};
+    }
+
+    // A horizontal square of the given half size centred on (x, y, z), unlit.
+    static BuiltScene groundSquare(float x, float y, float z, float half) {
+        IgbBuilder b;
+        IgbVertexDesc v;
+        v.positions = {x - half, y, z - half, x + half, y, z - half, x - half, y, z + half, x + half, y, z + half};
+        v.colors = std::vector<uint8_t>(16, 128);
+        int unlit = b.object("igLightingStateAttr", {{"_enabled", igbBool(false)}});
+        int geometry = igbGeometry(b, "square", {unlit, igbGeometryAttr(b, igbVertexArray(b, v))});
+        igbSceneInfo(b, igbNode(b, "igGroup", "root", {geometry}));
+        return build(b);
+    }
+
+    // The camera at (0, 300, 0) looking along -z: the map is centred 512 ahead.
+    static Mat4 forwardCamera() {
+        Mat4 m;
+        m.m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 300, 0, 1};
+        return m;
+    }
+
+    void renderCasters(const ShadowPass::DrawCallback& draw) {
+        Frame frame(32, 32);
+        frame.bind();
+        shadowPass().renderCasters(renderer_, forwardCamera(), 500.0f, draw, frame.framebuffer(), 32, 32);
+        EXPECT_EQ(rlGetActiveFramebuffer(), frame.framebuffer());
+    }
+
+    SceneRenderer renderer_;
+};
+
+TEST_F(ShadowPassPixels, CastersBecomeWhiteSilhouettesWithBlackBorderAndFadedEdge) {
+    // A caster of half size 50 units (25 texels) on the map's centre line,
+    // 150 units beyond the centre: it lies 75 texels toward the map's top.
+    BuiltScene caster = groundSquare(0, 50, -512 - 150, 50);
+    renderCasters([&](SceneRenderer& r, int pass) {
+        if (pass == 0) r.draw(*caster.scene, kMat4Identity);
+    });
+    EXPECT_TRUE(shadowPass().ready);
+    EXPECT_EQ(shadowPass().centreX, 0.0f);
+    EXPECT_EQ(shadowPass().centreZ, -512.0f);
+    Pixels map(postTargets().shadow);
+    ASSERT_EQ(map.width(), 256);
+    EXPECT_TRUE(rgbaNear(map.at(128, 128 + 75), Rgba{255, 255, 255, 255}, 1, false));  // GL rows: top is 255
+    EXPECT_TRUE(rgbaNear(map.at(128, 128 - 75), Rgba{0, 0, 0, 255}, 0, false));
+    EXPECT_TRUE(rgbaNear(map.at(128 + 40, 128 + 75), Rgba{0, 0, 0, 255}, 0, false));
+
+    // A caster over the whole map: white inside, the one-texel border black,
+    // and 4 x (x - 96) taken off between 96 and 128 texels from the centre.
+    BuiltScene floorCaster = groundSquare(0, 50, -512, 2000);
+    renderCasters([&](SceneRenderer& r, int pass) {
+        if (pass == 0) r.draw(*floorCaster.scene, kMat4Identity);
+    });
+    Pixels full(postTargets().shadow);
+    EXPECT_TRUE(rgbaNear(full.at(128, 128), Rgba{255, 255, 255, 255}, 1, false));
+    EXPECT_TRUE(rgbaNear(full.at(0, 128), Rgba{0, 0, 0, 255}, 0, false));
+    EXPECT_TRUE(rgbaNear(full.at(255, 128), Rgba{0, 0, 0, 255}, 0, false));
+    EXPECT_TRUE(rgbaNear(full.at(128, 0), Rgba{0, 0, 0, 255}, 0, false));
+    // The ring's projection puts texel centres on whole units: column c at
+    // x = c - 127, and GL row r (y pointing down) at y = 128 - r.
+    auto expectedAt = [](float distance) {
+        int taken = distance > 96.0f ? static_cast<int>(std::lround(4.0f * (distance - 96.0f))) : 0;
+        return 255 - taken;
+    };
+    for (int column : {200, 224, 240, 250, 254}) {
+        EXPECT_NEAR(full.at(column, 128).r, expectedAt(std::fabs(column - 127.0f)), 2) << "column " << column;
+    }
+    for (int row : {1, 10, 20, 32, 60, 224, 240, 254}) {
+        EXPECT_NEAR(full.at(128, row).g, expectedAt(std::fabs(128.0f - row)), 2) << "row " << row;
+    }
+}
+
+TEST_F(ShadowPassPixels, WorldObjectsAreDrawnWhenTheCallerDrawsNone) {
+    // A world object and a character, each with one part holding a square.
+    BuiltScene objectScene = groundSquare(0, 0, 0, 50);
+    BuiltScene villagerScene = groundSquare(0, 0, 0, 50);
+    Chr crate;
+    crate.kind = Chr::WorldObject;
+    crate.frame.position = Vec3{0, 50, -512};
+    crate.model.flags = ChrModel::kFlagCastsShadow;
+    crate.model.parts.emplace_back();
+    crate.model.parts.back().scene = std::move(objectScene.scene);
+    Chr villager;
+    villager.kind = Chr::Npc;
+    villager.frame.position = Vec3{0, 50, -512 + 150};
+    villager.model.flags = ChrModel::kFlagCastsShadow;
+    villager.model.parts.emplace_back();
+    villager.model.parts.back().scene = std::move(villagerScene.scene);
+    characterList().live = {&crate, &villager};
+
+    renderCasters([](SceneRenderer&, int) {});
+    Pixels map(postTargets().shadow);
+    EXPECT_TRUE(rgbaNear(map.at(128, 128), Rgba{255, 255, 255, 255}, 1, false));     // the object
+    EXPECT_TRUE(rgbaNear(map.at(128, 128 - 75), Rgba{0, 0, 0, 255}, 0, false));      // not the character
+
+    // Without the letter 's' nothing is drawn and the pass is not ready.
+    setenv("ZIMBREL_POST", "eik", 1);
+    postConfigReload();
+    shadowPass().tick();
+    renderCasters([](SceneRenderer&, int) {});
+    EXPECT_FALSE(shadowPass().ready);
+}
+
+TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
+    Dungeon dungeon;
+    dungeon.floor = 1;
+    dungeon.roomCount = 1;
+    dungeon.rooms[0].hasCollision = true;
+    dungeon.rooms[0].roomFlags = 1;
+    // A floor from x -700..700, z -1300..300, given relative to the room origin (100, 0, 100).
+    dungeon.rooms[0].collision = clsOf(floorSquare(-800, -1400, 600, 200, 0));
+    shadowPass().buildReceiverMesh(dungeon);
+    ASSERT_EQ(shadowPass().receivers.size(), 18u);
+
+    BuiltScene caster = groundSquare(0, 50, -512, 100);
+    shadowPass().tick();
+    renderCasters([&](SceneRenderer& r, int pass) {
+        if (pass == 0) r.draw(*caster.scene, kMat4Identity);
+    });
+    ASSERT_TRUE(shadowPass().ready);
+
+    // The frame looks straight down on the map's centre from 1000 units up.
+    Mat4 eye;
+    eye.m = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 1000, -512, 1};
+    Mat4 view;
+    ASSERT_TRUE(mat4Inverse(eye, view));
+    Mat4 projection;
+    mat4Perspective(projection, 60.0f, 1.0f, 10.0f, 5000.0f);
+    Frame frame(128, 128);
+    const Rgba grey{150, 150, 150, 255};
+    frame.clear(grey);
+    shadowPass().renderReceivers(view, projection);
+
+    // Under the caster: the white texel 255 at 0.75 (95) gives 189, at fix 3
+    // ceil(189 x 3 / 128) = 5, five draws.
+    const int perDraw = static_cast<int>(std::ceil(modulate(255, 95) * 3 / 128.0));
+    EXPECT_EQ(perDraw, 5);
+    Pixels px = frame.pixels();
+    EXPECT_TRUE(rgbaNear(px.at(64, 64), Rgba{150 - 5 * perDraw, 150 - 5 * perDraw, 150 - 5 * perDraw, 255}, 0, false));
+    // Outside the silhouette nothing is taken off.
+    EXPECT_TRUE(rgbaNear(px.at(64, 120), grey, 0, false));
+    EXPECT_TRUE(rgbaNear(px.at(3, 3), grey, 0, false));
+
+    // A tick without a caster pass: no receivers.
+    shadowPass().tick();
+    frame.clear(grey);
+    shadowPass().renderReceivers(view, projection);
+    EXPECT_TRUE(rgbaNear(frame.pixels().at(64, 64), grey, 0, false));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The shadow pass's tick and the receiver triangles it gathers from a floor.
+#include "game/render/post/shadow_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "game/world/dungeon.h"
+#include "shadow_receivers.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using namespace zimbrel::game::post;
+using namespace zimbrel::test::post;
+
+TEST(ShadowPass, JitterAlternatesEveryEnabledTick) {
+    ShadowPass pass;
+    pass.ready = true;
+    pass.tick();
+    EXPECT_FALSE(pass.ready);
+    EXPECT_EQ(pass.tickCounter, 1);
+    EXPECT_EQ(pass.jitter, 3.0f);  // odd
+    pass.tick();
+    EXPECT_EQ(pass.jitter, 2.75f);  // even
+    pass.disable();
+    pass.ready = true;
+    pass.tick();
+    EXPECT_FALSE(pass.ready);
+    EXPECT_EQ(pass.tickCounter, 2);
+    EXPECT_EQ(pass.jitter, 2.75f);
+    pass.enable();
+    pass.tick();
+    EXPECT_EQ(pass.jitter, 3.0f);
+}
+
+TEST(ShadowPass, ReceiverFacesByTheirFourLetterCode) {
+    struct Case {
+        const char* code;
+        bool receiver;
+    };
+    const Case cases[] = {{"F   ", true}, {"FA  ", true},  {"FWA ", false}, {"FDA ", false}, {"FAD ", false},
+                          {"FAE ", false}, {"FAAS", false}, {"FAAT", true},  {"W   ", false}, {"L   ", false}};
+    for (const Case& c : cases) {
+        Dungeon dungeon;
+        dungeon.floor = 3;
+        dungeon.roomCount = 1;
+        dungeon.rooms[0].hasCollision = true;
+        dungeon.rooms[0].roomFlags = 1;
+        dungeon.rooms[0].collision = clsOf({TestFace{c.code, {{{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}}}});
+        ShadowPass pass;
+        pass.buildReceiverMesh(dungeon);
+        EXPECT_EQ(pass.receivers.size(), c.receiver ? 9u : 0u) << "'" << c.code << "'";
+    }
+}
+
+TEST(ShadowPass, RoomsArePlacedOnTheGridAndLiftedAlongTheirNormal) {
+    Dungeon dungeon;
+    dungeon.floor = 12;
+    dungeon.roomCount = 3;
+    const TestFace sloped{"F   ", {{{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}}, {0.0f, 0.6f, 0.8f}};
+    for (int i = 0; i < 3; ++i) {
+        dungeon.rooms[i].hasCollision = true;
+        dungeon.rooms[i].roomFlags = 1;
+        dungeon.rooms[i].collision = clsOf({sloped});
+    }
+    dungeon.rooms[0].column = 2;
+    dungeon.rooms[0].row = -1;
+    dungeon.rooms[1].roomFlags = 0;       // does not take part
+    dungeon.rooms[2].hasCollision = false;  // no mesh
+    ShadowPass pass;
+    pass.buildReceiverMesh(dungeon);
+    ASSERT_EQ(pass.receivers.size(), 9u);
+    EXPECT_FLOAT_EQ(pass.receivers[0], 2 * 1600.0f + 100.0f);
+    EXPECT_FLOAT_EQ(pass.receivers[1], 0.15f * 0.6f);
+    EXPECT_FLOAT_EQ(pass.receivers[2], -1600.0f + 100.0f + 0.15f * 0.8f);
+    EXPECT_FLOAT_EQ(pass.receivers[3], 2 * 1600.0f + 100.0f + 10.0f);
+
+    // Floors 91 to 96 and 99 take room 0 alone, at the origin, flag or not.
+    for (int floor : {91, 96, 99}) {
+        dungeon.floor = floor;
+        dungeon.rooms[0].roomFlags = 0;
+        dungeon.rooms[1].roomFlags = 1;
+        pass.buildReceiverMesh(dungeon);
+        ASSERT_EQ(pass.receivers.size(), 9u) << floor;
+        EXPECT_FLOAT_EQ(pass.receivers[0], 0.0f) << floor;
+        EXPECT_FLOAT_EQ(pass.receivers[2], 0.15f * 0.8f) << floor;
+    }
+    dungeon.floor = 97;
+    pass.buildReceiverMesh(dungeon);
+    EXPECT_EQ(pass.receivers.size(), 9u);  // room 1 only: room 0 has no flag
+    EXPECT_FLOAT_EQ(pass.receivers[0], 100.0f);
+
+    pass.clearReceiverMesh();
+    EXPECT_TRUE(pass.receivers.empty());
+}
+
+TEST(ShadowPass, PropFacesNeedOnlyTheLeadingF) {
+    Dungeon dungeon;
+    dungeon.floor = 5;
+    dungeon.propMeshes[4].present = true;
+    dungeon.propMeshes[4].mesh = clsOf({TestFace{"FWDS", {{{1, 2, 3}, {4, 2, 3}, {1, 2, 6}}}, {0, 0, 1}},
+                                        TestFace{"W   ", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}}});
+    dungeon.props = {DungeonProp{4, {100, 10, 200}}, DungeonProp{5, {0, 0, 0}}, DungeonProp{15, {0, 0, 0}}};
+    ShadowPass pass;
+    pass.buildReceiverMesh(dungeon);
+    ASSERT_EQ(pass.receivers.size(), 9u);
+    // Raised by 0.15 in y only, whatever the normal.
+    EXPECT_FLOAT_EQ(pass.receivers[0], 101.0f);
+    EXPECT_FLOAT_EQ(pass.receivers[1], 12.15f);
+    EXPECT_FLOAT_EQ(pass.receivers[2], 203.0f);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Blending of rotations, object matrices and camera matrices between ticks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "alchemy/mat4.h"
+#include "game/render/present_blend.h"
+
+namespace {
+
+using zimbrel::alchemy::Mat4;
+using zimbrel::game::presentCameraMatrixBlend;
+using zimbrel::game::presentObjectMatrixBlend;
+using zimbrel::game::presentQuatBlend;
+using zimbrel::game::presentQuatFromRows;
+using zimbrel::game::presentRotationBlend;
+using zimbrel::game::presentRowsFromQuat;
+using zimbrel::game::Quat;
+
+constexpr float kPi = 3.14159265358979f;
+
+// Rotation about y for row vectors, rows scaled, translation t.
+Mat4 turnY(float radians, float scale = 1.0f, float tx = 0, float ty = 0, float tz = 0) {
+    Mat4 m;
+    zimbrel::alchemy::mat4Identity(m);
+    float c = std::cos(radians), s = std::sin(radians);
+    m[0] = c * scale;
+    m[2] = -s * scale;
+    m[5] = scale;
+    m[8] = s * scale;
+    m[10] = c * scale;
+    m[12] = tx;
+    m[13] = ty;
+    m[14] = tz;
+    return m;
+}
+
+void expectRowsNear(const Mat4& actual, const Mat4& expected, float tolerance = 1e-5f) {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(actual[r * 4 + c], expected[r * 4 + c], tolerance) << r << "," << c;
+    }
+}
+
+TEST(PresentBlend, QuaternionTakesTheShortArc) {
+    Quat a{0, 0, 0, 1};
+    float h = std::sin(kPi / 4);  // 90 degrees about y
+    Quat bNegated{0, -h, 0, -std::cos(kPi / 4)};
+    Quat q = presentQuatBlend(a, bNegated, 0.5f);
+    EXPECT_NEAR(q.y, std::sin(kPi / 8), 1e-6);
+    EXPECT_NEAR(q.w, std::cos(kPi / 8), 1e-6);
+}
+
+TEST(PresentBlend, NearlyEqualQuaternionsBlendLinearlyAndRenormalise) {
+    Quat a{0, 0, 0, 1};
+    Quat b{0.01f, 0, 0, 0.99995f};  // dot above 0.9995
+    Quat q = presentQuatBlend(a, b, 0.5f);
+    float lx = 0.005f, lw = (1 + 0.99995f) / 2;
+    float l = std::sqrt(lx * lx + lw * lw);
+    EXPECT_NEAR(q.x, lx / l, 1e-7);
+    EXPECT_NEAR(q.w, lw / l, 1e-7);
+}
+
+TEST(PresentBlend, QuaternionConversionRoundTripsInEveryBranch) {
+    struct Case {
+        const char* name;
+        Quat q;
+    };
+    const float r = std::sqrt(0.5f);
+    const Case cases[] = {{"trace", {0.1f, 0.2f, 0.3f, std::sqrt(1 - 0.14f)}},
+                          {"x", {1, 0, 0, 0}},
+                          {"y", {0, 1, 0, 0}},
+                          {"z", {0, 0, 1, 0}},
+                          {"xy", {r, r, 0, 0}}};
+    for (const Case& c : cases) {
+        Mat4 m;
+        zimbrel::alchemy::mat4Identity(m);
+        presentRowsFromQuat(c.q, m);
+        Quat back;
+        ASSERT_TRUE(presentQuatFromRows(m, back)) << c.name;
+        float sign = back.x * c.q.x + back.y * c.q.y + back.z * c.q.z + back.w * c.q.w < 0 ? -1.0f : 1.0f;
+        EXPECT_NEAR(back.x * sign, c.q.x, 1e-6) << c.name;
+        EXPECT_NEAR(back.y * sign, c.q.y, 1e-6) << c.name;
+        EXPECT_NEAR(back.z * sign, c.q.z, 1e-6) << c.name;
+        EXPECT_NEAR(back.w * sign, c.q.w, 1e-6) << c.name;
+    }
+}
+
+TEST(PresentBlend, RowsFromQuaternionMatchRowVectorTurn) {
+    // 90 degrees about y is the quaternion (0, sin 45, 0, cos 45).
+    const Quat q{0, std::sin(kPi / 4), 0, std::cos(kPi / 4)};
+    Mat4 m;
+    zimbrel::alchemy::mat4Identity(m);
+    presentRowsFromQuat(q, m);
+    expectRowsNear(m, turnY(kPi / 2));
+    Quat fromTurn;
+    ASSERT_TRUE(presentQuatFromRows(turnY(kPi / 2), fromTurn));
+    EXPECT_NEAR(fromTurn.x, q.x, 1e-6);
+    EXPECT_NEAR(fromTurn.y, q.y, 1e-6);
+    EXPECT_NEAR(fromTurn.z, q.z, 1e-6);
+    EXPECT_NEAR(fromTurn.w, q.w, 1e-6);
+}
+
+TEST(PresentBlend, RotationBlendsAngleAndScaleSeparately) {
+    Mat4 out = turnY(0);
+    ASSERT_TRUE(presentRotationBlend(turnY(0, 1), turnY(kPi / 2, 3), 0.5f, out));
+    expectRowsNear(out, turnY(kPi / 4, 2));
+    ASSERT_TRUE(presentRotationBlend(turnY(0.2f, 1), turnY(1.2f, 1), 0.0f, out));
+    expectRowsNear(out, turnY(0.2f));
+    ASSERT_TRUE(presentRotationBlend(turnY(0.2f, 1), turnY(1.2f, 1), 1.0f, out));
+    expectRowsNear(out, turnY(1.2f));
+}
+
+TEST(PresentBlend, ShortRowOrMirroredBasisCannotBeDecomposed) {
+    Mat4 out = turnY(0);
+    Mat4 tiny = turnY(0, 1e-7f);
+    EXPECT_FALSE(presentRotationBlend(turnY(0), tiny, 0.5f, out));
+    Mat4 mirrored = turnY(0);
+    mirrored[0] = -1;
+    EXPECT_FALSE(presentRotationBlend(turnY(0), mirrored, 0.5f, out));
+}
+
+TEST(PresentBlend, ObjectMatrixBlendsTranslationLinearly) {
+    Mat4 a = turnY(0, 1, 0, 0, 0);
+    Mat4 b = turnY(kPi / 2, 1, 100, 20, -40);
+    b[15] = 1;
+    Mat4 out;
+    presentObjectMatrixBlend(a, b, 0.25f, out);
+    expectRowsNear(out, turnY(kPi / 8));
+    EXPECT_FLOAT_EQ(out[12], 25);
+    EXPECT_FLOAT_EQ(out[13], 5);
+    EXPECT_FLOAT_EQ(out[14], -10);
+    EXPECT_FLOAT_EQ(out[15], 1);
+    presentObjectMatrixBlend(a, b, 1.0f, out);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], b[i]);
+}
+
+TEST(PresentBlend, MirroredObjectMatrixBlendsEachElementLinearly) {
+    Mat4 a = turnY(0);
+    Mat4 b = turnY(0);
+    b[0] = -1;  // mirrored in x
+    b[3] = 0.5f;
+    Mat4 out;
+    presentObjectMatrixBlend(a, b, 0.5f, out);
+    EXPECT_FLOAT_EQ(out[0], 0);
+    EXPECT_FLOAT_EQ(out[3], 0.25f);
+    EXPECT_FLOAT_EQ(out[5], 1);
+}
+
+TEST(PresentBlend, CameraKeepsUnitAxesAndNewestFourthColumn) {
+    Mat4 a = turnY(0, 2, 0, 0, 0);
+    Mat4 b = turnY(kPi / 2, 4, 10, 0, 0);
+    b[3] = 0.75f;
+    Mat4 out;
+    presentCameraMatrixBlend(a, b, 0.5f, out);
+    expectRowsNear(out, turnY(kPi / 4));
+    EXPECT_FLOAT_EQ(out[12], 5);
+    EXPECT_FLOAT_EQ(out[3], 0.75f);
+    // A camera basis that cannot be blended keeps the newest axes; the eye still moves.
+    Mat4 flat = turnY(0, 1, 0, 0, 0);
+    flat[0] = 0;
+    presentCameraMatrixBlend(flat, b, 0.5f, out);
+    expectRowsNear(out, b);
+    EXPECT_FLOAT_EQ(out[12], 5);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// Weapon trails: starting, replacing, stopping and releasing, the blade's
+// sampled points and colours, the ring of pairs, the B-spline and the ribbon.
+#include "game/render/weapon_trails.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "alchemy/table_trig.h"
+#include "game/chr/chr.h"
+#include "game/chr/chr_draw.h"
+#include "game/chr/chr_runtime.h"
+#include "game/shell/frame_state.h"
+#include "game/world/game_camera.h"
+#include "game/items/items.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using zimbrel::alchemy::Mat4;
+using zimbrel::alchemy::Vec3;
+
+Mat4 translation(float x, float y, float z) {
+    Mat4 m;
+    zimbrel::alchemy::matIdentity(m);
+    zimbrel::alchemy::matSetTranslation(m, Vec3{x, y, z});
+    return m;
+}
+
+class WeaponTrails : public ::testing::Test {
+protected:
+    void SetUp() override {
+        trailClearAll();
+        characterList() = CharacterList{};
+        FrameState::instance().reset();
+        itemsInventory() = Inventory{};
+        itemsContext().clear();
+        setChrGameRuntime(nullptr);
+        setUpChr(enemy_, 7, "E01A", Chr::Enemy);
+        characterList().live = {&enemy_};
+    }
+    void TearDown() override {
+        trailClearAll();
+        characterList() = CharacterList{};
+        FrameState::instance().reset();
+        setChrGameRuntime(nullptr);
+    }
+
+    // An animated character with one part and two bones (the second 50 up).
+    static void setUpChr(Chr& chr, int32_t id, const char (&tag)[5], uint32_t kind) {
+        chr.id = id;
+        chr.tag = chrTagFromText(tag);
+        chr.kind = kind;
+        chr.model.flags = ChrModel::kFlagAnimated;
+        chr.model.parts.emplace_back();
+        chr.model.pose = {translation(0, 0, 0), translation(0, 50, 0)};
+    }
+
+    // Ticks, moving the character by dx each time so that every tick adds a pair.
+    void tickMoving(Chr& chr, int ticks, float dx = 20.0f) {
+        for (int i = 0; i < ticks; ++i) {
+            chr.frame.position.x += dx;
+            trailTick();
+        }
+    }
+
+    Chr enemy_;
+};
+
+TEST_F(WeaponTrails, StartingInAnOccupiedSlotFadesTheOldTrailOverFourTicks) {
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    ASSERT_EQ(trailCount(), 1);
+    Trail* old = trailList()[0];
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    ASSERT_EQ(trailCount(), 2);
+    EXPECT_TRUE(old->flags & Trail::kFading);
+    EXPECT_EQ(old->fadeRate, 0.25f);
+    tickMoving(enemy_, 3);
+    EXPECT_EQ(trailCount(), 2);
+    EXPECT_EQ(old->life, 0.25f);
+    tickMoving(enemy_, 1);
+    EXPECT_EQ(trailCount(), 1);  // the old one is gone at the fourth tick
+    EXPECT_NE(trailList()[0], old);
+
+    // A slot other than 0 or 1 is ignored.
+    trailStart(&enemy_, 2, 0, 1, 0, 100);
+    EXPECT_EQ(trailCount(), 1);
+}
+
+TEST_F(WeaponTrails, StoppingFadesOverTheGivenFrames) {
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    trailStop(&enemy_, 0, 1);  // 1 (or 0): gone at the next tick
+    tickMoving(enemy_, 1);
+    EXPECT_EQ(trailCount(), 0);
+
+    trailStart(&enemy_, 1, 0, 1, 0, 100);
+    trailStop(&enemy_, 1, 10);
+    EXPECT_FLOAT_EQ(trailList()[0]->fadeRate, 0.1f);
+    tickMoving(enemy_, 9);
+    ASSERT_EQ(trailCount(), 1);
+    EXPECT_NEAR(trailList()[0]->life, 0.1f, 1e-5f);
+    tickMoving(enemy_, 2);
+    EXPECT_EQ(trailCount(), 0);
+
+    // Releasing the character fades both slots over four ticks.
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    trailStart(&enemy_, 1, 0, 1, 0, 100);
+    trailReleaseChr(&enemy_);
+    for (Trail* t : trailList()) EXPECT_EQ(t->fadeRate, 0.25f);
+    tickMoving(enemy_, 4);
+    EXPECT_EQ(trailCount(), 0);
+}
+
+TEST_F(WeaponTrails, AtMostSixteenTrailsLive) {
+    std::vector<std::unique_ptr<Chr>> crowd;
+    for (int i = 0; i < 20; ++i) {
+        crowd.push_back(std::make_unique<Chr>());
+        setUpChr(*crowd.back(), 100 + i, "E02A", Chr::Enemy);
+    }
+    for (auto& chr : crowd) trailStart(chr.get(), 0, 0, 1, 0, 100);
+    EXPECT_EQ(trailCount(), kMaxTrails);
+    // The 17th character's slot stays empty: stopping it touches nothing.
+    trailStop(crowd[16].get(), 0, 10);
+    for (Trail* t : trailList()) EXPECT_FALSE(t->flags & Trail::kFading);
+}
+
+TEST_F(WeaponTrails, OwnerGoneChangedOrBoneOutOfRangeFadesQuickly) {
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    characterList().live.clear();
+    trailTick();
+    EXPECT_EQ(trailCount(), 0);  // fade rate 2: dead at once
+
+    characterList().live = {&enemy_};
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    enemy_.id = 8;  // the character now carries another id
+    trailTick();
+    EXPECT_EQ(trailCount(), 0);
+    // Its slots were reset with the new id: a new trail starts cleanly.
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    EXPECT_EQ(trailCount(), 1);
+
+    trailClearAll();
+    trailStart(&enemy_, 0, 5, 1, 0, 100);  // two bone matrices only
+    trailTick();
+    EXPECT_EQ(trailCount(), 0);
+
+    enemy_.model.flags = 0;  // not animated
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    trailTick();
+    EXPECT_EQ(trailCount(), 0);
+}
+
+TEST_F(WeaponTrails, BladePointsAlongTheChosenAxis) {
+    enemy_.frame.position = Vec3{100, 0, 200};
+    trailStart(&enemy_, 0, 1, 0, 10, 100);  // bone 1 (50 up), x axis, base 10, length 100
+    trailTick();
+    const Trail* t = trailList()[0];
+    EXPECT_EQ(t->count, 1u);
+    EXPECT_NEAR(t->hilts[0].x, 110.0f, 1e-3f);
+    EXPECT_NEAR(t->hilts[0].y, 50.0f, 1e-3f);
+    EXPECT_NEAR(t->tips[0].x, 190.0f, 1e-3f);  // + 0.8 x length
+
+    trailClearAll();
+    trailStart(&enemy_, 0, 1, 2, 10, 100);  // z axis: the tip is (0.8 x length - base) past the hilt
+    trailTick();
+    t = trailList()[0];
+    EXPECT_NEAR(t->hilts[0].z, 210.0f, 1e-3f);
+    EXPECT_NEAR(t->tips[0].z, 280.0f, 1e-3f);
+    // Other characters' trails stay grey.
+    EXPECT_EQ(t->colourA, (std::array<float, 4>{0.5f, 0.5f, 0.5f, 1.0f}));
+    EXPECT_EQ(t->colourB, (std::array<float, 4>{0.5f, 0.5f, 0.5f, 1.0f}));
+}
+
+TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
+    Chr player;
+    setUpChr(player, 1, "C00A", Chr::Player);
+    characterList().live = {&player};
+    characterList().player = &player;
+    ItemInstance weapon{0x1111, nullptr};
+    ItemInstance gem{0x2222, nullptr};
+    ItemInstance charm{0x3333, nullptr};
+    ItemInstance armour{0x4444, &charm};
+    weapon.attached = &gem;
+    ItemContext& items = itemsContext();
+    items.setRawParam(0, weapon.code, 112, 1);
+    items.setRawParam(0, weapon.code, 140, 50);
+    items.setRawParam(11, gem.code, 112, 2);
+    items.setRawParam(11, charm.code, 112, 4);
+    itemsInventory().equipment[1] = &weapon;  // slot 0 falls back to the second hand
+
+    trailStart(&player, 0, 0, 1, 999, 999);  // the player's base and length come from the items
+    trailTick();
+    const Trail* t = trailList()[0];
+    EXPECT_NEAR(t->hilts[0].y, 10.0f, 1e-3f);  // base 10
+    EXPECT_NEAR(t->tips[0].y, 50.0f, 1e-3f);   // + 0.8 x 50
+    EXPECT_EQ(t->colourA, (std::array<float, 4>{1.0f, 0.25f, 0.25f, 1.0f}));  // bits 3
+    EXPECT_EQ(t->colourB, (std::array<float, 4>{0.0f, 0.5f, 1.0f, 1.0f}));
+
+    player.wornItem = &armour;  // the worn item's attached charm adds bit 4: bits 7
+    player.frame.position.x += 20;
+    trailTick();
+    EXPECT_EQ(t->colourA, (std::array<float, 4>{1.0f, 0.5f, 0.0f, 1.0f}));
+    EXPECT_EQ(t->colourB, (std::array<float, 4>{0.0f, 1.0f, 0.5f, 1.0f}));
+
+    // No weapon: length 100.
+    itemsInventory().equipment[1] = nullptr;
+    player.wornItem = nullptr;
+    trailClearAll();
+    trailStart(&player, 1, 0, 1, 0, 0);
+    trailTick();
+    EXPECT_NEAR(trailList()[0]->tips[0].y, 90.0f, 1e-3f);
+
+    // With run flag 0x20 the blade pivots with the camera pitch about (0, 100, -10), lifted by 20.
+    GameCamera camera;
+    camera.pitch = 0.3f;
+    ChrGameRuntime runtime{0x20, &camera};
+    setChrGameRuntime(&runtime);
+    trailClearAll();
+    trailStart(&player, 1, 0, 1, 0, 0);
+    trailTick();
+    Mat4 rotation;
+    zimbrel::alchemy::matFromAxisAngle(-0.3f, rotation, Vec3{1, 0, 0});
+    // The bone's origin: (0, -100, 10) rotated, then back by (0, 100, -10), then up 20;
+    // the hilt lies 10 (the player's base) along the rotated y axis from it.
+    Vec3 rotated;
+    zimbrel::alchemy::matRotateVector(rotated, Vec3{0, -100, 10}, rotation);
+    Vec3 up;
+    zimbrel::alchemy::matRotateVector(up, Vec3{0, 1, 0}, rotation);
+    EXPECT_NEAR(trailList()[0]->hilts[0].y, rotated.y + 100.0f + 20.0f + 10.0f * up.y, 1e-3f);
+    EXPECT_NEAR(trailList()[0]->hilts[0].z, rotated.z - 10.0f + 10.0f * up.z, 1e-3f);
+}
+
+TEST_F(WeaponTrails, NearbyPairsReplaceTheNewestAndRibbonsNeedThreePairs) {
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    tickMoving(enemy_, 1);
+    tickMoving(enemy_, 1, 4.0f);  // midpoint moved less than 5: replaces entry 0
+    const Trail* t = trailList()[0];
+    EXPECT_EQ(t->count, 1u);
+    EXPECT_FLOAT_EQ(t->tips[0].x, 24.0f);
+    tickMoving(enemy_, 1);
+    EXPECT_EQ(t->count, 2u);
+    EXPECT_TRUE(trailBatches().empty());  // fewer than three pairs: nothing drawn
+    tickMoving(enemy_, 1);
+    ASSERT_EQ(trailBatches().size(), 1u);
+
+    tickMoving(enemy_, 10);
+    EXPECT_EQ(t->count, 8u);
+    ASSERT_EQ(trailBatches().size(), 1u);
+    const std::vector<TrailVertex>& ribbon = trailBatches()[0];
+    ASSERT_EQ(ribbon.size(), 2u * 38u);  // eight pairs: 38 smoothed points (step 0.24)
+    // The ribbon begins exactly at the newest pair: tip first, hilt second.
+    EXPECT_FLOAT_EQ(ribbon[0].x, t->tips[0].x);
+    EXPECT_FLOAT_EQ(ribbon[0].y, t->tips[0].y);
+    EXPECT_FLOAT_EQ(ribbon[1].y, t->hilts[0].y);
+    EXPECT_EQ(ribbon[0].u, 0.0f);
+    EXPECT_EQ(ribbon[1].u, 1.0f);
+    // Opaque over the newer half, fading to 0 over the older half.
+    EXPECT_EQ(ribbon[2 * 18].a, 1.0f);
+    EXPECT_LT(ribbon[2 * 30].a, 1.0f);
+    EXPECT_EQ(ribbon[2 * 37].a, 0.0f);
+    // v runs from 1 (plus the scroll) down to the scroll.
+    float scroll = t->textureScroll;
+    EXPECT_FLOAT_EQ(ribbon[0].v, 1.0f + scroll);
+    EXPECT_NEAR(ribbon[2 * 37].v, scroll, 1e-5f);
+}
+
+TEST_F(WeaponTrails, PausedTrailsNeitherSampleNorFade) {
+    trailStart(&enemy_, 0, 0, 1, 0, 100);
+    tickMoving(enemy_, 4);
+    trailStop(&enemy_, 0, 10);
+    const Trail* t = trailList()[0];
+    uint32_t count = t->count;
+    float life = t->life;
+    float scroll = t->textureScroll;
+    Vec3 tip = t->tips[0];
+    FrameState::instance().flags |= FrameState::kFlagPause;
+    tickMoving(enemy_, 3);
+    EXPECT_EQ(t->count, count);
+    EXPECT_EQ(t->life, life);
+    EXPECT_EQ(t->textureScroll, scroll);
+    EXPECT_EQ(t->tips[0].x, tip.x);
+    EXPECT_EQ(trailBatches().size(), 1u);  // still drawn
+    FrameState::instance().flags = 0;
+    FrameState::instance().skipCountdown = 2;  // the end of a skip counts as paused
+    tickMoving(enemy_, 1);
+    EXPECT_EQ(t->life, life);
+    FrameState::instance().skipCountdown = 0;
+    tickMoving(enemy_, 1);
+    EXPECT_LT(t->life, life);
+}
+
+TEST_F(WeaponTrails, DescribeListsEveryLiveTrail) {
+    EXPECT_EQ(trailDescribe(), "");
+    enemy_.actRunner.current = "ATK1";
+    trailStart(&enemy_, 1, 0, 1, 0, 100);
+    tickMoving(enemy_, 1);
+    EXPECT_EQ(trailDescribe(),
+              " [ATK1 slot 1 n=1 life=1.00 width=80.0 tip=(20,80,0) A=(0.50,0.50,0.50) B=(0.50,0.50,0.50)]");
+    enemy_.actRunner.current.clear();
+    EXPECT_EQ(trailDescribe().substr(0, 10), " [- slot 1");
+}
+
+TEST(TrailSpline, CountsAndTheConsoleWeights) {
+    Vec3 points[8];
+    Vec3 out[48];
+    for (int i = 0; i < 8; ++i) points[i] = Vec3{10.0f * i, 1.0f, 0.0f};
+    EXPECT_EQ(trailSpline(points, 8, out), 38);
+    EXPECT_EQ(trailSpline(points, 4, out), 42);
+    EXPECT_EQ(trailSpline(points, 3, out), 45);
+    // At c = -1 three weights fall on the clamped first point: 1/6 + 0.666 + 1/6.
+    trailSpline(points, 8, out);
+    float sum = 0.16666667f + 0.666f + 0.16666667f;
+    EXPECT_NEAR(out[0].y, sum, 1e-6f);
+    EXPECT_NEAR(out[0].x, 0.0f, 1e-6f);
+    // Inside, a straight line stays straight: the point at c = 3.08 (k = 17).
+    EXPECT_NEAR(out[17].x / sum, 10.0f * (-1.0f + 17 * 0.24f), 0.05f);
+}
+
+}  // namespace
