@@ -15,9 +15,6 @@ namespace {
 constexpr const char* kBootExecutableName = "SLUS_483.05";
 constexpr std::uint64_t kMinElfSize = 53;  // more than a bare 52-byte ELF header
 constexpr std::uint32_t kLoadableSegment = 1;
-constexpr int kFontSlotLast = 25;          // slots 0-24 fonts, 25 the UI sheet
-constexpr int kEnglishFontSlotLast = 3;
-constexpr int kUiSheetSlot = 25;
 
 struct OverrideRow {
     std::int32_t id;
@@ -142,8 +139,6 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-std::int32_t g_textLanguage = kTextLanguageEnglish;
-
 StringTable& processTable() {
     static StringTable table;
     return table;
@@ -183,9 +178,9 @@ bool StringTable::loadFile(const std::filesystem::path& path) {
     return ok;
 }
 
-const char* StringTable::get(std::int32_t id, std::int32_t language) const {
+const char* StringTable::get(std::int32_t id, bool japanese) const {
     if (id < 0 || id >= kCount) return "";
-    if (language == kTextLanguageJapanese) return japanese_[id].c_str();
+    if (japanese) return japanese_[id].c_str();
     if (const char* text = stringsEnglishOverride(id)) return text;
     return english_[id].c_str();
 }
@@ -196,36 +191,6 @@ const StringTable& stringsLoad() {
     return table;
 }
 
-const char* stringsGet(std::int32_t id) {
-    if (id < 0 || id >= StringTable::kCount) return "";
-    // An English replacement needs no list, so it does not load the table.
-    if (g_textLanguage != kTextLanguageJapanese)
-        if (const char* text = stringsEnglishOverride(id)) return text;
-    return stringsLoad().get(id, g_textLanguage);
-}
-
 std::int32_t stringsCount() { return StringTable::kCount; }
-
-std::int32_t stringsLanguage() { return g_textLanguage; }
-
-void stringsSetLanguage(std::int32_t language) { g_textLanguage = language; }
-
-StringsTextureHooks& stringsTextureHooks() {
-    static StringsTextureHooks hooks;
-    return hooks;
-}
-
-void stringsInit() {
-    stringsLoad();
-    const StringsTextureHooks& bank = stringsTextureHooks();
-    for (int slot = 0; slot <= kFontSlotLast; ++slot)
-        if (bank.isLoaded && bank.unload && bank.isLoaded(slot)) bank.unload(slot);
-    if (g_textLanguage == kTextLanguageJapanese) {
-        if (bank.loadRange) bank.loadRange(0, kFontSlotLast);
-    } else if (g_textLanguage == kTextLanguageEnglish) {
-        if (bank.loadRange) bank.loadRange(0, kEnglishFontSlotLast);
-        if (bank.load) bank.load(kUiSheetSlot);
-    }
-}
 
 }  // namespace zimbrel::data

@@ -1,21 +1,18 @@
 // The game's fixed texts (menus, system messages, item and status wording),
 // read from the boot executable in the disc folder: 881 texts in English and
 // in Japanese (Shift-JIS), with PC wording in place of the console's
-// memory-card messages for English. Also owns the process's text language.
+// memory-card messages for English. Which language the game shows is the
+// game shell's choice; the reader only hands out both lists.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "data/byte_reader.h"
 
 namespace zimbrel::data {
-
-inline constexpr std::int32_t kTextLanguageEnglish = 0;
-inline constexpr std::int32_t kTextLanguageJapanese = 1;
 
 class StringTable {
 public:
@@ -34,10 +31,10 @@ public:
     // The same from the executable's bytes, without logging.
     bool readExecutable(DataSpan image);
 
-    // The text of `id` in `language` (English replacements first); empty for an
-    // id outside 0..880. The pointer lives as long as the table and its texts
-    // are not read again.
-    const char* get(std::int32_t id, std::int32_t language) const;
+    // The text of `id` in Japanese or else in English (English replacements
+    // first); empty for an id outside 0..880. The pointer lives as long as the
+    // table and its texts are not read again.
+    const char* get(std::int32_t id, bool japanese) const;
 
     const Texts& english() const { return english_; }
     const Texts& japanese() const { return japanese_; }
@@ -55,25 +52,6 @@ const char* stringsEnglishOverride(std::int32_t id);
 // The process's string table, read from `discDir`/SLUS_483.05 on the first call
 // only (whether that read succeeds or not).
 const StringTable& stringsLoad();
-// Text `id` in the current text language; valid for the program's lifetime.
-const char* stringsGet(std::int32_t id);
 std::int32_t stringsCount();
-
-// The text language: 0 English (at start), 1 Japanese; other values read as English.
-std::int32_t stringsLanguage();
-void stringsSetLanguage(std::int32_t language);
-
-// Texture bank services of the 2D layer, installed by the game shell; a missing
-// slot skips its call.
-struct StringsTextureHooks {
-    std::function<bool(int slot)> isLoaded;
-    std::function<void(int slot)> unload;
-    std::function<void(int slot)> load;
-    std::function<void(int first, int last)> loadRange;
-};
-StringsTextureHooks& stringsTextureHooks();
-
-// Loads the table, then swaps the font textures (slots 0 to 25) for the text language's.
-void stringsInit();
 
 }  // namespace zimbrel::data

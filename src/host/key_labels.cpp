@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "game/ui2d/button_label.h"
 #include "host/controls_config.h"
 #include "host/pad_input.h"
 
@@ -37,12 +36,6 @@ std::array<std::string, kPadButtonInputCount>& labelStore() {
     return store;
 }
 
-// The 2D layer asks through its hook; installed before any prompt is drawn.
-const bool kHookInstalled = [] {
-    game::setButtonLabelHook(&padButtonKeyLabel);
-    return true;
-}();
-
 }  // namespace
 
 std::string keyLabel(int32_t keyCode) {
@@ -64,7 +57,6 @@ std::string mouseLabel(int32_t mouseCode) {
 }
 
 const char* padButtonKeyLabel(uint32_t padBit) {
-    (void)kHookInstalled;
     if (padGamepadUsedLast()) return nullptr;
     int input = -1;
     for (int i = 0; i < kPadButtonInputCount; ++i) {

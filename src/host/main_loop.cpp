@@ -129,13 +129,13 @@ void MainLoop::windowTestStep() {
     switch (step) {
         case 0:
             windowTestReport("start");
-            settings.windowMode = 1;
+            settings.windowMode = WindowMode::Borderless;
             applyWindowMode();
             break;
         case 5:
             windowTestReport("borderless");
             takeWindowShot(base + "_borderless.png");
-            settings.windowMode = 0;
+            settings.windowMode = WindowMode::Windowed;
             applyWindowMode();
             break;
         case 10:

@@ -1,13 +1,13 @@
 // The PC's keyboard, mouse and gamepad turned into the console pad. Once per
 // presented frame the main loop calls padFrameUpdate (presses latched between
 // ticks, wheel notches, last device used, keys and clicks to ignore); once per
-// logic tick the common tick builds a record and updates the pad state:
-//     padState().update(padBuildRecord());
+// logic tick the common tick asks the host for a record (the frame state's pad
+// source, installed at start-up) and updates the pad state from it.
 #pragma once
 
 #include <cstdint>
 
-#include "host/pad_state.h"
+#include "pad_state.h"
 
 namespace zimbrel {
 

@@ -136,26 +136,26 @@ bool setPortSetting(std::string_view name, std::string_view value) {
     }
     if (key == "interpolation") return parseOnOff(v, r.interpolation);
     if (key == "hud") {
-        if (v == "edge") r.hudLayout = 0;
-        else if (v == "classic" || v == "4:3") r.hudLayout = 1;
+        if (v == "edge") r.hudLayout = HudLayout::Edge;
+        else if (v == "classic" || v == "4:3") r.hudLayout = HudLayout::Classic;
         else return false;
         return true;
     }
     if (key == "voice") {
-        if (v == "japanese" || v == "jp" || v == "undub") r.voice = 0;
-        else if (v == "english" || v == "en" || v == "dub") r.voice = 1;
+        if (v == "japanese" || v == "jp" || v == "undub") r.voice = VoiceLanguage::Japanese;
+        else if (v == "english" || v == "en" || v == "dub") r.voice = VoiceLanguage::English;
         else return false;
         return true;
     }
     if (key == "window") {
-        if (v == "windowed" || v == "window") r.windowMode = 0;
-        else if (v == "borderless" || v == "fullscreen") r.windowMode = 1;
+        if (v == "windowed" || v == "window") r.windowMode = WindowMode::Windowed;
+        else if (v == "borderless" || v == "fullscreen") r.windowMode = WindowMode::Borderless;
         else return false;
         return true;
     }
     if (key == "see_through") {
-        if (v == "object") r.seeThrough = 0;
-        else if (v == "silhouette") r.seeThrough = 1;
+        if (v == "object") r.seeThrough = SeeThrough::Object;
+        else if (v == "silhouette") r.seeThrough = SeeThrough::Silhouette;
         else return false;
         return true;
     }
@@ -238,14 +238,14 @@ std::string formatPortSettings(const PortSettingsRecord& r) {
                           : 0;
     replaceTemplateValue(text, "fps", kFpsNames[fps]);
     replaceTemplateValue(text, "interpolation", r.interpolation ? "on" : "off");
-    replaceTemplateValue(text, "hud", r.hudLayout == 1 ? "classic" : "edge");
+    replaceTemplateValue(text, "hud", r.hudLayout == HudLayout::Classic ? "classic" : "edge");
     replaceTemplateValue(text, "max_aspect", formatAspect(r.maxAspect, true));
     replaceTemplateValue(text, "window_aspect", formatAspect(r.windowAspect, false));
 
     std::string tail(kSavedTail);
-    replaceMarker(tail, "%window%", r.windowMode == 1 ? "borderless" : "windowed");
-    replaceMarker(tail, "%voice%", r.voice == 0 ? "japanese" : "english");
-    replaceMarker(tail, "%see_through%", r.seeThrough == 1 ? "silhouette" : "object");
+    replaceMarker(tail, "%window%", r.windowMode == WindowMode::Borderless ? "borderless" : "windowed");
+    replaceMarker(tail, "%voice%", r.voice == VoiceLanguage::Japanese ? "japanese" : "english");
+    replaceMarker(tail, "%see_through%", r.seeThrough == SeeThrough::Silhouette ? "silhouette" : "object");
     return text + tail;
 }
 
@@ -286,7 +286,7 @@ game::DisplayLayout portDisplayLayout(int windowWidth, int windowHeight) {
         layout.viewport = game::DisplayRect{layout.picture.x - extra, 0, width, windowHeight};
         layout.sideMargin = static_cast<float>(extra) * 512.0f / static_cast<float>(picW);
     }
-    layout.hudMargin = portSettings().hudLayout == 1 ? 0.0f : layout.sideMargin;
+    layout.hudMargin = portSettings().hudLayout == HudLayout::Classic ? 0.0f : layout.sideMargin;
     return layout;
 }
 

@@ -13,15 +13,20 @@
 
 namespace zimbrel {
 
+enum class HudLayout : uint8_t { Edge = 0, Classic = 1 };
+enum class VoiceLanguage : uint8_t { Japanese = 0, English = 1 };
+enum class WindowMode : uint8_t { Windowed = 0, Borderless = 1 };
+enum class SeeThrough : uint8_t { Object = 0, Silhouette = 1 };
+
 struct PortSettingsRecord {
     int32_t fpsMode = 0;                // 0 vsync, 1 cap 30, 2 cap 60, 3 cap 120, 4 cap 144, 5 uncapped
     bool interpolation = true;          // draw frames between two ticks in between
-    uint8_t hudLayout = 0;              // 0 edge, 1 classic
-    uint8_t voice = 1;                  // 0 japanese, 1 english
+    HudLayout hudLayout = HudLayout::Edge;
+    VoiceLanguage voice = VoiceLanguage::English;
     float maxAspect = 7.0f / 3.0f;      // widest presented width / height, at least 4/3
     float windowAspect = 16.0f / 9.0f;  // window shape at start, at least 4/3
-    uint8_t windowMode = 0;             // 0 windowed, 1 borderless
-    uint8_t seeThrough = 0;             // 0 object, 1 silhouette
+    WindowMode windowMode = WindowMode::Windowed;
+    SeeThrough seeThrough = SeeThrough::Object;
 
     // 30, 60, 120 or 144 for the capped modes, else 0 (no cap).
     int targetFps() const;

@@ -50,7 +50,7 @@ void applyWindowMode() {
     if (IsWindowState(FLAG_WINDOW_TOPMOST)) ClearWindowState(FLAG_WINDOW_TOPMOST);
 
     WindowModeMemory& m = memory();
-    const bool wantBorderless = portSettings().windowMode == 1;
+    const bool wantBorderless = portSettings().windowMode == WindowMode::Borderless;
     if (wantBorderless == m.appliedBorderless) {
         if (wantBorderless && !IsWindowMinimized()) {
             int monitor = GetCurrentMonitor();
@@ -106,7 +106,7 @@ bool borderlessApplied() { return memory().appliedBorderless; }
 
 void toggleWindowMode() {
     PortSettingsRecord& r = portSettings();
-    r.windowMode = r.windowMode == 1 ? 0 : 1;
+    r.windowMode = r.windowMode == WindowMode::Borderless ? WindowMode::Windowed : WindowMode::Borderless;
     applyFrameRate();
     savePortSettings();
 }

@@ -9,26 +9,23 @@
 #include "audio/sound_folders.h"
 #include "audio/sound_system.h"
 #include "base_folders.h"
-#include "data/string_table.h"
 #include "game/ai/ai_seq.h"
-#include "game/ui2d/display_layout.h"
 #include "game/effects/effects_world.h"
-#include "game/events/event_bindings.h"
-#include "game/shell/frame_state.h"
 #include "game/shell/front_end_scenes.h"
 #include "game/shell/game_config.h"
-#include "game/world/game_scene.h"
-#include "game/ui2d/renderer_2d.h"
+#include "game/shell/game_session.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/scene_movie.h"
-#include "game/talk/talk_install.h"
+#include "game/shell/scene_table.h"
+#include "game/shell/text_language.h"
+#include "game/ui2d/renderer_2d.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
-#include "game/menus/menu_pointer.h"
-#include "host/command_line_flags.h"
+#include "game/world/game_scene.h"
 #include "host/controls_config.h"
 #include "host/fatal_error.h"
+#include "host/hooks_install.h"
 #include "host/main_loop.h"
 #include "host/main_options.h"
 #include "host/pad_input.h"
@@ -57,7 +54,6 @@ void applyPortSettings(const MainOptions& options) {
     setControlsDefaultsWritable(!options.isShotRun());
     loadPortSettings(applicationDirectory() / "zimbrel_port.ini", !options.isShotRun());
     for (const std::string& argument : options.portSets) portSetFromArgument(argument);
-    game::setDisplayLayoutFn(&portDisplayLayout);
 }
 
 bool openWindow(const MainOptions& options) {
@@ -88,20 +84,16 @@ void placeWindowOnMonitor() {
     SetWindowPosition(placement.x, placement.y);
 }
 
-void startAudio() {
+// The game's sound system, or null when the logging stub stays.
+audio::SoundSystem* startAudio() {
     InitAudioDevice();
-    audio::soundSetEnglishVoices(portSettings().voice == 1);
-    audio::SoundSystem* system = audio::audioInstall(true);
-    if (!system) return;
-    game::FrameState::instance().endOfTickHook = [system] { system->tick(); };
-    game::eventBindSoundSystem(system);
-    game::soundInstallListenerHooks(system);
+    audio::soundSetEnglishVoices(portSettings().voice == VoiceLanguage::English);
+    return audio::audioInstall(true);
 }
 
 void startGameSubsystems(int argc, char** argv) {
-    data::stringsSetLanguage(0);
-    game::TextureBank::instance();
-    data::stringsInit();
+    game::stringsSetLanguage(game::TextLanguage::English);
+    game::stringsInit();
     game::TextPrinter::instance().init();
 
     game::SaveDataManager& saves = game::SaveDataManager::instance();
@@ -111,7 +103,6 @@ void startGameSubsystems(int argc, char** argv) {
     game::Renderer2D::instance().init();
     game::sceneRegisterAll();
     game::gameRegisterScene();
-    game::talkInstallGame();
     tools::devToolsParseArgs(argc, argv);
 }
 
@@ -170,6 +161,7 @@ void shutDown(LoopResources& resources) {
     audio::audioShutdown();
     game::Renderer2D::instance().shutdown();
     game::TextureBank::instance().unloadAll();
+    game::gameSessionEnd();
     CloseAudioDevice();
     CloseWindow();
 }
@@ -193,13 +185,12 @@ int runProgram(int argc, char** argv) {
     }
     SetExitKey(KEY_NULL);
     SetMouseScale(1.0f, 1.0f);
-    padSetExtraButtonsHook(&game::ui::menuPadHook);
 
-    startAudio();
+    game::gameSessionStart();
+    hooksInstall(options, startAudio());
     startGameSubsystems(argc, argv);
     seedRandomState(options);
     loadGameData();
-    installCommandLineFlags(options.flagEdits, options.ctlFlagBits);
     startFirstScene(options);
 
     HostCursorState cursor;

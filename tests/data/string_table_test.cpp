@@ -41,13 +41,12 @@ TEST(StringTable, ReadsBothListsFromTheBootExecutable) {
 
 TEST(StringTable, EnglishReplacementsComeFirstOnlyInEnglish) {
     const StringTable table = tableOf(test::writeBootExe(sampleExe()));
-    EXPECT_STREQ(table.get(0, kTextLanguageEnglish), "NEW GAME");
-    EXPECT_STREQ(table.get(479, kTextLanguageEnglish), "Load game file %d?\n\n");
-    EXPECT_STREQ(table.get(479, kTextLanguageJapanese), "\x83\x8d\x81\x5b\x83\x68");
-    EXPECT_STREQ(table.get(0, kTextLanguageJapanese), "\x82\xa0\x82\xa2");
-    EXPECT_STREQ(table.get(479, 7), "Load game file %d?\n\n");  // any other language reads as English
-    EXPECT_STREQ(table.get(-1, kTextLanguageEnglish), "");
-    EXPECT_STREQ(table.get(881, kTextLanguageJapanese), "");
+    EXPECT_STREQ(table.get(0, false), "NEW GAME");
+    EXPECT_STREQ(table.get(479, false), "Load game file %d?\n\n");
+    EXPECT_STREQ(table.get(479, true), "\x83\x8d\x81\x5b\x83\x68");
+    EXPECT_STREQ(table.get(0, true), "\x82\xa0\x82\xa2");
+    EXPECT_STREQ(table.get(-1, false), "");
+    EXPECT_STREQ(table.get(881, true), "");
 }
 
 TEST(StringTable, HasFortySixEnglishReplacements) {
@@ -164,57 +163,6 @@ TEST(StringTable, LoadFileLogsAFileItCannotRead) {
     test::writeFile(dir / "SLUS_483.05", std::string(image.begin(), image.end()));
     EXPECT_TRUE(table.loadFile(dir / "SLUS_483.05"));
     EXPECT_EQ(table.english()[0], "NEW GAME");
-}
-
-// The test program has no disc folder beside it: only the English replacements remain.
-TEST(Strings, WithoutTheExecutableOnlyTheReplacementsRemain) {
-    ASSERT_FALSE(std::filesystem::exists(zimbrel::discDir() / "SLUS_483.05"));
-    EXPECT_EQ(stringsCount(), 881);
-    EXPECT_EQ(stringsLanguage(), kTextLanguageEnglish);
-    EXPECT_STREQ(stringsGet(0), "");
-    EXPECT_STREQ(stringsGet(-1), "");
-    EXPECT_STREQ(stringsGet(881), "");
-    EXPECT_STREQ(stringsGet(363), "No save data was found.");
-    const char* first = stringsGet(100);
-    EXPECT_EQ(stringsGet(100), first);  // the same storage on every call
-    EXPECT_TRUE(stringsLoad().attempted());
-    stringsSetLanguage(kTextLanguageJapanese);
-    EXPECT_STREQ(stringsGet(363), "");
-    stringsSetLanguage(kTextLanguageEnglish);
-}
-
-struct BankLog {
-    std::vector<std::string> calls;
-    std::vector<int> loaded{0, 2, 25, 26};
-};
-
-void installBank(BankLog& log) {
-    StringsTextureHooks& hooks = stringsTextureHooks();
-    hooks.isLoaded = [&log](int slot) { return std::find(log.loaded.begin(), log.loaded.end(), slot) != log.loaded.end(); };
-    hooks.unload = [&log](int slot) { log.calls.push_back("unload " + std::to_string(slot)); };
-    hooks.load = [&log](int slot) { log.calls.push_back("load " + std::to_string(slot)); };
-    hooks.loadRange = [&log](int a, int b) { log.calls.push_back("loadRange " + std::to_string(a) + "-" + std::to_string(b)); };
-}
-
-TEST(Strings, InitSwapsTheFontTexturesForTheLanguage) {
-    BankLog log;
-    installBank(log);
-    stringsInit();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"unload 0", "unload 2", "unload 25", "loadRange 0-3", "load 25"}));
-
-    log.calls.clear();
-    stringsSetLanguage(kTextLanguageJapanese);
-    stringsInit();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"unload 0", "unload 2", "unload 25", "loadRange 0-25"}));
-
-    log.calls.clear();
-    stringsSetLanguage(2);
-    stringsInit();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"unload 0", "unload 2", "unload 25"}));
-
-    stringsSetLanguage(kTextLanguageEnglish);
-    stringsTextureHooks() = {};
-    stringsInit();  // no texture bank installed: nothing to call
 }
 
 }  // namespace

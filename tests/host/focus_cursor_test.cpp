@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/shell/frame_state.h"
+#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "host/controls_config.h"
@@ -52,8 +53,7 @@ protected:
         cursorServices() = testServices();
         setControlsConfig(defaultControlsConfig());
         padResetInputState();
-        game::FrameState::instance().reset();
-        game::SceneManager::instance().reset();
+        game::gameSessionReset();
         game::SceneManager::instance().currentId = game::sceneIdPack("Game....");
         cursor.cursorTrace = true;
         sim.startTick = 0;
@@ -63,7 +63,7 @@ protected:
     void TearDown() override {
         cursorServices() = defaultCursorServices();
         padResetInputState();
-        game::SceneManager::instance().reset();
+        game::gameSessionReset();
         EnableCursor();
     }
 

@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "game/ui2d/button_label.h"
 #include "host/controls_config.h"
 #include "host/pad_input.h"
-#include "host/pad_state.h"
+#include "pad_state.h"
 
 namespace zimbrel {
 namespace {
@@ -51,12 +50,6 @@ TEST_F(KeyLabels, MouseWhenNoKeyAndNothingOnAGamepad) {
     EXPECT_EQ(label(kPadCircle), "?");
     setGamepadLastUsed(true);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(label(1u << i), "(null)") << i;
-}
-
-TEST_F(KeyLabels, InstalledAsTheTwoDLayersHook) {
-    const char* text = game::uiButtonLabel(kPadSelect);
-    ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text, "M");
 }
 
 TEST_F(KeyLabels, LabelsStayValidUntilTheSameButtonIsAskedAgain) {

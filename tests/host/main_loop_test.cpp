@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "game/shell/frame_state.h"
+#include "game/shell/game_session.h"
 #include "game/shell/scene_manager.h"
 #include "host/screenshots.h"
 #include "raylib.h"
@@ -38,13 +39,11 @@ protected:
         SetConfigFlags(FLAG_WINDOW_HIDDEN);
         InitWindow(320, 240, "main loop test");
         ASSERT_TRUE(IsWindowReady());
-        game::SceneManager::instance().reset();
-        game::FrameState::instance().reset();
+        game::gameSessionReset();
         game::SceneManager::instance().add("Count...", &scene);
     }
     void TearDown() override {
-        game::SceneManager::instance().reset();
-        game::FrameState::instance().reset();
+        game::gameSessionReset();
         CloseWindow();
     }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/menus/menu_pointer.h"
+#include "game/shell/frame_state.h"
 #include "host/controls_config.h"
 #include "input_script.h"
 #include "raylib.h"

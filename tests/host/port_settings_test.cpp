@@ -78,12 +78,12 @@ TEST_F(PortSettings, SavedFileReadsBackToTheSameRecord) {
     PortSettingsRecord& r = portSettings();
     r.fpsMode = 3;
     r.interpolation = false;
-    r.hudLayout = 1;
-    r.voice = 0;
+    r.hudLayout = HudLayout::Classic;
+    r.voice = VoiceLanguage::Japanese;
     r.maxAspect = 2.4f;
     r.windowAspect = 1.6f;
-    r.windowMode = 1;
-    r.seeThrough = 1;
+    r.windowMode = WindowMode::Borderless;
+    r.seeThrough = SeeThrough::Silhouette;
     ASSERT_TRUE(savePortSettings());
     std::string text = readFile(path);
     for (const char* line : {"\nfps = 120\n", "\ninterpolation = off\n", "\nhud = classic\n",
@@ -97,12 +97,12 @@ TEST_F(PortSettings, SavedFileReadsBackToTheSameRecord) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(r.fpsMode, 3);
     EXPECT_FALSE(r.interpolation);
-    EXPECT_EQ(r.hudLayout, 1);
-    EXPECT_EQ(r.voice, 0);
+    EXPECT_EQ(r.hudLayout, HudLayout::Classic);
+    EXPECT_EQ(r.voice, VoiceLanguage::Japanese);
     EXPECT_FLOAT_EQ(r.maxAspect, 2.4f);
     EXPECT_FLOAT_EQ(r.windowAspect, 1.6f);
-    EXPECT_EQ(r.windowMode, 1);
-    EXPECT_EQ(r.seeThrough, 1);
+    EXPECT_EQ(r.windowMode, WindowMode::Borderless);
+    EXPECT_EQ(r.seeThrough, SeeThrough::Silhouette);
 }
 
 struct SettingCase {
@@ -134,26 +134,26 @@ TEST_F(PortSettings, OtherKeysAcceptTheirValuesAndSynonyms) {
     EXPECT_TRUE(r.interpolation);
     EXPECT_FALSE(setPortSetting("interpolation", "maybe"));
     EXPECT_TRUE(setPortSetting("hud", "4:3"));
-    EXPECT_EQ(r.hudLayout, 1);
+    EXPECT_EQ(r.hudLayout, HudLayout::Classic);
     EXPECT_TRUE(setPortSetting("hud", "Edge"));
-    EXPECT_EQ(r.hudLayout, 0);
+    EXPECT_EQ(r.hudLayout, HudLayout::Edge);
     EXPECT_TRUE(setPortSetting("voice", "undub"));
-    EXPECT_EQ(r.voice, 0);
+    EXPECT_EQ(r.voice, VoiceLanguage::Japanese);
     EXPECT_TRUE(setPortSetting("voice", "dub"));
-    EXPECT_EQ(r.voice, 1);
+    EXPECT_EQ(r.voice, VoiceLanguage::English);
     EXPECT_TRUE(setPortSetting("window", "fullscreen"));
-    EXPECT_EQ(r.windowMode, 1);
+    EXPECT_EQ(r.windowMode, WindowMode::Borderless);
     EXPECT_TRUE(setPortSetting("window", "window"));
-    EXPECT_EQ(r.windowMode, 0);
+    EXPECT_EQ(r.windowMode, WindowMode::Windowed);
     EXPECT_TRUE(setPortSetting("see_through", "silhouette"));
-    EXPECT_EQ(r.seeThrough, 1);
+    EXPECT_EQ(r.seeThrough, SeeThrough::Silhouette);
     EXPECT_FALSE(setPortSetting("see_through", "ghost"));
-    EXPECT_EQ(r.seeThrough, 1);
+    EXPECT_EQ(r.seeThrough, SeeThrough::Silhouette);
     for (const char* ignored : {"mute_unfocused", "pause_unfocused", "background_gamepad"}) {
         EXPECT_TRUE(setPortSetting(ignored, "whatever")) << ignored;
     }
     EXPECT_FALSE(setPortSetting("brightness", "5"));
-    EXPECT_EQ(r.voice, 1);
+    EXPECT_EQ(r.voice, VoiceLanguage::English);
 }
 
 TEST_F(PortSettings, AspectValues) {
@@ -207,14 +207,14 @@ TEST_F(PortSettings, BadLinesAreLoggedAndSkipped) {
               "zimbrel_port.ini: ignored 'colour = blue'\n"
               "zimbrel_port.ini: ignored 'max_aspect = 16:0'\n");
     EXPECT_EQ(portSettings().fpsMode, 0);
-    EXPECT_EQ(portSettings().hudLayout, 1);
+    EXPECT_EQ(portSettings().hudLayout, HudLayout::Classic);
     EXPECT_FALSE(portSettings().interpolation);
 }
 
 TEST_F(PortSettings, CrLfLinesAreRead) {
     EXPECT_EQ(loadText("fps = 60\r\nwindow = borderless\r\n\r\n"), "");
     EXPECT_EQ(portSettings().fpsMode, 2);
-    EXPECT_EQ(portSettings().windowMode, 1);
+    EXPECT_EQ(portSettings().windowMode, WindowMode::Borderless);
 }
 
 TEST_F(PortSettings, BinaryAndHugeContentNeverCrashes) {
@@ -283,7 +283,7 @@ TEST_F(PortSettings, TargetFps) {
 struct LayoutCase {
     int w, h;
     float maxAspect;
-    uint8_t hud;
+    HudLayout hud;
     game::DisplayRect picture;
     game::DisplayRect viewport;
     float sideMargin;
@@ -293,23 +293,23 @@ struct LayoutCase {
 TEST_F(PortSettings, DisplayLayoutTable) {
     const LayoutCase cases[] = {
         // Widest 2520 > 1920: the whole window.
-        {1920, 1080, 7.0f / 3.0f, 0, {240, 0, 1440, 1080}, {0, 0, 1920, 1080}, 85.333336f, 85.333336f},
-        {1920, 1080, 7.0f / 3.0f, 1, {240, 0, 1440, 1080}, {0, 0, 1920, 1080}, 85.333336f, 0.0f},
+        {1920, 1080, 7.0f / 3.0f, HudLayout::Edge, {240, 0, 1440, 1080}, {0, 0, 1920, 1080}, 85.333336f, 85.333336f},
+        {1920, 1080, 7.0f / 3.0f, HudLayout::Classic, {240, 0, 1440, 1080}, {0, 0, 1920, 1080}, 85.333336f, 0.0f},
         // Widest 3360 < 3440: 40-pixel bars on both sides.
-        {3440, 1440, 7.0f / 3.0f, 0, {760, 0, 1920, 1440}, {40, 0, 3360, 1440}, 192.0f, 192.0f},
+        {3440, 1440, 7.0f / 3.0f, HudLayout::Edge, {760, 0, 1920, 1440}, {40, 0, 3360, 1440}, 192.0f, 192.0f},
         // Narrow max_aspect: viewport is the picture again.
-        {1920, 1080, 4.0f / 3.0f, 0, {240, 0, 1440, 1080}, {240, 0, 1440, 1080}, 0.0f, 0.0f},
+        {1920, 1080, 4.0f / 3.0f, HudLayout::Edge, {240, 0, 1440, 1080}, {240, 0, 1440, 1080}, 0.0f, 0.0f},
         // 16:9 cap on a 21:9 window.
-        {2560, 1080, 16.0f / 9.0f, 0, {560, 0, 1440, 1080}, {320, 0, 1920, 1080}, 85.333336f, 85.333336f},
+        {2560, 1080, 16.0f / 9.0f, HudLayout::Edge, {560, 0, 1440, 1080}, {320, 0, 1920, 1080}, 85.333336f, 85.333336f},
         // Odd extra width drops one pixel so both sides match.
-        {1921, 1080, 7.0f / 3.0f, 0, {240, 0, 1440, 1080}, {0, 0, 1920, 1080}, 85.333336f, 85.333336f},
+        {1921, 1080, 7.0f / 3.0f, HudLayout::Edge, {240, 0, 1440, 1080}, {0, 0, 1920, 1080}, 85.333336f, 85.333336f},
         // 4:3 and taller windows: picture only.
-        {1440, 1080, 7.0f / 3.0f, 0, {0, 0, 1440, 1080}, {0, 0, 1440, 1080}, 0.0f, 0.0f},
-        {1080, 1440, 7.0f / 3.0f, 0, {0, 315, 1080, 810}, {0, 315, 1080, 810}, 0.0f, 0.0f},
+        {1440, 1080, 7.0f / 3.0f, HudLayout::Edge, {0, 0, 1440, 1080}, {0, 0, 1440, 1080}, 0.0f, 0.0f},
+        {1080, 1440, 7.0f / 3.0f, HudLayout::Edge, {0, 315, 1080, 810}, {0, 315, 1080, 810}, 0.0f, 0.0f},
         // A degenerate window.
-        {0, 0, 7.0f / 3.0f, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, 0.0f},
+        {0, 0, 7.0f / 3.0f, HudLayout::Edge, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, 0.0f},
         // A huge max_aspect set directly never overflows.
-        {3440, 1440, 1e30f, 0, {760, 0, 1920, 1440}, {0, 0, 3440, 1440}, 202.66667f, 202.66667f},
+        {3440, 1440, 1e30f, HudLayout::Edge, {760, 0, 1920, 1440}, {0, 0, 3440, 1440}, 202.66667f, 202.66667f},
     };
     for (const LayoutCase& c : cases) {
         portSettings().maxAspect = c.maxAspect;

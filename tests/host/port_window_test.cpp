@@ -44,7 +44,7 @@ TEST_F(ShownWindow, BorderlessCoversTheMonitorAndWindowedComesBack) {
     const int mw = GetMonitorWidth(monitor);
     const int mh = GetMonitorHeight(monitor);
     ASSERT_GT(mw, 320);
-    portSettings().windowMode = 1;
+    portSettings().windowMode = WindowMode::Borderless;
     testing::internal::CaptureStderr();
     applyFrameRate();
     std::string log = testing::internal::GetCapturedStderr();
@@ -60,7 +60,7 @@ TEST_F(ShownWindow, BorderlessCoversTheMonitorAndWindowedComesBack) {
     applyWindowMode();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    portSettings().windowMode = 0;
+    portSettings().windowMode = WindowMode::Windowed;
     testing::internal::CaptureStderr();
     applyWindowMode();
     log = testing::internal::GetCapturedStderr();
@@ -92,11 +92,11 @@ TEST_F(ShownWindow, AltEnterSwitchesSavesAndKeepsEnterFromTheGame) {
     PollInputEvents();
     EXPECT_FALSE(altEnterFrameUpdate(false, false));  // unfocused
     EXPECT_FALSE(altEnterFrameUpdate(true, true));    // shot run
-    EXPECT_EQ(portSettings().windowMode, 0);
+    EXPECT_EQ(portSettings().windowMode, WindowMode::Windowed);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(altEnterFrameUpdate(true, false));
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(portSettings().windowMode, 1);
+    EXPECT_EQ(portSettings().windowMode, WindowMode::Borderless);
     EXPECT_TRUE(borderlessApplied());
     std::string saved = test::readFile(dir / "zimbrel_port.ini");
     EXPECT_NE(saved.find("\nwindow = borderless\n"), std::string::npos);
@@ -114,7 +114,7 @@ TEST(HiddenWindowMode, NothingIsAppliedToAHiddenWindow) {
     InitWindow(320, 240, "zimbrel test");
     ASSERT_TRUE(IsWindowReady());
     portSettings() = PortSettingsRecord{};
-    portSettings().windowMode = 1;
+    portSettings().windowMode = WindowMode::Borderless;
     testing::internal::CaptureStderr();
     applyFrameRate();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

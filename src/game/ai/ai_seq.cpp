@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
 namespace {
@@ -10,10 +12,7 @@ namespace {
 // The sequence table's header; a shorter file cannot hold one.
 constexpr std::size_t kMinFileBytes = 24;
 
-std::vector<uint8_t>& data() {
-    static std::vector<uint8_t> bytes;
-    return bytes;
-}
+std::vector<uint8_t>& data() { return gameSession().aiSeq; }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "game/chr/chr.h"
 
+#include "game/shell/game_session.h"
+
 #include <algorithm>
 
 namespace zimbrel::game {
@@ -23,8 +25,7 @@ void CharacterList::clear() {
 }
 
 CharacterList& characterList() {
-    static CharacterList list;
-    return list;
+    return gameSession().characters;
 }
 
 namespace {

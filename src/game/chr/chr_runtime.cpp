@@ -1,15 +1,10 @@
 #include "game/chr/chr_runtime.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
-namespace {
-ChrGameRuntime*& installed() {
-    static ChrGameRuntime* view = nullptr;
-    return view;
-}
-}  // namespace
-
-ChrGameRuntime* chrGameRuntime() { return installed(); }
-void setChrGameRuntime(ChrGameRuntime* view) { installed() = view; }
+ChrGameRuntime* chrGameRuntime() { return gameSession().chrRuntime; }
+void setChrGameRuntime(ChrGameRuntime* view) { gameSession().chrRuntime = view; }
 
 }  // namespace zimbrel::game

@@ -1,5 +1,7 @@
 #include "game/effects/effects_world.h"
 
+#include "game/shell/game_session.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -9,8 +11,7 @@
 namespace zimbrel::game {
 
 EffectsWorld& effectsWorld() {
-    static EffectsWorld world;
-    return world;
+    return gameSession().effects;
 }
 
 EffectsRenderer& effectsRenderer() {

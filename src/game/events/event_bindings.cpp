@@ -1,15 +1,10 @@
 #include "game/events/event_bindings.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
-namespace {
-audio::SoundSystem*& boundSystem() {
-    static audio::SoundSystem* system = nullptr;
-    return system;
-}
-}  // namespace
-
-void eventBindSoundSystem(audio::SoundSystem* system) { boundSystem() = system; }
-audio::SoundSystem* eventBoundSoundSystem() { return boundSystem(); }
+void eventBindSoundSystem(audio::SoundSystem* system) { gameSession().eventSound = system; }
+audio::SoundSystem* eventBoundSoundSystem() { return gameSession().eventSound; }
 
 }  // namespace zimbrel::game

@@ -1,10 +1,11 @@
 #include "game/events/scene_lights.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
 SceneLights& sceneLights() {
-    static SceneLights lights;
-    return lights;
+    return gameSession().lights;
 }
 
 }  // namespace zimbrel::game

@@ -1,15 +1,15 @@
 #include "game/items/items.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
 Inventory& itemsInventory() {
-    static Inventory inventory;
-    return inventory;
+    return gameSession().inventory;
 }
 
 ItemContext& itemsContext() {
-    static ItemContext context;
-    return context;
+    return gameSession().items;
 }
 
 uint32_t ItemContext::rawParam(int32_t category, int32_t code, uint32_t offset) const {

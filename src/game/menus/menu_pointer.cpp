@@ -1,17 +1,11 @@
 #include "game/menus/menu_pointer.h"
 
+#include "game/shell/game_session.h"
 #include "game/ui2d/display_layout.h"
-#include "host/pad_state.h"
+#include "pad_state.h"
 #include "raylib.h"
 
 namespace zimbrel::game::ui {
-
-namespace {
-bool& enabledFlag() {
-    static bool enabled = false;
-    return enabled;
-}
-}  // namespace
 
 bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX,
                            float* outY) {
@@ -26,8 +20,8 @@ bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int wi
 
 // No menu pages exist yet: the pointer is accepted and goes nowhere.
 void menuPointerInput(bool, float, float, bool, bool, bool, float) {}
-void menuPointerEnable(bool enabled) { enabledFlag() = enabled; }
-bool menuPointerIsEnabled() { return enabledFlag(); }
+void menuPointerEnable(bool enabled) { gameSession().menuPointerEnabled = enabled; }
+bool menuPointerIsEnabled() { return gameSession().menuPointerEnabled; }
 bool menuWantsPointer() { return false; }
 // No menu can be open yet, so Esc always means Start.
 uint32_t menuPadHook() { return IsKeyDown(KEY_ESCAPE) ? kPadStart : 0; }

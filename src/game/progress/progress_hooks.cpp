@@ -1,10 +1,11 @@
 #include "game/progress/progress_hooks.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
 ProgressHooks& progressHooks() {
-    static ProgressHooks hooks;
-    return hooks;
+    return gameSession().progress;
 }
 
 }  // namespace zimbrel::game

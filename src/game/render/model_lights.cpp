@@ -5,6 +5,7 @@
 
 #include "alchemy/scene_render.h"
 #include "game/chr/chr.h"
+#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/shell/game_flags.h"
 #include "game/render/model_shadow.h"
@@ -27,15 +28,7 @@ constexpr uint8_t kSpecialFloorType = 6;
 constexpr uint32_t kSpecialFloorFlag = 73;
 constexpr int32_t kTowardCharacter = 6;
 
-struct LightFollow {
-    bool active = false;
-    Vec3 direction;
-};
-
-LightFollow& lightFollow() {
-    static LightFollow follow;
-    return follow;
-}
+ModelLightFollow& lightFollow() { return gameSession().lightFollow; }
 
 float length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -129,7 +122,7 @@ void chrUpdateRoomLights() {
 }
 
 void sceneLightFollow(const Vec3* direction) {
-    LightFollow& follow = lightFollow();
+    ModelLightFollow& follow = lightFollow();
     follow.active = direction != nullptr;
     if (direction != nullptr) follow.direction = *direction;
 }
@@ -148,7 +141,7 @@ void ChrModel::bindLights(alchemy::SceneRenderer& renderer) {
     alchemy::LightList& list = modelLightList();
     list.records.clear();
     const SceneLights& sets = sceneLights();
-    const LightFollow& follow = lightFollow();
+    const ModelLightFollow& follow = lightFollow();
     for (int i = 0; i < SceneLights::kSetCount; ++i) {
         const SceneLightSet& set = sets.sets[static_cast<size_t>(i)];
         if (set.enabled == 0) continue;

@@ -16,6 +16,12 @@ void chrUpdateRoomLights();
 // follows the camera; null stops the follow.
 void sceneLightFollow(const alchemy::Vec3* direction);
 
+// The direction the directional light follows while a follow is on.
+struct ModelLightFollow {
+    bool active = false;
+    alchemy::Vec3 direction;
+};
+
 // The one list handed to the renderer for the model being drawn.
 alchemy::LightList& modelLightList();
 

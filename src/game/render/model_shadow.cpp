@@ -6,6 +6,7 @@
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_scene.h"
 #include "game/chr/chr.h"
+#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -15,11 +16,9 @@ constexpr std::string_view kShadowSkinName = "sh";
 // Shadow scenes unused for this many caster passes are freed.
 constexpr uint64_t kSkinIdlePasses = 300;
 
-CasterPassState& casterState() {
-    static CasterPassState state;
-    return state;
-}
+CasterPassState& casterState() { return gameSession().casters; }
 
+// Shadow skins are built scenes with GPU buffers: a renderer resource, not game state.
 std::vector<ShadowSkinEntry>& cache() {
     static std::vector<ShadowSkinEntry> entries;
     return entries;

@@ -1,5 +1,7 @@
 #include "game/render/present.h"
 
+#include "game/shell/game_session.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -173,8 +175,7 @@ PresentBuffer::PresentBuffer() {
 }
 
 PresentBuffer& presentBuffer() {
-    static PresentBuffer buffer;
-    return buffer;
+    return gameSession().present;
 }
 
 const alchemy::AnimPose& presentPoseBlend(const PresentPose* older, const PresentPose& newer, float x,

@@ -13,6 +13,7 @@
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_runtime.h"
 #include "game/shell/frame_state.h"
+#include "game/shell/game_session.h"
 #include "game/world/game_camera.h"
 #include "game/items/items.h"
 #include "game/ui2d/texture_bank.h"
@@ -49,11 +50,6 @@ constexpr TrailColours kColours[8] = {
     {{0.0f, 0.5f, 1.0f}, {0.5f, 0.0f, 1.0f}}, {{1.0f, 0.5f, 0.0f}, {0.0f, 1.0f, 0.5f}},
 };
 
-struct TrailSlots {
-    int32_t ownerId = 0;
-    std::array<Trail*, 2> trails{nullptr, nullptr};
-};
-
 struct TrailRenderer {
     uint32_t program = 0;
     uint32_t vao = 0;
@@ -65,16 +61,12 @@ struct TrailRenderer {
     bool tried = false;
 };
 
-struct TrailState {
-    std::vector<Trail*> live;
-    std::unordered_map<const Chr*, TrailSlots> slots;
-    std::vector<std::vector<TrailVertex>> batches;
-    TrailRenderer renderer;
-};
+WeaponTrailState& state() { return gameSession().trails; }
 
-TrailState& state() {
-    static TrailState s;
-    return s;
+// The trail shader and buffers are a GPU resource, not game state.
+TrailRenderer& trailRenderer() {
+    static TrailRenderer renderer;
+    return renderer;
 }
 
 // The character's slots, reset when the character now carries another id.
@@ -219,7 +211,7 @@ void sampleBlade(Trail& t) {
 }
 
 void removeTrail(Trail* trail) {
-    TrailState& s = state();
+    WeaponTrailState& s = state();
     s.live.erase(std::remove(s.live.begin(), s.live.end(), trail), s.live.end());
     for (auto& [chr, slots] : s.slots) {
         for (Trail*& held : slots.trails) {
@@ -333,7 +325,7 @@ uint32_t loadSmokeTexture() {
 }
 
 bool rendererReady() {
-    TrailRenderer& r = state().renderer;
+    TrailRenderer& r = trailRenderer();
     if (r.program != 0) return true;
     if (r.tried) return false;
     r.tried = true;
@@ -404,7 +396,7 @@ int trailSpline(const Vec3* points, int n, Vec3* out) {
 
 void trailStart(Chr* chr, int32_t slot, int32_t bone, int32_t axis, int32_t base, int32_t length) {
     if (chr == nullptr || (slot != 0 && slot != 1)) return;
-    TrailState& s = state();
+    WeaponTrailState& s = state();
     TrailSlots& slots = slotsOf(chr);
     if (Trail* old = slots.trails[slot]) {
         startFading(*old, old->life * 0.25f);  // gone in four ticks
@@ -443,7 +435,7 @@ void trailReleaseChr(Chr* chr) {
 }
 
 void trailTick() {
-    TrailState& s = state();
+    WeaponTrailState& s = state();
     s.batches.clear();
     const bool paused = FrameState::instance().isPausedOrSkipping();
     // Stepping may remove the trail stepped; walk a copy of the list.
@@ -452,10 +444,10 @@ void trailTick() {
 }
 
 void trailRender(const Mat4& view, const Mat4& projection) {
-    TrailState& s = state();
+    WeaponTrailState& s = state();
     if (s.batches.empty()) return;
     rendererReady();
-    TrailRenderer& r = s.renderer;
+    TrailRenderer& r = trailRenderer();
     if (r.program == 0) return;
 
     rlDrawRenderBatchActive();
@@ -501,8 +493,12 @@ void trailRender(const Mat4& view, const Mat4& projection) {
     rlEnableBackfaceCulling();
 }
 
+WeaponTrailState::~WeaponTrailState() {
+    for (Trail* t : live) delete t;
+}
+
 void trailClearAll() {
-    TrailState& s = state();
+    WeaponTrailState& s = state();
     for (Trail* t : s.live) delete t;
     s.live.clear();
     s.slots.clear();
@@ -534,7 +530,7 @@ std::string trailDescribe() {
 }
 
 void trailRendererRelease() {
-    TrailRenderer& r = state().renderer;
+    TrailRenderer& r = trailRenderer();
     if (r.program != 0) rlUnloadShaderProgram(r.program);
     if (r.vao != 0) rlUnloadVertexArray(r.vao);
     if (r.vbo != 0) rlUnloadVertexBuffer(r.vbo);

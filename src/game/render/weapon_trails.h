@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <unordered_map>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,24 @@ struct TrailVertex {
 static_assert(sizeof(TrailVertex) == 36);
 
 inline constexpr int kMaxTrails = 16;
+
+// A character's two trail slots, reset when the character now carries another id.
+struct TrailSlots {
+    int32_t ownerId = 0;
+    std::array<Trail*, 2> trails{nullptr, nullptr};
+};
+
+// What the trails carry from tick to tick; owns the live trails.
+struct WeaponTrailState {
+    WeaponTrailState() = default;
+    WeaponTrailState(const WeaponTrailState&) = delete;
+    WeaponTrailState& operator=(const WeaponTrailState&) = delete;
+    ~WeaponTrailState();
+
+    std::vector<Trail*> live;
+    std::unordered_map<const Chr*, TrailSlots> slots;
+    std::vector<std::vector<TrailVertex>> batches;
+};
 
 void trailStart(Chr* chr, int32_t slot, int32_t bone, int32_t axis, int32_t base, int32_t length);
 void trailStop(Chr* chr, int32_t slot, int32_t frames);

@@ -1,5 +1,7 @@
 #include "game/shell/frame_state.h"
 
+#include "game/shell/game_session.h"
+
 #include "alchemy/anim_clock.h"
 #include "game/ai/ai_seq.h"
 #include "game/items/game_ui.h"
@@ -8,14 +10,10 @@
 #include "game/ui2d/system_message.h"
 #include "game/shell/task_list.h"
 #include "game/menus/menu_host.h"
-#include "host/pad_input.h"
 
 namespace zimbrel::game {
 
-FrameState& FrameState::instance() {
-    static FrameState state;
-    return state;
-}
+FrameState& FrameState::instance() { return gameSession().frame; }
 
 void FrameState::reset() { *this = FrameState{}; }
 
@@ -32,9 +30,13 @@ void FrameState::commonTick() {
     ui::menuFrame();
     gamePauseOverlay(isPaused());
     if (!isPaused()) alchemy::animClockAdvance(kAnimStepNs);
-    padState().update(padBuildRecord());
+    pad.update(padSource ? padSource() : PadRecord{});
     if (endOfTickHook) endOfTickHook();
     tickCounter += 1;
 }
 
 }  // namespace zimbrel::game
+
+namespace zimbrel {
+PadState& padState() { return game::FrameState::instance().pad; }
+}  // namespace zimbrel

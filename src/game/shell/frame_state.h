@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "pad_state.h"
+
 namespace zimbrel::game {
 
 class FrameState {
@@ -21,7 +23,7 @@ public:
     bool isPausedOrSkipping() const { return isPaused() || (skipCountdown >= 1 && skipCountdown <= 3); }
     void commonTick();
 
-    // Back to the start state: not paused, counter 0, both hooks empty (tests).
+    // Back to the start state: not paused, counter 0, the pad released, every hook empty (tests).
     void reset();
 
     uint32_t flags = 0;        // bit 0: pause (game pause and event mode)
@@ -31,6 +33,16 @@ public:
     std::function<void()> endOfTickHook;
     // The event-script step, wrapped by the talk system; gets the pause bit.
     std::function<void(bool)> frameHook;
+    // This tick's pad record, built by the host from the PC's inputs; none
+    // gives a released pad.
+    std::function<PadRecord()> padSource;
+    // The pad game code reads in this tick (built at the end of the tick before).
+    PadState pad;
 };
 
 }  // namespace zimbrel::game
+
+namespace zimbrel {
+// The current session's pad: what game code reads in this tick.
+PadState& padState();
+}  // namespace zimbrel

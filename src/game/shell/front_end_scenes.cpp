@@ -1,16 +1,17 @@
 #include "game/shell/front_end_scenes.h"
 
+#include "game/shell/game_session.h"
+
 #include "game/shell/frame_state.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/text_printer.h"
-#include "host/pad_state.h"
+#include "pad_state.h"
 #include "log.h"
 
 namespace zimbrel::game {
 
 GameStart& GameStart::instance() {
-    static GameStart start;
-    return start;
+    return gameSession().start;
 }
 
 void BootMcScene::tick() { FrameState::instance().commonTick(); }

@@ -1,10 +1,11 @@
 #include "game/shell/game_config.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
 GameConfig& GameConfig::instance() {
-    static GameConfig config;
-    return config;
+    return gameSession().config;
 }
 
 void GameConfig::reset() { initMarker = 255; }

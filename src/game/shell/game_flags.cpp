@@ -1,10 +1,11 @@
 #include "game/shell/game_flags.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
 GameFlags& GameFlags::instance() {
-    static GameFlags flags;
-    return flags;
+    return gameSession().flags;
 }
 
 bool GameFlags::test(uint32_t id) const { return id < kFlagCount && (words[id / 32] >> (id % 32)) & 1u; }

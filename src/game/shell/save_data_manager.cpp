@@ -1,12 +1,13 @@
 #include "game/shell/save_data_manager.h"
 
+#include "game/shell/game_session.h"
+
 #include "base_folders.h"
 
 namespace zimbrel::game {
 
 SaveDataManager& SaveDataManager::instance() {
-    static SaveDataManager manager;
-    return manager;
+    return gameSession().saveData;
 }
 
 void SaveDataManager::init() {

@@ -8,7 +8,7 @@
 
 namespace zimbrel::game {
 
-// Scene objects are static: the manager never creates or deletes them.
+// Scene objects live in the session's scene table: the manager never creates or deletes them.
 class Scene {
 public:
     virtual ~Scene() = default;

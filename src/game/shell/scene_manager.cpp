@@ -1,8 +1,7 @@
 #include "game/shell/scene_manager.h"
 
-#include "game/shell/front_end_scenes.h"
-#include "game/shell/menu_scenes.h"
-#include "game/shell/title_scene.h"
+#include "game/shell/game_session.h"
+
 #include "log.h"
 
 namespace zimbrel::game {
@@ -22,10 +21,7 @@ std::string sceneIdText(uint64_t key) {
     return text;
 }
 
-SceneManager& SceneManager::instance() {
-    static SceneManager manager;
-    return manager;
-}
+SceneManager& SceneManager::instance() { return gameSession().scenes; }
 
 void SceneManager::add(std::string_view id, Scene* sceneObject) {
     if (count >= kMaxScenes) return;
@@ -89,32 +85,5 @@ void SceneManager::enterRequested() {
 }
 
 void SceneManager::reset() { *this = SceneManager{}; }
-
-void sceneRegisterAll() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    static BootMcScene bootMc;
-    static CreditScene credit;
-    static TitleScene title;
-    static AdvScene adv;
-    static OptionScene option;
-    static EvMovieScene evMovie;
-    static NameEntrScene nameEntr;
-    static GameLoadScene gameLoad;
-    static NotTranslatedScene gamePlaceholder("Game");
-    static EndingScene ending;
-    SceneManager& manager = SceneManager::instance();
-    manager.add("BootMC..", &bootMc);
-    manager.add("Credit..", &credit);
-    manager.add("Title...", &title);
-    manager.add("Adv.....", &adv);
-    manager.add("Option..", &option);
-    manager.add("EvMovie.", &evMovie);
-    manager.add("NameEntr", &nameEntr);
-    manager.add("GameLoad", &gameLoad);
-    manager.add("Game....", &gamePlaceholder);
-    manager.add("Ending..", &ending);
-}
 
 }  // namespace zimbrel::game

@@ -55,7 +55,4 @@ private:
     void enterRequested();
 };
 
-// Registers the ten scene ids with their scene objects (first call only).
-void sceneRegisterAll();
-
 }  // namespace zimbrel::game

@@ -1,5 +1,7 @@
 #include "game/shell/screen_fade.h"
 
+#include "game/shell/game_session.h"
+
 #include "game/ui2d/sprite_list.h"
 
 namespace zimbrel::game {
@@ -16,8 +18,7 @@ constexpr int kBlankTexture = 297;
 }  // namespace
 
 ScreenFade& ScreenFade::instance() {
-    static ScreenFade fade;
-    return fade;
+    return gameSession().fade;
 }
 
 void ScreenFade::reset() {

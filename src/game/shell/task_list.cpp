@@ -1,10 +1,11 @@
 #include "game/shell/task_list.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
 TaskList& TaskList::instance() {
-    static TaskList list;
-    return list;
+    return gameSession().tasks;
 }
 
 void TaskList::add(Task* task, int32_t order) {

@@ -1,18 +1,13 @@
 #include "game/ui2d/button_label.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
-namespace {
-ButtonLabelFn& installedHook() {
-    static ButtonLabelFn fn = nullptr;
-    return fn;
-}
-}  // namespace
-
-void setButtonLabelHook(ButtonLabelFn fn) { installedHook() = fn; }
+void setButtonLabelHook(ButtonLabelFn fn) { gameSession().buttonLabel = fn; }
 
 const char* uiButtonLabel(uint32_t padBit) {
-    ButtonLabelFn fn = installedHook();
+    ButtonLabelFn fn = gameSession().buttonLabel;
     return fn ? fn(padBit) : nullptr;
 }
 

@@ -1,13 +1,8 @@
 #include "game/ui2d/display_layout.h"
 
-namespace zimbrel::game {
+#include "game/shell/game_session.h"
 
-namespace {
-DisplayLayoutFn& installedLayoutFn() {
-    static DisplayLayoutFn fn = &displayLayoutDefault;
-    return fn;
-}
-}  // namespace
+namespace zimbrel::game {
 
 DisplayRect displayFit4x3(int width, int height) {
     int w = width;
@@ -26,10 +21,10 @@ DisplayLayout displayLayoutDefault(int width, int height) {
     return layout;
 }
 
-void setDisplayLayoutFn(DisplayLayoutFn fn) { installedLayoutFn() = fn ? fn : &displayLayoutDefault; }
+void setDisplayLayoutFn(DisplayLayoutFn fn) { gameSession().displayLayout = fn ? fn : &displayLayoutDefault; }
 
 DisplayLayout displayLayout(int windowWidth, int windowHeight) {
-    return installedLayoutFn()(windowWidth, windowHeight);
+    return gameSession().displayLayout(windowWidth, windowHeight);
 }
 
 }  // namespace zimbrel::game

@@ -1,12 +1,13 @@
 #include "game/ui2d/sprite_list.h"
 
+#include "game/shell/game_session.h"
+
 #include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {
 
 SpriteList& SpriteList::instance() {
-    static SpriteList list;
-    return list;
+    return gameSession().sprites;
 }
 
 SpriteList::~SpriteList() {

@@ -1,10 +1,11 @@
 #include "game/ui2d/system_message.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
 SystemMessage& SystemMessage::instance() {
-    static SystemMessage message;
-    return message;
+    return gameSession().systemMessage;
 }
 
 void SystemMessage::tick() {}

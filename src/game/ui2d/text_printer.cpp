@@ -1,13 +1,14 @@
 #include "game/ui2d/text_printer.h"
 
+#include "game/shell/game_session.h"
+
 #include <cstdarg>
 #include <cstdio>
 
 namespace zimbrel::game {
 
 TextPrinter& TextPrinter::instance() {
-    static TextPrinter printer;
-    return printer;
+    return gameSession().printer;
 }
 
 void TextPrinter::init() {

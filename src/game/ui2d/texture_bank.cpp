@@ -92,20 +92,3 @@ void TextureBank::unloadAll() {
 }
 
 }  // namespace zimbrel::game
-
-#include "data/string_table.h"
-
-namespace zimbrel::game {
-
-namespace {
-// The string table swaps the font slots through these; loading by path is not
-// part of the bank yet, so only the queries and the release are offered.
-const bool kStringsHooksInstalled = [] {
-    data::StringsTextureHooks& hooks = data::stringsTextureHooks();
-    hooks.isLoaded = [](int slot) { return TextureBank::instance().isLoaded(slot); };
-    hooks.unload = [](int slot) { TextureBank::instance().unload(slot); };
-    return true;
-}();
-}  // namespace
-
-}  // namespace zimbrel::game

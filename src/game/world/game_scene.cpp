@@ -1,23 +1,15 @@
 #include "game/world/game_scene.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game {
 
-namespace {
-int32_t& startFloor() {
-    static int32_t floor = -1;
-    return floor;
-}
-}  // namespace
-
 void gameRegisterScene() {}
-void gameSetStartFloor(int32_t floor, int32_t) { startFloor() = floor; }
-int32_t gameStartFloor() { return startFloor(); }
+void gameSetStartFloor(int32_t floor, int32_t) { gameSession().startFloor = floor; }
+int32_t gameStartFloor() { return gameSession().startFloor; }
 bool gameRender3D(int, int, float) { return false; }
 void soundInstallListenerHooks(audio::SoundSystem*) {}
 
-uint32_t& gameRandomState() {
-    static uint32_t state = 0;
-    return state;
-}
+uint32_t& gameRandomState() { return gameSession().randomState; }
 
 }  // namespace zimbrel::game

@@ -2,6 +2,8 @@
 // sampled points and colours, the ring of pairs, the B-spline and the ribbon.
 #include "game/render/weapon_trails.h"
 
+#include "game/shell/game_session.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,21 +33,11 @@ Mat4 translation(float x, float y, float z) {
 class WeaponTrails : public ::testing::Test {
 protected:
     void SetUp() override {
-        trailClearAll();
-        characterList() = CharacterList{};
-        FrameState::instance().reset();
-        itemsInventory() = Inventory{};
-        itemsContext().clear();
-        setChrGameRuntime(nullptr);
+        gameSessionReset();
         setUpChr(enemy_, 7, "E01A", Chr::Enemy);
         characterList().live = {&enemy_};
     }
-    void TearDown() override {
-        trailClearAll();
-        characterList() = CharacterList{};
-        FrameState::instance().reset();
-        setChrGameRuntime(nullptr);
-    }
+    void TearDown() override { gameSessionReset(); }
 
     // An animated character with one part and two bones (the second 50 up).
     static void setUpChr(Chr& chr, int32_t id, const char (&tag)[5], uint32_t kind) {

@@ -8,8 +8,7 @@
 #include "alchemy/anim_clock.h"
 #include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
-#include "host/pad_input.h"
-#include "host/pad_state.h"
+#include "pad_state.h"
 
 namespace zimbrel::game {
 namespace {
@@ -58,14 +57,19 @@ TEST_F(FrameStateTest, CommonTickRunsItsStepsInOrder) {
                           " cross=" + std::to_string((padState().held & kPadCross) != 0) +
                           " counter=" + std::to_string(state.tickCounter));
     };
-    // The pad record built in this tick carries Cross.
-    padForceButtons(kPadCross, 1);
+    // The pad record built in this tick carries Cross, the next one nothing.
+    std::vector<PadRecord> records{PadRecord{kPadCross}, PadRecord{}};
+    state.padSource = [&] {
+        PadRecord next = records.front();
+        records.erase(records.begin());
+        return next;
+    };
     state.commonTick();
     TaskList::instance().remove(&task);
     EXPECT_EQ(journal, (std::vector<std::string>{"task fade=10", "frame fade=9 paused=0 clock=0 cross=0",
                                                  "end clock=33333333 cross=1 counter=0"}));
     EXPECT_EQ(state.tickCounter, 1u);
-    // The next tick's pad has no forced buttons left.
+    // The next tick's pad no longer holds Cross.
     state.frameHook = nullptr;
     state.endOfTickHook = nullptr;
     state.commonTick();

@@ -1,5 +1,8 @@
 #include "game/shell/scene_manager.h"
 
+#include "game/shell/game_session.h"
+#include "game/shell/scene_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -138,9 +141,10 @@ TEST_F(SceneManagerTest, ReplaceKeepsPositionAndAddIgnoresSeventeenth) {
 }
 
 TEST(SceneTable, RegistersTheTenIdsInOrder) {
+    gameSessionReset();
     SceneManager& manager = SceneManager::instance();
-    manager.reset();
     sceneRegisterAll();
+    sceneRegisterAll();  // once per session
     const char* ids[] = {"BootMC..", "Credit..", "Title...", "Adv.....", "Option..",
                          "EvMovie.", "NameEntr", "GameLoad", "Game....", "Ending.."};
     ASSERT_EQ(manager.count, 10);
@@ -157,7 +161,7 @@ TEST(SceneTable, RegistersTheTenIdsInOrder) {
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(FrameState::instance().tickCounter, static_cast<uint64_t>(i + 1)) << ids[i];
     }
-    manager.reset();
+    gameSessionReset();
 }
 
 TEST(SceneTable, PlaceholderLogsOnEntryAndPrintsEveryTick) {

@@ -1,5 +1,7 @@
 #include "game/render/post/screen_fx.h"
 
+#include "game/shell/game_session.h"
+
 namespace zimbrel::game::post {
 
 namespace {
@@ -24,8 +26,7 @@ void startValue(float& value, float& target, float& step, float newTarget, int32
 }  // namespace
 
 ScreenFxState& screenFx() {
-    static ScreenFxState state;
-    return state;
+    return gameSession().screenFx;
 }
 
 void ScreenFxState::init() {

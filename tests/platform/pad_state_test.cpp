@@ -1,4 +1,4 @@
-#include "host/pad_state.h"
+#include "pad_state.h"
 
 #include <gtest/gtest.h>
 

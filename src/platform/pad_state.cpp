@@ -1,4 +1,4 @@
-#include "host/pad_state.h"
+#include "pad_state.h"
 
 #include <cmath>
 
@@ -88,11 +88,6 @@ void PadState::update(const PadRecord& record) {
         repeatButtons = pressed;
         repeatCountdown = repeatDelay;
     }
-}
-
-PadState& padState() {
-    static PadState state;
-    return state;
 }
 
 }  // namespace zimbrel

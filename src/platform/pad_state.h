@@ -1,6 +1,7 @@
 // The console pad as game code reads it: the button bits, the record built
 // once per logic tick from the PC's inputs, and the state derived from it
-// (held, pressed and released edges, auto-repeat, both analog sticks).
+// (held, pressed and released edges, auto-repeat, both analog sticks). It lies
+// below every layer: the host builds the record, the game reads the state.
 #pragma once
 
 #include <cstdint>
@@ -74,8 +75,5 @@ struct PadState {
 
     void update(const PadRecord& record);
 };
-
-// The pad game code reads in this tick (built at the end of the tick before).
-PadState& padState();
 
 }  // namespace zimbrel

@@ -1,0 +1,101 @@
+// The running game's process-wide records, owned in one place. The program
+// starts a session before its first scene and ends it at shutdown; a test
+// starts from a clean game with gameSessionReset(). The accessors the code
+// already uses (FrameState::instance(), characterList(), progressHooks(), ...)
+// return members of the current session, so nothing else holds game state.
+//
+// The game-side hook slots live here too: a clean session has none filled, and
+// the program fills them once, in hooksInstall, after starting the session.
+// GPU resources (textures, shaders, render targets) are not game state: the
+// renderers that own them load and release them explicitly.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/chr/chr.h"
+#include "game/chr/chr_runtime.h"
+#include "game/effects/effects_world.h"
+#include "game/events/scene_lights.h"
+#include "game/items/items.h"
+#include "game/progress/progress_hooks.h"
+#include "game/render/model_lights.h"
+#include "game/render/model_shadow.h"
+#include "game/render/post/screen_fx.h"
+#include "game/render/present.h"
+#include "game/render/weapon_trails.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_config.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/save_data_manager.h"
+#include "game/shell/scene_manager.h"
+#include "game/shell/scene_table.h"
+#include "game/shell/screen_fade.h"
+#include "game/shell/task_list.h"
+#include "game/shell/text_language.h"
+#include "game/ui2d/button_label.h"
+#include "game/ui2d/display_layout.h"
+#include "game/ui2d/sprite_list.h"
+#include "game/ui2d/system_message.h"
+#include "game/ui2d/text_printer.h"
+
+namespace zimbrel::audio {
+class SoundSystem;
+}
+
+namespace zimbrel::game {
+
+struct GameSession {
+    // Shell: the tick, scenes, tasks, flags, options and save requests.
+    FrameState frame;
+    SceneManager scenes;
+    SceneTable sceneTable;
+    TaskList tasks;
+    ScreenFade fade;
+    GameFlags flags;
+    GameConfig config;
+    GameStart start;
+    SaveDataManager saveData;
+    TextLanguage textLanguage = TextLanguage::English;
+
+    // 2D layer.
+    SystemMessage systemMessage;
+    SpriteList sprites;
+    TextPrinter printer;
+    DisplayLayoutFn displayLayout = &displayLayoutDefault;
+    ButtonLabelFn buttonLabel = nullptr;
+
+    // World, characters and the game's random generator.
+    int32_t startFloor = -1;
+    uint32_t randomState = 0;
+    CharacterList characters;
+    ChrGameRuntime* chrRuntime = nullptr;
+    std::vector<uint8_t> aiSeq;
+
+    // Items, events, effects, progress, menus.
+    Inventory inventory;
+    ItemContext items;
+    SceneLights lights;
+    audio::SoundSystem* eventSound = nullptr;
+    EffectsWorld effects;
+    ProgressHooks progress;
+    bool menuPointerEnabled = false;
+
+    // What the renderer carries from tick to tick.
+    PresentBuffer present;
+    WeaponTrailState trails;
+    ModelLightFollow lightFollow;
+    CasterPassState casters;
+    post::ScreenFxState screenFx;
+};
+
+// The current session; a test that never started one gets a clean one.
+GameSession& gameSession();
+// Starts the program's session (a clean one when none is running).
+void gameSessionStart();
+// Drops every game record and starts from a clean game (tests).
+void gameSessionReset();
+// Ends the session at shutdown, after the renderers released their resources.
+void gameSessionEnd();
+
+}  // namespace zimbrel::game

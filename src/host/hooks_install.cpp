@@ -1,0 +1,41 @@
+#include "host/hooks_install.h"
+
+#include "alchemy/anim_clock.h"
+#include "alchemy/scene_clock.h"
+#include "audio/sound_system.h"
+#include "game/events/event_bindings.h"
+#include "game/menus/menu_pointer.h"
+#include "game/shell/frame_state.h"
+#include "game/talk/talk_install.h"
+#include "game/ui2d/button_label.h"
+#include "game/ui2d/display_layout.h"
+#include "game/world/game_scene.h"
+#include "host/command_line_flags.h"
+#include "host/key_labels.h"
+#include "host/main_options.h"
+#include "host/pad_input.h"
+#include "host/port_settings.h"
+
+namespace zimbrel {
+
+void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
+    alchemy::sceneSetClock([] { return static_cast<int64_t>(alchemy::animClockNow()); });
+
+    game::FrameState& frame = game::FrameState::instance();
+    frame.padSource = &padBuildRecord;
+    padSetExtraButtonsHook(&game::ui::menuPadHook);
+
+    game::setDisplayLayoutFn(&portDisplayLayout);
+    game::setButtonLabelHook(&padButtonKeyLabel);
+
+    if (sound) {
+        frame.endOfTickHook = [sound] { sound->tick(); };
+        game::eventBindSoundSystem(sound);
+        game::soundInstallListenerHooks(sound);
+    }
+
+    game::talkInstallGame();
+    installCommandLineFlags(options.flagEdits, options.ctlFlagBits);
+}
+
+}  // namespace zimbrel

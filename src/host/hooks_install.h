@@ -1,0 +1,24 @@
+// Every hook slot of the game and of the lower layers is filled here, once, at
+// start-up, after the game session has started; nothing installs a hook from a
+// static initialiser.
+#pragma once
+
+namespace zimbrel {
+
+namespace audio {
+class SoundSystem;
+}
+
+struct MainOptions;
+
+// In this order, each step needing only what the steps before it set up:
+//  1. scene time runs on the animation clock (alchemy);
+//  2. the pad: the host builds each tick's record, the menus add their buttons;
+//  3. the 2D layer: the widened display layout and the key labels of prompts;
+//  4. sound, when a sound system runs: its tick ends every tick, event scripts
+//     and the world's listener reach it;
+//  5. the talk system wraps the event step in the frame hook;
+//  6. the command line's flag edits, applied now and again on entering a game.
+void hooksInstall(const MainOptions& options, audio::SoundSystem* sound);
+
+}  // namespace zimbrel

@@ -1,0 +1,54 @@
+#include "host/hooks_install.h"
+
+#include <gtest/gtest.h>
+
+#include "alchemy/anim_clock.h"
+#include "alchemy/scene_clock.h"
+#include "game/progress/progress_hooks.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+#include "game/ui2d/button_label.h"
+#include "game/ui2d/display_layout.h"
+#include "host/command_line_flags.h"
+#include "host/controls_config.h"
+#include "host/main_options.h"
+#include "host/port_settings.h"
+
+namespace zimbrel {
+namespace {
+
+// A clean session has no hook filled; one install call fills every slot the
+// program needs, sound excepted when no sound system runs.
+TEST(HooksInstall, FillsEverySlotOfACleanSession) {
+    game::gameSessionReset();
+    alchemy::sceneSetClock(nullptr);
+    game::FrameState& frame = game::FrameState::instance();
+    EXPECT_FALSE(frame.padSource);
+    EXPECT_EQ(game::uiButtonLabel(kPadSelect), nullptr);
+
+    MainOptions options;
+    options.flagEdits = {12};
+    hooksInstall(options, nullptr);
+    alchemy::animClockAdvance(5);
+
+    EXPECT_EQ(alchemy::sceneClockNow(), static_cast<int64_t>(alchemy::animClockNow()));
+    ASSERT_TRUE(frame.padSource);
+    setControlsConfig(defaultControlsConfig());
+    EXPECT_STREQ(game::uiButtonLabel(kPadSelect), "M");
+    const game::DisplayLayout ours = game::displayLayout(1920, 1080);
+    const game::DisplayLayout port = portDisplayLayout(1920, 1080);
+    EXPECT_EQ(ours.picture.w, port.picture.w);
+    EXPECT_EQ(ours.viewport.w, port.viewport.w);
+    EXPECT_TRUE(frame.frameHook);  // the talk system's wrapper
+    EXPECT_FALSE(frame.endOfTickHook);
+    EXPECT_TRUE(game::GameFlags::instance().test(12));
+    EXPECT_EQ(game::progressHooks().onGameEntered, &applyCommandLineFlags);
+
+    game::gameSessionReset();
+    EXPECT_FALSE(game::FrameState::instance().padSource);
+    EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
+}
+
+}  // namespace
+}  // namespace zimbrel
