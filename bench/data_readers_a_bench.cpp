@@ -20,19 +20,19 @@ namespace {
 using namespace zimbrel;
 
 std::vector<std::uint8_t> actFile(int actions) {
-    test::ActFileSpec desc;
+    test::ActFileDesc desc;
     desc.actions.clear();
     for (int a = 0; a < actions; ++a) {
-        test::ActActionSpec action;
+        test::ActActionDesc action;
         action.name = "ACT" + std::to_string(a % 10000);
-        test::ActCmndSpec hit;
+        test::ActCmndDesc hit;
         hit.name = "Hit_c";
         hit.operands = test::ActOperandBytes().i(1).f(2).i(3).i(4).i(5).i(6).f(7).S("Bip01 R Hand").f(1).f(2).f(3);
-        test::ActCmndSpec frame;
+        test::ActCmndDesc frame;
         frame.name = "Frame";
         frame.operands = test::ActOperandBytes().i(a);
         frame.children = {hit, hit};
-        test::ActCmndSpec move;
+        test::ActCmndDesc move;
         move.name = "Move";
         move.operands = test::ActOperandBytes().f(1).f(2);
         action.commands = {frame, move, move};
@@ -42,10 +42,10 @@ std::vector<std::uint8_t> actFile(int actions) {
 }
 
 std::vector<std::uint8_t> prmCharFile(int records) {
-    test::PrmCharFileSpec desc;
+    test::PrmCharFileDesc desc;
     desc.records.clear();
     for (int i = 0; i < records; ++i) {
-        test::PrmCharRecordSpec r;
+        test::PrmCharRecordDesc r;
         r.id = (i % 2 ? "E" : "C") + std::to_string(10 + i % 90) + "A";
         r.name = "\x82\xA0\x82\xA2\x82\xA4 name";
         r.description = "A description of a few dozen characters \x83\x94\x83\x41.";
@@ -55,8 +55,8 @@ std::vector<std::uint8_t> prmCharFile(int records) {
 }
 
 std::vector<std::uint8_t> prmItemFile(int records) {
-    test::PrmItemFileSpec desc;
-    desc.records.assign(static_cast<std::size_t>(records), test::PrmItemRecordSpec{});
+    test::PrmItemFileDesc desc;
+    desc.records.assign(static_cast<std::size_t>(records), test::PrmItemRecordDesc{});
     return test::writePrmItem(desc);
 }
 
@@ -87,8 +87,8 @@ BENCHMARK(BM_ReadPrmItem)->Arg(500)->Arg(4000);
 
 // A stream decodes at most 33 commands, so its cost is bounded whatever the file's length.
 void BM_DecodeTlk(benchmark::State& state) {
-    test::TlkStreamSpec desc;
-    desc.commands.assign(static_cast<std::size_t>(state.range(0)), test::TlkCommandSpec{101, {1, 2, 3, 4, 5}});
+    test::TlkStreamDesc desc;
+    desc.commands.assign(static_cast<std::size_t>(state.range(0)), test::TlkCommandDesc{101, {1, 2, 3, 4, 5}});
     const auto bytes = test::writeTlk(desc);
     for (auto _ : state) benchmark::DoNotOptimize(data::decodeTlkCommands(data::DataSpan(bytes)));
     report(state, bytes.size() < 33 * 24 ? bytes.size() : 33 * 24);

@@ -22,7 +22,7 @@ using test::Bytes;
 
 // A grid of n x n cells of two floor triangles each, every cell listing its faces.
 Bytes clsOfCells(int n) {
-    test::ClsSpec desc;
+    test::ClsDesc desc;
     desc.vertices.clear();
     desc.faces.clear();
     desc.cells.clear();
@@ -33,10 +33,10 @@ Bytes clsOfCells(int n) {
     for (int z = 0; z < n; ++z) {
         for (int x = 0; x < n; ++x) {
             const auto first = static_cast<std::uint32_t>(desc.faces.size());
-            test::ClsFaceSpec a;
+            test::ClsFaceDesc a;
             a.corners = {vertex(x, z), vertex(x + 1, z), vertex(x, z + 1)};
             a.neighbour = {-1, static_cast<std::int32_t>(first + 1), -1};
-            test::ClsFaceSpec b = a;
+            test::ClsFaceDesc b = a;
             b.corners = {vertex(x + 1, z), vertex(x + 1, z + 1), vertex(x, z + 1)};
             b.neighbour = {static_cast<std::int32_t>(first), -1, -1};
             desc.faces.push_back(a);
@@ -50,7 +50,7 @@ Bytes clsOfCells(int n) {
 }
 
 Bytes exiOfObjects(int n) {
-    test::ExiSpec desc = test::exiSampleSpec();
+    test::ExiDesc desc = test::exiSampleDesc();
     for (int i = 0; i < n; ++i) {
         desc.vertices.push_back({1, 2, 3, 4});
         desc.keys.push_back({0.5f, i});
@@ -63,14 +63,14 @@ Bytes exiOfObjects(int n) {
 }
 
 // n cue blocks of a voice, some text pages and a timer each, then the end block.
-test::EvtSpec evtOfBlocks(int n, int pagesPerBlock) {
-    test::EvtSpec desc;
+test::EvtDesc evtOfBlocks(int n, int pagesPerBlock) {
+    test::EvtDesc desc;
     desc.texts.clear();
     for (int i = 0; i < 100; ++i) desc.texts.push_back("Text number " + std::to_string(i));
     desc.ops.clear();
     for (int b = 0; b < n; ++b) {
         desc.ops.push_back(test::evtFrame(10 * b));
-        std::vector<test::EvtCueSpec> cues{test::evtVoice(b)};
+        std::vector<test::EvtCueDesc> cues{test::evtVoice(b)};
         for (int p = 0; p < pagesPerBlock; ++p) cues.push_back(test::evtShowText((b + p) % 100, 0));
         cues.push_back({45, {b}});
         desc.ops.push_back(test::evtBlock(cues));
@@ -91,7 +91,7 @@ void readLoop(benchmark::State& state, const Bytes& bytes, Read&& read) {
 }
 
 void BM_ReadFdt(benchmark::State& state) {
-    test::FdtSpec desc;
+    test::FdtDesc desc;
     desc.roomIds.clear();
     for (int i = 0; i < 16; ++i) desc.roomIds.push_back(static_cast<std::uint8_t>(i));
     desc.entities.assign(255, {test::fourCC("E09B"), 3});
@@ -101,7 +101,7 @@ void BM_ReadFdt(benchmark::State& state) {
 BENCHMARK(BM_ReadFdt);
 
 void BM_ReadRdt(benchmark::State& state) {
-    test::RdtSpec desc;
+    test::RdtDesc desc;
     desc.width = 6;
     desc.height = 5;
     desc.doors.assign(255, {0, 0, 3, 0});
@@ -138,15 +138,15 @@ BENCHMARK(BM_ParseEvt)->RangeMultiplier(4)->Range(16, 4096)->Complexity();
 // English with two pages per block, Japanese with five: every group pairs 2n of 5n pages.
 void BM_EvtAlignJapaneseTiming(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    test::EvtSpec englishSpec = evtOfBlocks(n, 2);
-    test::EvtSpec japaneseSpec = evtOfBlocks(n, 5);
+    test::EvtDesc englishDesc = evtOfBlocks(n, 2);
+    test::EvtDesc japaneseDesc = evtOfBlocks(n, 5);
     // One voice segment for all pages: a single large group.
-    for (auto* desc : {&englishSpec, &japaneseSpec})
+    for (auto* desc : {&englishDesc, &japaneseDesc})
         for (auto& op : desc->ops)
             for (auto& c : op.cues)
                 if (c.opcode == 132) c = {999, {}};
-    const Bytes english = test::writeEvt(englishSpec);
-    const Bytes japanese = test::writeEvt(japaneseSpec);
+    const Bytes english = test::writeEvt(englishDesc);
+    const Bytes japanese = test::writeEvt(japaneseDesc);
     for (auto _ : state) {
         std::string reason;
         auto result = data::evtAlignJapaneseTiming(english, japanese, &reason);
@@ -160,7 +160,7 @@ void BM_EvtAlignJapaneseTiming(benchmark::State& state) {
 BENCHMARK(BM_EvtAlignJapaneseTiming)->RangeMultiplier(4)->Range(16, 4096)->Complexity();
 
 void BM_StringTable(benchmark::State& state) {
-    test::BootExeSpec desc;
+    test::BootExeDesc desc;
     for (int id = 0; id < 881; ++id) {
         desc.english[id] = "English text number " + std::to_string(id);
         desc.japanese[id] = "\x82\xa0\x82\xa2 " + std::to_string(id);

@@ -41,7 +41,7 @@ struct BenchImage {
 
     BenchImage() {
         const std::uint64_t files = dataMiB() * (1u << 20) / kFileBytes;
-        zimbrel::fixtures::UsaDiscSpec desc;
+        zimbrel::fixtures::UsaDiscDesc desc;
         desc.archive.packs.clear();
         desc.archive.main.files.clear();
         desc.archive.main.dirs.clear();

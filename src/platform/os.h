@@ -26,6 +26,11 @@ std::filesystem::path localAppDataDir();
 // Bytes free to this user on the volume holding `path`; empty when the query fails.
 std::optional<std::uint64_t> freeDiskSpace(const std::filesystem::path& path);
 
+// Tests can stand in for the volume, so that a space check meets a chosen figure; an
+// empty function restores the platform's own query.
+using FreeDiskSpaceHook = std::function<std::optional<std::uint64_t>(const std::filesystem::path& path)>;
+void setFreeDiskSpaceHook(FreeDiskSpaceHook hook);
+
 // Moves a file or folder over `to`, replacing a file there, also across volumes.
 // On failure `errorText` (when given) holds the system's message.
 bool moveReplace(const std::filesystem::path& from, const std::filesystem::path& to,

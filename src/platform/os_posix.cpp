@@ -53,6 +53,35 @@ void writeLoop(int fd, const char* data, std::size_t size, bool* ok) {
     }
 }
 
+// A function that tests put in place of a service; the thread that uses the service
+// may be another one than the test's.
+template <typename Function>
+class ServiceHook {
+public:
+    void set(Function function) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        function_ = std::move(function);
+    }
+    Function get() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return function_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    Function function_;
+};
+
+ServiceHook<FreeDiskSpaceHook>& freeDiskSpaceHook() {
+    static ServiceHook<FreeDiskSpaceHook> hook;
+    return hook;
+}
+
+ServiceHook<MessageBoxHook>& messageBoxHook() {
+    static ServiceHook<MessageBoxHook> hook;
+    return hook;
+}
+
 }  // namespace
 
 // --- Paths -------------------------------------------------------------------
@@ -75,7 +104,10 @@ std::filesystem::path localAppDataDir() {
     return {};
 }
 
+void setFreeDiskSpaceHook(FreeDiskSpaceHook hook) { freeDiskSpaceHook().set(std::move(hook)); }
+
 std::optional<std::uint64_t> freeDiskSpace(const std::filesystem::path& path) {
+    if (FreeDiskSpaceHook hook = freeDiskSpaceHook().get()) return hook(path);
     // Ask about the nearest folder that exists, so a folder about to be made counts too.
     std::filesystem::path probe = path.empty() ? std::filesystem::path(".") : path;
     struct statvfs info {};
@@ -165,16 +197,6 @@ bool attachConsole(bool /*allowNew*/) {
 
 namespace {
 
-std::mutex& messageBoxMutex() {
-    static std::mutex m;
-    return m;
-}
-
-MessageBoxHook& messageBoxHook() {
-    static MessageBoxHook hook;
-    return hook;
-}
-
 std::string findOnPath(const std::string& program) {
     std::string path = environment("PATH");
     std::size_t start = 0;
@@ -209,12 +231,7 @@ bool runDialog(const std::vector<std::string>& args) {
 }  // namespace
 
 void showMessageBox(std::string_view title, std::string_view message) {
-    MessageBoxHook hook;
-    {
-        std::lock_guard<std::mutex> lock(messageBoxMutex());
-        hook = messageBoxHook();
-    }
-    if (hook) {
+    if (MessageBoxHook hook = messageBoxHook().get()) {
         hook(title, message);
         return;
     }
@@ -227,10 +244,7 @@ void showMessageBox(std::string_view title, std::string_view message) {
     writeStandardError(text.data(), text.size());
 }
 
-void setMessageBoxHook(MessageBoxHook hook) {
-    std::lock_guard<std::mutex> lock(messageBoxMutex());
-    messageBoxHook() = std::move(hook);
-}
+void setMessageBoxHook(MessageBoxHook hook) { messageBoxHook().set(std::move(hook)); }
 
 // --- Crashes -----------------------------------------------------------------
 

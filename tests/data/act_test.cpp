@@ -9,13 +9,13 @@
 namespace zimbrel::data {
 namespace {
 
-using test::ActActionSpec;
-using test::ActCmndSpec;
-using test::ActFileSpec;
+using test::ActActionDesc;
+using test::ActCmndDesc;
+using test::ActFileDesc;
 using test::ActOperandBytes;
 
-ActCmndSpec cmnd(const std::string& name, std::vector<std::uint8_t> operands = {}, std::vector<ActCmndSpec> children = {}) {
-    ActCmndSpec c;
+ActCmndDesc cmnd(const std::string& name, std::vector<std::uint8_t> operands = {}, std::vector<ActCmndDesc> children = {}) {
+    ActCmndDesc c;
     c.name = name;
     c.operands = std::move(operands);
     c.children = std::move(children);
@@ -41,7 +41,7 @@ TEST(Act, CommandTableRows) {
 }
 
 TEST(Act, ActionsCommandsAndOperands) {
-    ActFileSpec desc;
+    ActFileDesc desc;
     desc.actions[0].name = "ATK_01";
     desc.actions[0].commands = {
         cmnd("AnmSet", ActOperandBytes().s4("W01")),
@@ -50,7 +50,7 @@ TEST(Act, ActionsCommandsAndOperands) {
               cmnd("Enemy", ActOperandBytes().s4("E09B").s8("WALK").f(1).f(2).f(3).f(4).S("abc"))}),
         cmnd("End", ActOperandBytes().i(0)),
     };
-    ActActionSpec second;
+    ActActionDesc second;
     second.name = "12345678";  // a name of all 8 bytes
     desc.actions.push_back(second);
     const auto bytes = test::writeAct(desc);
@@ -97,20 +97,20 @@ TEST(Act, ActionsCommandsAndOperands) {
 }
 
 TEST(Act, EmptyActionAndCommandWithoutOperandArea) {
-    ActFileSpec desc;
+    ActFileDesc desc;
     desc.actions[0].commands = {cmnd("Hit_c")};
     ActFile file = readOk(test::writeAct(desc));
     ASSERT_EQ(file.actions[0].commands.size(), 1u);
     EXPECT_EQ(file.actions[0].commands[0].size, 12u);
     EXPECT_TRUE(file.actions[0].commands[0].operands.empty());
 
-    ActFile empty = readOk(test::writeAct(ActFileSpec{}));
+    ActFile empty = readOk(test::writeAct(ActFileDesc{}));
     EXPECT_EQ(empty.actions[0].size, 8u);
     EXPECT_TRUE(empty.actions[0].commands.empty());
 }
 
 TEST(Act, ExtraWordsAndLeftoverBytes) {
-    ActFileSpec desc;
+    ActFileDesc desc;
     desc.actions[0].commands = {cmnd("Move", ActOperandBytes().f(1).f(2).i(77))};
     ActFile file = readOk(test::writeAct(desc));
     const auto& ops = file.actions[0].commands[0].operands;
@@ -124,7 +124,7 @@ TEST(Act, ExtraWordsAndLeftoverBytes) {
 TEST(Act, StringOperandAdvancesToTheNextWord) {
     // "Track": i S, then an extra word shows where the string ended.
     for (const auto& [text, expectExtra] : std::vector<std::pair<std::string, int>>{{"abc", 9}, {"abcd", 9}}) {
-        ActFileSpec desc;
+        ActFileDesc desc;
         desc.actions[0].commands = {cmnd("Track", ActOperandBytes().i(1).S(text).i(9))};
         ActFile file = readOk(test::writeAct(desc));
         const auto& ops = file.actions[0].commands[0].operands;
@@ -136,7 +136,7 @@ TEST(Act, StringOperandAdvancesToTheNextWord) {
 }
 
 TEST(Act, CommandListEndsAtZeroWordAndActnTag) {
-    ActFileSpec desc;
+    ActFileDesc desc;
     desc.actions[0].commands = {cmnd("End", ActOperandBytes().i(1))};
     desc.actions[0].trailing = ActOperandBytes().i(0).s4("junk");  // zero word ends the list early
     ActFile file = readOk(test::writeAct(desc));
@@ -147,8 +147,8 @@ TEST(Act, CommandListEndsAtZeroWordAndActnTag) {
 }
 
 TEST(Act, NestedChildrenAndDepth) {
-    ActCmndSpec inner = cmnd("ChkFlag", ActOperandBytes().i(5).i(1), {cmnd("SetFlag", ActOperandBytes().i(5).i(0))});
-    ActFileSpec desc;
+    ActCmndDesc inner = cmnd("ChkFlag", ActOperandBytes().i(5).i(1), {cmnd("SetFlag", ActOperandBytes().i(5).i(0))});
+    ActFileDesc desc;
     desc.actions[0].commands = {cmnd("Initial", {}, {inner, cmnd("FpsView")})};
     ActFile file = readOk(test::writeAct(desc));
     const ActCmnd& initial = file.actions[0].commands[0];
@@ -160,18 +160,18 @@ TEST(Act, NestedChildrenAndDepth) {
     EXPECT_TRUE(initial.children[1].children.empty());
 }
 
-ActFileSpec nestedSpec(int depth) {
-    ActCmndSpec c = cmnd("End", ActOperandBytes().i(0));
+ActFileDesc nestedDesc(int depth) {
+    ActCmndDesc c = cmnd("End", ActOperandBytes().i(0));
     for (int i = 0; i < depth; ++i) c = cmnd("Initial", {}, {c});
-    ActFileSpec desc;
+    ActFileDesc desc;
     desc.actions[0].commands = {c};
     return desc;
 }
 
 TEST(Act, NestingLimit) {
-    EXPECT_TRUE(readAct(test::writeAct(nestedSpec(kActMaxNesting))).has_value());
+    EXPECT_TRUE(readAct(test::writeAct(nestedDesc(kActMaxNesting))).has_value());
     std::string error;
-    EXPECT_FALSE(readAct(test::writeAct(nestedSpec(kActMaxNesting + 1)), &error).has_value());
+    EXPECT_FALSE(readAct(test::writeAct(nestedDesc(kActMaxNesting + 1)), &error).has_value());
     EXPECT_EQ(error.rfind("commands nested too deeply at 0x", 0), 0u) << error;
 }
 
@@ -182,36 +182,36 @@ struct ActBadCase {
     friend void PrintTo(const ActBadCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::vector<std::uint8_t> withAction(std::function<void(ActFileSpec&)> change) {
-    ActFileSpec desc;
+std::vector<std::uint8_t> withAction(std::function<void(ActFileDesc&)> change) {
+    ActFileDesc desc;
     desc.actions[0].commands = {cmnd("End", ActOperandBytes().i(0))};
     change(desc);
     return test::writeAct(desc);
 }
 
-std::vector<std::uint8_t> withCmnd(ActCmndSpec c) {
-    return withAction([&](ActFileSpec& s) { s.actions[0].commands = {c}; });
+std::vector<std::uint8_t> withCmnd(ActCmndDesc c) {
+    return withAction([&](ActFileDesc& s) { s.actions[0].commands = {c}; });
 }
 
 const ActBadCase kActBadCases[] = {
-    {"size_not_multiple", [] { auto b = withAction([](ActFileSpec&) {}); b.pop_back(); return b; },
+    {"size_not_multiple", [] { auto b = withAction([](ActFileDesc&) {}); b.pop_back(); return b; },
      "ACT size not a multiple of 2048"},
     {"empty_file", [] { return std::vector<std::uint8_t>{}; }, "bad ACTN list terminator"},
-    {"first_word_zero", [] { return withAction([](ActFileSpec& s) { s.actions.clear(); }); }, "bad ACTN list terminator"},
-    {"first_word_other_tag", [] { return withAction([](ActFileSpec& s) { s.actions[0].tag = 0x41424344; }); },
+    {"first_word_zero", [] { return withAction([](ActFileDesc& s) { s.actions.clear(); }); }, "bad ACTN list terminator"},
+    {"first_word_other_tag", [] { return withAction([](ActFileDesc& s) { s.actions[0].tag = 0x41424344; }); },
      "bad ACTN list terminator"},
-    {"terminator_not_zero", [] { return withAction([](ActFileSpec& s) { s.terminator = 7; }); },
+    {"terminator_not_zero", [] { return withAction([](ActFileDesc& s) { s.terminator = 7; }); },
      "bad ACTN list terminator"},
-    {"actn_size_below_8", [] { return withAction([](ActFileSpec& s) { s.actions[0].size = 4; }); },
+    {"actn_size_below_8", [] { return withAction([](ActFileDesc& s) { s.actions[0].size = 4; }); },
      "bad ACTN size at 0x0"},
-    {"actn_size_unaligned", [] { return withAction([](ActFileSpec& s) { s.actions[0].size = 30; }); },
+    {"actn_size_unaligned", [] { return withAction([](ActFileDesc& s) { s.actions[0].size = 30; }); },
      "bad ACTN size at 0x0"},
-    {"actn_size_past_end", [] { return withAction([](ActFileSpec& s) { s.actions[0].size = 2044; }); },
+    {"actn_size_past_end", [] { return withAction([](ActFileDesc& s) { s.actions[0].size = 2044; }); },
      "bad ACTN size at 0x0"},
-    {"actn_size_huge", [] { return withAction([](ActFileSpec& s) { s.actions[0].size = 0xFFFFFFF8u; }); },
+    {"actn_size_huge", [] { return withAction([](ActFileDesc& s) { s.actions[0].size = 0xFFFFFFF8u; }); },
      "bad ACTN size at 0x0"},
     {"second_action_bad_size",
-     [] { return withAction([](ActFileSpec& s) { s.actions.push_back(ActActionSpec{}); s.actions[1].size = 2; }); },
+     [] { return withAction([](ActFileDesc& s) { s.actions.push_back(ActActionDesc{}); s.actions[1].size = 2; }); },
      "bad ACTN size at 0x28"},
     {"bad_chunk_tag", [] { auto c = cmnd("End", ActOperandBytes().i(0)); c.tag = 0x58585858; return withCmnd(c); },
      "bad chunk tag at 0x10"},
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ActBadInput, testing::ValuesIn(kActBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Act, EveryTruncationFailsCleanly) {
-    ActFileSpec desc;
+    ActFileDesc desc;
     desc.actions[0].commands = {cmnd("Frame", ActOperandBytes().i(10), {cmnd("Hit_b", ActOperandBytes().i(1).f(2).i(3).i(4).i(5).i(6).f(7).S("a").S("bb"))})};
     desc.padTo2048 = false;
     const auto whole = test::writeAct(desc);

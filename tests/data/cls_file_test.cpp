@@ -10,11 +10,11 @@ namespace zimbrel::data {
 namespace {
 
 using test::Bytes;
-using test::ClsSpec;
+using test::ClsDesc;
 
 // Two faces sharing an edge, listed in the first of two cells.
-ClsSpec twoFaces() {
-    ClsSpec desc;
+ClsDesc twoFaces() {
+    ClsDesc desc;
     desc.vertices.push_back({200, 0, 200});
     desc.faces.push_back({'W', "WALL", 1, {1, 3, 2}, {0, 1, 0}, {1, 0, 1}, {0, -1, -1}});
     desc.faces[0].neighbour = {-1, 1, -1};
@@ -23,7 +23,7 @@ ClsSpec twoFaces() {
 }
 
 TEST(ReadCls, ReadsEveryFieldAndTurnsOffsetsIntoIndices) {
-    const ClsSpec desc = twoFaces();
+    const ClsDesc desc = twoFaces();
     const Bytes bytes = test::writeCls(desc);
     std::string error = "untouched";
     auto cls = readCls(bytes, &error);
@@ -66,7 +66,7 @@ TEST(ReadCls, ReadsEveryFieldAndTurnsOffsetsIntoIndices) {
 }
 
 TEST(ReadCls, FacesStartOnASixteenByteBoundary) {
-    ClsSpec desc;  // 3 vertices, 2 vectors: 136 + 24 = 160 needs no padding
+    ClsDesc desc;  // 3 vertices, 2 vectors: 136 + 24 = 160 needs no padding
     EXPECT_EQ(test::clsLayout(desc).vecOff, 136u);
     EXPECT_EQ(test::clsLayout(desc).faceOff, 160u);
     EXPECT_TRUE(readCls(test::writeCls(desc)));
@@ -82,7 +82,7 @@ TEST(ReadCls, FacesStartOnASixteenByteBoundary) {
 }
 
 TEST(ReadCls, EmptyGridHasNoCellTable) {
-    ClsSpec desc;
+    ClsDesc desc;
     desc.nx = 0;
     desc.cells.clear();
     const Bytes bytes = test::writeCls(desc);
@@ -93,7 +93,7 @@ TEST(ReadCls, EmptyGridHasNoCellTable) {
 }
 
 TEST(ReadCls, EmptyCellsReadAsZeroAndBytesAfterTheListsAreIgnored) {
-    ClsSpec desc;
+    ClsDesc desc;
     desc.cells = {{}, {0}};
     Bytes bytes = test::writeCls(desc);
     const std::uint64_t end = bytes.size();
@@ -109,7 +109,7 @@ TEST(ReadCls, EmptyCellsReadAsZeroAndBytesAfterTheListsAreIgnored) {
 
 struct ClsBadCase {
     const char* name;
-    std::function<void(ClsSpec&)> desc;
+    std::function<void(ClsDesc&)> desc;
     std::function<void(Bytes&, const test::ClsLayout&)> bytes;
     const char* message;
 };
@@ -131,7 +131,7 @@ TEST(ReadCls, RejectsBadFilesWithTheFirstFailedCheck) {
         {"vecOff", nullptr, word(16, 160), "CLS vecOff"},
         {"vertex count", nullptr, word(12, 5), "CLS vecOff"},
         {"faceOff", nullptr, word(24, 148 + 24), "CLS faceOff"},
-        {"faceOff past the end", [](ClsSpec& s) { s.faces.clear(); s.cells = {{}, {}}; },
+        {"faceOff past the end", [](ClsDesc& s) { s.faces.clear(); s.cells = {{}, {}}; },
          [](Bytes& b, const L&) { b.resize(170); }, "CLS truncated before faces"},
         {"cellOff", nullptr, word(56, 4), "CLS cellOff"},
         {"cell count", nullptr, word(60, 3), "CLS grid dims != cellCount"},
@@ -141,16 +141,16 @@ TEST(ReadCls, RejectsBadFilesWithTheFirstFailedCheck) {
              test::putU32(b, 84, 0x100000);  // 2^68 cells: equals 0 in 64 bits
              test::putU32(b, 60, 0);
          }, "CLS grid dims != cellCount"},
-        {"ny", [](ClsSpec& s) { s.nx = 1; s.ny = 2; }, nullptr, "CLS ny/originY"},
-        {"originY", [](ClsSpec& s) { s.originY = 1; }, nullptr, "CLS ny/originY"},
-        {"cell table cut", [](ClsSpec& s) { s.cells = {{}, {}}; }, [](Bytes& b, const L&) { b.pop_back(); },
+        {"ny", [](ClsDesc& s) { s.nx = 1; s.ny = 2; }, nullptr, "CLS ny/originY"},
+        {"originY", [](ClsDesc& s) { s.originY = 1; }, nullptr, "CLS ny/originY"},
+        {"cell table cut", [](ClsDesc& s) { s.cells = {{}, {}}; }, [](Bytes& b, const L&) { b.pop_back(); },
          "CLS truncated before cell table end"},
         {"face type", nullptr, [](Bytes& b, const L& l) { b[l.faceAt(1)] = 'X'; }, "CLS face type"},
         {"face attr", nullptr, [](Bytes& b, const L& l) { b[l.faceAt(1) + 3] = 0x80; }, "CLS face attr"},
         {"runtime word 8", nullptr, faceWord(8, [](const L&) { return 1u; }), "CLS face runtime fields"},
         {"runtime word 64", nullptr, faceWord(64, [](const L&) { return 1u; }), "CLS face runtime fields"},
         {"normal off grid", nullptr, faceWord(12, [](const L& l) { return l.vecOff + 4; }), "CLS face normal ptr"},
-        {"normal in the padding", [](ClsSpec& s) { s.vectors.push_back({}); },
+        {"normal in the padding", [](ClsDesc& s) { s.vectors.push_back({}); },
          faceWord(12, [](const L& l) { return l.vectorsEnd; }), "CLS face normal ptr"},
         {"corner", nullptr, faceWord(20, [](const L& l) { return l.vecOff; }), "CLS face vertex ptr"},
         {"corner before vertices", nullptr, faceWord(16, [](const L&) { return 88u; }), "CLS face vertex ptr"},
@@ -180,7 +180,7 @@ TEST(ReadCls, RejectsBadFilesWithTheFirstFailedCheck) {
          "CLS cell face ptr"},
     };
     for (const ClsBadCase& c : cases) {
-        ClsSpec desc = twoFaces();
+        ClsDesc desc = twoFaces();
         if (c.desc) c.desc(desc);
         Bytes bytes = test::writeCls(desc);
         if (c.bytes) c.bytes(bytes, test::clsLayout(desc));

@@ -50,14 +50,14 @@ TEST(CorruptInput, FloorTables) {
 }
 
 TEST(CorruptInput, RoomFiles) {
-    test::RdtSpec desc;
+    test::RdtDesc desc;
     desc.emitters = {{}};
     desc.doors = {{0, 0, 3, 0}, {1, 7, 7, 0}};
     corrupt(test::writeRdt(desc), 3000, [](DataSpan s, std::string& m) { return readRdt(s, &m).has_value(); });
 }
 
 TEST(CorruptInput, CollisionFiles) {
-    test::ClsSpec desc;
+    test::ClsDesc desc;
     desc.faces.push_back(desc.faces[0]);
     desc.faces[0].neighbour = {1, -1, -1};
     desc.cells = {{0, 1}, {1}};
@@ -65,12 +65,12 @@ TEST(CorruptInput, CollisionFiles) {
 }
 
 TEST(CorruptInput, EffectFiles) {
-    corrupt(test::writeExi(test::exiSampleSpec()), 3000,
+    corrupt(test::writeExi(test::exiSampleDesc()), 3000,
             [](DataSpan s, std::string& m) { return readExi(s, &m).has_value(); });
 }
 
 TEST(CorruptInput, EventScripts) {
-    test::EvtSpec desc;
+    test::EvtDesc desc;
     desc.ops = {test::evtFrame(0), test::evtBlock({test::evtVoice(1), test::evtShowText(0, 0), test::evtTextWindow(0, 2)}),
                 test::evtFrame(9), test::evtBlock({test::evtShowText(1, 0), test::evtSetFlag(3), test::evtEndEvent()}),
                 test::evtEnd()};
@@ -85,7 +85,7 @@ TEST(CorruptInput, EventScripts) {
 }
 
 TEST(CorruptInput, BootExecutables) {
-    test::BootExeSpec desc;
+    test::BootExeDesc desc;
     desc.english = {{0, "A"}, {880, "B"}};
     desc.japanese = {{1, "C"}};
     corrupt(test::writeBootExe(desc), 300, [](DataSpan s, std::string& m) {

@@ -8,8 +8,8 @@ namespace zimbrel::data {
 namespace {
 
 using test::Bytes;
-using test::EvtCueSpec;
-using test::EvtSpec;
+using test::EvtCueDesc;
+using test::EvtDesc;
 
 struct Parsed {
     bool ok = false;
@@ -49,7 +49,7 @@ TEST(EvtOperandCount, CoversTheTopLevelOperations) {
 }
 
 TEST(ParseEvt, ReadsBlocksWithTheFrameOfTheLastMarker) {
-    EvtSpec desc;
+    EvtDesc desc;
     desc.ops = {
         test::evtBlock({test::evtSetFlag(3)}),  // before any marker: frame 0
         test::evtFrame(30),
@@ -78,7 +78,7 @@ TEST(ParseEvt, ReadsBlocksWithTheFrameOfTheLastMarker) {
 }
 
 TEST(ParseEvt, SmallestScriptWithOnlyTheEndReadsNoBlocks) {
-    EvtSpec desc;
+    EvtDesc desc;
     desc.ops = {test::evtEnd()};
     const Bytes bytes = test::writeEvt(desc);
     ASSERT_EQ(bytes.size(), 4096u);
@@ -88,9 +88,9 @@ TEST(ParseEvt, SmallestScriptWithOnlyTheEndReadsNoBlocks) {
 }
 
 TEST(ParseEvt, ABlockEndsAtItsSixtyFourthWord) {
-    std::vector<EvtCueSpec> cues(9, test::evtShowText(0, 0));  // 63 words
+    std::vector<EvtCueDesc> cues(9, test::evtShowText(0, 0));  // 63 words
     cues.push_back({999, {}});
-    EvtSpec desc;
+    EvtDesc desc;
     desc.ops = {test::evtBlock(cues), test::evtEnd()};
     Parsed p = parse(test::writeEvt(desc));
     ASSERT_TRUE(p.ok) << p.reason;
@@ -104,7 +104,7 @@ TEST(ParseEvt, ABlockEndsAtItsSixtyFourthWord) {
 }
 
 TEST(ParseEvt, EndCueEndsTheBlockAndTheRestIsNotRead) {
-    EvtSpec desc;
+    EvtDesc desc;
     desc.ops = {test::evtBlock({test::evtEndEvent(), {5000, {}}, {-1, {}}}), test::evtEnd()};
     const Parsed p = parse(test::writeEvt(desc));
     ASSERT_TRUE(p.ok) << p.reason;
@@ -113,7 +113,7 @@ TEST(ParseEvt, EndCueEndsTheBlockAndTheRestIsNotRead) {
 
 TEST(ParseEvt, ABlockMayEndOnTheLastWordOfTheStream) {
     // 510 stream words: a block opened at word 445 ends exactly at word 509.
-    EvtSpec desc;
+    EvtDesc desc;
     desc.ops = {{5, {}, {}}};
     for (int i = 0; i < 444; ++i) desc.ops.push_back({5, {}, {}});
     desc.ops.push_back(test::evtBlock({test::evtSetFlag(1)}));
@@ -134,19 +134,19 @@ TEST(ParseEvt, ABlockMayEndOnTheLastWordOfTheStream) {
 TEST(ParseEvt, RejectsBadScripts) {
     struct Case {
         const char* name;
-        EvtSpec desc;
+        EvtDesc desc;
         const char* reason;
     };
-    auto withOps = [](std::vector<test::EvtOpSpec> ops, std::optional<std::size_t> size = std::nullopt) {
-        EvtSpec desc;
+    auto withOps = [](std::vector<test::EvtOpDesc> ops, std::optional<std::size_t> size = std::nullopt) {
+        EvtDesc desc;
         desc.ops = std::move(ops);
         desc.size = size;
         return desc;
     };
-    std::vector<test::EvtOpSpec> frameLast(508, {5, {}, {}});
+    std::vector<test::EvtOpDesc> frameLast(508, {5, {}, {}});
     frameLast.push_back({1, {}, {}});  // the frame marker is the last of 510 words
     frameLast.insert(frameLast.begin(), {5, {}, {}});
-    std::vector<test::EvtOpSpec> operandsPast(509, {5, {}, {}});
+    std::vector<test::EvtOpDesc> operandsPast(509, {5, {}, {}});
     operandsPast.push_back({16, {}, {}});  // four operands wanted after the last word
     const Case cases[] = {
         {"size 2048", withOps({test::evtEnd()}, 2048), "bad EVT size"},

@@ -11,9 +11,9 @@ namespace zimbrel::data {
 namespace {
 
 using test::Bytes;
-using test::EvtCueSpec;
-using test::EvtOpSpec;
-using test::EvtSpec;
+using test::EvtCueDesc;
+using test::EvtOpDesc;
+using test::EvtDesc;
 using test::evtBlock;
 using test::evtEnd;
 using test::evtEndEvent;
@@ -23,7 +23,7 @@ using test::evtShowText;
 using test::evtTextWindow;
 using test::evtVoice;
 
-EvtCue cue(const EvtCueSpec& desc) { return {desc.opcode, desc.operands}; }
+EvtCue cue(const EvtCueDesc& desc) { return {desc.opcode, desc.operands}; }
 
 std::vector<EvtCueBlock> blocksOf(const Bytes& bytes) {
     std::vector<EvtCueBlock> blocks;
@@ -32,8 +32,8 @@ std::vector<EvtCueBlock> blocksOf(const Bytes& bytes) {
     return blocks;
 }
 
-EvtSpec script(std::vector<std::string> texts, std::vector<EvtOpSpec> ops, std::int32_t room = -1) {
-    EvtSpec desc;
+EvtDesc script(std::vector<std::string> texts, std::vector<EvtOpDesc> ops, std::int32_t room = -1) {
+    EvtDesc desc;
     desc.texts = std::move(texts);
     desc.ops = std::move(ops);
     desc.ops.push_back(evtEnd());
@@ -60,7 +60,7 @@ std::vector<EvtPage> pages(std::vector<std::int64_t> lengths) {
 }
 
 TEST(EvtTextLength, CountsCharactersOfOneText) {
-    EvtSpec desc;
+    EvtDesc desc;
     desc.texts = {"Hello", "", std::string("\x82\xa0\x82\xa2" "A", 5)};
     const Bytes bytes = test::writeEvt(desc);
     EXPECT_EQ(evtTextLength(bytes, 0), 5);
@@ -72,7 +72,7 @@ TEST(EvtTextLength, CountsCharactersOfOneText) {
 }
 
 TEST(EvtTextLength, TextRunningToTheEndOfTheAreaStopsThere) {
-    EvtSpec desc;
+    EvtDesc desc;
     desc.texts = {std::string(3000, 'x')};
     const Bytes bytes = test::writeEvt(desc);
     EXPECT_EQ(evtTextLength(bytes, 0), 2048);
@@ -170,15 +170,15 @@ TEST(EvtAlignJapaneseTiming, KeepsEnglishTextOnTheJapaneseTimeline) {
         evtFrame(30), evtBlock({evtShowText(1, 0), evtTextWindow(0, 5)}),
         evtFrame(60), evtBlock({evtSetFlag(10), evtEndEvent()}),
     }, 4));
-    EvtSpec japaneseSpec = script({"AAAA", "BBBB", "CCCC"}, {
+    EvtDesc japaneseDesc = script({"AAAA", "BBBB", "CCCC"}, {
         evtFrame(0), evtBlock({evtVoice(7), evtShowText(0, 0), evtTextWindow(0, 9)}),
         evtFrame(45), {5, {}, {}}, {6, {2}, {}}, evtBlock({evtShowText(1, 0)}),
         evtFrame(80), evtBlock({evtShowText(2, 0), {29, {1, 2, 3, 4}}}),
         evtFrame(100), evtBlock({evtSetFlag(10), evtEndEvent()}),
     }, 9);
-    japaneseSpec.entryWord = 33;
-    japaneseSpec.size = 6144;
-    const Bytes japanese = test::writeEvt(japaneseSpec);
+    japaneseDesc.entryWord = 33;
+    japaneseDesc.size = 6144;
+    const Bytes japanese = test::writeEvt(japaneseDesc);
 
     Bytes out;
     ASSERT_EQ(align(english, japanese, &out), "<aligned>");
@@ -227,15 +227,15 @@ TEST(EvtAlignJapaneseTiming, OwedStateCuesRunFirstInTheJapaneseEndBlock) {
 }
 
 TEST(EvtAlignJapaneseTiming, GivesTheFirstReasonThatApplies) {
-    const std::vector<EvtOpSpec> plain = {evtFrame(0), evtBlock({evtVoice(1), evtShowText(0, 0)}),
+    const std::vector<EvtOpDesc> plain = {evtFrame(0), evtBlock({evtVoice(1), evtShowText(0, 0)}),
                                           evtFrame(30), evtBlock({evtEndEvent()})};
     struct Case {
         const char* name;
-        EvtSpec english;
-        EvtSpec japanese;
+        EvtDesc english;
+        EvtDesc japanese;
         const char* reason;
     };
-    EvtSpec badSize = script({"x"}, plain);
+    EvtDesc badSize = script({"x"}, plain);
     badSize.size = 4100;
     const Case cases[] = {
         {"English unreadable", badSize, script({"x"}, plain), "bad EVT size"},
@@ -270,7 +270,7 @@ TEST(EvtAlignJapaneseTiming, GivesTheFirstReasonThatApplies) {
          script({"x"}, {evtBlock({evtShowText(0, 0), evtTextWindow(0, 1)})}),
          [&] {
              // 64 words; the English page's window cue adds two more
-             std::vector<EvtCueSpec> cues(28, EvtCueSpec{36, {1}});
+             std::vector<EvtCueDesc> cues(28, EvtCueDesc{36, {1}});
              cues.insert(cues.begin(), evtShowText(0, 0));
              cues.push_back({999, {}});
              return script({"x"}, {evtFrame(12), evtBlock(cues)});

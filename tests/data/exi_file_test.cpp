@@ -10,10 +10,10 @@ namespace zimbrel::data {
 namespace {
 
 using test::Bytes;
-using test::ExiSpec;
+using test::ExiDesc;
 
 TEST(ReadExi, ReadsTheSampleFile) {
-    const ExiSpec desc = test::exiSampleSpec();
+    const ExiDesc desc = test::exiSampleDesc();
     const Bytes bytes = test::writeExi(desc);
     std::string error;
     auto exi = readExi(bytes, &error);
@@ -76,7 +76,7 @@ TEST(ReadExi, ReadsTheSampleFile) {
 }
 
 TEST(ReadExi, SmallestFileHasOneEmptyChunk) {
-    ExiSpec desc;
+    ExiDesc desc;
     desc.extraChunks = {{"RSQS", {}, std::nullopt}};
     const Bytes bytes = test::writeExi(desc);
     ASSERT_EQ(bytes.size(), 24u);
@@ -88,7 +88,7 @@ TEST(ReadExi, SmallestFileHasOneEmptyChunk) {
 }
 
 TEST(ReadExi, TracksWithNoOrOneKeyStepOrStayConstant) {
-    ExiSpec desc = test::exiSampleSpec();
+    ExiDesc desc = test::exiSampleDesc();
     desc.objects[0].tracks[1] = {3, 0, 0};
     desc.objects[0].tracks[2] = {2, 1, 2};
     desc.objects[0].tracks[13] = {2, 1, 1};  // becomes type 1 with one key: still a unit UV track
@@ -107,7 +107,7 @@ TEST(ReadExi, TracksWithNoOrOneKeyStepOrStayConstant) {
 }
 
 TEST(ReadExi, ObjectFirstIndexSumsTheVertexCountsBefore) {
-    ExiSpec desc = test::exiSampleSpec();
+    ExiDesc desc = test::exiSampleDesc();
     desc.objects.push_back(desc.objects[0]);
     desc.objects[1].vertexCount = 3;
     desc.objects.push_back(desc.objects[0]);
@@ -122,7 +122,7 @@ TEST(ReadExi, ObjectFirstIndexSumsTheVertexCountsBefore) {
 }
 
 TEST(ReadExi, LeftoverPayloadBytesAreIgnored) {
-    ExiSpec desc = test::exiSampleSpec();
+    ExiDesc desc = test::exiSampleDesc();
     Bytes payload = test::exiObjectRecord(desc.objects[0]);
     payload.resize(200, 0xAB);
     desc.extraChunks = {{"OBJS", payload, std::nullopt}};
@@ -132,7 +132,7 @@ TEST(ReadExi, LeftoverPayloadBytesAreIgnored) {
 }
 
 TEST(ReadExi, AChunkMayEndPastTheFormInsideTheData) {
-    ExiSpec desc = test::exiSampleSpec();
+    ExiDesc desc = test::exiSampleDesc();
     Bytes bytes = test::writeExi(desc);
     const std::uint32_t lastChunkAt = static_cast<std::uint32_t>(bytes.size()) - (8 + 2 * 40);
     test::putU32(bytes, 4, lastChunkAt + 8);  // the form ends inside the last chunk's payload
@@ -143,7 +143,7 @@ TEST(ReadExi, AChunkMayEndPastTheFormInsideTheData) {
 }
 
 TEST(ReadExi, NegativeLoopRowCountLeavesTheIndexUnchecked) {
-    ExiSpec desc = test::exiSampleSpec();
+    ExiDesc desc = test::exiSampleDesc();
     desc.effects[1] = {30, 1, 1, -5, 0xFFFFFFFF};
     auto exi = readExi(test::writeExi(desc));
     ASSERT_TRUE(exi);
@@ -152,79 +152,79 @@ TEST(ReadExi, NegativeLoopRowCountLeavesTheIndexUnchecked) {
 
 struct ExiBadCase {
     const char* name;
-    std::function<void(ExiSpec&)> desc;
+    std::function<void(ExiDesc&)> desc;
     std::function<void(Bytes&)> bytes;
     const char* message;
 };
 
 TEST(ReadExi, RejectsBadFilesWithTheFirstFailedCheck) {
-    auto noChunks = [](ExiSpec& s) { s = ExiSpec{}; };
+    auto noChunks = [](ExiDesc& s) { s = ExiDesc{}; };
     const ExiBadCase cases[] = {
         {"too short", nullptr, [](Bytes& b) { b.resize(15); }, "not a FORM/EXIF file"},
         {"form tag", nullptr, [](Bytes& b) { b[0] = 'f'; }, "not a FORM/EXIF file"},
         {"form type", nullptr, [](Bytes& b) { b[11] = 'G'; }, "not a FORM/EXIF file"},
-        {"version", [](ExiSpec& s) { s.version = 2; }, nullptr, "bad EXIF header"},
+        {"version", [](ExiDesc& s) { s.version = 2; }, nullptr, "bad EXIF header"},
         {"form size", nullptr, [](Bytes& b) { test::putU32(b, 4, static_cast<std::uint32_t>(b.size() + 1)); },
          "bad EXIF header"},
         {"no chunks", noChunks, nullptr, "EXI has no chunks"},
         {"form of 16", nullptr, [](Bytes& b) { test::putU32(b, 4, 16); }, "EXI has no chunks"},
         {"form of 23", nullptr, [](Bytes& b) { test::putU32(b, 4, 23); }, "EXI has no chunks"},
-        {"chunk size below 8", [](ExiSpec& s) { s.extraChunks = {{"KFMS", {}, 7u}}; }, nullptr,
+        {"chunk size below 8", [](ExiDesc& s) { s.extraChunks = {{"KFMS", {}, 7u}}; }, nullptr,
          "bad chunk size for KFMS"},
-        {"chunk past the data", [](ExiSpec& s) { s.extraChunks = {{"KFMS", {}, 9u}}; }, nullptr,
+        {"chunk past the data", [](ExiDesc& s) { s.extraChunks = {{"KFMS", {}, 9u}}; }, nullptr,
          "bad chunk size for KFMS"},
-        {"chunk size huge", [](ExiSpec& s) { s.extraChunks = {{"VTXS", Bytes(16), 0xFFFFFFF0u}}; }, nullptr,
+        {"chunk size huge", [](ExiDesc& s) { s.extraChunks = {{"VTXS", Bytes(16), 0xFFFFFFF0u}}; }, nullptr,
          "bad chunk size for VTXS"},
-        {"unknown chunk", [](ExiSpec& s) { s.extraChunks = {{"TEXS", Bytes(4), std::nullopt}}; }, nullptr,
+        {"unknown chunk", [](ExiDesc& s) { s.extraChunks = {{"TEXS", Bytes(4), std::nullopt}}; }, nullptr,
          "unknown EXI chunk TEXS"},
-        {"zero byte in a name", [](ExiSpec& s) { s.extraChunks = {{std::string("KF\0S", 4), {}, std::nullopt}}; },
+        {"zero byte in a name", [](ExiDesc& s) { s.extraChunks = {{std::string("KF\0S", 4), {}, std::nullopt}}; },
          nullptr, "unknown EXI chunk KF"},
-        {"object vertex ref", [](ExiSpec& s) { s.objects[0].vertexRefs[2] = 8; }, nullptr,
+        {"object vertex ref", [](ExiDesc& s) { s.objects[0].vertexRefs[2] = 8; }, nullptr,
          "OBJS vertex ref out of range"},
-        {"object vertex range", [](ExiSpec& s) { s.objects[0].vertexRefs[3] = 5; }, nullptr,
+        {"object vertex range", [](ExiDesc& s) { s.objects[0].vertexRefs[3] = 5; }, nullptr,
          "OBJS vertex ref out of range"},
-        {"object vertex range of a later object", [](ExiSpec& s) {
+        {"object vertex range of a later object", [](ExiDesc& s) {
              s.objects.push_back(s.objects[0]);
              s.objects[1].vertexCount = 9;
              s.objects[1].vertexRefs = {0, 0, 0, 0};
          }, nullptr, "OBJS vertex ref out of range"},
-        {"object key ref", [](ExiSpec& s) { s.objects[0].tracks[7] = {0, 0, 3}; }, nullptr,
+        {"object key ref", [](ExiDesc& s) { s.objects[0].tracks[7] = {0, 0, 3}; }, nullptr,
          "OBJS keyframe ref out of range"},
-        {"object key range", [](ExiSpec& s) { s.objects[0].tracks[16] = {2, 3, 1}; }, nullptr,
+        {"object key range", [](ExiDesc& s) { s.objects[0].tracks[16] = {2, 3, 1}; }, nullptr,
          "OBJS keyframe ref out of range"},
-        {"object without keys", [](ExiSpec& s) { s.keys.clear(); }, nullptr, "OBJS keyframe ref out of range"},
-        {"emitter without keys or objects", [](ExiSpec& s) {
+        {"object without keys", [](ExiDesc& s) { s.keys.clear(); }, nullptr, "OBJS keyframe ref out of range"},
+        {"emitter without keys or objects", [](ExiDesc& s) {
              s.keys.clear();
              s.objects[0].tracks = {};
              s.objects.clear();
              s.sequences.clear();
              s.effects.clear();
          }, nullptr, "EMTS object ref out of range"},
-        {"emitter object ref", [](ExiSpec& s) { s.emitters[0].objectRef = 1; }, nullptr,
+        {"emitter object ref", [](ExiDesc& s) { s.emitters[0].objectRef = 1; }, nullptr,
          "EMTS object ref out of range"},
-        {"emitter key ref", [](ExiSpec& s) { s.emitters[0].tracks[16] = {0, 0, 3}; }, nullptr,
+        {"emitter key ref", [](ExiDesc& s) { s.emitters[0].tracks[16] = {0, 0, 3}; }, nullptr,
          "EMTS keyframe ref out of range"},
-        {"emitter key range", [](ExiSpec& s) { s.emitters[0].tracks[15] = {3, 3, 1}; }, nullptr,
+        {"emitter key range", [](ExiDesc& s) { s.emitters[0].tracks[15] = {3, 3, 1}; }, nullptr,
          "EMTS keyframe ref out of range"},
-        {"sequence object ref", [](ExiSpec& s) { s.sequences[0].target = 1; }, nullptr, "SEQS ref out of range"},
-        {"sequence emitter ref", [](ExiSpec& s) { s.sequences[1].target = 0x8001; }, nullptr,
+        {"sequence object ref", [](ExiDesc& s) { s.sequences[0].target = 1; }, nullptr, "SEQS ref out of range"},
+        {"sequence emitter ref", [](ExiDesc& s) { s.sequences[1].target = 0x8001; }, nullptr,
          "SEQS ref out of range"},
-        {"sequence index uses 12 bits", [](ExiSpec& s) { s.sequences[0].target = 0x7000; }, nullptr, nullptr},
-        {"effect sequence ref", [](ExiSpec& s) { s.effects[1].firstSequence = 2; }, nullptr,
+        {"sequence index uses 12 bits", [](ExiDesc& s) { s.sequences[0].target = 0x7000; }, nullptr, nullptr},
+        {"effect sequence ref", [](ExiDesc& s) { s.effects[1].firstSequence = 2; }, nullptr,
          "EFCS sequence ref out of range"},
-        {"effect sequence range", [](ExiSpec& s) { s.effects[1].sequenceCount = 2; }, nullptr,
+        {"effect sequence range", [](ExiDesc& s) { s.effects[1].sequenceCount = 2; }, nullptr,
          "EFCS sequence ref out of range"},
-        {"effect loop row ref", [](ExiSpec& s) { s.effects[0].firstLoopRow = 1; }, nullptr,
+        {"effect loop row ref", [](ExiDesc& s) { s.effects[0].firstLoopRow = 1; }, nullptr,
          "EFCS rsq ref out of range"},
-        {"effect loop row range", [](ExiSpec& s) { s.effects[0].loopRowCount = 2; }, nullptr,
+        {"effect loop row range", [](ExiDesc& s) { s.effects[0].loopRowCount = 2; }, nullptr,
          "EFCS rsq ref out of range"},
-        {"effect loop row range overflow", [](ExiSpec& s) {
+        {"effect loop row range overflow", [](ExiDesc& s) {
              s.loopRows.resize(3);
              s.effects[0] = {60, 1, 0, 0x7FFFFFFF, 2};
          }, nullptr, "EFCS rsq ref out of range"},
     };
     for (const ExiBadCase& c : cases) {
-        ExiSpec desc = test::exiSampleSpec();
+        ExiDesc desc = test::exiSampleDesc();
         if (c.desc) c.desc(desc);
         Bytes bytes = test::writeExi(desc);
         if (c.bytes) c.bytes(bytes);
@@ -240,7 +240,7 @@ TEST(ReadExi, RejectsBadFilesWithTheFirstFailedCheck) {
 }
 
 TEST(ReadExi, EveryTruncationFailsCleanly) {
-    const Bytes bytes = test::writeExi(test::exiSampleSpec());
+    const Bytes bytes = test::writeExi(test::exiSampleDesc());
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         std::string error;
         EXPECT_FALSE(readExi(DataSpan(bytes.data(), n), &error)) << n;

@@ -10,7 +10,7 @@ namespace zimbrel::data {
 namespace {
 
 using test::Bytes;
-using test::FdtSpec;
+using test::FdtDesc;
 using test::fourCC;
 
 TEST(ReadFdt, ReadsEveryField) {
@@ -39,7 +39,7 @@ TEST(ReadFdt, ReadsEveryField) {
 
 TEST(ReadFdt, EntityTableFollowsTheRoomTableOnAFourByteBoundary) {
     for (auto [rooms, offset] : {std::pair{1, 32u}, {4, 32u}, {5, 36u}, {16, 44u}}) {
-        FdtSpec desc;
+        FdtDesc desc;
         desc.roomIds.clear();
         for (int i = 0; i < rooms; ++i) desc.roomIds.push_back(static_cast<std::uint8_t>(10 + i));
         desc.entities.clear();  // no entities: the file may end at the padding
@@ -53,7 +53,7 @@ TEST(ReadFdt, EntityTableFollowsTheRoomTableOnAFourByteBoundary) {
 }
 
 TEST(ReadFdt, BytesAfterTheEntityTableAreIgnored) {
-    FdtSpec desc;
+    FdtDesc desc;
     desc.trailingBytes = 5;
     auto fdt = readFdt(test::writeFdt(desc));
     ASSERT_TRUE(fdt);
@@ -63,7 +63,7 @@ TEST(ReadFdt, BytesAfterTheEntityTableAreIgnored) {
 // A bad file: the description changed, or the written bytes changed.
 struct FdtBadCase {
     const char* name;
-    std::function<void(FdtSpec&)> desc;
+    std::function<void(FdtDesc&)> desc;
     std::function<void(Bytes&)> bytes;
     const char* message;
 };
@@ -71,24 +71,24 @@ struct FdtBadCase {
 TEST(ReadFdt, RejectsBadFilesWithTheFirstFailedCheck) {
     const FdtBadCase cases[] = {
         {"too short", nullptr, [](Bytes& b) { b.resize(27); }, "FDT too short"},
-        {"room table offset", [](FdtSpec& s) { s.roomTableOffset = 0x1C0; }, nullptr, "FDT roomTableOffset 0x1c0"},
-        {"entity table offset", [](FdtSpec& s) { s.entityTableOffset = 31; }, nullptr, "FDT entityTableOffset 0x1f"},
-        {"no rooms", [](FdtSpec& s) { s.roomIds.clear(); s.entities.clear(); }, nullptr,
+        {"room table offset", [](FdtDesc& s) { s.roomTableOffset = 0x1C0; }, nullptr, "FDT roomTableOffset 0x1c0"},
+        {"entity table offset", [](FdtDesc& s) { s.entityTableOffset = 31; }, nullptr, "FDT entityTableOffset 0x1f"},
+        {"no rooms", [](FdtDesc& s) { s.roomIds.clear(); s.entities.clear(); }, nullptr,
          "FDT roomCount out of range"},
-        {"17 rooms", [](FdtSpec& s) {
+        {"17 rooms", [](FdtDesc& s) {
              s.roomIds.clear();
              for (int i = 0; i < 17; ++i) s.roomIds.push_back(static_cast<std::uint8_t>(i));
          }, nullptr, "FDT roomCount out of range"},
         {"entity table cut", nullptr, [](Bytes& b) { b.pop_back(); }, "FDT truncated"},
-        {"entity count past the end", [](FdtSpec& s) { s.entityCount = 200; }, nullptr, "FDT truncated"},
-        {"duplicate room", [](FdtSpec& s) { s.roomIds = {4, 9, 4}; }, nullptr, "FDT duplicate room id"},
+        {"entity count past the end", [](FdtDesc& s) { s.entityCount = 200; }, nullptr, "FDT truncated"},
+        {"duplicate room", [](FdtDesc& s) { s.roomIds = {4, 9, 4}; }, nullptr, "FDT duplicate room id"},
         {"padding", nullptr, [](Bytes& b) { b[31] = 1; }, "FDT non-zero pad"},
-        {"tag byte", [](FdtSpec& s) { s.entities[1].first = 0x41410141; }, nullptr, "FDT non-ascii tag"},
-        {"tag byte 0x7f", [](FdtSpec& s) { s.entities[0].first = 0x7F414141; }, nullptr, "FDT non-ascii tag"},
-        {"entity count", [](FdtSpec& s) { s.entities[0].second = 256; }, nullptr, "FDT entity count >= 256"},
+        {"tag byte", [](FdtDesc& s) { s.entities[1].first = 0x41410141; }, nullptr, "FDT non-ascii tag"},
+        {"tag byte 0x7f", [](FdtDesc& s) { s.entities[0].first = 0x7F414141; }, nullptr, "FDT non-ascii tag"},
+        {"entity count", [](FdtDesc& s) { s.entities[0].second = 256; }, nullptr, "FDT entity count >= 256"},
     };
     for (const FdtBadCase& c : cases) {
-        FdtSpec desc;
+        FdtDesc desc;
         if (c.desc) c.desc(desc);
         Bytes bytes = test::writeFdt(desc);
         if (c.bytes) c.bytes(bytes);

@@ -9,10 +9,10 @@
 namespace zimbrel::data {
 namespace {
 
-using test::PrmCharFileSpec;
-using test::PrmCharRecordSpec;
-using test::PrmItemFileSpec;
-using test::PrmItemRecordSpec;
+using test::PrmCharFileDesc;
+using test::PrmCharRecordDesc;
+using test::PrmItemFileDesc;
+using test::PrmItemRecordDesc;
 
 constexpr std::uint32_t tagOf(const char (&s)[5]) {
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[0])) |
@@ -21,15 +21,15 @@ constexpr std::uint32_t tagOf(const char (&s)[5]) {
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[3])) << 24;
 }
 
-PrmCharRecordSpec charRecord(const std::string& id, const std::string& name = "Name") {
-    PrmCharRecordSpec r;
+PrmCharRecordDesc charRecord(const std::string& id, const std::string& name = "Name") {
+    PrmCharRecordDesc r;
     r.id = id;
     r.name = name;
     return r;
 }
 
 TEST(PrmChar, RecordsAndFields) {
-    PrmCharFileSpec desc;
+    PrmCharFileDesc desc;
     desc.records = {charRecord("C00A", "Hero"), charRecord("E09B", "\x82\xA0\x83\x94"), charRecord("C01A")};
     for (int i = 0; i < 13; ++i) desc.records[0].params1[i] = 100 + i;
     for (int i = 0; i < 14; ++i) desc.records[0].params2[i] = -200 - i;
@@ -57,7 +57,7 @@ TEST(PrmChar, RecordsAndFields) {
 }
 
 TEST(PrmChar, FindById) {
-    PrmCharFileSpec desc;
+    PrmCharFileDesc desc;
     desc.records = {charRecord("C00A"), charRecord("E09B"), charRecord("C02A"), charRecord("E09B", "second")};
     auto table = readPrmChar(test::writePrmChar(desc));
     ASSERT_TRUE(table);
@@ -67,7 +67,7 @@ TEST(PrmChar, FindById) {
     EXPECT_EQ(table->findById(tagOf("E10A")), nullptr);
 
     // Only C records: an E tag finds nothing, and the search never starts before firstEnemy.
-    PrmCharFileSpec onlyC;
+    PrmCharFileDesc onlyC;
     onlyC.records = {charRecord("C00A"), charRecord("C01A")};
     auto c = readPrmChar(test::writePrmChar(onlyC));
     ASSERT_TRUE(c);
@@ -91,8 +91,8 @@ struct PrmBadCase {
     friend void PrintTo(const PrmBadCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::vector<std::uint8_t> charFile(std::function<void(PrmCharFileSpec&)> change) {
-    PrmCharFileSpec desc;
+std::vector<std::uint8_t> charFile(std::function<void(PrmCharFileDesc&)> change) {
+    PrmCharFileDesc desc;
     desc.records = {charRecord("C00A"), charRecord("E01A")};
     change(desc);
     return test::writePrmChar(desc);
@@ -157,9 +157,9 @@ TEST(PrmItem, EveryClassLayout) {
                                  {2, 1, true}, {1, 0, true}, {1, 0, true}, {1, 1, true}, {1, 1, true},
                                  {0, 1, true}, {1, 0, true}, {0, 0, false}, {0, 0, false}};
     for (unsigned k = 0; k < 14; ++k) {
-        PrmItemFileSpec desc;
+        PrmItemFileDesc desc;
         desc.itemClass = k;
-        PrmItemRecordSpec r;
+        PrmItemRecordDesc r;
         r.params1[7] = 7;
         r.params2[15] = -15;
         r.params3[1] = 21;
@@ -167,7 +167,7 @@ TEST(PrmItem, EveryClassLayout) {
         r.groups[0] = {1, 2, {3, -4, 5}};
         r.groups[1] = {6, 7, {8, 9, -10}};
         r.tail = {31, 32, 33, 34, 35, 36};
-        PrmItemRecordSpec second = r;
+        PrmItemRecordDesc second = r;
         second.id = std::string(prmItemClasses()[k].letters) + "42";
         desc.records = {r, second};
         std::string error;
@@ -200,10 +200,10 @@ TEST(PrmItem, EveryClassLayout) {
     }
 }
 
-std::vector<std::uint8_t> itemFile(unsigned k, std::function<void(PrmItemFileSpec&)> change) {
-    PrmItemFileSpec desc;
+std::vector<std::uint8_t> itemFile(unsigned k, std::function<void(PrmItemFileDesc&)> change) {
+    PrmItemFileDesc desc;
     desc.itemClass = k;
-    desc.records = {PrmItemRecordSpec{}, PrmItemRecordSpec{}};
+    desc.records = {PrmItemRecordDesc{}, PrmItemRecordDesc{}};
     change(desc);
     return test::writePrmItem(desc);
 }
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PrmItemBadInput, testing::ValuesIn(kPrmItemBadCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Prm, EveryTruncationFailsCleanly) {
-    PrmCharFileSpec c;
+    PrmCharFileDesc c;
     c.records = {charRecord("C00A"), charRecord("E01A")};
     const auto whole = test::writePrmChar(c);
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {

@@ -11,10 +11,10 @@ namespace {
 
 using test::Bytes;
 using test::fourCC;
-using test::RdtSpec;
+using test::RdtDesc;
 
 TEST(ReadRdt, ReadsEveryField) {
-    RdtSpec desc;
+    RdtDesc desc;
     desc.width = 2;
     desc.height = 1;
     desc.flags = 0x3;
@@ -50,7 +50,7 @@ TEST(ReadRdt, ReadsEveryField) {
 }
 
 TEST(ReadRdt, LargestRoomWithNoSectionsEndsAtItsGrid) {
-    RdtSpec desc;
+    RdtDesc desc;
     desc.width = 6;
     desc.height = 5;
     desc.doors.clear();
@@ -67,7 +67,7 @@ TEST(ReadRdt, LargestRoomWithNoSectionsEndsAtItsGrid) {
 }
 
 TEST(ReadRdt, DoorsStandOnFloorCellsOfTheirOwnLevel) {
-    RdtSpec desc;
+    RdtDesc desc;
     desc.cells.assign(64, 0);
     desc.cells[3 * 8 + 0] = 0x00001200;  // raised floor, level 2
     desc.cells[5] = test::kRdtFloorCell | 0x0F0700F0;  // a floor cell with every free attribute bit
@@ -83,71 +83,71 @@ TEST(ReadRdt, DoorsStandOnFloorCellsOfTheirOwnLevel) {
 }
 
 TEST(ReadRdt, SpawnTagOfZeroBytesIsAccepted) {
-    RdtSpec desc;
+    RdtDesc desc;
     desc.spawns[0].tag = 0;
     EXPECT_TRUE(readRdt(test::writeRdt(desc)));
 }
 
 struct RdtBadCase {
     const char* name;
-    std::function<void(RdtSpec&)> desc;
+    std::function<void(RdtDesc&)> desc;
     std::function<void(Bytes&)> bytes;
     const char* message;
 };
 
 TEST(ReadRdt, RejectsBadFilesWithTheFirstFailedCheck) {
     auto cell = [](std::uint32_t value) {
-        return [value](RdtSpec& s) {
+        return [value](RdtDesc& s) {
             s.cells.assign(64, test::kRdtFloorCell);
             s.cells[10] = value;
         };
     };
     const RdtBadCase cases[] = {
         {"too short", nullptr, [](Bytes& b) { b.resize(31); }, "RDT too short"},
-        {"width 0", [](RdtSpec& s) { s.width = 0; }, nullptr, "RDT size out of range"},
-        {"width 7", [](RdtSpec& s) { s.width = 7; }, nullptr, "RDT size out of range"},
-        {"height 6", [](RdtSpec& s) { s.height = 6; }, nullptr, "RDT size out of range"},
-        {"grid offset", [](RdtSpec& s) { s.gridOffset = 0x30; }, nullptr, "RDT gridOffset 0x30"},
-        {"flags", [](RdtSpec& s) { s.flags = 0x8; }, nullptr, "RDT flags 0x8"},
-        {"flag id without flag bits", [](RdtSpec& s) { s.flagId = 5; s.flags = 1; }, nullptr,
+        {"width 0", [](RdtDesc& s) { s.width = 0; }, nullptr, "RDT size out of range"},
+        {"width 7", [](RdtDesc& s) { s.width = 7; }, nullptr, "RDT size out of range"},
+        {"height 6", [](RdtDesc& s) { s.height = 6; }, nullptr, "RDT size out of range"},
+        {"grid offset", [](RdtDesc& s) { s.gridOffset = 0x30; }, nullptr, "RDT gridOffset 0x30"},
+        {"flags", [](RdtDesc& s) { s.flags = 0x8; }, nullptr, "RDT flags 0x8"},
+        {"flag id without flag bits", [](RdtDesc& s) { s.flagId = 5; s.flags = 1; }, nullptr,
          "RDT flagId/flags mismatch"},
-        {"flag bit without flag id", [](RdtSpec& s) { s.flags = 4; }, nullptr, "RDT flagId/flags mismatch"},
-        {"grid cut", [](RdtSpec& s) { s.doors.clear(); s.spawns.clear(); s.lights.clear(); },
+        {"flag bit without flag id", [](RdtDesc& s) { s.flags = 4; }, nullptr, "RDT flagId/flags mismatch"},
+        {"grid cut", [](RdtDesc& s) { s.doors.clear(); s.spawns.clear(); s.lights.clear(); },
          [](Bytes& b) { b.pop_back(); }, "RDT grid truncated"},
         {"cell type", cell(0x00002000), nullptr, "RDT cell type 0x2000"},
         {"cell room slot", cell(0x00001001), nullptr, "RDT cell low nibble 0x1001"},
         {"cell mark", cell(0x00101000), nullptr, "RDT cell high bits 0x101000"},
         {"cell reserved", cell(0x10001000), nullptr, "RDT cell high bits 0x10001000"},
         {"void with attribute", cell(0x00000010), nullptr, "RDT void cell with bits 0x10"},
-        {"door offset", [](RdtSpec& s) { s.doorOffset = 300; }, nullptr, "RDT doorOffset"},
-        {"empty doors with offset", [](RdtSpec& s) { s.doors.clear(); s.doorOffset = 288; }, nullptr,
+        {"door offset", [](RdtDesc& s) { s.doorOffset = 300; }, nullptr, "RDT doorOffset"},
+        {"empty doors with offset", [](RdtDesc& s) { s.doors.clear(); s.doorOffset = 288; }, nullptr,
          "RDT doorOffset != 0"},
-        {"doors cut", [](RdtSpec& s) { s.spawns.clear(); s.lights.clear(); s.doorCount = 2; }, nullptr,
+        {"doors cut", [](RdtDesc& s) { s.spawns.clear(); s.lights.clear(); s.doorCount = 2; }, nullptr,
          "RDT doors truncated"},
-        {"door side", [](RdtSpec& s) { s.doors[0].side = 4; }, nullptr, "RDT door out of range"},
-        {"door column", [](RdtSpec& s) { s.doors[0].column = 8; }, nullptr, "RDT door out of range"},
-        {"door row", [](RdtSpec& s) { s.doors[0].row = 8; }, nullptr, "RDT door out of range"},
-        {"door flags", [](RdtSpec& s) { s.doors[0].flags = 0x10; }, nullptr, "RDT door flags 0x10"},
-        {"door on void", [](RdtSpec& s) { s.cells.assign(64, test::kRdtFloorCell); s.cells[24] = 0; }, nullptr,
+        {"door side", [](RdtDesc& s) { s.doors[0].side = 4; }, nullptr, "RDT door out of range"},
+        {"door column", [](RdtDesc& s) { s.doors[0].column = 8; }, nullptr, "RDT door out of range"},
+        {"door row", [](RdtDesc& s) { s.doors[0].row = 8; }, nullptr, "RDT door out of range"},
+        {"door flags", [](RdtDesc& s) { s.doors[0].flags = 0x10; }, nullptr, "RDT door flags 0x10"},
+        {"door on void", [](RdtDesc& s) { s.cells.assign(64, test::kRdtFloorCell); s.cells[24] = 0; }, nullptr,
          "RDT door not on a floor cell"},
-        {"door level", [](RdtSpec& s) { s.doors[0].flags = 1; }, nullptr, "RDT door level != cell level"},
-        {"spawn offset", [](RdtSpec& s) { s.spawnOffset = 0; }, nullptr, "RDT spawnOffset"},
-        {"empty spawns with offset", [](RdtSpec& s) { s.spawns.clear(); s.spawnOffset = 4; }, nullptr,
+        {"door level", [](RdtDesc& s) { s.doors[0].flags = 1; }, nullptr, "RDT door level != cell level"},
+        {"spawn offset", [](RdtDesc& s) { s.spawnOffset = 0; }, nullptr, "RDT spawnOffset"},
+        {"empty spawns with offset", [](RdtDesc& s) { s.spawns.clear(); s.spawnOffset = 4; }, nullptr,
          "RDT spawnOffset != 0"},
-        {"spawns cut", [](RdtSpec& s) { s.lights.clear(); }, [](Bytes& b) { b.pop_back(); }, "RDT spawns truncated"},
-        {"spawn tag", [](RdtSpec& s) { s.spawns[0].tag = 0x41E14141; }, nullptr, "RDT non-ascii spawn tag"},
-        {"emitter offset", [](RdtSpec& s) { s.emitters = {{}}; s.emitterOffset = 1; }, nullptr, "RDT emitterOffset"},
-        {"empty emitters with offset", [](RdtSpec& s) { s.emitterOffset = 1; }, nullptr, "RDT emitterOffset != 0"},
-        {"emitters cut", [](RdtSpec& s) { s.emitters = {{}}; s.lights.clear(); }, [](Bytes& b) { b.pop_back(); },
+        {"spawns cut", [](RdtDesc& s) { s.lights.clear(); }, [](Bytes& b) { b.pop_back(); }, "RDT spawns truncated"},
+        {"spawn tag", [](RdtDesc& s) { s.spawns[0].tag = 0x41E14141; }, nullptr, "RDT non-ascii spawn tag"},
+        {"emitter offset", [](RdtDesc& s) { s.emitters = {{}}; s.emitterOffset = 1; }, nullptr, "RDT emitterOffset"},
+        {"empty emitters with offset", [](RdtDesc& s) { s.emitterOffset = 1; }, nullptr, "RDT emitterOffset != 0"},
+        {"emitters cut", [](RdtDesc& s) { s.emitters = {{}}; s.lights.clear(); }, [](Bytes& b) { b.pop_back(); },
          "RDT emitters truncated"},
-        {"light offset", [](RdtSpec& s) { s.lightOffset = 2; }, nullptr, "RDT lightOffset"},
-        {"empty lights with offset", [](RdtSpec& s) { s.lights.clear(); s.lightOffset = 2; }, nullptr,
+        {"light offset", [](RdtDesc& s) { s.lightOffset = 2; }, nullptr, "RDT lightOffset"},
+        {"empty lights with offset", [](RdtDesc& s) { s.lights.clear(); s.lightOffset = 2; }, nullptr,
          "RDT lightOffset != 0"},
         {"lights cut", nullptr, [](Bytes& b) { b.pop_back(); }, "RDT lights truncated"},
-        {"light count past the end", [](RdtSpec& s) { s.lightCount = 255; }, nullptr, "RDT lights truncated"},
+        {"light count past the end", [](RdtDesc& s) { s.lightCount = 255; }, nullptr, "RDT lights truncated"},
     };
     for (const RdtBadCase& c : cases) {
-        RdtSpec desc;
+        RdtDesc desc;
         if (c.desc) c.desc(desc);
         Bytes bytes = test::writeRdt(desc);
         if (c.bytes) c.bytes(bytes);
@@ -158,7 +158,7 @@ TEST(ReadRdt, RejectsBadFilesWithTheFirstFailedCheck) {
 }
 
 TEST(ReadRdt, EveryTruncationFailsCleanly) {
-    RdtSpec desc;
+    RdtDesc desc;
     desc.emitters = {{}};
     const Bytes bytes = test::writeRdt(desc);
     for (std::size_t n = 0; n < bytes.size(); ++n) {

@@ -11,12 +11,12 @@
 namespace zimbrel::data {
 namespace {
 
-using test::BootExeSpec;
+using test::BootExeDesc;
 using test::Bytes;
-using test::ElfSegmentSpec;
+using test::ElfSegmentDesc;
 
-BootExeSpec sampleExe() {
-    BootExeSpec desc;
+BootExeDesc sampleExe() {
+    BootExeDesc desc;
     desc.english = {{0, "NEW GAME"}, {1, "%s has %d HP"}, {479, "Load file %d from the card?"}, {880, "last"}};
     desc.japanese = {{0, "\x82\xa0\x82\xa2"}, {479, "\x83\x8d\x81\x5b\x83\x68"}};
     return desc;
@@ -60,7 +60,7 @@ TEST(StringTable, HasFortySixEnglishReplacements) {
 }
 
 TEST(StringTable, TextsAreCutAtTheLimitOrTheEndOfTheFile) {
-    BootExeSpec desc = sampleExe();
+    BootExeDesc desc = sampleExe();
     desc.english[5] = std::string(1500, 'a');
     desc.english[6] = std::string(1024, 'b');
     desc.englishPointers[7] = 0x500000;  // the last segment, which runs to the end of the file unterminated
@@ -75,7 +75,7 @@ TEST(StringTable, TextsAreCutAtTheLimitOrTheEndOfTheFile) {
 }
 
 TEST(StringTable, PointersOutsideTheTextRangeOrAnySegmentGiveEmptyTexts) {
-    BootExeSpec desc = sampleExe();
+    BootExeDesc desc = sampleExe();
     Bytes low{'l', 'o', 'w', 0};
     low.resize(16, 0);
     for (char c : std::string("first")) low.push_back(static_cast<std::uint8_t>(c));
@@ -94,7 +94,7 @@ TEST(StringTable, PointersOutsideTheTextRangeOrAnySegmentGiveEmptyTexts) {
 }
 
 TEST(StringTable, TheFirstSegmentInHeaderOrderDecides) {
-    BootExeSpec desc = sampleExe();
+    BootExeDesc desc = sampleExe();
     desc.englishPointers[20] = 0x300000;  // also the first text of the text segment
     desc.extraSegments = {test::elfLoad(0x2FFFF0, Bytes(32, 'z'))};
     EXPECT_EQ(tableOf(test::writeBootExe(desc)).english()[20], "NEW GAME");
@@ -102,7 +102,7 @@ TEST(StringTable, TheFirstSegmentInHeaderOrderDecides) {
 
 TEST(StringTable, SlotsOutsideTheFileReadAsEmpty) {
     // The texts first; the table's segment claims all 881 slots but the file ends after three.
-    test::ElfSpec elf;
+    test::ElfDesc elf;
     Bytes table(8 * 3, 0);
     test::putU32(table, 0, 0x300000);
     elf.segments = {test::elfLoad(0x300000, Bytes{'o', 'k', 0}), test::elfLoad(test::kStringTableAddress, table)};
@@ -127,12 +127,12 @@ TEST(StringTable, RejectsFilesWithoutAUsableTable) {
     EXPECT_FALSE(table.readExecutable(notElf));
     EXPECT_EQ(table.english()[0], "");
 
-    BootExeSpec noTable = sampleExe();
+    BootExeDesc noTable = sampleExe();
     noTable.withTable = false;
     noTable.extraSegments = {test::elfLoad(test::kStringTableAddress - 16, Bytes(16, 0))};
     EXPECT_FALSE(table.readExecutable(test::writeBootExe(noTable)));  // ends exactly at the table
 
-    test::ElfSpec farHeaders;  // program headers past the end of the file are skipped
+    test::ElfDesc farHeaders;  // program headers past the end of the file are skipped
     farHeaders.phoff = 0xFFFFFF00;
     farHeaders.phnum = 65535;
     farHeaders.phentsize = 0xFFFF;

@@ -10,10 +10,10 @@
 namespace zimbrel::data {
 namespace {
 
-using test::TlkCommandSpec;
-using test::TlkStreamSpec;
+using test::TlkCommandDesc;
+using test::TlkStreamDesc;
 
-std::vector<TlkCommand> decode(const TlkStreamSpec& desc) { return decodeTlkCommands(test::tlkWords(desc)); }
+std::vector<TlkCommand> decode(const TlkStreamDesc& desc) { return decodeTlkCommands(test::tlkWords(desc)); }
 
 TEST(Tlk, CommandLengths) {
     const int expected[] = {6, 3, 2, 6, 4, 6, 6, 3, 3, 6, 3, 6, 3, 2, 2};
@@ -33,7 +33,7 @@ TEST(Tlk, EmptyAndUnknownStreams) {
 
 TEST(Tlk, FieldsOfEachCode) {
     const auto cam = test::tlkNameWords("CAM01");
-    TlkStreamSpec desc;
+    TlkStreamDesc desc;
     desc.commands = {
         {101, {7, 8, -30, 40, 50}},
         {102, {1, 2}},
@@ -71,7 +71,7 @@ TEST(Tlk, FieldsOfEachCode) {
 }
 
 TEST(Tlk, UnsignedThroughFloatLosesLowBits) {
-    TlkStreamSpec desc;
+    TlkStreamDesc desc;
     desc.commands = {{112, {0, 0, 0, 0, static_cast<std::int32_t>(0x80000041u)}}};
     const auto cmds = decode(desc);
     ASSERT_EQ(cmds.size(), 1u);
@@ -90,13 +90,13 @@ TEST(Tlk, ArgGoesThroughAFloat) {
 }
 
 TEST(Tlk, StopsAfter33Commands) {
-    TlkStreamSpec desc;
-    desc.commands.assign(40, TlkCommandSpec{114, {1}});
+    TlkStreamDesc desc;
+    desc.commands.assign(40, TlkCommandDesc{114, {1}});
     EXPECT_EQ(decode(desc).size(), 33u);
 }
 
 TEST(Tlk, CutOffCommandReadsZerosAndEnds) {
-    TlkStreamSpec desc;
+    TlkStreamDesc desc;
     desc.commands = {{103, {1}}, {101, {1, 2, 3}}};
     desc.endWithZero = false;
     const auto cmds = decode(desc);
@@ -107,7 +107,7 @@ TEST(Tlk, CutOffCommandReadsZerosAndEnds) {
 }
 
 TEST(Tlk, DecodeFromFileBytes) {
-    TlkStreamSpec desc;
+    TlkStreamDesc desc;
     desc.commands = {{103, {7}}, {114, {2}}};
     auto bytes = test::writeTlk(desc);
     bytes.push_back(0x65);  // a trailing partial word is ignored
@@ -116,8 +116,8 @@ TEST(Tlk, DecodeFromFileBytes) {
     EXPECT_EQ(cmds[0].arg, 7);
     EXPECT_EQ(cmds[1].code, 114);
     // The 33-command cap is reached on a long file too.
-    TlkStreamSpec many;
-    many.commands.assign(100, TlkCommandSpec{101, {1, 2, 3, 4, 5}});
+    TlkStreamDesc many;
+    many.commands.assign(100, TlkCommandDesc{101, {1, 2, 3, 4, 5}});
     EXPECT_EQ(decodeTlkCommands(DataSpan(test::writeTlk(many))).size(), 33u);
 }
 

@@ -40,7 +40,7 @@ ArchiveDir dir(std::string name, std::vector<ArchiveFile> files = {}, std::vecto
 ArchiveFile file(std::string name, std::string bytes) { return ArchiveFile{std::move(name), std::move(bytes), {}, {}}; }
 
 TEST(DataArchivePlan, SampleArchiveMatchesItsBytes) {
-    auto archive = writeDataArchive(sampleDataArchiveSpec());
+    auto archive = writeDataArchive(sampleDataArchiveDesc());
     auto r = plan(archive);
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(r.plan.size(), archive.files.size());
@@ -64,7 +64,7 @@ TEST(DataArchivePlan, SampleArchiveMatchesItsBytes) {
 }
 
 TEST(DataArchivePlan, FilesComeBeforeSubfoldersInTableOrder) {
-    auto archive = writeDataArchive(sampleDataArchiveSpec());
+    auto archive = writeDataArchive(sampleDataArchiveDesc());
     auto r = plan(archive);
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<std::string> paths;
@@ -76,7 +76,7 @@ TEST(DataArchivePlan, FilesComeBeforeSubfoldersInTableOrder) {
 }
 
 TEST(DataArchivePlan, OutputNamesAreUpperCase) {
-    DataArchiveSpec desc;
+    DataArchiveDesc desc;
     desc.main = dir("data", {file("sys.bin", "s"), file("f002", "pack")}, {dir("Map", {file("r1.rdt", "r")})});
     desc.packs.push_back({dir("f002", {file("m.bin", "a")}), false});
     auto archive = writeDataArchive(desc);
@@ -90,7 +90,7 @@ TEST(DataArchivePlan, OutputNamesAreUpperCase) {
 }
 
 TEST(DataArchivePlan, PackSuffixOnlyDirectlyInTheRoot) {
-    DataArchiveSpec desc;
+    DataArchiveDesc desc;
     desc.main = dir("DATA", {}, {dir("SUB", {file("F003", "not a pack")})});
     desc.packs.push_back({dir("F003", {file("M.BIN", "member")}), true});
     auto archive = writeDataArchive(desc);
@@ -103,7 +103,7 @@ TEST(DataArchivePlan, PackSuffixOnlyDirectlyInTheRoot) {
 
 TEST(DataArchivePlan, TableMustEndAtEntry1187) {
     // One main tree spanning all 1187 entries, entry 1187 empty: accepted.
-    DataArchiveSpec desc;
+    DataArchiveDesc desc;
     desc.main = dir("DATA", {file("ONLY.BIN", "1")});
     auto good = writeDataArchive(desc);
     EXPECT_EQ(good.entriesUsed, 1187u);
@@ -119,7 +119,7 @@ TEST(DataArchivePlan, TableMustEndAtEntry1187) {
 
 TEST(DataArchivePlan, BoundariesThatAreAccepted) {
     // A member ending exactly at the pack's end, and a file ending exactly at the end of DATA.BIN.
-    DataArchiveSpec desc;
+    DataArchiveDesc desc;
     desc.dataAlignment = 1;
     desc.main = dir("DATA", {file("A.BIN", "aaaa")});
     desc.packs.push_back({dir("P", {file("M1", "12"), file("M2", "345")}), true});
@@ -132,7 +132,7 @@ TEST(DataArchivePlan, BoundariesThatAreAccepted) {
 
 TEST(DataArchivePlan, NestingUpTo64Levels) {
     auto chain = [](int levels) {
-        DataArchiveSpec desc;
+        DataArchiveDesc desc;
         ArchiveDir inner = dir("D" + std::to_string(levels), {file("LEAF", "x")});
         for (int i = levels - 1; i >= 1; --i) inner = dir("D" + std::to_string(i), {}, {inner});
         desc.main = dir("DATA", {}, {inner});
@@ -145,7 +145,7 @@ TEST(DataArchivePlan, NestingUpTo64Levels) {
 // Each bad-input case changes one thing of the sample archive.
 struct BadCase {
     const char* label;
-    std::function<void(DataArchiveSpec&)> desc;
+    std::function<void(DataArchiveDesc&)> desc;
     std::function<void(DataArchive&)> bytes;
     std::string error;
 };
@@ -153,25 +153,25 @@ struct BadCase {
 const std::string kRoom1 = "DATA/MAP/ROOM/R001.RDT";
 
 std::vector<BadCase> badCases() {
-    auto rootOf = [](DataArchiveSpec& s) -> ArchiveDir& { return s.main; };
-    auto roomDir = [](DataArchiveSpec& s) -> ArchiveDir& { return s.main.dirs[0].dirs[1]; };
+    auto rootOf = [](DataArchiveDesc& s) -> ArchiveDir& { return s.main; };
+    auto roomDir = [](DataArchiveDesc& s) -> ArchiveDir& { return s.main.dirs[0].dirs[1]; };
     auto setFileName = [roomDir](std::string name) {
-        return [roomDir, name](DataArchiveSpec& s) { roomDir(s).files[0].name = name; };
+        return [roomDir, name](DataArchiveDesc& s) { roomDir(s).files[0].name = name; };
     };
     std::vector<BadCase> cases = {
         {"dir_one_byte_short", {}, [](DataArchive& a) { a.dir.resize(38015); }, "DATA.DIR is too small"},
         {"empty_first_entry", {}, [](DataArchive& a) { a.dir.assign(38016, '\0'); }, kLayout},
-        {"main_root_not_data", [rootOf](DataArchiveSpec& s) { rootOf(s).name = "GAME"; }, {}, kLayout},
+        {"main_root_not_data", [rootOf](DataArchiveDesc& s) { rootOf(s).name = "GAME"; }, {}, kLayout},
         {"no_files_at_all",
-         [](DataArchiveSpec& s) {
+         [](DataArchiveDesc& s) {
              s.main = dir("DATA", {}, {dir("EMPTY")});
              s.packs.clear();
          },
          {}, kLayout},
-        {"span_zero", [roomDir](DataArchiveSpec& s) { roomDir(s).span = 0; }, {}, kLayout},
-        {"span_huge", [rootOf](DataArchiveSpec& s) { rootOf(s).span = 0xFFFFFFFFu; }, {}, kLayout},
+        {"span_zero", [roomDir](DataArchiveDesc& s) { roomDir(s).span = 0; }, {}, kLayout},
+        {"span_huge", [rootOf](DataArchiveDesc& s) { rootOf(s).span = 0xFFFFFFFFu; }, {}, kLayout},
         {"children_overrun_span",
-         [](DataArchiveSpec& s) {
+         [](DataArchiveDesc& s) {
              // Root span 3 with children of spans 1 and 2: the second ends at 4.
              s.padTo1187 = false;
              s.main = dir("DATA", {file("A", "a")}, {dir("X"), dir("Y", {}, {dir("Z")})});
@@ -179,9 +179,9 @@ std::vector<BadCase> badCases() {
              s.packs.clear();
          },
          {}, kLayout},
-        {"file_table_past_end", [roomDir](DataArchiveSpec& s) { roomDir(s).fileTableOffset = 0x7FFFFFF0u; }, {},
+        {"file_table_past_end", [roomDir](DataArchiveDesc& s) { roomDir(s).fileTableOffset = 0x7FFFFFF0u; }, {},
          kLayout},
-        {"file_count_huge", [roomDir](DataArchiveSpec& s) { roomDir(s).fileCount = 0xFFFFFFFFu; }, {}, kLayout},
+        {"file_count_huge", [roomDir](DataArchiveDesc& s) { roomDir(s).fileCount = 0xFFFFFFFFu; }, {}, kLayout},
         {"file_name_dotdot", setFileName(".."), {}, kLayout},
         {"file_name_dot", setFileName("."), {}, kLayout},
         {"file_name_empty", setFileName(""), {}, kLayout},
@@ -189,25 +189,25 @@ std::vector<BadCase> badCases() {
         {"file_name_backslash", setFileName("..\\EVIL"), {}, kLayout},
         {"file_name_drive", setFileName("C:EVIL"), {}, kLayout},
         {"file_name_control_byte", setFileName("R\x01.RDT"), {}, kLayout},
-        {"dir_name_dotdot", [roomDir](DataArchiveSpec& s) { roomDir(s).name = ".."; }, {}, kLayout},
-        {"pack_root_dotdot", [](DataArchiveSpec& s) { s.packs[0].tree.name = ".."; }, {}, kLayout},
+        {"dir_name_dotdot", [roomDir](DataArchiveDesc& s) { roomDir(s).name = ".."; }, {}, kLayout},
+        {"pack_root_dotdot", [](DataArchiveDesc& s) { s.packs[0].tree.name = ".."; }, {}, kLayout},
         {"pack_member_past_pack",
-         [](DataArchiveSpec& s) {
+         [](DataArchiveDesc& s) {
              auto& member = s.packs[0].tree.dirs[0].dirs[0].files[0];
              member.size = static_cast<std::uint32_t>(member.bytes.size()) + 1;
          },
          {}, "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
         {"pack_member_offset_wraps",
-         [](DataArchiveSpec& s) {
+         [](DataArchiveDesc& s) {
              auto& member = s.packs[0].tree.dirs[0].dirs[0].files[0];
              member.offset = 0xFFFFFFFFu;
          },
          {}, "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
-        {"pack_without_container", [](DataArchiveSpec& s) { s.packs[0].container = false; }, {},
+        {"pack_without_container", [](DataArchiveDesc& s) { s.packs[0].container = false; }, {},
          "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
-        {"file_size_huge", [roomDir](DataArchiveSpec& s) { roomDir(s).files[0].size = 0xFFFFFFFFu; }, {},
+        {"file_size_huge", [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].size = 0xFFFFFFFFu; }, {},
          "DATA.BIN is truncated (" + kRoom1 + ")"},
-        {"file_offset_past_bin", [roomDir](DataArchiveSpec& s) { roomDir(s).files[0].offset = 0xFFFFFFF0u; }, {},
+        {"file_offset_past_bin", [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].offset = 0xFFFFFFF0u; }, {},
          "DATA.BIN is truncated (" + kRoom1 + ")"},
         {"bin_one_byte_short", {}, [](DataArchive& a) { a.bin.pop_back(); }, "DATA.BIN is truncated (DATA/CHR/C00A.IGB)"},
     };
@@ -216,7 +216,7 @@ std::vector<BadCase> badCases() {
 
 TEST(DataArchivePlan, BadInputFailsWithItsMessage) {
     for (const auto& c : badCases()) {
-        auto desc = sampleDataArchiveSpec();
+        auto desc = sampleDataArchiveDesc();
         if (c.desc) c.desc(desc);
         auto archive = writeDataArchive(desc);
         if (c.bytes) c.bytes(archive);
@@ -233,7 +233,7 @@ namespace {
 // The archive as it reaches the planning on a first start: read out of a real image.
 TEST(DataArchivePlan, FromAnXorrisoImage) {
     zimbrel::test::TempDir dir;
-    auto archive = writeDataArchive(sampleDataArchiveSpec());
+    auto archive = writeDataArchive(sampleDataArchiveDesc());
     buildDiscImage(dir / "src", dir / "usa.iso",
                    std::vector<DiscFile>{{"SYSTEM.CNF", "cnf"},
                                          {kBootNorthAmerica, "boot"},

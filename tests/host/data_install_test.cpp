@@ -24,7 +24,7 @@ using fixtures::buildDiscImage;
 using fixtures::DiscImageBytes;
 using fixtures::UsaDisc;
 using fixtures::usaDisc;
-using fixtures::UsaDiscSpec;
+using fixtures::UsaDiscDesc;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -50,7 +50,7 @@ protected:
     DataInstallTest() { fs::create_directories(exe); }
 
     // Builds the image; the executable's folder is `exe`.
-    void makeImage(const UsaDiscSpec& desc = {}, const std::vector<std::string>& xorrisoArgs = {}) {
+    void makeImage(const UsaDiscDesc& desc = {}, const std::vector<std::string>& xorrisoArgs = {}) {
         disc = usaDisc(desc);
         buildDiscImage(dir / "staging", image, disc.files, xorrisoArgs);
     }
@@ -134,7 +134,7 @@ TEST_F(DataInstallTest, EmptyAssetsFolderIsReplaced) {
 }
 
 TEST_F(DataInstallTest, LowerCaseNamesOnTheImageAreInstalledUpperCase) {
-    UsaDiscSpec desc;
+    UsaDiscDesc desc;
     desc.movies = {{"opening.pss", fixtures::pssMovie(1, 2)}};
     makeImage(desc, {"-allow-lowercase"});
     {
@@ -162,7 +162,7 @@ TEST_F(DataInstallTest, PresetCancelStopsBeforeTheFirstByteAndLeavesNothing) {
 // A failure case: how the good image is spoiled, and the reason the run must give.
 struct FailureCase {
     const char* name;
-    std::function<void(const fs::path& image, const fs::path& exe, UsaDiscSpec& desc)> beforeBuild;
+    std::function<void(const fs::path& image, const fs::path& exe, UsaDiscDesc& desc)> beforeBuild;
     std::function<void(const fs::path& image, const fs::path& exe)> afterBuild;
     std::string reason;  // "*" at the end: a prefix
 };
@@ -171,7 +171,7 @@ class DataInstallFailure : public DataInstallTest, public testing::WithParamInte
 
 TEST_P(DataInstallFailure, ReportsItsReasonAndWritesNothing) {
     const FailureCase& c = GetParam();
-    UsaDiscSpec desc;
+    UsaDiscDesc desc;
     if (c.beforeBuild) c.beforeBuild(image, exe, desc);
     makeImage(desc);
     if (c.afterBuild) c.afterBuild(image, exe);
@@ -199,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"not_an_iso", {},
                     [](const fs::path& image, const fs::path&) { writeFile(image, std::string(40000, 'x')); },
                     "usa.iso is not an ISO 9660 disc image (a 2048-byte-sector .iso is required)"},
-        FailureCase{"no_system_cnf", [](const fs::path&, const fs::path&, UsaDiscSpec& s) { s.systemCnf = false; },
+        FailureCase{"no_system_cnf", [](const fs::path&, const fs::path&, UsaDiscDesc& s) { s.systemCnf = false; },
                     {}, "usa.iso is not Zimbrel (USA, SLUS-48305). The port needs the North American disc."},
-        FailureCase{"no_movies", [](const fs::path&, const fs::path&, UsaDiscSpec& s) { s.movies.clear(); }, {},
+        FailureCase{"no_movies", [](const fs::path&, const fs::path&, UsaDiscDesc& s) { s.movies.clear(); }, {},
                     "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN"},
         FailureCase{"data_dir_unreadable", {},
                     [](const fs::path& image, const fs::path&) {
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         // DATA.BIN claims 4 GiB and 4000 overlapping files of nearly 4 GiB: more
         // than any disk holds, refused before anything is written.
         FailureCase{"not_enough_space",
-                    [](const fs::path&, const fs::path&, UsaDiscSpec& s) {
+                    [](const fs::path&, const fs::path&, UsaDiscDesc& s) {
                         for (int i = 0; i < 4000; ++i)
                             s.archive.main.dirs[0].files.push_back(
                                 {"HUGE" + std::to_string(i), "", 0xF0000000u, 0u});

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "game/shell/frame_state.h"
 #include "game/shell/game_session.h"
 #include "game/shell/scene_manager.h"
+#include "host/port_settings.h"
+#include "host/port_window.h"
 #include "host/screenshots.h"
 #include "raylib.h"
 #include "test_support.h"
@@ -110,6 +114,70 @@ TEST_F(MainLoopTest, ShotAlsoWritesAtItsTickAndShotWindowStopsAtItsLimit) {
     EXPECT_EQ(loop.iterate(), LoopEnd::ShotWindowLimit);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "never.png"));
 }
+
+// The window test takes one step per frame from the first frame whose tick counter
+// has reached its tick, so its steps follow frames even while the ticks stand still
+// (a simulated focus loss); outside shot runs it does nothing.
+struct WindowTestCase {
+    const char* name;
+    bool shotRun;
+    int32_t windowTestTick;
+    FocusSimulation focus;
+    int frames;
+    std::vector<std::string> expected;  // "frame F tick T: step text"
+};
+
+class MainLoopWindowTest : public MainLoopTest, public testing::WithParamInterface<WindowTestCase> {};
+
+TEST_P(MainLoopWindowTest, StepsOncePerFrameFromItsTick) {
+    const WindowTestCase& c = GetParam();
+    MainOptions options;
+    if (c.shotRun) options.shotPath = (dir.path() / "run.png").string();
+    options.shotTick = 1000;
+    options.windowTestTick = c.windowTestTick;
+    options.focusSimulation = c.focus;
+    game::SceneManager::instance().start(game::sceneIdPack("Count..."));
+    MainLoop loop(options, clock, cursor, resources);
+    std::vector<std::string> steps;
+    for (int frame = 1; frame <= c.frames; ++frame) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loop.iterate(), std::nullopt);
+        const std::string log = testing::internal::GetCapturedStderr();
+        for (std::size_t at = log.find("window-test: "); at != std::string::npos;
+             at = log.find("window-test: ", at + 1)) {
+            const std::size_t start = at + std::string("window-test: ").size();
+            steps.push_back("frame " + std::to_string(frame) + " tick " +
+                            std::to_string(game::FrameState::instance().tickCounter) + ": " +
+                            log.substr(start, log.find(": window ", start) - start));
+        }
+    }
+    EXPECT_EQ(steps, c.expected);
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "run_borderless.png"), !c.expected.empty());
+    portSettings().windowMode = 0;
+    applyWindowMode();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MainLoopWindowTest,
+    testing::Values(
+        WindowTestCase{"from_tick_0", true, 0, {}, 7, {"frame 1 tick 1: start", "frame 6 tick 6: borderless"}},
+        WindowTestCase{"from_tick_3", true, 3, {}, 9, {"frame 3 tick 3: start", "frame 8 tick 8: borderless"}},
+        // Unfocused in frames 3 to 5: no tick there, but the steps go on.
+        WindowTestCase{"steps_go_on_while_ticks_stand_still",
+                       true,
+                       2,
+                       {2, 3},
+                       8,
+                       {"frame 2 tick 2: start", "frame 7 tick 4: borderless"}},
+        WindowTestCase{"start_waits_for_its_tick_past_a_stall",
+                       true,
+                       4,
+                       {2, 3},
+                       12,
+                       {"frame 7 tick 4: start", "frame 12 tick 9: borderless"}},
+        // Neither outside a shot run nor without a tick.
+        WindowTestCase{"not_a_shot_run", false, 0, {}, 7, {}}, WindowTestCase{"switched_off", true, -1, {}, 7, {}}),
+    [](const testing::TestParamInfo<WindowTestCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowTestBase, CutsTheExtensionOfTheFileNameOnly) {
     EXPECT_EQ(windowTestBase("out/shot.png"), "out/shot");

@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/port_settings.h"
+#include "host/window_placement.h"
+#include "raylib.h"
 #include "test_support.h"
 
 #define STB_IMAGE_STATIC
@@ -187,6 +190,23 @@ TEST(ProgramRun, ShotAlsoAndWindowTestWriteTheirFilesAndLines) {
     EXPECT_NE(run.output.find(", topmost "), std::string::npos);
 }
 
+// The size the program gives its window at start with default settings, worked out
+// from the monitor that a new window opens on here.
+std::string startWindowSize() {
+    SetTraceLogLevel(LOG_WARNING);
+    SetConfigFlags(FLAG_WINDOW_HIDDEN);
+    InitWindow(64, 48, "monitor probe");
+    EXPECT_TRUE(IsWindowReady());
+    const int monitor = GetCurrentMonitor();
+    const int width = GetMonitorWidth(monitor), height = GetMonitorHeight(monitor);
+    CloseWindow();
+    if (width <= 0 || height <= 0) return "1440x1080";  // no monitor to fit: the window keeps its first size
+    const PortSettingsRecord defaults;
+    const WindowPlacement placement =
+        windowPlacementOnMonitor(width, height, 0, 0, defaults.windowAspect, defaults.maxAspect);
+    return std::to_string(placement.width) + "x" + std::to_string(placement.height);
+}
+
 TEST(ProgramRun, ShotWindowEndsWithAWindowScreenshot) {
     GameFolder game;
     RunResult run = game.run({"--shot-window", "win.png", "4"});
@@ -194,8 +214,10 @@ TEST(ProgramRun, ShotWindowEndsWithAWindowScreenshot) {
     PngInfo png = readPng(game / "win.png");
     EXPECT_EQ(png.colourType, 6);
     EXPECT_GT(png.width, 0);
-    // A shot-window run is sized on the monitor: 1920 x 1080 under the test display.
-    EXPECT_NE(run.output.find("shot-window: 1632x918 render "), std::string::npos) << run.output;
+    // A shot-window run is sized on the monitor that a new window opens on, whatever
+    // display the test runs under (1632 x 918 on a 1920 x 1080 monitor).
+    const std::string size = startWindowSize();
+    EXPECT_NE(run.output.find("shot-window: " + size + " render "), std::string::npos) << size << "\n" << run.output;
     EXPECT_NE(run.output.find(" render " + std::to_string(png.width) + "x" + std::to_string(png.height)),
               std::string::npos)
         << run.output;

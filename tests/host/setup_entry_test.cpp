@@ -30,7 +30,7 @@ using fixtures::buildDiscImage;
 using fixtures::pssMovie;
 using fixtures::UsaDisc;
 using fixtures::usaDisc;
-using fixtures::UsaDiscSpec;
+using fixtures::UsaDiscDesc;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -128,7 +128,7 @@ public:
 
 class SetupEntryTest : public testing::Test {
 protected:
-    fs::path makeUsaImage(const fs::path& image, const UsaDiscSpec& desc = {}) {
+    fs::path makeUsaImage(const fs::path& image, const UsaDiscDesc& desc = {}) {
         usa = usaDisc(desc);
         buildDiscImage(game.dir / ("staging-" + image.stem().string()), image, usa.files);
         return image;
@@ -215,7 +215,7 @@ TEST_F(SetupEntryTest, NoImageAnywhereNeedsTheGameData) {
 // A failed installation: the image, the exit code 3, the message and nothing written.
 struct EntryFailure {
     const char* name;
-    std::function<void(UsaDiscSpec&)> spoil;
+    std::function<void(UsaDiscDesc&)> spoil;
     std::function<void(const fs::path& exe)> prepare;
     std::string message;  // after the image path in "Could not prepare the game data from"
 };
@@ -224,7 +224,7 @@ class SetupEntryFailure : public SetupEntryTest, public testing::WithParamInterf
 
 TEST_P(SetupEntryFailure, ExitsWithThreeAndWritesNothing) {
     const EntryFailure& c = GetParam();
-    UsaDiscSpec desc;
+    UsaDiscDesc desc;
     if (c.spoil) c.spoil(desc);
     const fs::path image = makeUsaImage(game.dir / "usa.iso", desc);
     if (c.prepare) c.prepare(game.exe);
@@ -243,11 +243,11 @@ TEST_P(SetupEntryFailure, ExitsWithThreeAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetupEntryFailure,
     testing::Values(
-        EntryFailure{"not_the_usa_disc", [](UsaDiscSpec& s) { s.systemCnf = false; }, {},
+        EntryFailure{"not_the_usa_disc", [](UsaDiscDesc& s) { s.systemCnf = false; }, {},
                      "usa.iso is not Zimbrel (USA, SLUS-48305). The port needs the North American disc."},
-        EntryFailure{"no_movies", [](UsaDiscSpec& s) { s.movies.clear(); }, {},
+        EntryFailure{"no_movies", [](UsaDiscDesc& s) { s.movies.clear(); }, {},
                      "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN"},
-        EntryFailure{"bad_data_dir", [](UsaDiscSpec& s) { s.archive.main.name = "NOTDATA"; }, {},
+        EntryFailure{"bad_data_dir", [](UsaDiscDesc& s) { s.archive.main.name = "NOTDATA"; }, {},
                      "DATA.DIR has an unexpected layout (not the Zimbrel USA disc?)"},
         EntryFailure{"assets_in_the_way", {},
                      [](const fs::path& exe) { writeFile(exe / "assets/mine.txt", "keep me"); },
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EntryFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupEntryTest, DroppedImageIsAPlainStartWithMessageBoxes) {
-    UsaDiscSpec desc;
+    UsaDiscDesc desc;
     desc.systemCnf = false;
     const fs::path image = makeUsaImage(game.dir / "game.ISO", desc);
     const RunResult r = game.run({image.string()});
@@ -283,7 +283,7 @@ TEST_F(SetupEntryTest, DroppedJapaneseImageAddsItsVoicesAfterTheData) {
 }
 
 TEST_F(SetupEntryTest, DataStillIncompleteAfterSetupExitsWithThree) {
-    UsaDiscSpec desc;
+    UsaDiscDesc desc;
     desc.movies = {{"ENDING.PSS", pssMovie(3, 4)}};  // no opening movie
     const fs::path image = makeUsaImage(game.dir / "usa.iso", desc);
     const RunResult r = game.run({"--setup-data", image.string()});
@@ -296,7 +296,7 @@ TEST_F(SetupEntryTest, DataStillIncompleteAfterSetupExitsWithThree) {
 
 TEST_F(SetupEntryTest, LargerNorthAmericanImageBesideTheGameIsUsed) {
     const fs::path small = makeUsaImage(game.exe / "a.iso");
-    UsaDiscSpec bigger;
+    UsaDiscDesc bigger;
     bigger.boot = std::string(300000, 'b');
     const fs::path large = makeUsaImage(game.exe / "b.iso", bigger);
     ASSERT_GT(fs::file_size(large), fs::file_size(small));
@@ -347,10 +347,10 @@ TEST_F(SetupEntryTest, JapaneseVoiceFailureExitsWithThreeInASetupRun) {
 
 TEST_F(SetupEntryTest, EuropeanImageDubsAJapaneseVoicedInstallation) {
     // A North American image carrying the Japanese-voiced sound archive.
-    UsaDiscSpec desc;
+    UsaDiscDesc desc;
     desc.sound = fixtures::japaneseVoicedSoundArchive();
     const fs::path usaImage = makeUsaImage(game.exe / "usa.iso", desc);
-    fixtures::EuropeDiscSpec europe;
+    fixtures::EuropeDiscDesc europe;
     europe.movies = {{"OPENING.PSS", pssMovie(101, 7)}, {"ENDING.PSS", pssMovie(103, 4)}};
     const fs::path europeImage = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles(europe));
 
@@ -368,7 +368,7 @@ TEST_F(SetupEntryTest, EuropeanImageDubsAJapaneseVoicedInstallation) {
 
 TEST_F(SetupEntryTest, EuropeanImageHasNothingToAddToEnglishVoices) {
     ASSERT_EQ(game.run({"--setup-data", makeUsaImage(game.dir / "usa.iso").string()}).exitCode, 0);
-    fixtures::EuropeDiscSpec europe;
+    fixtures::EuropeDiscDesc europe;
     europe.movies = {{"OPENING.PSS", pssMovie(101, 7)}};
     const fs::path europeImage = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles(europe));
     const RunResult r = game.run({"--setup-data", europeImage.string()});

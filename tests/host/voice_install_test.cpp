@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixtures::buildDiscImage;
-using fixtures::EuropeDiscSpec;
+using fixtures::EuropeDiscDesc;
 using fixtures::europeDiscFiles;
 using fixtures::japanDiscFiles;
 using fixtures::pssMovie;
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(VoiceInstallTest, EuropeanImageAddsEnglishVoicesAndDubbedMovies) {
     installUsaMovies();
-    EuropeDiscSpec desc;
+    EuropeDiscDesc desc;
     desc.movies = {
         {"OPENING.PSS", pssMovie(101, 7)},  // other video, English sound that lines up: dubbed
         {"ENDING.PSS", pssMovie(103, 4)},   // the same sound as the USA movie: nothing to write
@@ -87,7 +87,7 @@ TEST_F(VoiceInstallTest, EuropeanImageAddsEnglishVoicesAndDubbedMovies) {
 
 TEST_F(VoiceInstallTest, CancelDuringMoviesLeavesNoArchive) {
     installUsaMovies();
-    EuropeDiscSpec desc;
+    EuropeDiscDesc desc;
     desc.movies = {{"OPENING.PSS", pssMovie(1, 7)}};
     buildDiscImage(dir / "staging", image, europeDiscFiles(desc));
     progress.cancel = true;
@@ -144,7 +144,7 @@ TEST_P(VoiceInstallFailure, ReportsItsReasonAndWritesNothing) {
 }
 
 std::vector<fixtures::DiscFile> europeWithMovie() {
-    EuropeDiscSpec desc;
+    EuropeDiscDesc desc;
     desc.movies = {{"OPENING.PSS", pssMovie(1, 7)}};
     return europeDiscFiles(desc);
 }
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         VoiceFailure{"japan_image_for_english", true,
                      [] { return japanDiscFiles(fixtures::japaneseVoicedSoundArchive()); }, true,
                      "voices.iso is not Zimbrel (Europe, SLES-69027)."},
-        VoiceFailure{"europe_without_movies", true, [] { return europeDiscFiles(EuropeDiscSpec{}); }, true,
+        VoiceFailure{"europe_without_movies", true, [] { return europeDiscFiles(EuropeDiscDesc{}); }, true,
                      "the Europe disc image is missing SOUND_EN / MOVIE_P"},
         VoiceFailure{"usa_movies_not_installed", true, europeWithMovie, false, "set up the USA disc first"},
         VoiceFailure{"europe_image_for_japanese", false, europeWithMovie, false,

@@ -60,6 +60,55 @@ TEST(PresentBlend, NearlyEqualQuaternionsBlendLinearlyAndRenormalise) {
     EXPECT_NEAR(q.w, lw / l, 1e-7);
 }
 
+// The blend turns from spherical to linear once the dot product is above 0.9995 (and
+// its negation, for quaternions on opposite sides). Near there the two differ by about
+// 5e-7 in the small component at x = 0.25; each expectation is worked in double from
+// the same float inputs, so float rounding stays far below that.
+TEST(PresentBlend, SwitchesFromSphericalToLinearAboveTheThreshold) {
+    struct Case {
+        const char* name;
+        float dot;
+        bool linear;
+    };
+    const float threshold = 0.9995f;
+    const Case cases[] = {
+        {"just_above_the_threshold", std::nextafter(threshold, 1.0f), true},
+        {"at_the_threshold", threshold, false},
+        {"just_below_the_threshold", std::nextafter(threshold, 0.0f), false},
+        {"well_below", 0.99f, false},
+        {"opposite_just_above", -std::nextafter(threshold, 1.0f), true},
+        {"opposite_at_the_threshold", -threshold, false},
+    };
+    const float x = 0.25f;
+    const Quat a{0, 0, 0, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float sign = c.dot < 0 ? -1.0f : 1.0f;
+        const float w = std::fabs(c.dot);
+        const float s = std::sqrt(1.0f - w * w);
+        const Quat b{sign * s, 0, 0, sign * w};  // a . b == c.dot exactly
+        // b on a's side, in double.
+        const double bx = s, bw = w;
+        const double t = std::acos(bw);
+        const double wa = std::sin((1 - x) * t) / std::sin(t), wb = std::sin(x * t) / std::sin(t);
+        double slerpX = bx * wb, slerpW = wa + bw * wb;
+        double lerpX = x * bx, lerpW = (1 - x) + x * bw;
+        const double slerpLength = std::hypot(slerpX, slerpW), lerpLength = std::hypot(lerpX, lerpW);
+        slerpX /= slerpLength;
+        slerpW /= slerpLength;
+        lerpX /= lerpLength;
+        lerpW /= lerpLength;
+        const double tolerance = 5e-8;
+        ASSERT_GT(std::fabs(slerpX - lerpX), 4 * tolerance);
+
+        const Quat q = presentQuatBlend(a, b, x);
+        EXPECT_NEAR(q.x, c.linear ? lerpX : slerpX, tolerance);
+        EXPECT_NEAR(q.w, c.linear ? lerpW : slerpW, 3e-7);  // near 1: float steps of 6e-8
+        EXPECT_EQ(q.y, 0.0f);
+        EXPECT_EQ(q.z, 0.0f);
+    }
+}
+
 TEST(PresentBlend, QuaternionConversionRoundTripsInEveryBranch) {
     struct Case {
         const char* name;
