@@ -136,26 +136,34 @@ bool setPortSetting(std::string_view name, std::string_view value) {
     }
     if (key == "interpolation") return parseOnOff(v, r.interpolation);
     if (key == "hud") {
-        if (v == "edge") r.hudLayout = HudLayout::Edge;
-        else if (v == "classic" || v == "4:3") r.hudLayout = HudLayout::Classic;
+        if (v == "edge")
+            r.hudLayout = HudLayout::Edge;
+        else if (v == "classic" || v == "4:3")
+            r.hudLayout = HudLayout::Classic;
         else return false;
         return true;
     }
     if (key == "voice") {
-        if (v == "japanese" || v == "jp" || v == "undub") r.voice = VoiceLanguage::Japanese;
-        else if (v == "english" || v == "en" || v == "dub") r.voice = VoiceLanguage::English;
+        if (v == "japanese" || v == "jp" || v == "undub")
+            r.voice = VoiceLanguage::Japanese;
+        else if (v == "english" || v == "en" || v == "dub")
+            r.voice = VoiceLanguage::English;
         else return false;
         return true;
     }
     if (key == "window") {
-        if (v == "windowed" || v == "window") r.windowMode = WindowMode::Windowed;
-        else if (v == "borderless" || v == "fullscreen") r.windowMode = WindowMode::Borderless;
+        if (v == "windowed" || v == "window")
+            r.windowMode = WindowMode::Windowed;
+        else if (v == "borderless" || v == "fullscreen")
+            r.windowMode = WindowMode::Borderless;
         else return false;
         return true;
     }
     if (key == "see_through") {
-        if (v == "object") r.seeThrough = SeeThrough::Object;
-        else if (v == "silhouette") r.seeThrough = SeeThrough::Silhouette;
+        if (v == "object")
+            r.seeThrough = SeeThrough::Object;
+        else if (v == "silhouette")
+            r.seeThrough = SeeThrough::Silhouette;
         else return false;
         return true;
     }

@@ -17,6 +17,7 @@ struct Direction {
 };
 
 // Tried in this order; an equal later one does not replace an earlier one.
+// clang-format off
 constexpr Direction kDirections[8] = {
     {0.0f, -1.0f, kPadLeftStickUp},
     {0.70710677f, -0.70710677f, kPadLeftStickUp | kPadLeftStickRight},
@@ -27,6 +28,7 @@ constexpr Direction kDirections[8] = {
     {-1.0f, 0.0f, kPadLeftStickLeft},
     {-0.70710677f, -0.70710677f, kPadLeftStickUp | kPadLeftStickLeft},
 };
+// clang-format on
 
 }  // namespace
 

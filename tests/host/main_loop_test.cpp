@@ -153,7 +153,7 @@ TEST_P(MainLoopWindowTest, StepsOncePerFrameFromItsTick) {
     }
     EXPECT_EQ(steps, c.expected);
     EXPECT_EQ(std::filesystem::exists(dir.path() / "run_borderless.png"), !c.expected.empty());
-    portSettings().windowMode = 0;
+    portSettings().windowMode = WindowMode::Windowed;
     applyWindowMode();
 }
 

@@ -20,11 +20,11 @@ TEST(PadState, StickReadingAndDirectionBits) {
         {255, 128, 0.9791667f, kPadLeftStickRight},  // 127 of 128 on the positive side
         {219, 37, 1.0144f, kPadLeftStickUp | kPadLeftStickRight},
         {37, 219, 1.0144f, kPadLeftStickDown | kPadLeftStickLeft},
-        {128, 48, 0.0f, 0},                       // exactly on the dead zone edge
-        {128, 47, 0.0208333f, 0},                 // just past it, below half magnitude
-        {128, 24, 0.5f, kPadLeftStickUp},         // half magnitude sets the bit
+        {128, 48, 0.0f, 0},                // exactly on the dead zone edge
+        {128, 47, 0.0208333f, 0},          // just past it, below half magnitude
+        {128, 24, 0.5f, kPadLeftStickUp},  // half magnitude sets the bit
         {128, 25, 0.4791667f, 0},
-        {128, 19, 0.6041667f, kPadLeftStickUp},   // walk at 0.6
+        {128, 19, 0.6041667f, kPadLeftStickUp},  // walk at 0.6
         {0, 128, 1.0f, kPadLeftStickLeft},
         {128, 255, 0.9791667f, kPadLeftStickDown},
     };

@@ -24,9 +24,7 @@ void CharacterList::clear() {
     owners.clear();
 }
 
-CharacterList& characterList() {
-    return gameSession().characters;
-}
+CharacterList& characterList() { return gameSession().characters; }
 
 namespace {
 

@@ -10,9 +10,7 @@
 
 namespace zimbrel::game {
 
-EffectsWorld& effectsWorld() {
-    return gameSession().effects;
-}
+EffectsWorld& effectsWorld() { return gameSession().effects; }
 
 EffectsRenderer& effectsRenderer() {
     static EffectsRenderer renderer;

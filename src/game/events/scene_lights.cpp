@@ -4,8 +4,6 @@
 
 namespace zimbrel::game {
 
-SceneLights& sceneLights() {
-    return gameSession().lights;
-}
+SceneLights& sceneLights() { return gameSession().lights; }
 
 }  // namespace zimbrel::game

@@ -4,13 +4,9 @@
 
 namespace zimbrel::game {
 
-Inventory& itemsInventory() {
-    return gameSession().inventory;
-}
+Inventory& itemsInventory() { return gameSession().inventory; }
 
-ItemContext& itemsContext() {
-    return gameSession().items;
-}
+ItemContext& itemsContext() { return gameSession().items; }
 
 uint32_t ItemContext::rawParam(int32_t category, int32_t code, uint32_t offset) const {
     auto it = values_.find(Key{category, code, offset});

@@ -4,8 +4,6 @@
 
 namespace zimbrel::game {
 
-ProgressHooks& progressHooks() {
-    return gameSession().progress;
-}
+ProgressHooks& progressHooks() { return gameSession().progress; }
 
 }  // namespace zimbrel::game

@@ -174,9 +174,7 @@ PresentBuffer::PresentBuffer() {
     for (PresentSnapshot& s : snapshots) s.objectIndex.reserve(8);
 }
 
-PresentBuffer& presentBuffer() {
-    return gameSession().present;
-}
+PresentBuffer& presentBuffer() { return gameSession().present; }
 
 const alchemy::AnimPose& presentPoseBlend(const PresentPose* older, const PresentPose& newer, float x,
                                           alchemy::AnimPose& scratch) {

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <array>
-#include <unordered_map>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "alchemy/mat4.h"

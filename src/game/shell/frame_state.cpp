@@ -5,11 +5,11 @@
 #include "alchemy/anim_clock.h"
 #include "game/ai/ai_seq.h"
 #include "game/items/game_ui.h"
+#include "game/menus/menu_host.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/screen_fade.h"
-#include "game/ui2d/system_message.h"
 #include "game/shell/task_list.h"
-#include "game/menus/menu_host.h"
+#include "game/ui2d/system_message.h"
 
 namespace zimbrel::game {
 

@@ -5,14 +5,12 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/text_printer.h"
-#include "pad_state.h"
 #include "log.h"
+#include "pad_state.h"
 
 namespace zimbrel::game {
 
-GameStart& GameStart::instance() {
-    return gameSession().start;
-}
+GameStart& GameStart::instance() { return gameSession().start; }
 
 void BootMcScene::tick() { FrameState::instance().commonTick(); }
 void CreditScene::tick() { FrameState::instance().commonTick(); }

@@ -4,9 +4,7 @@
 
 namespace zimbrel::game {
 
-GameConfig& GameConfig::instance() {
-    return gameSession().config;
-}
+GameConfig& GameConfig::instance() { return gameSession().config; }
 
 void GameConfig::reset() { initMarker = 255; }
 

@@ -4,9 +4,7 @@
 
 namespace zimbrel::game {
 
-GameFlags& GameFlags::instance() {
-    return gameSession().flags;
-}
+GameFlags& GameFlags::instance() { return gameSession().flags; }
 
 bool GameFlags::test(uint32_t id) const { return id < kFlagCount && (words[id / 32] >> (id % 32)) & 1u; }
 

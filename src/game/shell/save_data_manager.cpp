@@ -6,9 +6,7 @@
 
 namespace zimbrel::game {
 
-SaveDataManager& SaveDataManager::instance() {
-    return gameSession().saveData;
-}
+SaveDataManager& SaveDataManager::instance() { return gameSession().saveData; }
 
 void SaveDataManager::init() {
     if (directory_.empty()) directory_ = exeDir() / "save";

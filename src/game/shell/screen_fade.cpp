@@ -17,9 +17,7 @@ constexpr int kBlankTexture = 297;
 
 }  // namespace
 
-ScreenFade& ScreenFade::instance() {
-    return gameSession().fade;
-}
+ScreenFade& ScreenFade::instance() { return gameSession().fade; }
 
 void ScreenFade::reset() {
     if (sprite) SpriteList::instance().free(sprite);

@@ -4,9 +4,7 @@
 
 namespace zimbrel::game {
 
-TaskList& TaskList::instance() {
-    return gameSession().tasks;
-}
+TaskList& TaskList::instance() { return gameSession().tasks; }
 
 void TaskList::add(Task* task, int32_t order) {
     if ((task->taskFlags & Task::kRemove) == 0) {

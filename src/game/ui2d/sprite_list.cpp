@@ -6,9 +6,7 @@
 
 namespace zimbrel::game {
 
-SpriteList& SpriteList::instance() {
-    return gameSession().sprites;
-}
+SpriteList& SpriteList::instance() { return gameSession().sprites; }
 
 SpriteList::~SpriteList() {
     while (head_) free(head_);

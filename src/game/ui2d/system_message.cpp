@@ -4,9 +4,7 @@
 
 namespace zimbrel::game {
 
-SystemMessage& SystemMessage::instance() {
-    return gameSession().systemMessage;
-}
+SystemMessage& SystemMessage::instance() { return gameSession().systemMessage; }
 
 void SystemMessage::tick() {}
 

@@ -7,9 +7,7 @@
 
 namespace zimbrel::game {
 
-TextPrinter& TextPrinter::instance() {
-    return gameSession().printer;
-}
+TextPrinter& TextPrinter::instance() { return gameSession().printer; }
 
 void TextPrinter::init() {
     penX = 0;

@@ -45,7 +45,9 @@ TEST(TextLanguage, InitSwapsTheFontTexturesForTheLanguage) {
     TextureBank& bank = TextureBank::instance();
     bank.unloadAll();
     for (int slot : {0, 1, 2, 3, 25, 26}) {
-        ASSERT_TRUE(test::post::installAssetPng(bank.path(slot), 2, 2, [](int, int) { return test::post::Rgba{1, 2, 3, 4}; }));
+        ASSERT_TRUE(test::post::installAssetPng(bank.path(slot), 2, 2, [](int, int) {
+            return test::post::Rgba{1, 2, 3, 4};
+        }));
     }
     bank.load(26);
     gameSessionReset();

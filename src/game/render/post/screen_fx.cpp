@@ -25,9 +25,7 @@ void startValue(float& value, float& target, float& step, float newTarget, int32
 
 }  // namespace
 
-ScreenFxState& screenFx() {
-    return gameSession().screenFx;
-}
+ScreenFxState& screenFx() { return gameSession().screenFx; }
 
 void ScreenFxState::init() {
     master = 1;
