@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "log.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
@@ -13,6 +15,13 @@ namespace zimbrel::audio {
 namespace {
 
 constexpr double kTimeStampRate = 90000.0;  // MPEG time stamps count 90 kHz ticks
+// The largest picture taken: MPEG-2's high level. A file cannot make the queue of
+// decoded pictures (up to 48 of them) take more than some hundred megabytes.
+constexpr int kMaxPictureWidth = 1920;
+constexpr int kMaxPictureHeight = 1088;
+// Sound decoded ahead of the pictures is kept up to about three minutes at 48000 Hz;
+// a file whose sound runs further ahead loses the rest instead of filling memory.
+constexpr std::size_t kMaxPendingSamples = std::size_t{16} << 20;
 
 std::int64_t stampOrNone(std::int64_t v) { return v < 0 ? AV_NOPTS_VALUE : v; }
 
@@ -74,6 +83,7 @@ void MovieVideoDecoder::close() {
     timeOrigin_ = -1;
     previousTime_ = 0.0;
     hasPrevious_ = false;
+    soundOverflowLogged_ = pictureSizeLogged_ = false;
 }
 
 bool MovieVideoDecoder::nextFrame(MovieFrame& out) {
@@ -105,7 +115,12 @@ bool MovieVideoDecoder::step() {
             parse(payload_.bytes.data(), payload_.bytes.size(), payload_.pts, payload_.dts);
             break;
         case PssPacket::Sound:
-            pendingSound_.insert(pendingSound_.end(), sound_.begin(), sound_.end());
+            if (pendingSound_.size() + sound_.size() <= kMaxPendingSamples) {
+                pendingSound_.insert(pendingSound_.end(), sound_.begin(), sound_.end());
+            } else if (!soundOverflowLogged_) {
+                logLine("movie_player: the sound runs too far ahead of the pictures; the excess is dropped");
+                soundOverflowLogged_ = true;
+            }
             break;
         case PssPacket::End:
             demuxerEnded_ = true;
@@ -176,6 +191,13 @@ bool MovieVideoDecoder::convert(const AVFrame& frame, MovieFrame& out) {
     const int w = frame.width;
     const int h = frame.height;
     if (w <= 0 || h <= 0) return false;
+    if (w > kMaxPictureWidth || h > kMaxPictureHeight) {
+        if (!pictureSizeLogged_) {
+            logLine("movie_player: pictures of " + std::to_string(w) + " x " + std::to_string(h) + " are too large, skipped");
+            pictureSizeLogged_ = true;
+        }
+        return false;
+    }
     if (scaler_ == nullptr || w != scalerWidth_ || h != scalerHeight_ || frame.format != scalerFormat_) {
         if (scaler_ != nullptr) sws_freeContext(scaler_);
         scaler_ = sws_getContext(w, h, static_cast<AVPixelFormat>(frame.format), w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR,

@@ -81,6 +81,8 @@ private:
     std::int64_t timeOrigin_ = -1;
     double previousTime_ = 0.0;
     bool hasPrevious_ = false;
+    bool soundOverflowLogged_ = false;  // each of these problems is logged once per movie
+    bool pictureSizeLogged_ = false;
     // Reused across steps so a step allocates only when a payload outgrows them.
     PssVideoPayload payload_;
     std::vector<std::int16_t> sound_;

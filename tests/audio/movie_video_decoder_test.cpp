@@ -161,5 +161,32 @@ TEST(MovieVideoDecoder, OpenPassesTheDemuxersTextAndGarbageGivesNoPictures) {
     EXPECT_TRUE(decodeAll(dir / "junk.pss").frames.empty());
 }
 
+// A movie file cannot make the decoder hold pictures beyond MPEG-2's high level, nor
+// sound without bound while it looks for the next picture.
+TEST(MovieVideoDecoder, OversizedPicturesAndRunawaySoundAreRefused) {
+    TempDir dir;
+    Mpeg2StreamDesc desc;
+    desc.width = 1936;
+    desc.height = 32;
+    desc.frames = 2;
+    test::writeFile(dir / "wide.pss", fixtures::ffmpegMpeg2Stream(dir / "wide.mpg", desc));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(decodeAll(dir / "wide.pss").frames.empty());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "movie_player: pictures of 1936 x 32 are too large, skipped\n");
+
+    MovieSoundDesc sound;
+    sound.channels = 1;
+    sound.interleave = 16 * 64;
+    sound.body = fixtures::adpcmUnits(64 * 5000, "\x0C", 1);  // 17.9 million samples in stereo
+    test::writeFile(dir / "sound.pss", fixtures::pssInjectSound("", fixtures::movieSoundStream(sound), 60000, 0));
+    testing::internal::CaptureStderr();
+    const Decoded got = decodeAll(dir / "sound.pss");
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_LE(got.sound.size(), std::size_t{16} << 20);
+    EXPECT_GT(got.sound.size(), std::size_t{15} << 20);
+    EXPECT_EQ(log, "movie_player: the sound runs too far ahead of the pictures; the excess is dropped\n");
+}
+
 }  // namespace
 }  // namespace zimbrel::audio
