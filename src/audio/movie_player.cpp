@@ -234,7 +234,12 @@ void MoviePlayer::update() {
     showDue(clock());
     if (newPicture_) uploadPicture();
     if (audioActive_ && audioEndTime_ < 0.0) {
-        if (!decodingEnded_) return;
+        // The sound can be over before the pictures: its body is all played, or the
+        // queue is full while the ring is dry, so waiting for more sound would stop
+        // the clock (and the movie) for good.
+        const bool noMoreSound =
+            decodingEnded_ || decoder_.soundComplete() || queue_.size() >= kMaxQueuedPictures;
+        if (!noMoreSound) return;
         const std::uint64_t read = readPos_.load(std::memory_order_acquire);
         if (decoder_.pendingSound().empty() && read == writePos_.load()) {
             audioEndTime_ = static_cast<double>(read) / sampleRate_;

@@ -47,6 +47,7 @@ public:
     // Stereo 16-bit samples decoded so far and not yet taken by the player.
     std::vector<std::int16_t>& pendingSound() { return pendingSound_; }
     bool demuxerEnded() const { return demuxerEnded_; }
+    bool soundComplete() const { return demuxer_.soundComplete(); }
     double frameDuration() const { return frameDuration_; }
     const MovieAudioFormat& audioFormat() const { return demuxer_.audioFormat(); }
     std::int32_t videoWidth() const { return videoWidth_; }

@@ -252,6 +252,12 @@ void PssDemuxer::decodeAudio(std::vector<std::int16_t>& soundOut) {
     pendingSound_.erase(pendingSound_.begin(), pendingSound_.begin() + static_cast<std::ptrdiff_t>(blocks * block));
 }
 
+bool PssDemuxer::soundComplete() const {
+    if (soundDisabled_) return true;
+    if (!format_.valid || bodyTaken_ < format_.bodySize) return false;
+    return pendingSound_.size() < std::size_t{format_.interleave} * format_.channels;
+}
+
 void PssDemuxer::decodePcmBlock(const std::uint8_t* block, std::vector<std::int16_t>& soundOut) const {
     const std::size_t samples = format_.interleave / 2;
     const std::uint8_t* right = format_.channels == 2 ? block + format_.interleave : block;

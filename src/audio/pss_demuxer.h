@@ -52,6 +52,8 @@ public:
     std::int64_t firstSoundPts() const { return firstSoundPts_; }
     const MovieAudioFormat& audioFormat() const { return format_; }
     bool finished() const { return finished_; }
+    // No more sound can come: the body has been taken and decoded, or sound is disabled.
+    bool soundComplete() const;
 
 private:
     static constexpr std::uint64_t kNotCut = ~std::uint64_t{0};

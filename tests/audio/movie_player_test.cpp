@@ -183,6 +183,44 @@ TEST_F(MoviePlayerTest, VolumeIsClampedToWholePercent) {
     for (std::size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], (*sound_)[i] / 2.0, 1.0) << i;
 }
 
+// Sound that ends long before the pictures: the clock goes on from the sound's end on
+// the wall clock, whether the sound body is complete or claims more than the file has.
+TEST_F(MoviePlayerTest, SoundShorterThanThePicturesDoesNotStopTheMovie) {
+    fixtures::Mpeg2StreamDesc desc;
+    desc.frames = 56;  // more than the 48 pictures the player queues
+    desc.rate = "60";
+    const std::string video = fixtures::ffmpegMpeg2Stream(*dir_ / "v60.mpg", desc);
+    const std::pair<const char*, std::int64_t> cases[] = {{"complete_body", -1}, {"body_claims_more", 1 << 20}};
+    for (const auto& [name, claimed] : cases) {
+        SCOPED_TRACE(name);
+        fixtures::MovieSoundDesc sound;
+        sound.format = 1;
+        sound.interleave = 512;
+        sound.body = std::string(19 * 1024, '\x10');  // 4864 frames, about 0.1 s
+        sound.bodySize = claimed;
+        // All the sound comes first: none is left to find among the later pictures.
+        test::writeFile(*dir_ / "short.pss", fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 60000,
+                                                                     fixtures::pssFirstVideoPts(video)));
+        nullDevice();
+        MoviePlayer player;
+        std::string error;
+        ASSERT_TRUE(player.open(*dir_ / "short.pss", error));
+        ASSERT_TRUE(player.audioActive());
+        player.update();
+        const double start = GetTime();
+        while (!player.finished() && GetTime() - start < 5.0) {
+            std::vector<std::int16_t> out(kTickFrames * 2);
+            seam::pullNullAudio(out.data(), kTickFrames);
+            player.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(player.finished());
+        EXPECT_NEAR(player.currentPicture().time, 55.0 / 60.0, 1e-9);
+        EXPECT_LT(GetTime() - start, 1.5);
+        CloseAudioDevice();
+    }
+}
+
 struct BoxCase {
     const char* name;
     int width, height;
