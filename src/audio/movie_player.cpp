@@ -101,7 +101,9 @@ void MoviePlayer::close() {
         audioActive_ = false;
         stream_ = AudioStream{};
     }
-    if (texture_.id != 0) UnloadTexture(texture_);
+    // A player destroyed after the window closed has no GL context to free into;
+    // the context took the texture with it.
+    if (texture_.id != 0 && IsWindowReady()) UnloadTexture(texture_);
     texture_ = Texture2D{};
     decoder_.close();
     queue_.clear();
