@@ -52,8 +52,8 @@ public:
         // 60 s of stereo ADPCM: 28 frames per 16-byte unit and channel.
         sound.body = fixtures::adpcmUnits(48000 * 60 / 28 * 2, std::string("\x0A\x1B\x2A\x39\x48", 5), 5);
         sound.body.resize(sound.body.size() / 512 * 512);
-        const std::string movie = fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 2016,
-                                                           fixtures::pssFirstVideoPts(video));
+        const std::string movie =
+            fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 2016, fixtures::pssFirstVideoPts(video));
         test::writeFile(path(), movie);
         bytes_ = movie.size();
     }

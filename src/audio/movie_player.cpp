@@ -17,10 +17,10 @@ constexpr std::uint32_t kDefaultRate = 48000;
 // a movie file cannot make the player allocate a ring of any size it likes.
 constexpr std::uint32_t kMaxSoundRate = 384000;
 constexpr std::size_t kMaxQueuedPictures = 48;
-constexpr int kFirstFill = 64;  // pictures decoded at most on the first update
-constexpr int kLaterFill = 8;   // and on each later one
-constexpr double kDecodeAhead = 0.5;         // seconds of sound and pictures kept ready
-constexpr double kStartWait = 0.05;          // seconds open waits for the stream to run
+constexpr int kFirstFill = 64;                // pictures decoded at most on the first update
+constexpr int kLaterFill = 8;                 // and on each later one
+constexpr double kDecodeAhead = 0.5;          // seconds of sound and pictures kept ready
+constexpr double kStartWait = 0.05;           // seconds open waits for the stream to run
 constexpr std::uint64_t kStartCallbacks = 2;  // silent callbacks that show it runs
 constexpr double kShowSlack = 0.000001;
 
@@ -239,8 +239,7 @@ void MoviePlayer::update() {
         // The sound can be over before the pictures: its body is all played, or the
         // queue is full while the ring is dry, so waiting for more sound would stop
         // the clock (and the movie) for good.
-        const bool noMoreSound =
-            decodingEnded_ || decoder_.soundComplete() || queue_.size() >= kMaxQueuedPictures;
+        const bool noMoreSound = decodingEnded_ || decoder_.soundComplete() || queue_.size() >= kMaxQueuedPictures;
         if (!noMoreSound) return;
         const std::uint64_t read = readPos_.load(std::memory_order_acquire);
         if (decoder_.pendingSound().empty() && read == writePos_.load()) {

@@ -193,7 +193,8 @@ bool MovieVideoDecoder::convert(const AVFrame& frame, MovieFrame& out) {
     if (w <= 0 || h <= 0) return false;
     if (w > kMaxPictureWidth || h > kMaxPictureHeight) {
         if (!pictureSizeLogged_) {
-            logLine("movie_player: pictures of " + std::to_string(w) + " x " + std::to_string(h) + " are too large, skipped");
+            logLine("movie_player: pictures of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " are too large, skipped");
             pictureSizeLogged_ = true;
         }
         return false;

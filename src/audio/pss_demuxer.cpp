@@ -13,7 +13,7 @@ namespace zimbrel::audio {
 
 namespace {
 
-constexpr std::size_t kReadPiece = 1048576;     // bytes read from the file at a time
+constexpr std::size_t kReadPiece = 1048576;      // bytes read from the file at a time
 constexpr std::size_t kBufferReserve = 2097152;  // a refill never has to grow the buffer
 constexpr std::uint32_t kMinHeaderSize = 16;
 constexpr std::uint32_t kMaxHeaderSize = 4096;

@@ -25,14 +25,10 @@ inline bool pssStartCode(const std::uint8_t* p) { return p[0] == 0 && p[1] == 0 
 // Length of the pack header at p: MPEG-2 packs are 14 bytes plus stuffing, MPEG-1
 // ones 12. Needs kPssPackHeaderNeeds readable bytes for the MPEG-2 form, 5 otherwise.
 inline bool pssPackIsMpeg2(const std::uint8_t* p) { return (p[4] & 0xC0) == 0x40; }
-inline std::size_t pssPackHeaderLength(const std::uint8_t* p) {
-    return pssPackIsMpeg2(p) ? 14 + (p[13] & 0x07) : 12;
-}
+inline std::size_t pssPackHeaderLength(const std::uint8_t* p) { return pssPackIsMpeg2(p) ? 14 + (p[13] & 0x07) : 12; }
 
 // Whole length of the packet at p, its 6-byte start included (6 readable bytes).
-inline std::size_t pssPacketLength(const std::uint8_t* p) {
-    return 6 + ((static_cast<std::size_t>(p[4]) << 8) | p[5]);
-}
+inline std::size_t pssPacketLength(const std::uint8_t* p) { return 6 + ((static_cast<std::size_t>(p[4]) << 8) | p[5]); }
 
 // The MPEG-2 PES header of a packet: where its payload starts and its time stamps
 // in 90 kHz units (-1 when absent).

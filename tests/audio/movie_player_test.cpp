@@ -22,9 +22,9 @@ namespace {
 namespace seam = platform::seam;
 using test::TempDir;
 
-constexpr int kFrames = 10;           // 25 a second: the pictures end at 0.4 s
+constexpr int kFrames = 10;                  // 25 a second: the pictures end at 0.4 s
 constexpr std::size_t kSoundFrames = 24064;  // about 0.5 s at 48000 Hz, in whole blocks
-constexpr int kTickFrames = 800;      // one logic tick of sound at 60 ticks a second
+constexpr int kTickFrames = 800;             // one logic tick of sound at 60 ticks a second
 
 // The movie's colour in RGB, and the same as ffmpeg's colour source takes it.
 constexpr Color kMovieColour{48, 96, 192, 255};
@@ -56,7 +56,7 @@ protected:
         }
         test::writeFile(*dir_ / "silent.pss", video);
         test::writeFile(*dir_ / "sound.pss", fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 2000,
-                                                                     fixtures::pssFirstVideoPts(video)));
+                                                                      fixtures::pssFirstVideoPts(video)));
     }
     static void TearDownTestSuite() {
         dir_.reset();
@@ -200,7 +200,7 @@ TEST_F(MoviePlayerTest, SoundShorterThanThePicturesDoesNotStopTheMovie) {
         sound.bodySize = claimed;
         // All the sound comes first: none is left to find among the later pictures.
         test::writeFile(*dir_ / "short.pss", fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 60000,
-                                                                     fixtures::pssFirstVideoPts(video)));
+                                                                      fixtures::pssFirstVideoPts(video)));
         nullDevice();
         MoviePlayer player;
         std::string error;

@@ -9,8 +9,8 @@
 namespace zimbrel::audio {
 namespace {
 
-using fixtures::Mpeg2StreamDesc;
 using fixtures::MovieSoundDesc;
+using fixtures::Mpeg2StreamDesc;
 using test::TempDir;
 
 struct Decoded {

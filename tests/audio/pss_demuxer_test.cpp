@@ -240,26 +240,47 @@ TEST(PssDemuxerStream, WalkTable) {
     const std::string cut = PssWriter().packHeader().timedVideoPacket(bigPayload, 9000).bytes();
     const WalkCase cases[] = {
         {"garbage_between_packets",
-         PssWriter().raw("\x01\x02\x00\x00\x05zz").timedVideoPacket("a", 1).raw("\x00\x00").timedVideoPacket("b", 2)
-             .endCode().bytes(),
-         {"a", "b"}, ""},
+         PssWriter()
+             .raw("\x01\x02\x00\x00\x05zz")
+             .timedVideoPacket("a", 1)
+             .raw("\x00\x00")
+             .timedVideoPacket("b", 2)
+             .endCode()
+             .bytes(),
+         {"a", "b"},
+         ""},
         {"mpeg1_pack_header", PssWriter().packHeader(false).timedVideoPacket("a", 1).endCode().bytes(), {"a"}, ""},
         {"other_streams_skipped",
-         PssWriter().packHeader().raw(std::string("\0\0\1\xBB\0\x03xyz\0\0\1\xBE\0\x02\0\0", 17))
-             .timedVideoPacket("a", 1).endCode().bytes(),
-         {"a"}, ""},
+         PssWriter()
+             .packHeader()
+             .raw(std::string("\0\0\1\xBB\0\x03xyz\0\0\1\xBE\0\x02\0\0", 17))
+             .timedVideoPacket("a", 1)
+             .endCode()
+             .bytes(),
+         {"a"},
+         ""},
         {"end_code_ends", PssWriter().timedVideoPacket("a", 1).endCode().timedVideoPacket("b", 2).bytes(), {"a"}, ""},
         {"mpeg1_pes_skipped_not_misparsed",
-         PssWriter().mpeg1Packet(0xE0, "mpeg1").mpeg1Packet(0xBD, std::string("\xFF\xA0\0\0SShd", 8)).timedVideoPacket("a", 1)
-             .endCode().bytes(),
-         {"a"}, "pss_demux: 2 packets without an MPEG-2 PES header skipped"},
-        {"file_ends_inside_packet", cut.substr(0, cut.size() - 100), {bigPayload.substr(0, 200)},
+         PssWriter()
+             .mpeg1Packet(0xE0, "mpeg1")
+             .mpeg1Packet(0xBD, std::string("\xFF\xA0\0\0SShd", 8))
+             .timedVideoPacket("a", 1)
+             .endCode()
+             .bytes(),
+         {"a"},
+         "pss_demux: 2 packets without an MPEG-2 PES header skipped"},
+        {"file_ends_inside_packet",
+         cut.substr(0, cut.size() - 100),
+         {bigPayload.substr(0, 200)},
          "ends inside a packet at byte 14"},
-        {"file_ends_inside_pack_header", PssWriter().timedVideoPacket("a", 1).bytes() + std::string("\0\0\1\xBA\x44\0", 6),
-         {"a"}, "ends inside a packet at byte"},
+        {"file_ends_inside_pack_header",
+         PssWriter().timedVideoPacket("a", 1).bytes() + std::string("\0\0\1\xBA\x44\0", 6),
+         {"a"},
+         "ends inside a packet at byte"},
         {"payload_start_beyond_packet",
          PssWriter().raw(std::string("\0\0\1\xE0\0\x04\x80\0\x20z", 10)).timedVideoPacket("a", 1).endCode().bytes(),
-         {"a"}, ""},
+         {"a"},
+         ""},
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.name);
