@@ -63,7 +63,9 @@ protected:
         window_.reset();
         delete sound_;
     }
-    void SetUp() override { ASSERT_TRUE(window_->ready()); }
+    void SetUp() override {
+        ASSERT_TRUE(window_->ready()) << "movie player tests need a display (run them through scripts/test)";
+    }
     void TearDown() override {
         if (IsAudioDeviceReady()) CloseAudioDevice();
         seam::useAudioDevice(seam::AudioDeviceChoice::Real);
