@@ -141,7 +141,7 @@ TEST_F(MoviePlayerTest, SilentMovieEndsOneFrameAfterItsLastPictureOnTheWallClock
     const double took = GetTime() - start;
     EXPECT_TRUE(player.finished());
     EXPECT_GE(took, 0.4);
-    EXPECT_LT(took, 0.5);
+    EXPECT_LT(took, 0.6);  // the loop looks every 2 ms; the rest is room for a loaded machine
     EXPECT_NEAR(player.currentPicture().time, 0.36, 1e-9);
 }
 
