@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/pss_packets.h"
+
 namespace zimbrel {
 
 namespace {
 
-constexpr std::uint8_t kPackHeader = 0xBA;
-constexpr std::uint8_t kProgramEnd = 0xB9;
-constexpr std::uint8_t kPrivateStream1 = 0xBD;
-constexpr std::size_t kPackHeaderNeeds = 14;
+using audio::kPssPackHeader;
+using audio::kPssPackHeaderNeeds;
+using audio::kPssPrivateStream1;
+using audio::kPssProgramEnd;
+using audio::kPssSoundPrefix;
 constexpr std::size_t kPacketNeeds = 9;
-constexpr std::size_t kSoundPrefix = 4;  // 0xFF 0xA0 and two more bytes before the sound
 
 // Walks the pack and packet layer and calls onSound(start, length) for the sound
 // bytes of each movie sound packet; onSound returns false to stop quietly.
@@ -22,27 +24,26 @@ bool walkProgramStream(std::span<const std::uint8_t> s, OnSound&& onSound) {
     const std::size_t size = s.size();
     std::size_t p = 0;
     while (size - p >= 4) {
-        if (s[p] != 0 || s[p + 1] != 0 || s[p + 2] != 1) {
+        if (!audio::pssStartCode(s.data() + p)) {
             ++p;
             continue;
         }
         const std::uint8_t code = s[p + 3];
-        if (code == kProgramEnd) return true;
+        if (code == kPssProgramEnd) return true;
         std::size_t length;
-        if (code == kPackHeader) {
-            if (size - p < kPackHeaderNeeds) return false;
-            // MPEG-2 pack headers are 14 bytes plus stuffing; MPEG-1 ones 12.
-            length = (s[p + 4] & 0xC0) == 0x40 ? 14 + (s[p + 13] & 0x07) : 12;
+        if (code == kPssPackHeader) {
+            if (size - p < kPssPackHeaderNeeds) return false;
+            length = audio::pssPackHeaderLength(s.data() + p);
             if (size - p < length) return false;
         } else {
             if (size - p < kPacketNeeds) return false;
-            length = 6 + ((static_cast<std::size_t>(s[p + 4]) << 8) | s[p + 5]);
+            length = audio::pssPacketLength(s.data() + p);
             if (size - p < length) return false;
-            if (code == kPrivateStream1) {
+            if (code == kPssPrivateStream1) {
                 const std::size_t payload = 9 + static_cast<std::size_t>(s[p + 8]);
-                if (payload > length || length - payload < kSoundPrefix) return false;
+                if (payload > length || length - payload < kPssSoundPrefix) return false;
                 if (s[p + payload] != 0xFF || s[p + payload + 1] != 0xA0) return false;
-                const std::size_t start = p + payload + kSoundPrefix;
+                const std::size_t start = p + payload + kPssSoundPrefix;
                 if (!onSound(start, p + length - start)) return true;
             }
         }

@@ -1,0 +1,233 @@
+#include "audio/movie_video_decoder.h"
+
+#include <cmath>
+
+#include "log.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+namespace zimbrel::audio {
+
+namespace {
+
+constexpr double kTimeStampRate = 90000.0;  // MPEG time stamps count 90 kHz ticks
+// The largest picture taken: MPEG-2's high level. A file cannot make the queue of
+// decoded pictures (up to 48 of them) take more than some hundred megabytes.
+constexpr int kMaxPictureWidth = 1920;
+constexpr int kMaxPictureHeight = 1088;
+// Sound decoded ahead of the pictures is kept up to about three minutes at 48000 Hz;
+// a file whose sound runs further ahead loses the rest instead of filling memory.
+constexpr std::size_t kMaxPendingSamples = std::size_t{16} << 20;
+
+std::int64_t stampOrNone(std::int64_t v) { return v < 0 ? AV_NOPTS_VALUE : v; }
+
+}  // namespace
+
+bool MovieVideoDecoder::open(const std::filesystem::path& path, std::string& errorOut) {
+    close();
+    if (!demuxer_.open(path, errorOut)) return false;
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
+    if (codec == nullptr) {
+        errorOut = "libavcodec has no mpeg2video decoder";
+        demuxer_.close();
+        return false;
+    }
+    context_ = avcodec_alloc_context3(codec);
+    parser_ = av_parser_init(AV_CODEC_ID_MPEG2VIDEO);
+    packet_ = av_packet_alloc();
+    frame_ = av_frame_alloc();
+    if (context_ == nullptr || parser_ == nullptr || packet_ == nullptr || frame_ == nullptr) {
+        errorOut = "libavcodec allocation failed";
+        close();
+        return false;
+    }
+    // One thread: pictures come out in the order and at the moment they are asked for.
+    context_->thread_count = 1;
+    context_->pkt_timebase = AVRational{1, 90000};
+    if (avcodec_open2(context_, codec, nullptr) < 0) {
+        errorOut = "avcodec_open2(mpeg2video) failed";
+        close();
+        return false;
+    }
+    return true;
+}
+
+void MovieVideoDecoder::freeFfmpeg() {
+    if (scaler_ != nullptr) sws_freeContext(scaler_);
+    scaler_ = nullptr;
+    scalerWidth_ = scalerHeight_ = 0;
+    scalerFormat_ = -1;
+    if (parser_ != nullptr) av_parser_close(parser_);
+    parser_ = nullptr;
+    avcodec_free_context(&context_);
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+}
+
+void MovieVideoDecoder::close() {
+    freeFfmpeg();
+    demuxer_.close();
+    decoded_.clear();
+    pendingSound_.clear();
+    pendingSound_.shrink_to_fit();
+    parserPosition_ = 0;
+    demuxerEnded_ = parserFlushed_ = decoderDrained_ = false;
+    videoWidth_ = videoHeight_ = 0;
+    frameDuration_ = kMovieDefaultFrameDuration;
+    frameRateKnown_ = false;
+    timeOrigin_ = -1;
+    previousTime_ = 0.0;
+    hasPrevious_ = false;
+    soundOverflowLogged_ = pictureSizeLogged_ = false;
+}
+
+bool MovieVideoDecoder::nextFrame(MovieFrame& out) {
+    while (decoded_.empty()) {
+        if (!step()) return false;
+    }
+    out = std::move(decoded_.front());
+    decoded_.pop_front();
+    return true;
+}
+
+bool MovieVideoDecoder::step() {
+    if (context_ == nullptr) return false;
+    if (demuxerEnded_) {
+        if (!parserFlushed_) {
+            parse(nullptr, 0, -1, -1);
+            parserFlushed_ = true;
+        } else if (!decoderDrained_) {
+            avcodec_send_packet(context_, nullptr);
+            receiveFrames();
+            decoderDrained_ = true;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    switch (demuxer_.nextPacket(payload_, sound_)) {
+        case PssPacket::Video:
+            parse(payload_.bytes.data(), payload_.bytes.size(), payload_.pts, payload_.dts);
+            break;
+        case PssPacket::Sound:
+            if (pendingSound_.size() + sound_.size() <= kMaxPendingSamples) {
+                pendingSound_.insert(pendingSound_.end(), sound_.begin(), sound_.end());
+            } else if (!soundOverflowLogged_) {
+                logLine("movie_player: the sound runs too far ahead of the pictures; the excess is dropped");
+                soundOverflowLogged_ = true;
+            }
+            break;
+        case PssPacket::End:
+            demuxerEnded_ = true;
+            break;
+    }
+    return true;
+}
+
+void MovieVideoDecoder::parse(const std::uint8_t* bytes, std::size_t size, std::int64_t pts, std::int64_t dts) {
+    // A flush (size 0) is exactly one parser call; data is fed until the parser took it all.
+    do {
+        std::uint8_t* out = nullptr;
+        int outSize = 0;
+        const int used = av_parser_parse2(parser_, context_, &out, &outSize, bytes, static_cast<int>(size),
+                                          stampOrNone(pts), stampOrNone(dts), parserPosition_);
+        if (used < 0) return;
+        parserPosition_ += used;
+        bytes += used;
+        size -= static_cast<std::size_t>(used);
+        if (outSize > 0) {
+            packet_->data = out;
+            packet_->size = outSize;
+            packet_->pts = parser_->pts;
+            packet_->dts = parser_->dts;
+            // Decoder errors are skipped: the next packet starts afresh.
+            avcodec_send_packet(context_, packet_);
+            receiveFrames();
+            packet_->data = nullptr;
+            packet_->size = 0;
+        }
+        if (used == 0 && size > 0 && outSize == 0) return;  // the parser took nothing: it never will
+    } while (size > 0);
+}
+
+void MovieVideoDecoder::receiveFrames() {
+    for (;;) {
+        const int result = avcodec_receive_frame(context_, frame_);
+        if (result < 0) return;  // EAGAIN, end of stream or an error
+        MovieFrame picture;
+        if (convert(*frame_, picture)) {
+            std::int64_t pts = frame_->pts;
+            if (pts == AV_NOPTS_VALUE) pts = frame_->best_effort_timestamp;
+            if (pts == AV_NOPTS_VALUE || pts < 0) pts = -1;
+            picture.pts = pts;
+            if (timeOrigin_ < 0) {
+                // Sound and pictures share one time line when the movie has sound.
+                const std::int64_t sound = demuxer_.firstSoundPts();
+                timeOrigin_ = sound >= 0 ? sound : (pts >= 0 ? pts : 0);
+            }
+            const double t = pts >= 0 ? static_cast<double>(pts - timeOrigin_) / kTimeStampRate : 0.0;
+            double time = t;
+            if (hasPrevious_) {
+                // Small jitter is smoothed to a steady frame rate; a real jump is taken at once.
+                const double expected = previousTime_ + frameDuration_;
+                time = expected;
+                if (pts >= 0 && std::fabs(t - expected) > frameDuration_) time = t;
+            }
+            picture.time = time;
+            previousTime_ = time;
+            hasPrevious_ = true;
+            decoded_.push_back(std::move(picture));
+        }
+        av_frame_unref(frame_);
+    }
+}
+
+bool MovieVideoDecoder::convert(const AVFrame& frame, MovieFrame& out) {
+    const int w = frame.width;
+    const int h = frame.height;
+    if (w <= 0 || h <= 0) return false;
+    if (w > kMaxPictureWidth || h > kMaxPictureHeight) {
+        if (!pictureSizeLogged_) {
+            logLine("movie_player: pictures of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " are too large, skipped");
+            pictureSizeLogged_ = true;
+        }
+        return false;
+    }
+    if (scaler_ == nullptr || w != scalerWidth_ || h != scalerHeight_ || frame.format != scalerFormat_) {
+        if (scaler_ != nullptr) sws_freeContext(scaler_);
+        scaler_ = sws_getContext(w, h, static_cast<AVPixelFormat>(frame.format), w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
+        if (scaler_ == nullptr) {
+            scalerFormat_ = -1;
+            return false;  // the next picture tries again
+        }
+        scalerWidth_ = w;
+        scalerHeight_ = h;
+        scalerFormat_ = frame.format;
+    }
+    if (videoWidth_ == 0) {
+        videoWidth_ = w;
+        videoHeight_ = h;
+        const AVRational rate = context_->framerate;
+        if (!frameRateKnown_ && rate.num > 0 && rate.den > 0) {
+            frameDuration_ = static_cast<double>(rate.den) / rate.num;
+            frameRateKnown_ = true;
+        }
+    }
+    out.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    std::uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {w * 4, 0, 0, 0};
+    sws_scale(scaler_, frame.data, frame.linesize, 0, h, dst, dstStride);
+    out.width = w;
+    out.height = h;
+    out.pts = frame.pts == AV_NOPTS_VALUE ? -1 : frame.pts;
+    return true;
+}
+
+}  // namespace zimbrel::audio

@@ -1,0 +1,309 @@
+// The movie player in a hidden window with the null audio device: the test pulls the
+// device's mix by hand, so the movie clock moves exactly as far as it pulls.
+#include "audio/movie_player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "audio/movie_test_support.h"
+#include "fixtures/pss_writer.h"
+#include "platform/gl_test_window.h"
+#include "platform_test_seam.h"
+#include "test_support.h"
+
+namespace zimbrel::audio {
+namespace {
+
+namespace seam = platform::seam;
+using test::TempDir;
+
+constexpr int kFrames = 10;                  // 25 a second: the pictures end at 0.4 s
+constexpr std::size_t kSoundFrames = 24064;  // about 0.5 s at 48000 Hz, in whole blocks
+constexpr int kTickFrames = 800;             // one logic tick of sound at 60 ticks a second
+
+// The movie's colour in RGB, and the same as ffmpeg's colour source takes it.
+constexpr Color kMovieColour{48, 96, 192, 255};
+
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        window_ = std::make_unique<test::HiddenWindow>(64, 64);
+        dir_ = std::make_unique<TempDir>();
+        fixtures::Mpeg2StreamDesc desc;
+        desc.frames = kFrames;
+        desc.source = "color=c=0x3060C0";
+        const std::string video = fixtures::ffmpegMpeg2Stream(*dir_ / "v.mpg", desc);
+        fixtures::MovieSoundDesc sound;
+        sound.format = 1;
+        sound.interleave = 512;
+        for (std::size_t i = 0; i < kSoundFrames * 2; ++i) {
+            const auto v = static_cast<std::int16_t>((i * 2654435761u) >> 17);
+            sound.body += static_cast<char>(v & 0xFF);
+            sound.body += static_cast<char>(v >> 8);
+        }
+        sound_ = new std::vector<std::int16_t>(kSoundFrames * 2);
+        // The body is blocks of 256 left samples then 256 right samples.
+        const auto* body = reinterpret_cast<const std::int16_t*>(sound.body.data());
+        for (std::size_t f = 0; f < kSoundFrames; ++f) {
+            const std::size_t block = f / 256, k = f % 256;
+            (*sound_)[2 * f] = body[block * 512 + k];
+            (*sound_)[2 * f + 1] = body[block * 512 + 256 + k];
+        }
+        test::writeFile(*dir_ / "silent.pss", video);
+        test::writeFile(*dir_ / "sound.pss", fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 2000,
+                                                                      fixtures::pssFirstVideoPts(video)));
+    }
+    static void TearDownTestSuite() {
+        dir_.reset();
+        window_.reset();
+        delete sound_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(window_->ready()) << "movie player tests need a display (run them through scripts/test)";
+    }
+    void TearDown() override {
+        if (IsAudioDeviceReady()) CloseAudioDevice();
+        seam::useAudioDevice(seam::AudioDeviceChoice::Real);
+    }
+    static void nullDevice() {
+        seam::useAudioDevice(seam::AudioDeviceChoice::Null, true);
+        InitAudioDevice();
+        SetMasterVolume(1.0f);
+    }
+    static std::filesystem::path movie(const char* name) { return *dir_ / name; }
+
+    static std::unique_ptr<test::HiddenWindow> window_;
+    static std::unique_ptr<TempDir> dir_;
+    static std::vector<std::int16_t>* sound_;
+};
+std::unique_ptr<test::HiddenWindow> MoviePlayerTest::window_;
+std::unique_ptr<TempDir> MoviePlayerTest::dir_;
+std::vector<std::int16_t>* MoviePlayerTest::sound_ = nullptr;
+
+// The first picture shows on the first update; the sound plays on its own stream,
+// sample for sample; the pictures follow the sound actually pulled; the movie ends
+// when the sound (longer than the pictures) has played out.
+TEST_F(MoviePlayerTest, PicturesFollowTheSoundAndTheMovieEndsWithIt) {
+    nullDevice();
+    MoviePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.open(movie("sound.pss"), error)) << error;
+    ASSERT_TRUE(player.audioActive());
+    EXPECT_EQ(player.sampleRate(), 48000u);
+    EXPECT_FALSE(player.hasPicture());
+    player.update();
+    ASSERT_TRUE(player.hasPicture());
+    EXPECT_EQ(player.currentPicture().time, 0.0);
+    EXPECT_NE(player.texture().id, 0u);
+    EXPECT_EQ(player.texture().width, 64);
+
+    std::vector<std::int16_t> played;
+    std::size_t pulled = 0;
+    int ticks = 0;
+    while (!player.finished() && ticks < 200) {
+        std::vector<std::int16_t> out(kTickFrames * 2);
+        ASSERT_TRUE(seam::pullNullAudio(out.data(), kTickFrames));
+        played.insert(played.end(), out.begin(), out.end());
+        pulled += kTickFrames;
+        player.update();
+        ++ticks;
+        // The picture shown is the one due at the sound's position.
+        const double heard = static_cast<double>(pulled) / 48000.0;
+        if (heard < 0.4) {
+            EXPECT_NEAR(player.currentPicture().time, std::floor(heard / 0.04) * 0.04, 0.04 + 1e-9);
+        }
+    }
+    EXPECT_TRUE(player.finished());
+    // The tick that played the last of the sound is the one that ends the movie.
+    EXPECT_EQ(ticks, static_cast<int>((kSoundFrames + kTickFrames - 1) / kTickFrames));
+    EXPECT_NEAR(player.currentPicture().time, (kFrames - 1) * 0.04, 1e-9);
+    ASSERT_GE(played.size(), sound_->size());
+    EXPECT_TRUE(std::equal(sound_->begin(), sound_->end(), played.begin()));
+    for (std::size_t i = sound_->size(); i < played.size(); ++i) ASSERT_EQ(played[i], 0) << i;
+}
+
+TEST_F(MoviePlayerTest, SilentMovieEndsOneFrameAfterItsLastPictureOnTheWallClock) {
+    MoviePlayer player;  // no audio device: the wall clock
+    std::string error;
+    ASSERT_TRUE(player.open(movie("sound.pss"), error)) << error;
+    EXPECT_FALSE(player.audioActive());
+    const double start = GetTime();
+    player.update();
+    while (!player.finished() && GetTime() - start < 5.0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        player.update();
+    }
+    const double took = GetTime() - start;
+    EXPECT_TRUE(player.finished());
+    EXPECT_GE(took, 0.4);
+    EXPECT_LT(took, 0.6);  // the loop looks every 2 ms; the rest is room for a loaded machine
+    EXPECT_NEAR(player.currentPicture().time, 0.36, 1e-9);
+}
+
+TEST_F(MoviePlayerTest, StopBeforeTheFirstUpdateShowsNothing) {
+    nullDevice();
+    MoviePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.open(movie("sound.pss"), error));
+    player.stop();
+    EXPECT_TRUE(player.finished());
+    player.update();
+    EXPECT_FALSE(player.hasPicture());
+    EXPECT_EQ(player.texture().id, 0u);
+    RenderTexture2D target = LoadRenderTexture(40, 30);
+    BeginTextureMode(target);
+    ClearBackground(Color{10, 200, 30, 255});
+    player.draw(40, 30);
+    EndTextureMode();
+    {
+        test::Readback back(target);
+        EXPECT_TRUE(test::colorNear(back.at(20, 15), Color{10, 200, 30, 255}));
+    }
+    UnloadRenderTexture(target);
+}
+
+TEST_F(MoviePlayerTest, VolumeIsClampedToWholePercent) {
+    const std::pair<int, float> cases[] = {{150, 1.0f}, {-5, 0.0f}, {40, 0.4f}, {100, 1.0f}, {0, 0.0f}};
+    MoviePlayer player;
+    for (const auto& [percent, volume] : cases) {
+        player.setVolume(percent);
+        EXPECT_FLOAT_EQ(player.volume(), volume) << percent;
+    }
+    // A playing stream takes it at once: half volume halves what is heard.
+    nullDevice();
+    std::string error;
+    ASSERT_TRUE(player.open(movie("sound.pss"), error));
+    player.setVolume(50);
+    player.update();
+    std::vector<std::int16_t> out(kTickFrames * 2);
+    ASSERT_TRUE(seam::pullNullAudio(out.data(), kTickFrames));
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], (*sound_)[i] / 2.0, 1.0) << i;
+}
+
+// Sound that ends long before the pictures: the clock goes on from the sound's end on
+// the wall clock, whether the sound body is complete or claims more than the file has.
+TEST_F(MoviePlayerTest, SoundShorterThanThePicturesDoesNotStopTheMovie) {
+    fixtures::Mpeg2StreamDesc desc;
+    desc.frames = 56;  // more than the 48 pictures the player queues
+    desc.rate = "60";
+    const std::string video = fixtures::ffmpegMpeg2Stream(*dir_ / "v60.mpg", desc);
+    const std::pair<const char*, std::int64_t> cases[] = {{"complete_body", -1}, {"body_claims_more", 1 << 20}};
+    for (const auto& [name, claimed] : cases) {
+        SCOPED_TRACE(name);
+        fixtures::MovieSoundDesc sound;
+        sound.format = 1;
+        sound.interleave = 512;
+        sound.body = std::string(19 * 1024, '\x10');  // 4864 frames, about 0.1 s
+        sound.bodySize = claimed;
+        // All the sound comes first: none is left to find among the later pictures.
+        test::writeFile(*dir_ / "short.pss", fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 60000,
+                                                                      fixtures::pssFirstVideoPts(video)));
+        nullDevice();
+        MoviePlayer player;
+        std::string error;
+        ASSERT_TRUE(player.open(*dir_ / "short.pss", error));
+        ASSERT_TRUE(player.audioActive());
+        player.update();
+        const double start = GetTime();
+        while (!player.finished() && GetTime() - start < 5.0) {
+            std::vector<std::int16_t> out(kTickFrames * 2);
+            seam::pullNullAudio(out.data(), kTickFrames);
+            player.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(player.finished());
+        EXPECT_NEAR(player.currentPicture().time, 55.0 / 60.0, 1e-9);
+        EXPECT_LT(GetTime() - start, 1.5);
+        CloseAudioDevice();
+    }
+}
+
+struct BoxCase {
+    const char* name;
+    int width, height;
+    Rectangle box;  // where the picture must be
+};
+
+// The picture fills the largest centred 4:3 box; the rest stays black.
+TEST_F(MoviePlayerTest, PictureFillsTheCentred43Box) {
+    const BoxCase cases[] = {
+        {"wide", 320, 180, {40, 0, 240, 180}},
+        {"tall", 120, 200, {0, 55, 120, 90}},
+        {"exact", 160, 120, {0, 0, 160, 120}},
+    };
+    MoviePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.open(movie("silent.pss"), error));
+    player.update();
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTexture2D target = LoadRenderTexture(c.width, c.height);
+        BeginTextureMode(target);
+        ClearBackground(BLACK);
+        player.draw(c.width, c.height);
+        EndTextureMode();
+        {
+            test::Readback back(target);
+            const int x0 = static_cast<int>(c.box.x), y0 = static_cast<int>(c.box.y);
+            const int x1 = x0 + static_cast<int>(c.box.width) - 1, y1 = y0 + static_cast<int>(c.box.height) - 1;
+            for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}, {(x0 + x1) / 2, (y0 + y1) / 2}}) {
+                EXPECT_TRUE(test::colorNear(back.at(x, y), kMovieColour, 3)) << x << "," << y;
+            }
+            if (x0 > 0) {
+                EXPECT_TRUE(test::colorNear(back.at(x0 - 1, y0), BLACK, 0));
+            }
+            if (x1 < c.width - 1) {
+                EXPECT_TRUE(test::colorNear(back.at(x1 + 1, y1), BLACK, 0));
+            }
+            if (y0 > 0) {
+                EXPECT_TRUE(test::colorNear(back.at(x0, y0 - 1), BLACK, 0));
+            }
+            if (y1 < c.height - 1) {
+                EXPECT_TRUE(test::colorNear(back.at(x1, y1 + 1), BLACK, 0));
+            }
+            // ZIMBREL_MOVIE_SHOTS names a folder that keeps the shots for a person to look at.
+            if (const char* shots = std::getenv("ZIMBREL_MOVIE_SHOTS")) {
+                ExportImage(back.image(), (std::string(shots) + "/movie_" + c.name + ".png").c_str());
+            }
+        }
+        UnloadRenderTexture(target);
+    }
+}
+
+// A file that ends inside a packet plays what it has, then ends with a log line; a
+// missing one fails to open with the reason.
+TEST_F(MoviePlayerTest, BrokenAndMissingFiles) {
+    const std::string whole = test::readFile(movie("sound.pss"));
+    test::writeFile(*dir_ / "cut.pss", whole.substr(0, whole.size() * 2 / 3));
+    MoviePlayer player;
+    std::string error;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(player.open(*dir_ / "cut.pss", error));
+    player.update();
+    const double start = GetTime();
+    while (!player.finished() && GetTime() - start < 5.0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        player.update();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(player.finished());
+    EXPECT_TRUE(player.hasPicture());
+    EXPECT_NE(log.find("pss_demux: " + (*dir_ / "cut.pss").string() + " ends inside a packet at byte"),
+              std::string::npos)
+        << log;
+
+    MoviePlayer missing;
+    EXPECT_FALSE(missing.open(*dir_ / "none.pss", error));
+    EXPECT_EQ(error, "cannot stat " + (*dir_ / "none.pss").string());
+    missing.update();
+    EXPECT_FALSE(missing.finished());
+    EXPECT_FALSE(missing.hasPicture());
+}
+
+}  // namespace
+}  // namespace zimbrel::audio

@@ -1,0 +1,192 @@
+#include "audio/movie_video_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/movie_test_support.h"
+#include "fixtures/pss_writer.h"
+#include "test_support.h"
+
+namespace zimbrel::audio {
+namespace {
+
+using fixtures::MovieSoundDesc;
+using fixtures::Mpeg2StreamDesc;
+using test::TempDir;
+
+struct Decoded {
+    std::vector<MovieFrame> frames;
+    std::vector<std::int16_t> sound;
+    double frameDuration = 0.0;
+};
+
+Decoded decodeAll(const std::filesystem::path& file) {
+    MovieVideoDecoder decoder;
+    std::string error;
+    EXPECT_TRUE(decoder.open(file, error)) << error;
+    Decoded r;
+    MovieFrame frame;
+    while (decoder.nextFrame(frame)) r.frames.push_back(std::move(frame));
+    r.sound = decoder.pendingSound();
+    r.frameDuration = decoder.frameDuration();
+    return r;
+}
+
+// Whole blocks of 16-bit stereo PCM at 48000 Hz in the movie's sound layout, 48128
+// frames (just over a second).
+constexpr std::size_t kPcmFrames = 48128;
+std::string pcmSecond() {
+    MovieSoundDesc desc;
+    desc.format = 1;
+    desc.interleave = 512;
+    for (std::size_t i = 0; i < kPcmFrames * 4; ++i) desc.body += static_cast<char>(i * 13 + (i >> 9));
+    return fixtures::movieSoundStream(desc);
+}
+
+std::vector<double> timesOf(const Decoded& d) {
+    std::vector<double> t;
+    for (const MovieFrame& f : d.frames) t.push_back(f.time);
+    return t;
+}
+
+void expectTimes(const std::vector<double>& got, const std::vector<double>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-9) << "picture " << i;
+}
+
+// Every picture, the ones the decoder holds back until the end included, equals
+// ffmpeg's own RGBA conversion of the same stream; the sound travels alongside.
+TEST(MovieVideoDecoder, PicturesEqualFfmpegRgbaAndSoundIsCollected) {
+    TempDir dir;
+    Mpeg2StreamDesc desc;
+    desc.width = 96;
+    desc.height = 64;
+    desc.frames = 14;
+    const std::string video = fixtures::ffmpegMpeg2Stream(dir / "v.mpg", desc);
+    ASSERT_TRUE(fixtures::runFfmpeg("-i '" + (dir / "v.mpg").string() +
+                                    "' -fps_mode passthrough -sws_flags bilinear -f rawvideo -pix_fmt rgba '" +
+                                    (dir / "ref.rgba").string() + "'"));
+    const std::string reference = test::readFile(dir / "ref.rgba");
+    const std::string sound = pcmSecond();
+    test::writeFile(dir / "m.pss", fixtures::pssInjectSound(video, sound, 2000, fixtures::pssFirstVideoPts(video)));
+
+    const Decoded got = decodeAll(dir / "m.pss");
+    const std::size_t pictureBytes = 96 * 64 * 4;
+    ASSERT_EQ(got.frames.size(), 14u);
+    ASSERT_EQ(reference.size(), 14 * pictureBytes);
+    for (std::size_t i = 0; i < got.frames.size(); ++i) {
+        const MovieFrame& f = got.frames[i];
+        ASSERT_EQ(f.width, 96);
+        ASSERT_EQ(f.height, 64);
+        EXPECT_EQ(std::memcmp(f.pixels.data(), reference.data() + i * pictureBytes, pictureBytes), 0)
+            << "picture " << i;
+    }
+    EXPECT_EQ(got.frameDuration, 0.04);
+    // The sound's first time stamp is the first picture's: the pictures start at 0.
+    std::vector<double> expected;
+    for (int i = 0; i < 14; ++i) expected.push_back(i * 0.04);
+    expectTimes(timesOf(got), expected);
+    EXPECT_EQ(got.sound.size(), kPcmFrames * 2);
+}
+
+TEST(MovieVideoDecoder, TimeOriginIsTheSoundsFirstStampElseTheFirstPicture) {
+    TempDir dir;
+    Mpeg2StreamDesc desc;
+    desc.frames = 4;
+    desc.rate = "30000/1001";
+    const std::string video = fixtures::ffmpegMpeg2Stream(dir / "v.mpg", desc);
+    const std::int64_t first = fixtures::pssFirstVideoPts(video);
+    ASSERT_GT(first, 9000);
+    const double d = 1001.0 / 30000.0;
+
+    test::writeFile(dir / "early.pss", fixtures::pssInjectSound(video, pcmSecond(), 4000, first - 9000));
+    const Decoded early = decodeAll(dir / "early.pss");
+    EXPECT_NEAR(early.frameDuration, d, 1e-12);
+    expectTimes(timesOf(early), {0.1, 0.1 + d, 0.1 + 2 * d, 0.1 + 3 * d});
+
+    test::writeFile(dir / "silent.pss", video);
+    expectTimes(timesOf(decodeAll(dir / "silent.pss")), {0.0, d, 2 * d, 3 * d});
+}
+
+// Stamps that jitter by less than a frame give a steady rate; a jump is taken at once.
+TEST(MovieVideoDecoder, JitterIsSmoothedAndJumpsAreTaken) {
+    TempDir dir;
+    Mpeg2StreamDesc desc;
+    desc.frames = 8;
+    // Pictures of several packets each, no B-pictures: every picture carries its own stamp.
+    desc.width = 320;
+    desc.height = 240;
+    desc.extraArgs = "-bf 0 -q:v 1";
+    const std::string video = fixtures::ffmpegMpeg2Stream(dir / "v.mpg", desc);
+    const std::int64_t first = fixtures::pssFirstVideoPts(video);
+    test::writeFile(dir / "v.pss", fixtures::pssRestampVideo(video, [first](std::int64_t pts) {
+                        const std::int64_t n = (pts - first) / 3600;  // picture number at 25 a second
+                        return pts + (n % 2 == 1 ? 1080 : 0) + (n >= 5 ? 90000 : 0);
+                    }));
+    // Frame 5 comes one second late (plus its jitter of 0.012 s); 6 and 7 are within a frame.
+    expectTimes(timesOf(decodeAll(dir / "v.pss")), {0.0, 0.04, 0.08, 0.12, 0.16, 1.212, 1.252, 1.292});
+}
+
+TEST(MovieVideoDecoder, PicturesWithoutStampsFollowOneFrameApart) {
+    TempDir dir;
+    Mpeg2StreamDesc desc;
+    desc.frames = 5;
+    const std::string video = fixtures::ffmpegMpeg2Stream(dir / "v.mpg", desc);
+    // The same video payloads, every time stamp removed.
+    test::writeFile(dir / "v.pss", video);
+    PssDemuxer demuxer;
+    std::string error;
+    ASSERT_TRUE(demuxer.open(dir / "v.pss", error));
+    fixtures::PssWriter w;
+    PssVideoPayload payload;
+    std::vector<std::int16_t> sound;
+    while (demuxer.nextPacket(payload, sound) != PssPacket::End) {
+        if (!payload.bytes.empty()) w.timedVideoPacket(std::string(payload.bytes.begin(), payload.bytes.end()), -1);
+    }
+    test::writeFile(dir / "bare.pss", w.endCode().bytes());
+    const Decoded got = decodeAll(dir / "bare.pss");
+    expectTimes(timesOf(got), {0.0, 0.04, 0.08, 0.12, 0.16});
+    for (const MovieFrame& f : got.frames) EXPECT_EQ(f.pts, -1);
+}
+
+TEST(MovieVideoDecoder, OpenPassesTheDemuxersTextAndGarbageGivesNoPictures) {
+    TempDir dir;
+    MovieVideoDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.open(dir / "none.pss", error));
+    EXPECT_EQ(error, "cannot stat " + (dir / "none.pss").string());
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk += static_cast<char>(i * 31 + 7);
+    test::writeFile(dir / "junk.pss",
+                    fixtures::PssWriter().packHeader().timedVideoPacket(junk, 9000).endCode().bytes());
+    EXPECT_TRUE(decodeAll(dir / "junk.pss").frames.empty());
+}
+
+// A movie file cannot make the decoder hold pictures beyond MPEG-2's high level, nor
+// sound without bound while it looks for the next picture.
+TEST(MovieVideoDecoder, OversizedPicturesAndRunawaySoundAreRefused) {
+    TempDir dir;
+    Mpeg2StreamDesc desc;
+    desc.width = 1936;
+    desc.height = 32;
+    desc.frames = 2;
+    test::writeFile(dir / "wide.pss", fixtures::ffmpegMpeg2Stream(dir / "wide.mpg", desc));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(decodeAll(dir / "wide.pss").frames.empty());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "movie_player: pictures of 1936 x 32 are too large, skipped\n");
+
+    MovieSoundDesc sound;
+    sound.channels = 1;
+    sound.interleave = 16 * 64;
+    sound.body = fixtures::adpcmUnits(64 * 5000, "\x0C", 1);  // 17.9 million samples in stereo
+    test::writeFile(dir / "sound.pss", fixtures::pssInjectSound("", fixtures::movieSoundStream(sound), 60000, 0));
+    testing::internal::CaptureStderr();
+    const Decoded got = decodeAll(dir / "sound.pss");
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_LE(got.sound.size(), std::size_t{16} << 20);
+    EXPECT_GT(got.sound.size(), std::size_t{15} << 20);
+    EXPECT_EQ(log, "movie_player: the sound runs too far ahead of the pictures; the excess is dropped\n");
+}
+
+}  // namespace
+}  // namespace zimbrel::audio
