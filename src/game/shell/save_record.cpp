@@ -153,10 +153,25 @@ void saveRestoreSlot(const uint8_t* slot) {
     GameCounters::copy(GameCounters::instance(), saved);
 }
 
+// Eight bytes at a time: the even and odd bytes of a word add into four 16-bit
+// lanes, which are folded into the total before they can overflow.
 uint32_t saveChecksum(const uint8_t* bytes, size_t length) {
-    uint32_t sum = 0;
-    for (size_t i = kSaveChecksumFrom; i < length; ++i) sum += bytes[i];
-    return sum;
+    constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+    constexpr size_t kWordsPerFold = 128;  // 128 x 2 x 255 fits in 16 bits
+    uint64_t total = 0;
+    size_t i = kSaveChecksumFrom;
+    while (length > i && length - i >= 8) {
+        const size_t words = std::min((length - i) / 8, kWordsPerFold);
+        uint64_t lanes = 0;
+        for (size_t w = 0; w < words; ++w, i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            lanes += (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
+        }
+        total += (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
+    }
+    for (; i < length; ++i) total += bytes[i];
+    return static_cast<uint32_t>(total);
 }
 
 int saveVerify(uint8_t* bytes, size_t length) {

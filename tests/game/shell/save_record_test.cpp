@@ -206,5 +206,25 @@ TEST(SaveHeader, TimeBytesChecksumAndVerify) {
     EXPECT_EQ(test::getU32(bytes, 0), 0xFFFFFFFFu);
 }
 
+// The checksum adds words at a time: it must equal the plain byte sum for any
+// length and for bytes that fill every lane.
+TEST(SaveHeader, ChecksumEqualsThePlainByteSum) {
+    Bytes full(test::kSaveFileBytes, 0xFF);
+    uint32_t seed = 12345;
+    Bytes mixed(test::kSaveFileBytes + 7);
+    for (uint8_t& b : mixed) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    for (const Bytes* bytes : {&full, &mixed}) {
+        for (size_t length : {size_t{0}, size_t{4}, size_t{5}, size_t{11}, size_t{12}, size_t{13}, size_t{1029},
+                              size_t{2052}, test::kSaveFileBytes, bytes->size()}) {
+            uint32_t plain = 0;
+            for (size_t i = 4; i < length; ++i) plain += (*bytes)[i];
+            EXPECT_EQ(saveChecksum(bytes->data(), length), plain) << length;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zimbrel::game
