@@ -46,7 +46,8 @@ SaveFileRead saveFileRead(const std::filesystem::path& file, std::vector<uint8_t
         return {3, true};
     }
     std::vector<uint8_t> bytes;
-    if (!readBounded(file, bytes)) {
+    // Only a regular file is opened: a folder or a pipe in its place counts as unreadable.
+    if (status.type() != std::filesystem::file_type::regular || !readBounded(file, bytes)) {
         logLine("save: cannot read " + file.string());
         return {3, true};
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -162,7 +163,7 @@ TEST_F(SaveDataManagerTest, EveryResultOfARead) {
         {"one byte short", Bytes(good.begin(), good.end() - 1), 3, "save: bad size "},
         {"one byte long", [&] { Bytes b = good; b.push_back(0); return b; }(), 3, "save: bad size "},
         {"bad checksum", badSum, 3, ""},
-        {"unreadable", Bytes{}, 3, "save: cannot read "},
+        {"a folder in its place", Bytes{}, 3, "save: cannot read "},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +192,15 @@ TEST_F(SaveDataManagerTest, EveryResultOfARead) {
             EXPECT_EQ(manager().buffer, Bytes(test::kSaveFileBytes, 0x11));
         }
     }
+}
+
+// A pipe in the file's place would block a read for ever: it counts as unreadable.
+TEST_F(SaveDataManagerTest, APipeInTheFilesPlaceIsNotOpened) {
+    std::filesystem::create_directories(file().parent_path());
+    ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+    std::string log;
+    EXPECT_EQ(run([] { manager().requestRead(); }, &log), SaveDataManager::kDamaged);
+    EXPECT_EQ(log, "save: cannot read " + file().string() + "\n");
 }
 
 TEST_F(SaveDataManagerTest, DamagedFileIsKeptOnceBeforeItIsReplaced) {
