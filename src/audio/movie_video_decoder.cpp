@@ -111,9 +111,7 @@ bool MovieVideoDecoder::step() {
         return true;
     }
     switch (demuxer_.nextPacket(payload_, sound_)) {
-        case PssPacket::Video:
-            parse(payload_.bytes.data(), payload_.bytes.size(), payload_.pts, payload_.dts);
-            break;
+        case PssPacket::Video: parse(payload_.bytes.data(), payload_.bytes.size(), payload_.pts, payload_.dts); break;
         case PssPacket::Sound:
             if (pendingSound_.size() + sound_.size() <= kMaxPendingSamples) {
                 pendingSound_.insert(pendingSound_.end(), sound_.begin(), sound_.end());
@@ -122,9 +120,7 @@ bool MovieVideoDecoder::step() {
                 soundOverflowLogged_ = true;
             }
             break;
-        case PssPacket::End:
-            demuxerEnded_ = true;
-            break;
+        case PssPacket::End: demuxerEnded_ = true; break;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "game/events/event_bindings.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
+#include "game/shell/save_record.h"
 #include "game/talk/talk_install.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
@@ -34,6 +35,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
         game::soundInstallListenerHooks(sound);
     }
 
+    game::saveInstallShellHooks();
     game::talkInstallGame();
     installCommandLineFlags(options.flagEdits, options.ctlFlagBits);
 }

@@ -8,6 +8,7 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
+#include "game/shell/save_record.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
 #include "host/command_line_flags.h"
@@ -44,10 +45,16 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_FALSE(frame.endOfTickHook);
     EXPECT_TRUE(game::GameFlags::instance().test(12));
     EXPECT_EQ(game::progressHooks().onGameEntered, &applyCommandLineFlags);
+    EXPECT_TRUE(game::progressHooks().playerName && game::progressHooks().rankingBlock);
+    const game::SaveHooks& save = game::SaveHooks::instance();
+    EXPECT_TRUE(save.packOptions && save.unpackOptions && save.packRanking && save.unpackRanking &&
+                save.packPlayerName && save.unpackPlayerName && save.timeStamp);
+    EXPECT_FALSE(save.packBag);  // the game world's slots are filled by the game scene
 
     game::gameSessionReset();
     EXPECT_FALSE(game::FrameState::instance().padSource);
     EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
+    EXPECT_FALSE(game::SaveHooks::instance().packOptions);
 }
 
 }  // namespace

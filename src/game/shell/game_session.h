@@ -18,7 +18,9 @@
 #include "game/effects/effects_world.h"
 #include "game/events/scene_lights.h"
 #include "game/items/items.h"
+#include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
+#include "game/progress/ranking.h"
 #include "game/render/model_lights.h"
 #include "game/render/model_shadow.h"
 #include "game/render/post/screen_fx.h"
@@ -28,6 +30,7 @@
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_data_manager.h"
+#include "game/shell/save_record.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/scene_table.h"
 #include "game/shell/screen_fade.h"
@@ -53,9 +56,14 @@ struct GameSession {
     TaskList tasks;
     ScreenFade fade;
     GameFlags flags;
+    GameCounters counters;
+    GameFlagHooks flagHooks;
     GameConfig config;
+    GameConfig configBackup;
+    ButtonMap buttonMap;
     GameStart start;
     SaveDataManager saveData;
+    SaveHooks saveHooks;
     TextLanguage textLanguage = TextLanguage::English;
 
     // 2D layer.
@@ -79,6 +87,8 @@ struct GameSession {
     audio::SoundSystem* eventSound = nullptr;
     EffectsWorld effects;
     ProgressHooks progress;
+    RankingTable ranking{};
+    ui::PlayerNameBuffer playerName;
     bool menuPointerEnabled = false;
 
     // What the renderer carries from tick to tick.

@@ -1,0 +1,230 @@
+#include "game/shell/save_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures/save_file_writer.h"
+#include "game/menus/player_name.h"
+#include "game/progress/progress_hooks.h"
+#include "game/progress/ranking.h"
+#include "game/shell/game_config.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::Bytes;
+
+std::vector<std::string> g_calls;
+uint32_t g_floor = 0;
+uint32_t g_hp = 0;
+
+class SaveRecordTest : public testing::Test {
+protected:
+    void SetUp() override {
+        gameSessionReset();
+        saveInstallShellHooks();
+        SaveHooks::instance().timeStamp = nullptr;
+        g_calls.clear();
+        slot.assign(test::kSaveSlotBytes, 0);
+    }
+    void TearDown() override { gameSessionReset(); }
+
+    void installPlayerHooks() {
+        SaveHooks& hooks = SaveHooks::instance();
+        hooks.currentFloor = [] { return g_floor; };
+        hooks.hasPlayer = [] { return true; };
+        hooks.playerHp = [](uint32_t) { return g_hp; };
+        hooks.resetPlayerStatus = [] { g_calls.push_back("reset status"); };
+        hooks.zeroPlayerHp = [] { g_calls.push_back("zero hp"); };
+        hooks.packPlayerStatus = [](uint8_t* dst) { std::memset(dst, 0x5A, 1096); };
+    }
+
+    Bytes slot;
+};
+
+TEST_F(SaveRecordTest, RankingWithABadRowIsDroppedWhole) {
+    Bytes block(2600, 0);
+    test::putU32(block, 0, 1);        // row 0: rank 1
+    test::putU32(block, 52, 2);       // row 1: rank 2
+    test::putU32(block, 52 + 40, 2);  // row 1: not-by-death 2
+    SaveHooks::instance().unpackRanking(block.data());
+    for (const RankingEntry& row : rankingTable()) {
+        for (uint32_t word : row.words) ASSERT_EQ(word, 0u);
+    }
+
+    test::putU32(block, 52 + 40, 1);
+    test::putU32(block, 52 + 32, 10);  // area kind 10 is allowed
+    SaveHooks::instance().unpackRanking(block.data());
+    EXPECT_EQ(rankingTable()[1].words[0], 2u);
+    EXPECT_EQ(rankingTable()[1].words[8], 10u);
+    EXPECT_EQ(progressHooks().rankingBlock(), rankingTable().data());
+
+    Bytes packed(2600, 0xEE);
+    SaveHooks::instance().packRanking(packed.data());
+    EXPECT_EQ(packed, block);
+}
+
+TEST_F(SaveRecordTest, NamesAreCutAtFifteenCharactersAndTerminated) {
+    ui::PlayerNameBuffer& name = ui::playerNameBuffer();
+    std::memcpy(name.text, "ABCDEFGHIJKLMNOP", 16);  // no terminator in the buffer
+    std::memset(slot.data() + 2660, 0xEE, 16);
+    SaveHooks::instance().packPlayerName(reinterpret_cast<char*>(slot.data() + 2660));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot.data() + 2660)), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(slot[2660 + 15], 0);
+
+    const char twenty[] = "abcdefghijklmnopqrst";
+    SaveHooks::instance().unpackPlayerName(twenty);
+    EXPECT_EQ(std::string(name.text), "abcdefghijklmno");
+    EXPECT_STREQ(progressHooks().playerName(), "abcdefghijklmno");
+}
+
+TEST_F(SaveRecordTest, RestoreKeepsTheNameInNewGameModeAndClampsCounters) {
+    test::SaveSlotSpec spec;
+    spec.name = "SAVED";
+    spec.flags = {5, 3999};
+    spec.counters = {{3, 500}, {16, 12}, {50, 77}};
+    Bytes file(test::kSaveFileBytes, 0);
+    test::saveSlotWrite(file, 0, spec);
+    const uint8_t* saved = file.data() + test::saveSlotStart(0);
+
+    std::strcpy(ui::playerNameBuffer().text, "LIVE");
+    SaveHooks::instance().newGameMode = 1;
+    saveRestoreSlot(saved);
+    EXPECT_STREQ(ui::playerNameBuffer().text, "LIVE");
+    EXPECT_TRUE(GameFlags::instance().test(5));
+    EXPECT_TRUE(GameFlags::instance().test(3999));
+    EXPECT_EQ(GameCounters::instance().words[3], 20u);
+    EXPECT_EQ(GameCounters::instance().words[16], 12u);
+    EXPECT_EQ(GameCounters::instance().words[50], 77u);
+
+    SaveHooks::instance().newGameMode = 0;
+    saveRestoreSlot(saved);
+    EXPECT_STREQ(ui::playerNameBuffer().text, "SAVED");
+}
+
+TEST_F(SaveRecordTest, OptionsRoundTripThroughASlot) {
+    GameConfig& config = GameConfig::instance();
+    config.apply();
+    config.voiceStep = 3;
+    saveBuildSlot(slot.data());
+    EXPECT_EQ(slot[14], 3);
+    GameConfig::instance() = GameConfig{};
+    saveRestoreSlot(slot.data());
+    EXPECT_EQ(GameConfig::instance().voiceStep, 3);
+    EXPECT_EQ(GameConfig::instance().initMarker, 1);
+}
+
+TEST_F(SaveRecordTest, NoPlayerWritesAnEmptyStatusWithLevelOne) {
+    std::memset(slot.data() + test::save_slot::kStatus, 0x77, 1096);
+    test::putU32(slot, test::save_slot::kFloor, 150);  // no floor hook: the floor in the slot stays
+    saveBuildSlot(slot.data());
+    for (size_t i = 0; i < 1096; ++i) {
+        const uint8_t expected = i == 228 ? 1 : 0;
+        ASSERT_EQ(slot[test::save_slot::kStatus + i], expected) << i;
+    }
+    EXPECT_EQ(test::getU32(slot, test::save_slot::kFloor), 150u);
+    EXPECT_EQ(test::getU32(slot, test::save_slot::kRankValue), 5u);
+}
+
+TEST_F(SaveRecordTest, PlayerSentBackToTheHub) {
+    struct HubCase {
+        const char* name;
+        uint32_t floor;
+        uint32_t hp;
+        uint32_t resume;
+        bool resetCalled;
+    };
+    const HubCase cases[] = {
+        {"dungeon floor whose next floor is the hub", 99, 5, 91, true},
+        {"dead player", 150, 0, 91, true},
+        {"living player going on", 150, 5, 151, false},
+        {"hub floor itself", 91, 5, 91, false},
+    };
+    for (const HubCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        installPlayerHooks();
+        g_calls.clear();
+        g_floor = c.floor;
+        g_hp = c.hp;
+        saveBuildSlot(slot.data());
+        EXPECT_EQ(test::getU32(slot, test::save_slot::kResumeFloor), c.resume);
+        EXPECT_EQ(test::getU32(slot, test::save_slot::kFloor), c.floor);
+        const std::vector<std::string> expected =
+            c.resetCalled ? std::vector<std::string>{"reset status", "zero hp"} : std::vector<std::string>{};
+        EXPECT_EQ(g_calls, expected);
+        EXPECT_EQ(slot[test::save_slot::kStatus], 0x5A);
+    }
+}
+
+TEST_F(SaveRecordTest, PlayClockAndTimeStampGoToTheirOffsets) {
+    SaveHooks& hooks = SaveHooks::instance();
+    hooks.playClock = [](uint8_t* s, uint8_t* m, uint16_t* h) {
+        *s = 59;
+        *m = 7;
+        *h = 0x1234;
+    };
+    hooks.timeStamp = [](uint8_t out[6]) {
+        const uint8_t fixed[6] = {9, 7, 14, 5, 3, 26};
+        std::memcpy(out, fixed, 6);
+    };
+    saveBuildSlot(slot.data());
+    EXPECT_EQ(slot[42940], 59);
+    EXPECT_EQ(slot[42941], 7);
+    EXPECT_EQ(slot[42942], 0x34);
+    EXPECT_EQ(slot[42943], 0x12);
+    EXPECT_EQ(Bytes(slot.begin() + 42944, slot.begin() + 42950), (Bytes{9, 7, 14, 5, 3, 26}));
+}
+
+TEST(SaveHeader, TimeBytesChecksumAndVerify) {
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 14;
+    local.tm_min = 7;
+    local.tm_sec = 9;
+    uint8_t out[6] = {};
+    saveTimeBytes(local, out);
+    EXPECT_EQ(Bytes(out, out + 6), (Bytes{9, 7, 14, 5, 3, 26}));
+
+    EXPECT_EQ(saveChecksum(out, 4), 0u);
+    Bytes bytes(100, 0);
+    test::putU32(bytes, 0, 0x12345678);
+    EXPECT_EQ(saveVerify(bytes.data(), bytes.size()), 0);  // all zero after the checksum: accepted
+    EXPECT_EQ(test::getU32(bytes, 0), 0x12345678u);
+    bytes[4] = 200;
+    bytes[99] = 100;
+    test::putU32(bytes, 0, 300);
+    EXPECT_EQ(saveVerify(bytes.data(), bytes.size()), 1);
+    bytes[50] = 1;
+    EXPECT_EQ(saveVerify(bytes.data(), bytes.size()), -1);
+    EXPECT_EQ(test::getU32(bytes, 0), 0xFFFFFFFFu);
+}
+
+// The checksum adds words at a time: it must equal the plain byte sum for any
+// length and for bytes that fill every lane.
+TEST(SaveHeader, ChecksumEqualsThePlainByteSum) {
+    Bytes full(test::kSaveFileBytes, 0xFF);
+    uint32_t seed = 12345;
+    Bytes mixed(test::kSaveFileBytes + 7);
+    for (uint8_t& b : mixed) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    for (const Bytes* bytes : {&full, &mixed}) {
+        for (size_t length : {size_t{0}, size_t{4}, size_t{5}, size_t{11}, size_t{12}, size_t{13}, size_t{1029},
+                              size_t{2052}, test::kSaveFileBytes, bytes->size()}) {
+            uint32_t plain = 0;
+            for (size_t i = 4; i < length; ++i) plain += (*bytes)[i];
+            EXPECT_EQ(saveChecksum(bytes->data(), length), plain) << length;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zimbrel::game
