@@ -266,7 +266,7 @@ void IgbScene::readSkeleton(const IgbObject& object) {
     for (size_t b = 0; b < n; ++b) {
         const int32_t joint = skeleton.bones[b].jointIndex;
         if (joint < 0 || size_t(joint) >= skeleton.inverseJoints.size()) continue;
-        if (!mat4Inverse(skeleton.inverseJoints[size_t(joint)], skeleton.bindMatrices[b]))
+        if (!mat4Inverse(skeleton.bindMatrices[b], skeleton.inverseJoints[size_t(joint)]))
             skeleton.bindMatrices[b] = kMat4Identity;
         skeleton.jointToBone[size_t(joint)] = int32_t(b);
         mark[b] = kDone;

@@ -138,7 +138,7 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
     mesh.parentMatrix = state.parentMatrix;
     mesh.bonePalette = state.blendPalette;
     Mat4 inverse;
-    if (state.boneSelect >= 0 && mat4Inverse(state.boneSelectMatrix, inverse)) {
+    if (state.boneSelect >= 0 && mat4Inverse(inverse, state.boneSelectMatrix)) {
         mesh.boneIndex = state.boneSelect;
         mat4Multiply(mesh.boneOffset, state.current, inverse);
     }
