@@ -82,7 +82,7 @@ public:
         shadowPass().buildReceiverMesh(dungeon);
         alchemy::mat4Perspective(projection_, 45.0f, static_cast<float>(kWidth) / kHeight, 10.0f, 5000.0f);
         camera_.m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 300, 0, 1};
-        alchemy::mat4Inverse(camera_, view_);
+        alchemy::mat4Inverse(view_, camera_);
         glGenQueries(1, &query_);
     }
     ~PostBenchWorld() {

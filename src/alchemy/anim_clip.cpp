@@ -19,7 +19,7 @@ std::vector<uint32_t> blockWords(const IgbMemoryBlock* block) {
     if (!block) return words;
     const size_t n = block->data.size() / 4;
     words.reserve(n);
-    for (size_t i = 0; i < n; ++i) words.push_back(igbLoadU32(block->data.data() + 4 * i));
+    for (size_t i = 0; i < n; ++i) words.push_back(data::loadLe32(block->data.data() + 4 * i));
     return words;
 }
 

@@ -2,9 +2,10 @@
 
 #include "alchemy/ps2_float.h"
 #include "alchemy/transform_sequence.h"
+#include "data/byte_reader.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 namespace zimbrel::alchemy {
 
@@ -42,12 +43,6 @@ constexpr int32_t kMaxBones = 1024;
 constexpr int32_t kMaxFrames = 1 << 16;
 constexpr float kTimeEpsilon = 1e-6f;
 constexpr float kEndEpsilon = 1e-5f;
-
-float floatFromWord(uint32_t word) {
-    float f;
-    std::memcpy(&f, &word, 4);
-    return f;
-}
 
 // The stream's code sections read forward and backward. A read outside the stream
 // gives 0 and still moves its cursor, so that the reverse read lands where it began.
@@ -446,9 +441,9 @@ EnbayaSample enbayaSampleAt(EnbayaTrack& track, float time, int32_t boneIndex) {
 
 }  // namespace
 
-float EnbayaHeader::scale() const { return floatFromWord(words[2]); }
+float EnbayaHeader::scale() const { return std::bit_cast<float>(words[2]); }
 
-float EnbayaHeader::duration() const { return floatFromWord(words[3]); }
+float EnbayaHeader::duration() const { return std::bit_cast<float>(words[3]); }
 
 std::optional<EnbayaHeader> enbayaParseHeader(std::span<const uint8_t> stream, std::string* error) {
     auto fail = [&](std::string message) -> std::optional<EnbayaHeader> {
@@ -459,8 +454,7 @@ std::optional<EnbayaHeader> enbayaParseHeader(std::span<const uint8_t> stream, s
 
     EnbayaHeader h;
     for (size_t i = 0; i < h.words.size(); ++i)
-        h.words[i] = uint32_t(stream[4 * i]) | uint32_t(stream[4 * i + 1]) << 8 | uint32_t(stream[4 * i + 2]) << 16 |
-                     uint32_t(stream[4 * i + 3]) << 24;
+        h.words[i] = data::loadLe32(stream.data() + 4 * i);
     uint64_t offset = EnbayaHeader::kSize;
     for (int section : kSectionOrder) {
         h.sectionOffset[section] = offset;

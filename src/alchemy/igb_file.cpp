@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "data/byte_reader.h"
+
 namespace zimbrel::alchemy {
 
 namespace {
@@ -39,10 +41,6 @@ std::string hexOffset(uint64_t value) {
     return text;
 }
 
-uint32_t loadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -74,7 +72,7 @@ public:
         pos_ += n;
         return p;
     }
-    uint32_t readU32() { return loadU32(take(4)); }
+    uint32_t readU32() { return data::loadLe32(take(4)); }
 
     // Fails unless the cursor stands exactly at a section's expected end.
     void expectEnd(uint64_t expected, const char* section) const {
@@ -239,11 +237,11 @@ void IgbFile::readMetaObjects(IgbCursor& cursor) {
         meta.fields.resize(meta.fieldCount);
         for (IgbMetaField& field : meta.fields) {
             const uint8_t* p = cursor.take(kFieldDescriptionBytes);
-            const uint16_t typeIndex = uint16_t(p[0] | p[1] << 8);
+            const uint16_t typeIndex = data::loadLe16(p);
             if (typeIndex >= metaFieldTypes.size()) throw ParseError("metafield type index out of range");
             field.typeName = metaFieldTypes[typeIndex];
-            field.ordinal = uint16_t(p[2] | p[3] << 8);
-            field.size = uint16_t(p[4] | p[5] << 8);
+            field.ordinal = data::loadLe16(p + 2);
+            field.size = data::loadLe16(p + 4);
         }
     }
     linkMetaObjects();
@@ -329,7 +327,7 @@ void IgbFile::readIndexBuffer(IgbCursor& cursor) {
     const uint32_t n = (size - 8) / 2;
     const uint8_t* p = cursor.take(uint64_t(n) * 2);
     indexBuffer.resize(n);
-    for (uint32_t i = 0; i < n; ++i) indexBuffer[i] = uint16_t(p[2 * i] | p[2 * i + 1] << 8);
+    for (uint32_t i = 0; i < n; ++i) indexBuffer[i] = data::loadLe16(p + 2 * i);
     cursor.expectEnd(start + size, "index buffer");
     if (count != n) throw ParseError("index count mismatch");
 }
@@ -439,7 +437,7 @@ void IgbFile::readMemoryBuffer(IgbCursor& cursor) {
         if (!igbIsReferenceType(block->typeName) || block->size % 4 != 0) continue;
         block->refs.resize(block->size / 4);
         for (size_t i = 0; i < block->refs.size(); ++i) {
-            const int32_t word = int32_t(loadU32(block->data.data() + 4 * i));
+            const int32_t word = int32_t(data::loadLe32(block->data.data() + 4 * i));
             if (word >= 0 && uint64_t(word) >= slotCount) throw ParseError("reference to slot out of range");
             block->refs[i] = word < 0 ? -1 : word;
         }
@@ -484,19 +482,19 @@ void IgbFile::decodeObject(IgbCursor& cursor, IgbObject& target, bool objectMode
         field.bytes.assign(p, p + meta.size);
         cursor.take((0u - meta.size) & 3u);
         if (meta.typeName == kIgbStringType) {
-            int32_t index = meta.size >= 4 ? int32_t(loadU32(p)) : -1;
+            int32_t index = meta.size >= 4 ? int32_t(data::loadLe32(p)) : -1;
             if (index >= 0 && uint32_t(index) >= strings.size()) throw ParseError("string index out of range");
             if (index >= 0 && stringIsNull[index]) index = -1;
             field.stringIndex = index < 0 ? -1 : index;
         } else if (igbIsReferenceType(meta.typeName)) {
             const size_t n = meta.size / 4;
             if (!endsWith(meta.typeName, "ArrayMetaField") && n == 1) {
-                const int32_t word = int32_t(loadU32(p));
+                const int32_t word = int32_t(data::loadLe32(p));
                 field.refIndex = word < 0 ? -1 : word;
             } else {
                 field.refs.resize(n);
                 for (size_t k = 0; k < n; ++k) {
-                    const int32_t word = int32_t(loadU32(p + 4 * k));
+                    const int32_t word = int32_t(data::loadLe32(p + 4 * k));
                     field.refs[k] = word < 0 ? -1 : word;
                 }
             }

@@ -1,6 +1,7 @@
 #include "alchemy/igb_image.h"
 
 #include "alchemy/igb_file.h"
+#include "data/byte_reader.h"
 
 #include <utility>
 
@@ -55,7 +56,7 @@ std::optional<std::vector<ClutEntry>> igbDecodeClut(const IgbObject& clut, std::
         if (stride == 4)
             table[i] = {p[0], p[1], p[2], igbScaleAlpha(p[3])};
         else
-            table[i] = decode16(uint16_t(p[0] | p[1] << 8));
+            table[i] = decode16(data::loadLe16(p));
     }
     if (table.size() == kSwizzledClutSize)
         for (size_t group = 0; group < kSwizzledClutSize; group += 32)
@@ -116,7 +117,7 @@ std::optional<DecodedImage> igbDecodeImage(const IgbObject& image, std::string* 
     } else if (bits == 16) {
         if (data.size() / 2 < count) return fail(error, "16-bit image data too small");
         out.pixels.assign(count * 4, 0);
-        for (uint64_t i = 0; i < count; ++i) put(out.pixels, i, decode16(uint16_t(data[i * 2] | data[i * 2 + 1] << 8)));
+        for (uint64_t i = 0; i < count; ++i) put(out.pixels, i, decode16(data::loadLe16(data.data() + i * 2)));
     } else {
         return fail(error, "unsupported image format bits=" + std::to_string(bits));
     }

@@ -1,6 +1,7 @@
 #include "alchemy/igb_object.h"
 
 #include "alchemy/igb_file.h"
+#include "data/byte_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +10,6 @@
 namespace zimbrel::alchemy {
 
 namespace {
-
-uint32_t loadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 constexpr std::array<std::string_view, 7> kReferenceTypes = {
     "igObjectRefMetaField",      "igMemoryRefMetaField",      "igRawRefMetaField", "igObjectRefArrayMetaField",
@@ -37,8 +34,8 @@ uint32_t IgbField::uintValue() const {
     case 0:
     case 3: return 0;
     case 1: return p[0];
-    case 2: return uint32_t(p[0] | p[1] << 8);
-    default: return loadU32(p);
+    case 2: return data::loadLe16(p);
+    default: return data::loadLe32(p);
     }
 }
 
@@ -63,9 +60,7 @@ float IgbObject::getFloat(std::string_view name, float defaultValue) const {
     const IgbField* field = findField(name);
     if (!field) return defaultValue;
     if (field->bytes.size() < 4) return 0.0f;
-    float value;
-    std::memcpy(&value, field->bytes.data(), 4);
-    return value;
+    return data::loadLeF32(field->bytes.data());
 }
 
 int32_t IgbObject::getInt(std::string_view name, int32_t defaultValue) const {
@@ -88,9 +83,7 @@ int64_t IgbObject::getInt64(std::string_view name, int64_t defaultValue) const {
     const IgbField* field = findField(name);
     if (!field) return defaultValue;
     if (field->bytes.size() >= 8) {
-        const uint64_t low = loadU32(field->bytes.data());
-        const uint64_t high = loadU32(field->bytes.data() + 4);
-        return int64_t(low | high << 32);
+        return int64_t(data::loadLe64(field->bytes.data()));
     }
     return getInt(name, 0);
 }
@@ -98,7 +91,7 @@ int64_t IgbObject::getInt64(std::string_view name, int64_t defaultValue) const {
 bool IgbObject::getInts(std::string_view name, int32_t* out, size_t n) const {
     const IgbField* field = findField(name);
     if (!field || field->bytes.size() / 4 < n) return false;
-    for (size_t i = 0; i < n; ++i) out[i] = int32_t(loadU32(field->bytes.data() + 4 * i));
+    for (size_t i = 0; i < n; ++i) out[i] = int32_t(data::loadLe32(field->bytes.data() + 4 * i));
     return true;
 }
 

@@ -29,7 +29,7 @@ std::vector<int32_t> igbReadIntList(const IgbFile& file, const IgbObject* list) 
     const int32_t count = list->getInt("_count", int32_t(std::min<uint64_t>(fit, INT32_MAX)));
     const uint64_t n = count > 0 ? std::min<uint64_t>(uint64_t(count), fit) : 0;
     out.reserve(n);
-    for (uint64_t i = 0; i < n; ++i) out.push_back(int32_t(igbLoadU32(block->data.data() + i * 4)));
+    for (uint64_t i = 0; i < n; ++i) out.push_back(int32_t(data::loadLe32(block->data.data() + i * 4)));
     return out;
 }
 

@@ -1,10 +1,11 @@
-// Small typed reads over IGB objects and memory blocks that the scene builders share.
+// Small typed reads over IGB objects and memory blocks that the scene builders share;
+// raw little-endian values come from data/byte_reader.h.
 #pragma once
 
 #include "alchemy/mat4.h"
+#include "data/byte_reader.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -13,11 +14,6 @@ namespace zimbrel::alchemy {
 
 class IgbFile;
 class IgbObject;
-
-inline uint32_t igbLoadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline float igbLoadF32(const uint8_t* p) { return std::bit_cast<float>(igbLoadU32(p)); }
 
 // A field of sixteen words read as floats; false (out untouched) when it holds fewer.
 bool igbReadMatrix(const IgbObject& object, std::string_view field, Mat4& out);

@@ -199,7 +199,7 @@ void IgbScene::walkChildren(const IgbObject& node, const GraphWalkState& state) 
         sw.name = std::string(node.getString("_name"));
         if (const IgbObject* maskObject = ref(node, "_childMask")) {
             const IgbMemoryBlock* block = source_->memoryAt(maskObject->getRef("_data"));
-            if (block && block->data.size() >= 4) sw.childMask = igbLoadU32(block->data.data());
+            if (block && block->data.size() >= 4) sw.childMask = data::loadLe32(block->data.data());
         }
         switchId = sw.id;
         switches.push_back(std::move(sw));
@@ -242,7 +242,7 @@ void IgbScene::readSkeleton(const IgbObject& object) {
         const uint64_t at = uint64_t(skeleton.bones.size()) * 12;
         if (translations && translations->data.size() >= at + 12) {
             const uint8_t* p = translations->data.data() + at;
-            bone.translation = {igbLoadF32(p), igbLoadF32(p + 4), igbLoadF32(p + 8)};
+            bone.translation = {data::loadLeF32(p), data::loadLeF32(p + 4), data::loadLeF32(p + 8)};
         }
         skeleton.bones.push_back(std::move(bone));
     }
@@ -252,7 +252,8 @@ void IgbScene::readSkeleton(const IgbObject& object) {
     if (joints && jointCount > 0 && joints->data.size() >= uint64_t(jointCount) * 64) {
         skeleton.inverseJoints.resize(size_t(jointCount));
         for (int32_t j = 0; j < jointCount; ++j)
-            for (int e = 0; e < 16; ++e) skeleton.inverseJoints[size_t(j)][e] = igbLoadF32(joints->data.data() + j * 64 + e * 4);
+            for (int e = 0; e < 16; ++e)
+                skeleton.inverseJoints[size_t(j)][e] = data::loadLeF32(joints->data.data() + j * 64 + e * 4);
     }
     skeleton.jointToBone.assign(skeleton.inverseJoints.size(), -1);
 
@@ -266,7 +267,7 @@ void IgbScene::readSkeleton(const IgbObject& object) {
     for (size_t b = 0; b < n; ++b) {
         const int32_t joint = skeleton.bones[b].jointIndex;
         if (joint < 0 || size_t(joint) >= skeleton.inverseJoints.size()) continue;
-        if (!mat4Inverse(skeleton.inverseJoints[size_t(joint)], skeleton.bindMatrices[b]))
+        if (!mat4Inverse(skeleton.bindMatrices[b], skeleton.inverseJoints[size_t(joint)]))
             skeleton.bindMatrices[b] = kMat4Identity;
         skeleton.jointToBone[size_t(joint)] = int32_t(b);
         mark[b] = kDone;

@@ -26,7 +26,7 @@ bool isA(const IgbObject& object, std::string_view className) { return igbClassI
 
 std::vector<float> floatsOf(const std::vector<uint8_t>& data, uint64_t count) {
     std::vector<float> out(count);
-    if (count) std::memcpy(out.data(), data.data(), count * 4);  // the file is little-endian, as is the PC
+    for (uint64_t i = 0; i < count; ++i) out[i] = data::loadLeF32(data.data() + i * 4);
     return out;
 }
 
@@ -138,7 +138,7 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
     mesh.parentMatrix = state.parentMatrix;
     mesh.bonePalette = state.blendPalette;
     Mat4 inverse;
-    if (state.boneSelect >= 0 && mat4Inverse(state.boneSelectMatrix, inverse)) {
+    if (state.boneSelect >= 0 && mat4Inverse(inverse, state.boneSelectMatrix)) {
         mesh.boneIndex = state.boneSelect;
         mat4Multiply(mesh.boneOffset, state.current, inverse);
     }
@@ -149,7 +149,7 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
         const uint64_t slots = vdata->data.size() / 4;
         auto component = [&](uint64_t slot, uint64_t bytesPerVertex, const char* what) -> const std::vector<uint8_t>* {
             if (slot >= slots) return nullptr;
-            const IgbMemoryBlock* block = source_->memoryAt(int32_t(igbLoadU32(vdata->data.data() + slot * 4)));
+            const IgbMemoryBlock* block = source_->memoryAt(int32_t(data::loadLe32(vdata->data.data() + slot * 4)));
             if (!block) return nullptr;
             if (block->data.size() / bytesPerVertex < n) {
                 warn(arrayLabel + ": " + what + " block of " + std::to_string(block->data.size()) + " bytes is too short for " +
@@ -207,7 +207,7 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
         if (lengthsObject) {
             const IgbMemoryBlock* block = source_->memoryAt(lengthsObject->getRef("_lengthData"));
             const uint64_t count = std::min<uint64_t>(lengthsObject->getUInt("_numStrips", 0), block ? block->data.size() / 4 : 0);
-            for (uint64_t s = 0; s < count; ++s) lengths.push_back(igbLoadU32(block->data.data() + s * 4));
+            for (uint64_t s = 0; s < count; ++s) lengths.push_back(data::loadLe32(block->data.data() + s * 4));
         } else {
             lengths.push_back(start <= n ? n - start : 0);
         }

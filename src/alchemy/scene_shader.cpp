@@ -189,16 +189,13 @@ int32_t sceneTrackingCode(int32_t materialMode) {
 namespace {
 
 Vec3 rgb(const std::array<float, 4>& c) { return Vec3{c[0], c[1], c[2]}; }
-Vec3 add(const Vec3& a, const Vec3& b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 mul(const Vec3& a, const Vec3& b) { return Vec3{a.x * b.x, a.y * b.y, a.z * b.z}; }
-Vec3 scale(const Vec3& a, float s) { return Vec3{a.x * s, a.y * s, a.z * s}; }
 Vec3 atMost255(const Vec3& a) { return Vec3{std::min(a.x, 255.0f), std::min(a.y, 255.0f), std::min(a.z, 255.0f)}; }
 
 // A unit vector toward the light.
 Vec3 towardLight(const Vec3& direction) {
-    Vec3 v{-direction.x, -direction.y, -direction.z};
-    float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0.0f ? scale(v, 1.0f / length) : v;
+    const Vec3 v = -direction;
+    const float length = vec3Length(v);
+    return length > 0.0f ? v * (1.0f / length) : v;
 }
 
 void directionalOnly(const LightList& lights, const std::array<const LightRecord*, kMaxDirectionalLights>& slots,
@@ -209,8 +206,8 @@ void directionalOnly(const LightList& lights, const std::array<const LightRecord
     const Vec3 d = rgb(m.diffuse);
     const Vec3 e = rgb(m.emission);
     if (ambientTracks) out.lBase = g;
-    else if (t == 2) out.lBase = mul(scale(a, 255.0f), g);
-    else out.lBase = scale(add(mul(g, a), e), 255.0f);
+    else if (t == 2) out.lBase = vec3Mul(a * 255.0f, g);
+    else out.lBase = (vec3Mul(g, a) + e) * 255.0f;
     for (int k = 0; k < kMaxDirectionalLights; ++k) {
         if (k >= directional) {
             out.lCol[k] = {0.0f, 0.0f, 0.0f, m.diffuse[3] * 128.0f};
@@ -219,16 +216,16 @@ void directionalOnly(const LightList& lights, const std::array<const LightRecord
         const LightRecord& light = *slots[k];
         const Vec3 la = rgb(light.ambient);
         const Vec3 ld = rgb(light.diffuse);
-        out.lBase = add(out.lBase, ambientTracks ? la : mul(scale(a, 255.0f), la));
+        out.lBase += ambientTracks ? la : vec3Mul(a * 255.0f, la);
         if (t == 4 || t == 5) {
             out.lCol[k] = {ld.x, ld.y, ld.z, light.diffuse[3]};
         } else {
-            Vec3 c = mul(scale(d, 255.0f), ld);
+            Vec3 c = vec3Mul(d * 255.0f, ld);
             out.lCol[k] = {c.x, c.y, c.z, m.diffuse[3] * 128.0f};
         }
     }
     out.lBase = atMost255(out.lBase);
-    out.lEmis = ambientTracks ? scale(e, 255.0f) : Vec3{};
+    out.lEmis = ambientTracks ? e * 255.0f : Vec3{};
     out.lAlpha = out.lCol[0][3];
 }
 
@@ -239,7 +236,7 @@ void withPointLights(const LightList& lights, const std::array<const LightRecord
     for (int k = 0; k < directional; ++k) {
         const Vec3 ld = rgb(slots[k]->diffuse);
         out.lCol[k] = {ld.x, ld.y, ld.z, 0.0f};
-        out.aSum = add(out.aSum, rgb(slots[k]->ambient));
+        out.aSum += rgb(slots[k]->ambient);
     }
     out.pCount = pointCount;
     for (int i = 0; i < pointCount; ++i) {
@@ -250,7 +247,7 @@ void withPointLights(const LightList& lights, const std::array<const LightRecord
     }
     for (int c = 0; c < 4; ++c) out.mA[c] = m.ambient[c] * 255.0f;
     out.mD = {m.diffuse[0] * 255.0f, m.diffuse[1] * 255.0f, m.diffuse[2] * 255.0f, m.diffuse[3] * 128.0f};
-    out.mE = scale(rgb(m.emission), 255.0f);
+    out.mE = rgb(m.emission) * 255.0f;
     out.track = {(t == 1 || t == 5) ? 1 : 0, (t == 4 || t == 5) ? 1 : 0, t == 2 ? 1 : 0};
     out.pSingle = lights.records.size() == 1 ? 1 : 0;
 }

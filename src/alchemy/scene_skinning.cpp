@@ -129,7 +129,7 @@ void paletteSkin(const SceneSkeleton& skeleton, SceneMesh& mesh, std::span<const
 void rigidSkin(const SceneSkeleton& skeleton, SceneMesh& mesh, std::span<const Mat4> bones) {
     const size_t b = size_t(mesh.boneIndex);
     Mat4 inverseBind, inverseOffset;
-    if (!mat4Inverse(skeleton.bindMatrices[b], inverseBind) || !mat4Inverse(mesh.boneOffset, inverseOffset)) return;
+    if (!mat4Inverse(inverseBind, skeleton.bindMatrices[b]) || !mat4Inverse(inverseOffset, mesh.boneOffset)) return;
     const Mat4 m = product(product(product(mesh.boneOffset, bones[b]), inverseBind), inverseOffset);
     const size_t n = mesh.vertexCount();
     for (size_t v = 0; v < n; ++v) transformPoint(m, &mesh.positions[v * 3], &mesh.skinnedPositions[v * 3]);

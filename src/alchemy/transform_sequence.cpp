@@ -28,7 +28,7 @@ constexpr float kSlerpTableB[16] = {
     0.0039327317f, -0.004032634f, 0.0014658504f, -0.0013659477f,
 };
 
-int64_t loadI64(const uint8_t* p) { return int64_t(uint64_t(igbLoadU32(p)) | uint64_t(igbLoadU32(p + 4)) << 32); }
+int64_t loadI64(const uint8_t* p) { return int64_t(data::loadLe64(p)); }
 
 // Times and offsets come from the file: 64-bit arithmetic wraps instead of overflowing.
 int64_t wrapAdd(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
@@ -61,8 +61,10 @@ std::vector<Entry> readList(const IgbFile& file, const IgbObject* list, Read rea
     return out;
 }
 
-Vec3 readVec3(const uint8_t* p) { return {igbLoadF32(p), igbLoadF32(p + 4), igbLoadF32(p + 8)}; }
-Quat readQuat(const uint8_t* p) { return {igbLoadF32(p), igbLoadF32(p + 4), igbLoadF32(p + 8), igbLoadF32(p + 12)}; }
+Vec3 readVec3(const uint8_t* p) { return {data::loadLeF32(p), data::loadLeF32(p + 4), data::loadLeF32(p + 8)}; }
+Quat readQuat(const uint8_t* p) {
+    return {data::loadLeF32(p), data::loadLeF32(p + 4), data::loadLeF32(p + 8), data::loadLeF32(p + 12)};
+}
 
 float quatDot(const Quat& p, const Quat& q) {
     return ps2MulAdd(ps2MulAdd(ps2MulAdd(ps2Mul(p.y, q.y), p.x, q.x), p.z, q.z), p.w, q.w);

@@ -1,6 +1,5 @@
 #include "data/byte_reader.h"
 
-#include <bit>
 #include <cstring>
 
 namespace zimbrel::data {
@@ -30,21 +29,22 @@ std::uint8_t DataSpan::u8(std::uint64_t offset) const {
 
 std::uint16_t DataSpan::u16(std::uint64_t offset) const {
     need(offset, 2);
-    return static_cast<std::uint16_t>(data_[offset] | (data_[offset + 1] << 8));
+    return loadLe16(data_ + offset);
 }
 
 std::int16_t DataSpan::i16(std::uint64_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
 
 std::uint32_t DataSpan::u32(std::uint64_t offset) const {
     need(offset, 4);
-    const std::uint8_t* p = data_ + offset;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return loadLe32(data_ + offset);
 }
 
 std::int32_t DataSpan::i32(std::uint64_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
 
-float DataSpan::f32(std::uint64_t offset) const { return std::bit_cast<float>(u32(offset)); }
+float DataSpan::f32(std::uint64_t offset) const {
+    need(offset, 4);
+    return loadLeF32(data_ + offset);
+}
 
 DataSpan DataSpan::sub(std::uint64_t offset, std::uint64_t count) const {
     need(offset, count);

@@ -1,7 +1,9 @@
-// Bounds-checked reading of game data files, the readers' shared exception and
-// the entry pattern that turns it into an error text.
+// The program's one little-endian byte reader: the value loads every file reader
+// uses, the bounds-checked view of game data files built on them, the readers'
+// shared exception and the entry pattern that turns it into an error text.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +16,16 @@
 #include "data/sjis.h"
 
 namespace zimbrel::data {
+
+// Little-endian values at `p`. The caller has checked that the bytes exist: DataSpan's
+// reads below with need(), other readers (IGB, animation streams, archives, disc
+// images) against their own cursor or block sizes.
+inline std::uint16_t loadLe16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline std::uint32_t loadLe32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+inline std::uint64_t loadLe64(const std::uint8_t* p) { return loadLe32(p) | std::uint64_t(loadLe32(p + 4)) << 32; }
+inline float loadLeF32(const std::uint8_t* p) { return std::bit_cast<float>(loadLe32(p)); }
 
 // Every fault a data reader finds in a file. Thrown inside the readers only.
 class FormatError : public std::runtime_error {

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "data/byte_reader.h"
 #include "host/file_names.h"
 
 namespace zimbrel {
@@ -36,8 +37,7 @@ public:
     }
 
     std::uint32_t u32At(std::uint64_t offset) const {
-        return std::uint32_t(dir_[offset]) | std::uint32_t(dir_[offset + 1]) << 8 |
-               std::uint32_t(dir_[offset + 2]) << 16 | std::uint32_t(dir_[offset + 3]) << 24;
+        return data::loadLe32(dir_.data() + offset);
     }
 
     // Walks the subtree at `index` and returns the index after it (always past

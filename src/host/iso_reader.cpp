@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "data/byte_reader.h"
+
 namespace zimbrel {
 
 namespace {
@@ -16,12 +18,6 @@ constexpr std::uint32_t kRecordHeaderBytes = 33;
 // No game disc has a directory anywhere near this; a crafted size beyond it is
 // treated as unreadable rather than allocated.
 constexpr std::uint32_t kMaxDirectoryBytes = 16u * 1024 * 1024;
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -69,10 +65,10 @@ bool IsoImage::findPrimaryDescriptor() {
         if (sector[1] != 'C' || sector[2] != 'D' || sector[3] != '0' || sector[4] != '0' || sector[5] != '1')
             return false;
         if (sector[0] == 1) {
-            blockSize_ = le16(&sector[128]);
+            blockSize_ = data::loadLe16(&sector[128]);
             root_.name.clear();
-            root_.extent = le32(&sector[158]);
-            root_.size = le32(&sector[166]);
+            root_.extent = data::loadLe32(&sector[158]);
+            root_.size = data::loadLe32(&sector[166]);
             root_.isDirectory = true;
             return blockSize_ == kSectorSize;
         }
@@ -119,7 +115,8 @@ std::vector<IsoEntry> IsoImage::listDirectory(const IsoEntry& directory) {
         if (auto semicolon = name.find(';'); semicolon != std::string::npos) name.resize(semicolon);
         if (!name.empty() && name.back() == '.') name.pop_back();
 
-        entries.push_back(IsoEntry{std::move(name), le32(record + 2), le32(record + 10), (record[25] & 0x02) != 0});
+        entries.push_back(
+            IsoEntry{std::move(name), data::loadLe32(record + 2), data::loadLe32(record + 10), (record[25] & 0x02) != 0});
     }
     return entries;
 }

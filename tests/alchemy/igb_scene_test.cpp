@@ -43,7 +43,7 @@ int geometryNode(IgbBuilder& b, const std::string& name, const IgbVertexDesc& v,
 
 Vec3 transformed(const Mat4& m, float x, float y, float z) {
     Vec3 out;
-    mat4TransformPoint(m, {x, y, z}, out);
+    mat4TransformPoint(out, {x, y, z}, m);
     return out;
 }
 

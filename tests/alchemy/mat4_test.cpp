@@ -10,6 +10,12 @@ namespace {
 
 Mat4 fromRows(std::array<float, 16> values) { return Mat4{values}; }
 
+Mat4 filled(float v) {
+    Mat4 m;
+    m.m.fill(v);
+    return m;
+}
+
 // A rotation about y by 30 degrees, scaled and moved: a typical model matrix.
 Mat4 modelMatrix() {
     const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
@@ -36,11 +42,11 @@ TEST(Mat4, ProductsApplyTheLeftMatrixFirst) {
     scale = fromRows({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1});
     mat4Multiply(both, move, scale);  // move, then scale: the move is scaled too
     Vec3 p;
-    mat4TransformPoint(both, {1, 1, 1}, p);
+    mat4TransformPoint(p, {1, 1, 1}, both);
     EXPECT_EQ(p.x, 4.0f);
     EXPECT_EQ(p.y, 2.0f);
     mat4Multiply(other, scale, move);
-    mat4TransformPoint(other, {1, 1, 1}, p);
+    mat4TransformPoint(p, {1, 1, 1}, other);
     EXPECT_EQ(p.x, 3.0f);
 
     // out may be one of the inputs.
@@ -49,18 +55,24 @@ TEST(Mat4, ProductsApplyTheLeftMatrixFirst) {
     EXPECT_EQ(m.m, both.m);
 }
 
-TEST(Mat4, ProductSumsStartFromPositiveZero) {
+// The one place where a plain four-term sum and the sum from +0 differ: when every
+// product is -0. Summing from +0 gives one zero, so atan2 and sign tests downstream
+// (the trail's angle decomposition among them) never flip on a zero's sign.
+TEST(Mat4, ProductOfNegativeZeroTermsIsPositiveZero) {
     const Mat4 a = fromRows({-1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     const Mat4 b = fromRows({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     Mat4 out;
     mat4Multiply(out, a, b);
-    EXPECT_FALSE(std::signbit(out[0]));  // four products of -0 added to +0
+    EXPECT_FALSE(std::signbit(out[0]));  // (-1)(+0) four times: a plain sum would give -0
+    Mat4 inPlace = a;
+    mat4PreMultiply(inPlace, b);  // every product form shares the rule
+    EXPECT_FALSE(std::signbit(inPlace[0]));
 }
 
 TEST(Mat4, InverseUndoesTheMatrix) {
     const Mat4 m = modelMatrix();
     Mat4 inv, product, identity;
-    ASSERT_TRUE(mat4Inverse(m, inv));
+    ASSERT_TRUE(mat4Inverse(inv, m));
     mat4Multiply(product, m, inv);
     expectNear(product, mat4Identity(identity), 1e-6f);
 }
@@ -68,7 +80,7 @@ TEST(Mat4, InverseUndoesTheMatrix) {
 TEST(Mat4, InverseOfAPermutationNeedsRowSwaps) {
     const Mat4 m = fromRows({0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1});
     Mat4 inv, t;
-    ASSERT_TRUE(mat4Inverse(m, inv));
+    ASSERT_TRUE(mat4Inverse(inv, m));
     EXPECT_EQ(inv.m, mat4Transpose(t, m).m);
 }
 
@@ -86,7 +98,7 @@ TEST(Mat4, SingularMatricesLeaveTheOutputAlone) {
     };
     for (const Case& c : cases) {
         Mat4 out = fromRows({7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7});
-        EXPECT_EQ(mat4Inverse(c.m, out), c.invertible) << c.name;
+        EXPECT_EQ(mat4Inverse(out, c.m), c.invertible) << c.name;
         if (!c.invertible) {
             EXPECT_EQ(out[5], 7.0f) << c.name;
         }
@@ -112,8 +124,159 @@ TEST(Mat4, TransposeAndPointTransform) {
     EXPECT_EQ(t[4], 2.0f);
     EXPECT_EQ(t[15], 16.0f);
     Vec3 p{1, 1, 1};
-    mat4TransformPoint(m, p, p);  // column 3 is ignored: no division
+    mat4TransformPoint(p, p, m);  // column 3 is ignored: no division
     EXPECT_EQ(p.x, 1 + 5 + 9 + 13.0f);
     EXPECT_EQ(p.y, 2 + 6 + 10 + 14.0f);
     EXPECT_EQ(p.z, 3 + 7 + 11 + 15.0f);
+}
+
+TEST(Mat4, SimpleBuilders) {
+    Mat4 m = filled(9);
+    mat4Scale(m, {2, 3, 4});
+    EXPECT_EQ(m.m, (std::array<float, 16>{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}));
+    mat4SetTranslation(m, {5, 6, 7});
+    Vec3 t;
+    mat4GetTranslation(t, m);
+    EXPECT_EQ(t.x, 5.0f);
+    EXPECT_EQ(t.z, 7.0f);
+    EXPECT_EQ(m[0], 2.0f);
+    mat4Identity(m);
+    EXPECT_EQ(m.m, (std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+}
+
+TEST(Mat4, ProductsMayOverwriteAnInput) {
+    Mat4 scale, move, m;
+    mat4Scale(scale, {2, 2, 2});
+    mat4Translation(move, 1, 0, 0);
+    mat4Multiply(m, move, scale);  // move, then scale
+    EXPECT_EQ(m[12], 2.0f);
+    Mat4 a = move;
+    mat4Multiply(a, a, scale);
+    EXPECT_EQ(a.m, m.m);
+    Mat4 b = scale;
+    mat4PreMultiply(b, move);  // b = move x b
+    EXPECT_EQ(b.m, m.m);
+
+    Mat4 t;
+    mat4Identity(t);
+    mat4Translate(t, {1, 2, 3});
+    EXPECT_EQ(t[12], 1.0f);
+    EXPECT_EQ(t[14], 3.0f);
+    mat4Translate(scale, {1, 2, 3});  // moves the result: rows with w 0 are untouched
+    EXPECT_EQ(scale[0], 2.0f);
+    EXPECT_EQ(scale[13], 2.0f);
+}
+
+TEST(Mat4, InverseByCofactors) {
+    Mat4 m;
+    mat4FromEuler(m, 0.3f, -0.7f, 1.1f);
+    mat4SetTranslation(m, {4, 5, 6});
+    Mat4 inv, product, identity;
+    ASSERT_TRUE(mat4InverseConsole(inv, m));
+    mat4Multiply(product, m, inv);
+    mat4Identity(identity);
+    expectNear(product, identity, 1e-6f);
+    ASSERT_TRUE(mat4InverseConsole(m, m));  // in place
+    EXPECT_EQ(m.m, inv.m);
+
+    Mat4 tiny, out = filled(7);
+    mat4Scale(tiny, {1e-13f, 1e-13f, 1e-13f});  // determinant 1e-39
+    EXPECT_FALSE(mat4InverseConsole(out, tiny));
+    EXPECT_EQ(out.m, filled(7).m);
+}
+
+TEST(Mat4, PointTransformDividesByASafeWeight) {
+    struct Case {
+        float w;
+        float expectedX;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f}, Case{2.0f, 0.5f}, Case{1e-9f, 1.0f / 5e-7f}, Case{-1e-9f, 1.0f / 5e-7f},
+                          Case{-2.0f, -0.5f}}) {
+        Mat4 m;
+        mat4Identity(m);
+        m[15] = c.w;
+        m[12] = 1.0f;
+        Vec3 out;
+        mat4TransformPointConsole(out, {0, 0, 0}, m);
+        EXPECT_FLOAT_EQ(out.x, c.expectedX) << "w " << c.w;
+    }
+    Mat4 m;
+    mat4FromEuler(m, 0, 0, 1.5707964f);
+    mat4SetTranslation(m, {10, 0, 0});
+    Vec3 v{1, 0, 0};
+    mat4RotateVector(v, v, m);  // no translation
+    EXPECT_NEAR(v.x, 0.0f, 1e-7f);
+    EXPECT_NEAR(v.y, 1.0f, 1e-7f);
+}
+
+TEST(Mat4, EulerRotationsInRowVectorOrder) {
+    Mat4 m;
+    mat4FromEuler(m, 0, 0, 0);
+    EXPECT_EQ(m.m, (std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    const float c = std::cos(0.4f), s = std::sin(0.4f);
+    mat4FromEuler(m, 0, 0, 0.4f);  // Rz alone: rows (c, s, 0), (-s, c, 0)
+    EXPECT_EQ(m[0], c);
+    EXPECT_EQ(m[1], s);
+    EXPECT_EQ(m[4], -s);
+    mat4FromEuler(m, 0.4f, 0, 0);  // Rx alone
+    EXPECT_EQ(m[6], s);
+    EXPECT_EQ(m[9], -s);
+    // Rx(a) x Ry(b): row 1 is (sa sb, ca, sa cb).
+    mat4FromEuler(m, 0.4f, 0.9f, 0);
+    EXPECT_FLOAT_EQ(m[4], s * std::sin(0.9f));
+    EXPECT_FLOAT_EQ(m[6], s * std::cos(0.9f));
+
+    Mat4 axis;
+    mat4FromAxisAngle(axis, 0.4f, {0, 0, 1});
+    mat4FromEuler(m, 0, 0, 0.4f);
+    expectNear(axis, m, 1e-7f);
+    EXPECT_EQ(axis[15], 1.0f);
+    EXPECT_EQ(axis[3], 0.0f);
+}
+
+TEST(Mat4, DecomposeGivesBackTheEulerAngles) {
+    Mat4 r;
+    mat4FromEuler(r, 0.3f, -0.7f, 1.1f);
+    struct Case {
+        const char* name;
+        std::array<float, 3> rowScale;
+        float weight;
+    };
+    for (const Case& c : {Case{"plain", {1, 1, 1}, 1}, Case{"rows scaled by 2", {2, 2, 2}, 1},
+                          Case{"unequal scale", {3, 0.5f, 2}, 1}, Case{"weight 2", {1, 1, 1}, 2},
+                          Case{"point mirror", {-1, -1, -1}, 1}}) {
+        Mat4 m = r;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) m[row * 4 + col] *= c.rowScale[row] * c.weight;
+        m[15] = c.weight;
+        float a, b, z;
+        mat4Decompose(a, b, z, m);
+        EXPECT_NEAR(a, 0.3f, 1e-5f) << c.name;
+        EXPECT_NEAR(b, -0.7f, 1e-5f) << c.name;
+        EXPECT_NEAR(z, 1.1f, 1e-5f) << c.name;
+    }
+}
+
+// A mirror in one axis cannot be undone by a rotation: negating all three rows
+// gives a proper rotation that differs from the original by a half turn.
+TEST(Mat4, DecomposeOfAOneAxisMirrorIsAProperRotation) {
+    Mat4 r, mirrored, rebuilt;
+    mat4FromEuler(r, 0.3f, -0.7f, 1.1f);
+    mirrored = r;
+    for (int col = 0; col < 3; ++col) mirrored[col] = -mirrored[col];  // x axis mirrored
+    float a, b, c;
+    mat4Decompose(a, b, c, mirrored);
+    mat4FromEuler(rebuilt, a, b, c);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(rebuilt[i * 4 + j], -mirrored[i * 4 + j], 1e-5f);
+}
+
+TEST(Mat4, DecomposeAtGimbalLock) {
+    Mat4 m;
+    mat4FromEuler(m, 0.4f, 1.5707964f, 0);
+    float a, b, c;
+    mat4Decompose(a, b, c, m);
+    Mat4 rebuilt;
+    mat4FromEuler(rebuilt, a, b, c);
+    expectNear(rebuilt, m, 1e-5f);
 }

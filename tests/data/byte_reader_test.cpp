@@ -51,6 +51,17 @@ TEST(DataSpan, LittleEndianValues) {
     EXPECT_EQ(messageOf([&] { span.sub(6, 3); }), "read of 3 bytes past end at 0x6");
 }
 
+// The unchecked loads every reader shares: high bytes must neither sign-extend nor
+// spill into the upper half of a 64-bit value.
+TEST(LittleEndianLoads, HighBytesStayUnsigned) {
+    const std::uint8_t bytes[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0xBF, 0x34, 0x12};
+    EXPECT_EQ(loadLe16(bytes), 0xFFFEu);
+    EXPECT_EQ(loadLe16(bytes + 8), 0x1234u);
+    EXPECT_EQ(loadLe32(bytes), 0xFFFFFFFEu);
+    EXPECT_EQ(loadLe64(bytes), 0xBF800000FFFFFFFEull);
+    EXPECT_EQ(loadLeF32(bytes + 4), -1.0f);
+}
+
 TEST(DataSpan, StringAt) {
     const std::string text("ab\0cd", 5);
     DataSpan span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());

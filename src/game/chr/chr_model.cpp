@@ -46,7 +46,7 @@ void ChrModel::applyBoneOverrides(std::vector<alchemy::Mat4>& bones) const {
         const size_t b = static_cast<size_t>(o.bone);
         const alchemy::Mat4 p = bones[b];
         alchemy::Mat4 inverse;
-        if (!alchemy::mat4Inverse(p, inverse)) continue;
+        if (!alchemy::mat4Inverse(inverse, p)) continue;
         alchemy::Mat4 d;
         alchemy::mat4Multiply(d, inverse, o.matrix);
         alchemy::mat4Multiply(d, d, p);

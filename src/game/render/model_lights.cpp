@@ -30,8 +30,6 @@ constexpr int32_t kTowardCharacter = 6;
 
 ModelLightFollow& lightFollow() { return gameSession().lightFollow; }
 
-float length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 Vec3 fixedDirection(int32_t kind) {
     switch (kind) {
         case 1: return Vec3{0.0f, 1.0f, 0.0f};
@@ -78,7 +76,7 @@ void updateRoomLight(const Dungeon& dungeon, Chr& chr) {
     const size_t scanned = std::min<size_t>(static_cast<size_t>(count < 0 ? 0 : count), room.lights.size());
     for (size_t i = 0; i < scanned; ++i) {
         const DungeonRoomLight& light = room.lights[i];
-        const float d = length(offsetTo(light)) - light.radius;
+        const float d = alchemy::vec3Length(offsetTo(light)) - light.radius;
         if (d < best) {
             best = d;
             nearest = &light;
@@ -88,7 +86,7 @@ void updateRoomLight(const Dungeon& dungeon, Chr& chr) {
         model.roomLightPresent = false;
         return;
     }
-    const float distance = length(offsetTo(*nearest));
+    const float distance = alchemy::vec3Length(offsetTo(*nearest));
     if (distance > nearest->radius) {
         model.roomLightPresent = false;
         return;
@@ -100,9 +98,8 @@ void updateRoomLight(const Dungeon& dungeon, Chr& chr) {
     model.roomLightPresent = true;
     model.roomLightColor = {v * nearest->color[0], v * nearest->color[1], v * nearest->color[2], 1.0f};
     if (nearest->kind == kTowardCharacter) {
-        Vec3 away = offsetTo(*nearest);
-        Vec3 d{-away.x, -away.y, -away.z};
-        float l = length(d);
+        const Vec3 d = -offsetTo(*nearest);
+        const float l = alchemy::vec3Length(d);
         model.roomLightDirection = l > 0.0f ? Vec3{d.x / l, d.y / l, d.z / l} : d;
     } else {
         model.roomLightDirection = fixedDirection(nearest->kind);

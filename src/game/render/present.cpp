@@ -191,7 +191,7 @@ const alchemy::AnimPose& presentPoseBlend(const PresentPose* older, const Presen
     for (size_t i = 0; i < scratch.translations.size(); ++i) {
         const alchemy::Vec3& a = older->translations[i];
         const alchemy::Vec3& b = newer.translations[i];
-        scratch.translations[i] = alchemy::Vec3{a.x + (b.x - a.x) * x, a.y + (b.y - a.y) * x, a.z + (b.z - a.z) * x};
+        scratch.translations[i] = a + (b - a) * x;
     }
     return scratch;
 }
@@ -255,9 +255,9 @@ bool presentTarget(PresentBuffer& buffer, float x, alchemy::Vec3& out) {
     const PresentSnapshot& older = buffer.olderSnapshot();
     if (buffer.captures < 2 || x >= 1.0f || !older.playerValid) return true;
     const alchemy::Vec3& o = older.playerPosition;
-    float dx = n.x - o.x, dy = n.y - o.y, dz = n.z - o.z;
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) > kTargetCutDistance) return true;
-    out = alchemy::Vec3{o.x + dx * x, o.y + dy * x, o.z + dz * x};
+    const alchemy::Vec3 d = n - o;
+    if (alchemy::vec3Length(d) > kTargetCutDistance) return true;
+    out = o + d * x;
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "alchemy/table_trig.h"
+#include "alchemy/mat4.h"
 #include "base_folders.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
@@ -81,14 +81,8 @@ void startFading(Trail& trail, float rate) {
     trail.fadeRate = rate;
 }
 
-Vec3 add(const Vec3& a, const Vec3& b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 sub(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 scale(const Vec3& a, float s) { return Vec3{a.x * s, a.y * s, a.z * s}; }
 Vec3 row(const Mat4& m, int r) { return Vec3{m[r * 4], m[r * 4 + 1], m[r * 4 + 2]}; }
-float distance(const Vec3& a, const Vec3& b) {
-    Vec3 d = sub(a, b);
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
+float distance(const Vec3& a, const Vec3& b) { return alchemy::vec3Length(a - b); }
 
 uint32_t attachedBits(const ItemInstance* item) {
     uint32_t bits = 0;
@@ -134,22 +128,22 @@ void applyPlayerPitch(Mat4& m) {
     m[13] += 20.0f;
     float pitch = runtime->camera != nullptr ? runtime->camera->pitch : 0.0f;
     Mat4 rotation;
-    alchemy::matFromAxisAngle(-pitch, rotation, Vec3{1.0f, 0.0f, 0.0f});
+    alchemy::mat4FromAxisAngle(rotation, -pitch, Vec3{1.0f, 0.0f, 0.0f});
     Mat4 pivot;
-    alchemy::matIdentity(pivot);
-    alchemy::matSetTranslation(pivot, Vec3{0.0f, -100.0f, 10.0f});
+    alchemy::mat4Identity(pivot);
+    alchemy::mat4SetTranslation(pivot, Vec3{0.0f, -100.0f, 10.0f});
     Mat4 back;
-    alchemy::matIdentity(back);
-    alchemy::matSetTranslation(back, Vec3{0.0f, 100.0f, -10.0f});
+    alchemy::mat4Identity(back);
+    alchemy::mat4SetTranslation(back, Vec3{0.0f, 100.0f, -10.0f});
     Mat4 about;
-    alchemy::matMultiply(about, pivot, rotation);
-    alchemy::matMultiply(about, about, back);
-    alchemy::matMultiply(m, about, m);
+    alchemy::mat4Multiply(about, pivot, rotation);
+    alchemy::mat4Multiply(about, about, back);
+    alchemy::mat4Multiply(m, about, m);
 }
 
 void pushPair(Trail& t, const Vec3& tip, const Vec3& hilt) {
-    Vec3 mid = scale(add(tip, hilt), 0.5f);
-    Vec3 newest = scale(add(t.tips[0], t.hilts[0]), 0.5f);
+    Vec3 mid = (tip + hilt) * 0.5f;
+    Vec3 newest = (t.tips[0] + t.hilts[0]) * 0.5f;
     if (t.count > 0 && distance(mid, newest) < 5.0f) {
         t.tips[0] = tip;
         t.hilts[0] = hilt;
@@ -185,24 +179,24 @@ void sampleBlade(Trail& t) {
         return;
     }
     Mat4 b;
-    alchemy::matMultiply(b, bones[static_cast<size_t>(t.bone)], m);
+    alchemy::mat4Multiply(b, bones[static_cast<size_t>(t.bone)], m);
     Vec3 p{b[12], b[13], b[14]};
     float ax, ay, az;
-    alchemy::matDecompose(b, ax, ay, az);
+    alchemy::mat4Decompose(ax, ay, az, b);
     Mat4 r;
-    alchemy::matFromEuler(ax, ay, az, r);
+    alchemy::mat4FromEuler(r, ax, ay, az);
 
     const float l = static_cast<float>(blade.length) * 0.8f;
     const float base = static_cast<float>(blade.base);
     Vec3 hilt, tip;
     if (t.axis == 0 || t.axis == 1) {
         Vec3 along = row(r, t.axis);
-        hilt = add(p, scale(along, base));
-        tip = add(hilt, scale(along, l));
+        hilt = p + along * base;
+        tip = hilt + along * l;
     } else {
         Vec3 along = row(r, 2);
-        hilt = add(p, scale(along, base));
-        tip = add(hilt, scale(along, l - base));
+        hilt = p + along * base;
+        tip = hilt + along * (l - base);
     }
     const TrailColours& c = kColours[blade.bits & 7];
     t.colourA = {c.tip[0], c.tip[1], c.tip[2], 1.0f};
@@ -228,11 +222,11 @@ void buildRibbon(Trail& t, bool paused) {
         // Begin exactly at the newest sampled pair.
         t.smoothedTips[0] = t.smoothedTips[1];
         t.smoothedHilts[0] = t.smoothedHilts[1];
-        Vec3 tipShift = sub(t.tips[0], t.smoothedTips[1]);
-        Vec3 hiltShift = sub(t.hilts[0], t.smoothedHilts[1]);
+        Vec3 tipShift = t.tips[0] - t.smoothedTips[1];
+        Vec3 hiltShift = t.hilts[0] - t.smoothedHilts[1];
         for (int i = 0; i < m; ++i) {
-            t.smoothedTips[i] = add(t.smoothedTips[i], tipShift);
-            t.smoothedHilts[i] = add(t.smoothedHilts[i], hiltShift);
+            t.smoothedTips[i] += tipShift;
+            t.smoothedHilts[i] += hiltShift;
         }
     }
 

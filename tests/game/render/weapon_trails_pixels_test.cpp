@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "alchemy/table_trig.h"
+#include "alchemy/mat4.h"
 #include "base_folders.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
@@ -34,7 +34,7 @@ TEST(WeaponTrailsPixels, MissingTextureLogsThenTheRibbonAddsItsColour) {
     enemy.model.flags = ChrModel::kFlagAnimated;
     enemy.model.parts.emplace_back();
     Mat4 bone;
-    zimbrel::alchemy::matIdentity(bone);
+    zimbrel::alchemy::mat4Identity(bone);
     enemy.model.pose = {bone};
     enemy.frame.position = Vec3{-160, 0, -300};
     characterList().live = {&enemy};
@@ -47,7 +47,7 @@ TEST(WeaponTrailsPixels, MissingTextureLogsThenTheRibbonAddsItsColour) {
     ASSERT_EQ(trailBatches().size(), 1u);
 
     Mat4 view;
-    zimbrel::alchemy::matIdentity(view);
+    zimbrel::alchemy::mat4Identity(view);
     Mat4 projection;
     zimbrel::alchemy::mat4Perspective(projection, 60.0f, 1.0f, 10.0f, 1000.0f);
     // World (-10, 40, -300) lies at pixel (60, 49) from the top of a 128 x 128 frame.

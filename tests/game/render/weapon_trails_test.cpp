@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "alchemy/table_trig.h"
+#include "alchemy/mat4.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_runtime.h"
@@ -25,8 +25,8 @@ using zimbrel::alchemy::Vec3;
 
 Mat4 translation(float x, float y, float z) {
     Mat4 m;
-    zimbrel::alchemy::matIdentity(m);
-    zimbrel::alchemy::matSetTranslation(m, Vec3{x, y, z});
+    zimbrel::alchemy::mat4Identity(m);
+    zimbrel::alchemy::mat4SetTranslation(m, Vec3{x, y, z});
     return m;
 }
 
@@ -212,13 +212,13 @@ TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
     trailStart(&player, 1, 0, 1, 0, 0);
     trailTick();
     Mat4 rotation;
-    zimbrel::alchemy::matFromAxisAngle(-0.3f, rotation, Vec3{1, 0, 0});
+    zimbrel::alchemy::mat4FromAxisAngle(rotation, -0.3f, Vec3{1, 0, 0});
     // The bone's origin: (0, -100, 10) rotated, then back by (0, 100, -10), then up 20;
     // the hilt lies 10 (the player's base) along the rotated y axis from it.
     Vec3 rotated;
-    zimbrel::alchemy::matRotateVector(rotated, Vec3{0, -100, 10}, rotation);
+    zimbrel::alchemy::mat4RotateVector(rotated, Vec3{0, -100, 10}, rotation);
     Vec3 up;
-    zimbrel::alchemy::matRotateVector(up, Vec3{0, 1, 0}, rotation);
+    zimbrel::alchemy::mat4RotateVector(up, Vec3{0, 1, 0}, rotation);
     EXPECT_NEAR(trailList()[0]->hilts[0].y, rotated.y + 100.0f + 20.0f + 10.0f * up.y, 1e-3f);
     EXPECT_NEAR(trailList()[0]->hilts[0].z, rotated.z - 10.0f + 10.0f * up.z, 1e-3f);
 }

@@ -134,7 +134,7 @@ void ShadowPass::renderCasters(alchemy::SceneRenderer& renderer, const alchemy::
     PostTarget& map = postTargets().shadow;
     map.ensure(kMapSize, kMapSize, true);
     alchemy::Mat4 lightView;
-    if (!alchemy::mat4Inverse(lightCamera(centreX, lightHeight, centreZ), lightView)) return;
+    if (!alchemy::mat4Inverse(lightView, lightCamera(centreX, lightHeight, centreZ))) return;
     alchemy::Mat4 lightProjection = postOrtho(-kMapHalfExtent, kMapHalfExtent, -kMapHalfExtent, kMapHalfExtent,
                                               10.0f, 700.0f);
 

@@ -168,7 +168,7 @@ TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
     Mat4 eye;
     eye.m = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 1000, -512, 1};
     Mat4 view;
-    ASSERT_TRUE(mat4Inverse(eye, view));
+    ASSERT_TRUE(mat4Inverse(view, eye));
     Mat4 projection;
     mat4Perspective(projection, 60.0f, 1.0f, 10.0f, 5000.0f);
     Frame frame(128, 128);
