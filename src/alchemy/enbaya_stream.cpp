@@ -453,8 +453,7 @@ std::optional<EnbayaHeader> enbayaParseHeader(std::span<const uint8_t> stream, s
     if (stream.size() < EnbayaHeader::kSize) return fail("stream shorter than header");
 
     EnbayaHeader h;
-    for (size_t i = 0; i < h.words.size(); ++i)
-        h.words[i] = data::loadLe32(stream.data() + 4 * i);
+    for (size_t i = 0; i < h.words.size(); ++i) h.words[i] = data::loadLe32(stream.data() + 4 * i);
     uint64_t offset = EnbayaHeader::kSize;
     for (int section : kSectionOrder) {
         h.sectionOffset[section] = offset;

@@ -206,8 +206,10 @@ void directionalOnly(const LightList& lights, const std::array<const LightRecord
     const Vec3 d = rgb(m.diffuse);
     const Vec3 e = rgb(m.emission);
     if (ambientTracks) out.lBase = g;
-    else if (t == 2) out.lBase = vec3Mul(a * 255.0f, g);
-    else out.lBase = (vec3Mul(g, a) + e) * 255.0f;
+    else if (t == 2)
+        out.lBase = vec3Mul(a * 255.0f, g);
+    else
+        out.lBase = (vec3Mul(g, a) + e) * 255.0f;
     for (int k = 0; k < kMaxDirectionalLights; ++k) {
         if (k >= directional) {
             out.lCol[k] = {0.0f, 0.0f, 0.0f, m.diffuse[3] * 128.0f};

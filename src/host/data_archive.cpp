@@ -36,9 +36,7 @@ public:
         return name;
     }
 
-    std::uint32_t u32At(std::uint64_t offset) const {
-        return data::loadLe32(dir_.data() + offset);
-    }
+    std::uint32_t u32At(std::uint64_t offset) const { return data::loadLe32(dir_.data() + offset); }
 
     // Walks the subtree at `index` and returns the index after it (always past
     // `index`, so callers' loops advance even over a broken table).

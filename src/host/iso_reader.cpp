@@ -115,8 +115,8 @@ std::vector<IsoEntry> IsoImage::listDirectory(const IsoEntry& directory) {
         if (auto semicolon = name.find(';'); semicolon != std::string::npos) name.resize(semicolon);
         if (!name.empty() && name.back() == '.') name.pop_back();
 
-        entries.push_back(
-            IsoEntry{std::move(name), data::loadLe32(record + 2), data::loadLe32(record + 10), (record[25] & 0x02) != 0});
+        entries.push_back(IsoEntry{std::move(name), data::loadLe32(record + 2), data::loadLe32(record + 10),
+                                   (record[25] & 0x02) != 0});
     }
     return entries;
 }

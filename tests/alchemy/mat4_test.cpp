@@ -242,9 +242,9 @@ TEST(Mat4, DecomposeGivesBackTheEulerAngles) {
         std::array<float, 3> rowScale;
         float weight;
     };
-    for (const Case& c : {Case{"plain", {1, 1, 1}, 1}, Case{"rows scaled by 2", {2, 2, 2}, 1},
-                          Case{"unequal scale", {3, 0.5f, 2}, 1}, Case{"weight 2", {1, 1, 1}, 2},
-                          Case{"point mirror", {-1, -1, -1}, 1}}) {
+    for (const Case& c :
+         {Case{"plain", {1, 1, 1}, 1}, Case{"rows scaled by 2", {2, 2, 2}, 1}, Case{"unequal scale", {3, 0.5f, 2}, 1},
+          Case{"weight 2", {1, 1, 1}, 2}, Case{"point mirror", {-1, -1, -1}, 1}}) {
         Mat4 m = r;
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col) m[row * 4 + col] *= c.rowScale[row] * c.weight;
