@@ -1,0 +1,159 @@
+#include "audio/iop_voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zimbrel::audio {
+
+namespace {
+
+// Output frames per envelope update for a rate shift.
+int32_t envelopePeriod(int shift) {
+    const int exponent = std::max(shift - 11, 0);
+    return exponent >= 31 ? 0x7FFFFFFF : int32_t{1} << exponent;
+}
+
+int32_t envelopeScale(int shift) { return int32_t{1} << std::max(11 - shift, 0); }
+
+int32_t sustainThreshold(uint16_t adsr1) { return ((adsr1 & 0xF) + 1) * 0x800; }
+
+}  // namespace
+
+void MemoryVagSource::init(const uint8_t* data, uint64_t size) {
+    data_ = data;
+    size_ = size;
+    position_ = 0;
+    history_ = {};
+    ended_ = false;
+    loopStart_ = -1;
+}
+
+bool MemoryVagSource::next(int16_t* samples, uint8_t& flags) {
+    if (ended_ || data_ == nullptr || position_ + kAdpcmBlockBytes > size_) {
+        ended_ = true;
+        return false;
+    }
+    const uint8_t* block = data_ + position_;
+    if (block[1] == 7) {
+        ended_ = true;
+        return false;
+    }
+    if (block[1] & 0x04) loopStart_ = static_cast<int64_t>(position_);
+    flags = adpcmDecodeBlock(block, history_, samples);
+    position_ += kAdpcmBlockBytes;
+    if (flags & 0x01) {
+        if ((flags & 0x02) && loopStart_ >= 0) position_ = static_cast<uint64_t>(loopStart_);
+        else ended_ = true;
+    }
+    return true;
+}
+
+void IopVoice::keyOn(BlockSource* src, int32_t newPitch, uint16_t a1, uint16_t a2) {
+    readIndex = 0;
+    count = 0;
+    current = 0;
+    adsr1 = a1;
+    adsr2 = a2;
+    pitch = newPitch;
+    source = src;
+    state = EnvelopeState::Attack;
+    level = 0;
+    phase = 0;
+    sourceEnded = false;
+    ranDry = false;
+    keyedOn = true;
+    const int shift = (adsr1 >> 10) & 0x1F;
+    step = (7 - ((adsr1 >> 8) & 3)) * envelopeScale(shift);
+    period = envelopePeriod(shift);
+    counter = 0;
+    decreasing = false;
+    exponential = (adsr1 & 0x8000) != 0;
+    if (refill() || count > 0) {
+        current = ring[readIndex];
+        readIndex = (readIndex + 1) & (kRingSize - 1);
+        --count;
+    }
+}
+
+void IopVoice::keyOff() {
+    keyedOn = false;
+    if (state == EnvelopeState::Off) return;
+    state = EnvelopeState::Release;
+    const int shift = adsr2 & 0x1F;
+    period = envelopePeriod(shift);
+    step = -8 * envelopeScale(shift);
+    decreasing = true;
+    exponential = (adsr2 & 0x20) != 0;
+    counter = 0;
+}
+
+void IopVoice::clear() {
+    keyedOn = false;
+    state = EnvelopeState::Off;
+    source = nullptr;
+}
+
+void IopVoice::enterSustain() {
+    state = EnvelopeState::Sustain;
+    const int shift = (adsr2 >> 8) & 0x1F;
+    period = envelopePeriod(shift);
+    exponential = (adsr2 & 0x8000) != 0;
+    decreasing = (adsr2 & 0x4000) != 0;
+    const int32_t rate = (adsr2 >> 6) & 3;
+    step = (decreasing ? rate - 8 : 7 - rate) * envelopeScale(shift);
+    counter = 0;
+}
+
+int32_t IopVoice::envelopeStep() {
+    if (state == EnvelopeState::Off) return 0;
+    if (state == EnvelopeState::Decay && level <= sustainThreshold(adsr1)) enterSustain();
+    int32_t p = period;
+    int32_t c = step;
+    if (exponential) {
+        if (decreasing) c = c * level / 0x8000;
+        else if (level > 0x6000) p = p >= 0x20000000 ? 0x7FFFFFFF : p * 4;
+    }
+    if (++counter >= p) {
+        counter = 0;
+        level = std::clamp(level + c, 0, 0x7FFF);
+        if (state == EnvelopeState::Attack && level > 0x7FFE) {
+            state = EnvelopeState::Decay;
+            const int shift = (adsr1 >> 4) & 0xF;
+            period = envelopePeriod(shift);
+            step = -8 * envelopeScale(shift);
+            exponential = true;
+            decreasing = true;
+        } else if (state == EnvelopeState::Decay && level <= sustainThreshold(adsr1)) {
+            enterSustain();
+        } else if (state == EnvelopeState::Release && level < 1) {
+            state = EnvelopeState::Off;
+            level = 0;
+        }
+    }
+    return level;
+}
+
+bool IopVoice::refill() {
+    if (source == nullptr || sourceEnded || count + kAdpcmBlockSamples > kRingSize) return false;
+    int16_t block[kAdpcmBlockSamples];
+    uint8_t flags = 0;
+    if (!source->next(block, flags)) {
+        sourceEnded = true;
+        return false;
+    }
+    for (int i = 0; i < kAdpcmBlockSamples; ++i) ring[(readIndex + count + i) & (kRingSize - 1)] = block[i];
+    count += kAdpcmBlockSamples;
+    return true;
+}
+
+int32_t iopPitchForRate(uint32_t rate) {
+    return static_cast<int32_t>((uint64_t{rate & 0xFFFF} * 375299969024ull) >> 42);
+}
+
+int32_t iopPitchForNote(uint32_t rate, int32_t note, int32_t centre, int32_t coarse, int32_t fine) {
+    const double semitones = (note + coarse - centre + fine / 128.0) / 12.0;
+    const double pitch = std::floor(std::pow(2.0, semitones) * (rate / 48000.0) * 4096.0);
+    return static_cast<int32_t>(std::clamp(pitch, 0.0, 16383.0));
+}
+
+}  // namespace zimbrel::audio

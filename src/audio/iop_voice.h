@@ -1,0 +1,78 @@
+// The 24 voices of the model of the console's sound processor: each plays 16-bit
+// mono samples pulled 28 at a time from a block source, resamples them with a
+// 12-bit fractional phase and shapes them with the console's ADSR envelope.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "audio/sound_formats.h"
+
+namespace zimbrel::audio {
+
+class BlockSource {
+public:
+    virtual ~BlockSource() = default;
+    // The next 28 samples; false when there are no more.
+    virtual bool next(int16_t* samples, uint8_t& flags) = 0;
+};
+
+// A VAG sample held in memory (not owned), decoded a block at a time.
+class MemoryVagSource : public BlockSource {
+public:
+    void init(const uint8_t* data, uint64_t size);
+    bool next(int16_t* samples, uint8_t& flags) override;
+
+private:
+    const uint8_t* data_ = nullptr;
+    uint64_t size_ = 0;
+    uint64_t position_ = 0;
+    int64_t loopStart_ = -1;
+    AdpcmHistory history_;
+    bool ended_ = false;
+};
+
+enum class EnvelopeState : int32_t { Off = 0, Attack = 1, Decay = 2, Sustain = 3, Release = 4 };
+
+struct IopVoice {
+    static constexpr int kRingSize = 64;
+
+    void keyOn(BlockSource* source, int32_t pitch, uint16_t adsr1, uint16_t adsr2);
+    void keyOff();
+    void clear();
+    int32_t envelopeStep();
+    bool refill();
+    bool playing() const { return source != nullptr && state != EnvelopeState::Off; }
+
+    BlockSource* source = nullptr;  // owned by the channel that keyed the voice on
+    EnvelopeState state = EnvelopeState::Off;
+    int32_t level = 0;
+    uint16_t adsr1 = 0;
+    uint16_t adsr2 = 0;
+    int32_t period = 0;
+    int32_t counter = 0;
+    int32_t step = 0;
+    bool exponential = false;
+    bool decreasing = false;
+    int32_t pitch = 0;  // source samples per output frame x 4096
+    int32_t leftGain = 0;
+    int32_t rightGain = 0;
+    std::array<int16_t, kRingSize> ring{};
+    int32_t readIndex = 0;
+    int32_t count = 0;
+    int16_t current = 0;
+    int32_t phase = 0;
+    bool sourceEnded = false;
+    bool ranDry = false;
+    bool keyedOn = false;
+
+private:
+    void enterSustain();
+};
+
+// rate x 4096 / 48000 in fixed point: 48000 gives 4096, 44100 gives 3763.
+int32_t iopPitchForRate(uint32_t rate);
+// The pitch of a bank note, 0..16383.
+int32_t iopPitchForNote(uint32_t rate, int32_t note, int32_t centre, int32_t coarse, int32_t fine);
+
+}  // namespace zimbrel::audio
