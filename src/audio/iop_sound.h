@@ -173,6 +173,8 @@ public:
     void resetSe(int k);
 
     void setEffect(const IopEffect& effect) { effect_ = activeEffect_ = effect; }
+    // Recorded only: the mix applies no effect.
+    const IopEffect& effect() const { return activeEffect_; }
 
     SoundArchive* archive = nullptr;
     SoundBank* bank = nullptr;

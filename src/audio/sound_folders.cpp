@@ -139,10 +139,20 @@ bool SoundFolders::voiceChoiceAvailable(bool english) const {
 }
 
 namespace {
-SoundFolders installedFolders() {
-    return SoundFolders(assetsDir().parent_path() / "disc", englishVoices.load());
+
+std::optional<std::filesystem::path>& discFolderOverride() {
+    static std::optional<std::filesystem::path> folder;
+    return folder;
 }
+
+SoundFolders installedFolders() {
+    const std::optional<std::filesystem::path>& folder = discFolderOverride();
+    return SoundFolders(folder ? *folder : assetsDir().parent_path() / "disc", englishVoices.load());
+}
+
 }  // namespace
+
+void soundSetDiscFolder(std::optional<std::filesystem::path> folder) { discFolderOverride() = std::move(folder); }
 
 std::filesystem::path soundArchivePath(std::string_view folder) { return installedFolders().archive(folder); }
 void soundSetEnglishVoices(bool english) { englishVoices.store(english); }

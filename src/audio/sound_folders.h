@@ -18,6 +18,9 @@ inline constexpr std::size_t kArchiveIdentityBytes = 10240;
 // disc folder / folder / "ZMBSOUND.SFS", the disc folder lying beside assets.
 std::filesystem::path soundArchivePath(std::string_view folder);
 
+// Another disc folder in place of the one beside assets (tests); nullopt restores it.
+void soundSetDiscFolder(std::optional<std::filesystem::path> folder);
+
 // The player's voice preference (initially English).
 void soundSetEnglishVoices(bool english);
 bool soundEnglishVoicesPreferred();
