@@ -4,6 +4,40 @@
 
 namespace zimbrel::audio {
 
+namespace {
+
+// One voice into the accumulators. The accumulators never alias the voice, which lets
+// the voice's fields stay in registers across the stores.
+void mixVoice(IopVoice& v, int32_t* __restrict left, int32_t* __restrict right, std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j) {
+        const int32_t cur = v.current;
+        const int32_t next = v.count > 0 ? v.ring[static_cast<std::size_t>(v.readIndex)] : cur;
+        const int32_t e = v.envelopeStep();
+        const int32_t s = (e * ((((next - cur) * v.phase) >> 12) + cur)) >> 15;
+        left[j] += (s * v.leftGain) >> 14;
+        right[j] += (s * v.rightGain) >> 14;
+        v.phase += v.pitch;
+        while (v.phase >= 4096) {
+            v.phase -= 4096;
+            if (v.count == 0 && !v.refill()) {
+                // Ran dry: silent from this frame on.
+                if (!v.ranDry) {
+                    v.ranDry = true;
+                    v.state = EnvelopeState::Off;
+                    v.level = 0;
+                }
+                return;
+            }
+            v.current = v.ring[static_cast<std::size_t>(v.readIndex)];
+            v.readIndex = (v.readIndex + 1) & (IopVoice::kRingSize - 1);
+            if (--v.count == 0) v.refill();
+        }
+        if (v.state == EnvelopeState::Off) return;
+    }
+}
+
+}  // namespace
+
 bool fadeStep(int32_t& value, int32_t target, int32_t& period, int32_t& countdown) {
     if (period == 0 || value == target) return false;
     if (--countdown > 0) return false;
@@ -93,35 +127,9 @@ void IopSound::mix(int16_t* out, int frames) {
     }
     std::fill_n(accLeft_.begin(), n, 0);
     std::fill_n(accRight_.begin(), n, 0);
-    for (IopVoice& v : voices) {
-        if (v.source == nullptr || v.state == EnvelopeState::Off) continue;
-        for (std::size_t j = 0; j < n; ++j) {
-            const int32_t cur = v.current;
-            const int32_t next = v.count > 0 ? v.ring[static_cast<std::size_t>(v.readIndex)] : cur;
-            const int32_t e = v.envelopeStep();
-            const int32_t s = (e * ((((next - cur) * v.phase) >> 12) + cur)) >> 15;
-            accLeft_[j] += (s * v.leftGain) >> 14;
-            accRight_[j] += (s * v.rightGain) >> 14;
-            v.phase += v.pitch;
-            bool dry = false;
-            while (v.phase >= 4096) {
-                v.phase -= 4096;
-                if (v.count == 0 && !v.refill()) {
-                    if (!v.ranDry) {
-                        v.ranDry = true;
-                        v.state = EnvelopeState::Off;
-                        v.level = 0;
-                    }
-                    dry = true;
-                    break;
-                }
-                v.current = v.ring[static_cast<std::size_t>(v.readIndex)];
-                v.readIndex = (v.readIndex + 1) & (IopVoice::kRingSize - 1);
-                if (--v.count == 0) v.refill();
-            }
-            if (dry || v.state == EnvelopeState::Off) break;
-        }
-    }
+    for (IopVoice& voice : voices)
+        if (voice.source != nullptr && voice.state != EnvelopeState::Off)
+            mixVoice(voice, accLeft_.data(), accRight_.data(), n);
     for (std::size_t j = 0; j < n; ++j) {
         const int64_t l = (int64_t{masterLeft} * accLeft_[j]) >> 14;
         const int64_t r = (int64_t{masterRight} * accRight_[j]) >> 14;

@@ -7,15 +7,6 @@ namespace zimbrel::audio {
 
 namespace {
 
-// Output frames per envelope update for a rate shift.
-int32_t envelopePeriod(int shift) {
-    const int exponent = std::max(shift - 11, 0);
-    return exponent >= 31 ? 0x7FFFFFFF : int32_t{1} << exponent;
-}
-
-int32_t envelopeScale(int shift) { return int32_t{1} << std::max(11 - shift, 0); }
-
-int32_t sustainThreshold(uint16_t adsr1) { return ((adsr1 & 0xF) + 1) * 0x800; }
 
 }  // namespace
 
@@ -93,6 +84,15 @@ void IopVoice::clear() {
     source = nullptr;
 }
 
+void IopVoice::enterDecay() {
+    state = EnvelopeState::Decay;
+    const int shift = (adsr1 >> 4) & 0xF;
+    period = envelopePeriod(shift);
+    step = -8 * envelopeScale(shift);
+    exponential = true;
+    decreasing = true;
+}
+
 void IopVoice::enterSustain() {
     state = EnvelopeState::Sustain;
     const int shift = (adsr2 >> 8) & 0x1F;
@@ -102,35 +102,6 @@ void IopVoice::enterSustain() {
     const int32_t rate = (adsr2 >> 6) & 3;
     step = (decreasing ? rate - 8 : 7 - rate) * envelopeScale(shift);
     counter = 0;
-}
-
-int32_t IopVoice::envelopeStep() {
-    if (state == EnvelopeState::Off) return 0;
-    if (state == EnvelopeState::Decay && level <= sustainThreshold(adsr1)) enterSustain();
-    int32_t p = period;
-    int32_t c = step;
-    if (exponential) {
-        if (decreasing) c = c * level / 0x8000;
-        else if (level > 0x6000) p = p >= 0x20000000 ? 0x7FFFFFFF : p * 4;
-    }
-    if (++counter >= p) {
-        counter = 0;
-        level = std::clamp(level + c, 0, 0x7FFF);
-        if (state == EnvelopeState::Attack && level > 0x7FFE) {
-            state = EnvelopeState::Decay;
-            const int shift = (adsr1 >> 4) & 0xF;
-            period = envelopePeriod(shift);
-            step = -8 * envelopeScale(shift);
-            exponential = true;
-            decreasing = true;
-        } else if (state == EnvelopeState::Decay && level <= sustainThreshold(adsr1)) {
-            enterSustain();
-        } else if (state == EnvelopeState::Release && level < 1) {
-            state = EnvelopeState::Off;
-            level = 0;
-        }
-    }
-    return level;
 }
 
 bool IopVoice::refill() {

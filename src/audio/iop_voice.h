@@ -68,7 +68,40 @@ struct IopVoice {
 
 private:
     void enterSustain();
+    void enterDecay();
 };
+
+// Output frames per envelope update for a rate shift.
+inline int32_t envelopePeriod(int shift) {
+    const int exponent = shift - 11 > 0 ? shift - 11 : 0;
+    return exponent >= 31 ? 0x7FFFFFFF : int32_t{1} << exponent;
+}
+
+inline int32_t envelopeScale(int shift) { return int32_t{1} << (11 - shift > 0 ? 11 - shift : 0); }
+
+inline int32_t sustainThreshold(uint16_t adsr1) { return ((adsr1 & 0xF) + 1) * 0x800; }
+
+// Inline: the mixer runs it for every voice and frame.
+inline int32_t IopVoice::envelopeStep() {
+    if (state == EnvelopeState::Off) return 0;
+    if (state == EnvelopeState::Decay && level <= sustainThreshold(adsr1)) enterSustain();
+    int32_t p = period;
+    if (exponential && !decreasing && level > 0x6000) p = p >= 0x20000000 ? 0x7FFFFFFF : p * 4;
+    if (++counter < p) return level;
+    counter = 0;
+    // An exponential decrease steps in proportion to the level.
+    const int32_t c = exponential && decreasing ? step * level / 0x8000 : step;
+    level = level + c < 0 ? 0 : (level + c > 0x7FFF ? 0x7FFF : level + c);
+    if (state == EnvelopeState::Attack && level > 0x7FFE) {
+        enterDecay();
+    } else if (state == EnvelopeState::Decay && level <= sustainThreshold(adsr1)) {
+        enterSustain();
+    } else if (state == EnvelopeState::Release && level < 1) {
+        state = EnvelopeState::Off;
+        level = 0;
+    }
+    return level;
+}
 
 // rate x 4096 / 48000 in fixed point: 48000 gives 4096, 44100 gives 3763.
 int32_t iopPitchForRate(uint32_t rate);

@@ -37,7 +37,8 @@ uint8_t adpcmDecodeBlock(const uint8_t* block, AdpcmHistory& history, int16_t* o
         const int nibble = (i & 1) ? byte >> 4 : byte & 15;
         const int32_t n = nibble >= 8 ? nibble - 16 : nibble;
         int32_t s = ((n * 4096) >> shift) + ((f0 * s1 + f1 * s2 + 32) >> 6);
-        s = std::clamp(s, -32768, 32767);
+        // Out of range only on loud, badly predicted blocks: a branch keeps the common path short.
+        if (static_cast<uint32_t>(s + 32768) > 65535u) s = s < 0 ? -32768 : 32767;
         out[i] = static_cast<int16_t>(s);
         s2 = s1;
         s1 = s;

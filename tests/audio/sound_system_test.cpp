@@ -407,6 +407,40 @@ TEST_F(SoundSystemTest, LevelsAboveOneChangeNothingAndTheManagerMirrorsTheSystem
     EXPECT_EQ(m.currentBgmId, -1);
 }
 
+TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
+    installStarted();
+    system->iopCommand(0x30, 0x10000000);
+    EXPECT_EQ(system->driver().masterLeft, 0);
+    EXPECT_EQ(system->driver().masterRight, 0x1000);
+    const int32_t voice = system->driver().streams[0].firstVoice;
+    system->iopCommand(0x985, 3);
+    EXPECT_EQ(system->driver().streams[0].firstVoice, voice);
+    system->request(22);
+    ticks(1);
+    EXPECT_TRUE(system->statusWords()[2] & 1);
+    EXPECT_EQ(game::soundManager().playSe(1.0f, 0), 0u);  // streamed effects and voices wait
+    system->playVoice(1.0f, 0, false);
+    EXPECT_EQ(system->voiceHandle, 0u);
+    system->request(21);
+    ticks(1);
+    EXPECT_FALSE(system->statusWords()[2] & 1);
+    EXPECT_NE(game::soundManager().playSe(1.0f, 0), 0u);
+}
+
+TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
+    installStarted();
+    game::soundManager().playBgm(0, 0, 1);
+    ticks(2);
+    writeArchive(fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample(2)));
+    testing::internal::CaptureStderr();
+    audioReloadArchive();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[audio] sound archive " + archivePath().string() + "\n");
+    ticks(2);
+    EXPECT_EQ(game::soundManager().currentBgm(), 2);
+    EXPECT_NE(system->mixBuffer()[0], 0);
+}
+
 TEST(SoundVolumes, FloatToWholeConversionsSaturate) {
     EXPECT_EQ(soundWholeVolume(1.0), 100);
     EXPECT_EQ(soundWholeVolume(0.999), 99);
