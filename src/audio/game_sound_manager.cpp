@@ -63,7 +63,8 @@ void GameSoundManager::setEffectDepth(int32_t depth) {
 }
 
 void GameSoundManager::setOutputMode(int32_t mode) {
-    system_.request(mode + 1);
+    // Requests 1 (stereo) and 2 (mono); other request numbers would start sounds.
+    if (mode == 0 || mode == 1) system_.request(mode + 1);
     outputMode = mode;
 }
 

@@ -181,7 +181,8 @@ uint32_t SoundSystem::startRequest(uint32_t a, uint32_t b, uint32_t c, uint32_t 
         s->state = RequestSlot::StartPending;
         return s->handle;
     }
-    if (a >= kRequestRows) return 0;
+    // Row 0 names no sound: its slot would never be served and never freed.
+    if (a >= kRequestRows || soundRequestTable()[a].kind == 0) return 0;
     uint32_t rowNumber = a;
     if (isSynth(soundRequestTable()[rowNumber].kind) && rowMap_[rowNumber] == -1) rowNumber = 1;
     const SoundRequestRow& row = soundRequestTable()[rowNumber];

@@ -114,7 +114,11 @@ TEST_F(NullDevice, StoppingAStreamWaitsForItsCallback) {
     std::atomic<bool> stop{false};
     std::thread device([&] {
         std::vector<int16_t> out(2 * 256);
-        while (!stop) seam::pullNullAudio(out.data(), 256);
+        // A device asks again a little later, as a real one does; the mixer lock is no fair queue.
+        while (!stop) {
+            seam::pullNullAudio(out.data(), 256);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
     while (callbacks == 0) std::this_thread::yield();
     StopAudioStream(stream);

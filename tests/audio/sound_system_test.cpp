@@ -441,6 +441,18 @@ TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
     EXPECT_NE(system->mixBuffer()[0], 0);
 }
 
+TEST_F(SoundSystemTest, RowZeroAndUnknownOutputModesStartNothing) {
+    installStarted();
+    EXPECT_EQ(system->request(6, 0, 100, 50), 0u);
+    EXPECT_EQ(game::soundManager().playSe(1.0f, -1), 0u);
+    game::soundManager().setOutputMode(5);
+    for (int i = 0; i < SoundSystem::kSlots; ++i) EXPECT_EQ(system->slot(i).handle, 0u) << i;
+    game::soundManager().setOutputMode(1);
+    EXPECT_FALSE(system->driver().stereoOutput);
+    game::soundManager().setOutputMode(0);
+    EXPECT_TRUE(system->driver().stereoOutput);
+}
+
 TEST(SoundVolumes, FloatToWholeConversionsSaturate) {
     EXPECT_EQ(soundWholeVolume(1.0), 100);
     EXPECT_EQ(soundWholeVolume(0.999), 99);
