@@ -9,31 +9,43 @@ namespace {
 // One voice into the accumulators. The accumulators never alias the voice, which lets
 // the voice's fields stay in registers across the stores.
 void mixVoice(IopVoice& v, int32_t* __restrict left, int32_t* __restrict right, std::size_t n) {
+    // The per-frame state in locals, written back at the end: stores into the
+    // accumulators then never force it out of registers.
+    VoiceEnvelope env = v;
+    int32_t phase = v.phase;
+    int32_t cur = v.current;
+    const int32_t pitch = v.pitch;
+    const int32_t leftGain = v.leftGain;
+    const int32_t rightGain = v.rightGain;
     for (std::size_t j = 0; j < n; ++j) {
-        const int32_t cur = v.current;
         const int32_t next = v.count > 0 ? v.ring[static_cast<std::size_t>(v.readIndex)] : cur;
-        const int32_t e = v.envelopeStep();
-        const int32_t s = (e * ((((next - cur) * v.phase) >> 12) + cur)) >> 15;
-        left[j] += (s * v.leftGain) >> 14;
-        right[j] += (s * v.rightGain) >> 14;
-        v.phase += v.pitch;
-        while (v.phase >= 4096) {
-            v.phase -= 4096;
+        const int32_t e = env.envelopeStep();
+        const int32_t s = (e * ((((next - cur) * phase) >> 12) + cur)) >> 15;
+        left[j] += (s * leftGain) >> 14;
+        right[j] += (s * rightGain) >> 14;
+        phase += pitch;
+        bool dry = false;
+        while (phase >= 4096) {
+            phase -= 4096;
             if (v.count == 0 && !v.refill()) {
                 // Ran dry: silent from this frame on.
                 if (!v.ranDry) {
                     v.ranDry = true;
-                    v.state = EnvelopeState::Off;
-                    v.level = 0;
+                    env.state = EnvelopeState::Off;
+                    env.level = 0;
                 }
-                return;
+                dry = true;
+                break;
             }
-            v.current = v.ring[static_cast<std::size_t>(v.readIndex)];
+            cur = v.ring[static_cast<std::size_t>(v.readIndex)];
             v.readIndex = (v.readIndex + 1) & (IopVoice::kRingSize - 1);
             if (--v.count == 0) v.refill();
         }
-        if (v.state == EnvelopeState::Off) return;
+        if (dry || env.state == EnvelopeState::Off) break;
     }
+    static_cast<VoiceEnvelope&>(v) = env;
+    v.phase = phase;
+    v.current = static_cast<int16_t>(cur);
 }
 
 }  // namespace

@@ -5,11 +5,6 @@
 
 namespace zimbrel::audio {
 
-namespace {
-
-
-}  // namespace
-
 void MemoryVagSource::init(const uint8_t* data, uint64_t size) {
     data_ = data;
     size_ = size;
@@ -47,20 +42,14 @@ void IopVoice::keyOn(BlockSource* src, int32_t newPitch, uint16_t a1, uint16_t a
     adsr2 = a2;
     pitch = newPitch;
     source = src;
-    state = EnvelopeState::Attack;
-    level = 0;
     phase = 0;
     sourceEnded = false;
     ranDry = false;
     keyedOn = true;
-    const int shift = (adsr1 >> 10) & 0x1F;
-    step = (7 - ((adsr1 >> 8) & 3)) * envelopeScale(shift);
-    period = envelopePeriod(shift);
-    counter = 0;
-    decreasing = false;
-    exponential = (adsr1 & 0x8000) != 0;
-    if (refill() || count > 0) {
-        current = ring[readIndex];
+    enterAttack();
+    refill();
+    if (count > 0) {
+        current = ring[static_cast<std::size_t>(readIndex)];
         readIndex = (readIndex + 1) & (kRingSize - 1);
         --count;
     }
@@ -68,40 +57,13 @@ void IopVoice::keyOn(BlockSource* src, int32_t newPitch, uint16_t a1, uint16_t a
 
 void IopVoice::keyOff() {
     keyedOn = false;
-    if (state == EnvelopeState::Off) return;
-    state = EnvelopeState::Release;
-    const int shift = adsr2 & 0x1F;
-    period = envelopePeriod(shift);
-    step = -8 * envelopeScale(shift);
-    decreasing = true;
-    exponential = (adsr2 & 0x20) != 0;
-    counter = 0;
+    if (state != EnvelopeState::Off) enterRelease();
 }
 
 void IopVoice::clear() {
     keyedOn = false;
     state = EnvelopeState::Off;
     source = nullptr;
-}
-
-void IopVoice::enterDecay() {
-    state = EnvelopeState::Decay;
-    const int shift = (adsr1 >> 4) & 0xF;
-    period = envelopePeriod(shift);
-    step = -8 * envelopeScale(shift);
-    exponential = true;
-    decreasing = true;
-}
-
-void IopVoice::enterSustain() {
-    state = EnvelopeState::Sustain;
-    const int shift = (adsr2 >> 8) & 0x1F;
-    period = envelopePeriod(shift);
-    exponential = (adsr2 & 0x8000) != 0;
-    decreasing = (adsr2 & 0x4000) != 0;
-    const int32_t rate = (adsr2 >> 6) & 3;
-    step = (decreasing ? rate - 8 : 7 - rate) * envelopeScale(shift);
-    counter = 0;
 }
 
 bool IopVoice::refill() {
