@@ -274,6 +274,24 @@ TEST_F(SoundSystemTest, MusicReplacementFadesOutAndStartsTheNext) {
     EXPECT_GT(waited, 5);  // 127 down to 0 by 2 every 11 driver steps
 }
 
+TEST_F(SoundSystemTest, MusicStatusQueries) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    EXPECT_EQ(m.currentBgm(), -1);
+    EXPECT_EQ(m.bgmStatus(), 0);
+    m.playBgm(5, 0, 1);  // archive entry 7 holds nothing: the request keeps its slot all the same
+    ticks(4);
+    EXPECT_EQ(m.currentBgm(), 7);
+    EXPECT_EQ(m.bgmStatus(), 3);  // ticks in the playing state
+    m.stopBgm(0);
+    EXPECT_EQ(m.currentBgmId, -1);
+    ticks(4);  // the stopped request gives up its slot after its countdown
+    EXPECT_EQ(m.currentBgm(), -1);
+    EXPECT_EQ(m.voicePlaying(), 0);
+    m.playVoice(1.0f, 0);  // not remembered: no voice counts as playing
+    EXPECT_EQ(m.voicePlaying(), 0);
+}
+
 TEST_F(SoundSystemTest, OnlyThePreviousMusicFadesBackIn) {
     installStarted();
     game::SoundManager& m = game::soundManager();
