@@ -1,6 +1,9 @@
 #include "audio/sound_folders.h"
 
 #include <array>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -8,6 +11,7 @@
 #include <system_error>
 
 #include "base_folders.h"
+#include "file_status.h"
 
 namespace zimbrel::audio {
 
@@ -16,19 +20,17 @@ namespace {
 constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ull;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 
-// Digest of the first 10240 bytes of the Japanese-voiced archive. No Japanese disc
-// was at hand when this was written: the value is that of the stand-in archive the
-// test fixtures write (japaneseVoicedSoundArchive), to be replaced by the real
-// archive's digest.
-constexpr std::uint64_t kJapaneseVoicedDigest = 0x7353066014452302ull;
-
 std::atomic<bool> englishVoices{true};
 
-// The base-archive check reads the file once per path.
+// The base-archive check reads the file once per path; a failed read is remembered too.
+// It also holds the digest that names the Japanese-voiced archive: none is known, so no
+// archive is taken for it unless a digest is given (by a test, or by the environment).
 struct BaseArchiveCache {
     std::mutex mutex;
     std::filesystem::path path;
     bool japanese = false;
+    bool digestRead = false;
+    std::optional<std::uint64_t> japaneseDigest;
 };
 
 BaseArchiveCache& baseArchiveCache() {
@@ -36,29 +38,41 @@ BaseArchiveCache& baseArchiveCache() {
     return cache;
 }
 
-bool pathExists(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(p, ec);
+// ZIMBREL_JAPANESE_ARCHIVE_DIGEST: the digest as hexadecimal digits, read once.
+std::optional<std::uint64_t> digestFromEnvironment() {
+    const char* text = std::getenv("ZIMBREL_JAPANESE_ARCHIVE_DIGEST");
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    std::uint64_t value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, value, 16);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
 }
 
-std::optional<bool> readIsJapaneseVoiced(const std::filesystem::path& archive) {
+const std::optional<std::uint64_t>& japaneseDigest(BaseArchiveCache& cache) {
+    if (!cache.digestRead) {
+        cache.japaneseDigest = digestFromEnvironment();
+        cache.digestRead = true;
+    }
+    return cache.japaneseDigest;
+}
+
+bool readIsJapaneseVoiced(const std::filesystem::path& archive, const std::optional<std::uint64_t>& digest) {
     std::ifstream in(archive, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) return false;
     std::array<std::uint8_t, kArchiveIdentityBytes> head{};
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    if (static_cast<std::size_t>(in.gcount()) != head.size()) return std::nullopt;
-    return soundDigestIsJapaneseVoiced(soundArchiveDigest(head));
+    if (static_cast<std::size_t>(in.gcount()) != head.size()) return false;
+    return digest && soundArchiveDigest(head) == *digest;
 }
 
 bool archiveIsJapaneseVoiced(const std::filesystem::path& archive) {
     BaseArchiveCache& cache = baseArchiveCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     if (!cache.path.empty() && cache.path == archive) return cache.japanese;
-    std::optional<bool> result = readIsJapaneseVoiced(archive);
-    if (!result) return false;
+    cache.japanese = readIsJapaneseVoiced(archive, japaneseDigest(cache));
     cache.path = archive;
-    cache.japanese = *result;
-    return *result;
+    return cache.japanese;
 }
 
 }  // namespace
@@ -72,7 +86,20 @@ std::uint64_t soundArchiveDigest(std::span<const std::uint8_t> bytes) {
     return h;
 }
 
-bool soundDigestIsJapaneseVoiced(std::uint64_t digest) { return digest == kJapaneseVoicedDigest; }
+bool soundDigestIsJapaneseVoiced(std::uint64_t digest) {
+    BaseArchiveCache& cache = baseArchiveCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const std::optional<std::uint64_t>& known = japaneseDigest(cache);
+    return known && digest == *known;
+}
+
+void soundSetJapaneseVoicedDigest(std::optional<std::uint64_t> digest) {
+    BaseArchiveCache& cache = baseArchiveCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.japaneseDigest = digest;
+    cache.digestRead = true;
+    cache.path.clear();
+}
 
 SoundFolders::SoundFolders(std::filesystem::path discFolder, bool englishPreferred)
     : discFolder_(std::move(discFolder)), englishPreferred_(englishPreferred) {}
@@ -87,11 +114,11 @@ std::filesystem::path SoundFolders::activeArchive() const {
     const bool japaneseBase = baseArchiveIsJapanese();
     if (englishPreferred_ && japaneseBase) {
         std::filesystem::path dub = archive("SOUND_EN_DUB");
-        if (pathExists(dub)) return dub;
+        if (isRegularFile(dub)) return dub;
     }
     if (!englishPreferred_ && !japaneseBase) {
         std::filesystem::path jp = archive("SOUND_JP");
-        if (pathExists(jp)) return jp;
+        if (isRegularFile(jp)) return jp;
     }
     return archive("SOUND_EN");
 }
@@ -108,14 +135,24 @@ bool SoundFolders::dubActive() const { return activeArchive() == archive("SOUND_
 bool SoundFolders::voiceChoiceAvailable(bool english) const {
     // The base archive carries Japanese voices exactly when it is the Japanese-voiced one.
     if (english != baseArchiveIsJapanese()) return true;
-    return pathExists(archive(english ? "SOUND_EN_DUB" : "SOUND_JP"));
+    return isRegularFile(archive(english ? "SOUND_EN_DUB" : "SOUND_JP"));
 }
 
 namespace {
-SoundFolders installedFolders() {
-    return SoundFolders(assetsDir().parent_path() / "disc", englishVoices.load());
+
+std::optional<std::filesystem::path>& discFolderOverride() {
+    static std::optional<std::filesystem::path> folder;
+    return folder;
 }
+
+SoundFolders installedFolders() {
+    const std::optional<std::filesystem::path>& folder = discFolderOverride();
+    return SoundFolders(folder ? *folder : assetsDir().parent_path() / "disc", englishVoices.load());
+}
+
 }  // namespace
+
+void soundSetDiscFolder(std::optional<std::filesystem::path> folder) { discFolderOverride() = std::move(folder); }
 
 std::filesystem::path soundArchivePath(std::string_view folder) { return installedFolders().archive(folder); }
 void soundSetEnglishVoices(bool english) { englishVoices.store(english); }

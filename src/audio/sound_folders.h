@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -17,11 +18,15 @@ inline constexpr std::size_t kArchiveIdentityBytes = 10240;
 // disc folder / folder / "ZMBSOUND.SFS", the disc folder lying beside assets.
 std::filesystem::path soundArchivePath(std::string_view folder);
 
+// Another disc folder in place of the one beside assets (tests); nullopt restores it.
+void soundSetDiscFolder(std::optional<std::filesystem::path> folder);
+
 // The player's voice preference (initially English).
 void soundSetEnglishVoices(bool english);
 bool soundEnglishVoicesPreferred();
 
-// Whether the SOUND_EN archive is the Japanese-voiced one (read once per path).
+// Whether the SOUND_EN archive is the Japanese-voiced one (read once per path, a failed
+// read included).
 bool soundBaseArchiveIsJapanese();
 // The archive to open, by the preference and by what is installed.
 std::filesystem::path soundActiveFolder();
@@ -52,6 +57,10 @@ private:
 // 64-bit FNV-1a of the bytes (published offset basis and prime).
 std::uint64_t soundArchiveDigest(std::span<const std::uint8_t> bytes);
 // Whether a digest of the first kArchiveIdentityBytes names the Japanese-voiced archive.
+// No digest is known: unless one is given, no archive is taken for the Japanese-voiced
+// one. The environment variable ZIMBREL_JAPANESE_ARCHIVE_DIGEST (hexadecimal) gives one.
 bool soundDigestIsJapaneseVoiced(std::uint64_t digest);
+// Gives the digest (tests); nullopt: none known. Forgets the remembered base-archive check.
+void soundSetJapaneseVoicedDigest(std::optional<std::uint64_t> digest);
 
 }  // namespace zimbrel::audio

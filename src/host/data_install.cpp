@@ -7,6 +7,7 @@
 
 #include "base_folders.h"
 #include "file_copy.h"
+#include "file_status.h"
 #include "host/data_archive.h"
 #include "host/file_names.h"
 #include "host/install_paths.h"
@@ -243,8 +244,8 @@ InstallState gameDataPresentIn(const fs::path& exeFolder) {
     const fs::path disc = exeFolder / "disc";
     InstallState state;
     state.dataPresent = exists(exeFolder / "assets" / "DATA");
-    state.discPresent = exists(disc / kSoundArchive) && exists(disc / kMovieFolder / "OPENING.PSS") &&
-                        exists(disc / kUsaBootExecutable);
+    state.discPresent = isRegularFile(disc / kSoundArchive) && isRegularFile(disc / kMovieFolder / "OPENING.PSS") &&
+                        isRegularFile(disc / kUsaBootExecutable);
     return state;
 }
 

@@ -346,6 +346,9 @@ bool IsAudioStreamValid(AudioStream stream) {
     return stream.buffer != nullptr && stream.sampleRate > 0 && stream.sampleSize > 0 && stream.channels > 0;
 }
 
+// Stopping and unloading take the mixer lock, under which the device thread runs every
+// stream callback: they return only when no callback of the stream is in flight, so its
+// owner may free what the callback reads.
 void UnloadAudioStream(AudioStream stream) {
     if (stream.buffer == nullptr) return;
     AudioSystem& sys = audio();
@@ -424,6 +427,7 @@ bool IsAudioStreamPlaying(AudioStream stream) {
     return b->playing && !b->paused;
 }
 
+// Returns only when no callback of the stream is in flight (see UnloadAudioStream).
 void StopAudioStream(AudioStream stream) {
     rAudioBuffer* b = stream.buffer;
     if (b == nullptr) return;

@@ -10,6 +10,7 @@ namespace zimbrel::audio {
 namespace {
 
 using fixtures::japaneseVoicedSoundArchive;
+using fixtures::japaneseVoicedSoundArchiveDigest;
 using fixtures::soundArchiveSample;
 using test::TempDir;
 using test::writeFile;
@@ -26,12 +27,33 @@ TEST(SoundArchiveDigest, IsPublishedFnv1a) {
     EXPECT_EQ(soundArchiveDigest(bytesOf(foobar, 6)), 0x85944171f73967e8ull);
 }
 
-TEST(SoundArchiveDigest, JapaneseStandInIsRecognisedAndOthersAreNot) {
+// The tests' stand-in for the Japanese-voiced archive is recognised only while its
+// digest is given; the program itself knows none.
+struct WithJapaneseDigest : testing::Test {
+    void SetUp() override { soundSetJapaneseVoicedDigest(japaneseVoicedSoundArchiveDigest()); }
+    void TearDown() override { soundSetJapaneseVoicedDigest(std::nullopt); }
+};
+
+TEST(SoundArchiveDigest, NoneIsKnownUntilOneIsGiven) {
     const std::string jp = japaneseVoicedSoundArchive();
     ASSERT_GE(jp.size(), kArchiveIdentityBytes);
-    EXPECT_TRUE(soundDigestIsJapaneseVoiced(soundArchiveDigest(bytesOf(jp, kArchiveIdentityBytes))));
+    const std::uint64_t digest = soundArchiveDigest(bytesOf(jp, kArchiveIdentityBytes));
+    EXPECT_EQ(digest, japaneseVoicedSoundArchiveDigest());
+    EXPECT_FALSE(soundDigestIsJapaneseVoiced(digest));
+    soundSetJapaneseVoicedDigest(digest);
+    EXPECT_TRUE(soundDigestIsJapaneseVoiced(digest));
     const std::string en = soundArchiveSample('E');
     EXPECT_FALSE(soundDigestIsJapaneseVoiced(soundArchiveDigest(bytesOf(en, kArchiveIdentityBytes))));
+    soundSetJapaneseVoicedDigest(std::nullopt);
+    EXPECT_FALSE(soundDigestIsJapaneseVoiced(digest));
+}
+
+TEST(SoundFolders, WithoutAKnownDigestTheBaseArchiveIsNeverJapanese) {
+    TempDir dir;
+    writeFile(dir.path() / "disc/SOUND_EN/ZMBSOUND.SFS", japaneseVoicedSoundArchive());
+    SoundFolders folders(dir.path() / "disc", true);
+    EXPECT_FALSE(folders.baseArchiveIsJapanese());
+    EXPECT_FALSE(folders.voicesJapanese());
 }
 
 // What lies in the disc folder: the base archive's kind and which extra copies exist.
@@ -66,7 +88,7 @@ struct ChoiceCase {
     bool japaneseAvailable;
 };
 
-class SoundFolderChoice : public testing::TestWithParam<ChoiceCase> {};
+class SoundFolderChoice : public WithJapaneseDigest, public testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(SoundFolderChoice, FollowsPreferenceAndInstalledCopies) {
     const ChoiceCase& c = GetParam();
@@ -103,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"nothing_installed", {Installed::None, false, true}, false, "SOUND_JP", true, true, true}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
-TEST(SoundFolders, BaseCheckIsRememberedPerPath) {
+TEST_F(WithJapaneseDigest, BaseCheckIsRememberedPerPath) {
     TempDir dir;
     const auto disc = dir.path() / "disc";
     install(disc, {Installed::Japanese, false, false});
@@ -112,12 +134,15 @@ TEST(SoundFolders, BaseCheckIsRememberedPerPath) {
     // The file is read once; a later change at the same path is not seen.
     writeFile(disc / "SOUND_EN/ZMBSOUND.SFS", soundArchiveSample('E'));
     EXPECT_TRUE(folders.baseArchiveIsJapanese());
-    // A failed read is not remembered.
+    // A failed read is remembered as well.
     TempDir other;
     SoundFolders later(other.path() / "disc", true);
     EXPECT_FALSE(later.baseArchiveIsJapanese());
     install(other.path() / "disc", {Installed::Japanese, false, false});
-    EXPECT_TRUE(later.baseArchiveIsJapanese());
+    EXPECT_FALSE(later.baseArchiveIsJapanese());
+    // A folder that holds no regular file does not count as an installed copy.
+    std::filesystem::create_directories(other.path() / "disc/SOUND_JP/ZMBSOUND.SFS");
+    EXPECT_FALSE(SoundFolders(other.path() / "disc", false).voiceChoiceAvailable(false));
 }
 
 TEST(SoundFolders, InstalledPathsLieInTheDiscFolderBesideAssets) {

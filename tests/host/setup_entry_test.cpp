@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "fixtures/disc_image.h"
@@ -355,8 +357,13 @@ TEST_F(SetupEntryTest, EuropeanImageDubsAJapaneseVoicedInstallation) {
     const fs::path europeImage = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles(europe));
 
     // The data is missing: it comes from the image beside the game, then the voices
-    // from the European image given.
+    // from the European image given. The game knows the stand-in archive by its digest.
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx",
+                  static_cast<unsigned long long>(fixtures::japaneseVoicedSoundArchiveDigest()));
+    setenv("ZIMBREL_JAPANESE_ARCHIVE_DIGEST", digest, 1);
     const RunResult r = game.run({"--setup-data", europeImage.string()});
+    unsetenv("ZIMBREL_JAPANESE_ARCHIVE_DIGEST");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(contains(r.log, "] data setup: extracting from " + usaImage.string())) << r.log;
     EXPECT_TRUE(contains(r.log, "] voice setup: English voices from " + europeImage.string() + "\r\n")) << r.log;

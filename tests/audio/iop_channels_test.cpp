@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "audio/iop_sound.h"
+#include "fixtures/sound_archive_writer.h"
+#include "test_support.h"
+
+namespace zimbrel::audio {
+namespace {
+
+uint32_t pack(int left, int right) { return static_cast<uint32_t>(left) << 16 | static_cast<uint32_t>(right); }
+
+TEST(StreamPanLaw, MonoAndStereoSources) {
+    EXPECT_EQ(streamPanLaw(100, 50, false, true).first, pack(16204, 16204));
+    EXPECT_EQ(streamPanLaw(100, 0, false, true).first, pack(16204, 324));
+    EXPECT_EQ(streamPanLaw(100, 100, false, true).first, pack(324, 16204));
+    EXPECT_EQ(streamPanLaw(4, 50, false, true).first, 0u);
+    EXPECT_EQ(streamPanLaw(127, 50, false, true).first, streamPanLaw(100, 50, false, true).first);
+    const StreamGains stereo = streamPanLaw(100, 0, true, true);
+    EXPECT_EQ(stereo.first, pack(16204, 162));
+    EXPECT_EQ(stereo.second, pack(162, 16204));
+    const StreamGains mono = streamPanLaw(100, 0, true, false);
+    EXPECT_EQ(mono.first, pack(8102, 8102));
+    EXPECT_EQ(mono.second, pack(8102, 8102));
+}
+
+// The driver bound to the sound system's fixture archive, with its bank loaded.
+struct DriverRig : testing::Test {
+    test::TempDir dir;
+    SoundArchive archive;
+    SoundBank bank;
+    IopSound driver;
+    void SetUp() override {
+        test::writeFile(dir / "ZMBSOUND.SFS", fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample()));
+        ASSERT_TRUE(archive.open(dir / "ZMBSOUND.SFS")) << archive.error();
+        std::string error;
+        ASSERT_TRUE(bank.parse(archive.readEntry(1, UINT64_MAX), error)) << error;
+        bank.body = archive.readEntry(0, UINT64_MAX);
+        driver.bind(&archive, &bank);
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) driver.tick();
+    }
+    void mixSteps(int n) {
+        std::vector<int16_t> out(400);
+        for (int i = 0; i < n; ++i) {
+            driver.tick();
+            driver.mix(out.data(), 200);
+        }
+    }
+    bool seBusy(int k) { return (driver.status()[0] >> (k + 2)) & 1; }
+    bool streamActive(int ch) { return (driver.status()[0] >> (ch + 24)) & 1; }
+};
+
+using SeChannels = DriverRig;
+
+TEST_F(SeChannels, DurationCountsDownAndCutsWithoutRelease) {
+    driver.startSe(0, 0, 10u | 60u << 8 | 100u << 16, 0x1234, 50);
+    EXPECT_EQ(driver.ses[0].countdown, 241);
+    EXPECT_EQ(driver.voices[0].state, EnvelopeState::Attack);
+    EXPECT_TRUE(seBusy(0));
+    steps(240);
+    EXPECT_EQ(driver.ses[0].countdown, 1);
+    EXPECT_FALSE(seBusy(0));
+    EXPECT_NE(driver.voices[0].source, nullptr);
+    steps(1);
+    EXPECT_EQ(driver.ses[0].countdown, 0);
+    EXPECT_EQ(driver.voices[0].source, nullptr);
+}
+
+TEST_F(SeChannels, ZeroDurationRunsUntilStopped) {
+    driver.startSe(1, 0, 0u | 60u << 8 | 60u << 16, 1, 50);
+    steps(5000);
+    EXPECT_TRUE(seBusy(1));
+    driver.stopSe(1);
+    EXPECT_EQ(driver.ses[1].countdown, 16);
+    EXPECT_EQ(driver.voices[1].state, EnvelopeState::Release);
+    steps(15);
+    EXPECT_FALSE(seBusy(1));
+    steps(1);
+    EXPECT_EQ(driver.voices[1].source, nullptr);
+}
+
+TEST_F(SeChannels, AQuietSoundIsCutAtTheNextStep) {
+    driver.startSe(2, 0, 0u | 60u << 8 | 4u << 16, 1, 50);
+    steps(10);
+    driver.stopSe(2);
+    EXPECT_EQ(driver.ses[2].countdown, 1);
+    steps(1);
+    EXPECT_EQ(driver.ses[2].countdown, 0);
+}
+
+TEST_F(SeChannels, PanCurveAndGains) {
+    driver.startSe(0, 0, 0u | 60u << 8 | 127u << 16, 1, 50);
+    EXPECT_EQ(driver.ses[0].pan, 64);
+    EXPECT_EQ(driver.voices[0].leftGain, static_cast<int32_t>(63 * 0.015625 * 16383));
+    EXPECT_EQ(driver.voices[0].rightGain, 16383);
+    driver.startSe(1, 0, 0u | 60u << 8 | 127u << 16, 1, 0);
+    EXPECT_EQ(driver.voices[1].leftGain, 16383);
+    EXPECT_EQ(driver.voices[1].rightGain, 0);
+    // A program the bank does not have: nothing plays, the channel still counts down.
+    driver.startSe(2, 9, 5u | 60u << 8 | 127u << 16, 1, 50);
+    EXPECT_EQ(driver.voices[2].source, nullptr);
+    EXPECT_TRUE(seBusy(2));
+}
+
+TEST_F(SeChannels, FadesAfterAStopAreIgnoredAndAFadeToTheSameVolumeReapplies) {
+    driver.startSe(0, 0, 0u | 60u << 8 | 100u << 16, 1, 50);
+    driver.voices[0].leftGain = 0;
+    driver.fadeSe(0, 100, 0, 64, 0);
+    EXPECT_EQ(driver.ses[0].volume, 101);
+    steps(1);
+    EXPECT_EQ(driver.voices[0].leftGain, 0);
+    steps(1);
+    EXPECT_EQ(driver.ses[0].volume, 100);
+    EXPECT_GT(driver.voices[0].leftGain, 0);
+    driver.stopSe(0);
+    driver.fadeSe(0, 10, 0, 64, 0);
+    EXPECT_EQ(driver.ses[0].targetVolume, 100);
+}
+
+TEST_F(SeChannels, NotePitchFollowsTheBank) {
+    driver.startSe(0, 0, 0u | 72u << 8 | 100u << 16, 1, 50);
+    EXPECT_EQ(driver.voices[0].pitch, 8192);  // an octave above the sample's centre note 60
+}
+
+using StreamChannels = DriverRig;
+
+TEST_F(StreamChannels, APreparedVoiceWaitsForItsVolume) {
+    driver.startStream(1, 186, IopSound::kPrepareVolume, 50);
+    const IopStatus s = driver.status();
+    EXPECT_TRUE(s[0] >> 25 & 1);
+    EXPECT_TRUE(s[2] >> 25 & 1);
+    EXPECT_FALSE(s[1] >> 25 & 1);
+    EXPECT_EQ(driver.voices[20].state, EnvelopeState::Off);
+    driver.setStreamVolume(1, 100);
+    EXPECT_TRUE(driver.status()[1] >> 25 & 1);
+    EXPECT_EQ(driver.voices[20].state, EnvelopeState::Attack);
+    EXPECT_EQ(driver.voices[20].leftGain, 16204);
+}
+
+TEST_F(StreamChannels, AFadeToZeroKeysOffAndFreesTheChannel) {
+    driver.startStream(0, 2 | 0x10000, 100, 50);
+    mixSteps(2);
+    driver.fadeStream(0, 0, 0, 50, 0);
+    int stepsToSilence = 0;
+    while (driver.streams[0].volume > 0 && stepsToSilence < 100) {
+        mixSteps(1);
+        ++stepsToSilence;
+    }
+    EXPECT_EQ(stepsToSilence, 50);  // 2 per driver step
+    EXPECT_TRUE(driver.streams[0].done);
+    EXPECT_FALSE(driver.voices[18].keyedOn);  // released (4 frames) within the step's mix
+    EXPECT_FALSE(driver.voices[19].keyedOn);
+    EXPECT_TRUE(streamActive(0));
+    mixSteps(2);
+    EXPECT_FALSE(streamActive(0));
+}
+
+TEST_F(StreamChannels, AVoiceThatEndsFreesItsChannel) {
+    driver.startStream(2, 29, 100, 50);
+    // 20 blocks of 28 samples at 48000 Hz: 560 frames, under three steps of 200.
+    mixSteps(3);
+    EXPECT_TRUE(driver.voices[21].ranDry);
+    mixSteps(1);
+    EXPECT_FALSE(streamActive(2));
+}
+
+TEST_F(StreamChannels, HoldingKeepsThePosition) {
+    driver.startStream(1, 186, 100, 50);
+    mixSteps(1);
+    const IopVoice before = driver.voices[20];
+    driver.pauseStream(1, 0);
+    mixSteps(10);
+    EXPECT_EQ(driver.voices[20].readIndex, before.readIndex);
+    EXPECT_EQ(driver.voices[20].phase, before.phase);
+    driver.pauseStream(1, 1);
+    EXPECT_EQ(driver.voices[20].pitch, 4096);
+}
+
+TEST_F(StreamChannels, StereoMusicOnMonoOutputPlaysBothSidesEqually) {
+    driver.stereoOutput = false;
+    driver.startStream(0, 2 | 0x10000, 100, 50);
+    EXPECT_EQ(driver.voices[18].leftGain, driver.voices[18].rightGain);
+    EXPECT_EQ(driver.voices[19].leftGain, 8102);
+    std::vector<int16_t> out(400);
+    driver.tick();
+    driver.mix(out.data(), 200);
+    // Left block +x, right block -x, each spread equally: the two cancel (to the
+    // rounding of the arithmetic shifts).
+    for (int i = 0; i < 400; ++i) EXPECT_LE(std::abs(out[static_cast<std::size_t>(i)]), 1);
+    driver.stereoOutput = true;
+    driver.startStream(0, 2 | 0x10000, 100, 50);
+    driver.tick();
+    driver.mix(out.data(), 200);
+    EXPECT_GT(out[398], 1000);
+    EXPECT_LT(out[399], -1000);
+}
+
+TEST_F(StreamChannels, StereoMusicLoopsAndReportsItsEnd) {
+    driver.startStream(0, 2 | 0x10000, 100, 50);
+    // 64 blocks of 28 = 1792 frames per pass.
+    mixSteps(12);
+    EXPECT_TRUE(driver.streams[0].endReached);
+    EXPECT_TRUE(driver.status()[3] >> 24 & 1);
+    EXPECT_TRUE(streamActive(0));
+}
+
+TEST_F(StreamChannels, ReopeningTheArchiveKeepsTheMusicWhenItsEntryIsUnchanged) {
+    driver.startStream(0, 2 | 0x10000, 100, 50);
+    driver.startStream(1, 186, 100, 50);
+    mixSteps(1);
+    test::writeFile(dir / "other.sfs", fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample(2)));
+    ASSERT_TRUE(archive.open(dir / "other.sfs"));
+    driver.resetForArchive();
+    EXPECT_TRUE(streamActive(0));
+    EXPECT_TRUE(streamActive(1));  // in memory: left alone
+    fixtures::GameSoundArchiveSpec shorter = fixtures::gameSoundArchiveSample();
+    shorter.entries[0].second.resize(2048);
+    test::writeFile(dir / "third.sfs", fixtures::writeGameSoundArchive(shorter));
+    ASSERT_TRUE(archive.open(dir / "third.sfs"));
+    driver.resetForArchive();
+    EXPECT_FALSE(streamActive(0));
+}
+
+TEST_F(StreamChannels, AStereoStreamPlayedMonoReadsNoRightBlocksAhead) {
+    driver.startStream(1, 2, 100, 50);
+    mixSteps(50);
+    EXPECT_EQ(driver.streams[1].pair->queued(1), 0u);
+}
+
+TEST_F(StreamChannels, ChannelNumbersOutOfRangeDoNothing) {
+    driver.setStreamVoice(5, 3);
+    driver.startStream(5, 29, 100, 50);
+    driver.startSe(8, 0, 60u << 8 | 100u << 16, 1, 50);
+    EXPECT_EQ(driver.status(), (IopStatus{}));
+}
+
+}  // namespace
+}  // namespace zimbrel::audio

@@ -1,0 +1,176 @@
+#include "audio/iop_voice.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/iop_sound.h"
+#include "fixtures/sound_archive_writer.h"
+
+namespace zimbrel::audio {
+namespace {
+
+// Samples 0, step, 2 x step, ... for `blocks` blocks, then no more.
+struct RampSource : BlockSource {
+    int blocks;
+    int step;
+    int given = 0;
+    RampSource(int b, int s) : blocks(b), step(s) {}
+    bool next(int16_t* samples, uint8_t& flags) override {
+        if (given == blocks) return false;
+        for (int i = 0; i < 28; ++i) samples[i] = static_cast<int16_t>((given * 28 + i) * step);
+        ++given;
+        flags = 0;
+        return true;
+    }
+};
+
+TEST(IopEnvelope, FastAttackGoesStraightIntoSustainAndHolds) {
+    RampSource source(100, 0);
+    IopVoice v;
+    v.keyOn(&source, 4096, 15, 8129);
+    EXPECT_EQ(v.envelopeStep(), 14336);
+    EXPECT_EQ(v.envelopeStep(), 28672);
+    EXPECT_EQ(v.envelopeStep(), 32767);
+    EXPECT_EQ(v.state, EnvelopeState::Decay);
+    EXPECT_EQ(v.envelopeStep(), 32767);  // the sustain level 0x8000 is reached at once
+    EXPECT_EQ(v.state, EnvelopeState::Sustain);
+    EXPECT_EQ(v.period, 0x100000);
+    EXPECT_EQ(v.step, 4);
+    for (int i = 0; i < 1000; ++i) v.envelopeStep();
+    EXPECT_EQ(v.level, 32767);
+}
+
+TEST(IopEnvelope, ReleaseShiftOneEndsInFourFrames) {
+    RampSource source(100, 0);
+    IopVoice v;
+    v.keyOn(&source, 4096, 15, 8129);
+    for (int i = 0; i < 4; ++i) v.envelopeStep();
+    v.keyOff();
+    EXPECT_FALSE(v.keyedOn);
+    EXPECT_EQ(v.envelopeStep(), 24575);
+    EXPECT_EQ(v.envelopeStep(), 16383);
+    EXPECT_EQ(v.envelopeStep(), 8191);
+    EXPECT_EQ(v.envelopeStep(), 0);
+    EXPECT_EQ(v.state, EnvelopeState::Off);
+}
+
+TEST(IopEnvelope, ExponentialDecayToTheSustainLevel) {
+    RampSource source(100, 0);
+    IopVoice v;
+    // Attack shift 0 step 0, decay shift 0, sustain level 7 (0x4000); sustain held.
+    v.keyOn(&source, 4096, 0x0007, 0x1FC0);
+    for (int i = 0; i < 3; ++i) v.envelopeStep();
+    ASSERT_EQ(v.state, EnvelopeState::Decay);
+    // Step -16384 scaled by level / 0x8000 each frame.
+    EXPECT_EQ(v.envelopeStep(), 32767 + (-16384 * 32767 / 0x8000));
+    EXPECT_EQ(v.state, EnvelopeState::Sustain);
+}
+
+TEST(IopPitch, RatesAndNotes) {
+    EXPECT_EQ(iopPitchForRate(48000), 4096);
+    EXPECT_EQ(iopPitchForRate(44100), 3763);
+    EXPECT_EQ(iopPitchForRate(22050), 1881);
+    EXPECT_EQ(iopPitchForNote(48000, 60, 60, 0, 0), 4096);
+    EXPECT_EQ(iopPitchForNote(48000, 72, 60, 0, 0), 8192);
+    EXPECT_EQ(iopPitchForNote(24000, 58, 60, 1, 128), 2048);
+    EXPECT_EQ(iopPitchForNote(48000, 127, 0, 0, 0), 16383);
+}
+
+// A voice held at full level, gains and master volume chosen so an output sample is
+// (s x 0x3FFF) >> 14 with s the interpolated sample.
+struct MixRig {
+    IopSound driver;
+    RampSource source;
+    explicit MixRig(int blocks, int pitch, int step = 100) : source(blocks, step) {
+        driver.masterLeft = driver.masterRight = 0x4000;
+        IopVoice& v = driver.voices[0];
+        v.keyOn(&source, pitch, 15, 8129);
+        v.state = EnvelopeState::Sustain;
+        v.level = 0x7FFF;
+        v.period = 0x7FFFFFFF;
+        v.step = 0;
+        v.leftGain = v.rightGain = 0x3FFF;
+    }
+    static int16_t expected(int sample) { return static_cast<int16_t>(((0x7FFF * sample >> 15) * 0x3FFF) >> 14); }
+    std::vector<int16_t> left(int frames) {
+        std::vector<int16_t> out(2 * static_cast<std::size_t>(frames));
+        driver.mix(out.data(), frames);
+        std::vector<int16_t> l;
+        for (int i = 0; i < frames; ++i) l.push_back(out[2 * static_cast<std::size_t>(i)]);
+        return l;
+    }
+};
+
+TEST(IopMix, PitchStepsThroughTheSource) {
+    struct Case {
+        int pitch;
+        std::vector<int> samples;
+    };
+    for (const Case& c : {Case{4096, {0, 100, 200, 300, 400}}, Case{8192, {0, 200, 400, 600, 800}},
+                          Case{2048, {0, 50, 100, 150, 200}}}) {
+        MixRig rig(10, c.pitch);
+        const std::vector<int16_t> l = rig.left(5);
+        for (std::size_t i = 0; i < c.samples.size(); ++i)
+            EXPECT_EQ(l[i], MixRig::expected(c.samples[i])) << "pitch " << c.pitch << " frame " << i;
+    }
+}
+
+TEST(IopMix, AVoiceRunsDryAtTheFrameThatNeedsTheNextSample) {
+    MixRig rig(1, 4096);
+    const std::vector<int16_t> l = rig.left(40);
+    EXPECT_EQ(l[27], MixRig::expected(2700));
+    for (int i = 28; i < 40; ++i) EXPECT_EQ(l[static_cast<std::size_t>(i)], 0);
+    EXPECT_TRUE(rig.driver.voices[0].ranDry);
+    EXPECT_EQ(rig.driver.voices[0].state, EnvelopeState::Off);
+}
+
+TEST(IopMix, NoVoiceMixesSilenceAndTheMasterVolumeScales) {
+    IopSound driver;
+    std::vector<int16_t> out(400, 7);
+    driver.mix(out.data(), 200);
+    EXPECT_EQ(out, std::vector<int16_t>(400, 0));
+    MixRig rig(10, 4096, 1000);
+    rig.driver.masterRight = 0x2000;
+    std::vector<int16_t> frames(20);
+    rig.driver.mix(frames.data(), 10);
+    EXPECT_EQ(frames[18], MixRig::expected(9000));
+    EXPECT_EQ(frames[19], static_cast<int16_t>((0x2000 * int64_t{MixRig::expected(9000)}) >> 14));
+}
+
+// --- VAG samples in memory ---
+
+int blocksPlayed(MemoryVagSource& s, int limit) {
+    int16_t samples[28];
+    uint8_t flags = 0;
+    int n = 0;
+    while (n < limit && s.next(samples, flags)) ++n;
+    return n;
+}
+
+TEST(MemoryVagSource, LoopsEndsAndNeverPlaysTheEndMarker) {
+    using fixtures::adpcmConstant;
+    std::string looping = adpcmConstant(1, 0, 3, 3);
+    looping[1] = 4;  // loop start at the first block; the last block has flags 3
+    MemoryVagSource loop;
+    loop.init(reinterpret_cast<const uint8_t*>(looping.data()), looping.size());
+    EXPECT_EQ(blocksPlayed(loop, 1000), 1000);
+
+    const std::string once = adpcmConstant(1, 0, 3, 1);
+    MemoryVagSource end;
+    end.init(reinterpret_cast<const uint8_t*>(once.data()), once.size());
+    EXPECT_EQ(blocksPlayed(end, 1000), 3);
+
+    std::string marked = adpcmConstant(1, 0, 3, 0);
+    marked[16 + 1] = 7;
+    MemoryVagSource marker;
+    marker.init(reinterpret_cast<const uint8_t*>(marked.data()), marked.size());
+    EXPECT_EQ(blocksPlayed(marker, 1000), 1);
+
+    // A loop flag without a loop start ends the sample.
+    const std::string noStart = adpcmConstant(1, 0, 2, 3);
+    MemoryVagSource unmarked;
+    unmarked.init(reinterpret_cast<const uint8_t*>(noStart.data()), noStart.size());
+    EXPECT_EQ(blocksPlayed(unmarked, 1000), 2);
+}
+
+}  // namespace
+}  // namespace zimbrel::audio

@@ -1,0 +1,495 @@
+// The sound system played through its requests with the fixture archive and the
+// null audio device; mixed frames are compared with values worked out by hand
+// from the voice, envelope, pan and mixer rules.
+#include "audio/sound_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "audio/game_sound_manager.h"
+#include "audio/sound_folders.h"
+#include "audio/sound_manager.h"
+#include "fixtures/sound_archive_writer.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
+#include "test_support.h"
+
+namespace zimbrel::audio {
+namespace {
+
+namespace seam = platform::seam;
+
+constexpr uint32_t kSlotOfHandle = 28;
+
+struct SoundSystemTest : testing::Test {
+    test::TempDir dir;
+    SoundSystem* system = nullptr;
+    bool deviceReady = true;
+
+    std::filesystem::path archivePath() const { return dir.path() / "disc/SOUND_EN/ZMBSOUND.SFS"; }
+    void writeArchive(const std::string& bytes) { test::writeFile(archivePath(), bytes); }
+
+    void SetUp() override {
+        setenv("ZIMBREL_SE_LOG", "1", 1);
+        soundSetDiscFolder(dir.path() / "disc");
+        writeArchive(fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample()));
+    }
+    void TearDown() override {
+        audioShutdown();
+        CloseAudioDevice();
+        seam::useAudioDevice(seam::AudioDeviceChoice::Real);
+        soundSetDiscFolder(std::nullopt);
+    }
+    // Installs with the null device; returns the log lines written meanwhile.
+    std::string install() {
+        seam::useAudioDevice(seam::AudioDeviceChoice::Null, deviceReady);
+        InitAudioDevice();
+        testing::internal::CaptureStderr();
+        system = audioInstall(true);
+        return testing::internal::GetCapturedStderr();
+    }
+    void installStarted() {
+        install();
+        ASSERT_NE(system, nullptr);
+        game::soundManager().start();
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) system->tick();
+    }
+    uint32_t slotOf(uint32_t handle) const { return handle >> kSlotOfHandle; }
+};
+
+TEST_F(SoundSystemTest, InstallLogsTheArchiveAndMakesTheGameManagerCurrent) {
+    const std::string log = install();
+    ASSERT_NE(system, nullptr) << log;
+    EXPECT_NE(log.find("[audio] sound archive " + archivePath().string() + "\n"), std::string::npos) << log;
+    EXPECT_EQ(currentSoundSystem(), system);
+    EXPECT_EQ(game::soundManager().isActive(), 0);
+    game::soundManager().start();
+    EXPECT_EQ(game::soundManager().isActive(), 1);
+    audioShutdown();
+    EXPECT_EQ(&game::soundManager(), &game::soundStubManager());
+    EXPECT_EQ(currentSoundSystem(), nullptr);
+}
+
+struct BadArchive {
+    const char* name;
+    std::function<std::string()> bytes;  // empty: no file at all
+    std::string reason;                  // "%s" stands for the archive's path
+};
+
+class SoundSystemBadArchive : public SoundSystemTest, public testing::WithParamInterface<BadArchive> {};
+
+TEST_P(SoundSystemBadArchive, LeavesTheStubInstalled) {
+    const BadArchive& c = GetParam();
+    std::filesystem::remove(archivePath());
+    if (c.bytes) writeArchive(c.bytes());
+    std::string reason = c.reason;
+    if (const auto at = reason.find("%s"); at != std::string::npos) reason.replace(at, 2, archivePath().string());
+    const std::string log = install();
+    EXPECT_EQ(system, nullptr);
+    EXPECT_EQ(&game::soundManager(), &game::soundStubManager());
+    EXPECT_NE(log.find("[audio] sound archive " + archivePath().string() + ": " + reason + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[audio] " + reason + " (sound stub stays installed)\n"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundSystemBadArchive,
+    testing::Values(BadArchive{"missing", nullptr, "cannot stat %s"},
+                    BadArchive{"empty", [] { return std::string(); }, "short read of table sector"},
+                    BadArchive{"table_sectors_zero", [] { return std::string(4096, '\0'); },
+                               "implausible table sector count"},
+                    BadArchive{"wrong_size",
+                               [] { return fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample()) + "x"; },
+                               "table end sector does not match file size"}),
+    [](const testing::TestParamInfo<BadArchive>& info) { return std::string(info.param.name); });
+
+TEST_F(SoundSystemTest, AnUnreadableBankLeavesSynthesisedEffectsSilent) {
+    fixtures::GameSoundArchiveSpec desc = fixtures::gameSoundArchiveSample();
+    desc.bankHeader[8] = 8;  // the first chunk's size
+    writeArchive(fixtures::writeGameSoundArchive(desc));
+    const std::string log = install();
+    ASSERT_NE(system, nullptr) << log;
+    EXPECT_NE(log.find("[audio] SE bank not loaded (HD entry 1: bad chunk size): synth sound effects are silent\n"),
+              std::string::npos)
+        << log;
+    game::soundManager().start();
+    EXPECT_NE(game::soundManager().playSe(1.0f, 1), 0u);
+    ticks(1);
+    for (int16_t s : system->mixBuffer()) ASSERT_EQ(s, 0);
+}
+
+TEST_F(SoundSystemTest, WithoutADeviceEverythingRunsSilently) {
+    deviceReady = false;
+    const std::string log = install();
+    ASSERT_NE(system, nullptr);
+    EXPECT_NE(log.find("[audio] audio device not ready; running silent\n"), std::string::npos) << log;
+    game::soundManager().start();
+    game::soundManager().playBgm(0, 0, 1);
+    ticks(2);
+    EXPECT_EQ(system->mixSteps(), 8);
+    EXPECT_EQ(system->mixBuffer().size(), 3200u);
+    EXPECT_FALSE(system->output().isOpen());
+}
+
+TEST_F(SoundSystemTest, TheRingFillsToItsLowWaterMarkAndHoversThere) {
+    installStarted();
+    ticks(1);
+    EXPECT_EQ(system->mixSteps(), 9);
+    EXPECT_EQ(system->output().queued(), 1800);
+    ticks(1);
+    EXPECT_EQ(system->output().queued(), 3600);
+    ticks(1);
+    EXPECT_EQ(system->mixSteps(), 8);
+    EXPECT_EQ(system->output().queued(), 5200);
+}
+
+// --- Mixed frames ---------------------------------------------------------
+
+// One output sample: envelope level e on a constant sample x through gain g, summed
+// with more such terms, under master volume 0x3ff0.
+int32_t term(int32_t e, int32_t x, int32_t gain) { return (((e * x) >> 15) * gain) >> 14; }
+int16_t out(int32_t acc) { return static_cast<int16_t>(std::clamp((0x3ff0 * int64_t{acc}) >> 14, -32768L, 32767L)); }
+// The stream envelope (ADSR1 15, ADSR2 8129) frame by frame.
+constexpr int32_t kEnvelope[] = {14336, 28672, 32767, 32767, 32767};
+
+TEST_F(SoundSystemTest, ASynthesisedEffectMixesItsBankNote) {
+    installStarted();
+    const uint32_t handle = game::soundManager().playSe(1.0f, 1);  // row 2: program 0, note 13
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(slotOf(handle), 1u);
+    ticks(1);
+    // Volume 100 of 127 at pan 50 (channel pan 64): left 63/64, right 64/64 of the gain.
+    const double g = 100.0 / 127.0;
+    const int32_t left = static_cast<int32_t>(63 * 0.015625 * g * 16383);
+    const int32_t right = static_cast<int32_t>(64 * 0.015625 * g * 16383);
+    const std::vector<int16_t>& mix = system->mixBuffer();
+    for (int f = 0; f < 5; ++f) {
+        EXPECT_EQ(mix[2 * f], out(term(kEnvelope[f], 4096, left))) << f;
+        EXPECT_EQ(mix[2 * f + 1], out(term(kEnvelope[f], 4096, right))) << f;
+    }
+}
+
+TEST_F(SoundSystemTest, StereoMusicMixesEachSideMostlyOnItsOwnSide) {
+    installStarted();
+    game::soundManager().playBgm(0, 0, 1);
+    ticks(1);
+    const std::vector<int16_t>& mix = system->mixBuffer();
+    for (int f = 0; f < 5; ++f) {
+        const int32_t e = kEnvelope[f];
+        EXPECT_EQ(mix[2 * f], out(term(e, 4096, 16204) + term(e, -4096, 162))) << f;
+        EXPECT_EQ(mix[2 * f + 1], out(term(e, 4096, 162) + term(e, -4096, 16204))) << f;
+    }
+    EXPECT_EQ(game::soundManager().currentBgm(), 2);
+}
+
+TEST_F(SoundSystemTest, AVoicePlaysFromItsArchiveEntry) {
+    installStarted();
+    system->playVoice(1.0f, 0, false);
+    ticks(1);
+    // Voice level 100, volume 100 at pan 50 on a mono stream: both sides 16204.
+    const std::vector<int16_t>& mix = system->mixBuffer();
+    for (int f = 0; f < 5; ++f) EXPECT_EQ(mix[2 * f], out(term(kEnvelope[f], 4096, 16204))) << f;
+    EXPECT_EQ(system->voiceState(), 4);
+    ticks(3);  // 120 blocks: 3360 frames
+    EXPECT_EQ(system->voiceState(), 0);
+}
+
+// --- Requests and slots ---------------------------------------------------
+
+TEST_F(SoundSystemTest, ASynthesisedRowStartsOncePerTickAndRestartsInPlace) {
+    installStarted();
+    const uint32_t first = game::soundManager().playSe(1.0f, 1);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(game::soundManager().playSe(1.0f, 1), 0u);
+    ticks(1);
+    EXPECT_EQ(game::soundManager().playSe(1.0f, 1), first);  // row 2 is mode 2
+    EXPECT_EQ(game::soundManager().findSe(1), first);
+}
+
+TEST_F(SoundSystemTest, AStreamedRowInModeOneIsNotStartedTwice) {
+    installStarted();
+    const uint32_t handle = game::soundManager().playSe(1.0f, 0);  // row 1, archive entry 29
+    ASSERT_NE(handle, 0u);
+    EXPECT_GE(slotOf(handle), 10u);
+    EXPECT_EQ(handle & 0xFFFFF, 29u);
+    ticks(1);
+    EXPECT_EQ(game::soundManager().playSe(1.0f, 0), 0u);
+    ticks(6);  // 560 frames: ended, the channel freed, then the slot
+    EXPECT_NE(game::soundManager().playSe(1.0f, 0), 0u);
+}
+
+TEST_F(SoundSystemTest, PriorityDecidesWhoGetsAFullRange) {
+    installStarted();
+    for (int id = 1; id <= 8; ++id) EXPECT_NE(game::soundManager().playSe(1.0f, id), 0u) << id;
+    EXPECT_EQ(game::soundManager().playSe(1.0f, 9), 0u);  // all eight hold priority 11
+    ticks(1);
+    // A priority-10 sound in a slot is replaced.
+    SoundSystemTest::TearDown();
+    SoundSystemTest::SetUp();
+    installStarted();
+    const uint32_t low = game::soundManager().playSe(1.0f, 245);  // row 246: priority 10
+    ASSERT_NE(low, 0u);
+    for (int id = 1; id <= 7; ++id) game::soundManager().playSe(1.0f, id);
+    const uint32_t ninth = game::soundManager().playSe(1.0f, 8);
+    EXPECT_NE(ninth, 0u);
+    EXPECT_EQ(slotOf(ninth), slotOf(low));
+    EXPECT_EQ(system->request(20, low), 0u);
+}
+
+TEST_F(SoundSystemTest, StoppingInvalidatesTheHandleAtOnce) {
+    installStarted();
+    const uint32_t handle = game::soundManager().playSe(1.0f, 1);
+    ticks(1);
+    EXPECT_EQ(system->request(20, handle), slotOf(handle) + 1);
+    EXPECT_EQ(system->request(10, handle), 1u);
+    EXPECT_EQ(system->request(20, handle), 0u);
+    EXPECT_EQ(system->request(10, handle), 0u);
+    // The channel is released (16 driver steps) and then the slot frees.
+    ticks(4);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).handle, 0u);
+}
+
+TEST_F(SoundSystemTest, MusicReplacementFadesOutAndStartsTheNext) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    m.playBgm(0, 0, 1);
+    ticks(2);
+    const uint32_t a = system->slot(9).handle;
+    m.playBgm(0, 10, 1);  // the same music: nothing happens
+    EXPECT_EQ(system->slot(9).handle, a);
+    m.playBgm(1, 10, 1);
+    EXPECT_TRUE(system->slot(9).flags & RequestSlot::kFlagFadingToSilence);
+    int waited = 0;
+    while (m.currentBgm() != 3 && waited < 100) {
+        ticks(1);
+        ++waited;
+    }
+    EXPECT_EQ(m.currentBgm(), 3);
+    EXPECT_GT(waited, 5);  // 127 down to 0 by 2 every 11 driver steps
+}
+
+TEST_F(SoundSystemTest, MusicStatusQueries) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    EXPECT_EQ(m.currentBgm(), -1);
+    EXPECT_EQ(m.bgmStatus(), 0);
+    m.playBgm(5, 0, 1);  // archive entry 7 holds nothing: the request keeps its slot all the same
+    ticks(4);
+    EXPECT_EQ(m.currentBgm(), 7);
+    EXPECT_EQ(m.bgmStatus(), 3);  // ticks in the playing state
+    m.stopBgm(0);
+    EXPECT_EQ(m.currentBgmId, -1);
+    ticks(4);  // the stopped request gives up its slot after its countdown
+    EXPECT_EQ(m.currentBgm(), -1);
+    EXPECT_EQ(m.voicePlaying(), 0);
+    m.playVoice(1.0f, 0);  // not remembered: no voice counts as playing
+    EXPECT_EQ(m.voicePlaying(), 0);
+}
+
+TEST_F(SoundSystemTest, OnlyThePreviousMusicFadesBackIn) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    auto playAndWait = [&](int id, int fade) {
+        m.playBgm(id, fade, 1);
+        for (int i = 0; i < 200 && m.currentBgm() != id + 2; ++i) ticks(1);
+        ASSERT_EQ(m.currentBgm(), id + 2);
+    };
+    playAndWait(0, 0);
+    playAndWait(1, 1);
+    playAndWait(0, 1);  // A was heard just before B: it fades in from volume 1
+    EXPECT_LT(system->driver().streams[0].volume, 20);
+    playAndWait(2, 1);  // C was not: it starts at full volume
+    EXPECT_EQ(system->driver().streams[0].volume, 100);
+}
+
+TEST_F(SoundSystemTest, EffectModesAboveFiveUseRowZero) {
+    installStarted();
+    EXPECT_EQ(system->driver().effect().mode, 5);
+    system->request(19, 9, 0);
+    EXPECT_EQ(system->driver().effect().mode, 0);
+    EXPECT_FALSE(system->driver().effect().enabled);
+}
+
+TEST_F(SoundSystemTest, AVoicePreparedAtLevel123StartsOnItsVolume) {
+    installStarted();
+    EXPECT_EQ(system->playVoiceFull(0.8f, 0), 80);
+    EXPECT_EQ(system->voiceHandle & 0xFFFFF, 186u);
+    ticks(2);
+    EXPECT_FALSE(system->driver().streams[1].keyed);
+    EXPECT_TRUE(system->driver().streams[1].started);
+    system->pauseVoice(false);
+    ticks(1);
+    EXPECT_TRUE(system->driver().streams[1].keyed);
+    EXPECT_EQ(system->driver().streams[1].volume, 80);
+    system->pauseVoice(true);
+    ticks(1);
+    EXPECT_EQ(system->driver().voices[20].pitch, 0);
+    system->pauseVoice(false);
+    ticks(1);
+    EXPECT_EQ(system->driver().voices[20].pitch, 4096);
+}
+
+TEST_F(SoundSystemTest, StoppingAllEffectsForgetsTrackedSounds) {
+    installStarted();
+    const float far[3] = {0.0f, 0.0f, 3000.0f};
+    const uint32_t tracked = system->playSe3D(101.0f, 1, far);
+    ASSERT_NE(tracked, 0u);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].baseVolume, 1.0f);
+    game::soundManager().playSe(1.0f, 0);
+    system->stopSe(kHandleAll, 0);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].handle, 0u);
+    EXPECT_EQ(system->request(20, tracked), 0u);
+    ticks(20);
+    for (int i = 0; i < SoundSystem::kSlots; ++i) EXPECT_EQ(system->slot(i).handle, 0u) << i;
+}
+
+TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
+    installStarted();
+    testing::internal::CaptureStderr();
+    const float farAway[3] = {0.0f, 0.0f, 1490.0f};  // 1500 from the listener at z -10
+    EXPECT_EQ(system->playSe3D(1.0f, 3, farAway), 0u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[se] 3d too far id 0x3 vol 1.00 att -0.125 area -1/-1 -> handle 0x00000000"),
+              std::string::npos)
+        << log;
+
+    const float near[3] = {100.0f, 0.0f, -10.0f};
+    system->areaLookupHook = [](const float*, int32_t& code) {
+        code = 0x1002;
+        return true;
+    };
+    system->listenerArea = 3;
+    EXPECT_EQ(system->playSe3D(1.0f, 4, near), 0u);  // area 2, listener in 3
+    system->listenerArea = -1;
+    const float position[3] = {0.0f, 0.0f, -10.0f};
+    const float right[3] = {2.0f, 0.0f, 0.0f};
+    system->setListener(position, right);
+    const uint32_t handle = system->playSe3D(1.0f, 5, near);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).pan, 100);  // straight along the right axis
+    const float left[3] = {-100.0f, 0.0f, -10.0f};
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 6, left)))).pan, 0);
+}
+
+TEST_F(SoundSystemTest, MutedEffectsStartQuietAndASecondMuteChangesNothing) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    m.mute();
+    ticks(1);  // the gain now follows the target once
+    const uint32_t handle = m.playSe(1.0f, 1);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).volume, 4);
+    ticks(1);
+    const int32_t volume = system->driver().ses[0].volume;
+    m.mute();
+    ticks(2);
+    EXPECT_EQ(system->driver().ses[0].volume, volume);
+}
+
+TEST_F(SoundSystemTest, StopAllFadesEffectsAndStopsTheVoice) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    m.playBgm(0, 0, 1);
+    const uint32_t effect = m.playSe(1.0f, 1);
+    system->playVoice(1.0f, 0, false);
+    ticks(1);
+    m.stopAll();
+    EXPECT_EQ(system->voiceHandle, 0u);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(effect))).fadeInPeriod, 2);  // the fade went to the driver
+    EXPECT_NE(m.currentBgm(), -1);
+}
+
+TEST_F(SoundSystemTest, LevelsAboveOneChangeNothingAndTheManagerMirrorsTheSystem) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    m.setBgmLevel(1.5f);
+    m.setSeLevel(1.5f);
+    m.setVoiceLevel(1.5f);
+    EXPECT_EQ(m.bgmLevel, 0.6f);
+    EXPECT_EQ(m.seLevel, 0.9f);
+    EXPECT_EQ(m.voiceLevel, 0.7f);
+    m.setSeLevel(0.5f);
+    EXPECT_EQ(m.seLevel, 0.5f);
+    EXPECT_EQ(system->seLevel, 0.5f);
+    // The effect level now scales a new effect: 100 x 50 / 100.
+    const uint32_t handle = m.playSe(1.0f, 1);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).volume, 50);
+    m.playBgm(0, 0, 1);
+    EXPECT_EQ(m.currentBgmId, 0);
+    m.playBgm(-1, 30, 1);
+    EXPECT_EQ(m.currentBgmId, -1);
+}
+
+TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
+    installStarted();
+    system->iopCommand(0x30, 0x10000000);
+    EXPECT_EQ(system->driver().masterLeft, 0);
+    EXPECT_EQ(system->driver().masterRight, 0x1000);
+    const int32_t voice = system->driver().streams[0].firstVoice;
+    system->iopCommand(0x985, 3);
+    EXPECT_EQ(system->driver().streams[0].firstVoice, voice);
+    system->request(22);
+    ticks(1);
+    EXPECT_TRUE(system->statusWords()[2] & 1);
+    EXPECT_EQ(game::soundManager().playSe(1.0f, 0), 0u);  // streamed effects and voices wait
+    system->playVoice(1.0f, 0, false);
+    EXPECT_EQ(system->voiceHandle, 0u);
+    system->request(21);
+    ticks(1);
+    EXPECT_FALSE(system->statusWords()[2] & 1);
+    EXPECT_NE(game::soundManager().playSe(1.0f, 0), 0u);
+}
+
+TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
+    installStarted();
+    game::soundManager().playBgm(0, 0, 1);
+    ticks(2);
+    writeArchive(fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample(2)));
+    testing::internal::CaptureStderr();
+    audioReloadArchive();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[audio] sound archive " + archivePath().string() + "\n");
+    ticks(2);
+    EXPECT_EQ(game::soundManager().currentBgm(), 2);
+    EXPECT_NE(system->mixBuffer()[0], 0);
+}
+
+TEST_F(SoundSystemTest, RowZeroAndUnknownOutputModesStartNothing) {
+    installStarted();
+    EXPECT_EQ(system->request(6, 0, 100, 50), 0u);
+    EXPECT_EQ(game::soundManager().playSe(1.0f, -1), 0u);
+    game::soundManager().setOutputMode(5);
+    for (int i = 0; i < SoundSystem::kSlots; ++i) EXPECT_EQ(system->slot(i).handle, 0u) << i;
+    game::soundManager().setOutputMode(1);
+    EXPECT_FALSE(system->driver().stereoOutput);
+    game::soundManager().setOutputMode(0);
+    EXPECT_TRUE(system->driver().stereoOutput);
+}
+
+TEST(SoundVolumes, FloatToWholeConversionsSaturate) {
+    EXPECT_EQ(soundWholeVolume(1.0), 100);
+    EXPECT_EQ(soundWholeVolume(0.999), 99);
+    EXPECT_EQ(soundWholeVolume(1e10), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(soundWholeVolume(-1e10), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(soundWholeVolume(std::nan("")), 0);
+    EXPECT_EQ(soundSaturatingTrunc(-2.7), -2);
+}
+
+TEST_F(SoundSystemTest, AHugeEffectVolumeNeverSetsTheQuietStartBit) {
+    installStarted();
+    for (float volume : {1e10f, 3.3f, std::nanf("")}) {
+        const uint32_t handle = game::soundManager().playSe(volume, 0);  // streamed row 1
+        ASSERT_NE(handle, 0u) << volume;
+        EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).volume & 0x80, 0) << volume;
+        system->request(10, handle);
+        ticks(6);
+    }
+}
+
+}  // namespace
+}  // namespace zimbrel::audio
