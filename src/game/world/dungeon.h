@@ -217,7 +217,7 @@ public:
     std::string texturePath() const;
 
     // Random cell picks (kind 0 any, cell::kFloor, cell::kConnector straights only).
-    bool pickCellInRoom(const DungeonRoom& room, float out[3], uint32_t kind);
+    bool pickCellInRoom(DungeonRoom& room, float out[3], uint32_t kind);
     bool pickCell(float out[3], uint32_t kind);
     // As pickCell but never in room `exclude`. A negative `exclude` gives false at
     // once, without a draw: the enemy respawn passes -1 for the player off a room
@@ -230,6 +230,7 @@ public:
     // The build's steps, in the order build runs them.
     void placePieces();
     void placeRoomSpawn(DungeonRoom& room, const DungeonSpawn& entry, uint32_t& group);
+    // Mode 1: the scenario spawns, then the rooms' character entries (codes C and E); mode 0: the others.
     void placeCharacters(int32_t mode);
     void computePlayerStart();
     void spawnFloorEntities();

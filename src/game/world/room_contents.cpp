@@ -93,7 +93,7 @@ bool pickableRoom(const DungeonRoom& room) { return room.placed() && (room.roomF
 
 }  // namespace
 
-bool Dungeon::pickCellInRoom(const DungeonRoom& room, float out[3], uint32_t kind) {
+bool Dungeon::pickCellInRoom(DungeonRoom& room, float out[3], uint32_t kind) {
     const uint32_t columns = static_cast<uint32_t>(room.cellColumns());
     const uint32_t total = columns * static_cast<uint32_t>(room.cellRows());
     const uint32_t n = drawBelow(total + 1);
@@ -117,7 +117,7 @@ bool Dungeon::pickCellInRoom(const DungeonRoom& room, float out[3], uint32_t kin
     out[0] = room.column * kBlockUnits + static_cast<float>(cx) * kCellUnits + 100.0f;
     out[1] = (word & cell::kLevel) != 0 ? kRaisedY : 0.0f;
     out[2] = room.row * kBlockUnits + static_cast<float>(cz) * kCellUnits + 100.0f;
-    if ((flags & kFlagBuilt) == 0) rooms[room.slotIndex].cells[index] |= cell::kTaken;
+    if ((flags & kFlagBuilt) == 0) room.cells[index] |= cell::kTaken;
     return true;
 }
 
@@ -443,7 +443,9 @@ void Dungeon::placeExit() {
         const uint32_t* under = cellAt(playerStart.position.data(), cx, cz);
         const int32_t startRoom = under != nullptr ? static_cast<int32_t>(*under & cell::kRoomIndex) : -1;
         float pos[3] = {0.0f, 0.0f, 0.0f};
-        if (!pickSpawnCell(pos, startRoom, cell::kFloor) && !pickCell(pos, cell::kFloor)) pos[0] = pos[1] = pos[2] = 0.0f;
+        if (!pickSpawnCell(pos, startRoom, cell::kFloor) && !pickCell(pos, cell::kFloor)) {
+            pos[0] = pos[1] = pos[2] = 0.0f;
+        }
         spawnAt(fourCc("PT00"), pos, -1);
         finishExit(pos);
         return;

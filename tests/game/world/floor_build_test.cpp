@@ -156,7 +156,9 @@ TEST(FloorBuild, AWholeFloorReplaysFromItsRandomState) {
     // ---- Contents --------------------------------------------------------------
     std::vector<Placement> expected;
     auto place = [&](PlacementKind kind, uint32_t code, std::array<float, 3> at, float facing, int32_t room,
-                     std::string note = {}) { expected.push_back(Placement{kind, code, at, facing, room, std::move(note)}); };
+                     std::string note = {}) {
+        expected.push_back(Placement{kind, code, at, facing, room, std::move(note)});
+    };
     // Room objects of the placed rooms: O00A at its point (cell (2, 1) taken), O00B
     // wants flag 12, O00C at its point with a random facing, SD01 on a random floor cell.
     ra.taken.insert(1 * 8 + 2);
