@@ -73,11 +73,12 @@ public:
         screenFx().bloomTo(0.8f, 0.4f, 0);
         screenFx().overlayTo(0.3f, 0);
         screenFx().tick();
-        game::Dungeon dungeon;
+        data::AssetRoot assets{""};
+        uint32_t random = 0;
+        game::Dungeon dungeon(assets, &random);
         dungeon.floor = 1;
         dungeon.roomCount = 1;
-        dungeon.rooms[0].hasCollision = true;
-        dungeon.rooms[0].roomFlags = 1;
+        dungeon.rooms[0].state = game::kRoomPlaced;
         dungeon.rooms[0].collision = floorMesh();
         shadowPass().buildReceiverMesh(dungeon);
         alchemy::mat4Perspective(projection_, 45.0f, static_cast<float>(kWidth) / kHeight, 10.0f, 5000.0f);

@@ -21,7 +21,6 @@ constexpr int32_t kQuietVolume = 5;
 
 bool validChannel(int k) { return k >= 0 && k < IopSound::kSeChannels; }
 
-
 }  // namespace
 
 void IopSound::resetSe(int k) {

@@ -54,8 +54,10 @@ bool fadeStep(int32_t& value, int32_t target, int32_t& period, int32_t& countdow
     if (period == 0 || value == target) return false;
     if (--countdown > 0) return false;
     countdown = period;
-    if (value < target) value = std::min(value + 2, target);
-    else value = std::max(value - 2, target);
+    if (value < target)
+        value = std::min(value + 2, target);
+    else
+        value = std::max(value - 2, target);
     if (value == target) period = 0;
     return true;
 }

@@ -16,7 +16,6 @@ constexpr int32_t kStreamVolumeCurve[101] = {
 
 bool validChannel(int ch) { return ch >= 0 && ch < IopSound::kStreamChannels; }
 
-
 }  // namespace
 
 StreamGains streamPanLaw(int32_t volume, int32_t pan, bool stereoSource, bool stereoOutput) {
@@ -97,7 +96,7 @@ void IopSound::keyStreamVoices(StreamChannel& c) {
         first.keyOn(&c.pair->left, c.pitch, kStreamAdsr1, kStreamAdsr2);
         if (c.stereo() && c.firstVoice + 1 < kVoices)
             voices[static_cast<std::size_t>(c.firstVoice) + 1].keyOn(&c.pair->right, c.pitch, kStreamAdsr1,
-                                                                      kStreamAdsr2);
+                                                                     kStreamAdsr2);
     } else if (c.vag) {
         first.keyOn(c.vag.get(), c.pitch, kStreamAdsr1, kStreamAdsr2);
     }
@@ -199,8 +198,10 @@ void IopSound::fadeStream(int ch, int32_t volume, int32_t volumePeriodArg, int32
 void IopSound::pauseStream(int ch, int32_t resume) {
     if (!validChannel(ch)) return;
     StreamChannel& c = streams[static_cast<std::size_t>(ch)];
-    if (resume == 0) c.flags |= StreamChannel::kFlagHeld;
-    else c.flags &= ~StreamChannel::kFlagHeld;
+    if (resume == 0)
+        c.flags |= StreamChannel::kFlagHeld;
+    else
+        c.flags &= ~StreamChannel::kFlagHeld;
     const int32_t pitch = resume == 0 ? 0 : c.pitch;
     voices[static_cast<std::size_t>(c.firstVoice)].pitch = pitch;
     // Both halves of a stereo stream hold together, or one would read ahead without end.

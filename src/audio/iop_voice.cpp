@@ -28,8 +28,10 @@ bool MemoryVagSource::next(int16_t* samples, uint8_t& flags) {
     flags = adpcmDecodeBlock(block, history_, samples);
     position_ += kAdpcmBlockBytes;
     if (flags & 0x01) {
-        if ((flags & 0x02) && loopStart_ >= 0) position_ = static_cast<uint64_t>(loopStart_);
-        else ended_ = true;
+        if ((flags & 0x02) && loopStart_ >= 0)
+            position_ = static_cast<uint64_t>(loopStart_);
+        else
+            ended_ = true;
     }
     return true;
 }

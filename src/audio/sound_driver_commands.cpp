@@ -16,8 +16,10 @@ int32_t SoundSystem::iopCommand(uint32_t code, int32_t argument) {
     const auto& args = record_.args;
     switch (code & ~0xFu) {
         case 0x0000:
-            if (argument == 1) driver_.resetAll();
-            else if (argument == 2) driver_.halted = true;
+            if (argument == 1)
+                driver_.resetAll();
+            else if (argument == 2)
+                driver_.halted = true;
             break;
         case 0x0010: driver_.stereoOutput = true; break;
         case 0x0020: driver_.stereoOutput = false; break;

@@ -1,10 +1,10 @@
 #include "audio/sound_folders.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <optional>

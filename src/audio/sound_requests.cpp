@@ -25,9 +25,12 @@ SlotRange rangeOf(uint32_t kind) {
 bool isSynth(uint32_t kind) { return (kind & (kKindSynth | kKindSynthAlt)) != 0; }
 
 // Effect settings by mode: mode, depth left, depth right, delay, feedback.
-constexpr int32_t kSoundEffectModes[6][5] = {
-    {0, 0, 0, 0, 0},           {1, 0x7fff, 0x7fff, 35, 35}, {2, 0x7fff, 0x7fff, 35, 35},
-    {3, 0x7fff, 0x7fff, 35, 35}, {4, 0x7fff, 0x7fff, 35, 35}, {5, 0x7fff, 0x7fff, 35, 35}};
+constexpr int32_t kSoundEffectModes[6][5] = {{0, 0, 0, 0, 0},
+                                             {1, 0x7fff, 0x7fff, 35, 35},
+                                             {2, 0x7fff, 0x7fff, 35, 35},
+                                             {3, 0x7fff, 0x7fff, 35, 35},
+                                             {4, 0x7fff, 0x7fff, 35, 35},
+                                             {5, 0x7fff, 0x7fff, 35, 35}};
 
 uint8_t volumeByte(uint32_t b, int32_t volume) {
     // Bit 15 of the caller's volume asks for a quiet start; the volume itself stays below it.
@@ -48,9 +51,7 @@ bool SoundSystem::handleLive(uint32_t handle) const {
     return slots_[handle >> 28].handle == handle;
 }
 
-RequestSlot* SoundSystem::liveSlot(uint32_t handle) {
-    return handleLive(handle) ? &slots_[handle >> 28] : nullptr;
-}
+RequestSlot* SoundSystem::liveSlot(uint32_t handle) { return handleLive(handle) ? &slots_[handle >> 28] : nullptr; }
 
 void SoundSystem::clearSlot(RequestSlot& s) {
     const uint16_t tag = s.tag;
@@ -108,8 +109,10 @@ uint32_t SoundSystem::request(int type, uint32_t a, uint32_t b, uint32_t c, uint
                 if (s.handle == 0) continue;
                 const bool voice = (s.kind() & kKindVoice) != 0;
                 if (type == 12 ? (voice || (s.kind() & kKindBgm)) : !voice) continue;
-                if (a != 0) setVolume(s.handle, 0, a, 0, 0);
-                else stopNow(s.handle);
+                if (a != 0)
+                    setVolume(s.handle, 0, a, 0, 0);
+                else
+                    stopNow(s.handle);
             }
             return 0;
         case 14: return setVolume(a, b, c, d, e);
@@ -170,8 +173,8 @@ uint32_t SoundSystem::startRequest(uint32_t a, uint32_t b, uint32_t c, uint32_t 
         if (driverHalted()) return 0;
         RequestSlot* s = allocSlot(a, soundVoiceRow(), a);
         if (!s) return 0;
-        int32_t v = b == IopSound::kPrepareVolume ? IopSound::kPrepareVolume
-                                                  : static_cast<int32_t>(wholeVoiceLevel_ * b / 100);
+        int32_t v =
+            b == IopSound::kPrepareVolume ? IopSound::kPrepareVolume : static_cast<int32_t>(wholeVoiceLevel_ * b / 100);
         if (v < 3) v = 2;
         s->channel = static_cast<uint16_t>(s->channel + 1);
         s->volume = static_cast<uint8_t>(((b & 0x8000) ? 0x80 : 0) | (v & 0x7F));
@@ -223,8 +226,8 @@ uint32_t SoundSystem::startSlot(uint32_t a, uint32_t b, uint32_t c, uint32_t row
         if (driverHalted()) return 0;
         const SoundRequestRow& row = soundRequestTable()[rowNumber];
         s = allocSlot(row.sound, row, rowNumber);
-        volume = b == IopSound::kPrepareVolume ? IopSound::kPrepareVolume
-                                               : wholeSeLevel_ * static_cast<int32_t>(b) / 100;
+        volume =
+            b == IopSound::kPrepareVolume ? IopSound::kPrepareVolume : wholeSeLevel_ * static_cast<int32_t>(b) / 100;
     }
     if (!s) return 0;
     if (!bgm) s->channel = static_cast<uint16_t>(s->channel + 1);
@@ -354,9 +357,12 @@ void SoundSystem::processSlots() {
     for (RequestSlot& s : slots_) {
         if (s.state == RequestSlot::Free) continue;
         const uint32_t kind = s.kind();
-        if (isSynth(kind)) stepSynthSlot(s);
-        else if (kind & (kKindStreamed | kKindVoice)) stepStreamSlot(s);
-        else if (kind & kKindBgm) stepBgmSlot(s);
+        if (isSynth(kind))
+            stepSynthSlot(s);
+        else if (kind & (kKindStreamed | kKindVoice))
+            stepStreamSlot(s);
+        else if (kind & kKindBgm)
+            stepBgmSlot(s);
     }
     if (bgmRequestHandle_ == 0 && pendingBgm_.set) {
         const PendingBgm p = pendingBgm_;
@@ -417,8 +423,10 @@ void SoundSystem::stepStreamSlot(RequestSlot& s) {
             return;
         case RequestSlot::Playing:
             if (!(s.flags & RequestSlot::kFlagSeenActive)) {
-                if (active) s.flags |= RequestSlot::kFlagSeenActive;
-                else if (s.countdown == 0 || --s.countdown == 0) clearSlot(s);
+                if (active)
+                    s.flags |= RequestSlot::kFlagSeenActive;
+                else if (s.countdown == 0 || --s.countdown == 0)
+                    clearSlot(s);
             } else if (!active) {
                 clearSlot(s);
             }

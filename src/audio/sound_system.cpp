@@ -188,8 +188,10 @@ void SoundSystem::logSe(const char* word, int32_t id, double volume, double atte
 uint32_t SoundSystem::playSe(float volume, int32_t id) {
     if (!active) return 0;
     int32_t v;
-    if (!muted || muteBypass) v = soundWholeVolume(volume);
-    else v = muteGainNow == 0.0f ? 4 : soundWholeVolume(double{muteGainNow} * volume);
+    if (!muted || muteBypass)
+        v = soundWholeVolume(volume);
+    else
+        v = muteGainNow == 0.0f ? 4 : soundWholeVolume(double{muteGainNow} * volume);
     const uint32_t handle = request(6, static_cast<uint32_t>(id + 1), clampVolume(v), 50, 0);
     last2DHandle = handle;
     logSe("2d", id, volume, 1.0, -1, handle);
@@ -258,8 +260,10 @@ void SoundSystem::stopSe(uint32_t handle, int32_t fade) {
         return;
     }
     if (handle == 0 || !handleLive(handle)) return;
-    if (fade != 0) request(14, handle, 0, static_cast<uint32_t>(fade), 0, 0);
-    else request(10, handle);
+    if (fade != 0)
+        request(14, handle, 0, static_cast<uint32_t>(fade), 0, 0);
+    else
+        request(10, handle);
     tracked[handle >> 28] = TrackedSound{};
 }
 
@@ -271,8 +275,10 @@ void SoundSystem::moveSe3D(uint32_t handle, const float* p) {
 void SoundSystem::playVoice(float volume, int32_t id, bool deferred) {
     if (!active) return;
     int32_t v;
-    if (muted && !muteBypass) v = muteGainNow == 0.0f ? 4 : soundWholeVolume(double{muteGainNow} * volume);
-    else v = soundWholeVolume(volume);
+    if (muted && !muteBypass)
+        v = muteGainNow == 0.0f ? 4 : soundWholeVolume(double{muteGainNow} * volume);
+    else
+        v = soundWholeVolume(volume);
     v = static_cast<int32_t>(clampVolume(v));
     if (deferred) keptVoiceVolume = static_cast<int16_t>(v);
     voiceVolume = volume;
@@ -302,8 +308,10 @@ void SoundSystem::pauseVoice(bool hold) {
 
 void SoundSystem::stopVoice() {
     if (active && voiceHandle != 0 && voiceHandle != kHandleNone) {
-        if (voiceHandle == kHandleAll) request(13, 0);
-        else request(10, voiceHandle);
+        if (voiceHandle == kHandleAll)
+            request(13, 0);
+        else
+            request(10, voiceHandle);
     }
     voiceHandle = 0;
     voiceVolume = 0.0f;
@@ -311,9 +319,12 @@ void SoundSystem::stopVoice() {
 
 void SoundSystem::stopVoiceHandle(uint32_t handle, int32_t fade) {
     if (!active || handle == 0 || handle == kHandleNone) return;
-    if (handle == kHandleAll) request(13, static_cast<uint32_t>(fade));
-    else if (fade != 0) request(14, handle, 0, static_cast<uint32_t>(fade), 0, 0);
-    else request(10, handle);
+    if (handle == kHandleAll)
+        request(13, static_cast<uint32_t>(fade));
+    else if (fade != 0)
+        request(14, handle, 0, static_cast<uint32_t>(fade), 0, 0);
+    else
+        request(10, handle);
 }
 
 void SoundSystem::setVoiceVolume(float volume) {
@@ -323,9 +334,7 @@ void SoundSystem::setVoiceVolume(float volume) {
     voiceVolume = volume;
 }
 
-int32_t SoundSystem::voiceState() {
-    return active && voiceHandle != 0 && request(20, voiceHandle) != 0 ? 4 : 0;
-}
+int32_t SoundSystem::voiceState() { return active && voiceHandle != 0 && request(20, voiceHandle) != 0 ? 4 : 0; }
 
 void SoundSystem::playBgm(int32_t id, int32_t fade, int32_t loop) {
     if (!active) return;
@@ -346,17 +355,22 @@ void SoundSystem::stopBgm(int32_t fade) {
     if (!active) return;
     if (bgmLevel == 0.0f) fade = 0;
     if (bgmRequestHandle_ != 0) {
-        if (fade != 0) request(14, bgmRequestHandle_, 0, static_cast<uint32_t>(fade), 0, 0);
-        else request(10, bgmRequestHandle_);
+        if (fade != 0)
+            request(14, bgmRequestHandle_, 0, static_cast<uint32_t>(fade), 0, 0);
+        else
+            request(10, bgmRequestHandle_);
     }
     currentBgmCode_ = kNoBgmCode;
     bgmId = -1;
 }
 
 void SoundSystem::fadeOutBgm(int32_t mode) {
-    if (mode == 1 || mode == 2) stopBgm(20);
-    else if (mode == 0) stopBgm(16);
-    else return;
+    if (mode == 1 || mode == 2)
+        stopBgm(20);
+    else if (mode == 0)
+        stopBgm(16);
+    else
+        return;
     bgmCurrentId_ = bgmPreviousId_ = 0;
 }
 

@@ -60,8 +60,9 @@ struct RequestSlot {
     uint32_t group = 0;
     uint32_t playTicks = 0;
 
-    uint32_t kind() const { return flags & ~(kFlagPlayOnce | kFlagSeenActive | kFlagFadingToSilence | kFlagStopping |
-                                             kFlagInUse); }
+    uint32_t kind() const {
+        return flags & ~(kFlagPlayOnce | kFlagSeenActive | kFlagFadingToSilence | kFlagStopping | kFlagInUse);
+    }
 };
 
 struct SoundSet {

@@ -216,7 +216,7 @@ TEST_F(StreamChannels, ReopeningTheArchiveKeepsTheMusicWhenItsEntryIsUnchanged) 
     driver.resetForArchive();
     EXPECT_TRUE(streamActive(0));
     EXPECT_TRUE(streamActive(1));  // in memory: left alone
-    fixtures::GameSoundArchiveSpec shorter = fixtures::gameSoundArchiveSample();
+    fixtures::GameSoundArchiveDesc shorter = fixtures::gameSoundArchiveSample();
     shorter.entries[0].second.resize(2048);
     test::writeFile(dir / "third.sfs", fixtures::writeGameSoundArchive(shorter));
     ASSERT_TRUE(archive.open(dir / "third.sfs"));

@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenFailure{"table_past_the_end", {3, 4}, 4096, "short read of table"},
                     OpenFailure{"no_entry", {1}, 2048, "empty table"},
                     OpenFailure{"descending", {2, 5, 4, 6}, 6 * 2048, "table not ascending"},
-                    OpenFailure{"end_not_file_size", {1, 2}, 3 * 2048,
-                                "table end sector does not match file size"}),
+                    OpenFailure{"end_not_file_size", {1, 2}, 3 * 2048, "table end sector does not match file size"}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
 
 TEST(SoundArchive, MissingFileAndReopen) {

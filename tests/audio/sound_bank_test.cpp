@@ -11,14 +11,14 @@ using fixtures::BankProgram;
 using fixtures::BankSample;
 using fixtures::BankSet;
 using fixtures::BankSplit;
-using fixtures::SoundBankSpec;
+using fixtures::SoundBankDesc;
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 // Program 0: notes 10..20 play set 0 (three samples, the first one plays), notes 15..40
 // set 1 (empty). Program 1 absent. Program 2: tuning parts everywhere.
-SoundBankSpec sampleBank() {
-    SoundBankSpec desc;
+SoundBankDesc sampleBank() {
+    SoundBankDesc desc;
     desc.vags = {{0, 44100}, {4096, 22050}, {8192, 48000}};
     desc.bodySize = 10000;
     desc.samples = {BankSample{true, 2, 60, -5, 100, 0x8f0f, 0x1fc1}, BankSample{true, 1}, BankSample{false}};
@@ -113,11 +113,11 @@ std::string withWord(std::string s, std::size_t at, uint32_t v) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoundBankParseFailure,
     testing::Values(
-        ParseFailure{"first_chunk_size_8",
-                     [] { return withWord(fixtures::writeSoundBankHeader(sampleBank()), 8, 8); }, "bad chunk size"},
+        ParseFailure{"first_chunk_size_8", [] { return withWord(fixtures::writeSoundBankHeader(sampleBank()), 8, 8); },
+                     "bad chunk size"},
         ParseFailure{"no_sset",
                      [] {
-                         SoundBankSpec d = sampleBank();
+                         SoundBankDesc d = sampleBank();
                          d.withSset = false;
                          return fixtures::writeSoundBankHeader(d);
                      },

@@ -43,15 +43,15 @@ TEST_P(AdpcmBlockDecode, FirstSample) {
     EXPECT_EQ(out[0], c.first);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AdpcmBlockDecode,
-    testing::Values(BlockCase{"shift12_seven", 12, 0, 7, {}, 7}, BlockCase{"shift12_minus_eight", 12, 0, -8, {}, -8},
-                    BlockCase{"shift0_seven", 0, 0, 7, {}, 28672},
-                    BlockCase{"shift0_minus_eight", 0, 0, -8, {}, -32768},
-                    BlockCase{"filter1_history", 12, 1, 0, {1000, 0}, 938},
-                    BlockCase{"filter5_is_filter0", 12, 5, 3, {1000, 500}, 3},
-                    BlockCase{"filter4_clamps", 0, 4, 7, {32767, 0}, 32767}),
-    [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AdpcmBlockDecode,
+                         testing::Values(BlockCase{"shift12_seven", 12, 0, 7, {}, 7},
+                                         BlockCase{"shift12_minus_eight", 12, 0, -8, {}, -8},
+                                         BlockCase{"shift0_seven", 0, 0, 7, {}, 28672},
+                                         BlockCase{"shift0_minus_eight", 0, 0, -8, {}, -32768},
+                                         BlockCase{"filter1_history", 12, 1, 0, {1000, 0}, 938},
+                                         BlockCase{"filter5_is_filter0", 12, 5, 3, {1000, 500}, 3},
+                                         BlockCase{"filter4_clamps", 0, 4, 7, {32767, 0}, 32767}),
+                         [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 TEST(AdpcmDecode, LowNibbleFirstAndHistoryCarriesOver) {
     std::array<int, 28> nibbles{};

@@ -92,8 +92,7 @@ TEST_P(SoundSystemBadArchive, LeavesTheStubInstalled) {
     const std::string log = install();
     EXPECT_EQ(system, nullptr);
     EXPECT_EQ(&game::soundManager(), &game::soundStubManager());
-    EXPECT_NE(log.find("[audio] sound archive " + archivePath().string() + ": " + reason + "\n"),
-              std::string::npos)
+    EXPECT_NE(log.find("[audio] sound archive " + archivePath().string() + ": " + reason + "\n"), std::string::npos)
         << log;
     EXPECT_NE(log.find("[audio] " + reason + " (sound stub stays installed)\n"), std::string::npos) << log;
 }
@@ -110,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadArchive>& info) { return std::string(info.param.name); });
 
 TEST_F(SoundSystemTest, AnUnreadableBankLeavesSynthesisedEffectsSilent) {
-    fixtures::GameSoundArchiveSpec desc = fixtures::gameSoundArchiveSample();
+    fixtures::GameSoundArchiveDesc desc = fixtures::gameSoundArchiveSample();
     desc.bankHeader[8] = 8;  // the first chunk's size
     writeArchive(fixtures::writeGameSoundArchive(desc));
     const std::string log = install();
@@ -355,8 +354,7 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     const float farAway[3] = {0.0f, 0.0f, 1490.0f};  // 1500 from the listener at z -10
     EXPECT_EQ(system->playSe3D(1.0f, 3, farAway), 0u);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[se] 3d too far id 0x3 vol 1.00 att -0.125 area -1/-1 -> handle 0x00000000"),
-              std::string::npos)
+    EXPECT_NE(log.find("[se] 3d too far id 0x3 vol 1.00 att -0.125 area -1/-1 -> handle 0x00000000"), std::string::npos)
         << log;
 
     const float near[3] = {100.0f, 0.0f, -10.0f};

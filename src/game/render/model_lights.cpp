@@ -23,7 +23,7 @@ constexpr uint32_t kCellTypeMask = 0xF000;
 constexpr uint32_t kFloorCell = 0x1000;
 constexpr uint32_t kRoomIndexMask = 0xF;
 constexpr float kNoLightYet = 99999.0f;
-// On floors of type 6 the rooms light differently until this flag is set.
+// On floors of map 6 (the floor kind) the rooms light differently until this flag is set.
 constexpr uint8_t kSpecialFloorType = 6;
 constexpr uint32_t kSpecialFloorFlag = 73;
 constexpr int32_t kTowardCharacter = 6;
@@ -45,7 +45,7 @@ Vec3 fixedDirection(int32_t kind) {
 // How many of a room's lights count.
 int32_t usableLightCount(const Dungeon& dungeon, const DungeonRoom& room) {
     const int32_t count = room.lightCount;
-    if (dungeon.floorType != kSpecialFloorType || GameFlags::instance().test(kSpecialFloorFlag)) return count;
+    if (dungeon.fdt.mapNumber != kSpecialFloorType || GameFlags::instance().test(kSpecialFloorFlag)) return count;
     switch (room.id) {
         case 6: case 16: case 17: case 18: return 0;
         case 0: case 14: return 1;

@@ -41,12 +41,15 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_printer.h"
+#include "game/world/enemy_kinds.h"
 
 namespace zimbrel::audio {
 class SoundSystem;
 }
 
 namespace zimbrel::game {
+
+class Dungeon;
 
 struct GameSession {
     // Shell: the tick, scenes, tasks, flags, options and save requests.
@@ -76,6 +79,8 @@ struct GameSession {
     // World, characters and the game's random generator.
     int32_t startFloor = -1;
     uint32_t randomState = 0;
+    Dungeon* currentDungeon = nullptr;  // owned by the game runtime
+    EnemyKindTracker enemyKinds;
     CharacterList characters;
     ChrGameRuntime* chrRuntime = nullptr;
     std::vector<uint8_t> aiSeq;

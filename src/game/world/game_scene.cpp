@@ -10,6 +10,4 @@ int32_t gameStartFloor() { return gameSession().startFloor; }
 bool gameRender3D(int, int, float) { return false; }
 void soundInstallListenerHooks(audio::SoundSystem*) {}
 
-uint32_t& gameRandomState() { return gameSession().randomState; }
-
 }  // namespace zimbrel::game

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/world/game_random.h"  // gameRandomState, which callers of the scene reach through here
+
 namespace zimbrel::audio {
 class SoundSystem;
 }
@@ -20,8 +22,5 @@ int32_t gameStartFloor();
 bool gameRender3D(int width, int height, float blend);
 // Installs the game's sound listener hooks into the sound system.
 void soundInstallListenerHooks(audio::SoundSystem* system);
-
-// The game's random generator state: x' = x * 1664525 + 1013904223.
-uint32_t& gameRandomState();
 
 }  // namespace zimbrel::game

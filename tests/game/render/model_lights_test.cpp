@@ -68,7 +68,9 @@ protected:
         return c;
     }
 
-    Dungeon dungeon_;
+    zimbrel::data::AssetRoot assets_{""};
+    uint32_t random_ = 0;
+    Dungeon dungeon_{assets_, &random_};
     uint32_t cell_ = 0x1000;  // floor cell of room 0
 };
 
@@ -158,7 +160,7 @@ TEST_F(RoomLights, LightCountsOnSpecialFloors) {
         setLights({light(0, {0, 0, 0}, 100, {1, 1, 1}), light(0, {0, 0, 0}, 100, {1, 1, 1})});
         dungeon_.rooms[0].lightCount = c.count;
         dungeon_.rooms[0].id = c.roomKind;
-        dungeon_.floorType = c.floorType;
+        dungeon_.fdt.mapNumber = c.floorType;
         if (c.flag73) GameFlags::instance().set(73);
         else GameFlags::instance().clear(73);
         Chr* chr = spawnAt(0, 0, 0);

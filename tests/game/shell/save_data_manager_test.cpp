@@ -41,18 +41,18 @@ Bytes defaultOptionsBlock() {
 }
 
 // What saving the test's game state (below) writes into a slot.
-test::SaveSlotSpec savedStateSlot() {
-    test::SaveSlotSpec spec;
-    spec.options = defaultOptionsBlock();
-    spec.name = "HERO";
-    spec.flags = {3083, 736};
-    spec.counters = {{16, 12}};
-    spec.rankValue = 50;  // flag 736
-    spec.resumeFloor = 91;
-    spec.floor = 0;
-    spec.level = 1;  // no player
-    spec.saveTime = kFixedTime;
-    return spec;
+test::SaveSlotDesc savedStateSlot() {
+    test::SaveSlotDesc desc;
+    desc.options = defaultOptionsBlock();
+    desc.name = "HERO";
+    desc.flags = {3083, 736};
+    desc.counters = {{16, 12}};
+    desc.rankValue = 50;  // flag 736
+    desc.resumeFloor = 91;
+    desc.floor = 0;
+    desc.level = 1;  // no player
+    desc.saveTime = kFixedTime;
+    return desc;
 }
 
 class SaveDataManagerTest : public testing::Test {
@@ -103,10 +103,10 @@ protected:
 
 TEST_F(SaveDataManagerTest, SaveOnANewFileWritesTheWholeFileByteForByte) {
     ASSERT_EQ(save(1), SaveDataManager::kDone);
-    test::SaveFileSpec spec;
-    spec.slots[1] = savedStateSlot();
-    spec.time = kFixedTime;
-    EXPECT_EQ(test::readWholeFile(file()), test::saveFileBytes(spec));
+    test::SaveFileDesc desc;
+    desc.slots[1] = savedStateSlot();
+    desc.time = kFixedTime;
+    EXPECT_EQ(test::readWholeFile(file()), test::saveFileBytes(desc));
     EXPECT_FALSE(std::filesystem::exists(file().string() + ".partial"));
 
     const SaveData& summary = manager().summaries[1];
@@ -121,8 +121,8 @@ TEST_F(SaveDataManagerTest, SaveOnANewFileWritesTheWholeFileByteForByte) {
 }
 
 TEST_F(SaveDataManagerTest, SavingOneSlotKeepsTheOthersByteForByte) {
-    test::SaveFileSpec before;
-    test::SaveSlotSpec other;
+    test::SaveFileDesc before;
+    test::SaveSlotDesc other;
     other.name = "FIRST";
     other.level = 7;
     other.resumeFloor = 120;
@@ -138,7 +138,7 @@ TEST_F(SaveDataManagerTest, SavingOneSlotKeepsTheOthersByteForByte) {
     EXPECT_STREQ(manager().summaries[0].name, "FIRST");
 
     ASSERT_EQ(save(1), SaveDataManager::kDone);
-    test::SaveFileSpec after = before;
+    test::SaveFileDesc after = before;
     after.slots[1] = savedStateSlot();
     after.time = kFixedTime;
     EXPECT_EQ(test::readWholeFile(file()), test::saveFileBytes(after));
@@ -236,9 +236,9 @@ TEST_F(SaveDataManagerTest, AFileThatCannotBeReadIsNeverReplaced) {
 }
 
 TEST_F(SaveDataManagerTest, AWriteThatFailsMidwayLeavesTheOldFile) {
-    test::SaveFileSpec spec;
-    spec.slots[2] = savedStateSlot();
-    const Bytes old = test::saveFileBytes(spec);
+    test::SaveFileDesc desc;
+    desc.slots[2] = savedStateSlot();
+    const Bytes old = test::saveFileBytes(desc);
     writeFile(old);
     ASSERT_EQ(summaries(), SaveDataManager::kDone);
 
@@ -326,7 +326,7 @@ TEST_F(SaveDataManagerTest, SummaryFields) {
     };
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.name);
-        test::SaveSlotSpec slot;
+        test::SaveSlotDesc slot;
         slot.name = "ABCDEFGHIJKLMNOP";  // 16 bytes, no terminator
         slot.level = 12;
         slot.resumeFloor = c.resumeFloor;
@@ -334,9 +334,9 @@ TEST_F(SaveDataManagerTest, SummaryFields) {
         slot.counters = {{1, 33}};
         slot.value8 = 4;
         slot.saveTime = kFixedTime;
-        test::SaveFileSpec spec;
-        spec.slots[2] = slot;
-        writeFile(test::saveFileBytes(spec));
+        test::SaveFileDesc desc;
+        desc.slots[2] = slot;
+        writeFile(test::saveFileBytes(desc));
         ASSERT_EQ(summaries(), SaveDataManager::kDone);
         const SaveData& s = manager().summaries[2];
         EXPECT_EQ(s.inUse, 1u);

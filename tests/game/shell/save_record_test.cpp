@@ -84,12 +84,12 @@ TEST_F(SaveRecordTest, NamesAreCutAtFifteenCharactersAndTerminated) {
 }
 
 TEST_F(SaveRecordTest, RestoreKeepsTheNameInNewGameModeAndClampsCounters) {
-    test::SaveSlotSpec spec;
-    spec.name = "SAVED";
-    spec.flags = {5, 3999};
-    spec.counters = {{3, 500}, {16, 12}, {50, 77}};
+    test::SaveSlotDesc desc;
+    desc.name = "SAVED";
+    desc.flags = {5, 3999};
+    desc.counters = {{3, 500}, {16, 12}, {50, 77}};
     Bytes file(test::kSaveFileBytes, 0);
-    test::saveSlotWrite(file, 0, spec);
+    test::saveSlotWrite(file, 0, desc);
     const uint8_t* saved = file.data() + test::saveSlotStart(0);
 
     std::strcpy(ui::playerNameBuffer().text, "LIVE");

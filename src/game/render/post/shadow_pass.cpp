@@ -5,12 +5,13 @@
 
 #include "alchemy/scene_render.h"
 #include "game/chr/chr.h"
-#include "game/world/dungeon.h"
+#include "game/chr/chr_draw.h"
+#include "game/render/model_shadow.h"
 #include "game/render/post/post_config.h"
 #include "game/render/post/post_shader.h"
 #include "game/render/post/post_target.h"
-#include "game/chr/chr_draw.h"
-#include "game/render/model_shadow.h"
+#include "game/world/dungeon.h"
+#include "game/world/floor_rules.h"
 #include "rlgl.h"
 
 namespace zimbrel::game::post {
@@ -22,7 +23,7 @@ constexpr float kMapHalfExtent = 256.0f;  // world units from the centre to the 
 constexpr float kReceiverReach = 259.0f;  // triangles overlapping this square are sent
 constexpr float kReceiverLift = 0.15f;
 
-bool isFixedAreaFloor(int32_t floor) { return (floor >= 91 && floor <= 96) || floor == 99; }
+constexpr uint8_t kReceiverPieceKinds = 15;
 
 // Floor faces take shadows; walls, doors, edges and steps do not.
 bool isReceiverFace(const data::ClsFace& face) {
@@ -105,19 +106,20 @@ void ShadowPass::tick() {
 void ShadowPass::buildReceiverMesh(const Dungeon& dungeon) {
     receivers.clear();
     int32_t roomCount = std::clamp(dungeon.roomCount, 0, Dungeon::kMaxRooms);
-    if (isFixedAreaFloor(dungeon.floor)) {
-        if (roomCount > 0 && dungeon.rooms[0].hasCollision) appendRoom(receivers, dungeon.rooms[0].collision, 0, 0, 0);
+    if (!floorIsOrdinary(dungeon.floor)) {
+        if (roomCount > 0 && dungeon.rooms[0].collision) appendRoom(receivers, *dungeon.rooms[0].collision, 0, 0, 0);
     } else {
         for (int32_t i = 0; i < roomCount; ++i) {
             const DungeonRoom& room = dungeon.rooms[i];
-            if (!room.hasCollision || (room.roomFlags & 1) == 0) continue;
-            appendRoom(receivers, room.collision, room.column * 1600.0f + 100.0f, 0.0f, room.row * 1600.0f + 100.0f);
+            if (!room.collision || !room.placed()) continue;
+            appendRoom(receivers, *room.collision, room.column * 1600.0f + 100.0f, 0.0f, room.row * 1600.0f + 100.0f);
         }
     }
-    for (const DungeonProp& prop : dungeon.props) {
-        if (prop.kind >= Dungeon::kPropKinds) continue;
-        const DungeonPropMesh& kindMesh = dungeon.propMeshes[prop.kind];
-        if (kindMesh.present) appendProp(receivers, kindMesh.mesh, prop.position);
+    // Connector pieces 0 to 14 receive shadows; the blocked-door caps do not.
+    for (const PieceInstance& piece : dungeon.pieceInstances) {
+        if (piece.piece >= kReceiverPieceKinds) continue;
+        const PieceSlot& slot = dungeon.pieceSlots[piece.piece];
+        if (slot.collision) appendProp(receivers, *slot.collision, piece.position);
     }
 }
 

@@ -147,11 +147,12 @@ TEST_F(ShadowPassPixels, WorldObjectsAreDrawnWhenTheCallerDrawsNone) {
 }
 
 TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
-    Dungeon dungeon;
+    zimbrel::data::AssetRoot assets{""};
+    uint32_t random = 0;
+    Dungeon dungeon(assets, &random);
     dungeon.floor = 1;
     dungeon.roomCount = 1;
-    dungeon.rooms[0].hasCollision = true;
-    dungeon.rooms[0].roomFlags = 1;
+    dungeon.rooms[0].state = kRoomPlaced;
     // A floor from x -700..700, z -1300..300, given relative to the room origin (100, 0, 100).
     dungeon.rooms[0].collision = clsOf(floorSquare(-800, -1400, 600, 200, 0));
     shadowPass().buildReceiverMesh(dungeon);

@@ -40,11 +40,12 @@ TEST(ShadowPass, ReceiverFacesByTheirFourLetterCode) {
     const Case cases[] = {{"F   ", true}, {"FA  ", true},  {"FWA ", false}, {"FDA ", false}, {"FAD ", false},
                           {"FAE ", false}, {"FAAS", false}, {"FAAT", true},  {"W   ", false}, {"L   ", false}};
     for (const Case& c : cases) {
-        Dungeon dungeon;
+        zimbrel::data::AssetRoot assets{""};
+        uint32_t random = 0;
+        Dungeon dungeon(assets, &random);
         dungeon.floor = 3;
         dungeon.roomCount = 1;
-        dungeon.rooms[0].hasCollision = true;
-        dungeon.rooms[0].roomFlags = 1;
+        dungeon.rooms[0].state = kRoomPlaced;
         dungeon.rooms[0].collision = clsOf({TestFace{c.code, {{{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}}}});
         ShadowPass pass;
         pass.buildReceiverMesh(dungeon);
@@ -53,19 +54,20 @@ TEST(ShadowPass, ReceiverFacesByTheirFourLetterCode) {
 }
 
 TEST(ShadowPass, RoomsArePlacedOnTheGridAndLiftedAlongTheirNormal) {
-    Dungeon dungeon;
+    zimbrel::data::AssetRoot assets{""};
+    uint32_t random = 0;
+    Dungeon dungeon(assets, &random);
     dungeon.floor = 12;
     dungeon.roomCount = 3;
     const TestFace sloped{"F   ", {{{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}}, {0.0f, 0.6f, 0.8f}};
     for (int i = 0; i < 3; ++i) {
-        dungeon.rooms[i].hasCollision = true;
-        dungeon.rooms[i].roomFlags = 1;
+        dungeon.rooms[i].state = kRoomPlaced;
         dungeon.rooms[i].collision = clsOf({sloped});
     }
     dungeon.rooms[0].column = 2;
     dungeon.rooms[0].row = -1;
-    dungeon.rooms[1].roomFlags = 0;       // does not take part
-    dungeon.rooms[2].hasCollision = false;  // no mesh
+    dungeon.rooms[1].state = 0;          // does not take part
+    dungeon.rooms[2].collision.reset();  // no mesh
     ShadowPass pass;
     pass.buildReceiverMesh(dungeon);
     ASSERT_EQ(pass.receivers.size(), 9u);
@@ -77,8 +79,8 @@ TEST(ShadowPass, RoomsArePlacedOnTheGridAndLiftedAlongTheirNormal) {
     // Floors 91 to 96 and 99 take room 0 alone, at the origin, flag or not.
     for (int floor : {91, 96, 99}) {
         dungeon.floor = floor;
-        dungeon.rooms[0].roomFlags = 0;
-        dungeon.rooms[1].roomFlags = 1;
+        dungeon.rooms[0].state = 0;
+        dungeon.rooms[1].state = kRoomPlaced;
         pass.buildReceiverMesh(dungeon);
         ASSERT_EQ(pass.receivers.size(), 9u) << floor;
         EXPECT_FLOAT_EQ(pass.receivers[0], 0.0f) << floor;
@@ -94,12 +96,16 @@ TEST(ShadowPass, RoomsArePlacedOnTheGridAndLiftedAlongTheirNormal) {
 }
 
 TEST(ShadowPass, PropFacesNeedOnlyTheLeadingF) {
-    Dungeon dungeon;
+    zimbrel::data::AssetRoot assets{""};
+    uint32_t random = 0;
+    Dungeon dungeon(assets, &random);
     dungeon.floor = 5;
-    dungeon.propMeshes[4].present = true;
-    dungeon.propMeshes[4].mesh = clsOf({TestFace{"FWDS", {{{1, 2, 3}, {4, 2, 3}, {1, 2, 6}}}, {0, 0, 1}},
-                                        TestFace{"W   ", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}}});
-    dungeon.props = {DungeonProp{4, {100, 10, 200}}, DungeonProp{5, {0, 0, 0}}, DungeonProp{15, {0, 0, 0}}};
+    dungeon.pieceSlots[4].collision = clsOf({TestFace{"FWDS", {{{1, 2, 3}, {4, 2, 3}, {1, 2, 6}}}, {0, 0, 1}},
+                                             TestFace{"W   ", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}}});
+    auto piece = [](uint8_t kind, std::array<float, 3> at) { return PieceInstance{0, 0, 0, kind, 0, 0.0f, at, {}}; };
+    // Piece 5 has no mesh; the blocked-door caps from 15 on take no shadows.
+    dungeon.pieceSlots[15].collision = dungeon.pieceSlots[4].collision;
+    dungeon.pieceInstances = {piece(4, {100, 10, 200}), piece(5, {0, 0, 0}), piece(15, {0, 0, 0})};
     ShadowPass pass;
     pass.buildReceiverMesh(dungeon);
     ASSERT_EQ(pass.receivers.size(), 9u);
