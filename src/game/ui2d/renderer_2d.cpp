@@ -64,21 +64,26 @@ void applyBlend(Blend2D blend) {
 // GL rectangles count y from the bottom of the window.
 void scissorTo(const DisplayRect& r, int windowHeight) { rlScissor(r.x, windowHeight - r.y - r.h, r.w, r.h); }
 
-void pushOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
+// The matrices a 2D pass replaces and gives back (rlgl's push and pop would
+// move vertices through its CPU transform instead).
+struct SavedMatrices {
+    Matrix projection;
+    Matrix modelview;
+};
+
+SavedMatrices setOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
+    SavedMatrices saved{rlGetMatrixProjection(), rlGetMatrixModelview()};
     rlMatrixMode(RL_PROJECTION);
-    rlPushMatrix();
     rlLoadIdentity();
     rlOrtho(left, right, bottom, top, nearZ, farZ);
     rlMatrixMode(RL_MODELVIEW);
-    rlPushMatrix();
     rlLoadIdentity();
+    return saved;
 }
 
-void popOrtho() {
-    rlMatrixMode(RL_PROJECTION);
-    rlPopMatrix();
-    rlMatrixMode(RL_MODELVIEW);
-    rlPopMatrix();
+void restoreMatrices(const SavedMatrices& saved) {
+    rlSetMatrixProjection(saved.projection);
+    rlSetMatrixModelview(saved.modelview);
 }
 
 void quad(float x0, float y0, float x1, float y1) {
@@ -143,7 +148,7 @@ void Renderer2D::drawLetterbox(int windowWidth, int windowHeight) {
     if (vp.x <= 0 && vp.y <= 0 && vp.w >= windowWidth && vp.h >= windowHeight) return;
     rlDrawRenderBatchActive();
     rlViewport(0, 0, windowWidth, windowHeight);
-    pushOrtho(0, windowWidth, windowHeight, 0, -1, 1);
+    const SavedMatrices saved = setOrtho(0, windowWidth, windowHeight, 0, -1, 1);
     rlDisableDepthTest();
     rlEnableColorBlend();
     rlSetBlendMode(RL_BLEND_ALPHA);
@@ -160,7 +165,7 @@ void Renderer2D::drawLetterbox(int windowWidth, int windowHeight) {
     rlEnd();
     rlDrawRenderBatchActive();
     rlSetTexture(0);
-    popOrtho();
+    restoreMatrices(saved);
 }
 
 void Renderer2D::drawFrame(int windowWidth, int windowHeight) {
@@ -176,7 +181,7 @@ void Renderer2D::execute(const DrawList2D& list) {
     rlDrawRenderBatchActive();
     const DisplayRect& vp = layout.viewport;
     rlViewport(vp.x, list.windowHeight - vp.y - vp.h, vp.w, vp.h);
-    pushOrtho(list.left, list.right, 447.5, -0.5, -1000, 1000);
+    const SavedMatrices saved = setOrtho(list.left, list.right, 447.5, -0.5, -1000, 1000);
     rlEnableDepthMask();
     rlColorMask(false, false, false, false);
     rlClearScreenBuffers();
@@ -227,7 +232,7 @@ void Renderer2D::execute(const DrawList2D& list) {
     rlSetShader(rlGetShaderIdDefault(), rlGetShaderLocsDefault());
     if (wide) rlDisableScissorTest();
     rlEnableBackfaceCulling();
-    popOrtho();
+    restoreMatrices(saved);
     rlViewport(0, 0, list.windowWidth, list.windowHeight);
 }
 
