@@ -112,7 +112,8 @@ void gather(DrawList2D& list) {
     const std::vector<PrimObject*>& prims = PrimList::instance().live();
     for (size_t i = 0; i < prims.size(); ++i) {
         const PrimObject* p = prims[i];
-        if (p->layer != 0) list.layered.push_back(DrawItem2D{p->z, nullptr, p, i, p->layer, p->texture < 0 ? kWhite : p->texture});
+        if (p->layer == 0) continue;
+        list.layered.push_back(DrawItem2D{p->z, nullptr, p, i, p->layer, p->texture < 0 ? kWhite : p->texture});
     }
     for (const PrimObject* p : prims)
         if (p->layer == 0 && p->texture < 0) list.items.push_back(DrawItem2D{p->z, nullptr, p, 0, 0, kWhite});

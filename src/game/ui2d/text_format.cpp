@@ -47,7 +47,8 @@ std::string formatPiece(std::string_view flags, char c, const FormatArg& arg) {
         written = std::snprintf(piece, sizeof piece, spec.c_str(), text.c_str());
     } else if (c == 'c') {
         spec += 'c';
-        written = std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<int>(static_cast<unsigned char>(arg.value)));
+        const int character = static_cast<unsigned char>(arg.value);
+        written = std::snprintf(piece, sizeof piece, spec.c_str(), character);
     } else if (c == 'd' || c == 'i') {
         spec += "lld";
         long long v = arg.wide ? arg.value : static_cast<int32_t>(arg.value);

@@ -21,7 +21,8 @@ using zimbrel::test::colorNear;
 
 // The colour alone: the target's alpha follows GL's blending of the alpha channel.
 ::testing::AssertionResult rgbNear(Color actual, Color expected, int tolerance = 2) {
-    return colorNear(Color{actual.r, actual.g, actual.b, 255}, Color{expected.r, expected.g, expected.b, 255}, tolerance);
+    return colorNear(Color{actual.r, actual.g, actual.b, 255}, Color{expected.r, expected.g, expected.b, 255},
+                     tolerance);
 }
 
 // One hidden window for the suite; per case the renderer and a texture bank
@@ -141,7 +142,8 @@ TEST_F(Renderer2DPixels, AShaderThatDoesNotBuildLogsTheCompilersMessage) {
     testing::internal::CaptureStderr();
     std::string error;
     const unsigned int program =
-        renderer2DLoadProgram("#version 330\nvoid main() { gl_Position = vec4(0.0) }\n", "#version 330\nvoid main() {}\n", &error);
+        renderer2DLoadProgram("#version 330\nvoid main() { gl_Position = vec4(0.0) }\n",
+                              "#version 330\nvoid main() {}\n", &error);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(program, 0u);
     EXPECT_EQ(error, "a stage does not compile");
