@@ -48,6 +48,7 @@ std::string formatPiece(std::string_view flags, char c, const FormatArg& arg) {
     } else if (c == 'c') {
         spec += 'c';
         const int character = static_cast<unsigned char>(arg.value);
+        if (character == 0) return {};  // a NUL would end the text early
         written = std::snprintf(piece, sizeof piece, spec.c_str(), character);
     } else if (c == 'd' || c == 'i') {
         spec += "lld";

@@ -23,6 +23,7 @@ TEST(TextFormat, FormatsOnlyDirectivesThatMatchTheirArgument) {
         {"hex of a negative int", "%x", {-1}, "ffffffff"},
         {"64-bit hex", "%llx", {int64_t{-1}}, "ffffffffffffffff"},
         {"character", "[%c]", {'A'}, "[A]"},
+        {"NUL character gives nothing", "[%c]", {0}, "[]"},
         {"fixed point", "%.2f", {1.5}, "1.50"},
         {"percent sign", "100%%", {}, "100%"},
         {"text for a number", "%d!", {"oops"}, "%d!"},
