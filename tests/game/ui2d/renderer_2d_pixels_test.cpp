@@ -12,6 +12,7 @@
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
 #include "platform/gl_test_window.h"
+#include "rlgl.h"
 #include "test_support.h"
 
 namespace zimbrel::game {
@@ -56,6 +57,12 @@ protected:
         Renderer2D::instance().drawFrame(target.texture.width, target.texture.height);
         EndTextureMode();
     }
+    void loadFontPages() {
+        for (int slot = 1; slot <= 3; ++slot) {
+            ASSERT_TRUE(zimbrel::test::writeFontPage(assets_ / TextureBank::instance().path(slot), {}));
+        }
+        TextureBank::instance().loadRange(1, 3);
+    }
     static SpriteNode* quad(float x0, float y0, float x1, float y1, uint32_t colour, int layer) {
         SpriteNode* s = SpriteList::instance().alloc(x0, y0, 5, x1 - x0, y1 - y0, 0, 0, 1, 1, 297, layer);
         s->colour = colour;
@@ -69,10 +76,7 @@ protected:
 zimbrel::test::HiddenWindow* Renderer2DPixels::window_ = nullptr;
 
 TEST_F(Renderer2DPixels, AGlyphRowShowsTheInkOfItsFontCell) {
-    for (int slot = 1; slot <= 3; ++slot) {
-        ASSERT_TRUE(zimbrel::test::writeFontPage(assets_ / TextureBank::instance().path(slot), {}));
-    }
-    TextureBank::instance().loadRange(1, 3);
+    loadFontPages();
     TextPrinter& printer = TextPrinter::instance();
     printer.init();
     printer.colour = 0x80808080;
@@ -87,6 +91,23 @@ TEST_F(Renderer2DPixels, AGlyphRowShowsTheInkOfItsFontCell) {
     for (int x = 128; x <= 139; ++x) EXPECT_TRUE(colorNear(pixels.at(x, row), Color{255, 255, 255, 255}, 2)) << x;
     for (int x : {118, 122, 145, 150}) EXPECT_TRUE(colorNear(pixels.at(x, row), Color{0, 0, 0, 255})) << x;
     EXPECT_TRUE(colorNear(pixels.at(133, 50), Color{0, 0, 0, 255}));  // above the cell's ink
+    UnloadRenderTexture(target);
+}
+
+TEST_F(Renderer2DPixels, VerticalTextDrawsItsPrimitiveGlyphs) {
+    loadFontPages();
+    TextPrinter& printer = TextPrinter::instance();
+    printer.init();
+    printer.primMode = 1;
+    printer.colour = 0x80808080;
+    printer.penX = 100;
+    printer.penY = 100;
+    printer.print("A");  // a strip over x 100..116, y 101..117
+    RenderTexture2D target = LoadRenderTexture(640, 480);
+    drawInto(target, Color{0, 0, 0, 255});
+    zimbrel::test::Readback pixels(target);
+    EXPECT_TRUE(colorNear(pixels.at(135, 116), Color{255, 255, 255, 255}, 2));
+    EXPECT_TRUE(colorNear(pixels.at(135, 100), Color{0, 0, 0, 255}));
     UnloadRenderTexture(target);
 }
 
@@ -136,6 +157,26 @@ TEST_F(Renderer2DPixels, AWideWindowIsPillarboxedOrScissoredWithEdgeSpritesInThe
     EXPECT_TRUE(colorNear(pixels.at(400, 150), Color{255, 255, 255, 255}));
     EXPECT_TRUE(colorNear(pixels.at(700, 150), grey));
     UnloadRenderTexture(target);
+}
+
+TEST_F(Renderer2DPixels, DynamicTexturesReachTheGpuWithTheAlphaWidened) {
+    TextureBank& bank = TextureBank::instance();
+    const int slot = bank.createDynamic(3, 1);
+    ASSERT_GE(slot, 286);
+    uint32_t* pixels = bank.pixels(slot);
+    pixels[0] = 0x80FF0000u;
+    pixels[1] = 0x400000FFu;
+    pixels[2] = 0xFF00FF00u;
+    bank.upload(slot);
+    const Texture2D* texture = bank.texture(slot);
+    auto* gpu = static_cast<unsigned char*>(rlReadTexturePixels(texture->id, 3, 1, texture->format));
+    ASSERT_NE(gpu, nullptr);
+    EXPECT_EQ(gpu[3], 255);
+    EXPECT_EQ(gpu[4], 255);  // red byte of the second pixel
+    EXPECT_EQ(gpu[7], 127);
+    EXPECT_EQ(gpu[11], 255);
+    MemFree(gpu);
+    EXPECT_EQ(pixels[1], 0x400000FFu);
 }
 
 TEST_F(Renderer2DPixels, AShaderThatDoesNotBuildLogsTheCompilersMessage) {
