@@ -28,7 +28,7 @@ void NotTranslatedScene::tick() {
     printer.colour = 0x807F7F7F;
     printer.penX = 40;
     printer.penY = 200;
-    printer.print("%s - not translated yet", name.c_str());
+    printer.print("%s - not translated yet", name);
     printer.penX = 40;
     printer.penY = 230;
     printer.print("Press START to return to the title");

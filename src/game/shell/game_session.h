@@ -38,9 +38,12 @@
 #include "game/shell/text_language.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/prim_list.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_printer.h"
+#include "game/ui2d/ui_sprite.h"
+#include "game/ui2d/window_gradient.h"
 #include "game/world/enemy_kinds.h"
 
 namespace zimbrel::audio {
@@ -72,7 +75,10 @@ struct GameSession {
     // 2D layer.
     SystemMessage systemMessage;
     SpriteList sprites;
+    PrimList prims;
     TextPrinter printer;
+    WindowGradient windowGradient;
+    UiSprite2D uiSprites;
     DisplayLayoutFn displayLayout = &displayLayoutDefault;
     ButtonLabelFn buttonLabel = nullptr;
 

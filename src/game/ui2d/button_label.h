@@ -6,7 +6,8 @@
 
 namespace zimbrel::game {
 
-// Returns a text that stays valid until the next call for that button, or null.
+// Returns a text that stays valid only until the next call for that button, or
+// null: callers copy the text at once and keep no pointer to it.
 using ButtonLabelFn = const char* (*)(uint32_t padBit);
 
 void setButtonLabelHook(ButtonLabelFn fn);

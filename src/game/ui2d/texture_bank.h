@@ -1,23 +1,57 @@
-// The 297 texture slots of the 2D layer. For now the slot bookkeeping the
-// shell needs and loading by path for the few slots the 3D passes use (the
-// bloom threshold, the overlay and the trail smoke); the full path table and
-// the dynamic slots come with their issue.
+// The 297 texture slots of the 2D layer, addressed by id from all 2D code.
+// Slots 0..285 load on demand from PNG files of the installed data (English
+// paths built into the program); slots 286..296 are dynamic textures whose
+// pixels game code writes in console units (alpha 0..128) and uploads.
+// Slot 297 is the 2D layer's "no texture" id and is not a slot.
+//
+// The GPU side goes through a backend: the program uses rlgl; tests install
+// one that keeps the pixels in memory, so the bank runs without a window.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "raylib.h"
 
 namespace zimbrel::game {
 
+// Where a slot's pixels go. `create` gets width x height RGBA8 pixels and
+// returns a texture with id 0 when it fails.
+class TextureBackend {
+public:
+    virtual ~TextureBackend() = default;
+    virtual Texture2D create(int width, int height, const uint8_t* rgba) = 0;
+    virtual void update(const Texture2D& texture, const uint8_t* rgba) = 0;
+    virtual void release(const Texture2D& texture) = 0;
+};
+
+// The real backend: rlgl textures with bilinear filtering, clamped at the edges.
+TextureBackend& rlglTextureBackend();
+
 class TextureBank {
 public:
     static constexpr int kSlotCount = 297;
     static constexpr int kLastPathSlot = 285;
+    static constexpr int kFirstDynamicSlot = 286;
+    static constexpr int kNoTexture = 297;
+    // PNGs come from the player's files: larger pictures are refused before decoding.
+    static constexpr int kMaxImageSide = 8192;
+    static constexpr int kFontPageSide = 128;
 
     static TextureBank& instance();
+
+    TextureBank() = default;
+    TextureBank(const TextureBank&) = delete;
+    TextureBank& operator=(const TextureBank&) = delete;
+    ~TextureBank();
+
+    // Installs the GPU backend (null: rlgl). Only while every slot is empty.
+    void setBackend(TextureBackend* backend);
+    // The folder the slot paths are taken from (empty: the installed assets folder).
+    void setAssetsFolder(const std::filesystem::path& folder) { assetsFolder_ = folder; }
 
     // False for an empty slot and for a number outside 0..296.
     bool isLoaded(int slot) const;
@@ -35,14 +69,31 @@ public:
     void unload(int slot);
     void unloadAll();
 
+    // The first free dynamic slot (286..296) with width x height zeroed pixels
+    // and a texture; -1 when all eleven are in use or the size is not positive.
+    int createDynamic(int width, int height);
+    // The pixel words (r, g, b, a bytes; console alpha) of a loaded dynamic slot, else null.
+    uint32_t* pixels(int slot);
+    // Sends a dynamic slot's pixels to its texture, alpha widened from 0..128 to 0..255.
+    void upload(int slot);
+
 private:
     struct Slot {
         bool loaded = false;
+        bool dynamic = false;
         int width = 0;
         int height = 0;
         Texture2D texture{};
+        std::vector<uint32_t> pixels;
     };
+    TextureBackend& backend() const;
+
     std::array<Slot, kSlotCount> slots_{};
+    TextureBackend* backend_ = nullptr;
+    std::filesystem::path assetsFolder_;
 };
+
+// The console alpha 0..128 of a pixel word widened for the GPU (above 128: 255).
+uint32_t widenConsoleAlpha(uint32_t pixel);
 
 }  // namespace zimbrel::game

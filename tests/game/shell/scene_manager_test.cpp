@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "../ui2d/ui2d_test_support.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/front_end_scenes.h"
+#include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 
 namespace zimbrel::game {
@@ -169,12 +171,23 @@ TEST(SceneTable, PlaceholderLogsOnEntryAndPrintsEveryTick) {
     testing::internal::CaptureStderr();
     placeholder.init();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "scene Game: not translated yet (placeholder)\n");
-    TextPrinter::instance().clear();
+    test::MemoryBank bank;
+    bank.loadFontPages();
+    TextPrinter& printer = TextPrinter::instance();
+    printer.init();
     placeholder.tick();
-    EXPECT_EQ(TextPrinter::instance().printed(),
-              (std::vector<std::string>{"Game - not translated yet", "Press START to return to the title"}));
+    // One glyph per character of "Game - not translated yet" and "Press START to return to the title".
+    ASSERT_EQ(printer.count, 25 + 34);
+    const SpriteNode* first = printer.glyphSprites[0];
+    const SpriteNode* secondLine = printer.glyphSprites[25];
+    EXPECT_EQ(first->cx, 46.0f);  // "G" at x 40: its offset -2 and half a cell
+    EXPECT_EQ(first->cy, 208.0f);
+    EXPECT_EQ(secondLine->cx, 45.0f);  // "P": offset -3
+    EXPECT_EQ(secondLine->cy, 238.0f);
+    EXPECT_EQ(first->colour, 0x807F7F7Fu);
+    EXPECT_EQ(first->depth, 10.0f);
     EXPECT_EQ(placeholder.count, 1);
-    TextPrinter::instance().clear();
+    printer.clear();
 }
 
 }  // namespace

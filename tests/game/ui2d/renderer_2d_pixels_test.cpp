@@ -1,0 +1,195 @@
+// The 2D renderer drawing into a render target of a hidden window: what the
+// shader and the GL state make of glyphs, a fade quad and a wide window.
+#include "game/ui2d/renderer_2d.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixtures/font_page_writer.h"
+#include "game/shell/game_session.h"
+#include "game/ui2d/sprite_list.h"
+#include "game/ui2d/text_printer.h"
+#include "game/ui2d/texture_bank.h"
+#include "platform/gl_test_window.h"
+#include "rlgl.h"
+#include "test_support.h"
+
+namespace zimbrel::game {
+namespace {
+
+using zimbrel::test::colorNear;
+
+// The colour alone: the target's alpha follows GL's blending of the alpha channel.
+::testing::AssertionResult rgbNear(Color actual, Color expected, int tolerance = 2) {
+    return colorNear(Color{actual.r, actual.g, actual.b, 255}, Color{expected.r, expected.g, expected.b, 255},
+                     tolerance);
+}
+
+// One hidden window for the suite; per case the renderer and a texture bank
+// over real GL textures read from a fresh folder.
+class Renderer2DPixels : public testing::Test {
+protected:
+    static void SetUpTestSuite() { window_ = new zimbrel::test::HiddenWindow(64, 64); }
+    static void TearDownTestSuite() {
+        delete window_;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        gameSessionReset();
+        ASSERT_TRUE(window_->ready());
+        TextureBank::instance().unloadAll();
+        TextureBank::instance().setAssetsFolder(assets_.path());
+        ASSERT_TRUE(Renderer2D::instance().init());
+    }
+    void TearDown() override {
+        gameSessionReset();
+        Renderer2D::instance().shutdown();
+        TextureBank::instance().unloadAll();
+        TextureBank::instance().setAssetsFolder({});
+        setDisplayLayoutFn(nullptr);
+    }
+    // Clears the target, then draws the letterbox bars and the 2D layer as the frame renderer does.
+    void drawInto(const RenderTexture2D& target, Color clear) {
+        BeginTextureMode(target);
+        ClearBackground(clear);
+        Renderer2D::instance().drawLetterbox(target.texture.width, target.texture.height);
+        Renderer2D::instance().drawFrame(target.texture.width, target.texture.height);
+        EndTextureMode();
+    }
+    void loadFontPages() {
+        for (int slot = 1; slot <= 3; ++slot) {
+            ASSERT_TRUE(zimbrel::test::writeFontPage(assets_ / TextureBank::instance().path(slot), {}));
+        }
+        TextureBank::instance().loadRange(1, 3);
+    }
+    static SpriteNode* quad(float x0, float y0, float x1, float y1, uint32_t colour, int layer) {
+        SpriteNode* s = SpriteList::instance().alloc(x0, y0, 5, x1 - x0, y1 - y0, 0, 0, 1, 1, 297, layer);
+        s->colour = colour;
+        return s;
+    }
+
+    static zimbrel::test::HiddenWindow* window_;
+    zimbrel::test::TempDir assets_;
+};
+
+zimbrel::test::HiddenWindow* Renderer2DPixels::window_ = nullptr;
+
+TEST_F(Renderer2DPixels, AGlyphRowShowsTheInkOfItsFontCell) {
+    loadFontPages();
+    TextPrinter& printer = TextPrinter::instance();
+    printer.init();
+    printer.colour = 0x80808080;
+    printer.penX = 100;
+    printer.penY = 50;
+    printer.print("A");  // quad x 99..115, y 50..66; ink from x 100.6 to 113.4
+
+    RenderTexture2D target = LoadRenderTexture(640, 480);  // 1.25 pixels per unit across
+    drawInto(target, Color{0, 0, 0, 255});
+    zimbrel::test::Readback pixels(target);
+    const int row = 62;  // virtual y 58, the glyph's middle
+    for (int x = 128; x <= 139; ++x) EXPECT_TRUE(colorNear(pixels.at(x, row), Color{255, 255, 255, 255}, 2)) << x;
+    for (int x : {118, 122, 145, 150}) EXPECT_TRUE(colorNear(pixels.at(x, row), Color{0, 0, 0, 255})) << x;
+    EXPECT_TRUE(colorNear(pixels.at(133, 50), Color{0, 0, 0, 255}));  // above the cell's ink
+    UnloadRenderTexture(target);
+}
+
+TEST_F(Renderer2DPixels, VerticalTextDrawsItsPrimitiveGlyphs) {
+    loadFontPages();
+    TextPrinter& printer = TextPrinter::instance();
+    printer.init();
+    printer.primMode = 1;
+    printer.colour = 0x80808080;
+    printer.penX = 100;
+    printer.penY = 100;
+    printer.print("A");  // a strip over x 100..116, y 101..117
+    RenderTexture2D target = LoadRenderTexture(640, 480);
+    drawInto(target, Color{0, 0, 0, 255});
+    zimbrel::test::Readback pixels(target);
+    EXPECT_TRUE(colorNear(pixels.at(135, 116), Color{255, 255, 255, 255}, 2));
+    EXPECT_TRUE(colorNear(pixels.at(135, 100), Color{0, 0, 0, 255}));
+    UnloadRenderTexture(target);
+}
+
+TEST_F(Renderer2DPixels, AFadeQuadBlendsInConsoleUnitsAndTheAlphaTestDropsFaintOnes) {
+    quad(0, 0, 256, 448, 0x40000080, 1);    // red at half opacity
+    quad(256, 0, 512, 448, 0x02FFFFFF, 1);  // alpha 2: discarded
+    RenderTexture2D target = LoadRenderTexture(640, 480);
+    drawInto(target, Color{0, 0, 255, 255});
+    zimbrel::test::Readback pixels(target);
+    EXPECT_TRUE(rgbNear(pixels.at(100, 200), Color{128, 0, 128, 255}));
+    EXPECT_TRUE(colorNear(pixels.at(500, 200), Color{0, 0, 255, 255}));
+    UnloadRenderTexture(target);
+}
+
+// 800 x 300 with 256 units of margin on each side, as the host's layout gives it.
+DisplayLayout hostWideLayout(int, int) {
+    DisplayLayout l;
+    l.picture = {200, 0, 400, 300};
+    l.viewport = {0, 0, 800, 300};
+    l.sideMargin = 256;
+    l.hudMargin = 256;
+    return l;
+}
+
+TEST_F(Renderer2DPixels, AWideWindowIsPillarboxedOrScissoredWithEdgeSpritesInTheMargin) {
+    quad(0, 0, 512, 448, 0x80808080, 0);  // the whole virtual screen in white
+    RenderTexture2D target = LoadRenderTexture(800, 300);
+    const Color grey{100, 100, 100, 255};
+    drawInto(target, grey);
+    {
+        zimbrel::test::Readback pixels(target);
+        EXPECT_TRUE(colorNear(pixels.at(100, 150), Color{0, 0, 0, 255}));  // bars beside the 4:3 picture
+        EXPECT_TRUE(colorNear(pixels.at(400, 150), Color{255, 255, 255, 255}));
+        EXPECT_TRUE(colorNear(pixels.at(700, 150), Color{0, 0, 0, 255}));
+    }
+
+    setDisplayLayoutFn(&hostWideLayout);
+    quad(-100, 0, -50, 448, 0x80008000, 1);  // centre-anchored in the margin: scissored away
+    {
+        SpriteAnchorScope left(1);
+        quad(0, 0, 32, 448, 0x80000080, 1);  // moved 256 units out: window x 0..25
+    }
+    drawInto(target, grey);
+    zimbrel::test::Readback pixels(target);
+    EXPECT_TRUE(colorNear(pixels.at(10, 150), Color{255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(pixels.at(150, 150), grey));  // no bars: the viewport is the window
+    EXPECT_TRUE(colorNear(pixels.at(400, 150), Color{255, 255, 255, 255}));
+    EXPECT_TRUE(colorNear(pixels.at(700, 150), grey));
+    UnloadRenderTexture(target);
+}
+
+TEST_F(Renderer2DPixels, DynamicTexturesReachTheGpuWithTheAlphaWidened) {
+    TextureBank& bank = TextureBank::instance();
+    const int slot = bank.createDynamic(3, 1);
+    ASSERT_GE(slot, 286);
+    uint32_t* pixels = bank.pixels(slot);
+    pixels[0] = 0x80FF0000u;
+    pixels[1] = 0x400000FFu;
+    pixels[2] = 0xFF00FF00u;
+    bank.upload(slot);
+    const Texture2D* texture = bank.texture(slot);
+    auto* gpu = static_cast<unsigned char*>(rlReadTexturePixels(texture->id, 3, 1, texture->format));
+    ASSERT_NE(gpu, nullptr);
+    EXPECT_EQ(gpu[3], 255);
+    EXPECT_EQ(gpu[4], 255);  // red byte of the second pixel
+    EXPECT_EQ(gpu[7], 127);
+    EXPECT_EQ(gpu[11], 255);
+    MemFree(gpu);
+    EXPECT_EQ(pixels[1], 0x400000FFu);
+}
+
+TEST_F(Renderer2DPixels, AShaderThatDoesNotBuildLogsTheCompilersMessage) {
+    testing::internal::CaptureStderr();
+    std::string error;
+    const unsigned int program = renderer2DLoadProgram("#version 330\nvoid main() { gl_Position = vec4(0.0) }\n",
+                                                       "#version 330\nvoid main() {}\n", &error);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(program, 0u);
+    EXPECT_EQ(error, "a stage does not compile");
+    EXPECT_NE(log.find("Compile error: "), std::string::npos) << log;
+    EXPECT_TRUE(Renderer2D::instance().init());  // the real one builds
+}
+
+}  // namespace
+}  // namespace zimbrel::game

@@ -1,0 +1,197 @@
+#include "game/ui2d/texture_bank.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/ui2d/ui2d_test_support.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::MemoryBank;
+using zimbrel::test::FontPageDesc;
+using zimbrel::test::writeFontPage;
+
+std::string captureLoad(int slot) {
+    testing::internal::CaptureStderr();
+    TextureBank::instance().load(slot);
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(TextureBank, PathTableFollowsTheSlotRanges) {
+    const std::vector<std::pair<int, std::string>> cases = {
+        {0, "DATA/TEX_EN/TEXASCII.PNG"},
+        {1, "DATA/TEX_EN/FONT00.PNG"},
+        {3, "DATA/TEX_EN/FONT02.PNG"},
+        {4, ""},
+        {24, ""},
+        {25, "DATA/2D_EN/UI/TEX_UI27.PNG"},
+        {27, "DATA/TEX_EN/NOISE_T.PNG"},
+        {28, "DATA/EXI/ZM.PNG"},
+        {29, "DATA/2D_EN/UI/BG00A_00.PNG"},
+        {30, "DATA/2D_EN/UI/BG00A_02.PNG"},
+        {32, "DATA/2D_EN/UI/BG00A_03.PNG"},
+        {33, "DATA/2D_EN/UI/TEX_UI32.PNG"},
+        {35, "DATA/2D_EN/UI/TEX_UI00.PNG"},
+        {39, "DATA/2D_EN/UI/TEX_UI04.PNG"},
+        {40, "DATA/2D_EN/UI/TEX_UI05.PNG"},
+        {60, "DATA/2D_EN/UI/TEX_UI13.PNG"},
+        {62, "DATA/2D_EN/UI/BG01_01.PNG"},
+        {64, "DATA/2D_EN/UI/BG02_02.PNG"},
+        {67, "DATA/2D_EN/UI/TEX_UI37.PNG"},
+        {70, "DATA/2D_EN/UI/TEX_UI17.PNG"},
+        {71, "DATA/2D_EN/UI/OMAKE00_00.PNG"},
+        {75, "DATA/2D_EN/UI/OMAKE02_00.PNG"},
+        {142, "DATA/2D_EN/UI/OMAKE18_03.PNG"},
+        {143, "DATA/2D_EN/CHAR/CL_C00A_00.PNG"},
+        {148, "DATA/2D_EN/CHAR/CL_C00C_01.PNG"},
+        {149, "DATA/2D_EN/CHAR/CL_C02A_00.PNG"},
+        {155, "DATA/2D_EN/CHAR/CL_C04B_00.PNG"},
+        {184, "DATA/2D_EN/CHAR/CL_C17A_01.PNG"},
+        {185, "DATA/2D_EN/CHAR/CL_C18A.PNG"},
+        {188, "DATA/2D_EN/CHAR/CL_C19A_02.PNG"},
+        {192, "DATA/2D_EN/CHAR/CL_C21A_01.PNG"},
+        {193, "DATA/2D_EN/CHAR/CL_C22A.PNG"},
+        {199, "DATA/2D_EN/CHAR/CL_C27A_01.PNG"},
+        {200, "DATA/2D_EN/CHAR/CL_E01A.PNG"},
+        {209, "DATA/2D_EN/CHAR/CL_E03D.PNG"},
+        {210, "DATA/2D_EN/CHAR/CL_E04A.PNG"},
+        {251, "DATA/2D_EN/CHAR/CL_E17C.PNG"},
+        {255, "DATA/2D_EN/CHAR/CL_E18D.PNG"},
+        {256, "DATA/2D_EN/CHAR/CL_E19A.PNG"},
+        {282, "DATA/2D_EN/CHAR/CL_E27C.PNG"},
+        {283, "DATA/2D_EN/UI/BG05_00.PNG"},
+        {284, "DATA/2D_EN/UI/TEX_UI60.PNG"},
+        {285, "DATA/TEX_EN/C_SMOKE.PNG"},
+        {286, ""},
+        {-1, ""},
+    };
+    for (const auto& [slot, path] : cases) EXPECT_EQ(TextureBank::instance().path(slot), path) << slot;
+}
+
+TEST(TextureBank, LoadsFromAssetsThenFromTheFontPackAndKeepsALoadedSlot) {
+    MemoryBank m;
+    TextureBank& bank = MemoryBank::bank();
+    EXPECT_NE(captureLoad(10).find("texture: no path for id 10\n"), std::string::npos);
+    EXPECT_FALSE(bank.isLoaded(10));
+
+    // Only the pack copy exists: it is used.
+    ASSERT_TRUE(writeFontPage(m.assets / ("PACKS/FONT/" + bank.path(1)), FontPageDesc{}));
+    EXPECT_EQ(captureLoad(1).find("texture:"), std::string::npos);
+    ASSERT_TRUE(bank.isLoaded(1));
+    EXPECT_EQ(bank.width(1), 128);
+    EXPECT_EQ(m.record(1).pixels, zimbrel::test::fontPagePixels(FontPageDesc{}));
+
+    // A second load changes nothing, also when the file changed.
+    FontPageDesc small;
+    small.width = small.height = 64;
+    ASSERT_TRUE(writeFontPage(m.assets / bank.path(1), small));
+    bank.load(1);
+    EXPECT_EQ(bank.width(1), 128);
+    EXPECT_EQ(m.backend.textures.size(), 1u);
+
+    // Missing everywhere: the pack path is named.
+    const std::string log = captureLoad(26);
+    EXPECT_NE(log.find("texture: failed to load " + (m.assets / "PACKS/FONT/DATA/TEX_EN/SUBTRACT.PNG").string()),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(bank.isLoaded(26));
+}
+
+// Pictures from the player's files: anything that is not a PNG of a sane size fails like a missing file.
+TEST(TextureBank, UndecodableOrOversizedPicturesCountAsFailedLoads) {
+    MemoryBank m;
+    TextureBank& bank = MemoryBank::bank();
+    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    ASSERT_TRUE(writeFontPage(m.assets / "valid.png", FontPageDesc{}));
+    const std::string valid = zimbrel::test::readFile(m.assets / "valid.png");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"text", "not a picture at all, just some words"},
+        {"too wide", header + be32(9000) + be32(16) + std::string(40, '\0')},
+        {"too tall", header + be32(16) + be32(8193) + std::string(40, '\0')},
+        {"cut short", valid.substr(0, valid.size() / 2)},
+        {"empty", ""},
+    };
+    for (const auto& [name, bytes] : cases) {
+        zimbrel::test::writeFile(m.assets / bank.path(29), bytes);
+        EXPECT_NE(captureLoad(29).find("texture: failed to load "), std::string::npos) << name;
+        EXPECT_FALSE(bank.isLoaded(29)) << name;
+    }
+    EXPECT_TRUE(m.backend.textures.empty());
+}
+
+TEST(TextureBank, AFontPageOfAnotherSizeLogsOneWarning) {
+    MemoryBank m;
+    TextureBank& bank = MemoryBank::bank();
+    FontPageDesc odd;
+    odd.width = 256;
+    ASSERT_TRUE(writeFontPage(m.assets / bank.path(2), odd));
+    ASSERT_TRUE(writeFontPage(m.assets / bank.path(3), FontPageDesc{}));
+    ASSERT_TRUE(writeFontPage(m.assets / bank.path(29), odd));  // not a font page
+    const std::string oddLog = captureLoad(2);
+    EXPECT_NE(oddLog.find("texture: font page "), std::string::npos) << oddLog;
+    EXPECT_NE(oddLog.find(" is 256 x 128, glyphs are placed for 128 x 128"), std::string::npos) << oddLog;
+    EXPECT_TRUE(bank.isLoaded(2));
+    EXPECT_EQ(captureLoad(3).find("texture:"), std::string::npos);
+    EXPECT_EQ(captureLoad(29).find("texture:"), std::string::npos);
+}
+
+TEST(TextureBank, DynamicSlotsAreHandedOutFirstFreeUpToEleven) {
+    MemoryBank m;
+    TextureBank& bank = MemoryBank::bank();
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(bank.createDynamic(4, 2), 286 + i);
+    EXPECT_EQ(bank.createDynamic(4, 2), -1);
+    EXPECT_EQ(bank.createDynamic(0, 2), -1);
+    bank.unload(290);
+    EXPECT_EQ(bank.pixels(290), nullptr);
+    EXPECT_TRUE(m.backend.textures.at(1004).released);
+    EXPECT_EQ(bank.createDynamic(8, 8), 290);
+    EXPECT_EQ(bank.width(290), 8);
+    const uint32_t* pixels = bank.pixels(290);
+    ASSERT_NE(pixels, nullptr);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(pixels[i], 0u);
+    EXPECT_EQ(bank.pixels(1), nullptr);  // not dynamic
+}
+
+TEST(TextureBank, UploadWidensTheConsoleAlphaAndKeepsTheBuffer) {
+    MemoryBank m;
+    TextureBank& bank = MemoryBank::bank();
+    const int slot = bank.createDynamic(5, 1);
+    uint32_t* pixels = bank.pixels(slot);
+    const uint32_t written[5] = {0x80102030u, 0x40102030u, 0xFF102030u, 0x00102030u, 0x01A0B0C0u};
+    std::copy(written, written + 5, pixels);
+    bank.upload(slot);
+    const std::vector<uint8_t>& gpu = m.record(slot).pixels;
+    const int expectedAlpha[5] = {255, 127, 255, 0, 1};  // a x 255 / 128, truncating; above 128: 255
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(gpu[static_cast<size_t>(4 * i + 3)], expectedAlpha[i]) << i;
+        EXPECT_EQ(gpu[static_cast<size_t>(4 * i)], written[i] & 0xFF) << i;
+        EXPECT_EQ(pixels[i], written[i]) << i;
+    }
+    EXPECT_EQ(m.record(slot).updates, 1);
+}
+
+TEST(TextureBank, OutOfRangeSlotsAreIgnored) {
+    MemoryBank m;
+    TextureBank& bank = MemoryBank::bank();
+    for (int slot : {-1, 297, 400}) {
+        bank.load(slot);
+        bank.unload(slot);
+        bank.upload(slot);
+        EXPECT_FALSE(bank.isLoaded(slot));
+        EXPECT_EQ(bank.texture(slot), nullptr);
+        EXPECT_EQ(bank.width(slot), 0);
+        EXPECT_EQ(bank.pixels(slot), nullptr);
+    }
+    EXPECT_TRUE(m.backend.textures.empty());
+}
+
+}  // namespace
+}  // namespace zimbrel::game
