@@ -21,6 +21,8 @@
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
+#include "game/progress/run_results.h"
+#include "game/progress/story_conditions.h"
 #include "game/render/model_lights.h"
 #include "game/render/model_shadow.h"
 #include "game/render/post/screen_fx.h"
@@ -99,6 +101,8 @@ struct GameSession {
     EffectsWorld effects;
     ProgressHooks progress;
     RankingTable ranking{};
+    RunEndState runEnd;
+    StoryConditionLog storyLog;
     ui::PlayerNameBuffer playerName;
     bool menuPointerEnabled = false;
 
