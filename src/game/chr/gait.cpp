@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "alchemy/ps2_float.h"
 #include "game/chr/orient_frame.h"
 #include "game/combat/phys.h"
 #include "game/player/player_control.h"
@@ -29,6 +30,12 @@ uint32_t draw(uint32_t& state, uint32_t n) {
 }
 
 bool attacking(const MoveOutputs& o) { return o.action != nullptr && std::strncmp(o.action, "AT", 2) == 0; }
+
+// Below 30 % of the maximum, compared as the console rounds: exactly 30 % is not low.
+bool lowHp(const MoveOutputs& o) {
+    alchemy::Ps2FloatScope scope;
+    return alchemy::ps2Mul(alchemy::ps2IntToFloat(o.maxHp), 0.3f) > alchemy::ps2IntToFloat(o.hp);
+}
 
 Vec3 scaled(const Vec3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
 
@@ -60,7 +67,7 @@ void chrPlayIdle(Phys& body, const MoveOutputs& o, const GaitPlay& play) {
     const char* name = "WT01";
     if (o.statusBits & 0x3F)
         name = "WT03";
-    else if (static_cast<float>(o.maxHp) * 0.3f > static_cast<float>(o.hp))
+    else if (lowHp(o))
         name = "WT02";
     chrPlayGait(play, name, o);
     body.push = {};
