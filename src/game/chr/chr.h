@@ -226,6 +226,9 @@ public:
     CharacterList& operator=(const CharacterList&) = delete;
 
     // A character of the class the tag names, or null (list full, no class).
+    // A caller whose rules do not say whether to activate (respawns, thrown or
+    // dropped items) activates: a character never activated is destroyed by
+    // the next purge that drops anything, under any pointer still held to it.
     Chr* spawn(uint32_t tag, bool activate);
     // Up to four characters of the text, upper-cased; a missing fourth is 'A'.
     Chr* spawnNamed(const char* text, bool activate);
