@@ -31,28 +31,49 @@ Mat4 product(const Mat4& a, const Mat4& b) {
 // Every visible part with its carrying bone, then the equipment's shared part.
 void drawParts(Chr& chr, const Mat4& world, const std::vector<Mat4>& pose, alchemy::SceneRenderer& renderer, int pass) {
     ChrModel& model = chr.model;
-    const alchemy::SceneSkeleton* skeleton = model.mainSkeleton();
-    for (ChrModelPart& part : model.parts) {
-        if (!part.scene || part.visible == 0) continue;
-        Mat4 w = world;
-        if (!part.name.empty() && skeleton != nullptr) {
-            for (size_t i = 0; i < skeleton->bones.size() && i < pose.size(); ++i)
-                if (skeleton->bones[i].name == part.name) {
-                    w = product(pose[i], world);
-                    break;
-                }
-        }
-        if (part.attachBone < 0) {
-            model.drawPart(part, part.name.empty() ? product(part.local, world) : w, renderer, pass);
-        } else if (static_cast<size_t>(part.attachBone) < pose.size()) {
-            model.drawPart(part, product(product(part.local, pose[static_cast<size_t>(part.attachBone)]), world),
-                           renderer, pass);
-        }
-    }
+    Mat4 w;
+    for (ChrModelPart& part : model.parts)
+        if (chrPartMatrix(model, part, world, pose, w)) model.drawPart(part, w, renderer, pass);
     if (model.extraPart != nullptr) model.drawPart(*model.extraPart, world, renderer, pass);
 }
 
 }  // namespace
+
+bool chrPartMatrix(const ChrModel& model, const ChrModelPart& part, const Mat4& world, const std::vector<Mat4>& pose,
+                   Mat4& out) {
+    if (!part.scene || part.visible == 0) return false;
+    if (part.attachBone >= 0) {
+        if (static_cast<size_t>(part.attachBone) >= pose.size()) return false;
+        out = product(product(part.local, pose[static_cast<size_t>(part.attachBone)]), world);
+        return true;
+    }
+    if (part.name.empty()) {
+        out = product(part.local, world);
+        return true;
+    }
+    // A named part rides on the main skeleton's bone of that name.
+    out = world;
+    const alchemy::SceneSkeleton* skeleton = model.mainSkeleton();
+    if (skeleton == nullptr) return true;
+    for (size_t i = 0; i < skeleton->bones.size() && i < pose.size(); ++i)
+        if (skeleton->bones[i].name == part.name) {
+            out = product(pose[i], world);
+            break;
+        }
+    return true;
+}
+
+Mat4 chrLerpMatrix(const Chr& chr, float t) {
+    Mat4 world = chrWorldMatrix(chr);
+    if (chr.overrideActive == 0) {
+        const alchemy::Vec3& a = chr.previousPosition;
+        const alchemy::Vec3& b = chr.frame.position;
+        world[12] = a.x + (b.x - a.x) * t;
+        world[13] = a.y + (b.y - a.y) * t;
+        world[14] = a.z + (b.z - a.z) * t;
+    }
+    return world;
+}
 
 void chrDrawPresented(Chr& chr, const PresentedObject& presented, alchemy::SceneRenderer& renderer, int pass) {
     if (chr.object || chr.model.parts.empty()) return;  // world objects draw through their own code
@@ -65,16 +86,8 @@ void chrDrawPresented(Chr& chr, const PresentedObject& presented, alchemy::Scene
 
 void chrDrawLerp(Chr& chr, alchemy::SceneRenderer& renderer, int pass, float t) {
     if (chr.object || chr.model.parts.empty()) return;
-    Mat4 world = chrWorldMatrix(chr);
-    if (chr.overrideActive == 0) {
-        const alchemy::Vec3& a = chr.previousPosition;
-        const alchemy::Vec3& b = chr.frame.position;
-        world[12] = a.x + (b.x - a.x) * t;
-        world[13] = a.y + (b.y - a.y) * t;
-        world[14] = a.z + (b.z - a.z) * t;
-    }
     chr.model.bindLights(renderer);
-    drawParts(chr, world, chr.model.pose, renderer, pass);
+    drawParts(chr, chrLerpMatrix(chr, t), chr.model.pose, renderer, pass);
     renderer.clearLights();
     chrDrawAuxModel(chr, renderer, pass);
 }

@@ -144,3 +144,58 @@ TEST(ChrModelLoad, LevelOfDetailByDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+Mat4 moved(float x, float y, float z) {
+    Mat4 m;
+    zimbrel::alchemy::mat4Translation(m, x, y, z);
+    return m;
+}
+
+TEST(ChrModelDrawPaths, PartsOnBonesAtBoneIndicesAndWithTheirLocalMatrix) {
+    ChrModel model;
+    model.parts.resize(5);
+    for (ChrModelPart& p : model.parts) p.scene = std::make_unique<zimbrel::alchemy::IgbScene>();
+    zimbrel::alchemy::SceneSkeleton& s = model.parts[0].scene->skeleton;
+    s.valid = true;
+    for (const char* bone : {"Root", "Spine", "Head"}) {
+        s.bones.emplace_back();
+        s.bones.back().name = bone;
+    }
+    const std::vector<Mat4> pose = {moved(0, 0, 0), moved(0, 10, 0), moved(0, 20, 0)};
+    const Mat4 world = moved(100, 0, 0);
+    model.parts[0].local = moved(0, 0, 5);
+    model.parts[1].name = "Head";
+    model.parts[1].local = moved(0, 0, 5);  // a named part ignores its local matrix
+    model.parts[2].attachBone = 1;
+    model.parts[2].local = moved(1, 0, 0);
+    model.parts[3].attachBone = 3;  // beyond the pose
+    model.parts[4].visible = 0;
+    Mat4 out;
+    ASSERT_TRUE(chrPartMatrix(model, model.parts[0], world, pose, out));
+    EXPECT_EQ((std::array<float, 3>{out[12], out[13], out[14]}), (std::array<float, 3>{100, 0, 5}));
+    ASSERT_TRUE(chrPartMatrix(model, model.parts[1], world, pose, out));
+    EXPECT_EQ((std::array<float, 3>{out[12], out[13], out[14]}), (std::array<float, 3>{100, 20, 0}));
+    ASSERT_TRUE(chrPartMatrix(model, model.parts[2], world, pose, out));
+    EXPECT_EQ((std::array<float, 3>{out[12], out[13], out[14]}), (std::array<float, 3>{101, 10, 0}));
+    EXPECT_FALSE(chrPartMatrix(model, model.parts[3], world, pose, out));
+    EXPECT_FALSE(chrPartMatrix(model, model.parts[4], world, pose, out));
+}
+
+TEST(ChrModelDrawPaths, TheShadowPassInterpolatesThePositionButNotTheOverride) {
+    Chr chr;
+    chr.scale = {2.0f, 1.0f, 1.0f};
+    chr.previousPosition = {0.0f, 0.0f, 0.0f};
+    chr.frame.position = {10.0f, 4.0f, 0.0f};
+    Mat4 m = chrLerpMatrix(chr, 0.25f);
+    EXPECT_EQ(m[12], 2.5f);
+    EXPECT_EQ(m[13], 1.0f);
+    EXPECT_EQ(m[0], 2.0f);
+    chr.overrideActive = 1;
+    chr.overridePosition = {7.0f, 0.0f, 0.0f};
+    m = chrLerpMatrix(chr, 0.25f);
+    EXPECT_EQ(m[12], 7.0f);
+}
+
+}  // namespace
