@@ -15,6 +15,8 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
+#include "game/combat/attack_table.h"
+#include "game/combat/chr_runtime_hooks.h"
 #include "game/effects/effects_world.h"
 #include "game/events/scene_lights.h"
 #include "game/items/items.h"
@@ -91,6 +93,15 @@ struct GameSession {
     EnemyKindTracker enemyKinds;
     CharacterList characters;
     ChrGameRuntime* chrRuntime = nullptr;
+    ChrItemHooks chrItems;
+    ActRunnerHooks actHooks;
+    PlayerControl* playerControl = nullptr;
+    PlayerControlHook playerControlHook;
+
+    // Behaviour and combat: the combat table, its runtime hooks, the bodies' push hook.
+    AttackTable attacks;
+    ChrRuntimeHooks chrHooks;
+    PhysPushHook physPush;
     std::vector<uint8_t> aiSeq;
 
     // Items, events, effects, progress, menus.
