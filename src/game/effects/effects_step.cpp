@@ -21,7 +21,7 @@ using alchemy::Mat4;
 using alchemy::Vec3;
 
 constexpr uint32_t kRandomMultiplier = 1566083941u;
-constexpr float kEffectsRandScale = 1.0f / 65536.0f;
+constexpr float effectsRandScale = 1.0f / 65536.0f;  // draws lie in [0, 1)
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 constexpr uint32_t kLogEvery = 30;
@@ -39,126 +39,131 @@ Vec3 normalised(const Vec3& v) {
 
 // One walk over the live instances: the vertices filled so far, the object
 // whose draw state was sent last and the run being recorded.
-class EffectsWalk {
-public:
-    EffectsWalk(EffectsWorld& world, const EffectViewParams& params, ExiBatchSink* sink, EffectBatchList* list)
-        : world_(world), params_(params), sink_(sink), list_(list) {}
+struct EffectsWalk {
+    EffectsWalk(EffectsWorld& w, const EffectViewParams& p, ExiBatchSink* s, EffectBatchList* l)
+        : world(w), params(p), sink(s), list(l) {}
 
-    void drawInstance(const EffectInstance& instance) {
-        for (int32_t n = instance.roots; n != kEffectNone; n = node(n).next) {
-            const EffectNode& top = node(n);
-            if (top.type == kEffectNodeObject) {
-                const EffectObjectInfo* object = world_.objectOf(top);
-                if (object == nullptr) continue;
-                beginBatch(world_.batchState(top.target));
-                if (activeAt(top, instance.frame)) drawObject(instance, top, object->vertexCount);
-                endBatch();
-            } else if (top.type == kEffectNodeGroup && top.firstChild != kEffectNone) {
-                drawGroup(instance, top);
-            } else if (top.type == kEffectNodeEmitter && top.childCount > 0) {
-                const EffectEmitterInfo* emitter = world_.emitterOf(top);
-                if (emitter == nullptr) continue;
-                beginBatch(world_.batchState(static_cast<int32_t>(emitter->particleObject)));
-                drawParticles(instance, top, *emitter);
-                endBatch();
-            }
-        }
-    }
+    EffectsWorld& world;
+    const EffectViewParams& params;
+    ExiBatchSink* sink = nullptr;
+    EffectBatchList* list = nullptr;
+    int32_t used = 0;
+    int32_t currentObject = -1;
+    ExiBatchState state;
+    int32_t runFirst = 0;
+    int32_t runCount = 0;
+    int32_t runItems = 0;
 
-private:
-    EffectNode& node(int32_t index) { return world_.nodes[static_cast<size_t>(index)]; }
-
-    void drawGroup(const EffectInstance& instance, const EffectNode& group) {
-        const EffectNode& first = node(group.firstChild);
-        if (first.type == kEffectNodeObject) {
-            if (world_.objectOf(first) == nullptr) return;
-            beginBatch(world_.batchState(first.target));
-            for (int32_t c = group.firstChild; c != kEffectNone; c = node(c).next) {
-                const EffectObjectInfo* object = world_.objectOf(node(c));
-                if (object != nullptr && activeAt(node(c), instance.frame))
-                    drawObject(instance, node(c), object->vertexCount);
-            }
-            endBatch();
-        } else if (first.type == kEffectNodeEmitter) {
-            const EffectEmitterInfo* firstEmitter = world_.emitterOf(first);
-            if (firstEmitter == nullptr) return;
-            beginBatch(world_.batchState(static_cast<int32_t>(firstEmitter->particleObject)));
-            for (int32_t c = group.firstChild; c != kEffectNone; c = node(c).next) {
-                const EffectEmitterInfo* emitter = world_.emitterOf(node(c));
-                if (emitter != nullptr) drawParticles(instance, node(c), *emitter);
-            }
-            endBatch();
-        }
-    }
-
-    void drawObject(const EffectInstance& instance, const EffectNode& object, int32_t n) {
-        if (n <= 0 || used_ + n > kEffectVertexBudget) return;
-        record(instance.forwardOffset, object, &instance.placement);
-        build(instance.forwardOffset, object, &instance.placement);
-    }
-
-    void drawParticles(const EffectInstance& instance, const EffectNode& emitter, const EffectEmitterInfo& info) {
-        const EffectObjectInfo& particle = world_.records.objects[info.particleObject];
-        const int32_t n = particle.vertexCount;
-        if (emitter.childCount * n == 0 || used_ + n > kEffectVertexBudget) return;
-        const Mat4* placement = info.localFlag != 0 ? &instance.placement : nullptr;
-        for (int32_t p = emitter.firstChild; p != kEffectNone; p = node(p).next) {
-            if (used_ + n > kEffectVertexBudget) return;
-            record(instance.forwardOffset, node(p), placement);
-            build(instance.forwardOffset, node(p), placement);
-        }
-    }
-
-    void record(float forwardOffset, const EffectNode& object, const Mat4* placement) {
-        if (list_ == nullptr) return;
-        EffectDrawItem item;
-        item.forwardOffset = forwardOffset;
-        item.node = object;
-        item.hasPlacement = placement != nullptr;
-        if (placement != nullptr) item.placement = *placement;
-        list_->items.push_back(item);
-    }
-
-    void build(float forwardOffset, const EffectNode& object, const Mat4* placement) {
-        const int32_t n = world_.records.objects[static_cast<size_t>(object.target)].vertexCount;
-        if (world_.buildObjectVertices(forwardOffset, params_, object, placement,
-                                       &world_.vertices[static_cast<size_t>(used_)], kEffectVertexBudget - used_)) {
-            used_ += n;
-            runCount_ += n;
-        }
-    }
-
-    void beginBatch(const ExiBatchState& state) {
-        state_ = state;
-        runFirst_ = used_;
-        runCount_ = 0;
-        runItems_ = list_ != nullptr ? static_cast<int32_t>(list_->items.size()) : 0;
-        if (state.objectIndex == currentObject_) return;
-        currentObject_ = state.objectIndex;
-        if (sink_ != nullptr) sink_->beginBatch(state);
-        if (list_ != nullptr) list_->batches.push_back({EffectBatchKind::StateChange, state, 0, 0});
-    }
-
-    void endBatch() {
-        if (list_ != nullptr) {
-            const int32_t recorded = static_cast<int32_t>(list_->items.size()) - runItems_;
-            if (recorded > 0) list_->batches.push_back({EffectBatchKind::VertexRun, state_, runItems_, recorded});
-        }
-        if (runCount_ > 0 && sink_ != nullptr)
-            sink_->drawVertices(state_, &world_.vertices[static_cast<size_t>(runFirst_)], runCount_);
-    }
-
-    EffectsWorld& world_;
-    const EffectViewParams& params_;
-    ExiBatchSink* sink_;
-    EffectBatchList* list_;
-    int32_t used_ = 0;
-    int32_t currentObject_ = -1;
-    ExiBatchState state_;
-    int32_t runFirst_ = 0;
-    int32_t runCount_ = 0;
-    int32_t runItems_ = 0;
+    EffectNode& node(int32_t index) { return world.nodes[static_cast<size_t>(index)]; }
 };
+
+void effectsRecord(EffectsWalk& walk, float forwardOffset, const EffectNode& object, const Mat4* placement) {
+    if (walk.list == nullptr) return;
+    EffectDrawItem item;
+    item.forwardOffset = forwardOffset;
+    item.node = object;
+    item.hasPlacement = placement != nullptr;
+    if (placement != nullptr) item.placement = *placement;
+    walk.list->items.push_back(item);
+}
+
+void effectsBuild(EffectsWalk& walk, float forwardOffset, const EffectNode& object, const Mat4* placement) {
+    const int32_t n = walk.world.records.objects[static_cast<size_t>(object.target)].vertexCount;
+    if (walk.world.buildObjectVertices(forwardOffset, walk.params, object, placement,
+                                       &walk.world.vertices[static_cast<size_t>(walk.used)],
+                                       kEffectVertexBudget - walk.used)) {
+        walk.used += n;
+        walk.runCount += n;
+    }
+}
+
+// The draw state goes out only when the object changes; the run starts anew.
+void effectsBeginBatch(EffectsWalk& walk, const ExiBatchState& state) {
+    walk.state = state;
+    walk.runFirst = walk.used;
+    walk.runCount = 0;
+    walk.runItems = walk.list != nullptr ? static_cast<int32_t>(walk.list->items.size()) : 0;
+    if (state.objectIndex == walk.currentObject) return;
+    walk.currentObject = state.objectIndex;
+    if (walk.sink != nullptr) walk.sink->beginBatch(state);
+    if (walk.list != nullptr) walk.list->batches.push_back({EffectBatchKind::StateChange, state, 0, 0});
+}
+
+// Items are recorded whether or not their vertices were built: a faded object
+// is still replayed with the frame's camera.
+void effectsEndBatch(EffectsWalk& walk) {
+    if (walk.list != nullptr) {
+        const int32_t recorded = static_cast<int32_t>(walk.list->items.size()) - walk.runItems;
+        if (recorded > 0)
+            walk.list->batches.push_back({EffectBatchKind::VertexRun, walk.state, walk.runItems, recorded});
+    }
+    if (walk.runCount > 0 && walk.sink != nullptr)
+        walk.sink->drawVertices(walk.state, &walk.world.vertices[static_cast<size_t>(walk.runFirst)], walk.runCount);
+}
+
+void effectsDrawObject(EffectsWalk& walk, const EffectInstance& instance, const EffectNode& object, int32_t n) {
+    if (n <= 0 || walk.used + n > kEffectVertexBudget) return;
+    effectsRecord(walk, instance.forwardOffset, object, &instance.placement);
+    effectsBuild(walk, instance.forwardOffset, object, &instance.placement);
+}
+
+void effectsDrawParticles(EffectsWalk& walk, const EffectInstance& instance, const EffectNode& emitter,
+                          const EffectEmitterInfo& info) {
+    const int32_t n = walk.world.records.objects[info.particleObject].vertexCount;
+    if (emitter.childCount * n == 0 || walk.used + n > kEffectVertexBudget) return;
+    // Particles of a local emitter follow the instance; the others stay where they were born.
+    const Mat4* placement = info.localFlag != 0 ? &instance.placement : nullptr;
+    for (int32_t p = emitter.firstChild; p != kEffectNone; p = walk.node(p).next) {
+        if (walk.used + n > kEffectVertexBudget) return;
+        effectsRecord(walk, instance.forwardOffset, walk.node(p), placement);
+        effectsBuild(walk, instance.forwardOffset, walk.node(p), placement);
+    }
+}
+
+void effectsDrawGroup(EffectsWalk& walk, const EffectInstance& instance, const EffectNode& group) {
+    const EffectNode& first = walk.node(group.firstChild);
+    if (first.type == kEffectNodeObject) {
+        if (walk.world.objectOf(first) == nullptr) return;
+        effectsBeginBatch(walk, walk.world.batchState(first.target));
+        for (int32_t c = group.firstChild; c != kEffectNone; c = walk.node(c).next) {
+            const EffectObjectInfo* object = walk.world.objectOf(walk.node(c));
+            if (object != nullptr && activeAt(walk.node(c), instance.frame))
+                effectsDrawObject(walk, instance, walk.node(c), object->vertexCount);
+        }
+        effectsEndBatch(walk);
+    } else if (first.type == kEffectNodeEmitter) {
+        const EffectEmitterInfo* firstEmitter = walk.world.emitterOf(first);
+        if (firstEmitter == nullptr) return;
+        effectsBeginBatch(walk, walk.world.batchState(static_cast<int32_t>(firstEmitter->particleObject)));
+        for (int32_t c = group.firstChild; c != kEffectNone; c = walk.node(c).next) {
+            const EffectEmitterInfo* emitter = walk.world.emitterOf(walk.node(c));
+            if (emitter != nullptr) effectsDrawParticles(walk, instance, walk.node(c), *emitter);
+        }
+        effectsEndBatch(walk);
+    }
+}
+
+// What the instance shows at its current frame, node by node.
+void effectsDrawInstance(EffectsWalk& walk, const EffectInstance& instance) {
+    for (int32_t n = instance.roots; n != kEffectNone; n = walk.node(n).next) {
+        const EffectNode& top = walk.node(n);
+        if (top.type == kEffectNodeObject) {
+            const EffectObjectInfo* object = walk.world.objectOf(top);
+            if (object == nullptr) continue;
+            effectsBeginBatch(walk, walk.world.batchState(top.target));
+            if (activeAt(top, instance.frame)) effectsDrawObject(walk, instance, top, object->vertexCount);
+            effectsEndBatch(walk);
+        } else if (top.type == kEffectNodeGroup && top.firstChild != kEffectNone) {
+            effectsDrawGroup(walk, instance, top);
+        } else if (top.type == kEffectNodeEmitter && top.childCount > 0) {
+            const EffectEmitterInfo* emitter = walk.world.emitterOf(top);
+            if (emitter == nullptr) continue;
+            effectsBeginBatch(walk, walk.world.batchState(static_cast<int32_t>(emitter->particleObject)));
+            effectsDrawParticles(walk, instance, top, *emitter);
+            effectsEndBatch(walk);
+        }
+    }
+}
 
 EffectViewParams viewParams(const CameraMatrices& camera, const Mat4& clip) {
     EffectViewParams params;
@@ -199,7 +204,7 @@ void logInstances(const EffectsWorld& world, const CameraMatrices& camera) {
 
 float EffectsWorld::randomDraw() {
     random = random * kRandomMultiplier + 1u;
-    return static_cast<float>(random & 0xffffu) * kEffectsRandScale;
+    return static_cast<float>(random & 0xffffu) * effectsRandScale;
 }
 
 ExiBatchState EffectsWorld::batchState(int32_t objectIndex) const {
@@ -230,7 +235,7 @@ void EffectsWorld::stepAll(const CameraMatrices& cameraMatrices, ExiBatchSink* s
     for (int32_t i = liveHead; i != kEffectNone;) {
         EffectInstance& instance = instances[static_cast<size_t>(i)];
         const int32_t next = instance.next;  // taken before a release
-        walk.drawInstance(instance);
+        effectsDrawInstance(walk, instance);
         if (!stepInstance(instance)) releaseInstance(i);
         i = next;
     }

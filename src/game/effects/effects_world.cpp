@@ -247,14 +247,14 @@ const EffectInstance* EffectsWorld::findInstance(int32_t id) const {
     return nullptr;
 }
 
-void EffectsWorld::rebuildMatrix(EffectInstance& instance, bool keepPosition) {
+void EffectInstance::rebuildMatrix(bool keepPosition) {
     Vec3 position;
-    alchemy::matGetTranslation(instance.placement, position);
-    Mat4 rotation;
-    alchemy::matScale(instance.placement, {instance.scale[0], instance.scale[1], instance.scale[2]});
-    alchemy::matRotationTableDegrees(rotation, instance.rotation);
-    alchemy::matMultiply(instance.placement, instance.placement, rotation);
-    if (keepPosition) alchemy::matSetTranslation(instance.placement, position);
+    alchemy::matGetTranslation(placement, position);
+    Mat4 turn;
+    alchemy::matScale(placement, {scale[0], scale[1], scale[2]});
+    alchemy::matRotationTableDegrees(turn, rotation);
+    alchemy::matMultiply(placement, placement, turn);
+    if (keepPosition) alchemy::matSetTranslation(placement, position);
 }
 
 void EffectsWorld::stop(int32_t id) {
@@ -314,7 +314,7 @@ void EffectsWorld::setPose(int32_t id, const Vec3& position, const Vec3& rotatio
     EffectInstance* instance = findInstance(id);
     if (instance == nullptr) return;
     instance->rotation = rotationDegrees;
-    rebuildMatrix(*instance, false);
+    instance->rebuildMatrix(false);
     alchemy::matSetTranslation(instance->placement, raised(position));
 }
 
@@ -322,7 +322,7 @@ void EffectsWorld::setRotation(int32_t id, const Vec3& rotationDegrees) {
     EffectInstance* instance = findInstance(id);
     if (instance == nullptr) return;
     instance->rotation = rotationDegrees;
-    rebuildMatrix(*instance, true);
+    instance->rebuildMatrix(true);
 }
 
 void EffectsWorld::addRotation(int32_t id, const Vec3& deltaDegrees) {
@@ -331,14 +331,14 @@ void EffectsWorld::addRotation(int32_t id, const Vec3& deltaDegrees) {
     instance->rotation.x += deltaDegrees.x;
     instance->rotation.y += deltaDegrees.y;
     instance->rotation.z += deltaDegrees.z;
-    rebuildMatrix(*instance, true);
+    instance->rebuildMatrix(true);
 }
 
 void EffectsWorld::setScale(int32_t id, float x, float y, float z, float w) {
     EffectInstance* instance = findInstance(id);
     if (instance == nullptr) return;
     instance->scale = {x, y, z, w};
-    rebuildMatrix(*instance, true);
+    instance->rebuildMatrix(true);
 }
 
 void EffectsWorld::setMatrix(int32_t id, const Mat4& placement) {

@@ -79,6 +79,9 @@ struct EffectInstance {
     uint32_t flagWord = 0;       // bit 0 set and cleared by setInstanceFlag; nothing else reads it
     float forwardOffset = 0.0f;  // drawn this far along the camera's third axis
     uint8_t inUse = 0;
+
+    // placement = scale x table rotation; the position kept when asked.
+    void rebuildMatrix(bool keepPosition);
 };
 
 // What the vertex pass reads of the camera: view, the projection used for
@@ -230,7 +233,6 @@ private:
     void appendRoot(EffectInstance& instance, int32_t node);
     void appendChild(int32_t parent, int32_t child);
     void releaseNodeTree(int32_t node);
-    void rebuildMatrix(EffectInstance& instance, bool keepPosition);
 };
 
 EffectsWorld& effectsWorld();
