@@ -403,7 +403,10 @@ bool effectsLoad(EffectsWorld& world) {
         return false;
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return world.install(data::DataSpan(bytes));
+    // A file the reader rejects has its own line; the world stays empty and
+    // every spawn returns 0.
+    world.install(data::DataSpan(bytes));
+    return true;
 }
 
 }  // namespace zimbrel::game

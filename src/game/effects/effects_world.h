@@ -240,7 +240,9 @@ EffectsWorld& effectsWorld();
 // the camera's first decomposed angle taken in degrees, as the console does,
 // plus the base matrix's translation.
 alchemy::Vec3 effectsYawOffset(const alchemy::Mat4& camera, const alchemy::Vec3& offset, const alchemy::Mat4& base);
-// Loads assets/DATA/EXI/ZM.EXI into the world; false when it cannot.
+// Loads assets/DATA/EXI/ZM.EXI into the world; false only when the file
+// cannot be opened (a file the reader rejects is logged and leaves the world
+// without tables: world.loaded says whether effects can play).
 bool effectsLoad(EffectsWorld& world);
 
 // Once per logic tick while a floor is loaded, with the current camera built for 4:3.

@@ -253,7 +253,7 @@ TEST_F(EffectsLoad, MissingBadAndGoodArchives) {
 
     write(test::Bytes{'F', 'O', 'R', 'M'});
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(effectsLoad(world()));
+    EXPECT_TRUE(effectsLoad(world()));  // found: the start-up line is for a missing file only
     log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("effects: ZM.EXI parse failed: not a FORM/EXIF file"), std::string::npos) << log;
     EXPECT_FALSE(world().loaded);
