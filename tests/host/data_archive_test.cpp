@@ -209,6 +209,12 @@ std::vector<BadCase> badCases() {
          "DATA.BIN is truncated (" + kRoom1 + ")"},
         {"file_offset_past_bin", [roomDir](DataArchiveSpec& s) { roomDir(s).files[0].offset = 0xFFFFFFF0u; }, {},
          "DATA.BIN is truncated (" + kRoom1 + ")"},
+        {"two_names_one_file",
+         [rootOf](DataArchiveSpec& s) { rootOf(s).files.push_back(file("system.bin", "other bytes")); }, {},
+         "DATA.DIR lists two files under one name: DATA/SYSTEM.BIN and DATA/system.bin"},
+        {"two_folders_one_name",
+         [rootOf](DataArchiveSpec& s) { rootOf(s).dirs.push_back(dir("chr", {file("c00a.igb", "other")})); }, {},
+         "DATA.DIR lists two files under one name: DATA/CHR/C00A.IGB and DATA/chr/c00a.igb"},
         {"bin_one_byte_short", {}, [](DataArchive& a) { a.bin.pop_back(); }, "DATA.BIN is truncated (DATA/CHR/C00A.IGB)"},
     };
     return cases;

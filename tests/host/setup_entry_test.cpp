@@ -249,6 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN"},
         EntryFailure{"bad_data_dir", [](UsaDiscSpec& s) { s.archive.main.name = "NOTDATA"; }, {},
                      "DATA.DIR has an unexpected layout (not the Zimbrel USA disc?)"},
+        EntryFailure{"two_names_one_file",
+                     [](UsaDiscSpec& s) { s.archive.main.files.push_back({"system.bin", "other bytes", {}, {}}); }, {},
+                     "DATA.DIR lists two files under one name: DATA/SYSTEM.BIN and DATA/system.bin"},
         EntryFailure{"assets_in_the_way", {},
                      [](const fs::path& exe) { writeFile(exe / "assets/mine.txt", "keep me"); },
                      "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
