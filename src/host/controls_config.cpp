@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 
 #include "host/settings_text.h"
@@ -427,7 +426,8 @@ ControlsConfig parseControls(std::string_view text, std::string& messages) {
 ControlsConfig loadControls(bool writeDefaultsIfMissing) {
     const std::filesystem::path path = controlsPath();
     bool truncated = false;
-    std::optional<std::string> text = settings::readSettingsFile(path, truncated);
+    std::string reason;
+    std::optional<std::string> text = settings::readSettingsFile(path, truncated, &reason);
     if (text) {
         std::string messages;
         ControlsConfig c = parseControls(*text, messages);
@@ -440,23 +440,19 @@ ControlsConfig loadControls(bool writeDefaultsIfMissing) {
     }
     ControlsConfig defaults;
     std::error_code ec;
-    // A file that exists but cannot be read is left as it is.
-    if (writeDefaultsIfMissing && !std::filesystem::exists(path, ec) && saveControls(defaults)) {
+    if (std::filesystem::exists(path, ec)) {
+        // Left as it is: the defaults apply for this run.
+        logLine("controls: cannot read " + settings::pathText(path) + ": " + reason);
+        return defaults;
+    }
+    if (writeDefaultsIfMissing && saveControls(defaults)) {
         logLine("controls: wrote defaults to " + settings::pathText(path));
     }
     return defaults;
 }
 
 bool saveControls(const ControlsConfig& config) {
-    const std::filesystem::path path = controlsPath();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        logLine("controls: cannot write " + settings::pathText(path));
-        return false;
-    }
-    out << controlsText(config);
-    out.flush();
-    return static_cast<bool>(out);
+    return settings::writeSettingsFile(controlsPath(), controlsText(config), "controls: ");
 }
 
 std::string controlsText(const ControlsConfig& c) {

@@ -59,7 +59,7 @@ void logStartLines(int argc, char** argv, const fs::path& logPath) {
     std::string line = kVersionLine + pathText(exeDir());
     if (argc > 1) {
         line += ", args:";
-        for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+        for (int i = 1; i < argc; ++i) line += " " + escapeControlBytes(argv[i]);
     }
     logLine(line);
     logLine("asset root " + pathText(assetsDir()) + ", disc " + pathText(discDir()) +
@@ -183,7 +183,7 @@ void raylibLogToLog(int level, const char* format, va_list args) {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
     const char* word = level >= 6 ? "FATAL" : level == 5 ? "ERROR" : level == 4 ? "WARNING" : level == 3 ? "INFO" : "DEBUG";
-    logLine(std::string("raylib ") + word + ": " + text);
+    logLine(std::string("raylib ") + word + ": " + escapeControlBytes(text));
 }
 
 }  // namespace zimbrel

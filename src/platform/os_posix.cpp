@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -129,6 +130,144 @@ bool writeAll(FileHandle file, const void* data, std::size_t size) {
 
 void closeFile(FileHandle file) {
     if (file != kInvalidFile) ::close(static_cast<int>(file));
+}
+
+// --- Reading outside files ---------------------------------------------------
+
+FileHandle openRegularForReading(const std::filesystem::path& path, std::string* errorText) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errorText) *errorText = errnoMessage(errno);
+        return kInvalidFile;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (errorText) *errorText = "not a regular file";
+        ::close(fd);
+        return kInvalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return static_cast<FileHandle>(fd);
+}
+
+bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size) {
+    if (file == kInvalidFile) return false;
+    auto* out = static_cast<char*>(data);
+    while (size > 0) {
+        if (offset > std::uint64_t(std::numeric_limits<off_t>::max())) return false;
+        ssize_t n = ::pread(static_cast<int>(file), out, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        offset += std::uint64_t(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> fileSize(FileHandle file) {
+    struct stat info {};
+    if (file == kInvalidFile || ::fstat(static_cast<int>(file), &info) != 0 || info.st_size < 0) return std::nullopt;
+    return std::uint64_t(info.st_size);
+}
+
+// --- Durable writes ----------------------------------------------------------
+
+namespace {
+
+std::mutex& writeFaultMutex() {
+    static std::mutex m;
+    return m;
+}
+
+WriteFaultHook& writeFaultHook() {
+    static WriteFaultHook hook;
+    return hook;
+}
+
+// True (with errno set as a full disk sets it) when a test wants this step to fail.
+bool injectedFault(const std::filesystem::path& path, WriteStep step) {
+    WriteFaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(writeFaultMutex());
+        hook = writeFaultHook();
+    }
+    if (!hook || !hook(path, step)) return false;
+    errno = ENOSPC;
+    return true;
+}
+
+bool syncPath(const std::filesystem::path& path, int flags, std::string* errorText) {
+    int code = 0;
+    if (injectedFault(path, WriteStep::Sync)) {
+        code = errno;
+    } else {
+        int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            code = errno;
+        } else {
+            while (::fsync(fd) != 0) {
+                if (errno == EINTR) continue;
+                code = errno;
+                break;
+            }
+            ::close(fd);
+        }
+    }
+    if (code == 0) return true;
+    if (errorText) *errorText = errnoMessage(code);
+    return false;
+}
+
+}  // namespace
+
+bool syncFile(const std::filesystem::path& path, std::string* errorText) {
+    return syncPath(path, O_RDONLY, errorText);
+}
+
+bool syncFolder(const std::filesystem::path& folder, std::string* errorText) {
+    return syncPath(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY, errorText);
+}
+
+ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* errorText) {
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    auto fail = [&](ReplaceResult result, int code) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        if (errorText) *errorText = errnoMessage(code);
+        return result;
+    };
+    // O_NOFOLLOW: a link planted under the partial name is not written through.
+    int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) return fail(ReplaceResult::WriteFailed, errno);
+    bool ok = !injectedFault(partial, WriteStep::Write);
+    int code = ok ? 0 : errno;
+    if (ok) {
+        writeLoop(fd, bytes.data(), bytes.size(), &ok);
+        if (!ok) code = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) return fail(ReplaceResult::WriteFailed, code ? code : EIO);
+    if (!syncFile(partial, errorText)) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        return ReplaceResult::WriteFailed;
+    }
+    if (::rename(partial.c_str(), path.c_str()) != 0) return fail(ReplaceResult::RenameFailed, errno);
+    // The new name is on the disk once the folder is; a failure here leaves either
+    // the old or the new file whole, never a mix.
+    syncFolder(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
+    return ReplaceResult::Done;
+}
+
+void setWriteFaultHook(WriteFaultHook hook) {
+    std::lock_guard<std::mutex> lock(writeFaultMutex());
+    writeFaultHook() = std::move(hook);
 }
 
 bool standardErrorValid() { return descriptorValid(STDERR_FILENO); }
