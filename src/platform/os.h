@@ -123,6 +123,10 @@ struct CrashInfo {
     std::uintptr_t address = 0;        // the faulting instruction
     AccessKind access = AccessKind::None;  // for access violations, when known
     std::uintptr_t accessAddress = 0;  // the address that was accessed
+    // A fault signal sent by another process (kill, sigqueue) rather than raised by
+    // an instruction: there is no accessed address, only the sender.
+    bool sentByProcess = false;
+    std::int64_t senderPid = 0;
     std::uintptr_t frames[kMaxCrashFrames] = {};  // frame 0 is the faulting instruction
     int frameCount = 0;
 };

@@ -401,12 +401,16 @@ std::uint32_t exceptionCode(int signal, int code) {
 }
 
 void fillContext(CrashInfo& info, int signal, siginfo_t* si, void* context) {
-    info.address = reinterpret_cast<std::uintptr_t>(si->si_addr);
+    // si_code 0 or below: sent by kill, tgkill or sigqueue, and si_addr would read
+    // the sender's pid out of the same union.
+    info.sentByProcess = si->si_code <= 0;
+    if (info.sentByProcess) info.senderPid = si->si_pid;
+    else info.address = reinterpret_cast<std::uintptr_t>(si->si_addr);
 #if defined(__x86_64__)
     if (context) {
         const auto* uc = static_cast<const ucontext_t*>(context);
         info.address = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-        if (signal == SIGSEGV) {
+        if (signal == SIGSEGV && !info.sentByProcess) {
             // The page-fault error code: bit 1 a write, bit 4 an instruction fetch.
             const auto error = static_cast<std::uint64_t>(uc->uc_mcontext.gregs[REG_ERR]);
             info.access = (error & 0x10) ? AccessKind::Execute : (error & 0x02) ? AccessKind::Write : AccessKind::Read;
@@ -421,22 +425,72 @@ void fillContext(CrashInfo& info, int signal, siginfo_t* si, void* context) {
     (void)signal;
 }
 
-void walkStack(CrashInfo& info) {
-    info.frames[0] = info.address;
-    info.frameCount = info.address ? 1 : 0;
-    void* trace[64];
-    int depth = ::backtrace(trace, 64);
-    // The trace starts inside this handler; the crashed code begins at the frame of
-    // the faulting instruction (the unwinder steps through the signal frame).
-    int first = -1;
-    for (int i = 0; i < depth && first < 0; ++i)
-        if (reinterpret_cast<std::uintptr_t>(trace[i]) == info.address) first = i + 1;
-    if (first < 0 || info.address == 0) return;
-    for (int i = first; i < depth && info.frameCount < kMaxCrashFrames; ++i) {
-        auto ip = reinterpret_cast<std::uintptr_t>(trace[i]);
-        if (ip == 0) break;
-        info.frames[info.frameCount++] = ip;
+// A jump to address 0 (a call through a null function pointer) leaves nothing to
+// unwind from: step the interrupted context to the caller, as for a leaf function
+// (the return address on top of the stack, the stack 8 bytes up; the link register
+// on arm64), so the unwinder walks on from there. Returns the new instruction
+// pointer, 0 when there is none; `undo` puts the context back.
+std::uintptr_t stepOutOfNull(void* context, std::uintptr_t undo[2]) {
+#if defined(__x86_64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+    if (sp == 0 || sp % sizeof(std::uintptr_t) != 0) return 0;
+    const std::uintptr_t returnAddress = *reinterpret_cast<const std::uintptr_t*>(sp);
+    undo[0] = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    undo[1] = sp;
+    uc->uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(returnAddress);
+    uc->uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(sp + sizeof(std::uintptr_t));
+    return returnAddress;
+#elif defined(__aarch64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    undo[0] = static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+    undo[1] = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
+    uc->uc_mcontext.pc = uc->uc_mcontext.regs[30];
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+#else
+    (void)context;
+    (void)undo;
+    return 0;
+#endif
+}
+
+void restoreContext(void* context, const std::uintptr_t undo[2]) {
+#if defined(__x86_64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    uc->uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(undo[0]);
+    uc->uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(undo[1]);
+#elif defined(__aarch64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    uc->uc_mcontext.pc = undo[0];
+    uc->uc_mcontext.sp = undo[1];
+#else
+    (void)context;
+    (void)undo;
+#endif
+}
+
+void walkStack(CrashInfo& info, void* context) {
+    std::uintptr_t start = info.address;
+    std::uintptr_t undo[2] = {};
+    const bool stepped = start == 0 && context && !info.sentByProcess;
+    if (stepped) start = stepOutOfNull(context, undo);
+    info.frames[0] = start;
+    info.frameCount = start ? 1 : 0;
+    if (start != 0) {
+        void* trace[64];
+        int depth = ::backtrace(trace, 64);
+        // The trace starts inside this handler; the crashed code begins at the frame of
+        // the faulting instruction (the unwinder steps through the signal frame).
+        int first = -1;
+        for (int i = 0; i < depth && first < 0; ++i)
+            if (reinterpret_cast<std::uintptr_t>(trace[i]) == start) first = i + 1;
+        for (int i = first; first >= 0 && i < depth && info.frameCount < kMaxCrashFrames; ++i) {
+            auto ip = reinterpret_cast<std::uintptr_t>(trace[i]);
+            if (ip == 0) break;
+            info.frames[info.frameCount++] = ip;
+        }
     }
+    if (stepped && start != 0) restoreContext(context, undo);
 }
 
 void endWithDefault(int signal) {
@@ -464,7 +518,7 @@ void onSignal(int signal, siginfo_t* si, void* context) {
     CrashInfo info;
     info.code = exceptionCode(signal, si ? si->si_code : 0);
     if (si) fillContext(info, signal, si, context);
-    walkStack(info);
+    walkStack(info, context);
     if (faultHandler) faultHandler(info);
     endWithDefault(signal);
     errno = savedErrno;
