@@ -29,6 +29,7 @@ struct SetupOptions {
     bool forceConsole = false;
     std::optional<fs::path> setupImage;  // after --setup-data
     std::optional<fs::path> imageArgument;  // a first argument ending in ".iso"
+    bool setupDataWithoutImage = false;     // --setup-data as the last argument
 };
 
 bool endsWithIsoIgnoringCase(const std::string& arg) {
@@ -50,6 +51,7 @@ SetupOptions readOptions(int argc, char** argv) {
         if (arg.compare(0, 2, "--") == 0) plainStart = false;
         if (arg == "--console") options.forceConsole = true;
         if (arg == "--setup-data" && i + 1 < argc) options.setupImage = argumentPath(argv[i + 1]);
+        if (arg == "--setup-data" && i + 1 == argc) options.setupDataWithoutImage = true;
         if (i == 1 && endsWithIsoIgnoringCase(arg)) options.imageArgument = argumentPath(argv[i]);
     }
     return options;
@@ -119,6 +121,12 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     const fs::path logPath = openLog(exeDir());
     SetTraceLogCallback(raylibLogToLog);
     logStartLines(argc, argv, logPath);
+    if (options.setupDataWithoutImage) {
+        // Asked to install and exit: starting the game instead would hide the mistake.
+        reportUsageError("--setup-data needs the path of a disc image");
+        exitCode = 2;
+        return false;
+    }
 
     VoiceSetupContext voices;
     voices.images = findDiscImages(exeDir());
@@ -168,6 +176,17 @@ bool runSetup(int argc, char** argv, int& exitCode) {
               "The game data is still incomplete after the setup. Details are in zimbrel.log.");
     exitCode = 3;
     return false;
+}
+
+std::string usageText() {
+    return "usage: zimbrel [image.iso]\n"
+           "       zimbrel --setup-data image.iso   install the game data (or its voices) from a disc image, then "
+           "exit\n"
+           "       zimbrel [--console] [developer options]";
+}
+
+void reportUsageError(std::string_view message) {
+    logLine("usage error: " + std::string(message) + "\n" + usageText());
 }
 
 std::string gameDataNeededText() {
