@@ -67,7 +67,7 @@ struct InputDefault {
     std::string_view comment;
 };
 
-const InputDefault kInputs[kPadInputCount] = {
+constexpr InputDefault kInputs[kPadInputCount] = {
     {"l2", {kKeyLeftShift}, {}, {10}, "Target lock-on (held)"},
     {"r2", {key('G')}, {}, {12}, "Throw item (hold = aim, release = throw)"},
     {"l1", {key('Q')}, {kMouseWheelUp}, {9}, "Previous item slot"},
