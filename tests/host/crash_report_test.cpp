@@ -83,7 +83,10 @@ void expectFrameLines(const std::vector<std::string>& lines, std::size_t first) 
 int* volatile nullTarget = nullptr;
 const int* volatile lowAddress = reinterpret_cast<const int*>(0x10);
 
-__attribute__((noinline)) void writeToZero() { *nullTarget = 42; }
+// The faults are real ones even in the sanitizer build, whose undefined-behaviour
+// checks would otherwise stop the process before the fault happens.
+__attribute__((noinline, no_sanitize("undefined"))) void writeToZero() { *nullTarget = 42; }
+__attribute__((noinline, no_sanitize("undefined"))) int divideBy(int value, int divisor) { return value / divisor; }
 __attribute__((noinline)) int readLowAddress() { return *lowAddress; }
 
 TEST(CrashReport, WriteToAddressZero) {
@@ -202,7 +205,7 @@ TEST(CrashReport, DivisionByZero) {
     TempDir dir;
     auto end = runCrashingChild(dir, [] {
         volatile int seven = 7, zero = 0;
-        volatile int result = seven / zero;
+        volatile int result = divideBy(seven, zero);
         (void)result;
     });
     ASSERT_TRUE(end.finished);

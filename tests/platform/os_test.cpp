@@ -255,7 +255,8 @@ TEST(OsServices, CodeAddressesNameTheirModule) {
     char text[160];
     os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&os::describeCodeAddress), text, sizeof text);
     EXPECT_THAT(std::string(text), MatchesRegex("test_platform\\+0x[0-9a-f]+"));
-    os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&::write), text, sizeof text);
+    // getpid: a libc function that no sanitizer replaces with its own.
+    os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&::getpid), text, sizeof text);
     EXPECT_THAT(std::string(text), MatchesRegex("libc\\.so.*\\+0x[0-9a-f]+"));
     os::describeCodeAddress(0, text, sizeof text);
     EXPECT_STREQ(text, "0x0");
