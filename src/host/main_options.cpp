@@ -179,7 +179,13 @@ constexpr std::array kRules = {
     OptionRule{"--ctl-flag", 1, [](MainOptions& o, Values v) { o.ctlFlagBits |= optionBase0(v[0]); }},
     OptionRule{"--start-scene", 1,
                [](MainOptions& o, Values v) {
-                   if (std::strlen(v[0]) == 8) o.startScene = v[0];
+                   if (std::strlen(v[0]) != 8) return;
+                   // The id reaches the log as it is when no scene has it.
+                   if (escapeControlBytes(v[0]) != v[0]) {
+                       o.refused.push_back("--start-scene: " + escapeControlBytes(v[0]) + " is not a scene id");
+                       return;
+                   }
+                   o.startScene = v[0];
                }},
     OptionRule{"--event", 1, [](MainOptions& o, Values v) { o.eventNumber = optionInt(v[0]); }},
     OptionRule{"--run-end", 1, [](MainOptions& o, Values v) { o.runEndTick = optionInt(v[0]); }},

@@ -264,6 +264,7 @@ TEST(MainOptionsLimits, OutOfRangeValuesAreRefusedByName) {
         {{"--aspect", "100", "99999\n"}, "--aspect: 99999\\x0a is out of range (-2147483648 to 16384)"},
         {{"--aspect", "100", "4294967296"}, "--aspect: 4294967296 is out of range (-2147483648 to 16384)"},
         {{"--present-per-tick", "100000"}, "--present-per-tick: 100000 is out of range (-2147483648 to 1000)"},
+        {{"--start-scene", "Title\n\x1b."}, "--start-scene: Title\\x0a\\x1b. is not a scene id"},
     };
     const MainOptions defaults;
     for (const Case& c : cases) {
