@@ -167,7 +167,8 @@ std::vector<BadCase> badCases() {
              s.main = dir("DATA", {}, {dir("EMPTY")});
              s.packs.clear();
          },
-         {}, kLayout},
+         {},
+         kLayout},
         {"span_zero", [roomDir](DataArchiveDesc& s) { roomDir(s).span = 0; }, {}, kLayout},
         {"span_huge", [rootOf](DataArchiveDesc& s) { rootOf(s).span = 0xFFFFFFFFu; }, {}, kLayout},
         {"children_overrun_span",
@@ -178,8 +179,11 @@ std::vector<BadCase> badCases() {
              s.main.span = 3;
              s.packs.clear();
          },
-         {}, kLayout},
-        {"file_table_past_end", [roomDir](DataArchiveDesc& s) { roomDir(s).fileTableOffset = 0x7FFFFFF0u; }, {},
+         {},
+         kLayout},
+        {"file_table_past_end",
+         [roomDir](DataArchiveDesc& s) { roomDir(s).fileTableOffset = 0x7FFFFFF0u; },
+         {},
          kLayout},
         {"file_count_huge", [roomDir](DataArchiveDesc& s) { roomDir(s).fileCount = 0xFFFFFFFFu; }, {}, kLayout},
         {"file_name_dotdot", setFileName(".."), {}, kLayout},
@@ -196,20 +200,39 @@ std::vector<BadCase> badCases() {
              auto& member = s.packs[0].tree.dirs[0].dirs[0].files[0];
              member.size = static_cast<std::uint32_t>(member.bytes.size()) + 1;
          },
-         {}, "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
+         {},
+         "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
         {"pack_member_offset_wraps",
          [](DataArchiveDesc& s) {
              auto& member = s.packs[0].tree.dirs[0].dirs[0].files[0];
              member.offset = 0xFFFFFFFFu;
          },
-         {}, "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
-        {"pack_without_container", [](DataArchiveDesc& s) { s.packs[0].container = false; }, {},
+         {},
          "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
-        {"file_size_huge", [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].size = 0xFFFFFFFFu; }, {},
+        {"pack_without_container",
+         [](DataArchiveDesc& s) { s.packs[0].container = false; },
+         {},
+         "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
+        {"file_size_huge",
+         [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].size = 0xFFFFFFFFu; },
+         {},
          "DATA.BIN is truncated (" + kRoom1 + ")"},
-        {"file_offset_past_bin", [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].offset = 0xFFFFFFF0u; }, {},
+        {"file_offset_past_bin",
+         [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].offset = 0xFFFFFFF0u; },
+         {},
          "DATA.BIN is truncated (" + kRoom1 + ")"},
-        {"bin_one_byte_short", {}, [](DataArchive& a) { a.bin.pop_back(); }, "DATA.BIN is truncated (DATA/CHR/C00A.IGB)"},
+        {"two_names_one_file",
+         [rootOf](DataArchiveDesc& s) { rootOf(s).files.push_back(file("system.bin", "other bytes")); },
+         {},
+         "DATA.DIR lists two files under one name: DATA/SYSTEM.BIN and DATA/system.bin"},
+        {"two_folders_one_name",
+         [rootOf](DataArchiveDesc& s) { rootOf(s).dirs.push_back(dir("chr", {file("c00a.igb", "other")})); },
+         {},
+         "DATA.DIR lists two files under one name: DATA/CHR/C00A.IGB and DATA/chr/c00a.igb"},
+        {"bin_one_byte_short",
+         {},
+         [](DataArchive& a) { a.bin.pop_back(); },
+         "DATA.BIN is truncated (DATA/CHR/C00A.IGB)"},
     };
     return cases;
 }

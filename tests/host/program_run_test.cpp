@@ -224,12 +224,68 @@ TEST(ProgramRun, ShotWindowEndsWithAWindowScreenshot) {
         << run.output;
 }
 
-TEST(ProgramRun, UnknownStartSceneStopsTheProgram) {
+// A shot run exists to leave its picture: one that cannot never reports success.
+TEST(ProgramRun, ShotRunsThatLeaveNoPictureFail) {
     GameFolder game;
     RunResult run = game.run({"--start-scene", "Bogus...", "--shot", "never.png", "100"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(countOf(run.output, "scene manager: unknown scene 'Bogus...'"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "shot: the run ended before its screenshot was taken (scene manager stopped)"), 1)
+        << run.output;
     EXPECT_FALSE(fs::exists(game / "never.png"));
+
+    run = game.run({"--shot", "no/such/folder/a.png", "2", "--shot-also", "b.png", "1", "--aspect", "16", "16"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(countOf(run.output, "shot: cannot write no/such/folder/a.png: the image file could not be written"), 1)
+        << run.output;
+    EXPECT_TRUE(fs::exists(game / "b.png"));
+
+    run = game.run({"--shot", "a.png", "2", "--shot-also", "no/b.png", "1", "--aspect", "16", "16"});
+    EXPECT_EQ(run.exitCode, 1) << "an extra picture that cannot be written fails the run too";
+    EXPECT_TRUE(fs::exists(game / "a.png"));
+}
+
+// Values that would make a run never end, or a picture no texture can hold, stop
+// the program before its window opens.
+TEST(ProgramRun, RefusedOptionsAndAMissingSetupImageAreUsageErrors) {
+    GameFolder game;
+    const std::vector<std::vector<std::string>> runs = {
+        {"--shot-window-ms", "w.png", "-1"},
+        {"--shot", "s.png", "5", "--simulate-unfocus", "0", "2147483647"},
+        {"--shot", "s.png", "5", "--aspect", "100000", "100"},
+        {"--setup-data"},
+    };
+    const std::string messages[] = {
+        "usage error: --shot-window-ms: -1 is out of range",
+        "usage error: --simulate-unfocus: 2147483647 is out of range",
+        "usage error: --aspect: 100000 is out of range",
+        "usage error: --setup-data needs the path of a disc image",
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const RunResult run = game.run(runs[i]);
+        EXPECT_EQ(run.exitCode, 2) << messages[i];
+        EXPECT_EQ(countOf(run.output, messages[i]), 1) << run.output;
+        EXPECT_EQ(countOf(run.output, "usage: zimbrel [image.iso]\n"), 1) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(game / "w.png"));
+    EXPECT_FALSE(fs::exists(game / "s.png"));
+}
+
+// A line feed in an argument cannot write a line of its own into the log, and an
+// escape sequence never reaches the terminal.
+TEST(ProgramRun, ArgumentsCannotForgeLogLines) {
+    GameFolder game;
+    const RunResult run =
+        game.run({"--shot", "a.png", "1", "--aspect", "16", "16", "--port-set", "x\n[   0.001] crash: forged\x1b[2J"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = test::readFile(game / "zimbrel.log");
+    for (const std::string& text : {run.output, log}) {
+        EXPECT_EQ(text.find("\n[   0.001] crash: forged"), std::string::npos) << text;
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    }
+    EXPECT_NE(log.find(", args: --shot a.png 1 --aspect 16 16 --port-set x\\x0a[   0.001] crash: forged\\x1b[2J\r\n"),
+              std::string::npos)
+        << log;
 }
 
 // --floor starts the game scene ("Game...." is still the placeholder); a given

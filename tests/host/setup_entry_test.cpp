@@ -244,17 +244,30 @@ TEST_P(SetupEntryFailure, ExitsWithThreeAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetupEntryFailure,
-    testing::Values(
-        EntryFailure{"not_the_usa_disc", [](UsaDiscDesc& s) { s.systemCnf = false; }, {},
-                     "usa.iso is not Zimbrel (USA, SLUS-48305). The port needs the North American disc."},
-        EntryFailure{"no_movies", [](UsaDiscDesc& s) { s.movies.clear(); }, {},
-                     "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN"},
-        EntryFailure{"bad_data_dir", [](UsaDiscDesc& s) { s.archive.main.name = "NOTDATA"; }, {},
-                     "DATA.DIR has an unexpected layout (not the Zimbrel USA disc?)"},
-        EntryFailure{"assets_in_the_way", {},
-                     [](const fs::path& exe) { writeFile(exe / "assets/mine.txt", "keep me"); },
-                     "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
-                     "again."}),
+    testing::Values(EntryFailure{"not_the_usa_disc",
+                                 [](UsaDiscDesc& s) { s.systemCnf = false; },
+                                 {},
+                                 "usa.iso is not Zimbrel (USA, SLUS-48305). The port needs the North American disc."},
+                    EntryFailure{"no_movies",
+                                 [](UsaDiscDesc& s) { s.movies.clear(); },
+                                 {},
+                                 "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN"},
+                    EntryFailure{"bad_data_dir",
+                                 [](UsaDiscDesc& s) { s.archive.main.name = "NOTDATA"; },
+                                 {},
+                                 "DATA.DIR has an unexpected layout (not the Zimbrel USA disc?)"},
+                    EntryFailure{"two_names_one_file",
+                                 [](UsaDiscDesc& s) {
+                                     s.archive.main.files.push_back({"system.bin", "other bytes", {}, {}});
+                                 },
+                                 {},
+                                 "DATA.DIR lists two files under one name: DATA/SYSTEM.BIN and DATA/system.bin"},
+                    EntryFailure{
+                        "assets_in_the_way",
+                        {},
+                        [](const fs::path& exe) { writeFile(exe / "assets/mine.txt", "keep me"); },
+                        "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
+                        "again."}),
     [](const testing::TestParamInfo<EntryFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupEntryTest, DroppedImageIsAPlainStartWithMessageBoxes) {

@@ -121,8 +121,8 @@ void ActRunner::applyAttackSpeed() {
 int32_t ActRunner::clipFrame() const { return anim == nullptr ? 0 : static_cast<int32_t>(anim->clipTime() / kFrameNs); }
 
 int32_t ActRunner::trackFrame() const {
-    if (anim == nullptr || anim->currentTrack == nullptr) return 0;
-    return static_cast<int32_t>(anim->currentTrack->localTime / kFrameNs);
+    const alchemy::AnimTrack* track = anim == nullptr ? nullptr : anim->currentTrack();
+    return track == nullptr ? 0 : static_cast<int32_t>(track->localTime / kFrameNs);
 }
 
 alchemy::Vec3 ActRunner::bodyPosition() const {

@@ -57,7 +57,7 @@ public:
 
     // One runner tick at the clip frame.
     void at(int frame) {
-        chr->model.anim.currentTrack->localTime = int64_t(frame) * 33'333'333 + 1000;
+        chr->model.anim.currentTrack()->localTime = int64_t(frame) * 33'333'333 + 1000;
         chr->runner.tick();
     }
     void record(std::string line) { log.push_back(std::move(line)); }

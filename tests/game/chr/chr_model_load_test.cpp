@@ -117,10 +117,10 @@ TEST(ChrModelLoad, AnimFrameCountsThirtiethsOfASecond) {
     writeModel(world.root() / "DATA/CHR/E01/E01A.IGB", {.clips = {{"LONG", 90}}});
     Chr* chr = characterList().spawnNamed("E01A", true);
     ASSERT_TRUE(chrLoadModel(*chr));
-    ASSERT_NE(chr->model.anim.currentTrack, nullptr);
-    chr->model.anim.currentTrack->localTime = 33'333'332;
+    ASSERT_NE(chr->model.anim.currentTrack(), nullptr);
+    chr->model.anim.currentTrack()->localTime = 33'333'332;
     EXPECT_EQ(chr->model.animFrame(), 0);
-    chr->model.anim.currentTrack->localTime = 1'000'000'000;
+    chr->model.anim.currentTrack()->localTime = 1'000'000'000;
     EXPECT_EQ(chr->model.animFrame(), 30);
 }
 
