@@ -8,9 +8,13 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "game/items/game_ui.h"
+#include "game/menus/menu_host.h"
+#include "game/objects/character_access.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/front_end_scenes.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/scene_manager.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui2d_test_support.h"
@@ -190,6 +194,60 @@ TEST_F(SystemMessageTest, BusyKindsHaveAnIndicatorAndTextsComeFromTheStringTable
     EXPECT_EQ(TextPrinter::instance().count, 19 + 24 + 22);  // spaces are glyphs too
     message().close();
     EXPECT_EQ(message().busyTrough, nullptr);
+}
+
+class DeadEnemy final : public CharacterAccess {
+public:
+    int32_t kind() const override { return 2; }
+    bool isAlive() const override { return alive; }
+    bool alive = false;
+};
+
+TEST_F(SystemMessageTest, TheBackdropDarkensFullyOverADeadCharacterAndOnFloors95And99) {
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    auto backdropAlpha = [&] {
+        message().open(16, 0);
+        const uint32_t alpha = MessageFrame::instance().backdrop->colour >> 24;
+        message().close();
+        for (int i = 0; i < 8; ++i) messageFrameAnimate();  // the unopened frame counts down, the backdrop goes
+        return alpha;
+    };
+    EXPECT_EQ(backdropAlpha(), 128u);  // no status character
+    DeadEnemy enemy;
+    itemsStatusHud().chr = &enemy;
+    EXPECT_EQ(backdropAlpha(), 128u);
+    enemy.alive = true;
+    EXPECT_EQ(backdropAlpha(), 68u);
+    itemsFloorInfo().floor = 99;
+    EXPECT_EQ(backdropAlpha(), 128u);
+    itemsStatusHud().chr = nullptr;
+    // Closing in the game scene without a menu page unloads slot 48.
+    Image sheet = GenImageColor(4, 4, Color{1, 2, 3, 128});
+    const std::filesystem::path path = bank.assets.path() / MemoryBank::bank().path(48);
+    ASSERT_TRUE(ExportImage(sheet, path.string().c_str()));
+    UnloadImage(sheet);
+    MemoryBank::bank().load(48);
+    ASSERT_TRUE(MemoryBank::bank().isLoaded(48));
+    message().open(16, 0);
+    message().close();
+    EXPECT_FALSE(MemoryBank::bank().isLoaded(48));
+}
+
+TEST_F(SystemMessageTest, UnderAMenuPageMenuKindsUseTheSmallerFrameWithoutBackdrop) {
+    ui::menuHost().open = 1;
+    message().open(21, 0);
+    EXPECT_FLOAT_EQ(message().frameOffset, 85);
+    EXPECT_FLOAT_EQ(message().frameScale, 0.85f);
+    EXPECT_EQ(MessageFrame::instance().backdrop, nullptr);
+    EXPECT_FLOAT_EQ(MessageFrame::instance().pieces[0]->cy, 95 * 0.85f + 85 + 17.5f);
+    message().close();
+    message().open(62, 0);
+    EXPECT_FLOAT_EQ(message().frameOffset, 30);
+    EXPECT_NE(MessageFrame::instance().backdrop, nullptr);
+    message().close();
+    ui::menuHost().open = 0;
+    message().open(21, 0);
+    EXPECT_FLOAT_EQ(message().frameOffset, 0);
 }
 
 }  // namespace
