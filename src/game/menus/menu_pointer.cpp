@@ -32,4 +32,8 @@ namespace zimbrel::game::ui {
 
 bool menuPointerPosition(float*, float*) { return false; }
 
+void menuPointerAddRegion(const void*, int, float, float, float, float, uint32_t, int) {}
+void menuPointerClaimLayer(float, float, int) {}
+int menuPointerHoverIndex(const void*) { return 0; }
+
 }  // namespace zimbrel::game::ui

@@ -28,4 +28,13 @@ namespace zimbrel::game::ui {
 // keeps a pointer yet).
 bool menuPointerPosition(float* outX, float* outY);
 
+// Click regions of the current tick: a click inside one is delivered as its
+// pad bits. No menu page keeps a pointer yet, so nothing is recorded.
+void menuPointerAddRegion(const void* owner, int index, float x, float y, float w, float h, uint32_t padBits,
+                          int layer);
+// Claims the pointer for a window of that size on a layer.
+void menuPointerClaimLayer(float w, float h, int layer);
+// The index of the owner's region under the pointer; 0 when none.
+int menuPointerHoverIndex(const void* owner);
+
 }  // namespace zimbrel::game::ui

@@ -19,7 +19,9 @@
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/effects/effects_world.h"
 #include "game/events/scene_lights.h"
+#include "game/items/game_ui.h"
 #include "game/items/items.h"
+#include "game/menus/menu_host.h"
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
@@ -42,9 +44,11 @@
 #include "game/shell/text_language.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/message_window.h"
 #include "game/ui2d/prim_list.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
+#include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui_sprite.h"
 #include "game/ui2d/window_gradient.h"
@@ -78,6 +82,9 @@ struct GameSession {
 
     // 2D layer.
     SystemMessage systemMessage;
+    MessageFrame messageFrame;
+    TextBoxes textBoxes;
+    MessageWindow messageWindow;
     SpriteList sprites;
     PrimList prims;
     TextPrinter printer;
@@ -107,6 +114,8 @@ struct GameSession {
     // Items, events, effects, progress, menus.
     Inventory inventory;
     ItemContext items;
+    FloorInfo floorInfo;
+    StatusHud statusHud;
     SceneLights lights;
     audio::SoundSystem* eventSound = nullptr;
     EffectsWorld effects;
@@ -115,6 +124,8 @@ struct GameSession {
     RunEndState runEnd;
     StoryConditionLog storyLog;
     ui::PlayerNameBuffer playerName;
+    ui::MenuHost menuHost;
+    ui::FileSelectOutcome fileSelect;
     bool menuPointerEnabled = false;
 
     // What the renderer carries from tick to tick.
