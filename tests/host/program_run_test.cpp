@@ -232,6 +232,37 @@ TEST(ProgramRun, UnknownStartSceneStopsTheProgram) {
     EXPECT_FALSE(fs::exists(game / "never.png"));
 }
 
+// The front end's timelines as a player sees them, in common ticks: a plain
+// start checks the save file in 4 ticks, shows the credits for 265, runs 17
+// in the attract scene (15 of waiting, then the empty opening movie of the
+// fake installation plays in no time; a movie that cannot open takes as long,
+// as the failure runs the common tick twice), and the title starts its music
+// in its 60th tick.
+// The file select starts its music in its 31st tick.
+TEST(ProgramRun, FrontEndTimelinesReachTheirMusicAtTheirTicks) {
+    struct Case {
+        std::vector<std::string> start;
+        int64_t musicTick;
+        std::string music;
+    };
+    const std::vector<Case> cases = {
+        {{}, 4 + 265 + 17 + 60, "[sound-stub] bgm play 0 vol 0 loop|0x20000"},
+        {{"--start-scene", "Title..."}, 60, "[sound-stub] bgm play 0 vol 0 loop|0x20000"},
+        {{"--start-scene", "GameLoad"}, 31, "[sound-stub] bgm play 24 vol 4"},
+    };
+    GameFolder game;
+    for (const Case& c : cases) {
+        for (int64_t tick : {c.musicTick - 1, c.musicTick}) {
+            std::vector<std::string> args = c.start;
+            for (const char* a : {"--shot", "s.png", "", "--aspect", "16", "16"}) args.emplace_back(a);
+            args[c.start.size() + 2] = std::to_string(tick);
+            RunResult run = game.run(args);
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_EQ(countOf(run.output, c.music), tick == c.musicTick ? 1 : 0) << tick << "\n" << run.output;
+        }
+    }
+}
+
 // --floor starts the game scene ("Game...." is still the placeholder); a given
 // --start-scene wins and --floor is then not applied.
 TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
