@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fixtures/font_page_writer.h"
+#include "fixtures/pss_writer.h"
 #include "host/port_settings.h"
 #include "host/window_placement.h"
 #include "raylib.h"
@@ -222,6 +223,26 @@ TEST(ProgramRun, ShotWindowEndsWithAWindowScreenshot) {
     EXPECT_NE(run.output.find(" render " + std::to_string(png.width) + "x" + std::to_string(png.height)),
               std::string::npos)
         << run.output;
+}
+
+// An event movie that still plays when the run ends: the window shows only
+// the movie, and the program stops it before the audio device and the window
+// close, so it ends cleanly.
+TEST(ProgramRun, AMoviePlayingAtExitIsDrawnAndStoppedCleanly) {
+    GameFolder game;
+    fixtures::Mpeg2StreamDesc desc;
+    desc.frames = 250;
+    desc.source = "color=c=0x3060C0";
+    test::writeFile(game / "disc/MOVIE_EN/OPENING.PSS", fixtures::ffmpegMpeg2Stream(game / "movie.mpg", desc));
+    RunResult run = game.run({"--start-scene", "EvMovie.", "--shot-window-ms", "movie.png", "2500"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "movie: cannot open"), 0) << run.output;
+    PngInfo png = readPng(game / "movie.png");
+    ASSERT_GT(png.width, 0);
+    const std::size_t centre = (static_cast<std::size_t>(png.height / 2) * png.width + png.width / 2) * 4;
+    EXPECT_NEAR(png.pixels[centre], 0x30, 12);
+    EXPECT_NEAR(png.pixels[centre + 1], 0x60, 12);
+    EXPECT_NEAR(png.pixels[centre + 2], 0xC0, 12);
 }
 
 TEST(ProgramRun, UnknownStartSceneStopsTheProgram) {
