@@ -124,8 +124,9 @@ void BootMcScene::leave() {
     WindowGradient::instance().release();
     GameConfig::instance().apply();
     phase = 3;
+    // Every request completes in one poll; the bound only guards against a stuck one.
     SaveDataManager& saves = SaveDataManager::instance();
-    while (saves.pending != 0) saves.poll();
+    for (int i = 0; i < 4 && saves.pending != 0; ++i) saves.poll();
     saves.clearCheck();
 }
 
