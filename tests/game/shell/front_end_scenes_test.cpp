@@ -8,6 +8,7 @@
 #include "game/menus/menu_pointer.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene_rig.h"
+#include "game/shell/text_language.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/window_gradient.h"
 
@@ -119,6 +120,21 @@ TEST(Credits, TimelineWithoutButtons) {
     EXPECT_EQ(rig.ticks, 266);
     EXPECT_EQ(SceneRig::liveSprites(), sprites);
     EXPECT_EQ(SceneRig::loadedSlots(), slots);
+}
+
+// In Japanese only the first logo shows; its sprite is still freed on leaving.
+TEST(Credits, JapaneseShowsOneLogo) {
+    SceneRig rig;
+    stringsSetLanguage(TextLanguage::Japanese);
+    const int sprites = SceneRig::liveSprites();
+    const int slots = SceneRig::loadedSlots();
+    rig.start("Credit..");
+    rig.tick();
+    EXPECT_FALSE(TextureBank::instance().isLoaded(284));
+    EXPECT_EQ(rig.runUntil("Adv.....", 200), 142);
+    EXPECT_EQ(SceneRig::liveSprites(), sprites);
+    EXPECT_EQ(SceneRig::loadedSlots(), slots);
+    stringsSetLanguage(TextLanguage::English);
 }
 
 TEST(Credits, StartOrCrossCutsEachHoldShort) {
