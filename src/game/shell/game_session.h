@@ -22,6 +22,7 @@
 #include "game/items/game_ui.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
+#include "game/menus/menu_pointer.h"
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
@@ -38,6 +39,7 @@
 #include "game/shell/save_data_manager.h"
 #include "game/shell/save_record.h"
 #include "game/shell/scene_manager.h"
+#include "game/shell/scene_movie.h"
 #include "game/shell/scene_table.h"
 #include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
@@ -53,6 +55,7 @@
 #include "game/ui2d/ui_sprite.h"
 #include "game/ui2d/window_gradient.h"
 #include "game/world/enemy_kinds.h"
+#include "game/world/game_runtime.h"
 
 namespace zimbrel::audio {
 class SoundSystem;
@@ -67,6 +70,9 @@ struct GameSession {
     FrameState frame;
     SceneManager scenes;
     SceneTable sceneTable;
+    SceneMovieState movie;
+    FrontEndProgress frontEnd;
+    EventMovieChoice eventMovie;
     TaskList tasks;
     ScreenFade fade;
     GameFlags flags;
@@ -95,6 +101,7 @@ struct GameSession {
 
     // World, characters and the game's random generator.
     int32_t startFloor = -1;
+    GameRuntime runtime;
     uint32_t randomState = 0;
     Dungeon* currentDungeon = nullptr;  // owned by the game runtime
     EnemyKindTracker enemyKinds;
@@ -127,6 +134,7 @@ struct GameSession {
     ui::MenuHost menuHost;
     ui::FileSelectOutcome fileSelect;
     bool menuPointerEnabled = false;
+    ui::MenuPointerState menuPointer;
 
     // What the renderer carries from tick to tick.
     PresentBuffer present;
