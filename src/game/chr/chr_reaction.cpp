@@ -270,7 +270,10 @@ bool chrHitAnswer(Chr* victim, Chr* attacker, int value) {
     const ChrReaction& r = victim->reaction;
     if (tagIs(*victim, "C19") && byShot && r.state == ChrReaction::Approach && r.requested == 0 && r.end == 0)
         chrStartLeaveRoutine(*victim);
-    if (victim->tag == chrTagFromText("C10A")) flags.set(222);  // the counter (2, +1) comes with the game counters
+    if (victim->tag == chrTagFromText("C10A")) {
+        flags.set(222);
+        GameCounters::instance().add(2, 1);
+    }
     if (tagIs(*victim, "C05") && byShot) {
         flags.set(736 + static_cast<uint32_t>((victim->tag >> 24) & 0xff));
         bool all = true;

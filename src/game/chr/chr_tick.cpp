@@ -17,6 +17,9 @@
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
+#include "game/world/dungeon.h"
+#include "game/world/floor_rules.h"
+#include "game/world/game_scene.h"
 
 namespace zimbrel::game {
 
@@ -229,6 +232,10 @@ void Chr::update() {
             state &= ~kStateWallContact;
         chrStatusSurface(*this);
     }
+    if (Dungeon* dungeon = gameSession().currentDungeon) {
+        const float position[3] = {frame.position.x, frame.position.y, frame.position.z};
+        cell = dungeon->cellAt(position, cellColumn, cellRow);
+    }
     if (!(state & kStateOverrideKept)) {
         overrideActive = 0;
         if (model.animated()) model.updateTint();
@@ -251,9 +258,8 @@ void chrDamagingSurface(Chr& chr) {
     if (contacts.count > 0 && contacts.entries[0].code[0] == 'W' && contacts.entries[0].code[1] == 'D' &&
         GameFlags::instance().test(kWdFloorsFlag)) {
         StatusBlock& s = chr.status;
-        // The floor's level enters here once the floor-number rules exist; 0 until then.
-        const float floorLevel = 0.0f;
-        const float base = (floorLevel + static_cast<float>(s.maxHpValue()) * 0.1f) * (s.elementDamageBonus(1) + 1.0f) *
+        const float level = static_cast<float>(floorLevel(gameRuntime().currentFloor));
+        const float base = (level + static_cast<float>(s.maxHpValue()) * 0.1f) * (s.elementDamageBonus(1) + 1.0f) *
                            s.incomingDamageScale();
         const int32_t damage = std::max(1, alchemy::floatToIntSaturated(base));
         s.applyDamage(nullptr, damage);

@@ -264,6 +264,11 @@ TEST_F(ChrTick, StoryHits) {
     group4->groupState = 1;
     EXPECT_TRUE(chrHitAnswer(group4, shot, 0));
     EXPECT_FALSE(chrHitAnswer(characterList().spawnNamed("E01A", true), shot, 0));
+    // Hitting C10A marks flag 222 and counts one into counter 2.
+    const uint32_t before = GameCounters::instance().words[2];
+    chrHitAnswer(characterList().spawnNamed("C10A", true), shot, 0);
+    EXPECT_TRUE(flags.test(222));
+    EXPECT_EQ(GameCounters::instance().words[2], before + 1);
 }
 
 }  // namespace
