@@ -10,6 +10,7 @@
 #include "game/combat/attack_table.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"
+#include "game/world/enemy_kinds.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -74,6 +75,7 @@ void removalSteps(Chr& chr) {
         npcRemoveExtras(chr);
     if (chr.hitVolume >= 0) attackTable().releaseVolume(chr.hitVolume);
     attackTable().forgetChr(&chr);
+    if (chr.kind <= Chr::Enemy) enemyKindsOnDespawn(chr.tag);
 }
 
 }  // namespace
@@ -135,6 +137,7 @@ Chr* CharacterList::spawn(uint32_t tag, bool doActivate) {
         objSetup(*chr);
     else
         chrSetupFromParams(*chr);
+    if (kind <= Chr::Enemy) enemyKindsOnSpawn(tag);
     return chr;
 }
 

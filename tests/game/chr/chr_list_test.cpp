@@ -6,6 +6,7 @@
 #include "game/chr/body_group.h"
 #include "game/chr/chr_draw.h"
 #include "game/combat/attack_table.h"
+#include "game/world/enemy_kinds.h"
 
 namespace {
 
@@ -89,8 +90,11 @@ TEST(ChrList, PurgeDestroysRemovedAndNeverActivatedCharactersButNotThePlayer) {
     list.purge();  // drops nothing: the player stays, the hidden one survives
     EXPECT_EQ(list.owners.size(), 4u);
     EXPECT_EQ(handleHidden.get(), hidden);
+    EXPECT_EQ(enemyKindsLiveCount(), 3u);  // the floor's kind counts follow spawns and purges
     a->flags |= Chr::kFlagRemoved | Chr::kFlagStopped;
     list.purge();
+    // Only a leaves the count: a never-activated character is destroyed without the removal steps.
+    EXPECT_EQ(enemyKindsLiveCount(), 2u);
     EXPECT_EQ(list.live, (std::vector<Chr*>{player, b}));
     EXPECT_EQ(list.owners.size(), 2u);
     EXPECT_EQ(handleA.get(), nullptr);
