@@ -69,9 +69,9 @@ TEST(DataArchivePlan, FilesComeBeforeSubfoldersInTableOrder) {
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<std::string> paths;
     for (const auto& e : r.plan) paths.push_back(e.path);
-    std::vector<std::string> expected{"DATA/SYSTEM.BIN",        "DATA/EMPTY.DAT",   "DATA/F001",
+    std::vector<std::string> expected{"DATA/SYSTEM.BIN",         "DATA/EMPTY.DAT",         "DATA/F001",
                                       "DATA/MAP/FLOOR/F001.FDT", "DATA/MAP/ROOM/R001.RDT", "DATA/MAP/ROOM/R002.RDT",
-                                      "DATA/CHR/C00A.IGB",      "F001/MAP/ROOM/R001.RDT"};
+                                      "DATA/CHR/C00A.IGB",       "F001/MAP/ROOM/R001.RDT"};
     EXPECT_EQ(paths, expected);
 }
 
@@ -84,8 +84,8 @@ TEST(DataArchivePlan, OutputNamesAreUpperCase) {
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<std::string> outputs;
     for (const auto& e : r.plan) outputs.push_back(e.outputPath);
-    EXPECT_EQ(outputs, (std::vector<std::string>{"DATA/SYS.BIN", "DATA/F002.pack", "DATA/MAP/R1.RDT",
-                                                 "PACKS/F002/M.BIN"}));
+    EXPECT_EQ(outputs,
+              (std::vector<std::string>{"DATA/SYS.BIN", "DATA/F002.pack", "DATA/MAP/R1.RDT", "PACKS/F002/M.BIN"}));
     EXPECT_EQ(r.plan[2].path, "data/Map/r1.rdt");  // the stored names stay in `path`
 }
 
@@ -167,7 +167,8 @@ std::vector<BadCase> badCases() {
              s.main = dir("DATA", {}, {dir("EMPTY")});
              s.packs.clear();
          },
-         {}, kLayout},
+         {},
+         kLayout},
         {"span_zero", [roomDir](DataArchiveDesc& s) { roomDir(s).span = 0; }, {}, kLayout},
         {"span_huge", [rootOf](DataArchiveDesc& s) { rootOf(s).span = 0xFFFFFFFFu; }, {}, kLayout},
         {"children_overrun_span",
@@ -178,8 +179,11 @@ std::vector<BadCase> badCases() {
              s.main.span = 3;
              s.packs.clear();
          },
-         {}, kLayout},
-        {"file_table_past_end", [roomDir](DataArchiveDesc& s) { roomDir(s).fileTableOffset = 0x7FFFFFF0u; }, {},
+         {},
+         kLayout},
+        {"file_table_past_end",
+         [roomDir](DataArchiveDesc& s) { roomDir(s).fileTableOffset = 0x7FFFFFF0u; },
+         {},
          kLayout},
         {"file_count_huge", [roomDir](DataArchiveDesc& s) { roomDir(s).fileCount = 0xFFFFFFFFu; }, {}, kLayout},
         {"file_name_dotdot", setFileName(".."), {}, kLayout},
@@ -196,20 +200,31 @@ std::vector<BadCase> badCases() {
              auto& member = s.packs[0].tree.dirs[0].dirs[0].files[0];
              member.size = static_cast<std::uint32_t>(member.bytes.size()) + 1;
          },
-         {}, "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
+         {},
+         "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
         {"pack_member_offset_wraps",
          [](DataArchiveDesc& s) {
              auto& member = s.packs[0].tree.dirs[0].dirs[0].files[0];
              member.offset = 0xFFFFFFFFu;
          },
-         {}, "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
-        {"pack_without_container", [](DataArchiveDesc& s) { s.packs[0].container = false; }, {},
+         {},
          "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
-        {"file_size_huge", [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].size = 0xFFFFFFFFu; }, {},
+        {"pack_without_container",
+         [](DataArchiveDesc& s) { s.packs[0].container = false; },
+         {},
+         "DATA.DIR pack entry out of range: F001/MAP/ROOM/R001.RDT"},
+        {"file_size_huge",
+         [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].size = 0xFFFFFFFFu; },
+         {},
          "DATA.BIN is truncated (" + kRoom1 + ")"},
-        {"file_offset_past_bin", [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].offset = 0xFFFFFFF0u; }, {},
+        {"file_offset_past_bin",
+         [roomDir](DataArchiveDesc& s) { roomDir(s).files[0].offset = 0xFFFFFFF0u; },
+         {},
          "DATA.BIN is truncated (" + kRoom1 + ")"},
-        {"bin_one_byte_short", {}, [](DataArchive& a) { a.bin.pop_back(); }, "DATA.BIN is truncated (DATA/CHR/C00A.IGB)"},
+        {"bin_one_byte_short",
+         {},
+         [](DataArchive& a) { a.bin.pop_back(); },
+         "DATA.BIN is truncated (DATA/CHR/C00A.IGB)"},
     };
     return cases;
 }
@@ -234,11 +249,10 @@ namespace {
 TEST(DataArchivePlan, FromAnXorrisoImage) {
     zimbrel::test::TempDir dir;
     auto archive = writeDataArchive(sampleDataArchiveDesc());
-    buildDiscImage(dir / "src", dir / "usa.iso",
-                   std::vector<DiscFile>{{"SYSTEM.CNF", "cnf"},
-                                         {kBootNorthAmerica, "boot"},
-                                         {"DATA.DIR", archive.dir},
-                                         {"DATA.BIN", archive.bin}});
+    buildDiscImage(
+        dir / "src", dir / "usa.iso",
+        std::vector<DiscFile>{
+            {"SYSTEM.CNF", "cnf"}, {kBootNorthAmerica, "boot"}, {"DATA.DIR", archive.dir}, {"DATA.BIN", archive.bin}});
     zimbrel::IsoImage image;
     ASSERT_TRUE(image.open(dir / "usa.iso"));
     auto dirEntry = image.findPath("DATA.DIR");
