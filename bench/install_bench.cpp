@@ -1,7 +1,18 @@
 // Throughput of the game-data installation from a large synthetic disc image, next
-// to a plain copy of the same bytes on the same disk in the same run.
+// to a plain copy of the same bytes in the same run.
 //
-// ZIMBREL_BENCH_DATA_MIB sets the size of DATA.BIN in MiB (default 1024).
+// The baseline copies the same byte ranges out of the same image (so the sources
+// have the same 2048-byte sector alignment) into files of the same names, with the
+// read-and-write loop of a plain file copy (128 KiB buffer, as cp uses when the system
+// cannot copy between the files itself). Each round times both sides, alternating
+// which goes first, twice over: up to the end of the last write (page-cache figures,
+// counters *_cache) and up to the end of a sync that follows it (the bytes on the
+// disk, counters *_synced). The counters are medians over the rounds, with the lowest
+// and highest ratio as the spread.
+//
+// ZIMBREL_BENCH_DATA_MIB sets the size of DATA.BIN in MiB (default 1024, at most
+// 4088: DATA.DIR holds 32-bit offsets and an ISO 9660 file is below 4 GiB);
+// ZIMBREL_BENCH_ROUNDS sets the number of rounds (default 5).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,11 +22,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "fixtures/disc_image.h"
 #include "fixtures/edition_discs.h"
+#include "host/data_archive.h"
 #include "host/data_install.h"
+#include "host/iso_reader.h"
 #include "test_support.h"
 
 namespace {
@@ -24,48 +39,73 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kFileBytes = 8u << 20;  // each archive file
+constexpr std::uint64_t kMaxDataMiB = 4096 - kFileBytes / (1u << 20);
+constexpr std::size_t kPlainCopyBuffer = 128u << 10;
 
-std::uint64_t dataMiB() {
-    const char* v = std::getenv("ZIMBREL_BENCH_DATA_MIB");
-    const long n = v ? std::atol(v) : 1024;
-    return n > 8 ? static_cast<std::uint64_t>(n) : 8;
+std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::strtoull(v, nullptr, 10) : fallback;
 }
+
+std::uint64_t dataMiB() { return std::max<std::uint64_t>(envNumber("ZIMBREL_BENCH_DATA_MIB", 1024), 8); }
+
+struct CopiedFile {
+    std::string name;
+    std::uint64_t imageOffset = 0;
+    std::uint64_t size = 0;
+};
 
 // The image is built once: DATA.DIR names files of 8 MiB that lie back to back in a
 // DATA.BIN streamed to disk, so the bytes never sit in memory whole.
 struct BenchImage {
     zimbrel::test::TempDir dir;
     fs::path image = dir / "big.iso";
-    fs::path dataBin = dir / "staging/DATA.BIN";
     std::uint64_t binBytes = 0;
+    std::vector<CopiedFile> files;
 
     BenchImage() {
-        const std::uint64_t files = dataMiB() * (1u << 20) / kFileBytes;
+        const std::uint64_t count = dataMiB() * (1u << 20) / kFileBytes;
         zimbrel::fixtures::UsaDiscDesc desc;
         desc.archive.packs.clear();
         desc.archive.main.files.clear();
         desc.archive.main.dirs.clear();
-        for (std::uint64_t i = 0; i < files; ++i) {
+        for (std::uint64_t i = 0; i < count; ++i) {
             auto& folder = desc.archive.main.dirs.emplace_back();
             folder.name = "D" + std::to_string(i);
             folder.files.push_back({"F" + std::to_string(i) + ".BIN", "", kFileBytes,
                                     static_cast<std::uint32_t>(i * kFileBytes)});
         }
         zimbrel::fixtures::UsaDisc disc = zimbrel::fixtures::usaDisc(desc);
-        binBytes = files * kFileBytes;
+        binBytes = count * kFileBytes;
+        const fs::path staging = dir / "staging";
         for (const auto& f : disc.files)
-            if (f.path != "DATA.BIN") zimbrel::test::writeFile(dir / "staging" / f.path, f.bytes);
-        writeDataBin();
-        zimbrel::fixtures::buildDiscImage(dir / "staging", image);
+            if (f.path != "DATA.BIN") zimbrel::test::writeFile(staging / f.path, f.bytes);
+        writeDataBin(staging / "DATA.BIN");
+        zimbrel::fixtures::buildDiscImage(staging, image);
+        fs::remove_all(staging);
+        locateFiles();
         ::sync();
         recache(image);
-        recache(dataBin);
     }
 
-    // The image and DATA.BIN were written by different programs in different pieces,
-    // which leaves their cached pages in different shapes (the image's copied about
-    // 15 % slower). Both are dropped and read back the same way, as a first read from
-    // the disk would cache them, so the two timed copies start from like sources.
+    // The byte range of each archive file inside the image, as the install sees it.
+    void locateFiles() {
+        zimbrel::IsoImage iso;
+        std::string error;
+        if (!iso.open(image, &error)) throw std::runtime_error("cannot read the image: " + error);
+        const auto dataBin = iso.findPath("DATA.BIN");
+        const auto dataDir = iso.findPath("DATA.DIR");
+        if (!dataBin || !dataDir) throw std::runtime_error("the image has no DATA.BIN or DATA.DIR");
+        std::vector<std::uint8_t> dir(dataDir->size);
+        std::vector<zimbrel::ExtractEntry> plan;
+        if (!iso.readAt(iso.dataOffset(*dataDir), dir.data(), dir.size()) ||
+            !zimbrel::planDataExtraction(dir, dataBin->size, plan, &error))
+            throw std::runtime_error("cannot plan the extraction: " + error);
+        for (const auto& e : plan) files.push_back({e.outputPath, iso.dataOffset(*dataBin) + e.dataOffset, e.size});
+    }
+
+    // Dropped and read back as a first read from the disk would cache it, so every
+    // round starts from the same cached source.
     static void recache(const fs::path& p) {
         const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
@@ -76,50 +116,111 @@ struct BenchImage {
         ::close(fd);
     }
 
-    void writeDataBin() {
-        std::ofstream out(dataBin, std::ios::binary);
+    void writeDataBin(const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
         std::string chunk(1u << 20, '\0');
         for (std::uint64_t at = 0; at < binBytes; at += chunk.size()) {
             for (std::size_t i = 0; i < chunk.size(); i += 64) chunk[i] = static_cast<char>((at + i) >> 6);
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         }
+        if (!out.flush()) throw std::runtime_error("cannot write " + path.string() + " (disk full?)");
     }
 };
 
-BenchImage& benchImage() {
-    static BenchImage image;
-    return image;
+// The plain copy: each file's bytes read from the image and written to a new file.
+bool plainCopy(const BenchImage& bench, const fs::path& into) {
+    const int in = ::open(bench.image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    std::vector<char> buffer(kPlainCopyBuffer);
+    bool ok = true;
+    for (const CopiedFile& f : bench.files) {
+        const fs::path out = into / f.name;
+        fs::create_directories(out.parent_path());
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return ::close(in), false;
+        for (std::uint64_t done = 0; ok && done < f.size;) {
+            const std::size_t n = std::min<std::uint64_t>(buffer.size(), f.size - done);
+            ok = ::pread(in, buffer.data(), n, static_cast<off_t>(f.imageOffset + done)) == ssize_t(n) &&
+                 ::write(fd, buffer.data(), n) == ssize_t(n);
+            done += n;
+        }
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) break;
+    }
+    ::close(in);
+    return ok;
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Each iteration installs the data into a fresh folder and copies DATA.BIN's bytes
-// with a plain file copy into the same folder. The counters give the best rate of
-// each (the machine's other work only ever slows a run down) and their ratio.
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Samples {
+    std::vector<double> install, copy, ratio;
+    void add(double i, double c) {
+        install.push_back(i);
+        copy.push_back(c);
+        ratio.push_back(c / i);
+    }
+    void report(benchmark::State& state, const std::string& suffix, double mib) const {
+        state.counters["install_MiB_per_s_" + suffix] = mib / median(install);
+        state.counters["copy_MiB_per_s_" + suffix] = mib / median(copy);
+        state.counters["install_vs_copy_" + suffix] = median(ratio);
+        state.counters["install_vs_copy_min_" + suffix] = *std::min_element(ratio.begin(), ratio.end());
+        state.counters["install_vs_copy_max_" + suffix] = *std::max_element(ratio.begin(), ratio.end());
+    }
+};
+
+// The iteration time is the install up to the end of its sync.
 void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
-    BenchImage& bench = benchImage();
-    double installSeconds = 1e30;
-    double copySeconds = 1e30;
+    if (dataMiB() > kMaxDataMiB) {
+        state.SkipWithError(("ZIMBREL_BENCH_DATA_MIB above " + std::to_string(kMaxDataMiB) +
+                             ": DATA.DIR offsets and ISO 9660 file sizes are 32-bit")
+                                .c_str());
+        return;
+    }
+    std::unique_ptr<BenchImage> image;
+    try {
+        image = std::make_unique<BenchImage>();  // its folder goes with it, built or not
+    } catch (const std::exception& e) {
+        state.SkipWithError((std::string("cannot build the image: ") + e.what()).c_str());
+        return;
+    }
+    BenchImage& bench = *image;
+    Samples cache, synced;
     bool copyFirst = false;  // the order alternates, so neither always runs after the other's writes
     for (auto _ : state) {
         const fs::path exe = bench.dir / "exe";
+        const fs::path copyFolder = bench.dir / "copy";
         fs::create_directories(exe);
         zimbrel::SetupProgress progress;
         std::string error;
         bool ok = true;
-        double install = 0;
-        double copy = 0;
-        auto timeInstall = [&] {
+        double install = 0, installSynced = 0, copy = 0, copySynced = 0;
+        auto timed = [](const auto& work, double& written, double& onDisk) {
             ::sync();  // each timed part starts with no dirty pages left by the other
             const auto t0 = Clock::now();
-            ok = zimbrel::setupUsaData(bench.image, exe, true, false, progress, error);
-            install = seconds(Clock::now() - t0);
+            const bool done = work();
+            written = seconds(Clock::now() - t0);
+            ::sync();
+            onDisk = seconds(Clock::now() - t0);
+            return done;
+        };
+        auto timeInstall = [&] {
+            ok = timed([&] { return zimbrel::setupUsaData(bench.image, exe, true, false, progress, error); }, install,
+                       installSynced) &&
+                 ok;
         };
         auto timeCopy = [&] {
-            ::sync();
-            const auto t0 = Clock::now();
-            fs::copy_file(bench.dataBin, exe / "copy.bin", fs::copy_options::overwrite_existing);
-            copy = seconds(Clock::now() - t0);
+            if (!timed([&] { return plainCopy(bench, copyFolder); }, copy, copySynced) && ok) {
+                ok = false;
+                error = "the plain copy failed";
+            }
         };
         if (copyFirst) {
             timeCopy();
@@ -133,18 +234,24 @@ void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
-        installSeconds = std::min(installSeconds, install);
-        copySeconds = std::min(copySeconds, copy);
-        state.SetIterationTime(install);
+        cache.add(install, copy);
+        synced.add(installSynced, copySynced);
+        state.SetIterationTime(installSynced);
         fs::remove_all(exe);
+        fs::remove_all(copyFolder);
         ::sync();
     }
+    if (cache.ratio.empty()) return;
     const double mib = static_cast<double>(bench.binBytes) / (1 << 20);
-    state.counters["install_MiB_per_s"] = mib / installSeconds;
-    state.counters["copy_MiB_per_s"] = mib / copySeconds;
-    state.counters["install_vs_copy"] = copySeconds / installSeconds;
+    cache.report(state, "cache", mib);
+    synced.report(state, "synced", mib);
     state.SetBytesProcessed(static_cast<std::int64_t>(bench.binBytes) * state.iterations());
 }
-BENCHMARK(BM_InstallDataVersusPlainCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstallDataVersusPlainCopy)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(static_cast<benchmark::IterationCount>(std::max<std::uint64_t>(envNumber("ZIMBREL_BENCH_ROUNDS", 5),
+                                                                                1)))
+    ->Repetitions(1);  // the rounds above are the repetitions, interleaved with the baseline
 
 }  // namespace

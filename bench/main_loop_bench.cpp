@@ -2,6 +2,7 @@
 // runs the common per-frame tick) and of one presented frame (hidden window).
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/text_printer.h"
@@ -31,10 +32,7 @@ void BM_EmptyLogicTick(benchmark::State& state) {
 BENCHMARK(BM_EmptyLogicTick);
 
 void BM_PresentedFrame(benchmark::State& state) {
-    SetTraceLogLevel(LOG_WARNING);
-    SetConfigFlags(FLAG_WINDOW_HIDDEN);
-    InitWindow(1440, 1080, "main loop bench");
-    if (!IsWindowReady()) {
+    if (!zimbrel::bench::benchWindow(1440, 1080)) {
         state.SkipWithError("no window (needs a display)");
         return;
     }
@@ -44,7 +42,6 @@ void BM_PresentedFrame(benchmark::State& state) {
         zimbrel::frameRender(GetRenderWidth(), GetRenderHeight(), 0.5f);
         EndDrawing();
     }
-    CloseWindow();
 }
 BENCHMARK(BM_PresentedFrame)->Unit(benchmark::kMicrosecond);
 

@@ -20,6 +20,7 @@
 
 #include "audio/movie_player.h"
 #include "audio/pss_demuxer.h"
+#include "bench_support.h"
 #include "fixtures/pss_writer.h"
 #include "platform_test_seam.h"
 #include "raylib.h"
@@ -35,9 +36,7 @@ constexpr int kTickFrames = 800;  // sound frames of one logic tick at 60 ticks 
 class MovieBenchWorld {
 public:
     MovieBenchWorld() {
-        SetTraceLogLevel(LOG_WARNING);
-        SetConfigFlags(FLAG_WINDOW_HIDDEN);
-        InitWindow(64, 64, "movie bench");
+        zimbrel::bench::benchWindow(64, 64);
         seam::useAudioDevice(seam::AudioDeviceChoice::Null, true);
         InitAudioDevice();
         fixtures::Mpeg2StreamDesc desc;
@@ -57,10 +56,7 @@ public:
         test::writeFile(path(), movie);
         bytes_ = movie.size();
     }
-    ~MovieBenchWorld() {
-        CloseAudioDevice();
-        CloseWindow();
-    }
+    ~MovieBenchWorld() { CloseAudioDevice(); }
     std::filesystem::path path() const { return dir_ / "movie.pss"; }
     std::size_t bytes() const { return bytes_; }
 

@@ -1,8 +1,10 @@
 // Cost of the post chain (shadow map and receivers, depth of field with the
 // screen copy for effects, bloom, overlay) on a 1920 x 1080 frame, next to the
 // same frame without it. Each benchmark reports, per frame: the wall time up to
-// glFinish (the iteration time), the CPU time spent submitting (cpu_submit_ms)
-// and the GPU time measured with a GL timer query (gpu_ms).
+// glFinish (the iteration time), the CPU time spent submitting (cpu_submit_ms),
+// the wait for the GPU after it (gpu_wait_ms) and the GPU time of a GL timer query
+// (gpu_ms). Run with GALLIUM_NOOP=1 (Mesa's no-op driver) for the CPU side alone:
+// the GPU figures are then near zero.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -16,13 +18,14 @@
 #include "alchemy/mat4.h"
 #include "alchemy/scene_render.h"
 #include "base_folders.h"
-#include "game/world/dungeon.h"
+#include "bench_support.h"
 #include "game/render/post/post_effects.h"
 #include "game/render/post/post_load.h"
 #include "game/render/post/post_shader.h"
 #include "game/render/post/post_target.h"
 #include "game/render/post/screen_fx.h"
 #include "game/render/post/shadow_pass.h"
+#include "game/world/dungeon.h"
 #include "raylib.h"
 #include "rlgl.h"
 
@@ -60,9 +63,7 @@ data::ClsFile floorMesh() {
 class PostBenchWorld {
 public:
     PostBenchWorld() {
-        SetTraceLogLevel(LOG_WARNING);
-        SetConfigFlags(FLAG_WINDOW_HIDDEN);
-        InitWindow(64, 64, "post bench");
+        bench::benchWindow(64, 64);
         frame_ = LoadRenderTexture(kWidth, kHeight);
         writeTexture(assetsDir() / "DATA/TEX_EN/SUBTRACT.PNG", Color{100, 100, 100, 128});
         writeTexture(assetsDir() / "DATA/TEX_EN/NOISE_T.PNG", Color{200, 200, 200, 255});
@@ -91,7 +92,6 @@ public:
         postUnload();
         postTargets().shadow.release();
         UnloadRenderTexture(frame_);
-        CloseWindow();
     }
 
     // The frame without post work: clear and a few screen-wide layers at depth.
@@ -146,27 +146,22 @@ public:
         postOverlay(postTargets(), kWidth, kHeight);
     }
 
-    // One frame: CPU submission time, GPU time of the query, wall time to glFinish.
+    // One frame: the shared measure, plus the GPU time of a timer query around it.
     void measure(benchmark::State& state, const std::function<void()>& frame) {
-        double cpuTotal = 0.0;
         double gpuTotal = 0.0;
-        for (auto _ : state) {
-            auto start = std::chrono::steady_clock::now();
-            glBeginQuery(GL_TIME_ELAPSED, query_);
-            frame();
-            glEndQuery(GL_TIME_ELAPSED);
-            auto submitted = std::chrono::steady_clock::now();
-            glFinish();
-            auto finished = std::chrono::steady_clock::now();
-            GLuint64 gpuNs = 0;
-            glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &gpuNs);
-            cpuTotal += std::chrono::duration<double, std::milli>(submitted - start).count();
-            gpuTotal += static_cast<double>(gpuNs) / 1e6;
-            state.SetIterationTime(std::chrono::duration<double>(finished - start).count());
-        }
-        double n = static_cast<double>(state.iterations());
-        state.counters["cpu_submit_ms"] = cpuTotal / n;
-        state.counters["gpu_ms"] = gpuTotal / n;
+        bench::measureGlFrames(
+            state,
+            [&] {
+                glBeginQuery(GL_TIME_ELAPSED, query_);
+                frame();
+                glEndQuery(GL_TIME_ELAPSED);
+            },
+            [&] {
+                GLuint64 gpuNs = 0;
+                glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &gpuNs);
+                gpuTotal += static_cast<double>(gpuNs) / 1e6;
+            });
+        state.counters["gpu_ms"] = gpuTotal / static_cast<double>(state.iterations());
     }
 
 private:

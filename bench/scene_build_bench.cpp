@@ -7,6 +7,7 @@
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_scene.h"
 #include "alchemy/igb_texture.h"
+#include "bench_support.h"
 #include "fixtures/igb_scene_writer.h"
 
 #include "raylib.h"
@@ -24,15 +25,7 @@ namespace {
 constexpr int kRoomsPerFloor = 16;
 constexpr int kCharacters = 32;
 
-bool ensureWindow() {
-    static const bool ready = [] {
-        SetTraceLogLevel(LOG_WARNING);
-        SetConfigFlags(FLAG_WINDOW_HIDDEN);
-        InitWindow(64, 64, "scene bench");
-        return IsWindowReady();
-    }();
-    return ready;
-}
+bool ensureWindow() { return zimbrel::bench::benchWindow(64, 64); }
 
 // One room piece of a map: textured, lit geometry under transforms and a switch.
 std::vector<uint8_t> makeRoom(int meshes, int verticesPerMesh) {

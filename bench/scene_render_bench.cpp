@@ -1,7 +1,9 @@
-// CPU time per frame for draw submission of a synthetic floor-sized scene: 16
-// room pieces of 40 meshes each (a quarter of them blended), drawn in the two
-// passes with lights, fog and the occluder fade set as the game's frame sets
-// them. Needs a display (run under xvfb-run).
+// Cost per frame of drawing a synthetic floor-sized scene: 16 room pieces of 40
+// meshes each (a quarter of them blended), drawn in the two passes with lights, fog
+// and the occluder fade set as the game's frame sets them. The iteration time is the
+// wall time up to glFinish; counter cpu_submit_ms is the CPU time spent submitting
+// the draws and gpu_wait_ms the wait for the GPU after it. Run with GALLIUM_NOOP=1 for
+// the CPU side alone. Needs a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "alchemy/igb_texture.h"
 #include "alchemy/light_list.h"
 #include "alchemy/scene_render.h"
+#include "bench_support.h"
 #include "raylib.h"
 #include "rlgl.h"
 
@@ -88,10 +91,7 @@ struct Floor {
 };
 
 void BM_FloorFrameSubmission(benchmark::State& state) {
-    SetTraceLogLevel(LOG_WARNING);
-    SetConfigFlags(FLAG_WINDOW_HIDDEN);
-    InitWindow(640, 448, "scene render bench");
-    if (!IsWindowReady()) {
+    if (!zimbrel::bench::benchWindow(64, 64)) {
         state.SkipWithError("no display");
         return;
     }
@@ -108,7 +108,7 @@ void BM_FloorFrameSubmission(benchmark::State& state) {
             renderer.cut.on = true;
             renderer.cut.depth = 3000.0f;
             renderer.occluderFade = &floor.fades;
-            for (auto _ : state) {
+            zimbrel::bench::measureGlFrames(state, [&] {
                 BeginTextureMode(target);
                 ClearBackground(BLACK);
                 renderer.setFog(true, {0.1f, 0.1f, 0.2f, 1.0f}, 2000.0f, 6000.0f);
@@ -124,14 +124,13 @@ void BM_FloorFrameSubmission(benchmark::State& state) {
                 }
                 renderer.endFrame();
                 EndTextureMode();
-            }
+            });
             state.counters["meshes"] = double(kPieces * kMeshesPerPiece);
         }
         if (renderer.program() != 0) rlUnloadShaderProgram(renderer.program());
         UnloadRenderTexture(target);
     }
-    CloseWindow();
 }
-BENCHMARK(BM_FloorFrameSubmission)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorFrameSubmission)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -460,18 +460,19 @@ void IgbFile::decodeObject(IgbCursor& cursor, IgbObject& target, bool objectMode
     const uint64_t recordStart = cursor.pos();
     const uint32_t metaIndex = cursor.readU32();
     const uint32_t recordSize = cursor.readU32();
-    const std::string where = "record at " + hexOffset(recordStart);
-    if (metaIndex >= metaObjects.size()) throw ParseError(where + ": metaobject index out of range");
+    // Built only on failure: a floor's files hold thousands of records.
+    auto where = [&] { return "record at " + hexOffset(recordStart); };
+    if (metaIndex >= metaObjects.size()) throw ParseError(where() + ": metaobject index out of range");
     IgbMetaObject* cls = metaObjects[metaIndex].get();
     if (!objectMode) {
         target.metaObject = cls;
     } else if (cls != target.metaObject) {
-        throw ParseError(where + ": class " + cls->name + " but directory says " + target.metaObject->name);
+        throw ParseError(where() + ": class " + cls->name + " but directory says " + target.metaObject->name);
     }
     // Zero-sized fields cost no bytes; without this bound a tiny file could ask
     // for billions of field records.
     decodedFields_ += cls->fields.size();
-    if (decodedFields_ > cursor.size()) throw ParseError(where + ": more fields than the file has bytes");
+    if (decodedFields_ > cursor.size()) throw ParseError(where() + ": more fields than the file has bytes");
 
     target.fields.resize(cls->fields.size());
     for (size_t i = 0; i < cls->fields.size(); ++i) {
@@ -501,7 +502,7 @@ void IgbFile::decodeObject(IgbCursor& cursor, IgbObject& target, bool objectMode
         }
     }
     if (cursor.pos() != recordStart + recordSize)
-        throw ParseError(where + " (" + cls->name + "): fields end does not match record size");
+        throw ParseError(where() + " (" + cls->name + "): fields end does not match record size");
 }
 
 IgbObject* IgbFile::objectAt(int32_t slot) const {

@@ -144,7 +144,6 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
     }
 
     const uint64_t n = vertexArray->getUInt("_numVerts", 0);
-    const std::string arrayLabel = "vertex array slot " + std::to_string(vertexArray->slotIndex);
     if (const IgbMemoryBlock* vdata = source_->memoryAt(vertexArray->getRef("_vdata")); vdata && n > 0) {
         const uint64_t slots = vdata->data.size() / 4;
         auto component = [&](uint64_t slot, uint64_t bytesPerVertex, const char* what) -> const std::vector<uint8_t>* {
@@ -152,8 +151,8 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
             const IgbMemoryBlock* block = source_->memoryAt(int32_t(data::loadLe32(vdata->data.data() + slot * 4)));
             if (!block) return nullptr;
             if (block->data.size() / bytesPerVertex < n) {
-                warn(arrayLabel + ": " + what + " block of " + std::to_string(block->data.size()) + " bytes is too short for " +
-                     std::to_string(n) + " vertices");
+                warn("vertex array slot " + std::to_string(vertexArray->slotIndex) + ": " + what + " block of " +
+                     std::to_string(block->data.size()) + " bytes is too short for " + std::to_string(n) + " vertices");
                 return nullptr;
             }
             return &block->data;
@@ -198,6 +197,9 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
     };
 
     const uint64_t start = attribute.getUInt("_offset", 0);
+    // The most triangles the range can give, reserved once: no regrowth while adding.
+    const uint64_t span = n > start ? n - start : 0;
+    mesh.indices.reserve(size_t(mesh.primitiveType == 3 ? span / 3 * 3 : 3 * (span > 2 ? span - 2 : 0)));
     if (mesh.primitiveType == 3) {
         for (uint64_t v = start; v + 2 < n; v += 3) addTriangle(v, v + 1, v + 2);
     } else {

@@ -97,6 +97,17 @@ TEST(Ps2Float, BinaryOperationsInsideTheScope) {
     for (const BinaryCase& c : cases) EXPECT_EQ(bits(c.op(c.a, c.b)), c.expected) << c.name;
 }
 
+// Called directly on constants, the inline operations must still run in the mode:
+// folded at build time they would round to nearest and keep denormals.
+TEST(Ps2Float, ConstantOperandsAreNotFoldedOutsideTheMode) {
+    Ps2FloatScope scope;
+    EXPECT_EQ(bits(ps2Div(1.0f, 3.0f)), 0x3EAAAAAAu);
+    EXPECT_EQ(bits(ps2Add(1.0f, 8.940697e-08f)), 0x3F800000u);   // 1 + 0.75 ulp
+    EXPECT_EQ(bits(ps2Mul(1.17549435e-38f, 0.5f)), 0u);          // half the smallest normal
+    EXPECT_EQ(bits(ps2Sub(1.0f, 2.9802322e-08f)), 0x3F7FFFFFu);  // 1 - half an ulp
+    EXPECT_EQ(bits(ps2Sqrt(1.4e-45f)), 0u);                      // a denormal reads as 0
+}
+
 TEST(Ps2Float, OutsideTheScopeArithmeticIsPlain) {
     EXPECT_EQ(bits(ps2Div(1.0f, 3.0f)), 0x3EAAAAABu);
     EXPECT_EQ(bits(ps2Add(1.0f, fromBits(0x33C00000))), 0x3F800001u);

@@ -36,7 +36,8 @@ std::vector<std::string> treeOf(const fs::path& root) {
     std::vector<std::string> out;
     std::error_code ec;
     if (!fs::exists(root, ec)) return out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(e.path(), root).generic_string());
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        out.push_back(fs::relative(e.path(), root).generic_string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -252,42 +253,55 @@ void patchRecord(const fs::path& image, const std::string& identifier,
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataInstallFailure,
     testing::Values(
-        FailureCase{"missing_image", {}, [](const fs::path& image, const fs::path&) { fs::remove(image); },
+        FailureCase{"missing_image",
+                    {},
+                    [](const fs::path& image, const fs::path&) { fs::remove(image); },
                     "cannot open usa.iso"},
-        FailureCase{"not_an_iso", {},
+        FailureCase{"not_an_iso",
+                    {},
                     [](const fs::path& image, const fs::path&) { writeFile(image, std::string(40000, 'x')); },
                     "usa.iso is not an ISO 9660 disc image (a 2048-byte-sector .iso is required)"},
-        FailureCase{"no_system_cnf", [](const fs::path&, const fs::path&, UsaDiscDesc& s) { s.systemCnf = false; },
-                    {}, "usa.iso is not Zimbrel (USA, SLUS-48305). The port needs the North American disc."},
-        FailureCase{"no_movies", [](const fs::path&, const fs::path&, UsaDiscDesc& s) { s.movies.clear(); }, {},
+        FailureCase{"no_system_cnf",
+                    [](const fs::path&, const fs::path&, UsaDiscDesc& s) { s.systemCnf = false; },
+                    {},
+                    "usa.iso is not Zimbrel (USA, SLUS-48305). The port needs the North American disc."},
+        FailureCase{"no_movies",
+                    [](const fs::path&, const fs::path&, UsaDiscDesc& s) { s.movies.clear(); },
+                    {},
                     "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN"},
-        FailureCase{"data_dir_unreadable", {},
+        FailureCase{"data_dir_unreadable",
+                    {},
                     [](const fs::path& image, const fs::path&) {
                         patchRecord(image, "DATA.DIR;1",
                                     [](DiscImageBytes& b, std::uint64_t r) { b.setExtent(r, 0x00FFFFFF); });
                     },
                     "cannot read DATA.DIR"},
-        FailureCase{"data_dir_too_small", {},
+        FailureCase{"data_dir_too_small",
+                    {},
                     [](const fs::path& image, const fs::path&) {
                         patchRecord(image, "DATA.DIR;1", [](DiscImageBytes& b, std::uint64_t r) { b.setSize(r, 100); });
                     },
                     "DATA.DIR is too small"},
-        FailureCase{"data_bin_truncated", {},
+        FailureCase{"data_bin_truncated",
+                    {},
                     [](const fs::path& image, const fs::path&) {
                         patchRecord(image, "DATA.BIN;1", [](DiscImageBytes& b, std::uint64_t r) { b.setSize(r, 20); });
                     },
                     "DATA.BIN is truncated (*"},
-        FailureCase{"unsafe_movie_name", {},
+        FailureCase{"unsafe_movie_name",
+                    {},
                     [](const fs::path& image, const fs::path&) {
                         patchRecord(image, "ENDING.PSS;1",
                                     [](DiscImageBytes& b, std::uint64_t r) { b.renameRecord(r, "../../X.PS;1"); });
                     },
                     "the disc image has an unusable file name in MOVIE_EN"},
-        FailureCase{"assets_not_empty", {},
+        FailureCase{"assets_not_empty",
+                    {},
                     [](const fs::path&, const fs::path& exe) { writeFile(exe / "assets/notes.txt", "mine"); },
                     "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
                     "again."},
-        FailureCase{"assets_is_a_file", {},
+        FailureCase{"assets_is_a_file",
+                    {},
                     [](const fs::path&, const fs::path& exe) { writeFile(exe / "assets", "x"); },
                     "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
                     "again."},
@@ -296,8 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"not_enough_space",
                     [](const fs::path&, const fs::path&, UsaDiscDesc& s) {
                         for (int i = 0; i < 4000; ++i)
-                            s.archive.main.dirs[0].files.push_back(
-                                {"HUGE" + std::to_string(i), "", 0xF0000000u, 0u});
+                            s.archive.main.dirs[0].files.push_back({"HUGE" + std::to_string(i), "", 0xF0000000u, 0u});
                     },
                     [](const fs::path& image, const fs::path&) {
                         patchRecord(image, "DATA.BIN;1",
@@ -306,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "not enough free disk space: *"},
         // DATA.BIN's extent moved to the image's end: planning passes, the copy reads
         // past the file and the partial tree is removed again.
-        FailureCase{"image_read_error", {},
+        FailureCase{"image_read_error",
+                    {},
                     [](const fs::path& image, const fs::path&) {
                         const auto sectors = static_cast<std::uint32_t>(fs::file_size(image) / 2048);
                         patchRecord(image, "DATA.BIN;1",

@@ -54,10 +54,10 @@ TEST_F(VoiceInstallTest, EuropeanImageAddsEnglishVoicesAndDubbedMovies) {
     installUsaMovies();
     EuropeDiscDesc desc;
     desc.movies = {
-        {"OPENING.PSS", pssMovie(101, 7)},  // other video, English sound that lines up: dubbed
-        {"ENDING.PSS", pssMovie(103, 4)},   // the same sound as the USA movie: nothing to write
+        {"OPENING.PSS", pssMovie(101, 7)},       // other video, English sound that lines up: dubbed
+        {"ENDING.PSS", pssMovie(103, 4)},        // the same sound as the USA movie: nothing to write
         {"STAFF.PSS", pssMovie(105, 8, 4, 65)},  // one sound byte more per packet: kept
-        {"EXTRA.PSS", pssMovie(9, 9)},      // no USA namesake: skipped
+        {"EXTRA.PSS", pssMovie(9, 9)},           // no USA namesake: skipped
     };
     buildDiscImage(dir / "staging", image, europeDiscFiles(desc));
     testing::internal::CaptureStderr();
@@ -151,22 +151,21 @@ std::vector<fixtures::DiscFile> europeWithMovie() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VoiceInstallFailure,
-    testing::Values(
-        VoiceFailure{"japan_image_for_english", true,
-                     [] { return japanDiscFiles(fixtures::japaneseVoicedSoundArchive()); }, true,
-                     "voices.iso is not Zimbrel (Europe, SLES-69027)."},
-        VoiceFailure{"europe_without_movies", true, [] { return europeDiscFiles(EuropeDiscDesc{}); }, true,
-                     "the Europe disc image is missing SOUND_EN / MOVIE_P"},
-        VoiceFailure{"usa_movies_not_installed", true, europeWithMovie, false, "set up the USA disc first"},
-        VoiceFailure{"europe_image_for_japanese", false, europeWithMovie, false,
-                     "voices.iso is not Zimbrel (Japan, SLPM-71358)."},
-        VoiceFailure{"japan_without_archive", false,
-                     [] {
-                         auto files = japanDiscFiles("");
-                         files.back() = {"SOUND/OTHER.SFS", "x"};
-                         return files;
-                     },
-                     false, "the Japan disc image is missing SOUND/ZMBSOUND.SFS"}),
+    testing::Values(VoiceFailure{"japan_image_for_english", true,
+                                 [] { return japanDiscFiles(fixtures::japaneseVoicedSoundArchive()); }, true,
+                                 "voices.iso is not Zimbrel (Europe, SLES-69027)."},
+                    VoiceFailure{"europe_without_movies", true, [] { return europeDiscFiles(EuropeDiscDesc{}); }, true,
+                                 "the Europe disc image is missing SOUND_EN / MOVIE_P"},
+                    VoiceFailure{"usa_movies_not_installed", true, europeWithMovie, false, "set up the USA disc first"},
+                    VoiceFailure{"europe_image_for_japanese", false, europeWithMovie, false,
+                                 "voices.iso is not Zimbrel (Japan, SLPM-71358)."},
+                    VoiceFailure{"japan_without_archive", false,
+                                 [] {
+                                     auto files = japanDiscFiles("");
+                                     files.back() = {"SOUND/OTHER.SFS", "x"};
+                                     return files;
+                                 },
+                                 false, "the Japan disc image is missing SOUND/ZMBSOUND.SFS"}),
     [](const testing::TestParamInfo<VoiceFailure>& info) { return std::string(info.param.name); });
 
 TEST(WriteFileAtomic, WritesThroughAPartialNameAndReplaces) {

@@ -69,9 +69,9 @@ TEST(DataArchivePlan, FilesComeBeforeSubfoldersInTableOrder) {
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<std::string> paths;
     for (const auto& e : r.plan) paths.push_back(e.path);
-    std::vector<std::string> expected{"DATA/SYSTEM.BIN",        "DATA/EMPTY.DAT",   "DATA/F001",
+    std::vector<std::string> expected{"DATA/SYSTEM.BIN",         "DATA/EMPTY.DAT",         "DATA/F001",
                                       "DATA/MAP/FLOOR/F001.FDT", "DATA/MAP/ROOM/R001.RDT", "DATA/MAP/ROOM/R002.RDT",
-                                      "DATA/CHR/C00A.IGB",      "F001/MAP/ROOM/R001.RDT"};
+                                      "DATA/CHR/C00A.IGB",       "F001/MAP/ROOM/R001.RDT"};
     EXPECT_EQ(paths, expected);
 }
 
@@ -84,8 +84,8 @@ TEST(DataArchivePlan, OutputNamesAreUpperCase) {
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<std::string> outputs;
     for (const auto& e : r.plan) outputs.push_back(e.outputPath);
-    EXPECT_EQ(outputs, (std::vector<std::string>{"DATA/SYS.BIN", "DATA/F002.pack", "DATA/MAP/R1.RDT",
-                                                 "PACKS/F002/M.BIN"}));
+    EXPECT_EQ(outputs,
+              (std::vector<std::string>{"DATA/SYS.BIN", "DATA/F002.pack", "DATA/MAP/R1.RDT", "PACKS/F002/M.BIN"}));
     EXPECT_EQ(r.plan[2].path, "data/Map/r1.rdt");  // the stored names stay in `path`
 }
 
@@ -257,11 +257,10 @@ namespace {
 TEST(DataArchivePlan, FromAnXorrisoImage) {
     zimbrel::test::TempDir dir;
     auto archive = writeDataArchive(sampleDataArchiveDesc());
-    buildDiscImage(dir / "src", dir / "usa.iso",
-                   std::vector<DiscFile>{{"SYSTEM.CNF", "cnf"},
-                                         {kBootNorthAmerica, "boot"},
-                                         {"DATA.DIR", archive.dir},
-                                         {"DATA.BIN", archive.bin}});
+    buildDiscImage(
+        dir / "src", dir / "usa.iso",
+        std::vector<DiscFile>{
+            {"SYSTEM.CNF", "cnf"}, {kBootNorthAmerica, "boot"}, {"DATA.DIR", archive.dir}, {"DATA.BIN", archive.bin}});
     zimbrel::IsoImage image;
     ASSERT_TRUE(image.open(dir / "usa.iso"));
     auto dirEntry = image.findPath("DATA.DIR");

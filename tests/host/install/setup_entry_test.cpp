@@ -118,8 +118,7 @@ public:
     std::vector<std::string> written() const {
         std::vector<std::string> out;
         for (const std::string& p : treeOf(exe))
-            if (p != "zimbrel" && p.rfind("zimbrel.", 0) != 0 && p.find(".iso") == std::string::npos)
-                out.push_back(p);
+            if (p != "zimbrel" && p.rfind("zimbrel.", 0) != 0 && p.find(".iso") == std::string::npos) out.push_back(p);
         return out;
     }
 
@@ -178,8 +177,7 @@ TEST_F(SetupEntryTest, SetupDataInstallsEverythingThenFindsItPresent) {
     EXPECT_TRUE(contains(log, "] data setup: " + std::to_string(usa.archive.files.size()) + " files extracted to " +
                                   (game.exe / "assets").string() + "\r\n"))
         << log;
-    EXPECT_TRUE(contains(log, "] data setup: 4 movie / sound files copied to " + (game.exe / "disc").string() +
-                                  "\r\n"))
+    EXPECT_TRUE(contains(log, "] data setup: 4 movie / sound files copied to " + (game.exe / "disc").string() + "\r\n"))
         << log;
     EXPECT_TRUE(contains(log, "] data setup: complete\r\n")) << log;
 
@@ -200,9 +198,10 @@ TEST_F(SetupEntryTest, NoImageAnywhereNeedsTheGameData) {
     const std::string folderLine = "put it in this folder:\n" + game.exe.string() + "\n\n";
     EXPECT_TRUE(contains(plain.output, "Zimbrel - game data needed")) << plain.output;
     EXPECT_TRUE(contains(plain.output, folderLine)) << plain.output;
-    EXPECT_TRUE(contains(plain.log, "] error: Zimbrel - game data needed: Zimbrel needs the game data from your own "
-                                    "copy of Zimbrel (USA, PlayStation 2).\n\nMake an .iso image of your disc and " +
-                                        folderLine))
+    EXPECT_TRUE(contains(plain.log,
+                         "] error: Zimbrel - game data needed: Zimbrel needs the game data from your own "
+                         "copy of Zimbrel (USA, PlayStation 2).\n\nMake an .iso image of your disc and " +
+                             folderLine))
         << plain.log;
     EXPECT_TRUE(contains(plain.log, "You can also drag the .iso file onto Zimbrel.exe.\r\n")) << plain.log;
     EXPECT_EQ(game.written(), std::vector<std::string>{});
@@ -285,7 +284,8 @@ TEST_F(SetupEntryTest, DroppedImageIsAPlainStartWithMessageBoxes) {
 
 TEST_F(SetupEntryTest, DroppedJapaneseImageAddsItsVoicesAfterTheData) {
     const fs::path usaImage = makeUsaImage(game.exe / "usa.iso");
-    const fs::path japan = makeImage(game.dir / "jp.iso", fixtures::japanDiscFiles(fixtures::japaneseVoicedSoundArchive()));
+    const fs::path japan =
+        makeImage(game.dir / "jp.iso", fixtures::japanDiscFiles(fixtures::japaneseVoicedSoundArchive()));
     const RunResult r = game.run({japan.string()});
     // Both installations succeed; then the game starts, and its window cannot open
     // without a display.
@@ -304,8 +304,9 @@ TEST_F(SetupEntryTest, DataStillIncompleteAfterSetupExitsWithThree) {
     const RunResult r = game.run({"--setup-data", image.string()});
     EXPECT_EQ(r.exitCode, 3) << r.output;
     EXPECT_TRUE(contains(r.log, "] data setup: complete\r\n")) << r.log;
-    EXPECT_TRUE(contains(r.log, "] error: Zimbrel - setup failed: The game data is still incomplete after the setup. "
-                                "Details are in zimbrel.log.\r\n"))
+    EXPECT_TRUE(contains(r.log,
+                         "] error: Zimbrel - setup failed: The game data is still incomplete after the setup. "
+                         "Details are in zimbrel.log.\r\n"))
         << r.log;
 }
 
@@ -332,8 +333,8 @@ TEST_F(SetupEntryTest, JapaneseImageAddsJapaneseVoices) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(readFile(game.exe / "disc/SOUND_JP/ZMBSOUND.SFS"), sound);
     EXPECT_TRUE(contains(r.log, "] voice setup: Japanese voices from " + japan.string() + "\r\n")) << r.log;
-    EXPECT_TRUE(contains(r.log, "] voice setup: Japanese voices in " +
-                                    (game.exe / "disc/SOUND_JP/ZMBSOUND.SFS").string() + "\r\n"))
+    EXPECT_TRUE(contains(
+        r.log, "] voice setup: Japanese voices in " + (game.exe / "disc/SOUND_JP/ZMBSOUND.SFS").string() + "\r\n"))
         << r.log;
 
     // Installed once: a second run has nothing to do.

@@ -209,25 +209,31 @@ TEST(IsoReader, DescriptorScan) {
         {"boot_record_then_primary", RawImage(30).descriptor(16, 0).primary(17), true},
         {"terminator_first", RawImage(30).descriptor(16, 255).primary(17), false},
         {"no_identifier_at_16", RawImage(30).primary(17), false},
-        {"primary_at_63", [] {
+        {"primary_at_63",
+         [] {
              RawImage r(70);
              for (int s = 16; s < 63; ++s) r.descriptor(s, 2);
              r.primary(63);
              return r;
-         }(), true},
-        {"primary_at_64", [] {
+         }(),
+         true},
+        {"primary_at_64",
+         [] {
              RawImage r(70);
              for (int s = 16; s < 64; ++s) r.descriptor(s, 2);
              r.primary(64);
              return r;
-         }(), false},
+         }(),
+         false},
         {"block_size_4096", RawImage(30).primary(16, 4096), false},
         {"shorter_than_17_sectors", RawImage(16), false},
-        {"primary_in_cut_sector", [] {
+        {"primary_in_cut_sector",
+         [] {
              RawImage r(17);
              r.descriptor(16, 2);
              return r;
-         }(), false},
+         }(),
+         false},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -363,8 +369,8 @@ TEST_F(CraftedImageTest, ZeroLengthRecordsSkipToTheNextBlock) {
 
 TEST_F(CraftedImageTest, NamesAreHandedOutAsStored) {
     // Unsafe names are the callers' to reject; the reader neither hides nor resolves them.
-    auto entries = listAfter([](DiscImageBytes& b) { b.renameRecord(b.findRecord("EVILNAME.BIN;1"), "../../EVIL.B;1"); },
-                             "");
+    auto entries =
+        listAfter([](DiscImageBytes& b) { b.renameRecord(b.findRecord("EVILNAME.BIN;1"), "../../EVIL.B;1"); }, "");
     EXPECT_NE(std::find_if(entries.begin(), entries.end(), [](const IsoEntry& e) { return e.name == "../../EVIL.B"; }),
               entries.end());
     EXPECT_FALSE(image.findPath("../../EVIL.B"));  // "/" splits it into components that do not exist

@@ -140,8 +140,8 @@ int countOf(const std::string& text, const std::string& needle) {
 
 TEST(ProgramRun, ShotRunWritesAnRgbPngOfTheShotSize) {
     GameFolder game;
-    RunResult run =
-        game.run({"--shot", "shot.png", "5", "--logic-hash", "hash.txt", "--port-set", "fps=60", "--port-set", "bogus"});
+    RunResult run = game.run(
+        {"--shot", "shot.png", "5", "--logic-hash", "hash.txt", "--port-set", "fps=60", "--port-set", "bogus"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(fs::exists(game / "hash.txt"));
     EXPECT_EQ(countOf(run.output, "--port-set: ignored "), 1) << run.output;
@@ -170,8 +170,8 @@ TEST(ProgramRun, TwoShotRunsWriteIdenticalPictures) {
 
 TEST(ProgramRun, ShotAlsoAndWindowTestWriteTheirFilesAndLines) {
     GameFolder game;
-    RunResult run = game.run({"--shot", "run.v2.png", "21", "--shot-also", "early.png", "3", "--window-test", "0",
-                              "--aspect", "64", "48"});
+    RunResult run = game.run(
+        {"--shot", "run.v2.png", "21", "--shot-also", "early.png", "3", "--window-test", "0", "--aspect", "64", "48"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(readPng(game / "early.png").colourType, 2);
     for (const char* name : {"run.v2_borderless.png", "run.v2_960x540.png", "run.v2_1440x1080.png"}) {
@@ -184,9 +184,9 @@ TEST(ProgramRun, ShotAlsoAndWindowTestWriteTheirFilesAndLines) {
     EXPECT_EQ(small.height, 540);
     EXPECT_EQ(readPng(game / "run.v2_1440x1080.png").width, 1440);
     EXPECT_EQ(countOf(run.output, "window-test: "), 5) << run.output;
-    for (const char* step : {"window-test: start: window ", "window-test: borderless: window ",
-                             "window-test: windowed again: window ", "window-test: resized 960x540: window ",
-                             "window-test: resized 1440x1080: window "}) {
+    for (const char* step :
+         {"window-test: start: window ", "window-test: borderless: window ", "window-test: windowed again: window ",
+          "window-test: resized 960x540: window ", "window-test: resized 1440x1080: window "}) {
         EXPECT_NE(run.output.find(step), std::string::npos) << step;
     }
     EXPECT_NE(run.output.find(", topmost "), std::string::npos);
@@ -426,15 +426,14 @@ TEST(ProgramRun, ToolchainCheckOnlyAsFirstArgument) {
     EXPECT_FALSE(fs::exists(game / "zimbrel_port.ini"));
 }
 
-
 // Focus simulation in shot runs: captured on the game scene from the first
 // frame, three unfocused frames from tick 1 (no tick runs meanwhile), fifteen
 // focused frames without a click, then a click inside the window that lets
 // the cursor be captured again.
 TEST(ProgramRun, SimulatedFocusLossLogsItsLines) {
     GameFolder game;
-    RunResult run = game.run({"--floor", "3", "--simulate-unfocus", "1", "3", "--shot", "f.png", "20", "--aspect",
-                              "16", "16"});
+    RunResult run =
+        game.run({"--floor", "3", "--simulate-unfocus", "1", "3", "--shot", "f.png", "20", "--aspect", "16", "16"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* lines[] = {
         "focus: cursor captured (tick 0, ",
@@ -458,8 +457,9 @@ TEST(ProgramRun, SimulatedMinimiseSaysMinimised) {
     GameFolder game;
     RunResult run = game.run({"--simulate-minimize", "0", "1", "--shot", "m.png", "2", "--aspect", "16", "16"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(countOf(run.output, "focus: lost (tick 0): cursor already free, mouse look stopped, input blocked, "
-                                  "muted, paused, minimised\n"),
+    EXPECT_EQ(countOf(run.output,
+                      "focus: lost (tick 0): cursor already free, mouse look stopped, input blocked, "
+                      "muted, paused, minimised\n"),
               1)
         << run.output;
 }
@@ -481,7 +481,8 @@ TEST(ProgramRun, ShotRunsWriteNeitherSettingsFile) {
 // Bad settings files are reported line by line and the run goes on.
 TEST(ProgramRun, BadSettingsFilesAreLoggedNotFatal) {
     GameFolder game;
-    test::writeFile(game / "zimbrel_port.ini", std::string("fps = 90\r\n\x01\x02" "binary\x7f\r\nhud = classic"));
+    test::writeFile(game / "zimbrel_port.ini", std::string("fps = 90\r\n\x01\x02"
+                                                           "binary\x7f\r\nhud = classic"));
     test::writeFile(game / "controls.ini", "[keyboard]\r\ncross = SPACE, Banana\r\n");
     RunResult run = game.run({"--shot", "b.png", "2", "--aspect", "16", "16"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
