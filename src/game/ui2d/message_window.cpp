@@ -66,17 +66,17 @@ size_t messageFormat(char* destination, size_t length, std::string_view format, 
         MessageArg record;
         if (used < count && records) record = records[used];
         ++used;
-        const std::string spec = "%" + std::string(flags) + c;
+        const std::string checked = "%" + std::string(flags) + c;
         if (c == 's') {
             const char* text = record.kind == MessageArg::kText && record.text ? record.text : "";
             const FormatArg arg(text);
-            put(formatCheckedString(kPieceLimit, spec, std::span(&arg, 1)));
+            put(formatCheckedString(kPieceLimit, checked, std::span(&arg, 1)));
         } else if (c == 'c') {
             const char character = static_cast<char>(record.value & 0xFF);
             if (character != '\0') put(std::string_view(&character, 1));
         } else {
             const FormatArg arg(static_cast<uint32_t>(record.value));
-            put(formatCheckedString(kPieceLimit, spec, std::span(&arg, 1)));
+            put(formatCheckedString(kPieceLimit, checked, std::span(&arg, 1)));
         }
     }
     if (length != 0) destination[stored] = '\0';
