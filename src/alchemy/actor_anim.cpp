@@ -36,7 +36,7 @@ ActorAnim& ActorAnim::operator=(ActorAnim&& other) noexcept {
     skeleton = other.skeleton;
     blender = std::move(other.blender);
     currentClip = other.currentClip;
-    currentTrack = other.currentTrack;  // tracks live on the heap and move with the blender
+    currentTrackId_ = other.currentTrackId_;  // track ids move with the blender
     baseSpeed = other.baseSpeed;
     speedFactor0 = other.speedFactor0;
     speedFactor1 = other.speedFactor1;
@@ -44,7 +44,7 @@ ActorAnim& ActorAnim::operator=(ActorAnim&& other) noexcept {
     startSerial = other.startSerial;
     lastPose = ownPose ? &blender.pose() : other.lastPose;
     lastPoseOwner = other.lastPoseOwner == &other ? this : other.lastPoseOwner;
-    other.currentTrack = nullptr;
+    other.currentTrackId_ = 0;
     other.lastPose = nullptr;
     other.lastPoseOwner = nullptr;
     return *this;
@@ -60,7 +60,7 @@ void ActorAnim::init(AnimClipList* clipList, const SceneSkeleton* skeletonOfMode
     skeleton = skeletonOfModel;
     blender.init(clipList, skeletonOfModel);
     currentClip = -1;
-    currentTrack = nullptr;
+    currentTrackId_ = 0;
     baseSpeed = 1.0f;
     speedFactor0 = 1.0f;
     speedFactor1 = 1.0f;
@@ -70,10 +70,10 @@ void ActorAnim::init(AnimClipList* clipList, const SceneSkeleton* skeletonOfMode
 }
 
 // Local time 0 at the current clock, at the given scale.
-void ActorAnim::restartCurrentTrack(float timeScale) {
-    currentTrack->timeOffset = -term(currentTrack->speed);
+void ActorAnim::restartTrack(AnimTrack& track, float timeScale) {
+    track.timeOffset = -term(track.speed);
     setTimeScale(timeScale);
-    currentTrack->setTime(animClockNow());
+    track.setTime(animClockNow());
 }
 
 void ActorAnim::play(int32_t clip) {
@@ -83,13 +83,13 @@ void ActorAnim::play(int32_t clip) {
     currentClip = clip;
     blender.addTrack(clip, AnimTrack::kModeBase, AnimTrack::kKindPlay, AnimTrack::kStateRunning,
                      clipPriority(clips, clip));
-    currentTrack = blender.tracks().empty() ? nullptr : blender.tracks().front().get();
-    if (currentTrack) restartCurrentTrack(1.0f);
+    currentTrackId_ = blender.tracks().empty() ? 0 : blender.tracks().front()->id;
+    if (AnimTrack* track = currentTrack()) restartTrack(*track, 1.0f);
 }
 
 void ActorAnim::blendTo(float blendSeconds, float timeScale, int32_t clip, int32_t startFrame) {
     if (clip == requestedClip) {
-        if (currentTrack) restartCurrentTrack(1.0f);
+        if (AnimTrack* track = currentTrack()) restartTrack(*track, 1.0f);
         return;
     }
     requestedClip = clip;
@@ -102,22 +102,24 @@ void ActorAnim::blendTo(float blendSeconds, float timeScale, int32_t clip, int32
     }
     // A signed 32-bit product, as the console formed it (start frames up to 64 fit).
     const int32_t startOffset = int32_t(uint32_t(startFrame) * uint32_t(kAnimClockTickNs));
-    currentTrack = blender.addTrackFading(0.0f, 1.0f, clip, AnimTrack::kModeBlend, AnimTrack::kKindBlend,
-                                          AnimTrack::kStateWaiting, clipPriority(clips, clip), fadeDuration,
-                                          startOffset);
-    if (currentTrack) restartCurrentTrack(timeScale);
+    AnimTrack* added =
+        blender.addTrackFading(0.0f, 1.0f, clip, AnimTrack::kModeBlend, AnimTrack::kKindBlend, AnimTrack::kStateWaiting,
+                               clipPriority(clips, clip), fadeDuration, startOffset);
+    currentTrackId_ = added ? added->id : 0;
+    if (added) restartTrack(*added, timeScale);
 }
 
 void ActorAnim::setTimeScale(float scale) {
     baseSpeed = scale;
-    if (!currentTrack) return;
+    AnimTrack* track = currentTrack();
+    if (!track) return;
     float speed;
     {
         Ps2FloatScope scope;
         speed = ps2Mul(ps2Mul(scale, speedFactor0), speedFactor1);
     }
-    currentTrack->timeOffset = currentTrack->timeOffset + term(currentTrack->speed) - term(speed);
-    currentTrack->speed = speed;
+    track->timeOffset = track->timeOffset + term(track->speed) - term(speed);
+    track->speed = speed;
 }
 
 void ActorAnim::setSpeedFactor(float value, int32_t which) {
@@ -144,9 +146,10 @@ void ActorAnim::computeBones(std::vector<Mat4>& out) {
 }
 
 int64_t ActorAnim::clipTime() const {
-    if (!clips || !currentTrack || currentTrack->clip < 0 || size_t(currentTrack->clip) >= clips->size()) return 0;
-    const AnimClip& clip = (*clips)[size_t(currentTrack->clip)];
-    const int64_t t = currentTrack->localTime;
+    const AnimTrack* track = currentTrack();
+    if (!clips || !track || track->clip < 0 || size_t(track->clip) >= clips->size()) return 0;
+    const AnimClip& clip = (*clips)[size_t(track->clip)];
+    const int64_t t = track->localTime;
     const int64_t d = clip.duration;
     if (d == 0) return t;
     // The count of whole durations as the console kept it: its low 32 bits, unsigned.

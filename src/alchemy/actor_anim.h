@@ -70,7 +70,9 @@ public:
     const SceneSkeleton* skeleton = nullptr;
     AnimBlender blender;
     int32_t currentClip = -1;
-    AnimTrack* currentTrack = nullptr;  // the newest track this player started
+    // The newest track this player started, while the blender still plays it (a
+    // completed fade of another clip can drop it); null otherwise.
+    AnimTrack* currentTrack() const { return blender.findTrack(currentTrackId_); }
     float baseSpeed = 1.0f;
     float speedFactor0 = 1.0f;
     float speedFactor1 = 1.0f;
@@ -80,9 +82,11 @@ public:
     const ActorAnim* lastPoseOwner = nullptr;
 
 private:
+    AnimTrackId currentTrackId_ = 0;
+
     // (clock units x speed truncated) << 18 at the current clock.
     static int64_t term(float speed);
-    void restartCurrentTrack(float timeScale);
+    void restartTrack(AnimTrack& track, float timeScale);
 };
 
 // Starts the clip that the file's actor information names first (through its

@@ -38,6 +38,7 @@ AnimTrack* AnimBlender::addTrack(int32_t clip, int32_t mode, int32_t kind, int32
     track->kind = kind;
     track->state = state;
     track->priority = priority;
+    track->id = ++lastTrackId_;
     AnimTrack* added = track.get();
     tracks_.push_back(std::move(track));
 
@@ -86,6 +87,13 @@ bool AnimBlender::removeTrack(AnimTrack* track) {
     if (tracks_.size() == 1) tracks_.front()->mode = AnimTrack::kModeBase;
     evaluatedValid_ = false;
     return true;
+}
+
+AnimTrack* AnimBlender::findTrack(AnimTrackId id) const {
+    if (id == 0) return nullptr;
+    for (const auto& track : tracks_)
+        if (track->id == id) return track.get();
+    return nullptr;
 }
 
 void AnimBlender::clear() {

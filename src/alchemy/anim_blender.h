@@ -14,6 +14,11 @@ namespace zimbrel::alchemy {
 
 struct SceneSkeleton;
 
+// Names one track of one blender for as long as it plays; 0 names none. The
+// blender frees tracks on its own (a finished fade drops the tracks it covers), so
+// a holder keeps this and asks the blender for the track on each use.
+using AnimTrackId = uint64_t;
+
 // One playing clip.
 struct AnimTrack {
     static constexpr int32_t kModeBase = 0;   // replaces what lies below it
@@ -40,6 +45,7 @@ struct AnimTrack {
     int64_t fadeDuration = 0;  // ns
     int64_t startOffset = 0;   // localTime at the first update of a fading track
     int32_t priority = 0;
+    AnimTrackId id = 0;  // unique within its blender, never reused
 
     // The clock in 2^18-ns units times the speed, whole units, back in ns.
     int64_t scaledClockTerm(uint64_t clock) const;
@@ -75,6 +81,8 @@ public:
                               int32_t state, int32_t priority, int64_t fadeDuration, int64_t startOffset);
     // False when the track is not playing. A single track left becomes a base track.
     bool removeTrack(AnimTrack* track);
+    // The playing track with that id; null once it has been removed (or for 0).
+    AnimTrack* findTrack(AnimTrackId id) const;
     void clear();
 
     // Advances the fades and drops covered tracks; the number of tracks playing
@@ -108,6 +116,7 @@ private:
     AnimPose pose_;
     uint64_t evaluatedAt_ = 0;
     bool evaluatedValid_ = false;
+    AnimTrackId lastTrackId_ = 0;
 
     // Per-evaluation cache: the pose of each track's clip, valid while its serial
     // equals the evaluation's.

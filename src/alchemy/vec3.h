@@ -30,5 +30,15 @@ inline Vec3 vec3Cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline float vec3Length(const Vec3& v) { return std::sqrt(vec3Dot(v, v)); }
+// Normalises in place and returns the length; a zero vector stays zero.
+inline float vec3Normalize(Vec3& v) {
+    const float length = vec3Length(v);
+    if (length > 0.0f) {
+        v.x /= length;
+        v.y /= length;
+        v.z /= length;
+    }
+    return length;
+}
 
 }  // namespace zimbrel::alchemy

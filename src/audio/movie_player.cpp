@@ -44,13 +44,15 @@ MoviePlayer::~MoviePlayer() { close(); }
 bool MoviePlayer::open(const std::filesystem::path& path, std::string& errorOut) {
     close();
     if (!decoder_.open(path, errorOut)) return false;
-    opened_ = true;
     MovieFrame first;
-    if (decoder_.nextFrame(first)) {
-        queue_.push_back(std::move(first));
-    } else {
-        decodingEnded_ = true;
+    if (!decoder_.nextFrame(first)) {
+        // A file without a single picture is no movie: the caller takes its failure path.
+        decoder_.close();
+        errorOut = "no picture in " + path.string();
+        return false;
     }
+    opened_ = true;
+    queue_.push_back(std::move(first));
     const MovieAudioFormat& format = decoder_.audioFormat();
     bool sound = format.valid;
     if (sound && format.sampleRate > kMaxSoundRate) {

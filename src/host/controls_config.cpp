@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 
 #include "host/settings_text.h"
@@ -68,13 +67,16 @@ struct InputDefault {
     std::string_view comment;
 };
 
-const InputDefault kInputs[kPadInputCount] = {
+constexpr InputDefault kInputs[kPadInputCount] = {
     {"l2", {kKeyLeftShift}, {}, {10}, "Target lock-on (held)"},
     {"r2", {key('G')}, {}, {12}, "Throw item (hold = aim, release = throw)"},
     {"l1", {key('Q')}, {kMouseWheelUp}, {9}, "Previous item slot"},
     {"r1", {key('E')}, {kMouseWheelDown}, {11}, "Next item slot"},
     {"triangle", {kKeyTab}, {}, {5}, "Item screen"},
-    {"circle", {key('F'), kKeyBackspace}, {}, {6},
+    {"circle",
+     {key('F'), kKeyBackspace},
+     {},
+     {6},
      "Conversation camera (talks start by walking up to an NPC's front; no talk button) / examine / menu back"},
     {"cross", {kKeySpace}, {2}, {7}, "Special Attack (kick bare-handed) / menu confirm"},
     {"square", {key('C')}, {1}, {8}, "Attack (combo; hold = charge)"},
@@ -427,7 +429,8 @@ ControlsConfig parseControls(std::string_view text, std::string& messages) {
 ControlsConfig loadControls(bool writeDefaultsIfMissing) {
     const std::filesystem::path path = controlsPath();
     bool truncated = false;
-    std::optional<std::string> text = settings::readSettingsFile(path, truncated);
+    std::string reason;
+    std::optional<std::string> text = settings::readSettingsFile(path, truncated, &reason);
     if (text) {
         std::string messages;
         ControlsConfig c = parseControls(*text, messages);
@@ -440,23 +443,19 @@ ControlsConfig loadControls(bool writeDefaultsIfMissing) {
     }
     ControlsConfig defaults;
     std::error_code ec;
-    // A file that exists but cannot be read is left as it is.
-    if (writeDefaultsIfMissing && !std::filesystem::exists(path, ec) && saveControls(defaults)) {
+    if (std::filesystem::exists(path, ec)) {
+        // Left as it is: the defaults apply for this run.
+        logLine("controls: cannot read " + settings::pathText(path) + ": " + reason);
+        return defaults;
+    }
+    if (writeDefaultsIfMissing && saveControls(defaults)) {
         logLine("controls: wrote defaults to " + settings::pathText(path));
     }
     return defaults;
 }
 
 bool saveControls(const ControlsConfig& config) {
-    const std::filesystem::path path = controlsPath();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        logLine("controls: cannot write " + settings::pathText(path));
-        return false;
-    }
-    out << controlsText(config);
-    out.flush();
-    return static_cast<bool>(out);
+    return settings::writeSettingsFile(controlsPath(), controlsText(config), "controls: ");
 }
 
 std::string controlsText(const ControlsConfig& c) {

@@ -31,7 +31,12 @@ void reportFault(const os::CrashInfo& info) {
     std::snprintf(line, sizeof line, "crash: unhandled exception 0x%08lx at %p (%s)",
                   static_cast<unsigned long>(info.code), reinterpret_cast<void*>(info.address), location);
     logLineInCrash(line);
-    if (info.code == os::kAccessViolation && info.access != os::AccessKind::None) {
+    if (info.sentByProcess) {
+        // Not a fault of this program: the signal came from elsewhere.
+        std::snprintf(line, sizeof line, "crash: signal sent by process %lld (no fault address)",
+                      static_cast<long long>(info.senderPid));
+        logLineInCrash(line);
+    } else if (info.code == os::kAccessViolation && info.access != os::AccessKind::None) {
         std::snprintf(line, sizeof line, "crash: %s address 0x%llx", accessWord(info.access),
                       static_cast<unsigned long long>(info.accessAddress));
         logLineInCrash(line);

@@ -137,6 +137,15 @@ bool planDataExtraction(std::span<const std::uint8_t> dataDir, std::uint64_t dat
         }
         if (dataBinSize < e.dataOffset + e.size) return failWith(errorText, "DATA.BIN is truncated (" + e.path + ")");
     }
+    // Names that differ only in case end up as one file: the second copy would
+    // overwrite the first and the install would still look complete.
+    std::map<std::string, const ExtractEntry*> byOutput;
+    for (const ExtractEntry& e : plan) {
+        const auto [first, added] = byOutput.emplace(e.outputPath, &e);
+        if (!added)
+            return failWith(errorText,
+                            "DATA.DIR lists two files under one name: " + first->second->path + " and " + e.path);
+    }
     return true;
 }
 

@@ -180,12 +180,34 @@ private:
             }
             progress_.filesDone += 1;
         }
+        // Every file is on the disk already; the folders' lists of names follow
+        // before the rename makes the tree final.
+        if (!syncFolders(assetsPartial_)) {
+            removeTree(assetsPartial_);
+            return false;
+        }
         std::string message;
         if (!os::moveReplace(assetsPartial_, assets_, &message)) {
             error_ = "cannot rename assets.partial to assets: " + message;
             return false;
         }
+        os::syncFolder(exeFolder_);
         logLine("data setup: " + std::to_string(plan_.files.size()) + " files extracted to " + pathText(assets_));
+        return true;
+    }
+
+    bool syncFolders(const fs::path& top) {
+        std::vector<fs::path> folders{top};
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_directory(ec)) folders.push_back(it->path());
+        std::string message;
+        for (const fs::path& folder : folders) {
+            if (!os::syncFolder(folder, &message)) {
+                error_ = "write error (disk full?) at " + pathText(folder) + ": " + message;
+                return false;
+            }
+        }
         return true;
     }
 
@@ -201,11 +223,7 @@ private:
                     removeFile(partial);
                     return false;
                 }
-                std::string message;
-                if (!os::moveReplace(partial, destination, &message)) {
-                    error_ = "cannot write " + pathText(destination) + ": " + message;
-                    return false;
-                }
+                if (!finishPartialFile(partial, destination, error_)) return false;
             }
             progress_.filesDone += 1;
         }
@@ -297,10 +315,21 @@ bool copyImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length,
         position += chunk;
         remaining -= chunk;
     }
-    if (!out.close()) {
+    std::string message;
+    if (!out.close() || !os::syncFile(destination, &message)) {
         errorText = "write error (disk full?) at " + pathText(destination);
         return false;
     }
+    return true;
+}
+
+bool finishPartialFile(const fs::path& partial, const fs::path& destination, std::string& errorText) {
+    std::string message;
+    if (!os::moveReplace(partial, destination, &message)) {
+        errorText = "cannot write " + pathText(destination) + ": " + message;
+        return false;
+    }
+    os::syncFolder(destination.parent_path());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "data/byte_reader.h"
+#include "os.h"
 
 namespace zimbrel {
 
@@ -34,21 +35,25 @@ std::string notAnIsoText(const std::filesystem::path& path) {
 
 }  // namespace
 
+IsoImage::~IsoImage() { close(); }
+
+void IsoImage::close() {
+    os::closeFile(file_);
+    file_ = os::kInvalidFile;
+}
+
 bool IsoImage::open(const std::filesystem::path& path, std::string* errorText) {
-    if (stream_.is_open()) stream_.close();
-    stream_.clear();
+    close();
     fileSize_ = 0;
     blockSize_ = 0;
     root_ = IsoEntry{};
 
-    stream_.open(path, std::ios::binary);
-    if (!stream_.is_open()) {
+    file_ = os::openRegularForReading(path);
+    if (file_ == os::kInvalidFile) {
         if (errorText) *errorText = "cannot open " + path.filename().string();
         return false;
     }
-    stream_.seekg(0, std::ios::end);
-    auto end = stream_.tellg();
-    fileSize_ = end < 0 ? 0 : static_cast<std::uint64_t>(end);
+    fileSize_ = os::fileSize(file_).value_or(0);
 
     if (!findPrimaryDescriptor()) {
         if (errorText) *errorText = notAnIsoText(path);
@@ -78,13 +83,10 @@ bool IsoImage::findPrimaryDescriptor() {
 }
 
 bool IsoImage::readAt(std::uint64_t offset, void* destination, std::uint64_t length) {
-    if (!stream_.is_open()) return false;
+    if (file_ == os::kInvalidFile) return false;
     if (length > fileSize_ || offset > fileSize_ - length) return false;
-    if (length > static_cast<std::uint64_t>(std::numeric_limits<std::streamsize>::max())) return false;
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(offset));
-    stream_.read(static_cast<char*>(destination), static_cast<std::streamsize>(length));
-    return !stream_.fail();
+    if (length > std::numeric_limits<std::size_t>::max()) return false;
+    return os::readAt(file_, offset, destination, static_cast<std::size_t>(length));
 }
 
 std::vector<IsoEntry> IsoImage::listDirectory(const IsoEntry& directory) {

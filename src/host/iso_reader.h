@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +25,14 @@ class IsoImage {
 public:
     static constexpr std::uint32_t kSectorSize = 2048;
 
+    IsoImage() = default;
+    ~IsoImage();
+    IsoImage(const IsoImage&) = delete;
+    IsoImage& operator=(const IsoImage&) = delete;
+
     // Opens the file and finds the primary volume descriptor. On false, errorText
-    // (when given) holds the reason. Must succeed before any other call.
+    // (when given) holds the reason. Must succeed before any other call. Only a
+    // regular file is opened: a named pipe or a device is refused, never waited on.
     bool open(const std::filesystem::path& path, std::string* errorText = nullptr);
 
     // Reads `length` bytes at byte `offset`; false when the range is not wholly
@@ -50,7 +55,9 @@ public:
 private:
     bool findPrimaryDescriptor();
 
-    std::ifstream stream_;
+    void close();
+
+    std::intptr_t file_ = -1;  // os::FileHandle
     std::uint64_t fileSize_ = 0;
     std::uint32_t blockSize_ = 0;
     IsoEntry root_;

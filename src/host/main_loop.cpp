@@ -101,11 +101,11 @@ std::optional<LoopEnd> MainLoop::testFrames() {
         }
     }
     if (shotRun_) {
-        while (const char* name = tools::autoplayPopShotName()) takeRenderTextureShot(options_, name, false);
+        while (const char* name = tools::autoplayPopShotName()) noteShot(takeRenderTextureShot(options_, name, false));
         if (tools::autoplayFinished()) options_.shotTick = static_cast<int32_t>(tickCounter());
         for (const ShotAlsoOrder& order : options_.shotAlso) {
             if (order.tick >= 0 && tickCounter() == static_cast<uint64_t>(order.tick)) {
-                takeRenderTextureShot(options_, order.path, true);
+                noteShot(takeRenderTextureShot(options_, order.path, true));
             }
         }
         if (options_.windowTestTick >= 0 && tickReached(options_.windowTestTick)) windowTestStep();
@@ -116,7 +116,7 @@ std::optional<LoopEnd> MainLoop::testFrames() {
         bool timeUp = options_.shotWindowMs >= 0 && (now - *shotWindowStart_) / 1'000'000 >= options_.shotWindowMs;
         if (tickReached(options_.shotTick) || timeUp) return LoopEnd::ShotWindowLimit;
     } else if (shotRun_ && tickReached(options_.shotTick)) {
-        takeRenderTextureShot(options_, options_.shotPath, true);
+        noteShot(takeRenderTextureShot(options_, options_.shotPath, true));
         return LoopEnd::ShotTaken;
     }
     return std::nullopt;
@@ -134,7 +134,7 @@ void MainLoop::windowTestStep() {
             break;
         case 5:
             windowTestReport("borderless");
-            takeWindowShot(base + "_borderless.png");
+            noteShot(takeWindowShot(base + "_borderless.png"));
             settings.windowMode = WindowMode::Windowed;
             applyWindowMode();
             break;
@@ -144,12 +144,12 @@ void MainLoop::windowTestStep() {
             break;
         case 15:
             windowTestReport("resized 960x540");
-            takeWindowShot(base + "_960x540.png");
+            noteShot(takeWindowShot(base + "_960x540.png"));
             SetWindowSize(1440, 1080);
             break;
         case 20:
             windowTestReport("resized 1440x1080");
-            takeWindowShot(base + "_1440x1080.png");
+            noteShot(takeWindowShot(base + "_1440x1080.png"));
             break;
         default:
             break;

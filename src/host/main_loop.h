@@ -34,6 +34,8 @@ public:
 
     // Runs until the window closes, the scene manager stops or a test run ends.
     LoopEnd run();
+    // True when a screenshot of this run could not be written.
+    bool screenshotFailed() const { return screenshotFailed_; }
     // One iteration; an end when the loop is to be left.
     std::optional<LoopEnd> iterate();
 
@@ -44,6 +46,7 @@ private:
     void tickPhase();
     std::optional<LoopEnd> testFrames();
     void windowTestStep();
+    void noteShot(bool written) { screenshotFailed_ = screenshotFailed_ || !written; }
     void drawFrame();
 
     MainOptions& options_;
@@ -59,6 +62,7 @@ private:
     int minimisedFrames_ = 0;
     int ticksThisFrame_ = 0;
     int windowTestCounter_ = 0;
+    bool screenshotFailed_ = false;
     std::optional<int64_t> shotWindowStart_;
 };
 

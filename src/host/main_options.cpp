@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "log.h"
 
 namespace zimbrel {
 
@@ -42,11 +46,39 @@ void appendLimited(std::vector<T>& list, std::size_t limit, T item) {
 // TICK + 1 without overflowing at the top of the range.
 int32_t nextTick(int32_t tick) { return tick == std::numeric_limits<int32_t>::max() ? tick : tick + 1; }
 
+// The value as atol reads it when it lies in [low, high]; otherwise the option is
+// refused with a message naming it, and nothing is returned.
+std::optional<int32_t> optionIntIn(MainOptions& o, std::string_view option, const char* text, int32_t low,
+                                   int32_t high) {
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno != ERANGE && value >= low && value <= high) return static_cast<int32_t>(value);
+    o.refused.push_back(std::string(option) + ": " + escapeControlBytes(text) + " is out of range (" +
+                        std::to_string(low) + " to " + std::to_string(high) + ")");
+    return std::nullopt;
+}
+
 void simulateFocusLoss(MainOptions& o, Values v, bool minimise) {
+    const std::string_view option = minimise ? "--simulate-minimize" : "--simulate-unfocus";
+    const std::optional<int32_t> tick = optionIntIn(o, option, v[0], 0, std::numeric_limits<int32_t>::max());
+    const std::optional<int32_t> frames =
+        optionIntIn(o, option, v[1], std::numeric_limits<int32_t>::min(), kMaxSimulatedFrames);
+    if (!tick || !frames) return;
     o.focusSimulation = FocusSimulation{};
-    o.focusSimulation.startTick = optionInt(v[0]);
-    o.focusSimulation.frames = std::max(optionInt(v[1]), 1);
+    o.focusSimulation.startTick = *tick;
+    o.focusSimulation.frames = std::max(*frames, 1);
     o.focusSimulation.minimise = minimise;
+}
+
+// Sides below 16 are raised to 16; sides no texture can hold are refused.
+void shotSize(MainOptions& o, Values v) {
+    const std::optional<int32_t> w =
+        optionIntIn(o, "--aspect", v[0], std::numeric_limits<int32_t>::min(), kMaxShotSide);
+    const std::optional<int32_t> h =
+        optionIntIn(o, "--aspect", v[1], std::numeric_limits<int32_t>::min(), kMaxShotSide);
+    if (!w || !h) return;
+    o.shotWidth = std::max(*w, 16);
+    o.shotHeight = std::max(*h, 16);
 }
 
 void addPointer(MainOptions& o, PointerEventKind kind, float x, float y, const char* tick) {
@@ -60,13 +92,15 @@ constexpr std::array kRules = {
     OptionRule{"--simulate-minimize", 2, [](MainOptions& o, Values v) { simulateFocusLoss(o, v, true); }},
     OptionRule{"--window-test", 1, [](MainOptions& o, Values v) { o.windowTestTick = optionInt(v[0]); }},
     OptionRule{"--shot-alpha", 1, [](MainOptions& o, Values v) { o.shotAlpha = optionFloat(v[0]); }},
-    OptionRule{"--aspect", 2,
-               [](MainOptions& o, Values v) {
-                   o.shotWidth = std::max(optionInt(v[0]), 16);
-                   o.shotHeight = std::max(optionInt(v[1]), 16);
-               }},
+    OptionRule{"--aspect", 2, shotSize},
     OptionRule{"--port-set", 1, [](MainOptions& o, Values v) { o.portSets.emplace_back(v[0]); }},
-    OptionRule{"--present-per-tick", 1, [](MainOptions& o, Values v) { o.presentPerTick = optionInt(v[0]); }},
+    OptionRule{"--present-per-tick", 1,
+               [](MainOptions& o, Values v) {
+                   const std::optional<int32_t> n = optionIntIn(o, "--present-per-tick", v[0],
+                                                                std::numeric_limits<int32_t>::min(),
+                                                                kMaxPresentPerTick);
+                   if (n) o.presentPerTick = *n;
+               }},
     OptionRule{"--logic-hash", 1, [](MainOptions& o, Values v) { o.logicHashPath = v[0]; }},
     OptionRule{"--shot", 2,
                [](MainOptions& o, Values v) {
@@ -75,8 +109,10 @@ constexpr std::array kRules = {
                }},
     OptionRule{"--shot-window-ms", 2,
                [](MainOptions& o, Values v) {
+                   const std::optional<int32_t> ms = optionIntIn(o, "--shot-window-ms", v[1], 0, kMaxShotWindowMs);
+                   if (!ms) return;
                    o.shotPath = v[0];
-                   o.shotWindowMs = optionInt(v[1]);
+                   o.shotWindowMs = *ms;
                    o.shotTick = std::numeric_limits<int32_t>::max();
                    o.shotWindow = true;
                }},
@@ -142,7 +178,13 @@ constexpr std::array kRules = {
     OptionRule{"--ctl-flag", 1, [](MainOptions& o, Values v) { o.ctlFlagBits |= optionBase0(v[0]); }},
     OptionRule{"--start-scene", 1,
                [](MainOptions& o, Values v) {
-                   if (std::strlen(v[0]) == 8) o.startScene = v[0];
+                   if (std::strlen(v[0]) != 8) return;
+                   // The id reaches the log as it is when no scene has it.
+                   if (escapeControlBytes(v[0]) != v[0]) {
+                       o.refused.push_back("--start-scene: " + escapeControlBytes(v[0]) + " is not a scene id");
+                       return;
+                   }
+                   o.startScene = v[0];
                }},
     OptionRule{"--event", 1, [](MainOptions& o, Values v) { o.eventNumber = optionInt(v[0]); }},
     OptionRule{"--run-end", 1, [](MainOptions& o, Values v) { o.runEndTick = optionInt(v[0]); }},

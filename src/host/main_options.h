@@ -122,12 +122,24 @@ struct MainOptions {
     bool giveIdentified = false;
     std::optional<std::string> restoreStatePath;
     bool freeCamera = false;  // "--free-camera" anywhere, shot runs only
+    // One message per value refused as out of range, naming its option; the
+    // program stops with a usage error when there is any.
+    std::vector<std::string> refused;
 
     bool isShotRun() const { return !shotPath.empty(); }
 };
 
+// The largest screenshot side: the texture size OpenGL drivers commonly allow.
+inline constexpr int32_t kMaxShotSide = 16384;
+// A longer time limit, or a longer simulated focus loss, is a run that never ends.
+inline constexpr int32_t kMaxShotWindowMs = 3'600'000;
+inline constexpr int32_t kMaxSimulatedFrames = 100'000;
+// More in-between frames per tick than this only makes the run crawl.
+inline constexpr int32_t kMaxPresentPerTick = 1'000;
+
 // Fills the options from the command line; unknown arguments and options
-// without all their values are ignored. Never fails.
+// without all their values are ignored. Values out of their range are listed in
+// `refused` instead of being used.
 MainOptions parseMainOptions(int argc, const char* const* argv);
 
 // The number readers of the command line: decimal like atol (saturated to the

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "host/settings_text.h"
 #include "log.h"
@@ -211,13 +210,16 @@ void readPortSettingsText(std::string_view text) {
 void loadPortSettings(const std::filesystem::path& path, bool writeIfMissing) {
     settingsPath() = path;
     bool truncated = false;
-    std::optional<std::string> text = settings::readSettingsFile(path, truncated);
+    std::string reason;
+    std::optional<std::string> text = settings::readSettingsFile(path, truncated, &reason);
     if (!text) {
         std::error_code ec;
-        if (!writeIfMissing || std::filesystem::exists(path, ec)) return;
-        std::ofstream out(path);
-        if (out) out << kDefaultText;
-        if (!out) logLine("zimbrel_port.ini: cannot write " + settings::pathText(path));
+        if (std::filesystem::exists(path, ec)) {
+            // Left as it is: the defaults apply for this run.
+            logLine("zimbrel_port.ini: cannot read " + settings::pathText(path) + ": " + reason);
+            return;
+        }
+        if (writeIfMissing) settings::writeSettingsFile(path, kDefaultText, "zimbrel_port.ini: ");
         return;
     }
     readPortSettingsText(*text);
@@ -260,14 +262,7 @@ std::string formatPortSettings(const PortSettingsRecord& r) {
 bool savePortSettings() {
     const std::filesystem::path& path = settingsPath();
     if (path.empty()) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        logLine("zimbrel_port.ini: cannot write " + settings::pathText(path));
-        return false;
-    }
-    out << formatPortSettings(portSettings());
-    out.flush();
-    return static_cast<bool>(out);
+    return settings::writeSettingsFile(path, formatPortSettings(portSettings()), "zimbrel_port.ini: ");
 }
 
 bool portSetFromArgument(std::string_view argument) {

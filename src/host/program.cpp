@@ -173,6 +173,10 @@ int runProgram(int argc, char** argv) {
     if (!runSetup(argc, argv, exitCode)) return exitCode;
 
     MainOptions options = parseMainOptions(argc, argv);
+    if (!options.refused.empty()) {
+        for (const std::string& message : options.refused) reportUsageError(message);
+        return 2;
+    }
     if (options.isShotRun()) setFreeCameraMode(options.mouseLooks.empty() && !options.freeCamera ? 2 : 1);
     SetTraceLogLevel(LOG_WARNING);
     applyPortSettings(options);
@@ -197,12 +201,19 @@ int runProgram(int argc, char** argv) {
     LoopResources resources = prepareLoop(options, cursor);
     SteadyHostClock clock;
     MainLoop loop(options, clock, cursor, resources);
-    if (loop.run() == LoopEnd::ShotWindowLimit) {
-        takeWindowShot(options.shotPath);
+    const LoopEnd end = loop.run();
+    // A shot run exists to leave its pictures: one that could not leave them fails.
+    bool failed = loop.screenshotFailed();
+    if (end == LoopEnd::ShotWindowLimit) {
+        failed = !takeWindowShot(options.shotPath) || failed;
         logShotWindow();
+    } else if (options.isShotRun() && end != LoopEnd::ShotTaken) {
+        logLine("shot: the run ended before its screenshot was taken (" +
+                std::string(end == LoopEnd::WindowClosed ? "window closed" : "scene manager stopped") + ")");
+        failed = true;
     }
     shutDown(resources);
-    return 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace zimbrel

@@ -2,13 +2,28 @@
 
 #include "game/menus/menu_pointer.h"
 #include "host/frame_render.h"
+#include "log.h"
 #include "raylib.h"
 #include "rlgl.h"
 
 namespace zimbrel {
 
-void takeRenderTextureShot(const MainOptions& options, const std::string& path, bool withPointer) {
+namespace {
+
+bool shotFailed(const std::string& path, const std::string& why) {
+    logLine("shot: cannot write " + escapeControlBytes(path) + ": " + why);
+    return false;
+}
+
+}  // namespace
+
+bool takeRenderTextureShot(const MainOptions& options, const std::string& path, bool withPointer) {
     RenderTexture2D target = LoadRenderTexture(options.shotWidth, options.shotHeight);
+    if (target.id == 0 || target.texture.id == 0 || !rlFramebufferComplete(target.id)) {
+        UnloadRenderTexture(target);
+        return shotFailed(path, "no render target of " + std::to_string(options.shotWidth) + "x" +
+                                    std::to_string(options.shotHeight));
+    }
     BeginTextureMode(target);
     frameRender(options.shotWidth, options.shotHeight, options.shotAlpha);
     if (withPointer) drawShotPointer(options);
@@ -16,22 +31,26 @@ void takeRenderTextureShot(const MainOptions& options, const std::string& path, 
     Image image = LoadImageFromTexture(target.texture);
     ImageFlipVertical(&image);
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8);
-    ExportImage(image, path.c_str());
+    const bool pictured = image.data != nullptr;
+    const bool written = pictured && ExportImage(image, path.c_str());
     UnloadImage(image);
     UnloadRenderTexture(target);
+    if (!pictured) return shotFailed(path, "the picture could not be read back");
+    return written || shotFailed(path, "the image file could not be written");
 }
 
-void takeWindowShot(const std::string& path) {
+bool takeWindowShot(const std::string& path) {
     int width = GetRenderWidth();
     int height = GetRenderHeight();
     BeginDrawing();
     frameRender(width, height, 1.0f);
     unsigned char* pixels = rlReadScreenPixels(width, height);
     EndDrawing();
-    if (!pixels) return;
+    if (!pixels) return shotFailed(path, "the window could not be read back");
     Image image{pixels, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    ExportImage(image, path.c_str());
+    const bool written = ExportImage(image, path.c_str());
     UnloadImage(image);
+    return written || shotFailed(path, "the image file could not be written");
 }
 
 void drawShotPointer(const MainOptions& options) {

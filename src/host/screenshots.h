@@ -11,10 +11,12 @@
 namespace zimbrel {
 
 // Renders a frame of shotWidth x shotHeight at shotAlpha into its own render
-// texture and writes it as RGB (alpha dropped), top row first.
-void takeRenderTextureShot(const MainOptions& options, const std::string& path, bool withPointer);
-// Draws a frame to the window at blend 1.0 and writes the window's pixels (RGBA).
-void takeWindowShot(const std::string& path);
+// texture and writes it as RGB (alpha dropped), top row first. False (logged as
+// "shot: cannot write ...") when no picture could be made or the file not written.
+bool takeRenderTextureShot(const MainOptions& options, const std::string& path, bool withPointer);
+// Draws a frame to the window at blend 1.0 and writes the window's pixels (RGBA);
+// false (logged) as above.
+bool takeWindowShot(const std::string& path);
 
 // The scripted menu pointer, when pointer events were given and the menus have
 // a pointer position.

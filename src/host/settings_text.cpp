@@ -1,10 +1,14 @@
 #include "host/settings_text.h"
 
+#include "host/install_paths.h"
+#include "log.h"
+#include "os.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace zimbrel::settings {
 
@@ -64,43 +68,36 @@ int integerPrefix(std::string_view s) {
 }
 
 std::string echo(std::string_view s) {
-    std::string out;
-    bool cut = s.size() > kMaxEchoBytes;
-    if (cut) s = s.substr(0, kMaxEchoBytes);
-    out.reserve(s.size() + 8);
-    for (char ch : s) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += ch;
-        }
-    }
+    const bool cut = s.size() > kMaxEchoBytes;
+    std::string out = escapeControlBytes(cut ? s.substr(0, kMaxEchoBytes) : s);
     if (cut) out += "...";
     return out;
 }
 
-std::optional<std::string> readSettingsFile(const std::filesystem::path& path, bool& truncated) {
+std::optional<std::string> readSettingsFile(const std::filesystem::path& path, bool& truncated,
+                                            std::string* errorText) {
     truncated = false;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(kMaxFileBytes, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() == kMaxFileBytes) {
-        char extra;
-        truncated = static_cast<bool>(in.get(extra));
+    const os::FileHandle file = os::openRegularForReading(path, errorText);
+    if (file == os::kInvalidFile) return std::nullopt;
+    const std::uint64_t size = os::fileSize(file).value_or(0);
+    std::string text(static_cast<std::size_t>(std::min<std::uint64_t>(size, kMaxFileBytes)), '\0');
+    const bool read = os::readAt(file, 0, text.data(), text.size());
+    os::closeFile(file);
+    if (!read) {
+        if (errorText) *errorText = "read error";
+        return std::nullopt;
     }
+    truncated = size > kMaxFileBytes;
     return text;
 }
 
-std::string pathText(const std::filesystem::path& path) {
-    auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
+bool writeSettingsFile(const std::filesystem::path& path, std::string_view text, std::string_view logPrefix) {
+    std::string reason;
+    if (os::writeFileReplacing(path, text, &reason) == os::ReplaceResult::Done) return true;
+    logLine(std::string(logPrefix) + "cannot write " + pathText(path) + ": " + reason);
+    return false;
 }
+
+std::string pathText(const std::filesystem::path& path) { return zimbrel::pathText(path); }
 
 }  // namespace zimbrel::settings

@@ -40,8 +40,16 @@ int integerPrefix(std::string_view s);
 std::string echo(std::string_view s);
 
 // Reads at most kMaxFileBytes of a file. Empty optional when the file cannot be
-// opened; `truncated` tells whether bytes were left unread.
-std::optional<std::string> readSettingsFile(const std::filesystem::path& path, bool& truncated);
+// opened or is no regular file (a named pipe or a device is never waited on), with
+// the reason in `errorText` (when given); `truncated` tells whether bytes were left
+// unread.
+std::optional<std::string> readSettingsFile(const std::filesystem::path& path, bool& truncated,
+                                            std::string* errorText = nullptr);
+
+// Replaces a settings file with the text in one step (through a temporary file and a
+// rename), so that a full disk or a kill during the save leaves the old file whole.
+// On failure logs logPrefix + "cannot write " + path + ": " + the system's reason.
+bool writeSettingsFile(const std::filesystem::path& path, std::string_view text, std::string_view logPrefix);
 
 // Calls fn(lineNumber, line) for every line of the text, split at line feeds,
 // numbered from 1. A final line without a line feed counts; an empty text has
@@ -58,7 +66,7 @@ void forEachLine(std::string_view text, Fn&& fn) {
     }
 }
 
-// The file name for messages, as UTF-8 text.
+// The file name for messages, as UTF-8 text with its control bytes escaped.
 std::string pathText(const std::filesystem::path& path);
 
 }  // namespace zimbrel::settings

@@ -29,6 +29,7 @@ struct SetupOptions {
     bool forceConsole = false;
     std::optional<fs::path> setupImage;  // after --setup-data
     std::optional<fs::path> imageArgument;  // a first argument ending in ".iso"
+    bool setupDataWithoutImage = false;     // --setup-data as the last argument
 };
 
 bool endsWithIsoIgnoringCase(const std::string& arg) {
@@ -50,6 +51,7 @@ SetupOptions readOptions(int argc, char** argv) {
         if (arg.compare(0, 2, "--") == 0) plainStart = false;
         if (arg == "--console") options.forceConsole = true;
         if (arg == "--setup-data" && i + 1 < argc) options.setupImage = argumentPath(argv[i + 1]);
+        if (arg == "--setup-data" && i + 1 == argc) options.setupDataWithoutImage = true;
         if (i == 1 && endsWithIsoIgnoringCase(arg)) options.imageArgument = argumentPath(argv[i]);
     }
     return options;
@@ -59,7 +61,7 @@ void logStartLines(int argc, char** argv, const fs::path& logPath) {
     std::string line = kVersionLine + pathText(exeDir());
     if (argc > 1) {
         line += ", args:";
-        for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+        for (int i = 1; i < argc; ++i) line += " " + escapeControlBytes(argv[i]);
     }
     logLine(line);
     logLine("asset root " + pathText(assetsDir()) + ", disc " + pathText(discDir()) +
@@ -119,6 +121,12 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     const fs::path logPath = openLog(exeDir());
     SetTraceLogCallback(raylibLogToLog);
     logStartLines(argc, argv, logPath);
+    if (options.setupDataWithoutImage) {
+        // Asked to install and exit: starting the game instead would hide the mistake.
+        reportUsageError("--setup-data needs the path of a disc image");
+        exitCode = 2;
+        return false;
+    }
 
     VoiceSetupContext voices;
     voices.images = findDiscImages(exeDir());
@@ -170,6 +178,17 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     return false;
 }
 
+std::string usageText() {
+    return "usage: zimbrel [image.iso]\n"
+           "       zimbrel --setup-data image.iso   install the game data (or its voices) from a disc image, then "
+           "exit\n"
+           "       zimbrel [--console] [developer options]";
+}
+
+void reportUsageError(std::string_view message) {
+    logLine("usage error: " + std::string(message) + "\n" + usageText());
+}
+
 std::string gameDataNeededText() {
     return "Zimbrel needs the game data from your own copy of Zimbrel (USA, PlayStation 2).\n\n"
            "Make an .iso image of your disc and put it in this folder:\n" +
@@ -183,7 +202,7 @@ void raylibLogToLog(int level, const char* format, va_list args) {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
     const char* word = level >= 6 ? "FATAL" : level == 5 ? "ERROR" : level == 4 ? "WARNING" : level == 3 ? "INFO" : "DEBUG";
-    logLine(std::string("raylib ") + word + ": " + text);
+    logLine(std::string("raylib ") + word + ": " + escapeControlBytes(text));
 }
 
 }  // namespace zimbrel

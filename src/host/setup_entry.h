@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/iso_reader.h"
@@ -13,7 +14,7 @@ namespace zimbrel {
 
 // True means start the game; false means exit with exitCode:
 // 0 (also after a --setup-data run that succeeded or had nothing to do),
-// 2 (data missing, no usable disc image), 3 (installation failed, cancelled or
+// 2 (data missing, no usable disc image, or --setup-data without an image), 3 (installation failed, cancelled or
 // left the data incomplete, or a --setup-data voice setup failed).
 bool runSetup(int argc, char** argv, int& exitCode);
 
@@ -31,6 +32,11 @@ struct VoiceSetupContext {
 // Adds a missing second voice language from a European or Japanese image. False
 // when a voice setup was attempted and failed or was cancelled.
 bool setupVoices(const VoiceSetupContext& context);
+
+// The command-line summary printed with a usage error.
+std::string usageText();
+// Logs "usage error: " + message and the usage text; the caller exits with 2.
+void reportUsageError(std::string_view message);
 
 // The message shown when the data is missing and no usable disc image exists.
 std::string gameDataNeededText();

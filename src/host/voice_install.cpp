@@ -54,12 +54,7 @@ bool installArchive(IsoImage& image, const fs::path& imagePath, const IsoEntry& 
         removeFile(partial);
         return false;
     }
-    std::string message;
-    if (!os::moveReplace(partial, destination, &message)) {
-        errorText = "cannot write " + pathText(destination) + ": " + message;
-        return false;
-    }
-    return true;
+    return finishPartialFile(partial, destination, errorText);
 }
 
 // Reads an image entry whole, or nothing when it lies outside the image or does not
@@ -222,22 +217,14 @@ bool setupJapaneseVoices(const fs::path& image, SetupProgress& progress, std::st
 bool writeFileAtomic(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::string& errorText) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    const fs::path partial = withPartial(path);
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (out.fail()) {
-            errorText = "write error (disk full?) at " + pathText(path);
-            return false;
-        }
-    }
     std::string message;
-    if (!os::moveReplace(partial, path, &message)) {
-        errorText = "cannot write " + pathText(path) + ": " + message;
-        return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    switch (os::writeFileReplacing(path, text, &message)) {
+        case os::ReplaceResult::Done: return true;
+        case os::ReplaceResult::WriteFailed: errorText = "write error (disk full?) at " + pathText(path); break;
+        case os::ReplaceResult::RenameFailed: errorText = "cannot write " + pathText(path) + ": " + message; break;
     }
-    return true;
+    return false;
 }
 
 bool readFileBytes(const fs::path& path, std::vector<std::uint8_t>& bytes) {

@@ -28,6 +28,12 @@ std::filesystem::path logPath();
 // ending: the lock, once taken, is kept, so other threads write no more.
 void logLineInCrash(std::string_view text);
 
+// Outside text (arguments, paths, names from files) made fit for one log line and a
+// terminal: control bytes, DEL and the C1 controls in their UTF-8 form are written as
+// \xNN, so a line feed cannot start a forged log line and an escape sequence never
+// reaches the terminal. Everything else, UTF-8 included, is kept.
+std::string escapeControlBytes(std::string_view text);
+
 // The time stamp that starts each line of the log file: "[%9.3f] ".
 std::string logTimeStamp(double seconds);
 

@@ -51,6 +51,44 @@ FileHandle openAppend(const std::filesystem::path& path);
 bool writeAll(FileHandle file, const void* data, std::size_t size);
 void closeFile(FileHandle file);
 
+// --- Reading outside files ---------------------------------------------------
+
+// Opens an existing regular file for reading without ever waiting: a named pipe, a
+// device or a folder is refused, not opened. kInvalidFile on failure, with the
+// reason in `errorText` (when given).
+FileHandle openRegularForReading(const std::filesystem::path& path, std::string* errorText = nullptr);
+// Reads exactly `size` bytes at `offset`; false on a short read or an error.
+bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size);
+// The size of an open file; empty when it cannot be asked.
+std::optional<std::uint64_t> fileSize(FileHandle file);
+
+// --- Durable writes ----------------------------------------------------------
+
+// Flushes a file's data, or a folder's list of names, to the disk: whatever a later
+// rename makes final then survives a power cut. False when the system reports an
+// error, with its message in `errorText` (when given).
+bool syncFile(const std::filesystem::path& path, std::string* errorText = nullptr);
+bool syncFolder(const std::filesystem::path& folder, std::string* errorText = nullptr);
+
+enum class ReplaceResult { Done, WriteFailed, RenameFailed };
+
+// Replaces a file's contents in one step: writes path + ".partial", flushes it,
+// renames it over the file and flushes the folder. When any step fails (a full
+// disk, or the process killed meanwhile) the old file stays whole; the partial
+// file is removed on failure. The system's message lands in `errorText`.
+ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_view bytes,
+                                 std::string* errorText = nullptr);
+
+// Tests make writes fail as on a full disk: while the hook returns true for a path
+// and a step, that step fails with "No space left on device". The hook is asked
+// before every write of writeFileReplacing and every flush above. An empty function
+// restores normal writes.
+enum class WriteStep { Write, Sync };
+using WriteFaultHook = std::function<bool(const std::filesystem::path& path, WriteStep step)>;
+void setWriteFaultHook(WriteFaultHook hook);
+
+// --- Standard streams --------------------------------------------------------
+
 // True when the process's standard error is connected to anything.
 bool standardErrorValid();
 // Writes straight to the standard-error descriptor, bypassing the C stream.
@@ -90,6 +128,10 @@ struct CrashInfo {
     std::uintptr_t address = 0;        // the faulting instruction
     AccessKind access = AccessKind::None;  // for access violations, when known
     std::uintptr_t accessAddress = 0;  // the address that was accessed
+    // A fault signal sent by another process (kill, sigqueue) rather than raised by
+    // an instruction: there is no accessed address, only the sender.
+    bool sentByProcess = false;
+    std::int64_t senderPid = 0;
     std::uintptr_t frames[kMaxCrashFrames] = {};  // frame 0 is the faulting instruction
     int frameCount = 0;
 };

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -163,6 +164,142 @@ void closeFile(FileHandle file) {
     if (file != kInvalidFile) ::close(static_cast<int>(file));
 }
 
+// --- Reading outside files ---------------------------------------------------
+
+FileHandle openRegularForReading(const std::filesystem::path& path, std::string* errorText) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errorText) *errorText = errnoMessage(errno);
+        return kInvalidFile;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (errorText) *errorText = "not a regular file";
+        ::close(fd);
+        return kInvalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return static_cast<FileHandle>(fd);
+}
+
+bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size) {
+    if (file == kInvalidFile) return false;
+    auto* out = static_cast<char*>(data);
+    while (size > 0) {
+        if (offset > std::uint64_t(std::numeric_limits<off_t>::max())) return false;
+        ssize_t n = ::pread(static_cast<int>(file), out, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        offset += std::uint64_t(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> fileSize(FileHandle file) {
+    struct stat info {};
+    if (file == kInvalidFile || ::fstat(static_cast<int>(file), &info) != 0 || info.st_size < 0) return std::nullopt;
+    return std::uint64_t(info.st_size);
+}
+
+// --- Durable writes ----------------------------------------------------------
+
+namespace {
+
+std::mutex& writeFaultMutex() {
+    static std::mutex m;
+    return m;
+}
+
+WriteFaultHook& writeFaultHook() {
+    static WriteFaultHook hook;
+    return hook;
+}
+
+// True (with errno set as a full disk sets it) when a test wants this step to fail.
+bool injectedFault(const std::filesystem::path& path, WriteStep step) {
+    WriteFaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(writeFaultMutex());
+        hook = writeFaultHook();
+    }
+    if (!hook || !hook(path, step)) return false;
+    errno = ENOSPC;
+    return true;
+}
+
+bool syncPath(const std::filesystem::path& path, int flags, std::string* errorText) {
+    int code = 0;
+    if (injectedFault(path, WriteStep::Sync)) {
+        code = errno;
+    } else {
+        int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            code = errno;
+        } else {
+            while (::fsync(fd) != 0) {
+                if (errno == EINTR) continue;
+                code = errno;
+                break;
+            }
+            ::close(fd);
+        }
+    }
+    if (code == 0) return true;
+    if (errorText) *errorText = errnoMessage(code);
+    return false;
+}
+
+}  // namespace
+
+bool syncFile(const std::filesystem::path& path, std::string* errorText) { return syncPath(path, O_RDONLY, errorText); }
+
+bool syncFolder(const std::filesystem::path& folder, std::string* errorText) {
+    return syncPath(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY, errorText);
+}
+
+ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* errorText) {
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    auto fail = [&](ReplaceResult result, int code) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        if (errorText) *errorText = errnoMessage(code);
+        return result;
+    };
+    // O_NOFOLLOW: a link planted under the partial name is not written through.
+    int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) return fail(ReplaceResult::WriteFailed, errno);
+    bool ok = !injectedFault(partial, WriteStep::Write);
+    int code = ok ? 0 : errno;
+    if (ok) {
+        writeLoop(fd, bytes.data(), bytes.size(), &ok);
+        if (!ok) code = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) return fail(ReplaceResult::WriteFailed, code ? code : EIO);
+    if (!syncFile(partial, errorText)) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        return ReplaceResult::WriteFailed;
+    }
+    if (::rename(partial.c_str(), path.c_str()) != 0) return fail(ReplaceResult::RenameFailed, errno);
+    // The new name is on the disk once the folder is; a failure here leaves either
+    // the old or the new file whole, never a mix.
+    syncFolder(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
+    return ReplaceResult::Done;
+}
+
+void setWriteFaultHook(WriteFaultHook hook) {
+    std::lock_guard<std::mutex> lock(writeFaultMutex());
+    writeFaultHook() = std::move(hook);
+}
+
 bool standardErrorValid() { return descriptorValid(STDERR_FILENO); }
 
 void writeStandardError(const void* data, std::size_t size) {
@@ -276,12 +413,18 @@ std::uint32_t exceptionCode(int signal, int code) {
 }
 
 void fillContext(CrashInfo& info, int signal, siginfo_t* si, void* context) {
-    info.address = reinterpret_cast<std::uintptr_t>(si->si_addr);
+    // si_code 0 or below: sent by kill, tgkill or sigqueue, and si_addr would read
+    // the sender's pid out of the same union.
+    info.sentByProcess = si->si_code <= 0;
+    if (info.sentByProcess)
+        info.senderPid = si->si_pid;
+    else
+        info.address = reinterpret_cast<std::uintptr_t>(si->si_addr);
 #if defined(__x86_64__)
     if (context) {
         const auto* uc = static_cast<const ucontext_t*>(context);
         info.address = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-        if (signal == SIGSEGV) {
+        if (signal == SIGSEGV && !info.sentByProcess) {
             // The page-fault error code: bit 1 a write, bit 4 an instruction fetch.
             const auto error = static_cast<std::uint64_t>(uc->uc_mcontext.gregs[REG_ERR]);
             info.access = (error & 0x10) ? AccessKind::Execute : (error & 0x02) ? AccessKind::Write : AccessKind::Read;
@@ -296,22 +439,72 @@ void fillContext(CrashInfo& info, int signal, siginfo_t* si, void* context) {
     (void)signal;
 }
 
-void walkStack(CrashInfo& info) {
-    info.frames[0] = info.address;
-    info.frameCount = info.address ? 1 : 0;
-    void* trace[64];
-    int depth = ::backtrace(trace, 64);
-    // The trace starts inside this handler; the crashed code begins at the frame of
-    // the faulting instruction (the unwinder steps through the signal frame).
-    int first = -1;
-    for (int i = 0; i < depth && first < 0; ++i)
-        if (reinterpret_cast<std::uintptr_t>(trace[i]) == info.address) first = i + 1;
-    if (first < 0 || info.address == 0) return;
-    for (int i = first; i < depth && info.frameCount < kMaxCrashFrames; ++i) {
-        auto ip = reinterpret_cast<std::uintptr_t>(trace[i]);
-        if (ip == 0) break;
-        info.frames[info.frameCount++] = ip;
+// A jump to address 0 (a call through a null function pointer) leaves nothing to
+// unwind from: step the interrupted context to the caller, as for a leaf function
+// (the return address on top of the stack, the stack 8 bytes up; the link register
+// on arm64), so the unwinder walks on from there. Returns the new instruction
+// pointer, 0 when there is none; `undo` puts the context back.
+std::uintptr_t stepOutOfNull(void* context, std::uintptr_t undo[2]) {
+#if defined(__x86_64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+    if (sp == 0 || sp % sizeof(std::uintptr_t) != 0) return 0;
+    const std::uintptr_t returnAddress = *reinterpret_cast<const std::uintptr_t*>(sp);
+    undo[0] = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    undo[1] = sp;
+    uc->uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(returnAddress);
+    uc->uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(sp + sizeof(std::uintptr_t));
+    return returnAddress;
+#elif defined(__aarch64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    undo[0] = static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+    undo[1] = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
+    uc->uc_mcontext.pc = uc->uc_mcontext.regs[30];
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+#else
+    (void)context;
+    (void)undo;
+    return 0;
+#endif
+}
+
+void restoreContext(void* context, const std::uintptr_t undo[2]) {
+#if defined(__x86_64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    uc->uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(undo[0]);
+    uc->uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(undo[1]);
+#elif defined(__aarch64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    uc->uc_mcontext.pc = undo[0];
+    uc->uc_mcontext.sp = undo[1];
+#else
+    (void)context;
+    (void)undo;
+#endif
+}
+
+void walkStack(CrashInfo& info, void* context) {
+    std::uintptr_t start = info.address;
+    std::uintptr_t undo[2] = {};
+    const bool stepped = start == 0 && context && !info.sentByProcess;
+    if (stepped) start = stepOutOfNull(context, undo);
+    info.frames[0] = start;
+    info.frameCount = start ? 1 : 0;
+    if (start != 0) {
+        void* trace[64];
+        int depth = ::backtrace(trace, 64);
+        // The trace starts inside this handler; the crashed code begins at the frame of
+        // the faulting instruction (the unwinder steps through the signal frame).
+        int first = -1;
+        for (int i = 0; i < depth && first < 0; ++i)
+            if (reinterpret_cast<std::uintptr_t>(trace[i]) == start) first = i + 1;
+        for (int i = first; first >= 0 && i < depth && info.frameCount < kMaxCrashFrames; ++i) {
+            auto ip = reinterpret_cast<std::uintptr_t>(trace[i]);
+            if (ip == 0) break;
+            info.frames[info.frameCount++] = ip;
+        }
     }
+    if (stepped && start != 0) restoreContext(context, undo);
 }
 
 void endWithDefault(int signal) {
@@ -339,7 +532,7 @@ void onSignal(int signal, siginfo_t* si, void* context) {
     CrashInfo info;
     info.code = exceptionCode(signal, si ? si->si_code : 0);
     if (si) fillContext(info, signal, si, context);
-    walkStack(info);
+    walkStack(info, context);
     if (faultHandler) faultHandler(info);
     endWithDefault(signal);
     errno = savedErrno;

@@ -1119,14 +1119,16 @@ void rlUnloadTexture(unsigned int id) { glDeleteTextures(1, &id); }
 void rlGenTextureMipmaps(unsigned int id, int width, int height, int format, int* mipmaps) {
     (void)format;
     glBindTexture(GL_TEXTURE_2D, id);
-    glGenerateMipmap(GL_TEXTURE_2D);
     int largest = width > height ? width : height;
     int count = 1;
     while (largest > 1) {
         largest /= 2;
         count++;
     }
+    // The loader caps the levels at the ones it uploaded; GL generates only up
+    // to the cap, so it is raised first (else the chain stays incomplete and samples black).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, count - 1);
+    glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (mipmaps) *mipmaps = count;
     TraceLog(LOG_INFO, "TEXTURE: [ID %i] Mipmaps generated automatically, total: %i", id, count);

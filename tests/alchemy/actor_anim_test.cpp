@@ -73,20 +73,20 @@ TEST(ActorAnim, PlayStartsAtZeroAndReplayingRestarts) {
     const int64_t serial = p.anim.startSerial;
     p.anim.play(1);
     EXPECT_GT(p.anim.startSerial, serial);
-    ASSERT_NE(p.anim.currentTrack, nullptr);
-    EXPECT_EQ(p.anim.currentTrack->localTime, 0);
+    ASSERT_NE(p.anim.currentTrack(), nullptr);
+    EXPECT_EQ(p.anim.currentTrack()->localTime, 0);
     EXPECT_EQ(p.anim.currentClip, 1);
     tick(15);
     p.anim.update();
-    EXPECT_NEAR(double(p.anim.currentTrack->localTime), 15.0 * kTick, 2 * kUnit);
+    EXPECT_NEAR(double(p.anim.currentTrack()->localTime), 15.0 * kTick, 2 * kUnit);
     EXPECT_NEAR(p.x(), 0.5, 0.02);
 
     p.anim.play(1);
-    EXPECT_EQ(p.anim.currentTrack->localTime, 0) << "the same clip starts over";
+    EXPECT_EQ(p.anim.currentTrack()->localTime, 0) << "the same clip starts over";
     EXPECT_EQ(p.anim.blender.trackCount(), 1);
 
     p.anim.play(7);
-    EXPECT_EQ(p.anim.currentTrack, nullptr) << "an unknown clip plays nothing";
+    EXPECT_EQ(p.anim.currentTrack(), nullptr) << "an unknown clip plays nothing";
     EXPECT_EQ(p.anim.blender.trackCount(), 0);
 }
 
@@ -96,14 +96,14 @@ TEST(ActorAnim, BlendingToTheRequestedClipRestartsItAtScaleOne) {
     tick(2);
     p.anim.blendTo(0.2f, 2.0f, 1, 0);
     EXPECT_EQ(p.anim.requestedClip, 1);
-    EXPECT_EQ(p.anim.currentTrack->speed, 2.0f);
+    EXPECT_EQ(p.anim.currentTrack()->speed, 2.0f);
     p.anim.update();  // the fade and the local time start at the first update
     tick(10);
     p.anim.update();
-    EXPECT_NEAR(double(p.anim.currentTrack->localTime), 20.0 * kTick, 2 * kUnit);
+    EXPECT_NEAR(double(p.anim.currentTrack()->localTime), 20.0 * kTick, 2 * kUnit);
     p.anim.blendTo(0.5f, 3.0f, 1, 20);
-    EXPECT_EQ(p.anim.currentTrack->localTime, 0);
-    EXPECT_EQ(p.anim.currentTrack->speed, 1.0f);
+    EXPECT_EQ(p.anim.currentTrack()->localTime, 0);
+    EXPECT_EQ(p.anim.currentTrack()->speed, 1.0f);
     EXPECT_EQ(p.anim.baseSpeed, 1.0f);
 }
 
@@ -113,7 +113,7 @@ TEST(ActorAnim, BlendToFadesInFromTheStartFrame) {
     tick(5);
     p.anim.update();
     p.anim.blendTo(0.2f, 1.0f, 1, 6);
-    AnimTrack* b = p.anim.currentTrack;
+    AnimTrack* b = p.anim.currentTrack();
     EXPECT_EQ(b->fadeDuration, 200'000'000);
     EXPECT_EQ(b->startOffset, 6 * kTick);
     EXPECT_EQ(b->state, AnimTrack::kStateWaiting);
@@ -133,7 +133,7 @@ TEST(ActorAnim, BlendToFadesInFromTheStartFrame) {
 TEST(ActorAnim, BlendToWithNothingPlayingMakesABaseTrackFromZero) {
     Player p({movingClip("A")});
     p.anim.blendTo(0.2f, 1.0f, 0, 10);
-    AnimTrack* a = p.anim.currentTrack;
+    AnimTrack* a = p.anim.currentTrack();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->mode, AnimTrack::kModeBase);
     tick(2);
@@ -145,7 +145,7 @@ TEST(ActorAnim, BlendToWithNothingPlayingMakesABaseTrackFromZero) {
 TEST(ActorAnim, AFifthBlendRemovesTheOldestTrack) {
     Player p({movingClip("A"), movingClip("B"), movingClip("C"), movingClip("D"), movingClip("E")});
     p.anim.play(0);
-    AnimTrack* oldest = p.anim.currentTrack;
+    AnimTrack* oldest = p.anim.currentTrack();
     for (int clip = 1; clip < 4; ++clip) {
         p.anim.blendTo(1.0f, 1.0f, clip, 0);
         tick();
@@ -159,47 +159,78 @@ TEST(ActorAnim, AFifthBlendRemovesTheOldestTrack) {
     EXPECT_EQ(p.anim.blender.tracks()[3]->clip, 4);
 }
 
+// A completed fade of a higher-priority clip drops every track below it, the
+// player's newest one included; the player must not touch that track again.
+TEST(ActorAnim, ATrackDroppedByAnotherFadeIsNoLongerCurrent) {
+    Player p({movingClip("A"), movingClip("B"), movingClip("C")});
+    p.clips[1].priority = 5;
+    p.anim.play(0);
+    p.anim.blendTo(0.2f, 1.0f, 1, 0);
+    p.anim.update();
+    p.anim.blendTo(0.1f, 1.0f, 2, 0);  // C lies below B: B's fade covers it
+    const AnimTrackId c = p.anim.currentTrack()->id;
+    for (int i = 0; i < 8; ++i) {
+        tick();
+        p.anim.update();
+    }
+    ASSERT_EQ(p.anim.blender.trackCount(), 1);
+    EXPECT_EQ(p.anim.blender.findTrack(c), nullptr);
+    EXPECT_EQ(p.anim.currentTrack(), nullptr);
+    EXPECT_EQ(p.anim.clipTime(), 0);
+    p.anim.blendTo(0.1f, 2.0f, 2, 0);  // the requested clip again: nothing to restart
+    p.anim.setTimeScale(3.0f);
+    p.anim.setSpeedFactor(0.5f, 0);
+    EXPECT_EQ(p.anim.baseSpeed, 3.0f);
+    const AnimTrack& b = *p.anim.blender.tracks().front();
+    EXPECT_EQ(b.clip, 1);
+    EXPECT_EQ(b.speed, 1.0f) << "the surviving track keeps its own speed";
+
+    p.anim.blendTo(0.1f, 1.0f, 0, 0);  // another clip starts a new current track
+    ASSERT_NE(p.anim.currentTrack(), nullptr);
+    EXPECT_GT(p.anim.currentTrack()->id, c) << "ids are never reused";
+}
+
 TEST(ActorAnim, SpeedChangesScaleTimeWithoutAJump) {
     Player p({movingClip("A")});
     p.anim.play(0);
     p.anim.setTimeScale(2.0f);
     tick();
     p.anim.update();
-    const int64_t first = p.anim.currentTrack->localTime;
+    const int64_t first = p.anim.currentTrack()->localTime;
     EXPECT_NEAR(double(first), 66'666'666.0, 2 * kUnit);
     tick();
     p.anim.update();
-    EXPECT_NEAR(double(p.anim.currentTrack->localTime - first), 66'666'666.0, 2 * kUnit);
+    EXPECT_NEAR(double(p.anim.currentTrack()->localTime - first), 66'666'666.0, 2 * kUnit);
 
-    const int64_t before = p.anim.currentTrack->localTime;
+    const int64_t before = p.anim.currentTrack()->localTime;
     p.anim.setTimeScale(0.5f);
-    p.anim.currentTrack->setTime(animClockNow());
-    EXPECT_NEAR(double(p.anim.currentTrack->localTime), double(before), 2 * kUnit) << "no jump";
+    p.anim.currentTrack()->setTime(animClockNow());
+    EXPECT_NEAR(double(p.anim.currentTrack()->localTime), double(before), 2 * kUnit) << "no jump";
     p.anim.setSpeedFactor(0.5f, 0);
     p.anim.setSpeedFactor(2.0f, 3);  // which & 1 = 1
     EXPECT_EQ(p.anim.speedFactor0, 0.5f);
     EXPECT_EQ(p.anim.speedFactor1, 2.0f);
-    EXPECT_EQ(p.anim.currentTrack->speed, 0.5f);
-    p.anim.currentTrack->setTime(animClockNow());
-    EXPECT_NEAR(double(p.anim.currentTrack->localTime), double(before), 3 * kUnit);
+    EXPECT_EQ(p.anim.currentTrack()->speed, 0.5f);
+    p.anim.currentTrack()->setTime(animClockNow());
+    EXPECT_NEAR(double(p.anim.currentTrack()->localTime), double(before), 3 * kUnit);
 
     p.anim.setTimeScale(-1.0f);  // backward
-    const int64_t at = p.anim.currentTrack->localTime;
+    const int64_t at = p.anim.currentTrack()->localTime;
     tick(2);
     p.anim.update();
-    EXPECT_NEAR(double(p.anim.currentTrack->localTime - at), -2.0 * kTick, 2 * kUnit);
+    EXPECT_NEAR(double(p.anim.currentTrack()->localTime - at), -2.0 * kTick, 2 * kUnit);
 }
 
 TEST(ActorAnim, ClipTimeWrapsOrHoldsAtTheEnd) {
     Player p({movingClip("A", 0), movingClip("B", 1)});
     EXPECT_EQ(p.anim.clipTime(), 0) << "no clip";
     p.anim.play(0);
-    p.anim.currentTrack->localTime = 2'500'000'000;
+    p.anim.currentTrack()->localTime = 2'500'000'000;
     EXPECT_EQ(p.anim.clipTime(), 500'000'000);
     p.anim.play(1);
-    p.anim.currentTrack->localTime = 2'500'000'000;
+    p.anim.currentTrack()->localTime = 2'500'000'000;
     EXPECT_EQ(p.anim.clipTime(), 1'000'000'000) << "a clip that plays once holds at its end";
-    p.anim.currentTrack->localTime = 400'000'000;
+    p.anim.currentTrack()->localTime = 400'000'000;
     EXPECT_EQ(p.anim.clipTime(), 400'000'000);
     p.clips[1].duration = 0;
     EXPECT_EQ(p.anim.clipTime(), 400'000'000);

@@ -303,6 +303,13 @@ TEST_F(MoviePlayerTest, BrokenAndMissingFiles) {
     missing.update();
     EXPECT_FALSE(missing.finished());
     EXPECT_FALSE(missing.hasPicture());
+
+    // A file with no picture in it (empty, or sound only) is no movie: open fails.
+    test::writeFile(*dir_ / "empty.pss", "");
+    MoviePlayer empty;
+    EXPECT_FALSE(empty.open(*dir_ / "empty.pss", error));
+    EXPECT_EQ(error, "no picture in " + (*dir_ / "empty.pss").string());
+    EXPECT_FALSE(empty.hasPicture());
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
+#include "os.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -351,6 +354,34 @@ TEST_F(ControlsFile, FloodOfBadLinesIsCounted) {
     for (int i = 0; i < 130; ++i) bytes += "junk\n";
     std::string messages = parse(bytes);
     EXPECT_NE(messages.find("controls.ini: 30 more messages not shown\n"), std::string::npos);
+}
+
+// A full disk or a kill during a save leaves the previous file whole; a named
+// pipe in place of the file is neither waited on nor replaced.
+TEST_F(ControlsFile, AFailedSaveKeepsTheOldFileAndAPipeIsRefused) {
+    const auto path = dir / "controls.ini";
+    ASSERT_TRUE(saveControls(defaultControlsConfig()));
+    const std::string before = readFile(path);
+    ControlsConfig changed = defaultControlsConfig();
+    changed.invertY = !changed.invertY;
+    os::setWriteFaultHook([](const std::filesystem::path& p, os::WriteStep step) {
+        return step == os::WriteStep::Sync && p.extension() == ".partial";
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveControls(changed));
+    std::string log = testing::internal::GetCapturedStderr();
+    os::setWriteFaultHook({});
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini.partial"));
+    EXPECT_EQ(log.rfind("controls: cannot write " + path.string() + ": No space left on device", 0), 0u) << log;
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(loadControls(true), defaultControlsConfig());
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.rfind("controls: cannot read " + path.string() + ": not a regular file", 0), 0u) << log;
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 TEST_F(ControlsFile, UnwritableFileIsLogged) {

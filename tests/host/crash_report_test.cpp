@@ -83,7 +83,10 @@ void expectFrameLines(const std::vector<std::string>& lines, std::size_t first) 
 int* volatile nullTarget = nullptr;
 const int* volatile lowAddress = reinterpret_cast<const int*>(0x10);
 
-__attribute__((noinline)) void writeToZero() { *nullTarget = 42; }
+// The faults are real ones even in the sanitizer build, whose undefined-behaviour
+// checks would otherwise stop the process before the fault happens.
+__attribute__((noinline, no_sanitize("undefined"))) void writeToZero() { *nullTarget = 42; }
+__attribute__((noinline, no_sanitize("undefined"))) int divideBy(int value, int divisor) { return value / divisor; }
 __attribute__((noinline)) int readLowAddress() { return *lowAddress; }
 
 TEST(CrashReport, WriteToAddressZero) {
@@ -101,6 +104,41 @@ TEST(CrashReport, WriteToAddressZero) {
     where.pop_back();
     EXPECT_EQ(end.crashLines[2], "crash:   #00 " + where);
     EXPECT_GE(end.crashLines.size(), 4u) << "the walk found no caller";
+}
+
+// A call through a null function pointer: frame 0 would be address 0, where no
+// unwinding can start; the walk goes on from the return address on the stack.
+using Callback = void (*)();
+Callback volatile nullCallback = nullptr;
+__attribute__((noinline)) void callThroughNull() {
+    nullCallback();
+    asm volatile("");  // keeps the call from becoming a tail jump
+}
+
+TEST(CrashReport, JumpToAddressZeroStillWalksFromTheCaller) {
+    TempDir dir;
+    auto end = runCrashingChild(dir, [] { callThroughNull(); });
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.signal, SIGSEGV);
+    ASSERT_GE(end.crashLines.size(), 4u);
+    EXPECT_EQ(end.crashLines[0], "crash: unhandled exception 0xc0000005 at (nil) (0x0)");
+    EXPECT_EQ(end.crashLines[1], "crash: execute address 0x0");
+    expectFrameLines(end.crashLines, 2);
+    EXPECT_THAT(end.crashLines[2], MatchesRegex("crash:   #00 test_host\\+0x[0-9a-f]+")) << "the caller";
+    EXPECT_GE(end.crashLines.size(), 5u) << "the walk went on past the caller";
+}
+
+// A fault signal sent with kill() carries the sender's pid where a fault address
+// would be; the report must not present it as one.
+TEST(CrashReport, ASignalFromAnotherProcessIsNoFault) {
+    TempDir dir;
+    auto end = runCrashingChild(dir, [] { ::kill(::getpid(), SIGSEGV); });
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.signal, SIGSEGV);
+    ASSERT_GE(end.crashLines.size(), 2u);
+    EXPECT_THAT(end.crashLines[0], MatchesRegex("crash: unhandled exception 0xc0000005 at .*"));
+    EXPECT_THAT(end.crashLines[1], MatchesRegex("crash: signal sent by process [0-9]+ \\(no fault address\\)"));
+    for (const std::string& line : end.crashLines) EXPECT_EQ(line.find(" address 0x"), std::string::npos) << line;
 }
 
 TEST(CrashReport, ReadFromAnUnmappedAddress) {
@@ -167,7 +205,7 @@ TEST(CrashReport, DivisionByZero) {
     TempDir dir;
     auto end = runCrashingChild(dir, [] {
         volatile int seven = 7, zero = 0;
-        volatile int result = seven / zero;
+        volatile int result = divideBy(seven, zero);
         (void)result;
     });
     ASSERT_TRUE(end.finished);

@@ -246,6 +246,45 @@ const OptionCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OptionTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
+// Negative or absurd numbers would make a run that never ends or a picture no
+// texture can hold: they are refused with a message naming the option, and the
+// option keeps its start value.
+TEST(MainOptionsLimits, OutOfRangeValuesAreRefusedByName) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--shot-window-ms", "w.png", "-1"}, "--shot-window-ms: -1 is out of range (0 to 3600000)"},
+        {{"--shot-window-ms", "w.png", "99999999999"}, "--shot-window-ms: 99999999999 is out of range (0 to 3600000)"},
+        {{"--simulate-unfocus", "0", "2147483647"},
+         "--simulate-unfocus: 2147483647 is out of range (-2147483648 to 100000)"},
+        {{"--simulate-minimize", "-5", "10"}, "--simulate-minimize: -5 is out of range (0 to 2147483647)"},
+        {{"--aspect", "16385", "100"}, "--aspect: 16385 is out of range (-2147483648 to 16384)"},
+        {{"--aspect", "100", "99999\n"}, "--aspect: 99999\\x0a is out of range (-2147483648 to 16384)"},
+        {{"--aspect", "100", "4294967296"}, "--aspect: 4294967296 is out of range (-2147483648 to 16384)"},
+        {{"--present-per-tick", "100000"}, "--present-per-tick: 100000 is out of range (-2147483648 to 1000)"},
+        {{"--start-scene", "Title\n\x1b."}, "--start-scene: Title\\x0a\\x1b. is not a scene id"},
+    };
+    const MainOptions defaults;
+    for (const Case& c : cases) {
+        const MainOptions o = parse(c.args);
+        EXPECT_EQ(o.refused, std::vector<std::string>{c.message}) << c.message;
+        EXPECT_FALSE(o.isShotRun()) << c.message;
+        EXPECT_EQ(o.focusSimulation.startTick, defaults.focusSimulation.startTick);
+        EXPECT_EQ(o.shotWidth, defaults.shotWidth);
+        EXPECT_EQ(o.presentPerTick, defaults.presentPerTick);
+    }
+    const MainOptions edges = parse({"--shot-window-ms", "w.png", "0", "--simulate-unfocus", "0", "100000", "--aspect",
+                                     "16384", "-3", "--present-per-tick", "1000"});
+    EXPECT_TRUE(edges.refused.empty());
+    EXPECT_EQ(edges.shotWindowMs, 0);
+    EXPECT_EQ(edges.focusSimulation.frames, 100000);
+    EXPECT_EQ(edges.shotWidth, 16384);
+    EXPECT_EQ(edges.shotHeight, 16);
+    EXPECT_EQ(edges.presentPerTick, 1000);
+}
+
 TEST(MainOptionsLimits, ListsStopAtTheirLimitsInOrder) {
     std::vector<std::string> args;
     for (int i = 0; i < 70; ++i) args.insert(args.end(), {"--press", "1", std::to_string(i)});

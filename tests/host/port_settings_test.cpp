@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
+#include "os.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -254,6 +257,39 @@ TEST_F(PortSettings, UnwritableFileIsLoggedAndTheRecordStays) {
     EXPECT_NE(log.find("zimbrel_port.ini: cannot write "), std::string::npos);
     EXPECT_NE(log.find("missing-folder"), std::string::npos);
     EXPECT_EQ(portSettings().fpsMode, 2);
+}
+
+// A full disk or a kill during a save leaves the previous file whole.
+TEST_F(PortSettings, AFailedSaveKeepsTheOldFile) {
+    auto path = dir / "zimbrel_port.ini";
+    loadPortSettings(path, true);
+    const std::string before = readFile(path);
+    os::setWriteFaultHook([](const std::filesystem::path& p, os::WriteStep) { return p.extension() == ".partial"; });
+    portSettings().fpsMode = 2;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(savePortSettings());
+    const std::string log = testing::internal::GetCapturedStderr();
+    os::setWriteFaultHook({});
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "zimbrel_port.ini.partial"));
+    EXPECT_NE(log.find("zimbrel_port.ini: cannot write " + path.string() + ": No space left on device"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(savePortSettings());
+    EXPECT_NE(readFile(path), before);
+}
+
+// A named pipe in place of the file is never waited on, nor replaced.
+TEST_F(PortSettings, ANamedPipeIsRefusedWithoutWaiting) {
+    auto path = dir / "zimbrel_port.ini";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    loadPortSettings(path, true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("zimbrel_port.ini: cannot read " + path.string() + ": not a regular file"), std::string::npos)
+        << log;
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    EXPECT_EQ(portSettings().fpsMode, PortSettingsRecord{}.fpsMode);
 }
 
 TEST_F(PortSettings, PortSetArgumentsApplyInMemoryOnly) {

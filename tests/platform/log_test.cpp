@@ -7,7 +7,9 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -65,6 +67,21 @@ TEST(Log, LineReachesStandardError) {
     testing::internal::CaptureStderr();
     logLine("test: hello");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "test: hello\n");
+}
+
+// Outside text cannot forge a log line or reach the terminal as a control sequence.
+TEST(Log, ControlBytesOfOutsideTextAreEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain text, UTF-8 \xc3\xa9 kept", "plain text, UTF-8 \xc3\xa9 kept"},
+        {"a\n[   0.001] forged", "a\\x0a[   0.001] forged"},
+        {"\x1b[2J\r\t\x7f", "\\x1b[2J\\x0d\\x09\\x7f"},
+        {"csi \xc2\x9b"
+         " and nbsp \xc2\xa0",
+         "csi \\xc2\\x9b and nbsp \xc2\xa0"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"trailing \xc2", "trailing \xc2"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(zimbrel::escapeControlBytes(text), expected) << expected;
 }
 
 TEST(Log, TimeStampIsRightAlignedWithThreeDecimals) {

@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base_folders.h"
 #include "test_support.h"
@@ -119,6 +122,93 @@ TEST(OsServices, MoveAcrossVolumes) {
     EXPECT_EQ(readFile(dir / "over"), "file across");
 }
 
+// Outside files are opened without waiting: a named pipe with no writer would
+// otherwise hold the program at its start for ever.
+TEST(OsServices, OnlyRegularFilesAreOpenedForReading) {
+    TempDir dir;
+    writeFile(dir / "plain", "bytes");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::string error;
+    os::FileHandle file = os::openRegularForReading(dir / "plain", &error);
+    ASSERT_NE(file, os::kInvalidFile) << error;
+    EXPECT_EQ(os::fileSize(file), 5u);
+    char bytes[3] = {};
+    EXPECT_TRUE(os::readAt(file, 2, bytes, 3));
+    EXPECT_EQ(std::string(bytes, 3), "tes");
+    EXPECT_FALSE(os::readAt(file, 3, bytes, 3)) << "a short read fails";
+    os::closeFile(file);
+    for (const char* name : {"pipe", ".", "missing"}) {
+        error.clear();
+        EXPECT_EQ(os::openRegularForReading(dir / name, &error), os::kInvalidFile) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+    EXPECT_EQ(os::openRegularForReading("/dev/zero", &error), os::kInvalidFile);
+    EXPECT_EQ(error, "not a regular file");
+}
+
+class ReplacingWrite : public testing::Test {
+protected:
+    void TearDown() override { os::setWriteFaultHook({}); }
+    TempDir dir;
+};
+
+TEST_F(ReplacingWrite, ReplacesTheFileAndLeavesNoPartial) {
+    const auto path = dir / "settings.ini";
+    writeFile(path, "old contents, longer than the new");
+    std::vector<std::pair<std::string, os::WriteStep>> asked;
+    os::setWriteFaultHook([&](const std::filesystem::path& p, os::WriteStep step) {
+        asked.emplace_back(p.filename().string(), step);
+        return false;
+    });
+    EXPECT_EQ(os::writeFileReplacing(path, "new"), os::ReplaceResult::Done);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini.partial"));
+    // Written and flushed under the temporary name, then the folder flushed after the rename.
+    const std::vector<std::pair<std::string, os::WriteStep>> expected = {
+        {"settings.ini.partial", os::WriteStep::Write},
+        {"settings.ini.partial", os::WriteStep::Sync},
+        {dir.path().filename().string(), os::WriteStep::Sync}};
+    EXPECT_EQ(asked, expected);
+}
+
+// A full disk (or a kill) in the middle of a save never costs the old file.
+TEST_F(ReplacingWrite, AFailedWriteOrFlushLeavesTheOldFileWhole) {
+    const auto path = dir / "controls.ini";
+    for (os::WriteStep failing : {os::WriteStep::Write, os::WriteStep::Sync}) {
+        writeFile(path, "the old settings");
+        os::setWriteFaultHook([&](const std::filesystem::path& p, os::WriteStep step) {
+            return step == failing && p.filename() == "controls.ini.partial";
+        });
+        std::string error;
+        EXPECT_EQ(os::writeFileReplacing(path, "new", &error), os::ReplaceResult::WriteFailed);
+        EXPECT_EQ(error, std::system_category().message(ENOSPC));
+        EXPECT_EQ(readFile(path), "the old settings");
+        EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini.partial"));
+    }
+    os::setWriteFaultHook({});
+    std::filesystem::create_directories(dir / "folder");
+    std::string error;
+    EXPECT_EQ(os::writeFileReplacing(dir / "folder", "x", &error), os::ReplaceResult::RenameFailed);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "folder.partial"));
+    // A link planted under the temporary name is not written through.
+    writeFile(dir / "target", "untouched");
+    std::filesystem::create_symlink(dir / "target", dir / "linked.partial");
+    EXPECT_EQ(os::writeFileReplacing(dir / "linked", "x"), os::ReplaceResult::WriteFailed);
+    EXPECT_EQ(readFile(dir / "target"), "untouched");
+}
+
+TEST(OsServices, SyncFlushesFilesAndFolders) {
+    TempDir dir;
+    writeFile(dir / "f", "x");
+    std::string error;
+    EXPECT_TRUE(os::syncFile(dir / "f", &error)) << error;
+    EXPECT_TRUE(os::syncFolder(dir.path(), &error)) << error;
+    EXPECT_FALSE(os::syncFile(dir / "missing", &error));
+    EXPECT_FALSE(os::syncFolder(dir / "f", &error)) << "not a folder";
+}
+
 TEST(OsServices, AppendFileAndStandardError) {
     TempDir dir;
     auto file = os::openAppend(dir / "append.txt");
@@ -165,7 +255,8 @@ TEST(OsServices, CodeAddressesNameTheirModule) {
     char text[160];
     os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&os::describeCodeAddress), text, sizeof text);
     EXPECT_THAT(std::string(text), MatchesRegex("test_platform\\+0x[0-9a-f]+"));
-    os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&::write), text, sizeof text);
+    // getpid: a libc function that no sanitizer replaces with its own.
+    os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&::getpid), text, sizeof text);
     EXPECT_THAT(std::string(text), MatchesRegex("libc\\.so.*\\+0x[0-9a-f]+"));
     os::describeCodeAddress(0, text, sizeof text);
     EXPECT_STREQ(text, "0x0");

@@ -36,4 +36,13 @@ bool aiSeqLoad(const std::filesystem::path& root, std::string* error) {
 
 void aiBeginTick() {}
 
+void AiSeqRunner::step(int32_t count) { steps += static_cast<uint32_t>(count); }
+
+int32_t AiSeqRunner::value(int32_t) const { return 0; }
+
+void aiSeqStart(AiSeqRunner& runner, Chr* chr) {
+    runner = AiSeqRunner{};
+    runner.owner = chr;
+}
+
 }  // namespace zimbrel::game

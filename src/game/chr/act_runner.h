@@ -1,18 +1,158 @@
-// Plays ACT actions by their names. For now only the name of the running
-// action, which the trail description and the trace lines print; stepping the
-// commands comes with the characters' actions.
+// Plays a character's ACT actions by name. Every tick the runner walks the
+// playing action's whole top-level command list again; frame conditions on the
+// animation, once blocks and pad windows decide which commands run. Commands it
+// does not handle go to the ACT command executor through onCommand.
+//
+// What the runner needs from the rest of the game reaches it through
+// ActRunnerHooks, one table of 13 slots in the session. Their signatures, held
+// here once (other callers of the table use these):
+//   0 playSe3D           int (float volume, int sound, Vec3 position)
+//   1 startLoopSe        int (float volume, int sound, Vec3 position)
+//   2 stopSound          void (int handle, int mode)
+//   3 playVoice          void (int voice)
+//   4 playBgm            void (int music)
+//   5 spawnEffect        void (int effect, Vec3 position, const Vec3* rotation, float scale)
+//   6 jointEffectCommand void (ActRunner&, const ActCmnd&)
+//   7 killJointEffects   void (ActRunner&)
+//   8 startEvent         void (int event)
+//   9 padPressed         uint32 ()
+//  10 actionButton       uint32 (int action)
+//  11 playerControl      PlayerControl* ()
+//  12 addCounter         void (int counter, int amount)
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "alchemy/actor_anim.h"
+#include "alchemy/vec3.h"
+#include "data/act.h"
+#include "game/combat/act_executor.h"
 
 namespace zimbrel::game {
 
+struct Chr;
+struct Phys;
+struct PlayerControl;
+
+struct ActRunnerHooks {
+    std::function<int(float, int, alchemy::Vec3)> playSe3D;
+    std::function<int(float, int, alchemy::Vec3)> startLoopSe;
+    std::function<void(int, int)> stopSound;
+    std::function<void(int)> playVoice;
+    std::function<void(int)> playBgm;
+    std::function<void(int, alchemy::Vec3, const alchemy::Vec3*, float)> spawnEffect;
+    std::function<void(ActRunner&, const data::ActCmnd&)> jointEffectCommand;
+    std::function<void(ActRunner&)> killJointEffects;
+    std::function<void(int)> startEvent;
+    std::function<uint32_t()> padPressed;
+    std::function<uint32_t(int)> actionButton;
+    std::function<PlayerControl*()> playerControl;
+    std::function<void(int, int)> addCounter;
+};
+
+ActRunnerHooks& actRunnerHooks();
+
 class ActRunner {
 public:
-    // The running action's name, or null when idle.
-    const char* currentName() const { return current.empty() ? nullptr : current.c_str(); }
+    // Command codes that the runner handles itself.
+    enum Code : uint8_t {
+        End = 0,
+        Action = 1,
+        Initial = 2,
+        Frame = 3,
+        FrameT = 4,
+        AnmSet = 5,
+        AnmChg = 6,
+        AnmChgEx = 7,
+        AnmSpeed = 8,
+        Move = 14,
+        Pad = 17,
+        PadEnd = 18,
+        Bgm = 19,
+        Voice = 20,
+        Se = 21,
+        SeVol = 22,
+        SeAtr = 23,
+        SeAdx = 24,
+        SeAdxEnd = 25,
+        ExiA = 26,
+        ExiEnd = 30,
+        CollsRes = 42,
+        Event = 50,
+        FpsView = 64,
+        NrmView = 65,
+    };
+    // State bits of flags.
+    static constexpr uint32_t kInitialDone = 1u << 0;
+    static constexpr uint32_t kActionSwitched = 1u << 8;
+    static constexpr uint32_t kPadWindow0 = 1u << 12;
+    static constexpr uint32_t kPadCaught0 = 1u << 13;
+    static constexpr uint32_t kPadWindow1 = 1u << 14;
+    static constexpr uint32_t kPadCaught1 = 1u << 15;
+    static constexpr uint32_t kPadWindow2 = 1u << 16;
+    static constexpr uint32_t kThrowDue = 1u << 20;  // a throw or drop at dropPoint is due
+    static constexpr uint32_t kHitLanded = 1u << 26;
+    static constexpr uint32_t kHeldItemShown = 1u << 28;
+    // Frames run at 30 per second of animation time.
+    static constexpr int64_t kFrameNs = 33'333'333;
+    // Names match on this many characters.
+    static constexpr size_t kNameLength = 8;
 
-    std::string current;
+    ActRunner() = default;
+    ActRunner(const ActRunner&) = delete;
+    ActRunner& operator=(const ActRunner&) = delete;
+
+    void bind(const std::vector<data::ActAction>* actionList, alchemy::ActorAnim* animPlayer, Phys* collisionBody,
+              const uint8_t* viewFlagByte, const uint32_t* statusFlagWord);
+    bool play(std::string_view actionName);
+    bool playUnlessCurrent(std::string_view actionName);
+    void stop();
+    // The playing action's name, or null when idle.
+    const char* currentName() const { return current == nullptr ? nullptr : name.c_str(); }
+    bool hasAction(std::string_view actionName) const;
+    void tick();
+    bool runCommand(const data::ActCmnd& command);
+    void runCommands(const std::vector<data::ActCmnd>& list);
+    void stopLoopSound(int32_t slot);
+
+    std::function<void(ActRunner&, const data::ActCmnd&)> onCommand;
+    std::function<void()> onAnimRestart;
+    std::function<void()> onReset;
+    std::function<void(alchemy::AttackRateInputs&)> attackRateInputs;
+    Chr* owner = nullptr;
+    std::array<JointEffectSlot, 8> jointEffects{};
+    std::array<int32_t, 4> loopSounds{};
+    alchemy::Vec3 dropPoint;
+    int32_t executorMode = 0;
+    const std::vector<data::ActAction>* actions = nullptr;
+    alchemy::ActorAnim* anim = nullptr;
+    Phys* body = nullptr;
+    const uint8_t* viewFlags = nullptr;
+    const uint32_t* statusFlags = nullptr;
+    const data::ActAction* current = nullptr;
+    int32_t lastClipFrame = -1;
+    int32_t lastTrackFrame = -1;
+    int32_t clipAtRestart = -1;
+    uint32_t flags = 0;
+    std::string name;
+
+private:
+    const data::ActAction* find(std::string_view actionName) const;
+    void reset();
+    void animRestarted();
+    void applyAttackSpeed();
+    int32_t clipFrame() const;
+    int32_t trackFrame() const;
+    void floorStepSound(const data::ActCmnd& command);
+    void padEnd(const data::ActCmnd& command);
+    bool firstPerson() const { return viewFlags != nullptr && (*viewFlags & 0x20) != 0; }
+    bool statusBlocked() const { return statusFlags != nullptr && (*statusFlags & 1u) != 0; }
+    alchemy::Vec3 bodyPosition() const;
 };
 
 }  // namespace zimbrel::game

@@ -1,30 +1,47 @@
 #include "game/chr/chr.h"
 
+#include "game/chr/chr_extras.h"
 #include "game/shell/game_session.h"
-
-#include <algorithm>
 
 namespace zimbrel::game {
 
-Chr* CharacterList::adopt(std::unique_ptr<Chr> chr) {
-    if (!chr) return nullptr;
-    if (chr->id == 0) chr->id = nextId++;
-    owners.push_back(std::move(chr));
-    return owners.back().get();
+ChrHandle::ChrHandle(const Chr* chr) : id_(chr != nullptr ? chr->id : 0) {}
+
+Chr* ChrHandle::get() const {
+    if (id_ == 0) return nullptr;
+    for (const std::unique_ptr<Chr>& owned : characterList().owners)
+        if (owned->id == id_) return owned.get();
+    return nullptr;
 }
 
-void CharacterList::activate(Chr* chr) {
-    if (chr == nullptr || std::find(live.begin(), live.end(), chr) != live.end()) return;
-    live.push_back(chr);
+bool ChrReaction::request(int32_t newState, int32_t newValue, int32_t newPriority) {
+    if (positivePriorityRuns() && newPriority < priority) return false;
+    requested = newState;
+    value = newValue;
+    priority = requestedPriority = newPriority;
+    return true;
 }
 
-void CharacterList::clear() {
-    live.clear();
-    player = nullptr;
-    owners.clear();
+void ChrReaction::finish() {
+    end = 1;
+    requested = 0;
+    value = priority = requestedPriority = 0;
 }
+
+Chr::Chr() = default;
+
+// The object data goes first: its owner may still look at the character.
+Chr::~Chr() { object.reset(); }
 
 CharacterList& characterList() { return gameSession().characters; }
+
+void chrListPurge() { characterList().purge(); }
+
+ChrItemHooks& chrItemHooks() { return gameSession().chrItems; }
+
+PlayerControl* playerControl() { return gameSession().playerControl; }
+void setPlayerControl(PlayerControl* control) { gameSession().playerControl = control; }
+void setPlayerControlHook(PlayerControlHook hook) { gameSession().playerControlHook = std::move(hook); }
 
 namespace {
 
@@ -61,5 +78,14 @@ bool chrAuxModelMatrix(const Chr& chr, alchemy::Mat4& out) {
 }
 
 alchemy::ActorAnim* npcPartActor(Chr&, int32_t) { return nullptr; }
+
+bool chrHasFixedBody(uint32_t tag) {
+    const char t[4] = {static_cast<char>(tag), static_cast<char>(tag >> 8), static_cast<char>(tag >> 16),
+                       static_cast<char>(tag >> 24)};
+    const std::string_view t3(t, 3);
+    const std::string_view t4(t, 4);
+    return t3 == "C02" || t3 == "C03" || t3 == "C05" || t3 == "C22" || t4 == "C04A" || t4 == "C04D" || t4 == "C04E" ||
+           t4 == "C25B";
+}
 
 }  // namespace zimbrel::game

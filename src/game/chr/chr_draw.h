@@ -1,18 +1,12 @@
 // Character services that the shadow pass and the weapon trails call: tags as
-// text, whether a character is live, its bone matrices and drawing it. For now
-// the least of each; interpolation between ticks and the character's own draw
-// order come with the characters.
+// text, whether a character is live, its bone matrices and drawing it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "alchemy/mat4.h"
-
-namespace zimbrel::alchemy {
-class SceneRenderer;
-}
+#include "game/chr/chr_model.h"
 
 namespace zimbrel::game {
 
@@ -25,12 +19,9 @@ constexpr uint32_t chrTagFromText(const char (&text)[5]) {
            static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24;
 }
+// Exactly four characters, the tag's bytes from the low byte up.
 std::string chrTagText(const Chr& chr);
 // Whether the character is in the character list's live list.
 bool chrIsLive(const Chr* chr);
-// The character's current bone matrices.
-const std::vector<alchemy::Mat4>& chrBoneMatrices(const Chr& chr);
-// Draws the character's model parts for the pass (factor 1: its current position).
-void chrDrawLerp(Chr& chr, alchemy::SceneRenderer& renderer, int pass, float factor);
 
 }  // namespace zimbrel::game

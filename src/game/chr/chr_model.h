@@ -1,11 +1,13 @@
 // A character's look: its model parts (one IGB scene each), the animation
-// player of the main part, the evaluated pose, and the light, tint and shadow
-// state with which the model is drawn. Loading models from the game data comes
-// with the characters; here are the records and the draw helpers.
+// player of the main part, the evaluated pose with bone overrides, the light,
+// tint and shadow state with which the model is drawn, and level of detail;
+// loading a character's model from the game data, the per-tick pose and the
+// bone cache.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ struct ChrModelPart {
     ~ChrModelPart();
     ChrModelPart(ChrModelPart&&) noexcept;
     ChrModelPart& operator=(ChrModelPart&&) noexcept;
+
+    // Reads and builds the IGB file; false (logged) when it cannot be read.
+    bool load(const std::filesystem::path& path, const std::string& boneName);
 
     std::unique_ptr<alchemy::IgbFile> file;
     std::unique_ptr<alchemy::IgbTextureSet> textures;
@@ -74,6 +79,14 @@ public:
     const alchemy::SceneSkeleton* mainSkeleton() const;
     // Turns each overridden bone and its sub-tree in the bone's own frame.
     void applyBoneOverrides(std::vector<alchemy::Mat4>& pose) const;
+    // The main skeleton's bone of that name (ASCII case folded), -1 (logged
+    // when the skeleton lacks it) otherwise.
+    int32_t findJoint(const char* name);
+    int32_t findJointLogged(const char* name, const char* logPrefix);
+    // Appends {bone, identity}; the new entry's index.
+    int32_t addBoneOverride(int32_t bone);
+    // The animation's frame at 30 frames per second.
+    int64_t animFrame() const;
 
     // Lights: the renderer's light list for this model (scene light sets and
     // the room light); SceneRenderer::clearLights drops it after the parts.
@@ -112,5 +125,34 @@ public:
     uint8_t lodShown = 0;     // ... and outside it
     uint8_t detail = 0;
 };
+
+struct Chr;
+struct PresentedObject;
+
+// Loads the main part once (from the tag's model path under the data root).
+bool chrLoadModel(Chr& chr);
+// The body, hair and head parts of body group 1.
+void chrLoadPlayerParts(Chr& chr);
+// The default per-group set-up: the character becomes active.
+void chrFinishSetup(Chr& chr);
+// Once per tick: the pose, bone overrides and skinning of every part.
+void chrUpdatePose(Chr& chr);
+// The bone matrices at the animation clock, evaluated at most once per clock value.
+const std::vector<alchemy::Mat4>& chrBoneMatrices(Chr& chr);
+// Level of detail of every live character from the view point.
+void chrListUpdateLod(const alchemy::Vec3& viewPoint, bool reset);
+// Plays a clip of the part that has its own animation (the head of body group 1).
+bool chrPlayPartAnim(Chr& chr, const char* clipName, double start, double speed);
+// Draws the character as the frame presents it, and in the shadow pass between
+// its previous and current position.
+void chrDrawPresented(Chr& chr, const PresentedObject& presented, alchemy::SceneRenderer& renderer, int pass);
+void chrDrawLerp(Chr& chr, alchemy::SceneRenderer& renderer, int pass, float t);
+// The matrix a part is drawn with (a named part on its bone, an attached part
+// at its bone index, others with their local matrix); false when not drawn.
+bool chrPartMatrix(const ChrModel& model, const ChrModelPart& part, const alchemy::Mat4& world,
+                   const std::vector<alchemy::Mat4>& pose, alchemy::Mat4& out);
+// The world matrix at t between the previous and the current position (the
+// override position, when active, unchanged).
+alchemy::Mat4 chrLerpMatrix(const Chr& chr, float t);
 
 }  // namespace zimbrel::game

@@ -1,8 +1,14 @@
 // The in-game interface's entry points that the shell calls (items, HUD, item
-// menu, pause overlay). For now they do nothing: no game scene runs yet.
+// menu, pause overlay, message window). For now the HUD, the item menu and the
+// mini-map do nothing: no game scene runs yet. The message window is drawn.
 #pragma once
 
+#include <cstdint>
+
 namespace zimbrel::game {
+
+class CharacterAccess;
+class MessageWindow;
 
 // Per-tick update of the in-game interface; seventh step of the common tick.
 void gameUiTick();
@@ -10,5 +16,28 @@ void gameUiTick();
 void gamePauseOverlay(bool paused);
 // Calls the installed 3D overlay draw hook, if any (none yet).
 void itemsDrawOverlay(int width, int height, float blend);
+
+// The in-game message window.
+MessageWindow& itemsMessageWindow();
+
+// What the interface knows of the current floor.
+struct FloorInfo {
+    int32_t floor = 0;
+};
+FloorInfo& itemsFloorInfo();
+
+// The status display; `chr` is the character it shows, null when none.
+struct StatusHud {
+    CharacterAccess* chr = nullptr;
+};
+StatusHud& itemsStatusHud();
+
+// Number of items in the bag (20: full).
+int32_t itemsBagCount();
+
+// The mini-map (none is built yet: never shown).
+bool miniMapIsShown();
+void miniMapShow();
+void miniMapHide();
 
 }  // namespace zimbrel::game

@@ -6,6 +6,8 @@ namespace zimbrel::game {
 
 Inventory& itemsInventory() { return gameSession().inventory; }
 
+void itemsResetAll() {}
+
 ItemContext& itemsContext() { return gameSession().items; }
 
 uint32_t ItemContext::rawParam(int32_t category, int32_t code, uint32_t offset) const {

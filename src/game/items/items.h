@@ -22,6 +22,8 @@ public:
 };
 
 Inventory& itemsInventory();
+// Clears the bag, the kept-item list and the storage (none of them exists yet).
+void itemsResetAll();
 
 class ItemContext {
 public:

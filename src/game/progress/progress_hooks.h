@@ -1,6 +1,10 @@
 // The hook table through which run progress reaches the game: 13 plain function
 // pointers, empty until filled by the higher layers; callers test a slot first.
+// The player name and the ranking table come from the save code, onGameEntered
+// from the host, the others from the game scene's hook installation.
 #pragma once
+
+#include <string_view>
 
 namespace zimbrel::game {
 
@@ -8,6 +12,7 @@ struct RankingEntry;
 
 struct ProgressHooks {
     bool (*hasPlayer)() = nullptr;
+    // A word of the player's status by its console offset: 20 base attack, 72 level, 76 experience.
     int (*playerStat)(int offset) = nullptr;
     void (*resetPlayerStatus)() = nullptr;
     void (*applyRunBonuses)() = nullptr;
@@ -24,5 +29,8 @@ struct ProgressHooks {
 };
 
 ProgressHooks& progressHooks();
+
+// Logs "progress: hook not installed: " and the hook's name text.
+void progressHookMissing(std::string_view name);
 
 }  // namespace zimbrel::game

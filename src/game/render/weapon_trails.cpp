@@ -506,7 +506,7 @@ std::string trailDescribe() {
     for (const Trail* t : state().live) {
         const char* action = "-";
         if (chrIsLive(t->owner) && t->owner->id == t->ownerId) {
-            if (const char* name = t->owner->actRunner.currentName()) action = name;
+            if (const char* name = t->owner->runner.currentName()) action = name;
         }
         char part[256];
         std::snprintf(part, sizeof(part),

@@ -17,6 +17,8 @@ FrameState& FrameState::instance() { return gameSession().frame; }
 
 void FrameState::reset() { *this = FrameState{}; }
 
+void FrameState::updatePad() { pad.update(padSource ? padSource() : PadRecord{}); }
+
 // The order is fixed: tasks and hooks read the pad built at the end of the tick
 // before, and the sound tick mixes what this tick requested.
 void FrameState::commonTick() {
@@ -30,7 +32,7 @@ void FrameState::commonTick() {
     ui::menuFrame();
     gamePauseOverlay(isPaused());
     if (!isPaused()) alchemy::animClockAdvance(kAnimStepNs);
-    pad.update(padSource ? padSource() : PadRecord{});
+    updatePad();
     if (endOfTickHook) endOfTickHook();
     tickCounter += 1;
 }

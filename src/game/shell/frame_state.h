@@ -22,6 +22,8 @@ public:
     // Paused, or within the last three ticks of a skip countdown.
     bool isPausedOrSkipping() const { return isPaused() || (skipCountdown >= 1 && skipCountdown <= 3); }
     void commonTick();
+    // Builds this tick's pad from the pad source (released without one).
+    void updatePad();
 
     // Back to the start state: not paused, counter 0, the pad released, every hook empty (tests).
     void reset();

@@ -15,12 +15,19 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
+#include "game/combat/attack_table.h"
+#include "game/combat/chr_runtime_hooks.h"
 #include "game/effects/effects_world.h"
 #include "game/events/scene_lights.h"
+#include "game/items/game_ui.h"
 #include "game/items/items.h"
+#include "game/menus/menu_host.h"
+#include "game/menus/menu_pointer.h"
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
+#include "game/progress/run_results.h"
+#include "game/progress/story_conditions.h"
 #include "game/render/model_lights.h"
 #include "game/render/model_shadow.h"
 #include "game/render/post/screen_fx.h"
@@ -32,19 +39,23 @@
 #include "game/shell/save_data_manager.h"
 #include "game/shell/save_record.h"
 #include "game/shell/scene_manager.h"
+#include "game/shell/scene_movie.h"
 #include "game/shell/scene_table.h"
 #include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/message_window.h"
 #include "game/ui2d/prim_list.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
+#include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui_sprite.h"
 #include "game/ui2d/window_gradient.h"
 #include "game/world/enemy_kinds.h"
+#include "game/world/game_runtime.h"
 
 namespace zimbrel::audio {
 class SoundSystem;
@@ -59,6 +70,9 @@ struct GameSession {
     FrameState frame;
     SceneManager scenes;
     SceneTable sceneTable;
+    SceneMovieState movie;
+    FrontEndProgress frontEnd;
+    EventMovieChoice eventMovie;
     TaskList tasks;
     ScreenFade fade;
     GameFlags flags;
@@ -74,6 +88,9 @@ struct GameSession {
 
     // 2D layer.
     SystemMessage systemMessage;
+    MessageFrame messageFrame;
+    TextBoxes textBoxes;
+    MessageWindow messageWindow;
     SpriteList sprites;
     PrimList prims;
     TextPrinter printer;
@@ -84,23 +101,40 @@ struct GameSession {
 
     // World, characters and the game's random generator.
     int32_t startFloor = -1;
+    GameRuntime runtime;
     uint32_t randomState = 0;
     Dungeon* currentDungeon = nullptr;  // owned by the game runtime
     EnemyKindTracker enemyKinds;
     CharacterList characters;
     ChrGameRuntime* chrRuntime = nullptr;
+    ChrItemHooks chrItems;
+    ActRunnerHooks actHooks;
+    PlayerControl* playerControl = nullptr;
+    PlayerControlHook playerControlHook;
+
+    // Behaviour and combat: the combat table, its runtime hooks, the bodies' push hook.
+    AttackTable attacks;
+    ChrRuntimeHooks chrHooks;
+    PhysPushHook physPush;
     std::vector<uint8_t> aiSeq;
 
     // Items, events, effects, progress, menus.
     Inventory inventory;
     ItemContext items;
+    FloorInfo floorInfo;
+    StatusHud statusHud;
     SceneLights lights;
     audio::SoundSystem* eventSound = nullptr;
     EffectsWorld effects;
     ProgressHooks progress;
     RankingTable ranking{};
+    RunEndState runEnd;
+    StoryConditionLog storyLog;
     ui::PlayerNameBuffer playerName;
+    ui::MenuHost menuHost;
+    ui::FileSelectOutcome fileSelect;
     bool menuPointerEnabled = false;
+    ui::MenuPointerState menuPointer;
 
     // What the renderer carries from tick to tick.
     PresentBuffer present;

@@ -61,28 +61,20 @@ SaveFileRead saveFileRead(const std::filesystem::path& file, std::vector<uint8_t
 }
 
 bool saveFileWrite(const std::filesystem::path& file, const uint8_t* bytes, size_t size) {
-    const std::filesystem::path partial = withSuffix(file, ".partial");
-    {
-        FilePtr out(std::fopen(partial.c_str(), "wb"));
-        if (!out) {
-            logLine("save: cannot write " + partial.string());
-            return false;
-        }
-        const bool written = std::fwrite(bytes, 1, size, out.get()) == size && std::fflush(out.get()) == 0;
-        // fclose reports what the last buffered write could not do.
-        if (std::fclose(out.release()) != 0 || !written) {
-            logLine("save: cannot write " + partial.string());
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            return false;
-        }
-    }
+    // Written aside, flushed to disk and renamed over the old file: a crash or a full
+    // disk at any point leaves either the old save or the new one whole.
     std::string error;
-    if (!os::moveReplace(partial, file, &error)) {
-        logLine("save: cannot replace " + file.string() + ": " + error);
-        return false;
+    const std::string_view data(reinterpret_cast<const char*>(bytes), size);
+    switch (os::writeFileReplacing(file, data, &error)) {
+        case os::ReplaceResult::Done: return true;
+        case os::ReplaceResult::WriteFailed:
+            logLine("save: cannot write " + withSuffix(file, ".partial").string() + ": " + error);
+            return false;
+        case os::ReplaceResult::RenameFailed:
+            logLine("save: cannot replace " + file.string() + ": " + error);
+            return false;
     }
-    return true;
+    return false;
 }
 
 bool saveFileKeepDamaged(const std::filesystem::path& file) {

@@ -34,8 +34,8 @@ void packRanking(uint8_t* dst) { std::memcpy(dst, rankingTable().data(), kRankin
 // A row is valid with rank <= 50, area kind <= 10 and not-by-death 0 or 1; one bad
 // row drops the whole table.
 bool rankingRowValid(const RankingEntry& row) {
-    const int32_t notByDeath = static_cast<int32_t>(row.words[10]);
-    return row.words[0] <= 50 && row.words[8] <= 10 && (notByDeath == 0 || notByDeath == 1);
+    return static_cast<uint32_t>(row.rank) <= 50 && static_cast<uint32_t>(row.stats.areaKind) <= 10 &&
+           (row.notByDeath == 0 || row.notByDeath == 1);
 }
 
 void unpackRanking(const uint8_t* src) {

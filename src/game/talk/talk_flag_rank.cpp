@@ -5,20 +5,21 @@
 namespace zimbrel::game {
 
 namespace {
-struct RankRow {
+struct CapacityFlag {
     uint32_t flag;
     uint32_t value;
 };
-constexpr RankRow kRankRows[] = {{736, 50}, {735, 40}, {734, 35}, {733, 30},
-                                 {732, 25}, {731, 20}, {730, 15}, {729, 10}};
-constexpr uint32_t kNoRank = 5;
+// Scanned in this order: the highest capacity flag that is set wins.
+constexpr CapacityFlag talkStorageCapacityFlags[] = {{736, 50}, {735, 40}, {734, 35}, {733, 30},
+                                                     {732, 25}, {731, 20}, {730, 15}, {729, 10}};
+constexpr uint32_t kNoCapacityFlag = 5;
 }  // namespace
 
 uint32_t talkFlagRank(const GameFlags& flags) {
-    for (const RankRow& row : kRankRows) {
+    for (const CapacityFlag& row : talkStorageCapacityFlags) {
         if (flags.test(row.flag)) return row.value;
     }
-    return kNoRank;
+    return kNoCapacityFlag;
 }
 
 }  // namespace zimbrel::game

@@ -30,10 +30,11 @@ struct DrawCommand2D {
     Shape2D shape = Shape2D::Quads;  // quads: top-left, bottom-left, bottom-right, top-right
     Blend2D blend = Blend2D::Alpha;
     bool depthWrite = true;
-    bool scissor = false;  // clip to the 4:3 picture
-    int mode = 0;          // shader mode: 1 textured, 0 untextured (white texture)
-    int texture = 297;     // texture slot; 297 for the white texture
-    uint32_t first = 0;    // into DrawList2D::vertices
+    bool scissor = false;        // clip to the 4:3 picture
+    int mode = 0;                // shader mode: 1 textured, 0 untextured (white texture)
+    int texture = 297;           // texture slot; 297 for the white texture
+    unsigned int glTexture = 0;  // a texture outside the bank (side art), bound instead of the slot
+    uint32_t first = 0;          // into DrawList2D::vertices
     uint32_t count = 0;
 };
 
@@ -70,5 +71,21 @@ int drawDepthBucket(float depth);
 
 // Builds the frame's draw list for a framebuffer of width x height.
 void buildDrawList2D(int windowWidth, int windowHeight, DrawList2D& out);
+
+// The state one item draws with; each of its commands repeats it.
+struct DrawState2D {
+    Blend2D blend = Blend2D::Alpha;
+    bool depthWrite = true;
+    bool scissor = false;
+};
+DrawState2D drawStateForLayer(int layer, bool scissor);
+
+// Appending commands: open one, add its vertices, close it (an empty one is dropped).
+void drawListOpen(DrawList2D& list, const DrawState2D& state, Shape2D shape, int mode, int texture,
+                  unsigned int glTexture = 0);
+void drawListVertex(DrawList2D& list, float x, float y, float z, float u, float v, uint32_t colour);
+void drawListQuad(DrawList2D& list, float x0, float y0, float x1, float y1, float z, float u0, float v0, float u1,
+                  float v1, uint32_t colour);
+void drawListClose(DrawList2D& list);
 
 }  // namespace zimbrel::game

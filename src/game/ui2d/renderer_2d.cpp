@@ -1,6 +1,7 @@
 #include "game/ui2d/renderer_2d.h"
 
 #include "game/ui2d/texture_bank.h"
+#include "game/ui2d/wide_art.h"
 #include "log.h"
 #include "rlgl.h"
 
@@ -134,6 +135,7 @@ bool Renderer2D::init() {
 }
 
 void Renderer2D::shutdown() {
+    wideArtRelease();
     if (program != 0) rlUnloadShaderProgram(program);
     if (white.id != 0) rlUnloadTexture(white.id);
     program = 0;
@@ -193,7 +195,9 @@ void Renderer2D::execute(const DrawList2D& list) {
     const TextureBank& bank = TextureBank::instance();
     for (const DrawCommand2D& c : list.commands) {
         unsigned int textureId = white.id;
-        if (c.mode == 1) {
+        if (c.glTexture != 0) {
+            textureId = c.glTexture;
+        } else if (c.mode == 1) {
             const Texture2D* texture = bank.texture(c.texture);
             if (!texture) continue;
             textureId = texture->id;

@@ -51,30 +51,30 @@ bool matches(Wants wants, const FormatArg& arg) {
 // Formats one checked directive; `flags` holds only characters of kFlagChars.
 std::string formatPiece(std::string_view flags, char c, const FormatArg& arg) {
     char piece[kPieceBytes];
-    std::string spec = "%";
-    spec += flags;
+    std::string desc = "%";
+    desc += flags;
     int written = 0;
     if (c == 's') {
         std::string text(arg.text);
-        spec += 's';
-        written = std::snprintf(piece, sizeof piece, spec.c_str(), text.c_str());
+        desc += 's';
+        written = std::snprintf(piece, sizeof piece, desc.c_str(), text.c_str());
     } else if (c == 'c') {
-        spec += 'c';
+        desc += 'c';
         const int character = static_cast<unsigned char>(arg.value);
         if (character == 0) return {};  // a NUL would end the text early
-        written = std::snprintf(piece, sizeof piece, spec.c_str(), character);
+        written = std::snprintf(piece, sizeof piece, desc.c_str(), character);
     } else if (c == 'd' || c == 'i') {
-        spec += "lld";
+        desc += "lld";
         long long v = arg.wide ? arg.value : static_cast<int32_t>(arg.value);
-        written = std::snprintf(piece, sizeof piece, spec.c_str(), v);
+        written = std::snprintf(piece, sizeof piece, desc.c_str(), v);
     } else if (wantsFor(c) == Wants::Int) {
-        spec += "ll";
-        spec += c;
+        desc += "ll";
+        desc += c;
         unsigned long long v = arg.wide ? static_cast<uint64_t>(arg.value) : static_cast<uint32_t>(arg.value);
-        written = std::snprintf(piece, sizeof piece, spec.c_str(), v);
+        written = std::snprintf(piece, sizeof piece, desc.c_str(), v);
     } else {
-        spec += c;
-        written = std::snprintf(piece, sizeof piece, spec.c_str(), arg.real);
+        desc += c;
+        written = std::snprintf(piece, sizeof piece, desc.c_str(), arg.real);
     }
     if (written < 0) return {};
     return std::string(piece, std::min(static_cast<size_t>(written), sizeof piece - 1));

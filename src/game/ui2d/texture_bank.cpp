@@ -88,10 +88,9 @@ uint32_t bigEndian32(const unsigned char* p) {
            p[3];
 }
 
-// Reads a PNG of the player's files, refusing anything that is not a PNG or
-// whose header announces a picture beyond the size limit, before decoding it.
-// An empty image means "failed to load".
-Image loadPng(const std::filesystem::path& full) {
+}  // namespace
+
+Image textureLoadPng(const std::filesystem::path& full) {
     std::error_code ec;
     std::uintmax_t size = std::filesystem::file_size(full, ec);
     if (ec || size < 24 || size > kMaxFileBytes) return Image{};
@@ -112,6 +111,8 @@ Image loadPng(const std::filesystem::path& full) {
     return image;
 }
 
+namespace {
+
 class RlglTextureBackend final : public TextureBackend {
 public:
     Texture2D create(int width, int height, const uint8_t* rgba) override {
@@ -131,6 +132,23 @@ public:
     }
     void release(const Texture2D& texture) override {
         if (texture.id != 0) rlUnloadTexture(texture.id);
+    }
+    bool read(const Texture2D& texture, std::vector<uint8_t>& rgba) override {
+        if (texture.id == 0 || texture.width <= 0 || texture.height <= 0) return false;
+        void* pixels = rlReadTexturePixels(texture.id, texture.width, texture.height, texture.format);
+        if (!pixels) return false;
+        const auto* bytes = static_cast<const uint8_t*>(pixels);
+        rgba.assign(bytes, bytes + static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) * 4);
+        MemFree(pixels);
+        return true;
+    }
+    Texture2D createMipmapped(int width, int height, const uint8_t* rgba) override {
+        Texture2D texture = create(width, height, rgba);
+        if (texture.id == 0) return texture;
+        GenTextureMipmaps(&texture);
+        SetTextureFilter(texture, TEXTURE_FILTER_TRILINEAR);
+        SetTextureWrap(texture, TEXTURE_WRAP_CLAMP);
+        return texture;
     }
 };
 
@@ -185,7 +203,7 @@ void TextureBank::load(int slot) {
     // Any error while testing counts as "not there": the pack folder is tried instead.
     std::error_code ec;
     if (!std::filesystem::exists(full, ec)) full = root / "PACKS" / "FONT" / relative;
-    Image image = loadPng(full);
+    Image image = textureLoadPng(full);
     if (image.data == nullptr) {
         logLine("texture: failed to load " + full.string());
         return;
@@ -207,6 +225,7 @@ void TextureBank::load(int slot) {
     s.height = texture.height;
     s.dynamic = false;
     s.loaded = true;
+    ++generations_[slot];
 }
 
 void TextureBank::loadRange(int first, int last) {
@@ -221,6 +240,7 @@ void TextureBank::unload(int slot) {
     if (!isLoaded(slot)) return;
     backend().release(slots_[slot].texture);
     slots_[slot] = Slot{};
+    ++generations_[slot];
 }
 
 void TextureBank::unloadAll() {
@@ -238,6 +258,7 @@ int TextureBank::createDynamic(int width, int height) {
         s.height = height;
         s.loaded = true;
         s.dynamic = true;
+        ++generations_[slot];
         return slot;
     }
     return -1;
@@ -247,6 +268,8 @@ uint32_t* TextureBank::pixels(int slot) {
     if (!isLoaded(slot) || !slots_[slot].dynamic) return nullptr;
     return slots_[slot].pixels.data();
 }
+
+uint32_t TextureBank::generation(int slot) const { return inRange(slot) ? generations_[slot] : 0; }
 
 void TextureBank::upload(int slot) {
     if (!isLoaded(slot) || !slots_[slot].dynamic) return;

@@ -26,6 +26,12 @@ public:
     virtual Texture2D create(int width, int height, const uint8_t* rgba) = 0;
     virtual void update(const Texture2D& texture, const uint8_t* rgba) = 0;
     virtual void release(const Texture2D& texture) = 0;
+    // The texture's pixels as RGBA8 rows, top row first; false when they cannot be read.
+    virtual bool read(const Texture2D& texture, std::vector<uint8_t>& rgba) = 0;
+    // A texture for large pictures drawn scaled: mipmapped and trilinear where the backend can.
+    virtual Texture2D createMipmapped(int width, int height, const uint8_t* rgba) {
+        return create(width, height, rgba);
+    }
 };
 
 // The real backend: rlgl textures with bilinear filtering, clamped at the edges.
@@ -76,6 +82,11 @@ public:
     uint32_t* pixels(int slot);
     // Sends a dynamic slot's pixels to its texture, alpha widened from 0..128 to 0..255.
     void upload(int slot);
+    // Counts every load, creation and release of the slot: a texture id may be
+    // reused after a release, the pair (slot, generation) never is.
+    uint32_t generation(int slot) const;
+
+    TextureBackend& backend() const;
 
 private:
     struct Slot {
@@ -86,12 +97,16 @@ private:
         Texture2D texture{};
         std::vector<uint32_t> pixels;
     };
-    TextureBackend& backend() const;
-
     std::array<Slot, kSlotCount> slots_{};
+    std::array<uint32_t, kSlotCount> generations_{};
     TextureBackend* backend_ = nullptr;
     std::filesystem::path assetsFolder_;
 };
+
+// Reads a PNG of the player's files, refusing anything that is not a PNG or
+// whose header announces a picture beyond kMaxImageSide before decoding it;
+// an image without data when it fails.
+Image textureLoadPng(const std::filesystem::path& path);
 
 // The console alpha 0..128 of a pixel word widened for the GPU (above 128: 255).
 uint32_t widenConsoleAlpha(uint32_t pixel);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "game/chr/chr.h"
 #include "game/shell/game_session.h"
+#include "game/world/dungeon.h"
+#include "game/world/floor_rules.h"
+#include "game/world/game_random.h"
 
 namespace zimbrel::game {
 
@@ -11,6 +15,44 @@ namespace {
 EnemyKindTracker& tracker() { return gameSession().enemyKinds; }
 
 bool isEnemyTag(uint32_t tag) { return (tag & 0xFF) == 'E'; }
+
+constexpr int32_t kRespawnPeriod = 900;
+constexpr uint32_t kRoomFloorCell = 0x1000;
+
+// The room of the player's cell (type 1 cells), or -1; also -1 for the kinds
+// that may come back in the player's own room.
+int32_t avoidedRoom(const Chr& player, uint32_t tag) {
+    const char second = static_cast<char>((tag >> 8) & 0xFF);
+    const char third = static_cast<char>((tag >> 16) & 0xFF);
+    if (second == '1' && (third == '6' || third == '9')) return -1;
+    if (player.cell == nullptr || ((*player.cell >> 12) & 0xF) != 1) return -1;
+    return static_cast<int32_t>(*player.cell & 0xFFF);
+}
+
+void placeAt(Chr& chr, const float point[3]) {
+    chr.frame.position = {point[0], point[1], point[2]};
+    chr.previousPosition = chr.frame.position;
+}
+
+// One qualifying slot: true when a character came back.
+bool respawnSlot(Dungeon* dungeon, int32_t floor, const Chr& player, uint32_t tag) {
+    CharacterList& list = characterList();
+    if (floor == 91) {
+        Chr* chr = list.spawn(tag, true);
+        if (chr == nullptr) return false;
+        const float far[3] = {-3800.0f, 0.0f, -350.0f};
+        const float near[3] = {3300.0f, 0.0f, -1500.0f};
+        placeAt(*chr, player.frame.position.x >= -600.0f ? far : near);
+        return true;
+    }
+    if (dungeon == nullptr) return false;
+    float point[3] = {0, 0, 0};
+    if (!dungeon->pickSpawnCell(point, avoidedRoom(player, tag), kRoomFloorCell)) return false;
+    Chr* chr = list.spawn(tag, true);
+    if (chr == nullptr) return false;
+    placeAt(*chr, point);
+    return true;
+}
 
 }  // namespace
 
@@ -63,6 +105,24 @@ uint32_t enemyKindsLiveCount() {
         if (isEnemyTag(slot.tag)) count += slot.live;
     }
     return count;
+}
+
+void enemyRespawnTick(Dungeon* dungeon, int32_t floor) {
+    if (floorIsSideDungeon(floor)) return;
+    EnemyKindTracker& t = tracker();
+    if (t.respawnTimer > 0) {
+        t.respawnTimer -= 1;
+        return;
+    }
+    t.respawnTimer = kRespawnPeriod;
+    const uint32_t start = randomBelow(gameRandomState(), EnemyKindTracker::kSlots);
+    const Chr* player = characterList().player;
+    if (player == nullptr) return;
+    for (uint32_t i = 0; i < EnemyKindTracker::kSlots; ++i) {
+        const EnemyKindSlot slot = t.slots[(start + i) % EnemyKindTracker::kSlots];
+        if (!isEnemyTag(slot.tag) || slot.live >= slot.limit) continue;
+        if (respawnSlot(dungeon, floor, *player, slot.tag)) return;
+    }
 }
 
 }  // namespace zimbrel::game

@@ -33,4 +33,12 @@ void enemyKindsCaptureLimits();
 // Live characters of the kinds whose tag begins with 'E'.
 uint32_t enemyKindsLiveCount();
 
+class Dungeon;
+
+// Once per world tick from the character pass: every 900 ticks (one random draw
+// each time, even when nothing qualifies) brings one 'E' kind that is below its
+// limit back by one character, placed away from the player's room. Nothing on
+// the side dungeons' floors.
+void enemyRespawnTick(Dungeon* dungeon, int32_t floor);
+
 }  // namespace zimbrel::game

@@ -4,6 +4,7 @@
 
 namespace zimbrel::game {
 
+GameRuntime& gameRuntime() { return gameSession().runtime; }
 void gameRegisterScene() {}
 void gameSetStartFloor(int32_t floor, int32_t) { gameSession().startFloor = floor; }
 int32_t gameStartFloor() { return gameSession().startFloor; }

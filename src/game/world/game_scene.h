@@ -13,6 +13,10 @@ class SoundSystem;
 
 namespace zimbrel::game {
 
+struct GameRuntime;
+
+// The game's runtime record (one per session).
+GameRuntime& gameRuntime();
 // Registers the game scene under "Game...." and installs the game hooks.
 void gameRegisterScene();
 // The floor to enter next; switchNow 0 requests no scene.

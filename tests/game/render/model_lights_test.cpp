@@ -257,6 +257,7 @@ TEST_F(BindLights, SceneSetsThenTheRoomLight) {
 TEST_F(BindLights, FollowedLightTakesTheViewDirection) {
     SceneLights& sets = sceneLights();
     sets.sets[0].enabled = 1;
+    sets.sets[0].direction = {0, -1, 0};
     sets.sets[1].enabled = 1;
     sets.current = 1;
     const Vec3 view{0, 0, -1};

@@ -2,6 +2,8 @@
 // with the texture the ribbon adds its colour over its newer half.
 #include <gtest/gtest.h>
 
+#include "alchemy/anim_clock.h"
+
 #include <filesystem>
 
 #include "alchemy/mat4.h"
@@ -23,7 +25,7 @@ TEST(WeaponTrailsPixels, MissingTextureLogsThenTheRibbonAddsItsColour) {
     PostGlWindow window;
     ASSERT_TRUE(window.ready());
     trailClearAll();
-    characterList() = CharacterList{};
+    characterList().clear();
 
     // An enemy whose blade (bone 0, y axis, length 100: 80 units) sweeps along
     // x at depth 300, the newest pair at x = 0.
@@ -35,7 +37,8 @@ TEST(WeaponTrailsPixels, MissingTextureLogsThenTheRibbonAddsItsColour) {
     enemy.model.parts.emplace_back();
     Mat4 bone;
     zimbrel::alchemy::mat4Identity(bone);
-    enemy.model.pose = {bone};
+    enemy.boneCache = {bone};
+    enemy.boneCacheStamp = static_cast<int64_t>(zimbrel::alchemy::animClockNow());
     enemy.frame.position = Vec3{-160, 0, -300};
     characterList().live = {&enemy};
     // Element bits 0 for enemies: grey (0.5) at both edges.
@@ -76,7 +79,7 @@ TEST(WeaponTrailsPixels, MissingTextureLogsThenTheRibbonAddsItsColour) {
 
     trailClearAll();
     trailRendererRelease();
-    characterList() = CharacterList{};
+    characterList().clear();
 }
 
 }  // namespace

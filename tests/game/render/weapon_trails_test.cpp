@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "alchemy/anim_clock.h"
 #include "alchemy/mat4.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
@@ -46,7 +47,9 @@ protected:
         chr.kind = kind;
         chr.model.flags = ChrModel::kFlagAnimated;
         chr.model.parts.emplace_back();
-        chr.model.pose = {translation(0, 0, 0), translation(0, 50, 0)};
+        // The bone cache at the current animation clock: what chrBoneMatrices gives.
+        chr.boneCache = {translation(0, 0, 0), translation(0, 50, 0)};
+        chr.boneCacheStamp = static_cast<int64_t>(zimbrel::alchemy::animClockNow());
     }
 
     // Ticks, moving the character by dx each time so that every tick adds a pair.
@@ -284,12 +287,15 @@ TEST_F(WeaponTrails, PausedTrailsNeitherSampleNorFade) {
 
 TEST_F(WeaponTrails, DescribeListsEveryLiveTrail) {
     EXPECT_EQ(trailDescribe(), "");
-    enemy_.actRunner.current = "ATK1";
+    std::vector<zimbrel::data::ActAction> actions(1);
+    actions[0].name = "ATK1";
+    enemy_.runner.bind(&actions, nullptr, nullptr, nullptr, nullptr);
+    enemy_.runner.play("ATK1");
     trailStart(&enemy_, 1, 0, 1, 0, 100);
     tickMoving(enemy_, 1);
     EXPECT_EQ(trailDescribe(),
               " [ATK1 slot 1 n=1 life=1.00 width=80.0 tip=(20,80,0) A=(0.50,0.50,0.50) B=(0.50,0.50,0.50)]");
-    enemy_.actRunner.current.clear();
+    enemy_.runner.stop();
     EXPECT_EQ(trailDescribe().substr(0, 10), " [- slot 1");
 }
 

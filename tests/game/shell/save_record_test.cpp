@@ -53,15 +53,14 @@ TEST_F(SaveRecordTest, RankingWithABadRowIsDroppedWhole) {
     test::putU32(block, 52, 2);       // row 1: rank 2
     test::putU32(block, 52 + 40, 2);  // row 1: not-by-death 2
     SaveHooks::instance().unpackRanking(block.data());
-    for (const RankingEntry& row : rankingTable()) {
-        for (uint32_t word : row.words) ASSERT_EQ(word, 0u);
-    }
+    const auto* tableBytes = reinterpret_cast<const uint8_t*>(rankingTable().data());
+    EXPECT_EQ(Bytes(tableBytes, tableBytes + 2600), Bytes(2600, 0));
 
     test::putU32(block, 52 + 40, 1);
     test::putU32(block, 52 + 32, 10);  // area kind 10 is allowed
     SaveHooks::instance().unpackRanking(block.data());
-    EXPECT_EQ(rankingTable()[1].words[0], 2u);
-    EXPECT_EQ(rankingTable()[1].words[8], 10u);
+    EXPECT_EQ(rankingTable()[1].rank, 2);
+    EXPECT_EQ(rankingTable()[1].stats.areaKind, 10);
     EXPECT_EQ(progressHooks().rankingBlock(), rankingTable().data());
 
     Bytes packed(2600, 0xEE);

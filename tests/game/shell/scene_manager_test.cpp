@@ -154,14 +154,14 @@ TEST(SceneTable, RegistersTheTenIdsInOrder) {
         EXPECT_EQ(sceneIdText(manager.entries[i].id), ids[i]);
         EXPECT_NE(manager.entries[i].scene, nullptr);
     }
-    // Every registered scene runs the common tick once per tick.
-    FrameState::instance().reset();
+    // Every registered id enters its own scene object.
     for (int i = 0; i < 10; ++i) {
         testing::internal::CaptureStderr();
         manager.start(manager.entries[i].id);
         manager.tick();
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(FrameState::instance().tickCounter, static_cast<uint64_t>(i + 1)) << ids[i];
+        EXPECT_EQ(manager.scene, manager.entries[i].scene) << ids[i];
+        EXPECT_FALSE(manager.isStopped()) << ids[i];
     }
     gameSessionReset();
 }

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fixtures/font_page_writer.h"
 #include "game/shell/game_session.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
+#include "game/ui2d/wide_art.h"
+#include "host/port_settings.h"
 #include "platform/gl_test_window.h"
 #include "rlgl.h"
 #include "test_support.h"
@@ -133,7 +137,7 @@ DisplayLayout hostWideLayout(int, int) {
 }
 
 TEST_F(Renderer2DPixels, AWideWindowIsPillarboxedOrScissoredWithEdgeSpritesInTheMargin) {
-    quad(0, 0, 512, 448, 0x80808080, 0);  // the whole virtual screen in white
+    quad(0, 0, 511, 448, 0x80808080, 0);  // the virtual screen in white, short of a full-width band
     RenderTexture2D target = LoadRenderTexture(800, 300);
     const Color grey{100, 100, 100, 255};
     drawInto(target, grey);
@@ -157,6 +161,53 @@ TEST_F(Renderer2DPixels, AWideWindowIsPillarboxedOrScissoredWithEdgeSpritesInThe
     EXPECT_TRUE(colorNear(pixels.at(400, 150), Color{255, 255, 255, 255}));
     EXPECT_TRUE(colorNear(pixels.at(700, 150), grey));
     UnloadRenderTexture(target);
+}
+
+// The shot of a 3440 x 1440 window with the host's layout (default widest
+// aspect 2.3333: a 3360-pixel viewport around the 1920-pixel picture): the
+// title backdrop's two halves become the title side art, which fills the
+// viewport; outside it the letterbox is black.
+TEST_F(Renderer2DPixels, TitleSideArtFillsAWideViewportWithBlackOutsideIt) {
+    zimbrel::test::TempDir art;
+    // Blue, green and red thirds.
+    std::vector<uint8_t> rgba(3440u * 1440u * 4u, 255);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const size_t x = i / 4 % 3440;
+        rgba[i] = x >= 2294 ? 255 : 0;
+        rgba[i + 1] = x >= 1146 && x < 2294 ? 255 : 0;
+        rgba[i + 2] = x < 1146 ? 255 : 0;
+    }
+    const Image picture{rgba.data(), 3440, 1440, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    ASSERT_TRUE(ExportImage(picture, (art.path() / "title_wide.png").string().c_str()));
+    wideArtSetFolder(art.path());
+    Image backdrop = GenImageColor(8, 8, Color{90, 90, 90, 128});
+    const std::filesystem::path slotPath = assets_.path() / TextureBank::instance().path(29);
+    std::filesystem::create_directories(slotPath.parent_path());
+    ASSERT_TRUE(ExportImage(backdrop, slotPath.string().c_str()));
+    UnloadImage(backdrop);
+    TextureBank::instance().load(29);
+    for (float x : {0.0f, 256.0f}) {
+        SpriteNode* half = SpriteList::instance().alloc(x, 0, 1, 256, 448, 0, 0, 8, 8, 29, 0);
+        ASSERT_NE(half, nullptr);
+        half->colour = 0x80808080;
+        half->flags = spriteFlagTitleArt;
+    }
+    setDisplayLayoutFn(&portDisplayLayout);
+    ASSERT_EQ(displayLayout(3440, 1440).viewport, (DisplayRect{40, 0, 3360, 1440}));
+
+    RenderTexture2D target = LoadRenderTexture(3440, 1440);
+    drawInto(target, Color{100, 100, 100, 255});
+    zimbrel::test::Readback pixels(target);
+    for (int y : {10, 720, 1430}) {
+        EXPECT_TRUE(rgbNear(pixels.at(20, y), Color{0, 0, 0, 255}));      // left bar
+        EXPECT_TRUE(rgbNear(pixels.at(60, y), Color{0, 0, 255, 255}));    // left margin: the art's left part
+        EXPECT_TRUE(rgbNear(pixels.at(1720, y), Color{0, 255, 0, 255}));  // the picture
+        EXPECT_TRUE(rgbNear(pixels.at(3380, y), Color{255, 0, 0, 255}));  // right margin
+        EXPECT_TRUE(rgbNear(pixels.at(3420, y), Color{0, 0, 0, 255}));    // right bar
+    }
+    UnloadRenderTexture(target);
+    Renderer2D::instance().shutdown();
+    wideArtSetFolder({});
 }
 
 TEST_F(Renderer2DPixels, DynamicTexturesReachTheGpuWithTheAlphaWidened) {

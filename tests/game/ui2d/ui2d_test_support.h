@@ -29,12 +29,14 @@ public:
 
     Texture2D create(int width, int height, const uint8_t* rgba) override {
         Texture2D texture{};
-        texture.id = nextId_++;
+        texture.id = reuseIds && !freeIds_.empty() ? freeIds_.back() : nextId_++;
+        if (reuseIds && !freeIds_.empty()) freeIds_.pop_back();
         texture.width = width;
         texture.height = height;
         texture.mipmaps = 1;
         texture.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
         Record& r = textures[texture.id];
+        r = Record{};
         r.width = width;
         r.height = height;
         r.pixels.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
@@ -45,12 +47,25 @@ public:
         r.pixels.assign(rgba, rgba + static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 4);
         ++r.updates;
     }
-    void release(const Texture2D& texture) override { textures[texture.id].released = true; }
+    void release(const Texture2D& texture) override {
+        textures[texture.id].released = true;
+        freeIds_.push_back(texture.id);
+    }
+    bool read(const Texture2D& texture, std::vector<uint8_t>& rgba) override {
+        ++reads;
+        auto found = textures.find(texture.id);
+        if (found == textures.end()) return false;
+        rgba = found->second.pixels;
+        return true;
+    }
 
     std::map<unsigned int, Record> textures;
+    bool reuseIds = false;  // hand out a released id again, as GL does
+    int reads = 0;
 
 private:
     unsigned int nextId_ = 1000;
+    std::vector<unsigned int> freeIds_;
 };
 
 // The texture bank over a memory backend, reading from a fresh assets folder.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/le_bytes.h"
+#include "game/chr/chr.h"
 #include "game/shell/game_session.h"
+#include "game/world/game_random.h"
 
 namespace {
 
@@ -53,6 +55,47 @@ TEST_F(EnemyKinds, AnEleventhKindIsNotTracked) {
     enemyKindsOnDespawn(fourCC("E09Z"));
     EXPECT_EQ(enemyKindsLiveCount(), 10u);
     for (int i = 0; i < EnemyKindTracker::kSlots; ++i) EXPECT_NE(slot(i).tag, fourCC("E09Z"));
+}
+
+}  // namespace
+
+namespace {
+
+// Floor 91 places a returning enemy at one of two fixed points, away from the player.
+TEST_F(EnemyKinds, RespawnBringsAKilledKindBackEveryNineHundredTicks) {
+    CharacterList& list = characterList();
+    Chr* player = list.spawnNamed("C00A", true);
+    list.player = player;
+    player->frame.position = {0.0f, 0.0f, 0.0f};
+    Chr* enemy = list.spawnNamed("E01A", true);
+    enemyKindsCaptureLimits();
+    enemy->flags |= Chr::kFlagRemoved;
+    list.purge();
+    ASSERT_EQ(enemyKindsLiveCount(), 0u);
+
+    gameRandomState() = 7;
+    uint32_t expected = 7;
+    randomNext(expected);
+    enemyRespawnTick(nullptr, 91);
+    EXPECT_EQ(gameRandomState(), expected) << "one draw per period";
+    ASSERT_EQ(enemyKindsLiveCount(), 1u);
+    const Chr* back = list.live.back();
+    EXPECT_EQ(back->tag, fourCC("E01A"));
+    EXPECT_EQ(back->frame.position.x, -3800.0f);
+    EXPECT_EQ(back->previousPosition.z, -350.0f);
+
+    // At its limit the kind waits; the next draw comes 900 ticks later.
+    for (int i = 0; i < 900; ++i) enemyRespawnTick(nullptr, 91);
+    EXPECT_EQ(gameRandomState(), expected);
+    enemyRespawnTick(nullptr, 91);
+    randomNext(expected);
+    EXPECT_EQ(gameRandomState(), expected);
+    EXPECT_EQ(enemyKindsLiveCount(), 1u);
+
+    // Side dungeons never respawn and draw nothing.
+    gameSession().enemyKinds.respawnTimer = 0;
+    enemyRespawnTick(nullptr, 303);
+    EXPECT_EQ(gameRandomState(), expected);
 }
 
 }  // namespace

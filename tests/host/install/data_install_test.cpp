@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "file_copy.h"
@@ -14,6 +15,7 @@
 #include "fixtures/edition_discs.h"
 #include "fixtures/pss_writer.h"
 #include "host/iso_reader.h"
+#include "os.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -108,6 +110,62 @@ TEST_F(DataInstallTest, FullInstallWritesEveryFileWholeAndLogsIt) {
     EXPECT_NE(log.find("data setup: 4 movie / sound files copied to " + (exe / "disc").string() + "\n"),
               std::string::npos)
         << log;
+}
+
+// A power cut must never leave an empty file that the completeness test accepts:
+// every file and folder reaches the disk before the rename that makes it final.
+TEST_F(DataInstallTest, EveryFileAndFolderIsFlushedBeforeItBecomesFinal) {
+    makeImage();
+    struct Flush {
+        std::string path;  // relative to the executable's folder
+        bool assetsFinal;  // whether the assets folder already existed then
+    };
+    std::vector<Flush> flushes;
+    os::setWriteFaultHook([&](const fs::path& p, os::WriteStep step) {
+        if (step == os::WriteStep::Sync)
+            flushes.push_back({fs::relative(p, exe).generic_string(), fs::exists(exe / "assets")});
+        return false;
+    });
+    const bool ok = install();
+    os::setWriteFaultHook({});
+    ASSERT_TRUE(ok) << error;
+    auto flushed = [&](const std::string& path) {
+        for (const Flush& f : flushes)
+            if (f.path == path) return std::optional<bool>(f.assetsFinal);
+        return std::optional<bool>();
+    };
+    for (const auto& f : disc.archive.files)
+        EXPECT_EQ(flushed("assets.partial/" + f.outputPath), false) << f.outputPath;
+    for (const char* folder :
+         {"assets.partial", "assets.partial/DATA", "assets.partial/DATA/MAP/ROOM", "assets.partial/PACKS/F001/MAP"})
+        EXPECT_EQ(flushed(folder), false) << folder;
+    EXPECT_EQ(flushed("."), true) << "the rename of the assets folder";
+    for (const char* file : {"SLUS_483.05", "SOUND_EN/ZMBSOUND.SFS", "MOVIE_EN/OPENING.PSS"})
+        EXPECT_TRUE(flushed(std::string("disc/") + file + ".partial")) << file;
+    for (const char* folder : {"disc", "disc/SOUND_EN", "disc/MOVIE_EN"}) EXPECT_TRUE(flushed(folder)) << folder;
+}
+
+// The disk reports a failure only when the data is flushed (a full disk on some
+// file systems, an I/O error): the install fails and leaves nothing to mistake for
+// a finished one.
+TEST_F(DataInstallTest, AFailedFlushFailsTheInstallAndLeavesNothing) {
+    makeImage();
+    const std::string failing[] = {"assets.partial/DATA/MAP/ROOM/R001.RDT", "disc/SOUND_EN/ZMBSOUND.SFS.partial"};
+    for (const std::string& name : failing) {
+        SCOPED_TRACE(name);
+        fs::remove_all(exe);
+        fs::create_directories(exe);
+        os::setWriteFaultHook([&](const fs::path& p, os::WriteStep) { return p == exe / name; });
+        const bool ok = install();
+        os::setWriteFaultHook({});
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, "write error (disk full?) at " + (exe / name).string());
+        EXPECT_FALSE(anyPartial(exe));
+        EXPECT_FALSE(gameDataPresentIn(exe).discPresent);
+        EXPECT_FALSE(fs::exists(exe / "disc/SOUND_EN/ZMBSOUND.SFS"));
+        // The data phase comes first: its failure stops before the rename.
+        EXPECT_EQ(fs::exists(exe / "assets"), name.rfind("disc/", 0) == 0);
+    }
 }
 
 TEST_F(DataInstallTest, DiscRunCopiesOnlyWhatIsMissingOrDiffers) {

@@ -1,5 +1,7 @@
 #include "host/iso_reader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -259,7 +261,13 @@ TEST(IsoReader, OpenFailureNamesOnlyTheFile) {
 
     std::filesystem::create_directory(dir / "folder.iso");
     EXPECT_FALSE(image.open(dir / "folder.iso", &error));
-    EXPECT_NE(error.find("folder.iso"), std::string::npos);
+    EXPECT_EQ(error, "cannot open folder.iso");
+
+    // A named pipe with no writer would hold a plain open for ever.
+    ASSERT_EQ(::mkfifo((dir / "pipe.iso").c_str(), 0600), 0);
+    EXPECT_FALSE(image.open(dir / "pipe.iso", &error));
+    EXPECT_EQ(error, "cannot open pipe.iso");
+    EXPECT_EQ(zimbrel::imageEdition(dir / "pipe.iso"), zimbrel::DiscEdition::None);
 }
 
 // Broken images made from a good one: the reader must end cleanly.

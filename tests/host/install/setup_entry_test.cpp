@@ -255,6 +255,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](UsaDiscDesc& s) { s.archive.main.name = "NOTDATA"; },
                                  {},
                                  "DATA.DIR has an unexpected layout (not the Zimbrel USA disc?)"},
+                    EntryFailure{"two_names_one_file",
+                                 [](UsaDiscDesc& s) {
+                                     s.archive.main.files.push_back({"system.bin", "other bytes", {}, {}});
+                                 },
+                                 {},
+                                 "DATA.DIR lists two files under one name: DATA/SYSTEM.BIN and DATA/system.bin"},
                     EntryFailure{
                         "assets_in_the_way",
                         {},

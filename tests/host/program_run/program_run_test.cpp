@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fixtures/font_page_writer.h"
+#include "fixtures/pss_writer.h"
 #include "host/port_settings.h"
 #include "host/window_placement.h"
 #include "raylib.h"
@@ -224,12 +225,119 @@ TEST(ProgramRun, ShotWindowEndsWithAWindowScreenshot) {
         << run.output;
 }
 
-TEST(ProgramRun, UnknownStartSceneStopsTheProgram) {
+// An event movie that still plays when the run ends: the window shows only
+// the movie, and the program stops it before the audio device and the window
+// close, so it ends cleanly.
+TEST(ProgramRun, AMoviePlayingAtExitIsDrawnAndStoppedCleanly) {
+    GameFolder game;
+    fixtures::Mpeg2StreamDesc desc;
+    desc.frames = 250;
+    desc.source = "color=c=0x3060C0";
+    test::writeFile(game / "disc/MOVIE_EN/OPENING.PSS", fixtures::ffmpegMpeg2Stream(game / "movie.mpg", desc));
+    RunResult run = game.run({"--start-scene", "EvMovie.", "--shot-window-ms", "movie.png", "2500"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "movie: cannot open"), 0) << run.output;
+    PngInfo png = readPng(game / "movie.png");
+    ASSERT_GT(png.width, 0);
+    const std::size_t centre = (static_cast<std::size_t>(png.height / 2) * png.width + png.width / 2) * 4;
+    EXPECT_NEAR(png.pixels[centre], 0x30, 12);
+    EXPECT_NEAR(png.pixels[centre + 1], 0x60, 12);
+    EXPECT_NEAR(png.pixels[centre + 2], 0xC0, 12);
+}
+
+// A shot run exists to leave its picture: one that cannot never reports success.
+TEST(ProgramRun, ShotRunsThatLeaveNoPictureFail) {
     GameFolder game;
     RunResult run = game.run({"--start-scene", "Bogus...", "--shot", "never.png", "100"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(countOf(run.output, "scene manager: unknown scene 'Bogus...'"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "shot: the run ended before its screenshot was taken (scene manager stopped)"), 1)
+        << run.output;
     EXPECT_FALSE(fs::exists(game / "never.png"));
+
+    run = game.run({"--shot", "no/such/folder/a.png", "2", "--shot-also", "b.png", "1", "--aspect", "16", "16"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(countOf(run.output, "shot: cannot write no/such/folder/a.png: the image file could not be written"), 1)
+        << run.output;
+    EXPECT_TRUE(fs::exists(game / "b.png"));
+
+    run = game.run({"--shot", "a.png", "2", "--shot-also", "no/b.png", "1", "--aspect", "16", "16"});
+    EXPECT_EQ(run.exitCode, 1) << "an extra picture that cannot be written fails the run too";
+    EXPECT_TRUE(fs::exists(game / "a.png"));
+}
+
+// Values that would make a run never end, or a picture no texture can hold, stop
+// the program before its window opens.
+TEST(ProgramRun, RefusedOptionsAndAMissingSetupImageAreUsageErrors) {
+    GameFolder game;
+    const std::vector<std::vector<std::string>> runs = {
+        {"--shot-window-ms", "w.png", "-1"},
+        {"--shot", "s.png", "5", "--simulate-unfocus", "0", "2147483647"},
+        {"--shot", "s.png", "5", "--aspect", "100000", "100"},
+        {"--setup-data"},
+    };
+    const std::string messages[] = {
+        "usage error: --shot-window-ms: -1 is out of range",
+        "usage error: --simulate-unfocus: 2147483647 is out of range",
+        "usage error: --aspect: 100000 is out of range",
+        "usage error: --setup-data needs the path of a disc image",
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const RunResult run = game.run(runs[i]);
+        EXPECT_EQ(run.exitCode, 2) << messages[i];
+        EXPECT_EQ(countOf(run.output, messages[i]), 1) << run.output;
+        EXPECT_EQ(countOf(run.output, "usage: zimbrel [image.iso]\n"), 1) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(game / "w.png"));
+    EXPECT_FALSE(fs::exists(game / "s.png"));
+}
+
+// A line feed in an argument cannot write a line of its own into the log, and an
+// escape sequence never reaches the terminal.
+TEST(ProgramRun, ArgumentsCannotForgeLogLines) {
+    GameFolder game;
+    const RunResult run =
+        game.run({"--shot", "a.png", "1", "--aspect", "16", "16", "--port-set", "x\n[   0.001] crash: forged\x1b[2J"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = test::readFile(game / "zimbrel.log");
+    for (const std::string& text : {run.output, log}) {
+        EXPECT_EQ(text.find("\n[   0.001] crash: forged"), std::string::npos) << text;
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    }
+    EXPECT_NE(log.find(", args: --shot a.png 1 --aspect 16 16 --port-set x\\x0a[   0.001] crash: forged\\x1b[2J\r\n"),
+              std::string::npos)
+        << log;
+}
+
+// The front end's timelines as a player sees them, in common ticks: a plain
+// start checks the save file in 4 ticks, shows the credits for 265, runs 17
+// in the attract scene (15 of waiting, then the empty opening movie of the
+// fake installation plays in no time; a movie that cannot open takes as long,
+// as the failure runs the common tick twice), and the title starts its music
+// in its 60th tick.
+// The file select starts its music in its 31st tick.
+TEST(ProgramRun, FrontEndTimelinesReachTheirMusicAtTheirTicks) {
+    struct Case {
+        std::vector<std::string> start;
+        int64_t musicTick;
+        std::string music;
+    };
+    const std::vector<Case> cases = {
+        {{}, 4 + 265 + 17 + 60, "[sound-stub] bgm play 0 vol 0 loop|0x20000"},
+        {{"--start-scene", "Title..."}, 60, "[sound-stub] bgm play 0 vol 0 loop|0x20000"},
+        {{"--start-scene", "GameLoad"}, 31, "[sound-stub] bgm play 24 vol 4"},
+    };
+    GameFolder game;
+    for (const Case& c : cases) {
+        for (int64_t tick : {c.musicTick - 1, c.musicTick}) {
+            std::vector<std::string> args = c.start;
+            for (const char* a : {"--shot", "s.png", "", "--aspect", "16", "16"}) args.emplace_back(a);
+            args[c.start.size() + 2] = std::to_string(tick);
+            RunResult run = game.run(args);
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_EQ(countOf(run.output, c.music), tick == c.musicTick ? 1 : 0) << tick << "\n" << run.output;
+        }
+    }
 }
 
 // --floor starts the game scene ("Game...." is still the placeholder); a given

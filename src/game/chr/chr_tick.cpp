@@ -1,0 +1,306 @@
+#include "game/chr/chr_tick.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "alchemy/ps2_float.h"
+#include "audio/sound_manager.h"
+#include "game/ai/chr_routines.h"
+#include "game/chr/chr.h"
+#include "game/chr/chr_act_load.h"
+#include "game/chr/chr_extras.h"
+#include "game/chr/chr_reaction.h"
+#include "game/combat/act_executor.h"
+#include "game/combat/knockback.h"
+#include "game/items/item_entity.h"
+#include "game/objects/obj_spawn.h"
+#include "game/player/player_control.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+#include "game/world/dungeon.h"
+#include "game/world/floor_rules.h"
+#include "game/world/game_scene.h"
+
+namespace zimbrel::game {
+
+namespace {
+
+// With this game flag set, "WD" floors damage.
+constexpr uint32_t kWdFloorsFlag = 73;
+constexpr int kKnockEffect = 219;
+constexpr int kDamageFloorEffect = 212;
+constexpr int kKnockSound = 170;
+constexpr int kStatusFloorSound = 54;
+constexpr uint32_t kStatusPoison = 4;    // a "F?D" surface
+constexpr uint32_t kStatusParalyse = 2;  // a "F?E" surface
+constexpr uint32_t kKnockbackFlinch = 0x1000;
+
+void playSeAt(int sound, const alchemy::Vec3& p) {
+    const float position[3] = {p.x, p.y, p.z};
+    soundManager().playSe3D(1.0f, sound, position);
+}
+
+void leaveState(Chr& chr, uint32_t old) {
+    switch (old) {
+        case ChrReaction::KnockBack:
+            chr.body.push = {};
+            if (chr.kind == Chr::Player)
+                if (PlayerControl* pc = playerControl())
+                    pc->flags &= ~(PlayerControl::kKnockFlag | PlayerControl::kKnockedBack);
+            chr.runner.stop();
+            break;
+        case ChrReaction::Pull: chr.body.push = {}; break;
+        case ChrReaction::Dying:
+        case ChrReaction::DyingFade:
+            chr.deathPhase = 0;
+            chr.wait = 0;
+            break;
+        case ChrReaction::ThrowFromHand:
+        case ChrReaction::ThrowForward:
+        case ChrReaction::PutDown:
+        case ChrReaction::HandOver:
+            chr.throwPending = 0;
+            chr.heldItem = nullptr;
+            break;
+        case ChrReaction::PostEvent: playerControlUnlock(); break;
+        default: break;
+    }
+}
+
+void enterState(Chr& chr, uint32_t now) {
+    switch (now) {
+        case ChrReaction::Flinch:
+            if (chr.kind == Chr::Player)
+                if (PlayerControl* pc = playerControl()) pc->flags &= ~PlayerControl::kKnockedBack;
+            if (chr.body.reaction.x >= 0.0f) chr.runner.play(chrReactionAnim(&chr, "DM01"));
+            chr.body.push = {};
+            chr.counter = 10;
+            break;
+        case ChrReaction::KnockBack: {
+            chr.runner.play(chrReactionAnim(&chr, "DM02"));
+            chr.direction = chr.body.reaction;
+            chr.remainingPush = vec3Normalize(chr.direction);
+            chrSpawnEffect(kKnockEffect, chr.frame.position);
+            if (chr.kind == Chr::Player)
+                if (PlayerControl* pc = playerControl()) pc->flags |= PlayerControl::kKnockedBack;
+            playSeAt(kKnockSound, chr.frame.position);
+            break;
+        }
+        case ChrReaction::Pull:
+            chr.direction = {chr.body.reaction.x * 5.0f, chr.body.reaction.y * 5.0f, chr.body.reaction.z * 5.0f};
+            chr.counter = 10;
+            chrSpawnEffect(kKnockEffect, chr.frame.position);
+            break;
+        case ChrReaction::Dying: chrStartDeath(&chr, false); break;
+        case ChrReaction::DyingFade: chrStartDeath(&chr, true); break;
+        case ChrReaction::ThrowFromHand:
+            chr.heldItem = playerInventoryItem(playerSelectedItemSlot());
+            chr.body.push = {};
+            chr.runner.play("TH00_00");
+            chr.throwPending = 1;
+            break;
+        case ChrReaction::PostEvent: chrPickPostEventRoutine(chr); break;
+        case ChrReaction::Approach: chrArmApproachRoutine(chr); break;
+        case ChrReaction::ThrowForward: chrThrowAction(&chr, "TH00"); break;
+        case ChrReaction::PutDown: chrThrowAction(&chr, "TH06"); break;
+        case ChrReaction::HandOver: chrThrowAction(&chr, "TH07"); break;
+        default: break;
+    }
+}
+
+void transition(Chr& chr) {
+    ChrReaction& r = chr.reaction;
+    chr.previousReaction = r.current;
+    leaveState(chr, r.state);
+    r.state = 0;
+    if (r.end != 0 && r.requested == 0) {
+        r.current = 0;
+        r.end = 0;
+        return;
+    }
+    r.current = r.state = static_cast<uint32_t>(r.requested);
+    r.requested = 0;
+    r.end = 0;
+    r.priority = r.requestedPriority;
+    chr.step = 0;
+    enterState(chr, r.state);
+}
+
+void endUnlessPriority(Chr& chr) {
+    if (!chr.reaction.positivePriorityRuns()) chr.reaction.finish();
+}
+
+void loadingStep(Chr& chr) {
+    if (chr.step == 0) {
+        chrLoadAct(chr);
+        chr.step = 1;
+    }
+    if (chr.step == 1) {
+        if (chr.actLoaded == 0) return;
+        chrLoadModel(chr);
+        chr.step = 2;
+    }
+    if (chr.step == 2 && chr.model.animated()) {
+        chr.step = 3;
+        if (!chr.reaction.positivePriorityRuns()) chr.reaction.end = 1;
+        chrInitSpecialParts(chr);
+    }
+}
+
+}  // namespace
+
+bool wdCodeAllowed(const char* code) {
+    return code != nullptr && code[0] == 'W' && code[1] == 'D' && GameFlags::instance().test(kWdFloorsFlag);
+}
+
+void chrTick(Chr* chr) {
+    if (chr->itemLink != nullptr || chr->kind == Chr::Item) {
+        itemEntityTick(*chr);
+        return;
+    }
+    if (chr->object) {
+        objTick(*chr);
+        return;
+    }
+    if (chr->state & Chr::kStateHeldByEvent) return;
+    if (chr->reaction.requested != 0 || chr->reaction.end != 0) transition(*chr);
+    chrStateStep(chr);
+    if (chr->flags & Chr::kFlagStopped) return;
+    if (chr->active()) {
+        if (chr->kind == Chr::Player) {
+            if (const PlayerControlHook& hook = gameSession().playerControlHook) hook(*chr);
+        } else {
+            chr->ai.step(1);
+        }
+        chrTickSpecialParts(*chr);
+        chr->update();
+        if ((chr->kind == Chr::Player || chr->kind == Chr::Enemy) && chr->status.hp == 0) chrStartDying(*chr, false);
+    }
+    chr->state &= ~Chr::kStateUpdated;
+}
+
+void chrStateStep(Chr* chr) {
+    Chr& c = *chr;
+    switch (c.reaction.state) {
+        case ChrReaction::Loading: loadingStep(c); break;
+        case ChrReaction::Flinch: chrFlinchStep(chr); break;
+        case ChrReaction::KnockBack:
+            c.body.push = {c.direction.x * c.remainingPush, c.direction.y * c.remainingPush,
+                           c.direction.z * c.remainingPush};
+            c.remainingPush -= 1.0f;
+            c.update();
+            if (c.remainingPush < 0.0f) endUnlessPriority(c);
+            break;
+        case ChrReaction::Pull:
+            c.body.push = c.direction;
+            c.update();
+            if (--c.counter == 0) endUnlessPriority(c);
+            break;
+        case ChrReaction::Dying:
+        case ChrReaction::DyingFade: chrDeathStep(chr); break;
+        case ChrReaction::ThrowFromHand:
+            if (c.runner.current != nullptr) {
+                if (c.throwPending != 0 && (c.runner.flags & ActRunner::kThrowDue)) {
+                    const PlayerControl* pc = playerControl();
+                    itemThrowFromHand(c.heldItem, c.runner.dropPoint, pc != nullptr ? pc->aim : alchemy::Vec3{}, c);
+                    c.throwPending = 0;
+                }
+            } else {
+                endUnlessPriority(c);
+            }
+            break;
+        case ChrReaction::PostEvent: chrRunPostEventRoutine(c); break;
+        case ChrReaction::Approach: chrRunApproachRoutine(c); break;
+        case ChrReaction::ThrowForward:
+        case ChrReaction::PutDown: chrThrowStep(chr, false); break;
+        case ChrReaction::HandOver: chrThrowStep(chr, true); break;
+        default: break;
+    }
+}
+
+void Chr::update() {
+    if (state & kStateUpdated) return;
+    state |= kStateUpdated;
+    // Movement and combat arithmetic round as the console does.
+    alchemy::Ps2FloatScope scope;
+    const uint32_t result = body.step();
+    const bool deadFighter = (kind == Player || kind == Enemy) && status.hp == 0;
+    if (kind != Npc && !deadFighter) {
+        if (result & Phys::kResultContact)
+            chrDamagingSurface(*this);
+        else
+            state &= ~kStateWallContact;
+        chrStatusSurface(*this);
+    }
+    if (Dungeon* dungeon = gameSession().currentDungeon) {
+        const float position[3] = {frame.position.x, frame.position.y, frame.position.z};
+        cell = dungeon->cellAt(position, cellColumn, cellRow);
+    }
+    if (!(state & kStateOverrideKept)) {
+        overrideActive = 0;
+        if (model.animated()) model.updateTint();
+    }
+    state &= ~kStateOverrideKept;
+    if (actLoaded != 0) {
+        nturnTick(*this);
+        chrTurnToTrackedPoint(*this);
+        chrSquashStep(*this);
+        if (runner.current != nullptr) chrMarkHitLanded(*this);
+        runner.tick();
+        if (!chrJointEffectsPassDone() && active() && kind < Item) chrUpdateJointEffects(*this);
+    }
+    collider.top = collider.height + frame.position.y;
+    status.tick();
+}
+
+void chrDamagingSurface(Chr& chr) {
+    const PhysContactList& contacts = chr.body.contacts;
+    if (contacts.count > 0 && contacts.entries[0].code[0] == 'W' && contacts.entries[0].code[1] == 'D' &&
+        GameFlags::instance().test(kWdFloorsFlag)) {
+        StatusBlock& s = chr.status;
+        const float level = static_cast<float>(floorLevel(gameRuntime().currentFloor));
+        const float base = (level + static_cast<float>(s.maxHpValue()) * 0.1f) * (s.elementDamageBonus(1) + 1.0f) *
+                           s.incomingDamageScale();
+        const int32_t damage = std::max(1, alchemy::floatToIntSaturated(base));
+        s.applyDamage(nullptr, damage);
+        combatHitFeedback(chr, nullptr, 1);
+        const alchemy::Vec3& d = contacts.entries[0].direction;
+        chr.body.reaction = {d.x * 5.0f, d.y * 5.0f, d.z * 5.0f};
+        if (!chr.reaction.positivePriorityRuns()) chr.reaction.request(ChrReaction::KnockBack, 0, 0);
+        chr.runner.play(chrReactionAnim(&chr, "DM02"));
+    }
+    chr.state |= Chr::kStateWallContact;
+}
+
+void chrStatusSurface(Chr& chr) {
+    const PhysContactList& list = chr.body.surfaces;
+    StatusBlock& s = chr.status;
+    for (int32_t i = 0; i < std::min(list.count, PhysContactList::kMax); ++i) {
+        const std::array<char, 4>& code = list.entries[static_cast<size_t>(i)].code;
+        if (code[0] != 'F') continue;
+        if (code[2] == 'D' || code[2] == 'E') {
+            const uint32_t mask = code[2] == 'D' ? kStatusPoison : kStatusParalyse;
+            if ((s.statusBits & (StatusBlock::kInvulnerable | mask)) == 0) s.inflictStatus(mask);
+            if (!(chr.state & Chr::kStateOnStatusSurface)) playSeAt(kStatusFloorSound, chr.frame.position);
+            chr.state |= Chr::kStateOnStatusSurface;
+            return;
+        }
+        if (code[1] == 'D') {
+            const ChrReaction& r = chr.reaction;
+            const bool flinching = r.state == ChrReaction::Flinch && r.requested == 0 && r.end == 0;
+            if (!(s.statusBits & StatusBlock::kInvulnerable) && !flinching) {
+                chrSpawnEffect(kDamageFloorEffect, chr.frame.position);
+                float base = static_cast<float>(s.maxHpValue()) * 0.02f * s.incomingDamageScale();
+                if (chr.kind == Chr::Enemy) base /= 10.0f;
+                s.applyDamage(nullptr, std::max(1, alchemy::floatToIntSaturated(base)));
+                combatHitFeedback(chr, nullptr, 4);
+                chrApplyKnockback(chr, kKnockbackFlinch, alchemy::Vec3{}, 0);
+            }
+            chr.state &= ~Chr::kStateOnStatusSurface;
+            return;
+        }
+    }
+    chr.state &= ~Chr::kStateOnStatusSurface;
+}
+
+}  // namespace zimbrel::game

@@ -1,0 +1,245 @@
+// The action runner: names, frame conditions on the clip and the track, once
+// blocks, switching and ending inside a walk, pad windows, sounds, movement,
+// collision conditions and the end of an action when its clip changes.
+#include <gtest/gtest.h>
+
+#include "act_runner_rig.h"
+#include "game/combat/phys.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+using Log = std::vector<std::string>;
+
+TEST(ActRunner, NamesMatchOnEightCharactersAndTheLength) {
+    RunnerRig rig({actAction("ATK1", {}), actAction("WT01_S1X", {}), actAction("WT01_S1", {})});
+    ActRunner& r = rig.chr->runner;
+    EXPECT_TRUE(r.hasAction("ATK1"));
+    EXPECT_FALSE(r.hasAction("ATK"));
+    EXPECT_FALSE(r.play("ATK12"));
+    EXPECT_EQ(r.currentName(), nullptr);
+    EXPECT_TRUE(r.play("WT01_S1"));
+    EXPECT_STREQ(r.currentName(), "WT01_S1");
+    EXPECT_FALSE(r.playUnlessCurrent("WT01_S1"));
+    EXPECT_FALSE(r.play("NONE"));  // the playing action goes on
+    EXPECT_STREQ(r.currentName(), "WT01_S1");
+    r.stop();
+    EXPECT_EQ(r.currentName(), nullptr);
+    EXPECT_EQ(r.clipAtRestart, 0);
+}
+
+TEST(ActRunner, FrameBlocksFireWhenTheirFrameIsPassed) {
+    RunnerRig rig(
+        {actAction("A", {frame(0, {se(100)}), frame(3, {se(103)}), frame(8, {se(108)}), frame(1, {se(101)})})});
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(2);  // the trackers are -1 after the start: frames 0, 1 and 2 fire now
+    EXPECT_EQ(rig.take(), (Log{"SE 100", "SE 101"}));
+    rig.at(2);  // the frame stands still
+    EXPECT_EQ(rig.take(), Log{});
+    rig.at(6);
+    EXPECT_EQ(rig.take(), Log{"SE 103"});
+    rig.at(13);  // the 10-frame clip wrapped to 3: frame 8 had not been passed
+    EXPECT_EQ(rig.take(), Log{"SE 108"});
+    rig.at(14);  // after the wrap the tracker is -1: 0, 1 and 3 fire one tick later
+    EXPECT_EQ(rig.take(), (Log{"SE 100", "SE 103", "SE 101"}));
+}
+
+TEST(ActRunner, TrackFramesDoNotWrap) {
+    RunnerRig rig({actAction("A", {cmd("Frame_T", ActOperandBytes().i(12), {se(12)})})});
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(5);
+    rig.at(11);
+    EXPECT_EQ(rig.take(), Log{});
+    rig.at(12);
+    EXPECT_EQ(rig.take(), Log{"SE 12"});
+    rig.at(12);
+    EXPECT_EQ(rig.take(), Log{});
+}
+
+TEST(ActRunner, BareCommandsRunEveryTickAndInitialOnce) {
+    RunnerRig rig({actAction("A", {cmd("Initial", {}, {se(1)}), se(2)})});
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(0);
+    rig.at(1);
+    rig.at(2);
+    EXPECT_EQ(rig.take(), (Log{"SE 1", "SE 2", "SE 2", "SE 2"}));
+}
+
+TEST(ActRunner, EndStopsTheActionButTheWalkGoesOnWithClearedFlags) {
+    RunnerRig rig({actAction("A", {cmd("Initial", {}, {se(1)}), cmd("End"), cmd("Initial", {}, {se(3)})})});
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(0);
+    EXPECT_EQ(rig.take(), (Log{"SE 1", "SE 3"}));
+    EXPECT_EQ(rig.chr->runner.currentName(), nullptr);
+    rig.at(1);
+    EXPECT_EQ(rig.take(), Log{});
+}
+
+TEST(ActRunner, ActionInsideABlockSkipsTheRestOfThatBlockOnly) {
+    RunnerRig rig({actAction("A", {frame(0, {cmd("Action", ActOperandBytes().s8("B")), se(10)}), se(11)}),
+                   actAction("B", {se(20)}), actAction("C", {cmd("Action", ActOperandBytes().s8("NONE")), se(30)})});
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(0);
+    EXPECT_EQ(rig.take(), Log{"SE 11"});  // the old action's list, in the new action's state
+    EXPECT_STREQ(rig.chr->runner.currentName(), "B");
+    rig.at(1);
+    EXPECT_EQ(rig.take(), Log{"SE 20"});
+    ASSERT_TRUE(rig.chr->runner.play("C"));
+    rig.at(2);
+    rig.at(3);
+    EXPECT_EQ(rig.take(), Log{});  // an unknown name stops the list every tick
+    EXPECT_STREQ(rig.chr->runner.currentName(), "C");
+}
+
+TEST(ActRunner, PadWindowsCatchPressesAndCountCombos) {
+    const ActOperandBytes window0 = ActOperandBytes().i(0);
+    RunnerRig rig({actAction("A", {frame(0, {cmd("Pad", window0)}), frame(3, {cmd("PadEnd", window0, {se(50)})}),
+                                   frame(4, {cmd("PadEnd", ActOperandBytes().i(2), {se(52)})})})});
+    ActRunner& r = rig.chr->runner;
+    ASSERT_TRUE(r.play("A"));
+    rig.at(0);
+    EXPECT_TRUE(r.flags & ActRunner::kPadWindow0);
+    rig.pressed = 0x20;  // game action 1: window 1 is closed
+    rig.at(1);
+    EXPECT_FALSE(r.flags & ActRunner::kPadCaught0);
+    rig.pressed = 0x40;
+    rig.at(2);
+    rig.pressed = 0;
+    EXPECT_TRUE(r.flags & ActRunner::kPadCaught0);
+    rig.at(3);
+    EXPECT_EQ(rig.take(), (Log{"counter 11+1", "SE 50"}));
+    EXPECT_EQ(rig.control.comboCount, 1);
+    EXPECT_FALSE(r.flags & (ActRunner::kPadWindow0 | ActRunner::kPadCaught0));
+    rig.control.charge = 1u << 29;  // the player control refuses window 2
+    rig.at(4);
+    EXPECT_EQ(rig.take(), Log{});
+
+    // No press: PadEnd 0 neither runs nor counts; PadEnd 2 runs without a Pad 2.
+    rig.control.charge = 0;
+    ASSERT_TRUE(r.play("A"));
+    rig.at(0);
+    rig.at(4);
+    EXPECT_EQ(rig.take(), Log{"SE 52"});
+    EXPECT_EQ(rig.control.comboCount, 1);
+
+    // A blocking status: the window closes, nothing runs.
+    rig.chr->status.statusBits = 1;
+    ASSERT_TRUE(r.play("A"));
+    rig.at(0);
+    rig.pressed = 0x40;
+    rig.at(1);
+    rig.at(3);
+    EXPECT_EQ(rig.take(), Log{});
+    EXPECT_FALSE(r.flags & ActRunner::kPadWindow0);
+}
+
+TEST(ActRunner, LoopSoundsAreStoppedByResetOnlyWhenStillRecorded) {
+    RunnerRig rig(
+        {actAction("A", {cmd("Initial", {},
+                             {cmd("SEadx", ActOperandBytes().i(0).i(70)), cmd("SEadx", ActOperandBytes().i(0).i(71)),
+                              cmd("SEadx", ActOperandBytes().i(2).i(72)), cmd("SEadxEnd", ActOperandBytes().i(2))})}),
+         actAction("B", {})});
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(0);
+    EXPECT_EQ(rig.take(), (Log{"loop 70", "loop 71", "loop 72", "stop 3/2"}));
+    ASSERT_TRUE(rig.chr->runner.play("B"));
+    EXPECT_EQ(rig.take(), Log{"stop 2/2"});  // handle 1 was overwritten, not stopped
+}
+
+TEST(ActRunner, SoundVoiceMusicAndEventCommands) {
+    RunnerRig rig(
+        {actAction("A", {cmd("Initial", {},
+                             {cmd("SEvol", ActOperandBytes().i(5).f(0.5f)), cmd("Voice", ActOperandBytes().i(6)),
+                              cmd("BGM", ActOperandBytes().i(7)), cmd("Event", ActOperandBytes().i(8)), cmd("SE"),
+                              cmd("SEvol", ActOperandBytes().i(9))})})});
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(0);
+    EXPECT_EQ(rig.take(), (Log{"SE 5 vol 0.500000", "voice 6", "bgm 7", "event 8"}));
+}
+
+TEST(ActRunner, FootstepsByTheFloorCodes) {
+    RunnerRig rig({actAction("A", {cmd("SEatr", ActOperandBytes().i(1).i(2).i(3).i(4))})});
+    Phys& body = rig.chr->body;
+    const auto codes = [&](std::vector<std::string> list) {
+        body.floorCodeCount = static_cast<int32_t>(list.size());
+        for (size_t i = 0; i < list.size(); ++i) std::copy_n(list[i].begin(), 4, body.floorCodes[i].begin());
+    };
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    codes({"XWAA", "FWD0"});
+    rig.at(0);
+    codes({"FQE0", "FIA0"});
+    rig.at(1);
+    codes({"WFAA"});
+    rig.at(2);
+    EXPECT_EQ(rig.take(), (Log{"effect 210", "SE 3", "effect 211", "SE 4", "SE 1"}));
+}
+
+TEST(ActRunner, AnotherClipEndsTheActionAndAnimationCommandsRestartTheTrackers) {
+    RunnerRig rig({actAction("A", {frame(2, {cmd("AnmSet", ActOperandBytes().s4("M002"))}), se(1)}),
+                   actAction("B", {cmd("AnmSet", ActOperandBytes().s4("XXXX"))})});
+    ActRunner& r = rig.chr->runner;
+    ASSERT_TRUE(r.play("A"));
+    rig.at(3);
+    EXPECT_EQ(rig.chr->model.anim.currentClip, 1);
+    EXPECT_EQ(r.lastClipFrame, 0);  // the new clip's frame at the end of the walk
+    EXPECT_STREQ(r.currentName(), "A");
+    rig.chr->model.anim.play(2);  // someone else changes the clip
+    rig.take();
+    rig.at(1);
+    EXPECT_EQ(r.currentName(), nullptr);
+    EXPECT_EQ(rig.take(), Log{});
+    ASSERT_TRUE(r.play("B"));
+    rig.at(0);
+    EXPECT_EQ(rig.chr->model.anim.currentClip, 0);  // an unknown clip plays clip 0
+}
+
+TEST(ActRunner, MoveSetsTheBodyUnlessTheStatusBlocksIt) {
+    RunnerRig rig({actAction("A", {cmd("Move", ActOperandBytes().f(4.0f).f(90.0f))}),
+                   actAction("B", {cmd("Move", ActOperandBytes().f(0.0f).f(90.0f))})});
+    Phys& body = rig.chr->body;
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(0);
+    EXPECT_EQ(body.speed, 4.0f);
+    EXPECT_EQ(body.yaw, 90.0f);
+    body.acceleration = 1.0f;
+    ASSERT_TRUE(rig.chr->runner.play("B"));  // the restart stops the body too
+    body.speed = 3.0f;
+    rig.at(0);
+    EXPECT_EQ(body.speed, 0.0f);
+    rig.chr->status.statusBits = 1;
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(0);
+    EXPECT_EQ(body.speed, 0.0f);
+}
+
+TEST(ActRunner, CollisionConditions) {
+    RunnerRig rig({actAction(
+        "A", {cmd("CollsRes", ActOperandBytes().i(1), {se(1)}), cmd("CollsRes", ActOperandBytes().i(2), {se(2)}),
+              cmd("CollsRes", ActOperandBytes().i(4), {se(4)}), cmd("CollsRes", ActOperandBytes().i(8), {se(8)})})});
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.chr->body.lastResult = 0x10;
+    rig.at(0);
+    rig.chr->body.lastResult = 0x3;
+    rig.chr->runner.flags |= ActRunner::kHitLanded;
+    rig.at(1);
+    EXPECT_EQ(rig.take(), (Log{"SE 2", "SE 1", "SE 4", "SE 8"}));
+}
+
+TEST(ActRunner, UnknownCodesGoToTheExecutorAndViewBlocksFollowTheFirstPersonBit) {
+    RunnerRig rig({actAction(
+        "A", {cmd("HitEnd", ActOperandBytes().i(3)), cmd("FpsView", {}, {se(64)}), cmd("NrmView", {}, {se(65)})})});
+    ActRunner& r = rig.chr->runner;
+    std::vector<int> codes;
+    r.onCommand = [&](ActRunner&, const zimbrel::data::ActCmnd& c) { codes.push_back(c.command); };
+    ASSERT_TRUE(r.play("A"));
+    rig.at(0);
+    EXPECT_EQ(codes, std::vector<int>{13});
+    EXPECT_EQ(rig.take(), Log{"SE 65"});  // no view flags bound: NrmView only
+    const uint8_t firstPerson = 0x20;
+    r.viewFlags = &firstPerson;
+    rig.at(1);
+    EXPECT_EQ(rig.take(), Log{"SE 64"});
+}
+
+}  // namespace

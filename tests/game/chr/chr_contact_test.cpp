@@ -1,0 +1,114 @@
+// Contact push: radial and box overlaps, rooms and cell reach, the 32-point
+// cap, and which characters are solid bodies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chr_test_world.h"
+#include "game/chr/chr_contact.h"
+#include "game/chr/chr_draw.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+using zimbrel::alchemy::Vec3;
+
+class ChrContact : public testing::Test {
+protected:
+    // An active enemy with a cylinder (or, with halfZ, a box) collider; adopted,
+    // so that more than the spawn limit can crowd one spot.
+    Chr* body(float x, float z, float radius, float halfX = -1.0f, float halfZ = -1.0f) {
+        Chr* c = characterList().adopt(std::make_unique<Chr>());
+        characterList().activate(c);
+        c->kind = Chr::Enemy;
+        c->tag = chrTagFromText("E01A");
+        physInit(c->body, &c->frame.position, &c->collider, radius);
+        c->state |= Chr::kStateActive;
+        c->frame.position = {x, 0.0f, z};
+        c->collider = {c, radius, 100.0f, halfX, halfZ, 100.0f};
+        return c;
+    }
+    Vec3 push(Chr* c) {
+        c->body.contactPush = {};
+        EXPECT_TRUE(chrContactPush(c->body));
+        return c->body.contactPush;
+    }
+
+    ChrWorld world;
+};
+
+TEST_F(ChrContact, TwoCylindersPushEachOtherApart) {
+    Chr* a = body(0.0f, 0.0f, 20.0f);
+    Chr* b = body(30.0f, 0.0f, 20.0f);
+    EXPECT_NEAR(push(a).x, -10.0f, 1e-5f);
+    EXPECT_NEAR(push(b).x, 10.0f, 1e-5f);
+    EXPECT_EQ(push(a).y, 0.0f);
+}
+
+TEST_F(ChrContact, OnTheSameSpotAlongTheOwnForwardAxis) {
+    Chr* a = body(5.0f, 5.0f, 20.0f);
+    body(5.0f, 5.0f, 15.0f);
+    a->frame.face({1.0f, 0.0f, 0.0f});
+    const Vec3 p = push(a);
+    EXPECT_NEAR(p.x, 35.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+}
+
+TEST_F(ChrContact, OtherRoomsFarCellsHeightsAndSolidsGiveNoPoint) {
+    Chr* a = body(0.0f, 0.0f, 20.0f);
+    Chr* b = body(10.0f, 0.0f, 20.0f);
+    uint32_t roomA = 0x1003;
+    uint32_t roomB = 0x1004;
+    a->cell = &roomA;
+    b->cell = &roomB;
+    EXPECT_FALSE(chrContactPush(a->body));
+    b->cell = &roomA;
+    EXPECT_TRUE(chrContactPush(a->body));
+    b->cellColumn = 4;
+    EXPECT_FALSE(chrContactPush(a->body));
+    b->cellColumn = 3;
+    EXPECT_TRUE(chrContactPush(a->body));
+    b->frame.position.y = 150.0f;  // above a's top
+    EXPECT_FALSE(chrContactPush(a->body));
+    b->frame.position.y = 0.0f;
+    a->tag = chrTagFromText("E19A");  // a solid enemy is never pushed
+    EXPECT_TRUE(chrIsSolidBody(*a));
+    EXPECT_FALSE(chrContactPush(a->body));
+    a->ai.flags = 2;
+    EXPECT_FALSE(chrIsSolidBody(*a));
+}
+
+TEST_F(ChrContact, SolidBodies) {
+    ChrWorld again;
+    Chr* npc = characterList().spawnNamed("C07A", true);
+    Chr* spinner = characterList().spawnNamed("C18A", true);
+    Chr* player = characterList().spawnNamed("C00A", true);
+    EXPECT_TRUE(chrIsSolidBody(*npc));
+    EXPECT_FALSE(chrIsSolidBody(*spinner));
+    EXPECT_FALSE(chrIsSolidBody(*player));
+}
+
+TEST_F(ChrContact, BoxesPushAlongTheAxisOfTheSmallerOverlap) {
+    // Owner box (half 30 x 10) and a cylinder 15 in front, 5 to the side.
+    Chr* box = body(0.0f, 0.0f, 31.6f, 30.0f, 10.0f);
+    Chr* cyl = body(5.0f, 15.0f, 10.0f);
+    Vec3 p = push(box);  // overlaps: A = 20 - 15 = 5 along forward, B = 40 - 5 = 35 sideways
+    EXPECT_NEAR(p.z, -5.0f, 1e-5f);
+    EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+    p = push(cyl);  // the cylinder against the box, in the box's axes
+    EXPECT_NEAR(p.z, 5.0f, 1e-5f);
+    box->collider.halfX = 0.0f;  // a half extent of 0 is skipped
+    EXPECT_FALSE(chrContactPush(cyl->body));
+}
+
+TEST_F(ChrContact, OnlyTheFirstThirtyTwoPointsAreAveraged) {
+    Chr* a = body(0.0f, 0.0f, 20.0f);
+    for (int i = 0; i < 31; ++i) body(10.0f, 0.0f, 20.0f);  // each point at x = -30
+    for (int i = 0; i < 9; ++i) body(0.0f, 10.0f, 20.0f);   // beyond the cap: points at z = -30
+    const Vec3 p = push(a);
+    EXPECT_NEAR(p.x, -30.0f * 31.0f / 32.0f, 1e-4f);
+    EXPECT_NEAR(p.z, -30.0f / 32.0f, 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The character list: spawning by tag within its limits, ids, the live order,
+// removal and purging, and the set-up a character gets from its PRMCHAR record.
+#include <gtest/gtest.h>
+
+#include "chr_test_world.h"
+#include "game/chr/body_group.h"
+#include "game/chr/chr_draw.h"
+#include "game/combat/attack_table.h"
+#include "game/world/enemy_kinds.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+
+uint32_t tag(const char (&t)[5]) { return chrTagFromText(t); }
+
+TEST(ChrList, ThirtyThreeCharactersAreOneTooManyUntilOneIsMarkedRemoved) {
+    ChrWorld world;
+    CharacterList& list = characterList();
+    std::vector<Chr*> enemies;
+    for (int i = 0; i < 32; ++i) enemies.push_back(list.spawn(tag("E01A"), true));
+    ASSERT_NE(enemies.back(), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(list.spawn(tag("E01A"), true), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("chr: spawn dropped E01A (character list full, 0x20)"),
+              std::string::npos);
+    // Items and world objects neither count nor are limited.
+    EXPECT_NE(list.spawn(tag("SD01"), true), nullptr);
+    EXPECT_NE(list.spawn(tag("O00A"), true), nullptr);
+    enemies[5]->flags |= Chr::kFlagRemoved;  // before any purge
+    EXPECT_NE(list.spawn(tag("E01A"), true), nullptr);
+}
+
+TEST(ChrList, KindsAndGroupsByTag) {
+    ChrWorld world;
+    CharacterList& list = characterList();
+    struct Case {
+        const char* text;
+        const char* tag;
+        uint32_t kind;
+        uint8_t group;
+    };
+    const Case cases[] = {
+        {"C00", "C00A", Chr::Player, 1},       {"c01a", "C01A", Chr::Player, 1}, {"C03A", "C03A", Chr::Npc, 3},
+        {"C03B", "C03B", Chr::Npc, 2},         {"e09b", "E09B", Chr::Enemy, 12}, {"E09D", "E09D", Chr::Enemy, 12},
+        {"E03B", "E03B", Chr::Enemy, 0},       {"C05A", "C05A", Chr::Npc, 0},    {"SD01", "SD01", Chr::Item, 0},
+        {"J030", "J030", Chr::WorldObject, 0},
+    };
+    for (const Case& c : cases) {
+        Chr* chr = list.spawnNamed(c.text, true);
+        ASSERT_NE(chr, nullptr) << c.text;
+        EXPECT_EQ(chrTagText(*chr), c.tag);
+        EXPECT_EQ(chr->kind, c.kind) << c.text;
+        EXPECT_EQ(chr->bodyGroup, c.group) << c.text;
+        EXPECT_EQ(chr->flags & Chr::kFlagInWorld, Chr::kFlagInWorld);
+    }
+    EXPECT_EQ(list.spawnNamed("e09b", true)->scale[1], 0.5f);
+    EXPECT_EQ(list.spawnNamed("E09A", true)->scale[1], 1.0f);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(list.spawnNamed("X12", true), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("chr: spawn dropped X12A (no class for tag)"),
+              std::string::npos);
+}
+
+TEST(ChrList, IdsCountUpAndAreNeverReused) {
+    ChrWorld world;
+    CharacterList& list = characterList();
+    EXPECT_EQ(list.spawn(tag("E01A"), true)->id, 1);
+    EXPECT_EQ(list.spawn(tag("O00A"), true)->id, 2);
+    auto built = std::make_unique<Chr>();
+    built->id = 77;
+    EXPECT_EQ(list.adopt(std::move(built))->id, 77);
+    EXPECT_EQ(list.adopt(std::make_unique<Chr>())->id, 3);
+    list.clear();
+    EXPECT_EQ(list.spawn(tag("E01A"), true)->id, 4);
+}
+
+TEST(ChrList, PurgeDestroysRemovedAndNeverActivatedCharactersButNotThePlayer) {
+    ChrWorld world;
+    CharacterList& list = characterList();
+    Chr* player = list.spawnNamed("C00", true);
+    list.player = player;
+    Chr* a = list.spawn(tag("E01A"), true);
+    Chr* b = list.spawn(tag("E02A"), true);
+    Chr* hidden = list.spawn(tag("E05A"), false);
+    const ChrHandle handleA(a);
+    const ChrHandle handleHidden(hidden);
+    player->flags |= Chr::kFlagRemoved;
+    list.purge();  // drops nothing: the player stays, the hidden one survives
+    EXPECT_EQ(list.owners.size(), 4u);
+    EXPECT_EQ(handleHidden.get(), hidden);
+    EXPECT_EQ(enemyKindsLiveCount(), 3u);  // the floor's kind counts follow spawns and purges
+    a->flags |= Chr::kFlagRemoved | Chr::kFlagStopped;
+    list.purge();
+    // Only a leaves the count: a never-activated character is destroyed without the removal steps.
+    EXPECT_EQ(enemyKindsLiveCount(), 2u);
+    EXPECT_EQ(list.live, (std::vector<Chr*>{player, b}));
+    EXPECT_EQ(list.owners.size(), 2u);
+    EXPECT_EQ(handleA.get(), nullptr);
+    EXPECT_EQ(handleHidden.get(), nullptr);
+}
+
+TEST(ChrList, TheLiveListKeepsRoomForAppendsWhileALoopHoldsIt) {
+    ChrWorld world;
+    CharacterList& list = characterList();
+    list.spawn(tag("E01A"), true);
+    Chr** first = list.live.data();
+    for (int i = 0; i < 40; ++i) list.spawn(tag("O00A"), true);
+    EXPECT_EQ(list.live.data(), first);
+    EXPECT_GE(list.live.capacity() - list.live.size(), CharacterList::kLiveHeadroom);
+}
+
+TEST(ChrList, ClearKeepPlayerAndClear) {
+    ChrWorld world;
+    CharacterList& list = characterList();
+    list.player = list.spawnNamed("C00", true);
+    list.spawn(tag("E01A"), true);
+    list.spawn(tag("O00A"), false);
+    list.clearKeepPlayer();
+    EXPECT_EQ(list.live, (std::vector<Chr*>{list.player}));
+    EXPECT_EQ(list.owners.size(), 1u);
+    list.clear();
+    EXPECT_TRUE(list.live.empty());
+    EXPECT_TRUE(list.owners.empty());
+    EXPECT_EQ(list.player, nullptr);
+}
+
+TEST(ChrList, SetUpFromParams) {
+    ChrWorld world({{.tag = "C03A", .radius = 0.0f},
+                    {.tag = "C07A", .radius = 15.0f},
+                    {.tag = "E01A",
+                     .hp = 80,
+                     .radius = 25.0f,
+                     .shapeX = 30.0f,
+                     .height = 120.0f,
+                     .shapeZ = 40.0f,
+                     .hitA = 60.0f,
+                     .hitB = 20.0f,
+                     .hitC = 10.0f},
+                    {.tag = "E02A", .shapeX = 18.0f, .hitA = 50.0f, .hitB = 90.0f, .hitC = -1.0f}});
+    CharacterList& list = characterList();
+    Chr* box = list.spawn(tag("E01A"), true);
+    EXPECT_EQ(box->status.hp, 80);
+    EXPECT_EQ(box->status.maxHp, 80);
+    EXPECT_EQ(box->body.radius, 25.0f);
+    EXPECT_EQ(box->body.gravity, 1.0f);
+    EXPECT_EQ(box->collider.owner, box);
+    EXPECT_EQ(box->collider.halfX, 30.0f);
+    EXPECT_EQ(box->collider.halfZ, 40.0f);
+    EXPECT_EQ(box->collider.radius, 50.0f);
+    EXPECT_EQ(box->collider.top, 120.0f);
+    ASSERT_GE(box->hitVolume, 0);
+    const HitVolume& v = attackTable().volumes[static_cast<size_t>(box->hitVolume)];
+    EXPECT_TRUE(v.box);
+    EXPECT_EQ(v.a, 60.0f);
+    EXPECT_EQ(v.b, 20.0f);
+    EXPECT_EQ(v.c, 10.0f);
+
+    Chr* cylinder = list.spawn(tag("E02A"), true);
+    EXPECT_EQ(cylinder->collider.radius, 18.0f);
+    EXPECT_EQ(cylinder->collider.halfX, -1.0f);
+    EXPECT_FALSE(attackTable().volumes[static_cast<size_t>(cylinder->hitVolume)].box);
+
+    EXPECT_EQ(list.spawn(tag("C03A"), true)->body.gravity, 0.0f);  // radius 0 (and a fixed body)
+    EXPECT_EQ(list.spawn(tag("C07A"), true)->body.gravity, 1.0f);
+    Chr* unknown = list.spawn(tag("E05A"), true);  // no record
+    EXPECT_EQ(unknown->status.hp, 0);
+    EXPECT_EQ(unknown->collider.owner, nullptr);
+    EXPECT_EQ(unknown->hitVolume, -1);
+    EXPECT_EQ(unknown->body.gravity, 0.0f);
+
+    box->flags |= Chr::kFlagRemoved;
+    const int32_t slot = box->hitVolume;
+    list.purge();
+    EXPECT_FALSE(attackTable().volumes[static_cast<size_t>(slot)].used);
+}
+
+TEST(ChrReactionRequest, ALowerPriorityIsRefusedWhileAPositiveOneRuns) {
+    ChrReaction r;
+    EXPECT_TRUE(r.request(ChrReaction::PostEvent, 0, 2));
+    EXPECT_FALSE(r.request(ChrReaction::Flinch, 0, 0));
+    EXPECT_TRUE(r.request(ChrReaction::Dying, 0, 2));
+    EXPECT_EQ(r.requested, ChrReaction::Dying);
+    r.finish();
+    EXPECT_TRUE(r.request(ChrReaction::Flinch, 0, 0));
+}
+
+}  // namespace

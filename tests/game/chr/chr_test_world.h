@@ -1,0 +1,88 @@
+// A clean game with a data root of character files, a PRMCHAR table and the
+// character pass as the world task runs it, for the character tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alchemy/anim_clock.h"
+#include "data/prm.h"
+#include "fixtures/chr_files.h"
+#include "game/chr/chr.h"
+#include "game/chr/chr_model.h"
+#include "game/chr/chr_tick.h"
+#include "game/shell/game_session.h"
+#include "test_support.h"
+
+namespace zimbrel::test {
+
+class ChrWorld {
+public:
+    explicit ChrWorld(std::vector<ChrParamsDesc> params = {}) {
+        game::gameSessionReset();
+        game::characterList().dataRoot = dir_.path();
+        setParams(std::move(params));
+    }
+    ~ChrWorld() { game::gameSessionReset(); }
+
+    void setParams(std::vector<ChrParamsDesc> params) {
+        if (params.empty()) {
+            game::characterList().prmChar = nullptr;
+            return;
+        }
+        PrmCharFileDesc file;
+        file.records.clear();
+        for (const ChrParamsDesc& p : params) file.records.push_back(chrParamsRecord(p));
+        std::string error;
+        table_ = data::readPrmChar(data::DataSpan(writePrmChar(file)), &error);
+        EXPECT_TRUE(table_.has_value()) << error;
+        game::characterList().prmChar = table_ ? &*table_ : nullptr;
+    }
+
+    void files(const std::string& tag, const ActFileDesc& act, const ChrModelDesc& model = {}) {
+        writeChrFiles(dir_.path(), tag, act, model);
+    }
+
+    // One logic tick: the animation clock, the character pass (purge, then
+    // every live character's tick with its previous position kept) and the poses.
+    void tick() {
+        alchemy::animClockAdvance(alchemy::kAnimClockTickNs);
+        game::CharacterList& list = game::characterList();
+        list.purge();
+        for (size_t i = 0; i < list.live.size(); ++i) {
+            game::Chr* c = list.live[i];
+            if (c->removed()) continue;
+            c->previousPosition = c->frame.position;
+            game::chrTick(c);
+        }
+        for (size_t i = 0; i < list.live.size(); ++i) game::chrUpdatePose(*list.live[i]);
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) tick();
+    }
+
+    const std::filesystem::path& root() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    std::optional<data::PrmCharTable> table_;
+};
+
+// One action of the given commands.
+inline ActActionDesc actAction(const std::string& name, std::vector<ActCmndDesc> commands) {
+    ActActionDesc a;
+    a.name = name;
+    a.commands = std::move(commands);
+    return a;
+}
+
+inline ActFileDesc actFile(std::vector<ActActionDesc> actions) {
+    ActFileDesc f;
+    f.actions = std::move(actions);
+    return f;
+}
+
+}  // namespace zimbrel::test

@@ -1,0 +1,274 @@
+// The character tick: loading, the reaction states (flinch, knock-back, pull,
+// dying and revival, throws), priorities, the update's once-per-tick rule and
+// the surfaces, with exact tick counts and positions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "act_runner_rig.h"
+#include "game/chr/chr_draw.h"
+#include "game/chr/chr_reaction.h"
+#include "game/combat/chr_runtime_hooks.h"
+#include "game/shell/game_flags.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+
+// Reaction actions that play a 5-frame clip and end at its fourth frame.
+ActActionDesc shortAction(const std::string& name) {
+    return actAction(name, {cmd("Initial", {}, {cmd("AnmSet", ActOperandBytes().s4("M003"))}), frame(4, {cmd("End")})});
+}
+
+ActFileDesc reactionActs(const std::string& suffix) {
+    return actFile({shortAction("DM01" + suffix), shortAction("DM02" + suffix), shortAction("DD01" + suffix),
+                    shortAction("DD02" + suffix), shortAction("TH00_00"), actAction("WAIT", {})});
+}
+
+const ChrModelDesc kModel{.clips = {{"M001", 10}, {"M003", 5}}};
+
+class ChrTick : public testing::Test {
+protected:
+    ChrTick() : world({{.tag = "C00A", .hp = 50}, {.tag = "E01A", .hp = 40, .radius = 20.0f}}) {
+        world.files("E01A", reactionActs("_E1"), kModel);
+        world.files("C00A", reactionActs("_H1"), kModel);
+        chrRuntimeHooks().spawnEffect = [this](int e, const zimbrel::alchemy::Vec3&, float, float, float, float) {
+            effects.push_back(e);
+        };
+        chrRuntimeHooks().defeat = [this](Chr&) { ++defeats; };
+    }
+
+    Chr* loaded(const char* text) {
+        Chr* chr = characterList().spawnNamed(text, true);
+        world.tick();
+        EXPECT_TRUE(chr->active());
+        world.tick();
+        EXPECT_EQ(chr->reaction.state, 0u);
+        return chr;
+    }
+
+    ChrWorld world;
+    std::vector<int> effects;
+    int defeats = 0;
+};
+
+TEST_F(ChrTick, LoadingTakesOneTickAndEndsTheNext) {
+    Chr* chr = characterList().spawnNamed("E01A", true);
+    EXPECT_EQ(chr->reaction.requested, ChrReaction::Loading);
+    world.tick();
+    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Loading));
+    EXPECT_EQ(chr->actLoaded, 1);
+    EXPECT_TRUE(chr->model.animated());
+    EXPECT_TRUE(chr->active());
+    EXPECT_EQ(chr->reaction.end, 1);
+    EXPECT_EQ(chr->ai.steps, 1u);
+    world.tick();
+    EXPECT_EQ(chr->reaction.state, 0u);
+    EXPECT_EQ(chr->reaction.current, 0u);
+    EXPECT_EQ(chr->previousReaction, static_cast<uint32_t>(ChrReaction::Loading));
+}
+
+TEST_F(ChrTick, WithoutAnActFileTheCharacterLogsOnceAndStaysLoading) {
+    Chr* chr = characterList().spawnNamed("E02A", true);
+    testing::internal::CaptureStderr();
+    world.ticks(5);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("chr E02A: ACT "), std::string::npos);
+    EXPECT_EQ(log.find("chr E02A: ACT "), log.rfind("chr E02A: ACT "));
+    EXPECT_EQ(log.find("chr model"), std::string::npos);
+    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Loading));
+    EXPECT_FALSE(chr->active());
+}
+
+TEST_F(ChrTick, AKnockBackOfThirtySlidesThirtyOneTicks) {
+    Chr* chr = loaded("E01A");
+    chr->body.reaction = {30.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(chr->reaction.request(ChrReaction::KnockBack, 0, 0));
+    float expected = 0.0f;
+    for (int k = 0; k < 31; ++k) {
+        world.tick();
+        expected += static_cast<float>(30 - k);
+        ASSERT_EQ(chr->frame.position.x, expected) << k;
+        ASSERT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::KnockBack)) << k;
+    }
+    EXPECT_EQ(expected, 465.0f);
+    world.tick();
+    EXPECT_EQ(chr->reaction.state, 0u);
+    EXPECT_EQ(chr->frame.position.x, 465.0f);
+    EXPECT_EQ(effects, std::vector<int>{219});
+}
+
+TEST_F(ChrTick, APullMovesFiveUnitsATickForTenTicks) {
+    Chr* chr = loaded("E01A");
+    chr->body.reaction = {0.0f, 0.0f, -1.0f};
+    ASSERT_TRUE(chr->reaction.request(ChrReaction::Pull, 0, 0));
+    world.ticks(10);
+    EXPECT_EQ(chr->frame.position.z, -50.0f);
+    world.tick();
+    EXPECT_EQ(chr->reaction.state, 0u);
+    EXPECT_EQ(chr->frame.position.z, -50.0f);
+}
+
+TEST_F(ChrTick, AFlinchShakesTenTicksWithShrinkingOffsets) {
+    Chr* chr = loaded("E01A");
+    chr->frame.position = {100.0f, 0.0f, 100.0f};
+    chr->body.reaction = {1.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(chr->reaction.request(ChrReaction::Flinch, 0, 0));
+    for (int k = 0; k < 10; ++k) {
+        world.tick();
+        const float n = static_cast<float>(10 - k);
+        ASSERT_EQ(chr->overrideActive, 1) << k;
+        EXPECT_LE(std::fabs(chr->overridePosition.x - 100.0f), n / 2.0f);
+        EXPECT_LE(std::fabs(chr->overridePosition.y), n / 4.0f);
+        EXPECT_LE(std::fabs(chr->overridePosition.z - 100.0f), n / 2.0f);
+    }
+    EXPECT_STREQ(chr->runner.currentName(), nullptr);  // DM01_E1 ended at its fourth frame
+    world.tick();
+    EXPECT_EQ(chr->reaction.state, 0u);
+    EXPECT_EQ(chr->overrideActive, 0);
+    EXPECT_EQ(chr->frame.position.x, 100.0f);
+}
+
+TEST_F(ChrTick, APositivePriorityKeepsLowerRequestsOut) {
+    Chr* chr = loaded("E01A");
+    ASSERT_TRUE(chr->reaction.request(ChrReaction::PostEvent, 0, 2));
+    world.tick();
+    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::PostEvent));
+    EXPECT_FALSE(chr->reaction.request(ChrReaction::KnockBack, 0, 0));
+    chr->status.hp = 0;
+    world.tick();  // chrStartDying asks with priority 0: refused
+    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::PostEvent));
+    EXPECT_EQ(chr->reaction.requested, 0);
+}
+
+TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
+    Chr* chr = loaded("E01A");
+    chr->body.push = {2.0f, 0.0f, 0.0f};
+    world.tick();
+    EXPECT_EQ(chr->frame.position.x, 2.0f);
+    chr->state |= Chr::kStateUpdated;  // as after the reaction step's own update
+    chr->update();
+    EXPECT_EQ(chr->frame.position.x, 2.0f);
+    chr->state &= ~Chr::kStateUpdated;
+    chr->state |= Chr::kStateHeldByEvent;
+    world.tick();
+    EXPECT_EQ(chr->frame.position.x, 2.0f);
+    chr->state &= ~Chr::kStateHeldByEvent;
+    chr->flags |= Chr::kFlagStopped;
+    chr->body.reaction = {0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(chr->reaction.request(ChrReaction::Pull, 0, 0));
+    world.tick();  // the reaction step still moves it, with the pull in place of the push
+    EXPECT_EQ(chr->frame.position.z, 5.0f);
+    EXPECT_EQ(chr->frame.position.x, 2.0f);
+    EXPECT_EQ(chr->ai.steps, 3u);  // two loading ticks and the plain one; not the held or stopped one
+}
+
+TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
+    Chr* chr = loaded("E01A");
+    chr->status.hp = 0;
+    const ChrHandle handle(chr);
+    int ticks = 0;
+    while (!chr->removed() && ticks < 30) {
+        world.tick();
+        ++ticks;
+        if (!chr->removed()) {
+            EXPECT_EQ(defeats, 0);
+        }
+    }
+    ASSERT_TRUE(chr->removed());
+    EXPECT_EQ(defeats, 1);
+    EXPECT_EQ(effects, std::vector<int>{21});
+    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Dying));
+    world.tick();
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_TRUE(characterList().live.empty());
+}
+
+TEST_F(ChrTick, ThePlayerRevivesWithST05AndWaitsWithout) {
+    Chr* player = loaded("C00A");
+    characterList().player = player;
+    player->status.wornItem = chrTagFromText("ST05");
+    player->status.hp = 0;
+    int ticks = 0;
+    while ((player->reaction.state != 0 && ticks < 60) || ticks < 2) {
+        world.tick();
+        ++ticks;
+    }
+    EXPECT_EQ(player->status.wornItem, chrTagFromText("ST09"));
+    EXPECT_EQ(player->status.hp, 50);
+    EXPECT_EQ(player->previousReaction, static_cast<uint32_t>(ChrReaction::Dying));
+    EXPECT_FALSE(player->removed());
+
+    player->status.hp = 0;
+    world.ticks(30);
+    EXPECT_EQ(player->wait, 1);
+    EXPECT_EQ(player->reaction.state, static_cast<uint32_t>(ChrReaction::Dying));
+    EXPECT_FALSE(player->removed());
+    EXPECT_EQ(player->status.wornItem, chrTagFromText("ST09"));
+}
+
+TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
+    Chr* player = loaded("C00A");
+    characterList().player = player;
+    EXPECT_FALSE(playerThrowReaction("TH01"));
+    EXPECT_TRUE(playerThrowReaction("TH00"));
+    world.tick();
+    EXPECT_EQ(player->reaction.state, static_cast<uint32_t>(ChrReaction::ThrowForward));
+    EXPECT_STREQ(player->runner.currentName(), "TH00_00");
+    EXPECT_EQ(player->throwPending, 1);
+    world.ticks(8);
+    EXPECT_EQ(player->reaction.state, 0u);
+    EXPECT_EQ(player->throwPending, 0);
+}
+
+TEST_F(ChrTick, ReactionAnimationNames) {
+    Chr* enemy = characterList().spawnNamed("E01A", true);
+    enemy->ai.flags = 6;
+    EXPECT_EQ(chrReactionAnim(enemy, "DM01"), "DM01_E4");
+    Chr* player = characterList().spawnNamed("C00", true);
+    EXPECT_EQ(chrReactionAnim(player, "DD01"), "DD01_H1");
+    chrRuntimeHooks().weaponType = [] { return 3; };
+    EXPECT_EQ(chrReactionAnim(player, "DD01"), "DD01_G1");
+}
+
+TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
+    Chr* chr = loaded("E01A");
+    PhysContactList& s = chr->body.surfaces;
+    s.count = 1;
+    s.entries[0].code = {'F', 'A', 'D', '0'};
+    world.tick();
+    EXPECT_EQ(chr->status.statusBits & 4u, 4u);
+    EXPECT_TRUE(chr->state & Chr::kStateOnStatusSurface);
+    s.entries[0].code = {'F', 'D', 'A', '0'};
+    world.tick();
+    EXPECT_EQ(chr->status.hp, 39);  // 40 x 0.02 / 10, at least 1
+    EXPECT_FALSE(chr->state & Chr::kStateOnStatusSurface);
+    EXPECT_EQ(chr->reaction.requested, ChrReaction::Flinch);
+    EXPECT_TRUE(wdCodeAllowed("WD00") == GameFlags::instance().test(73));
+}
+
+TEST_F(ChrTick, StoryHits) {
+    GameFlags& flags = GameFlags::instance();
+    Chr* shot = characterList().spawnNamed("J030", true);
+    for (const char* t : {"C05A", "C05B", "C05C", "C05D", "C05E", "C05F", "C05G", "C05H", "C05I", "C05J"}) {
+        EXPECT_TRUE(chrHitAnswer(characterList().spawnNamed(t, true), shot, 0));
+        EXPECT_FALSE(flags.test(812));
+    }
+    EXPECT_TRUE(flags.test(801));
+    chrHitAnswer(characterList().spawnNamed("C05K", true), shot, 0);
+    EXPECT_TRUE(flags.test(811));
+    EXPECT_TRUE(flags.test(812));
+    Chr* group4 = characterList().spawnNamed("C08A", true);
+    EXPECT_FALSE(chrHitAnswer(group4, shot, 0));
+    group4->groupState = 1;
+    EXPECT_TRUE(chrHitAnswer(group4, shot, 0));
+    EXPECT_FALSE(chrHitAnswer(characterList().spawnNamed("E01A", true), shot, 0));
+    // Hitting C10A marks flag 222 and counts one into counter 2.
+    const uint32_t before = GameCounters::instance().words[2];
+    chrHitAnswer(characterList().spawnNamed("C10A", true), shot, 0);
+    EXPECT_TRUE(flags.test(222));
+    EXPECT_EQ(GameCounters::instance().words[2], before + 1);
+}
+
+}  // namespace

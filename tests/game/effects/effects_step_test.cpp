@@ -1,0 +1,333 @@
+// Stepping instances tick by tick (frames, speeds, loop rows, pause, stop),
+// particle emission and ageing, the batch list the update records and its
+// replay, the vertex budget and the effects log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "alchemy/table_trig.h"
+#include "effects_fixture.h"
+
+namespace zimbrel::game {
+namespace {
+
+using alchemy::Mat4;
+
+// What a sink was handed, in order.
+struct RecordingSink : ExiBatchSink {
+    struct Call {
+        bool draw;
+        int32_t object;
+        int32_t count;
+        std::vector<EffectVertex> vertices;
+    };
+    std::vector<Call> calls;
+    void beginBatch(const ExiBatchState& state) override { calls.push_back({false, state.objectIndex, 0, {}}); }
+    void drawVertices(const ExiBatchState& state, const EffectVertex* v, int32_t count) override {
+        calls.push_back({true, state.objectIndex, count, std::vector<EffectVertex>(v, v + count)});
+    }
+};
+
+class EffectsStep : public EffectsTest {
+protected:
+    void step(int ticks = 1) {
+        for (int i = 0; i < ticks; ++i) world().stepAll(effectsTestCamera(), nullptr, nullptr);
+    }
+    int32_t frameOf(int32_t id) { return world().findInstance(id)->frame; }
+    // Particles of the emitter of effect 2 (its only node).
+    int32_t particles(int32_t id) { return node(world().findInstance(id)->roots).childCount; }
+    void setEmitterRate(float rate) {
+        test::ExiDesc desc = test::exiQuadEffectDesc();
+        desc.keys.push_back({rate, 0});
+        desc.emitters[0].tracks[15] = test::exiConstantTrack(2);
+        install(desc);
+    }
+};
+
+// The generator the effects draw from, written out independently.
+uint32_t nextRandom(uint32_t x) { return x * 1566083941u + 1u; }
+
+TEST_F(EffectsStep, RandomDrawsFollowTheirOwnGenerator) {
+    EXPECT_EQ(world().random, 0xbadfaceu);
+    uint32_t x = 0xbadface;
+    for (int i = 0; i < 1000; ++i) {
+        x = nextRandom(x);
+        ASSERT_EQ(world().randomDraw(), static_cast<float>(x & 0xffff) / 65536.0f) << i;
+    }
+    EXPECT_EQ(world().random, x);
+}
+
+TEST_F(EffectsStep, LoopRowJumpsBackTwiceThenRunsOnAndTheInstanceEndsPastItsEnd) {
+    const int32_t id = world().spawn(0, 0);  // loop row at 30, to 10, repeat 2; end 60
+    std::vector<int32_t> frames;
+    while (world().findInstance(id) != nullptr && frames.size() < 200) {
+        step();
+        if (world().findInstance(id)) frames.push_back(frameOf(id));
+    }
+    std::vector<int32_t> expected;
+    for (int f = 1; f <= 29; ++f) expected.push_back(f);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int f = 10; f <= 29; ++f) expected.push_back(f);
+    for (int f = 30; f <= 60; ++f) expected.push_back(f);
+    EXPECT_EQ(frames, expected);  // frame 30 shows only the third time; 61 ends it
+}
+
+TEST_F(EffectsStep, LoopRowsAsATable) {
+    struct Case {
+        const char* name;
+        std::array<uint32_t, 2> row;  // at | to << 16, repeat
+        int ticks;
+        int32_t frame, loopRow, loopCount;
+    } cases[] = {
+        {"forward jump moves on at once", {(40u << 16) | 10u, 1u}, 10, 40, 1, 0},
+        {"forever stays on its row", {(5u << 16) | 10u, 0xffffu}, 30, 5, 0, 5},
+        {"repeat 0 never jumps", {(5u << 16) | 10u, 0u}, 12, 12, 1, 0},
+    };
+    for (const Case& c : cases) {
+        test::ExiDesc desc = test::exiQuadEffectDesc();
+        desc.loopRows = {c.row};
+        install(desc);
+        const int32_t id = world().spawn(0, 0);
+        step(c.ticks);
+        const EffectInstance& instance = *world().findInstance(id);
+        EXPECT_EQ(instance.frame, c.frame) << c.name;
+        EXPECT_EQ(instance.loopRow, c.loopRow) << c.name;
+        EXPECT_EQ(instance.loopCount, c.loopCount) << c.name;
+    }
+}
+
+TEST_F(EffectsStep, OverrideReplacesTheFirstLoopRow) {
+    const int32_t id = world().spawn(0, 0);
+    world().setLoop(id, -1, 5, 0);  // forever between 0 and 4
+    step(23);
+    EXPECT_EQ(frameOf(id), 3);
+    world().setLoop(id, 0, 0x8000, 0);  // let it run out
+    step(100);
+    EXPECT_EQ(world().findInstance(id), nullptr);
+}
+
+TEST_F(EffectsStep, SpeedsAdvanceInSixteenSixteenFixedPoint) {
+    struct Case {
+        int32_t speed;
+        std::vector<int32_t> frames;
+    } cases[] = {{0x8000, {0, 1, 1, 2, 2, 3}}, {0x18000, {1, 3, 4, 6, 7, 9}}, {0, {0, 0, 0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        const int32_t id = world().spawn(0, 0);
+        world().setSpeed(id, c.speed);
+        std::vector<int32_t> frames;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            step();
+            frames.push_back(frameOf(id));
+        }
+        EXPECT_EQ(frames, c.frames) << c.speed;
+        world().kill(id);
+    }
+}
+
+TEST_F(EffectsStep, EmitterAtHalfAParticleATickEmitsEverySecondTick) {
+    setEmitterRate(0.5f);
+    const int32_t id = world().spawn(0, 2);
+    std::vector<int32_t> counts;
+    for (int i = 0; i < 6; ++i) {
+        step();
+        counts.push_back(particles(id));
+    }
+    EXPECT_EQ(counts, (std::vector<int32_t>{0, 1, 1, 2, 2, 3}));
+    // Each particle is the quad object 1 living 10 frames, aged one frame a tick.
+    const EffectNode& first = node(node(world().findInstance(id)->roots).firstChild);
+    EXPECT_EQ(first.type, kEffectNodeObject);
+    EXPECT_EQ(first.target, 1);
+    EXPECT_EQ(first.end, 10.0f);
+    EXPECT_EQ(first.step, 1.0f);
+    EXPECT_EQ(first.time, 5.0f);
+}
+
+TEST_F(EffectsStep, LeftoverEmissionEmitsOneMoreWithItsProbability) {
+    setEmitterRate(0.3f);
+    // Tick 4 brings the emission to 1.2: one particle, then 0.2 against the
+    // sixth draw of that tick (rate draw; scale, direction, tilt and life of
+    // the first particle; the leftover's draw).
+    auto sixthDraw = [](uint32_t seed) {
+        for (int i = 0; i < 6; ++i) seed = nextRandom(seed);
+        return static_cast<float>(seed & 0xffff) / 65536.0f;
+    };
+    for (bool below : {true, false}) {
+        uint32_t seed = 1;
+        while ((sixthDraw(seed) < 0.2f) != below) ++seed;
+        const int32_t id = world().spawn(0, 2);
+        step(3);
+        EXPECT_EQ(particles(id), 0);
+        world().random = seed;
+        step();
+        EXPECT_EQ(particles(id), below ? 2 : 1) << seed;
+        EXPECT_NEAR(node(world().findInstance(id)->roots).emission, 0.2f, 1e-5);
+        world().kill(id);
+    }
+}
+
+TEST_F(EffectsStep, PauseHoldsFramesAndParticlesAndStopLetsParticlesAgeOut) {
+    setEmitterRate(1.0f);
+    const int32_t id = world().spawn(0, 2);
+    step(3);
+    ASSERT_EQ(particles(id), 3);
+    const float age = node(node(world().findInstance(id)->roots).firstChild).time;
+    world().setPaused(true);
+    step(5);
+    EXPECT_EQ(frameOf(id), 3);
+    EXPECT_EQ(particles(id), 3);
+    EXPECT_EQ(node(node(world().findInstance(id)->roots).firstChild).time, age);
+    world().setPaused(false);
+
+    world().stop(id);
+    int ticks = 0;
+    while (world().findInstance(id) != nullptr && ticks < 50) {
+        const int32_t before = particles(id);
+        step();
+        ++ticks;
+        if (world().findInstance(id) != nullptr) {
+            EXPECT_LE(particles(id), before);  // none emitted at frame 9999
+        }
+    }
+    EXPECT_EQ(world().findInstance(id), nullptr);
+    EXPECT_GT(ticks, 5);  // the particles aged out first
+    EXPECT_EQ(world().freeNodeCount(), kEffectNodeCount);
+}
+
+TEST_F(EffectsStep, BatchListSendsADrawStateOnlyWhenTheObjectChanges) {
+    world().spawn(0, 0);
+    world().spawn(0, 0);
+    const int32_t both = world().spawn(0, 1);
+    EffectBatchList list;
+    world().stepAll(effectsTestCamera(), nullptr, &list);
+    struct Expect {
+        EffectBatchKind kind;
+        int32_t object, items;
+    };
+    auto check = [&](const std::vector<Expect>& expected) {
+        ASSERT_EQ(list.batches.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(list.batches[i].kind, expected[i].kind) << i;
+            EXPECT_EQ(list.batches[i].state.objectIndex, expected[i].object) << i;
+            EXPECT_EQ(list.batches[i].itemCount, expected[i].items) << i;
+        }
+    };
+    // The emitter has no particles yet when the first tick records.
+    check({{EffectBatchKind::StateChange, 0, 0},
+           {EffectBatchKind::VertexRun, 0, 1},
+           {EffectBatchKind::VertexRun, 0, 1},
+           {EffectBatchKind::VertexRun, 0, 1}});
+    list.clear();
+    world().stepAll(effectsTestCamera(), nullptr, &list);
+    check({{EffectBatchKind::StateChange, 0, 0},
+           {EffectBatchKind::VertexRun, 0, 1},
+           {EffectBatchKind::VertexRun, 0, 1},
+           {EffectBatchKind::VertexRun, 0, 1},
+           {EffectBatchKind::StateChange, 1, 0},
+           {EffectBatchKind::VertexRun, 1, 1}});
+    const ExiBatchState& quad = list.batches[0].state;
+    EXPECT_TRUE(quad.depthTest);
+    EXPECT_TRUE(quad.depthWrite);
+    EXPECT_FALSE(quad.triangleList);
+    EXPECT_EQ(quad.vertexCount, 4);
+    EXPECT_EQ(quad.uMax, 64);
+    // The particle stands where it was born: no placement recorded with it.
+    EXPECT_FALSE(list.items.back().hasPlacement);
+    EXPECT_TRUE(list.items.front().hasPlacement);
+    (void)both;
+}
+
+TEST_F(EffectsStep, FadedObjectsAreRecordedButFillNoVertices) {
+    const alchemy::Vec3 near{0, 0, -100}, far{0, 0, -9000};
+    world().spawn(0, 0, &far);
+    world().spawn(0, 0, &near);
+    EffectBatchList list;
+    RecordingSink sink;
+    world().stepAll(effectsTestCamera(), &sink, &list);
+    EXPECT_EQ(list.items.size(), 2u);
+    ASSERT_EQ(sink.calls.size(), 2u);  // the state, then only the near run draws
+    EXPECT_TRUE(sink.calls[1].draw);
+    EXPECT_EQ(sink.calls[1].count, 4);
+    EXPECT_EQ(sink.calls[1].vertices[0].z, -100.0f);
+}
+
+TEST_F(EffectsStep, WalkFillsAtMost5120Vertices) {
+    test::ExiDesc desc = test::exiQuadEffectDesc();
+    desc.vertices.resize(40, {1, 1, 1, 128});
+    desc.objects[0].vertexCount = 40;
+    desc.objects[0].vertexRefs = {0, 0, 0, 0};
+    desc.objects[0].primitive = 1;
+    install(desc);
+    for (int i = 0; i < 130; ++i) world().spawn(0, 0);
+    EffectBatchList list;
+    RecordingSink sink;
+    world().stepAll(effectsTestCamera(), &sink, &list);
+    EXPECT_EQ(list.items.size(), 128u);  // 128 x 40 = 5120
+    int32_t drawn = 0;
+    for (const RecordingSink::Call& c : sink.calls) drawn += c.count;
+    EXPECT_EQ(drawn, 5120);
+
+    RecordingSink replayed;
+    world().replay(EffectViewParams{{}, {}, 0, 0, 512, 448, 5000, 10000}, list, replayed);
+    drawn = 0;
+    for (const RecordingSink::Call& c : replayed.calls) drawn += c.count;
+    EXPECT_EQ(drawn, 5120);
+}
+
+TEST_F(EffectsStep, ReplayRebuildsWithTheCameraOfTheDrawnFrame) {
+    const alchemy::Vec3 at{0, 0, -100};
+    world().spawn(50.0f, 0, &at);
+    effectsUpdate(effectsTestCamera());
+    ASSERT_FALSE(world().batchList.empty());
+    // The frame's camera moved 10 to the right and turned 90 degrees: the
+    // forward offset now pushes along world x.
+    Mat4 cameraWorld;
+    alchemy::mat4RotationTableDegrees(cameraWorld, {0, 90, 0});
+    cameraWorld[12] = 10.0f;
+    EffectViewParams params;
+    alchemy::mat4InverseConsole(params.view, cameraWorld);
+    params.fadeNear = 5000.0f;
+    params.fadeFar = 10000.0f;
+    RecordingSink sink;
+    world().replay(params, world().batchList, sink);
+    ASSERT_EQ(sink.calls.size(), 2u);
+    EXPECT_FALSE(sink.calls[0].draw);
+    const EffectVertex& v = sink.calls[1].vertices[0];
+    EXPECT_NEAR(v.x, -10.0f + 50.0f * cameraWorld[8], 1e-3);
+    EXPECT_NEAR(v.z, -100.0f + 50.0f * cameraWorld[10], 1e-3);
+    effectsClearBatches();
+    EXPECT_TRUE(world().batchList.empty());
+}
+
+TEST_F(EffectsStep, ExiLogPrintsEveryLiveInstanceOnTheFirstUpdateAndEvery30th) {
+    setenv("ZIMBREL_EXI_LOG", "1", 1);
+    gameSessionReset();
+    install(test::exiQuadEffectDesc());
+    const alchemy::Vec3 at{12, 20, -30};
+    world().spawn(0, 0, &at);
+    world().spawn(0, 2);
+    CameraMatrices camera = effectsTestCamera();
+    camera.view[12] = -5.0f;  // the camera stands at x = 5
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 31; ++i) effectsUpdate(camera);
+    const std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("ZIMBREL_EXI_LOG");
+    const std::string expected =
+        "exi: id 1 effect 0 pos (12.0, 20.1, -30.0) time 0 camera (5, 0, 0)\n"
+        "exi: id 2 effect 2 pos (0.0, 0.2, 0.0) time 0 camera (5, 0, 0)\n"
+        "exi: id 1 effect 0 pos (12.0, 20.1, -30.0) time 10 camera (5, 0, 0)\n";  // 0.15f prints 0.2
+    EXPECT_EQ(log.substr(0, expected.size()), expected);
+    EXPECT_NE(log.find("exi: id 2 effect 2 pos (0.0, 0.2, 0.0) time 30"), std::string::npos) << log;
+    EXPECT_EQ(log.find("exi:", log.find("time 30")), std::string::npos) << log;  // nothing after
+
+    gameSessionReset();  // read again: not set, nothing logged
+    install(test::exiQuadEffectDesc());
+    world().spawn(0, 0);
+    testing::internal::CaptureStderr();
+    effectsUpdate(camera);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace zimbrel::game
