@@ -4,11 +4,12 @@
 // The baseline copies the same byte ranges out of the same image (so the sources
 // have the same 2048-byte sector alignment) into files of the same names, with the
 // read-and-write loop of a plain file copy (128 KiB buffer, as cp uses when the system
-// cannot copy between the files itself). Each round times both sides, alternating
-// which goes first, twice over: up to the end of the last write (page-cache figures,
-// counters *_cache) and up to the end of a sync that follows it (the bytes on the
-// disk, counters *_synced). The counters are medians over the rounds, with the lowest
-// and highest ratio as the spread.
+// cannot copy between the files itself), then flushes each file to the disk (fsync),
+// as the installation does: both sides pay the disk. Each round times both sides,
+// alternating which goes first, twice over: up to the end of the work (counters
+// *_flushed) and up to the end of a full sync that follows it (counters *_synced).
+// The counters are medians over the rounds, with the lowest and highest ratio as the
+// spread.
 //
 // ZIMBREL_BENCH_DATA_MIB sets the size of DATA.BIN in MiB (default 1024, at most
 // 4088: DATA.DIR holds 32-bit offsets and an ISO 9660 file is below 4 GiB);
@@ -128,7 +129,8 @@ struct BenchImage {
     }
 };
 
-// The plain copy: each file's bytes read from the image and written to a new file.
+// The plain copy: each file's bytes read from the image, written to a new file and
+// flushed to the disk.
 bool plainCopy(const BenchImage& bench, const fs::path& into) {
     const int in = ::open(bench.image.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -145,6 +147,7 @@ bool plainCopy(const BenchImage& bench, const fs::path& into) {
                  ::write(fd, buffer.data(), n) == ssize_t(n);
             done += n;
         }
+        ok = ok && ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         if (!ok) break;
     }
@@ -192,7 +195,7 @@ void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
         return;
     }
     BenchImage& bench = *image;
-    Samples cache, synced;
+    Samples flushed, synced;
     bool copyFirst = false;  // the order alternates, so neither always runs after the other's writes
     for (auto _ : state) {
         const fs::path exe = bench.dir / "exe";
@@ -234,16 +237,16 @@ void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
-        cache.add(install, copy);
+        flushed.add(install, copy);
         synced.add(installSynced, copySynced);
         state.SetIterationTime(installSynced);
         fs::remove_all(exe);
         fs::remove_all(copyFolder);
         ::sync();
     }
-    if (cache.ratio.empty()) return;
+    if (flushed.ratio.empty()) return;
     const double mib = static_cast<double>(bench.binBytes) / (1 << 20);
-    cache.report(state, "cache", mib);
+    flushed.report(state, "flushed", mib);
     synced.report(state, "synced", mib);
     state.SetBytesProcessed(static_cast<std::int64_t>(bench.binBytes) * state.iterations());
 }
