@@ -2,6 +2,7 @@
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/igb_texture.h"
+#include "alchemy/uniform_matrix.h"
 #include "rlgl.h"
 
 namespace zimbrel::alchemy {
@@ -29,15 +30,6 @@ enum CutPart : int32_t { Whole = 0, FarOnly = 1, NearFaded = 2, FadedInPlace = 3
 
 // The program multiplies column vectors; our matrices take row vectors, so
 // each goes up as its transpose (raylib's element mN is our element N).
-Matrix transposedForGl(const Mat4& m) {
-    Matrix r;
-    r.m0 = m[0], r.m1 = m[1], r.m2 = m[2], r.m3 = m[3];
-    r.m4 = m[4], r.m5 = m[5], r.m6 = m[6], r.m7 = m[7];
-    r.m8 = m[8], r.m9 = m[9], r.m10 = m[10], r.m11 = m[11];
-    r.m12 = m[12], r.m13 = m[13], r.m14 = m[14], r.m15 = m[15];
-    return r;
-}
-
 void applyOverrides(const DrawOverrides& o, DrawState& state) {
     if (o.colorMaskSet) state.colorMask = o.colorMask;
     if (o.blendingSet) state.blendingOn = o.blending;
@@ -93,7 +85,7 @@ void SceneRenderer::setVec4(SceneUniform u, const std::array<float, 4>& value) c
     if (location(u) != -1) rlSetUniform(location(u), value.data(), RL_SHADER_UNIFORM_VEC4, 1);
 }
 void SceneRenderer::setMatrix(SceneUniform u, const Mat4& m) const {
-    if (location(u) != -1) rlSetUniformMatrix(location(u), transposedForGl(m));
+    if (location(u) != -1) rlSetUniformMatrix(location(u), mat4ForUniform(m));
 }
 
 void SceneRenderer::setFog(bool on, const std::array<float, 4>& color, float nearDistance, float farDistance) {

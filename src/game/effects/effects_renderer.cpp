@@ -1,12 +1,12 @@
 #include "game/effects/effects_renderer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "alchemy/uniform_matrix.h"
 #include "base_folders.h"
 #include "log.h"
 #include "raylib.h"
@@ -87,15 +87,6 @@ void main() {
 )";
 
 // rlgl's matrix whose upload makes mvp x column equal the row vector x m.
-Matrix forUpload(const alchemy::Mat4& m) {
-    Matrix r;
-    r.m0 = m[0], r.m1 = m[1], r.m2 = m[2], r.m3 = m[3];
-    r.m4 = m[4], r.m5 = m[5], r.m6 = m[6], r.m7 = m[7];
-    r.m8 = m[8], r.m9 = m[9], r.m10 = m[10], r.m11 = m[11];
-    r.m12 = m[12], r.m13 = m[13], r.m14 = m[14], r.m15 = m[15];
-    return r;
-}
-
 std::vector<unsigned char> readWhole(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
@@ -184,7 +175,7 @@ void EffectsRenderer::beginPass(const alchemy::Mat4& view, const alchemy::Mat4& 
     rlEnableShader(program);
     alchemy::Mat4 mvp;
     alchemy::mat4Multiply(mvp, view, projection);
-    rlSetUniformMatrix(locations.mvp, forUpload(mvp));
+    rlSetUniformMatrix(locations.mvp, alchemy::mat4ForUniform(mvp));
     const int unit = 0;
     rlSetUniform(locations.tex, &unit, RL_SHADER_UNIFORM_INT, 1);
     rlSetUniform(locations.colorScale, kColorScale, RL_SHADER_UNIFORM_VEC4, 1);

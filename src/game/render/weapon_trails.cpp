@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 
 #include "alchemy/mat4.h"
+#include "alchemy/uniform_matrix.h"
 #include "base_folders.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
@@ -348,14 +348,6 @@ bool rendererReady() {
     return r.texture != 0;
 }
 
-Matrix toUpload(const Mat4& m) {
-    Mat4 t;
-    alchemy::mat4Transpose(t, m);
-    Matrix out;
-    std::memcpy(&out, t.data(), sizeof(out));
-    return out;
-}
-
 }  // namespace
 
 const std::vector<Trail*>& trailList() { return state().live; }
@@ -448,7 +440,7 @@ void trailRender(const Mat4& view, const Mat4& projection) {
     Mat4 mvp;
     alchemy::mat4Multiply(mvp, view, projection);
     rlEnableShader(r.program);
-    rlSetUniformMatrix(r.mvpLocation, toUpload(mvp));
+    rlSetUniformMatrix(r.mvpLocation, alchemy::mat4ForUniform(mvp));
     int unit = 0;
     rlSetUniform(r.texLocation, &unit, RL_SHADER_UNIFORM_INT, 1);
     rlColorMask(true, true, true, false);

@@ -1,8 +1,8 @@
 #include "game/render/post/post_shader.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "alchemy/uniform_matrix.h"
 #include "game/render/post/post_target.h"
 #include "log.h"
 #include "rlgl.h"
@@ -60,15 +60,6 @@ void main() {
 
 // rlgl's matrices are uploaded element by element: a transposed row-vector
 // matrix gives the column-vector product the shader computes.
-Matrix toUpload(const alchemy::Mat4& m) {
-    alchemy::Mat4 t;
-    alchemy::mat4Transpose(t, m);
-    Matrix out;
-    static_assert(sizeof(out) == sizeof(t.m));
-    std::memcpy(&out, t.data(), sizeof(out));
-    return out;
-}
-
 void setInt(int32_t location, int value) { rlSetUniform(location, &value, RL_SHADER_UNIFORM_INT, 1); }
 
 void applyBlend(int32_t mode) {
@@ -140,7 +131,7 @@ void PostShader::drawTriangles(const PostVertex* vertices, int32_t count, const 
     applyBlend(params.blendMode);
 
     rlEnableShader(program);
-    rlSetUniformMatrix(locMvp, toUpload(params.matrix));
+    rlSetUniformMatrix(locMvp, alchemy::mat4ForUniform(params.matrix));
     setInt(locTexOn, params.texture != 0 ? 1 : 0);
     setInt(locTexAlpha8, params.textureAlpha ? 1 : 0);
     float shift[2] = {params.shiftX * -0.5f, params.shiftY * 0.5f};
