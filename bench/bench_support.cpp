@@ -1,5 +1,7 @@
 #include "bench_support.h"
 
+#include <cstdio>
+
 #include "raylib.h"
 
 #include <epoxy/gl.h>
@@ -43,6 +45,23 @@ void measureGlFrames(benchmark::State& state, const std::function<void()>& frame
     const double n = double(state.iterations());
     state.counters["cpu_submit_ms"] = submitTotal / n;
     state.counters["gpu_wait_ms"] = waitTotal / n;
+}
+
+std::vector<std::string> benchFloorFilePaths(int floor, int rooms) {
+    char path[64];
+    std::snprintf(path, sizeof path, "DATA/MAP/FLOOR/F%03d.FDT", floor);
+    std::vector<std::string> paths = {path};
+    for (int r = 0; r < rooms; ++r) {
+        std::snprintf(path, sizeof path, "DATA/MAP/ROOM/MR07_%02d.RDT", r);
+        paths.push_back(path);
+        std::snprintf(path, sizeof path, "DATA/MAP/M07/MR07_%02d.CLS", r);
+        paths.push_back(path);
+    }
+    for (int k = 0; k < 19; ++k) {
+        std::snprintf(path, sizeof path, "DATA/MAP/M07/MT07_%02d.CLS", k);
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 }  // namespace zimbrel::bench

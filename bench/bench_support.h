@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace zimbrel::bench {
 
@@ -25,5 +27,10 @@ bool benchWindow(int width, int height);
 // afterFinish, when given, runs after each glFinish (reading a GL query, say).
 void measureGlFrames(benchmark::State& state, const std::function<void()>& frame,
                      const std::function<void()>& afterFinish = {});
+
+// The files a floor of the map writers' default map (7) reads: its floor table, the
+// room files and collisions of rooms 0 to rooms - 1, and the 19 connector pieces'
+// collisions; for the baselines that read the same bytes without parsing them.
+std::vector<std::string> benchFloorFilePaths(int floor, int rooms);
 
 }  // namespace zimbrel::bench

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "fixtures/map_writers.h"
 #include "game/world/dungeon.h"
 #include "test_support.h"
@@ -122,18 +123,7 @@ void BM_FloorLoadBaselineBytesOnly(benchmark::State& state) {
     test::writeFloorFiles(dir.path(), bigFloor());
     data::AssetRoot assets{dir.path()};
     assets.pack = "F105";
-    std::vector<std::string> paths = {"DATA/MAP/FLOOR/F105.FDT"};
-    char path[64];
-    for (int r = 0; r < kRooms; ++r) {
-        std::snprintf(path, sizeof path, "DATA/MAP/ROOM/MR07_%02d.RDT", r);
-        paths.push_back(path);
-        std::snprintf(path, sizeof path, "DATA/MAP/M07/MR07_%02d.CLS", r);
-        paths.push_back(path);
-    }
-    for (int k = 0; k < 19; ++k) {
-        std::snprintf(path, sizeof path, "DATA/MAP/M07/MT07_%02d.CLS", k);
-        paths.push_back(path);
-    }
+    const std::vector<std::string> paths = bench::benchFloorFilePaths(105, kRooms);
     for (auto _ : state) {
         for (const std::string& p : paths) benchmark::DoNotOptimize(assets.readFile(p));
     }

@@ -34,6 +34,8 @@ bool aiSeqLoad(const std::filesystem::path& root, std::string* error) {
     return true;
 }
 
+void aiBuildWaypoints() {}
+
 void aiBeginTick() {}
 
 void AiSeqRunner::step(int32_t count) { steps += static_cast<uint32_t>(count); }

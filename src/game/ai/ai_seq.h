@@ -39,5 +39,8 @@ bool aiSeqLoad(const std::filesystem::path& root, std::string* error);
 const std::vector<uint8_t>& aiSeqData();
 // The per-tick shared AI state; second step of the common tick.
 void aiBeginTick();
+// Once per floor after a successful load: the per-room waypoint lists. For now
+// there are none: the runner does not move characters yet.
+void aiBuildWaypoints();
 
 }  // namespace zimbrel::game

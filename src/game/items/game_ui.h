@@ -20,9 +20,15 @@ void itemsDrawOverlay(int width, int height, float blend);
 // The in-game message window.
 MessageWindow& itemsMessageWindow();
 
-// What the interface knows of the current floor.
+// What the interface knows of the current floor. The effective floor flags are
+// (the Dungeon's flags AND NOT forcedOff) OR forcedOn; the game scene clears
+// both masks at every floor load and scene leave.
 struct FloorInfo {
     int32_t floor = 0;
+    uint32_t forcedOn = 0;
+    uint32_t forcedOff = 0;
+
+    uint32_t effectiveFlags(uint32_t dungeonFlags) const { return (dungeonFlags & ~forcedOff) | forcedOn; }
 };
 FloorInfo& itemsFloorInfo();
 

@@ -17,7 +17,9 @@
 #include "game/chr/chr_runtime.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
+#include "game/events/event_state.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
 #include "game/items/items.h"
@@ -56,6 +58,7 @@
 #include "game/ui2d/window_gradient.h"
 #include "game/world/enemy_kinds.h"
 #include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
 
 namespace zimbrel::audio {
 class SoundSystem;
@@ -100,8 +103,8 @@ struct GameSession {
     ButtonLabelFn buttonLabel = nullptr;
 
     // World, characters and the game's random generator.
-    int32_t startFloor = -1;
     GameRuntime runtime;
+    GameSceneObjects gameScene;
     uint32_t randomState = 0;
     Dungeon* currentDungeon = nullptr;  // owned by the game runtime
     EnemyKindTracker enemyKinds;
@@ -116,6 +119,7 @@ struct GameSession {
     AttackTable attacks;
     ChrRuntimeHooks chrHooks;
     PhysPushHook physPush;
+    CollisionSet* activeCollision = nullptr;  // owned by the floor's map scene
     std::vector<uint8_t> aiSeq;
 
     // Items, events, effects, progress, menus.
@@ -124,6 +128,7 @@ struct GameSession {
     FloorInfo floorInfo;
     StatusHud statusHud;
     SceneLights lights;
+    EventState events;
     audio::SoundSystem* eventSound = nullptr;
     EffectsWorld effects;
     ProgressHooks progress;

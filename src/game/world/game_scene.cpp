@@ -1,13 +1,375 @@
 #include "game/world/game_scene.h"
 
+#include <string>
+
+#include "audio/sound_manager.h"
+#include "base_folders.h"
+#include "game/ai/ai_seq.h"
+#include "game/chr/chr.h"
+#include "game/chr/chr_model.h"
+#include "game/chr/chr_runtime.h"
+#include "game/chr/chr_tick.h"
+#include "game/combat/act_executor.h"
+#include "game/combat/collision.h"
+#include "game/effects/effects_world.h"
+#include "game/events/event_state.h"
+#include "game/events/scene_lights.h"
+#include "game/items/game_ui.h"
+#include "game/progress/run_progress.h"
+#include "game/render/post/post_load.h"
+#include "game/render/post/shadow_pass.h"
+#include "game/render/present.h"
+#include "game/render/weapon_trails.h"
 #include "game/shell/game_session.h"
+#include "game/ui2d/texture_bank.h"
+#include "game/world/enemy_kinds.h"
+#include "game/world/floor_load.h"
+#include "game/world/floor_rules.h"
+#include "game/world/four_cc.h"
+#include "game/world/game_helpers.h"
+#include "game/world/game_hooks.h"
+#include "game/world/game_runtime.h"
+#include "game/world/point_triggers.h"
+#include "game/world/world_steps.h"
+#include "log.h"
+#include "raylib.h"
 
 namespace zimbrel::game {
 
+namespace {
+
+constexpr const char* kGameSceneId = "Game....";
+constexpr const char* kEndingSceneId = "Ending..";
+constexpr const char* kPrmCharPath = "DATA/PARAM/PRMCHAR.PRM";
+constexpr int kHudTextureFirst = 35;
+constexpr int kHudTextureLast = 43;
+constexpr int32_t kHalvedHpFloor = 324;
+
+std::filesystem::path dataFolder(const GameRuntime& rt) {
+    return rt.assetsFolder.empty() ? assetsDir() : rt.assetsFolder;
+}
+
+// The parameter table, read once per process (tried again at the next entry after a failure).
+void loadPrmChar(GameRuntime& rt) {
+    if (rt.prmCharLoaded) return;
+    const auto bytes = data::readWholeFile(dataFolder(rt) / kPrmCharPath);
+    if (!bytes) {
+        logLine(std::string("game: PRMCHAR cannot read ") + kPrmCharPath);
+        return;
+    }
+    std::string error;
+    auto table = data::readPrmChar(*bytes, &error);
+    if (!table) {
+        logLine("game: PRMCHAR " + error);
+        return;
+    }
+    rt.prmChar = std::move(*table);
+    rt.prmCharLoaded = true;
+}
+
+void spawnPlayer() {
+    CharacterList& list = characterList();
+    Chr* player = list.spawnNamed("C00", true);
+    if (player == nullptr) return;
+    player->modelFlags = 0x11;
+    list.player = player;
+    chrTick(player);
+}
+
+// Steps 6.1 to 6.8 of entering a floor: the game is entered from another scene.
+void enterFromOtherScene(GameRuntime& rt) {
+    GameSceneObjects& objects = gameSceneObjects();
+    rt.clockSeconds = 0;
+    rt.clockMinutes = 0;
+    rt.clockHours = 0;
+    rt.floorMusic = -1;
+    soundManager().start();
+    GameConfig::instance().apply();
+    WindowGradient::instance().create();
+    itemsHudReset();
+    TextureBank::instance().loadRange(kHudTextureFirst, kHudTextureLast);
+
+    rt.assetRoot = std::make_unique<data::AssetRoot>(dataFolder(rt));
+    characterList().dataRoot = dataFolder(rt);
+    loadPrmChar(rt);
+    characterList().prmChar = &rt.prmChar;
+    TaskList::instance().add(&objects.worldTask, 0);
+    spawnPlayer();
+
+    rt.camera = std::make_unique<GameCamera>();
+    TaskList::instance().add(&objects.cameraTask, 0);
+    rt.playerControl.camera = rt.camera.get();
+    setPlayerControl(&rt.playerControl);
+    rt.chrView.camera = rt.camera.get();
+    setChrGameRuntime(&rt.chrView);
+
+    installGameSceneHooks();
+    setPlayerControlHook([](Chr& chr) { gameRuntime().playerControl.update(chr); });
+    gameSession().screenFx.init();
+    if (IsWindowReady()) post::postLoad();  // GPU resources: only with the window open
+}
+
+void setLightSet(const std::array<float, 4>& diffuse, const std::array<float, 4>& ambient) {
+    SceneLights& lights = sceneLights();
+    SceneLightSet& set = lights.sets[static_cast<size_t>(lights.current) % SceneLights::kSetCount];
+    set.enabled = 1;
+    set.direction = {-1.0f, -1.0f, -1.0f};
+    set.diffuse = diffuse;
+    set.ambient = ambient;
+    set.attenuation = {0.0f, 0.0f, 0.0f};
+}
+
+// Lights, projection and fog by floor (the follow presets belong to the camera).
+void applyFloorPresentation(GameRuntime& rt) {
+    const int32_t floor = rt.currentFloor;
+    const bool hazy = floor == 91 || floor == 96;
+    if (hazy)
+        setLightSet({0.75f, 0.65f, 0.55f, 1.0f}, {0.35f, 0.3f, 0.25f, 1.0f});
+    else
+        setLightSet({0.75f, 0.75f, 0.75f, 1.0f}, {0.25f, 0.25f, 0.25f, 1.0f});
+    rt.projection.nearPlane = 10.0f;
+    rt.projection.fov = (floor == 91 || floor == 99) ? 45.0f : 48.0f;
+    rt.projection.farPlane = floor == 91 ? 14000.0f : floor == 96 ? 70000.0f : 1500.0f;
+    if (hazy) {
+        rt.fogColor = {0.2f, 0.05f, 0.025f, 1.0f};
+        rt.fogNear = floor == 91 ? 200.0f : 10000.0f;
+        rt.fogFar = floor == 91 ? 3000.0f : 100000.0f;
+    } else {
+        rt.fogColor = {0.0f, 0.0f, 0.0f, 1.0f};
+        rt.fogNear = 755.0f;
+        rt.fogFar = 1500.0f;
+    }
+}
+
+void logFloorCharacters(const GameRuntime& rt) {
+    const CharacterList& list = characterList();
+    std::string tags;
+    int count = 0;
+    for (const Chr* chr : list.live) {
+        if (chr == list.player || chr->removed()) continue;
+        ++count;
+        tags += " " + escapeControlBytes(fourCcText(chr->tag));
+    }
+    logLine("game: floor " + std::to_string(rt.currentFloor) + " characters:" + std::to_string(count) + tags);
+}
+
+void copyPlayerToTarget(GameRuntime& rt, const Chr& player) {
+    const alchemy::Vec3& p = player.frame.position;
+    const alchemy::Vec3& f = player.frame.forward;
+    rt.cameraTarget.position = {p.x, p.y, p.z};
+    rt.cameraTarget.forward = {f.x, f.y, f.z};
+}
+
+// Steps 14 to 16 of entering a floor, once it loaded.
+void startLoadedFloor(GameRuntime& rt) {
+    miniMapOpen();
+    Chr* player = characterList().player;
+    if (rt.currentFloor == kHalvedHpFloor && player != nullptr) player->status.addHp(-(player->status.hp >> 1));
+    rt.playerControl.flags &= ~PlayerControl::kLocked;
+    ScreenFade::instance().freeze(0);
+    setFloorMusic(rt, rt.dungeon->fdt.mapNumber);
+    aiBuildWaypoints();
+    logFloorCharacters(rt);
+}
+
+// Step 7 of a tick: the player's room cell.
+void lookUpPlayerCell(GameRuntime& rt) {
+    Chr* player = characterList().player;
+    if (player == nullptr || !rt.dungeon) return;
+    const alchemy::Vec3& p = player->frame.position;
+    const float position[3] = {p.x, p.y, p.z};
+    player->cell = rt.dungeon->cellAt(position, player->cellColumn, player->cellRow);
+}
+
+// Step 9 of leaving: the game itself ends.
+void leaveGame(GameRuntime& rt, bool toEnding) {
+    GameSceneObjects& objects = gameSceneObjects();
+    TaskList::instance().remove(&objects.worldTask);
+    TaskList::instance().remove(&objects.cameraTask);
+    characterList().clear();
+    enemyKindsReset();
+    setPlayerControlHook(nullptr);
+    rt.playerControl.camera = nullptr;
+    rt.chrView.camera = nullptr;
+    rt.camera.reset();
+    gameSession().screenFx.reset();
+    if (IsWindowReady()) post::postUnload();
+    TextureBank& bank = TextureBank::instance();
+    for (int slot = kHudTextureFirst; slot <= kHudTextureLast; ++slot) bank.unload(slot);
+    itemsSceneExit(false, toEnding);
+    if (!toEnding) {
+        GameFlags::instance().clearAll();
+        GameCounters::instance().clearAll();
+    }
+}
+
+}  // namespace
+
 GameRuntime& gameRuntime() { return gameSession().runtime; }
-void gameRegisterScene() {}
-void gameSetStartFloor(int32_t floor, int32_t) { gameSession().startFloor = floor; }
-int32_t gameStartFloor() { return gameSession().startFloor; }
+GameSceneObjects& gameSceneObjects() { return gameSession().gameScene; }
+
+void GameScene::init() {
+    GameRuntime& rt = gameRuntime();
+    presentReset(gameSession().present);
+    ScreenFade& fade = ScreenFade::instance();
+    fade.start(0xFF000000u, 0, 0);
+    fade.start(0x00000000u, 15, 0);
+    fade.freeze(1);
+
+    const SceneManager& scenes = SceneManager::instance();
+    const bool fromGame = scenes.previousId == sceneIdPack(kGameSceneId);
+    const bool fromEnding = scenes.previousId == sceneIdPack(kEndingSceneId);
+    installGameHooks();
+
+    const GameStart& start = GameStart::instance();
+    bool revivePending = false;
+    if (fromGame) {
+        revivePending = (rt.runFlags & GameRuntime::kRevivePending) != 0;
+    } else {
+        enterFromOtherScene(rt);
+    }
+    SaveHooks::instance().newGameMode = static_cast<uint32_t>(start.mode);
+
+    progressEnterFloor(rt, fromGame, fromEnding, start.mode, start.slot, SaveDataManager::instance().buffer);
+    if (Chr* player = characterList().player) {
+        if (revivePending || fromEnding) playerClearDying(*player);
+        for (ChrModelPart& part : player->model.parts) part.visible = 1;
+    }
+    rt.deathState = 0;
+    rt.heartTimer = 60;
+    rt.heartInterval = 60;
+    itemsSceneEnter();
+
+    applyFloorPresentation(rt);
+    setFloorScreenFx(0.5f, 0.5f, 1100.0f, 0.12f);
+    floorEntryFlags(rt);
+    rt.floorLoaded = loadFloor(rt) ? 1 : 0;
+    itemsDepthReset();
+    if (rt.floorLoaded != 0) startLoadedFloor(rt);
+
+    if (Chr* player = characterList().player) copyPlayerToTarget(rt, *player);
+    if (rt.floorLoaded != 0) floorEntryEvents(rt);
+    setFloorReverb(rt);
+    rt.clockTicks = 0;
+    rt.sceneActive = 1;
+}
+
+void GameScene::tick() {
+    GameRuntime& rt = gameRuntime();
+    FrameState::instance().commonTick();
+    for (Chr* chr : characterList().live)
+        if (!chr->removed()) chrUpdatePose(*chr);
+    post::shadowPass().tick();
+    gameSession().screenFx.tick();
+    chrUpdateAllJointEffects();
+    trailTick();
+    lookUpPlayerCell(rt);
+    setRoomMusic(rt);
+    floorMusicStep(rt);
+    playClockTick(rt);
+}
+
+void GameScene::leave() {
+    GameRuntime& rt = gameRuntime();
+    presentReset(gameSession().present);
+    rt.floorMusic = -1;
+    rt.playerControl.flags &= ~(PlayerControl::kKnockFlag | PlayerControl::kKnockedBack);
+    soundManager().stopAll();
+    playerCancelReaction();
+    characterList().clearKeepPlayer();
+
+    const Chr* player = characterList().player;
+    enemyKindsKeepOnly(player != nullptr ? player->tag : 0u);
+    pointTriggersClear();
+    rt.stageTriggers.clear();
+    clearRoomEffects(rt);
+    effectsWorld().killAll();
+    effectsClearBatches();
+    trailClearAll();
+    FloorInfo& info = itemsFloorInfo();
+    info.forcedOn = 0;
+    info.forcedOff = 0;
+    miniMapClose();
+    setCurrentDungeon(nullptr);
+
+    const uint64_t next = SceneManager::instance().requestedId;
+    if (next == sceneIdPack(kGameSceneId))
+        itemsSceneExit(true, false);
+    else
+        leaveGame(rt, next == sceneIdPack(kEndingSceneId));
+
+    collisionSetActive(nullptr);
+    rt.mapScene.reset();
+    post::shadowPass().clearReceiverMesh();
+    rt.dungeon.reset();
+    rt.sceneActive = 0;
+    rt.floorLoaded = 0;
+}
+
+void GameTask::run() {
+    GameRuntime& rt = gameRuntime();
+    if (eventModeActive()) {
+        keepPreviousPositions();
+        pointTriggersTick();
+        return;
+    }
+    gameMenuGate(rt);
+    if (FrameState::instance().isPaused()) {
+        keepPreviousPositions();
+        gameWorldStep(rt);
+        return;
+    }
+    characterPass(rt);
+    pointTriggersTick();
+    deathSequence(rt);
+    gameWorldStep(rt);
+}
+
+void CameraTask::run() {
+    GameRuntime& rt = gameRuntime();
+    if (!rt.camera) return;
+    CameraTarget& target = rt.cameraTarget;
+    if (const Chr* player = characterList().player) copyPlayerToTarget(rt, *player);
+    target.controlFlags = rt.playerControl.flags;
+    target.controlState = rt.playerControl.controlState;
+    target.paused = FrameState::instance().isPaused() ? 1 : 0;
+    target.eventRunning = eventIsRunning() ? 1u : 0u;
+    target.floorFlag = rt.dungeon ? static_cast<uint8_t>(rt.dungeon->flags & Dungeon::kFlagBuilt) : 0;
+    target.ordinaryFloor = (rt.currentFloor >= 92 && rt.currentFloor <= 96) || rt.currentFloor == 99 ? 0 : 1;
+}
+
+void GamePauseHooks::setPaused(bool on) {
+    FrameState& frame = FrameState::instance();
+    if (on)
+        frame.flags |= FrameState::kFlagPause;
+    else
+        frame.flags &= ~FrameState::kFlagPause;
+}
+// The event bindings have no effects-pause or voice-hold slots yet; an empty slot is skipped.
+void GamePauseHooks::pauseEffects(bool) {}
+void GamePauseHooks::pauseVoice(bool) {}
+void GamePauseHooks::stopSoundEffects() { soundManager().stopSe(0xfffe, 2); }
+void GamePauseHooks::setMusicLevel(float level, int32_t ticks) { soundManager().fadeBgmLevel(level, ticks); }
+void GamePauseHooks::skipEvent() { eventState().requestSkip(false); }
+
+void gameRegisterScene() {
+    SceneManager::instance().replace(kGameSceneId, &gameSceneObjects().scene);
+    installGameHooks();
+}
+
+void gameSetStartFloor(int32_t floor, int32_t switchNow) {
+    gameRuntime().nextFloor = floor;
+    if (switchNow == 1) SceneManager::instance().request(sceneIdPack(kGameSceneId));
+}
+
+int32_t gameStartFloor() { return gameRuntime().nextFloor; }
+
+void gameSetMapToggle(bool on) {
+    GameRuntime& rt = gameRuntime();
+    if (rt.mapScene) rt.mapScene->setToggle(on ? 1 : 0);
+}
+
+// The 3D frame and the sound listener come with their own issues.
 bool gameRender3D(int, int, float) { return false; }
 void soundInstallListenerHooks(audio::SoundSystem*) {}
 

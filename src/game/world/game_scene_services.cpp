@@ -1,9 +1,13 @@
 #include "game/world/game_scene_services.h"
 
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
+
 namespace zimbrel::game {
 
-// No game scene exists yet: never active, and the camera ignores mouse look.
-bool gameSceneActive() { return false; }
+bool gameSceneActive() { return gameRuntime().sceneActive != 0; }
+
+// The mouse orbit camera comes with the cameras' issue; until then mouse look turns nothing.
 void gameCameraMouseLook(float, float) {}
 
 }  // namespace zimbrel::game

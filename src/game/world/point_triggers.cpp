@@ -2,7 +2,9 @@
 
 namespace zimbrel::game {
 
+PointTrigger* pointTriggerCreate(const char*) { return nullptr; }
 void pointTriggersTick() {}
 void pointTriggersClear() {}
+bool pointTriggerLeaving() { return false; }
 
 }  // namespace zimbrel::game

@@ -1,0 +1,43 @@
+#include "game/items/items_scene.h"
+
+#include "pad_state.h"
+
+namespace zimbrel::game {
+
+namespace {
+constexpr uint32_t kUiPaused = 0xFFu;
+constexpr uint32_t kUiEventRuns = 0xFFu << 8;
+}  // namespace
+
+void pauseOnStartButton(uint32_t pressed, uint32_t uiState, PauseHooks& hooks) {
+    if ((pressed & kPadStart) == 0) return;
+    if ((uiState & kUiEventRuns) != 0) {
+        hooks.skipEvent();
+        return;
+    }
+    const bool pause = (uiState & kUiPaused) == 0;
+    hooks.setPaused(pause);
+    hooks.pauseEffects(pause);
+    hooks.pauseVoice(pause);
+    hooks.setMusicLevel(pause ? 0.7f : 1.0f, 4);
+}
+
+void pauseSetForMenu(bool on, uint32_t, PauseHooks& hooks) {
+    hooks.setPaused(on);
+    hooks.pauseEffects(on);
+}
+
+bool itemMenuIsOpen() { return false; }
+void itemMenuOpenIfRequested() {}
+void itemMenuInput(uint32_t, uint32_t) {}
+
+void itemsHudReset() {}
+void itemsSceneEnter() {}
+void itemsSceneExit(bool, bool) {}
+void itemsDepthReset() {}
+
+void miniMapOpen() {}
+void miniMapClose() {}
+void miniMapTick() {}
+
+}  // namespace zimbrel::game

@@ -1,0 +1,43 @@
+// What the game scene asks of the items subsystem: floor entry and exit, the
+// item menu as the world's menu gate drives it, the pause on Start, and the
+// mini-map's life per floor. For now the least: entering and leaving a floor
+// change nothing, the item menu never opens, the mini-map is never built, and
+// Start pauses or resumes the game (or asks a running event to skip) through
+// the pause hooks; the item rules and the HUD come with the items issue.
+#pragma once
+
+#include <cstdint>
+
+namespace zimbrel::game {
+
+// What the pause code calls to pause and resume the game (the game scene
+// passes its GamePauseHooks).
+class PauseHooks {
+public:
+    virtual ~PauseHooks() = default;
+    virtual void setPaused(bool on) = 0;
+    virtual void pauseEffects(bool on) = 0;
+    virtual void stopSoundEffects() = 0;
+    virtual void pauseVoice(bool on) = 0;
+    virtual void setMusicLevel(float level, int32_t ticks) = 0;
+    virtual void skipEvent() = 0;
+};
+
+// UI state word bytes: 0 paused, 1 an event runs, 2 a menu page is open, 3 the item menu is open.
+void pauseOnStartButton(uint32_t pressed, uint32_t uiState, PauseHooks& hooks);
+void pauseSetForMenu(bool on, uint32_t uiState, PauseHooks& hooks);
+
+bool itemMenuIsOpen();
+void itemMenuOpenIfRequested();
+void itemMenuInput(uint32_t pressed, uint32_t repeated);
+
+void itemsHudReset();
+void itemsSceneEnter();
+void itemsSceneExit(bool kept, bool toEnding);
+void itemsDepthReset();
+
+void miniMapOpen();
+void miniMapClose();
+void miniMapTick();
+
+}  // namespace zimbrel::game

@@ -1,0 +1,260 @@
+#include "game/world/floor_load.h"
+
+#include <string>
+
+#include "audio/sound_manager.h"
+#include "base_folders.h"
+#include "game/chr/chr.h"
+#include "game/chr/chr_contact.h"
+#include "game/combat/collision.h"
+#include "game/events/event_state.h"
+#include "game/items/game_ui.h"
+#include "game/render/post/shadow_pass.h"
+#include "game/shell/game_flags.h"
+#include "game/world/enemy_kinds.h"
+#include "game/world/floor_rules.h"
+#include "game/world/four_cc.h"
+#include "game/world/game_hooks.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
+#include "game/world/point_triggers.h"
+#include "game/world/world_steps.h"
+#include "log.h"
+
+namespace zimbrel::game {
+
+namespace {
+
+constexpr uint32_t kPointTriggerPrefix = 0x5450;  // "PT" in the low two bytes
+constexpr uint32_t kControlFloor95Event = 1u << 20;
+
+struct LevelFlag {
+    int32_t level;
+    uint32_t flag;
+};
+
+// clang-format off
+// Searched from the first row.
+constexpr LevelFlag kMainLevelFlags[] = {
+    {0, 984}, {1, 985}, {2, 986}, {3, 987}, {4, 988}, {5, 989}, {6, 990}, {7, 991}, {8, 992}, {10, 993},
+    {11, 994}, {12, 995}, {14, 996}, {15, 997}, {16, 998}, {18, 999}, {20, 1000}, {25, 1001}, {28, 1002},
+    {29, 1003}, {39, 1004}, {30, 1007}, {22, 1008},
+};
+constexpr LevelFlag kDeepLevelFlags[] = {{2, 52}, {5, 53}, {10, 54}, {15, 55}, {99, 56}};
+// clang-format on
+
+template <size_t N>
+void setLevelFlag(const LevelFlag (&table)[N], int32_t level) {
+    for (const LevelFlag& row : table) {
+        if (row.level != level) continue;
+        GameFlags::instance().set(row.flag);
+        return;
+    }
+}
+
+void mainDungeonStoryFlags(int32_t level) {
+    GameFlags& flags = GameFlags::instance();
+    switch (level) {
+        case 13: flags.set(42); break;
+        case 4: flags.set(41); break;
+        case 3: flags.set(40); break;
+        case 2:
+            if (flags.test(38))
+                flags.clear(38);
+            else
+                flags.set(38);
+            flags.set(39);
+            break;
+        case 0:
+            flags.set(32);
+            GameCounters::instance().add(26, 1);
+            if (flags.test(22)) flags.setRunResult(1114);
+            flags.setRunResult(1119);
+            if (flags.test(37)) flags.setRunResult(1127);
+            break;
+        default: break;
+    }
+}
+
+// Places the player at the floor's start (the Dungeon's placePlayer hook).
+void placePlayer(const PlayerStart& start) {
+    Chr* player = characterList().player;
+    if (player == nullptr || start.valid == 0) return;
+    player->frame.reset();
+    alchemy::Vec3& position = player->frame.position;
+    if (start.relative != 0) {
+        position.x -= start.position[0];
+        position.z -= start.position[2];
+    } else {
+        position = {start.position[0], start.position[1], start.position[2]};
+        player->frame.turn(start.yaw);
+    }
+    player->previousPosition = position;
+    player->body.speed = 0.0f;
+    player->body.fallSpeed = 0.0f;
+}
+
+// The Dungeon's hooks for this floor: the entity hooks with the floor's own slots, and the flags.
+void giveDungeonHooks(Dungeon& dungeon) {
+    dungeon.flagTest = [](unsigned flag) { return GameFlags::instance().test(flag); };
+    dungeon.flagSet = [](unsigned flag) { GameFlags::instance().set(flag); };
+    EntityHooks hooks = entityHooks();
+    hooks.placePlayer = &placePlayer;
+    hooks.entitiesPlaced = &enemyKindsCaptureLimits;
+    dungeon.entityHooks = std::move(hooks);
+}
+
+void fillCollisionCallbacks(FloorMapScene& scene) {
+    Chr* player = characterList().player;
+    scene.followPoint = player != nullptr ? &player->frame.position : nullptr;
+    scene.cellLookup = [](const float* position) -> uint32_t* {
+        Dungeon* dungeon = currentDungeon();
+        if (dungeon == nullptr) return nullptr;
+        int32_t cellX = 0;
+        int32_t cellZ = 0;
+        return dungeon->cellAt(position, cellX, cellZ);
+    };
+    scene.contactPush = &chrContactPush;
+}
+
+}  // namespace
+
+bool loadFloor(GameRuntime& rt) {
+    const int32_t floor = rt.currentFloor;
+    clearRoomEffects(rt);
+    FloorInfo& info = itemsFloorInfo();
+    info.forcedOn = 0;
+    info.forcedOff = 0;
+
+    if (!rt.assetRoot)
+        rt.assetRoot = std::make_unique<data::AssetRoot>(rt.assetsFolder.empty() ? assetsDir() : rt.assetsFolder);
+    rt.assetRoot->pack = data::assetFloorPack(floor);
+    // The old map scene's collision sets lie on the old Dungeon's meshes: neither
+    // may stay active once that Dungeon is gone, also when this load fails.
+    collisionSetActive(nullptr);
+    rt.mapScene.reset();
+    rt.dungeon.reset();
+    setCurrentDungeon(nullptr);
+    rt.dungeon = std::make_unique<Dungeon>(*rt.assetRoot, &gameRandomState());
+    Dungeon& dungeon = *rt.dungeon;
+    setCurrentDungeon(&dungeon);
+    giveDungeonHooks(dungeon);
+
+    std::string error;
+    if (!dungeon.load(floor, rt.previousFloor, &error)) {
+        logLine("game: floor " + std::to_string(floor) + ": " + error);
+        return false;
+    }
+    dungeon.layOut();
+    if (!dungeon.loadCollision(&error)) {
+        logLine("game: floor collision: " + error);
+        return false;
+    }
+    dungeon.build();
+
+    rt.mapScene = std::make_unique<FloorMapScene>();
+    FloorMapScene& scene = *rt.mapScene;
+    scene.build(dungeon, *rt.assetRoot, true);
+    for (const std::string& name : scene.missing) logLine("game: missing " + escapeControlBytes(name));
+    fillCollisionCallbacks(scene);
+    post::shadowPass().buildReceiverMesh(dungeon);
+
+    rt.mapHidden = 0;
+    collisionSetActive(scene.collisionSets.empty() ? nullptr : scene.collisionSets.front().get());
+    return true;
+}
+
+void* stageSpawn(unsigned tag) {
+    if ((tag & 0xFFFFu) != kPointTriggerPrefix) return characterList().spawn(tag, true);
+    const std::string code = fourCcText(tag);
+    PointTrigger* trigger = pointTriggerCreate(code.c_str());
+    if (trigger == nullptr) {
+        logLine("stage: spawn dropped " + escapeControlBytes(code) + " (stageCreate returned null)");
+        return nullptr;
+    }
+    gameRuntime().stageTriggers.push_back(trigger);
+    return trigger;
+}
+
+void floorEntryFlags(const GameRuntime& rt) {
+    GameFlags& flags = GameFlags::instance();
+    const int32_t floor = rt.currentFloor;
+    const int32_t level = floorLevel(floor);
+    if (floor == 91) {
+        flags.set(982);
+    } else if (floor == 92) {
+        flags.set(46);
+        flags.set(983);
+    } else if (floor == 99) {
+        flags.set(1005);
+    } else if (floor >= 100 && floor <= 299) {
+        flags.set(1270);
+        if (flags.test(5)) mainDungeonStoryFlags(level);
+        setLevelFlag(kMainLevelFlags, level);
+    } else if (floorIsSideDungeon(floor)) {
+        const uint32_t base = floorIsSideDungeon1(floor) ? 764u : floorIsSideDungeon2(floor) ? 771u : 778u;
+        flags.set(base + static_cast<uint32_t>(level));
+    } else if (floorIsDeepDungeon(floor)) {
+        if (flags.test(919)) setLevelFlag(kDeepLevelFlags, level);
+    }
+}
+
+void floorEntryEvents(GameRuntime& rt) {
+    const GameFlags& flags = GameFlags::instance();
+    uint32_t& control = rt.playerControl.flags;
+    switch (rt.currentFloor) {
+        case 95:
+            if (!flags.test(1)) {
+                eventStart(1);
+            } else if (flags.test(2)) {
+                eventStart(51);
+            } else if ((control & kControlFloor95Event) != 0) {
+                control &= ~kControlFloor95Event;
+                eventStart(53);
+            } else {
+                eventStart(52);
+            }
+            return;
+        case 92:
+            // With flag 15 the floor's item and its trigger come from the item rules, not built yet.
+            if (flags.test(15))
+                pointTriggerCreate("PT13");
+            else
+                eventStart(flags.test(88) ? 6 : 62);
+            return;
+        case 96: eventStart(flags.test(88) ? 71 : 72); return;
+        case 99:
+            if (flags.test(33)) return;  // the gun "GN00" and its rounds are the item rules'
+            break;
+        default: break;
+    }
+    if (rt.dungeon && rt.dungeon->fdt.mapNumber == 6 && rt.mapScene) rt.mapScene->setToggle(flags.test(73) ? 0 : 1);
+}
+
+void setFloorReverb(const GameRuntime& rt) {
+    const int32_t floor = rt.currentFloor;
+    const int32_t level = floorLevel(floor);
+    struct Reverb {
+        int32_t floor, mode, depth;
+    };
+    // clang-format off
+    static constexpr Reverb kFixed[] = {
+        {91, 4, 0x2000}, {92, 2, 0x3000}, {93, 1, 0x1000}, {94, 1, 0x800},
+        {95, 1, 0x3000}, {96, 5, 0x2000}, {99, 5, 0x4000},
+    };
+    // clang-format on
+    for (const Reverb& row : kFixed) {
+        if (row.floor != floor) continue;
+        soundManager().setEffect(row.mode, row.depth);
+        return;
+    }
+    if (floorIsSideDungeon(floor))
+        soundManager().setEffect(3, level * 800 + 0x1000);
+    else if ((floor >= 100 && floor <= 299) || floorIsDeepDungeon(floor))
+        soundManager().setEffect(3, level * 400 + 0x1800);
+}
+
+// The event bindings have no screen-effect slots yet, and an empty slot is skipped.
+void setFloorScreenFx(float, float, float, float) {}
+
+}  // namespace zimbrel::game

@@ -1,0 +1,160 @@
+// Loading a floor into the runtime, the stage spawn, and the rule sets of a
+// floor entry: flags before the load, events after it, the reverb.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/chr/chr.h"
+#include "game/combat/collision.h"
+#include "game/events/event_state.h"
+#include "game/items/game_ui.h"
+#include "game/shell/game_flags.h"
+#include "game/world/floor_load.h"
+#include "game/world/four_cc.h"
+#include "game_world_rig.h"
+
+namespace {
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using test::GameWorldRig;
+using test::oneRoomFloor;
+using test::rdtSpawn;
+
+TEST(FloorLoad, BuildsTheFloorFromItsPackAndMakesItsCollisionActive) {
+    GameWorldRig rig;
+    test::FloorFilesDesc files = oneRoomFloor(12, {rdtSpawn("E01A", 300, 0, 300)});
+    files.pack = "F012";
+    rig.writeFloor(files);
+    GameRuntime& rt = gameRuntime();
+    rt.currentFloor = 12;
+    itemsFloorInfo().forcedOn = 0xFF;
+    ASSERT_TRUE(loadFloor(rt));
+    EXPECT_EQ(rt.assetRoot->pack, "F012");
+    ASSERT_NE(rt.dungeon, nullptr);
+    EXPECT_EQ(currentDungeon(), rt.dungeon.get());
+    EXPECT_EQ(itemsFloorInfo().forcedOn, 0u);
+    ASSERT_NE(rt.mapScene, nullptr);
+    ASSERT_FALSE(rt.mapScene->collisionSets.empty());
+    EXPECT_EQ(collisionActiveSet(), rt.mapScene->collisionSets.front().get());
+    ASSERT_TRUE(rt.mapScene->cellLookup);
+    int32_t cellX = 0;
+    int32_t cellZ = 0;
+    const float centre[3] = {300, 0, 300};
+    EXPECT_EQ(rt.mapScene->cellLookup(centre), rt.dungeon->cellAt(centre, cellX, cellZ));
+    EXPECT_EQ(std::count_if(characterList().live.begin(), characterList().live.end(),
+                            [](const Chr* c) { return c->tag == fourCc("E01A"); }),
+              1);
+
+    rt.currentFloor = 5;  // no files: the old floor's sets are no longer active
+    EXPECT_FALSE(loadFloor(rt));
+    EXPECT_EQ(collisionActiveSet(), nullptr);
+    EXPECT_EQ(rt.mapScene, nullptr);
+    EXPECT_EQ(rt.assetRoot->pack, "F005");
+    EXPECT_EQ(currentDungeon(), rt.dungeon.get()) << "the new Dungeon is current even when the load failed";
+}
+
+TEST(FloorLoad, StageSpawnTellsTriggersFromCharacters) {
+    GameWorldRig rig;
+    testing::internal::CaptureStderr();
+    void* trigger = stageSpawn(fourCc("PT10"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    // Point triggers are not built yet: the spawn is dropped and said so.
+    EXPECT_EQ(trigger, nullptr);
+    EXPECT_NE(log.find("stage: spawn dropped PT10 (stageCreate returned null)\n"), std::string::npos) << log;
+    void* enemy = stageSpawn(fourCc("E01A"));
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(static_cast<Chr*>(enemy)->tag, fourCc("E01A"));
+    EXPECT_TRUE(gameRuntime().stageTriggers.empty());
+}
+
+TEST(FloorLoad, EntryFlagsByFloor) {
+    struct Case {
+        const char* name;
+        int32_t floor;
+        std::vector<uint32_t> before;
+        std::vector<uint32_t> set;
+        std::vector<uint32_t> clear;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"hub",                 91,  {},          {982},            {}},
+        {"floor 92",            92,  {},          {46, 983},        {}},
+        {"floor 99",            99,  {},          {1005},           {1270}},
+        {"level 9: no level flag", 109, {},       {1270},           {993, 992}},
+        {"level 0 with flag 5", 100, {5, 22},     {1270, 984, 32},  {}},
+        {"level 2 toggles 38",  102, {5, 38},     {39, 986},        {38}},
+        {"level 2 without 5",   102, {},          {986},            {38, 39}},
+        {"side dungeon 313",    313, {},          {774},            {}},
+        {"deep without 919",    401, {},          {},               {52}},
+        {"deep with 919",       401, {919},       {52},             {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        GameWorldRig rig;
+        GameFlags& flags = GameFlags::instance();
+        for (uint32_t f : c.before) flags.set(f);
+        gameRuntime().currentFloor = c.floor;
+        floorEntryFlags(gameRuntime());
+        for (uint32_t f : c.set) EXPECT_TRUE(flags.test(f)) << c.name << ": " << f;
+        for (uint32_t f : c.clear) EXPECT_FALSE(flags.test(f)) << c.name << ": " << f;
+    }
+    GameWorldRig rig;
+    gameRuntime().currentFloor = 100;
+    floorEntryFlags(gameRuntime());
+    EXPECT_EQ(GameCounters::instance().words[26], 0u) << "counter 26 only with flag 5";
+}
+
+TEST(FloorLoad, EntryEventsOfTheFixedFloors) {
+    struct Case {
+        int32_t floor;
+        std::vector<uint32_t> flags;
+        uint32_t control;
+        int32_t event;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {95, {},     0,         1},
+        {95, {1, 2}, 0,         51},
+        {95, {1},    1u << 20,  53},
+        {95, {1},    0,         52},
+        {92, {88},   0,         6},
+        {92, {},     0,         62},
+        {96, {88},   0,         71},
+        {96, {},     0,         72},
+        {105, {},    0,         -1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        GameWorldRig rig;
+        for (uint32_t f : c.flags) GameFlags::instance().set(f);
+        GameRuntime& rt = gameRuntime();
+        rt.currentFloor = c.floor;
+        rt.playerControl.flags = c.control;
+        floorEntryEvents(rt);
+        EXPECT_EQ(eventState().eventNumber, c.event) << c.floor;
+        EXPECT_EQ(rt.playerControl.flags & (1u << 20), 0u) << c.floor;
+    }
+}
+
+TEST(FloorLoad, ReverbByFloor) {
+    struct Case {
+        int32_t floor;
+        int32_t mode;
+        int32_t depth;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {91, 4, 0x2000}, {94, 1, 0x800}, {99, 5, 0x4000}, {313, 3, 3 * 800 + 0x1000},
+        {150, 3, 50 * 400 + 0x1800}, {420, 3, 21 * 400 + 0x1800}, {98, -1, -1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        GameWorldRig rig;
+        gameRuntime().currentFloor = c.floor;
+        setFloorReverb(gameRuntime());
+        EXPECT_EQ(rig.sound.reverb, (std::pair<int32_t, int32_t>{c.mode, c.depth})) << c.floor;
+    }
+}
+
+}  // namespace

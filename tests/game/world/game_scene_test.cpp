@@ -1,0 +1,165 @@
+// The game scene driven through the scene manager on floors built by the map
+// writers: entering from another scene, a floor change, the failures a broken
+// install can give, and leaving the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/chr/chr.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/screen_fade.h"
+#include "game/shell/task_list.h"
+#include "game/world/dungeon.h"
+#include "game/world/game_scene_services.h"
+#include "game_world_rig.h"
+
+namespace {
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using test::GameWorldRig;
+using test::oneRoomFloor;
+using test::rdtSpawn;
+
+int linkedTasks() {
+    int n = 0;
+    for (Task* t = TaskList::instance().head; t != nullptr; t = t->next) ++n;
+    return n;
+}
+
+struct FloorRig : GameWorldRig {
+    FloorRig() {
+        writeParams({{"C00A"}, {"E01A"}});  // objects have no PRMCHAR record
+        writeFloor(oneRoomFloor(105, {rdtSpawn("PLAY", 300, 0, 300, 90), rdtSpawn("E01A", 500, 0, 500)},
+                                {{test::fourCC("O00A"), 1}}));
+    }
+};
+
+TEST(GameScene, EnteringFromAnotherSceneBuildsTheFloorAndStartsItsMusic) {
+    FloorRig rig;
+    testing::internal::CaptureStderr();
+    rig.enterNewGame(105);
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    const GameRuntime& rt = gameRuntime();
+    EXPECT_TRUE(gameSceneActive());
+    EXPECT_EQ(rt.currentFloor, 105);
+    EXPECT_EQ(rt.nextFloor, -1);
+    EXPECT_EQ(rt.floorLoaded, 1);
+    ASSERT_NE(currentDungeon(), nullptr);
+    EXPECT_EQ(currentDungeon(), rt.dungeon.get());
+    ASSERT_NE(characterList().player, nullptr);
+    EXPECT_EQ(characterList().player->tag, test::fourCC("C00A"));
+    EXPECT_NE(log.find("game: floor 105 characters:2 E01A O00A\n"), std::string::npos) << log;
+    // The floor's texture and room model are not in the install: listed, and the floor still loads.
+    EXPECT_NE(log.find("game: missing DATA/MAP/M07/M07_TEX.IGB\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("game: missing DATA/MAP/M07/MR07_01.IGB\n"), std::string::npos) << log;
+    EXPECT_EQ(linkedTasks(), 2);
+    EXPECT_EQ(ScreenFade::instance().fadeFlags & ScreenFade::kFrozen, 0u) << "the fade from black runs";
+    EXPECT_TRUE(GameFlags::instance().test(1270)) << "main-dungeon entry flag";
+    // Map 7 plays music 10 from the scene's first tick, once.
+    EXPECT_EQ(rig.sound.music, std::vector<int32_t>{10});
+    rig.tick();
+    EXPECT_EQ(rig.sound.music, std::vector<int32_t>{10});
+    EXPECT_TRUE(GameFlags::instance().test(926 + 10));
+    EXPECT_EQ(rig.sound.reverb, (std::pair<int32_t, int32_t>{3, 5 * 400 + 0x1800}));
+    // With its PRMCHAR record the player lives through its first ticks.
+    for (int i = 0; i < 5; ++i) rig.tick();
+    EXPECT_GT(characterList().player->status.hp, 0);
+    EXPECT_EQ(gameRuntime().deathState, 0u);
+}
+
+TEST(GameScene, AFloorChangeKeepsPlayerTasksAndClock) {
+    FloorRig rig;
+    test::FloorFilesDesc next = oneRoomFloor(106, {rdtSpawn("PLAY", 300, 0, 300), rdtSpawn("O00A", 200, 0, 200)});
+    next.table.mapNumber = 8;
+    rig.writeFloor(next);
+    rig.enterNewGame(105);
+    for (int i = 0; i < 15 + 30; ++i) rig.tick();  // the fade from black, then one second
+    const int32_t playerId = characterList().player->id;
+    const uint8_t seconds = gameRuntime().clockSeconds;
+    EXPECT_EQ(seconds, 1);
+
+    testing::internal::CaptureStderr();
+    rig.changeFloor(106);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const GameRuntime& rt = gameRuntime();
+    EXPECT_EQ(rt.currentFloor, 106);
+    EXPECT_EQ(rt.previousFloor, 105);
+    ASSERT_NE(characterList().player, nullptr);
+    EXPECT_EQ(characterList().player->id, playerId) << "not spawned again";
+    EXPECT_EQ(linkedTasks(), 2);
+    EXPECT_EQ(rt.clockSeconds, seconds) << "the clock keeps its value";
+    EXPECT_NE(log.find("game: floor 106 characters:1 O00A\n"), std::string::npos) << log;
+    // Map 8's music.
+    EXPECT_EQ(rig.sound.music, (std::vector<int32_t>{10, 7}));
+}
+
+TEST(GameScene, BrokenInstallsAreLoggedAndTheSceneStaysBlack) {
+    struct Case {
+        const char* name;
+        const char* removed;  // under the assets folder
+        const char* message;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no floor table", "DATA/MAP/FLOOR/F105.FDT", "game: floor 105: missing DATA/MAP/FLOOR/F105.FDT\n"},
+        {"no room file",   "DATA/MAP/ROOM/MR07_01.RDT", "game: floor 105: "},
+        {"no collision",   "DATA/MAP/M07/MR07_01.CLS", "game: floor collision: "},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        FloorRig rig;
+        ASSERT_TRUE(std::filesystem::remove(rig.dir.path() / c.removed)) << c.name;
+        testing::internal::CaptureStderr();
+        rig.enterNewGame(105);
+        rig.tick();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.name << "\n" << log;
+        EXPECT_EQ(log.find(" characters:"), std::string::npos) << c.name;
+        EXPECT_TRUE(gameSceneActive()) << c.name;
+        EXPECT_EQ(gameRuntime().floorLoaded, 0) << c.name;
+        EXPECT_NE(ScreenFade::instance().fadeFlags & ScreenFade::kFrozen, 0u) << c.name << ": stays black";
+        EXPECT_TRUE(rig.sound.music.empty()) << c.name;
+    }
+}
+
+TEST(GameScene, WithoutPrmCharTheGameGoesOnWithAnEmptyTable) {
+    GameWorldRig rig;
+    rig.writeFloor(oneRoomFloor(105, {rdtSpawn("PLAY", 300, 0, 300)}));
+    testing::internal::CaptureStderr();
+    rig.enterNewGame(105);
+    for (int i = 0; i < 3; ++i) rig.tick();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("game: PRMCHAR cannot read DATA/PARAM/PRMCHAR.PRM\n"), std::string::npos) << log;
+    EXPECT_EQ(gameRuntime().floorLoaded, 1);
+    EXPECT_NE(characterList().player, nullptr);
+}
+
+TEST(GameScene, LeavingClearsFlagsUnlessTheEndingFollows) {
+    for (const char* next : {"Title...", "Ending.."}) {
+        FloorRig rig;
+        rig.enterNewGame(105);
+        GameFlags::instance().set(500);
+        SceneManager::instance().request(sceneIdPack(next));
+        rig.tick();
+        const bool toEnding = std::string(next) == "Ending..";
+        EXPECT_EQ(GameFlags::instance().test(500), toEnding) << next;
+        EXPECT_FALSE(gameSceneActive()) << next;
+        EXPECT_EQ(currentDungeon(), nullptr) << next;
+        EXPECT_EQ(characterList().player, nullptr) << next;
+        EXPECT_EQ(gameRuntime().camera, nullptr) << next;
+    }
+}
+
+TEST(GameScene, StartFloorRequestsTheSceneOnlyWhenAsked) {
+    GameWorldRig rig;
+    gameSetStartFloor(12, 0);
+    EXPECT_EQ(gameStartFloor(), 12);
+    EXPECT_FALSE(SceneManager::instance().switchPending());
+    gameSetStartFloor(13, 1);
+    EXPECT_EQ(gameRuntime().nextFloor, 13);
+    EXPECT_EQ(SceneManager::instance().requestedId, sceneIdPack("Game...."));
+}
+
+}  // namespace

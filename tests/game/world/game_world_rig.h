@@ -1,0 +1,107 @@
+// A clean game with an assets folder of the test's own for the game scene and
+// the world steps: floor files from the map writers, a PRMCHAR table with a
+// record for every tag a floor spawns, and a sound manager that records what
+// the game asks of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/sound_manager.h"
+#include "fixtures/chr_files.h"
+#include "fixtures/map_writers.h"
+#include "fixtures/prm_writer.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_session.h"
+#include "game/shell/scene_manager.h"
+#include "game/shell/scene_table.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
+#include "test_support.h"
+
+namespace zimbrel::test {
+
+// Records the requests the world makes (sound effects, music, reverb).
+class RecordingSound : public game::SoundManager {
+public:
+    uint32_t playSe(float, int32_t id) override {
+        effects.push_back({ticks, id});
+        return 1;
+    }
+    void playBgm(int32_t id, int32_t, int32_t) override { music.push_back(id); }
+    void setEffect(int32_t mode, int32_t depth) override { reverb = {mode, depth}; }
+
+    int64_t ticks = 0;  // advanced by the test
+    std::vector<std::pair<int64_t, int32_t>> effects;
+    std::vector<int32_t> music;
+    std::pair<int32_t, int32_t> reverb{-1, -1};
+};
+
+// A one-room floor: a ring of void cells around a floor interior, the given spawns.
+inline FloorFilesDesc oneRoomFloor(int floor, std::vector<data::RdtSpawn> spawns,
+                                   std::vector<std::pair<uint32_t, uint32_t>> entities = {}) {
+    FloorFilesDesc f;
+    f.floor = floor;
+    f.table.roomCountChoices = {1, 1, 1, 1};
+    f.table.roomIds = {1};
+    f.table.itemCount = 0;
+    f.table.entities = std::move(entities);
+    RdtDesc room;
+    room.roomId = 1;
+    room.cells = rdtRingRoomCells(1, 1);
+    room.doors = {{1, 6, 3, 0}};
+    room.spawns = std::move(spawns);
+    f.rooms = {room};
+    return f;
+}
+
+class GameWorldRig {
+public:
+    GameWorldRig() {
+        game::gameSessionReset();
+        game::soundSetManager(&sound);
+        game::gameRuntime().assetsFolder = dir.path();
+    }
+    ~GameWorldRig() {
+        game::gameSessionReset();
+        game::soundSetManager(nullptr);
+    }
+
+    // PRMCHAR.PRM with one record per tag.
+    void writeParams(const std::vector<ChrParamsDesc>& params) {
+        PrmCharFileDesc file;
+        file.records.clear();
+        for (const ChrParamsDesc& p : params) file.records.push_back(chrParamsRecord(p));
+        writeAssetFile(dir.path(), "DATA/PARAM/PRMCHAR.PRM", writePrmChar(file));
+    }
+    void writeFloor(const FloorFilesDesc& desc) { writeFloorFiles(dir.path(), desc); }
+
+    // The game entered as a new game on `floor` (as --floor does), its first tick run.
+    void enterNewGame(int32_t floor) {
+        game::sceneRegisterAll();
+        game::gameRegisterScene();
+        game::GameStart::instance().mode = 1;
+        game::GameStart::instance().slot = -1;
+        game::gameSetStartFloor(floor, 0);
+        game::SceneManager::instance().start(game::sceneIdPack("Game...."));
+        tick();
+    }
+    // A floor change: requested in one tick, entered at the start of the next.
+    void changeFloor(int32_t floor) {
+        game::gameSetStartFloor(floor, 1);
+        tick();
+        tick();
+    }
+    void tick() {
+        game::SceneManager::instance().tick();
+        sound.ticks += 1;
+    }
+
+    TempDir dir;
+    RecordingSound sound;
+};
+
+}  // namespace zimbrel::test

@@ -1,0 +1,242 @@
+// The world steps on a runtime set up by hand: a Dungeon record with its flags,
+// a bare player, the recording sound manager.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/chr/chr.h"
+#include "game/events/event_state.h"
+#include "game/items/game_ui.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/screen_fade.h"
+#include "game/world/world_steps.h"
+#include "game_world_rig.h"
+#include "pad_state.h"
+#include "world_test_support.h"
+
+namespace {
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using test::GameWorldRig;
+
+struct StepRig : GameWorldRig {
+    data::AssetRoot assets{dir.path()};
+    uint32_t random = 1;
+
+    StepRig() {
+        GameRuntime& rt = gameRuntime();
+        rt.dungeon = std::make_unique<Dungeon>(assets, &random);
+        rt.dungeon->flags = Dungeon::kFlagBuilt;
+        rt.currentFloor = 105;
+        auto chr = std::make_unique<Chr>();
+        chr->kind = Chr::Player;
+        chr->tag = test::fourCC("C00A");
+        chr->status.maxHp = 100;
+        chr->status.hp = 100;
+        chr->status.vt = 10;
+        player = characterList().adopt(std::move(chr));
+        characterList().activate(player);
+        characterList().player = player;
+    }
+    // A placed room in slot `index` with every cell a floor cell of that room.
+    DungeonRoom& room(int index, uint8_t id, int16_t column) {
+        Dungeon& d = *gameRuntime().dungeon;
+        DungeonRoom& r = d.rooms[index];
+        r = DungeonRoom{};
+        r.id = id;
+        r.widthBlocks = r.heightBlocks = 1;
+        r.column = column;
+        r.state = kRoomPlaced;
+        r.cells.assign(64, cell::kFloor | static_cast<uint32_t>(index));
+        d.roomCount = std::max(d.roomCount, index + 1);
+        return r;
+    }
+    void standIn(int roomIndex) { player->cell = &gameRuntime().dungeon->rooms[roomIndex].cells[9]; }
+    void gateTicks(int n) {
+        for (int i = 0; i < n; ++i) {
+            gameMenuGate(gameRuntime());
+            sound.ticks += 1;
+        }
+    }
+
+    Chr* player = nullptr;
+};
+
+TEST(WorldSteps, HeartbeatFollowsTheDangerAndSettles) {
+    StepRig rig;
+    rig.player->status.hp = 25;
+    gameRuntime().heartTimer = 0;
+    rig.gateTicks(34);
+    std::vector<int64_t> beats;
+    for (auto [tick, id] : rig.sound.effects) {
+        EXPECT_EQ(id, 395);
+        beats.push_back(tick);
+    }
+    EXPECT_EQ(beats, (std::vector<int64_t>{0, 11, 22, 33}));
+
+    rig.player->status.hp = 100;  // healed
+    rig.sound.effects.clear();
+    rig.gateTicks(11 + 13 + 15 + 17 + 19 + 21 + 23 + 25 + 27 + 29 + 31 + 61 + 61);
+    std::vector<int64_t> gaps;
+    std::vector<int32_t> ids;
+    int64_t last = 33;
+    for (auto [tick, id] : rig.sound.effects) {
+        gaps.push_back(tick - last);
+        ids.push_back(id);
+        last = tick;
+    }
+    EXPECT_EQ(gaps, (std::vector<int64_t>{11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 61, 61}));
+    EXPECT_EQ(ids.front(), 395);
+    EXPECT_EQ(ids.back(), 394);
+}
+
+TEST(WorldSteps, StartSkipsARunningEventInsteadOfPausing) {
+    StepRig rig;
+    eventState().running = 1;
+    padState().pressed = kPadStart;
+    gameMenuGate(gameRuntime());
+    EXPECT_EQ(eventState().skipRequested, 1);
+    EXPECT_FALSE(FrameState::instance().isPaused());
+
+    eventState().running = 0;
+    gameMenuGate(gameRuntime());
+    EXPECT_TRUE(FrameState::instance().isPaused());
+    gameMenuGate(gameRuntime());
+    EXPECT_FALSE(FrameState::instance().isPaused());
+    padState().pressed = 0;
+}
+
+TEST(WorldSteps, DeathFadesFor150TicksThenHandsOverOnce) {
+    StepRig rig;
+    rig.player->status.vt = 0;
+    rig.player->reaction.requested = ChrReaction::Dying;
+    GameRuntime& rt = gameRuntime();
+    ScreenFade& fade = ScreenFade::instance();
+    deathSequence(rt);
+    EXPECT_EQ(rt.deathState, 1u);
+    EXPECT_TRUE(GameFlags::instance().test(814));
+    EXPECT_NE(rt.playerControl.flags & PlayerControl::kLocked, 0u);
+    int ticks = 0;
+    while (rt.deathState == 1 && ticks < 400) {
+        fade.update();
+        deathSequence(rt);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 150);
+    EXPECT_EQ(rt.deathState, 2u);
+    deathSequence(rt);
+    EXPECT_EQ(rt.deathState, 2u) << "no second fade";
+    rig.player->reaction = ChrReaction{};
+    deathSequence(rt);
+    EXPECT_EQ(rt.deathState, 0u);
+}
+
+TEST(WorldSteps, RoomEffectsFollowThePlayersRoomAndTheExitRoomIsMarked) {
+    StepRig rig;
+    GameRuntime& rt = gameRuntime();
+    rig.room(0, 2, 0);
+    rig.room(1, 5, 1);
+    rt.dungeon->exitRoom = 1;
+    rig.standIn(0);
+    gameWorldStep(rt);
+    EXPECT_EQ(rt.roomEffectsRoom, 0);
+    EXPECT_EQ(itemsFloorInfo().forcedOn & (1u << 20), 0u);
+    EXPECT_NE(itemsFloorInfo().forcedOff & (1u << 3), 0u);
+    rig.standIn(1);
+    gameWorldStep(rt);
+    EXPECT_EQ(rt.roomEffectsRoom, 1);
+    EXPECT_NE(itemsFloorInfo().forcedOn & (1u << 20), 0u);
+    uint32_t corridor = cell::kConnector;
+    rig.player->cell = &corridor;
+    gameWorldStep(rt);
+    EXPECT_EQ(rt.roomEffectsRoom, 1) << "a corridor changes nothing";
+}
+
+TEST(WorldSteps, Floor91AmbientSoundEvery450To540TicksNeverDuringEvents) {
+    StepRig rig;
+    GameRuntime& rt = gameRuntime();
+    rt.currentFloor = 91;
+    test::Lcg lcg{rig.random};
+    gameRandomState() = 7;
+    lcg.x = 7;
+    const int64_t first = 450 + lcg.below(91);
+    for (int i = 0; i <= first + 1; ++i) {
+        gameWorldStep(rt);
+        rig.sound.ticks += 1;
+    }
+    ASSERT_EQ(rig.sound.effects.size(), 1u);
+    EXPECT_EQ(rig.sound.effects[0], (std::pair<int64_t, int32_t>{first, 45}));
+
+    eventState().running = 1;
+    rig.sound.effects.clear();
+    for (int i = 0; i < 600; ++i) gameWorldStep(rt);
+    EXPECT_TRUE(rig.sound.effects.empty());
+}
+
+TEST(WorldSteps, RoomMusicByMapAndRoomId) {
+    struct Case {
+        uint8_t map;
+        uint8_t roomId;
+        int32_t music;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1, 30, 14}, {1, 31, 5}, {2, 31, 16}, {3, 40, 14}, {5, 31, 13}, {6, 30, 9}, {8, 40, 14}, {7, 30, 10},
+        {12, 30, -1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        StepRig rig;
+        GameRuntime& rt = gameRuntime();
+        rt.dungeon->fdt.mapNumber = c.map;
+        rig.room(0, c.roomId, 0);
+        rig.standIn(0);
+        setRoomMusic(rt);
+        EXPECT_EQ(rt.floorMusic, c.music) << int(c.map) << "/" << int(c.roomId);
+        EXPECT_EQ(rt.musicStartDelay, c.music >= 0 ? 1 : 0);
+    }
+}
+
+TEST(WorldSteps, FloorMusicStartsOnceAndSetsItsFlag) {
+    StepRig rig;
+    GameRuntime& rt = gameRuntime();
+    setFloorMusic(rt, 9);
+    EXPECT_EQ(rt.musicStartDelay, 1);
+    floorMusicStep(rt);
+    setFloorMusic(rt, 9);
+    floorMusicStep(rt);
+    EXPECT_EQ(rig.sound.music, std::vector<int32_t>{11});
+    EXPECT_TRUE(GameFlags::instance().test(926 + 11));
+    setFloorMusic(rt, 42);  // no music for this map: nothing starts
+    EXPECT_EQ(rt.floorMusic, -1);
+    EXPECT_EQ(rt.musicStartDelay, 0);
+}
+
+TEST(WorldSteps, PlayClockCountsThirtyTicksASecondAndStopsAt99_59_59) {
+    StepRig rig;
+    GameRuntime& rt = gameRuntime();
+    for (int i = 0; i < 30 * 61; ++i) playClockTick(rt);
+    EXPECT_EQ(rt.clockMinutes, 1);
+    EXPECT_EQ(rt.clockSeconds, 1);
+
+    rt.clockHours = 99;
+    rt.clockMinutes = 59;
+    rt.clockSeconds = 59;
+    for (int i = 0; i < 100; ++i) playClockTick(rt);
+    EXPECT_EQ(rt.clockHours, 99);
+    EXPECT_EQ(rt.clockMinutes, 59);
+    EXPECT_EQ(rt.clockSeconds, 59);
+
+    rt.clockHours = 0;
+    rt.clockMinutes = 0;
+    rt.clockSeconds = 0;
+    rt.dungeon->flags = Dungeon::kFlagLaidOut;  // neither bit 0 nor bit 1
+    for (int i = 0; i < 60; ++i) playClockTick(rt);
+    rt.dungeon->flags = Dungeon::kFlagBuilt;
+    ScreenFade::instance().start(0x80000000u, 100, 0);
+    for (int i = 0; i < 60; ++i) playClockTick(rt);
+    EXPECT_EQ(rt.clockSeconds, 0);
+}
+
+}  // namespace
