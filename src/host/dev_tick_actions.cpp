@@ -2,7 +2,6 @@
 
 namespace zimbrel {
 
-void logicHashWrite(std::FILE*) {}
 void devActionsAfterTick(MainOptions&) {}
 void scriptedInputAfterTick(MainOptions&) {}
 PointerFrame scriptedPointerFrame(const MainOptions&, uint64_t) { return PointerFrame{}; }

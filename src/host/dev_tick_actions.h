@@ -1,19 +1,18 @@
 // The developer work the main loop does after each logic tick: the logic-hash
 // line, the state overrides and trace lines, and in shot runs the scripted
-// input; and the scripted pointer of each frame. For now the loop calls them
-// at their places and they do nothing: their issue fills them in.
+// input; and the scripted pointer of each frame. For now the loop calls the
+// last three at their places and they do nothing.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "host/dev_logic_hash.h"
 #include "host/focus_cursor.h"
 #include "host/main_options.h"
 
 namespace zimbrel {
 
-// Writes the line of the current tick into the open logic-hash file.
-void logicHashWrite(std::FILE* file);
 // --event, --give, --restore-state, --run-end, --hp-max, --keep-hp,
 // --warp-to, --kill, --status, then the player and character trace lines.
 void devActionsAfterTick(MainOptions& options);

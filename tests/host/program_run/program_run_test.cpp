@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 
 #include "fixtures/font_page_writer.h"
 #include "fixtures/pss_writer.h"
+#include "fixtures/synthetic_install.h"
 #include "host/port_settings.h"
 #include "host/window_placement.h"
 #include "raylib.h"
@@ -40,12 +43,34 @@ struct RunResult {
     std::string output;  // standard output and standard error together
 };
 
-// A copy of the program beside faked installed data: the folders and files
-// that make the data count as present, all empty.
+// The synthetic installation that ctest writes before this program runs; run by
+// hand, the program writes one of its own once.
+const fs::path& syntheticInstall() {
+    static TempDir own;
+    static const fs::path folder = [] {
+        const char* given = std::getenv("ZIMBREL_SYNTHETIC_INSTALL");
+        if (given != nullptr && fs::exists(fs::path(given) / "disc" / "SLUS_483.05")) return fs::path(given);
+        test::writeSyntheticInstall(own.path());
+        return own.path();
+    }();
+    return folder;
+}
+
+enum class Install {
+    Empty,      // the folders and files that make the data count as present, all empty
+    Synthetic,  // the synthetic installation
+};
+
+// A copy of the program beside faked installed data.
 class GameFolder {
 public:
-    GameFolder() {
+    explicit GameFolder(Install install = Install::Empty) {
         fs::copy_file(test::gameExe(), exe());
+        if (install == Install::Synthetic) {
+            for (const char* part : {"assets", "disc"})
+                fs::copy(syntheticInstall() / part, dir_ / part, fs::copy_options::recursive);
+            return;
+        }
         fs::create_directories(dir_.path() / "assets" / "DATA");
         test::writeFile(dir_ / "disc/SOUND_EN/ZMBSOUND.SFS", "");
         test::writeFile(dir_ / "disc/MOVIE_EN/OPENING.PSS", "");
@@ -490,6 +515,62 @@ TEST(ProgramRun, BadSettingsFilesAreLoggedNotFatal) {
     EXPECT_NE(run.output.find("zimbrel_port.ini: ignored line '\\x01\\x02binary\\x7f'"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("controls: controls.ini:2: unknown input 'Banana'"), std::string::npos) << run.output;
+}
+
+// A plain start on the synthetic installation reaches the title (save check,
+// credits, attract scene, title music at its 60th tick) reading every picture
+// and text it asks for, and draws the title's background, a quarter in each
+// picture's colour; the hash file has one line per tick. The title's full-screen
+// pictures cost software GL some seconds, hence the longer time limit.
+TEST(ProgramRun, ThePlainStartOnTheSyntheticInstallReachesTheTitle) {
+    GameFolder game(Install::Synthetic);
+    const int ticks = 4 + 265 + 17 + 60 + 20;
+    RunResult run = game.run({"--shot", "title.png", std::to_string(ticks), "--aspect", "320", "240", "--seed", "5",
+                              "--logic-hash", "hash.txt"},
+                             {}, {}, 180);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* absent : {"texture: failed to load", "strings: cannot read", "effects: ", "chr model "})
+        EXPECT_EQ(countOf(run.output, absent), 0) << absent << "\n" << run.output;
+    EXPECT_EQ(countOf(run.output, "[sound-stub] bgm play 0 vol 0 loop|0x20000"), 1) << run.output;
+    const std::string hash = test::readFile(game / "hash.txt");
+    // One line per logic tick, from tick 1 to the shot's; the opening movie that
+    // cannot play runs two common ticks in one.
+    EXPECT_EQ(countOf(hash, "\n"), ticks - 1);
+    EXPECT_EQ(hash.rfind("1 ", 0), 0u) << hash.substr(0, 200);
+    EXPECT_NE(hash.find("\n" + std::to_string(ticks) + " "), std::string::npos);
+    EXPECT_EQ(countOf(hash, " rng=00000005 ev=-1 chr=0\n"), ticks - 1) << "the title draws no random numbers";
+    PngInfo png = readPng(game / "title.png");
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 240);
+    auto near = [&](int x, int y, std::array<int, 3> rgb) {
+        const uint8_t* p = &png.pixels[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4];
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(p[k] - rgb[static_cast<size_t>(k)]) > 12) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(5, 5, {0x20, 0x40, 0x80}));
+    EXPECT_TRUE(near(314, 5, {0x20, 0x80, 0x40}));
+    EXPECT_TRUE(near(5, 234, {0x80, 0x40, 0x20}));
+    EXPECT_TRUE(near(314, 234, {0x80, 0x20, 0x80}));
+}
+
+// The same run twice plays the same game: identical hash files and pictures; a
+// run with another seed differs from its first line.
+TEST(ProgramRun, RunsWithOneSeedHashAlikeAndOtherSeedsDiffer) {
+    GameFolder game(Install::Synthetic);
+    auto runWith = [&](const std::string& name, const std::string& seed) {
+        RunResult run = game.run({"--start-scene", "Title...", "--shot", name + ".png", "90", "--aspect", "64", "48",
+                                  "--seed", seed, "--logic-hash", name + ".txt"},
+                                 {}, {}, 120);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return test::readFile(game / (name + ".txt"));
+    };
+    const std::string a = runWith("a", "11"), b = runWith("b", "11"), c = runWith("c", "12");
+    EXPECT_EQ(countOf(a, "\n"), 90);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(test::readFile(game / "a.png"), test::readFile(game / "b.png"));
+    ASSERT_FALSE(c.empty());
+    EXPECT_NE(a.substr(0, a.find('\n')), c.substr(0, c.find('\n')));
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "host/dev_logic_hash.h"
+
+#include <bit>
+#include <cinttypes>
+
+#include "alchemy/actor_anim.h"
+#include "game/chr/chr.h"
+#include "game/events/event_state.h"
+#include "game/shell/frame_state.h"
+#include "game/world/game_random.h"
+
+namespace zimbrel {
+
+void Fnv64::f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
+
+namespace {
+
+void vec3(Fnv64& h, const alchemy::Vec3& v) {
+    h.f32(v.x);
+    h.f32(v.y);
+    h.f32(v.z);
+}
+
+void hashCharacter(Fnv64& body, Fnv64& anim, Fnv64& cache, const game::Chr& chr) {
+    body.u32(chr.tag);
+    body.u32(chr.kind);
+    body.u32(chr.flags);
+    for (float s : chr.scale) body.f32(s);
+    vec3(body, chr.frame.position);
+    vec3(body, chr.frame.right);
+    vec3(body, chr.frame.up);
+    vec3(body, chr.frame.forward);
+    body.i32(chr.status.hp);
+    if (const char* name = chr.runner.currentName())
+        for (const char* c = name; *c != '\0'; ++c) body.u8(static_cast<uint8_t>(*c));
+    body.u32(chr.runner.flags);
+    hashAnimPlayer(anim, cache, chr.model.anim);
+    for (const game::ChrModelPart& part : chr.model.parts)
+        if (part.actor) hashAnimPlayer(anim, cache, part.actor->anim);
+}
+
+}  // namespace
+
+void hashAnimPlayer(Fnv64& anim, Fnv64& cache, const alchemy::ActorAnim& player) {
+    anim.i32(player.currentClip);
+    anim.i64(player.clipTime());
+    anim.f32(player.baseSpeed);
+    cache.u64(player.blender.evaluatedTime());
+    cache.u8(player.blender.evaluated() ? 1 : 0);
+    for (const auto& track : player.blender.tracks()) {
+        cache.u8(track->restart ? 1 : 0);
+        anim.i32(track->clip);
+        anim.i32(track->mode);
+        anim.i32(track->kind);
+        anim.i32(track->state);
+        anim.f32(track->weight);
+        anim.i64(track->localTime);
+        anim.f32(track->speed);
+        anim.i64(track->timeOffset);
+        anim.i64(track->startTime);
+        anim.f32(track->weightBase);
+        anim.f32(track->weightSpan);
+        anim.i64(track->fadeDuration);
+        anim.i64(track->startOffset);
+    }
+}
+
+LogicHashLine logicHashCompute() {
+    LogicHashLine line;
+    Fnv64 body, anim, cache;
+    for (const game::Chr* chr : game::characterList().live) {
+        line.characters += 1;
+        hashCharacter(body, anim, cache, *chr);
+    }
+    line.rng = game::gameRandomState();
+    line.event = game::eventIsRunning() ? game::eventState().eventNumber : -1;
+    Fnv64 total = body;
+    total.u64(anim.value);
+    total.u64(cache.value);
+    total.u32(line.rng);
+    total.i32(line.event);
+    line.tick = game::FrameState::instance().tickCounter;
+    line.total = total.value;
+    line.body = body.value;
+    line.anim = anim.value;
+    line.cache = cache.value;
+    return line;
+}
+
+std::string logicHashFormat(const LogicHashLine& line) {
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "%" PRIu64 " %016" PRIx64 " body=%016" PRIx64 " anim=%016" PRIx64 " cache=%016" PRIx64
+                  " rng=%08" PRIx32 " ev=%d chr=%d\n",
+                  line.tick, line.total, line.body, line.anim, line.cache, line.rng, line.event, line.characters);
+    return text;
+}
+
+void logicHashWrite(std::FILE* file) {
+    if (file == nullptr) return;
+    const std::string text = logicHashFormat(logicHashCompute());
+    std::fwrite(text.data(), 1, text.size(), file);
+}
+
+}  // namespace zimbrel

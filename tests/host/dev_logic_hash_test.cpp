@@ -1,0 +1,94 @@
+// The logic hash: the folding, the line with nothing alive, and which sub-hash
+// moves with which part of a character.
+#include "host/dev_logic_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "fixtures/chr_files.h"
+#include "game/chr/chr.h"
+#include "game/chr/chr_draw.h"
+#include "game/chr/chr_model.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_session.h"
+#include "game/world/game_random.h"
+#include "test_support.h"
+
+namespace zimbrel {
+namespace {
+
+class LogicHash : public testing::Test {
+protected:
+    void SetUp() override { game::gameSessionReset(); }
+    void TearDown() override { game::gameSessionReset(); }
+};
+
+TEST_F(LogicHash, FoldsAsFnv1a64LeastSignificantByteFirst) {
+    Fnv64 h;
+    h.byte('a');
+    EXPECT_EQ(h.value, 0xaf63dc4c8601ec8cull);  // the published FNV-1a value of "a"
+    Fnv64 word, bytes;
+    word.u32(0x64636261);  // "abcd" little-endian
+    for (char c : std::string("abcd")) bytes.byte(static_cast<uint8_t>(c));
+    EXPECT_EQ(word.value, bytes.value);
+    EXPECT_EQ(word.value, 0xfc179f83ee0724ddull);  // FNV-1a of "abcd"
+}
+
+// Nothing alive: the three sub-hashes stay at the start value; the total still
+// takes in the random state and the event (ev -1 folds as four 0xff bytes).
+TEST_F(LogicHash, ATickWithoutCharactersHashesOnlyTheRandomStateAndEvent) {
+    game::FrameState::instance().tickCounter = 42;
+    game::gameRandomState() = 0x1234abcd;
+    const LogicHashLine line = logicHashCompute();
+    Fnv64 total;
+    total.u64(Fnv64::kStart);
+    total.u64(Fnv64::kStart);
+    total.u32(0x1234abcd);
+    total.u32(0xffffffff);
+    EXPECT_EQ(line.total, total.value);
+    EXPECT_EQ(
+        logicHashFormat(line), "42 " + [&] {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(total.value));
+            return std::string(hex);
+        }() + " body=cbf29ce484222325 anim=cbf29ce484222325 cache=cbf29ce484222325 rng=1234abcd ev=-1 chr=0\n");
+    EXPECT_EQ(line.event, -1);
+}
+
+// Each kind of change moves its own sub-hash: a step moves the body hash only,
+// a new clip the animation hash, an evaluation the cache hash.
+TEST_F(LogicHash, EachChangeMovesItsOwnSubHash) {
+    test::TempDir dir;
+    game::CharacterList& list = game::characterList();
+    list.dataRoot = dir.path();
+    test::writeChrFiles(dir.path(), "E01A", {}, {.clips = {{"M001", 30}, {"M002", 30}}});
+    game::Chr* chr = list.spawnNamed("E01A", true);
+    ASSERT_NE(chr, nullptr);
+    ASSERT_TRUE(game::chrLoadModel(*chr));
+
+    const LogicHashLine start = logicHashCompute();
+    EXPECT_EQ(start.characters, 1);
+    EXPECT_NE(start.body, Fnv64::kStart);
+
+    chr->frame.position.x += 1.0f;
+    const LogicHashLine moved = logicHashCompute();
+    EXPECT_NE(moved.body, start.body);
+    EXPECT_EQ(moved.anim, start.anim);
+    EXPECT_EQ(moved.cache, start.cache);
+
+    chr->model.anim.play(1);
+    const LogicHashLine played = logicHashCompute();
+    EXPECT_EQ(played.body, moved.body);
+    EXPECT_NE(played.anim, moved.anim);
+
+    chr->model.anim.blender.evaluate(123456);
+    const LogicHashLine evaluated = logicHashCompute();
+    EXPECT_EQ(evaluated.body, played.body);
+    EXPECT_NE(evaluated.cache, played.cache);
+
+    EXPECT_EQ(logicHashCompute().total, evaluated.total) << "hashing changes nothing";
+}
+
+}  // namespace
+}  // namespace zimbrel
