@@ -4,6 +4,7 @@
 // scene adds the rest of the record and creates the one instance.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace zimbrel::game {
@@ -20,6 +21,12 @@ struct GameRuntime {
     uint8_t clockSeconds = 0;
     uint8_t clockMinutes = 0;
     uint16_t clockHours = 0;
+
+    // Read and set by the game's hooks (events, point triggers).
+    std::array<float, 3> projection{48.0f, 10.0f, 1500.0f};  // field of view (4:3 degrees), near, far
+    float fogNear = 755.0f;
+    float fogFar = 1500.0f;
+    uint8_t mapHidden = 0;  // the floor map scene is not drawn
 };
 
 }  // namespace zimbrel::game
