@@ -18,6 +18,8 @@
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/effects/effects_world.h"
+#include "game/events/event_bindings.h"
+#include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
 #include "game/items/items.h"
@@ -56,6 +58,7 @@
 #include "game/ui2d/window_gradient.h"
 #include "game/world/enemy_kinds.h"
 #include "game/world/game_runtime.h"
+#include "game/world/point_triggers.h"
 
 namespace zimbrel::audio {
 class SoundSystem;
@@ -105,6 +108,7 @@ struct GameSession {
     uint32_t randomState = 0;
     Dungeon* currentDungeon = nullptr;  // owned by the game runtime
     EnemyKindTracker enemyKinds;
+    PointTriggerState pointTriggers;
     CharacterList characters;
     ChrGameRuntime* chrRuntime = nullptr;
     ChrItemHooks chrItems;
@@ -125,6 +129,8 @@ struct GameSession {
     StatusHud statusHud;
     SceneLights lights;
     audio::SoundSystem* eventSound = nullptr;
+    EventBindings eventBindings;
+    EventModeState eventMode;
     EffectsWorld effects;
     ProgressHooks progress;
     RankingTable ranking{};
