@@ -7,7 +7,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_contact.h"
 #include "game/combat/collision.h"
-#include "game/events/event_state.h"
+#include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
 #include "game/render/post/shadow_pass.h"
 #include "game/shell/game_flags.h"
@@ -166,12 +166,7 @@ bool loadFloor(GameRuntime& rt) {
 
 void* stageSpawn(unsigned tag) {
     if ((tag & 0xFFFFu) != kPointTriggerPrefix) return characterList().spawn(tag, true);
-    const std::string code = fourCcText(tag);
-    PointTrigger* trigger = pointTriggerCreate(code.c_str());
-    if (trigger == nullptr) {
-        logLine("stage: spawn dropped " + escapeControlBytes(code) + " (stageCreate returned null)");
-        return nullptr;
-    }
+    PointTrigger* trigger = &pointTriggerCreate(tag);
     gameRuntime().stageTriggers.push_back(trigger);
     return trigger;
 }
@@ -218,7 +213,7 @@ void floorEntryEvents(GameRuntime& rt) {
         case 92:
             // With flag 15 the floor's item and its trigger come from the item rules, not built yet.
             if (flags.test(15))
-                pointTriggerCreate("PT13");
+                pointTriggerCreate(fourCc("PT13"));
             else
                 eventStart(flags.test(88) ? 6 : 62);
             return;

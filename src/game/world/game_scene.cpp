@@ -12,7 +12,7 @@
 #include "game/combat/act_executor.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
-#include "game/events/event_state.h"
+#include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
 #include "game/progress/run_progress.h"
