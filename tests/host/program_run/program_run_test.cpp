@@ -466,7 +466,7 @@ TEST(ProgramRun, SimulatedFocusLossLogsItsLines) {
         "focus: regained (tick 1): cursor stays free until a click inside the window or a game key\n",
         "focus: simulated left click inside the window (tick 16)\n",
         "focus: capture allowed again after a click (tick 16)\n",
-        "cursor: captured (scene change / movie) (tick 16, scene 'Game....', ",
+        "cursor: captured (tick 16, scene 'Game....', ",
         "focus: cursor captured (tick 16, ",
     };
     std::size_t previous = 0;
