@@ -20,6 +20,9 @@ void itemsDrawOverlay(int, int, float) {}
 MessageWindow& itemsMessageWindow() { return gameSession().messageWindow; }
 FloorInfo& itemsFloorInfo() { return gameSession().floorInfo; }
 StatusHud& itemsStatusHud() { return gameSession().statusHud; }
+void statusHudSetHp(int32_t hp) { gameSession().statusHud.hpTarget = hp; }
+void statusHudSetVt(int32_t vt) { gameSession().statusHud.vtTarget = vt; }
+void statusHudSetDepth(float height) { gameSession().statusHud.depth = height; }
 int32_t itemsBagCount() { return 0; }
 
 bool miniMapIsShown() { return false; }

@@ -22,15 +22,27 @@ MessageWindow& itemsMessageWindow();
 
 // What the interface knows of the current floor.
 struct FloorInfo {
+    static constexpr uint32_t kWallSound = 0x1000000;  // touching a wall makes a sound
+
     int32_t floor = 0;
+    uint32_t flags = 0;
 };
 FloorInfo& itemsFloorInfo();
 
-// The status display; `chr` is the character it shows, null when none.
+// The status display; `chr` is the character it shows, null when none. For
+// now the targets of the HP and VT gauges and of the depth display are only
+// kept.
 struct StatusHud {
     CharacterAccess* chr = nullptr;
+    int32_t hpTarget = 0;
+    int32_t vtTarget = 0;
+    float depth = 0.0f;
 };
 StatusHud& itemsStatusHud();
+void statusHudSetHp(int32_t hp);
+void statusHudSetVt(int32_t vt);
+// The player's height for the depth display.
+void statusHudSetDepth(float height);
 
 // Number of items in the bag (20: full).
 int32_t itemsBagCount();

@@ -7,10 +7,6 @@
 
 #include "game/world/game_random.h"  // gameRandomState, which callers of the scene reach through here
 
-namespace zimbrel::audio {
-class SoundSystem;
-}
-
 namespace zimbrel::game {
 
 struct GameRuntime;
@@ -24,7 +20,5 @@ void gameSetStartFloor(int32_t floor, int32_t switchNow);
 int32_t gameStartFloor();
 // Draws the 3D view; true when it drew.
 bool gameRender3D(int width, int height, float blend);
-// Installs the game's sound listener hooks into the sound system.
-void soundInstallListenerHooks(audio::SoundSystem* system);
 
 }  // namespace zimbrel::game
