@@ -20,7 +20,7 @@ struct ChrRuntimeHooks {
     std::function<bool()> itemMenuOpen;
     // 11: ends an effect instance by its handle.
     std::function<void(int effect)> endEffect;
-    // 13: the character's own sound on (true) or off.
+    // 13: mutes (true) or unmutes the sound effects and voices (the mute status).
     std::function<void(bool on)> soundOn;
     // 14: the player's weapon type (the weapon stance).
     std::function<int()> weaponType;
