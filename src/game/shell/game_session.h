@@ -111,6 +111,8 @@ struct GameSession {
     Dungeon* currentDungeon = nullptr;  // owned by the game runtime
     EnemyKindTracker enemyKinds;
     PointTriggerState pointTriggers;
+    std::vector<PointTrigger*> stageTriggers;  // the triggers the current floor's build created
+    bool gameHooksInstalled = false;
     CharacterList characters;
     ChrGameRuntime* chrRuntime = nullptr;
     ChrItemHooks chrItems;

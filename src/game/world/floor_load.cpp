@@ -25,7 +25,6 @@ namespace zimbrel::game {
 
 namespace {
 
-constexpr uint32_t kPointTriggerPrefix = 0x5450;  // "PT" in the low two bytes
 constexpr uint32_t kControlFloor95Event = 1u << 20;
 
 struct LevelFlag {
@@ -76,30 +75,12 @@ void mainDungeonStoryFlags(int32_t level) {
     }
 }
 
-// Places the player at the floor's start (the Dungeon's placePlayer hook).
-void placePlayer(const PlayerStart& start) {
-    Chr* player = characterList().player;
-    if (player == nullptr || start.valid == 0) return;
-    player->frame.reset();
-    alchemy::Vec3& position = player->frame.position;
-    if (start.relative != 0) {
-        position.x -= start.position[0];
-        position.z -= start.position[2];
-    } else {
-        position = {start.position[0], start.position[1], start.position[2]};
-        player->frame.turn(start.yaw);
-    }
-    player->previousPosition = position;
-    player->body.speed = 0.0f;
-    player->body.fallSpeed = 0.0f;
-}
-
 // The Dungeon's hooks for this floor: the entity hooks with the floor's own slots, and the flags.
 void giveDungeonHooks(Dungeon& dungeon) {
     dungeon.flagTest = [](unsigned flag) { return GameFlags::instance().test(flag); };
     dungeon.flagSet = [](unsigned flag) { GameFlags::instance().set(flag); };
     EntityHooks hooks = entityHooks();
-    hooks.placePlayer = &placePlayer;
+    hooks.placePlayer = &entityPlacePlayer;
     hooks.entitiesPlaced = &enemyKindsCaptureLimits;
     dungeon.entityHooks = std::move(hooks);
 }
@@ -162,13 +143,6 @@ bool loadFloor(GameRuntime& rt) {
     rt.mapHidden = 0;
     collisionSetActive(scene.collisionSets.empty() ? nullptr : scene.collisionSets.front().get());
     return true;
-}
-
-void* stageSpawn(unsigned tag) {
-    if ((tag & 0xFFFFu) != kPointTriggerPrefix) return characterList().spawn(tag, true);
-    PointTrigger* trigger = &pointTriggerCreate(tag);
-    gameRuntime().stageTriggers.push_back(trigger);
-    return trigger;
 }
 
 void floorEntryFlags(const GameRuntime& rt) {

@@ -193,7 +193,7 @@ uint32_t uiStateWord() {
 
 uint32_t effectiveFloorFlags(const GameRuntime& runtime) {
     if (!runtime.dungeon) return 0;
-    return itemsFloorInfo().effectiveFlags(runtime.dungeon->flags);
+    return itemsEffectiveFloorFlags(runtime.dungeon->flags);
 }
 
 bool playerAlive(const Chr& player) {

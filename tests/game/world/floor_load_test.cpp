@@ -11,6 +11,7 @@
 #include "game/shell/game_flags.h"
 #include "game/world/floor_load.h"
 #include "game/world/four_cc.h"
+#include "game/world/game_hooks.h"
 #include "game/world/point_triggers.h"
 #include "game_world_rig.h"
 
@@ -64,8 +65,8 @@ TEST(FloorLoad, StageSpawnTellsTriggersFromCharacters) {
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(static_cast<Chr*>(enemy)->tag, fourCc("E01A"));
     // Only the trigger is remembered as one: the hooks tell the two apart by this list.
-    ASSERT_EQ(gameRuntime().stageTriggers.size(), 1u);
-    EXPECT_EQ(gameRuntime().stageTriggers[0], trigger);
+    ASSERT_EQ(gameSession().stageTriggers.size(), 1u);
+    EXPECT_EQ(gameSession().stageTriggers[0], trigger);
 }
 
 TEST(FloorLoad, EntryFlagsByFloor) {
