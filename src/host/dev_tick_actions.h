@@ -1,7 +1,8 @@
 // The developer work the main loop does after each logic tick: the logic-hash
 // line, the state overrides and trace lines, and in shot runs the scripted
-// input; and the scripted pointer of each frame. For now the state overrides
-// and trace lines do nothing.
+// input; and the scripted pointer of each frame. The overrides and traces act
+// only while the game scene is active; the scripted input is in
+// scripted_input.cpp, the restore-state files in dev_restore_state.cpp.
 #pragma once
 
 #include <cstdint>
