@@ -489,17 +489,19 @@ TEST(ProgramRun, BadSettingsFilesAreLoggedNotFatal) {
     EXPECT_NE(run.output.find("controls: controls.ini:2: unknown input 'Banana'"), std::string::npos) << run.output;
 }
 
-// A plain start on the synthetic installation reaches the title (save check,
-// credits, attract scene, title music at its 60th tick) reading every picture
-// and text it asks for, and draws the title's background, a quarter in each
-// picture's colour; the hash file has one line per tick. The title's full-screen
+// A plain start on the synthetic installation reaches the title reading every
+// picture and text it asks for. Start pressed at ticks 40 and 70 cuts both
+// credit logos short, so the title's music (at tick 346 without a press) has
+// started by the shot at tick 300; the title's background shows a quarter in each picture's
+// colour, and the hash file has one line per tick. The title's full-screen
 // pictures cost software GL some seconds, hence the longer time limit.
 TEST(ProgramRun, ThePlainStartOnTheSyntheticInstallReachesTheTitle) {
     GameFolder game(Install::Synthetic);
-    const int ticks = 4 + 265 + 17 + 60 + 20;
-    RunResult run = game.run({"--shot", "title.png", std::to_string(ticks), "--aspect", "320", "240", "--seed", "5",
-                              "--logic-hash", "hash.txt"},
-                             {}, {}, 180);
+    const int ticks = 300;
+    RunResult run =
+        game.run({"--press-start-at", "40", "--press", "0x800", "70", "--shot", "title.png", std::to_string(ticks),
+                  "--aspect", "320", "240", "--seed", "5", "--logic-hash", "hash.txt"},
+                 {}, {}, 180);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* absent : {"texture: failed to load", "strings: cannot read", "effects: ", "chr model "})
         EXPECT_EQ(countOf(run.output, absent), 0) << absent << "\n" << run.output;
