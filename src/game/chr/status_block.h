@@ -47,6 +47,7 @@ struct StatusBlock {
     std::array<int32_t, kBonusCount> flagBonus{};
     ItemInstance* wornInstance = nullptr;
     ItemInstance* wornLink = nullptr;
+    float dropScale = 1.0f;  // the death drop's scale, set by a kill
 
     StatusBlock() { statusEffect.fill(-1); }
 
@@ -60,20 +61,44 @@ struct StatusBlock {
     static void recountFlagBonuses(StatusBlock& status);
 
     // The status rules (combat).
+    // hp += delta, clamped to 0..maxHpValue(); for the player the HUD and the
+    // low-HP flags follow. True when the old HP plus the change is above 0.
     bool addHp(int32_t delta);
-    bool addVt(int32_t delta);
+    // vt += delta, clamped to 0..effectiveMaxVt(); for the player the HUD, the
+    // low-VT flags and the VT counter follow.
+    void addVt(int32_t delta);
+    // The maximum HP: ChrRuntimeHooks slot 20 when installed, else effectiveMaxHp().
     int32_t maxHpValue() const;
     int32_t maxVtEffective() const;
     int32_t maxHpEffective() const;
     int32_t effectiveMaxHp() const { return maxHpEffective(); }
     int32_t effectiveMaxVt() const { return maxVtEffective(); }
-    void applyDamage(Chr* attacker, int32_t amount);
-    void tick();
-    float incomingDamageScale() const;
-    float elementDamageBonus(int32_t element) const;
-    void inflictStatus(uint32_t mask);
-    void endStatus(int32_t index);
+    int32_t attackPower(int32_t hand) const;
+    int32_t defensePower() const;
+    int32_t criticalRate() const;
+    // The applied bits of the request (bits 20 and 21 modify status 7).
+    uint32_t inflictStatus(uint32_t requested);
+    void restartStatusTimer(int32_t index);
+    void applyInstantStatus(uint32_t bits);
+    uint32_t cure(uint32_t mask);
     uint32_t cureAll();
+    void endStatus(int32_t index);
+    void setStatusVisual(int32_t index, bool show);
+    // Once per character update.
+    void tick();
+    // True when the hit killed.
+    bool applyDamage(Chr* attacker, int32_t amount, uint32_t effectBits, ItemInstance* drainItem, Chr* other);
+    // True when a level was gained.
+    bool addExperience(int32_t amount);
+    float elementDamageBonus(uint32_t damageBits) const;
+    float difficultyDamageScale(const Chr* attacker) const;
+    float incomingDamageScale(const Chr* attacker) const;
+    bool isPlayer() const;
+    bool hasStatus(int32_t index) const { return (statusBits & (1u << index)) != 0; }
+
+    // The game's side of the status effects (game flags, timers, visible parts).
+    void clearTimer(int32_t index);
+    void startEffect(int32_t index);
 };
 
 // The experience total of a level: the sum of 3 k k for k = 2 .. level (2..99).

@@ -17,6 +17,8 @@
 #include "game/chr/chr_runtime.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/prm_char_fields.h"
+#include "game/combat/status_rules.h"
 #include "game/effects/effects_world.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
@@ -115,6 +117,8 @@ struct GameSession {
     // Behaviour and combat: the combat table, its runtime hooks, the bodies' push hook.
     AttackTable attacks;
     ChrRuntimeHooks chrHooks;
+    PlayerStatusTimers playerStatusTimers;
+    PrmCharFieldOffsets prmCharFields;
     PhysPushHook physPush;
     std::vector<uint8_t> aiSeq;
 
