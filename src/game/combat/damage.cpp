@@ -98,6 +98,12 @@ int32_t dungeonLevel() {
 
 void addCounter(uint32_t counter, uint32_t amount) { GameCounters::instance().add(counter, amount); }
 
+// Ends the hit with a result.
+void end(bool& finished, int32_t& result, int32_t value) {
+    finished = true;
+    result = value;
+}
+
 // The fixed rules of 'O' sources (hazards of the floor) by the tag's fourth
 // letter; -1 when the letter has no rule.
 int32_t objectSourceDamage(uint32_t tag, StatusBlock& s, const Chr& victim, uint32_t damageBits, bool& refused) {
@@ -135,12 +141,12 @@ int32_t sourceRule(float power, Chr& victim, Chr& attacker, StatusBlock* s, uint
     if (tagChar(attacker.tag, 0) == 'O') {
         bool refused = refusable;
         const int32_t damage = refusable ? -1 : objectSourceDamage(attacker.tag, *s, victim, damageBits, refused);
-        if (refused) finished = true, result = 0;
+        if (refused) end(finished, result, 0);
         return damage;
     }
     if (tagChar(attacker.tag, 0) == 'J' && attacker.tag != fourCc("J030")) {
         if (refusable) {
-            finished = true, result = 0;
+            end(finished, result, 0);
             return -1;
         }
         const int32_t lvl = dungeonLevel();
@@ -152,12 +158,12 @@ int32_t sourceRule(float power, Chr& victim, Chr& attacker, StatusBlock* s, uint
     if (attacker.kind == Chr::PlacedObject) {
         // The damage that "FBLW" and "DTNT" deal comes from the character
         // access of the item rules; until then they use the normal formula.
-        if (refusable) finished = true, result = 0;
+        if (refusable) end(finished, result, 0);
         return -1;
     }
     if (attacker.tag == fourCc("C10A")) {
         if (!chrIsPlayer(&victim)) {
-            finished = true, result = 0;
+            end(finished, result, 0);
             return -1;
         }
         if (!GameFlags::instance().test(kSkipC10AFlag) && power > 0.0f) {
@@ -165,7 +171,7 @@ int32_t sourceRule(float power, Chr& victim, Chr& attacker, StatusBlock* s, uint
             combatHitEffects(0.0f, victim, &attacker, damageBits, statusBits, effectBits, 0);
             victim.status.addHp(-victim.status.maxHpValue());
             chrStartDying(victim, 0);
-            finished = true, result = 1;
+            end(finished, result, 1);
         }
     }
     return -1;
@@ -179,16 +185,16 @@ int32_t itemEntityRule(float power, Chr& victim, Chr& attacker, StatusBlock* s, 
     Chr* player = characterList().player;
     const char first = tagChar(sourceTag, 0);
     if (sourceTag != 0 && first == 'O' && tagChar(sourceTag, 3) == 'A') {
-        finished = true, result = &victim == player ? 1 : 0;
+        end(finished, result, &victim == player ? 1 : 0);
         return -1;
     }
     if (sourceTag != 0 && first == 'C') {
         if (&victim == player || victim.kind == Chr::Npc) {
-            finished = true, result = 1;
+            end(finished, result, 1);
             return -1;
         }
         if ((victim.kind == Chr::Enemy && other != player && sourceTag != fourCc("C09A")) || s == nullptr) {
-            finished = true, result = 0;
+            end(finished, result, 0);
             return -1;
         }
         const float sc = s->incomingDamageScale(&attacker);
@@ -209,7 +215,7 @@ int32_t itemEntityRule(float power, Chr& victim, Chr& attacker, StatusBlock* s, 
     }
     const ChrItemHooks& items = chrItemHooks();
     if (items.category && attacker.itemLink != nullptr && items.category(attacker.itemLink) == kTrapCategory) {
-        finished = true, result = 1;
+        end(finished, result, 1);
         return -1;
     }
     return damage;

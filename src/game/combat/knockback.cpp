@@ -16,7 +16,7 @@ bool tagBegins(const Chr& chr, const char (&prefix)[4]) {
            fourCcChar(chr.tag, 2) == prefix[2];
 }
 
-// Bodies that these characters are never pushed or pulled.
+// The player with "ST02", "E19" in AI mode 0 and "E12" are never pushed or pulled.
 uint32_t knockBitsFor(const Chr& chr, uint32_t bits) {
     constexpr uint32_t kMoves = kKnockAway | kKnockPull;
     if (chrIsPlayer(&chr) && chr.status.wornItem == fourCc("ST02")) return bits & ~kMoves;

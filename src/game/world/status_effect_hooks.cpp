@@ -1,13 +1,12 @@
 #include "game/world/status_effect_hooks.h"
 
 #include <array>
-#include <bit>
 
 #include "audio/sound_manager.h"
-#include "data/prm.h"
 #include "game/chr/chr.h"
 #include "game/chr/status_block.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/prm_char_fields.h"
 #include "game/effects/effects_world.h"
 #include "game/shell/game_flags.h"
 
@@ -50,7 +49,6 @@ void show(int32_t text) {
 constexpr int32_t kPoisonEffect = 105;
 constexpr int32_t kCriticalUpEffect = 107;
 constexpr float kSlowSpeed = 0.5f;
-constexpr int32_t kHitHeightOffset = 172;
 
 }  // namespace
 
@@ -92,7 +90,7 @@ void StatusBlock::startEffect(int32_t index) {
         int32_t& instance = statusEffect[static_cast<size_t>(index)];
         if (owner == nullptr || owner == characterList().player || instance != -1) return;
         alchemy::Vec3 at = owner->frame.position;
-        if (prm != nullptr) at.y += std::bit_cast<float>(prm->params4[(kHitHeightOffset - 144) / 4]);
+        at.y += prmBodyHeight(prm);
         const alchemy::Vec3 scale{100.0f, 100.0f, 100.0f};
         instance = effectsWorld().spawn(0.0f, index == 2 ? kPoisonEffect : kCriticalUpEffect, &at, nullptr, &scale);
     }
