@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_manager.h"
 #include "combat_test_world.h"
 #include "game/combat/damage.h"
 #include "game/combat/knockback.h"
@@ -250,6 +251,39 @@ TEST(CombatApplyHit, IncomingScaleMultipliesEveryRowWhileTheFormulaKeepsTheLast)
     s.enemy.status.attack = 14;  // (14 - 4) x 2 = 20
     combatApplyHit(1.0f, s.player, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr);
     EXPECT_EQ(s.player.status.hp, 15);
+}
+
+// Records the sound effects asked for, without logging.
+class SoundLog : public SoundManager {
+public:
+    uint32_t playSe(float, int32_t id) override {
+        ids.push_back(id);
+        return 0;
+    }
+    uint32_t playSe3D(float, int32_t id, const float*) override {
+        ids.push_back(id);
+        return 0;
+    }
+    std::vector<int32_t> ids;
+};
+
+TEST(CombatApplyHit, EffectsAndSoundsOfAPlayersCriticalElementHit) {
+    Scene s;
+    SoundLog sounds;
+    soundSetManager(&sounds);
+    std::vector<std::pair<int32_t, float>> effects;
+    chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3&, const alchemy::Vec3*, float scale) {
+        effects.emplace_back(id, scale);
+    };
+    chrRuntimeHooks().weaponType = [] { return 1; };
+    s.player.status.critical = 300;
+    uint32_t d = 0x2;
+    uint32_t st = 0;
+    uint32_t e = 0x8 | 0x80000;
+    EXPECT_EQ(combatApplyHit(2.0f, s.enemy, &s.player, d, st, e, s.player.tag, 0, nullptr), 1);
+    soundSetManager(nullptr);
+    EXPECT_EQ(effects, (std::vector<std::pair<int32_t, float>>{{7, 95.0f}, {22, 100.0f}, {1, 100.0f}, {3, 100.0f}}));
+    EXPECT_EQ(sounds.ids, (std::vector<int32_t>{163, 196, 169, 172}));
 }
 
 TEST(Knockback, PullAndReverseAndImmunities) {
