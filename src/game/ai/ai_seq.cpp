@@ -42,6 +42,8 @@ void AiSeqRunner::step(int32_t count) { steps += static_cast<uint32_t>(count); }
 
 int32_t AiSeqRunner::value(int32_t) const { return 0; }
 
+bool AiSeqRunner::runHitEntry() { return false; }
+
 void aiSeqStart(AiSeqRunner& runner, Chr* chr) {
     runner = AiSeqRunner{};
     runner.owner = chr;

@@ -27,6 +27,9 @@ struct AiSeqRunner {
     void step(int32_t count);
     // The value of an AI operand id (0 until the byte code runs).
     int32_t value(int32_t operand) const;
+    // Runs the sequence's hit entry for a struck character; true when the
+    // sequence handled the hit. For now no sequence handles hits.
+    bool runHitEntry();
 };
 
 // Starts a character's runner at spawn.

@@ -65,7 +65,7 @@ std::string chrReactionAnim(const Chr* chr, const char* name) {
 
 void chrSpawnEffect(int effect, const alchemy::Vec3& position) {
     const ChrRuntimeHooks& hooks = chrRuntimeHooks();
-    if (hooks.spawnEffect) hooks.spawnEffect(effect, position, 0.0f, 0.0f, 0.0f, 100.0f);
+    if (hooks.spawnEffect) hooks.spawnEffect(effect, position, nullptr, 100.0f);
 }
 
 void chrFlinchStep(Chr* chr) {
@@ -149,7 +149,7 @@ void chrReviveEffect(Chr& chr) {
             break;
         }
     }
-    hooks.spawnEffect(kReviveEffect, at, 0.0f, 0.0f, 0.0f, 100.0f);
+    hooks.spawnEffect(kReviveEffect, at, nullptr, 100.0f);
 }
 
 void chrDeathStep(Chr* chr) {

@@ -11,6 +11,7 @@
 #include "game/chr/chr_extras.h"
 #include "game/chr/chr_reaction.h"
 #include "game/combat/act_executor.h"
+#include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_entity.h"
@@ -176,7 +177,7 @@ void chrTick(Chr* chr) {
         }
         chrTickSpecialParts(*chr);
         chr->update();
-        if ((chr->kind == Chr::Player || chr->kind == Chr::Enemy) && chr->status.hp == 0) chrStartDying(*chr, false);
+        if ((chr->kind == Chr::Player || chr->kind == Chr::Enemy) && chr->status.hp == 0) chrStartDying(*chr, 0);
     }
     chr->state &= ~Chr::kStateUpdated;
 }
@@ -267,10 +268,10 @@ void chrDamagingSurface(Chr& chr) {
         StatusBlock& s = chr.status;
         const float level = static_cast<float>(floorLevel(gameRuntime().currentFloor));
         const float base = (level + static_cast<float>(s.maxHpValue()) * 0.1f) * (s.elementDamageBonus(1) + 1.0f) *
-                           s.incomingDamageScale();
+                           s.incomingDamageScale(nullptr);
         const int32_t damage = std::max(1, alchemy::floatToIntSaturated(base));
-        s.applyDamage(nullptr, damage);
-        combatHitFeedback(chr, nullptr, 1);
+        s.applyDamage(nullptr, damage, 0, nullptr, nullptr);
+        combatHitFeedback(chr, nullptr, 1, nullptr);
         const alchemy::Vec3& d = contacts.entries[0].direction;
         chr.body.reaction = {d.x * 5.0f, d.y * 5.0f, d.z * 5.0f};
         if (!chr.reaction.positivePriorityRuns()) chr.reaction.request(ChrReaction::KnockBack, 0, 0);
@@ -297,11 +298,11 @@ void chrStatusSurface(Chr& chr) {
             const bool flinching = r.state == ChrReaction::Flinch && r.requested == 0 && r.end == 0;
             if (!(s.statusBits & StatusBlock::kInvulnerable) && !flinching) {
                 chrSpawnEffect(kDamageFloorEffect, chr.frame.position);
-                float base = static_cast<float>(s.maxHpValue()) * 0.02f * s.incomingDamageScale();
+                float base = static_cast<float>(s.maxHpValue()) * 0.02f * s.incomingDamageScale(nullptr);
                 if (chr.kind == Chr::Enemy) base /= 10.0f;
-                s.applyDamage(nullptr, std::max(1, alchemy::floatToIntSaturated(base)));
-                combatHitFeedback(chr, nullptr, 4);
-                chrApplyKnockback(chr, kKnockbackFlinch, alchemy::Vec3{}, 0);
+                s.applyDamage(nullptr, std::max(1, alchemy::floatToIntSaturated(base)), 0, nullptr, nullptr);
+                combatHitFeedback(chr, nullptr, 4, nullptr);
+                chrApplyKnockback(chr, kKnockbackFlinch, alchemy::Vec3{}, false);
             }
             chr.state &= ~Chr::kStateOnStatusSurface;
             return;

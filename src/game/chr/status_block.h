@@ -47,6 +47,7 @@ struct StatusBlock {
     std::array<int32_t, kBonusCount> flagBonus{};
     ItemInstance* wornInstance = nullptr;
     ItemInstance* wornLink = nullptr;
+    float dropScale = 1.0f;  // the death drop's scale, set by a kill
 
     StatusBlock() { statusEffect.fill(-1); }
 
@@ -60,28 +61,42 @@ struct StatusBlock {
     static void recountFlagBonuses(StatusBlock& status);
 
     // The status rules (combat).
+    // hp += delta, clamped to 0..maxHpValue(); for the player the HUD and the
+    // low-HP flags follow. True when the old HP plus the change is above 0.
     bool addHp(int32_t delta);
-    bool addVt(int32_t delta);
+    // vt += delta, clamped to 0..effectiveMaxVt(); for the player the HUD, the
+    // low-VT flags and the VT counter follow.
+    void addVt(int32_t delta);
+    // The maximum HP: ChrRuntimeHooks slot 20 when installed, else effectiveMaxHp().
     int32_t maxHpValue() const;
     int32_t maxVtEffective() const;
     int32_t maxHpEffective() const;
     int32_t effectiveMaxHp() const { return maxHpEffective(); }
     int32_t effectiveMaxVt() const { return maxVtEffective(); }
-    void applyDamage(Chr* attacker, int32_t amount);
-    void tick();
-    float incomingDamageScale() const;
-    float elementDamageBonus(int32_t element) const;
-    void inflictStatus(uint32_t mask);
-    void endStatus(int32_t index);
-    uint32_t cureAll();
-    // Sets the timer of one status from its duration table; no bit, nothing shown.
+    int32_t attackPower(int32_t hand) const;
+    int32_t defensePower() const;
+    int32_t criticalRate() const;
+    // The applied bits of the request (bits 20 and 21 modify status 7).
+    uint32_t inflictStatus(uint32_t requested);
     void restartStatusTimer(int32_t index);
-    // The instant parts of an applied status set.
     void applyInstantStatus(uint32_t bits);
-    // true starts the visible part of a status again, false stops it.
-    void stopStatusVisual(int32_t index, bool show);
+    uint32_t cure(uint32_t mask);
+    uint32_t cureAll();
+    void endStatus(int32_t index);
+    void setStatusVisual(int32_t index, bool show);
+    // Once per character update.
+    void tick();
+    // True when the hit killed.
+    bool applyDamage(Chr* attacker, int32_t amount, uint32_t effectBits, ItemInstance* drainItem, Chr* other);
+    // True when a level was gained.
+    bool addExperience(int32_t amount);
+    float elementDamageBonus(uint32_t damageBits) const;
+    float difficultyDamageScale(const Chr* attacker) const;
+    float incomingDamageScale(const Chr* attacker) const;
+    bool isPlayer() const;
+    bool hasStatus(int32_t index) const { return (statusBits & (1u << index)) != 0; }
 
-    // The game's side of the status effects (game flags, messages, visible parts).
+    // The game's side of the status effects (game flags, timers, visible parts).
     // Applies a whole status mask as if just inflicted (a save restore, the
     // flags' player-status report); returns every requested bit of 0..18.
     uint32_t applyStatusMask(uint32_t mask);

@@ -18,6 +18,8 @@
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/collision.h"
+#include "game/combat/prm_char_fields.h"
+#include "game/combat/status_rules.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
@@ -123,6 +125,8 @@ struct GameSession {
     // Behaviour and combat: the combat table, its runtime hooks, the bodies' push hook.
     AttackTable attacks;
     ChrRuntimeHooks chrHooks;
+    PlayerStatusTimers playerStatusTimers;
+    PrmCharFieldOffsets prmCharFields;
     PhysPushHook physPush;
     CollisionSet* activeCollision = nullptr;  // owned by the floor's map scene
     std::vector<uint8_t> aiSeq;

@@ -43,10 +43,9 @@ void muteSoundEffects(bool on) {
 
 void fillCombatRuntime(ChrRuntimeHooks& hooks) {
     hooks.endEffect = [](int id) { effectsWorld().stop(id); };
-    hooks.soundOn = &muteSoundEffects;
-    hooks.spawnEffect = [](int effect, const alchemy::Vec3& position, float rx, float ry, float rz, float scale) {
-        const alchemy::Vec3 rotation{rx, ry, rz};
-        spawnEffect(effect, position, &rotation, scale);
+    hooks.muteSeAndVoice = &muteSoundEffects;
+    hooks.spawnEffect = [](int effect, const alchemy::Vec3& position, const alchemy::Vec3* rotation, float scale) {
+        spawnEffect(effect, position, rotation, scale);
     };
 }
 
@@ -61,8 +60,7 @@ void fillActionRunner(ActRunnerHooks& hooks) {
     hooks.spawnEffect = [](int effect, alchemy::Vec3 position, const alchemy::Vec3* rotation, float scale) {
         const ChrRuntimeHooks& combat = chrRuntimeHooks();
         if (!combat.spawnEffect) return;
-        const alchemy::Vec3 r = rotation ? *rotation : alchemy::Vec3{};
-        combat.spawnEffect(effect, position, r.x, r.y, r.z, scale);
+        combat.spawnEffect(effect, position, rotation, scale);
     };
     hooks.jointEffectCommand = &chrJointEffectCommand;
     hooks.killJointEffects = &chrKillJointEffects;
@@ -87,12 +85,12 @@ void installSceneRuntimeHooks() {
         if (PlayerControl* control = playerControl()) control->update(chr);
     });
     ChrRuntimeHooks& hooks = chrRuntimeHooks();
-    hooks.message = [](int text, int number) {
+    hooks.showMessage = [](int text, int number) {
         const char* format = stringsGet(text);
         if (format) itemsMessageWindow().printf(format, number);
     };
-    hooks.hudHp = [](int hp) { statusHudSetHp(hp); };
-    hooks.hudVt = [](int vt) { statusHudSetVt(vt); };
+    hooks.hudSetHp = [](int hp) { statusHudSetHp(hp); };
+    hooks.hudSetVt = [](int vt) { statusHudSetVt(vt); };
     hooks.cameraEye = [] {
         const PlayerControl* control = playerControl();
         if (!control || !control->camera) return alchemy::Vec3{};
@@ -105,7 +103,7 @@ void installCharacterRuntimeHooks() {
     EventBindings& bindings = eventBindings();
     bindings.holdPlayer = [](Chr& chr) { chr.reaction.request(ChrReaction::PostEvent, 0, 2); };
     bindings.statusVisual = [](int status, bool on) {
-        if (Chr* player = characterList().player) player->status.stopStatusVisual(status, on);
+        if (Chr* player = characterList().player) player->status.setStatusVisual(status, on);
     };
 }
 

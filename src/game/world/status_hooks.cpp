@@ -59,15 +59,15 @@ bool itemMenuOpen() {
 
 void showMessage(int32_t text) {
     const ChrRuntimeHooks& hooks = chrRuntimeHooks();
-    if (text != kNone && hooks.message) hooks.message(text, 0);
+    if (text != kNone && hooks.showMessage) hooks.showMessage(text, 0);
 }
 
-bool isPlayer(const Chr* chr) { return chr != nullptr && chr == characterList().player; }
+bool isPlayerChr(const Chr* chr) { return chr != nullptr && chr == characterList().player; }
 
 void startOwnerEffect(StatusBlock& status, int32_t index) {
     Chr* owner = status.owner;
     int32_t& id = status.statusEffect[static_cast<size_t>(index)];
-    if (!owner || isPlayer(owner) || id != -1) return;
+    if (!owner || isPlayerChr(owner) || id != -1) return;
     const alchemy::Vec3 position{owner->frame.position.x, owner->frame.position.y + chrHitHeight(*owner),
                                  owner->frame.position.z};
     const alchemy::Vec3 scale{100.0f, 100.0f, 100.0f};
@@ -102,9 +102,11 @@ void statusEndMessage(int32_t index, bool show) {
 
 void StatusBlock::clearTimer(int32_t index) {
     if (index < 0 || index >= kStatusCount) return;
-    // Status 6 would also put back the bases it lowered; the block keeps no
-    // saved bases yet, so only the timer ends here.
     statusTimer[static_cast<size_t>(index)] = 0;
+    if (index == 6) {  // the lowered attack and defence come back
+        attack = attackBase;
+        defence = defenceBase;
+    }
 }
 
 void StatusBlock::startEffect(int32_t index) {
@@ -119,7 +121,7 @@ void StatusBlock::startEffect(int32_t index) {
 
 uint32_t StatusBlock::applyStatusMask(uint32_t mask) {
     uint32_t result = 0;
-    const bool player = isPlayer(owner);
+    const bool player = isPlayerChr(owner);
     for (int32_t i = 0; i < kStatusCount; ++i) {
         const uint32_t bit = 1u << i;
         if ((mask & bit) == 0) continue;

@@ -73,7 +73,7 @@ std::string runScenario() {
         if (t == 3)
             for (Chr* c : list.live) c->runner.play("WALK");
         Chr* some = list.live[static_cast<size_t>(t) % list.live.size()];
-        if (t > 3 && t % 23 == 0) chrApplyKnockback(*some, 0x1000, {}, t % 2 ? 1 : -1);
+        if (t > 3 && t % 23 == 0) chrApplyKnockback(*some, t % 2 ? 0x1000 : 0, {}, false);
         if (t > 3 && t % 37 == 0) {
             some->body.reaction = {static_cast<float>(t % 7) + 3.0f, 0.0f, 2.0f};
             some->reaction.request(ChrReaction::KnockBack, 0, 0);

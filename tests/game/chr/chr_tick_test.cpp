@@ -37,9 +37,8 @@ protected:
     ChrTick() : world({{.tag = "C00A", .hp = 50}, {.tag = "E01A", .hp = 40, .radius = 20.0f}}) {
         world.files("E01A", reactionActs("_E1"), kModel);
         world.files("C00A", reactionActs("_H1"), kModel);
-        chrRuntimeHooks().spawnEffect = [this](int e, const zimbrel::alchemy::Vec3&, float, float, float, float) {
-            effects.push_back(e);
-        };
+        chrRuntimeHooks().spawnEffect = [this](int e, const zimbrel::alchemy::Vec3&, const zimbrel::alchemy::Vec3*,
+                                               float) { effects.push_back(e); };
         chrRuntimeHooks().defeat = [this](Chr&) { ++defeats; };
     }
 

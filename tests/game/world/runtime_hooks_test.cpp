@@ -57,8 +57,8 @@ TEST_F(RuntimeHooks, ActionRunnerReachesTheButtonMapAndTheCounters) {
 TEST_F(RuntimeHooks, SceneHooksReachTheHudAndTheCamera) {
     installSceneRuntimeHooks();
     ChrRuntimeHooks& hooks = chrRuntimeHooks();
-    hooks.hudHp(42);
-    hooks.hudVt(17);
+    hooks.hudSetHp(42);
+    hooks.hudSetVt(17);
     EXPECT_EQ(itemsStatusHud().hpTarget, 42);
     EXPECT_EQ(itemsStatusHud().vtTarget, 17);
     EXPECT_EQ(hooks.cameraEye().y, 0.0f);  // no camera

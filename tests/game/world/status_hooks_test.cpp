@@ -28,7 +28,7 @@ protected:
         enemy = characterList().spawnNamed("E01A", true);
         enemy->status.owner = enemy;
         ChrRuntimeHooks& hooks = chrRuntimeHooks();
-        hooks.message = [this](int text, int) { messages.push_back(text); };
+        hooks.showMessage = [this](int text, int) { messages.push_back(text); };
         hooks.itemMenuOpen = [this] { return menuOpen; };
     }
     void TearDown() override {
@@ -49,7 +49,8 @@ TEST_F(StatusHooks, MaskOnThePlayerSetsFlagsTimersBitsAndMessages) {
     EXPECT_TRUE(GameFlags::instance().test(101));
     EXPECT_TRUE(GameFlags::instance().test(108));
     EXPECT_EQ(player->status.statusBits, (1u << 0) | (1u << 15));  // status 7 keeps no timer
-    EXPECT_EQ(messages, std::vector<int>{704});                    // 15 has none
+    // 0's start message (15 has none), then status 7 inverts HP and VT at once: their change messages.
+    EXPECT_EQ(messages, (std::vector<int>{704, 635, 643}));
 }
 
 TEST_F(StatusHooks, MuteOnAnotherCharacterMutesWithoutAMessage) {
