@@ -6,7 +6,7 @@ namespace zimbrel::game {
 
 void chrApplyKnockback(Chr& chr, uint32_t, const alchemy::Vec3&, int32_t value) {
     if (chr.reaction.positivePriorityRuns()) return;
-    chr.body.reaction = {value < 0 ? -1.0f : 1.0f, 0.0f, 0.0f};
+    chr.body.knockVelocity = {value < 0 ? -1.0f : 1.0f, 0.0f, 0.0f};
     chr.reaction.request(ChrReaction::Flinch, 0, 0);
 }
 

@@ -17,6 +17,7 @@
 #include "game/chr/chr_runtime.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
@@ -112,10 +113,10 @@ struct GameSession {
     PlayerControl* playerControl = nullptr;
     PlayerControlHook playerControlHook;
 
-    // Behaviour and combat: the combat table, its runtime hooks, the bodies' push hook.
+    // Behaviour and combat: the combat table, its runtime hooks, the floor collision.
     AttackTable attacks;
     ChrRuntimeHooks chrHooks;
-    PhysPushHook physPush;
+    CollisionState collision;
     std::vector<uint8_t> aiSeq;
 
     // Items, events, effects, progress, menus.
