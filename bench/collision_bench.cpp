@@ -1,4 +1,5 @@
-// Floor collision and the combat table. Ray casts and sphere sweeps on a rolling
+// Floor collision and the combat table (targets: one sweep well under 20 us on the
+// large floor; bodies plus resolve under 0.5 ms a tick). Ray casts and sphere sweeps on a rolling
 // floor of 5,000 and of 100,000 triangles, beside the same query on a
 // two-triangle floor; a tick of 32 walking bodies on the floor, beside the same
 // bodies moving without a collision set; the combat table's resolve with 32

@@ -1,5 +1,6 @@
 #include "game/combat/collision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -43,6 +44,11 @@ std::vector<int32_t> buildTriangles(CollisionMesh& mesh, const data::ClsFile& cl
             tri.edges[k].direction = toVec3(cls.vectors[face.vecA[k]]);
             tri.edges[k].outward = toVec3(cls.vectors[face.vecB[k]]);
             tri.edges[k].neighbour = face.neighbour[k];
+        }
+        tri.boxLow = tri.boxHigh = tri.vertices[0];
+        for (const Vec3& v : tri.vertices) {
+            tri.boxLow = {std::min(tri.boxLow.x, v.x), std::min(tri.boxLow.y, v.y), std::min(tri.boxLow.z, v.z)};
+            tri.boxHigh = {std::max(tri.boxHigh.x, v.x), std::max(tri.boxHigh.y, v.y), std::max(tri.boxHigh.z, v.z)};
         }
         slotOf[i] = static_cast<int32_t>(mesh.triangles.size());
         mesh.triangles.push_back(tri);

@@ -37,6 +37,9 @@ struct CollisionTriangle {
     alchemy::Vec3 normal;
     std::array<alchemy::Vec3, 3> vertices{};
     std::array<CollisionEdge, 3> edges{};
+    // The corners' bounding box: a sweep whose box misses it cannot touch the face.
+    alchemy::Vec3 boxLow;
+    alchemy::Vec3 boxHigh;
 };
 
 // One contact of a mesh: the face, the face again when the contact lies on an

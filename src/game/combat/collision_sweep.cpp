@@ -286,6 +286,14 @@ void Phys::testTriangle(CollisionMesh& target, uint32_t face) {
 
 namespace {
 
+// A margin around the swept box for the face boxes, so that rounding never drops a touch.
+constexpr float kBoxMargin = 0.01f;
+
+bool boxesOverlap(const CollisionTriangle& tri, const Vec3& low, const Vec3& high) {
+    return tri.boxLow.x <= high.x && tri.boxHigh.x >= low.x && tri.boxLow.y <= high.y && tri.boxHigh.y >= low.y &&
+           tri.boxLow.z <= high.z && tri.boxHigh.z >= low.z;
+}
+
 void sweepMesh(Phys& phys, CollisionMesh& mesh) {
     const Vec3& c = phys.sweepCentre;
     const Vec3& m = *phys.motion;
@@ -304,6 +312,9 @@ void sweepMesh(Phys& phys, CollisionMesh& mesh) {
         mesh.queryStamp = 1;
     }
     const uint32_t stamp = mesh.queryStamp;
+    const Vec3 margin{kBoxMargin, kBoxMargin, kBoxMargin};
+    const Vec3 boxLow = low - margin;
+    const Vec3 boxHigh = high + margin;
     for (int64_t y = y0; y <= y1; ++y) {
         for (int64_t z = z0; z <= z1; ++z) {
             for (int64_t x = x0; x <= x1; ++x) {
@@ -315,7 +326,7 @@ void sweepMesh(Phys& phys, CollisionMesh& mesh) {
                     CollisionTriangle& tri = mesh.triangles[face];
                     if (tri.stamp == stamp) continue;
                     tri.stamp = stamp;
-                    phys.testTriangle(mesh, face);
+                    if (boxesOverlap(tri, boxLow, boxHigh)) phys.testTriangle(mesh, face);
                 }
             }
         }
