@@ -10,6 +10,7 @@
 
 #include "game/chr/act_runner_rig.h"
 #include "game/chr/chr_contact.h"
+#include "game/combat/collision.h"
 
 using namespace zimbrel::game;
 using namespace zimbrel::test;
@@ -41,7 +42,9 @@ struct Crowd {
         : world({{.tag = "C00A", .hp = 60}, {.tag = "E01A", .hp = 40, .radius = 20.0f, .shapeX = 20.0f}}) {
         world.files("C00A", walking(), thirtyBones());
         world.files("E01A", walking(), thirtyBones());
-        physSetPushHook(chrContactPush);
+        auto bodies = std::make_shared<CollisionSet>();
+        bodies->contactPush = chrContactPush;
+        collisionSetActive(bodies);
         CharacterList& list = characterList();
         list.player = list.spawnNamed("C00", true);
         for (int i = 1; i < kActors; ++i) {

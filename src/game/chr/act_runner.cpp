@@ -106,7 +106,7 @@ void ActRunner::animRestarted() {
     }
     if (body != nullptr) {
         body->speed = 0.0f;
-        body->acceleration = 0.0f;
+        body->speedDecay = 0.0f;
     }
     if (onAnimRestart) onAnimRestart();
 }
@@ -211,11 +211,11 @@ bool ActRunner::runCommand(const ActCmnd& c) {
             if (firstPerson() || statusBlocked() || body == nullptr || c.operands.size() < 2) break;
             if (floatOf(c, 0, 0.0f) == 0.0f) {
                 body->speed = 0.0f;
-                body->acceleration = 0.0f;
+                body->speedDecay = 0.0f;
             } else {
                 body->yaw = floatOf(c, 1, 0.0f);
                 body->speed = floatOf(c, 0, 0.0f);
-                body->acceleration = 0.0f;
+                body->speedDecay = 0.0f;
             }
             break;
         case Pad:
@@ -319,9 +319,9 @@ void ActRunner::floorStepSound(const ActCmnd& c) {
     int32_t sound = intOf(c, 0, 0);
     const alchemy::Vec3 position = bodyPosition();
     if (body != nullptr) {
-        const int32_t count = std::min(body->floorCodeCount, 4);
-        for (int32_t i = 0; i < count; ++i) {
-            const std::array<char, 4>& code = body->floorCodes[static_cast<size_t>(i)];
+        // The floor codes: the attribute texts of the floors under the body.
+        for (uint32_t i = 0; i < body->floorCount; ++i) {
+            const std::array<char, 8>& code = body->floors[i]->attr;
             if (code[0] != 'F') continue;
             if (code[2] == 'D' || code[2] == 'E') {
                 const alchemy::Vec3 rotation{0.0f, static_cast<float>(chrRandomBelow(360)), 0.0f};

@@ -85,15 +85,8 @@ struct ChrReaction {
     void finish();
 };
 
-// The character's collision entry: half extents -1 make a cylinder.
-struct ChrCollider {
-    Chr* owner = nullptr;
-    float radius = 0.0f;
-    float height = 0.0f;
-    float halfX = -1.0f;
-    float halfZ = -1.0f;
-    float top = 0.0f;
-};
+// The character's collision entry (the body's CollShape): half extents -1 make a cylinder.
+using ChrCollider = CollShape;
 
 // State of the RotYPos, RotYAct and RotYEnd commands.
 struct ChrTurnToward {
@@ -170,6 +163,11 @@ struct Chr {
     uint8_t auxTiny = 0;
 
     ChrModel model;
+    // The body. Names the character rules also use for its fields: push or
+    // external velocity = extraVelocity, reaction vector = knockVelocity,
+    // gravity factor = gravityScale, acceleration = speedDecay, the owner data
+    // = shape, the two contact lists and the floor codes = walls and floors
+    // (the faces' attribute texts), falling = flags bit 0.
     Phys body;
     ChrCollider collider;
     StatusBlock status;

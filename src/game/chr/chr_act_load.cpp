@@ -24,7 +24,7 @@ void bindRunner(Chr& chr) {
     ActRunner& runner = chr.runner;
     runner.bind(&chr.actions.actions, &chr.model.anim, &chr.body, nullptr, &chr.status.statusBits);
     runner.onCommand = [self](ActRunner& r, const data::ActCmnd& c) { actRunCommand(*self, r, c); };
-    runner.onAnimRestart = [self] { AttackTable::stopAttacksOf(attackTable(), self, 1); };
+    runner.onAnimRestart = [self] { attackTable().stopAttacksOf(self, 1); };
     runner.onReset = [self] {
         chrReleaseActionExtras(*self);
         self->turnToward = ChrTurnToward{};

@@ -80,11 +80,11 @@ bool chrIsSolidBody(const Chr& chr) {
 }
 
 bool chrContactPush(Phys& body) {
-    auto* collider = static_cast<ChrCollider*>(body.owner);
+    ChrCollider* collider = body.shape;
     if (collider == nullptr || collider->owner == nullptr || collider->radius <= 0.0f) return false;
     Chr& o = *collider->owner;
     if (chrIsSolidBody(o)) return false;
-    collider->top = o.frame.position.y + collider->height;
+    collider->top = o.frame.position.y + collider->heightOffset;
     const int ownRoom = roomOf(o);
     std::array<Vec3, kMaxPoints> points;
     int count = 0;
@@ -115,8 +115,7 @@ bool chrContactPush(Phys& body) {
         mean.z += points[static_cast<size_t>(i)].z;
     }
     const float n = static_cast<float>(count);
-    body.contactPush = {mean.x / n - o.frame.position.x, mean.y / n - o.frame.position.y,
-                        mean.z / n - o.frame.position.z};
+    body.velocity = {mean.x / n - o.frame.position.x, mean.y / n - o.frame.position.y, mean.z / n - o.frame.position.z};
     return true;
 }
 

@@ -45,7 +45,7 @@ void chrSetupFromParams(Chr& chr) {
         c.owner = &chr;
         const float x = recordFloat(*prm, 156);
         const float z = recordFloat(*prm, 164);
-        c.height = recordFloat(*prm, 160);
+        c.heightOffset = recordFloat(*prm, 160);
         if (x == 0.0f || z < 0.0f) {
             c.radius = x;
             c.halfX = c.halfZ = -1.0f;
@@ -54,7 +54,7 @@ void chrSetupFromParams(Chr& chr) {
             c.halfZ = z;
             c.radius = std::sqrt(x * x + z * z);
         }
-        c.top = c.height + chr.frame.position.y;
+        c.top = c.heightOffset + chr.frame.position.y;
         const float a = recordFloat(*prm, 168);
         if (a >= 0.0f) {
             const float b = recordFloat(*prm, 172);
@@ -64,7 +64,7 @@ void chrSetupFromParams(Chr& chr) {
         }
     }
     if (chr.tag == chrTagFromText("E03B") || chr.tag == chrTagFromText("E09B")) chr.scale = {0.5f, 0.5f, 0.5f};
-    if (radius == 0.0f || chrHasFixedBody(chr.tag)) chr.body.gravity = 0.0f;
+    if (radius == 0.0f || chrHasFixedBody(chr.tag)) chr.body.gravityScale = 0.0f;
     aiSeqStart(chr.ai, &chr);
 }
 

@@ -93,7 +93,7 @@ void chrFlinchStep(Chr* chr) {
 
 void chrStartDeath(Chr* chr, bool fade) {
     Chr& c = *chr;
-    c.body.push = {};
+    c.body.extraVelocity = {};
     c.fadeDeath = c.deathVariant = 0;
     c.deathPhase = 0;
     c.wait = 0;
@@ -226,7 +226,7 @@ void chrDeathStep(Chr* chr) {
 
 void chrThrowAction(Chr* chr, const char* code) {
     chr->heldItem = itemPendingThrow();
-    chr->body.push = {};
+    chr->body.extraVelocity = {};
     chr->runner.play(std::string(code) + "_00");
     chr->throwPending = 1;
 }

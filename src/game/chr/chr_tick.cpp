@@ -11,6 +11,7 @@
 #include "game/chr/chr_extras.h"
 #include "game/chr/chr_reaction.h"
 #include "game/combat/act_executor.h"
+#include "game/combat/attack_table.h"
 #include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"
 #include "game/items/game_ui.h"
@@ -46,13 +47,13 @@ void playSeAt(int sound, const alchemy::Vec3& p) {
 void leaveState(Chr& chr, uint32_t old) {
     switch (old) {
         case ChrReaction::KnockBack:
-            chr.body.push = {};
+            chr.body.extraVelocity = {};
             if (chr.kind == Chr::Player)
                 if (PlayerControl* pc = playerControl())
                     pc->flags &= ~(PlayerControl::kKnockFlag | PlayerControl::kKnockedBack);
             chr.runner.stop();
             break;
-        case ChrReaction::Pull: chr.body.push = {}; break;
+        case ChrReaction::Pull: chr.body.extraVelocity = {}; break;
         case ChrReaction::Dying:
         case ChrReaction::DyingFade:
             chr.deathPhase = 0;
@@ -75,13 +76,13 @@ void enterState(Chr& chr, uint32_t now) {
         case ChrReaction::Flinch:
             if (chr.kind == Chr::Player)
                 if (PlayerControl* pc = playerControl()) pc->flags &= ~PlayerControl::kKnockedBack;
-            if (chr.body.reaction.x >= 0.0f) chr.runner.play(chrReactionAnim(&chr, "DM01"));
-            chr.body.push = {};
+            if (chr.body.knockVelocity.x >= 0.0f) chr.runner.play(chrReactionAnim(&chr, "DM01"));
+            chr.body.extraVelocity = {};
             chr.counter = 10;
             break;
         case ChrReaction::KnockBack: {
             chr.runner.play(chrReactionAnim(&chr, "DM02"));
-            chr.direction = chr.body.reaction;
+            chr.direction = chr.body.knockVelocity;
             chr.remainingPush = vec3Normalize(chr.direction);
             chrSpawnEffect(kKnockEffect, chr.frame.position);
             if (chr.kind == Chr::Player)
@@ -90,7 +91,8 @@ void enterState(Chr& chr, uint32_t now) {
             break;
         }
         case ChrReaction::Pull:
-            chr.direction = {chr.body.reaction.x * 5.0f, chr.body.reaction.y * 5.0f, chr.body.reaction.z * 5.0f};
+            chr.direction = {chr.body.knockVelocity.x * 5.0f, chr.body.knockVelocity.y * 5.0f,
+                             chr.body.knockVelocity.z * 5.0f};
             chr.counter = 10;
             chrSpawnEffect(kKnockEffect, chr.frame.position);
             break;
@@ -98,7 +100,7 @@ void enterState(Chr& chr, uint32_t now) {
         case ChrReaction::DyingFade: chrStartDeath(&chr, true); break;
         case ChrReaction::ThrowFromHand:
             chr.heldItem = playerInventoryItem(playerSelectedItemSlot());
-            chr.body.push = {};
+            chr.body.extraVelocity = {};
             chr.runner.play("TH00_00");
             chr.throwPending = 1;
             break;
@@ -188,14 +190,14 @@ void chrStateStep(Chr* chr) {
         case ChrReaction::Loading: loadingStep(c); break;
         case ChrReaction::Flinch: chrFlinchStep(chr); break;
         case ChrReaction::KnockBack:
-            c.body.push = {c.direction.x * c.remainingPush, c.direction.y * c.remainingPush,
-                           c.direction.z * c.remainingPush};
+            c.body.extraVelocity = {c.direction.x * c.remainingPush, c.direction.y * c.remainingPush,
+                                    c.direction.z * c.remainingPush};
             c.remainingPush -= 1.0f;
             c.update();
             if (c.remainingPush < 0.0f) endUnlessPriority(c);
             break;
         case ChrReaction::Pull:
-            c.body.push = c.direction;
+            c.body.extraVelocity = c.direction;
             c.update();
             if (--c.counter == 0) endUnlessPriority(c);
             break;
@@ -229,7 +231,7 @@ void Chr::update() {
     const uint32_t result = body.step();
     const bool deadFighter = (kind == Player || kind == Enemy) && status.hp == 0;
     if (kind != Npc && !deadFighter) {
-        if (result & Phys::kResultContact)
+        if (result & Phys::kContactWall)
             chrDamagingSurface(*this);
         else
             state &= ~kStateWallContact;
@@ -253,18 +255,18 @@ void Chr::update() {
         runner.tick();
         if (!chrJointEffectsPassDone() && active() && kind < Item) chrUpdateJointEffects(*this);
     }
-    collider.top = collider.height + frame.position.y;
+    collider.top = collider.heightOffset + frame.position.y;
     status.tick();
 }
 
 void chrDamagingSurface(Chr& chr) {
-    const PhysContactList& contacts = chr.body.contacts;
     // The first touch of a wall on floors that make walls sound.
     if (!(chr.state & Chr::kStateWallContact) && (itemsCurrentFloorFlags() & FloorInfo::kWallSound) != 0) {
         playSeAt(kWallSound, chr.frame.position);
     }
-    if (contacts.count > 0 && contacts.entries[0].code[0] == 'W' && contacts.entries[0].code[1] == 'D' &&
-        GameFlags::instance().test(kWdFloorsFlag)) {
+    // The first wall touched: its attribute text and its normal.
+    const CollisionTriangle* wall = chr.body.wallCount > 0 ? chr.body.walls[0] : nullptr;
+    if (wall != nullptr && wall->attr[0] == 'W' && wall->attr[1] == 'D' && GameFlags::instance().test(kWdFloorsFlag)) {
         StatusBlock& s = chr.status;
         const float level = static_cast<float>(floorLevel(gameRuntime().currentFloor));
         const float base = (level + static_cast<float>(s.maxHpValue()) * 0.1f) * (s.elementDamageBonus(1) + 1.0f) *
@@ -272,8 +274,8 @@ void chrDamagingSurface(Chr& chr) {
         const int32_t damage = std::max(1, alchemy::floatToIntSaturated(base));
         s.applyDamage(nullptr, damage, 0, nullptr, nullptr);
         combatHitFeedback(chr, nullptr, 1, nullptr);
-        const alchemy::Vec3& d = contacts.entries[0].direction;
-        chr.body.reaction = {d.x * 5.0f, d.y * 5.0f, d.z * 5.0f};
+        const alchemy::Vec3& d = wall->normal;
+        chr.body.knockVelocity = {d.x * 5.0f, d.y * 5.0f, d.z * 5.0f};
         if (!chr.reaction.positivePriorityRuns()) chr.reaction.request(ChrReaction::KnockBack, 0, 0);
         chr.runner.play(chrReactionAnim(&chr, "DM02"));
     }
@@ -281,10 +283,11 @@ void chrDamagingSurface(Chr& chr) {
 }
 
 void chrStatusSurface(Chr& chr) {
-    const PhysContactList& list = chr.body.surfaces;
+    // The floor faces under the body (the surface list): their attribute texts.
+    const Phys& body = chr.body;
     StatusBlock& s = chr.status;
-    for (int32_t i = 0; i < std::min(list.count, PhysContactList::kMax); ++i) {
-        const std::array<char, 4>& code = list.entries[static_cast<size_t>(i)].code;
+    for (uint32_t i = 0; i < body.floorCount; ++i) {
+        const std::array<char, 8>& code = body.floors[i]->attr;
         if (code[0] != 'F') continue;
         if (code[2] == 'D' || code[2] == 'E') {
             const uint32_t mask = code[2] == 'D' ? kStatusPoison : kStatusParalyse;

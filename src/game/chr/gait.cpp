@@ -65,7 +65,7 @@ void chrPlayIdle(Phys& body, const MoveOutputs& o, const GaitPlay& play) {
     else if (lowHp(o))
         name = "WT02";
     chrPlayGait(play, name, o);
-    body.push = {};
+    body.extraVelocity = {};
 }
 
 void playerMoveStep(PlayerControl& pc, OrientFrame& frame, Phys& body, const MoveOutputs& o, const GaitPlay& play,
@@ -130,7 +130,7 @@ void playerMoveStep(PlayerControl& pc, OrientFrame& frame, Phys& body, const Mov
     }
     if (turnOnly) return;
     if (g == 0 || (o.statusBits & kStatusStopped)) {
-        body.push = {};
+        body.extraVelocity = {};
         if (!(firstPerson && attacking(o))) chrPlayIdle(body, o, play);
         return;
     }
@@ -153,7 +153,7 @@ void playerMoveStep(PlayerControl& pc, OrientFrame& frame, Phys& body, const Mov
     else
         chrPlayGait(play, name, o);
     const float speed = (static_cast<float>(o.moveSpeedBonus) / 255.0f * 0.5f + 1.0f) * base * k;
-    body.push = scaled(dir, speed);
+    body.extraVelocity = scaled(dir, speed);
 }
 
 }  // namespace zimbrel::game

@@ -21,7 +21,6 @@ void chrKillJointEffects(ActRunner& runner) {
 void chrUpdateJointEffects(Chr&) {}
 bool chrJointEffectsPassDone() { return false; }
 void chrUpdateAllJointEffects() {}
-void chrMarkHitLanded(Chr&) {}
 void chrSquashStep(Chr&) {}
 void chrTurnToTrackedPoint(Chr&) {}
 

@@ -35,7 +35,6 @@ void chrKillJointEffects(ActRunner& runner);
 void chrUpdateJointEffects(Chr& chr);
 bool chrJointEffectsPassDone();
 void chrUpdateAllJointEffects();
-void chrMarkHitLanded(Chr& chr);
 void chrSquashStep(Chr& chr);
 void chrTurnToTrackedPoint(Chr& chr);
 

@@ -46,14 +46,14 @@ void chrApplyKnockback(Chr& chr, uint32_t bits, const alchemy::Vec3& point, bool
     const alchemy::Vec3& at = chr.frame.position;
     if (bits & kKnockAway) {
         alchemy::Vec3 v = groundDirection(point, at) * kKnockAwaySpeed;
-        chr.body.reaction = reverse ? -v : v;
+        chr.body.knockVelocity = reverse ? -v : v;
         requestReaction(chr.reaction, ChrReaction::KnockBack);
     } else if (bits & kKnockPull) {
-        chr.body.reaction = groundDirection(at, point);
+        chr.body.knockVelocity = groundDirection(at, point);
         requestReaction(chr.reaction, ChrReaction::Pull);
     } else {
         requestReaction(chr.reaction, ChrReaction::Flinch);
-        chr.body.reaction = {(bits & kKnockFlinchBack) ? -1.0f : 1.0f, 0.0f, 0.0f};
+        chr.body.knockVelocity = {(bits & kKnockFlinchBack) ? -1.0f : 1.0f, 0.0f, 0.0f};
     }
 }
 

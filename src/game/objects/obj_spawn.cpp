@@ -14,5 +14,6 @@ void objSetup(Chr&) {}
 void objTick(Chr&) {}
 void objOnRemove(Chr&) {}
 bool objOnTouch(Chr&, Chr*, int32_t) { return false; }
+bool objIsSolid(const Chr& chr) { return chr.active(); }
 
 }  // namespace zimbrel::game

@@ -16,5 +16,7 @@ void objTick(Chr& chr);
 void objOnRemove(Chr& chr);
 // The object's answer to a hit.
 bool objOnTouch(Chr& chr, Chr* attacker, int32_t value);
+// Whether the object can be struck and blocks bodies; for now while it is active.
+bool objIsSolid(const Chr& chr);
 
 }  // namespace zimbrel::game

@@ -122,13 +122,12 @@ struct GameSession {
     PlayerControl* playerControl = nullptr;
     PlayerControlHook playerControlHook;
 
-    // Behaviour and combat: the combat table, its runtime hooks, the bodies' push hook.
+    // Behaviour and combat: the combat table, its runtime hooks, the floor collision.
     AttackTable attacks;
     ChrRuntimeHooks chrHooks;
     PlayerStatusTimers playerStatusTimers;
     PrmCharFieldOffsets prmCharFields;
-    PhysPushHook physPush;
-    CollisionSet* activeCollision = nullptr;  // owned by the floor's map scene
+    CollisionState collision;
     std::vector<uint8_t> aiSeq;
 
     // Items, events, effects, progress, menus.

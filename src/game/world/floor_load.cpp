@@ -86,16 +86,18 @@ void giveDungeonHooks(Dungeon& dungeon) {
 }
 
 void fillCollisionCallbacks(FloorMapScene& scene) {
+    CollisionSet& set = *scene.collision;
     Chr* player = characterList().player;
-    scene.followPoint = player != nullptr ? &player->frame.position : nullptr;
-    scene.cellLookup = [](const float* position) -> uint32_t* {
+    set.playerPosition = player != nullptr ? &player->frame.position : nullptr;
+    set.cellLookup = [](const alchemy::Vec3& at) -> uint32_t* {
         Dungeon* dungeon = currentDungeon();
         if (dungeon == nullptr) return nullptr;
+        const float position[3] = {at.x, at.y, at.z};
         int32_t cellX = 0;
         int32_t cellZ = 0;
         return dungeon->cellAt(position, cellX, cellZ);
     };
-    scene.contactPush = &chrContactPush;
+    set.contactPush = &chrContactPush;
 }
 
 }  // namespace
@@ -141,7 +143,7 @@ bool loadFloor(GameRuntime& rt) {
     post::shadowPass().buildReceiverMesh(dungeon);
 
     rt.mapHidden = 0;
-    collisionSetActive(scene.collisionSets.empty() ? nullptr : scene.collisionSets.front().get());
+    collisionSetActive(scene.collision);
     return true;
 }
 

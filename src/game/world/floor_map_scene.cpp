@@ -16,31 +16,34 @@ std::array<float, 3> blockOrigin(const DungeonRoom& room) {
 }  // namespace
 
 bool FloorMapScene::build(Dungeon& dungeon, data::AssetRoot& assets, bool withRender) {
-    placements.clear();
-    collisionSets.clear();
+    collision = std::make_shared<CollisionSet>();
     missing.clear();
     seen_.clear();
 
+    auto place = [&](const data::ClsFile& cls, const std::array<float, 3>& at) {
+        auto mesh = std::make_shared<CollisionMesh>();
+        collisionBuildSet(*mesh, cls);
+        collision->instances.push_back({mesh, {at[0], at[1], at[2]}});
+        return mesh;
+    };
     if (floorIsOrdinary(dungeon.floor)) {
         for (int32_t i = 0; i < dungeon.roomCount; ++i) {
             const DungeonRoom& room = dungeon.rooms[i];
-            if (!room.placed() || !room.collision) continue;
-            collisionSets.push_back(collisionBuildSet(*room.collision));
-            placements.push_back({collisionSets.back().get(), blockOrigin(room), 0});
+            if (room.placed() && room.collision) place(*room.collision, blockOrigin(room));
         }
-        std::map<int, CollisionSet*> pieceSets;
+        // One mesh per connector piece kind, placed at every instance of it.
+        std::map<int, std::shared_ptr<CollisionMesh>> pieceMeshes;
         for (const PieceInstance& instance : dungeon.pieceInstances) {
             if (instance.piece >= kPieceKinds || !dungeon.pieceSlots[instance.piece].collision) continue;
-            CollisionSet*& set = pieceSets[instance.piece];
-            if (set == nullptr) {
-                collisionSets.push_back(collisionBuildSet(*dungeon.pieceSlots[instance.piece].collision));
-                set = collisionSets.back().get();
-            }
-            placements.push_back({set, instance.position, 1});
+            std::shared_ptr<CollisionMesh>& mesh = pieceMeshes[instance.piece];
+            const std::array<float, 3>& at = instance.position;
+            if (mesh == nullptr)
+                mesh = place(*dungeon.pieceSlots[instance.piece].collision, at);
+            else
+                collision->instances.push_back({mesh, {at[0], at[1], at[2]}});
         }
     } else if (dungeon.roomCount > 0 && dungeon.rooms[0].collision) {
-        collisionSets.push_back(collisionBuildSet(*dungeon.rooms[0].collision));
-        placements.push_back({collisionSets.back().get(), {0.0f, 0.0f, 0.0f}, 0});
+        place(*dungeon.rooms[0].collision, {0.0f, 0.0f, 0.0f});
     }
     if (!withRender) return true;
 

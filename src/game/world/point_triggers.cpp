@@ -271,7 +271,7 @@ void tickExitWatch(PointTrigger& t) {
 
     const float radius2 = (t.code == kPt11 || t.code == kPt12) ? 10000.0f : 2500.0f;
     const float py = chr.frame.position.y;
-    const bool inside = d2 < radius2 && py < t.y + 10.0f && t.y < py + chr.collider.height;
+    const bool inside = d2 < radius2 && py < t.y + 10.0f && t.y < py + chr.collider.heightOffset;
     if (!inside) {
         t.flags &= ~PointTrigger::kLatch;
         return;

@@ -161,9 +161,13 @@ TEST(ActRunner, SoundVoiceMusicAndEventCommands) {
 TEST(ActRunner, FootstepsByTheFloorCodes) {
     RunnerRig rig({actAction("A", {cmd("SEatr", ActOperandBytes().i(1).i(2).i(3).i(4))})});
     Phys& body = rig.chr->body;
+    std::array<CollisionTriangle, 4> floors{};  // the floor faces under the body: their attribute texts
     const auto codes = [&](std::vector<std::string> list) {
-        body.floorCodeCount = static_cast<int32_t>(list.size());
-        for (size_t i = 0; i < list.size(); ++i) std::copy_n(list[i].begin(), 4, body.floorCodes[i].begin());
+        body.floorCount = static_cast<uint32_t>(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::copy_n(list[i].begin(), 4, floors[i].attr.begin());
+            body.floors[i] = &floors[i];
+        }
     };
     ASSERT_TRUE(rig.chr->runner.play("A"));
     codes({"XWAA", "FWD0"});
@@ -202,7 +206,7 @@ TEST(ActRunner, MoveSetsTheBodyUnlessTheStatusBlocksIt) {
     rig.at(0);
     EXPECT_EQ(body.speed, 4.0f);
     EXPECT_EQ(body.yaw, 90.0f);
-    body.acceleration = 1.0f;
+    body.speedDecay = 1.0f;
     ASSERT_TRUE(rig.chr->runner.play("B"));  // the restart stops the body too
     body.speed = 3.0f;
     rig.at(0);

@@ -30,9 +30,9 @@ protected:
         return c;
     }
     Vec3 push(Chr* c) {
-        c->body.contactPush = {};
+        c->body.velocity = {};
         EXPECT_TRUE(chrContactPush(c->body));
-        return c->body.contactPush;
+        return c->body.velocity;
     }
 
     ChrWorld world;

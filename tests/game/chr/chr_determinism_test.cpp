@@ -12,6 +12,7 @@
 #include "act_runner_rig.h"
 #include "game/chr/chr_contact.h"
 #include "game/chr/chr_draw.h"
+#include "game/combat/collision.h"
 #include "game/combat/knockback.h"
 #include "game/world/game_scene.h"
 
@@ -56,7 +57,9 @@ std::string runScenario() {
     world.files("C00A", walkingActs("_H1"), model);
     world.files("E01A", walkingActs("_E1"), model);
     world.files("E02A", walkingActs("_E1"), model);
-    physSetPushHook(chrContactPush);
+    auto bodies = std::make_shared<CollisionSet>();
+    bodies->contactPush = chrContactPush;
+    collisionSetActive(bodies);
     CharacterList& list = characterList();
     list.player = list.spawnNamed("C00", true);
     uint32_t seed = 12345;
@@ -75,7 +78,7 @@ std::string runScenario() {
         Chr* some = list.live[static_cast<size_t>(t) % list.live.size()];
         if (t > 3 && t % 23 == 0) chrApplyKnockback(*some, t % 2 ? 0x1000 : 0, {}, false);
         if (t > 3 && t % 37 == 0) {
-            some->body.reaction = {static_cast<float>(t % 7) + 3.0f, 0.0f, 2.0f};
+            some->body.knockVelocity = {static_cast<float>(t % 7) + 3.0f, 0.0f, 2.0f};
             some->reaction.request(ChrReaction::KnockBack, 0, 0);
         }
         if (t == 150) list.live[4]->status.hp = 0;

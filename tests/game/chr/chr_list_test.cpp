@@ -144,36 +144,35 @@ TEST(ChrList, SetUpFromParams) {
     EXPECT_EQ(box->status.hp, 80);
     EXPECT_EQ(box->status.maxHp, 80);
     EXPECT_EQ(box->body.radius, 25.0f);
-    EXPECT_EQ(box->body.gravity, 1.0f);
+    EXPECT_EQ(box->body.gravityScale, 1.0f);
     EXPECT_EQ(box->collider.owner, box);
     EXPECT_EQ(box->collider.halfX, 30.0f);
     EXPECT_EQ(box->collider.halfZ, 40.0f);
     EXPECT_EQ(box->collider.radius, 50.0f);
     EXPECT_EQ(box->collider.top, 120.0f);
     ASSERT_GE(box->hitVolume, 0);
-    const HitVolume& v = attackTable().volumes[static_cast<size_t>(box->hitVolume)];
-    EXPECT_TRUE(v.box);
-    EXPECT_EQ(v.a, 60.0f);
-    EXPECT_EQ(v.b, 20.0f);
-    EXPECT_EQ(v.c, 10.0f);
+    const HitVolume& v = attackTable().hitVolumes[static_cast<size_t>(box->hitVolume)];
+    EXPECT_EQ(v.halfX, 60.0f);  // a box: hit values a, b and c are half x, height offset and half z
+    EXPECT_EQ(v.heightOffset, 20.0f);
+    EXPECT_EQ(v.halfZ, 10.0f);
 
     Chr* cylinder = list.spawn(tag("E02A"), true);
     EXPECT_EQ(cylinder->collider.radius, 18.0f);
     EXPECT_EQ(cylinder->collider.halfX, -1.0f);
-    EXPECT_FALSE(attackTable().volumes[static_cast<size_t>(cylinder->hitVolume)].box);
+    EXPECT_EQ(attackTable().hitVolumes[static_cast<size_t>(cylinder->hitVolume)].halfX, -1.0f);
 
-    EXPECT_EQ(list.spawn(tag("C03A"), true)->body.gravity, 0.0f);  // radius 0 (and a fixed body)
-    EXPECT_EQ(list.spawn(tag("C07A"), true)->body.gravity, 1.0f);
+    EXPECT_EQ(list.spawn(tag("C03A"), true)->body.gravityScale, 0.0f);  // radius 0 (and a fixed body)
+    EXPECT_EQ(list.spawn(tag("C07A"), true)->body.gravityScale, 1.0f);
     Chr* unknown = list.spawn(tag("E05A"), true);  // no record
     EXPECT_EQ(unknown->status.hp, 0);
     EXPECT_EQ(unknown->collider.owner, nullptr);
     EXPECT_EQ(unknown->hitVolume, -1);
-    EXPECT_EQ(unknown->body.gravity, 0.0f);
+    EXPECT_EQ(unknown->body.gravityScale, 0.0f);
 
     box->flags |= Chr::kFlagRemoved;
     const int32_t slot = box->hitVolume;
     list.purge();
-    EXPECT_FALSE(attackTable().volumes[static_cast<size_t>(slot)].used);
+    EXPECT_EQ(attackTable().hitVolumes[static_cast<size_t>(slot)].owner, nullptr);
 }
 
 TEST(ChrReactionRequest, ALowerPriorityIsRefusedWhileAPositiveOneRuns) {

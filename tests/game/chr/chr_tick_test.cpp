@@ -7,10 +7,12 @@
 
 #include "act_runner_rig.h"
 #include "audio/sound_manager.h"
+#include "fixtures/collision_meshes.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_tick.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/collision.h"
 #include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
@@ -40,6 +42,11 @@ protected:
         chrRuntimeHooks().spawnEffect = [this](int e, const zimbrel::alchemy::Vec3&, const zimbrel::alchemy::Vec3*,
                                                float) { effects.push_back(e); };
         chrRuntimeHooks().defeat = [this](Chr&) { ++defeats; };
+        // A floor under everyone, so that bodies stand instead of falling.
+        collisionBuildSet(*floor, clsFromTriangles(floorSquare(-400.0f, -400.0f, 400.0f, 400.0f, 0.0f)));
+        auto set = std::make_shared<CollisionSet>();
+        set->instances.push_back({floor, {}});
+        collisionSetActive(set);
     }
 
     Chr* loaded(const char* text) {
@@ -52,6 +59,7 @@ protected:
     }
 
     ChrWorld world;
+    std::shared_ptr<CollisionMesh> floor = std::make_shared<CollisionMesh>();
     std::vector<int> effects;
     int defeats = 0;
 };
@@ -86,7 +94,7 @@ TEST_F(ChrTick, WithoutAnActFileTheCharacterLogsOnceAndStaysLoading) {
 
 TEST_F(ChrTick, AKnockBackOfThirtySlidesThirtyOneTicks) {
     Chr* chr = loaded("E01A");
-    chr->body.reaction = {30.0f, 0.0f, 0.0f};
+    chr->body.knockVelocity = {30.0f, 0.0f, 0.0f};
     ASSERT_TRUE(chr->reaction.request(ChrReaction::KnockBack, 0, 0));
     float expected = 0.0f;
     for (int k = 0; k < 31; ++k) {
@@ -104,7 +112,7 @@ TEST_F(ChrTick, AKnockBackOfThirtySlidesThirtyOneTicks) {
 
 TEST_F(ChrTick, APullMovesFiveUnitsATickForTenTicks) {
     Chr* chr = loaded("E01A");
-    chr->body.reaction = {0.0f, 0.0f, -1.0f};
+    chr->body.knockVelocity = {0.0f, 0.0f, -1.0f};
     ASSERT_TRUE(chr->reaction.request(ChrReaction::Pull, 0, 0));
     world.ticks(10);
     EXPECT_EQ(chr->frame.position.z, -50.0f);
@@ -116,7 +124,7 @@ TEST_F(ChrTick, APullMovesFiveUnitsATickForTenTicks) {
 TEST_F(ChrTick, AFlinchShakesTenTicksWithShrinkingOffsets) {
     Chr* chr = loaded("E01A");
     chr->frame.position = {100.0f, 0.0f, 100.0f};
-    chr->body.reaction = {1.0f, 0.0f, 0.0f};
+    chr->body.knockVelocity = {1.0f, 0.0f, 0.0f};
     ASSERT_TRUE(chr->reaction.request(ChrReaction::Flinch, 0, 0));
     for (int k = 0; k < 10; ++k) {
         world.tick();
@@ -147,7 +155,7 @@ TEST_F(ChrTick, APositivePriorityKeepsLowerRequestsOut) {
 
 TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
     Chr* chr = loaded("E01A");
-    chr->body.push = {2.0f, 0.0f, 0.0f};
+    chr->body.extraVelocity = {2.0f, 0.0f, 0.0f};
     world.tick();
     EXPECT_EQ(chr->frame.position.x, 2.0f);
     chr->state |= Chr::kStateUpdated;  // as after the reaction step's own update
@@ -159,7 +167,7 @@ TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
     EXPECT_EQ(chr->frame.position.x, 2.0f);
     chr->state &= ~Chr::kStateHeldByEvent;
     chr->flags |= Chr::kFlagStopped;
-    chr->body.reaction = {0.0f, 0.0f, 1.0f};
+    chr->body.knockVelocity = {0.0f, 0.0f, 1.0f};
     ASSERT_TRUE(chr->reaction.request(ChrReaction::Pull, 0, 0));
     world.tick();  // the reaction step still moves it, with the pull in place of the push
     EXPECT_EQ(chr->frame.position.z, 5.0f);
@@ -236,14 +244,16 @@ TEST_F(ChrTick, ReactionAnimationNames) {
 }
 
 TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
+    // The ground probe finds the floor faces under the body; their attribute texts are the codes.
+    const auto code = [&](const char* text) {
+        for (CollisionTriangle& t : floor->triangles) std::copy_n(text, 4, t.attr.begin());
+    };
     Chr* chr = loaded("E01A");
-    PhysContactList& s = chr->body.surfaces;
-    s.count = 1;
-    s.entries[0].code = {'F', 'A', 'D', '0'};
+    code("FAD0");
     world.tick();
     EXPECT_EQ(chr->status.statusBits & 4u, 4u);
     EXPECT_TRUE(chr->state & Chr::kStateOnStatusSurface);
-    s.entries[0].code = {'F', 'D', 'A', '0'};
+    code("FDA0");
     world.tick();
     EXPECT_EQ(chr->status.hp, 39);  // 40 x 0.02 / 10, at least 1
     EXPECT_FALSE(chr->state & Chr::kStateOnStatusSurface);

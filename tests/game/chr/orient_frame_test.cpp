@@ -65,14 +65,14 @@ TEST(Gait, SuffixesAndIdleChoice) {
     std::string played;
     const GaitPlay play = [&](std::string_view name) { played = name; };
     Phys body;
-    body.push = {1, 1, 1};
+    body.extraVelocity = {1, 1, 1};
     MoveOutputs o;
     o.weaponStance = 1;
     o.maxHp = 100;
     o.hp = 30;  // exactly 30 %: not below
     chrPlayIdle(body, o, play);
     EXPECT_EQ(played, "WT01_S2");
-    EXPECT_EQ(body.push.x, 0.0f);
+    EXPECT_EQ(body.extraVelocity.x, 0.0f);
     o.hp = 29;
     chrPlayIdle(body, o, play);
     EXPECT_EQ(played, "WT02_S2");
@@ -97,19 +97,19 @@ TEST(Gait, StickRunsAndDpadStrafes) {
     uint32_t random = 0;
     playerMoveStep(pc, frame, body, o, play, random, false);
     EXPECT_EQ(played, "MV01_S1");
-    EXPECT_NEAR(body.push.z, 12.0f, 1e-5f);
+    EXPECT_NEAR(body.extraVelocity.z, 12.0f, 1e-5f);
     EXPECT_TRUE(pc.flags & PlayerControl::kCameraProbes);
     o.stickMagnitude = 0.5f;
     o.moveSpeedBonus = 255;
     playerMoveStep(pc, frame, body, o, play, random, false);
     EXPECT_EQ(played, "MV02_S1");
-    EXPECT_NEAR(body.push.z, 4.5f, 1e-5f);  // (0.5 + 1) x 3
+    EXPECT_NEAR(body.extraVelocity.z, 4.5f, 1e-5f);  // (0.5 + 1) x 3
     o.stickMagnitude = 0.0f;
     o.moveSpeedBonus = 0;
     o.held = 0x2000;  // d-pad right: strafe along B
     playerMoveStep(pc, frame, body, o, play, random, false);
     EXPECT_EQ(played, "MV05_S1");
-    EXPECT_NEAR(body.push.x, 6.0f, 1e-5f);
+    EXPECT_NEAR(body.extraVelocity.x, 6.0f, 1e-5f);
     EXPECT_EQ(random, 0u);
     o.held = 0;
     playerMoveStep(pc, frame, body, o, play, random, false);

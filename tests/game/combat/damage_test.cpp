@@ -79,7 +79,8 @@ HitOutcome runCase(const HitCase& c, uint32_t seed, Scene& s) {
     uint32_t effectBits = c.effectBits;
     const int32_t result = combatApplyHit(c.power, victim, who(s, c.attacker), damageBits, statusBits, effectBits,
                                           c.attacker == kNone ? 0 : who(s, c.attacker)->tag, 0, nullptr);
-    return {result, victim.status.hp, victim.reaction.requested, victim.body.reaction, damageBits, gameRandomState()};
+    return {result,     victim.status.hp, victim.reaction.requested, victim.body.knockVelocity,
+            damageBits, gameRandomState()};
 }
 
 void noSetup(Scene&) {}
@@ -290,10 +291,10 @@ TEST(Knockback, PullAndReverseAndImmunities) {
     Scene s;
     chrApplyKnockback(s.enemy, kKnockPull, {0.0f, 5.0f, 0.0f}, false);
     EXPECT_EQ(s.enemy.reaction.requested, ChrReaction::Pull);
-    EXPECT_FLOAT_EQ(s.enemy.body.reaction.z, -1.0f);
+    EXPECT_FLOAT_EQ(s.enemy.body.knockVelocity.z, -1.0f);
     s.enemy.reaction = {};
     chrApplyKnockback(s.enemy, kKnockAway, {0.0f, 0.0f, 0.0f}, true);
-    EXPECT_FLOAT_EQ(s.enemy.body.reaction.z, -30.0f);
+    EXPECT_FLOAT_EQ(s.enemy.body.knockVelocity.z, -30.0f);
 
     s.player.status.wornItem = fourCc("ST02");
     chrApplyKnockback(s.player, kKnockAway, {0.0f, 0.0f, 10.0f}, false);

@@ -37,13 +37,14 @@ TEST(FloorLoad, BuildsTheFloorFromItsPackAndMakesItsCollisionActive) {
     EXPECT_EQ(currentDungeon(), rt.dungeon.get());
     EXPECT_EQ(itemsFloorInfo().forcedOn, 0u);
     ASSERT_NE(rt.mapScene, nullptr);
-    ASSERT_FALSE(rt.mapScene->collisionSets.empty());
-    EXPECT_EQ(collisionActiveSet(), rt.mapScene->collisionSets.front().get());
-    ASSERT_TRUE(rt.mapScene->cellLookup);
+    ASSERT_NE(rt.mapScene->collision, nullptr);
+    EXPECT_FALSE(rt.mapScene->collision->instances.empty());
+    EXPECT_EQ(collisionActiveSet(), rt.mapScene->collision.get());
+    ASSERT_TRUE(rt.mapScene->collision->cellLookup);
     int32_t cellX = 0;
     int32_t cellZ = 0;
     const float centre[3] = {300, 0, 300};
-    EXPECT_EQ(rt.mapScene->cellLookup(centre), rt.dungeon->cellAt(centre, cellX, cellZ));
+    EXPECT_EQ(rt.mapScene->collision->cellLookup({300, 0, 300}), rt.dungeon->cellAt(centre, cellX, cellZ));
     EXPECT_EQ(std::count_if(characterList().live.begin(), characterList().live.end(),
                             [](const Chr* c) { return c->tag == fourCc("E01A"); }),
               1);

@@ -23,7 +23,7 @@ protected:
         player = characterList().spawnNamed("C00A", true);
         characterList().player = player;
         player->status.hp = 10;
-        player->collider.height = 100.0f;
+        player->collider.heightOffset = 100.0f;
         PointTriggerHooks& hooks = pointTriggerHooks();
         hooks.currentFloor = [] { return floor; };
         hooks.gotoFloor = [](int32_t f) { wentTo.push_back(f); };
