@@ -16,7 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/chr_files.h"
 #include "fixtures/font_page_writer.h"
+#include "fixtures/map_writers.h"
+#include "fixtures/prm_writer.h"
 #include "fixtures/pss_writer.h"
 #include "host/port_settings.h"
 #include "host/window_placement.h"
@@ -340,46 +343,71 @@ TEST(ProgramRun, FrontEndTimelinesReachTheirMusicAtTheirTicks) {
     }
 }
 
-// --floor starts the game scene ("Game...." is still the placeholder); a given
-// --start-scene wins and --floor is then not applied.
+// --floor enters that floor in the game scene (here one the install lacks); a
+// given --start-scene wins and --floor is then not applied.
 TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
     GameFolder game;
     RunResult floor = game.run({"--floor", "3", "--shot", "f.png", "1", "--aspect", "16", "16"});
     EXPECT_EQ(floor.exitCode, 0);
-    EXPECT_EQ(countOf(floor.output, "scene Game: not translated yet (placeholder)"), 1) << floor.output;
+    EXPECT_EQ(countOf(floor.output, "game: floor 3: missing DATA/MAP/FLOOR/F003.FDT\n"), 1) << floor.output;
     RunResult title =
         game.run({"--start-scene", "Title...", "--floor", "3", "--shot", "t.png", "1", "--aspect", "16", "16"});
     EXPECT_EQ(title.exitCode, 0);
-    EXPECT_EQ(countOf(title.output, "not translated yet"), 0) << title.output;
+    EXPECT_EQ(countOf(title.output, "game: floor"), 0) << title.output;
     EXPECT_EQ(countOf(title.output, "unknown scene"), 0) << title.output;
 }
 
-// The placeholder's two lines in the font of synthetic font pages: each glyph
-// cell holds a square of white ink, printed in 0x7F grey at full opacity.
-TEST(ProgramRun, PlaceholderTextIsDrawnInTheBitmapFont) {
+// A floor of the install: PRMCHAR with a record for every character tag it
+// spawns, one room with the player's start and an enemy, an object from the
+// floor table; no model or texture files.
+void writeOneRoomFloor(const GameFolder& game) {
+    test::PrmCharFileDesc params;
+    params.records.clear();
+    for (const char* tag : {"C00A", "E01A"}) {
+        test::ChrParamsDesc p;
+        p.tag = tag;
+        params.records.push_back(test::chrParamsRecord(p));
+    }
+    test::writeAssetFile(game / "assets", "DATA/PARAM/PRMCHAR.PRM", test::writePrmChar(params));
+    const test::FloorFilesDesc floor =
+        test::oneRoomFloor(105, {test::rdtSpawn("PLAY", 300, 0, 300, 90), test::rdtSpawn("E01A", 500, 0, 500)},
+                           {{test::fourCC("O00A"), 1}});
+    test::writeFloorFiles(game / "assets", floor);
+}
+
+TEST(ProgramRun, AFloorOfTheInstallIsEnteredWithItsCharactersAndMusic) {
     GameFolder game;
-    for (const char* page : {"FONT00", "FONT01", "FONT02"})
-        ASSERT_TRUE(test::writeFontPage(game / (std::string("assets/DATA/TEX_EN/") + page + ".PNG"), {}));
-    RunResult run = game.run({"--floor", "3", "--shot", "text.png", "5", "--aspect", "640", "480"});
+    writeOneRoomFloor(game);
+    RunResult run = game.run({"--floor", "105", "--shot", "f.png", "20", "--aspect", "16", "16"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(countOf(run.output, "FONT0"), 0) << run.output;  // the pages loaded without a word
-    PngInfo png = readPng(game / "text.png");
-    ASSERT_EQ(png.width, 640);
-    ASSERT_EQ(png.height, 480);
-    // Virtual units to shot pixels: 1.25 across, 480 / 448 down.
-    auto at = [&](double vx, double vy) {
-        const int x = static_cast<int>(vx * 1.25);
-        const int y = static_cast<int>(vy * 480.0 / 448.0);
-        const uint8_t* p = &png.pixels[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4];
-        return std::vector<int>{p[0], p[1], p[2]};
+    for (const char* line : {"game: missing DATA/MAP/M07/M07_TEX.IGB\n", "game: missing DATA/MAP/M07/MR07_01.IGB\n",
+                             "game: floor 105 characters:2 E01A O00A\n", "[sound-stub] bgm play 10 "})
+        EXPECT_EQ(countOf(run.output, line), 1) << line << "\n" << run.output;
+    EXPECT_EQ(countOf(run.output, "game: PRMCHAR"), 0) << run.output;
+}
+
+TEST(ProgramRun, AFloorWithoutItsCollisionOrRoomFileStaysBlack) {
+    struct Case {
+        const char* removed;
+        const char* message;
     };
-    const std::vector<int> ink{253, 253, 253};  // 255 x 127 / 128
-    const std::vector<int> black{0, 0, 0};
-    EXPECT_EQ(at(46, 208), ink);    // "G" of "Game - not translated yet" at (40, 200)
-    EXPECT_EQ(at(45, 238), ink);    // "P" of "Press START ..." at (40, 230)
-    EXPECT_EQ(at(46, 196), black);  // above the first line
-    EXPECT_EQ(at(46, 226), black);  // between the lines
-    EXPECT_EQ(at(30, 208), black);  // before the text
+    for (const Case& c : {Case{"DATA/MAP/M07/MR07_01.CLS", "game: floor collision: "},
+                          Case{"DATA/MAP/ROOM/MR07_01.RDT", "game: floor 105: "}}) {
+        GameFolder game;
+        writeOneRoomFloor(game);
+        ASSERT_TRUE(fs::remove(game / (std::string("assets/") + c.removed))) << c.removed;
+        RunResult run = game.run({"--floor", "105", "--shot", "f.png", "20", "--aspect", "64", "48"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, c.message), 1) << c.removed << "\n" << run.output;
+        EXPECT_EQ(countOf(run.output, " characters:"), 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "[sound-stub] bgm play"), 0) << run.output;
+        PngInfo png = readPng(game / "f.png");
+        ASSERT_EQ(png.width, 64);
+        bool black = true;
+        for (size_t i = 0; i + 3 < png.pixels.size(); i += 4)
+            black = black && png.pixels[i] == 0 && png.pixels[i + 1] == 0 && png.pixels[i + 2] == 0;
+        EXPECT_TRUE(black) << c.removed;
+    }
 }
 
 // A plain windowed run (paced by real time) that the unknown scene ends at its
@@ -441,7 +469,7 @@ TEST(ProgramRun, SimulatedFocusLossLogsItsLines) {
         "focus: regained (tick 1): cursor stays free until a click inside the window or a game key\n",
         "focus: simulated left click inside the window (tick 16)\n",
         "focus: capture allowed again after a click (tick 16)\n",
-        "cursor: captured (scene change / movie) (tick 16, scene 'Game....', ",
+        "cursor: captured (tick 16, scene 'Game....', ",
         "focus: cursor captured (tick 16, ",
     };
     std::size_t previous = 0;
