@@ -102,6 +102,10 @@ void fillCollisionCallbacks(FloorMapScene& scene) {
 
 }  // namespace
 
+void forgetDungeonCells() {
+    for (Chr* chr : characterList().live) chr->cell = nullptr;
+}
+
 bool loadFloor(GameRuntime& rt) {
     const int32_t floor = rt.currentFloor;
     clearRoomEffects(rt);
@@ -116,6 +120,7 @@ bool loadFloor(GameRuntime& rt) {
     // may stay active once that Dungeon is gone, also when this load fails.
     collisionSetActive(nullptr);
     rt.mapScene.reset();
+    forgetDungeonCells();
     rt.dungeon.reset();
     setCurrentDungeon(nullptr);
     rt.dungeon = std::make_unique<Dungeon>(*rt.assetRoot, &gameRandomState());

@@ -14,6 +14,9 @@ struct GameRuntime;
 // Builds the floor currentFloor of the runtime; true when it is playable.
 // Failures are logged; nothing is undone.
 bool loadFloor(GameRuntime& runtime);
+// Characters that outlive a Dungeon (the player across a floor change) stop
+// pointing into its cells; run before a Dungeon is destroyed.
+void forgetDungeonCells();
 
 void floorEntryFlags(const GameRuntime& runtime);
 void floorEntryEvents(GameRuntime& runtime);

@@ -302,6 +302,7 @@ void GameScene::leave() {
     collisionSetActive(nullptr);
     rt.mapScene.reset();
     post::shadowPass().clearReceiverMesh();
+    forgetDungeonCells();
     rt.dungeon.reset();
     rt.sceneActive = 0;
     rt.floorLoaded = 0;

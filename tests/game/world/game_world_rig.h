@@ -40,24 +40,6 @@ public:
     std::pair<int32_t, int32_t> reverb{-1, -1};
 };
 
-// A one-room floor: a ring of void cells around a floor interior, the given spawns.
-inline FloorFilesDesc oneRoomFloor(int floor, std::vector<data::RdtSpawn> spawns,
-                                   std::vector<std::pair<uint32_t, uint32_t>> entities = {}) {
-    FloorFilesDesc f;
-    f.floor = floor;
-    f.table.roomCountChoices = {1, 1, 1, 1};
-    f.table.roomIds = {1};
-    f.table.itemCount = 0;
-    f.table.entities = std::move(entities);
-    RdtDesc room;
-    room.roomId = 1;
-    room.cells = rdtRingRoomCells(1, 1);
-    room.doors = {{1, 6, 3, 0}};
-    room.spawns = std::move(spawns);
-    f.rooms = {room};
-    return f;
-}
-
 class GameWorldRig {
 public:
     GameWorldRig() {

@@ -2,7 +2,9 @@
 // a bare player, the recording sound manager.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
@@ -196,6 +198,28 @@ TEST(WorldSteps, RoomMusicByMapAndRoomId) {
         EXPECT_EQ(rt.floorMusic, c.music) << int(c.map) << "/" << int(c.roomId);
         EXPECT_EQ(rt.musicStartDelay, c.music >= 0 ? 1 : 0);
     }
+}
+
+TEST(WorldSteps, AiTraceEverySixtyTicksWhenAsked) {
+    StepRig rig;
+    auto chr = std::make_unique<Chr>();
+    chr->kind = Chr::Enemy;
+    chr->tag = test::fourCC("E01A");
+    chr->status.hp = 5;
+    characterList().activate(characterList().adopt(std::move(chr)));
+    setenv("ZIMBREL_DEBUG_AI", "", 1);
+    testing::internal::CaptureStderr();
+    for (uint64_t t = 0; t <= 120; ++t) {
+        FrameState::instance().tickCounter = t;
+        characterPass(gameRuntime());
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("ZIMBREL_DEBUG_AI");
+    for (const char* tick : {"ai t=0 PLAYER hp=100/100 act=- ", "ai t=60 PLAYER", "ai t=120 PLAYER",
+                             "ai t=0 E01A pos=(0,0,0)", "ai t=120 E01A"})
+        EXPECT_NE(log.find(tick), std::string::npos) << tick << "\n" << log;
+    EXPECT_EQ(log.find("ai t=1 "), std::string::npos);
+    EXPECT_EQ(log.find("ai t=59 "), std::string::npos);
 }
 
 TEST(WorldSteps, FloorMusicStartsOnceAndSetsItsFlag) {

@@ -18,7 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/chr_files.h"
 #include "fixtures/font_page_writer.h"
+#include "fixtures/map_writers.h"
+#include "fixtures/prm_writer.h"
 #include "fixtures/pss_writer.h"
 #include "fixtures/synthetic_install.h"
 #include "host/port_settings.h"
@@ -365,18 +368,71 @@ TEST(ProgramRun, FrontEndTimelinesReachTheirMusicAtTheirTicks) {
     }
 }
 
-// --floor starts the game scene on that floor (here without floor files, which
-// it says); a given --start-scene wins and --floor is then not applied.
+// --floor enters that floor in the game scene (here one the install lacks); a
+// given --start-scene wins and --floor is then not applied.
 TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
     GameFolder game;
     RunResult floor = game.run({"--floor", "3", "--shot", "f.png", "1", "--aspect", "16", "16"});
     EXPECT_EQ(floor.exitCode, 0);
-    EXPECT_EQ(countOf(floor.output, "game: floor 3: missing DATA/MAP/FLOOR/F003.FDT"), 1) << floor.output;
+    EXPECT_EQ(countOf(floor.output, "game: floor 3: missing DATA/MAP/FLOOR/F003.FDT\n"), 1) << floor.output;
     RunResult title =
         game.run({"--start-scene", "Title...", "--floor", "3", "--shot", "t.png", "1", "--aspect", "16", "16"});
     EXPECT_EQ(title.exitCode, 0);
     EXPECT_EQ(countOf(title.output, "game: floor"), 0) << title.output;
     EXPECT_EQ(countOf(title.output, "unknown scene"), 0) << title.output;
+}
+
+// A floor of the install: PRMCHAR with a record for every character tag it
+// spawns, one room with the player's start and an enemy, an object from the
+// floor table; no model or texture files.
+void writeOneRoomFloor(const GameFolder& game) {
+    test::PrmCharFileDesc params;
+    params.records.clear();
+    for (const char* tag : {"C00A", "E01A"}) {
+        test::ChrParamsDesc p;
+        p.tag = tag;
+        params.records.push_back(test::chrParamsRecord(p));
+    }
+    test::writeAssetFile(game / "assets", "DATA/PARAM/PRMCHAR.PRM", test::writePrmChar(params));
+    const test::FloorFilesDesc floor =
+        test::oneRoomFloor(105, {test::rdtSpawn("PLAY", 300, 0, 300, 90), test::rdtSpawn("E01A", 500, 0, 500)},
+                           {{test::fourCC("O00A"), 1}});
+    test::writeFloorFiles(game / "assets", floor);
+}
+
+TEST(ProgramRun, AFloorOfTheInstallIsEnteredWithItsCharactersAndMusic) {
+    GameFolder game;
+    writeOneRoomFloor(game);
+    RunResult run = game.run({"--floor", "105", "--shot", "f.png", "20", "--aspect", "16", "16"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"game: missing DATA/MAP/M07/M07_TEX.IGB\n", "game: missing DATA/MAP/M07/MR07_01.IGB\n",
+                             "game: floor 105 characters:2 E01A O00A\n", "[sound-stub] bgm play 10 "})
+        EXPECT_EQ(countOf(run.output, line), 1) << line << "\n" << run.output;
+    EXPECT_EQ(countOf(run.output, "game: PRMCHAR"), 0) << run.output;
+}
+
+TEST(ProgramRun, AFloorWithoutItsCollisionOrRoomFileStaysBlack) {
+    struct Case {
+        const char* removed;
+        const char* message;
+    };
+    for (const Case& c : {Case{"DATA/MAP/M07/MR07_01.CLS", "game: floor collision: "},
+                          Case{"DATA/MAP/ROOM/MR07_01.RDT", "game: floor 105: "}}) {
+        GameFolder game;
+        writeOneRoomFloor(game);
+        ASSERT_TRUE(fs::remove(game / (std::string("assets/") + c.removed))) << c.removed;
+        RunResult run = game.run({"--floor", "105", "--shot", "f.png", "20", "--aspect", "64", "48"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, c.message), 1) << c.removed << "\n" << run.output;
+        EXPECT_EQ(countOf(run.output, " characters:"), 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "[sound-stub] bgm play"), 0) << run.output;
+        PngInfo png = readPng(game / "f.png");
+        ASSERT_EQ(png.width, 64);
+        bool black = true;
+        for (size_t i = 0; i + 3 < png.pixels.size(); i += 4)
+            black = black && png.pixels[i] == 0 && png.pixels[i + 1] == 0 && png.pixels[i + 2] == 0;
+        EXPECT_TRUE(black) << c.removed;
+    }
 }
 
 // A plain windowed run (paced by real time) that the unknown scene ends at its
