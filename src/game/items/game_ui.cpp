@@ -20,6 +20,9 @@ void itemsDrawOverlay(int, int, float) {}
 MessageWindow& itemsMessageWindow() { return gameSession().messageWindow; }
 FloorInfo& itemsFloorInfo() { return gameSession().floorInfo; }
 StatusHud& itemsStatusHud() { return gameSession().statusHud; }
+void StatusHud::releaseSprites() { shown = 0; }
+ItemMenu& itemsMenu() { return gameSession().itemMenu; }
+bool itemMenuIsOpen() { return itemsMenu().open != 0; }
 int32_t itemsBagCount() { return 0; }
 
 bool miniMapIsShown() { return false; }

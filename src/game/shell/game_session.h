@@ -123,6 +123,7 @@ struct GameSession {
     ItemContext items;
     FloorInfo floorInfo;
     StatusHud statusHud;
+    ItemMenu itemMenu;
     SceneLights lights;
     audio::SoundSystem* eventSound = nullptr;
     EffectsWorld effects;
@@ -132,9 +133,9 @@ struct GameSession {
     StoryConditionLog storyLog;
     ui::PlayerNameBuffer playerName;
     ui::MenuHost menuHost;
+    ui::MenuStatics menuStatics;
     ui::FileSelectOutcome fileSelect;
-    bool menuPointerEnabled = false;
-    ui::MenuPointerState menuPointer;
+    ui::MenuPointer menuPointer;
 
     // What the renderer carries from tick to tick.
     PresentBuffer present;
