@@ -191,6 +191,8 @@ const StringTable& stringsLoad() {
     return table;
 }
 
+void stringsInstall(const StringTable& table) { processTable() = table; }
+
 std::int32_t stringsCount() { return StringTable::kCount; }
 
 }  // namespace zimbrel::data

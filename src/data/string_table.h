@@ -52,6 +52,9 @@ const char* stringsEnglishOverride(std::int32_t id);
 // The process's string table, read from `discDir`/SLUS_483.05 on the first call
 // only (whether that read succeeds or not).
 const StringTable& stringsLoad();
+// Replaces the process's table by one read elsewhere (tests read theirs from a
+// boot executable they wrote); stringsLoad then reads no file.
+void stringsInstall(const StringTable& table);
 std::int32_t stringsCount();
 
 }  // namespace zimbrel::data

@@ -34,6 +34,9 @@ StatusHud& itemsStatusHud() { return gameSession().statusHud; }
 void statusHudSetHp(int32_t hp) { gameSession().statusHud.hpTarget = hp; }
 void statusHudSetVt(int32_t vt) { gameSession().statusHud.vtTarget = vt; }
 void statusHudSetDepth(float height) { gameSession().statusHud.depth = height; }
+void StatusHud::releaseSprites() { shown = 0; }
+ItemMenu& itemsMenu() { return gameSession().itemMenu; }
+bool itemMenuIsOpen() { return itemsMenu().open != 0; }
 int32_t itemsBagCount() { return 0; }
 
 bool miniMapIsShown() { return false; }

@@ -1,6 +1,7 @@
 // The in-game interface's entry points that the shell calls (items, HUD, item
 // menu, pause overlay, message window). For now the HUD, the item menu and the
-// mini-map do nothing: no game scene runs yet. The message window is drawn.
+// mini-map do nothing: no game scene runs yet (the item menu record stays
+// closed and the HUD holds no sprites). The message window is drawn.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +45,27 @@ struct StatusHud {
     int32_t hpTarget = 0;
     int32_t vtTarget = 0;
     float depth = 0.0f;
+    int32_t shown = 0;
+    // Frees the HUD's sprites (a menu page covers it).
+    void releaseSprites();
 };
 StatusHud& itemsStatusHud();
 void statusHudSetHp(int32_t hp);
 void statusHudSetVt(int32_t vt);
 // The player's height for the depth display.
 void statusHudSetDepth(float height);
+
+// The in-game item menu as the menus see it.
+struct ItemMenu {
+    int32_t open = 0;
+    int32_t innerOpen = 0;       // an inner window of the item menu is open
+    int32_t actionListOpen = 0;  // the list of actions on an item is open
+    int32_t fadedIn = 0;         // the opening fade has ended
+    // Open, no sub-list and faded in.
+    bool isSettled() const { return open != 0 && actionListOpen == 0 && fadedIn != 0; }
+};
+ItemMenu& itemsMenu();
+bool itemMenuIsOpen();
 
 // Number of items in the bag (20: full).
 int32_t itemsBagCount();

@@ -27,7 +27,6 @@ void pauseSetForMenu(bool on, uint32_t, PauseHooks& hooks) {
     hooks.pauseEffects(on);
 }
 
-bool itemMenuIsOpen() { return false; }
 void itemMenuOpenIfRequested() {}
 void itemMenuInput(uint32_t, uint32_t) {}
 

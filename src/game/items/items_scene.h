@@ -6,6 +6,8 @@
 // the pause hooks; the item rules and the HUD come with the items issue.
 #pragma once
 
+#include "game/items/game_ui.h"  // itemMenuIsOpen
+
 #include <cstdint>
 
 namespace zimbrel::game {
@@ -27,7 +29,6 @@ public:
 void pauseOnStartButton(uint32_t pressed, uint32_t uiState, PauseHooks& hooks);
 void pauseSetForMenu(bool on, uint32_t uiState, PauseHooks& hooks);
 
-bool itemMenuIsOpen();
 void itemMenuOpenIfRequested();
 void itemMenuInput(uint32_t pressed, uint32_t repeated);
 

@@ -1,29 +1,156 @@
 #include "game/menus/menu_host.h"
 
-#include "game/menus/menu_pointer.h"
+#include <array>
+#include <string>
+
+#include "game/items/game_ui.h"
+#include "game/menus/database_page.h"
+#include "game/menus/option_page.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_config.h"
 #include "game/shell/game_session.h"
+#include "game/ui2d/message_window.h"
+#include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/texture_bank.h"
+#include "game/ui2d/window_gradient.h"
+#include "log.h"
+#include "pad_state.h"
 
 namespace zimbrel::game::ui {
 
-MenuHost& menuHost() { return gameSession().menuHost; }
+namespace {
 
-void menuHostOpen(int32_t pageType) {
-    MenuHost& host = menuHost();
-    host.open = 1;
-    host.pageType = pageType;
-    host.opens += 1;
+constexpr std::array<int, 5> kMenuSlots = {44, 45, 46, 48, 49};
+constexpr std::array<int, 4> kMenuSceneSlots = {35, 37, 39, 40};
+constexpr uint8_t kBrightnessSteps = 10;
+
+bool inMenuScene() { return menuSceneIs("Option..") || menuSceneIs("NameEntr") || menuSceneIs("GameLoad"); }
+
+void hideItemMenuHelp() {
+    TextBoxes& boxes = TextBoxes::instance();
+    boxes.boxes[1].visible = 0;
+    boxes.boxes[2].visible = 0;
 }
 
-void menuHostClose() { menuHost().open = 0; }
+// The quick configuration: select over the settled item menu in the game opens the game configuration.
+void quickConfiguration() {
+    const ItemMenu& items = itemsMenu();
+    if (!menuSceneIs("Game....") || !items.isSettled() || items.innerOpen || menuHost().open ||
+        SystemMessage::instance().isOpen || (padState().pressed & kPadSelect) == 0) {
+        return;
+    }
+    menuHostOpen(kPageGameConfig);
+    if (itemMenuIsOpen()) hideItemMenuHelp();
+    menuPlaySe(kSePage);
+}
 
+void brightnessOverlayStep() {
+    MenuStatics& statics = menuStatics();
+    const uint8_t step = GameConfig::instance().brightnessStep;
+    if (menuSceneIs("BootMC..") || step > kBrightnessSteps || step == statics.brightnessApplied) return;
+    statics.brightnessApplied = step;
+    SpriteList::instance().free(statics.brightnessOverlay);
+    statics.brightnessOverlay = nullptr;
+    if (step == kBrightnessSteps) return;
+    SpriteNode* s = SpriteList::instance().alloc(-2, -2, 50, 516, 452, 0, 0, 1, 1, SpriteList::kUntextured, 3);
+    if (!s) return;
+    const int32_t alpha = static_cast<int32_t>((1.0f - static_cast<float>(step) * 0.1f) * 64.0f);
+    s->colour = static_cast<uint32_t>(alpha) << 24;
+    statics.brightnessOverlay = s;
+}
+
+std::unique_ptr<MenuPage> notBuilt(int32_t type, const char* name) {
+    logLine("menus: the " + std::string(name) + " page (type " + std::to_string(type) + ") is not built yet");
+    return nullptr;
+}
+
+}  // namespace
+
+MenuHost& menuHost() { return gameSession().menuHost; }
+MenuStatics& menuStatics() { return gameSession().menuStatics; }
 FileSelectOutcome& fileSelectOutcome() { return gameSession().fileSelect; }
+
+std::unique_ptr<MenuPage> menuPageForType(int32_t type) {
+    if (type >= 0 && type <= 6) return databasePageMake(type);
+    switch (type) {
+        case kPageNameEntry: return notBuilt(type, "name entry");
+        case kPageFileSelect: return notBuilt(type, "file select");
+        case kPageGameConfig: return notBuilt(type, "game configuration");
+        case kPagePcSettings: return notBuilt(type, "PC settings");
+        default: return std::make_unique<OptionPage>();
+    }
+}
+
+void menuHostOpen(int32_t type) {
+    TextureBank& bank = TextureBank::instance();
+    for (int slot : kMenuSlots) {
+        if (!bank.isLoaded(slot)) bank.load(slot);
+    }
+    if (inMenuScene()) {
+        for (int slot : kMenuSceneSlots) {
+            if (!bank.isLoaded(slot)) bank.load(slot);
+        }
+    }
+    itemsMessageWindow().reset();
+    MenuHost& host = menuHost();
+    host.open = 1;
+    host.framesSinceEnter = 0;
+    if (host.page) return;
+    host.page = menuPageForType(type);
+    if (host.page) host.page->enter();
+}
+
+void menuHostClose() {
+    MenuHost& host = menuHost();
+    host.open = 0;
+    if (host.page) {
+        if (host.page->isOpen()) host.page->leave();
+        host.page.reset();
+    }
+    TextureBank& bank = TextureBank::instance();
+    for (int slot : kMenuSlots) bank.unload(slot);
+    if (inMenuScene()) {
+        for (int slot : kMenuSceneSlots) bank.unload(slot);
+    }
+}
+
+void MenuHost::tick() {
+    if (page) {
+        if (!page->isOpen()) {
+            menuHostClose();
+        } else {
+            if (framesSinceEnter > kInputDelay) {
+                page->pointerHover();
+                page->handleInput();
+            }
+            page->update();
+            if (page->hasNext()) {
+                std::unique_ptr<MenuPage> next = page->makeNext();
+                page->leave();
+                page.reset();
+                if (!next) {
+                    menuHostClose();
+                } else {
+                    page = std::move(next);
+                    page->enter();
+                    framesSinceEnter = 0;
+                }
+            }
+            framesSinceEnter += 1;
+            WindowGradient::instance().step();
+            if (page && page->isOpen() && framesSinceEnter > kInputDelay) page->pointerRegions();
+        }
+    }
+    quickConfiguration();
+    messageFrameAnimate();
+}
 
 void menuFrame() {
     TextBoxes::instance().drawAll();
-    messageFrameAnimate();
-    menuPointerEndTick();
+    menuHost().tick();
+    brightnessOverlayStep();
 }
 
 }  // namespace zimbrel::game::ui

@@ -1,24 +1,40 @@
-// The menu host: the one menu page that is open, its per-tick step, and the
-// records the pages fill for the scenes. For now no menu page exists: opening
-// records the page type asked for and marks the host open until it is closed,
-// so the scenes that host pages can run; its per-tick step draws the text boxes
-// and steps the system message frame. The pages, page ticks and the brightness
-// overlay come with the menus.
+// The menu host: the one menu page that is open, opened by a page type, run
+// once per logic tick from the common tick (`menuFrame`) and replaced when the
+// page chooses another; there is no page stack, going back builds the parent
+// anew. A new page ignores input and the pointer for its first 31 ticks. The
+// menu frame also draws the brightness overlay of the game configuration.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "game/menus/menu_draw.h"
+#include "game/menus/menu_page.h"
+
+namespace zimbrel::game {
+struct SpriteNode;
+}
 
 namespace zimbrel::game::ui {
 
-// Page types the scenes open.
+// Page types for `menuHostOpen`: 0..6 the database pages (0 the ranking),
+// 7 and anything outside 0..11 the option menu (the scenes pass -1).
+inline constexpr int32_t kPageRanking = 0;
 inline constexpr int32_t kPageOptions = -1;
 inline constexpr int32_t kPageNameEntry = 8;
 inline constexpr int32_t kPageFileSelect = 9;
+inline constexpr int32_t kPageGameConfig = 10;
+inline constexpr int32_t kPagePcSettings = 11;
 
 struct MenuHost {
-    int32_t open = 0;      // non-zero while a page is open
-    int32_t pageType = 0;  // the page asked for last
-    int32_t opens = 0;     // how many pages were asked for
+    // A new page sees no input and no pointer until this many ticks have passed.
+    static constexpr uint32_t kInputDelay = 30;
+
+    int32_t open = 0;
+    uint32_t framesSinceEnter = 0;
+    std::unique_ptr<MenuPage> page;
+
+    void tick();
 };
 
 // What the file-select page decided: `outcome` 2 while at its top level, else
@@ -29,12 +45,25 @@ struct FileSelectOutcome {
     int32_t altText = 0;  // chooses the other text of system message kind 57
 };
 
+// What the menus keep across pages and openings.
+struct MenuStatics {
+    uint8_t brightnessApplied = 0;  // the brightness step the overlay shows
+    SpriteNode* brightnessOverlay = nullptr;
+    uint8_t optionCursor = 0;
+    int32_t rankingFirstRow = 0;
+    int32_t rankingView = 0;  // 0 statistics, 1 results
+    SoundTestPanel soundTest;
+};
+
 MenuHost& menuHost();
-void menuHostOpen(int32_t pageType);
+MenuStatics& menuStatics();
+void menuHostOpen(int32_t type);
 void menuHostClose();
 FileSelectOutcome& fileSelectOutcome();
+// The first page of a page type; none for a page that is not built yet (logged).
+std::unique_ptr<MenuPage> menuPageForType(int32_t type);
 
-// Per tick: text boxes, the menu host's page tick, the brightness overlay.
+// Per tick: text boxes, the host's page tick, the brightness overlay.
 void menuFrame();
 
 }  // namespace zimbrel::game::ui

@@ -1,68 +1,212 @@
 #include "game/menus/menu_pointer.h"
 
+#include <cmath>
+
+#include "game/items/game_ui.h"
+#include "game/menus/menu_host.h"
 #include "game/shell/game_session.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/system_message.h"
 #include "pad_state.h"
 #include "raylib.h"
 
 namespace zimbrel::game::ui {
 
+namespace {
+
+constexpr float kScreenWidth = 512.0f;
+constexpr float kScreenHeight = 448.0f;
+constexpr float kMenuTextCentre = 9.0f;  // the centre of 18-high menu text below its pen
+
+void queueEvent(MenuPointer& p, uint32_t padBits, const void* owner, int32_t index) {
+    if (p.queueCount >= MenuPointer::kMaxQueued) return;
+    p.queue[static_cast<size_t>(p.queueCount)] = MenuPadEvent{padBits, owner, index};
+    p.queueCount += 1;
+}
+
+int queuedWheelSteps(const MenuPointer& p) {
+    int n = 0;
+    for (int i = 0; i < p.queueCount; ++i) {
+        const MenuPadEvent& e = p.queue[static_cast<size_t>(i)];
+        if (e.owner == nullptr && e.index == MenuPointer::kWheelIndex) n += 1;
+    }
+    return n;
+}
+
+// The region under the pointer on the live layer, the last added first; null when none.
+const MenuRegion* hitTest(const MenuPointer& p) {
+    if (!p.inside) return nullptr;
+    for (int i = p.regionCount - 1; i >= 0; --i) {
+        const MenuRegion& r = p.regions[static_cast<size_t>(i)];
+        if (r.layer == p.topLayer && r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1) return &r;
+    }
+    return nullptr;
+}
+
+void queueWheelSteps(MenuPointer& p) {
+    const float v = (p.wheelTaken && !p.wheelToSides) ? 0.0f : p.wheelAccum;
+    const float steps = std::trunc(v);
+    p.wheelAccum = v - steps;
+    const bool forward = steps > 0;
+    const uint32_t bits = p.wheelToSides ? (forward ? kPadRight : kPadLeft) : (forward ? kPadUp : kPadDown);
+    const int count = static_cast<int>(std::fabs(steps));
+    for (int i = 0; i < count; ++i) {
+        if (queuedWheelSteps(p) >= MenuPointer::kMaxQueuedWheel) break;
+        queueEvent(p, bits, nullptr, MenuPointer::kWheelIndex);
+    }
+}
+
+void clearTick(MenuPointer& p) {
+    p.movedLatch = 0;
+    p.backLatch = 0;
+    p.clickLatch = 0;
+    p.regionCount = 0;
+    p.topLayer = -1;
+    p.wheelToSides = 0;
+    p.wheelTaken = 0;
+    p.lastEventWasWheel = 0;
+}
+
+uint32_t handOut(MenuPointer& p) {
+    if (p.handedOutLastTick) {
+        p.handedOutLastTick = 0;
+        return 0;
+    }
+    if (p.queueCount == 0) return 0;
+    const MenuPadEvent e = p.queue[0];
+    for (int i = 1; i < p.queueCount; ++i) p.queue[static_cast<size_t>(i - 1)] = p.queue[static_cast<size_t>(i)];
+    p.queueCount -= 1;
+    p.lastEventWasWheel = e.index == MenuPointer::kWheelIndex ? 1 : 0;
+    p.handedOutLastTick = 1;
+    if (e.owner != nullptr) {
+        // The owner's hover step puts its cursor on the clicked entry before its input sees the bits.
+        p.hoveredPage = e.owner;
+        p.hoverIndex = e.index;
+        p.hoverValid = 1;
+    }
+    return e.padBits;
+}
+
+}  // namespace
+
+MenuPointer& menuPointer() { return gameSession().menuPointer; }
+
 bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX,
                            float* outY) {
     DisplayRect r = displayLayout(windowWidth, windowHeight).picture;
     if (r.w <= 0 || r.h <= 0) return false;
-    float x = (windowX + 0.5f - static_cast<float>(r.x)) * 512.0f / static_cast<float>(r.w) - 0.5f;
-    float y = (windowY + 0.5f - static_cast<float>(r.y)) * 448.0f / static_cast<float>(r.h) - 0.5f;
+    float x = (windowX + 0.5f - static_cast<float>(r.x)) * kScreenWidth / static_cast<float>(r.w) - 0.5f;
+    float y = (windowY + 0.5f - static_cast<float>(r.y)) * kScreenHeight / static_cast<float>(r.h) - 0.5f;
     *outX = x;
     *outY = y;
     return x >= -0.5f && x < 511.5f && y >= -0.5f && y < 447.5f;
 }
 
-// No menu pages exist yet: only a click inside the screen is kept.
-void menuPointerInput(bool inside, float, float, bool, bool click, bool, float) {
-    if (inside && click) gameSession().menuPointer.clickPending = true;
-}
-void menuPointerEnable(bool enabled) { gameSession().menuPointerEnabled = enabled; }
-bool menuPointerIsEnabled() { return gameSession().menuPointerEnabled; }
-bool menuWantsPointer() { return false; }
-// No menu can be open yet, so Esc always means Start.
-uint32_t menuPadHook() { return IsKeyDown(KEY_ESCAPE) ? kPadStart : 0; }
-
-}  // namespace zimbrel::game::ui
-
-namespace zimbrel::game::ui {
-
-bool menuPointerPosition(float*, float*) { return false; }
-
-void menuPointerClaimLayer(float, float, int) {}
-int menuPointerHoverIndex(const void*) { return 0; }
-
-}  // namespace zimbrel::game::ui
-
-namespace zimbrel::game::ui {
-
-void menuPointerAddRegion(const void*, int32_t, float, float, float, float, uint32_t padBits, int32_t) {
-    MenuPointerState& pointer = gameSession().menuPointer;
-    if (pointer.regionsThisTick >= 256) return;
-    pointer.regionsThisTick += 1;
-    pointer.regionBits |= padBits;
+void menuPointerInput(bool inside, float x, float y, bool moved, bool click, bool back, float wheel) {
+    MenuPointer& p = menuPointer();
+    if (click) p.clickForMovie = 1;
+    if (moved && p.active) p.movedLatch = 1;  // the first feed is where the pointer is, not a move
+    p.x = x;
+    p.y = y;
+    p.active = 1;
+    p.inside = inside ? 1 : 0;
+    p.clickLatch |= click ? 1 : 0;
+    p.backLatch |= back ? 1 : 0;
+    p.wheelAccum += wheel;
 }
 
-void menuPointerClearClick() { gameSession().menuPointer.clickPending = false; }
+void menuPointerEnable(bool enabled) {
+    MenuPointer& p = menuPointer();
+    const uint8_t flag = enabled ? 1 : 0;
+    if (flag == p.enabled) return;
+    p.enabled = flag;
+    p.movedLatch = 0;
+    p.backLatch = 0;
+    p.clickLatch = 0;
+    p.wheelAccum = 0;
+    p.queueCount = 0;
+    p.handedOutLastTick = 0;
+}
+
+bool menuPointerIsEnabled() { return menuPointer().enabled != 0; }
+
+void menuPointerAddRegion(const void* owner, int32_t index, float x, float y, float width, float height,
+                          uint32_t padBits, int32_t layer) {
+    MenuPointer& p = menuPointer();
+    if (layer > p.topLayer) p.topLayer = layer;
+    if (p.regionCount >= MenuPointer::kMaxRegions) return;
+    p.regions[static_cast<size_t>(p.regionCount)] =
+        MenuRegion{owner, index, x, y, x + width, y + height, padBits, layer};
+    p.regionCount += 1;
+}
+
+void menuPointerAddRowRegion(const void* owner, int32_t index, float left, float right, float rowY, float rowHeight,
+                             uint32_t padBits, int32_t layer) {
+    const float top = rowY + kMenuTextCentre - rowHeight / 2.0f;
+    menuPointerAddRegion(owner, index, left, top, right - left, rowHeight, padBits, layer);
+}
+
+void menuPointerClaimLayer(int32_t layer) {
+    MenuPointer& p = menuPointer();
+    if (layer > p.topLayer) p.topLayer = layer;
+}
+
+int32_t menuPointerHoverIndex(const void* owner) {
+    const MenuPointer& p = menuPointer();
+    if (owner == nullptr || !p.hoverValid || p.hoveredPage != owner) return -1;
+    return p.hoverIndex;
+}
+
+bool menuPointerPosition(float* outX, float* outY) {
+    const MenuPointer& p = menuPointer();
+    if (!p.active || !p.inside) return false;
+    *outX = p.x;
+    *outY = p.y;
+    return true;
+}
+
+void menuPointerWheelAdjusts() { menuPointer().wheelToSides = 1; }
+void menuPointerWheelTaken() { menuPointer().wheelTaken = 1; }
+bool menuPointerEventIsWheel() { return menuPointer().lastEventWasWheel != 0; }
+
+void menuPointerClearClick() { menuPointer().clickForMovie = 0; }
 
 bool menuPointerTakeClick() {
-    MenuPointerState& pointer = gameSession().menuPointer;
-    bool click = pointer.clickPending;
-    pointer.clickPending = false;
+    MenuPointer& p = menuPointer();
+    const bool click = p.clickForMovie != 0;
+    p.clickForMovie = 0;
     return click;
 }
 
-void menuPointerEndTick() {
-    MenuPointerState& pointer = gameSession().menuPointer;
-    pointer.regionsLastTick = pointer.regionsThisTick;
-    pointer.regionBitsLastTick = pointer.regionBits;
-    pointer.regionsThisTick = 0;
-    pointer.regionBits = 0;
+bool menuWantsPointer() { return menuHost().open != 0 || SystemMessage::instance().isOpen || itemMenuIsOpen(); }
+
+uint32_t menuPointerNextEvent() {
+    MenuPointer& p = menuPointer();
+    if (!p.enabled) {
+        p.regionCount = 0;
+        p.topLayer = -1;
+        p.wheelToSides = 0;
+        p.wheelTaken = 0;
+        p.hoveredPage = nullptr;
+        p.hoverIndex = -1;
+        p.hoverValid = 0;
+        return 0;
+    }
+    const MenuRegion* hit = p.regionCount > 0 ? hitTest(p) : nullptr;
+    p.hoveredPage = hit ? hit->owner : nullptr;
+    p.hoverIndex = hit ? hit->index : -1;
+    p.hoverValid = p.movedLatch;  // a resting pointer does not move the page's cursor
+    if (p.clickLatch && hit) queueEvent(p, hit->padBits, hit->owner, hit->index);
+    if (p.backLatch) queueEvent(p, kPadCircle, nullptr, MenuPointer::kRightButtonIndex);
+    queueWheelSteps(p);
+    clearTick(p);
+    return handOut(p);
+}
+
+uint32_t menuPadHook() {
+    uint32_t bits = 0;
+    if (IsKeyDown(KEY_ESCAPE)) bits |= menuWantsPointer() ? kPadCircle : kPadStart;
+    return bits | menuPointerNextEvent();
 }
 
 }  // namespace zimbrel::game::ui

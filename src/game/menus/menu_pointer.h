@@ -1,62 +1,111 @@
-// The menu mouse layer as the host feeds it: the pointer of each frame while
-// the cursor is free, and the pad bits it contributes to every tick. For now
-// the click regions of a tick are only counted, and a click is only kept for
-// the movie skip: delivering clicks as pad bits comes with the menus.
+// The menu mouse layer. The menus are driven by pad bits only; the mouse drives
+// them without changing that: every tick the open page (and the system message
+// window and the front-end scenes) publishes click regions of the 512 x 448
+// screen, each carrying the pad bits a click on it stands for. Once per tick
+// the pad hook hit-tests the pointer, queues synthetic pad events for clicks,
+// the right button and the wheel, and hands out one event every other tick, so
+// the pad record sees a release between two synthetic presses. Pages also learn
+// which of their entries the pointer moved onto.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace zimbrel::game::ui {
+
+// One click region of this tick. The owner is an identity only (never read
+// through): the page or window that added the region.
+struct MenuRegion {
+    const void* owner = nullptr;
+    int32_t index = 0;
+    float x0 = 0;
+    float y0 = 0;
+    float x1 = 0;  // exclusive
+    float y1 = 0;  // exclusive
+    uint32_t padBits = 0;
+    int32_t layer = 0;
+};
+
+// One queued synthetic pad event; index -1 is the right button, -2 a wheel step.
+struct MenuPadEvent {
+    uint32_t padBits = 0;
+    const void* owner = nullptr;
+    int32_t index = 0;
+};
+
+struct MenuPointer {
+    static constexpr int kMaxRegions = 256;
+    static constexpr int kMaxQueued = 8;
+    static constexpr int kMaxQueuedWheel = 2;
+    static constexpr int32_t kRightButtonIndex = -1;
+    static constexpr int32_t kWheelIndex = -2;
+
+    uint8_t enabled = 1;
+    int32_t topLayer = -1;
+    int32_t hoverIndex = -1;
+    uint8_t inside = 0;
+    uint8_t active = 0;
+    uint8_t movedLatch = 0;
+    uint8_t clickLatch = 0;
+    uint8_t backLatch = 0;
+    float x = 0;
+    float y = 0;
+    uint8_t wheelToSides = 0;
+    uint8_t wheelTaken = 0;
+    uint8_t handedOutLastTick = 0;
+    float wheelAccum = 0;
+    uint8_t lastEventWasWheel = 0;
+    uint8_t hoverValid = 0;
+    uint8_t clickForMovie = 0;
+    std::array<MenuRegion, kMaxRegions> regions{};
+    int32_t regionCount = 0;
+    std::array<MenuPadEvent, kMaxQueued> queue{};
+    int32_t queueCount = 0;
+    const void* hoveredPage = nullptr;
+};
+
+MenuPointer& menuPointer();
 
 // Maps a window position through the 4:3 picture onto the 512 x 448 menu
 // screen; true when inside it (nothing is written when the picture is empty).
 bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX,
                            float* outY);
-// One frame's pointer while the cursor is not captured.
+// One presented frame's pointer while the cursor is not captured; the latches
+// gather everything between two ticks. The wheel is in notches, positive away
+// from the user.
 void menuPointerInput(bool inside, float x, float y, bool moved, bool click, bool back, float wheel);
-// Whether menus may use the pointer; a change clears what was queued.
+// Whether menus may use the pointer; a change drops the latches and the queue.
 void menuPointerEnable(bool enabled);
 bool menuPointerIsEnabled();
+
+// A click region for this tick (the 257th of a tick is dropped; its layer still counts).
+void menuPointerAddRegion(const void* owner, int32_t index, float x, float y, float width, float height,
+                          uint32_t padBits, int32_t layer);
+// A region around a row of 18-high menu text whose pen is at rowY: centred 9 below it.
+void menuPointerAddRowRegion(const void* owner, int32_t index, float left, float right, float rowY, float rowHeight,
+                             uint32_t padBits, int32_t layer);
+// A window above the page claims a higher layer, so the regions below go dead.
+void menuPointerClaimLayer(int32_t layer);
+// The entry of the owner under the pointer in a tick in which the pointer moved
+// (or of the event just handed out); -1 when none.
+int32_t menuPointerHoverIndex(const void* owner);
+// The pointer on the 512 x 448 screen; false before the first feed or outside the picture.
+bool menuPointerPosition(float* outX, float* outY);
+// For this tick: wheel steps become left/right (a slider) / the page scrolls by the wheel itself.
+void menuPointerWheelAdjusts();
+void menuPointerWheelTaken();
+// The event handed out this tick was a wheel step.
+bool menuPointerEventIsWheel();
+
+// Movie skipping: a left click since the movie started.
+void menuPointerClearClick();
+bool menuPointerTakeClick();
+
 // True while a menu page, the system message window or the item menu is open.
 bool menuWantsPointer();
-// Pad bits of the menu layer, ORed into every built pad record.
+// The hit test and the hand-out of one tick: the synthetic pad bits.
+uint32_t menuPointerNextEvent();
+// The pad hook: Esc held adds circle over a menu (start elsewhere), plus the pointer's event.
 uint32_t menuPadHook();
-
-}  // namespace zimbrel::game::ui
-
-namespace zimbrel::game::ui {
-
-// The pointer on the 512 x 448 menu screen; false when there is none (no menu
-// keeps a pointer yet).
-bool menuPointerPosition(float* outX, float* outY);
-
-// Claims the pointer for a window of that size on a layer.
-void menuPointerClaimLayer(float w, float h, int layer);
-// The index of the owner's region under the pointer; 0 when none.
-int menuPointerHoverIndex(const void* owner);
-
-}  // namespace zimbrel::game::ui
-
-namespace zimbrel::game::ui {
-
-struct MenuPointerState {
-    bool clickPending = false;
-    int32_t regionsThisTick = 0;
-    uint32_t regionBits = 0;  // the pad bits of this tick's regions, ORed
-    // What the tick before left when the menu frame ended it.
-    int32_t regionsLastTick = 0;
-    uint32_t regionBitsLastTick = 0;
-};
-
-// A click region for the current tick; a click inside it gives the pad bits. No
-// menu page keeps a pointer yet, so only the count and the bits are recorded.
-void menuPointerAddRegion(const void* owner, int32_t index, float x, float y, float w, float h, uint32_t padBits,
-                          int32_t layer);
-// Drops a pending click (a movie starts).
-void menuPointerClearClick();
-// Returns and clears a pending click (a movie is skipped).
-bool menuPointerTakeClick();
-// Ends the tick's regions (the menu frame calls it once per tick).
-void menuPointerEndTick();
 
 }  // namespace zimbrel::game::ui

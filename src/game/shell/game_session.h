@@ -135,6 +135,7 @@ struct GameSession {
     ItemContext items;
     FloorInfo floorInfo;
     StatusHud statusHud;
+    ItemMenu itemMenu;
     SceneLights lights;
     audio::SoundSystem* eventSound = nullptr;
     EventBindings eventBindings;
@@ -146,9 +147,9 @@ struct GameSession {
     StoryConditionLog storyLog;
     ui::PlayerNameBuffer playerName;
     ui::MenuHost menuHost;
+    ui::MenuStatics menuStatics;
     ui::FileSelectOutcome fileSelect;
-    bool menuPointerEnabled = false;
-    ui::MenuPointerState menuPointer;
+    ui::MenuPointer menuPointer;
 
     // What the renderer carries from tick to tick.
     PresentBuffer present;

@@ -662,7 +662,7 @@ void SystemMessage::tick() {
 
     ticks += 1;
     const float w = 428, h = 272 * frame.scale;
-    ui::menuPointerClaimLayer(w, h, 1);
+    ui::menuPointerClaimLayer(1);
     if (m_answer != 0) return;
     if (regionCount == 0) {
         ui::menuPointerAddRegion(this, 0, 43, 89 * frame.scale + frame.offset, w, h, kPadCross, 1);

@@ -105,7 +105,11 @@ TEST(Credits, TimelineWithoutButtons) {
         if (rig.current() != "Credit..") break;
         if (credits.phase != last) phaseStarts.emplace_back(credits.phase, rig.ticks);
         last = credits.phase;
-        EXPECT_EQ(gameSession().menuPointer.regionBitsLastTick, kPadStart);
+        // The whole screen is one region that stands for start; the pad builder ends the tick.
+        const ui::MenuPointer& pointer = ui::menuPointer();
+        ASSERT_GT(pointer.regionCount, 0);
+        EXPECT_EQ(pointer.regions[static_cast<size_t>(pointer.regionCount - 1)].padBits, kPadStart);
+        ui::menuPointerNextEvent();
         if (credits.phase == 3) {
             EXPECT_EQ(credits.logo->colour, 0x407F7F7Fu);
         }

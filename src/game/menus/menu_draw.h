@@ -1,0 +1,38 @@
+// Small drawing helpers the menu pages share: the small number font, pad
+// button icons, the sound test's panel group, the menu's table sine and the
+// width of a menu text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace zimbrel::game {
+struct SpriteNode;
+}
+
+namespace zimbrel::game::ui {
+
+// Shows one character of the small number font (glyph row at v 0..12 of a
+// 128-texel wide texture) on the sprite, with its half size; NUL clears it.
+void menuGlyphSet(SpriteNode* sprite, char c);
+// The icon of a pad button (one of the eight face and shoulder bits) centred
+// in the given box; none for any other value or a texture that cannot load.
+SpriteNode* menuButtonIcon(float x, float y, float depth, float w, float h, uint32_t padBit, bool layered);
+// The game's 1024-step sine at a whole-degree angle.
+float menuSinDeg(float degrees);
+// The width of a menu text (scale 8 x 9, spacing 1, proportional); the
+// printer keeps its own settings.
+float menuTextWidth(const char* text);
+
+// The sound test's panel group, built once until freed.
+struct SoundTestPanel {
+    static constexpr int kSprites = 30;
+    bool built = false;
+    std::array<SpriteNode*, kSprites> sprites{};
+};
+void menuSoundTestPanelBuild();
+// Colours every sprite of the group c + 0x7f7f7f (c: an alpha in the top byte).
+void menuSoundTestPanelRecolour(uint32_t c);
+void menuSoundTestPanelFree();
+
+}  // namespace zimbrel::game::ui

@@ -1,0 +1,75 @@
+// The brightness slider and the overlay it drives.
+#include "game/menus/brightness_page.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/menus/menu_test_support.h"
+#include "game/shell/game_config.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::MenuRig;
+
+class BrightnessPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        MenuRig::loadMenuTextures();
+        GameConfig::instance().brightnessStep = 10;
+        GameConfig::instance().bgmStep = 4;
+        ui::menuHost().page = std::make_unique<ui::BrightnessPage>();
+        ui::menuHost().open = 1;
+        page = static_cast<ui::BrightnessPage*>(MenuRig::page());
+        page->enter();
+        ASSERT_NE(page->knob, nullptr);
+        testing::internal::CaptureStderr();  // the game configuration page is not built yet
+        rig.ticksN(32);
+        rig.sound.effects.clear();
+    }
+    void TearDown() override { testing::internal::GetCapturedStderr(); }
+
+    MenuRig rig;
+    ui::BrightnessPage* page = nullptr;
+};
+
+TEST_F(BrightnessPageTest, TheKnobFollowsTheStepAndTheEndsAreQuiet) {
+    EXPECT_FLOAT_EQ(page->knob->cx, 193 + 16 * 10);
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "Set the brightness.");
+    rig.tick(0, kPadRight);
+    EXPECT_TRUE(rig.sound.effects.empty()) << "at 10 already";
+    for (int i = 0; i < 11; ++i) rig.tick(0, kPadLeftStickLeft);
+    EXPECT_EQ(GameConfig::instance().brightnessStep, 0);
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>(10, 6));
+    EXPECT_FLOAT_EQ(page->knob->cx, 193);
+    ASSERT_NE(ui::menuStatics().brightnessOverlay, nullptr);
+    EXPECT_EQ(ui::menuStatics().brightnessOverlay->colour, 64u << 24) << "step 0 is the darkest";
+}
+
+TEST_F(BrightnessPageTest, BackRestoresTheConfigurationAndTheOverlayFollows) {
+    rig.tick(0, kPadLeft);
+    rig.tick(0, kPadLeft);
+    GameConfig::instance().bgmStep = 9;
+    ASSERT_NE(ui::menuStatics().brightnessOverlay, nullptr);
+    rig.tick(kPadCircle);
+    EXPECT_EQ(GameConfig::instance().brightnessStep, 10);
+    EXPECT_EQ(GameConfig::instance().bgmStep, 4) << "the whole configuration";
+    EXPECT_EQ(ui::menuStatics().brightnessOverlay, nullptr);
+    EXPECT_EQ(rig.sound.effects.back(), 2);
+    EXPECT_EQ(MenuRig::page(), nullptr) << "the game configuration page is not built: the menu closes";
+}
+
+TEST_F(BrightnessPageTest, ConfirmKeepsTheStepAndTheWheelMovesTheSlider) {
+    ui::menuPointerInput(true, 0, 0, false, false, false, 0);
+    ui::menuPointerInput(true, 250, 360, true, false, false, -1.0f);
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ(GameConfig::instance().brightnessStep, 9);
+    rig.tick(kPadCross);
+    EXPECT_EQ(GameConfig::instance().brightnessStep, 9);
+    EXPECT_EQ(rig.sound.effects, (std::vector<int32_t>{6, 1}));
+}
+
+}  // namespace
+}  // namespace zimbrel::game

@@ -1,0 +1,189 @@
+// The menu host's page life: opening, the input delay, replacing and closing
+// pages, the quick configuration, the brightness overlay and the player name.
+#include "game/menus/menu_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/items/game_ui.h"
+#include "game/menus/menu_test_support.h"
+#include "game/menus/player_name.h"
+#include "game/shell/game_config.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
+#include "game/ui2d/system_message.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::MenuRig;
+
+void inScene(const char* id) { SceneManager::instance().currentId = sceneIdPack(id); }
+
+std::vector<int> loaded(std::initializer_list<int> slots) {
+    std::vector<int> out;
+    for (int slot : slots)
+        if (TextureBank::instance().isLoaded(slot)) out.push_back(slot);
+    return out;
+}
+
+TEST(MenuHost, OpeningLoadsTheMenuTexturesAndClosingFreesEverything) {
+    for (const char* scene : {"Title...", "Option.."}) {
+        MenuRig rig;
+        inScene(scene);
+        TextPrinter::instance().clear();
+        const int sprites = MenuRig::liveSprites();
+        ui::menuHostOpen(ui::kPageOptions);
+        ASSERT_NE(MenuRig::page(), nullptr);
+        EXPECT_STREQ(MenuRig::page()->title(), "OPTION");
+        EXPECT_TRUE(MenuRig::page()->isOpen());
+        const bool menuScene = std::string(scene) == "Option..";
+        const std::vector<int> expected =
+            menuScene ? std::vector<int>{35, 37, 39, 40, 44, 45, 46, 48, 49} : std::vector<int>{44, 45, 46, 48, 49};
+        EXPECT_EQ(loaded({35, 37, 39, 40, 44, 45, 46, 48, 49}), expected) << scene;
+        rig.ticksN(60);
+        EXPECT_GT(MenuRig::liveSprites(), sprites);
+        ui::menuHostClose();
+        TextPrinter::instance().clear();
+        EXPECT_EQ(MenuRig::liveSprites(), sprites) << scene;
+        EXPECT_EQ(loaded({35, 37, 39, 40, 44, 45, 46, 48, 49}), std::vector<int>{}) << scene;
+        EXPECT_EQ(ui::menuHost().open, 0);
+        EXPECT_EQ(MenuRig::page(), nullptr);
+    }
+}
+
+// The database placeholder takes circle at once: it shows when the host starts passing input.
+TEST(MenuHost, ANewPageIgnoresInputForItsFirstThirtyOneTicks) {
+    MenuRig rig;
+    testing::internal::CaptureStderr();
+    ui::menuHostOpen(1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("menus: the event list page is not built yet"), std::string::npos) << log;
+    ASSERT_STREQ(MenuRig::page()->title(), "DATABASE (not translated)");
+    for (int i = 0; i < 31; ++i) rig.tick(kPadCircle);
+    EXPECT_STREQ(MenuRig::page()->title(), "DATABASE (not translated)");
+    rig.tick(kPadCircle);
+    EXPECT_STREQ(MenuRig::page()->title(), "OPTION") << "back from a database page builds the option menu";
+    EXPECT_EQ(ui::menuHost().framesSinceEnter, 1u);
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{ui::kSePage});
+    // Opening again keeps the page and restarts the delay.
+    ui::MenuPage* page = MenuRig::page();
+    ui::menuHostOpen(0);
+    EXPECT_EQ(MenuRig::page(), page);
+    EXPECT_EQ(ui::menuHost().framesSinceEnter, 0u);
+}
+
+TEST(MenuHost, APageThatClosesItselfIsDeletedOnTheNextTick) {
+    MenuRig rig;
+    ui::menuHostOpen(ui::kPageOptions);
+    rig.ticksN(40);  // the title has dropped in and the entries have faded in
+    rig.tick(kPadCircle);
+    ASSERT_NE(MenuRig::page(), nullptr);
+    EXPECT_FALSE(MenuRig::page()->isOpen());
+    EXPECT_EQ(ui::menuHost().open, 1);
+    EXPECT_EQ(rig.sound.effects.back(), ui::kSePage);
+    rig.tick();
+    EXPECT_EQ(MenuRig::page(), nullptr);
+    EXPECT_EQ(ui::menuHost().open, 0);
+}
+
+TEST(MenuHost, PagesNotBuiltYetLeaveTheMenuOpenWithoutAPage) {
+    for (int32_t type : {ui::kPageNameEntry, ui::kPageFileSelect, ui::kPageGameConfig, ui::kPagePcSettings}) {
+        MenuRig rig;
+        testing::internal::CaptureStderr();
+        ui::menuHostOpen(type);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("page (type " + std::to_string(type) + ") is not built yet"), std::string::npos) << log;
+        EXPECT_EQ(ui::menuHost().open, 1);
+        EXPECT_EQ(MenuRig::page(), nullptr);
+        rig.ticksN(3);
+        EXPECT_EQ(ui::menuHost().open, 1);
+    }
+}
+
+TEST(MenuHost, SelectOverTheSettledItemMenuOpensTheGameConfiguration) {
+    MenuRig rig;
+    inScene("Game....");
+    rig.tick(kPadSelect);
+    EXPECT_EQ(ui::menuHost().open, 0) << "no item menu";
+    ItemMenu& items = itemsMenu();
+    items.open = 1;
+    items.fadedIn = 1;
+    items.innerOpen = 1;
+    rig.tick(kPadSelect);
+    EXPECT_EQ(ui::menuHost().open, 0) << "an inner window is open";
+    items.innerOpen = 0;
+    TextBoxes::instance().set(0, 0, 100, 20, 1, "%s", "help");
+    testing::internal::CaptureStderr();
+    rig.tick(kPadSelect);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ui::menuHost().open, 1);
+    EXPECT_EQ(TextBoxes::instance().boxes[1].visible, 0);
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{ui::kSePage});
+    ui::menuHostClose();
+    inScene("Title...");
+    rig.tick(kPadSelect);
+    EXPECT_EQ(ui::menuHost().open, 0) << "only in the game";
+}
+
+TEST(MenuHost, TheBrightnessOverlayFollowsTheStep) {
+    MenuRig rig;
+    ui::MenuStatics& statics = ui::menuStatics();
+    GameConfig& config = GameConfig::instance();
+    struct Step {
+        uint8_t step;
+        bool overlay;
+        uint32_t alpha;
+    };
+    // clang-format off
+    const std::vector<Step> steps = {
+        {0, false, 0},   // the remembered step starts at 0: nothing to build
+        {5, true, 32},
+        {9, true, 6},
+        {0, true, 64},
+        {11, true, 64},  // beyond the scale: left as it was
+        {10, false, 0},
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        config.brightnessStep = s.step;
+        rig.tick();
+        ASSERT_EQ(statics.brightnessOverlay != nullptr, s.overlay) << int(s.step);
+        if (s.overlay) {
+            EXPECT_EQ(statics.brightnessOverlay->colour, s.alpha << 24) << int(s.step);
+        }
+    }
+    config.brightnessStep = 3;
+    rig.tick();
+    SpriteNode* built = statics.brightnessOverlay;
+    rig.tick();
+    EXPECT_EQ(statics.brightnessOverlay, built) << "an applied step builds nothing new";
+    EXPECT_FLOAT_EQ(built->hw, 258);
+    EXPECT_EQ(built->layer, 3);
+    inScene("BootMC..");
+    config.brightnessStep = 10;
+    rig.tick();
+    EXPECT_EQ(statics.brightnessOverlay, built) << "not while the memory card is checked";
+}
+
+TEST(PlayerName, BlankNameSetAndReset) {
+    gameSessionReset();
+    ui::PlayerNameBuffer& name = ui::playerNameBuffer();
+    ui::playerNameReset();
+    EXPECT_FALSE(ui::playerNameIsSet());
+    EXPECT_EQ(std::memcmp(name.text, "\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40", 11), 0);
+    name.position = 3;
+    ui::playerNameSet("AB");
+    EXPECT_TRUE(ui::playerNameIsSet());
+    EXPECT_EQ(name.position, 0);
+    EXPECT_EQ(std::memcmp(name.text, "AB\x81\x40\x81\x40\x81\x40\x81\x40", 11), 0) << "the blank name stays behind";
+    ui::playerNameSet("0123456789ABCDEFGH");
+    EXPECT_STREQ(name.text, "0123456789ABCDE");
+    gameSessionReset();
+}
+
+}  // namespace
+}  // namespace zimbrel::game

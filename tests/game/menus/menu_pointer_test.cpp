@@ -1,0 +1,206 @@
+// The mouse layer's timeline, stepped the way the main loop and the pad record
+// builder step it: frames feed the pointer, regions are added during a tick,
+// and the pad hook runs once at the end of the tick.
+#include "game/menus/menu_pointer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/shell/game_session.h"
+#include "game/ui2d/display_layout.h"
+#include "pad_state.h"
+
+namespace zimbrel::game::ui {
+namespace {
+
+const int kPage = 0;  // owners are identities only
+const int kOther = 0;
+const void* page() { return &kPage; }
+const void* other() { return &kOther; }
+
+class MenuPointerTest : public testing::Test {
+protected:
+    void SetUp() override { gameSessionReset(); }
+    void TearDown() override { gameSessionReset(); }
+
+    // Feeds one frame at (x, y) that moved, optionally clicking.
+    static void feed(float x, float y, bool click = false, bool back = false, float wheel = 0) {
+        menuPointerInput(true, x, y, true, click, back, wheel);
+    }
+    // The bits the hook gives over `ticks` ticks, re-adding the page's regions each tick.
+    static std::vector<uint32_t> run(int ticks, bool withRegion = true) {
+        std::vector<uint32_t> bits;
+        for (int i = 0; i < ticks; ++i) {
+            if (withRegion) menuPointerAddRegion(page(), 3, 100, 100, 50, 20, kPadCross, 0);
+            bits.push_back(menuPointerNextEvent());
+        }
+        return bits;
+    }
+};
+
+TEST_F(MenuPointerTest, TheFirstFeedIsNoMoveAndARestingPointerDoesNotHover) {
+    menuPointerInput(true, 110, 105, true, false, false, 0);
+    menuPointerAddRegion(page(), 3, 100, 100, 50, 20, kPadCross, 0);
+    EXPECT_EQ(menuPointerNextEvent(), 0u);
+    EXPECT_EQ(menuPointerHoverIndex(page()), -1) << "the first feed places the pointer";
+    menuPointerInput(true, 110, 105, false, false, false, 0);
+    menuPointerAddRegion(page(), 3, 100, 100, 50, 20, kPadCross, 0);
+    menuPointerNextEvent();
+    EXPECT_EQ(menuPointerHoverIndex(page()), -1) << "not moved";
+    feed(111, 105);
+    menuPointerAddRegion(page(), 3, 100, 100, 50, 20, kPadCross, 0);
+    menuPointerNextEvent();
+    EXPECT_EQ(menuPointerHoverIndex(page()), 3);
+    EXPECT_EQ(menuPointerHoverIndex(other()), -1);
+    EXPECT_EQ(menuPointerHoverIndex(nullptr), -1);
+}
+
+TEST_F(MenuPointerTest, AClickOnARestingPointerGivesTheBitsAndPutsTheCursorOnTheEntry) {
+    menuPointerInput(true, 120, 110, false, false, false, 0);
+    menuPointerInput(true, 120, 110, false, true, false, 0);
+    EXPECT_EQ(run(3), (std::vector<uint32_t>{kPadCross, 0, 0}));
+    menuPointerInput(true, 120, 110, false, true, false, 0);
+    menuPointerAddRegion(page(), 3, 100, 100, 50, 20, kPadCross, 0);
+    EXPECT_EQ(menuPointerNextEvent(), kPadCross);
+    EXPECT_EQ(menuPointerHoverIndex(page()), 3) << "the handed-out event names its entry";
+}
+
+TEST_F(MenuPointerTest, HitTestingPicksTheLastRegionOfTheTopLayer) {
+    struct Case {
+        const char* name;
+        void (*regions)();
+        int32_t hover;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"later_of_two_overlapping", [] {
+            menuPointerAddRegion(page(), 1, 0, 0, 200, 200, kPadCross, 0);
+            menuPointerAddRegion(page(), 2, 50, 50, 100, 100, kPadCross, 0); }, 2},
+        {"higher_layer_added_first", [] {
+            menuPointerAddRegion(page(), 1, 0, 0, 20, 20, kPadCross, 1);
+            menuPointerAddRegion(page(), 2, 50, 50, 100, 100, kPadCross, 0); }, -1},
+        {"claimed_layer", [] {
+            menuPointerAddRegion(page(), 2, 50, 50, 100, 100, kPadCross, 0);
+            menuPointerClaimLayer(1); }, -1},
+        {"right_and_bottom_edges_exclusive", [] {
+            menuPointerAddRegion(page(), 4, 50, 50, 50, 50, kPadCross, 0); }, -1},
+        {"row_region_centred_below_the_pen", [] {
+            menuPointerAddRowRegion(page(), 5, 90, 120, 80, 31, kPadCross, 0); }, 5},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        gameSessionReset();
+        menuPointerInput(true, 0, 0, false, false, false, 0);
+        feed(100, 100);
+        c.regions();
+        menuPointerNextEvent();
+        EXPECT_EQ(menuPointerHoverIndex(page()), c.hover) << c.name;
+    }
+    // The row at pen y 80 with height 31 spans 73.5 .. 104.5.
+    const MenuRegion& r = menuPointer().regions[0];
+    EXPECT_EQ(menuPointer().regionCount, 0);
+    EXPECT_FLOAT_EQ(r.y0, 73.5f);
+    EXPECT_FLOAT_EQ(r.y1, 104.5f);
+}
+
+TEST_F(MenuPointerTest, TheTwoHundredFiftySeventhRegionIsDroppedButItsLayerCounts) {
+    for (int i = 0; i < MenuPointer::kMaxRegions; ++i) menuPointerAddRegion(page(), i, 0, 0, 1, 1, kPadCross, 0);
+    menuPointerAddRegion(page(), 999, 0, 0, 512, 448, kPadCross, 2);
+    EXPECT_EQ(menuPointer().regionCount, MenuPointer::kMaxRegions);
+    EXPECT_EQ(menuPointer().topLayer, 2);
+}
+
+TEST_F(MenuPointerTest, AClickAndAWheelStepInOneTickComeTwoTicksApart) {
+    menuPointerInput(true, 0, 0, false, false, false, 0);
+    feed(110, 105, true, false, 1.0f);
+    EXPECT_EQ(run(5), (std::vector<uint32_t>{kPadCross, 0, kPadUp, 0, 0}));
+}
+
+TEST_F(MenuPointerTest, FiveNotchesQueueTwoStepsAndKeepTheFraction) {
+    menuPointerInput(true, 0, 0, false, false, false, -5.5f);
+    EXPECT_EQ(run(6, false), (std::vector<uint32_t>{kPadDown, 0, kPadDown, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(menuPointer().wheelAccum, -0.5f);
+}
+
+TEST_F(MenuPointerTest, TheWheelFollowsThePagesWishesForTheTick) {
+    // A slider turns steps into left and right.
+    menuPointerInput(true, 0, 0, false, false, false, 1.0f);
+    menuPointerWheelAdjusts();
+    EXPECT_EQ(menuPointerNextEvent(), kPadRight);
+    EXPECT_TRUE(menuPointerEventIsWheel());
+    menuPointerNextEvent();
+    EXPECT_FALSE(menuPointerEventIsWheel());
+    // A page that scrolls by itself takes the wheel: the movement is discarded.
+    menuPointerInput(true, 0, 0, false, false, false, 2.0f);
+    menuPointerWheelTaken();
+    EXPECT_EQ(menuPointerNextEvent(), 0u);
+    EXPECT_FLOAT_EQ(menuPointer().wheelAccum, 0.0f);
+    EXPECT_EQ(menuPointer().queueCount, 0);
+    // With both, the slider wins.
+    menuPointerInput(true, 0, 0, false, false, false, -1.0f);
+    menuPointerWheelTaken();
+    menuPointerWheelAdjusts();
+    EXPECT_EQ(menuPointerNextEvent(), kPadLeft);
+}
+
+TEST_F(MenuPointerTest, TheRightButtonGoesBackAnywhereAndAFullQueueDropsEvents) {
+    menuPointerInput(false, 600, 600, false, false, true, 0);
+    EXPECT_EQ(menuPointerNextEvent(), kPadCircle);
+    // Nine clicks in nine ticks without a hand-out between them keep eight.
+    menuPointerInput(true, 110, 105, false, false, false, 0);
+    for (int i = 0; i < 9; ++i) {
+        menuPointerInput(true, 110, 105, false, true, false, 0);
+        menuPointerAddRegion(page(), 3, 100, 100, 50, 20, kPadCross, 0);
+        menuPointer().handedOutLastTick = 1;  // hold the hand-out back
+        menuPointerNextEvent();
+    }
+    EXPECT_EQ(menuPointer().queueCount, MenuPointer::kMaxQueued);
+}
+
+TEST_F(MenuPointerTest, DisablingEmptiesTheQueueAndADisabledLayerGivesNothing) {
+    menuPointerInput(true, 0, 0, false, false, true, 3.0f);
+    menuPointerNextEvent();
+    ASSERT_GT(menuPointer().queueCount, 0);
+    menuPointerEnable(false);
+    EXPECT_FALSE(menuPointerIsEnabled());
+    EXPECT_EQ(menuPointer().queueCount, 0);
+    EXPECT_FLOAT_EQ(menuPointer().wheelAccum, 0.0f);
+    menuPointerInput(true, 110, 105, true, true, false, 0);
+    EXPECT_EQ(run(2), (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(menuPointerHoverIndex(page()), -1);
+    menuPointerEnable(true);
+    EXPECT_EQ(menuPointer().clickLatch, 0) << "a change of state drops the latches";
+}
+
+TEST_F(MenuPointerTest, MovieClicksAreKeptApartFromTheQueue) {
+    menuPointerInput(false, 0, 0, false, true, false, 0);
+    menuPointerClearClick();
+    EXPECT_FALSE(menuPointerTakeClick());
+    menuPointerInput(false, 0, 0, false, true, false, 0);
+    EXPECT_TRUE(menuPointerTakeClick());
+    EXPECT_FALSE(menuPointerTakeClick());
+}
+
+TEST_F(MenuPointerTest, WindowPositionsMapThroughThePicture) {
+    float x = -1;
+    float y = -1;
+    const DisplayRect r = displayLayout(1280, 720).picture;
+    const float centreX = static_cast<float>(r.x) + static_cast<float>(r.w) / 2 - 0.5f;
+    const float centreY = static_cast<float>(r.y) + static_cast<float>(r.h) / 2 - 0.5f;
+    ASSERT_TRUE(menuPointerFromWindow(centreX, centreY, 1280, 720, &x, &y));
+    EXPECT_NEAR(x, 255.5f, 0.01f);
+    EXPECT_NEAR(y, 223.5f, 0.01f);
+    EXPECT_FALSE(menuPointerFromWindow(static_cast<float>(r.x + r.w), centreY, 1280, 720, &x, &y));
+    x = y = 7;
+    EXPECT_FALSE(menuPointerFromWindow(10, 10, 0, 0, &x, &y));
+    EXPECT_EQ(x, 7);
+    EXPECT_FALSE(menuPointerPosition(&x, &y)) << "never fed";
+    menuPointerInput(true, 12, 34, false, false, false, 0);
+    ASSERT_TRUE(menuPointerPosition(&x, &y));
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 34);
+}
+
+}  // namespace
+}  // namespace zimbrel::game::ui

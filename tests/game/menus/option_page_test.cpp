@@ -1,0 +1,134 @@
+// The option menu with the pad and the mouse.
+#include "game/menus/option_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/menus/menu_draw.h"
+#include "game/menus/menu_test_support.h"
+#include "game/shell/game_config.h"
+#include "game/shell/screen_fade.h"
+#include "game/ui2d/text_boxes.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::MenuRig;
+
+uint8_t cursor() { return ui::menuStatics().optionCursor; }
+
+// The option menu, opened and run until it takes input (title dropped, entries faded in).
+class OptionPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ui::menuHostOpen(ui::kPageOptions);
+        page = dynamic_cast<ui::OptionPage*>(MenuRig::page());
+        ASSERT_NE(page, nullptr);
+        rig.ticksN(40);
+        ASSERT_EQ(page->fadeAlpha, ui::kMenuFadeFull);
+        rig.sound.effects.clear();
+    }
+    MenuRig rig;
+    ui::OptionPage* page = nullptr;
+};
+
+TEST_F(OptionPageTest, EntriesHelpAndMusicShowOnceTheTitleHasSettled) {
+    EXPECT_EQ(page->titleSettled, 1u);
+    EXPECT_EQ(rig.sound.bgm.front(), 24);
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "help 0");
+    EXPECT_EQ(TextBoxes::instance().boxes[0].revealStep, 4);
+    EXPECT_STREQ(ui::optionEntryLabel(7), "PC SETTINGS");
+}
+
+TEST_F(OptionPageTest, UpAndDownWrapAndSidewaysHoldsBlockTheTick) {
+    struct Step {
+        uint32_t repeat;
+        uint8_t cursor;
+    };
+    // clang-format off
+    const std::vector<Step> steps = {
+        {kPadUp, 7}, {kPadLeftStickDown, 0}, {kPadDown, 1},
+        {kPadDown | kPadLeft, 1}, {kPadUp | kPadLeftStickRight, 1}, {kPadLeftStickUp, 0},
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        rig.tick(0, s.repeat);
+        EXPECT_EQ(cursor(), s.cursor) << s.repeat;
+    }
+    EXPECT_EQ(rig.sound.effects, (std::vector<int32_t>{6, 6, 6, 6}));
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "help 0");
+}
+
+TEST_F(OptionPageTest, CrossAndCircleTogetherConfirm) {
+    rig.tick(0, kPadDown);
+    rig.tick(kPadCross | kPadCircle);
+    EXPECT_STREQ(MenuRig::page()->title(), "DATABASE (not translated)");
+    EXPECT_EQ(ui::menuHost().open, 1);
+    EXPECT_EQ(rig.sound.effects.back(), ui::kSePage);
+}
+
+TEST_F(OptionPageTest, InputIsIgnoredDuringAScreenFade) {
+    ScreenFade::instance().start(0x80000000u, 20, 0);
+    rig.tick(0, kPadDown);
+    EXPECT_EQ(cursor(), 0);
+    ScreenFade::instance().reset();
+}
+
+TEST_F(OptionPageTest, ARankingEntryConfirmedByAClickOpensTheRanking) {
+    // Row 0 is at pen y 79: its region spans x 55 .. label width + 71.
+    const float right = ui::menuTextWidth("RANKING") + 71;
+    ui::menuPointerInput(true, 0, 0, false, false, false, 0);
+    ui::menuPointerInput(true, right - 2, 80, true, false, false, 0);
+    rig.tick();  // the hook hit-tests the regions of this tick
+    rig.tick();  // the page hovers: the cursor follows the pointer
+    ui::menuPointerInput(true, right - 2, 80, false, true, false, 0);
+    rig.tick();  // the click is queued and handed out at the end of the tick
+    EXPECT_STREQ(MenuRig::page()->title(), "OPTION");
+    rig.tick();
+    EXPECT_STREQ(MenuRig::page()->title(), "RANKING");
+}
+
+TEST_F(OptionPageTest, ThePointerMovesTheCursorOnlyWhenItMoves) {
+    ui::menuPointerInput(true, 0, 0, false, false, false, 0);
+    ui::menuPointerInput(true, 60, 79 + 31 * 3, true, false, false, 0);
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ(cursor(), 3);
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "help 3");
+    rig.tick(0, kPadUp);
+    ui::menuPointerInput(true, 60, 79 + 31 * 3, false, false, false, 0);
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ(cursor(), 2) << "a resting pointer leaves the cursor alone";
+}
+
+TEST(OptionPage, TheCursorIsKeptOrResetByTheCursorOption) {
+    for (uint32_t option : {0u, 1u}) {
+        MenuRig rig;
+        GameConfig::instance().modeWord = option;
+        ui::menuStatics().optionCursor = 5;
+        ui::menuHostOpen(ui::kPageOptions);
+        EXPECT_EQ(cursor(), option == 1 ? 0 : 5) << option;
+    }
+}
+
+TEST(OptionPage, InputIsIgnoredBeforeTheEntriesHaveFadedIn) {
+    MenuRig rig;
+    ui::menuHostOpen(ui::kPageOptions);
+    auto* page = dynamic_cast<ui::OptionPage*>(MenuRig::page());
+    int ticks = 0;
+    while (page->fadeAlpha < ui::kMenuFadeFull && ticks < 100) {
+        rig.tick(0, kPadDown);
+        ++ticks;
+        if (page->fadeAlpha < ui::kMenuFadeFull) {
+            EXPECT_EQ(cursor(), 0) << ticks;
+        }
+    }
+    // The title settles in tick 27, which fades in the first step; the 11th step ends it.
+    EXPECT_EQ(ticks, 37);
+}
+
+}  // namespace
+}  // namespace zimbrel::game
