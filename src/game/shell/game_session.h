@@ -55,7 +55,10 @@
 #include "game/ui2d/ui_sprite.h"
 #include "game/ui2d/window_gradient.h"
 #include "game/world/enemy_kinds.h"
+#include "game/world/free_camera.h"
 #include "game/world/game_runtime.h"
+#include "game/world/game_view.h"
+#include "game/world/mini_map.h"
 
 namespace zimbrel::audio {
 class SoundSystem;
@@ -111,6 +114,10 @@ struct GameSession {
     ActRunnerHooks actHooks;
     PlayerControl* playerControl = nullptr;
     PlayerControlHook playerControlHook;
+    FreeCameraState freeCamera;
+    CameraCollisionGrid cameraGrid;
+    MapView mapView;
+    GameViewState view;
 
     // Behaviour and combat: the combat table, its runtime hooks, the bodies' push hook.
     AttackTable attacks;
