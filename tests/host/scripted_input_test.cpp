@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/menus/menu_host.h"
+#include "game/menus/option_page.h"
+#include "game/menus/ranking_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_session.h"
 #include "game/world/world_test_support.h"
@@ -78,16 +80,16 @@ TEST_F(ScriptedInput, PadOrdersActAtTheirTicksAndTheLastOfATickWins) {
 TEST_F(ScriptedInput, MenuAtReplacesAnOpenPageOnly) {
     MainOptions o;
     o.menuAtTick = 3;
-    o.menuAtPage = 9;
+    o.menuAtPage = game::ui::kPageRanking;
+    const game::ui::MenuHost& host = game::ui::menuHost();
     after(o, 3);
-    EXPECT_EQ(game::ui::menuHost().opens, 0) << "no page open: nothing to replace";
+    EXPECT_EQ(host.open, 0) << "no page open: nothing to replace";
     game::ui::menuHostOpen(game::ui::kPageOptions);
     after(o, 2);
-    EXPECT_EQ(game::ui::menuHost().pageType, game::ui::kPageOptions);
+    EXPECT_NE(dynamic_cast<game::ui::OptionPage*>(host.page.get()), nullptr);
     after(o, 3);
-    EXPECT_NE(game::ui::menuHost().open, 0);
-    EXPECT_EQ(game::ui::menuHost().pageType, 9);
-    EXPECT_EQ(game::ui::menuHost().opens, 2);
+    EXPECT_NE(host.open, 0);
+    EXPECT_NE(dynamic_cast<game::ui::RankingPage*>(host.page.get()), nullptr);
 }
 
 TEST(ScriptedPointerFrame, EventsOfTheTickMoveClickAndScroll) {

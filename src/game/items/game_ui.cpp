@@ -1,13 +1,17 @@
 #include "game/items/game_ui.h"
 
+#include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
+#include "game/ui2d/ui_sprite.h"
 #include "game/world/dungeon.h"
+#include "game/world/mini_map.h"
 
 namespace zimbrel::game {
 
 void gameUiTick() {
+    mapView().draw(UiSprite2D::instance());
     MessageWindow& window = itemsMessageWindow();
     if (window.enabled == 0) return;
     window.drawCaption();
@@ -39,8 +43,13 @@ ItemMenu& itemsMenu() { return gameSession().itemMenu; }
 bool itemMenuIsOpen() { return itemsMenu().open != 0; }
 int32_t itemsBagCount() { return 0; }
 
-bool miniMapIsShown() { return false; }
-void miniMapShow() {}
-void miniMapHide() {}
+void miniMapOpen() { mapView().create(dungeonMapSource(), UiSprite2D::instance()); }
+bool miniMapIsShown() { return mapView().isOpen != 0; }
+void miniMapShow() {
+    if (mapView().open(dungeonMapSource(), itemsFloorInfo().floor)) GameFlags::instance().set(99);
+}
+void miniMapHide() { mapView().close(); }
+void miniMapClose() { mapView().destroy(UiSprite2D::instance()); }
+void miniMapTick() { mapView().update(dungeonMapSource(), UiSprite2D::instance()); }
 
 }  // namespace zimbrel::game

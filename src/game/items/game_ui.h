@@ -1,7 +1,7 @@
 // The in-game interface's entry points that the shell calls (items, HUD, item
-// menu, pause overlay, message window). For now the HUD, the item menu and the
-// mini-map do nothing: no game scene runs yet (the item menu record stays
-// closed and the HUD holds no sprites). The message window is drawn.
+// menu, pause overlay, message window, mini-map). For now the HUD and the item
+// menu do nothing (the item menu record stays closed and the HUD holds no
+// sprites). The message window and the mini-map are drawn.
 #pragma once
 
 #include <cstdint>
@@ -70,9 +70,13 @@ bool itemMenuIsOpen();
 // Number of items in the bag (20: full).
 int32_t itemsBagCount();
 
-// The mini-map (none is built yet: never shown).
+// The mini-map of the current floor: the texture once per floor (open), the
+// view shown and hidden, everything released (close), one step per world tick.
+void miniMapOpen();
 bool miniMapIsShown();
 void miniMapShow();
 void miniMapHide();
+void miniMapClose();
+void miniMapTick();
 
 }  // namespace zimbrel::game

@@ -35,8 +35,4 @@ void itemsSceneEnter() {}
 void itemsSceneExit(bool, bool) {}
 void itemsDepthReset() {}
 
-void miniMapOpen() {}
-void miniMapClose() {}
-void miniMapTick() {}
-
 }  // namespace zimbrel::game

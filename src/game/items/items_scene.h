@@ -37,8 +37,4 @@ void itemsSceneEnter();
 void itemsSceneExit(bool kept, bool toEnding);
 void itemsDepthReset();
 
-void miniMapOpen();
-void miniMapClose();
-void miniMapTick();
-
 }  // namespace zimbrel::game

@@ -126,7 +126,7 @@ void applyPlayerPitch(Mat4& m) {
     const ChrGameRuntime* runtime = chrGameRuntime();
     if (runtime == nullptr || (runtime->runFlags & kRunFlagTrailPitch) == 0) return;
     m[13] += 20.0f;
-    float pitch = runtime->camera != nullptr ? runtime->camera->pitch : 0.0f;
+    float pitch = runtime->camera != nullptr ? runtime->camera->appliedPitch : 0.0f;
     Mat4 rotation;
     alchemy::mat4FromAxisAngle(rotation, -pitch, Vec3{1.0f, 0.0f, 0.0f});
     Mat4 pivot;

@@ -60,8 +60,11 @@
 #include "game/ui2d/ui_sprite.h"
 #include "game/ui2d/window_gradient.h"
 #include "game/world/enemy_kinds.h"
+#include "game/world/free_camera.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
+#include "game/world/game_view.h"
+#include "game/world/mini_map.h"
 #include "game/world/point_triggers.h"
 
 namespace zimbrel::audio {
@@ -121,6 +124,10 @@ struct GameSession {
     ActRunnerHooks actHooks;
     PlayerControl* playerControl = nullptr;
     PlayerControlHook playerControlHook;
+    FreeCameraState freeCamera;
+    CameraCollisionGrid cameraGrid;
+    MapView mapView;
+    GameViewState view;
 
     // Behaviour and combat: the combat table, its runtime hooks, the floor collision.
     AttackTable attacks;

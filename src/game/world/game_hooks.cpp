@@ -188,12 +188,12 @@ void fillScreenBindings(EventBindings& b) {
 
 void fillViewBindings(EventBindings& b) {
     b.fieldOfView = [] { return runtime().projection.fov; };
-    b.farPlane = [] { return runtime().projection.farPlane; };
+    b.farPlane = [] { return runtime().projection.farZ; };
     b.setProjection = [](float far, float fov) {
         CameraProjection& projection = runtime().projection;
         if (fov != -1.0f) projection.fov = fov;
-        projection.nearPlane = kNearPlane;
-        projection.farPlane = far;
+        projection.nearZ = kNearPlane;
+        projection.farZ = far;
     };
     b.fogRange = [](float* near, float* far) {
         *near = runtime().fogNear;
@@ -206,7 +206,7 @@ void fillViewBindings(EventBindings& b) {
     b.cameraMatrix = [](float* matrix) {
         const GameCamera* cam = camera();
         if (!cam) return false;
-        std::memcpy(matrix, cam->world.data(), sizeof(float) * 16);
+        std::memcpy(matrix, cam->matrix.data(), sizeof(float) * 16);
         return true;
     };
     b.hideMiniMap = [] { miniMapHide(); };

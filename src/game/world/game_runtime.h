@@ -17,29 +17,10 @@
 #include "game/chr/chr_runtime.h"
 #include "game/player/player_control.h"
 #include "game/world/dungeon.h"
-#include "game/world/floor_map_scene.h"
 #include "game/world/game_camera.h"
+#include "game/world/map_scene.h"
 
 namespace zimbrel::game {
-
-// What the game camera follows, refreshed by every camera step.
-struct CameraTarget {
-    uint8_t valid = 1;
-    std::array<float, 3> position{};
-    std::array<float, 3> forward{0.0f, 0.0f, 1.0f};
-    uint32_t eventRunning = 0;
-    uint8_t floorFlag = 1;  // bit 0 of the Dungeon's flags (built); 0 without a Dungeon
-    uint32_t controlFlags = 0;
-    uint32_t controlState = 0;
-    uint8_t paused = 0;
-    uint8_t ordinaryFloor = 0;  // false on floors 92..96 and 99
-};
-
-struct CameraProjection {
-    float fov = 48.0f;  // horizontal, degrees, for a 4:3 frame
-    float nearPlane = 10.0f;
-    float farPlane = 1500.0f;
-};
 
 struct GameRuntime {
     static constexpr uint32_t kRevivePending = 1u << 0;  // a run ended: the next floor entry starts the new one

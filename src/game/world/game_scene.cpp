@@ -97,7 +97,7 @@ void enterFromOtherScene(GameRuntime& rt) {
     TaskList::instance().add(&objects.worldTask, 0);
     spawnPlayer();
 
-    rt.camera = std::make_unique<GameCamera>();
+    rt.camera = std::make_unique<GameCamera>(&rt.cameraTarget, &rt.projection, CameraHooks{});
     TaskList::instance().add(&objects.cameraTask, 0);
     rt.playerControl.camera = rt.camera.get();
     setPlayerControl(&rt.playerControl);
@@ -128,9 +128,9 @@ void applyFloorPresentation(GameRuntime& rt) {
         setLightSet({0.75f, 0.65f, 0.55f, 1.0f}, {0.35f, 0.3f, 0.25f, 1.0f});
     else
         setLightSet({0.75f, 0.75f, 0.75f, 1.0f}, {0.25f, 0.25f, 0.25f, 1.0f});
-    rt.projection.nearPlane = 10.0f;
+    rt.projection.nearZ = 10.0f;
     rt.projection.fov = (floor == 91 || floor == 99) ? 45.0f : 48.0f;
-    rt.projection.farPlane = floor == 91 ? 14000.0f : floor == 96 ? 70000.0f : 1500.0f;
+    rt.projection.farZ = floor == 91 ? 14000.0f : floor == 96 ? 70000.0f : 1500.0f;
     if (hazy) {
         rt.fogColor = {0.2f, 0.05f, 0.025f, 1.0f};
         rt.fogNear = floor == 91 ? 200.0f : 10000.0f;
@@ -157,8 +157,8 @@ void logFloorCharacters(const GameRuntime& rt) {
 void copyPlayerToTarget(GameRuntime& rt, const Chr& player) {
     const alchemy::Vec3& p = player.frame.position;
     const alchemy::Vec3& f = player.frame.forward;
-    rt.cameraTarget.position = {p.x, p.y, p.z};
-    rt.cameraTarget.forward = {f.x, f.y, f.z};
+    rt.cameraTarget.position = p;
+    rt.cameraTarget.facing = f;
 }
 
 // Steps 14 to 16 of entering a floor, once it loaded.

@@ -22,7 +22,7 @@ void soundListenerUpdate(audio::SoundSystem& system) {
         system.setListener(event.listenerPosition.data(), event.listenerAxis.data());
     } else if (control && control->camera) {
         // The mouse orbit camera would turn the axis by its yaw; it comes with the views.
-        const alchemy::Mat4& world = control->camera->world;
+        const alchemy::Mat4& world = control->camera->matrix;
         system.setListener(&world.m[12], &world.m[0]);
     }
     const Chr* player = characterList().player;

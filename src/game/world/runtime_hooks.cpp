@@ -94,7 +94,7 @@ void installSceneRuntimeHooks() {
     hooks.cameraEye = [] {
         const PlayerControl* control = playerControl();
         if (!control || !control->camera) return alchemy::Vec3{};
-        const alchemy::Mat4& world = control->camera->world;
+        const alchemy::Mat4& world = control->camera->matrix;
         return alchemy::Vec3{world[12], world[13], world[14]};
     };
 }

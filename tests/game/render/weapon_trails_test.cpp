@@ -207,8 +207,10 @@ TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
     EXPECT_NEAR(trailList()[0]->tips[0].y, 90.0f, 1e-3f);
 
     // With run flag 0x20 the blade pivots with the camera pitch about (0, 100, -10), lifted by 20.
-    GameCamera camera;
-    camera.pitch = 0.3f;
+    CameraTarget target;
+    CameraProjection projection;
+    GameCamera camera(&target, &projection, {});
+    camera.appliedPitch = 0.3f;
     ChrGameRuntime runtime{0x20, &camera};
     setChrGameRuntime(&runtime);
     trailClearAll();

@@ -28,12 +28,14 @@ TEST_F(ListenerHooks, InstallFillsBothHooksAndNullIsIgnored) {
 }
 
 TEST_F(ListenerHooks, ListenerFollowsTheEventOrTheCameraAndThePlayersRoom) {
-    GameCamera camera;
-    camera.world[0] = 0.0f;
-    camera.world[2] = -1.0f;  // X axis (0, 0, -1)
-    camera.world[12] = 10.0f;
-    camera.world[13] = 20.0f;
-    camera.world[14] = 30.0f;
+    CameraTarget target;
+    CameraProjection projection;
+    GameCamera camera(&target, &projection, {});
+    camera.matrix[0] = 0.0f;
+    camera.matrix[2] = -1.0f;  // X axis (0, 0, -1)
+    camera.matrix[12] = 10.0f;
+    camera.matrix[13] = 20.0f;
+    camera.matrix[14] = 30.0f;
     PlayerControl control;
     control.camera = &camera;
     setPlayerControl(&control);

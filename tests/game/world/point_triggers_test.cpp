@@ -274,9 +274,12 @@ TEST_F(PointTriggers, NoSavePromptGoesToTheHubOrTheMenu) {
     pointTriggerAskNoSave(t);
     EXPECT_EQ(openMessage(), 59);
     answer(4);
+    testing::internal::CaptureStderr();
     pointTriggersTick();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.state, 14);
-    EXPECT_EQ(ui::menuHost().pageType, 9);
+    EXPECT_EQ(ui::menuHost().open, 1);
+    EXPECT_NE(log.find("(type 9)"), std::string::npos) << log;  // the file select
     pointTriggersTick();
     EXPECT_EQ(t.state, 14);  // the page is open
     ui::menuHost().open = 0;

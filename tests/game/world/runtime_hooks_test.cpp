@@ -63,8 +63,10 @@ TEST_F(RuntimeHooks, SceneHooksReachTheHudAndTheCamera) {
     EXPECT_EQ(itemsStatusHud().vtTarget, 17);
     EXPECT_EQ(hooks.cameraEye().y, 0.0f);  // no camera
 
-    GameCamera camera;
-    camera.world[13] = 250.0f;
+    CameraTarget target;
+    CameraProjection projection;
+    GameCamera camera(&target, &projection, {});
+    camera.matrix[13] = 250.0f;
     PlayerControl control;
     control.camera = &camera;
     setPlayerControl(&control);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alchemy/fov43.h"
 #include "alchemy/mat4.h"
 #include "game/effects/effects_world.h"
 #include "game/render/post/post_config.h"
@@ -19,7 +20,6 @@
 #include "game/render/post/post_target.h"
 #include "game/render/post/screen_fx.h"
 #include "game/ui2d/texture_bank.h"
-#include "host/fov43.h"
 #include "post_pixels.h"
 #include "test_support.h"
 
@@ -35,14 +35,14 @@ constexpr float kFov43 = 60.0f;
 
 Mat4 frameProjection(int width, int height) {
     Mat4 p;
-    zimbrel::perspectiveFromFov43(p, kFov43, 10.0f, 5000.0f, static_cast<float>(width) / height);
+    zimbrel::alchemy::perspectiveFromFov43(p, kFov43, 10.0f, 5000.0f, static_cast<float>(width) / height);
     return p;
 }
 
 // Vertical strips across the whole frame, strip i at view depth depths[i].
 void drawStrips(const Frame& frame, const Mat4& projection, const std::vector<float>& depths, Rgba colour) {
     float aspect = static_cast<float>(frame.width()) / frame.height();
-    float tanHalf = std::tan(zimbrel::verticalFovFrom43(kFov43) * 0.5f * 3.14159265f / 180.0f);
+    float tanHalf = std::tan(zimbrel::alchemy::verticalFovFrom43(kFov43) * 0.5f * 3.14159265f / 180.0f);
     int n = static_cast<int>(depths.size());
     for (int i = 0; i < n; ++i) {
         float z = depths[i];

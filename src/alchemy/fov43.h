@@ -4,11 +4,10 @@
 
 #include "alchemy/mat4.h"
 
-namespace zimbrel {
+namespace zimbrel::alchemy {
 
 // The vertical field of view (degrees) that gives `horizontalDegrees` on a 4:3 frame.
 float verticalFovFrom43(float horizontalDegrees);
-alchemy::Mat4& perspectiveFromFov43(alchemy::Mat4& out, float horizontalDegrees, float nearZ, float farZ,
-                                    float aspect);
+Mat4& perspectiveFromFov43(Mat4& out, float horizontalDegrees, float nearZ, float farZ, float aspect);
 
-}  // namespace zimbrel
+}  // namespace zimbrel::alchemy

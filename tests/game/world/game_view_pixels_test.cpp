@@ -1,0 +1,116 @@
+// Frames of a synthetic floor (one room whose model is a wide red wall ahead of
+// the follow camera) drawn by the 3D view into an off-screen frame.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "alchemy/scene_render.h"
+#include "game/render/post/post_pixels.h"
+#include "game/render/present.h"
+#include "game/shell/game_session.h"
+#include "game/world/game_view.h"
+#include "game/world/map_scene.h"
+#include "view_test_support.h"
+#include "world_test_support.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::post::Frame;
+using test::post::Pixels;
+using test::post::Rgba;
+
+class GameViewPixels : public testing::Test {
+protected:
+    static void SetUpTestSuite() { window_ = new test::post::PostGlWindow(); }
+    static void TearDownTestSuite() {
+        gameViewRelease();
+        delete window_;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(window_->ready()) << "pixel tests need a display (run them through scripts/test)";
+        gameSessionReset();
+        test::writeWall(h.dir.path(), "DATA/MAP/M00/ROOM.IGB");
+        h.addRoom(1, 1, 1, 0, 0).modelPath = "DATA/MAP/M00/ROOM.IGB";
+        map = std::make_unique<FloorMapScene>();
+        map->build(h.dungeon, h.assets, true);
+        target.position = {100.0f, 0.0f, 100.0f};
+        camera = std::make_unique<GameCamera>(&target, &projection, CameraHooks{});
+        for (int i = 0; i < 4; ++i) camera->update();
+        source.sceneActive = true;
+        source.floorLoaded = true;
+        source.camera = camera.get();
+        source.renderer = &renderer;
+        source.rendererReady = &ready;
+        source.mapScene = map.get();
+        source.fogNear = 5000.0f;
+        source.fogFar = 6000.0f;
+        source.fogColor = {0.0f, 0.0f, 1.0f, 1.0f};
+    }
+    void TearDown() override {
+        map.reset();
+        gameSessionReset();
+    }
+    Pixels draw(const Frame& frame) {
+        frame.clear(Rgba{0, 0, 0, 255});
+        EXPECT_TRUE(gameRenderView(source, frame.width(), frame.height(), 1.0f));
+        return frame.pixels();
+    }
+    static bool isWall(const Rgba& c) { return c.r > 60 && c.r > 2 * c.b && c.r > 2 * c.g; }
+
+    test::DungeonHarness h{5};
+    std::unique_ptr<FloorMapScene> map;
+    CameraTarget target;
+    CameraProjection projection;
+    std::unique_ptr<GameCamera> camera;
+    alchemy::SceneRenderer renderer;
+    uint8_t ready = 0;
+    GameViewSource source;
+
+private:
+    static inline test::post::PostGlWindow* window_ = nullptr;
+};
+
+TEST_F(GameViewPixels, NoSnapshotNoPictureThenTheWallFillsTheView) {
+    Frame frame(128, 112);
+    frame.clear(Rgba{0, 0, 0, 255});
+    EXPECT_FALSE(gameRenderView(source, 128, 112, 1.0f));  // nothing captured yet
+    EXPECT_EQ(ready, 1);                                   // the program is compiled all the same
+    uint8_t altLook = 0;
+    capturePresentation(camera.get(), altLook);
+    Pixels first = draw(frame);
+    EXPECT_TRUE(isWall(first.atTop(64, 56))) << test::post::describe(first.atTop(64, 56));
+    EXPECT_TRUE(isWall(first.atTop(0, 0)));
+    // The same floor drawn again gives the same picture.
+    Pixels second = draw(frame);
+    for (int y = 0; y < 112; ++y) {
+        for (int x = 0; x < 128; ++x) ASSERT_TRUE(test::post::rgbaNear(second.at(x, y), first.at(x, y), 0));
+    }
+    // With the map hidden only the fog colour is left.
+    source.mapHidden = true;
+    Pixels hidden = draw(frame);
+    EXPECT_TRUE(test::post::rgbaNear(hidden.atTop(64, 56), Rgba{0, 0, 255, 255}, 0));
+}
+
+TEST_F(GameViewPixels, AWideWindowIsFilledSideToSide) {
+    uint8_t altLook = 0;
+    capturePresentation(camera.get(), altLook);
+    Frame frame(344, 144);
+    Pixels wide = draw(frame);
+    EXPECT_TRUE(isWall(wide.atTop(0, 72))) << test::post::describe(wide.atTop(0, 72));
+    EXPECT_TRUE(isWall(wide.atTop(343, 72)));
+    EXPECT_TRUE(isWall(wide.atTop(172, 0)));
+}
+
+TEST_F(GameViewPixels, SingularCameraDrawsNothing) {
+    camera->matrix = alchemy::Mat4{};
+    uint8_t altLook = 0;
+    capturePresentation(camera.get(), altLook);
+    Frame frame(64, 64);
+    frame.clear(Rgba{0, 0, 0, 255});
+    EXPECT_FALSE(gameRenderView(source, 64, 64, 1.0f));
+}
+
+}  // namespace
+}  // namespace zimbrel::game

@@ -1,0 +1,284 @@
+#include "game/world/mini_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "game/shell/game_session.h"
+#include "game/ui2d/sprite_list.h"
+#include "game/ui2d/ui_sprite.h"
+
+namespace zimbrel::game {
+namespace {
+
+// A floor of 24 x 16 cells: room 0 (8 x 8 cells) at block (1, 0) and loose connector cells.
+class FakeSource final : public Map2DSource {
+public:
+    FakeSource() : roomCells(64, 0x1000) {
+        roomCells[0] = 0x2003;  // a connector piece 3 inside the room: seen with it
+        roomCells[1] = 0x2010;  // piece 16: not shown
+    }
+    bool hasPlayer() const override { return player; }
+    int gridWidth() const override { return width; }
+    int gridHeight() const override { return height; }
+    uint32_t* cellAt(int x, int z) const override {
+        if (x >= 8 && x < 16 && z >= 0 && z < 8) return &roomCells[static_cast<size_t>(z * 8 + x - 8)];
+        auto it = loose.find({x, z});
+        return it == loose.end() ? nullptr : &it->second;
+    }
+    uint32_t* playerCell() const override { return cellAt(px, pz); }
+    int playerCellX() const override { return px; }
+    int playerCellZ() const override { return pz; }
+    void playerFacing(alchemy::Vec3& out) const override { out = facing; }
+    bool playerIdle() const override { return idle; }
+    bool roomInfo(int i, uint8_t& id, int& w, int& h, int& column, int& row, uint32_t*& cells) const override {
+        if (i != 0) return false;
+        id = roomId;
+        w = 8;
+        h = 8;
+        column = 1;
+        row = 0;
+        cells = roomCells.data();
+        return true;
+    }
+    bool mapRevealed() const override { return revealed; }
+    int exitCellX() const override { return exitX; }
+    int exitCellZ() const override { return exitZ; }
+
+    bool player = true;
+    int width = 24;
+    int height = 16;
+    int px = 9;
+    int pz = 2;
+    alchemy::Vec3 facing{0, 0, 1};
+    bool idle = true;
+    uint8_t roomId = 3;
+    bool revealed = false;
+    int exitX = 12;
+    int exitZ = 5;
+    mutable std::vector<uint32_t> roomCells;
+    mutable std::map<std::pair<int, int>, uint32_t> loose;
+};
+
+struct SpriteCall {
+    int texture;
+    float uL, vT, uR, vB, cx, cy, depth, hw, hh;
+    uint32_t colour;
+    int anchor;
+};
+
+class FakeSprites final : public Sprite2D {
+public:
+    void addSprite(int texture, float uL, float vT, float uR, float vB, float cx, float cy, float depth, float hw,
+                   float hh, uint32_t colour, int) override {
+        sprites.push_back(
+            {texture, uL, vT, uR, vB, cx, cy, depth, hw, hh, colour, SpriteList::instance().currentAnchor});
+    }
+    void drawText(const char*, float, float, float, float, float, uint32_t, bool) override {}
+    float measureText(const char*, float, bool) override { return 0; }
+    int createTexture(int w, int h) override {
+        created = {w, h};
+        return 7;
+    }
+    void updateTexture(int, const uint32_t*) override { ++uploads; }
+    void releaseTexture(int slot) override { released = slot; }
+
+    std::pair<int, int> created{0, 0};
+    int uploads = 0;
+    int released = -1;
+    std::vector<SpriteCall> sprites;
+};
+
+// A clean session before the rig's members refer into it.
+struct CleanSession {
+    CleanSession() { gameSessionReset(); }
+    ~CleanSession() { gameSessionReset(); }
+};
+
+struct MapRig : CleanSession {
+    MapRig() { view.create(source, sprites); }
+    uint32_t texel(int x, int z) const {
+        return view.pixels[static_cast<size_t>(z) * static_cast<size_t>(view.textureWidth) + static_cast<size_t>(x)];
+    }
+    FakeSource source;
+    FakeSprites sprites;
+    MapView& view = mapView();
+};
+
+TEST(MiniMap, TextureSizes) {
+    // clang-format off
+    const std::pair<int, int> cases[] = {{0, 8}, {8, 8}, {9, 16}, {16, 16}, {17, 32}, {100, 128}, {512, 512},
+                                         {513, 513}, {600, 600}};
+    // clang-format on
+    for (auto [n, size] : cases) EXPECT_EQ(mapTextureSize(n), size) << n;
+    MapRig rig;
+    EXPECT_EQ(rig.sprites.created, (std::pair<int, int>{32, 16}));
+    EXPECT_EQ(rig.view.pixels.size(), 32u * 16u);
+}
+
+TEST(MiniMap, StandingInARoomRevealsTheWholeRoomOnce) {
+    MapRig rig;
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.sprites.uploads, 1);
+    EXPECT_EQ(rig.texel(9, 2), 0x40ffffffu);
+    EXPECT_EQ(rig.texel(15, 7), 0x40ffffffu);
+    EXPECT_EQ(rig.texel(12, 5), 0x40ff0000u);  // the exit
+    EXPECT_EQ(rig.texel(8, 0), 0x40ff00ffu);   // connector piece 3: seen
+    EXPECT_EQ(rig.texel(9, 0), 0u);            // piece 16 stays dark
+    EXPECT_EQ(rig.texel(16, 0), 0u);
+    EXPECT_EQ(rig.source.roomCells[10] & MapView::kVisited, MapView::kVisited);
+    EXPECT_EQ(rig.source.roomCells[0] & MapView::kSeen, MapView::kSeen);
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.sprites.uploads, 1);  // nothing new: no upload
+
+    MapRig special;
+    special.source.roomId = 51;
+    special.view.update(special.source, special.sprites);
+    EXPECT_EQ(special.texel(9, 2), 0x40408000u);
+}
+
+TEST(MiniMap, OnAConnectorOnlyTheCellAndItsNeighboursAreRevealed) {
+    MapRig rig;
+    rig.source.px = 16;
+    rig.source.pz = 3;
+    rig.source.loose[{16, 3}] = 0x2105;  // raised piece 5
+    rig.source.loose[{17, 3}] = 0x2001;
+    rig.source.loose[{16, 2}] = 0x2011;  // piece 17: skipped
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.sprites.uploads, 1);
+    EXPECT_EQ(rig.texel(16, 3), 0x4000ff00u);
+    EXPECT_EQ(rig.texel(17, 3), 0x40ff00ffu);
+    EXPECT_EQ(rig.texel(15, 3), 0x40ff00ffu);  // a room floor cell next to it: seen
+    EXPECT_EQ(rig.texel(16, 2), 0u);
+    EXPECT_EQ(rig.texel(14, 3), 0u);
+    EXPECT_EQ(rig.source.roomCells[3 * 8 + 7] & MapView::kSeen, MapView::kSeen);
+    EXPECT_EQ((rig.source.loose[{16, 3}] & MapView::kVisited), MapView::kVisited);
+    EXPECT_EQ((rig.source.loose[{17, 3}] & MapView::kVisited), 0u);
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.sprites.uploads, 1);
+}
+
+TEST(MiniMap, OpensOnceAndNeverOnFloor92) {
+    MapRig rig;
+    EXPECT_FALSE(rig.view.open(rig.source, 92));
+    EXPECT_TRUE(rig.view.open(rig.source, 5));
+    EXPECT_FALSE(rig.view.open(rig.source, 5));
+    ASSERT_NE(rig.view.arrow, nullptr);
+    EXPECT_EQ(rig.view.arrow->colour, 0xFF0000FFu);
+    rig.view.close();
+    EXPECT_EQ(rig.view.arrow, nullptr);
+    EXPECT_TRUE(PrimList::instance().live().empty());
+    rig.view.destroy(rig.sprites);
+    EXPECT_EQ(rig.sprites.released, 7);
+    EXPECT_EQ(rig.view.texture, -1);
+    EXPECT_FALSE(rig.view.open(rig.source, 5));  // no texture
+}
+
+TEST(MiniMap, MovingFadesOutAndStandingFadesBackAfterThirtyTicks) {
+    MapRig rig;
+    rig.view.open(rig.source, 5);
+    rig.source.idle = false;
+    std::vector<int> alphas;
+    for (int i = 0; i < 7; ++i) {
+        rig.view.update(rig.source, rig.sprites);
+        alphas.push_back(rig.view.alpha);
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{56, 48, 40, 32, 24, 16, 16}));
+    EXPECT_EQ(rig.view.idleCountdown, 30);
+    rig.source.idle = true;
+    for (int i = 0; i < 29; ++i) rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.view.alpha, 16);
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.view.alpha, 24);
+}
+
+TEST(MiniMap, WholeFloorViewScrollsTheArrowIntoItsBoxAndSpinsTheExitMarker) {
+    MapRig rig;
+    rig.view.open(rig.source, 5);
+    rig.source.facing = {1, 0, 0};
+    rig.source.revealed = true;
+    rig.view.update(rig.source, rig.sprites);
+    // dx = 9 - 12 = -3, s = 4: x = 256 - 12 = 244 stays; dz = 2 - 8 = -6: y = 224 - 24 = 200 stays.
+    EXPECT_FLOAT_EQ(rig.view.arrow->x, 246.0f);
+    EXPECT_FLOAT_EQ(rig.view.arrow->y, 202.0f);
+    EXPECT_NEAR(std::fabs(rig.view.arrow->work[0].x), 6.0f, 1e-4f);  // (0, 6) turned a quarter
+    ASSERT_NE(rig.view.marker, nullptr);
+    EXPECT_EQ(rig.view.marker->colour, 0xFFFF0000u);
+    EXPECT_EQ(rig.view.markerAngle, 3);
+    EXPECT_FLOAT_EQ(rig.view.marker->x, 256.0f + 0.0f * 4 + 2);
+    rig.view.markerAngle = 358;
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.view.markerAngle, 1);
+
+    rig.source.px = 23;  // x = 256 + 44 + 2 > 406? no; move the view far right
+    rig.view.viewX = 400;
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.view.viewX, 400 + 404 - (400 + 11 * 4));
+    EXPECT_FLOAT_EQ(rig.view.arrow->x, 406.0f);
+
+    rig.sprites.sprites.clear();
+    rig.view.draw(rig.sprites);
+    ASSERT_EQ(rig.sprites.sprites.size(), 1u);
+    const SpriteCall& s = rig.sprites.sprites[0];
+    EXPECT_FLOAT_EQ(s.uR, 24.0f / 32.0f);
+    EXPECT_FLOAT_EQ(s.vB, 1.0f);
+    EXPECT_FLOAT_EQ(s.hw, 48.0f);
+    EXPECT_FLOAT_EQ(s.hh, 32.0f);
+    EXPECT_EQ(s.colour, 0x40ffffffu);
+    EXPECT_EQ(s.anchor, 0);
+}
+
+TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
+    MapRig rig;
+    rig.source.width = 100;
+    rig.source.height = 60;
+    rig.view.destroy(rig.sprites);
+    rig.view.create(rig.source, rig.sprites);
+    rig.view.open(rig.source, 5);
+    rig.view.cornerMode = 1;
+    rig.source.revealed = true;
+    rig.source.px = 90;
+    rig.source.pz = 2;
+    rig.source.exitX = 12;
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.view.windowWidth, 64);
+    EXPECT_EQ(rig.view.windowHeight, 52);
+    EXPECT_EQ(rig.view.windowX, 36);  // at most 100 - 64
+    EXPECT_EQ(rig.view.windowZ, 0);
+    EXPECT_EQ(rig.view.marker, nullptr);
+    EXPECT_FLOAT_EQ(rig.view.arrow->x, 2.0f * (90 - 36) + 21);
+    EXPECT_FLOAT_EQ(rig.view.arrow->y, 432.0f - 104 + 4 + 1);
+    EXPECT_EQ(rig.view.arrow->anchor, 1);
+
+    rig.source.px = 20;
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.view.windowX, 0);
+    ASSERT_NE(rig.view.marker, nullptr);
+    EXPECT_FLOAT_EQ(rig.view.marker->x, 2.0f * 12 + 21);
+    EXPECT_NEAR(std::hypot(rig.view.marker->work[1].x, rig.view.marker->work[1].y), 2.5f * std::sqrt(2.0f), 1e-4f);
+    EXPECT_EQ(rig.view.marker->anchor, 1);
+
+    rig.view.draw(rig.sprites);
+    ASSERT_EQ(rig.sprites.sprites.size(), 1u);
+    const SpriteCall& s = rig.sprites.sprites[0];
+    EXPECT_EQ(s.anchor, 1);
+    EXPECT_FLOAT_EQ(s.cx, 84.0f);
+    EXPECT_FLOAT_EQ(s.cy, 432.0f - 52);
+    EXPECT_FLOAT_EQ(s.uR, 64.0f / 128.0f);
+    EXPECT_FLOAT_EQ(s.vB, 52.0f / 64.0f);
+    EXPECT_EQ(SpriteList::instance().currentAnchor, 0);
+}
+
+TEST(MiniMap, NothingWithoutPlayerOrTexture) {
+    MapRig rig;
+    rig.source.player = false;
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.sprites.uploads, 0);
+    rig.view.draw(rig.sprites);  // closed
+    EXPECT_TRUE(rig.sprites.sprites.empty());
+}
+
+}  // namespace
+}  // namespace zimbrel::game
