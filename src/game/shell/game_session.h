@@ -15,6 +15,8 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
+#include "game/chr/dev_actions.h"
+#include "game/chr/head_turn.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/collision.h"
@@ -114,6 +116,8 @@ struct GameSession {
     ActRunnerHooks actHooks;
     PlayerControl* playerControl = nullptr;
     PlayerControlHook playerControlHook;
+    NTurnStates nturnStates;
+    DevActionState devActions;
 
     // Behaviour and combat: the combat table, its runtime hooks, the bodies' push hook.
     AttackTable attacks;
