@@ -1,19 +1,23 @@
 // Throughput of the game-data installation from a large synthetic disc image, next
 // to a plain copy of the same bytes in the same run.
 //
-// The baseline copies the same byte ranges out of the same image (so the sources
-// have the same 2048-byte sector alignment) into files of the same names, with the
+// The baselines copy the same byte ranges out of the same image (so the sources have
+// the same 2048-byte sector alignment) into files of the same names, with the
 // read-and-write loop of a plain file copy (128 KiB buffer, as cp uses when the system
-// cannot copy between the files itself), then flushes each file to the disk (fsync),
-// as the installation does: both sides pay the disk. Each round times both sides,
-// alternating which goes first, twice over: up to the end of the work (counters
+// cannot copy between the files itself). Both pay the disk, as the installation does:
+// the first flushes each file as it finishes (fsync; counters install_vs_copy_*), the
+// second copies everything and then waits for one full sync, as `cp -r` followed by
+// `sync` does (counters install_vs_copy_then_sync_synced). Each round times every
+// side, in an order that turns round by round, up to the end of the work (counters
 // *_flushed) and up to the end of a full sync that follows it (counters *_synced).
 // The counters are medians over the rounds, with the lowest and highest ratio as the
 // spread.
 //
 // ZIMBREL_BENCH_DATA_MIB sets the size of DATA.BIN in MiB (default 1024, at most
 // 4088: DATA.DIR holds 32-bit offsets and an ISO 9660 file is below 4 GiB);
-// ZIMBREL_BENCH_ROUNDS sets the number of rounds (default 5).
+// ZIMBREL_BENCH_ROUNDS sets the number of rounds (default 5). ZIMBREL_BENCH_IMAGE
+// names a disc image to keep: built there when missing, used as it is when present
+// (so that the program's own `--setup-data` can be timed on the same image).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -60,11 +65,23 @@ struct CopiedFile {
 // DATA.BIN streamed to disk, so the bytes never sit in memory whole.
 struct BenchImage {
     zimbrel::test::TempDir dir;
-    fs::path image = dir / "big.iso";
+    fs::path image = keptImage().value_or(dir / "big.iso");
     std::uint64_t binBytes = 0;
     std::vector<CopiedFile> files;
 
     BenchImage() {
+        if (!fs::exists(image)) build();
+        locateFiles();
+        ::sync();
+        recache(image);
+    }
+
+    static std::optional<fs::path> keptImage() {
+        const char* v = std::getenv("ZIMBREL_BENCH_IMAGE");
+        return v && *v ? std::optional<fs::path>(v) : std::nullopt;
+    }
+
+    void build() {
         const std::uint64_t count = dataMiB() * (1u << 20) / kFileBytes;
         zimbrel::fixtures::UsaDiscDesc desc;
         desc.archive.packs.clear();
@@ -77,16 +94,12 @@ struct BenchImage {
                                     static_cast<std::uint32_t>(i * kFileBytes)});
         }
         zimbrel::fixtures::UsaDisc disc = zimbrel::fixtures::usaDisc(desc);
-        binBytes = count * kFileBytes;
         const fs::path staging = dir / "staging";
         for (const auto& f : disc.files)
             if (f.path != "DATA.BIN") zimbrel::test::writeFile(staging / f.path, f.bytes);
-        writeDataBin(staging / "DATA.BIN");
+        writeDataBin(staging / "DATA.BIN", count * kFileBytes);
         zimbrel::fixtures::buildDiscImage(staging, image);
         fs::remove_all(staging);
-        locateFiles();
-        ::sync();
-        recache(image);
     }
 
     // The byte range of each archive file inside the image, as the install sees it.
@@ -102,7 +115,10 @@ struct BenchImage {
         if (!iso.readAt(iso.dataOffset(*dataDir), dir.data(), dir.size()) ||
             !zimbrel::planDataExtraction(dir, dataBin->size, plan, &error))
             throw std::runtime_error("cannot plan the extraction: " + error);
-        for (const auto& e : plan) files.push_back({e.outputPath, iso.dataOffset(*dataBin) + e.dataOffset, e.size});
+        for (const auto& e : plan) {
+            files.push_back({e.outputPath, iso.dataOffset(*dataBin) + e.dataOffset, e.size});
+            binBytes += e.size;
+        }
     }
 
     // Dropped and read back as a first read from the disk would cache it, so every
@@ -117,11 +133,11 @@ struct BenchImage {
         ::close(fd);
     }
 
-    void writeDataBin(const fs::path& path) {
+    static void writeDataBin(const fs::path& path, std::uint64_t bytes) {
         fs::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
         std::string chunk(1u << 20, '\0');
-        for (std::uint64_t at = 0; at < binBytes; at += chunk.size()) {
+        for (std::uint64_t at = 0; at < bytes; at += chunk.size()) {
             for (std::size_t i = 0; i < chunk.size(); i += 64) chunk[i] = static_cast<char>((at + i) >> 6);
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         }
@@ -129,9 +145,11 @@ struct BenchImage {
     }
 };
 
-// The plain copy: each file's bytes read from the image, written to a new file and
-// flushed to the disk.
-bool plainCopy(const BenchImage& bench, const fs::path& into) {
+enum class CopyFlush { EachFile, None };
+
+// The plain copy: each file's bytes read from the image and written to a new file,
+// which is flushed to the disk when it is whole if asked.
+bool plainCopy(const BenchImage& bench, const fs::path& into, CopyFlush flush) {
     const int in = ::open(bench.image.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     std::vector<char> buffer(kPlainCopyBuffer);
@@ -147,7 +165,7 @@ bool plainCopy(const BenchImage& bench, const fs::path& into) {
                  ::write(fd, buffer.data(), n) == ssize_t(n);
             done += n;
         }
-        ok = ok && ::fsync(fd) == 0;
+        ok = ok && (flush == CopyFlush::None || ::fsync(fd) == 0);
         ok = ::close(fd) == 0 && ok;
         if (!ok) break;
     }
@@ -163,7 +181,10 @@ double median(std::vector<double> v) {
     return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// One baseline against the install, round by round.
 struct Samples {
+    explicit Samples(std::string baseline) : name(std::move(baseline)) {}
+    std::string name;
     std::vector<double> install, copy, ratio;
     void add(double i, double c) {
         install.push_back(i);
@@ -172,12 +193,28 @@ struct Samples {
     }
     void report(benchmark::State& state, const std::string& suffix, double mib) const {
         state.counters["install_MiB_per_s_" + suffix] = mib / median(install);
-        state.counters["copy_MiB_per_s_" + suffix] = mib / median(copy);
-        state.counters["install_vs_copy_" + suffix] = median(ratio);
-        state.counters["install_vs_copy_min_" + suffix] = *std::min_element(ratio.begin(), ratio.end());
-        state.counters["install_vs_copy_max_" + suffix] = *std::max_element(ratio.begin(), ratio.end());
+        state.counters[name + "_MiB_per_s_" + suffix] = mib / median(copy);
+        state.counters["install_vs_" + name + "_" + suffix] = median(ratio);
+        state.counters["install_vs_" + name + "_min_" + suffix] = *std::min_element(ratio.begin(), ratio.end());
+        state.counters["install_vs_" + name + "_max_" + suffix] = *std::max_element(ratio.begin(), ratio.end());
     }
 };
+
+// One side's time up to the end of its work and up to the end of the full sync after it.
+struct Timing {
+    double written = 0, onDisk = 0;
+};
+
+Timing timed(const std::function<bool()>& work, bool& ok) {
+    ::sync();  // each timed part starts with no dirty pages left by another
+    const auto t0 = Clock::now();
+    ok = work() && ok;
+    Timing t;
+    t.written = seconds(Clock::now() - t0);
+    ::sync();
+    t.onDisk = seconds(Clock::now() - t0);
+    return t;
+}
 
 // The iteration time is the install up to the end of its sync.
 void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
@@ -195,59 +232,44 @@ void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
         return;
     }
     BenchImage& bench = *image;
-    Samples flushed, synced;
-    bool copyFirst = false;  // the order alternates, so neither always runs after the other's writes
+    Samples flushed{"copy"}, synced{"copy"}, syncedOnce{"copy_then_sync"};
+    int first = 0;  // the order turns, so no side always runs after another's writes
     for (auto _ : state) {
         const fs::path exe = bench.dir / "exe";
         const fs::path copyFolder = bench.dir / "copy";
+        const fs::path copyOnceFolder = bench.dir / "copy_then_sync";
         fs::create_directories(exe);
         zimbrel::SetupProgress progress;
         std::string error;
-        bool ok = true;
-        double install = 0, installSynced = 0, copy = 0, copySynced = 0;
-        auto timed = [](const auto& work, double& written, double& onDisk) {
-            ::sync();  // each timed part starts with no dirty pages left by the other
-            const auto t0 = Clock::now();
-            const bool done = work();
-            written = seconds(Clock::now() - t0);
-            ::sync();
-            onDisk = seconds(Clock::now() - t0);
-            return done;
+        bool ok = true, copyOk = true;
+        Timing install, copy, copyOnce;
+        const std::function<void()> sides[] = {
+            [&] {
+                install =
+                    timed([&] { return zimbrel::setupUsaData(bench.image, exe, true, false, progress, error); }, ok);
+            },
+            [&] { copy = timed([&] { return plainCopy(bench, copyFolder, CopyFlush::EachFile); }, copyOk); },
+            [&] { copyOnce = timed([&] { return plainCopy(bench, copyOnceFolder, CopyFlush::None); }, copyOk); },
         };
-        auto timeInstall = [&] {
-            ok = timed([&] { return zimbrel::setupUsaData(bench.image, exe, true, false, progress, error); }, install,
-                       installSynced) &&
-                 ok;
-        };
-        auto timeCopy = [&] {
-            if (!timed([&] { return plainCopy(bench, copyFolder); }, copy, copySynced) && ok) {
-                ok = false;
-                error = "the plain copy failed";
-            }
-        };
-        if (copyFirst) {
-            timeCopy();
-            timeInstall();
-        } else {
-            timeInstall();
-            timeCopy();
-        }
-        copyFirst = !copyFirst;
-        if (!ok) {
+        for (int i = 0; i < 3; ++i) sides[(first + i) % 3]();
+        first = (first + 1) % 3;
+        if (ok && !copyOk) error = "the plain copy failed";
+        if (!ok || !copyOk) {
             state.SkipWithError(error.c_str());
             break;
         }
-        flushed.add(install, copy);
-        synced.add(installSynced, copySynced);
-        state.SetIterationTime(installSynced);
-        fs::remove_all(exe);
-        fs::remove_all(copyFolder);
+        flushed.add(install.written, copy.written);
+        synced.add(install.onDisk, copy.onDisk);
+        syncedOnce.add(install.onDisk, copyOnce.onDisk);
+        state.SetIterationTime(install.onDisk);
+        for (const fs::path& p : {exe, copyFolder, copyOnceFolder}) fs::remove_all(p);
         ::sync();
     }
     if (flushed.ratio.empty()) return;
     const double mib = static_cast<double>(bench.binBytes) / (1 << 20);
     flushed.report(state, "flushed", mib);
     synced.report(state, "synced", mib);
+    syncedOnce.report(state, "synced", mib);
     state.SetBytesProcessed(static_cast<std::int64_t>(bench.binBytes) * state.iterations());
 }
 BENCHMARK(BM_InstallDataVersusPlainCopy)

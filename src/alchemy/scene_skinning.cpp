@@ -45,18 +45,27 @@ Mat4 product(const Mat4& a, const Mat4& b) {
     return mat4Multiply(out, a, b);
 }
 
-// A palette matrix as the 3 x 3 block followed by the translation row: all that
-// transforming a point or a normal reads.
-struct AffineRows {
-    float m[12];
+// Four floats handled by one instruction each (x, y, z and an unused lane). Lane by
+// lane the operations and their order are those of the scalar forms above, with no
+// fused multiply-add (the build forbids contraction), so the results are the same
+// to the bit.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes splat(float v) { return Lanes{v, v, v, v}; }  // keeps the sign of a zero, unlike 0 + v
+
+// A palette matrix as what transforming a point or a normal reads: the three columns
+// of the 3 x 3 block that multiply x, y and z, then the translation.
+struct PaletteColumns {
+    Lanes c[4];
 };
 
-AffineRows affineRows(const Mat4& a) {
-    return {{a[0], a[1], a[2], a[4], a[5], a[6], a[8], a[9], a[10], a[12], a[13], a[14]}};
+PaletteColumns paletteColumns(const Mat4& a) {
+    return {{Lanes{a[0], a[1], a[2], 0}, Lanes{a[4], a[5], a[6], 0}, Lanes{a[8], a[9], a[10], 0},
+             Lanes{a[12], a[13], a[14], 0}}};
 }
 
 template <size_t k, bool hasNormals>
-void skinVertices(SceneMesh& mesh, const std::vector<AffineRows>& palette) {
+void skinVertices(SceneMesh& mesh, const std::vector<PaletteColumns>& palette) {
     const size_t n = mesh.vertexCount();
     const float* positions = mesh.positions.data();
     const float* normals = mesh.normals.data();
@@ -66,49 +75,52 @@ void skinVertices(SceneMesh& mesh, const std::vector<AffineRows>& palette) {
     float* outNormals = mesh.skinnedNormals.data();
     for (size_t v = 0; v < n; ++v) {
         const float* p = positions + v * 3;
-        float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0, total = 0;
+        const Lanes x = splat(p[0]), y = splat(p[1]), z = splat(p[2]);
+        Lanes qx{}, qy{}, qz{};
+        if constexpr (hasNormals) {
+            const float* q = normals + v * 3;
+            qx = splat(q[0]);
+            qy = splat(q[1]);
+            qz = splat(q[2]);
+        }
+        Lanes point{}, normal{};
+        float total = 0;
         for (size_t j = 0; j < k; ++j) {
             const float w = weights[v * k + j];
             if (w == 0.0f) continue;
             const size_t index = indices[v * k + j];
             if (index >= palette.size()) continue;
-            const float* m = palette[index].m;
-            px += (p[0] * m[0] + p[1] * m[3] + p[2] * m[6] + m[9]) * w;
-            py += (p[0] * m[1] + p[1] * m[4] + p[2] * m[7] + m[10]) * w;
-            pz += (p[0] * m[2] + p[1] * m[5] + p[2] * m[8] + m[11]) * w;
-            if constexpr (hasNormals) {
-                const float* q = normals + v * 3;
-                nx += (q[0] * m[0] + q[1] * m[3] + q[2] * m[6]) * w;
-                ny += (q[0] * m[1] + q[1] * m[4] + q[2] * m[7]) * w;
-                nz += (q[0] * m[2] + q[1] * m[5] + q[2] * m[8]) * w;
-            }
+            const Lanes* m = palette[index].c;
+            const Lanes weight = splat(w);
+            point += (x * m[0] + y * m[1] + z * m[2] + m[3]) * weight;
+            if constexpr (hasNormals) normal += (qx * m[0] + qy * m[1] + qz * m[2]) * weight;
             total += w;
         }
         if (total <= 0.0f) continue;  // keeps the rest position
         // The weights are not divided by their total: the console game does not either.
         float* out = outPositions + v * 3;
-        out[0] = px;
-        out[1] = py;
-        out[2] = pz;
+        out[0] = point[0];
+        out[1] = point[1];
+        out[2] = point[2];
         if constexpr (hasNormals) {
-            float nrm[3] = {nx, ny, nz};
-            normalise(nrm);
+            const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+            if (length > kMinNormalLength) normal /= splat(length);
             float* o = outNormals + v * 3;
-            o[0] = nrm[0];
-            o[1] = nrm[1];
-            o[2] = nrm[2];
+            o[0] = normal[0];
+            o[1] = normal[1];
+            o[2] = normal[2];
         }
     }
 }
 
 void paletteSkin(const SceneSkeleton& skeleton, SceneMesh& mesh, std::span<const Mat4> bones) {
-    std::vector<AffineRows> palette(mesh.bonePalette.size(), affineRows(kMat4Identity));
+    std::vector<PaletteColumns> palette(mesh.bonePalette.size(), paletteColumns(kMat4Identity));
     for (size_t j = 0; j < palette.size(); ++j) {
         const int32_t joint = mesh.bonePalette[j];
         if (joint < 0 || size_t(joint) >= skeleton.inverseJoints.size()) continue;
         const int32_t bone = skeleton.jointToBone[size_t(joint)];
         if (bone < 0 || size_t(bone) >= bones.size()) continue;
-        palette[j] = affineRows(product(skeleton.inverseJoints[size_t(joint)], bones[size_t(bone)]));
+        palette[j] = paletteColumns(product(skeleton.inverseJoints[size_t(joint)], bones[size_t(bone)]));
     }
 
     const bool hasNormals = mesh.normals.size() == mesh.positions.size();

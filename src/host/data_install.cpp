@@ -44,6 +44,56 @@ void removeFile(const fs::path& p) {
     fs::remove(p, ec);
 }
 
+// The copy of copyImageRange up to the flush, which is left to the caller; the
+// system starts writing the file to the disk meanwhile.
+bool writeImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length, const fs::path& destination,
+                     SetupProgress& progress, std::vector<std::uint8_t>& buffer, std::string& errorText,
+                     os::InputFile* direct) {
+    std::error_code ec;
+    fs::create_directories(destination.parent_path(), ec);
+    os::OutputFile out;
+    if (!out.create(destination)) {
+        errorText = "cannot write " + pathText(destination);
+        return false;
+    }
+    if (buffer.empty()) buffer.assign(kCopyBufferBytes, 0);
+    const bool systemCopy = direct && direct->isOpen();
+    std::uint64_t position = offset;
+    std::uint64_t remaining = length;
+    while (remaining > 0) {
+        if (progress.cancel) {
+            errorText = kCancelledReason;
+            return false;
+        }
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), remaining));
+        const bool inside = position <= image.fileSize() && image.fileSize() - position >= chunk;
+        os::OutputFile::CopyResult result = os::OutputFile::CopyResult::ReadFailed;
+        if (inside && systemCopy) {
+            result = out.copyFrom(*direct, position, chunk, buffer);
+        } else if (inside && image.readAt(position, buffer.data(), chunk)) {
+            result = out.write(buffer.data(), chunk) ? os::OutputFile::CopyResult::Done
+                                                     : os::OutputFile::CopyResult::WriteFailed;
+        }
+        if (result == os::OutputFile::CopyResult::ReadFailed) {
+            errorText = "read error in the disc image";
+            return false;
+        }
+        if (result == os::OutputFile::CopyResult::WriteFailed) {
+            errorText = "write error (disk full?) at " + pathText(destination);
+            return false;
+        }
+        progress.bytesDone += chunk;
+        position += chunk;
+        remaining -= chunk;
+    }
+    out.startWriteback();
+    if (!out.close()) {
+        errorText = "write error (disk full?) at " + pathText(destination);
+        return false;
+    }
+    return true;
+}
+
 // What the data phase copies: the plan in DATA.BIN order and DATA.BIN's first byte.
 struct DataPlan {
     std::vector<ExtractEntry> files;
@@ -172,42 +222,37 @@ private:
         progress_.phase = SetupPhase::CopyingData;
         removeTree(assetsPartial_);
         if (!clearEmptyAssets()) return false;
+        // The whole tree reaches the disk in one flush of its volume before the rename
+        // makes it final: a flush per file and per folder waits for the disk some
+        // hundred times, each time without anything else to do.
+        std::error_code ec;
+        fs::create_directories(assetsPartial_, ec);
+        os::VolumeFlush volume;
+        std::string message;
+        if (!volume.open(assetsPartial_, &message)) {
+            error_ = "cannot write " + pathText(assetsPartial_) + ": " + message;
+            removeTree(assetsPartial_);
+            return false;
+        }
         for (const ExtractEntry& f : plan_.files) {
-            if (!copyImageRange(image_, plan_.binStart + f.dataOffset, f.size, assetsPartial_ / f.outputPath,
-                                progress_, buffer_, error_, &imageFile_)) {
+            if (!writeImageRange(image_, plan_.binStart + f.dataOffset, f.size, assetsPartial_ / f.outputPath,
+                                 progress_, buffer_, error_, &imageFile_)) {
                 removeTree(assetsPartial_);
                 return false;
             }
             progress_.filesDone += 1;
         }
-        // Every file is on the disk already; the folders' lists of names follow
-        // before the rename makes the tree final.
-        if (!syncFolders(assetsPartial_)) {
+        if (!volume.flush(&message)) {
+            error_ = "write error (disk full?) at " + pathText(assetsPartial_) + ": " + message;
             removeTree(assetsPartial_);
             return false;
         }
-        std::string message;
         if (!os::moveReplace(assetsPartial_, assets_, &message)) {
             error_ = "cannot rename assets.partial to assets: " + message;
             return false;
         }
         os::syncFolder(exeFolder_);
         logLine("data setup: " + std::to_string(plan_.files.size()) + " files extracted to " + pathText(assets_));
-        return true;
-    }
-
-    bool syncFolders(const fs::path& top) {
-        std::vector<fs::path> folders{top};
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_directory(ec)) folders.push_back(it->path());
-        std::string message;
-        for (const fs::path& folder : folders) {
-            if (!os::syncFolder(folder, &message)) {
-                error_ = "write error (disk full?) at " + pathText(folder) + ": " + message;
-                return false;
-            }
-        }
         return true;
     }
 
@@ -278,45 +323,8 @@ bool setupUsaData(const fs::path& image, const fs::path& exeFolder, bool doData,
 bool copyImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length, const fs::path& destination,
                     SetupProgress& progress, std::vector<std::uint8_t>& buffer, std::string& errorText,
                     os::InputFile* direct) {
-    std::error_code ec;
-    fs::create_directories(destination.parent_path(), ec);
-    os::OutputFile out;
-    if (!out.create(destination)) {
-        errorText = "cannot write " + pathText(destination);
-        return false;
-    }
-    if (buffer.empty()) buffer.assign(kCopyBufferBytes, 0);
-    const bool systemCopy = direct && direct->isOpen();
-    std::uint64_t position = offset;
-    std::uint64_t remaining = length;
-    while (remaining > 0) {
-        if (progress.cancel) {
-            errorText = kCancelledReason;
-            return false;
-        }
-        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), remaining));
-        const bool inside = position <= image.fileSize() && image.fileSize() - position >= chunk;
-        os::OutputFile::CopyResult result = os::OutputFile::CopyResult::ReadFailed;
-        if (inside && systemCopy) {
-            result = out.copyFrom(*direct, position, chunk, buffer);
-        } else if (inside && image.readAt(position, buffer.data(), chunk)) {
-            result = out.write(buffer.data(), chunk) ? os::OutputFile::CopyResult::Done
-                                                     : os::OutputFile::CopyResult::WriteFailed;
-        }
-        if (result == os::OutputFile::CopyResult::ReadFailed) {
-            errorText = "read error in the disc image";
-            return false;
-        }
-        if (result == os::OutputFile::CopyResult::WriteFailed) {
-            errorText = "write error (disk full?) at " + pathText(destination);
-            return false;
-        }
-        progress.bytesDone += chunk;
-        position += chunk;
-        remaining -= chunk;
-    }
-    std::string message;
-    if (!out.close() || !os::syncFile(destination, &message)) {
+    if (!writeImageRange(image, offset, length, destination, progress, buffer, errorText, direct)) return false;
+    if (!os::syncFile(destination)) {
         errorText = "write error (disk full?) at " + pathText(destination);
         return false;
     }

@@ -5,7 +5,7 @@
 
 #include "alchemy/actor_anim.h"
 #include "game/chr/chr.h"
-#include "game/events/event_state.h"
+#include "game/events/event_mode.h"
 #include "game/shell/frame_state.h"
 #include "game/world/game_random.h"
 
@@ -73,7 +73,7 @@ LogicHashLine logicHashCompute() {
         hashCharacter(body, anim, cache, *chr);
     }
     line.rng = game::gameRandomState();
-    line.event = game::eventIsRunning() ? game::eventState().eventNumber : -1;
+    line.event = game::eventIsRunning() ? game::eventState().lastStarted : -1;
     Fnv64 total = body;
     total.u64(anim.value);
     total.u64(cache.value);

@@ -1,9 +1,111 @@
 #include "host/dev_tick_actions.h"
 
+#include <cinttypes>
+#include <cstdlib>
+#include <string>
+
+#include "game/chr/chr.h"
+#include "game/chr/chr_draw.h"
+#include "game/events/event_mode.h"
+#include "game/items/item_bag.h"
+#include "game/items/game_ui.h"
+#include "game/progress/run_progress.h"
+#include "game/shell/frame_state.h"
+#include "game/world/game_scene.h"
+#include "host/dev_restore_state.h"
+#include "log.h"
+
 namespace zimbrel {
 
-void devActionsAfterTick(MainOptions&) {}
-void scriptedInputAfterTick(MainOptions&) {}
-PointerFrame scriptedPointerFrame(const MainOptions&, uint64_t) { return PointerFrame{}; }
+namespace {
+
+bool sceneActive() {
+    const CursorServices& services = cursorServices();
+    return services.gameSceneActive != nullptr && services.gameSceneActive();
+}
+
+// A tick-bound override fires only at its tick; it is used up then.
+bool dueAt(int32_t& tick, int64_t n) {
+    if (tick < 0 || tick != n) return false;
+    tick = -1;
+    return true;
+}
+
+void stateOverrides(MainOptions& o, int64_t n) {
+    if (o.eventNumber >= 0 && !game::eventIsRunning()) {
+        game::eventStart(o.eventNumber);
+        o.eventNumber = -1;
+    }
+    if (!o.gives.empty()) {
+        for (uint32_t code : o.gives)
+            if (!game::itemsGive(code, o.giveIdentified)) logLine("--give: item refused");
+        o.gives.clear();
+    }
+    if (o.restoreStatePath && restoreStateStep(*o.restoreStatePath)) o.restoreStatePath.reset();
+    if (dueAt(o.runEndTick, n)) game::progressOnPlayerDeath(game::gameRuntime());
+    if (o.hpMax > 0) {
+        if (game::Chr* player = devLivingPlayer()) {
+            player->status.maxHp = player->status.hp = o.hpMax;
+            game::statusHudSetHp(o.hpMax);
+            o.hpMax = -1;
+        }
+    }
+    if (o.keepHp) {
+        if (game::Chr* player = devLivingPlayer()) {
+            player->status.hp = player->status.maxHp;
+            player->status.statusBits |= game::StatusBlock::kInvulnerable;
+        }
+    }
+    game::Chr* player = game::characterList().player;
+    if (dueAt(o.warpTick, n) && player != nullptr) player->frame.position = {o.warpX, o.warpY, o.warpZ};
+    if (dueAt(o.killTick, n) && player != nullptr) player->status.hp = 0;
+    if (dueAt(o.statusTick, n) && player != nullptr) player->status.inflictStatus(o.statusMask);
+}
+
+const char* actionName(const game::Chr& chr) {
+    const char* name = chr.runner.currentName();
+    return name != nullptr ? name : "-";
+}
+
+void tracePlayer(int64_t n) {
+    const game::Chr* player = game::characterList().player;
+    if (player == nullptr) return;
+    const alchemy::ActorAnim& anim = player->model.anim;
+    std::printf("trace t%" PRId64 " state %d act %s hp %d anim %d (M069 %d M005 %d) states %d\n", n,
+                static_cast<int>(player->reaction.state), actionName(*player), player->status.hp, anim.currentClip,
+                anim.findClip("M069"), anim.findClip("M005"), anim.blender.trackCount());
+    const alchemy::Vec3& p = player->frame.position;
+    std::printf("trace pos %.1f %.1f %.1f\n", p.x, p.y, p.z);
+}
+
+void traceCharacters(int64_t n) {
+    if (n % 30 != 0) return;
+    for (const game::Chr* chr : game::characterList().live) {
+        if (chr->kind > game::Chr::Enemy) continue;
+        const alchemy::Vec3& p = chr->frame.position;
+        std::printf("chrs t%" PRId64 " %s type %u pos %.1f %.1f %.1f lod %d/%d act %s states", n,
+                    game::chrTagText(*chr).c_str(), chr->kind, p.x, p.y, p.z, chr->model.lodShown, chr->model.detail,
+                    actionName(*chr));
+        const alchemy::ActorAnim& anim = chr->model.anim;
+        for (const auto& track : anim.blender.tracks()) {
+            const bool named =
+                anim.clips != nullptr && track->clip >= 0 && static_cast<size_t>(track->clip) < anim.clips->size();
+            std::printf(" [%s m%d st%d r%.2f t%lld]",
+                        named ? (*anim.clips)[static_cast<size_t>(track->clip)].name.c_str() : "?", track->mode,
+                        track->state, track->weight, static_cast<long long>(track->localTime / 1000000));
+        }
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+void devActionsAfterTick(MainOptions& options) {
+    const int64_t n = static_cast<int64_t>(game::FrameState::instance().tickCounter);
+    if (!sceneActive()) return;
+    stateOverrides(options, n);
+    if (std::getenv("ZIMBREL_TRACE_PLAYER") != nullptr) tracePlayer(n);
+    if (std::getenv("ZIMBREL_TRACE_CHRS") != nullptr) traceCharacters(n);
+}
 
 }  // namespace zimbrel

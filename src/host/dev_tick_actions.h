@@ -1,7 +1,8 @@
 // The developer work the main loop does after each logic tick: the logic-hash
 // line, the state overrides and trace lines, and in shot runs the scripted
-// input; and the scripted pointer of each frame. For now the loop calls the
-// last three at their places and they do nothing.
+// input; and the scripted pointer of each frame. The overrides and traces act
+// only while the game scene is active; the scripted input is in
+// scripted_input.cpp, the restore-state files in dev_restore_state.cpp.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,14 @@ void devActionsAfterTick(MainOptions& options);
 // Shot runs: --press-start-at, --press, --hold, --stick, --mouse-look,
 // --input-device, --walk-to / --walk-exit and --menu-at.
 void scriptedInputAfterTick(MainOptions& options);
-// Shot runs: this frame's pointer from the scripted pointer events.
-PointerFrame scriptedPointerFrame(const MainOptions& options, uint64_t tickCounter);
+// Where the scripted menu pointer was left; it lives as long as the loop.
+struct ScriptedPointer {
+    bool valid = false;
+    float x = 0;
+    float y = 0;
+};
+// Shot runs: this frame's pointer from the scripted pointer events of the tick
+// about to run; the pointer stays where the last event put it.
+PointerFrame scriptedPointerFrame(ScriptedPointer& pointer, const MainOptions& options, uint64_t tickCounter);
 
 }  // namespace zimbrel

@@ -10,7 +10,9 @@
 #include "game/talk/talk_install.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
-#include "game/world/game_scene.h"
+#include "game/world/game_hooks.h"
+#include "game/world/listener_hooks.h"
+#include "game/world/runtime_hooks.h"
 #include "host/command_line_flags.h"
 #include "host/key_labels.h"
 #include "host/main_options.h"
@@ -36,6 +38,8 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     }
 
     game::saveInstallShellHooks();
+    game::installRuntimeHooks();
+    game::installGameHooks();
     game::talkInstallGame();
     installCommandLineFlags(options.flagEdits, options.ctlFlagBits);
 }

@@ -17,8 +17,13 @@ struct MainOptions;
 //  3. the 2D layer: the widened display layout and the key labels of prompts;
 //  4. sound, when a sound system runs: its tick ends every tick, event scripts
 //     and the world's listener reach it;
-//  5. the talk system wraps the event step in the frame hook;
-//  6. the command line's flag edits, applied now and again on entering a game.
+//  5. the save record's shell hooks;
+//  6. the game world: the combat runtime's and action runner's slots, then the
+//     flag, progress, save, point-trigger and event-binding slots and the
+//     event step as the frame hook (the game scene's registration asks again,
+//     without effect);
+//  7. the talk system wraps that event step in the frame hook;
+//  8. the command line's flag edits, applied now and again on entering a game.
 void hooksInstall(const MainOptions& options, audio::SoundSystem* sound);
 
 }  // namespace zimbrel

@@ -59,7 +59,7 @@ std::optional<LoopEnd> MainLoop::iterate() {
     pacer_.advance(now, paused_, shotRun_);
 
     cursorFrameUpdate(cursor_, options_.focusSimulation, shotRun_,
-                      shotRun_ ? scriptedPointerFrame(options_, tickCounter()) : PointerFrame{});
+                      shotRun_ ? scriptedPointerFrame(scriptedPointer_, options_, tickCounter()) : PointerFrame{});
 
     times_.tickStart = clock_.nowNs();
     tickPhase();

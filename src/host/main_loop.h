@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "host/dev_tick_actions.h"
 #include "host/focus_cursor.h"
 #include "host/frame_pacer.h"
 #include "host/main_options.h"
@@ -63,6 +64,7 @@ private:
     int ticksThisFrame_ = 0;
     int windowTestCounter_ = 0;
     bool screenshotFailed_ = false;
+    ScriptedPointer scriptedPointer_;
     std::optional<int64_t> shotWindowStart_;
 };
 

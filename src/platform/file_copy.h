@@ -40,6 +40,10 @@ public:
     // Appends length bytes at offset of from; scratch carries them when the system
     // cannot copy between the two files itself.
     CopyResult copyFrom(InputFile& from, std::uint64_t offset, std::uint64_t length, std::span<std::uint8_t> scratch);
+    // Asks the system to start writing what the file holds so far to the disk, without
+    // waiting for it: a later flush then finds little left, and the disk works while
+    // the next file is copied. A hint only; a flush still reports any failure.
+    void startWriteback();
     // Closes the file; false when the last writes failed.
     bool close();
 

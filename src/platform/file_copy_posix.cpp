@@ -101,6 +101,12 @@ OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offse
     return CopyResult::Done;
 }
 
+void OutputFile::startWriteback() {
+#if defined(__linux__)
+    if (handle_ >= 0) ::sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool OutputFile::close() {
     if (handle_ < 0) return true;
     const int rc = ::close(handle_);

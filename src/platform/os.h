@@ -70,6 +70,27 @@ std::optional<std::uint64_t> fileSize(FileHandle file);
 bool syncFile(const std::filesystem::path& path, std::string* errorText = nullptr);
 bool syncFolder(const std::filesystem::path& folder, std::string* errorText = nullptr);
 
+// Flushes everything written to the volume that holds one folder, in one step: the
+// data of every file and every folder's list of names. Many new files are on the disk
+// sooner this way than flushed one by one, where each flush waits for the disk. Open
+// it before the writes it is to cover: a failed write-back of any file on the volume
+// since then makes flush() fail (on Linux from 5.8; older kernels report nothing).
+class VolumeFlush {
+public:
+    VolumeFlush() = default;
+    ~VolumeFlush();
+    VolumeFlush(const VolumeFlush&) = delete;
+    VolumeFlush& operator=(const VolumeFlush&) = delete;
+
+    bool open(const std::filesystem::path& folder, std::string* errorText = nullptr);
+    // False, with the system's message, when the volume reports an error.
+    bool flush(std::string* errorText = nullptr);
+
+private:
+    std::filesystem::path folder_;
+    FileHandle handle_ = kInvalidFile;
+};
+
 enum class ReplaceResult { Done, WriteFailed, RenameFailed };
 
 // Replaces a file's contents in one step: writes path + ".partial", flushes it,
@@ -81,7 +102,8 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
 
 // Tests make writes fail as on a full disk: while the hook returns true for a path
 // and a step, that step fails with "No space left on device". The hook is asked
-// before every write of writeFileReplacing and every flush above. An empty function
+// before every write of writeFileReplacing and every flush above (a volume flush asks
+// with its folder). An empty function
 // restores normal writes.
 enum class WriteStep { Write, Sync };
 using WriteFaultHook = std::function<bool(const std::filesystem::path& path, WriteStep step)>;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -615,6 +616,50 @@ TEST_F(IgbSceneBuild, SkinningWeightRules) {
         EXPECT_NEAR(p.y, c.top.y, 1e-5);
         EXPECT_NEAR(p.z, c.top.z, 1e-5);
     }
+}
+
+// Skinning rounds as float sums taken in their written order, to the bit: a
+// reordering or a fused multiply-add changes the last bits and shows here.
+TEST_F(IgbSceneBuild, SkinningRoundsAsOrderedFloatSums) {
+    BuiltScene s = build(twoBoneStrip());
+    const IgbScene& scene = *s.scene;
+    SceneMesh mesh = scene.meshes[0];
+    mesh.positions[0] = -0.0f;  // a negative zero stays one through the sums
+    mesh.positions[4] = 1e-30f;
+    mesh.positions[8] = 3.3f;
+    mesh.normals[6] = 0.1f;
+    for (size_t i = 0; i < mesh.blendWeights.size(); i += 2) {
+        mesh.blendWeights[i] = 0.3f;
+        mesh.blendWeights[i + 1] = 0.7f;
+    }
+    Mat4 odd = kMat4Identity;
+    for (size_t i = 0; i < 15; ++i) odd[i] = 1.0f / float(i + 3) - 0.1f;
+    const std::vector<Mat4> bones = {odd, product(odd, translation(0.7f, 1.9f, -0.3f))};
+    scene.skinMesh(mesh, bones);
+
+    std::vector<float> positions(mesh.positions.size()), normals(mesh.normals.size());
+    for (size_t v = 0; v < mesh.vertexCount(); ++v) {
+        float p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+        const float* x = &mesh.positions[v * 3];
+        const float* q = &mesh.normals[v * 3];
+        for (size_t j = 0; j < 2; ++j) {
+            const int32_t joint = mesh.bonePalette[mesh.blendIndices[v * 2 + j]];
+            const Mat4 m = product(scene.skeleton.inverseJoints[size_t(joint)],
+                                   bones[size_t(scene.skeleton.jointToBone[size_t(joint)])]);
+            const float w = mesh.blendWeights[v * 2 + j];
+            for (size_t c = 0; c < 3; ++c) {
+                p[c] += (x[0] * m[c] + x[1] * m[4 + c] + x[2] * m[8 + c] + m[12 + c]) * w;
+                n[c] += (q[0] * m[c] + q[1] * m[4 + c] + q[2] * m[8 + c]) * w;
+            }
+        }
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (size_t c = 0; c < 3; ++c) {
+            positions[v * 3 + c] = p[c];
+            normals[v * 3 + c] = n[c] / length;
+        }
+    }
+    EXPECT_EQ(std::memcmp(positions.data(), mesh.skinnedPositions.data(), positions.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(normals.data(), mesh.skinnedNormals.data(), normals.size() * sizeof(float)), 0);
 }
 
 TEST_F(IgbSceneBuild, GeometryAttachedToOneBone) {

@@ -4,6 +4,9 @@
 
 #include "alchemy/anim_clock.h"
 #include "alchemy/scene_clock.h"
+#include "game/chr/act_runner.h"
+#include "game/combat/chr_runtime_hooks.h"
+#include "game/events/event_bindings.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
@@ -11,6 +14,8 @@
 #include "game/shell/save_record.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/world/game_hooks.h"
+#include "game/world/point_triggers.h"
 #include "host/command_line_flags.h"
 #include "host/controls_config.h"
 #include "host/main_options.h"
@@ -49,7 +54,19 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     const game::SaveHooks& save = game::SaveHooks::instance();
     EXPECT_TRUE(save.packOptions && save.unpackOptions && save.packRanking && save.unpackRanking &&
                 save.packPlayerName && save.unpackPlayerName && save.timeStamp);
-    EXPECT_FALSE(save.packBag);  // the game world's slots are filled by the game scene
+    EXPECT_FALSE(save.packBag);  // the bag's slots wait for the items
+    EXPECT_TRUE(save.currentFloor && save.packPlayerStatus && save.unpackPlayerStatus);
+    EXPECT_TRUE(game::progressHooks().hasPlayer && game::progressHooks().postRunScript);
+    EXPECT_TRUE(game::pointTriggerHooks().gotoFloor && game::pointTriggerHooks().currentFloor);
+    EXPECT_TRUE(game::GameFlagHooks::instance().currentFloor);
+    EXPECT_TRUE(game::eventBindings().setProjection && game::eventBindings().roomGrid);
+    EXPECT_TRUE(game::actRunnerHooks().playSe3D && game::actRunnerHooks().addCounter);
+    EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
+
+    // Installing again changes nothing: the talk system's wrapper stays the frame hook.
+    const auto wrapperType = frame.frameHook.target_type().name();
+    game::installGameHooks();
+    EXPECT_STREQ(frame.frameHook.target_type().name(), wrapperType);
 
     game::gameSessionReset();
     EXPECT_FALSE(game::FrameState::instance().padSource);

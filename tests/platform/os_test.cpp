@@ -207,6 +207,14 @@ TEST(OsServices, SyncFlushesFilesAndFolders) {
     EXPECT_TRUE(os::syncFolder(dir.path(), &error)) << error;
     EXPECT_FALSE(os::syncFile(dir / "missing", &error));
     EXPECT_FALSE(os::syncFolder(dir / "f", &error)) << "not a folder";
+
+    os::VolumeFlush volume;
+    EXPECT_FALSE(volume.flush(&error)) << "not opened";
+    EXPECT_FALSE(volume.open(dir / "missing", &error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(volume.open(dir.path(), &error)) << error;
+    writeFile(dir / "g", "y");
+    EXPECT_TRUE(volume.flush(&error)) << error;
 }
 
 TEST(OsServices, AppendFileAndStandardError) {

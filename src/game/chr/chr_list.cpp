@@ -11,6 +11,7 @@
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"
 #include "game/world/enemy_kinds.h"
+#include "game/world/runtime_hooks.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -112,6 +113,7 @@ Chr* CharacterList::spawn(uint32_t tag, bool doActivate) {
         else
             classed = false;
         if (classed) {
+            if (kind == Chr::Player) installCharacterRuntimeHooks();
             owners.push_back(std::make_unique<Chr>());
             chr = owners.back().get();
             chr->state = 0;

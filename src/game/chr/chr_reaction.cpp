@@ -44,12 +44,12 @@ void endUnlessPriority(Chr& chr) {
     if (!chr.reaction.positivePriorityRuns()) chr.reaction.finish();
 }
 
-float hitHeight(const Chr& chr) {
+}  // namespace
+
+float chrHitHeight(const Chr& chr) {
     const data::PrmCharRecord* prm = chr.status.prm;
     return prm != nullptr ? std::bit_cast<float>(prm->params4[7]) : 0.0f;  // byte 172 of the record
 }
-
-}  // namespace
 
 std::string chrReactionAnim(const Chr* chr, const char* name) {
     std::string out(name);
@@ -125,7 +125,7 @@ void chrStartDeath(Chr* chr, bool fade) {
                 divisor = 1.5f;
             else if (tagIs(c, "E23"))
                 divisor = 8.0f;
-            const float h = hitHeight(c) / divisor;
+            const float h = chrHitHeight(c) / divisor;
             const bool small = c.tag == chrTagFromText("E03B") || c.tag == chrTagFromText("E09B") || tagIs(c, "E23");
             const alchemy::Vec3& p = c.frame.position;
             chrSpawnEffect(small ? kDefeatEffectSmall : kDefeatEffect, {p.x, p.y + h + 1.0f, p.z});

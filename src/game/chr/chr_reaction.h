@@ -21,6 +21,8 @@ void chrThrowStep(Chr* chr, bool toTarget);
 bool playerThrowReaction(const char* code);
 // The action of a reaction: the player's weapon suffix, or "_E" and the AI digit.
 std::string chrReactionAnim(const Chr* chr, const char* name);
+// The height at which the character is hit, from its PRMCHAR record; 0 without one.
+float chrHitHeight(const Chr& chr);
 void chrSpawnEffect(int effect, const alchemy::Vec3& position);
 void chrReviveEffect(Chr& chr);
 bool chrHitAnswer(Chr* victim, Chr* attacker, int value);

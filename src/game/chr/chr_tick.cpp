@@ -13,6 +13,7 @@
 #include "game/chr/head_turn.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/knockback.h"
+#include "game/items/game_ui.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"
 #include "game/player/player_control.h"
@@ -32,6 +33,7 @@ constexpr int kKnockEffect = 219;
 constexpr int kDamageFloorEffect = 212;
 constexpr int kKnockSound = 170;
 constexpr int kStatusFloorSound = 54;
+constexpr int kWallSound = 108;
 constexpr uint32_t kStatusPoison = 4;    // a "F?D" surface
 constexpr uint32_t kStatusParalyse = 2;  // a "F?E" surface
 constexpr uint32_t kKnockbackFlinch = 0x1000;
@@ -236,6 +238,7 @@ void Chr::update() {
     if (Dungeon* dungeon = gameSession().currentDungeon) {
         const float position[3] = {frame.position.x, frame.position.y, frame.position.z};
         cell = dungeon->cellAt(position, cellColumn, cellRow);
+        if (this == gameSession().characters.player) statusHudSetDepth(frame.position.y);
     }
     if (!(state & kStateOverrideKept)) {
         overrideActive = 0;
@@ -256,6 +259,10 @@ void Chr::update() {
 
 void chrDamagingSurface(Chr& chr) {
     const PhysContactList& contacts = chr.body.contacts;
+    // The first touch of a wall on floors that make walls sound.
+    if (!(chr.state & Chr::kStateWallContact) && (itemsCurrentFloorFlags() & FloorInfo::kWallSound) != 0) {
+        playSeAt(kWallSound, chr.frame.position);
+    }
     if (contacts.count > 0 && contacts.entries[0].code[0] == 'W' && contacts.entries[0].code[1] == 'D' &&
         GameFlags::instance().test(kWdFloorsFlag)) {
         StatusBlock& s = chr.status;

@@ -74,6 +74,19 @@ struct StatusBlock {
     void inflictStatus(uint32_t mask);
     void endStatus(int32_t index);
     uint32_t cureAll();
+    // Sets the timer of one status from its duration table; no bit, nothing shown.
+    void restartStatusTimer(int32_t index);
+    // The instant parts of an applied status set.
+    void applyInstantStatus(uint32_t bits);
+    // true starts the visible part of a status again, false stops it.
+    void stopStatusVisual(int32_t index, bool show);
+
+    // The game's side of the status effects (game flags, messages, visible parts).
+    // Applies a whole status mask as if just inflicted (a save restore, the
+    // flags' player-status report); returns every requested bit of 0..18.
+    uint32_t applyStatusMask(uint32_t mask);
+    void clearTimer(int32_t index);
+    void startEffect(int32_t index);
 };
 
 // The experience total of a level: the sum of 3 k k for k = 2 .. level (2..99).

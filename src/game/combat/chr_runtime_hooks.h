@@ -16,9 +16,11 @@ struct StatusBlock;
 struct ChrRuntimeHooks {
     static constexpr int kSlotCount = 35;
 
+    // 4: the item menu is open.
+    std::function<bool()> itemMenuOpen;
     // 11: ends an effect instance by its handle.
     std::function<void(int effect)> endEffect;
-    // 13: the character's own sound on (true) or off.
+    // 13: mutes (true) or unmutes the sound effects and voices (the mute status).
     std::function<void(bool on)> soundOn;
     // 14: the player's weapon type (the weapon stance).
     std::function<int()> weaponType;
@@ -29,6 +31,13 @@ struct ChrRuntimeHooks {
     // 22: spawns an effect (id, position, rotation x, y, z in degrees, scale).
     std::function<void(int effect, const alchemy::Vec3& position, float rx, float ry, float rz, float scale)>
         spawnEffect;
+    // 24: prints string-table text `text` in the message window with one number.
+    std::function<void(int text, int number)> message;
+    // 25, 26: the target HP and VT the status HUD shows.
+    std::function<void(int hp)> hudHp;
+    std::function<void(int vt)> hudVt;
+    // 28: the camera's eye position, (0, 0, 0) without a camera.
+    std::function<alchemy::Vec3()> cameraEye;
     // 34: the attack rate inputs of a status block.
     std::function<void(const StatusBlock&, alchemy::AttackRateInputs&)> attackRate;
 };

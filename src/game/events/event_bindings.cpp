@@ -4,6 +4,7 @@
 
 namespace zimbrel::game {
 
+EventBindings& eventBindings() { return gameSession().eventBindings; }
 void eventBindSoundSystem(audio::SoundSystem* system) { gameSession().eventSound = system; }
 audio::SoundSystem* eventBoundSoundSystem() { return gameSession().eventSound; }
 

@@ -24,19 +24,32 @@ MessageWindow& itemsMessageWindow();
 // (the Dungeon's flags AND NOT forcedOff) OR forcedOn; the game scene clears
 // both masks at every floor load and scene leave.
 struct FloorInfo {
-    int32_t floor = 0;
-    uint32_t forcedOn = 0;
-    uint32_t forcedOff = 0;
+    static constexpr uint32_t kWallSound = 0x1000000;  // touching a wall makes a sound
 
-    uint32_t effectiveFlags(uint32_t dungeonFlags) const { return (dungeonFlags & ~forcedOff) | forcedOn; }
+    int32_t floor = 0;
+    uint32_t forcedOn = 0;   // floor flags forced on (bit 20: the map is revealed)
+    uint32_t forcedOff = 0;  // floor flags forced off
 };
 FloorInfo& itemsFloorInfo();
+// The floor's flags with the forced masks applied.
+uint32_t itemsEffectiveFloorFlags(uint32_t dungeonFlags);
+// The same for the current floor's Dungeon (only the forced flags without one).
+uint32_t itemsCurrentFloorFlags();
 
-// The status display; `chr` is the character it shows, null when none.
+// The status display; `chr` is the character it shows, null when none. For
+// now the targets of the HP and VT gauges and of the depth display are only
+// kept.
 struct StatusHud {
     CharacterAccess* chr = nullptr;
+    int32_t hpTarget = 0;
+    int32_t vtTarget = 0;
+    float depth = 0.0f;
 };
 StatusHud& itemsStatusHud();
+void statusHudSetHp(int32_t hp);
+void statusHudSetVt(int32_t vt);
+// The player's height for the depth display.
+void statusHudSetDepth(float height);
 
 // Number of items in the bag (20: full).
 int32_t itemsBagCount();

@@ -12,6 +12,7 @@ struct ObjData {
     static constexpr uint8_t kClassAnimated = 18;  // carries an animation time of its own
 
     uint8_t objClass = 0;
+    uint32_t flags = 0;  // the object's flag word; bit 0 clear: not yet done
     bool modelShown = false;
     bool hidden = false;
     std::array<float, 3> scale{1.0f, 1.0f, 1.0f};

@@ -21,7 +21,8 @@
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
-#include "game/events/event_state.h"
+#include "game/events/event_bindings.h"
+#include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
 #include "game/items/items.h"
@@ -61,6 +62,7 @@
 #include "game/world/enemy_kinds.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
+#include "game/world/point_triggers.h"
 
 namespace zimbrel::audio {
 class SoundSystem;
@@ -110,6 +112,9 @@ struct GameSession {
     uint32_t randomState = 0;
     Dungeon* currentDungeon = nullptr;  // owned by the game runtime
     EnemyKindTracker enemyKinds;
+    PointTriggerState pointTriggers;
+    std::vector<PointTrigger*> stageTriggers;  // the triggers the current floor's build created
+    bool gameHooksInstalled = false;
     CharacterList characters;
     ChrGameRuntime* chrRuntime = nullptr;
     ChrItemHooks chrItems;
@@ -132,8 +137,9 @@ struct GameSession {
     FloorInfo floorInfo;
     StatusHud statusHud;
     SceneLights lights;
-    EventState events;
     audio::SoundSystem* eventSound = nullptr;
+    EventBindings eventBindings;
+    EventModeState eventMode;
     EffectsWorld effects;
     ProgressHooks progress;
     RankingTable ranking{};

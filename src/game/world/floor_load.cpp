@@ -7,7 +7,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_contact.h"
 #include "game/combat/collision.h"
-#include "game/events/event_state.h"
+#include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
 #include "game/render/post/shadow_pass.h"
 #include "game/shell/game_flags.h"
@@ -25,7 +25,6 @@ namespace zimbrel::game {
 
 namespace {
 
-constexpr uint32_t kPointTriggerPrefix = 0x5450;  // "PT" in the low two bytes
 constexpr uint32_t kControlFloor95Event = 1u << 20;
 
 struct LevelFlag {
@@ -76,30 +75,12 @@ void mainDungeonStoryFlags(int32_t level) {
     }
 }
 
-// Places the player at the floor's start (the Dungeon's placePlayer hook).
-void placePlayer(const PlayerStart& start) {
-    Chr* player = characterList().player;
-    if (player == nullptr || start.valid == 0) return;
-    player->frame.reset();
-    alchemy::Vec3& position = player->frame.position;
-    if (start.relative != 0) {
-        position.x -= start.position[0];
-        position.z -= start.position[2];
-    } else {
-        position = {start.position[0], start.position[1], start.position[2]};
-        player->frame.turn(start.yaw);
-    }
-    player->previousPosition = position;
-    player->body.speed = 0.0f;
-    player->body.fallSpeed = 0.0f;
-}
-
 // The Dungeon's hooks for this floor: the entity hooks with the floor's own slots, and the flags.
 void giveDungeonHooks(Dungeon& dungeon) {
     dungeon.flagTest = [](unsigned flag) { return GameFlags::instance().test(flag); };
     dungeon.flagSet = [](unsigned flag) { GameFlags::instance().set(flag); };
     EntityHooks hooks = entityHooks();
-    hooks.placePlayer = &placePlayer;
+    hooks.placePlayer = &entityPlacePlayer;
     hooks.entitiesPlaced = &enemyKindsCaptureLimits;
     dungeon.entityHooks = std::move(hooks);
 }
@@ -164,18 +145,6 @@ bool loadFloor(GameRuntime& rt) {
     return true;
 }
 
-void* stageSpawn(unsigned tag) {
-    if ((tag & 0xFFFFu) != kPointTriggerPrefix) return characterList().spawn(tag, true);
-    const std::string code = fourCcText(tag);
-    PointTrigger* trigger = pointTriggerCreate(code.c_str());
-    if (trigger == nullptr) {
-        logLine("stage: spawn dropped " + escapeControlBytes(code) + " (stageCreate returned null)");
-        return nullptr;
-    }
-    gameRuntime().stageTriggers.push_back(trigger);
-    return trigger;
-}
-
 void floorEntryFlags(const GameRuntime& rt) {
     GameFlags& flags = GameFlags::instance();
     const int32_t floor = rt.currentFloor;
@@ -218,7 +187,7 @@ void floorEntryEvents(GameRuntime& rt) {
         case 92:
             // With flag 15 the floor's item and its trigger come from the item rules, not built yet.
             if (flags.test(15))
-                pointTriggerCreate("PT13");
+                pointTriggerCreate(fourCc("PT13"));
             else
                 eventStart(flags.test(88) ? 6 : 62);
             return;

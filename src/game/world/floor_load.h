@@ -14,8 +14,6 @@ struct GameRuntime;
 // Builds the floor currentFloor of the runtime; true when it is playable.
 // Failures are logged; nothing is undone.
 bool loadFloor(GameRuntime& runtime);
-// The Dungeon's entity spawn: a character by tag, or a point trigger for a "PT" tag; null when refused.
-void* stageSpawn(unsigned tag);
 
 void floorEntryFlags(const GameRuntime& runtime);
 void floorEntryEvents(GameRuntime& runtime);

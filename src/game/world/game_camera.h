@@ -1,4 +1,5 @@
 // The game camera. For now only the pitch that the weapon trails read and the
+// point triggers tilt, the world matrix the sound listener reads, and the
 // record of a frame's camera that the effects step and draw with; the follow
 // camera itself, and the frame camera built from it, come with the game world's
 // issue.
@@ -12,7 +13,19 @@ namespace zimbrel::game {
 
 class GameCamera {
 public:
+    static constexpr float kPitchLimit = 0.43633232f;  // 25 degrees
+
+    // Tilts the view (the point triggers' leaving sequence); clamped to the limit.
+    void addPitch(float degrees) {
+        pitch += degrees * 0.017453292f;
+        if (pitch > kPitchLimit) pitch = kPitchLimit;
+        if (pitch < -kPitchLimit) pitch = -kPitchLimit;
+    }
+
     float pitch = 0.0f;  // radians, kept within +-0.43633232 (25 degrees)
+    // Rows: X axis, Y axis, Z axis (look point toward eye), eye; what the sound
+    // listener and the camera's hooks read.
+    alchemy::Mat4 world = alchemy::kMat4Identity;
 };
 
 // The camera of one frame or tick: view (the inverse of the camera's world

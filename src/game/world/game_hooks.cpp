@@ -1,52 +1,313 @@
 #include "game/world/game_hooks.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
+#include "data/prm.h"
 #include "game/chr/chr.h"
-#include "game/world/floor_load.h"
-#include "game/world/game_runtime.h"
-#include "game/world/game_scene.h"
+#include "game/events/event_bindings.h"
+#include "game/events/event_mode.h"
+#include "game/items/game_ui.h"
+#include "game/items/items.h"
+#include "game/player/player_control.h"
+#include "game/progress/progress_hooks.h"
+#include "game/progress/run_progress.h"
+#include "game/render/post/screen_fx.h"
+#include "game/render/post/shadow_pass.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+#include "game/shell/save_record.h"
+#include "game/world/dungeon.h"
+#include "game/world/floor_rules.h"
+#include "game/world/four_cc.h"
+#include "game/world/game_camera.h"
+#include "game/world/game_helpers.h"
+#include "game/world/point_triggers.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 
 namespace {
 
-// A pointer the stage spawn listed as a point trigger; every other entity is a character.
-Chr* entityCharacter(void* entity) {
-    const std::vector<void*>& triggers = gameRuntime().stageTriggers;
-    if (entity == nullptr || std::find(triggers.begin(), triggers.end(), entity) != triggers.end()) return nullptr;
-    return static_cast<Chr*>(entity);
+constexpr int32_t kStatusWords = 12;  // maximum HP, HP, maximum VT, VT and the eight after them
+constexpr float kNearPlane = 10.0f;
+
+GameRuntime& runtime() { return gameSession().runtime; }
+Chr* player() { return characterList().player; }
+bool hasPlayer() { return player() != nullptr; }
+
+// A word of the player's status by its console offset.
+int playerStat(int offset) {
+    const Chr* chr = player();
+    if (!chr || offset < 0 || offset % 4 != 0) return 0;
+    const StatusBlock& s = chr->status;
+    const int32_t words[kStatusWords] = {s.maxHp,
+                                         s.hp,
+                                         s.maxVt,
+                                         s.vt,
+                                         s.attackBase,
+                                         s.attack,
+                                         s.attackLevelBonus,
+                                         s.defenceBase,
+                                         s.defence,
+                                         s.defenceLevelBonus,
+                                         s.critical,
+                                         s.param1};
+    if (offset / 4 < kStatusWords) return words[offset / 4];
+    switch (offset) {
+        case 72: return s.level;
+        case 76: return s.experience;
+        case 80: return s.nextLevelExp;
+        default: return 0;
+    }
 }
+
+void resetPlayerStatus() {
+    if (Chr* chr = player()) StatusBlock::initPlayerDefaults(chr->status);
+}
+
+void applyRunBonuses() {
+    if (Chr* chr = player()) StatusBlock::recountFlagBonuses(chr->status);
+}
+
+void playPlayerMotion(const char* name) {
+    Chr* chr = player();
+    if (!chr || !name) return;
+    const int32_t clip = chr->model.anim.findClip(name);
+    if (clip >= 0) chr->model.anim.play(clip);
+}
+
+void requestScene(const char* id) {
+    if (id) gameSession().scenes.request(sceneIdPack(id));
+}
+
+void postRunScript(const char* text) {
+    if (!text) return;
+    uint32_t code = 0;
+    for (int k = 0; k < 4 && text[k] != '\0'; ++k)
+        code |= static_cast<uint32_t>(static_cast<uint8_t>(text[k])) << (8 * k);
+    pointTriggerAskNoSave(pointTriggerCreate(code));
+}
+
+// The counter group reset asks whether a live object of class "O..A" still has
+// its flag bit 0 clear.
+void probeObjects(int32_t* count, bool* found) {
+    for (const Chr* chr : characterList().live) {
+        if (chr->removed() || !chr->object) continue;
+        if (fourCcChar(chr->tag, 0) != 'O' || fourCcChar(chr->tag, 3) != 'A') continue;
+        *count += 1;
+        if ((chr->object->flags & 1u) == 0) {
+            *found = true;
+            return;
+        }
+    }
+}
+
+void fillFlagHooks() {
+    GameFlagHooks& hooks = GameFlagHooks::instance();
+    hooks.currentFloor = [] { return runtime().currentFloor; };
+    hooks.playerStatus = [](int32_t bits) {
+        if (Chr* chr = player()) chr->status.applyStatusMask(static_cast<uint32_t>(bits));
+    };
+    hooks.probe = &probeObjects;
+}
+
+void fillProgressHooks() {
+    ProgressHooks& hooks = progressHooks();
+    hooks.hasPlayer = &hasPlayer;
+    hooks.playerStat = &playerStat;
+    hooks.resetPlayerStatus = &resetPlayerStatus;
+    hooks.applyRunBonuses = &applyRunBonuses;
+    hooks.playPlayerMotion = &playPlayerMotion;
+    hooks.revivePlayer = &playerResetForRun;
+    hooks.requestScene = &requestScene;
+    hooks.triggerEvent = [](int n) { eventStart(n); };
+    hooks.postRunScript = &postRunScript;
+}
+
+void fillSaveHooks() {
+    SaveHooks& hooks = SaveHooks::instance();
+    hooks.currentFloor = [] { return static_cast<uint32_t>(runtime().currentFloor); };
+    hooks.playClock = [](uint8_t* seconds, uint8_t* minutes, uint16_t* hours) {
+        *seconds = runtime().clockSeconds;
+        *minutes = runtime().clockMinutes;
+        *hours = runtime().clockHours;
+    };
+    hooks.hasPlayer = &hasPlayer;
+    hooks.playerHp = [](uint32_t) {
+        const Chr* chr = player();
+        return chr ? static_cast<uint32_t>(std::max(chr->status.hp, 0)) : 0u;
+    };
+    hooks.resetPlayerStatus = &resetPlayerStatus;
+    hooks.zeroPlayerHp = [] {
+        if (Chr* chr = player()) chr->status.hp = 0;
+    };
+    hooks.applyRunBonuses = &applyRunBonuses;
+    hooks.packPlayerStatus = [](uint8_t* dst) {
+        if (const Chr* chr = player()) playerStatusToSave(chr->status, dst);
+    };
+    hooks.unpackPlayerStatus = [](const uint8_t* src) {
+        if (Chr* chr = player()) playerStatusFromSave(chr->status, src);
+    };
+}
+
+void fillPointTriggerHooks() {
+    PointTriggerHooks& hooks = pointTriggerHooks();
+    hooks.hideMap = [] { runtime().mapHidden = 1; };
+    hooks.gotoFloor = [](int32_t floor) { progressSetNextFloor(runtime(), floor, 1); };
+    hooks.currentFloor = [] { return runtime().currentFloor; };
+}
+
+GameCamera* camera() {
+    const PlayerControl* control = playerControl();
+    return control ? control->camera : nullptr;
+}
+
+const DungeonRoom* dungeonRoom(int room) {
+    const Dungeon* dungeon = currentDungeon();
+    if (!dungeon || room < 0 || room >= dungeon->roomCount) return nullptr;
+    return &dungeon->rooms[static_cast<size_t>(room)];
+}
+
+void fillScreenBindings(EventBindings& b) {
+    b.bloomTo = [](float a, float c, int ticks) { post::screenFx().bloomTo(a, c, ticks); };
+    b.bloomOff = [](int) { post::screenFx().bloomOff(); };
+    b.overlayTo = [](float level, int ticks) { post::screenFx().overlayTo(level, ticks); };
+    b.overlayOff = [](int) { post::screenFx().overlayOff(); };
+    b.depthOfFieldTo = [](float distance, int ticks) { post::screenFx().dofTo(distance, ticks); };
+    b.depthOfFieldOff = [](int) { post::screenFx().dofOff(); };
+    b.shadowPass = [](bool on) {
+        if (on) {
+            post::shadowPass().enable();
+        } else {
+            post::shadowPass().disable();
+        }
+    };
+}
+
+void fillViewBindings(EventBindings& b) {
+    b.fieldOfView = [] { return runtime().projection.fov; };
+    b.farPlane = [] { return runtime().projection.farPlane; };
+    b.setProjection = [](float far, float fov) {
+        CameraProjection& projection = runtime().projection;
+        if (fov != -1.0f) projection.fov = fov;
+        projection.nearPlane = kNearPlane;
+        projection.farPlane = far;
+    };
+    b.fogRange = [](float* near, float* far) {
+        *near = runtime().fogNear;
+        *far = runtime().fogFar;
+    };
+    b.setFogRange = [](float near, float far) {
+        runtime().fogNear = near;
+        runtime().fogFar = far;
+    };
+    b.cameraMatrix = [](float* matrix) {
+        const GameCamera* cam = camera();
+        if (!cam) return false;
+        std::memcpy(matrix, cam->world.data(), sizeof(float) * 16);
+        return true;
+    };
+    b.hideMiniMap = [] { miniMapHide(); };
+}
+
+void fillDungeonBindings(EventBindings& b) {
+    b.roomCount = [] {
+        const Dungeon* dungeon = currentDungeon();
+        return dungeon ? dungeon->roomCount : 0;
+    };
+    b.roomId = [](int room) {
+        const DungeonRoom* r = dungeonRoom(room);
+        return r ? static_cast<int>(r->id) : 0;
+    };
+    b.ordinaryFloor = [] { return floorIsOrdinary(runtime().currentFloor); };
+    b.roomGrid = [](int room, int axis) {
+        const DungeonRoom* r = dungeonRoom(room);
+        if (!r) return 0;
+        return static_cast<int>(axis == 0 ? r->column : r->row);
+    };
+}
+
+// The entities the floor's build hands back: a listed point trigger, else a character.
+PointTrigger* asTrigger(void* entity) {
+    for (PointTrigger* t : gameSession().stageTriggers)
+        if (t == entity) return t;
+    return nullptr;
+}
+
+Chr* asCharacter(void* entity) { return entity && !asTrigger(entity) ? static_cast<Chr*>(entity) : nullptr; }
 
 }  // namespace
 
-void installGameHooks() {}
-void installGameSceneHooks() {}
+void installGameHooks() {
+    GameSession& session = gameSession();
+    if (session.gameHooksInstalled) return;
+    session.gameHooksInstalled = true;
+    fillFlagHooks();
+    fillProgressHooks();
+    fillSaveHooks();
+    fillPointTriggerHooks();
+    FrameState::instance().frameHook = [](bool paused) { eventFrame(paused); };
+    EventBindings& bindings = eventBindings();
+    fillScreenBindings(bindings);
+    fillViewBindings(bindings);
+    fillDungeonBindings(bindings);
+}
+
+void* stageSpawn(unsigned tag) {
+    if ((tag & 0xFFFFu) != 0x5450u) return characterList().spawn(tag, true);
+    PointTrigger& trigger = pointTriggerCreate(tag);
+    gameSession().stageTriggers.push_back(&trigger);
+    return &trigger;
+}
 
 EntityHooks entityHooks() {
-    gameRuntime().stageTriggers.clear();
+    gameSession().stageTriggers.clear();
     EntityHooks hooks;
-    hooks.spawn = [](unsigned tag) { return stageSpawn(tag); };
+    hooks.spawn = &stageSpawn;
     hooks.setPosition = [](void* entity, const float position[3]) {
-        if (Chr* chr = entityCharacter(entity)) {
+        if (PointTrigger* t = asTrigger(entity)) {
+            t->x = position[0];
+            t->y = position[1];
+            t->z = position[2];
+        } else if (Chr* chr = asCharacter(entity)) {
             chr->frame.position = {position[0], position[1], position[2]};
             chr->previousPosition = chr->frame.position;
         }
     };
     hooks.resetFacing = [](void* entity) {
-        if (Chr* chr = entityCharacter(entity)) chr->frame.reset();
+        if (Chr* chr = asCharacter(entity)) chr->frame.reset();
     };
     hooks.rotate = [](void* entity, float radians) {
-        if (Chr* chr = entityCharacter(entity)) chr->frame.rotate(radians, {0.0f, 1.0f, 0.0f});
+        if (Chr* chr = asCharacter(entity)) chr->frame.rotate(radians, worldUpAxis());
     };
     hooks.turn = [](void* entity, float radians) {
-        if (Chr* chr = entityCharacter(entity)) chr->frame.turn(radians);
+        if (Chr* chr = asCharacter(entity)) chr->frame.turn(radians);
     };
     hooks.code = [](void* entity) -> unsigned {
-        Chr* chr = entityCharacter(entity);
-        return chr != nullptr ? chr->tag : 0u;
+        const Chr* chr = asCharacter(entity);
+        if (!chr) return 0;
+        return chr->itemLink ? static_cast<unsigned>(chr->itemLink->code) : chr->tag;
     };
+    hooks.itemFlags = [](void*) -> unsigned { return 0; };
     return hooks;
+}
+
+void entityPlacePlayer(const PlayerStart& start) {
+    Chr* chr = player();
+    if (!chr || start.valid == 0) return;
+    chr->frame.reset();
+    if (start.relative != 0) {
+        chr->frame.position.x -= start.position[0];
+        chr->frame.position.z -= start.position[2];
+    } else {
+        chr->frame.position = {start.position[0], start.position[1], start.position[2]};
+        chr->frame.turn(start.yaw);
+    }
+    chr->previousPosition = chr->frame.position;
+    chr->body.speed = 0.0f;
+    chr->body.fallSpeed = 0.0f;
 }
 
 }  // namespace zimbrel::game

@@ -1,20 +1,29 @@
-// The hook tables through which the lower layers reach the game: those filled
-// once per process (installGameHooks), those filled when the game is entered
-// from another scene (installGameSceneHooks) and the entity hooks of a floor's
-// Dungeon (entityHooks). For now the least the floor loading needs: the entity
-// hooks spawn through the stage spawn and place and turn characters, the
-// others fill nothing yet.
+// The game's side of the hook tables that the lower game rules publish: the
+// flag, progress, save, point-trigger, frame and event-binding slots filled
+// once per process (installGameHooks), and the entity hooks through which a
+// floor's build creates and places characters and point triggers. Every
+// callback reaches the game through the runtime and the character list's
+// player and answers 0, false or nothing when what it needs is missing.
 #pragma once
 
-#include "game/world/dungeon.h"
+#include <cstdint>
 
 namespace zimbrel::game {
 
-// Fills the process-wide hook tables; every call after the first returns at once.
+struct EntityHooks;
+struct PlayerStart;
+
+// Once per process; later calls return at once.
 void installGameHooks();
-// The character-runtime hooks of the game scene (attack and defence ratings, HUD, camera eye).
-void installGameSceneHooks();
-// The entity hooks of a floor's Dungeon; empties the stage-trigger list.
+
+// The entity spawn of a floor's build: a character by tag, or a point trigger
+// for a "PT" tag (listed, so that the other entity hooks can tell them apart).
+void* stageSpawn(unsigned tag);
+// The entity hooks that do not depend on the floor; empties the stage-trigger
+// list. loadFloor adds dropItem, placePlayer (entityPlacePlayer),
+// entitiesPlaced (enemyKindsCaptureLimits) and floor100Items.
 EntityHooks entityHooks();
+// Puts the player at the floor's start (nothing without player or a valid start).
+void entityPlacePlayer(const PlayerStart& start);
 
 }  // namespace zimbrel::game

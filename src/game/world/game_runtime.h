@@ -88,10 +88,6 @@ struct GameRuntime {
     float crossfadeLevel = 0.0f;
     float crossfadeOffset = 0.0f;
 
-    // The point triggers the stage spawn made on this floor: how the entity
-    // hooks tell a trigger from a character among the pointers they receive.
-    std::vector<void*> stageTriggers;
-
 private:
     static std::array<int32_t, kRoomEffectSlots> filledRoomEffects() {
         std::array<int32_t, kRoomEffectSlots> slots{};

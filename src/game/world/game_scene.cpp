@@ -13,7 +13,7 @@
 #include "game/combat/act_executor.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
-#include "game/events/event_state.h"
+#include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
 #include "game/progress/run_progress.h"
@@ -31,6 +31,7 @@
 #include "game/world/game_hooks.h"
 #include "game/world/game_runtime.h"
 #include "game/world/point_triggers.h"
+#include "game/world/runtime_hooks.h"
 #include "game/world/world_steps.h"
 #include "log.h"
 #include "raylib.h"
@@ -104,7 +105,7 @@ void enterFromOtherScene(GameRuntime& rt) {
     rt.chrView.camera = rt.camera.get();
     setChrGameRuntime(&rt.chrView);
 
-    installGameSceneHooks();
+    installSceneRuntimeHooks();
     setPlayerControlHook([](Chr& chr) { gameRuntime().playerControl.update(chr); });
     gameSession().screenFx.init();
     if (IsWindowReady()) post::postLoad();  // GPU resources: only with the window open
@@ -283,7 +284,7 @@ void GameScene::leave() {
     const Chr* player = characterList().player;
     enemyKindsKeepOnly(player != nullptr ? player->tag : 0u);
     pointTriggersClear();
-    rt.stageTriggers.clear();
+    gameSession().stageTriggers.clear();
     clearRoomEffects(rt);
     effectsWorld().killAll();
     effectsClearBatches();
@@ -373,6 +374,5 @@ void gameSetMapToggle(bool on) {
 
 // The 3D frame and the sound listener come with their own issues.
 bool gameRender3D(int, int, float) { return false; }
-void soundInstallListenerHooks(audio::SoundSystem*) {}
 
 }  // namespace zimbrel::game

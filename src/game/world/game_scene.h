@@ -12,10 +12,6 @@
 #include "game/shell/task_list.h"
 #include "game/world/game_random.h"  // gameRandomState, which callers of the scene reach through here
 
-namespace zimbrel::audio {
-class SoundSystem;
-}
-
 namespace zimbrel::game {
 
 struct GameRuntime;
@@ -69,7 +65,5 @@ int32_t gameStartFloor();
 void gameSetMapToggle(bool on);
 // Draws the 3D view; true when it drew.
 bool gameRender3D(int width, int height, float blend);
-// Installs the game's sound listener hooks into the sound system.
-void soundInstallListenerHooks(audio::SoundSystem* system);
 
 }  // namespace zimbrel::game

@@ -11,7 +11,7 @@
 #include "game/chr/chr_tick.h"
 #include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
-#include "game/events/event_state.h"
+#include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
 #include "game/items/items_scene.h"
 #include "game/menus/menu_host.h"
@@ -193,7 +193,7 @@ uint32_t uiStateWord() {
 
 uint32_t effectiveFloorFlags(const GameRuntime& runtime) {
     if (!runtime.dungeon) return 0;
-    return itemsFloorInfo().effectiveFlags(runtime.dungeon->flags);
+    return itemsEffectiveFloorFlags(runtime.dungeon->flags);
 }
 
 bool playerAlive(const Chr& player) {

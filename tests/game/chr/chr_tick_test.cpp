@@ -6,10 +6,14 @@
 #include <cmath>
 
 #include "act_runner_rig.h"
+#include "audio/sound_manager.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_reaction.h"
+#include "game/chr/chr_tick.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
 
 namespace {
 
@@ -269,6 +273,36 @@ TEST_F(ChrTick, StoryHits) {
     chrHitAnswer(characterList().spawnNamed("C10A", true), shot, 0);
     EXPECT_TRUE(flags.test(222));
     EXPECT_EQ(GameCounters::instance().words[2], before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct SoundCounter : zimbrel::game::SoundManager {
+    uint32_t playSe3D(float, int32_t id, const float*) override {
+        sounds.push_back(id);
+        return 0;
+    }
+    std::vector<int32_t> sounds;
+};
+
+// On floors whose floor information asks for it, the first touch of a wall sounds once.
+TEST(ChrWallSound, FirstWallTouchSoundsOnlyWhereTheFloorAsks) {
+    using namespace zimbrel::game;
+    gameSessionReset();
+    SoundCounter sound;
+    soundSetManager(&sound);
+    Chr chr;
+    chrDamagingSurface(chr);
+    EXPECT_TRUE(sound.sounds.empty());
+    chr.state = 0;
+    itemsFloorInfo().forcedOn = FloorInfo::kWallSound;
+    chrDamagingSurface(chr);
+    chrDamagingSurface(chr);  // still touching
+    EXPECT_EQ(sound.sounds, std::vector<int32_t>{108});
+    soundSetManager(nullptr);
+    gameSessionReset();
 }
 
 }  // namespace

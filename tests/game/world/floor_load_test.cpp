@@ -6,11 +6,13 @@
 
 #include "game/chr/chr.h"
 #include "game/combat/collision.h"
-#include "game/events/event_state.h"
+#include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
 #include "game/world/floor_load.h"
 #include "game/world/four_cc.h"
+#include "game/world/game_hooks.h"
+#include "game/world/point_triggers.h"
 #include "game_world_rig.h"
 
 namespace {
@@ -56,16 +58,15 @@ TEST(FloorLoad, BuildsTheFloorFromItsPackAndMakesItsCollisionActive) {
 
 TEST(FloorLoad, StageSpawnTellsTriggersFromCharacters) {
     GameWorldRig rig;
-    testing::internal::CaptureStderr();
     void* trigger = stageSpawn(fourCc("PT10"));
-    const std::string log = testing::internal::GetCapturedStderr();
-    // Point triggers are not built yet: the spawn is dropped and said so.
-    EXPECT_EQ(trigger, nullptr);
-    EXPECT_NE(log.find("stage: spawn dropped PT10 (stageCreate returned null)\n"), std::string::npos) << log;
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(static_cast<PointTrigger*>(trigger)->code, fourCc("PT10"));
     void* enemy = stageSpawn(fourCc("E01A"));
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(static_cast<Chr*>(enemy)->tag, fourCc("E01A"));
-    EXPECT_TRUE(gameRuntime().stageTriggers.empty());
+    // Only the trigger is remembered as one: the hooks tell the two apart by this list.
+    ASSERT_EQ(gameSession().stageTriggers.size(), 1u);
+    EXPECT_EQ(gameSession().stageTriggers[0], trigger);
 }
 
 TEST(FloorLoad, EntryFlagsByFloor) {
@@ -132,7 +133,7 @@ TEST(FloorLoad, EntryEventsOfTheFixedFloors) {
         rt.currentFloor = c.floor;
         rt.playerControl.flags = c.control;
         floorEntryEvents(rt);
-        EXPECT_EQ(eventState().eventNumber, c.event) << c.floor;
+        EXPECT_EQ(eventState().lastStarted, c.event) << c.floor;
         EXPECT_EQ(rt.playerControl.flags & (1u << 20), 0u) << c.floor;
     }
 }

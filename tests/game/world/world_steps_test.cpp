@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "game/chr/chr.h"
-#include "game/events/event_state.h"
+#include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/screen_fade.h"

@@ -113,7 +113,8 @@ TEST_F(DataInstallTest, FullInstallWritesEveryFileWholeAndLogsIt) {
 }
 
 // A power cut must never leave an empty file that the completeness test accepts:
-// every file and folder reaches the disk before the rename that makes it final.
+// every file and folder reaches the disk before the rename that makes it final. The
+// data tree goes in one flush of its volume, the disc files one by one.
 TEST_F(DataInstallTest, EveryFileAndFolderIsFlushedBeforeItBecomesFinal) {
     makeImage();
     struct Flush {
@@ -134,11 +135,7 @@ TEST_F(DataInstallTest, EveryFileAndFolderIsFlushedBeforeItBecomesFinal) {
             if (f.path == path) return std::optional<bool>(f.assetsFinal);
         return std::optional<bool>();
     };
-    for (const auto& f : disc.archive.files)
-        EXPECT_EQ(flushed("assets.partial/" + f.outputPath), false) << f.outputPath;
-    for (const char* folder :
-         {"assets.partial", "assets.partial/DATA", "assets.partial/DATA/MAP/ROOM", "assets.partial/PACKS/F001/MAP"})
-        EXPECT_EQ(flushed(folder), false) << folder;
+    EXPECT_EQ(flushed("assets.partial"), false) << "the volume, before the assets folder is renamed";
     EXPECT_EQ(flushed("."), true) << "the rename of the assets folder";
     for (const char* file : {"SLUS_483.05", "SOUND_EN/ZMBSOUND.SFS", "MOVIE_EN/OPENING.PSS"})
         EXPECT_TRUE(flushed(std::string("disc/") + file + ".partial")) << file;
@@ -150,8 +147,12 @@ TEST_F(DataInstallTest, EveryFileAndFolderIsFlushedBeforeItBecomesFinal) {
 // a finished one.
 TEST_F(DataInstallTest, AFailedFlushFailsTheInstallAndLeavesNothing) {
     makeImage();
-    const std::string failing[] = {"assets.partial/DATA/MAP/ROOM/R001.RDT", "disc/SOUND_EN/ZMBSOUND.SFS.partial"};
-    for (const std::string& name : failing) {
+    struct Failing {
+        std::string name, reason;
+    };
+    const Failing failing[] = {{"assets.partial", ": No space left on device"},
+                               {"disc/SOUND_EN/ZMBSOUND.SFS.partial", ""}};
+    for (const auto& [name, reason] : failing) {
         SCOPED_TRACE(name);
         fs::remove_all(exe);
         fs::create_directories(exe);
@@ -159,7 +160,7 @@ TEST_F(DataInstallTest, AFailedFlushFailsTheInstallAndLeavesNothing) {
         const bool ok = install();
         os::setWriteFaultHook({});
         EXPECT_FALSE(ok);
-        EXPECT_EQ(error, "write error (disk full?) at " + (exe / name).string());
+        EXPECT_EQ(error, "write error (disk full?) at " + (exe / name).string() + reason);
         EXPECT_FALSE(anyPartial(exe));
         EXPECT_FALSE(gameDataPresentIn(exe).discPresent);
         EXPECT_FALSE(fs::exists(exe / "disc/SOUND_EN/ZMBSOUND.SFS"));

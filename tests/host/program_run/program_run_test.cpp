@@ -365,46 +365,18 @@ TEST(ProgramRun, FrontEndTimelinesReachTheirMusicAtTheirTicks) {
     }
 }
 
-// --floor starts the game scene ("Game...." is still the placeholder); a given
-// --start-scene wins and --floor is then not applied.
+// --floor starts the game scene on that floor (here without floor files, which
+// it says); a given --start-scene wins and --floor is then not applied.
 TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
     GameFolder game;
     RunResult floor = game.run({"--floor", "3", "--shot", "f.png", "1", "--aspect", "16", "16"});
     EXPECT_EQ(floor.exitCode, 0);
-    EXPECT_EQ(countOf(floor.output, "scene Game: not translated yet (placeholder)"), 1) << floor.output;
+    EXPECT_EQ(countOf(floor.output, "game: floor 3: missing DATA/MAP/FLOOR/F003.FDT"), 1) << floor.output;
     RunResult title =
         game.run({"--start-scene", "Title...", "--floor", "3", "--shot", "t.png", "1", "--aspect", "16", "16"});
     EXPECT_EQ(title.exitCode, 0);
-    EXPECT_EQ(countOf(title.output, "not translated yet"), 0) << title.output;
+    EXPECT_EQ(countOf(title.output, "game: floor"), 0) << title.output;
     EXPECT_EQ(countOf(title.output, "unknown scene"), 0) << title.output;
-}
-
-// The placeholder's two lines in the font of synthetic font pages: each glyph
-// cell holds a square of white ink, printed in 0x7F grey at full opacity.
-TEST(ProgramRun, PlaceholderTextIsDrawnInTheBitmapFont) {
-    GameFolder game;
-    for (const char* page : {"FONT00", "FONT01", "FONT02"})
-        ASSERT_TRUE(test::writeFontPage(game / (std::string("assets/DATA/TEX_EN/") + page + ".PNG"), {}));
-    RunResult run = game.run({"--floor", "3", "--shot", "text.png", "5", "--aspect", "640", "480"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(countOf(run.output, "FONT0"), 0) << run.output;  // the pages loaded without a word
-    PngInfo png = readPng(game / "text.png");
-    ASSERT_EQ(png.width, 640);
-    ASSERT_EQ(png.height, 480);
-    // Virtual units to shot pixels: 1.25 across, 480 / 448 down.
-    auto at = [&](double vx, double vy) {
-        const int x = static_cast<int>(vx * 1.25);
-        const int y = static_cast<int>(vy * 480.0 / 448.0);
-        const uint8_t* p = &png.pixels[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4];
-        return std::vector<int>{p[0], p[1], p[2]};
-    };
-    const std::vector<int> ink{253, 253, 253};  // 255 x 127 / 128
-    const std::vector<int> black{0, 0, 0};
-    EXPECT_EQ(at(46, 208), ink);    // "G" of "Game - not translated yet" at (40, 200)
-    EXPECT_EQ(at(45, 238), ink);    // "P" of "Press START ..." at (40, 230)
-    EXPECT_EQ(at(46, 196), black);  // above the first line
-    EXPECT_EQ(at(46, 226), black);  // between the lines
-    EXPECT_EQ(at(30, 208), black);  // before the text
 }
 
 // A plain windowed run (paced by real time) that the unknown scene ends at its
@@ -466,7 +438,7 @@ TEST(ProgramRun, SimulatedFocusLossLogsItsLines) {
         "focus: regained (tick 1): cursor stays free until a click inside the window or a game key\n",
         "focus: simulated left click inside the window (tick 16)\n",
         "focus: capture allowed again after a click (tick 16)\n",
-        "cursor: captured (scene change / movie) (tick 16, scene 'Game....', ",
+        "cursor: captured (tick 16, scene 'Game....', ",
         "focus: cursor captured (tick 16, ",
     };
     std::size_t previous = 0;
@@ -517,17 +489,19 @@ TEST(ProgramRun, BadSettingsFilesAreLoggedNotFatal) {
     EXPECT_NE(run.output.find("controls: controls.ini:2: unknown input 'Banana'"), std::string::npos) << run.output;
 }
 
-// A plain start on the synthetic installation reaches the title (save check,
-// credits, attract scene, title music at its 60th tick) reading every picture
-// and text it asks for, and draws the title's background, a quarter in each
-// picture's colour; the hash file has one line per tick. The title's full-screen
+// A plain start on the synthetic installation reaches the title reading every
+// picture and text it asks for. Start pressed at ticks 40 and 70 cuts both
+// credit logos short, so the title's music (at tick 346 without a press) has
+// started by the shot at tick 300; the title's background shows a quarter in each picture's
+// colour, and the hash file has one line per tick. The title's full-screen
 // pictures cost software GL some seconds, hence the longer time limit.
 TEST(ProgramRun, ThePlainStartOnTheSyntheticInstallReachesTheTitle) {
     GameFolder game(Install::Synthetic);
-    const int ticks = 4 + 265 + 17 + 60 + 20;
-    RunResult run = game.run({"--shot", "title.png", std::to_string(ticks), "--aspect", "320", "240", "--seed", "5",
-                              "--logic-hash", "hash.txt"},
-                             {}, {}, 180);
+    const int ticks = 300;
+    RunResult run =
+        game.run({"--press-start-at", "40", "--press", "0x800", "70", "--shot", "title.png", std::to_string(ticks),
+                  "--aspect", "320", "240", "--seed", "5", "--logic-hash", "hash.txt"},
+                 {}, {}, 180);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* absent : {"texture: failed to load", "strings: cannot read", "effects: ", "chr model "})
         EXPECT_EQ(countOf(run.output, absent), 0) << absent << "\n" << run.output;

@@ -3,6 +3,8 @@
 // player start, and the characters load their models and actions.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <deque>
 #include <set>
 
@@ -17,6 +19,7 @@
 #include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "host/data_install.h"
+#include "host/scripted_input.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -50,6 +53,7 @@ TEST_F(SyntheticInstall, TheFloorBuildsWithItsEnemyExitAndPlayerStart) {
     dungeon.flagSet = [&](unsigned f) { flags.insert(f); };
     std::deque<unsigned> spawned;
     int playerStarts = 0;
+    std::array<float, 3> start{};
     game::EntityHooks& hooks = dungeon.entityHooks;
     hooks.spawn = [&](unsigned code) -> void* { return &spawned.emplace_back(code); };
     hooks.setPosition = [](void*, const float*) {};
@@ -57,7 +61,10 @@ TEST_F(SyntheticInstall, TheFloorBuildsWithItsEnemyExitAndPlayerStart) {
     hooks.rotate = [](void*, float) {};
     hooks.turn = [](void*, float) {};
     hooks.code = [](void* e) { return *static_cast<unsigned*>(e); };
-    hooks.placePlayer = [&](const game::PlayerStart& start) { playerStarts += start.valid ? 1 : 0; };
+    hooks.placePlayer = [&](const game::PlayerStart& at) {
+        playerStarts += at.valid ? 1 : 0;
+        start = at.position;
+    };
     dungeon.itemPick = [](int, unsigned) { return 0u; };
 
     std::string error;
@@ -76,7 +83,26 @@ TEST_F(SyntheticInstall, TheFloorBuildsWithItsEnemyExitAndPlayerStart) {
     const bool exitPlaced =
         std::any_of(dungeon.placements.begin(), dungeon.placements.end(),
                     [](const game::Placement& p) { return p.kind == game::PlacementKind::Trigger; });
-    EXPECT_TRUE(exitPlaced);
+    ASSERT_TRUE(exitPlaced);
+
+    // The exit can be walked to: the plan steps from cell to neighbouring cell
+    // from the player's start to the exit.
+    testing::internal::CaptureStderr();  // the cell map
+    float x = start[0], z = start[2];
+    const game::Placement& exit =
+        *std::find_if(dungeon.placements.rbegin(), dungeon.placements.rend(),
+                      [](const game::Placement& p) { return p.kind == game::PlacementKind::Trigger; });
+    int steps = 0;
+    for (; steps < 200 && !(x == exit.position[0] && z == exit.position[2]); ++steps) {
+        const int column = static_cast<int>(x) / 200, row = static_cast<int>(z) / 200;
+        ASSERT_TRUE(walkExitWaypointOn(dungeon, x, z));
+        const int moved = std::abs(static_cast<int>(x) / 200 - column) + std::abs(static_cast<int>(z) / 200 - row);
+        EXPECT_LE(moved, 1) << "step " << steps << " jumps to (" << x << ", " << z << ")";
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_LT(steps, 200);
+    EXPECT_GT(steps, 1);
+    scriptedInputReset();
 }
 
 TEST_F(SyntheticInstall, ThePlayerAndTheEnemyLoadTheirModelsAndActions) {

@@ -1,0 +1,22 @@
+// The glue that fills the lower game rules' hook tables with small callbacks
+// forwarding to sound, effects, events, the pad, the button map and the
+// counters: the combat runtime's and the action runner's slots once per
+// process, and two event-binding slots at every spawn of the player.
+//
+// Only the slots whose targets exist are filled: the movement hooks, the item
+// slots of the combat runtime and the character item hook wait for player
+// movement and the items; their callers test each slot.
+#pragma once
+
+namespace zimbrel::game {
+
+// Called once at start-up by the program's hook installation; again is harmless.
+void installRuntimeHooks();
+// When the game is entered from another scene: the player-control hook and the
+// combat runtime's message, HUD and camera-eye slots.
+void installSceneRuntimeHooks();
+// At every spawn of the player (C00A, C01A): the event player's hold-player
+// and status-visual slots.
+void installCharacterRuntimeHooks();
+
+}  // namespace zimbrel::game

@@ -1,0 +1,99 @@
+#include "game/world/game_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/shell/game_session.h"
+#include "game/shell/save_layout.h"
+
+namespace {
+
+using namespace zimbrel::game;
+
+class GameHelpers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameSessionReset();
+        player = characterList().spawnNamed("C00A", true);
+        characterList().player = player;
+    }
+    void TearDown() override { gameSessionReset(); }
+    Chr* player = nullptr;
+};
+
+TEST_F(GameHelpers, PlayerStatusSurvivesTheSaveSection) {
+    StatusBlock& s = player->status;
+    s.maxHp = 150;
+    s.hp = 99;
+    s.maxVt = 98;
+    s.vt = 40;
+    s.param1 = -3;
+    s.resist[5] = 6;
+    s.statusResist[18] = 9;
+    s.statusBits = 1u << 1;
+    s.statusTimer[1] = 77;  // the saved timer wins over the fresh duration
+    s.level = 12;
+    s.experience = 3456;
+    s.wornItem = 0x31305453;
+    s.flagBonus[4] = 8;
+    std::vector<uint8_t> save(kPlayerStatusSaveSize, 0xEE);
+    playerStatusToSave(s, save.data());
+    EXPECT_EQ(saveGetU32(save.data(), 4), 99u);
+    EXPECT_EQ(saveGetU32(save.data(), 148), 2u);  // the status word
+    EXPECT_EQ(saveGetU32(save.data(), 228), 12u);
+    EXPECT_EQ(saveGetU32(save.data(), 264), 0u);  // no item record
+    EXPECT_EQ(saveGetU32(save.data(), 1080), 150u);
+
+    s = StatusBlock{};
+    s.owner = player;
+    playerStatusFromSave(s, save.data());
+    EXPECT_EQ(s.maxHp, 150);
+    EXPECT_EQ(s.hp, 99);
+    EXPECT_EQ(s.param1, -3);
+    EXPECT_EQ(s.resist[5], 6);
+    EXPECT_EQ(s.statusResist[18], 9);
+    EXPECT_EQ(s.statusTimer[1], 77);
+    EXPECT_EQ(s.statusBits, 1u << 1);
+    EXPECT_TRUE(GameFlags::instance().test(113));  // the status's flag came back with it
+    EXPECT_EQ(s.level, 12);
+    EXPECT_EQ(s.wornItem, 0x31305453u);
+    EXPECT_EQ(s.flagBonus[4], 8);
+}
+
+TEST_F(GameHelpers, ResetForRunClearsWornItemsAndKeepsTheFlagBonuses) {
+    GameFlags& flags = GameFlags::instance();
+    flags.set(971);
+    flags.set(972);
+    StatusBlock& s = player->status;
+    s.wornItem = 0x31305453;
+    s.flagBonus = {1, 2, 3, 4, 5};
+    s.statusBits = 1u << 3;
+    playerResetForRun();
+    EXPECT_EQ(s.wornItem, 0u);
+    EXPECT_FALSE(flags.test(972));
+    EXPECT_TRUE(flags.test(971));  // no worn item instance to clear
+    EXPECT_EQ(s.flagBonus[4], 5);
+    EXPECT_EQ(s.statusBits, 0u);
+    EXPECT_GT(s.hp, 0);  // new-run status
+}
+
+TEST_F(GameHelpers, CancelEndsReactionsUpToPriorityTwo) {
+    // clang-format off
+    const struct { int32_t priority; uint32_t current; bool cancelled; } cases[] = {
+        {0, 0, true}, {2, 5, true}, {3, 5, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        ChrReaction& r = player->reaction;
+        r = ChrReaction{};
+        r.priority = c.priority;
+        r.current = c.current;
+        r.requested = 4;
+        playerCancelReaction();
+        EXPECT_EQ(r.end, c.cancelled ? 1 : 0) << c.priority;
+        EXPECT_EQ(r.requested, c.cancelled ? 0 : 4);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "game/world/game_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fixtures/le_bytes.h"
+#include "game/events/event_bindings.h"
+#include "game/progress/progress_hooks.h"
+#include "game/shell/game_session.h"
+#include "game/world/dungeon.h"
+#include "game/world/game_scene.h"
+#include "game/world/point_triggers.h"
+#include "world_test_support.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using zimbrel::test::fourCC;
+
+class GameHooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameSessionReset();
+        installGameHooks();
+    }
+    void TearDown() override { gameSessionReset(); }
+
+    Chr* spawnPlayer() {
+        Chr* chr = characterList().spawnNamed("C00A", true);
+        characterList().player = chr;
+        return chr;
+    }
+};
+
+TEST_F(GameHooks, InstallingTwiceLeavesTheTablesAsTheyWere) {
+    ProgressHooks& progress = progressHooks();
+    ASSERT_TRUE(progress.hasPlayer);
+    progress.hasPlayer = nullptr;  // a later install must not refill it
+    installGameHooks();
+    EXPECT_EQ(progress.hasPlayer, nullptr);
+    EXPECT_TRUE(progress.playerStat);
+}
+
+TEST_F(GameHooks, PlayerStatReadsTheStatusWordsByConsoleOffset) {
+    const ProgressHooks& progress = progressHooks();
+    EXPECT_EQ(progress.playerStat(8), 0);  // no player
+    Chr* chr = spawnPlayer();
+    StatusBlock& s = chr->status;
+    s.maxHp = 120;
+    s.maxVt = 98;
+    s.attackBase = 17;
+    s.param1 = 7;
+    s.level = 4;
+    s.experience = 333;
+    s.nextLevelExp = 444;
+    // clang-format off
+    const struct { int offset; int value; } cases[] = {
+        {0, 120}, {8, 98}, {16, 17}, {44, 7}, {48, 0}, {72, 4}, {76, 333}, {80, 444}, {84, 0}, {-4, 0}, {2, 0},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(progress.playerStat(c.offset), c.value) << c.offset;
+}
+
+TEST_F(GameHooks, SavedHpIsZeroForADeadOrMissingPlayerWhateverTheFloor) {
+    const SaveHooks& save = SaveHooks::instance();
+    EXPECT_EQ(save.playerHp(150), 0u);
+    Chr* chr = spawnPlayer();
+    chr->status.hp = 0;
+    EXPECT_EQ(save.playerHp(150), 0u);
+    chr->status.hp = 55;
+    EXPECT_EQ(save.playerHp(3), 55u);
+    save.zeroPlayerHp();
+    EXPECT_EQ(chr->status.hp, 0);
+
+    gameRuntime().clockSeconds = 5;
+    gameRuntime().clockMinutes = 6;
+    gameRuntime().clockHours = 700;
+    uint8_t seconds = 0, minutes = 0;
+    uint16_t hours = 0;
+    save.playClock(&seconds, &minutes, &hours);
+    EXPECT_EQ(seconds, 5);
+    EXPECT_EQ(minutes, 6);
+    EXPECT_EQ(hours, 700);
+}
+
+TEST_F(GameHooks, PointTriggerHooksChangeTheFloorThroughRunProgress) {
+    gameRuntime().currentFloor = 150;
+    PointTriggerHooks& hooks = pointTriggerHooks();
+    EXPECT_EQ(hooks.currentFloor(), 150);
+    hooks.gotoFloor(151);
+    EXPECT_EQ(gameRuntime().nextFloor, 151);
+    EXPECT_EQ(gameSession().scenes.requestedId, sceneIdPack("Game...."));
+    hooks.hideMap();
+    EXPECT_EQ(gameRuntime().mapHidden, 1);
+}
+
+TEST_F(GameHooks, RunScriptCreatesATriggerThatOffersNoSave) {
+    spawnPlayer();
+    progressHooks().postRunScript("PT99");
+    ASSERT_EQ(pointTriggerCount(), 1);
+    const PointTrigger& t = *pointTriggerAt(0);
+    EXPECT_EQ(t.code, fourCC("PT99"));
+    EXPECT_EQ(t.state, 13);
+    EXPECT_EQ(SystemMessage::instance().kind, 59);
+    EXPECT_EQ(gameRuntime().mapHidden, 1);
+}
+
+TEST_F(GameHooks, ProbeCountsOpenObjectsUntilOneIsNotDone) {
+    int32_t count = 3;
+    bool found = false;
+    GameFlagHooks::instance().probe(&count, &found);
+    EXPECT_EQ(count, 3);  // no object characters: unchanged
+    EXPECT_FALSE(found);
+
+    auto addObject = [](const char(&tag)[5], uint32_t flags) {
+        auto chr = std::make_unique<Chr>();
+        chr->tag = fourCC(tag);
+        chr->object = std::make_shared<ObjData>();
+        chr->object->flags = flags;
+        Chr* raw = characterList().adopt(std::move(chr));
+        characterList().activate(raw);
+    };
+    addObject("O01A", 1);
+    addObject("O02B", 0);  // not ending in 'A'
+    addObject("O03A", 0);
+    addObject("O04A", 0);
+    GameFlagHooks::instance().probe(&count, &found);
+    EXPECT_EQ(count, 5);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(GameHooks, EntityHooksTellTriggersFromCharacters) {
+    EntityHooks hooks = entityHooks();
+    void* trigger = hooks.spawn(fourCC("PT10"));
+    void* enemy = hooks.spawn(fourCC("E01A"));
+    ASSERT_TRUE(trigger && enemy);
+    EXPECT_EQ(gameSession().stageTriggers.size(), 1u);
+    EXPECT_EQ(hooks.code(trigger), 0u);
+    EXPECT_EQ(hooks.code(enemy), fourCC("E01A"));
+
+    const float at[3] = {10.0f, 20.0f, 30.0f};
+    hooks.setPosition(trigger, at);
+    hooks.setPosition(enemy, at);
+    EXPECT_EQ(static_cast<PointTrigger*>(trigger)->z, 30.0f);
+    const Chr* chr = static_cast<Chr*>(enemy);
+    EXPECT_EQ(chr->frame.position.z, 30.0f);
+    EXPECT_EQ(chr->previousPosition.x, 10.0f);
+    hooks.turn(trigger, 1.0f);  // nothing for a trigger
+
+    entityHooks();
+    EXPECT_TRUE(gameSession().stageTriggers.empty());
+}
+
+TEST_F(GameHooks, PlayerPlacementAbsoluteOrRelative) {
+    Chr* chr = spawnPlayer();
+    chr->frame.position = {500.0f, 5.0f, 700.0f};
+    chr->body.speed = 3.0f;
+    PlayerStart start;
+    start.valid = 1;
+    start.position = {100.0f, 0.0f, 200.0f};
+    start.yaw = 1.5707964f;
+    entityPlacePlayer(start);
+    EXPECT_EQ(chr->frame.position.x, 100.0f);
+    EXPECT_NEAR(std::fabs(chr->frame.forward.x), 1.0f, 1e-5f);  // turned a quarter
+    EXPECT_EQ(chr->previousPosition.z, 200.0f);
+    EXPECT_EQ(chr->body.speed, 0.0f);
+
+    start.relative = 1;
+    entityPlacePlayer(start);
+    EXPECT_EQ(chr->frame.position.x, 0.0f);
+    EXPECT_EQ(chr->frame.position.z, 0.0f);
+    EXPECT_NEAR(chr->frame.forward.z, 1.0f, 1e-5f);  // axes reset, no turn
+
+    start.valid = 0;
+    chr->frame.position = {1.0f, 2.0f, 3.0f};
+    entityPlacePlayer(start);
+    EXPECT_EQ(chr->frame.position.x, 1.0f);
+}
+
+TEST_F(GameHooks, EventBindingsReachTheRuntimeAndTheDungeon) {
+    EventBindings& b = eventBindings();
+    b.setProjection(3000.0f, -1.0f);
+    EXPECT_EQ(b.fieldOfView(), 48.0f);  // kept
+    EXPECT_EQ(b.farPlane(), 3000.0f);
+    b.setFogRange(100.0f, 200.0f);
+    float near = 0.0f, far = 0.0f;
+    b.fogRange(&near, &far);
+    EXPECT_EQ(near, 100.0f);
+    EXPECT_EQ(far, 200.0f);
+    float matrix[16] = {};
+    EXPECT_FALSE(b.cameraMatrix(matrix));
+
+    EXPECT_EQ(b.roomCount(), 0);
+    EXPECT_EQ(b.roomGrid(0, 0), 0);
+    zimbrel::test::DungeonHarness harness;
+    harness.addRoom(7, 1, 1, 3, 4);
+    setCurrentDungeon(&harness.dungeon);
+    EXPECT_EQ(b.roomCount(), 1);
+    EXPECT_EQ(b.roomId(0), 7);
+    EXPECT_EQ(b.roomId(1), 0);  // outside the rooms
+    EXPECT_EQ(b.roomGrid(0, 0), 3);
+    EXPECT_EQ(b.roomGrid(0, 2), 4);
+    setCurrentDungeon(nullptr);
+
+    gameRuntime().currentFloor = 93;
+    EXPECT_FALSE(b.ordinaryFloor());
+    gameRuntime().currentFloor = 91;
+    EXPECT_FALSE(b.ordinaryFloor());
+    gameRuntime().currentFloor = 120;
+    EXPECT_TRUE(b.ordinaryFloor());
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include "game/world/point_triggers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fixtures/le_bytes.h"
+#include "game/events/event_bindings.h"
+#include "game/events/event_mode.h"
+#include "game/progress/resume_floor.h"
+#include "game/shell/game_session.h"
+#include "game/world/four_cc.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using zimbrel::test::fourCC;
+
+class PointTriggers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameSessionReset();
+        player = characterList().spawnNamed("C00A", true);
+        characterList().player = player;
+        player->status.hp = 10;
+        player->collider.height = 100.0f;
+        PointTriggerHooks& hooks = pointTriggerHooks();
+        hooks.currentFloor = [] { return floor; };
+        hooks.gotoFloor = [](int32_t f) { wentTo.push_back(f); };
+        floor = 150;
+        wentTo.clear();
+    }
+    void TearDown() override { gameSessionReset(); }
+
+    PointTrigger& at(uint32_t code, float x, float y, float z) {
+        PointTrigger& t = pointTriggerCreate(code);
+        t.x = x;
+        t.y = y;
+        t.z = z;
+        return t;
+    }
+    void stand(float x, float y, float z) { player->frame.position = {x, y, z}; }
+    void answer(int a) { SystemMessage::instance().m_answer = a; }
+    int openMessage() { return SystemMessage::instance().isOpen ? SystemMessage::instance().kind : 0; }
+    // Steps the triggers and the fade until the state is reached (or the cap).
+    void tickUntil(const PointTrigger& t, int32_t state, int cap = 200) {
+        for (int i = 0; i < cap && t.state != state; ++i) {
+            pointTriggersTick();
+            ScreenFade::instance().update();
+        }
+        ASSERT_EQ(t.state, state);
+    }
+
+    Chr* player = nullptr;
+    static inline int32_t floor = 150;
+    static inline std::vector<int32_t> wentTo;
+};
+
+TEST_F(PointTriggers, CodesStartInTheirStates) {
+    // clang-format off
+    const struct { uint32_t code; int32_t state; } cases[] = {
+        {fourCC("PT10"), 1}, {fourCC("PT11"), 2}, {fourCC("PT12"), 2}, {fourCC("PT13"), 3}, {fourCC("PT14"), 4},
+        {fourCC("PT00"), 2}, {fourCC("PT99"), 2},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const PointTrigger& t = pointTriggerCreate(c.code);
+        EXPECT_EQ(t.state, c.state) << fourCcText(c.code);
+        EXPECT_EQ(t.kind, 5);
+        EXPECT_EQ(t.glowEffect, -1);
+        EXPECT_EQ(t.nearEffect, -1);
+    }
+    EXPECT_EQ(pointTriggerCount(), 7);
+    pointTriggersClear();
+    EXPECT_EQ(pointTriggerCount(), 0);
+}
+
+TEST_F(PointTriggers, RadiusAndHeightDecideWhetherTheExitAsks) {
+    // clang-format off
+    const struct { uint32_t code; float dx; float dy; int message; } cases[] = {
+        {fourCC("PT00"), 49.0f, 0.0f, 52}, {fourCC("PT00"), 51.0f, 0.0f, 0},
+        {fourCC("PT11"), 99.0f, 0.0f, 53}, {fourCC("PT11"), 101.0f, 0.0f, 0},
+        {fourCC("PT12"), 99.0f, 0.0f, 54},
+        {fourCC("PT00"), 0.0f, 15.0f, 0},  // standing 15 units above
+        {fourCC("PT00"), 0.0f, 9.0f, 52},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SetUp();
+        PointTrigger& t = at(c.code, 1000.0f, 0.0f, 1000.0f);
+        stand(1000.0f + c.dx, c.dy, 1000.0f);
+        pointTriggersTick();
+        EXPECT_EQ(openMessage(), c.message) << fourCcText(c.code) << " " << c.dx << " " << c.dy;
+        EXPECT_EQ(t.state, c.message ? 9 : 2);
+        EXPECT_EQ(eventModeActive(), c.message != 0);
+    }
+}
+
+TEST_F(PointTriggers, DeepDungeonQuestionWhenFlag30IsSet) {
+    GameFlags::instance().set(30);
+    at(fourCC("PT11"), 0.0f, 0.0f, 0.0f);
+    stand(0.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 55);
+}
+
+TEST_F(PointTriggers, NoKeepsTheLatchUntilThePlayerLeaves) {
+    PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    stand(10.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    answer(2);
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 2);
+    EXPECT_EQ(openMessage(), 0);
+    EXPECT_FALSE(eventModeActive());
+    for (int i = 0; i < 5; ++i) pointTriggersTick();
+    EXPECT_EQ(openMessage(), 0);  // still inside: not asked again
+
+    stand(300.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    stand(10.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 52);
+}
+
+TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
+    std::vector<int> spawned;
+    std::vector<int> sounds;
+    std::vector<int> overrides;
+    int rotations = 0;
+    EventBindings& b = eventBindings();
+    b.spawnEffect = [&](float, int effect, const float*, const float*, const float*) {
+        spawned.push_back(effect);
+        return static_cast<int>(spawned.size());
+    };
+    b.effectAlive = [](int) { return true; };
+    b.addRotation = [&](int, const float*) { ++rotations; };
+    b.positionalSound = [&](float volume, int id, const float*) {
+        EXPECT_EQ(volume, 101.0f);
+        sounds.push_back(id);
+    };
+    b.loopOverride = [&](int id, int, int, int) { overrides.push_back(id); };
+
+    PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    stand(500.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_EQ(spawned, std::vector<int>{154});
+    stand(179.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    pointTriggersTick();
+    EXPECT_EQ(spawned, (std::vector<int>{154, 155}));
+    EXPECT_EQ(sounds, std::vector<int>{212});
+    EXPECT_EQ(rotations, 2);
+    stand(181.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_EQ(overrides, std::vector<int>{2});
+    EXPECT_EQ(t.nearEffect, -1);
+
+    // Other codes show neither.
+    pointTriggersClear();
+    spawned.clear();
+    at(fourCC("PT12"), 0.0f, 0.0f, 0.0f);
+    stand(120.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_TRUE(spawned.empty());
+}
+
+TEST_F(PointTriggers, YesAsksToSaveInTheMainDungeonAndLeavesAtOnceElsewhere) {
+    PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    stand(0.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    answer(1);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 58);
+    EXPECT_EQ(t.state, 10);
+
+    SetUp();
+    floor = 305;
+    PointTrigger& side = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    stand(0.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    answer(1);
+    pointTriggersTick();
+    EXPECT_EQ(side.state, 16);
+    tickUntil(side, 0);
+    EXPECT_EQ(wentTo, std::vector<int32_t>{saveResumeFloor(305)});
+    EXPECT_FALSE(eventModeActive());
+}
+
+TEST_F(PointTriggers, SavePromptAnswersRouteToTitleOrBack) {
+    PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    pointTriggerAskSave(t);
+    EXPECT_EQ(openMessage(), 58);
+    answer(5);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 57);
+    answer(2);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 58);
+    EXPECT_EQ(t.state, 10);
+
+    answer(5);
+    pointTriggersTick();
+    answer(1);
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 16);
+    tickUntil(t, 0);
+    EXPECT_EQ(gameSession().scenes.requestedId, sceneIdPack("Title..."));
+    EXPECT_TRUE(wentTo.empty());
+}
+
+TEST_F(PointTriggers, LastExitWithoutRewardStillLeavesAndOffersTheSave) {
+    PointTrigger& t = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
+    stand(40.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 5);
+    EXPECT_EQ(pointTriggerLeaving(), 1);
+    tickUntil(t, 10);
+    EXPECT_EQ(openMessage(), 58);
+    EXPECT_EQ(pointTriggerLeaving(), 0);
+    EXPECT_TRUE(eventModeActive());
+}
+
+TEST_F(PointTriggers, LastExitTakesTheFirstRewardRowWhoseFlagIsSet) {
+    GameFlags& flags = GameFlags::instance();
+    flags.set(919);
+    flags.set(921);
+    at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_FALSE(flags.test(919));
+    EXPECT_TRUE(flags.test(57) && flags.test(1018));
+    EXPECT_TRUE(flags.test(921));  // a later row stays
+}
+
+TEST_F(PointTriggers, DeathCancelsTheLeavingSequence) {
+    PointTrigger& t = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    player->status.hp = 0;
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 0);
+    EXPECT_EQ(pointTriggerLeaving(), 0);
+}
+
+TEST_F(PointTriggers, SpecialExitDestinationsFollowTheFlags) {
+    // clang-format off
+    const struct { uint32_t flag; int32_t floor; uint32_t setFlag; } cases[] = {
+        {30, 400, 0}, {50, 321, 759}, {49, 311, 758}, {0, 301, 757},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SetUp();
+        floor = 91;
+        if (c.flag) GameFlags::instance().set(c.flag);
+        PointTrigger& t = at(fourCC("PT11"), 0.0f, 0.0f, 0.0f);
+        pointTriggersTick();
+        answer(1);
+        pointTriggersTick();
+        if (c.flag == 30) {  // the descent menu comes first
+            ASSERT_EQ(openMessage(), 56);
+            answer(6);
+            pointTriggersTick();
+            EXPECT_TRUE(GameFlags::instance().test(919));
+        }
+        tickUntil(t, 0);
+        EXPECT_EQ(wentTo, std::vector<int32_t>{c.floor}) << c.flag;
+        if (c.setFlag) {
+            EXPECT_TRUE(GameFlags::instance().test(c.setFlag));
+        }
+    }
+}
+
+TEST_F(PointTriggers, NoSavePromptGoesToTheHubOrTheMenu) {
+    PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    pointTriggerAskNoSave(t);
+    EXPECT_EQ(openMessage(), 59);
+    answer(4);
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 14);
+    EXPECT_EQ(ui::menuHost().pageType, 9);
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 14);  // the page is open
+    ui::menuHost().open = 0;
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 59);
+    answer(3);
+    pointTriggersTick();
+    tickUntil(t, 0);
+    EXPECT_EQ(wentTo, std::vector<int32_t>{91});
+}
+
+TEST_F(PointTriggers, TriggersCreatedDuringThePassStepInIt) {
+    stand(0.0f, 0.0f, 0.0f);
+    at(fourCC("PT00"), 500.0f, 0.0f, 0.0f);  // its glow spawn creates a "PT14" under the player
+    EventBindings& b = eventBindings();
+    b.spawnEffect = [](float, int, const float*, const float*, const float*) {
+        if (pointTriggerCount() < 2) pointTriggerCreate(fourCC("PT14"));
+        return 0;
+    };
+    pointTriggersTick();
+    ASSERT_EQ(pointTriggerCount(), 2);
+    EXPECT_EQ(pointTriggerAt(1)->state, 5);  // it ran in the same pass
+}
+
+}  // namespace

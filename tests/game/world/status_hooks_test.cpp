@@ -1,0 +1,100 @@
+#include "game/world/status_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/sound_manager.h"
+#include "game/effects/effects_world.h"
+#include "game/shell/game_session.h"
+
+namespace {
+
+using namespace zimbrel::game;
+
+struct MuteCounter : SoundManager {
+    void mute() override { ++mutes; }
+    int mutes = 0;
+};
+
+class StatusHooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameSessionReset();
+        soundSetManager(&sound);
+        player = characterList().spawnNamed("C00A", true);
+        characterList().player = player;
+        player->status.owner = player;
+        enemy = characterList().spawnNamed("E01A", true);
+        enemy->status.owner = enemy;
+        ChrRuntimeHooks& hooks = chrRuntimeHooks();
+        hooks.message = [this](int text, int) { messages.push_back(text); };
+        hooks.itemMenuOpen = [this] { return menuOpen; };
+    }
+    void TearDown() override {
+        soundSetManager(nullptr);
+        gameSessionReset();
+    }
+
+    MuteCounter sound;
+    Chr* player = nullptr;
+    Chr* enemy = nullptr;
+    std::vector<int> messages;
+    bool menuOpen = false;
+};
+
+TEST_F(StatusHooks, MaskOnThePlayerSetsFlagsTimersBitsAndMessages) {
+    const uint32_t applied = player->status.applyStatusMask((1u << 0) | (1u << 7) | (1u << 15));
+    EXPECT_EQ(applied, (1u << 0) | (1u << 7) | (1u << 15));
+    EXPECT_TRUE(GameFlags::instance().test(101));
+    EXPECT_TRUE(GameFlags::instance().test(108));
+    EXPECT_EQ(player->status.statusBits, (1u << 0) | (1u << 15));  // status 7 keeps no timer
+    EXPECT_EQ(messages, std::vector<int>{704});                    // 15 has none
+}
+
+TEST_F(StatusHooks, MuteOnAnotherCharacterMutesWithoutAMessage) {
+    enemy->status.applyStatusMask(1u << 18);
+    EXPECT_EQ(sound.mutes, 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(GameFlags::instance().test(111));
+}
+
+TEST_F(StatusHooks, AnOpenItemMenuHidesTheMessagesOnly) {
+    menuOpen = true;
+    player->status.applyStatusMask(1u << 14);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(GameFlags::instance().test(107));
+    EXPECT_NE(player->status.statusTimer[14], 0);
+    statusEndMessage(14, true);
+    EXPECT_TRUE(messages.empty());
+    menuOpen = false;
+    statusEndMessage(14, false);
+    statusEndMessage(14, true);
+    EXPECT_EQ(messages, std::vector<int>{724});
+}
+
+TEST_F(StatusHooks, FlagOnlyStatusesNeverShowAMessage) {
+    for (int index : {15, 17}) {
+        statusFlagSet(index);
+        statusStartMessage(index, true);
+        statusEndMessage(index, true);
+    }
+    EXPECT_TRUE(GameFlags::instance().test(108) && GameFlags::instance().test(110));
+    statusFlagClear(15);
+    EXPECT_FALSE(GameFlags::instance().test(108));
+    EXPECT_TRUE(messages.empty());
+    statusFlagSet(9);   // no flag
+    statusFlagSet(40);  // outside the table
+}
+
+TEST_F(StatusHooks, VisibleEffectsStartOnceAndNeverOnThePlayer) {
+    enemy->status.statusEffect[2] = 41;  // already shown
+    enemy->status.startEffect(2);
+    EXPECT_EQ(enemy->status.statusEffect[2], 41);
+    player->status.startEffect(4);
+    EXPECT_EQ(player->status.statusEffect[4], -1);
+    enemy->status.startEffect(4);  // no effect tables loaded: nothing starts
+    EXPECT_LE(enemy->status.statusEffect[4], 0);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The state overrides after each tick and the restore-state files: they act
+// only while the game scene is active, the tick-bound ones only at their tick,
+// and a restore-state file applies once, reporting every line it could not.
+#include "host/dev_tick_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "game/chr/chr.h"
+#include "game/items/game_ui.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_session.h"
+#include "host/dev_restore_state.h"
+#include "test_support.h"
+
+namespace zimbrel {
+namespace {
+
+bool sceneActive = false;
+
+class DevActions : public testing::Test {
+protected:
+    void SetUp() override {
+        game::gameSessionReset();
+        restoreStateReset();
+        sceneActive = true;
+        cursorServices().gameSceneActive = [] { return sceneActive; };
+        player = game::characterList().spawnNamed("C00A", true);
+        ASSERT_NE(player, nullptr);
+        game::characterList().player = player;
+        player->status.maxHp = 200;
+        player->status.hp = 150;
+    }
+    void TearDown() override {
+        cursorServices() = defaultCursorServices();
+        restoreStateReset();
+        game::gameSessionReset();
+    }
+    void tick(MainOptions& o, uint64_t n) {
+        game::FrameState::instance().tickCounter = n;
+        devActionsAfterTick(o);
+    }
+    game::Chr* player = nullptr;
+};
+
+TEST_F(DevActions, TickBoundOverridesFireOnlyAtTheirTickWhileTheSceneIsActive) {
+    MainOptions o;
+    o.warpTick = 5;
+    o.warpX = 10;
+    o.warpY = 20;
+    o.warpZ = 30;
+    o.killTick = 8;
+    sceneActive = false;
+    tick(o, 5);  // loading: the warp at 5 never fires
+    sceneActive = true;
+    tick(o, 6);
+    EXPECT_EQ(player->frame.position.x, 0);
+    EXPECT_EQ(o.warpTick, 5);
+    tick(o, 7);
+    EXPECT_EQ(player->status.hp, 150);
+    tick(o, 8);
+    EXPECT_EQ(player->status.hp, 0);
+    EXPECT_EQ(o.killTick, -1);
+}
+
+TEST_F(DevActions, HpMaxOnceAndKeepHpEveryTick) {
+    MainOptions o;
+    o.hpMax = 999;
+    o.keepHp = true;
+    tick(o, 1);
+    EXPECT_EQ(player->status.maxHp, 999);
+    EXPECT_EQ(player->status.hp, 999);
+    EXPECT_EQ(o.hpMax, -1);
+    EXPECT_NE(player->status.statusBits & game::StatusBlock::kInvulnerable, 0u);
+    player->status.hp = 3;
+    tick(o, 2);
+    EXPECT_EQ(player->status.hp, 999);
+}
+
+TEST_F(DevActions, EveryRefusedGiveIsReported) {
+    MainOptions o;
+    o.gives = {0x31304453, 0x32304453};
+    testing::internal::CaptureStderr();
+    tick(o, 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    size_t count = 0;
+    for (size_t at = log.find("--give: item refused"); at != std::string::npos; at = log.find("--give:", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << log;
+    EXPECT_TRUE(o.gives.empty());
+}
+
+TEST(RestoreStateParse, CommentsBlanksAndTheLastFloorLine) {
+    const RestoreStateFile file =
+        restoreStateParse("# a comment\r\n\n   \t\nfloor 5\n  hp full   # refill\r\nfloor 7\t\nexp 12 34\n");
+    EXPECT_EQ(file.wantedFloor, 7);
+    const std::vector<std::string> lines = {"floor 5", "hp full", "floor 7", "exp 12 34"};
+    EXPECT_EQ(file.lines, lines);
+}
+
+// The file waits for 30 ticks with the player alive on its floor, then applies
+// every line, marks the ones it could not apply, and sums up.
+TEST_F(DevActions, ARestoreStateFileAppliesOnItsFloorAfterThirtyTicks) {
+    test::TempDir dir;
+    test::writeFile(dir / "state.txt",
+                    "floor 5\nhp full\nvt full\nexp 777\ngive SD01\nremove SD01\nhp half\nexp\nwarp me\n");
+    player->status.maxVt = 40;
+    MainOptions o;
+    o.restoreStatePath = (dir / "state.txt").string();
+    game::itemsFloorInfo().floor = 4;
+    for (int t = 1; t <= 40; ++t) tick(o, t);
+    EXPECT_TRUE(o.restoreStatePath.has_value()) << "another floor: it waits";
+    game::itemsFloorInfo().floor = 5;
+    for (int t = 41; t < 70; ++t) tick(o, t);
+    EXPECT_EQ(player->status.hp, 150);
+    testing::internal::CaptureStderr();
+    tick(o, 70);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(o.restoreStatePath.has_value());
+    EXPECT_EQ(player->status.hp, 200);
+    EXPECT_EQ(player->status.vt, 40);
+    EXPECT_EQ(player->status.experience, 777);
+    for (const char* line : {"--restore-state: floor 5\n", "--restore-state: hp full\n", "--restore-state: exp 777\n",
+                             "--restore-state: give SD01  (FAILED)\n", "--restore-state: remove SD01  (FAILED)\n",
+                             "--restore-state: hp half  (FAILED)\n", "--restore-state: exp  (FAILED)\n",
+                             "--restore-state: warp me  (FAILED)\n",
+                             "--restore-state: inventory, HP 200/200, VT 40/40, level 0, exp 777\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
+TEST_F(DevActions, AMissingRestoreStateFileIsReportedOnce) {
+    MainOptions o;
+    o.restoreStatePath = "no/such/state.txt";
+    testing::internal::CaptureStderr();
+    tick(o, 1);
+    tick(o, 2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("--restore-state: cannot open no/such/state.txt"), std::string::npos) << log;
+    EXPECT_FALSE(o.restoreStatePath.has_value());
+}
+
+}  // namespace
+}  // namespace zimbrel
