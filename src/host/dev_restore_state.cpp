@@ -7,7 +7,6 @@
 #include "game/chr/chr.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_bag.h"
-#include "game/items/game_ui.h"
 #include "log.h"
 
 namespace zimbrel {
