@@ -58,6 +58,50 @@ std::optional<int32_t> optionIntIn(MainOptions& o, std::string_view option, cons
     return std::nullopt;
 }
 
+// A developer option's whole value read as a number, else a message and nothing.
+std::optional<double> devNumber(MainOptions& o, std::string_view option, const char* text, bool integer) {
+    errno = 0;
+    char* end = nullptr;
+    const double value = integer ? static_cast<double>(std::strtol(text, &end, 10)) : std::strtod(text, &end);
+    const bool whole =
+        end != text && *end == '\0' && errno != ERANGE &&
+        (!integer || (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()));
+    if (whole) return value;
+    o.ignored.push_back(std::string(option) + ": " + escapeControlBytes(text) + " is not a number, option ignored");
+    return std::nullopt;
+}
+
+// One to four letters or digits, as a character tag is written.
+bool devTag(MainOptions& o, std::string_view option, const char* text) {
+    const std::string_view tag = text;
+    bool ok = !tag.empty() && tag.size() <= 4;
+    for (char c : tag) ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+    if (!ok)
+        o.ignored.push_back(std::string(option) + ": " + escapeControlBytes(text) + " is not a tag, option ignored");
+    return ok;
+}
+
+void devSpawnAt(MainOptions& o, Values v) {
+    if (!devTag(o, "--spawn-at", v[0])) return;
+    const auto x = devNumber(o, "--spawn-at", v[1], false);
+    const auto y = devNumber(o, "--spawn-at", v[2], false);
+    const auto z = devNumber(o, "--spawn-at", v[3], false);
+    const auto tick = devNumber(o, "--spawn-at", v[4], true);
+    if (!x || !y || !z || !tick) return;
+    o.devActions.spawns.push_back(game::DevSpawnOrder{v[0], static_cast<float>(*x), static_cast<float>(*y),
+                                                      static_cast<float>(*z), static_cast<int32_t>(*tick)});
+}
+
+void devActAt(MainOptions& o, Values v) {
+    if (!devTag(o, "--act-at", v[0])) return;
+    if (escapeControlBytes(v[1]) != v[1]) {
+        o.ignored.push_back("--act-at: " + escapeControlBytes(v[1]) + " is not an action name, option ignored");
+        return;
+    }
+    const auto tick = devNumber(o, "--act-at", v[2], true);
+    if (tick) o.devActions.acts.push_back(game::DevActOrder{v[0], v[1], static_cast<int32_t>(*tick)});
+}
+
 void simulateFocusLoss(MainOptions& o, Values v, bool minimise) {
     const std::string_view option = minimise ? "--simulate-minimize" : "--simulate-unfocus";
     const std::optional<int32_t> tick = optionIntIn(o, option, v[0], 0, std::numeric_limits<int32_t>::max());
@@ -169,6 +213,18 @@ constexpr std::array kRules = {
     OptionRule{"--press", 2,
                [](MainOptions& o, Values v) {
                    appendLimited(o.presses, MainOptions::kMaxPresses, PressOrder{optionBase0(v[0]), optionInt(v[1])});
+               }},
+    OptionRule{"--spawn-at", 5, devSpawnAt},
+    OptionRule{"--act-at", 3, devActAt},
+    OptionRule{"--equip-at", 1,
+               [](MainOptions& o, Values v) {
+                   if (const auto tick = devNumber(o, "--equip-at", v[0], true))
+                       o.devActions.equipTick = static_cast<int32_t>(*tick);
+               }},
+    OptionRule{"--trail-log", 1,
+               [](MainOptions& o, Values v) {
+                   if (const auto period = devNumber(o, "--trail-log", v[0], true))
+                       o.devActions.trailLogPeriod = static_cast<int32_t>(*period);
                }},
     OptionRule{"--floor", 1, [](MainOptions& o, Values v) { o.startFloor = optionInt(v[0]); }},
     OptionRule{"--seed", 1, [](MainOptions& o, Values v) { o.seed = optionBase0Signed64(v[0]); }},

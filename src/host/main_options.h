@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/chr/dev_actions.h"
 #include "host/focus_cursor.h"
 
 namespace zimbrel {
@@ -125,6 +126,11 @@ struct MainOptions {
     // One message per value refused as out of range, naming its option; the
     // program stops with a usage error when there is any.
     std::vector<std::string> refused;
+    // Characters spawned, actions started, equipment put on and trails logged at given ticks.
+    game::DevActionOrders devActions;
+    // One message per developer option ignored for a value that is not a number
+    // or a tag; logged, the run goes on.
+    std::vector<std::string> ignored;
 
     bool isShotRun() const { return !shotPath.empty(); }
 };

@@ -191,6 +191,8 @@ int runProgram(int argc, char** argv) {
     SetMouseScale(1.0f, 1.0f);
 
     game::gameSessionStart();
+    for (const std::string& message : options.ignored) logLine(message);
+    game::devActionsSet(options.devActions);
     hooksInstall(options, startAudio());
     startGameSubsystems(argc, argv);
     seedRandomState(options);

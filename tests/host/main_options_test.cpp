@@ -305,3 +305,31 @@ TEST(MainOptionsLimits, ListsStopAtTheirLimitsInOrder) {
 
 }  // namespace
 }  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+TEST(MainOptionsDevActions, OrdersInCommandLineOrderAndBadValuesIgnoredWithAMessage) {
+    const MainOptions o = parse(
+        {"--spawn-at", "e01",        "1.5",        "0", "-2",          "7", "--act-at",    "E01A",     "MV01_01A",
+         "3",          "--spawn-at", "C12A",       "x", "0",           "0", "4",           "--act-at", "E0/1",
+         "WAIT",       "5",          "--equip-at", "9", "--trail-log", "2", "--trail-log", "3",        "--equip-at",
+         "4z",         "--spawn-at", "C00A",       "1", "2",           "3"});
+    ASSERT_EQ(o.devActions.spawns.size(), 1u);
+    EXPECT_EQ(o.devActions.spawns[0].tag, "e01");
+    EXPECT_FLOAT_EQ(o.devActions.spawns[0].x, 1.5f);
+    EXPECT_FLOAT_EQ(o.devActions.spawns[0].z, -2.0f);
+    EXPECT_EQ(o.devActions.spawns[0].tick, 7);
+    ASSERT_EQ(o.devActions.acts.size(), 1u);
+    EXPECT_EQ(o.devActions.acts[0].action, "MV01_01A");
+    EXPECT_EQ(o.devActions.acts[0].tick, 3);
+    EXPECT_EQ(o.devActions.equipTick, 9);
+    EXPECT_EQ(o.devActions.trailLogPeriod, 3);
+    EXPECT_TRUE(o.refused.empty());
+    EXPECT_EQ(o.ignored, (std::vector<std::string>{"--spawn-at: x is not a number, option ignored",
+                                                   "--act-at: E0/1 is not a tag, option ignored",
+                                                   "--equip-at: 4z is not a number, option ignored"}));
+}
+
+}  // namespace
+}  // namespace zimbrel

@@ -184,7 +184,8 @@ struct Chr {
     uint8_t wait = 0;
     int32_t deathPhase = 0;
     uint8_t throwPending = 0;
-    ItemInstance* heldItem = nullptr;
+    ItemInstance* heldItem = nullptr;  // kept apart from the saved status words
+    uint32_t itemPickup = 0;           // bit 0: the item rules let the character pick items up
 
     ActRunner runner;
     ChrTurnToward turnToward;
@@ -252,10 +253,29 @@ public:
 CharacterList& characterList();
 void chrListPurge();
 
-// The item hooks that the combat rules call.
+// The item hooks that the combat rules and the ACT commands call; the item rules fill them.
 struct ChrItemHooks {
+    // Operations on an item through the item rules.
+    enum Operation : int32_t { Destroy = 41, Retire = 42, PlaceInWorld = 43, TakeOutOfWorld = 44 };
+
     std::function<int(const ItemInstance*)> category;
     std::function<void(ItemInstance*, const alchemy::Vec3&)> place;
+    std::function<void(ItemInstance*, Operation)> access;
+    // The item lies in the world (its lifecycle bit 0).
+    std::function<bool(const ItemInstance*)> liesInWorld;
+    std::function<void(ItemInstance*, const alchemy::Vec3& from, const alchemy::Vec3& velocity, Chr* thrower)>
+        throwItem;
+    // A negative angle: a random yaw.
+    std::function<void(ItemInstance*, float angle)> launch;
+    // Takes the frame's axes and position, resets a caught item's world routine
+    // and makes its display copy valid, so that it is drawn there at once.
+    std::function<void(ItemInstance*, const OrientFrame& at)> showAt;
+    // The player's bag: count, item at an index, its category, whether it is
+    // equipped, and equipping (false when refused).
+    std::function<int()> bagCount;
+    std::function<ItemInstance*(int)> bagItem;
+    std::function<bool(int)> bagEquipped;
+    std::function<bool(int)> bagEquip;
 };
 ChrItemHooks& chrItemHooks();
 

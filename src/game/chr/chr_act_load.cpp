@@ -3,10 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "game/chr/act_extra.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
-#include "game/chr/chr_extras.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"

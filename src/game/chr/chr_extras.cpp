@@ -13,10 +13,6 @@ void chrDrawAuxModelAt(Chr&, const alchemy::Mat4&, alchemy::SceneRenderer&, int)
 void npcApplyLook(Chr&) {}
 void npcRemoveExtras(Chr&) {}
 bool npcPlayPartAnim(Chr&, const char*, double, double) { return false; }
-
-bool actExtraCommand(Chr&, ActRunner&, const data::ActCmnd&) { return false; }
-void chrReleaseActionExtras(Chr&) {}
-void chrHideHeldItem(Chr&, unsigned) {}
-void nturnTick(Chr&) {}
+void npcShowWeapon(Chr&, bool) {}
 
 }  // namespace zimbrel::game

@@ -10,6 +10,7 @@
 #include "game/chr/chr_act_load.h"
 #include "game/chr/chr_extras.h"
 #include "game/chr/chr_reaction.h"
+#include "game/chr/head_turn.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/hit_effects.h"

@@ -1,7 +1,7 @@
 #include "game/combat/act_executor.h"
 
+#include "game/chr/act_extra.h"
 #include "game/chr/act_runner.h"
-#include "game/chr/chr_extras.h"
 
 namespace zimbrel::game {
 

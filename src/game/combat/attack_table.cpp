@@ -8,6 +8,7 @@
 #include "alchemy/mat4.h"
 #include "alchemy/ps2_float.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
 #include "game/combat/damage.h"
 #include "game/objects/obj_spawn.h"
@@ -275,17 +276,6 @@ void AttackTable::resolve() {
 }
 
 AttackTable& attackTable() { return gameSession().attacks; }
-
-int32_t chrJointIndex(const Chr& chr, const char* name) {
-    const alchemy::SceneSkeleton* skeleton = chr.model.mainSkeleton();
-    if (skeleton == nullptr || name == nullptr) return -1;
-    const size_t length = std::strlen(name);
-    for (size_t i = 0; i < skeleton->bones.size(); ++i) {
-        const std::string& bone = skeleton->bones[i].name;
-        if (bone.size() == length && std::memcmp(bone.data(), name, length) == 0) return static_cast<int32_t>(i);
-    }
-    return -1;
-}
 
 Vec3 chrJointWorldPosition(Chr& chr, int32_t joint) { return translationOf(jointWorldMatrix(chr, joint)); }
 

@@ -114,8 +114,6 @@ private:
 
 AttackTable& attackTable();
 
-// The first joint of the character's main skeleton named exactly `name`, or -1.
-int32_t chrJointIndex(const Chr& chr, const char* name);
 // The joint's world position; a joint out of range gives the world matrix's position.
 alchemy::Vec3 chrJointWorldPosition(Chr& chr, int32_t joint);
 // Marks the action's hit as landed when the previous resolve recorded a fresh hit by the character.

@@ -15,6 +15,8 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
+#include "game/chr/dev_actions.h"
+#include "game/chr/head_turn.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/collision.h"
@@ -128,6 +130,8 @@ struct GameSession {
     CameraCollisionGrid cameraGrid;
     MapView mapView;
     GameViewState view;
+    NTurnStates nturnStates;
+    DevActionState devActions;
 
     // Behaviour and combat: the combat table, its runtime hooks, the floor collision.
     AttackTable attacks;

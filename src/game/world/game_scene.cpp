@@ -9,6 +9,7 @@
 #include "game/chr/chr_model.h"
 #include "game/chr/chr_runtime.h"
 #include "game/chr/chr_tick.h"
+#include "game/chr/dev_actions.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
@@ -264,6 +265,7 @@ void GameScene::tick() {
     gameSession().screenFx.tick();
     chrUpdateAllJointEffects();
     trailTick();
+    devActionTick();
     lookUpPlayerCell(rt);
     setRoomMusic(rt);
     floorMusicStep(rt);

@@ -605,3 +605,30 @@ TEST(ProgramRun, RunsWithOneSeedHashAlikeAndOtherSeedsDiffer) {
 
 }  // namespace
 }  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// The developer actions on the synthetic floor: spawns until the character list
+// is full (the floor's enemy is already in it), an action
+// started on the first enemy, a bad number ignored with its message, and the
+// trail log at its period.
+TEST(ProgramRun, DeveloperActionsSpawnActAndLogOnTheSyntheticFloor) {
+    GameFolder game(Install::Synthetic);
+    std::vector<std::string> args = {"--floor",     "101", "--shot",     "d.png", "8",      "--aspect",
+                                     "16",          "16",  "--act-at",   "E01A",  "NOSUCH", "3",
+                                     "--trail-log", "4",   "--equip-at", "x"};
+    for (int i = 0; i < 32; ++i) args.insert(args.end(), {"--spawn-at", "E01A", "0", "0", "0", "2"});
+    RunResult run = game.run(args, {}, {}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "--spawn-at: E01A spawned"), 31) << run.output;
+    EXPECT_EQ(countOf(run.output, "--spawn-at: E01A refused"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "chr: spawn dropped E01A (character list full, 0x20)"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "--act-at: E01A NOSUCH not found"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "--equip-at: x is not a number, option ignored"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "trail-log t=4 trails=0"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "trail-log t=8 trails=0"), 1) << run.output;
+}
+
+}  // namespace
+}  // namespace zimbrel

@@ -1,0 +1,184 @@
+// The extended ACT commands on a loaded character with the fixture skeleton
+// (Root, Spine, Head): joints by name, head turning and held items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chr_test_world.h"
+#include "data/act.h"
+#include "game/chr/act_extra.h"
+#include "game/chr/chr_act_load.h"
+#include "game/chr/chr_joints.h"
+#include "game/chr/head_turn.h"
+#include "game/items/items.h"
+
+namespace zimbrel::test {
+namespace {
+
+using game::Chr;
+using game::ChrItemHooks;
+
+data::ActOperand num(float v) {
+    data::ActOperand o;
+    o.kind = data::kActOperandFloat;
+    o.floatValue = v;
+    o.intValue = static_cast<int32_t>(v);
+    return o;
+}
+data::ActOperand text(const std::string& t) {
+    data::ActOperand o;
+    o.kind = data::kActOperandString;
+    o.text = t;
+    return o;
+}
+data::ActCmnd command(uint8_t code, std::vector<data::ActOperand> operands = {}) {
+    data::ActCmnd c;
+    c.command = code;
+    c.operands = std::move(operands);
+    return c;
+}
+
+class ActExtra : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tag : {"E01A", "C23A", "C00A"}) world.files(tag, actFile({actAction("WAIT", {})}));
+    }
+    Chr* spawn(const char* tag) {
+        Chr* chr = game::characterList().spawnNamed(tag, true);
+        EXPECT_TRUE(game::chrLoadModel(*chr));
+        EXPECT_TRUE(game::chrLoadAct(*chr));
+        return chr;
+    }
+    bool run(Chr& chr, const data::ActCmnd& c) { return game::actExtraCommand(chr, chr.runner, c); }
+    void recordItems() {
+        ChrItemHooks& h = game::chrItemHooks();
+        h.access = [this](game::ItemInstance*, ChrItemHooks::Operation op) { ops.push_back(op); };
+        h.liesInWorld = [this](const game::ItemInstance*) { return inWorld; };
+        h.showAt = [this](game::ItemInstance*, const game::OrientFrame& at) { shownAt = at.position; };
+    }
+
+    ChrWorld world;
+    std::vector<int> ops;
+    bool inWorld = false;
+    alchemy::Vec3 shownAt;
+};
+
+TEST_F(ActExtra, TagsOperandsAndJoints) {
+    EXPECT_EQ(game::tagFromText("AB"), 0x4241u);
+    EXPECT_EQ(game::tagFromText("C12AXYZ"), 0x41323143u);
+    EXPECT_EQ(game::tagFromText(""), 0u);
+    EXPECT_EQ(game::actOperandText(command(36, {num(1)}), 1), "");
+    Chr* chr = spawn("E01A");
+    EXPECT_EQ(game::chrJointIndex(*chr, "hEAD"), 2);
+    EXPECT_EQ(game::chrJointIndex(*chr, "Hea"), -1);
+    EXPECT_EQ(game::chrJointIndex(*chr, "Neck"), -1);
+    // No joint: the character's origin plus the offset turned by its axes.
+    chr->frame.position = {100, 0, 50};
+    chr->frame.right = {0, 0, -1};
+    chr->frame.forward = {1, 0, 0};
+    const alchemy::Vec3 p = game::chrJointWorldPoint(*chr, -1, 0, 0, 10);
+    EXPECT_FLOAT_EQ(p.x, 110.0f);
+    EXPECT_FLOAT_EQ(p.z, 50.0f);
+}
+
+TEST_F(ActExtra, DeclinedCodesAndHandledOnesWithNothingToDo) {
+    Chr* chr = spawn("E01A");
+    for (uint8_t code : {33, 39, 43, 47, 51, 54, 60, 31, 64}) EXPECT_FALSE(run(*chr, command(code))) << int(code);
+    for (uint8_t code : {35, 46, 52, 53, 63}) EXPECT_TRUE(run(*chr, command(code))) << int(code);
+    EXPECT_TRUE(game::nturnStates().empty() || !game::nturnEntry(*chr).active);
+    EXPECT_TRUE(chr->model.boneOverrides.empty());
+}
+
+TEST_F(ActExtra, HeadTurnKeepsOneOverrideAndReleasesOverThirtyFiveTicks) {
+    Chr* chr = spawn("E01A");
+    EXPECT_TRUE(run(*chr, command(44, {num(0), num(100), num(500)})));
+    EXPECT_TRUE(run(*chr, command(44, {num(0), num(100), num(500)})));
+    ASSERT_EQ(chr->model.boneOverrides.size(), 1u);
+    EXPECT_EQ(chr->model.boneOverrides[0].bone, 2);
+    for (int i = 0; i < 20; ++i) game::nturnTick(*chr);
+    const game::NTurnState& e = game::nturnEntry(*chr);
+    EXPECT_TRUE(e.active);
+    EXPECT_NE(e.hist[0].x, 0.0f);  // the head follows the raised point
+
+    EXPECT_TRUE(run(*chr, command(46)));
+    const float before = e.hist[0].x;
+    game::nturnTick(*chr);
+    EXPECT_FLOAT_EQ(e.hist[0].x, before * 7.0f / 8.0f);
+    for (int i = 1; i < 35; ++i) game::nturnTick(*chr);
+    EXPECT_EQ(e.release, 35);
+    EXPECT_EQ(chr->model.boneOverrides.size(), 1u);
+    game::nturnTick(*chr);
+    EXPECT_FALSE(e.active);
+    EXPECT_TRUE(chr->model.boneOverrides.empty());
+}
+
+TEST_F(ActExtra, ATurnBeyondTheLimitsDriftsBack) {
+    Chr* chr = spawn("E01A");
+    run(*chr, command(44, {num(0), num(0), num(-500)}));  // straight behind
+    game::NTurnState& e = game::nturnEntry(*chr);
+    e.hist[0] = {0.0f, 0.8f, 0.0f};
+    game::nturnTick(*chr);
+    EXPECT_FLOAT_EQ(e.hist[0].y, 0.8f - 0.8f / 16.0f);
+}
+
+TEST_F(ActExtra, ATargetThatLeftTheListFreezesThePoint) {
+    Chr* chr = spawn("E01A");
+    Chr* other = spawn("C00A");
+    other->frame.position = {0, 0, 300};
+    EXPECT_TRUE(run(*chr, command(45, {text("C00A"), text("Head")})));
+    game::nturnTick(*chr);
+    const alchemy::Vec3 seen = game::nturnEntry(*chr).target;
+    EXPECT_GT(seen.z, 250.0f);
+    other->id += 1000;  // another character in the slot
+    other->frame.position = {0, 0, -300};
+    game::nturnTick(*chr);
+    EXPECT_FLOAT_EQ(game::nturnEntry(*chr).target.z, seen.z);
+    // A runner reset starts the release.
+    chr->runner.stop();
+    EXPECT_EQ(game::nturnEntry(*chr).ending, 1);
+}
+
+TEST_F(ActExtra, HeldItems) {
+    recordItems();
+    game::ItemInstance item;
+    Chr* c23 = spawn("C23A");
+    c23->heldItem = &item;
+    run(*c23, command(35));
+    EXPECT_EQ(c23->heldItem, nullptr);
+    EXPECT_TRUE(ops.empty());
+
+    Chr* enemy = spawn("E01A");
+    enemy->heldItem = &item;
+    inWorld = true;
+    run(*enemy, command(35));
+    enemy->heldItem = &item;
+    inWorld = false;
+    run(*enemy, command(35));
+    EXPECT_EQ(ops, (std::vector<int>{ChrItemHooks::Retire, ChrItemHooks::Destroy}));
+    ops.clear();
+
+    enemy->heldItem = &item;
+    run(*enemy, command(62, {num(0), num(0), num(10)}));
+    EXPECT_NE(enemy->runner.flags & game::ActRunner::kHeldItemShown, 0u);
+    EXPECT_FLOAT_EQ(shownAt.z, enemy->frame.position.z + 10.0f);
+    run(*enemy, command(63));
+    run(*enemy, command(63));  // a second hide finds nothing shown
+    EXPECT_EQ(ops, (std::vector<int>{ChrItemHooks::PlaceInWorld, ChrItemHooks::TakeOutOfWorld}));
+
+    run(*enemy, command(61, {num(0)}));
+    EXPECT_EQ(enemy->itemPickup, 1u);
+    game::chrHideHeldItem(*enemy, 0);
+    EXPECT_EQ(enemy->itemPickup, 0u);
+}
+
+TEST_F(ActExtra, ThePlayerThrowingItsItemOnlyRaisesTheThrowBit) {
+    Chr* player = spawn("C00A");
+    player->kind = Chr::Player;
+    run(*player, command(32, {text("ITEM"), num(0), num(50), num(0), num(0), num(0), text("Head")}));
+    EXPECT_NE(player->runner.flags & game::ActRunner::kThrowDue, 0u);
+    EXPECT_GT(player->runner.dropPoint.y, 0.0f);
+}
+
+}  // namespace
+}  // namespace zimbrel::test
