@@ -106,7 +106,6 @@ void enterFromOtherScene(GameRuntime& rt) {
     setChrGameRuntime(&rt.chrView);
 
     installSceneRuntimeHooks();
-    setPlayerControlHook([](Chr& chr) { gameRuntime().playerControl.update(chr); });
     gameSession().screenFx.init();
     if (IsWindowReady()) post::postLoad();  // GPU resources: only with the window open
 }
