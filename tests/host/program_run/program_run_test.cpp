@@ -693,3 +693,26 @@ TEST(ProgramRun, AWideWindowShowsTheViewAcrossTheWholeViewport) {
 
 }  // namespace
 }  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// Walking to the exit on the synthetic floor: the plan prints the floor's cell
+// map once, the stick steers the player from the first room through the
+// corridor into the exit's cell over real ticks, and the exit then asks its
+// question (its message sound), which pauses the walk. Software GL draws the
+// 3D view slowly, hence the long time limit.
+TEST(ProgramRun, WalkExitReachesTheExitOfTheSyntheticFloor) {
+    GameFolder game(Install::Synthetic);
+    RunResult run = game.run(
+        {"--floor", "101", "--walk-exit", "0", "400", "--shot", "x.png", "200", "--aspect", "64", "48"}, {}, {}, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "walk-exit map "), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "walk t=30 target ("), 1) << run.output;
+    const std::size_t reached = run.output.find("walk-exit: reached the exit's cell at tick ");
+    ASSERT_NE(reached, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[sound-stub] se 4 ", reached), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace zimbrel
