@@ -15,6 +15,7 @@
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
 #include "game/world/game_hooks.h"
+#include "game/world/game_view.h"
 #include "game/world/point_triggers.h"
 #include "host/command_line_flags.h"
 #include "host/controls_config.h"
@@ -62,6 +63,9 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::eventBindings().setProjection && game::eventBindings().roomGrid);
     EXPECT_TRUE(game::actRunnerHooks().playSe3D && game::actRunnerHooks().addCounter);
     EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
+    portSettings().seeThrough = SeeThrough::Silhouette;
+    EXPECT_TRUE(game::gameViewSettings().silhouette);
+    portSettings().seeThrough = SeeThrough::Object;
 
     // Installing again changes nothing: the talk system's wrapper stays the frame hook.
     const auto wrapperType = frame.frameHook.target_type().name();
@@ -72,6 +76,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_FALSE(game::FrameState::instance().padSource);
     EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
     EXPECT_FALSE(game::SaveHooks::instance().packOptions);
+    EXPECT_FALSE(game::gameViewSettings().silhouette);
 }
 
 }  // namespace

@@ -610,7 +610,7 @@ namespace zimbrel {
 namespace {
 
 // The developer actions on the synthetic floor: spawns until the character list
-// is full (the floor's enemy is already in it), an action
+// is full (the player and the floor's enemy are already in it), an action
 // started on the first enemy, a bad number ignored with its message, and the
 // trail log at its period.
 TEST(ProgramRun, DeveloperActionsSpawnActAndLogOnTheSyntheticFloor) {
@@ -618,16 +618,100 @@ TEST(ProgramRun, DeveloperActionsSpawnActAndLogOnTheSyntheticFloor) {
     std::vector<std::string> args = {"--floor",     "101", "--shot",     "d.png", "8",      "--aspect",
                                      "16",          "16",  "--act-at",   "E01A",  "NOSUCH", "3",
                                      "--trail-log", "4",   "--equip-at", "x"};
-    for (int i = 0; i < 32; ++i) args.insert(args.end(), {"--spawn-at", "E01A", "0", "0", "0", "2"});
+    for (int i = 0; i < 31; ++i) args.insert(args.end(), {"--spawn-at", "E01A", "0", "0", "0", "2"});
     RunResult run = game.run(args, {}, {}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(countOf(run.output, "--spawn-at: E01A spawned"), 31) << run.output;
+    EXPECT_EQ(countOf(run.output, "--spawn-at: E01A spawned"), 30) << run.output;
     EXPECT_EQ(countOf(run.output, "--spawn-at: E01A refused"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "chr: spawn dropped E01A (character list full, 0x20)"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "--act-at: E01A NOSUCH not found"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "--equip-at: x is not a number, option ignored"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "trail-log t=4 trails=0"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "trail-log t=8 trails=0"), 1) << run.output;
+}
+
+}  // namespace
+}  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// Share of pixels in a rectangle of the picture that are not black.
+double litShare(const PngInfo& png, int x0, int y0, int x1, int y1) {
+    int lit = 0;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &png.pixels[(static_cast<size_t>(y) * static_cast<size_t>(png.width) + x) * 4];
+            lit += (p[0] | p[1] | p[2]) > 8 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(lit) / all;
+}
+
+// The synthetic floor played twice with one seed: identical hash files and
+// pictures, and the picture shows the floor once the fade from black is over;
+// another seed builds another game.
+TEST(ProgramRun, TheSyntheticFloorPlaysAlikeAndShowsItsRoom) {
+    GameFolder game(Install::Synthetic);
+    auto runWith = [&](const std::string& name, const std::string& seed) {
+        RunResult run = game.run({"--floor", "101", "--seed", seed, "--logic-hash", name + ".txt", "--shot",
+                                  name + ".png", "30", "--aspect", "320", "240"},
+                                 {}, {}, 120);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "game: floor 101 characters:1 E01A\n"), 1) << run.output;
+        return test::readFile(game / (name + ".txt"));
+    };
+    const std::string a = runWith("a", "21"), b = runWith("b", "21"), c = runWith("c", "22");
+    EXPECT_EQ(countOf(a, "\n"), 30);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(test::readFile(game / "a.png"), test::readFile(game / "b.png"));
+    const PngInfo png = readPng(game / "a.png");
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 240);
+    // The floor fills the lower half of the view; the far side fades into the black fog.
+    EXPECT_GT(litShare(png, 0, 180, 320, 240), 0.9);
+}
+
+// A wide window keeps the vertical field of view and shows more at the sides:
+// the floor reaches both edges of the widened viewport.
+TEST(ProgramRun, AWideWindowShowsTheViewAcrossTheWholeViewport) {
+    GameFolder game(Install::Synthetic);
+    RunResult run = game.run({"--floor", "101", "--shot", "w.png", "30", "--aspect", "3440", "1440"}, {}, {}, 180);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const PngInfo png = readPng(game / "w.png");
+    ASSERT_EQ(png.width, 3440);
+    ASSERT_EQ(png.height, 1440);
+    const game::DisplayRect viewport = portDisplayLayout(3440, 1440).viewport;
+    ASSERT_GT(viewport.w, 1440 * 4 / 3);
+    const int y0 = viewport.y + viewport.h * 7 / 8, y1 = viewport.y + viewport.h - 2;
+    EXPECT_GT(litShare(png, viewport.x + 2, y0, viewport.x + 40, y1), 0.9);
+    EXPECT_GT(litShare(png, viewport.x + viewport.w - 40, y0, viewport.x + viewport.w - 2, y1), 0.9);
+}
+
+}  // namespace
+}  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// Walking to the exit on the synthetic floor: the plan prints the floor's cell
+// map once, the stick steers the player from the first room through the
+// corridor into the exit's cell over real ticks, and the exit then asks its
+// question (its message sound), which pauses the walk. Software GL draws the
+// 3D view slowly, hence the long time limit.
+TEST(ProgramRun, WalkExitReachesTheExitOfTheSyntheticFloor) {
+    GameFolder game(Install::Synthetic);
+    RunResult run = game.run(
+        {"--floor", "101", "--walk-exit", "0", "400", "--shot", "x.png", "200", "--aspect", "64", "48"}, {}, {}, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "walk-exit map "), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "walk t=30 target ("), 1) << run.output;
+    const std::size_t reached = run.output.find("walk-exit: reached the exit's cell at tick ");
+    ASSERT_NE(reached, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[sound-stub] se 4 ", reached), std::string::npos) << run.output;
 }
 
 }  // namespace
