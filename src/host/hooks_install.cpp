@@ -3,6 +3,7 @@
 #include "alchemy/anim_clock.h"
 #include "alchemy/scene_clock.h"
 #include "audio/sound_system.h"
+#include "game/chr/npc_extras.h"
 #include "game/events/event_bindings.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
@@ -62,6 +63,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::installGameHooks();
     game::talkInstallGame();
     game::gameViewSetSettings(viewSettings(options.isShotRun()));
+    game::npcExtrasInstall();
     installCommandLineFlags(options.flagEdits, options.ctlFlagBits);
 }
 

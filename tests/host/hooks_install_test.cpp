@@ -7,6 +7,7 @@
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
+#include "game/objects/obj_aim.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
@@ -50,6 +51,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(frame.frameHook);  // the talk system's wrapper
     EXPECT_FALSE(frame.endOfTickHook);
     EXPECT_TRUE(game::GameFlags::instance().test(12));
+    EXPECT_TRUE(game::objAimHook());  // the C27A steers its bolts
     EXPECT_EQ(game::progressHooks().onGameEntered, &applyCommandLineFlags);
     EXPECT_TRUE(game::progressHooks().playerName && game::progressHooks().rankingBlock);
     const game::SaveHooks& save = game::SaveHooks::instance();

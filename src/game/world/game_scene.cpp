@@ -10,6 +10,7 @@
 #include "game/chr/chr_runtime.h"
 #include "game/chr/chr_tick.h"
 #include "game/chr/dev_actions.h"
+#include "game/chr/equip_models.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
@@ -243,6 +244,7 @@ void leaveGame(GameRuntime& rt, bool toEnding) {
     TaskList::instance().remove(&objects.worldTask);
     TaskList::instance().remove(&objects.cameraTask);
     characterList().clear();
+    equipClearAll();
     enemyKindsReset();
     setPlayerControlHook(nullptr);
     rt.playerControl.camera = nullptr;
