@@ -82,14 +82,15 @@ TEST(ProgramRunMenus, TheMouseReachesTheRankingFromTheOptionMenu) {
 // second; the new game then enters floor 95, which the installation lacks.
 TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
     GameFolder game(Install::Synthetic);
-    std::vector<std::string> args = {"--start-scene", "Title...", "--shot", "game.png", "700", "--aspect", "64", "56"};
-    for (int tick = 40; tick <= 600; tick += 20) args.insert(args.end(), {"--press", "0x40", std::to_string(tick)});
+    std::vector<std::string> args = {"--start-scene", "Title...", "--shot", "game.png", "480", "--aspect", "64", "56"};
+    for (int tick = 40; tick <= 460; tick += 20) args.insert(args.end(), {"--press", "0x40", std::to_string(tick)});
     RunResult run = game.run(args, {}, {}, 180);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GE(countOf(run.output, "[sound-stub] se 1 vol "), 5) << run.output;
     EXPECT_EQ(countOf(run.output, "game: floor 95: missing DATA/MAP/FLOOR/F095.FDT\n"), 1) << run.output;
     const std::size_t nameMusic = run.output.find("[sound-stub] bgm play 24 ");
-    EXPECT_NE(nameMusic, std::string::npos) << "the name entry's music" << run.output;
+    EXPECT_EQ(countOf(run.output, "[sound-stub] bgm play 24 "), 1)
+        << "the name entry's music, with its help line" << run.output;
     EXPECT_LT(nameMusic, run.output.find("game: floor 95")) << run.output;
 }
 
