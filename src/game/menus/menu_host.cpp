@@ -5,6 +5,9 @@
 
 #include "game/items/game_ui.h"
 #include "game/menus/database_page.h"
+#include "game/menus/file_select_page.h"
+#include "game/menus/game_config_page.h"
+#include "game/menus/name_entry_page.h"
 #include "game/menus/option_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
@@ -75,9 +78,9 @@ FileSelectOutcome& fileSelectOutcome() { return gameSession().fileSelect; }
 std::unique_ptr<MenuPage> menuPageForType(int32_t type) {
     if (type >= 0 && type <= 6) return databasePageMake(type);
     switch (type) {
-        case kPageNameEntry: return notBuilt(type, "name entry");
-        case kPageFileSelect: return notBuilt(type, "file select");
-        case kPageGameConfig: return notBuilt(type, "game configuration");
+        case kPageNameEntry: return std::make_unique<NameEntryPage>();
+        case kPageFileSelect: return std::make_unique<FileSelectPage>();
+        case kPageGameConfig: return std::make_unique<GameConfigPage>();
         case kPagePcSettings: return notBuilt(type, "PC settings");
         default: return std::make_unique<OptionPage>();
     }

@@ -91,7 +91,7 @@ TEST(MenuHost, APageThatClosesItselfIsDeletedOnTheNextTick) {
 }
 
 TEST(MenuHost, PagesNotBuiltYetLeaveTheMenuOpenWithoutAPage) {
-    for (int32_t type : {ui::kPageNameEntry, ui::kPageFileSelect, ui::kPageGameConfig, ui::kPagePcSettings}) {
+    for (int32_t type : {ui::kPagePcSettings}) {
         MenuRig rig;
         testing::internal::CaptureStderr();
         ui::menuHostOpen(type);
@@ -101,6 +101,21 @@ TEST(MenuHost, PagesNotBuiltYetLeaveTheMenuOpenWithoutAPage) {
         EXPECT_EQ(MenuRig::page(), nullptr);
         rig.ticksN(3);
         EXPECT_EQ(ui::menuHost().open, 1);
+    }
+}
+
+TEST(MenuHost, TheFlowPagesOpenByTheirTypes) {
+    // clang-format off
+    const std::vector<std::pair<int32_t, std::string>> pages = {
+        {ui::kPageNameEntry, "NAME ENTRY"}, {ui::kPageFileSelect, "FILE_SELECT"}, {ui::kPageGameConfig, "GAME CONFIG"},
+    };
+    // clang-format on
+    for (const auto& [type, title] : pages) {
+        MenuRig rig;
+        ui::menuHostOpen(type);
+        ASSERT_NE(MenuRig::page(), nullptr) << type;
+        EXPECT_EQ(MenuRig::page()->title(), title);
+        EXPECT_TRUE(MenuRig::page()->isOpen());
     }
 }
 
