@@ -23,7 +23,9 @@ struct MainOptions;
 //     event step as the frame hook (the game scene's registration asks again,
 //     without effect);
 //  7. the talk system wraps that event step in the frame hook;
-//  8. the command line's flag edits, applied now and again on entering a game.
+//  8. the non-player extras: their records start empty and the C27A's answer
+//     fills the shooter aim hook;
+//  9. the command line's flag edits, applied now and again on entering a game.
 void hooksInstall(const MainOptions& options, audio::SoundSystem* sound);
 
 }  // namespace zimbrel
