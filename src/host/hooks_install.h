@@ -24,7 +24,9 @@ struct MainOptions;
 //     without effect);
 //  7. the talk system wraps that event step in the frame hook;
 //  8. the 3D view's settings (interpolation, see-through, the orbit camera, the frame time);
-//  9. the command line's flag edits, applied now and again on entering a game.
+//  9. the non-player extras: their records start empty and the C27A's answer
+//     fills the shooter aim hook;
+// 10. the command line's flag edits, applied now and again on entering a game.
 void hooksInstall(const MainOptions& options, audio::SoundSystem* sound);
 
 }  // namespace zimbrel

@@ -104,15 +104,22 @@ void tintAndHide(Chr& chr, uint32_t mode, int32_t frames) {
 void clearStorage(Chr& chr) {
     ChrItemHooks& h = chrItemHooks();
     if (!h.storageItem || !h.storageTake || !h.category) return;
-    for (int slot = 0; slot < kStorageSlots;) {
+    // Each item taken starts the walk again; a slot that gives nothing up is
+    // passed over, and no more items are taken than the storage holds.
+    int taken = 0;
+    for (int slot = 0; slot < kStorageSlots && taken < kStorageSlots;) {
         ItemInstance* item = h.storageItem(slot);
         if (item == nullptr || h.category(item) != kCategoryStored) {
             ++slot;
             continue;
         }
         item = h.storageTake(slot);
+        if (item == nullptr) {
+            ++slot;
+            continue;
+        }
         slot = 0;
-        if (item == nullptr) continue;
+        ++taken;
         if (GameFlags::instance().test(kFlagDestroyDropped)) {
             if (h.access) h.access(item, ChrItemHooks::Destroy);
             continue;

@@ -159,6 +159,14 @@ TEST_F(NpcExtras, C23ClearsCategory12OutOfTheStorage) {
     EXPECT_EQ(items.destroyed, std::vector<game::ItemInstance*>{items.destroyed.front()});
     EXPECT_EQ(storage[5], nullptr);
     EXPECT_EQ(items.launched.size(), 2u);
+
+    // A slot whose item cannot be taken out is passed over instead of walked forever.
+    storage[8] = items.make("BX04", 12);
+    storage[9] = items.make("BX05", 12);
+    h.storageTake = [&](int i) { return i == 8 ? nullptr : std::exchange(storage[static_cast<size_t>(i)], nullptr); };
+    game::npcApplyLook(*chr);
+    EXPECT_NE(storage[8], nullptr);
+    EXPECT_EQ(storage[9], nullptr);
 }
 
 TEST_F(NpcExtras, RemovingC18ADestroysTheKeptItemsUnlessFlag5IsSet) {

@@ -8,8 +8,10 @@
 #include "alchemy/igb_scene.h"
 #include "chr_test_world.h"
 #include "game/chr/chr_act_load.h"
+#include "game/chr/chr_ground_effect.h"
 #include "game/chr/special_parts.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/world/game_random.h"
 
 namespace zimbrel::test {
 namespace {
@@ -21,7 +23,7 @@ ChrModelDesc familyModel() {
     model.bones = {{"Root", -1}, {"Spine", 0}, {"Head_Joint", 1}, {"Dummy", 1}, {"Bubble", 1}, {"Tire2", 0}};
     for (int i = 6; i < 26; ++i) model.bones.push_back({"B" + std::to_string(i), 0});
     model.clips.clear();
-    for (int i = 0; i < 15; ++i) model.clips.push_back({"M" + std::to_string(100 + i), 30});
+    for (int i = 0; i < 15; ++i) model.clips.push_back({"M" + std::to_string(100 + i), 200});
     return model;
 }
 
@@ -250,6 +252,57 @@ TEST_F(SpecialParts, E07WithoutTheCaterpillarTransformIsLoggedOnce) {
     EXPECT_EQ(log.find("Tire2"), std::string::npos);
     EXPECT_TRUE(chr->active());
     EXPECT_EQ(chr->specialIndex, 0);
+}
+
+TEST_F(SpecialParts, E02PartFadesOutInClip5AndBack) {
+    write("DATA/CHR/E02/OBJ067.IGB");
+    Chr* chr = load("E02A");
+    game::chrInitSpecialParts(*chr);
+    ASSERT_EQ(chr->specialPart, 1);
+    const game::ChrModelPart& part = chr->model.parts[1];
+    const alchemy::DrawOverrides& a = part.drawA;
+    ASSERT_EQ(part.useDrawA, 1);
+    EXPECT_TRUE(a.blendingSet && !a.blending && a.depthWrite && a.materialMode == 3);
+    EXPECT_EQ(chr->specialRate, 0.8f);
+    chr->model.anim.play(5);
+    for (int i = 0; i < 60; ++i) {
+        alchemy::animClockAdvance(alchemy::kAnimClockTickNs);
+        chr->model.anim.update();
+    }
+    ASSERT_GT(chr->model.animFrame(), 50);
+    tickAt(*chr, 5);
+    EXPECT_FLOAT_EQ(chr->specialRate, 0.7f);
+    EXPECT_TRUE(a.blending && !a.depthWrite && a.materialMode == 0);
+    EXPECT_FLOAT_EQ(a.diffuse[0], 0.7f);
+    EXPECT_FLOAT_EQ(a.ambient[1], 0.7f);
+    tickAt(*chr, 5, 10);
+    EXPECT_EQ(chr->specialRate, 0.0f);
+    tickAt(*chr, 2, 7);
+    EXPECT_TRUE(a.blending);  // not yet back at 0.8
+    tickAt(*chr, 2, 3);
+    EXPECT_EQ(chr->specialRate, 0.8f);
+    EXPECT_TRUE(!a.blending && a.depthWrite && a.materialMode == 3);
+}
+
+TEST_F(SpecialParts, GroundEffectAtTheFeetOrNotAtAllWithoutFloorBelow) {
+    Chr* chr = load("E05A");
+    std::vector<std::pair<alchemy::Vec3, alchemy::Vec3>> shown;
+    game::chrRuntimeHooks().spawnEffect = [&](int, const alchemy::Vec3& at, const alchemy::Vec3* rotation,
+                                              float scale) {
+        EXPECT_EQ(scale, 100.0f);
+        shown.push_back({at, *rotation});
+    };
+    chr->frame.position = {5, 20, 7};
+    chr->body.floorCount = 0;  // airborne, and no floor collision below
+    game::chrGroundEffect(*chr, 220);
+    EXPECT_TRUE(shown.empty());
+    chr->body.floorCount = 1;
+    const uint32_t state = game::gameRandomState();
+    game::chrGroundEffect(*chr, 220);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FLOAT_EQ(shown[0].first.y, 20.15f);
+    const uint32_t next = state * 1664525u + 1013904223u;
+    EXPECT_EQ(shown[0].second.y, static_cast<float>((uint64_t{next} * 360) >> 32));
 }
 
 }  // namespace
