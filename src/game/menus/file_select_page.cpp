@@ -144,6 +144,16 @@ void centredText(const char* text, float y) {
 
 }  // namespace
 
+std::string fileSelectLevelText(int64_t level) {
+    return level >= 1 ? "\x81{" + std::to_string(std::min<int64_t>(level, 99)) : std::string("\x81|1");
+}
+
+int32_t fileSelectDepth(int32_t floor, int32_t kind) {
+    if (floor == 91 && (kind < 3 || kind > 9)) return -1;
+    if (floor == 99 && kind == 1) return 99999;
+    return kind == 1 ? floor * 100 : floor * 100 + 100;
+}
+
 bool FileSelectPage::loadMode() const { return outcome().mode == kLoadMode; }
 int FileSelectPage::slot() const { return std::clamp<int>(outcome().slotCursor, 0, kSlots - 1); }
 
@@ -672,11 +682,7 @@ void FileSelectPage::drawSlotSummary(int k, float y0, int32_t alpha) {
     printer.print("%s", data.name);
     printer.colour = menuWithAlpha(kMenuTextPlain, alpha);
     at(176, y0);
-    const int64_t level = static_cast<int32_t>(data.level);
-    if (level >= 1)
-        printer.print("\x81{%d", std::min<int64_t>(level, 99));
-    else
-        printer.print("\x81|%d", 1);
+    printer.print("%s", fileSelectLevelText(static_cast<int32_t>(data.level)));
     printer.scaleX = 7.6f;
     printer.scaleY = 9;
     at(242, y0 + 4);
@@ -698,14 +704,12 @@ void FileSelectPage::drawSlotSummary(int k, float y0, int32_t alpha) {
         printer.print("%s", stringsGet(kFirstGameLevelText + data.m_gameLevel));
     }
     at(100, y0 + 44);
-    const int32_t floor = data.floor;
     const int32_t kind = data.areaKind;
-    if (floor == 91 && (kind < 3 || kind > 9)) {
+    const int32_t depth = fileSelectDepth(data.floor, kind);
+    if (depth < 0)
         printer.print("%s %d", stringsGet(kDepthText), 0);
-    } else {
-        const int32_t depth = floor == 99 && kind == 1 ? 99999 : (kind == 1 ? floor * 100 : floor * 100 + 100);
+    else
         printer.print("%s \x81|%d", stringsGet(kDepthText), depth);
-    }
     if (kind >= 0 && kind <= 9) {
         at(230, y0 + 44);
         printer.print("%s", stringsGet(kFirstKindText + kind));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/menus/menu_page.h"
 
@@ -84,5 +85,12 @@ private:
     void drawSlotTexts(bool messageOpen);
     void drawSlotSummary(int k, float y0, int32_t alpha);
 };
+
+// A slot's level as the page shows it: a full-width plus and the level (at
+// most 99), or a full-width minus and 1 for a level below 1.
+std::string fileSelectLevelText(int64_t level);
+// The depth shown for a slot's floor (modulo 100) and floor kind; -1 where the
+// page shows a plain 0 (floor 91 outside the kinds 3..9).
+int32_t fileSelectDepth(int32_t floor, int32_t kind);
 
 }  // namespace zimbrel::game::ui

@@ -286,5 +286,21 @@ TEST_F(FileSelectPageTest, PointerRegionsCoverTheSlotsAndHoverMovesTheCursor) {
     EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{6});
 }
 
+TEST(FileSelectSummary, LevelAndDepthTexts) {
+    EXPECT_EQ(ui::fileSelectLevelText(12), "\x81{12");
+    EXPECT_EQ(ui::fileSelectLevelText(250), "\x81{99");
+    EXPECT_EQ(ui::fileSelectLevelText(0), "\x81|1") << "a level below 1 shows as minus 1";
+    EXPECT_EQ(ui::fileSelectLevelText(-5), "\x81|1");
+    struct Case {
+        int32_t floor, kind, depth;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {99, 1, 99999}, {5, 1, 500}, {5, 2, 600}, {0, 0, 100}, {91, 2, -1}, {91, 10, -1}, {91, 3, 9200}, {91, 9, 9200},
+    };
+    // clang-format on
+    for (const Case& c : cases) EXPECT_EQ(ui::fileSelectDepth(c.floor, c.kind), c.depth) << c.floor << " " << c.kind;
+}
+
 }  // namespace
 }  // namespace zimbrel::game

@@ -7,8 +7,10 @@
 #include "fixtures/le_bytes.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/menus/menu_host.h"
 #include "game/progress/resume_floor.h"
 #include "game/shell/game_session.h"
+#include "game/shell/save_data_manager.h"
 #include "game/world/four_cc.h"
 
 namespace {
@@ -274,15 +276,15 @@ TEST_F(PointTriggers, NoSavePromptGoesToTheHubOrTheMenu) {
     pointTriggerAskNoSave(t);
     EXPECT_EQ(openMessage(), 59);
     answer(4);
-    testing::internal::CaptureStderr();
     pointTriggersTick();
-    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.state, 14);
     EXPECT_EQ(ui::menuHost().open, 1);
-    EXPECT_NE(log.find("(type 9)"), std::string::npos) << log;  // the file select
+    ASSERT_NE(ui::menuHost().page, nullptr);
+    EXPECT_STREQ(ui::menuHost().page->title(), "FILE_SELECT");
     pointTriggersTick();
     EXPECT_EQ(t.state, 14);  // the page is open
-    ui::menuHost().open = 0;
+    ui::menuHostClose();
+    SaveDataManager::instance().poll();  // the summaries the page asked for
     pointTriggersTick();
     EXPECT_EQ(openMessage(), 59);
     answer(3);
