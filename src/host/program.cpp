@@ -45,6 +45,8 @@ namespace zimbrel {
 
 namespace {
 
+constexpr int kUnseenWindowWidth = 256;
+constexpr int kUnseenWindowHeight = 224;
 constexpr const char* kWindowFailure =
     "Could not open the game window (OpenGL 3.3 is required). Please update your graphics driver. "
     "Details are in zimbrel.log.";
@@ -59,11 +61,20 @@ void applyPortSettings(const MainOptions& options) {
 }
 
 bool openWindow(const MainOptions& options) {
-    unsigned int flags = FLAG_MSAA_4X_HINT | FLAG_WINDOW_RESIZABLE;
+    // A shot run's pictures come from render targets of their own, so unless
+    // the run shows or tests its window, nobody sees the window's frames: it
+    // stays small and single-sampled, which keeps software GL quick.
+    const bool windowUnseen = options.isShotRun() && !options.shotWindow && options.windowTestTick < 0;
+    unsigned int flags = FLAG_WINDOW_RESIZABLE;
+    if (!windowUnseen) flags |= FLAG_MSAA_4X_HINT;
     if (!options.isShotRun() && portSettings().fpsIsVsync()) flags |= FLAG_VSYNC_HINT;
     if (options.isShotRun()) flags |= FLAG_WINDOW_HIDDEN;
     SetConfigFlags(flags);
-    InitWindow(1440, 1080, "ZIMBREL");
+    if (windowUnseen) {
+        InitWindow(kUnseenWindowWidth, kUnseenWindowHeight, "ZIMBREL");
+    } else {
+        InitWindow(1440, 1080, "ZIMBREL");
+    }
     if (!IsWindowReady()) {
         fatalError("Zimbrel", kWindowFailure, isPlainStart());
         return false;
