@@ -79,19 +79,25 @@ TEST(ProgramRunMenus, TheMouseReachesTheRankingFromTheOptionMenu) {
 // No save file: Start on the title leads to the name entry. Cross, pressed
 // every 20 ticks, types five characters (the cursor then waits on END), ends
 // the entry, takes the first question's highlighted answer and says yes to the
-// second; the new game then enters floor 95, which the installation lacks.
+// second; the new game then enters floor 95 and shows it.
 TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
     GameFolder game(Install::Synthetic);
-    std::vector<std::string> args = {"--start-scene", "Title...", "--shot", "game.png", "480", "--aspect", "64", "56"};
+    std::vector<std::string> args = {"--start-scene", "Title...", "--shot", "game.png",     "540",
+                                     "--aspect",      "64",       "56",     "--logic-hash", "hash.txt"};
     for (int tick = 40; tick <= 460; tick += 20) args.insert(args.end(), {"--press", "0x40", std::to_string(tick)});
     RunResult run = game.run(args, {}, {}, 180);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GE(countOf(run.output, "[sound-stub] se 1 vol "), 5) << run.output;
-    EXPECT_EQ(countOf(run.output, "game: floor 95: missing DATA/MAP/FLOOR/F095.FDT\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "game: floor 95 characters:"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "game: floor 95: "), 0) << "no floor file is missing" << run.output;
     const std::size_t nameMusic = run.output.find("[sound-stub] bgm play 24 ");
     EXPECT_EQ(countOf(run.output, "[sound-stub] bgm play 24 "), 1)
         << "the name entry's music, with its help line" << run.output;
     EXPECT_LT(nameMusic, run.output.find("game: floor 95")) << run.output;
+    EXPECT_GT(brightest((game / "game.png").string()), 0x10) << "the floor shows after the fade";
+    const std::string hash = test::readFile(game / "hash.txt");
+    EXPECT_GE(countOf(hash, "\n"), 530) << "one line per tick";
+    EXPECT_NE(hash.find(" chr=2"), std::string::npos) << "the player and the enemy on the floor";
 }
 
 }  // namespace
