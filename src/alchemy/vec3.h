@@ -15,6 +15,8 @@ struct Vec3 {
     Vec3& operator+=(const Vec3& b) { return *this = {x + b.x, y + b.y, z + b.z}; }
     Vec3& operator-=(const Vec3& b) { return *this = {x - b.x, y - b.y, z - b.z}; }
     Vec3& operator*=(float s) { return *this = {x * s, y * s, z * s}; }
+    // Exact: the game rules compare positions they computed the same way.
+    bool operator==(const Vec3&) const = default;
 };
 
 inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }

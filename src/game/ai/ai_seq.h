@@ -1,49 +1,72 @@
-// The enemy AI sequencer's file, per-tick shared state and the per-character
-// runner. For now the file is read and kept and the runner only holds the
-// fields the character code reads and counts its steps; the byte code itself
-// comes with the behaviour issue.
+// The enemy AI sequencer: the byte-code file DATA/AI/AISEQ.BIN (one sequence
+// per character tag, each with a start, a main and a hit entry), the runner's
+// start at spawn, the shared per-tick state and the AI's state in the session.
+//
+// The file is outside input: every read is checked against its length, the op
+// budget it gives is clamped, jumps are range-checked and an undefined opcode
+// stops that character's runner with a log line.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "alchemy/vec3.h"
+#include "game/ai/ai_nav.h"
+#include "game/combat/ai_runner.h"
 
 namespace zimbrel::game {
 
-struct Chr;
+// The whole file and the two words read from its head.
+struct AiSeqData {
+    // The most ops one run may execute, whatever the file asks for.
+    static constexpr uint32_t kMaxOpBudget = 100000;
 
-struct AiSeqRunner {
-    Chr* owner = nullptr;
-    // Bits 1 and 2 give the animation suffix digit of enemies.
-    uint32_t flags = 0;
-    bool hasTarget = false;
-    alchemy::Vec3 destination;
-    uint32_t vars[4] = {0, 0, 0, 0};
-    uint32_t steps = 0;
+    std::vector<uint8_t> bytes;
+    uint32_t opBudget = 0;
+    uint32_t tagIndex = 0;
 
-    void step(int32_t count);
-    // The value of an AI operand id (0 until the byte code runs).
-    int32_t value(int32_t operand) const;
-    // Runs the sequence's hit entry for a struck character; true when the
-    // sequence handled the hit. For now no sequence handles hits.
-    bool runHitEntry();
+    bool empty() const { return bytes.empty(); }
+    // A byte beyond the end reads 0; a word not wholly inside reads 0.
+    uint8_t u8(uint64_t offset) const;
+    uint32_t u32(uint64_t offset) const;
 };
 
-// Starts a character's runner at spawn.
-void aiSeqStart(AiSeqRunner& runner, Chr* chr);
+// Rebuilt by aiBeginTick.
+struct AiTickState {
+    bool playerInAt05 = false;
+    uint32_t aiTickCount = 0;
+    uint32_t roamingEnemies = 0;
+};
+
+// Everything the AI keeps for the process (a session member).
+struct AiState {
+    AiSeqData data;
+    AiTickState tick;
+    AiWaypointLists waypoints{};
+    AiPathStack path;
+};
+
+AiState& aiState();
 
 // Reads DATA/AI/AISEQ.BIN under root; false with the message when it is
-// missing or shorter than its header.
+// missing or shorter than its header. Empties the waypoint lists.
 bool aiSeqLoad(const std::filesystem::path& root, std::string* error);
-// The AI file's bytes (empty: characters run without AI).
-const std::vector<uint8_t>& aiSeqData();
-// The per-tick shared AI state; second step of the common tick.
+// Takes the file's bytes as loaded (tests, and aiSeqLoad); false when shorter than the header.
+bool aiSeqInstall(std::vector<uint8_t> bytes, std::string* error);
+const AiSeqData& aiSeqData();
+// Binds and starts the runner of a newly spawned character.
+void aiSeqStart(AiSeqRunner& runner, Chr* chr);
+// The per-tick shared AI state; called by the common tick.
 void aiBeginTick();
-// Once per floor after a successful load: the per-room waypoint lists. For now
-// there are none: the runner does not move characters yet.
-void aiBuildWaypoints();
+// The text from `offset` up to the next zero byte or the end of the data.
+std::string_view aiSeqReadString(uint32_t offset);
+// Turns the character along its corridor, toward or away from its target.
+void aiFaceAlongCorridor(AiSeqRunner& runner, Chr& chr, bool toward);
+// A name from the data for a log line: at most `limit` bytes, non-printable ones as \xNN.
+std::string aiPrintableName(std::string_view name, size_t limit);
+// floatToUint: truncation; from 2^31 up, (x - 2^31) with the top bit set.
+uint32_t floatToUint(float x);
 
 }  // namespace zimbrel::game

@@ -42,9 +42,6 @@ constexpr float kThrowSpeed = 30.0f;
 constexpr uint32_t kItemTag = 0x4D455449;  // "ITEM"
 constexpr uint32_t kC12A = 0x41323143;
 
-int32_t intOf(const data::ActCmnd& c, size_t n) { return c.operands.size() > n ? c.operands[n].intValue : 0; }
-float floatOf(const data::ActCmnd& c, size_t n) { return c.operands.size() > n ? c.operands[n].floatValue : 0.0f; }
-
 bool holdsItemAsNpcOrEnemy(const Chr& self) {
     return (self.kind == Chr::Npc || self.kind == Chr::Enemy) && self.heldItem != nullptr;
 }
@@ -53,9 +50,10 @@ void itemAccess(ItemInstance* item, ChrItemHooks::Operation op) {
     if (item != nullptr && chrItemHooks().access) chrItemHooks().access(item, op);
 }
 
-Vec3 dropPointOf(Chr& self, const data::ActCmnd& c, size_t jointOperand, size_t firstOffset) {
-    return chrJointWorldPoint(self, chrJointIndex(self, actOperandText(c, jointOperand)), floatOf(c, firstOffset),
-                              floatOf(c, firstOffset + 1), floatOf(c, firstOffset + 2));
+Vec3 dropPoactOperandInt(Chr& self, const data::ActCmnd& c, size_t jointOperand, size_t firstOffset) {
+    return chrJointWorldPoint(self, chrJointIndex(self, actOperandText(c, jointOperand)),
+                              actOperandFloat(c, firstOffset), actOperandFloat(c, firstOffset + 1),
+                              actOperandFloat(c, firstOffset + 2));
 }
 
 void clearHeldItem(Chr& self) {
@@ -67,7 +65,7 @@ void clearHeldItem(Chr& self) {
 }
 
 void turnTowardPoint(Chr& self, const data::ActCmnd& c) {
-    Vec3 point{floatOf(c, 0), floatOf(c, 1), floatOf(c, 2)};
+    Vec3 point{actOperandFloat(c, 0), actOperandFloat(c, 1), actOperandFloat(c, 2)};
     const Dungeon* dungeon = currentDungeon();
     if (self.cell != nullptr && ((*self.cell >> 12) & 0xF) == 1 && dungeon != nullptr) {
         const int32_t room = static_cast<int32_t>(*self.cell & 0xF);
@@ -105,12 +103,12 @@ ItemInstance* spawnedItem(const data::ActCmnd& c, Chr*& spawned) {
 }  // namespace
 
 void actObjThrow(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
-    runner.dropPoint = dropPointOf(self, c, 6, 1);
+    runner.dropPoint = dropPoactOperandInt(self, c, 6, 1);
     alchemy::Mat4 turn;
-    alchemy::mat4FromAxisAngle(turn, -floatOf(c, 5) * static_cast<float>(M_PI) / 180.0f, self.frame.right);
+    alchemy::mat4FromAxisAngle(turn, -actOperandFloat(c, 5) * static_cast<float>(M_PI) / 180.0f, self.frame.right);
     Vec3 velocity;
     alchemy::mat4RotateVector(velocity, self.frame.forward, turn);
-    alchemy::mat4FromAxisAngle(turn, floatOf(c, 4) * static_cast<float>(M_PI) / 180.0f, {0.0f, 1.0f, 0.0f});
+    alchemy::mat4FromAxisAngle(turn, actOperandFloat(c, 4) * static_cast<float>(M_PI) / 180.0f, {0.0f, 1.0f, 0.0f});
     alchemy::mat4RotateVector(velocity, velocity, turn);
     alchemy::vec3Normalize(velocity);
     velocity *= kThrowSpeed;
@@ -127,7 +125,7 @@ void actObjThrow(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
 }
 
 void actDropItem(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
-    runner.dropPoint = dropPointOf(self, c, 4, 1);
+    runner.dropPoint = dropPoactOperandInt(self, c, 4, 1);
     const ChrItemHooks& hooks = chrItemHooks();
     if (tagFromText(actOperandText(c, 0)) == kItemTag) {
         if (holdsItemAsNpcOrEnemy(self)) {
@@ -149,7 +147,7 @@ void actDropItem(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
 void actShowItem(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
     if (self.heldItem == nullptr) return;
     OrientFrame at = self.frame;
-    at.position = dropPointOf(self, c, 3, 0);
+    at.position = dropPoactOperandInt(self, c, 3, 0);
     if (chrItemHooks().showAt) chrItemHooks().showAt(self.heldItem, at);
     itemAccess(self.heldItem, ChrItemHooks::PlaceInWorld);
     runner.flags |= ActRunner::kHeldItemShown;
@@ -160,12 +158,14 @@ bool actExtraCommand(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
         case ObjThrow: actObjThrow(self, runner, c); return true;
         case DropItem: actDropItem(self, runner, c); return true;
         case ClearItm: clearHeldItem(self); return true;
-        case Track: trailStart(&self, intOf(c, 0), chrJointIndex(self, actOperandText(c, 1)), 2, 0, 0); return true;
-        case TrackEx:
-            trailStart(&self, intOf(c, 0), chrJointIndex(self, actOperandText(c, 4)), intOf(c, 1), intOf(c, 2),
-                       intOf(c, 3));
+        case Track:
+            trailStart(&self, actOperandInt(c, 0), chrJointIndex(self, actOperandText(c, 1)), 2, 0, 0);
             return true;
-        case TrackEnd: trailStop(&self, intOf(c, 0), intOf(c, 1)); return true;
+        case TrackEx:
+            trailStart(&self, actOperandInt(c, 0), chrJointIndex(self, actOperandText(c, 4)), actOperandInt(c, 1),
+                       actOperandInt(c, 2), actOperandInt(c, 3));
+            return true;
+        case TrackEnd: trailStop(&self, actOperandInt(c, 0), actOperandInt(c, 1)); return true;
         case NTurnPos: turnTowardPoint(self, c); return true;
         case NTurnAct: turnTowardCharacter(self, c); return true;
         case NTurnEnd: nturnRelease(self); return true;
@@ -174,7 +174,7 @@ bool actExtraCommand(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
             if (self.tag == kC12A) npcShowWeapon(self, c.command == ShowBox);
             return true;
         case GetItem:
-            if (intOf(c, 0) == 0)
+            if (actOperandInt(c, 0) == 0)
                 self.itemPickup |= 1u;
             else
                 self.itemPickup &= ~1u;

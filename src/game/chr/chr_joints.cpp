@@ -25,6 +25,14 @@ std::string actOperandText(const data::ActCmnd& command, size_t n) {
     return command.operands.size() > n ? command.operands[n].text : std::string();
 }
 
+int32_t actOperandInt(const data::ActCmnd& command, size_t n) {
+    return command.operands.size() > n ? command.operands[n].intValue : 0;
+}
+
+float actOperandFloat(const data::ActCmnd& command, size_t n) {
+    return command.operands.size() > n ? command.operands[n].floatValue : 0.0f;
+}
+
 uint32_t tagFromText(std::string_view text) {
     uint32_t tag = 0;
     for (size_t i = 0; i < text.size() && i < 4; ++i)

@@ -18,6 +18,9 @@ struct Chr;
 
 // A copy of operand n's text; empty when the command has n operands or fewer.
 std::string actOperandText(const data::ActCmnd& command, size_t n);
+// Operand n's int or float field; 0 when the command has n operands or fewer.
+int32_t actOperandInt(const data::ActCmnd& command, size_t n);
+float actOperandFloat(const data::ActCmnd& command, size_t n);
 // Up to the first four characters, first in the low byte.
 uint32_t tagFromText(std::string_view text);
 // The first joint of the main skeleton of that name (ASCII case folded); -1 none.

@@ -1,10 +1,14 @@
-// The ACT command executor and the effects bound to joints. For now the least:
-// the executor hands every command to the extended commands and to ThrowItm,
-// joint-effect slots are kept but start nothing, and the per-update helpers do
-// nothing; the combat, world and flag commands come with the behaviour issue.
+// The ACT command executor: the commands of a character's actions that act on
+// combat (attack sweeps), movement, spawning, the model's look, turning,
+// position, game flags and invincibility. A command it does not handle goes on
+// to the extended commands and then to ThrowItm. Beside it the per-update steps
+// of these commands' lasting effects: turning toward a tracked point and the
+// squash of the model.
 #pragma once
 
 #include <cstdint>
+
+#include "game/combat/joint_effects.h"
 
 namespace zimbrel::data {
 struct ActCmnd;
@@ -15,26 +19,21 @@ namespace zimbrel::game {
 struct Chr;
 class ActRunner;
 
-// One of a runner's 8 effect slots.
-struct JointEffectSlot {
-    int32_t effect = -1;  // effect instance id, -1 free
-    int32_t joint = 0;
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    float angle = 0.0f;
-    uint32_t mode = 0;
-    int32_t reserved[2] = {0, 0};
-};
+// ActRunner flags these commands set.
+namespace actflag {
+constexpr uint32_t kRefusedThrow = 0x100000;
+constexpr uint32_t kReachExtended = 0x400000;
+constexpr uint32_t kInvincible = 0x1000000;
+constexpr uint32_t kAttackIssued = 0x2000000;
+}  // namespace actflag
 
 void actRunCommand(Chr& chr, ActRunner& runner, const data::ActCmnd& command);
+// True when the command is ThrowItm (33), after running it.
 bool actRunThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& command);
+void actThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& command);
+// The attack words of an attack code 1..38 (others add nothing).
+void actAttackCodeBits(int32_t code, uint32_t& damageBits, uint32_t& statusBits, uint32_t& effectBits);
 
-void chrJointEffectCommand(ActRunner& runner, const data::ActCmnd& command);
-void chrKillJointEffects(ActRunner& runner);
-void chrUpdateJointEffects(Chr& chr);
-bool chrJointEffectsPassDone();
-void chrUpdateAllJointEffects();
 void chrSquashStep(Chr& chr);
 void chrTurnToTrackedPoint(Chr& chr);
 

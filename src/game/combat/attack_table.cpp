@@ -11,6 +11,7 @@
 #include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
 #include "game/combat/damage.h"
+#include "game/combat/joint_effects.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_session.h"
 #include "platform/log.h"
@@ -75,16 +76,6 @@ bool playerInSwordStance(const Chr* attacker) {
 }
 
 Vec3 translationOf(const alchemy::Mat4& m) { return {m[12], m[13], m[14]}; }
-
-// The joint's matrix in the world (the world matrix itself for a joint out of range).
-alchemy::Mat4 jointWorldMatrix(Chr& chr, int32_t joint) {
-    const alchemy::Mat4 world = chrWorldMatrix(chr);
-    const std::vector<alchemy::Mat4>& bones = chrBoneMatrices(chr);
-    if (joint < 0 || static_cast<size_t>(joint) >= bones.size()) return world;
-    alchemy::Mat4 out;
-    alchemy::mat4Multiply(out, bones[static_cast<size_t>(joint)], world);
-    return out;
-}
 
 Vec3 unitTimes(Vec3 v, float length) {
     alchemy::vec3Normalize(v);
@@ -220,7 +211,7 @@ void AttackTable::sweepSegment(AttackVolume& a) {
         a.pointA = chrJointWorldPosition(*a.attacker, a.joint1);
         a.pointB = chrJointWorldPosition(*a.attacker, a.joint2);
     } else {
-        const alchemy::Mat4 m = jointWorldMatrix(*a.attacker, a.joint1);
+        const alchemy::Mat4 m = chrJointMatrix(*a.attacker, a.joint1);
         a.pointA = translationOf(m);
         Vec3 turned;
         alchemy::mat4RotateVector(turned, a.offset, m);
@@ -277,7 +268,7 @@ void AttackTable::resolve() {
 
 AttackTable& attackTable() { return gameSession().attacks; }
 
-Vec3 chrJointWorldPosition(Chr& chr, int32_t joint) { return translationOf(jointWorldMatrix(chr, joint)); }
+Vec3 chrJointWorldPosition(Chr& chr, int32_t joint) { return translationOf(chrJointMatrix(chr, joint)); }
 
 void chrMarkHitLanded(Chr& chr) {
     uint32_t& flags = chr.runner.flags;

@@ -22,6 +22,8 @@
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/collision.h"
+#include "game/combat/joint_effects.h"
+#include "game/combat/move_hooks.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/combat/status_rules.h"
 #include "game/effects/effects_world.h"
@@ -146,7 +148,9 @@ struct GameSession {
     PlayerStatusTimers playerStatusTimers;
     PrmCharFieldOffsets prmCharFields;
     CollisionState collision;
-    std::vector<uint8_t> aiSeq;
+    JointEffectsState jointEffects;
+    MoveHooks moveHooks;
+    AiState ai;  // the AI file, its per-tick state and the waypoints
 
     // Items, events, effects, progress, menus.
     Inventory inventory;

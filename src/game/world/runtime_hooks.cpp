@@ -6,6 +6,7 @@
 #include "game/chr/chr.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/move_hooks.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
@@ -16,6 +17,8 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
+#include "game/world/dungeon.h"
+#include "game/world/floor_rules.h"
 #include "game/world/game_camera.h"
 
 namespace zimbrel::game {
@@ -73,10 +76,35 @@ void fillActionRunner(ActRunnerHooks& hooks) {
     };
 }
 
+// The room slots of the current floor and the AI values; the other slots wait for their areas.
+void fillMoveHooks(MoveHooks& hooks) {
+    const auto room = [](int index) -> const DungeonRoom* {
+        const Dungeon* dungeon = currentDungeon();
+        if (dungeon == nullptr || index < 0 || index >= dungeon->roomCount || index >= Dungeon::kMaxRooms)
+            return nullptr;
+        return &dungeon->rooms[static_cast<size_t>(index)];
+    };
+    hooks.roomKind = [room](int index) -> char {
+        const DungeonRoom* r = room(index);
+        return r != nullptr ? static_cast<char>(r->id) : 0;
+    };
+    const auto origin = [room](int index, bool x) {
+        const DungeonRoom* r = room(index);
+        if (r == nullptr || !floorIsOrdinary(currentDungeon()->floor)) return 0.0f;
+        return roomLocalToWorld(*r, {})[x ? 0 : 2];
+    };
+    hooks.roomOriginX = [origin](int index) { return origin(index, true); };
+    hooks.roomOriginZ = [origin](int index) { return origin(index, false); };
+    hooks.aiValue = [](const Chr& chr, int id) {
+        return static_cast<int>(const_cast<Chr&>(chr).ai.value(static_cast<uint32_t>(id)));
+    };
+}
+
 }  // namespace
 
 void installRuntimeHooks() {
     fillCombatRuntime(chrRuntimeHooks());
+    fillMoveHooks(moveHooks());
     fillActionRunner(actRunnerHooks());
 }
 

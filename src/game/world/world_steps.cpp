@@ -93,12 +93,12 @@ void traceAi(const CharacterList& list) {
         if (c == list.player || c->removed()) continue;
         const char* act = c->runner.currentName();
         const alchemy::Vec3& pos = c->frame.position;
-        const alchemy::Vec3& dest = c->ai.destination;
+        const alchemy::Vec3& dest = c->ai.targetPoint;
         char line[256];
         std::snprintf(line, sizeof line,
                       "ai t=%llu %s pos=(%.0f,%.0f,%.0f) act=%s flags=%08x tgt=%d dest=(%.0f,%.0f,%.0f) v=%u,%u,%u,%u",
                       tick, fourCcText(c->tag).c_str(), pos.x, pos.y, pos.z, act ? act : "-", c->ai.flags,
-                      c->ai.hasTarget ? 1 : 0, dest.x, dest.y, dest.z, c->ai.vars[0], c->ai.vars[1], c->ai.vars[2],
+                      c->ai.hasTarget() ? 1 : 0, dest.x, dest.y, dest.z, c->ai.vars[0], c->ai.vars[1], c->ai.vars[2],
                       c->ai.vars[3]);
         logLine(line);
     }

@@ -76,8 +76,9 @@ TEST_F(EnemyKinds, RespawnBringsAKilledKindBackEveryNineHundredTicks) {
     gameRandomState() = 7;
     uint32_t expected = 7;
     randomNext(expected);
+    randomNext(expected);  // the returning enemy's AI runner draws its random value
     enemyRespawnTick(nullptr, 91);
-    EXPECT_EQ(gameRandomState(), expected) << "one draw per period";
+    EXPECT_EQ(gameRandomState(), expected) << "one draw per period, one for the spawn";
     ASSERT_EQ(enemyKindsLiveCount(), 1u);
     const Chr* back = list.live.back();
     EXPECT_EQ(back->tag, fourCC("E01A"));

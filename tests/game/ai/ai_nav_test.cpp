@@ -1,0 +1,266 @@
+// AI waypoints and navigation on synthetic floors: which cells become
+// waypoints, their links, the grid walk, corridor steps with their random
+// choices, routes inside a room, roam targets and the spot near a target,
+// with the number of draws each takes from the game random state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai_test_world.h"
+#include "game/ai/ai_nav.h"
+#include "game/combat/collision.h"
+#include "game/world/game_random.h"
+
+namespace zimbrel::test {
+namespace {
+
+using alchemy::Vec3;
+using game::AiSeqRunner;
+using game::AiWaypointList;
+
+constexpr uint32_t kWaypoint = 0x20000;  // cell kind 2
+constexpr uint32_t kWall = 0x10000;      // cell kind 1
+
+class AiNav : public testing::Test, public AiWorld {
+protected:
+    AiNav() { installMain(AiProgram().end()); }
+    game::DungeonRoom& room(int i) { return harness.dungeon.rooms[static_cast<size_t>(i)]; }
+    uint32_t& cellOf(int r, int column, int row) {
+        return room(r).cells[static_cast<size_t>(row * room(r).cellColumns() + column)];
+    }
+    const AiWaypointList& list(int r) { return game::aiWaypointLists()[static_cast<size_t>(r)]; }
+    uint32_t& state() { return game::gameRandomState(); }
+};
+
+TEST_F(AiNav, WaypointsAreMarkedCellsInRowOrderUpToThirtyTwoPerRoom) {
+    for (int k = 0; k < 40; ++k) cellOf(0, k % 16, k / 16) |= kWaypoint;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 32);
+    const game::AiWaypoint& last = list(0).entries[31];
+    EXPECT_EQ(last.position.x, 15 * 200.0f + 100.0f);
+    EXPECT_EQ(last.position.z, 1 * 200.0f + 100.0f);
+    EXPECT_EQ(last.position.y, 50.0f);
+    // A room at block (2, 1) with a raised exit cell and a crossing end.
+    game::DungeonRoom& second = harness.addRoom(6, 1, 1, 2, 1);
+    second.cells[9] |= 0x100 | game::aicell::kExit;
+    second.cells[10] |= game::aicell::kCrossingEnd;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(1).count, 2);
+    EXPECT_EQ(list(1).entries[0].position, (Vec3{2 * 1600.0f + 200.0f + 100.0f, 350.0f, 1600.0f + 300.0f}));
+    EXPECT_EQ(list(1).entries[1].position.y, 50.0f);
+    // Rooms that are not placed get none.
+    second.state = 0;
+    game::aiBuildWaypoints();
+    EXPECT_EQ(list(1).count, 0);
+}
+
+TEST_F(AiNav, LinksTakeTheNearestInEachDirection) {
+    // A row of three and one off to the side: from the first, the second hides the third.
+    for (int column : {1, 2, 3}) cellOf(0, column, 1) |= kWaypoint;
+    cellOf(0, 1, 4) |= kWaypoint;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 4);
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{1, 3, -1, -1}));
+    EXPECT_EQ(list(0).entries[1].links, (std::array<int32_t, 4>{0, 2, 3, -1}));
+    EXPECT_EQ(list(0).entries[3].links[0], 0);
+    // Out of range rooms do nothing.
+    const game::AiWaypointLists before = game::aiWaypointLists();
+    game::aiLinkWaypoints(-1);
+    game::aiLinkWaypoints(16);
+    EXPECT_EQ(game::aiWaypointLists()[0].entries[0].links, before[0].entries[0].links);
+}
+
+TEST_F(AiNav, ExitCorridorWaypointsLinkOnlyToNearbyRoomExits) {
+    cellOf(0, 1, 1) = 0x2000 | game::aicell::kExit;  // an exit corridor cell
+    cellOf(0, 2, 1) |= game::aicell::kExit;          // a room exit 200 away
+    cellOf(0, 4, 1) |= game::aicell::kExit;          // a room exit 600 away
+    cellOf(0, 1, 3) = 0x2000 | game::aicell::kExit;  // another exit corridor cell
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 4);
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{1, -1, -1, -1}));
+    EXPECT_EQ(list(0).entries[2].links, (std::array<int32_t, 4>{1, -1, -1, -1}));  // the corridor exits are too far
+}
+
+TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
+    cellOf(0, 5, 1) |= kWall;
+    cellOf(0, 8, 8) |= 0x100;  // a raised cell
+    const Vec3 from{300.0f, 50.0f, 300.0f};
+    // clang-format off
+    const struct { const char* name; Vec3 v; bool blocked; } cases[] = {
+        {"exactly 200",           {200.0f, 0.0f, 0.0f},    false},
+        {"short",                 {0.0f, 0.0f, 150.0f},    false},
+        {"into the wall",         {800.0f, 0.0f, 0.0f},    true},
+        {"off the grid",          {-800.0f, 0.0f, 0.0f},   true},
+        {"50 steps",              {10000.0f, 0.0f, 0.0f},  true},
+        {"onto a raised cell",    {1400.0f, 0.0f, 1400.0f}, true},
+        {"across the room",       {0.0f, 0.0f, 2800.0f},   false},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(game::aiGridLineBlocked(from, c.v), c.blocked) << c.name;
+    game::setCurrentDungeon(nullptr);
+    EXPECT_TRUE(game::aiGridLineBlocked(from, {0.0f, 0.0f, 100.0f}));
+}
+
+TEST_F(AiNav, ACorridorStepGoesToTheNextCellCentreByShapeAndFacing) {
+    struct Case {
+        uint32_t shape;
+        Vec3 forward;
+        Vec3 step;  // expected direction of the step
+        bool draws;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {7,  {1.0f, 0.0f, 0.0f},  {0.0f, 0.0f, -1.0f}, false},  // a corner facing +x turns to -z
+        {0,  {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, 1.0f},  false},
+        {0,  {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, false},
+        {1,  {-1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, false},
+        {6,  {0.0f, 0.0f, -1.0f}, {-1.0f, 0.0f, 0.0f}, false},
+        {9,  {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  false},
+        {15, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f}, false},  // no such shape
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        for (uint32_t& word : room(0).cells) word = 0x2000 | c.shape;
+        place(*enemy, {500.0f, 0.0f, 500.0f});
+        enemy->frame.face(c.forward);
+        enemy->ai.flags = 0;
+        const uint32_t before = state();
+        Vec3 out;
+        ASSERT_TRUE(game::aiCorridorStep(*enemy, enemy->frame.position + Vec3{0, 50, 0}, *enemy->cell, out));
+        EXPECT_EQ(state() != before, c.draws) << c.shape;
+        const Vec3 expected{500.0f + c.step.x * 200.0f, 50.0f, 500.0f + c.step.z * 200.0f};
+        EXPECT_EQ(enemy->ai.nextPoint, expected) << c.shape;
+        EXPECT_NEAR(out.x, c.step.x, 1e-6f) << c.shape;
+        EXPECT_NEAR(out.z, c.step.z, 1e-6f) << c.shape;
+        EXPECT_EQ(enemy->ai.flags & (AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet),
+                  AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet);
+    }
+}
+
+TEST_F(AiNav, AJunctionDrawsOnceAndReadsTwoBitsOfTheStateBeforeIt) {
+    for (uint32_t& word : room(0).cells) word = 0x2000 | 14;
+    place(*enemy, {500.0f, 0.0f, 500.0f});
+    enemy->frame.face({0.0f, 0.0f, 1.0f});  // sector N: b=0 +x; b=1: c=0 -z, c=1 -x
+    // clang-format off
+    const struct { uint32_t state; Vec3 step; } cases[] = {
+        {0x10, {1.0f, 0.0f, 0.0f}}, {0x11, {0.0f, 0.0f, -1.0f}}, {0x13, {-1.0f, 0.0f, 0.0f}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        state() = c.state;
+        Vec3 out;
+        game::aiCorridorStep(*enemy, {500.0f, 50.0f, 500.0f}, *enemy->cell, out);
+        Lcg lcg{c.state};
+        lcg.next();
+        EXPECT_EQ(state(), lcg.x);
+        EXPECT_EQ(enemy->ai.nextPoint, (Vec3{500.0f + c.step.x * 200.0f, 50.0f, 500.0f + c.step.z * 200.0f}))
+            << std::hex << c.state;
+    }
+}
+
+TEST_F(AiNav, ARouteGoesToTheWaypointNextToTheStartOnTheFoundChain) {
+    // Four waypoints linked as a chain 0-1-2-3 by hand.
+    game::AiWaypointList& l = game::aiWaypointLists()[0];
+    l.count = 4;
+    const Vec3 points[4] = {{300, 50, 300}, {300, 50, 1100}, {1100, 50, 1100}, {1100, 50, 300}};
+    const std::array<int32_t, 4> links[4] = {{1, -1, -1, -1}, {0, 2, -1, -1}, {1, 3, -1, -1}, {2, -1, -1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        l.entries[static_cast<size_t>(i)] = game::AiWaypoint{};
+        l.entries[static_cast<size_t>(i)].position = points[i];
+        l.entries[static_cast<size_t>(i)].links = links[i];
+    }
+    Vec3 out;
+    const uint32_t roomCell = 0x1000;
+    ASSERT_TRUE(game::aiRouteInRoom({350, 50, 300}, {1150, 50, 300}, *enemy, roomCell, out));
+    EXPECT_EQ(enemy->ai.nextPoint, points[1]);
+    EXPECT_EQ(enemy->ai.routeGoal, points[3]);
+    EXPECT_EQ(game::aiPathStack().length, 3);
+    EXPECT_NEAR(out.z, 1.0f, 1e-2f);
+    // Start and goal the same waypoint: straight to the target when the grid line is clear.
+    ASSERT_TRUE(game::aiRouteInRoom({300, 50, 350}, {300, 50, 500}, *enemy, roomCell, out));
+    EXPECT_EQ(enemy->ai.nextPoint, (Vec3{300, 50, 500}));
+    // An unlinked goal gives no route.
+    l.entries[3].links = {-1, -1, -1, -1};
+    l.entries[2].links = {1, -1, -1, -1};
+    EXPECT_FALSE(game::aiRouteInRoom({350, 50, 300}, {1150, 50, 300}, *enemy, roomCell, out));
+    EXPECT_FALSE(game::aiRouteInRoom({350, 50, 300}, {1150, 50, 300}, *enemy, 0x2000, out));
+}
+
+TEST_F(AiNav, SteeringFacesAClearTargetAndFollowsACorridorOtherwise) {
+    enemy->ai.targetPoint = {900.0f, 0.0f, 300.0f};
+    enemy->ai.nextPoint = {1.0f, 2.0f, 3.0f};
+    enemy->ai.flags |= AiSeqRunner::kNextPointSet;
+    Vec3 out;
+    ASSERT_TRUE(game::aiSteer(*enemy, out));
+    EXPECT_EQ(out, (Vec3{1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(enemy->ai.nextPoint.x, AiSeqRunner::kClearedX);
+    EXPECT_EQ(enemy->ai.flags & AiSeqRunner::kNextPointSet, 0u);
+    // No target, or a target off the grid: no steering.
+    enemy->ai.targetPoint = {900.0f, -1000.0f, 300.0f};
+    EXPECT_FALSE(game::aiSteer(*enemy, out));
+    enemy->ai.targetPoint = {-900.0f, 0.0f, 300.0f};
+    EXPECT_FALSE(game::aiSteer(*enemy, out));
+    // Far beyond a wall, in a corridor: the corridor step.
+    for (uint32_t& word : room(0).cells) word = 0x2000;
+    place(*enemy, {300.0f, 0.0f, 300.0f});
+    enemy->frame.face({0.0f, 0.0f, 1.0f});
+    enemy->ai.targetPoint = {300.0f, 0.0f, 2900.0f};
+    ASSERT_TRUE(game::aiSteer(*enemy, out));
+    EXPECT_EQ(enemy->ai.nextPoint, (Vec3{300.0f, 50.0f, 500.0f}));
+    EXPECT_NE(enemy->ai.flags & AiSeqRunner::kCorridorStep, 0u);
+}
+
+TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother) {
+    harness.addRoom(6, 1, 1, 2, 0);
+    harness.addRoom(7, 1, 1, 3, 0).state = 0;  // not placed
+    harness.addRoom(8, 1, 1, 4, 0);
+    for (int r : {0, 1, 3}) room(r).cells[0] |= kWaypoint;
+    room(3).cells[1] |= kWaypoint;
+    game::aiBuildWaypoints();
+    for (uint32_t seed : {1u, 0x40000000u, 0x80000000u, 0xC0000000u, 12345u}) {
+        state() = seed;
+        Lcg lcg{seed};
+        // m in 0..4 over the 3 active rooms 0, 1 and 3, counted from room 0 cyclically.
+        const uint32_t m = lcg.below(5);
+        const int expectedRoom = std::array<int, 3>{0, 1, 3}[m % 3];
+        const uint32_t pick = lcg.below(static_cast<uint32_t>(list(expectedRoom).count));
+        Vec3 point;
+        ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
+        EXPECT_EQ(state(), lcg.x);
+        EXPECT_EQ(point, list(expectedRoom).entries[pick].position) << seed;
+    }
+    // A room without waypoints gives the origin, still with one draw.
+    const uint32_t before = state();
+    Vec3 point{1.0f, 1.0f, 1.0f};
+    game::aiRandomRoomWaypoint(2, point);
+    EXPECT_EQ(point, Vec3{});
+    EXPECT_NE(state(), before);
+    // The far roam takes the room whose first waypoint is farthest from the player.
+    addPlayer({100.0f, 0.0f, 100.0f});
+    enemy->ai.flags |= AiSeqRunner::kFarRoam;
+    ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
+    EXPECT_GE(point.x, 4 * 1600.0f);
+}
+
+TEST_F(AiNav, TheSpotNearTheTargetTakesSixDrawsWhenEveryDirectionIsFree) {
+    Vec3 point;
+    EXPECT_FALSE(game::aiRandomSpotNearTarget(*enemy, point));
+    game::Chr* player = addPlayer({1600.0f, 0.0f, 1600.0f});
+    enemy->ai.setTargetChr(player);
+    state() = 777;
+    Lcg lcg{777};
+    const auto fraction = [&lcg] { return static_cast<float>((uint64_t{lcg.next()} * 32769) >> 32) / 32768.0f; };
+    const float base = 90.0f * fraction();
+    float distances[4];
+    for (float& d : distances) d = 400.0f + 200.0f * fraction();
+    const uint32_t k = lcg.below(4);
+    ASSERT_TRUE(game::aiRandomSpotNearTarget(*enemy, point));
+    EXPECT_EQ(state(), lcg.x);
+    Vec3 v;
+    game::vec3RotatedY((static_cast<float>(k) * 90.0f + base) * 3.1415927f / 180.0f, {0.0f, 0.0f, distances[k]}, v);
+    EXPECT_NEAR(point.x, 1600.0f + v.x, 0.01f);
+    EXPECT_NEAR(point.z, 1600.0f + v.z, 0.01f);
+}
+
+}  // namespace
+}  // namespace zimbrel::test

@@ -1,0 +1,316 @@
+// The AI sequencer: the file, the choice of a sequence by tag, every op's
+// effect on the runner's variables after N ticks, calls, the op budget, the
+// stops on bad byte code, the start and hit entries and the per-tick rules.
+#include <gtest/gtest.h>
+
+#include "ai_test_world.h"
+#include "game/chr/chr_joints.h"
+#include "game/shell/game_session.h"
+#include "game/world/game_random.h"
+#include "test_support.h"
+
+namespace zimbrel::test {
+namespace {
+
+using game::AiSeqRunner;
+using game::Chr;
+
+// var = 0xFFFFFE x 256 = 0xFFFFFE00: literals stop below 0xFFFFFF, so larger values are built.
+AiProgram doubled(uint32_t var) {
+    AiProgram p;
+    p.set(var, 0xFFFFFE);
+    for (int k = 0; k < 8; ++k) p.add(var, var);
+    return p;
+}
+
+class AiSeq : public testing::Test, public AiWorld {
+protected:
+    uint32_t var(int n) const { return enemy->ai.vars[static_cast<size_t>(n)]; }
+};
+
+TEST_F(AiSeq, LoadNeedsTheFileAndItsHead) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(game::aiSeqLoad(dir.path(), &error));
+    EXPECT_EQ(error, "DATA/AI/AISEQ.BIN not found");
+    writeAiSeqFile(dir.path(), Bytes(23, 0));
+    EXPECT_FALSE(game::aiSeqLoad(dir.path(), &error));
+    EXPECT_EQ(error, "AISEQ.BIN truncated");
+    EXPECT_TRUE(game::aiSeqData().empty());
+    writeAiSeqFile(dir.path(), Bytes(24, 0));
+    EXPECT_TRUE(game::aiSeqLoad(dir.path(), &error));
+    EXPECT_EQ(game::aiSeqData().bytes.size(), 24u);
+    // A runner over a file without sequences stays stopped.
+    game::aiSeqStart(enemy->ai, enemy);
+    EXPECT_EQ(tick(), 0);
+}
+
+TEST_F(AiSeq, ATagGetsItsOwnSequenceOrTheDefaultAndEntriesAfterTheDefaultAreNeverUsed) {
+    AiSeqDesc desc;
+    desc.sequences.push_back({.tag = "E01A", .main = AiProgram().set(aiVar(0), 1).end()});
+    desc.sequences.push_back({.main = AiProgram().set(aiVar(0), 2).end()});
+    desc.sequences.push_back({.tag = "E02A", .main = AiProgram().set(aiVar(0), 3).end()});
+    install(desc);
+    EXPECT_EQ(tick(), 1);
+    EXPECT_EQ(var(0), 1u);
+    for (const char* tag : {"E02A", "E05B"}) {
+        enemy->tag = game::tagFromText(tag);
+        game::aiSeqStart(enemy->ai, enemy);
+        tick();
+        EXPECT_EQ(var(0), 2u) << tag;
+    }
+}
+
+TEST_F(AiSeq, ArithmeticOpsOnVariablesFlagAndMode) {
+    struct Case {
+        const char* name;
+        AiProgram program;
+        int var;
+        uint32_t expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"add wraps",          doubled(aiVar(1)).add(aiVar(1), 0x201).end(),                  1, 1},
+        {"large is an id",     AiProgram().set(aiVar(1), 0xFFFFFFFF).add(aiVar(1), 2).end(),   1, 2},
+        {"sub larger gives 0", AiProgram().set(aiVar(2), 5).sub(aiVar(2), 6).end(),            2, 0},
+        {"sub",                AiProgram().set(aiVar(2), 9).sub(aiVar(2), 6).end(),            2, 3},
+        {"and",                AiProgram().set(aiVar(3), 0xF0F).bitAnd(aiVar(3), 0x0FF).end(), 3, 0x00F},
+        {"source is an id",    AiProgram().set(aiVar(4), 77).set(aiVar(7), aiVar(4)).end(),    7, 77},
+        {"literal below ids",  AiProgram().set(aiVar(5), 0xFFFFFE).end(),                      5, 0xFFFFFE},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        enemy->ai.vars = {};
+        installMain(c.program);
+        EXPECT_EQ(tick(), 1) << c.name;
+        EXPECT_EQ(var(c.var), c.expected) << c.name;
+    }
+    installMain(AiProgram().set(kAiFlag, 9).set(kAiMode, 7).set(0x1000009, 5).end());
+    tick();
+    EXPECT_EQ(enemy->ai.flags & AiSeqRunner::kFlag, AiSeqRunner::kFlag);
+    EXPECT_EQ(enemy->ai.mode(), 3u);
+    EXPECT_EQ(enemy->ai.value(kAiMode), 3u);
+    EXPECT_NE(enemy->ai.value(0x1000009), 5u);  // the random value is not a destination
+}
+
+TEST_F(AiSeq, RandomDrawsOnceFromTheGameStateAndStaysInRange) {
+    installMain(AiProgram().random(aiVar(0), 0).random(aiVar(1), 3).end());
+    Lcg lcg{game::gameRandomState()};
+    for (int k = 0; k < 20; ++k) {
+        tick();
+        lcg.next();
+        EXPECT_EQ(var(0), 0u);
+        EXPECT_EQ(var(1), lcg.below(4));
+        EXPECT_EQ(game::gameRandomState(), lcg.x);
+    }
+}
+
+TEST_F(AiSeq, ACallReturnsOnceAndOnlyATakenJumpSetsTheReturnPoint) {
+    installMain(AiProgram()
+                    .jumpIf(aiVar(5), 1, 0, "sub", 1)  // not taken: no return point
+                    .jump("sub", 1)
+                    .add(aiVar(1), 1)
+                    .end()
+                    .at("sub")
+                    .add(aiVar(0), 1)
+                    .end());
+    EXPECT_EQ(tick(), 1);
+    EXPECT_EQ(var(0), 1u);
+    EXPECT_EQ(var(1), 1u);
+    // A jump without the call byte: the op 0 behind the target ends the run.
+    installMain(AiProgram().jump("sub").add(aiVar(1), 1).end().at("sub").add(aiVar(0), 1).end());
+    enemy->ai.vars = {};
+    EXPECT_EQ(tick(), 1);
+    EXPECT_EQ(var(0), 1u);
+    EXPECT_EQ(var(1), 0u);
+}
+
+TEST_F(AiSeq, CompareKindsAreUnsigned) {
+    // clang-format off
+    const struct { uint8_t kind; uint32_t left, right; bool taken; } cases[] = {
+        {0, 5, 5, true}, {1, 5, 5, false}, {2, 0xFFFFFFFF, 1, true}, {3, 5, 5, true},
+        {4, 1, 0xFFFFFE, true}, {4, 1, 0xFFFFFFFF, false}, {5, 6, 5, false}, {6, 6, 2, true}, {6, 4, 2, false}, {7, 5, 5, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        enemy->ai.vars = {};
+        enemy->ai.vars[0] = c.left;
+        installMain(AiProgram().jumpIf(aiVar(0), c.right, c.kind, "yes").end().at("yes").set(aiVar(1), 1).end());
+        tick();
+        EXPECT_EQ(var(1), c.taken ? 1u : 0u) << int(c.kind) << " " << c.left << " " << c.right;
+    }
+}
+
+TEST_F(AiSeq, ALoopRunsExactlyTheBudgetAndSkipsTheAfterStepWork) {
+    addPlayer({300.0f, 0.0f, 900.0f});
+    const alchemy::Vec3 facing = enemy->frame.forward = {1.0f, 0.0f, 0.0f};
+    installMain(AiProgram().target(0).steer(90.0f).at("loop").add(aiVar(0), 1).jump("loop"), 1001);
+    EXPECT_EQ(tick(), 0);
+    EXPECT_EQ(var(0), 500u);  // 1001 ops: two before the loop, then add and jump in turn
+    EXPECT_EQ(enemy->frame.forward.x, facing.x);
+    EXPECT_EQ(tick(), 0);
+    EXPECT_EQ(var(0), 1000u);
+    EXPECT_NE(enemy->ai.entry, 0u);  // the budget ends the tick's run, not the runner
+}
+
+TEST_F(AiSeq, AFileBudgetAboveTheCeilingIsClampedAndLogged) {
+    testing::internal::CaptureStderr();
+    installMain(AiProgram().at("loop").add(aiVar(0), 1).jump("loop"), 5'000'000);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("ai: op budget 5000000 clamped to 100000"), std::string::npos) << log;
+    EXPECT_EQ(game::aiSeqData().opBudget, 100000u);
+    tick();
+    EXPECT_EQ(var(0), 50000u);
+}
+
+TEST_F(AiSeq, BadByteCodeStopsTheRunnerForGoodWithOneLogLine) {
+    struct Case {
+        const char* name;
+        AiProgram program;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"undefined", AiProgram().add(aiVar(0), 1).raw({7}), "ai: E01A: undefined opcode 0x7 at offset "},
+        {"jump outside", AiProgram().add(aiVar(0), 1).jumpTo(0x7FFFFFF0),
+         "ai: E01A: jump outside the file to 0x7ffffff0"},
+        {"end of data", AiProgram().add(aiVar(0), 1), nullptr},
+    };
+    for (const Case& c : cases) {
+        enemy->ai.vars = {};
+        installMain(c.program);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(tick(), 0) << c.name;
+        EXPECT_EQ(tick(), 0) << c.name;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(var(0), 1u) << c.name;
+        EXPECT_EQ(enemy->ai.entry, 0u) << c.name;
+        if (c.line != nullptr) {
+            EXPECT_NE(log.find(c.line), std::string::npos) << c.name << ": " << log;
+            EXPECT_EQ(log.find("ai: "), log.rfind("ai: ")) << c.name;
+        }
+        // A hit does not bring a stopped runner back.
+        EXPECT_FALSE(enemy->ai.runHitEntry()) << c.name;
+        EXPECT_EQ(enemy->ai.entry, 0u) << c.name;
+    }
+}
+
+TEST_F(AiSeq, TheStartEntryRunsOnceAtSpawnAndTheHitEntryReportsTheSignal) {
+    AiSeqDesc desc;
+    desc.sequences.push_back(
+        {.main = AiProgram().add(aiVar(1), 1).end(),
+         .start = AiProgram().add(aiVar(0), 5).play("AT01").end(),
+         .hit = AiProgram().add(aiVar(2), 1).jumpIf(aiVar(2), 2, 3, "quiet").signal().at("quiet").end()});
+    enemy->ai.vars = {};
+    install(desc);
+    EXPECT_EQ(var(0), 5u);
+    EXPECT_STREQ(enemy->runner.currentName(), "AT01");
+    const uint32_t main = enemy->ai.entry;
+    tick();
+    tick();
+    EXPECT_EQ(var(0), 5u);
+    EXPECT_EQ(var(1), 2u);
+    EXPECT_TRUE(enemy->ai.runHitEntry());
+    EXPECT_EQ(enemy->ai.entry, main);
+    EXPECT_FALSE(enemy->ai.runHitEntry());  // the second hit skips the signal
+    EXPECT_EQ(var(2), 2u);
+    tick();
+    EXPECT_EQ(var(1), 3u);
+}
+
+TEST_F(AiSeq, ActionsPlayByNameAndThePendingActionPlaysAtTheNextTick) {
+    installMain(AiProgram()
+                    .play("NONE")  // not in the action file: skipped
+                    .jumpIfAction("AT01", "playing")
+                    .play("AT01")
+                    .end()
+                    .at("playing")
+                    .add(aiVar(0), 1)
+                    .jumpIfAction(" ", "any")
+                    .end()
+                    .at("any")
+                    .add(aiVar(1), 1)
+                    .end());
+    tick();
+    EXPECT_STREQ(enemy->runner.currentName(), "AT01");
+    EXPECT_EQ(var(0), 0u);
+    tick();
+    EXPECT_EQ(var(0), 1u);
+    EXPECT_EQ(var(1), 1u);
+    enemy->ai.setPendingAction("WAITLONGER", 10);  // cut to 8: not an action; cleared all the same
+    EXPECT_EQ(std::string(enemy->ai.pendingAction.data(), 8), "WAITLONG");
+    tick();
+    EXPECT_EQ(enemy->ai.pendingAction[0], 0);
+    installMain(AiProgram().end());
+    enemy->ai.setPendingAction("WAIT", 4);
+    tick();
+    EXPECT_STREQ(enemy->runner.currentName(), "WAIT");
+}
+
+TEST_F(AiSeq, ATickStepNeedsALaidOutFloorAnActiveLivingCharacter) {
+    installMain(AiProgram().add(aiVar(0), 1).end());
+    const std::function<void(bool)> conditions[] = {
+        [this](bool on) { game::setCurrentDungeon(on ? &harness.dungeon : nullptr); },
+        [this](bool on) {
+            harness.dungeon.flags = on ? harness.dungeon.flags | game::Dungeon::kFlagLaidOut
+                                       : harness.dungeon.flags & ~game::Dungeon::kFlagLaidOut;
+        },
+        [this](bool on) { enemy->state = on ? enemy->state | Chr::kStateActive : enemy->state & ~Chr::kStateActive; },
+        [this](bool on) { enemy->status.hp = on ? 100 : 0; },
+    };
+    uint32_t expected = 0;
+    for (const auto& condition : conditions) {
+        condition(false);
+        EXPECT_EQ(tick(), 0);
+        EXPECT_EQ(var(0), expected);
+        condition(true);
+        EXPECT_EQ(tick(), 1);
+        EXPECT_EQ(var(0), ++expected);
+    }
+    // A non-player character with HP 0 still runs.
+    enemy->kind = Chr::Npc;
+    enemy->status.hp = 0;
+    EXPECT_EQ(tick(), 1);
+}
+
+TEST_F(AiSeq, SteeringTurnsTowardTheTargetOnlyWhenThereIsOne) {
+    Chr* player = addPlayer({900.0f, 0.0f, 300.0f});
+    enemy->frame.forward = {0.0f, 0.0f, 1.0f};
+    installMain(AiProgram().target(4).steer(180.0f).end());
+    tick();
+    EXPECT_EQ(enemy->frame.forward.z, 1.0f);
+    EXPECT_FALSE(enemy->ai.hasTarget());
+    installMain(AiProgram().target(0).steer(180.0f).end());
+    tick();
+    EXPECT_EQ(enemy->ai.targetChr(), player);
+    EXPECT_NEAR(enemy->frame.forward.x, 1.0f, 1e-5f);
+    EXPECT_EQ(enemy->ai.value(0x1000016), 0u);
+    // An offset of 90 degrees turns the direction from +x to -z.
+    installMain(AiProgram().target(1).steerOffset(90.0f).steer(180.0f).end());
+    tick();
+    EXPECT_NEAR(enemy->frame.forward.z, -1.0f, 1e-5f);
+}
+
+TEST_F(AiSeq, BeginTickCountsRoamingEnemiesAndThePlayersAt05) {
+    Chr* player = addPlayer({900.0f, 0.0f, 300.0f});
+    installMain(AiProgram().end());
+    enemy->ai.flags |= AiSeqRunner::kRoaming;
+    player->runner.play("AT01");
+    const uint32_t before = game::aiState().tick.aiTickCount;
+    game::aiBeginTick();
+    EXPECT_EQ(game::aiState().tick.roamingEnemies, 1u);
+    EXPECT_FALSE(game::aiState().tick.playerInAt05);
+    EXPECT_EQ(enemy->ai.value(0x100001B), 1u);
+    EXPECT_EQ(enemy->ai.value(0x1000014), before + 1);
+    EXPECT_EQ(enemy->ai.value(0x1000013), 0u);
+}
+
+TEST(AiSeqNames, NamesFromTheDataArePrintedWithinTheirLengthAndEscaped) {
+    EXPECT_EQ(game::aiPrintableName(std::string_view("E01A\x01\xff", 6), 8), "E01A\\x01\\xff");
+    EXPECT_EQ(game::aiPrintableName("ABCDEFGHIJ", 8), "ABCDEFGH");
+    EXPECT_EQ(game::floatToUint(3.9f), 3u);
+    EXPECT_EQ(game::floatToUint(2147483648.0f), 0x80000000u);
+    EXPECT_EQ(game::floatToUint(3000000000.0f), 3000000000u);
+}
+
+}  // namespace
+}  // namespace zimbrel::test

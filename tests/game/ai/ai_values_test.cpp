@@ -1,0 +1,133 @@
+// The AI operand values: the runner's storage, the facts about the character,
+// the player and the floor with the Parts' numbers, and the per-tick cache.
+#include <gtest/gtest.h>
+
+#include "ai_test_world.h"
+#include "game/items/items.h"
+
+namespace zimbrel::test {
+namespace {
+
+using game::Chr;
+
+enum : uint32_t {
+    HpPercent = 0x100000A,
+    OwnRoomType = 0x100000B,
+    Distance = 0x100000C,
+    FlatDistance = 0x100000D,
+    HeightDiff = 0x100000E,
+    PlayerAbove = 0x100000F,
+    Facing = 0x1000010,
+    PlayerRoomType = 0x1000011,
+    LineOfSight = 0x1000012,
+    HoldsItem = 0x1000015,
+    TargetKind = 0x1000016,
+};
+
+class AiValues : public testing::Test, public AiWorld {
+protected:
+    AiValues() { installMain(AiProgram().end()); }
+    uint32_t value(uint32_t id) { return enemy->ai.value(id); }
+};
+
+TEST_F(AiValues, HpPercentRoundsDownButKeepsALivingCharacterAtOne) {
+    // clang-format off
+    const struct { int32_t hp, maxHp; uint32_t expected; } cases[] = {
+        {3, 400, 1}, {0, 400, 0}, {5, 0, 1}, {50, 100, 50}, {0, 0, 0}, {400, 400, 100},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        enemy->status.hp = c.hp;
+        enemy->status.maxHp = c.maxHp;
+        enemy->ai.cacheBits = 0;
+        EXPECT_EQ(value(HpPercent), c.expected) << c.hp << "/" << c.maxHp;
+    }
+}
+
+TEST_F(AiValues, WithoutAPlayerThePlayerValuesReadTheirMarkers) {
+    EXPECT_EQ(value(Distance), 0xFFFFu);
+    EXPECT_EQ(value(FlatDistance), 0xFFFFu);
+    EXPECT_EQ(value(HeightDiff), 0xFFFFu);
+    EXPECT_EQ(value(Facing), 0xFFFFu);
+    EXPECT_EQ(value(PlayerRoomType), 0xFFFEu);
+    EXPECT_EQ(value(LineOfSight), 0u);
+    EXPECT_EQ(value(PlayerAbove), 0u);
+    EXPECT_EQ(value(TargetKind), 100u);
+    EXPECT_EQ(value(OwnRoomType), 5u);  // the room's kind byte
+    enemy->cell = nullptr;
+    enemy->ai.cacheBits = 0;
+    EXPECT_EQ(value(OwnRoomType), 0xFFFFu);
+}
+
+TEST_F(AiValues, DistancesHeightAndFacingUseTheParts_Numbers) {
+    Chr* player = addPlayer({300.0f, -100.0f, 700.0f});
+    enemy->frame.forward = {0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(value(Distance), 412u);  // sqrt(100^2 + 400^2) = 412.3, + 0.5 truncated
+    EXPECT_EQ(value(FlatDistance), 400u);
+    EXPECT_EQ(value(HeightDiff), 99u);  // |-100 + 0.5|
+    EXPECT_EQ(value(Facing), 0u);
+    EXPECT_EQ(value(PlayerAbove), 0u);
+    EXPECT_EQ(value(PlayerRoomType), 5u);
+    EXPECT_EQ(value(LineOfSight), 1u);
+
+    // clang-format off
+    const struct { alchemy::Vec3 at; uint32_t height, facing, above; } cases[] = {
+        {{300.0f, 100.0f, 300.0f}, 100, 90, 1},   // straight above: the flat direction is zero
+        {{300.0f, 0.0f, -100.0f},  0,   180, 0},  // behind
+        {{700.0f, 0.0f, 300.0f},   0,   90, 0},   // beside
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        place(*player, c.at);
+        enemy->ai.cacheBits = 0;
+        EXPECT_EQ(value(HeightDiff), c.height);
+        EXPECT_EQ(value(Facing), c.facing);
+        EXPECT_EQ(value(PlayerAbove), c.above);
+    }
+}
+
+TEST_F(AiValues, CostlyValuesAreComputedOncePerTick) {
+    Chr* player = addPlayer({300.0f, 0.0f, 700.0f});
+    EXPECT_EQ(value(Distance), 400u);
+    place(*player, {300.0f, 0.0f, 900.0f});
+    EXPECT_EQ(value(Distance), 400u);
+    EXPECT_EQ(value(FlatDistance), 400u);  // computed together with the distance
+    tick();
+    EXPECT_EQ(value(Distance), 600u);
+}
+
+TEST_F(AiValues, StatusBitsItemsAndUnusedIds) {
+    Chr* player = addPlayer({300.0f, 0.0f, 700.0f});
+    enemy->status.statusBits = (1u << 0) | (1u << 16) | (1u << 13);
+    player->status.statusBits = (1u << 5) | (1u << 18);
+    // clang-format off
+    const struct { uint32_t id, expected; } cases[] = {
+        {0x100001D, 1}, {0x100001E, 0}, {0x1000023, 1}, {0x1000024, 0}, {0x1000025, 1},
+        {0x1000026, 0}, {0x100002B, 1}, {0x100002C, 0}, {0x100002D, 1}, {0x100002E, 0},
+        {0x1000017, 0}, {0x100001A, 0}, {0x100002F, 0}, {0xFFFFFFFF, 0}, {HoldsItem, 0},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(value(c.id), c.expected) << std::hex << c.id;
+    game::ItemInstance item;
+    enemy->heldItem = &item;
+    EXPECT_EQ(value(HoldsItem), 1u);
+    enemy->heldItem = nullptr;
+}
+
+TEST_F(AiValues, LineOfSightStopsShortOfThePlayerAndIsKeptSixteenTicks) {
+    addPlayer({300.0f, 0.0f, 380.0f});
+    EXPECT_EQ(value(LineOfSight), 1u);  // 80 units: no test at all
+    EXPECT_EQ(enemy->ai.losCountdown, 0u);
+    Chr* player = game::characterList().player;
+    place(*player, {300.0f, 0.0f, 900.0f});
+    enemy->ai.cacheBits = 0;
+    EXPECT_EQ(value(LineOfSight), 1u);
+    EXPECT_EQ(enemy->ai.losCountdown, 16u);
+    // Beyond 2000 the line is blocked without a test.
+    place(*player, {300.0f, 0.0f, 2800.0f});
+    enemy->ai.cacheBits = 0;
+    EXPECT_EQ(value(LineOfSight), 0u);
+}
+
+}  // namespace
+}  // namespace zimbrel::test

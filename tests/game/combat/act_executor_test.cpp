@@ -1,0 +1,279 @@
+// The ACT command executor on a loaded character (skeleton Root, Spine, Head):
+// the fields each command writes, the attack sweeps it opens and ends, spawns,
+// the throws with their random draws, and the per-update turning and squash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "data/act.h"
+#include "game/chr/chr_act_load.h"
+#include "game/chr/chr_test_world.h"
+#include "game/combat/act_executor.h"
+#include "game/combat/attack_table.h"
+#include "game/shell/game_flags.h"
+#include "game/world/game_random.h"
+#include "game/world/world_test_support.h"
+
+namespace zimbrel::test {
+namespace {
+
+using alchemy::Vec3;
+using game::Chr;
+
+// An operand: a number (int and float fields both set) or a text.
+using Arg = std::variant<float, std::string>;
+
+data::ActCmnd act(uint8_t code, std::vector<Arg> args = {}) {
+    data::ActCmnd c;
+    c.command = code;
+    for (const Arg& a : args) {
+        data::ActOperand o;
+        if (const float* v = std::get_if<float>(&a)) {
+            o.kind = data::kActOperandFloat;
+            o.floatValue = *v;
+            o.intValue = static_cast<int32_t>(*v);
+        } else {
+            o.kind = data::kActOperandString;
+            o.text = std::get<std::string>(a);
+        }
+        c.operands.push_back(o);
+    }
+    return c;
+}
+
+class ActExecutor : public testing::Test {
+protected:
+    ActExecutor() {
+        for (const char* tag : {"E01A", "E02A", "C00A"}) world.files(tag, actFile({actAction("WAIT", {})}));
+        chr = spawn("E01A");
+        chr->kind = Chr::Enemy;
+    }
+    Chr* spawn(const char* tag) {
+        Chr* c = game::characterList().spawnNamed(tag, true);
+        EXPECT_TRUE(game::chrLoadModel(*c));
+        EXPECT_TRUE(game::chrLoadAct(*c));
+        return c;
+    }
+    void run(const data::ActCmnd& c) { game::actRunCommand(*chr, chr->runner, c); }
+    std::vector<const game::AttackVolume*> attacks() {
+        std::vector<const game::AttackVolume*> out;
+        for (const game::AttackVolume& a : game::attackTable().attackVolumes)
+            if (a.attacker != nullptr) out.push_back(&a);
+        return out;
+    }
+
+    ChrWorld world;
+    Chr* chr = nullptr;
+};
+
+TEST_F(ActExecutor, AttackCodesFillTheThreeWords) {
+    // clang-format off
+    const struct { int32_t code; uint32_t damage, status, effect; } cases[] = {
+        {1, 0, 0, 0x2}, {4, 0, 0, 0x10}, {5, 0x1, 0, 0}, {7, 0x4, 0, 0}, {8, 0x1, 0, 0x1},
+        {9, 0, 0x1, 0}, {16, 0, 0x80, 0}, {17, 0, 0, 0x20}, {38, 0, 0, 0x4000000}, {0, 0, 0, 0}, {39, 0, 0, 0},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        uint32_t d = 0, s = 0, e = 0;
+        game::actAttackCodeBits(c.code, d, s, e);
+        EXPECT_EQ(d, c.damage) << c.code;
+        EXPECT_EQ(s, c.status) << c.code;
+        EXPECT_EQ(e, c.effect) << c.code;
+    }
+}
+
+TEST_F(ActExecutor, HitCommandsOpenSweepsAndHitEndFreesOnlyTheFirstMatch) {
+    run(act(10, {7.0f, 2.5f, 5.0f, 9.0f, 17.0f, 0.0f, 30.0f, std::string("head")}));
+    run(act(11, {7.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 20.0f, std::string("Root"), std::string("Spine")}));
+    run(act(12, {8.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, std::string("Spine"), 0.0f, 0.0f, 50.0f}));
+    EXPECT_NE(chr->runner.flags & game::actflag::kAttackIssued, 0u);
+    std::vector<const game::AttackVolume*> a = attacks();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0]->attackId, 7);
+    EXPECT_EQ(a[0]->power, 2.5f);
+    EXPECT_EQ(a[0]->radius, 30.0f);
+    EXPECT_EQ(a[0]->joint1, 2);
+    EXPECT_EQ(a[0]->joint2, game::AttackVolume::kPoint);
+    EXPECT_EQ(a[0]->damageBits, 0x1u);
+    EXPECT_EQ(a[0]->statusBits, 0x1u);
+    EXPECT_EQ(a[0]->effectBits, 0x20u);
+    EXPECT_EQ(a[0]->flags, game::AttackVolume::kFlagAct);
+    EXPECT_EQ(a[1]->joint1, 0);
+    EXPECT_EQ(a[1]->joint2, 1);
+    EXPECT_EQ(a[2]->joint2, game::AttackVolume::kOffset);
+    EXPECT_EQ(a[2]->offset, (Vec3{0.0f, 0.0f, 50.0f}));
+    chr->runner.flags |= game::actflag::kReachExtended;
+    run(act(13, {7.0f}));
+    a = attacks();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0]->attackId, 7);  // the second sweep with id 7 stays until another HitEnd
+    EXPECT_EQ(a[0]->radius, 20.0f);
+    EXPECT_EQ(chr->runner.flags & game::actflag::kReachExtended, 0u);
+    // A full table: no volume, the runner is still marked as attacking.
+    for (game::AttackVolume& v : game::attackTable().attackVolumes) v.attacker = chr;
+    chr->runner.flags = 0;
+    run(act(10, {9.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f, std::string("Head")}));
+    EXPECT_NE(chr->runner.flags & game::actflag::kAttackIssued, 0u);
+    game::attackTable().clear();
+}
+
+TEST_F(ActExecutor, MovementCommandsSetTheBody) {
+    chr->body.gravityScale = 1.0f;
+    run(act(15, {-2.0f}));
+    EXPECT_EQ(chr->body.speedDecay, 0.0f);  // not moving: no acceleration
+    run(act(16, {12.0f, 30.0f, 8.0f}));
+    EXPECT_EQ(chr->body.speed, 12.0f);
+    EXPECT_EQ(chr->body.yaw, 30.0f);
+    EXPECT_EQ(chr->body.fallSpeed, -8.0f);
+    EXPECT_TRUE(chr->body.airborne());
+    EXPECT_EQ(chr->body.gravityScale, 1.0f);
+    run(act(15, {-2.0f}));
+    EXPECT_EQ(chr->body.speedDecay, -2.0f);
+    run(act(16, {0.0f}));
+    EXPECT_EQ(chr->body.speed, 0.0f);
+    EXPECT_EQ(chr->body.speedDecay, 0.0f);
+    Chr* floater = spawn("E02A");
+    game::actRunCommand(*floater, floater->runner, act(16, {5.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(floater->body.gravityScale, 0.0f);
+}
+
+TEST_F(ActExecutor, LookPositionScaleAndFlags) {
+    run(act(43, {25.0f, 40.0f}));
+    EXPECT_EQ(chr->collider.owner, chr);
+    EXPECT_EQ(chr->collider.radius, 25.0f);
+    EXPECT_EQ(chr->collider.heightOffset, 40.0f);
+    EXPECT_EQ(chr->collider.halfX, -1.0f);
+    EXPECT_EQ(chr->collider.top, 40.0f + chr->frame.position.y);
+    run(act(55, {2.0f, 3.0f, 4.0f}));
+    EXPECT_EQ(chr->scale, (std::array<float, 3>{2.0f, 3.0f, 4.0f}));
+    run(act(57, {1.0f}));
+    EXPECT_NE(chr->runner.flags & game::actflag::kInvincible, 0u);
+    run(act(57, {0.0f}));
+    EXPECT_EQ(chr->runner.flags & game::actflag::kInvincible, 0u);
+    // SetPos without a room: world coordinates, then a turn of 90 degrees.
+    run(act(54, {100.0f, 5.0f, -40.0f, 90.0f}));
+    EXPECT_EQ(chr->frame.position, (Vec3{100.0f, 5.0f, -40.0f}));
+    EXPECT_NEAR(std::fabs(chr->frame.forward.x), 1.0f, 1e-5f);
+    // Flags: set with a non-zero second operand, clear otherwise; ChkFlag compares as a byte.
+    run(act(59, {700.0f, 1.0f}));
+    EXPECT_TRUE(game::GameFlags::instance().test(700));
+    data::ActCmnd check = act(60, {700.0f, 257.0f});
+    check.children.push_back(act(55, {1.0f, 1.0f, 1.0f}));
+    run(check);
+    EXPECT_EQ(chr->scale[0], 1.0f);
+    run(act(59, {700.0f}));
+    EXPECT_FALSE(game::GameFlags::instance().test(700));
+    // Destroy needs flag bit 0.
+    chr->flags &= ~Chr::kFlagInWorld;
+    run(act(51));
+    EXPECT_EQ(chr->flags & Chr::kFlagRemoved, 0u);
+    chr->flags |= Chr::kFlagInWorld;
+    run(act(51));
+    EXPECT_EQ(chr->flags & 0x30000000u, 0x30000000u);
+}
+
+TEST_F(ActExecutor, SquashShrinksTheWidthAndStretchesTheHeightEachTick) {
+    run(act(56, {1.0f}));
+    EXPECT_EQ(chr->runner.executorMode, 1);
+    game::chrSquashStep(*chr);
+    EXPECT_FLOAT_EQ(chr->scale[0], 0.67f);
+    EXPECT_FLOAT_EQ(chr->scale[1], 1.2f);
+    int ticks = 1;
+    while (chr->scale[0] > 0.001f && ticks < 100) {
+        game::chrSquashStep(*chr);
+        ++ticks;
+    }
+    EXPECT_EQ(chr->scale[0], 0.001f);
+    EXPECT_EQ(chr->scale[2], 0.001f);
+    const float height = chr->scale[1];
+    game::chrSquashStep(*chr);
+    EXPECT_EQ(chr->scale[1], height);
+}
+
+TEST_F(ActExecutor, TurningTracksAPointOrACharacterUntilRotYEnd) {
+    chr->frame.forward = {0.0f, 0.0f, 1.0f};
+    run(act(47, {500.0f, 0.0f, 0.0f, 180.0f}));
+    EXPECT_EQ(chr->turnToward.active, 1);
+    EXPECT_EQ(chr->turnToward.point, (Vec3{500.0f, 0.0f, 0.0f}));
+    game::chrTurnToTrackedPoint(*chr);
+    EXPECT_NEAR(chr->frame.forward.x, 1.0f, 1e-4f);
+    Chr* other = spawn("C00A");
+    other->frame.position = {0.0f, 0.0f, -300.0f};
+    run(act(48, {std::string("C00A"), 180.0f, 0.0f}));
+    EXPECT_EQ(chr->turnToward.target.get(), other);
+    game::chrTurnToTrackedPoint(*chr);
+    EXPECT_EQ(chr->turnToward.point, other->frame.position);
+    EXPECT_NEAR(chr->frame.forward.z, -1.0f, 1e-4f);
+    run(act(49, {0.0f}));
+    EXPECT_EQ(chr->turnToward.active, 0);
+    EXPECT_EQ(chr->turnToward.target.get(), nullptr);
+}
+
+TEST_F(ActExecutor, EnemySpawnsAtTheJointOffsetWithItsFirstAction) {
+    chr->frame.position = {100.0f, 0.0f, 100.0f};
+    run(act(41, {std::string("E02A"), std::string("ATTACK0123"), 90.0f, 0.0f, 0.0f, 50.0f, std::string("")}));
+    Chr* spawned = game::characterList().live.back();
+    ASSERT_NE(spawned, chr);
+    EXPECT_EQ(spawned->frame.position, (Vec3{100.0f, 0.0f, 150.0f}));
+    EXPECT_EQ(spawned->previousPosition, spawned->frame.position);
+    EXPECT_EQ(chr->runner.dropPoint, spawned->frame.position);
+    EXPECT_NEAR(std::fabs(spawned->frame.forward.x), 1.0f, 1e-5f);
+    EXPECT_EQ(std::string(spawned->ai.pendingAction.data(), 8), "ATTACK01");
+}
+
+TEST_F(ActExecutor, WarpToASpotNearTheTargetOnlyForSpawnedCharacters) {
+    DungeonHarness harness;
+    harness.addRoom(1, 2, 2);
+    game::setCurrentDungeon(&harness.dungeon);
+    Chr* player = spawn("C00A");
+    player->frame.position = {1600.0f, 0.0f, 1600.0f};
+    chr->ai.setTargetChr(player);
+    chr->frame.position = {300.0f, 0.0f, 300.0f};
+    const float p[3] = {300.0f, 0.0f, 300.0f};
+    chr->cell = harness.dungeon.cellAt(p, chr->cellColumn, chr->cellRow);
+    chr->ai.flags |= game::AiSeqRunner::kSpawnedBySpawner;
+    const uint32_t before = game::gameRandomState();
+    run(act(58, {3.0f}));
+    EXPECT_NE(game::gameRandomState(), before);
+    const float d = alchemy::vec3Length(chr->frame.position - player->frame.position);
+    EXPECT_GE(d, 399.0f);
+    EXPECT_LE(d, 601.0f);
+    // Without the spawner bit: a random cell of its room, from the floor's draws.
+    chr->ai.flags = 0;
+    const uint32_t floorDraws = harness.random;
+    run(act(58, {3.0f}));
+    EXPECT_NE(harness.random, floorDraws);
+    EXPECT_EQ(std::fmod(chr->frame.position.x - 100.0f, 200.0f), 0.0f);
+    game::setCurrentDungeon(nullptr);
+}
+
+TEST_F(ActExecutor, ThrowsDrawFourTimesForTheDirectionAndC09TOnceMoreForTheCategory) {
+    DungeonHarness harness;
+    harness.addRoom(1, 1, 1);
+    game::setCurrentDungeon(&harness.dungeon);
+    for (const char* tag : {"C09T", "C12T"}) {
+        game::gameRandomState() = 99;
+        Lcg lcg{99};
+        run(act(33, {std::string(tag), 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 15.0f, std::string("Head")}));
+        for (int k = 0; k < 4; ++k) lcg.next();
+        if (std::string(tag) == "C09T") lcg.next();
+        EXPECT_EQ(game::gameRandomState(), lcg.x) << tag;
+    }
+    // A plain tag that spawns no item entity is logged and left as spawned.
+    testing::internal::CaptureStderr();
+    run(act(33, {std::string("E02A"), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, std::string("Head")}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("ThrowItm: E02A is not an item entity (UNVERIFIED: not launched)"), std::string::npos) << log;
+    // ThrowItm from a character that may not throw an item only marks the refusal.
+    chr->kind = Chr::Player;
+    run(act(33, {std::string("ITEM")}));
+    EXPECT_NE(chr->runner.flags & game::actflag::kRefusedThrow, 0u);
+    EXPECT_FALSE(game::actRunThrowItm(*chr, chr->runner, act(31)));
+    game::setCurrentDungeon(nullptr);
+}
+
+}  // namespace
+}  // namespace zimbrel::test

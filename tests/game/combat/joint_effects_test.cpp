@@ -1,0 +1,140 @@
+// Effects attached to a character's body or joints: slot choice, the flags and
+// offsets each command sets, following, freeing when the effect ends or the
+// action changes, and the per-tick pass's choice of characters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "data/act.h"
+#include "fixtures/exi_writer.h"
+#include "game/chr/act_runner.h"
+#include "game/chr/chr_act_load.h"
+#include "game/chr/chr_test_world.h"
+#include "game/combat/joint_effects.h"
+#include "game/effects/effects_world.h"
+
+namespace zimbrel::test {
+namespace {
+
+using alchemy::Vec3;
+using game::Chr;
+using game::JointEffectSlot;
+
+data::ActCmnd effectCommand(uint8_t code, std::vector<float> numbers, const std::string& joint = {}) {
+    data::ActCmnd c;
+    c.command = code;
+    for (float v : numbers) {
+        data::ActOperand o;
+        o.kind = data::kActOperandFloat;
+        o.floatValue = v;
+        o.intValue = static_cast<int32_t>(v);
+        c.operands.push_back(o);
+    }
+    if (!joint.empty()) {
+        c.operands.resize(8);
+        data::ActOperand name;
+        name.kind = data::kActOperandString;
+        name.text = joint;
+        c.operands.push_back(name);
+    }
+    return c;
+}
+
+class JointEffects : public testing::Test {
+protected:
+    JointEffects() {
+        world.files("E01A", actFile({actAction("WAIT", {})}));
+        chr = game::characterList().spawnNamed("E01A", true);
+        EXPECT_TRUE(game::chrLoadModel(*chr));
+        EXPECT_TRUE(game::chrLoadAct(*chr));
+        chr->state |= Chr::kStateActive;
+        chr->kind = Chr::Enemy;
+        EXPECT_TRUE(game::effectsWorld().install(writeExi(exiQuadEffectDesc())));
+        game::actRunnerHooks().killJointEffects = &game::chrKillJointEffects;
+    }
+    void run(const data::ActCmnd& c) { game::chrJointEffectCommand(chr->runner, c); }
+    JointEffectSlot& slot(int i) { return chr->runner.jointEffects[static_cast<size_t>(i)]; }
+    Vec3 effectAt(const JointEffectSlot& s) {
+        Vec3 out{-1.0f, -1.0f, -1.0f};
+        game::effectsWorld().instancePosition(s.effectId, out);
+        return out;
+    }
+
+    ChrWorld world;
+    Chr* chr = nullptr;
+};
+
+TEST_F(JointEffects, CommandsPickTheSlotAndSetFlagsOffsetsAndYaw) {
+    chr->frame.position = {100.0f, 0.0f, 0.0f};
+    run(effectCommand(26, {9, 1, 0, 45, 2, 10, 0, 0}));
+    EXPECT_NE(slot(1).effectId, -1);
+    EXPECT_EQ(slot(1).flags, JointEffectSlot::kFollow);
+    EXPECT_EQ(slot(1).offset, (std::array<float, 3>{10, 0, 0}));
+    EXPECT_EQ(slot(1).rotation, (std::array<float, 3>{0, 45, 0}));
+    EXPECT_NEAR(effectAt(slot(1)).x, 110.0f, 1e-3f);
+    // clang-format off
+    const struct { float yaw; const char* joint; uint32_t flags; float rotation; int32_t index; } cases[] = {
+        {-1.0f, "hEAD",  JointEffectSlot::kAtJoint | JointEffectSlot::kFollow | JointEffectSlot::kJointMatrix, 0.0f, 2},
+        {45.0f, "Spine", JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 45.0f, 1},
+        {45.0f, "Tail",  JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 45.0f, -1},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        run(effectCommand(27, {2, 1, 0, c.yaw, 1, 0, 0, 0}, c.joint));
+        EXPECT_EQ(slot(2).flags, c.flags) << c.joint;
+        EXPECT_EQ(slot(2).rotation[1], c.rotation) << c.joint;
+        EXPECT_EQ(slot(2).joint, c.index) << c.joint;
+    }
+    // Without operands: slot 0, not following.
+    run(effectCommand(26, {}));
+    EXPECT_EQ(slot(0).flags, 0u);
+}
+
+TEST_F(JointEffects, FollowingEffectsMoveWithTheCharacterAndOthersStay) {
+    run(effectCommand(26, {0, 1, 0, 0, 1, 0, 0, 0}));
+    run(effectCommand(26, {1, 0, 0, 0, 1, 0, 0, 0}));
+    chr->frame.position = {300.0f, 0.0f, 0.0f};
+    game::chrUpdateJointEffects(*chr);
+    EXPECT_NEAR(effectAt(slot(0)).x, 300.0f, 1e-3f);
+    EXPECT_NEAR(effectAt(slot(1)).x, 0.0f, 1e-3f);
+}
+
+TEST_F(JointEffects, SlotsFreeWhenTheEffectEndsOrIsStoppedOrANewActionStarts) {
+    run(effectCommand(26, {0, 1, 0, 0, 1, 0, 0, 0}));
+    run(effectCommand(26, {1, 1, 0, 0, 1, 0, 0, 0}));
+    run(effectCommand(26, {2, 1, 0, 0, 1, 0, 0, 0}));
+    const int32_t ended = slot(0).effectId;
+    game::effectsWorld().kill(ended);
+    game::chrUpdateJointEffects(*chr);
+    EXPECT_EQ(slot(0).effectId, -1);
+    run(effectCommand(30, {1}));
+    EXPECT_EQ(slot(1).effectId, -1);
+    run(effectCommand(29, {1}));  // a free slot: nothing
+    ASSERT_NE(slot(2).effectId, -1);
+    run(effectCommand(28, {2, -50}));
+    EXPECT_EQ(game::effectsWorld().findInstance(slot(2).effectId)->forwardOffset, -50.0f);
+    chr->runner.play("WAIT");
+    EXPECT_EQ(slot(2).effectId, -1);
+}
+
+TEST_F(JointEffects, ThePerTickPassSkipsCharactersWithoutActionsAndWorldObjects) {
+    EXPECT_FALSE(game::chrJointEffectsPassDone());
+    run(effectCommand(26, {0, 1, 0, 0, 1, 0, 0, 0}));
+    chr->frame.position = {200.0f, 0.0f, 0.0f};
+    chr->actLoaded = 0;
+    game::chrUpdateAllJointEffects();
+    EXPECT_TRUE(game::chrJointEffectsPassDone());
+    EXPECT_NEAR(effectAt(slot(0)).x, 0.0f, 1e-3f);
+    chr->actLoaded = 1;
+    chr->object = std::make_shared<game::ObjData>();
+    game::chrUpdateAllJointEffects();
+    EXPECT_NEAR(effectAt(slot(0)).x, 0.0f, 1e-3f);
+    chr->object.reset();
+    game::chrUpdateAllJointEffects();
+    EXPECT_NEAR(effectAt(slot(0)).x, 200.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace zimbrel::test
