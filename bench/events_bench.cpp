@@ -22,7 +22,7 @@ using namespace zimbrel::game;
 constexpr int kActors = 8;
 constexpr int kMovers = 4;
 constexpr int kEffects = 10;
-constexpr int32_t kLong = 1000000;
+constexpr int32_t kLong = 1 << 30;  // frames: longer than any run of the benchmark
 
 int32_t tagOf(const char* t) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(t[0])) |
@@ -42,13 +42,16 @@ void writeScript() {
     test::EvtDesc desc;
     desc.entryWord = 10;
     desc.ops = {test::evtFrame(0), test::evtBlock(cues)};
-    std::vector<test::EvtCueDesc> effects;
-    for (int i = 0; i < kEffects; ++i) {
-        effects.push_back({90, {i, 7, i * 10, 0, 0}});
-        effects.push_back({91, {i, kLong, 1, 2, 3}});
+    // Five effect slots per cue block: each spawn and its motion take 12 of the block's 64 words.
+    for (int block = 0; block < 2; ++block) {
+        std::vector<test::EvtCueDesc> effects;
+        for (int i = block * kEffects / 2; i < (block + 1) * kEffects / 2; ++i) {
+            effects.push_back({90, {i, 7, i * 10, 0, 0}});
+            effects.push_back({91, {i, kLong, 1, 2, 3}});
+        }
+        desc.ops.push_back(test::evtFrame(block + 1));
+        desc.ops.push_back(test::evtBlock(effects));
     }
-    desc.ops.push_back(test::evtFrame(1));
-    desc.ops.push_back(test::evtBlock(effects));
     desc.ops.push_back(test::evtEnd());
     const test::Bytes bytes = test::writeEvt(desc);
     const std::filesystem::path p = assetsDir() / "DATA" / "EVENT_EN" / "E99.EVT";
@@ -78,14 +81,18 @@ void BM_EventFrame(benchmark::State& state) {
     writeScript();
     setUpGame();
     eventStart(99);
-    eventFrame(false);
-    eventFrame(false);
+    for (int i = 0; i < 3; ++i) eventFrame(false);
     for (auto _ : state) {
         eventFrame(false);
         benchmark::DoNotOptimize(eventState().frame);
     }
-    state.counters["movers"] = kMovers;
-    state.counters["effects"] = kEffects;
+    int movers = 0;
+    int effects = 0;
+    for (const EventMover& m : eventState().movers) movers += m.character ? 1 : 0;
+    for (const EventEffectSlot& e : eventState().effects) effects += e.frames > 0 ? 1 : 0;
+    state.counters["movers"] = movers;
+    state.counters["effects"] = effects;
+    state.counters["running"] = eventIsRunning() ? 1 : 0;
     gameSessionReset();
 }
 BENCHMARK(BM_EventFrame);
