@@ -14,10 +14,10 @@ using alchemy::Vec3;
 
 class EventCamera : public ::testing::Test {
 protected:
-    void SetUp() override { gameSessionReset(); }
     void TearDown() override { gameSessionReset(); }
 
-    EventState& s = eventState();
+    // A clean session first: the state lives in it.
+    EventState& s = (gameSessionReset(), eventState());
 
     void keys(EventCameraKey a, EventCameraKey b) {
         s.keys[0] = a;
