@@ -5,6 +5,7 @@
 #include "audio/sound_system.h"
 #include "game/chr/npc_extras.h"
 #include "game/events/event_bindings.h"
+#include "game/events/event_mode.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_record.h"
@@ -20,6 +21,7 @@
 #include "host/main_options.h"
 #include "host/pad_input.h"
 #include "host/port_settings.h"
+#include "host/setup_entry.h"
 #include "raylib.h"
 
 namespace zimbrel {
@@ -58,6 +60,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
         game::soundInstallListenerHooks(sound);
     }
 
+    game::eventSetDiagnostics(!isPlainStart());
     game::saveInstallShellHooks();
     game::installRuntimeHooks();
     game::installGameHooks();

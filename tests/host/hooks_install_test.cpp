@@ -1,5 +1,7 @@
 #include "host/hooks_install.h"
 
+#include "host/setup_entry.h"
+
 #include <gtest/gtest.h>
 
 #include "alchemy/anim_clock.h"
@@ -7,6 +9,7 @@
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
+#include "game/events/event_mode.h"
 #include "game/objects/obj_aim.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/frame_state.h"
@@ -22,6 +25,7 @@
 #include "host/controls_config.h"
 #include "host/main_options.h"
 #include "host/port_settings.h"
+#include "host/setup_entry.h"
 
 namespace zimbrel {
 namespace {
@@ -63,6 +67,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::pointTriggerHooks().gotoFloor && game::pointTriggerHooks().currentFloor);
     EXPECT_TRUE(game::GameFlagHooks::instance().currentFloor);
     EXPECT_TRUE(game::eventBindings().setProjection && game::eventBindings().roomGrid);
+    EXPECT_TRUE(game::eventBindings().spawnEffect && game::eventBindings().purgeStoppedEffects);  // the effects
+    EXPECT_EQ(game::eventState().diagnostics, !isPlainStart());
     EXPECT_TRUE(game::actRunnerHooks().playSe3D && game::actRunnerHooks().addCounter);
     EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
     portSettings().seeThrough = SeeThrough::Silhouette;

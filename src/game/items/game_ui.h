@@ -28,8 +28,10 @@ struct FloorInfo {
     static constexpr uint32_t kWallSound = 0x1000000;  // touching a wall makes a sound
 
     int32_t floor = 0;
-    uint32_t forcedOn = 0;   // floor flags forced on (bit 20: the map is revealed)
-    uint32_t forcedOff = 0;  // floor flags forced off
+    uint32_t forcedOn = 0;     // floor flags forced on (bit 20: the map is revealed)
+    uint32_t forcedOff = 0;    // floor flags forced off
+    uint8_t eventRunning = 0;  // an event script plays (written by the event step)
+    uint8_t eventMode = 0;     // event mode is on
 };
 FloorInfo& itemsFloorInfo();
 // The floor's flags with the forced masks applied.

@@ -1,5 +1,6 @@
 #include "game/items/items_scene.h"
 
+#include "game/events/event_skip.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -10,6 +11,8 @@ constexpr uint32_t kUiEventRuns = 0xFFu << 8;
 }  // namespace
 
 void pauseOnStartButton(uint32_t pressed, uint32_t uiState, PauseHooks& hooks) {
+    // The hold-to-skip prompt counts only the ticks in which this pad step runs.
+    if ((uiState & kUiEventRuns) != 0) eventSkipNoteStart();
     if ((pressed & kPadStart) == 0) return;
     if ((uiState & kUiEventRuns) != 0) {
         hooks.skipEvent();

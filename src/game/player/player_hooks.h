@@ -1,6 +1,4 @@
-// What the player's rules ask of the game world. For now the least the status
-// upkeep needs: whether an event script runs, which stays false until the
-// event player exists.
+// What the player's rules ask of the game world: whether an event script runs.
 #pragma once
 
 namespace zimbrel::game {

@@ -253,6 +253,7 @@ void installGameHooks() {
     fillScreenBindings(bindings);
     fillViewBindings(bindings);
     fillDungeonBindings(bindings);
+    eventBindEffects();
 }
 
 void* stageSpawn(unsigned tag) {

@@ -14,6 +14,7 @@
 #include "game/combat/act_executor.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
+#include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
@@ -450,9 +451,13 @@ void GamePauseHooks::setPaused(bool on) {
     else
         frame.flags &= ~FrameState::kFlagPause;
 }
-// The event bindings have no effects-pause or voice-hold slots yet; an empty slot is skipped.
-void GamePauseHooks::pauseEffects(bool) {}
-void GamePauseHooks::pauseVoice(bool) {}
+// Through the event bindings' effects-pause and voice-hold slots; an empty slot is skipped.
+void GamePauseHooks::pauseEffects(bool on) {
+    if (const auto& pause = eventBindings().effectsPaused) pause(on);
+}
+void GamePauseHooks::pauseVoice(bool on) {
+    if (const auto& hold = eventBindings().voiceHold) hold(on);
+}
 void GamePauseHooks::stopSoundEffects() { soundManager().stopSe(0xfffe, 2); }
 void GamePauseHooks::setMusicLevel(float level, int32_t ticks) { soundManager().fadeBgmLevel(level, ticks); }
 void GamePauseHooks::skipEvent() { eventState().requestSkip(false); }

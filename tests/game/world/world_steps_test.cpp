@@ -96,11 +96,14 @@ TEST(WorldSteps, HeartbeatFollowsTheDangerAndSettles) {
 TEST(WorldSteps, StartSkipsARunningEventInsteadOfPausing) {
     StepRig rig;
     eventState().running = 1;
+    eventState().skipLocked = 0;
+    eventState().framesSinceStart = 60;
     padState().pressed = kPadStart;
     gameMenuGate(gameRuntime());
-    EXPECT_EQ(eventState().skipRequested, 1);
+    EXPECT_EQ(eventState().skipCountdown, 30);
     EXPECT_FALSE(FrameState::instance().isPaused());
 
+    ScreenFade::instance().reset();  // the skip's fade to black holds the menu gate
     eventState().running = 0;
     gameMenuGate(gameRuntime());
     EXPECT_TRUE(FrameState::instance().isPaused());

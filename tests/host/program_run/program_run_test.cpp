@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fixtures/chr_files.h"
+#include "fixtures/evt_writer.h"
 #include "fixtures/font_page_writer.h"
 #include "fixtures/map_writers.h"
 #include "fixtures/prm_writer.h"
@@ -531,6 +532,26 @@ TEST(ProgramRun, DeveloperActionsSpawnActAndLogOnTheSyntheticFloor) {
     EXPECT_EQ(countOf(run.output, "--equip-at: x is not a number, option ignored"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "trail-log t=4 trails=0"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "trail-log t=8 trails=0"), 1) << run.output;
+}
+
+// --event on a floor of the install plays the script to its end cue; a number
+// without a script logs the path it tried.
+TEST(ProgramRun, EventOptionPlaysAScriptOnAFloorAndLogsAMissingOne) {
+    GameFolder game;
+    writeOneRoomFloor(game);
+    test::EvtDesc desc;
+    desc.entryWord = 10;
+    desc.ops = {test::evtFrame(0), test::evtBlock({{190, {705}}, {999, {}}}), test::evtFrame(5),
+                test::evtBlock({{200, {}}}), test::evtEnd()};
+    test::writeAssetFile(game / "assets", "DATA/EVENT_EN/E07.EVT", test::writeEvt(desc));
+    RunResult run = game.run({"--floor", "105", "--event", "7", "--shot", "e.png", "40", "--aspect", "16", "16"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "event: start E07.EVT\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "event: end\n"), 1) << run.output;
+
+    RunResult missing = game.run({"--floor", "105", "--event", "8", "--shot", "m.png", "10", "--aspect", "16", "16"});
+    ASSERT_EQ(missing.exitCode, 0) << missing.output;
+    EXPECT_EQ(countOf(missing.output, "event: cannot read DATA/EVENT_EN/E08.EVT\n"), 1) << missing.output;
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+// The scripted camera between two keys: linear and eased paths, cuts, angle
+// turning with and without the wrap flag, arcs, curves, and the matrix the
+// presentation reads between ticks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "event_rig.h"
+
+namespace zimbrel::game {
+namespace {
+
+using alchemy::Vec3;
+
+class EventCamera : public ::testing::Test {
+protected:
+    void TearDown() override { gameSessionReset(); }
+
+    // A clean session first: the state lives in it.
+    EventState& s = (gameSessionReset(), eventState());
+
+    void keys(EventCameraKey a, EventCameraKey b) {
+        s.keys[0] = a;
+        s.keys[1] = b;
+        s.keyIndex = 0;
+        s.frame = a.frame;
+        s.cameraEye = a.position;
+        s.cameraAngles = a.angles;
+        s.cameraTarget = a.target;
+        s.startCameraSpan();
+    }
+    // The eye after each of `n` steps.
+    std::vector<Vec3> run(int n) {
+        std::vector<Vec3> eyes;
+        for (int i = 0; i < n; ++i) {
+            s.cameraStep(static_cast<float>(s.keys[1].frame - s.keys[0].frame));
+            s.frame += 1;
+            eyes.push_back(s.cameraEye);
+        }
+        return eyes;
+    }
+    static EventCameraKey key(int32_t frame, Vec3 position, int32_t mode = 0) {
+        EventCameraKey k;
+        k.frame = frame;
+        k.position = position;
+        k.mode = mode;
+        return k;
+    }
+};
+
+TEST_F(EventCamera, LinearAndEasedPathsBetweenTwoKeys) {
+    keys(key(0, {0, 0, 0}, 0), key(10, {100, 0, 0}));
+    const std::vector<Vec3> linear = run(10);
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(linear[static_cast<size_t>(i)].x, 10.0f * (i + 1), 1e-3f);
+
+    keys(key(0, {0, 0, 0}, 3), key(10, {100, 0, 0}));  // decelerate: twice the mean speed, down to rest
+    const std::vector<Vec3> slowing = run(10);
+    EXPECT_NEAR(slowing[0].x, 18.0f, 1e-3f);
+    EXPECT_NEAR(slowing[9].x - slowing[8].x, 0.0f, 1e-3f);
+
+    keys(key(0, {0, 0, 0}, 2), key(10, {100, 0, 0}));  // accelerate from rest
+    const std::vector<Vec3> speeding = run(2);
+    EXPECT_NEAR(speeding[0].x, 2.0f, 1e-3f);
+    EXPECT_NEAR(speeding[1].x, 6.0f, 1e-3f);
+}
+
+TEST_F(EventCamera, KeysOneFrameApartOrOutOfOrderAreCuts) {
+    for (int32_t next : {1, 0, -5}) {
+        EventCameraKey b = key(next, {500, 20, -30});
+        b.angles = {10, 20, 30};
+        keys(key(0, {0, 0, 0}), b);
+        const int32_t cuts = s.cameraCut;
+        run(1);
+        EXPECT_EQ(s.cameraEye.x, 500.0f) << next;
+        EXPECT_EQ(s.cameraAngles[1], 20.0f) << next;
+        EXPECT_GT(s.cameraCut, cuts) << next;
+        EXPECT_FALSE(std::isnan(s.cameraForward.x)) << next;
+    }
+}
+
+TEST_F(EventCamera, AnglesTurnUpThroughZeroOrDownWithTheWrapFlag) {
+    EventCameraKey a = key(0, {});
+    a.angles = {0, 350, 0};
+    EventCameraKey b = key(10, {});
+    b.angles = {0, 10, 0};
+    keys(a, b);
+    run(1);
+    EXPECT_NEAR(s.cameraAngles[1], 352.0f, 1e-3f);
+    run(9);
+    EXPECT_NEAR(s.cameraAngles[1], 10.0f, 1e-3f);
+
+    a.wrapFlags = {0, 1, 0};
+    keys(a, b);
+    run(1);
+    EXPECT_NEAR(s.cameraAngles[1], 316.0f, 1e-3f);  // 340 degrees down over 10 frames
+    run(9);
+    EXPECT_NEAR(s.cameraAngles[1], 10.0f, 1e-2f);
+}
+
+TEST_F(EventCamera, ArcModesCircleTheMidpointInOppositeDirections) {
+    std::array<float, 2> z{};
+    for (int32_t mode : {1, 2}) {
+        EventCameraKey a = key(0, {100, 0, 0});
+        a.arcMode = mode;
+        keys(a, key(10, {-100, 0, 0}));
+        run(6);  // the sixth step is at d = 5: a quarter turn
+        z[static_cast<size_t>(mode - 1)] = s.cameraEye.z;
+        EXPECT_NEAR(s.cameraEye.x, 0.0f, 1e-3f);
+    }
+    EXPECT_NEAR(z[0], 100.0f, 1e-3f);
+    EXPECT_NEAR(z[1], -100.0f, 1e-3f);
+}
+
+TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
+    EventCameraKey a = key(0, {0, 0, 0});
+    a.curvePoint = {50, 0, 100};
+    a.curvePercent = 100.0f;
+    keys(a, key(10, {100, 0, 0}));
+    const std::vector<Vec3> eyes = run(10);
+    EXPECT_GT(eyes[4].z, 0.0f);
+    EXPECT_GT(eyes[2].z, eyes[1].z);  // pushed out in the first half
+    EXPECT_LT(eyes[9].z, eyes[5].z);  // and back in the second
+    EXPECT_NEAR(eyes[9].z, 0.0f, 1e-3f);
+}
+
+TEST_F(EventCamera, ALookAtTargetBuildsTheBasisAndTheMatrixBlendsBetweenTicks) {
+    EventCameraKey a = key(0, {0, 0, 100});
+    a.targetFlag = 1;
+    EventCameraKey b = key(10, {0, 0, 100});
+    b.targetFlag = 1;
+    keys(a, b);
+    run(1);
+    EXPECT_NEAR(s.cameraForward.z, 1.0f, 1e-5f);  // from the target toward the eye
+    EXPECT_NEAR(s.cameraRight.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(s.cameraUp.y, 1.0f, 1e-5f);
+
+    s.cameraTask = std::make_unique<EventCameraTask>();
+    s.cameraTask->active = true;
+    s.cameraMatrix = s.cameraTask.get();
+    s.cameraTask->previous = alchemy::kMat4Identity;
+    s.cameraTask->current = alchemy::kMat4Identity;
+    s.cameraTask->current[12] = 10.0f;
+    s.cameraTask->current[0] = 0.0f;
+    alchemy::Mat4 m;
+    ASSERT_TRUE(eventCameraMatrix(m, 0.5f));
+    EXPECT_EQ(m[12], 5.0f);
+    EXPECT_EQ(m[0], 0.5f);  // not re-orthogonalised
+    EXPECT_EQ(m[15], 1.0f);
+    s.cameraTask->active = false;
+    EXPECT_FALSE(eventCameraMatrix(m, 1.0f));
+}
+
+}  // namespace
+}  // namespace zimbrel::game

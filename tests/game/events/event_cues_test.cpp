@@ -1,0 +1,200 @@
+// Cue operations as a script plays them: texts from the header, unknown and
+// unhandled opcodes, the wait word, the selector, movers, holds, the overlay,
+// the letterbox, the moving light and effect slots.
+#include <gtest/gtest.h>
+
+#include "event_rig.h"
+#include "game/events/event_bindings.h"
+#include "game/events/scene_lights.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test_events::cue;
+using test_events::cueScript;
+using test_events::EventRig;
+using test_events::tagOf;
+
+const int32_t kPlayer = tagOf("C00A");
+const int32_t kOther = tagOf("C01A");
+
+// Plays the cues of frame 0 (and an end far later) for `ticks` ticks.
+void play(EventRig& rig, std::vector<test::EvtCueDesc> cues, int ticks = 1) {
+    rig.write(2, cueScript({{0, std::move(cues)}, {900, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(ticks);
+}
+
+TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {
+    EventRig rig;
+    testing::internal::CaptureStderr();
+    play(rig, {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(999)});
+    const std::string log = testing::internal::GetCapturedStderr();
+    const TextBox& box = TextBoxes::instance().boxes[2];
+    EXPECT_STREQ(box.text.data(), "Who goes there?");
+    EXPECT_EQ(box.x, 40.0f);
+    EXPECT_EQ(box.colour, 0xBBBBBBu);
+    EXPECT_NE(log.find("text box 12"), std::string::npos);
+}
+
+TEST(EventCues, UnknownAndUnhandledOpcodesAbandonTheCue) {
+    struct Case {
+        int32_t op;
+        const char* line;
+    };
+    for (const Case& c : {Case{64, "event: unknown cue op 64"}, Case{118, "event: op 118 (unhandled in the original)"},
+                          Case{5000, "event: unknown cue op 5000"}}) {
+        EventRig rig;
+        testing::internal::CaptureStderr();
+        play(rig, {cue(c.op), cue(190, {703})});
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.op;
+        EXPECT_FALSE(GameFlags::instance().test(703)) << c.op;
+        EXPECT_EQ(rig.state().frame, 1) << c.op;  // the frame still advances
+    }
+}
+
+TEST(EventCues, TheWaitWordHoldsThePerFrameWorkForItsFrame) {
+    EventRig rig;
+    play(rig, {cue(55), cue(63, {3, 10, 0, -5}), cue(999)});
+    const std::array<float, 3> start = sceneLights().sets[1].position;
+    EXPECT_EQ(rig.state().lightStepFrames, 3);  // not moved on the frame of the cue
+    rig.ticks(5);
+    EXPECT_EQ(sceneLights().sets[1].position[0], start[0] + 30.0f);
+    EXPECT_EQ(sceneLights().sets[1].position[2], start[2] - 15.0f);
+}
+
+TEST(EventCues, TheSelectorPicksOneOfSeveralCharactersOfATag) {
+    EventRig rig;
+    Chr* first = rig.spawn("C01A", Chr::Npc);
+    Chr* second = rig.spawn("C01A", Chr::Npc);
+    play(rig,
+         {cue(41, {1}), cue(51, {kOther, 20, 20, 20}), cue(189, {kOther, 0}), cue(34, {kOther, 5, 6, 7}), cue(999)});
+    EXPECT_EQ(first->scale[0], 1.0f);
+    EXPECT_EQ(second->scale[0], 2.0f);
+    EXPECT_EQ(second->frame.position.x, 5.0f);  // 189 with k 0: the last one
+    EXPECT_EQ(first->frame.position.x, 0.0f);
+}
+
+TEST(EventCues, MoversWalkPeopleFlatAndObjectsThroughTheAir) {
+    EventRig rig;
+    Chr* object = rig.spawn("C01A", Chr::Item);
+    play(rig, {cue(35, {kPlayer, 1, 10, 50, 0}), cue(35, {kOther, 2, 0, 50, 0})}, 3);
+    EXPECT_EQ(rig.player->frame.position.x, 1.0f);
+    EXPECT_EQ(rig.player->frame.position.y, 0.0f);
+    EXPECT_EQ(object->frame.position.y, 10.0f);
+    for (const EventMover& m : rig.state().movers) EXPECT_EQ(m.character.id(), 0);  // all free again
+}
+
+TEST(EventCues, AHoldWithAMoveCarriesThePinnedPositionVerticallyToo) {
+    EventRig rig;
+    play(rig, {cue(38, {kPlayer, 5, 40}), cue(35, {kPlayer, 2, 10, 10, 0})}, 1);
+    EXPECT_EQ(rig.player->overrideActive, 1);
+    EXPECT_EQ(rig.player->overridePosition.y, 41.0f);
+    EXPECT_EQ(rig.player->overridePosition.x, 1.0f);
+    EXPECT_EQ(rig.player->frame.position.x, 0.0f);  // the character itself stays
+}
+
+TEST(EventCues, AMoverEndsWhenItsCharacterIsDestroyed) {
+    EventRig rig;
+    Chr* walker = rig.spawn("C01A", Chr::Npc);
+    play(rig, {cue(35, {kOther, 50, 10, 0, 0})}, 2);
+    walker->flags |= Chr::kFlagRemoved;
+    characterList().purge();
+    rig.ticks(1);
+    for (const EventMover& m : rig.state().movers) EXPECT_EQ(m.character.id(), 0);
+}
+
+TEST(EventCues, TheOverlayFadesByWholeStepsAndGoesBelowZero) {
+    struct Case {
+        int32_t frames;
+        uint32_t colour;
+        int ticks;
+        int64_t alpha;  // -1: freed
+    };
+    // clang-format off
+    const Case cases[] = {
+        {64,  0x00102030u, 1,   2},
+        {64,  0x00102030u, 80,  128},
+        {200, 0x40000000u, 10,  0x40},   // d = 0
+        {64,  0x90000000u, 10,  0x90},   // above 128: never changes
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EventRig rig;
+        play(rig, {cue(40, {c.frames, static_cast<int32_t>(c.colour)})}, c.ticks);
+        ASSERT_NE(rig.state().overlay, nullptr) << c.frames;
+        EXPECT_EQ(rig.state().overlay->colour >> 24, c.alpha) << c.frames << " " << c.ticks;
+        EXPECT_EQ(rig.state().overlay->colour & 0xFFFFFFu, c.colour & 0xFFFFFFu);
+    }
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(40, {1, static_cast<int32_t>(0x80000000u)}), cue(999)}},
+                            {1, {cue(39, {32}), cue(999)}},
+                            {900, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(3);
+    EXPECT_EQ(rig.state().overlay->colour >> 24, 124u);
+    rig.ticks(30);
+    EXPECT_EQ(rig.state().overlay->colour >> 24, 4u);
+    rig.ticks(1);
+    EXPECT_EQ(rig.state().overlay->colour >> 24, 0u);
+    rig.ticks(1);
+    EXPECT_EQ(rig.state().overlay, nullptr);
+}
+
+TEST(EventCues, TheLetterboxSlidesInOverThirtyOneFramesAndOutAtTheEnd) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(198), cue(999)}}, {10, {cue(199), cue(999)}}, {60, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(1);
+    ASSERT_NE(rig.state().letterboxTop, nullptr);
+    const float top = rig.state().letterboxTop->cy;
+    const float bottom = rig.state().letterboxBottom->cy;
+    rig.ticks(30);  // frame 10's close arrives while still opening: ignored
+    EXPECT_EQ(rig.state().letterboxState, 1);
+    rig.ticks(1);
+    EXPECT_EQ(rig.state().letterboxState, 2);
+    EXPECT_NEAR(rig.state().letterboxTop->cy - top, 49.6f, 1e-3f);
+    EXPECT_NEAR(bottom - rig.state().letterboxBottom->cy, 66.1333f, 1e-2f);
+    rig.ticks(29);  // the end closes them
+    EXPECT_FALSE(eventIsRunning());
+    EXPECT_EQ(rig.state().letterboxState, 3);
+    rig.ticks(31);
+    EXPECT_EQ(rig.state().letterboxTop, nullptr);
+    EXPECT_EQ(rig.state().letterboxState, 0);
+}
+
+TEST(EventCues, EffectSlotsSpawnMoveAndDie) {
+    EventRig rig;
+    std::vector<std::array<float, 3>> moves;
+    int killed = 0;
+    EventBindings& b = eventBindings();
+    b.spawnEffect = [](float, int effect, const float*, const float*, const float*) { return effect + 100; };
+    b.setEffectPosition = [&](int, const float* p) { moves.push_back({p[0], p[1], p[2]}); };
+    b.effectAlive = [](int) { return true; };
+    b.killEffect = [&](int) { ++killed; };
+    rig.write(2, cueScript({{0, {cue(90, {17, 5, 0, 0, 0}), cue(90, {1, 6, 50, 0, 0}), cue(91, {1, 2, 10, 0, 0})}},
+                            {4, {cue(97, {1}), cue(999)}},
+                            {900, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(5);
+    EXPECT_EQ(rig.state().effects[1].handle, 0);  // slot 17 & 15 = 1, killed by 97
+    EXPECT_EQ(killed, 1);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[1][0], 52.0f);  // the second spawn only moved the stored position
+}
+
+TEST(EventCues, AMissingAnimationIsLoggedPerCharacter) {
+    EventRig rig;
+    rig.player->model.clips.emplace_back();
+    rig.player->model.clips.back().name = "WAVE";
+    testing::internal::CaptureStderr();
+    play(rig, {cue(32, {kPlayer, tagOf("WAVE"), 0, 10, 0}), cue(32, {kPlayer, tagOf("BOW\0"), 0, 10, 0}), cue(999)});
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("has no animation WAVE"), std::string::npos);
+    EXPECT_EQ(rig.player->model.anim.requestedClip, 0);
+    EXPECT_NE(log.find("event: C00A has no animation BOW"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zimbrel::game

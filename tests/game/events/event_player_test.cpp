@@ -1,0 +1,232 @@
+// The event player over a small game: starting by number, the end cue, a
+// script that cannot be read, skips and the skip-lock table, chained events,
+// waiting for models, event mode, the crossfade, and what begin saves and end
+// puts back.
+#include <gtest/gtest.h>
+
+#include "audio/sound_manager.h"
+#include "event_rig.h"
+#include "game/events/event_bindings.h"
+#include "game/events/scene_lights.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test_events::cue;
+using test_events::cueScript;
+using test_events::EventRig;
+
+TEST(EventPlayer, StartsByNumberPlaysItsCuesAndEndsAtTheEndCue) {
+    EventRig rig;
+    rig.write(7, cueScript({{0, {cue(190, {700})}}, {10, {cue(200)}}}));
+    testing::internal::CaptureStderr();
+    eventStart(7);
+    EXPECT_TRUE(eventIsRunning());
+    EXPECT_TRUE(eventCameraActive());
+    EXPECT_EQ(rig.state().lastStarted, 7);
+    rig.ticks(1);
+    EXPECT_TRUE(GameFlags::instance().test(700));
+    rig.ticks(9);
+    EXPECT_TRUE(eventIsRunning());
+    rig.ticks(1);
+    EXPECT_FALSE(eventIsRunning());
+    EXPECT_FALSE(eventCameraActive());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("event: start E07.EVT"), std::string::npos);
+    EXPECT_NE(log.find("event: end"), std::string::npos);
+    EXPECT_EQ(rig.state().frame, 10);
+}
+
+TEST(EventPlayer, AScriptThatCannotBeReadEndsAtOnceWithItsLine) {
+    EventRig rig;
+    testing::internal::CaptureStderr();
+    eventStart(123);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("event: cannot read DATA/EVENT_EN/E123.EVT"), std::string::npos);
+    EXPECT_NE(log.find("event: end"), std::string::npos);
+    EXPECT_FALSE(eventIsRunning());
+    EXPECT_EQ(rig.state().lastStarted, 123);
+    rig.ticks(3);  // nothing left to step
+}
+
+TEST(EventPlayer, NoPlayerOrADeadPlayerStartsNothing) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(999)}}}));
+    rig.player->status.hp = 0;
+    eventStart(2);
+    EXPECT_FALSE(eventIsRunning());
+    rig.player->status.hp = 5;
+    characterList().player = nullptr;
+    eventStart(2);
+    EXPECT_FALSE(eventIsRunning());
+}
+
+TEST(EventPlayer, SkipRulesFollowFramesForceAndTheSeenFlag) {
+    struct Case {
+        int32_t event;
+        int frames;
+        bool forced;
+        bool seen;
+        bool skips;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {2,  59, false, false, false},  // fewer than 60 frames
+        {2,  60, false, false, true},   // no lock row: skippable at once
+        {1,  60, false, false, false},  // E01 locked until flag 656
+        {1,  60, true,  false, true},   // forced
+        {1,  60, false, true,  true},   // seen
+        {30, 60, false, false, false},  // E21..E49 locked by 3800 + n - 21
+        {30, 60, false, true,  true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EventRig rig;
+        rig.write(c.event, cueScript({{0, {cue(999)}}, {500, {cue(200)}}}));
+        if (c.seen) GameFlags::instance().set(c.event == 1 ? 656 : 3800 + c.event - 21);
+        eventStart(c.event);
+        rig.ticks(c.frames);
+        rig.state().requestSkip(c.forced);
+        EXPECT_EQ(rig.state().skipCountdown == 30, c.skips) << c.event << " " << c.frames;
+    }
+}
+
+TEST(EventPlayer, ASkipEndsThirtyUpdatesLaterAfterTheLastCueRanInSkipMode) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(999)}}, {400, {cue(190, {701}), cue(200)}}}));
+    eventStart(2);
+    rig.ticks(60);
+    rig.state().requestSkip(false);
+    EXPECT_EQ(ScreenFade::instance().target[3], 128.0f);
+    const int32_t frame = rig.state().frame;
+    rig.ticks(29);
+    EXPECT_TRUE(eventIsRunning());
+    EXPECT_EQ(rig.state().frame, frame);  // frozen while the countdown runs
+    rig.ticks(1);
+    EXPECT_FALSE(eventIsRunning());
+    EXPECT_TRUE(GameFlags::instance().test(701));  // the last cue ran once, in skip mode
+}
+
+TEST(EventPlayer, AChainedEventBeginsInTheSameUpdateFromBlack) {
+    EventRig rig;
+    rig.write(3, cueScript({{0, {cue(180, {4}), cue(198), cue(999)}}, {40, {cue(200)}}}));
+    rig.write(4, cueScript({{0, {cue(190, {702}), cue(999)}}, {5, {cue(200)}}}));
+    eventStart(3);
+    rig.ticks(41);
+    EXPECT_TRUE(eventIsRunning());
+    EXPECT_EQ(rig.state().lastStarted, 4);
+    EXPECT_EQ(rig.state().letterboxTop, nullptr);
+    EXPECT_EQ(ScreenFade::instance().framesLeft, 30);
+    rig.ticks(1);
+    EXPECT_TRUE(GameFlags::instance().test(702));
+}
+
+TEST(EventPlayer, TheFrameWaitsForModelsButAFailedModelCountsAsLoaded) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
+    Chr* npc = rig.spawn("C01A", Chr::Npc);
+    npc->model.flags &= ~ChrModel::kFlagAnimated;
+    eventStart(2);
+    rig.ticks(5);
+    EXPECT_EQ(rig.state().frame, 0);
+    EXPECT_EQ(rig.state().framesSinceStart, 5);
+    npc->reaction.requested = 0;
+    npc->reaction.state = ChrReaction::Loading;
+    npc->step = 2;  // the model file could not be loaded
+    testing::internal::CaptureStderr();
+    rig.ticks(3);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rig.state().frame, 3);
+    EXPECT_EQ(log.find("has no model"), log.rfind("has no model"));  // one line
+    EXPECT_NE(log.find("has no model"), std::string::npos);
+}
+
+struct MusicLevel : SoundManager {
+    void fadeBgmLevel(float level, int32_t fade) override {
+        target = level;
+        frames = fade;
+    }
+    float target = -1.0f;
+    int32_t frames = -1;
+};
+
+TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
+    EventRig rig;
+    MusicLevel music;
+    soundSetManager(&music);
+    bool effectsPaused = false;
+    eventBindings().effectsPaused = [&](bool on) { effectsPaused = on; };
+    eventSetMode(1);
+    EXPECT_TRUE(FrameState::instance().isPaused());
+    EXPECT_TRUE(effectsPaused);
+    EXPECT_TRUE(eventModeActive());
+    EXPECT_EQ(music.target, 0.7f);
+    EXPECT_EQ(music.frames, 4);
+    eventSetMode(0);
+    EXPECT_EQ(music.target, 1.0f);
+    soundSetManager(nullptr);
+    EXPECT_FALSE(FrameState::instance().isPaused());
+    EXPECT_FALSE(effectsPaused);
+    eventFrame(false);
+    EXPECT_EQ(itemsFloorInfo().eventMode, 0);
+}
+
+TEST(EventPlayer, AFiveFrameCrossfadeReadsOneThenStepsDown) {
+    EventRig rig;
+    rig.state().requestCrossfade(0.0f, 5);
+    ASSERT_TRUE(eventCrossfadePending());
+    eventBeginCrossfade();
+    std::vector<float> levels;
+    for (int i = 0; i < 7; ++i) {
+        levels.push_back(eventCrossfadeLevel(nullptr));
+        eventStepCrossfade();
+    }
+    const std::vector<float> expected{1.0f, 0.8f, 0.6f, 0.4f, 0.2f, 0.0f, 0.0f};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(levels[i], expected[i], 1e-5f) << i;
+}
+
+TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(55), cue(90, {3, 40, 1, 2, 3}), cue(999)}}, {3, {cue(200)}}}));
+    Chr* enemy = rig.spawn("E01A", Chr::Enemy);
+    enemy->model.parts.emplace_back();
+    rig.player->status.statusBits = 0x5;
+    rig.player->status.statusTimer[2] = 40;
+    SceneLightSet& light = sceneLights().sets[0];
+    light.diffuse = {0.75f, 0.75f, 0.75f, 1.0f};
+    float fogNear = 100.0f;
+    float fogFar = 900.0f;
+    std::vector<int> killed;
+    std::vector<std::pair<int, bool>> visuals;
+    EventBindings& b = eventBindings();
+    b.fogRange = [&](float* n, float* f) { *n = fogNear, *f = fogFar; };
+    b.setFogRange = [&](float n, float f) { fogNear = n, fogFar = f; };
+    b.spawnEffect = [](float, int, const float*, const float*, const float*) { return 9; };
+    b.effectAlive = [](int id) { return id == 9; };
+    b.killEffect = [&](int id) { killed.push_back(id); };
+    b.statusVisual = [&](int i, bool on) { visuals.emplace_back(i, on); };
+
+    eventStart(2);
+    EXPECT_EQ(rig.player->status.statusBits, 0u);
+    EXPECT_EQ(enemy->model.parts.front().visible, 0);
+    EXPECT_EQ(visuals.size(), 19u);
+    rig.ticks(1);
+    EXPECT_EQ(rig.state().lightSet, 1);
+    b.setFogRange(1.0f, 2.0f);
+    light.diffuse = {0.1f, 0.1f, 0.1f, 1.0f};
+    rig.ticks(3);
+    ASSERT_FALSE(eventIsRunning());
+    EXPECT_EQ(rig.player->status.statusBits, 0x5u);
+    EXPECT_EQ(rig.player->status.statusTimer[2], 40);
+    EXPECT_EQ(visuals.back(), (std::pair<int, bool>{2, true}));
+    EXPECT_EQ(enemy->model.parts.front().visible, 1);
+    EXPECT_FALSE(enemy->removed());
+    EXPECT_EQ(killed, std::vector<int>{9});
+    EXPECT_EQ(fogNear, 100.0f);
+    EXPECT_EQ(fogFar, 900.0f);
+    EXPECT_EQ(light.diffuse[0], 0.75f);
+    EXPECT_EQ(sceneLights().sets[1].inUse, 0);
+}
+
+}  // namespace
+}  // namespace zimbrel::game

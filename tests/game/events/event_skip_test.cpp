@@ -1,0 +1,116 @@
+// The hold-to-skip prompt: a fresh press starts the hold, the fill counts only
+// ticks of the game's pad step after frame 59, letting go drains it, a locked
+// event is skipped by holding but not by a tap, and the prompt fades.
+#include <gtest/gtest.h>
+
+#include "event_rig.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test_events::cue;
+using test_events::cueScript;
+using test_events::EventRig;
+
+constexpr uint32_t kStart = 0x800;
+
+// Ticks with the pad step noted, START held or not.
+void hold(EventRig& rig, bool down, int ticks, bool paused = false) {
+    padState().held = down ? kStart : 0;
+    for (int i = 0; i < ticks; ++i) {
+        eventSkipNoteStart();
+        rig.ticks(1, paused);
+    }
+}
+
+const EventSkipPrompt& prompt() { return eventState().skipPrompt; }
+
+class EventSkip : public ::testing::Test {
+protected:
+    void start(int32_t event, bool skippable = true) {
+        rig.write(event, cueScript({{0, {cue(193, {skippable ? 1 : 0}), cue(999)}}, {900, {cue(200)}}}));
+        eventStart(event);
+    }
+    void TearDown() override { padState().held = 0; }
+    EventRig rig;
+};
+
+TEST_F(EventSkip, HeldFromTheStartItFillsFromFrameSixtyAndSkipsThirtyTicksLater) {
+    hold(rig, true, 2);  // already down before the event: not a fresh press
+    start(2);
+    hold(rig, true, 70);
+    EXPECT_EQ(prompt().fill, 0);
+    hold(rig, false, 1);
+    hold(rig, true, 29);
+    EXPECT_EQ(prompt().fill, 29);
+    EXPECT_EQ(rig.state().skipCountdown, -1);
+    hold(rig, true, 1);
+    EXPECT_EQ(rig.state().skipCountdown, 30);
+    EXPECT_TRUE(prompt().waiting);
+    const float lit = prompt().opacity;
+    hold(rig, true, 2);
+    EXPECT_EQ(prompt().fill, 30);  // the bar stays full
+    EXPECT_NEAR(prompt().opacity, lit - 0.4f, 1e-5f);
+}
+
+TEST_F(EventSkip, WithoutThePadStepTheFillDoesNotCount) {
+    start(2);
+    rig.ticks(61);
+    padState().held = kStart;
+    rig.ticks(1);
+    padState().held = 0;
+    rig.ticks(1);
+    padState().held = kStart;
+    rig.ticks(20);
+    EXPECT_TRUE(prompt().holding);
+    EXPECT_EQ(prompt().fill, 0);
+}
+
+TEST_F(EventSkip, LettingGoDrainsThreeTimesFasterThenTheLingerEndsAndItFades) {
+    start(2);
+    hold(rig, false, 61);
+    hold(rig, true, 15);
+    EXPECT_EQ(prompt().fill, 15);
+    EXPECT_EQ(prompt().opacity, 1.0f);
+    hold(rig, false, 5);
+    EXPECT_EQ(prompt().fill, 0);
+    hold(rig, false, 39);  // lit for the 45 ticks of linger
+    EXPECT_EQ(prompt().opacity, 1.0f);
+    hold(rig, false, 1);
+    EXPECT_NEAR(prompt().opacity, 0.9f, 1e-5f);
+}
+
+TEST_F(EventSkip, ANonSkippableEventLightsNothingAndPausedTicksChangeNothing) {
+    start(2, false);
+    hold(rig, false, 61);
+    hold(rig, true, 20);
+    EXPECT_EQ(prompt().fill, 0);
+    EXPECT_EQ(prompt().opacity, 0.0f);
+    EXPECT_EQ(prompt().backBar, nullptr);
+
+    rig.state().skippable = 1;
+    hold(rig, false, 1);
+    hold(rig, true, 5);
+    const EventSkipPrompt before = prompt();
+    hold(rig, true, 10, true);
+    EXPECT_EQ(prompt().fill, before.fill);
+    EXPECT_EQ(prompt().opacity, before.opacity);
+}
+
+TEST_F(EventSkip, ALockedUnseenEventIsSkippedByHoldingButNotByATap) {
+    for (bool seen : {false, true}) {
+        EventRig local;
+        if (seen) GameFlags::instance().set(656);
+        local.write(1, cueScript({{0, {cue(999)}}, {900, {cue(200)}}}));
+        eventStart(1);
+        hold(local, false, 61);
+        local.state().requestSkip(false);  // what a tap of START asks
+        EXPECT_EQ(local.state().skipCountdown == 30, seen);
+        if (seen) continue;
+        hold(local, true, 30);
+        EXPECT_EQ(local.state().skipCountdown, 30);
+    }
+}
+
+}  // namespace
+}  // namespace zimbrel::game
