@@ -16,6 +16,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
 #include "game/chr/dev_actions.h"
+#include "game/chr/equip_models.h"
 #include "game/chr/head_turn.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
@@ -31,6 +32,8 @@
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
 #include "game/menus/player_name.h"
+#include "game/objects/chr_adapter.h"
+#include "game/objects/game_adapter.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/progress/run_results.h"
@@ -51,6 +54,7 @@
 #include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
 #include "game/shell/text_language.h"
+#include "game/talk/talk_item_memory.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
 #include "game/ui2d/message_window.h"
@@ -142,8 +146,17 @@ struct GameSession {
     std::vector<uint8_t> aiSeq;
 
     // Items, events, effects, progress, menus.
+    ItemTables itemTables;
     Inventory inventory;
+    ItemStorage storage;
     ItemContext items;
+    ItemRulesEnv itemRulesEnv;
+    bool itemRulesReady = false;
+    bool itemTablesLoaded = false;
+    GameAdapter itemGame;
+    ChrAccessCache chrAccess;
+    EquipModelTable equipModels;
+    TalkItemMemory talkItems;
     FloorInfo floorInfo;
     StatusHud statusHud;
     ItemMenu itemMenu;
