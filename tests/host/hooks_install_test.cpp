@@ -61,7 +61,10 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     const game::SaveHooks& save = game::SaveHooks::instance();
     EXPECT_TRUE(save.packOptions && save.unpackOptions && save.packRanking && save.unpackRanking &&
                 save.packPlayerName && save.unpackPlayerName && save.timeStamp);
-    EXPECT_FALSE(save.packBag);  // the bag's slots wait for the items
+    EXPECT_TRUE(save.packBag && save.unpackBag && save.packStorage && save.unpackStorage);
+    EXPECT_TRUE(game::progressHooks().itemWorldRunEnd);
+    EXPECT_TRUE(game::chrRuntimeHooks().maxHp && game::chrRuntimeHooks().equipModifiers);
+    EXPECT_TRUE(game::chrItemHooks().category && game::chrItemHooks().bagItem);
     EXPECT_TRUE(save.currentFloor && save.packPlayerStatus && save.unpackPlayerStatus);
     EXPECT_TRUE(game::progressHooks().hasPlayer && game::progressHooks().postRunScript);
     EXPECT_TRUE(game::pointTriggerHooks().gotoFloor && game::pointTriggerHooks().currentFloor);

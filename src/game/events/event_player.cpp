@@ -397,8 +397,8 @@ void eventFrame(bool paused) {
     s.update(paused);
     eventSkipTick(&s, paused);
     FloorInfo& info = itemsFloorInfo();
-    info.eventRunning = eventIsRunning() ? 1 : 0;
-    info.eventMode = s.mode != 0 ? 1 : 0;
+    info.stateBytes[0] = eventIsRunning() ? 1 : 0;
+    info.stateBytes[3] = s.mode != 0 ? 1 : 0;
 }
 
 bool eventCrossfadePending() { return eventState().crossfadePending != 0; }
@@ -434,7 +434,7 @@ float eventCrossfadeLevel(float* value) {
 void eventSetMode(int32_t on) {
     EventState& s = eventState();
     s.mode = on;
-    itemsFloorInfo().eventMode = on != 0 ? 1 : 0;
+    itemsFloorInfo().stateBytes[3] = on != 0 ? 1 : 0;
     FrameState& frame = FrameState::instance();
     if (on != 0) {
         frame.flags |= FrameState::kFlagPause;

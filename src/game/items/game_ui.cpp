@@ -1,5 +1,6 @@
 #include "game/items/game_ui.h"
 
+#include "game/items/inventory.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
 #include "game/ui2d/message_window.h"
@@ -39,9 +40,12 @@ void statusHudSetHp(int32_t hp) { gameSession().statusHud.hpTarget = hp; }
 void statusHudSetVt(int32_t vt) { gameSession().statusHud.vtTarget = vt; }
 void statusHudSetDepth(float height) { gameSession().statusHud.depth = height; }
 void StatusHud::releaseSprites() { shown = 0; }
+void statusHudCommit(uint32_t mask) { gameSession().statusHud.committed |= mask; }
+void statusHudLayout(bool on) { gameSession().statusHud.menuLayout = on; }
+void ItemMenu::beginClose() { open = innerOpen = actionListOpen = fadedIn = 0; }
 ItemMenu& itemsMenu() { return gameSession().itemMenu; }
 bool itemMenuIsOpen() { return itemsMenu().open != 0; }
-int32_t itemsBagCount() { return 0; }
+int32_t itemsBagCount() { return itemsInventory().count; }
 
 void miniMapOpen() { mapView().create(dungeonMapSource(), UiSprite2D::instance()); }
 bool miniMapIsShown() { return mapView().isOpen != 0; }

@@ -4,6 +4,7 @@
 // sprites). The message window and the mini-map are drawn.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace zimbrel::game {
@@ -28,10 +29,12 @@ struct FloorInfo {
     static constexpr uint32_t kWallSound = 0x1000000;  // touching a wall makes a sound
 
     int32_t floor = 0;
-    uint32_t forcedOn = 0;     // floor flags forced on (bit 20: the map is revealed)
-    uint32_t forcedOff = 0;    // floor flags forced off
-    uint8_t eventRunning = 0;  // an event script plays (written by the event step)
-    uint8_t eventMode = 0;     // event mode is on
+    uint32_t forcedOn = 0;   // floor flags forced on (bit 20: the map is revealed)
+    uint32_t forcedOff = 0;  // floor flags forced off
+    int32_t floorKind = 0;   // the floor's kind byte (the item rules' attribute byte)
+    int32_t floorWord = 0;
+    // Written by the event and talk code: 0 an event runs, 3 event mode, 2, 4 and 5 talk states.
+    std::array<uint8_t, 6> stateBytes{};
 };
 FloorInfo& itemsFloorInfo();
 // The floor's flags with the forced masks applied.
@@ -48,6 +51,8 @@ struct StatusHud {
     int32_t vtTarget = 0;
     float depth = 0.0f;
     int32_t shown = 0;
+    uint32_t committed = 0;
+    bool menuLayout = false;
     // Frees the HUD's sprites (a menu page covers it).
     void releaseSprites();
 };
@@ -56,6 +61,9 @@ void statusHudSetHp(int32_t hp);
 void statusHudSetVt(int32_t vt);
 // The player's height for the depth display.
 void statusHudSetDepth(float height);
+// Commits the gauges of the mask and switches the HUD's item-menu layout; for now both are only kept.
+void statusHudCommit(uint32_t mask);
+void statusHudLayout(bool on);
 
 // The in-game item menu as the menus see it.
 struct ItemMenu {
@@ -65,6 +73,8 @@ struct ItemMenu {
     int32_t fadedIn = 0;         // the opening fade has ended
     // Open, no sub-list and faded in.
     bool isSettled() const { return open != 0 && actionListOpen == 0 && fadedIn != 0; }
+    // Starts closing the menu; for now it closes at once.
+    void beginClose();
 };
 ItemMenu& itemsMenu();
 bool itemMenuIsOpen();

@@ -8,14 +8,13 @@
 #include <memory>
 
 #include "alchemy/vec3.h"
+#include "game/items/item_codes.h"  // itemCodeValid
 
 namespace zimbrel::game {
 
 struct Chr;
 struct ItemInstance;
 
-// The tag's two-letter prefix is one of the item categories.
-bool itemCodeValid(uint32_t tag);
 std::unique_ptr<Chr> itemEntitySpawn(uint32_t tag);
 void itemEntityBind(Chr& chr);
 void itemEntityTick(Chr& chr);

@@ -88,8 +88,8 @@ uint32_t attachedBits(const ItemInstance* item) {
     uint32_t bits = 0;
     const ItemContext& items = itemsContext();
     if (item != nullptr) {
-        bits |= items.rawParam(kAttachedCategory, item->code, kElementOffset);
-        if (item->attached != nullptr) bits |= items.rawParam(kAttachedCategory, item->attached->code, kElementOffset);
+        bits |= items.rawParam(kAttachedCategory, item->number, kElementOffset);
+        if (item->linkB != nullptr) bits |= items.rawParam(kAttachedCategory, item->linkB->number, kElementOffset);
     }
     return bits;
 }
@@ -111,9 +111,9 @@ Blade playerBlade(const Chr& chr, int32_t slot) {
     blade.base = 10;
     if (weapon != nullptr) {
         const ItemContext& items = itemsContext();
-        blade.bits = items.rawParam(kWeaponCategory, weapon->code, kElementOffset);
-        blade.length = static_cast<int32_t>(items.rawParam(kWeaponCategory, weapon->code, kBladeLengthOffset));
-        blade.bits |= attachedBits(weapon->attached);
+        blade.bits = items.rawParam(kWeaponCategory, weapon->number, kElementOffset);
+        blade.length = static_cast<int32_t>(items.rawParam(kWeaponCategory, weapon->number, kBladeLengthOffset));
+        blade.bits |= attachedBits(weapon->linkB);
     } else {
         blade.length = 100;
     }

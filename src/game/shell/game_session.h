@@ -35,6 +35,8 @@
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
 #include "game/menus/player_name.h"
+#include "game/objects/chr_adapter.h"
+#include "game/objects/game_adapter.h"
 #include "game/objects/obj_aim.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
@@ -56,6 +58,7 @@
 #include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
 #include "game/shell/text_language.h"
+#include "game/talk/talk_item_memory.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
@@ -153,8 +156,16 @@ struct GameSession {
     AiState ai;  // the AI file, its per-tick state and the waypoints
 
     // Items, events, effects, progress, menus.
+    ItemTables itemTables;
     Inventory inventory;
+    ItemStorage storage;
     ItemContext items;
+    ItemRulesEnv itemRulesEnv;
+    bool itemRulesReady = false;
+    bool itemTablesLoaded = false;
+    GameAdapter itemGame;
+    ChrAccessCache chrAccess;
+    TalkItemMemory talkItems;
     FloorInfo floorInfo;
     StatusHud statusHud;
     ItemMenu itemMenu;

@@ -11,6 +11,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
+#include "game/items/item_hooks.h"
 #include "game/player/player_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
@@ -106,6 +107,7 @@ void installRuntimeHooks() {
     fillCombatRuntime(chrRuntimeHooks());
     fillMoveHooks(moveHooks());
     fillActionRunner(actRunnerHooks());
+    itemsInstallRuntimeHooks();
 }
 
 void installSceneRuntimeHooks() {

@@ -11,6 +11,7 @@
 
 #include "alchemy/anim_clock.h"
 #include "alchemy/mat4.h"
+#include "fixtures/item_tables.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_runtime.h"
@@ -172,16 +173,28 @@ TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
     setUpChr(player, 1, "C00A", Chr::Player);
     characterList().live = {&player};
     characterList().player = &player;
-    ItemInstance weapon{0x1111, nullptr};
-    ItemInstance gem{0x2222, nullptr};
-    ItemInstance charm{0x3333, nullptr};
-    ItemInstance armour{0x4444, &charm};
-    weapon.attached = &gem;
-    ItemContext& items = itemsContext();
-    items.setRawParam(0, weapon.code, 112, 1);
-    items.setRawParam(0, weapon.code, 140, 50);
-    items.setRawParam(11, gem.code, 112, 2);
-    items.setRawParam(11, charm.code, 112, 4);
+    // Sword row 1: trait bits 1, blade length 50 (byte 140); "WM" rows 2 and 3: trait bits 2 and 4.
+    itemRulesInit();
+    std::vector<zimbrel::test::PrmItemRecordDesc> swords(2);
+    swords[1].params3 = {0, 1};
+    swords[1].tail = {0, 50};
+    std::vector<zimbrel::test::PrmItemRecordDesc> wm(4);
+    wm[2].params3 = {0, 2};
+    wm[3].params3 = {0, 4};
+    ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(0, swords)));
+    ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(11, wm)));
+    auto item = [](int32_t category, int32_t number) {
+        ItemInstance i;
+        i.category = category;
+        i.number = number;
+        return i;
+    };
+    ItemInstance weapon = item(0, 1);
+    ItemInstance gem = item(11, 2);
+    ItemInstance charm = item(11, 3);
+    ItemInstance armour = item(1, 0);
+    armour.linkB = &charm;
+    weapon.linkB = &gem;
     itemsInventory().equipment[1] = &weapon;  // slot 0 falls back to the second hand
 
     trailStart(&player, 0, 0, 1, 999, 999);  // the player's base and length come from the items

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "fixtures/access_doubles.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
-#include "game/objects/character_access.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/front_end_scenes.h"
 #include "game/shell/game_flags.h"
@@ -196,11 +196,12 @@ TEST_F(SystemMessageTest, BusyKindsHaveAnIndicatorAndTextsComeFromTheStringTable
     EXPECT_EQ(message().busyTrough, nullptr);
 }
 
-class DeadEnemy final : public CharacterAccess {
+zimbrel::test::AccessJournal journal;
+
+class DeadEnemy final : public zimbrel::test::FakeCharacter {
 public:
-    int32_t kind() const override { return 2; }
-    bool isAlive() const override { return alive; }
-    bool alive = false;
+    DeadEnemy() : FakeCharacter(journal, "enemy") { hpValue = 0; }
+    void setAlive(bool on) { hpValue = on ? 1 : 0; }
 };
 
 TEST_F(SystemMessageTest, TheBackdropDarkensFullyOverADeadCharacterAndOnFloors95And99) {
@@ -216,7 +217,7 @@ TEST_F(SystemMessageTest, TheBackdropDarkensFullyOverADeadCharacterAndOnFloors95
     DeadEnemy enemy;
     itemsStatusHud().chr = &enemy;
     EXPECT_EQ(backdropAlpha(), 128u);
-    enemy.alive = true;
+    enemy.setAlive(true);
     EXPECT_EQ(backdropAlpha(), 68u);
     itemsFloorInfo().floor = 99;
     EXPECT_EQ(backdropAlpha(), 128u);
