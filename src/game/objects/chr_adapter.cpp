@@ -552,8 +552,8 @@ void ChrAdapter::setAiFlag(uint32_t operandId) {
 }
 
 bool ChrAdapter::aiValue(uint32_t operandId) const {
-    const Chr* c = chr();
-    return c != nullptr && c->ai.value(static_cast<int32_t>(operandId)) != 0;
+    Chr* c = chr();  // reading a value fills the runner's per-tick cache
+    return c != nullptr && c->ai.value(operandId) != 0;
 }
 
 }  // namespace zimbrel::game

@@ -168,7 +168,7 @@ TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
     EXPECT_FALSE(FrameState::instance().isPaused());
     EXPECT_FALSE(effectsPaused);
     eventFrame(false);
-    EXPECT_EQ(itemsFloorInfo().eventMode, 0);
+    EXPECT_EQ(itemsFloorInfo().stateBytes[3], 0);
 }
 
 TEST(EventPlayer, AFiveFrameCrossfadeReadsOneThenStepsDown) {
