@@ -4,6 +4,7 @@
 #include "alchemy/scene_clock.h"
 #include "audio/sound_system.h"
 #include "game/events/event_bindings.h"
+#include "game/items/item_entity.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_record.h"
@@ -40,6 +41,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::saveInstallShellHooks();
     game::installRuntimeHooks();
     game::installGameHooks();
+    game::itemEntityInstall();
     game::talkInstallGame();
     installCommandLineFlags(options.flagEdits, options.ctlFlagBits);
 }
