@@ -1,13 +1,13 @@
-// The bag as the rest of the game fills it. For now there is no bag: every
-// item is refused.
+// Giving the player an item from outside the rules (the developer options and
+// the restore-state files).
 #pragma once
 
 #include <cstdint>
 
 namespace zimbrel::game {
 
-// Puts a new item of the code (four characters, little-endian) into the bag;
-// false when it is refused.
+// Puts a new item of the code (four characters of 0-9 and A-Z, little-endian)
+// into the bag; false when the code is refused, names no item or the bag is full.
 bool itemsGive(uint32_t code, bool identified);
 
 }  // namespace zimbrel::game

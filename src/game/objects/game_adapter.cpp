@@ -238,6 +238,13 @@ void GameAdapter::syncItemEntities() {
             item->entityFlags &= ~(item_entity::kGone | item_entity::kPresent);
         }
     }
+    // An evicted item left the registry when it was marked gone; once no entity carries it, it goes too.
+    std::vector<ItemInstance*> evicted;
+    for (const auto& item : owned_)
+        if ((item->entityFlags & item_entity::kDestroyed) != 0 && !isRegistered(item.get()) &&
+            carried.count(item.get()) == 0)
+            evicted.push_back(item.get());
+    for (ItemInstance* item : evicted) destroyItem(item);
     std::erase_if(deferred_, [&](const auto& entry) {
         return entry.second != sceneGeneration && carried.count(entry.first.get()) == 0;
     });

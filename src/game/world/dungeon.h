@@ -226,6 +226,9 @@ public:
     bool pickSpawnCell(float out[3], int32_t exclude, uint32_t kind);
     int32_t rollItemCategory();
     uint32_t rollItemInCategory(int32_t category);
+    // Floor 100: the items the last run kept are put on random room floor cells (a gun while
+    // flag 30 is set is destroyed instead).
+    void dropKeptItems();
 
     // The build's steps, in the order build runs them.
     void placePieces();

@@ -82,6 +82,9 @@ void giveDungeonHooks(Dungeon& dungeon) {
     EntityHooks hooks = entityHooks();
     hooks.placePlayer = &entityPlacePlayer;
     hooks.entitiesPlaced = &enemyKindsCaptureLimits;
+    hooks.floor100Items = [] {
+        if (Dungeon* current = currentDungeon()) current->dropKeptItems();
+    };
     dungeon.entityHooks = std::move(hooks);
 }
 

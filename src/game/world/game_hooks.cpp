@@ -9,6 +9,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
+#include "game/items/item_hooks.h"
 #include "game/items/items.h"
 #include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
@@ -247,6 +248,7 @@ void installGameHooks() {
     fillFlagHooks();
     fillProgressHooks();
     fillSaveHooks();
+    itemsInstallGameHooks();
     fillPointTriggerHooks();
     FrameState::instance().frameHook = [](bool paused) { eventFrame(paused); };
     EventBindings& bindings = eventBindings();

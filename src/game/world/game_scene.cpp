@@ -16,6 +16,8 @@
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
+#include "game/objects/chr_adapter.h"
+#include "game/objects/game_adapter.h"
 #include "game/progress/run_progress.h"
 #include "game/render/post/post_load.h"
 #include "game/render/post/shadow_pass.h"
@@ -198,6 +200,7 @@ void leaveGame(GameRuntime& rt, bool toEnding) {
     TextureBank& bank = TextureBank::instance();
     for (int slot = kHudTextureFirst; slot <= kHudTextureLast; ++slot) bank.unload(slot);
     itemsSceneExit(false, toEnding);
+    chrAccessClear();
     if (!toEnding) {
         GameFlags::instance().clearAll();
         GameCounters::instance().clearAll();
@@ -291,6 +294,7 @@ void GameScene::leave() {
     FloorInfo& info = itemsFloorInfo();
     info.forcedOn = 0;
     info.forcedOff = 0;
+    itemsGame().sceneGeneration += 1;  // item records destroyed before now may be freed
     miniMapClose();
     setCurrentDungeon(nullptr);
 

@@ -10,6 +10,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
+#include "game/items/item_hooks.h"
 #include "game/player/player_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
@@ -78,6 +79,7 @@ void fillActionRunner(ActRunnerHooks& hooks) {
 void installRuntimeHooks() {
     fillCombatRuntime(chrRuntimeHooks());
     fillActionRunner(actRunnerHooks());
+    itemsInstallRuntimeHooks();
 }
 
 void installSceneRuntimeHooks() {

@@ -3,9 +3,10 @@
 // counters: the combat runtime's and the action runner's slots once per
 // process, and two event-binding slots at every spawn of the player.
 //
-// Only the slots whose targets exist are filled: the movement hooks, the item
-// slots of the combat runtime and the character item hook wait for player
-// movement and the items; their callers test each slot.
+// Only the slots whose targets exist are filled: the movement hooks wait for
+// player movement; the item rules fill the combat runtime's equipment and bag
+// slots and the character item hook's category and bag slots
+// (itemsInstallRuntimeHooks). Callers test each slot.
 #pragma once
 
 namespace zimbrel::game {

@@ -1,0 +1,179 @@
+#include "game/objects/chr_adapter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "fixtures/item_tables.h"
+#include "game/items/item_codes.h"
+#include "game/items/items.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using zimbrel::test::PrmItemRecordDesc;
+
+class ChrAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameSessionReset();
+        itemRulesInit();
+    }
+    void TearDown() override { gameSessionReset(); }
+
+    Chr* spawn(uint32_t kind, const char (&tag)[5] = "E01A") {
+        auto owned = std::make_unique<Chr>();
+        owned->kind = kind;
+        owned->tag = itemCode(tag);
+        owned->status.owner = owned.get();
+        owned->status.maxHp = owned->status.hp = 100;
+        owned->status.maxVt = owned->status.vt = 50;
+        owned->status.attackBase = 30;
+        owned->status.attack = 20;
+        Chr* chr = characterList().adopt(std::move(owned));
+        characterList().activate(chr);
+        return chr;
+    }
+    Chr* spawnPlayer() {
+        Chr* chr = spawn(Chr::Player, "C00A");
+        characterList().player = chr;
+        return chr;
+    }
+};
+
+TEST_F(ChrAdapterTest, TheNeutralAdapterAnswersWithDefaults) {
+    CharacterAccess* none = chrAccessFor(nullptr);
+    EXPECT_EQ(none->kind(), -1);
+    EXPECT_TRUE(none->isGone());
+    EXPECT_EQ(none->facing().z, 1.0f);
+    EXPECT_FALSE(none->takeDamage(nullptr, 10, 0));
+    EXPECT_EQ(none->flagBonus(2), 0);
+    EXPECT_FALSE(none->roomAllowsAction());
+    EXPECT_EQ(none->releaseHeld(), nullptr);
+    none->addMaxHp(5);  // changes nothing, reaches nothing
+}
+
+TEST_F(ChrAdapterTest, OneAdapterPerCharacterThatNeverOutlivesItsCharacter) {
+    Chr* chr = spawn(Chr::Enemy);
+    CharacterAccess* access = chrAccessFor(chr);
+    EXPECT_EQ(chrAccessFor(chr), access);
+    EXPECT_EQ(access->kind(), 2);
+    chr->flags |= Chr::kFlagRemoved;
+    EXPECT_TRUE(access->isGone());
+    characterList().purge();  // the character is freed
+    EXPECT_TRUE(access->isGone());
+    EXPECT_EQ(access->hp(), 0);
+    EXPECT_EQ(chrOfAccess(access), nullptr);
+    access->addHp(5);  // no character: nothing happens
+}
+
+TEST_F(ChrAdapterTest, MaximaAndStatsAreClamped) {
+    Chr* chr = spawn(Chr::Enemy);
+    CharacterAccess* a = chrAccessFor(chr);
+    a->addMaxHp(2000);
+    EXPECT_EQ(chr->status.maxHp, 999);
+    a->addMaxHp(-5000);
+    EXPECT_EQ(chr->status.maxHp, 0);
+    EXPECT_EQ(chr->status.hp, 0);
+    a->addAttack(50);
+    EXPECT_EQ(chr->status.attack, 30);  // the ceiling
+    a->addAttack(-100);
+    EXPECT_EQ(chr->status.attack, 0);
+    a->addAttackMax(-40);
+    EXPECT_EQ(chr->status.attackBase, 0);
+}
+
+TEST_F(ChrAdapterTest, TheWornSealSetsAndClearsItsFlag) {
+    CharacterAccess* a = chrAccessFor(spawnPlayer());
+    a->setWornSealCode(itemCode("ST19"));
+    EXPECT_TRUE(GameFlags::instance().test(972));
+    a->setWornSealCode(itemCode("ST07"));
+    EXPECT_TRUE(GameFlags::instance().test(972));
+    a->setWornSealCode(0);
+    EXPECT_FALSE(GameFlags::instance().test(972));
+    EXPECT_EQ(a->wornSealCode(), 0u);
+}
+
+TEST_F(ChrAdapterTest, LevelDownFromLevelTwoSetsTheMaximumWithoutADraw) {
+    Chr* chr = spawnPlayer();
+    CharacterAccess* a = chrAccessFor(chr);
+    chr->status.level = 1;
+    a->levelDown();
+    EXPECT_EQ(chr->status.level, 1);
+    chr->status.level = 2;
+    chr->status.maxHp = 300;
+    const uint32_t seed = gameSession().randomState;
+    a->levelDown();
+    EXPECT_EQ(chr->status.level, 1);
+    EXPECT_EQ(chr->status.maxHp, 100);
+    EXPECT_EQ(gameSession().randomState, seed);
+    chr->status.level = 2;
+    GameFlags::instance().set(88);
+    a->levelDown();
+    EXPECT_EQ(chr->status.maxHp, 99);
+}
+
+TEST_F(ChrAdapterTest, ThePlayersMaximumHpIsCappedAndAnEnemysIsItsOwn) {
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 5);
+    Chr* player = spawnPlayer();
+    Chr* enemy = spawn(Chr::Enemy);
+    enemy->status.maxHp = 1500;
+    player->status.maxHp = 990;
+    ItemInstance* wing = itemsGame().createItem(itemCode("WG01"), false);
+    wing->maxHpBonus = 50;
+    itemsInventory().add(itemsContext(), wing);
+    itemsInventory().equipment[3] = wing;
+    EXPECT_EQ(chrAccessFor(player)->maxHp(), 999);
+    EXPECT_EQ(chrAccessFor(enemy)->maxHp(), 1500);
+}
+
+TEST_F(ChrAdapterTest, TheLowHpSwordUsesTheSecondEntryFirst) {
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 5);
+    std::vector<PrmItemRecordDesc> swords(20);
+    swords[19].groups[0] = {0, 0, {0, 50, 150}};  // at or below 50 %: x1.5
+    swords[19].groups[1] = {0, 0, {0, 20, 300}};  // at or below 20 %: x3
+    ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(0, swords)));
+    Chr* player = spawnPlayer();
+    ItemInstance* sword = itemsGame().createItem(itemCode("SD19"), false);
+    sword->attackBase = 10;
+    sword->attackMod = 0;
+    itemsInventory().add(itemsContext(), sword);
+    itemsInventory().equipment[0] = sword;
+    CharacterAccess* a = chrAccessFor(player);
+    player->status.attackLevelBonus = 0;
+    EXPECT_EQ(a->attackTotal(), 30);  // 20 + 10
+    player->status.hp = 50;
+    EXPECT_EQ(a->attackTotal(), 45);
+    player->status.hp = 20;
+    EXPECT_EQ(a->attackTotal(), 90);
+}
+
+TEST_F(ChrAdapterTest, DamageFromNoAttackerUsesNoBonusesAndLevelZero) {
+    Chr* victim = spawn(Chr::Enemy);
+    const int32_t neutral = chrAccessFor(victim)->damageFrom(nullptr, 10, 0);
+    Chr* player = spawnPlayer();
+    player->status.level = 5;
+    const int32_t fromPlayer = chrAccessFor(victim)->damageFrom(chrAccessFor(player), 10, 0);
+    EXPECT_GT(fromPlayer, neutral);  // 2 x level is added to the power
+}
+
+TEST_F(ChrAdapterTest, SomeEnemiesNeverActOnRooms) {
+    EXPECT_FALSE(chrAccessFor(spawn(Chr::Enemy, "E19A"))->roomAllowsAction());
+    EXPECT_FALSE(chrAccessFor(spawn(Chr::Enemy, "E16B"))->roomAllowsAction());
+    EXPECT_TRUE(chrAccessFor(spawn(Chr::Enemy, "E01A"))->roomAllowsAction());
+}
+
+TEST_F(ChrAdapterTest, ClearingForgetsWhatItemsHeldOfTheAdapters) {
+    Chr* chr = spawn(Chr::Enemy);
+    ItemInstance* item = itemsGame().createItem(itemCode("SD01"), false);
+    item->thrower = chrAccessFor(chr);
+    itemsInventory().handOverTarget = chrAccessFor(chr);
+    chrAccessClear();
+    EXPECT_EQ(item->thrower, nullptr);
+    EXPECT_EQ(itemsInventory().handOverTarget, nullptr);
+    EXPECT_TRUE(gameSession().chrAccess.adapters.empty());
+}
+
+}  // namespace

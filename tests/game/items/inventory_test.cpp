@@ -1,0 +1,242 @@
+#include "game/items/inventory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "item_rules_support.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using zimbrel::test::ItemRulesBench;
+using zimbrel::test::PrmItemRecordDesc;
+
+class InventoryRules : public ItemRulesBench {
+protected:
+    void SetUp() override {
+        ItemRulesBench::SetUp();
+        // Swords: byte 156 the grip (2 for numbers 20..39), byte 136 the base attack 10 + n.
+        table(kCatSD, 40, [](int n, PrmItemRecordDesc& row) {
+            row.params1 = {0, 0, 0, 0, 256, 256, 256, 256};
+            row.tail = {10 + n, 0, 0, 0, 0, n >= 20 ? 2 : 1};
+        });
+        table(kCatCT, 20, [](int, PrmItemRecordDesc& row) { row.tail = {5}; });
+        table(kCatWG, 13);
+        table(kCatST, 10);
+        table(kCatBN, 25, [](int, PrmItemRecordDesc& row) { row.params1 = {0, 0, 0, 0, 256, 256, 256, 256}; });
+        table(kCatGN, 1);
+    }
+    bool equip(ItemInstance* item) { return bag.setEquipped(ctx, bag.indexOf(item), true); }
+    bool takeOff(ItemInstance* item) { return bag.setEquipped(ctx, bag.indexOf(item), false); }
+};
+
+TEST_F(InventoryRules, ATwoHandedSwordFillsBothSlotsAndCountsTwice) {
+    ItemInstance* sword = give("SD30");
+    sword->maxHpBonus = 7;
+    ASSERT_TRUE(equip(sword));
+    EXPECT_EQ(bag.equipment[0], sword);
+    EXPECT_EQ(bag.equipment[1], sword);
+    EXPECT_EQ(bag.maxHpBonus(ctx), 14);
+    EXPECT_EQ(bag.weaponStance(ctx), 2);
+    ASSERT_TRUE(takeOff(sword));
+    EXPECT_EQ(bag.equipment[0], nullptr);
+    EXPECT_EQ(bag.equipment[1], nullptr);
+}
+
+TEST_F(InventoryRules, ASecondPairedSwordGoesToTheSecondHandWithoutTakeOffEffects) {
+    ItemInstance* first = give("SD24");
+    ItemInstance* second = give("SD24");
+    first->attackMod = 12;
+    ASSERT_TRUE(equip(first));
+    ASSERT_TRUE(equip(second));
+    EXPECT_EQ(bag.equipment[0], first);
+    EXPECT_EQ(bag.equipment[1], second);
+    EXPECT_EQ(first->attackMod, 12);  // "SD24" loses its modifier only when it comes off
+    EXPECT_EQ(bag.weaponStance(ctx), 2);
+    EXPECT_EQ(bag.attackForHand(ctx, 0), 34 + 12);
+    EXPECT_EQ(bag.attackForHand(ctx, 1), 34);
+}
+
+TEST_F(InventoryRules, TakingOffTheSetSwordDestroysItWithItsMessage) {
+    player.joints["Right_WEAPON00_Attach"] = {1.0f, 2.0f, 3.0f};
+    ItemInstance* set = give("SD25");
+    ASSERT_TRUE(equip(set));
+    EXPECT_TRUE(game.testFlag(720));
+    journal.clear();
+    ASSERT_TRUE(takeOff(set));
+    EXPECT_EQ(bag.count, 0);
+    EXPECT_EQ(game.liveItems(), 0u);
+    EXPECT_FALSE(game.testFlag(720));
+    const auto lines = journal.with("game.");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "game.spawnEffect(103, (1 2 3), 100, 0)");
+    EXPECT_EQ(lines[1], "game.playSe(90)");
+    EXPECT_EQ(lines[2], "game.messageWithText(592, Item)");
+    EXPECT_EQ(lines[3], "game.closeItemMenu()");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "game.destroyItem(SD25)"), lines.end());
+}
+
+TEST_F(InventoryRules, ReplacingTheSetSwordAlsoDestroysIt) {
+    ItemInstance* set = give("SD25");
+    ItemInstance* other = give("SD02");
+    ASSERT_TRUE(equip(set));
+    ASSERT_TRUE(equip(other));
+    EXPECT_EQ(bag.equipment[0], other);
+    EXPECT_EQ(bag.count, 1);
+    EXPECT_EQ(bag.indexOf(other), 0);
+}
+
+TEST_F(InventoryRules, RefusedEquipment) {
+    game.flags.insert(30);
+    EXPECT_FALSE(equip(give("GN00")));
+    EXPECT_FALSE(equip(give("ST01")));
+    ItemInstance* sealed = give("CT01");
+    sealed->sealCode = itemCode("ST10");
+    ASSERT_TRUE(equip(sealed));
+    EXPECT_FALSE(equip(give("CT02")));  // the worn coat is sealed
+    EXPECT_FALSE(takeOff(sealed));
+    EXPECT_FALSE(bag.canSetEquipped(ctx, 25, false));
+    EXPECT_EQ(bag.removeAt(ctx, bag.indexOf(sealed)), nullptr);  // a sealed worn item cannot leave
+}
+
+TEST_F(InventoryRules, StorageCapacityFollowsTheHighestFlagSet) {
+    game.flags = {5, 729, 733};
+    EXPECT_EQ(storage.capacity(ctx), 30);
+    for (int i = 0; i < 28; ++i) ASSERT_TRUE(storage.deposit(ctx, make("SD01"), false));
+    EXPECT_FALSE(game.testFlag(726));
+    ASSERT_TRUE(storage.deposit(ctx, make("SD01"), false));
+    EXPECT_TRUE(game.testFlag(726));
+    EXPECT_FALSE(game.testFlag(727));
+    ASSERT_TRUE(storage.deposit(ctx, make("SD01"), false));
+    EXPECT_TRUE(game.testFlag(727));
+    EXPECT_FALSE(storage.deposit(ctx, make("SD01"), true));
+    ItemInstance* taken = storage.takeAt(ctx, 0);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_FALSE(game.testFlag(727));
+    EXPECT_EQ(storage.count, 29);
+    game.flags.erase(5);
+    EXPECT_FALSE(storage.deposit(ctx, taken, false));  // the storage is closed without flag 5
+}
+
+TEST_F(InventoryRules, CollectionFlagsCountDifferentNumbers) {
+    for (int n = 0; n < 14; ++n) give("SD01")->number = n;  // the codes count, not the numbers
+    EXPECT_FALSE(game.testFlag(822));
+    bag.clear(ctx);
+    const char* swords[] = {"SD00", "SD01", "SD02", "SD03", "SD04", "SD05", "SD06", "SD07",
+                            "SD08", "SD09", "SD10", "SD11", "SD12", "SD13", "SD14"};
+    for (const char* code : swords) bag.add(ctx, game.createItem(itemCodeFromText(code, "test"), false));
+    EXPECT_TRUE(game.testFlag(822));
+    bag.clear(ctx);
+    for (int n = 0; n < 10; ++n) bag.add(ctx, game.createItem(itemMakeCode(kCatWG, n), false));
+    EXPECT_TRUE(game.testFlag(824));
+    EXPECT_TRUE(game.testFlag(788));
+    EXPECT_TRUE(game.testFlag(685));  // obtained
+}
+
+TEST_F(InventoryRules, StacksMergeUpTo99) {
+    ItemInstance* a = give("BN03");
+    ItemInstance* b = give("BN03");
+    a->counter = 60;
+    b->counter = 50;
+    bag.sort(ctx);
+    EXPECT_EQ(bag.count, 2);
+    EXPECT_EQ(bag.items[0]->counter, 99);
+    EXPECT_EQ(bag.items[1]->counter, 11);
+    EXPECT_TRUE(game.testFlag(98));
+    b->counter = 10;
+    a->counter = 20;
+    bag.sort(ctx);
+    EXPECT_EQ(bag.count, 1);
+    EXPECT_EQ(bag.items[0]->counter, 30);
+}
+
+TEST_F(InventoryRules, SortingPutsEquipmentFirstThenCategoryAndNumber) {
+    ItemInstance* coat = give("CT03");
+    ItemInstance* bn = give("BN01");
+    ItemInstance* sword = give("SD05");
+    ItemInstance* sword2 = give("SD02");
+    ASSERT_TRUE(equip(coat));
+    bag.sort(ctx);
+    EXPECT_EQ(bag.items[0], coat);
+    EXPECT_EQ(bag.items[1], sword2);
+    EXPECT_EQ(bag.items[2], sword);
+    EXPECT_EQ(bag.items[3], bn);
+}
+
+TEST_F(InventoryRules, RemovingTheGunHidesItAndABx24ResetsItsCounter) {
+    table(kCatBX, 25);
+    ItemInstance* gun = give("GN00");
+    ItemInstance* box = give("BX24");
+    box->counter = 5;
+    game.counters[5] = 9;
+    journal.clear();
+    EXPECT_EQ(bag.removeAt(ctx, bag.indexOf(gun)), gun);
+    EXPECT_EQ(journal.with("player.setGunModels"), (std::vector<std::string>{"player.setGunModels(0, 0)"}));
+    EXPECT_EQ(bag.removeAt(ctx, 0), box);
+    EXPECT_EQ(box->counter, 0);
+    EXPECT_EQ(game.counters[5], 0);
+    EXPECT_EQ(bag.removeAt(ctx, 0), nullptr);
+}
+
+TEST_F(InventoryRules, TheRunResetKeepsSealedItemsAndDestroysTheRest) {
+    ItemInstance* keep = give("SD01");
+    keep->sealCode = itemCode("ST06");
+    give("SD02");
+    ItemInstance* set = give("SD25");
+    ASSERT_TRUE(equip(set));
+    journal.clear();
+    bag.resetForRun(ctx);
+    EXPECT_EQ(bag.count, 0);
+    EXPECT_EQ(bag.kept[0], keep);
+    EXPECT_EQ(keep->sealCode, itemCode("ST09"));
+    EXPECT_EQ(game.liveItems(), 1u);
+    EXPECT_TRUE(journal.with("game.messageWithText").empty());  // set items vanish silently
+    bag.clearKept(ctx);
+    EXPECT_EQ(game.liveItems(), 0u);
+}
+
+TEST_F(InventoryRules, AHostileFloorTakesOffTheSetItemsAndGrowsSd24) {
+    game.floorFlagBits = 1u << 3;
+    game.levelIndex = 3;
+    ItemInstance* grower = give("SD24");
+    ASSERT_TRUE(equip(grower));
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(grower->attackMod, 1);
+    EXPECT_EQ(journal.with("game.playSe").back(), "game.playSe(144)");
+    ItemInstance* set = give("WG12");
+    ASSERT_TRUE(equip(set));
+    set->sealCode = itemCode("ST10");
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(bag.equipment[3], nullptr);
+    EXPECT_EQ(bag.indexOf(set), -1);
+}
+
+TEST_F(InventoryRules, ABoxShutsAnotherItemInsideAndOpensAgain) {
+    table(kCatBX, 25);
+    ItemInstance* box = give("BX20");
+    ItemInstance* loot = give("SD01");
+    for (int i = 0; i < 31; ++i) bag.applyFloorEffects(ctx);
+    EXPECT_EQ(box->linkA, loot);
+    EXPECT_EQ(bag.count, 1);
+    EXPECT_TRUE(bag.openContainer(ctx, 0));
+    EXPECT_EQ(bag.items[0], loot);
+    EXPECT_EQ(bag.slotTicks[0], 0);
+    EXPECT_FALSE(bag.openContainer(ctx, 0));
+}
+
+TEST_F(InventoryRules, StripAndRestoreNest) {
+    ItemInstance* sword = give("SD01");
+    ASSERT_TRUE(equip(sword));
+    bag.strip(ctx);
+    bag.strip(ctx);
+    EXPECT_EQ(bag.equipment[0], nullptr);
+    bag.restoreStripped(ctx);
+    EXPECT_EQ(bag.equipment[0], nullptr);
+    bag.restoreStripped(ctx);
+    EXPECT_EQ(bag.equipment[0], sword);
+    bag.restoreStripped(ctx);
+    EXPECT_EQ(bag.stripDepth, 0);
+}
+
+}  // namespace
