@@ -12,19 +12,18 @@ using namespace zimbrel::test;
 
 namespace {
 
-// 500 registered items; the first `inWorld` of them rest on the floor in a grid.
+// `registered` items, of which `inWorld` rest on the floor in a grid. A new item
+// enters the world with its entity, so the ones held elsewhere (a bag, the
+// storage) leave it before the next is made and nothing is evicted.
 void populate(ItemFloor& floor, int registered, int inWorld) {
-    for (int i = 0; i < registered; ++i) {
+    for (int i = inWorld; i < registered; ++i) floor.adapter().removeItemFromWorld(floor.make("SD01"));
+    for (int i = 0; i < inWorld; ++i) {
         ItemInstance* item = floor.make("SD01");
-        if (i >= inWorld) {
-            floor.adapter().removeItemFromWorld(item);  // registered, held elsewhere (a bag, the storage)
-            continue;
-        }
         item->position = {-1500.0f + 300.0f * static_cast<float>(i % 10), 10.0f,
                           -1500.0f + 300.0f * static_cast<float>(i / 10)};
         itemLaunch(floor.ctx(), item, 0.0f, nullptr);
     }
-    floor.ticks(30);  // everything lands and rests
+    floor.ticks(30);  // everything lands and rests; the entities of the others are purged
 }
 
 void BM_WorldItemTick(benchmark::State& state) {
@@ -32,6 +31,7 @@ void BM_WorldItemTick(benchmark::State& state) {
     populate(floor, 500, static_cast<int>(state.range(0)));
     for (auto _ : state) floor.tick();
     state.counters["items_in_world"] = static_cast<double>(floor.adapter().worldItemCount);
+    state.counters["registered"] = static_cast<double>(floor.adapter().itemCount());
 }
 BENCHMARK(BM_WorldItemTick)->Arg(0)->Arg(50)->Unit(benchmark::kMicrosecond);
 

@@ -55,7 +55,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     const game::SaveHooks& save = game::SaveHooks::instance();
     EXPECT_TRUE(save.packOptions && save.unpackOptions && save.packRanking && save.unpackRanking &&
                 save.packPlayerName && save.unpackPlayerName && save.timeStamp);
-    EXPECT_FALSE(save.packBag);  // the bag's slots wait for the items
+    EXPECT_TRUE(save.packBag && save.unpackBag && save.packStorage && save.unpackStorage);
     EXPECT_TRUE(save.currentFloor && save.packPlayerStatus && save.unpackPlayerStatus);
     EXPECT_TRUE(game::progressHooks().hasPlayer && game::progressHooks().postRunScript);
     EXPECT_TRUE(game::pointTriggerHooks().gotoFloor && game::pointTriggerHooks().currentFloor);
@@ -64,7 +64,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::actRunnerHooks().playSe3D && game::actRunnerHooks().addCounter);
     EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
     EXPECT_TRUE(game::itemsGame().entityHooks && game::itemsGame().taskHooks && game::itemsGame().trapOps.make);
-    EXPECT_TRUE(game::chrItemHooks().place);
+    EXPECT_TRUE(game::chrItemHooks().place && game::chrItemHooks().launch && game::chrItemHooks().showAt);
 
     // Installing again changes nothing: the talk system's wrapper stays the frame hook.
     const auto wrapperType = frame.frameHook.target_type().name();

@@ -291,14 +291,49 @@ TaskHooks& taskHooks() {
     return hooks;
 }
 
-// The player throws an item at a target from the right hand's weapon joint.
-void throwFromPlayerHand(ItemInstance* item, const Vec3& target) {
-    Chr* player = characterList().player;
-    if (player == nullptr || item == nullptr) return;
-    Vec3 origin = player->frame.position;
-    alchemy::Mat4 m;
-    if (chrAccessFor(player)->jointMatrix("Right_WEAPON00_Attach", m)) origin = {m.m[12], m.m[13], m.m[14]};
-    itemThrowFromHand(itemsContext(), item, origin, target, chrAccessFor(player));
+// A character caught the item and shows it at the frame: the item takes the
+// frame, stops its world state and is drawn there at once.
+void showItemAt(ItemInstance* item, const OrientFrame& at) {
+    if (item == nullptr) return;
+    item->position = at.position;
+    item->right = at.right;
+    item->up = at.up;
+    item->forward = at.forward;
+    if ((item->nextWorldState == 0 && item->worldState == 0) || item->worldStateHold < 2) {
+        item->nextWorldState = -1;
+        item->worldStateHold = 1;
+        item->nextWorldStateHold = 1;
+    }
+    item->shownPosition = at.position;
+    item->shownAxes = {at.right, at.up, at.forward};
+    item->shownValid = 1;
+}
+
+void itemAccessOperation(ItemInstance* item, ChrItemHooks::Operation op) {
+    GameAdapter& game = itemsGame();
+    switch (op) {
+        case ChrItemHooks::Destroy: game.destroyItem(item); break;
+        case ChrItemHooks::Retire: game.markItemGone(item); break;
+        case ChrItemHooks::PlaceInWorld: game.placeItemInWorld(item); break;
+        case ChrItemHooks::TakeOutOfWorld: game.removeItemFromWorld(item); break;
+    }
+}
+
+// The character code's item slots that act on items in the world.
+void installChrItemHooks() {
+    ChrItemHooks& hooks = chrItemHooks();
+    hooks.place = [](ItemInstance* item, const Vec3& at) {
+        if (item != nullptr) item->position = at;
+    };
+    hooks.launch = [](ItemInstance* item, float angle) { itemLaunch(itemsContext(), item, angle, nullptr); };
+    hooks.throwItem = [](ItemInstance* item, const Vec3& from, const Vec3& velocity, Chr* thrower) {
+        itemThrow(itemsContext(), item, from, velocity, thrower != nullptr ? chrAccessFor(thrower) : nullptr);
+    };
+    hooks.access = &itemAccessOperation;
+    hooks.liesInWorld = [](const ItemInstance* item) {
+        return item != nullptr && (item->entityFlags & item_entity::kPresent) != 0;
+    };
+    hooks.showAt = &showItemAt;
 }
 
 }  // namespace
@@ -306,9 +341,7 @@ void throwFromPlayerHand(ItemInstance* item, const Vec3& target) {
 void itemEntityInstall() {
     GameAdapter& game = itemsGame();
     game.entityHooks = &itemHooks();
-    ChrItemHooks& chrHooks = chrItemHooks();
-    if (!chrHooks.place)
-        chrHooks.place = [](ItemInstance* item, const Vec3& target) { throwFromPlayerHand(item, target); };
+    installChrItemHooks();
     game.taskHooks = &taskHooks();
     game.trapOps.make = [](const Vec3& position, int32_t kind, uint32_t elementBits, uint32_t trapStatus,
                            uint32_t reactionBits, int32_t strength, CharacterAccess* source, uint32_t sourceCode,
@@ -412,6 +445,15 @@ void itemEntityTick(Chr& chr) {
         if (chr.model.flags & ChrModel::kFlagAnimated) chr.model.updateTint();
         --item->shownCount;
     }
+}
+
+void itemThrowFromPlayerHand(ItemInstance* item, const Vec3& target) {
+    Chr* player = characterList().player;
+    if (player == nullptr || item == nullptr) return;
+    Vec3 origin = player->frame.position;
+    alchemy::Mat4 m;
+    if (chrAccessFor(player)->jointMatrix("Right_WEAPON00_Attach", m)) origin = {m.m[12], m.m[13], m.m[14]};
+    itemThrowFromHand(itemsContext(), item, origin, target, chrAccessFor(player));
 }
 
 void itemsRemoveFromWorld(ItemInstance* item) { itemsGame().removeItemFromWorld(item); }

@@ -58,8 +58,8 @@ struct ItemEntityState {
     MarkerTable markers;
 };
 
-// Fills the game access's entity and task hook slots and its trap operations
-// and, when empty, the character code's throw callback.
+// Fills the game access's entity and task hook slots and its trap operations,
+// and the character code's item slots that act on items in the world.
 void itemEntityInstall();
 
 // A new entity with a new owned item of the code (CharacterList::spawn).
@@ -82,6 +82,9 @@ void itemsEvictFarthest();
 // pending throw item and its release at the hand.
 void itemThrowFromHand(ItemInstance* item, const alchemy::Vec3& hand, const alchemy::Vec3& aim, Chr& thrower);
 ItemInstance* itemPendingThrow();
+// The player throws the item toward the target from the right hand's weapon
+// joint (the player's position without one).
+void itemThrowFromPlayerHand(ItemInstance* item, const alchemy::Vec3& target);
 void itemFinishPendingThrow(Chr& thrower, const alchemy::Vec3& hand);
 
 // Placed trap and marker objects (class 23 task objects): their tick and

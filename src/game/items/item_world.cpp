@@ -276,9 +276,10 @@ bool ItemInstance::fellOut(ItemContext& ctx) {
 
 void ItemInstance::beginThrownFlight(ItemContext& ctx) {
     hitValue = static_cast<float>(ctx.itemRawParam(*this, 108));
+    // The flight keeps the direction; a throw by anyone but the player flies at the vector's length.
     flightDir = throwVector;
+    float speed = alchemy::vec3Normalize(flightDir);
     const ItemCategoryParams& params = itemCategoryParams(category);
-    float speed = alchemy::vec3Length(flightDir);
     float drag = 0.0f;
     const int32_t kind = thrower != nullptr ? thrower->kind() : -1;
     if (kind == 0) {

@@ -85,7 +85,12 @@ public:
     game::CharacterAccess* playerAccess() { return game::chrAccessFor(player); }
 
     // A new item of the code, not yet in the world.
-    game::ItemInstance* make(const char (&code)[5]) { return adapter().createItem(game::fourCc(code), false); }
+    game::ItemInstance* make(const std::string& code) {
+        uint32_t value = 0;
+        for (size_t k = 0; k < 4 && k < code.size(); ++k)
+            value |= static_cast<uint32_t>(static_cast<uint8_t>(code[k])) << (8 * k);
+        return adapter().createItem(value, false);
+    }
 
     // One logic tick.
     void tick() {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "game/combat/attack_table.h"
+#include "game/items/game_ui.h"
 #include "game/items/item_trap.h"
 #include "game/items/item_world_tables.h"
 #include "game/objects/obj_spawn.h"
@@ -107,7 +109,7 @@ TEST(ItemsInTheWorld, PlayerThrowSpeedAndDrag) {
         SCOPED_TRACE(c.code);
         ItemFloor floor;
         floor.playerAccess()->setWornSealCode(c.seal);
-        ItemInstance* item = floor.adapter().createItem(fourCc(c.code[0] == 'S' ? "SD01" : "CT01"), false);
+        ItemInstance* item = floor.make(c.code);
         itemThrow(floor.ctx(), item, {0.0f, 100.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, floor.playerAccess());
         floor.tick();
         EXPECT_NEAR(item->flightSpeed, c.speed - c.drag, 1e-4f);
@@ -208,6 +210,88 @@ TEST(ItemsInTheWorld, CharacterItemShrinksAfter300TicksAndVanishes) {
     EXPECT_FALSE(item->presentInWorld());
 }
 
+// An item thrown by a non-player character ("C" tag) at the player goes into
+// the bag; thrown by the player at an enemy it breaks unless it is a trap.
+TEST(ItemsInTheWorld, ThrownItemsMeetingCharacters) {
+    struct Case {
+        const char* code;
+        bool byNpc;
+        bool inBag;
+        bool present;
+    };
+    const Case cases[] = {{"SD01", true, true, false}, {"SD01", false, false, false}, {"TP01", false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ItemFloor floor;
+        // Every contact counts as a hit here; what a hit does is the combat rules' concern.
+        attackTable().applyHit = [](float, Chr&, Chr*, uint32_t&, uint32_t&, uint32_t&, uint32_t, int32_t, Chr*) {
+            return int32_t{1};
+        };
+        Chr* target = floor.player;
+        floor.player->hitVolume = attackTable().addCylinderVolume(30.0f, 150.0f, floor.player);
+        CharacterAccess* thrower = nullptr;
+        if (c.byNpc) {
+            Chr* npc = characterList().adopt(std::make_unique<Chr>());
+            characterList().activate(npc);
+            npc->tag = fourCc("C05A");
+            npc->kind = Chr::Npc;
+            npc->frame.position = {0.0f, 0.0f, -1300.0f};
+            thrower = chrAccessFor(npc);
+        } else {
+            target = characterList().adopt(std::make_unique<Chr>());
+            characterList().activate(target);
+            target->tag = fourCc("E01A");
+            target->kind = Chr::Enemy;
+            target->state |= Chr::kStateActive;
+            target->flags |= Chr::kFlagInWorld;
+            target->status.owner = target;
+            target->status.maxHp = target->status.hp = 100;
+            target->frame.position = {0.0f, 0.0f, -1000.0f};
+            target->hitVolume = attackTable().addCylinderVolume(40.0f, 150.0f, target);
+            floor.player->frame.position = {0.0f, 0.0f, -1300.0f};
+            thrower = floor.playerAccess();
+        }
+        ItemInstance* item = floor.make(c.code);
+        itemThrow(floor.ctx(), item, {0.0f, 60.0f, -1200.0f}, {0.0f, 0.0f, c.byNpc ? 30.0f : 1.0f}, thrower);
+        floor.ticks(12);
+        EXPECT_EQ(floor.ctx().bag->indexOf(item) >= 0, c.inBag);
+        EXPECT_EQ(item->presentInWorld(), c.present);
+    }
+}
+
+TEST(ItemsInTheWorld, PutDownFromTheBagLandsInFront) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), item));
+    PendingItemAction& pending = itemsMenu().pending;
+    ASSERT_TRUE(itemPutDown(floor.ctx(), pending, 0, false));
+    EXPECT_EQ(pending.kind, PendingItemAction::PutDown);
+    EXPECT_EQ(floor.ctx().bag->pendingThrow, item);
+    floor.ctx().bag->finishPendingThrow(floor.ctx(), pending, false, {0.0f, 50.0f, -950.0f});
+    EXPECT_EQ(floor.ctx().bag->count, 1);  // nothing without the release
+    floor.ctx().bag->finishPendingThrow(floor.ctx(), pending, true, {0.0f, 50.0f, -950.0f});
+    EXPECT_EQ(floor.ctx().bag->count, 0);
+    EXPECT_EQ(pending.kind, PendingItemAction::None);
+    EXPECT_EQ(floor.ctx().bag->pendingThrow, nullptr);
+    floor.ticks(20);
+    EXPECT_EQ(item->worldState, kResting);
+    EXPECT_EQ(floor.sound.count(77), 1);
+    EXPECT_GT(item->position.z, -950.0f);  // pushed along the player's facing
+}
+
+TEST(ItemsInTheWorld, CharacterCodeDropsThroughItsHooks) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    chrItemHooks().place(item, {700.0f, 80.0f, 700.0f});
+    chrItemHooks().launch(item, 0.0f);
+    EXPECT_TRUE(chrItemHooks().liesInWorld(item));
+    floor.ticks(30);
+    EXPECT_EQ(item->worldState, kResting);
+    EXPECT_NEAR(item->position.x, 700.0f, 1e-3f);
+    chrItemHooks().access(item, ChrItemHooks::Destroy);
+    EXPECT_FALSE(floor.adapter().isRegistered(item));
+}
+
 TEST(ItemEntities, EnterWorldRevivesTheExistingEntity) {
     ItemFloor floor;
     ItemInstance* item = floor.make("SD01");
@@ -237,12 +321,11 @@ TEST(ItemEntities, UnlistedEntityDropsItsItem) {
     EXPECT_EQ(item->entityFlags & item_entity::kPresent, 0u);
 }
 
-TEST(ItemEntities, ThrowCallbackThrowsFromThePlayer) {
+TEST(ItemEntities, PlayerHandThrowTakesTheItemFromTheBag) {
     ItemFloor floor;
     ItemInstance* item = floor.make("SD01");
     ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), item));
-    ASSERT_TRUE(chrItemHooks().place);
-    chrItemHooks().place(item, {0.0f, 0.0f, 1.0f});
+    itemThrowFromPlayerHand(item, {0.0f, 0.0f, 1.0f});
     EXPECT_EQ(floor.ctx().bag->count, 0);
     EXPECT_TRUE(item->presentInWorld());
     EXPECT_EQ(item->nextWorldState, kThrown);
