@@ -78,7 +78,7 @@ TEST_F(DevActions, HpMaxOnceAndKeepHpEveryTick) {
 
 TEST_F(DevActions, EveryRefusedGiveIsReported) {
     MainOptions o;
-    o.gives = {0x31304453, 0x32304453};
+    o.gives = {0x31306473, 0x31305858};  // "sd01" (not 0-9 and A-Z), "XX01" (no such category)
     testing::internal::CaptureStderr();
     tick(o, 1);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -120,7 +120,7 @@ TEST_F(DevActions, ARestoreStateFileAppliesOnItsFloorAfterThirtyTicks) {
     EXPECT_EQ(player->status.vt, 40);
     EXPECT_EQ(player->status.experience, 777);
     for (const char* line : {"--restore-state: floor 5\n", "--restore-state: hp full\n", "--restore-state: exp 777\n",
-                             "--restore-state: give SD01  (FAILED)\n", "--restore-state: remove SD01  (FAILED)\n",
+                             "--restore-state: give SD01\n", "--restore-state: remove SD01  (FAILED)\n",
                              "--restore-state: hp half  (FAILED)\n", "--restore-state: exp  (FAILED)\n",
                              "--restore-state: warp me  (FAILED)\n",
                              "--restore-state: inventory, HP 200/200, VT 40/40, level 0, exp 777\n"})

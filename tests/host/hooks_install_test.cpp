@@ -56,6 +56,9 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(save.packOptions && save.unpackOptions && save.packRanking && save.unpackRanking &&
                 save.packPlayerName && save.unpackPlayerName && save.timeStamp);
     EXPECT_TRUE(save.packBag && save.unpackBag && save.packStorage && save.unpackStorage);
+    EXPECT_TRUE(game::progressHooks().itemWorldRunEnd);
+    EXPECT_TRUE(game::chrRuntimeHooks().maxHp && game::chrRuntimeHooks().equipModifiers);
+    EXPECT_TRUE(game::chrItemHooks().category && game::chrItemHooks().bagItem);
     EXPECT_TRUE(save.currentFloor && save.packPlayerStatus && save.unpackPlayerStatus);
     EXPECT_TRUE(game::progressHooks().hasPlayer && game::progressHooks().postRunScript);
     EXPECT_TRUE(game::pointTriggerHooks().gotoFloor && game::pointTriggerHooks().currentFloor);

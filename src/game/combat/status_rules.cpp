@@ -164,10 +164,8 @@ int32_t StatusBlock::maxHpValue() const {
     return hooks.maxHp ? hooks.maxHp(*this) : effectiveMaxHp();
 }
 
-// The item rules' effective maxima with equipment are theirs; for now the
-// maxima of the block itself.
-int32_t StatusBlock::maxHpEffective() const { return maxHp; }
-int32_t StatusBlock::maxVtEffective() const { return maxVt; }
+// StatusBlock::maxHpEffective and maxVtEffective, the maxima with the player's
+// equipment, are defined with the character access (objects/chr_adapter.cpp).
 
 int32_t StatusBlock::attackPower(int32_t hand) const {
     if (!isPlayer()) return attack;

@@ -237,6 +237,9 @@ void Inventory::resetForRun(ItemContext& ctx) {
 
 void Inventory::clear(ItemContext& ctx) {
     equipment.fill(nullptr);
+    // Equipment put aside refers to bag items, which are destroyed below.
+    savedEquipment.fill(nullptr);
+    stripDepth = 0;
     while (count > 0) {
         ItemInstance* item = removeAt(ctx, 0);
         if (item == nullptr) break;

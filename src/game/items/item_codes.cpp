@@ -83,6 +83,12 @@ uint32_t itemCodeFromText(const std::string& text, const char* who) {
     return code;
 }
 
+bool itemCodeIsPathSafe(uint32_t code) {
+    for (int k = 0; k < 4; ++k)
+        if (!isCodeChar(codeChar(code, k))) return false;
+    return true;
+}
+
 uint32_t swordSkillCode(uint32_t swordCode) {
     for (const auto& [skill, sword] : swordSkillPairs())
         if (sword == swordCode) return skill;

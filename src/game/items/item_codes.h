@@ -29,6 +29,8 @@ std::string tagToTrimmedString(uint32_t tag);
 // The code when all four characters are [0-9A-Z]; 0 (logged with `who`) for anything else. Codes and tags
 // become parts of file paths, so nothing else passes.
 uint32_t itemCodeFromText(const std::string& text, const char* who);
+// All four characters are [0-9A-Z], so the code may become part of a file path.
+bool itemCodeIsPathSafe(uint32_t code);
 // The skill paired with a sword, and the sword paired with a skill; 0 when unpaired.
 uint32_t swordSkillCode(uint32_t swordCode);
 uint32_t skillSwordCode(uint32_t skillCode);

@@ -1,5 +1,6 @@
 #include "game/items/items_scene.h"
 
+#include "game/items/inventory.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -31,8 +32,23 @@ void itemMenuOpenIfRequested() {}
 void itemMenuInput(uint32_t, uint32_t) {}
 
 void itemsHudReset() {}
-void itemsSceneEnter() {}
-void itemsSceneExit(bool, bool) {}
+void itemsSceneEnter() {
+    itemRulesInit();
+    ItemContext& ctx = itemsContext();
+    itemsInventory().restoreStripped(ctx);
+    itemsInventory().refreshFlags(ctx);
+}
+
+void itemsSceneExit(bool kept, bool toEnding) {
+    itemRulesInit();
+    ItemContext& ctx = itemsContext();
+    Inventory& bag = itemsInventory();
+    bag.strip(ctx);
+    if (kept || toEnding) return;
+    bag.clear(ctx);
+    bag.clearKept(ctx);
+    itemsStorage().clear(ctx);
+}
 void itemsDepthReset() {}
 
 }  // namespace zimbrel::game

@@ -1,9 +1,10 @@
 // What the game scene asks of the items subsystem: floor entry and exit, the
 // item menu as the world's menu gate drives it, the pause on Start, and the
-// mini-map's life per floor. For now the least: entering and leaving a floor
-// change nothing, the item menu never opens, the mini-map is never built, and
-// Start pauses or resumes the game (or asks a running event to skip) through
-// the pause hooks; the item rules and the HUD come with the items issue.
+// mini-map's life per floor. Leaving the game scene puts the worn equipment
+// aside (and, unless the game scene or the ending follows, clears the bag, the
+// kept items and the storage); entering brings it back. For now the item menu
+// never opens and Start pauses or resumes the game (or asks a running event to
+// skip) through the pause hooks; the item menu and the HUD come later.
 #pragma once
 
 #include "game/items/game_ui.h"  // itemMenuIsOpen

@@ -167,6 +167,9 @@ int32_t statusMaxVtEffective(const StatusBlock& status) {
     return std::min(bag != nullptr && ctx != nullptr ? a + bag->maxVtBonus(*ctx) : a, kStatCap);
 }
 
+int32_t StatusBlock::maxHpEffective() const { return statusMaxHpEffective(*this); }
+int32_t StatusBlock::maxVtEffective() const { return statusMaxVtEffective(*this); }
+
 // Who it is and where it stands.
 
 bool ChrAdapter::isPlayer() const { return isThePlayer(chr()); }

@@ -8,6 +8,7 @@
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 
@@ -25,8 +26,13 @@ constexpr const char* kHolsterModel = "DATA/OBJ/OBJ043.IGB";
 
 char codeChar(uint32_t code, int k) { return static_cast<char>((code >> (8 * k)) & 0xFF); }
 
-// "DATA/OBJ/<prefix><third><fourth>.IGB".
+// "DATA/OBJ/<prefix><third><fourth>.IGB"; empty (and logged) for a code that is not all [0-9A-Z],
+// since a code read from a save file may hold any bytes.
 std::string objPath(const char* prefix, uint32_t code) {
+    if (!itemCodeIsPathSafe(code)) {
+        logLine("items: no model for item code " + std::to_string(code) + " (not 0-9 and A-Z)");
+        return {};
+    }
     char path[64];
     std::snprintf(path, sizeof path, "DATA/OBJ/%s%c%c.IGB", prefix, codeChar(code, 2), codeChar(code, 3));
     return path;
@@ -62,6 +68,7 @@ void ChrAdapter::equipAttachWeapon(Chr& chr, uint32_t code, bool dual) {
         return;
     }
     const std::string path = objPath("SD", code);
+    if (path.empty()) return;
     equipAttachModel(chr, stance() == 1 ? kModelSecondHand : 1, path.c_str());
     if (dual) equipAttachModel(chr, kModelSecondHand, path.c_str());
 }
@@ -80,6 +87,7 @@ void ChrAdapter::attachCoat(uint32_t code) {
     if (c == nullptr) return;
     coatModelCode = code;
     const std::string path = objPath("CT", code);
+    if (path.empty()) return;
     equipAttachCoat(*c, path.c_str());
     const int32_t n = itemNumberOf(code);
     if (n < 0 || n > 19) return;
@@ -161,7 +169,8 @@ void ChrAdapter::refreshEquipVisuals() {
                 detachCoat(*c, true);
         } else if (i == 3) {
             equipDetachModel(*c, kModelWing);
-            equipAttachModel(*c, kModelWing, objPath("WG", si).c_str());
+            const std::string path = objPath("WG", si);
+            if (!path.empty()) equipAttachModel(*c, kModelWing, path.c_str());
         } else {
             detachCoat(*c, false);
             attachCoat(si);

@@ -239,4 +239,13 @@ TEST_F(InventoryRules, StripAndRestoreNest) {
     EXPECT_EQ(bag.stripDepth, 0);
 }
 
+TEST_F(InventoryRules, ClearingForgetsTheEquipmentPutAside) {
+    ASSERT_TRUE(equip(give("SD01")));
+    bag.strip(ctx);
+    bag.clear(ctx);  // the put-aside sword is destroyed with the bag
+    bag.restoreStripped(ctx);
+    EXPECT_EQ(bag.equipment[0], nullptr);
+    EXPECT_EQ(bag.stripDepth, 0);
+}
+
 }  // namespace

@@ -53,6 +53,9 @@ TEST(ItemCodes, OnlyDigitsAndCapitalsBecomeCodes) {
     EXPECT_EQ(itemCodeFromText("SD01", "test"), itemCode("SD01"));
     for (const char* bad : {"sd01", "SD0", "SD011", "../A", "SD 1", "S\\01", ""})
         EXPECT_EQ(itemCodeFromText(bad, "test"), 0u) << bad;
+    EXPECT_TRUE(itemCodeIsPathSafe(itemCode("CT17")));
+    EXPECT_FALSE(itemCodeIsPathSafe(itemCode("CT..")));  // a save file's code with any bytes
+    EXPECT_FALSE(itemCodeIsPathSafe(itemCode("SD/1")));
 }
 
 TEST(ItemCodes, BoundedAppendKeepsTheTerminator) {
