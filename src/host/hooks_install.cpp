@@ -6,6 +6,7 @@
 #include "game/chr/npc_extras.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/items/item_entity.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_record.h"
@@ -64,6 +65,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::saveInstallShellHooks();
     game::installRuntimeHooks();
     game::installGameHooks();
+    game::itemEntityInstall();
     game::talkInstallGame();
     game::gameViewSetSettings(viewSettings(options.isShotRun()));
     game::npcExtrasInstall();

@@ -22,6 +22,8 @@ struct MainOptions;
 //     flag, progress, save, point-trigger and event-binding slots and the
 //     event step as the frame hook (the game scene's registration asks again,
 //     without effect);
+//     then the item entities' and placed item objects' slots of the game
+//     access and the character code's throw callback;
 //  7. the talk system wraps that event step in the frame hook;
 //  8. the 3D view's settings (interpolation, see-through, the orbit camera, the frame time);
 //  9. the non-player extras: their records start empty and the C27A's answer

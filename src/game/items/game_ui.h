@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "game/items/item_world.h"  // PendingItemAction
+
 namespace zimbrel::game {
 
 class CharacterAccess;
@@ -71,6 +73,7 @@ struct ItemMenu {
     int32_t innerOpen = 0;       // an inner window of the item menu is open
     int32_t actionListOpen = 0;  // the list of actions on an item is open
     int32_t fadedIn = 0;         // the opening fade has ended
+    PendingItemAction pending;   // what the player's throw reaction carries out
     // Open, no sub-list and faded in.
     bool isSettled() const { return open != 0 && actionListOpen == 0 && fadedIn != 0; }
     // Starts closing the menu; for now it closes at once.

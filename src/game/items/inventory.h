@@ -12,6 +12,8 @@
 
 namespace zimbrel::game {
 
+struct PendingItemAction;
+
 // One item of a save record: 17 little-endian words.
 struct ItemSaveEntry {
     static constexpr size_t kBytes = 68;
@@ -117,6 +119,10 @@ public:
     void transmuteAt(ItemContext& ctx, int32_t index, uint32_t code);
     void applyFloorEffects(ItemContext& ctx);
     void sort(ItemContext& ctx);
+
+    // Carries out the item menu's pending action when the player's throw
+    // reaction releases the item (item_world.cpp).
+    void finishPendingThrow(ItemContext& ctx, PendingItemAction& pending, bool release, const alchemy::Vec3& position);
 
     void resetForRun(ItemContext& ctx);
     void clear(ItemContext& ctx);

@@ -1,30 +1,97 @@
-// Items lying in the world as characters. For now the least the character list
-// needs: item codes are told by their category letters, and an item entity is
-// a plain character; binding it to its item, its tick and the item registry
-// come with the items issue.
+// Items lying in or flying through the world as characters: an item entity is
+// a character of kind 3 that carries one item (its item link) and is drawn,
+// moved and collided for it. The item rules reach entities only through
+// ItemEntityHooks, and place traps and ground markers through ItemTaskHooks;
+// both (game_access.h) are installed by itemEntityInstall (hooksInstall). The item's world
+// state machine gets its collision through a CollisionQuery bound to the
+// entity for one step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "alchemy/vec3.h"
+#include "game/chr/chr.h"
 #include "game/items/item_codes.h"  // itemCodeValid
+#include "game/objects/game_access.h"
 
 namespace zimbrel::game {
 
-struct Chr;
 struct ItemInstance;
+struct ObjData;
+class CharacterAccess;
 
+// The collision of one item's world step.
+class CollisionQuery {
+public:
+    virtual ~CollisionQuery() = default;
+    // One body step for the item; the contact flags (Phys::kContact...).
+    virtual int32_t moveItem(ItemInstance& item) = 0;
+    // A ray straight down from the point, at most depth long.
+    virtual bool groundBelow(const alchemy::Vec3& point, float depth, float& distance) = 0;
+    // A hit sphere at the item; -1 when no new hit counted, else the number of
+    // characters written (at most capacity).
+    virtual int32_t hitCharacters(ItemInstance& item, float radius, float power, uint32_t damageBits,
+                                  uint32_t statusBits, uint32_t effectBits, uint32_t sourceTag, CharacterAccess* owner,
+                                  CharacterAccess** out, int32_t capacity) = 0;
+    virtual void defaultUp(alchemy::Vec3& out) = 0;
+};
+
+// The ground markers placed by items; at most 19 stay.
+struct MarkerTable {
+    static constexpr int kEntries = 30;
+    static constexpr int kKept = 19;
+    struct Entry {
+        ChrHandle object;
+        std::weak_ptr<ObjData> data;
+    };
+    std::array<Entry, kEntries> entries{};
+    int32_t count = 0;
+};
+
+// The item-entity state of the game session.
+struct ItemEntityState {
+    // Set only between createItem's spawn request and its return.
+    ItemInstance* pendingItem = nullptr;
+    MarkerTable markers;
+};
+
+// Fills the game access's entity and task hook slots and its trap operations,
+// and the character code's item slots that act on items in the world.
+void itemEntityInstall();
+
+// A new entity with a new owned item of the code (CharacterList::spawn).
 std::unique_ptr<Chr> itemEntitySpawn(uint32_t tag);
+// Binds the spawned entity to its item, listed or not.
 void itemEntityBind(Chr& chr);
+// The entity of an item: the first live character whose item link is it.
+Chr* itemEntityOf(const ItemInstance* item);
+void itemEntityDrop(Chr& chr);
+void itemEntityCopyTransform(Chr& chr);
 void itemEntityTick(Chr& chr);
-// Items registered in the world, and the eviction of the one farthest from the player.
+void itemEntitySyncFromItem(Chr& chr);
+void itemsRemoveFromWorld(ItemInstance* item);
+
+// Items registered in the game, and the eviction of the one farthest from the player.
 int itemsRegisteredCount();
 void itemsEvictFarthest();
-// The player's throws: the item thrown from the hand, the bag's pending throw
-// item and its release at the hand.
+
+// The character code's throws: the item thrown from the hand, the bag's
+// pending throw item and its release at the hand.
 void itemThrowFromHand(ItemInstance* item, const alchemy::Vec3& hand, const alchemy::Vec3& aim, Chr& thrower);
 ItemInstance* itemPendingThrow();
+// The player throws the item toward the target from the right hand's weapon
+// joint (the player's position without one).
+void itemThrowFromPlayerHand(ItemInstance* item, const alchemy::Vec3& target);
 void itemFinishPendingThrow(Chr& thrower, const alchemy::Vec3& hand);
+
+// Placed trap and marker objects (class 23 task objects): their tick and
+// removal; false when the object is not one of theirs.
+bool objTaskTick(Chr& chr);
+bool objTaskRemove(Chr& chr);
+// The effect of a ground marker laid on the floor under p; -1 without floor.
+int32_t placeMarkerEffect(int32_t effect, const alchemy::Vec3& p);
 
 }  // namespace zimbrel::game

@@ -16,6 +16,7 @@
 namespace zimbrel::game {
 
 class CharacterAccess;
+class CollisionQuery;
 class GameAccess;
 class Inventory;
 class ItemContext;
@@ -167,6 +168,43 @@ struct ItemInstance {
     std::string combinedName(const ItemContext& ctx) const;
     // Merges another stack into this one (see item_storage.cpp).
     bool mergeStack(ItemContext& ctx, ItemInstance& other, Inventory* bag, ItemStorage* storage);
+
+    // In the world (item_world.cpp): the world state machine, entry and
+    // pick-up, hand-over, the throw preview and the orientation helpers.
+    void requestWorldState(int32_t id);
+    void tickWorld(ItemContext& ctx, CollisionQuery& query);
+    void dropInPlace(ItemContext& ctx);
+    // Touching the player: true; the item went into the bag, or the bag was full.
+    bool checkPickUp(ItemContext& ctx, bool touchedLastTick);
+    void pickedUp(ItemContext& ctx);
+    bool handOver(ItemContext& ctx, CharacterAccess& chr);
+    void throwArc(ItemContext& ctx, const alchemy::Vec3& start, const alchemy::Vec3& direction,
+                  const alchemy::Vec3& side, alchemy::Vec3* vertices, uint32_t* colours, float& phase);
+    // Turns by radians about the up, right or forward axis.
+    void yaw(float angle);
+    void pitch(float angle);
+    void roll(float angle);
+    void alignUpTo(const alchemy::Vec3& n);
+    void resetOrientation();
+    void updateTiltFlag();
+    void tpRandomFlip(ItemContext& ctx);
+    void settle(ItemContext& ctx);
+    void landingSound(ItemContext& ctx);
+    void snapshot();
+    void snapshotLifted();
+
+private:
+    void enterWorldState(ItemContext& ctx, CollisionQuery& query);
+    void beginThrownFlight(ItemContext& ctx);
+    bool fellOut(ItemContext& ctx);
+    void tickFalling(ItemContext& ctx, CollisionQuery& query);
+    void tickThrown(ItemContext& ctx, CollisionQuery& query);
+    void tickPutDown(ItemContext& ctx, CollisionQuery& query);
+    void tickScattered(ItemContext& ctx, CollisionQuery& query);
+    void tickResting(ItemContext& ctx, CollisionQuery& query);
+    void keepApart(ItemContext& ctx, CollisionQuery& query);
+    void sparkle(ItemContext& ctx);
+    void tickTrap(ItemContext& ctx);
 };
 
 // The parameter tables: PRMCHAR for "CC" items, then PRMITEM 0..13.
@@ -203,6 +241,10 @@ public:
     uint32_t pickUnseenCode() const;
     // Sound 30 and every hostile active character's AI alerted.
     void alertCharacters() const;
+    // The speed of a throw by the character (item_world.cpp).
+    float throwSpeed(CharacterAccess* chr) const;
+    // The "BN22" reading of the current floor, as a message (item_world.cpp).
+    void bn22Reading() const;
 
 private:
     mutable uint32_t unsetRandom_ = 0;  // drawn from only by a context that was never filled

@@ -31,6 +31,7 @@
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
+#include "game/items/item_entity.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
@@ -169,6 +170,7 @@ struct GameSession {
     FloorInfo floorInfo;
     StatusHud statusHud;
     ItemMenu itemMenu;
+    ItemEntityState itemEntities;
     SceneLights lights;
     audio::SoundSystem* eventSound = nullptr;
     EventBindings eventBindings;

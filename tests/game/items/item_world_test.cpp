@@ -1,0 +1,435 @@
+// Items in the world over real ticks on a flat floor: dropping, falling and
+// landing, throws with their speed and drag, pick-up into the bag, the full
+// bag's notice, hovering and vanishing, falling out of the world; the entity
+// hooks; the state request rule; traps placed by items and ground markers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/combat/attack_table.h"
+#include "game/items/game_ui.h"
+#include "game/items/item_trap.h"
+#include "game/items/item_world_tables.h"
+#include "game/objects/obj_spawn.h"
+#include "item_floor_harness.h"
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+using alchemy::Vec3;
+
+namespace {
+
+constexpr int32_t kResting = static_cast<int32_t>(ItemWorldState::Resting);
+constexpr int32_t kFalling = static_cast<int32_t>(ItemWorldState::Falling);
+constexpr int32_t kThrown = static_cast<int32_t>(ItemWorldState::Thrown);
+
+// Messages put in the window since its last reset (nothing ticks its timers here; at most six).
+size_t messagesShown() {
+    size_t n = 0;
+    for (int32_t t : gameSession().messageWindow.timers) n += t == MessageWindow::kLifetime ? 1 : 0;
+    return n;
+}
+
+// clang-format off
+TEST(ItemWorldTables, CategoryRows) {
+    struct Row { int32_t category; float size, gravity, drag, lift; const char* model; };
+    const Row rows[] = {
+        {0,  50.0f, 0.74f, 0.1f, 4.0f,  "DATA/OBJ/OBJ001.IGB"},
+        {1,  50.0f, 0.8f,  0.6f, 3.7f,  "DATA/OBJ/OBJ003.IGB"},
+        {12, 50.0f, 1.0f,  0.2f, 3.7f,  "DATA/OBJ/OBJ002.IGB"},
+        {14, 25.0f, 1.0f,  0.0f, 4.5f,  "DATA/OBJ/OBJ015.IGB"},
+        {15, 50.0f, 0.74f, 0.1f, 4.0f,  "DATA/OBJ/OBJ001.IGB"},  // no category: row 0
+        {-1, 50.0f, 0.74f, 0.1f, 4.0f,  "DATA/OBJ/OBJ001.IGB"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.category);
+        EXPECT_EQ(itemCategoryParams(r.category).size, r.size);
+        EXPECT_EQ(itemCategoryParams(r.category).gravity, r.gravity);
+        EXPECT_EQ(itemCategoryParams(r.category).drag, r.drag);
+        EXPECT_EQ(itemDisplayLift(r.category), r.lift);
+        EXPECT_STREQ(itemEntityModelPath(r.category), r.model);
+    }
+}
+// clang-format on
+
+TEST(ItemWorldState, RequestWhilePendingAndHeldIsIgnored) {
+    ItemInstance item;
+    item.requestWorldState(kFalling);
+    EXPECT_EQ(item.nextWorldState, kFalling);
+    item.worldStateHold = 1;
+    item.requestWorldState(kThrown);
+    EXPECT_EQ(item.nextWorldState, kFalling);
+    item.worldStateHold = 0;
+    item.requestWorldState(kThrown);
+    EXPECT_EQ(item.nextWorldState, kThrown);
+}
+
+TEST(ItemsInTheWorld, DroppedItemFallsLandsAndRests) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    ASSERT_NE(item, nullptr);
+    item->position = {300.0f, 200.0f, 300.0f};
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    EXPECT_TRUE(item->presentInWorld());
+    Chr* entity = itemEntityOf(item);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->kind, Chr::Item);
+    floor.ticks(40);
+    EXPECT_EQ(item->worldState, kResting);
+    EXPECT_NEAR(item->position.y, 0.0f, 1.0f);
+    EXPECT_EQ(floor.sound.count(182), 1);  // landed with a sound
+    // The shown item is lifted by the sword's lift above where it lies.
+    EXPECT_NEAR(item->shownPosition.y, item->position.y + 4.0f, 1e-3f);
+    EXPECT_EQ(entity->overrideActive, 1);
+}
+
+TEST(ItemsInTheWorld, DroppedInPlaceLandsWithoutSound) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    item->position = {300.0f, 100.0f, 300.0f};
+    item->dropInPlace(floor.ctx());
+    floor.ticks(30);
+    EXPECT_EQ(item->worldState, kResting);
+    EXPECT_EQ(floor.sound.count(182), 0);
+    EXPECT_FALSE(item->hasState(item_state::kDroppedInPlace));
+}
+
+// A sword thrown by the player flies at 30 (40 with "ST07" worn) and loses
+// 0.1 a tick; a coat loses 0.6.
+TEST(ItemsInTheWorld, PlayerThrowSpeedAndDrag) {
+    struct Case {
+        const char* code;
+        uint32_t seal;
+        float speed;
+        float drag;
+    };
+    const Case cases[] = {{"SD01", 0, 30.0f, 0.1f}, {"SD01", fourCc("ST07"), 40.0f, 0.1f}, {"CT01", 0, 30.0f, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ItemFloor floor;
+        floor.playerAccess()->setWornSealCode(c.seal);
+        ItemInstance* item = floor.make(c.code);
+        itemThrow(floor.ctx(), item, {0.0f, 100.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, floor.playerAccess());
+        floor.tick();
+        EXPECT_NEAR(item->flightSpeed, c.speed - c.drag, 1e-4f);
+        floor.tick();
+        EXPECT_NEAR(item->flightSpeed, c.speed - 2 * c.drag, 1e-4f);
+        EXPECT_GT(item->position.x, c.speed);
+    }
+}
+
+TEST(ItemsInTheWorld, ThrownItemLandsAndRests) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    itemThrow(floor.ctx(), item, {0.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, floor.playerAccess());
+    floor.ticks(60);
+    EXPECT_EQ(item->worldState, kResting);
+    EXPECT_NEAR(item->position.y, 0.0f, 1.0f);
+    EXPECT_GT(item->position.z, 100.0f);
+    EXPECT_FALSE(item->hasState(item_state::kThrown));
+}
+
+TEST(ItemsInTheWorld, PlayerPicksUpAnItemItStandsOn) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    item->position = {0.0f, 50.0f, 0.0f};
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    floor.ticks(20);
+    ASSERT_EQ(item->worldState, kResting);
+    EXPECT_EQ(floor.ctx().bag->count, 0);
+    floor.player->frame.position = {10.0f, 0.0f, 0.0f};
+    floor.ticks(2);
+    EXPECT_EQ(floor.ctx().bag->count, 1);
+    EXPECT_EQ(floor.ctx().bag->at(0), item);
+    EXPECT_FALSE(item->presentInWorld());
+    EXPECT_EQ(floor.sound.count(75), 1);
+    floor.ticks(2);
+    EXPECT_EQ(itemEntityOf(item), nullptr);  // the entity went with the next purge
+    EXPECT_FALSE(item->inWorld);
+}
+
+TEST(ItemsInTheWorld, FullBagLeavesTheItemAndNoticesOncePerTouch) {
+    ItemFloor floor;
+    for (int i = 0; i < Inventory::kCapacity; ++i) ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), floor.make("HT00")));
+    ItemInstance* item = floor.make("SD01");
+    item->position = {0.0f, 20.0f, 0.0f};
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    floor.ticks(20);
+    gameSession().messageWindow.reset();
+    const size_t before = messagesShown();
+    floor.player->frame.position = {0.0f, 0.0f, 0.0f};
+    floor.ticks(5);
+    EXPECT_TRUE(item->presentInWorld());
+    EXPECT_EQ(messagesShown(), before + 1);
+    floor.player->frame.position = {0.0f, 0.0f, -1000.0f};
+    floor.ticks(2);
+    floor.player->frame.position = {0.0f, 0.0f, 0.0f};
+    floor.ticks(2);
+    EXPECT_EQ(messagesShown(), before + 2);
+}
+
+TEST(ItemsInTheWorld, FallingOutOfTheWorldMarksTheItemGone) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    item->position = {5000.0f, 0.0f, 5000.0f};  // beyond the floor
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    floor.ticks(200);
+    EXPECT_FALSE(item->presentInWorld());
+    EXPECT_FALSE(floor.adapter().isRegistered(item));
+}
+
+TEST(ItemsInTheWorld, SeedHoversAboveTheGround) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("IS01");
+    item->position = {500.0f, 40.0f, 500.0f};
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    floor.tick();
+    EXPECT_NEAR(item->position.y, 120.0f, 1.0f);
+    floor.ticks(100);
+    EXPECT_EQ(item->worldState, kResting);
+    EXPECT_NEAR(item->bobTargetY, 120.0f, 1.0f);
+    EXPECT_NEAR(item->position.y, 120.0f, 25.0f);
+}
+
+TEST(ItemsInTheWorld, CharacterItemShrinksAfter300TicksAndVanishes) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("CC00");
+    item->position = {500.0f, 0.0f, 500.0f};
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    floor.ticks(2);
+    ASSERT_EQ(item->worldState, kResting);
+    floor.ticks(298);
+    EXPECT_EQ(item->scale, 1.0f);
+    floor.tick();
+    EXPECT_NEAR(item->scale, 0.9f, 1e-5f);
+    floor.ticks(7);  // a tenth less each tick
+    EXPECT_NEAR(item->scale, 0.2f, 1e-5f);
+    EXPECT_TRUE(item->presentInWorld());
+    floor.ticks(2);  // below 0.1 it is gone
+    EXPECT_FALSE(item->presentInWorld());
+}
+
+// An item thrown by a non-player character ("C" tag) at the player goes into
+// the bag; thrown by the player at an enemy it breaks unless it is a trap.
+TEST(ItemsInTheWorld, ThrownItemsMeetingCharacters) {
+    struct Case {
+        const char* code;
+        bool byNpc;
+        bool inBag;
+        bool present;
+    };
+    const Case cases[] = {{"SD01", true, true, false}, {"SD01", false, false, false}, {"TP01", false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ItemFloor floor;
+        // Every contact counts as a hit here; what a hit does is the combat rules' concern.
+        attackTable().applyHit = [](float, Chr&, Chr*, uint32_t&, uint32_t&, uint32_t&, uint32_t, int32_t, Chr*) {
+            return int32_t{1};
+        };
+        Chr* target = floor.player;
+        floor.player->hitVolume = attackTable().addCylinderVolume(30.0f, 150.0f, floor.player);
+        CharacterAccess* thrower = nullptr;
+        if (c.byNpc) {
+            Chr* npc = characterList().adopt(std::make_unique<Chr>());
+            characterList().activate(npc);
+            npc->tag = fourCc("C05A");
+            npc->kind = Chr::Npc;
+            npc->frame.position = {0.0f, 0.0f, -1300.0f};
+            thrower = chrAccessFor(npc);
+        } else {
+            target = characterList().adopt(std::make_unique<Chr>());
+            characterList().activate(target);
+            target->tag = fourCc("E01A");
+            target->kind = Chr::Enemy;
+            target->state |= Chr::kStateActive;
+            target->flags |= Chr::kFlagInWorld;
+            target->status.owner = target;
+            target->status.maxHp = target->status.hp = 100;
+            target->frame.position = {0.0f, 0.0f, -1000.0f};
+            target->hitVolume = attackTable().addCylinderVolume(40.0f, 150.0f, target);
+            floor.player->frame.position = {0.0f, 0.0f, -1300.0f};
+            thrower = floor.playerAccess();
+        }
+        ItemInstance* item = floor.make(c.code);
+        itemThrow(floor.ctx(), item, {0.0f, 60.0f, -1200.0f}, {0.0f, 0.0f, c.byNpc ? 30.0f : 1.0f}, thrower);
+        floor.ticks(12);
+        EXPECT_EQ(floor.ctx().bag->indexOf(item) >= 0, c.inBag);
+        EXPECT_EQ(item->presentInWorld(), c.present);
+    }
+}
+
+TEST(ItemsInTheWorld, PutDownFromTheBagLandsInFront) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), item));
+    PendingItemAction& pending = itemsMenu().pending;
+    ASSERT_TRUE(itemPutDown(floor.ctx(), pending, 0, false));
+    EXPECT_EQ(pending.kind, PendingItemAction::PutDown);
+    EXPECT_EQ(floor.ctx().bag->pendingThrow, item);
+    floor.ctx().bag->finishPendingThrow(floor.ctx(), pending, false, {0.0f, 50.0f, -950.0f});
+    EXPECT_EQ(floor.ctx().bag->count, 1);  // nothing without the release
+    floor.ctx().bag->finishPendingThrow(floor.ctx(), pending, true, {0.0f, 50.0f, -950.0f});
+    EXPECT_EQ(floor.ctx().bag->count, 0);
+    EXPECT_EQ(pending.kind, PendingItemAction::None);
+    EXPECT_EQ(floor.ctx().bag->pendingThrow, nullptr);
+    floor.ticks(20);
+    EXPECT_EQ(item->worldState, kResting);
+    EXPECT_EQ(floor.sound.count(77), 1);
+    EXPECT_GT(item->position.z, -950.0f);  // pushed along the player's facing
+}
+
+TEST(ItemsInTheWorld, CharacterCodeDropsThroughItsHooks) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    chrItemHooks().place(item, {700.0f, 80.0f, 700.0f});
+    chrItemHooks().launch(item, 0.0f);
+    EXPECT_TRUE(chrItemHooks().liesInWorld(item));
+    floor.ticks(30);
+    EXPECT_EQ(item->worldState, kResting);
+    EXPECT_NEAR(item->position.x, 700.0f, 1e-3f);
+    chrItemHooks().access(item, ChrItemHooks::Destroy);
+    EXPECT_FALSE(floor.adapter().isRegistered(item));
+}
+
+TEST(ItemEntities, EnterWorldRevivesTheExistingEntity) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    Chr* entity = itemEntityOf(item);
+    ASSERT_NE(entity, nullptr);
+    floor.adapter().removeItemFromWorld(item);
+    EXPECT_TRUE(entity->removed());
+    floor.adapter().placeItemInWorld(item);
+    EXPECT_EQ(itemEntityOf(item), entity);
+    EXPECT_FALSE(entity->removed());
+    int carriers = 0;
+    for (Chr* c : characterList().live) carriers += c->itemLink == item ? 1 : 0;
+    EXPECT_EQ(carriers, 1);
+}
+
+TEST(ItemEntities, UnlistedEntityDropsItsItem) {
+    ItemFloor floor;
+    Chr* entity = characterList().adopt(itemEntitySpawn(fourCc("SD01")));
+    entity->tag = fourCc("SD01");
+    itemEntityBind(*entity);
+    EXPECT_EQ(entity->itemLink, nullptr);
+    EXPECT_EQ(entity->flags, Chr::kFlagRemoved);
+    ItemInstance* item = floor.adapter().itemAt(floor.adapter().itemCount() - 1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->code, fourCc("SD01"));
+    EXPECT_EQ(item->entityFlags & item_entity::kPresent, 0u);
+}
+
+TEST(ItemEntities, PlayerHandThrowTakesTheItemFromTheBag) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), item));
+    itemThrowFromPlayerHand(item, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(floor.ctx().bag->count, 0);
+    EXPECT_TRUE(item->presentInWorld());
+    EXPECT_EQ(item->nextWorldState, kThrown);
+    EXPECT_EQ(item->position.z, floor.player->frame.position.z);
+}
+
+TEST(ItemEntities, WdFloorNeedsAPolygon) {
+    ItemFloor floor;
+    EXPECT_FALSE(floor.adapter().entityHooks->wdFloorActive(nullptr));
+}
+
+// Traps placed by items.
+
+Chr& enemyAt(const Vec3& p, int32_t hp = 100) {
+    Chr* chr = characterList().adopt(std::make_unique<Chr>());
+    characterList().activate(chr);
+    chr->tag = fourCc("E01A");
+    chr->kind = Chr::Enemy;
+    chr->state |= Chr::kStateActive;
+    chr->flags |= Chr::kFlagInWorld;
+    chr->status.owner = chr;
+    chr->status.maxHp = chr->status.hp = hp;
+    chr->frame.position = p;
+    return *chr;
+}
+
+TEST(ItemTraps, FloorTrapReachesEveryoneButItsSource) {
+    ItemFloor floor;
+    Chr& near = enemyAt({100.0f, 0.0f, 0.0f});
+    Chr& far = enemyAt({1900.0f, 0.0f, 1900.0f});
+    TrapObject trap;
+    TrapObject::init(trap, {0.0f, 0.0f, 0.0f}, static_cast<int32_t>(TrapKind::Floor), 0, 0x4, 0, 0,
+                     floor.playerAccess(), fourCc("TL01"), floor.ctx());
+    EXPECT_EQ(trap.room, -1);
+    EXPECT_LT(trap.radius, 0.0f);
+    TrapObject::apply(trap, floor.ctx());
+    EXPECT_NE(near.status.statusBits & 0x4, 0u);
+    EXPECT_NE(far.status.statusBits & 0x4, 0u);
+    EXPECT_EQ(floor.player->status.statusBits & 0x4, 0u);
+}
+
+TEST(ItemTraps, BurstReachesOnlyItsRadius) {
+    ItemFloor floor;
+    Chr& near = enemyAt({150.0f, 0.0f, 0.0f});
+    Chr& far = enemyAt({400.0f, 0.0f, 0.0f});
+    TrapObject trap;
+    TrapObject::init(trap, {0.0f, 0.0f, 0.0f}, static_cast<int32_t>(TrapKind::Burst), 0x1, 0x4, 0, 0, nullptr,
+                     fourCc("TL01"), floor.ctx());
+    EXPECT_EQ(trap.radius, 200.0f);
+    EXPECT_EQ(floor.sound.count(184), 1);
+    TrapObject::apply(trap, floor.ctx());
+    EXPECT_NE(near.status.statusBits & 0x4, 0u);
+    EXPECT_EQ(far.status.statusBits & 0x4, 0u);
+}
+
+TEST(ItemTraps, ElementBitZeroSpoilsFoodInReach) {
+    ItemFloor floor;
+    ItemInstance* meat = floor.make("HT00");
+    ItemInstance* spoilt = floor.make("HT02");
+    meat->position = {50.0f, 0.0f, 0.0f};
+    spoilt->position = {60.0f, 0.0f, 0.0f};
+    itemLaunch(floor.ctx(), meat, 0.0f, nullptr);
+    itemLaunch(floor.ctx(), spoilt, 0.0f, nullptr);
+    TrapObject trap;
+    TrapObject::init(trap, {0.0f, 0.0f, 0.0f}, static_cast<int32_t>(TrapKind::Burst), 0x1, 0, 0, 0, nullptr,
+                     fourCc("TL01"), floor.ctx());
+    TrapObject::apply(trap, floor.ctx());
+    EXPECT_EQ(meat->code, fourCc("HT02"));
+    EXPECT_EQ(spoilt->code, fourCc("HT02"));
+}
+
+TEST(ItemTraps, PlacedTrapAppliesOnItsFirstTickAndLeaves) {
+    ItemFloor floor;
+    Chr& enemy = enemyAt({100.0f, 0.0f, 0.0f});
+    floor.adapter().placeTrap({0.0f, 0.0f, 0.0f}, static_cast<int32_t>(TrapKind::Burst), 0, 0x4, 0, 0, nullptr,
+                              fourCc("TL01"));
+    EXPECT_EQ(enemy.status.statusBits & 0x4, 0u);
+    floor.tick();
+    EXPECT_NE(enemy.status.statusBits & 0x4, 0u);
+    floor.tick();
+    for (Chr* c : characterList().live) EXPECT_NE(c->kind, static_cast<uint32_t>(Chr::PlacedObject));
+}
+
+TEST(GroundMarkers, TwentiethMarkerRemovesTheFarthest) {
+    ItemFloor floor;
+    floor.player->frame.position = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(floor.adapter().placeMarker({100.0f + 50.0f * static_cast<float>(i), 0.0f, 0.0f}));
+    int live = 0;
+    float farthest = 0.0f;
+    for (Chr* c : characterList().live)
+        if (c->kind == Chr::PlacedObject && !c->removed()) {
+            ++live;
+            farthest = std::max(farthest, c->frame.position.x);
+        }
+    EXPECT_EQ(live, 19);
+    EXPECT_EQ(farthest, 100.0f + 50.0f * 18.0f);  // the newest was the farthest
+    EXPECT_EQ(gameSession().itemEntities.markers.count, 19);
+}
+
+TEST(GroundMarkers, NoFloorBelowGivesNoEffect) {
+    ItemFloor floor;
+    EXPECT_EQ(placeMarkerEffect(145, {5000.0f, 0.0f, 5000.0f}), -1);
+    EXPECT_GE(placeMarkerEffect(145, {0.0f, 0.0f, 0.0f}), 0);
+}
+
+}  // namespace
