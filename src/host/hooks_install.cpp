@@ -17,6 +17,7 @@
 #include "host/key_labels.h"
 #include "host/main_options.h"
 #include "host/pad_input.h"
+#include "host/pc_page_hooks.h"
 #include "host/port_settings.h"
 
 namespace zimbrel {
@@ -30,6 +31,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
 
     game::setDisplayLayoutFn(&portDisplayLayout);
     game::setButtonLabelHook(&padButtonKeyLabel);
+    installPcPageHooks();
 
     if (sound) {
         frame.endOfTickHook = [sound] { sound->tick(); };

@@ -7,6 +7,7 @@
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
+#include "game/menus/pc_page_base.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
@@ -62,6 +63,9 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::eventBindings().setProjection && game::eventBindings().roomGrid);
     EXPECT_TRUE(game::actRunnerHooks().playSe3D && game::actRunnerHooks().addCounter);
     EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
+    const game::ui::PcHostHooks& pc = game::ui::pcHostHooks();
+    EXPECT_TRUE(pc.readPort && pc.savePort && pc.readControls && pc.saveControls && pc.keyDown);
+    EXPECT_EQ(pc.readControls().sensitivityX, controlsConfig().sensitivityX);
 
     // Installing again changes nothing: the talk system's wrapper stays the frame hook.
     const auto wrapperType = frame.frameHook.target_type().name();
@@ -72,6 +76,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_FALSE(game::FrameState::instance().padSource);
     EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
     EXPECT_FALSE(game::SaveHooks::instance().packOptions);
+    EXPECT_FALSE(game::ui::pcHostHooks().readPort);
 }
 
 }  // namespace

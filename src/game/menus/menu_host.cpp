@@ -6,6 +6,7 @@
 #include "game/items/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/option_page.h"
+#include "game/menus/pc_settings_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_session.h"
@@ -78,7 +79,7 @@ std::unique_ptr<MenuPage> menuPageForType(int32_t type) {
         case kPageNameEntry: return notBuilt(type, "name entry");
         case kPageFileSelect: return notBuilt(type, "file select");
         case kPageGameConfig: return notBuilt(type, "game configuration");
-        case kPagePcSettings: return notBuilt(type, "PC settings");
+        case kPagePcSettings: return pcSettingsPageNew(menuSceneIs("Game...."));
         default: return std::make_unique<OptionPage>();
     }
 }

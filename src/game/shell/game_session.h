@@ -28,8 +28,10 @@
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
 #include "game/items/items.h"
+#include "game/menus/database_page.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
+#include "game/menus/pc_page_base.h"
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
@@ -161,6 +163,8 @@ struct GameSession {
     ui::MenuStatics menuStatics;
     ui::FileSelectOutcome fileSelect;
     ui::MenuPointer menuPointer;
+    ui::PcPageStatics pcPages;
+    ui::DatabaseStatics database;
 
     // What the renderer carries from tick to tick.
     PresentBuffer present;
