@@ -3,6 +3,7 @@
 #include "alchemy/anim_clock.h"
 #include "alchemy/scene_clock.h"
 #include "audio/sound_system.h"
+#include "game/chr/npc_extras.h"
 #include "game/events/event_bindings.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
@@ -11,6 +12,7 @@
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
 #include "game/world/game_hooks.h"
+#include "game/world/game_view.h"
 #include "game/world/listener_hooks.h"
 #include "game/world/runtime_hooks.h"
 #include "host/command_line_flags.h"
@@ -19,8 +21,27 @@
 #include "host/pad_input.h"
 #include "host/pc_page_hooks.h"
 #include "host/port_settings.h"
+#include "raylib.h"
 
 namespace zimbrel {
+
+namespace {
+
+// A shot run draws one frame per tick and must give the same picture every
+// time: its frames last one tick, whatever the wall clock says.
+game::GameViewSettingsFn viewSettings(bool shotRun) {
+    return [shotRun] {
+        const PortSettingsRecord& settings = portSettings();
+        game::GameViewSettings out;
+        out.interpolation = settings.interpolation;
+        out.silhouette = settings.seeThrough == SeeThrough::Silhouette;
+        out.freeCameraEnabled = freeCameraEnabled();
+        out.frameTime = shotRun ? 1.001f / 30.0f : GetFrameTime();
+        return out;
+    };
+}
+
+}  // namespace
 
 void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     alchemy::sceneSetClock([] { return static_cast<int64_t>(alchemy::animClockNow()); });
@@ -43,6 +64,8 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::installRuntimeHooks();
     game::installGameHooks();
     game::talkInstallGame();
+    game::gameViewSetSettings(viewSettings(options.isShotRun()));
+    game::npcExtrasInstall();
     installCommandLineFlags(options.flagEdits, options.ctlFlagBits);
 }
 

@@ -24,7 +24,8 @@ struct MainOptions;
 //     event step as the frame hook (the game scene's registration asks again,
 //     without effect);
 //  7. the talk system wraps that event step in the frame hook;
-//  8. the command line's flag edits, applied now and again on entering a game.
+//  8. the 3D view's settings (interpolation, see-through, the orbit camera, the frame time);
+//  9. the command line's flag edits, applied now and again on entering a game.
 void hooksInstall(const MainOptions& options, audio::SoundSystem* sound);
 
 }  // namespace zimbrel

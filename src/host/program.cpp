@@ -23,6 +23,8 @@
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/world/game_scene.h"
+#include "game/world/game_view.h"
+#include "game/world/map_scene.h"
 #include "host/controls_config.h"
 #include "host/fatal_error.h"
 #include "host/hooks_install.h"
@@ -103,6 +105,7 @@ void startGameSubsystems(int argc, char** argv) {
     game::Renderer2D::instance().init();
     game::sceneRegisterAll();
     game::gameRegisterScene();
+    game::mapBlendDebugInit();
     tools::devToolsParseArgs(argc, argv);
 }
 
@@ -161,6 +164,7 @@ void shutDown(LoopResources& resources) {
     audio::audioShutdown();
     game::Renderer2D::instance().shutdown();
     game::TextureBank::instance().unloadAll();
+    game::gameViewRelease();
     game::gameSessionEnd();
     CloseAudioDevice();
     CloseWindow();

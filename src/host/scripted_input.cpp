@@ -11,8 +11,10 @@
 #include "game/shell/frame_state.h"
 #include "game/ui2d/system_message.h"
 #include "game/world/dungeon.h"
+#include "game/world/game_camera.h"
 #include "host/dev_tick_actions.h"
 #include "host/pad_input.h"
+#include "log.h"
 #include "pad_state.h"
 
 namespace zimbrel {
@@ -22,9 +24,18 @@ namespace {
 constexpr float kCell = 200.0f;
 constexpr int32_t kMaxGridSide = 1024;
 
+// The walk-exit search's buffers, kept so that a plan per tick allocates nothing.
+struct PlanBuffers {
+    std::vector<int8_t> classes;
+    std::vector<int32_t> parent;
+    std::vector<int32_t> queue;
+};
+
 struct ScriptedInputState {
     WalkSteer steer;
-    const game::Dungeon* mappedFloor = nullptr;  // compared, never followed
+    PlanBuffers plan;
+    const game::Dungeon* mappedFloor = nullptr;       // compared, never followed
+    const game::Dungeon* exitReachedFloor = nullptr;  // compared, never followed
 };
 
 ScriptedInputState& st() {
@@ -63,17 +74,21 @@ int8_t classOfWord(const uint32_t* word) {
 // Floors whose cells are not found through the rooms' grid positions.
 bool shiftedGrid(const game::Dungeon& floor) { return floor.floor >= 91 && (floor.floor <= 96 || floor.floor == 99); }
 
-// The class of every cell, row by row. On a plain floor each room writes its own
-// cells, the earlier rooms last, so that where rooms overlap the first one wins
-// as in Dungeon::cellAt; that is one pass over the rooms' cells instead of a
-// room search per cell.
-std::vector<int8_t> classGrid(game::Dungeon& floor, const Grid& g) {
-    std::vector<int8_t> classes(static_cast<size_t>(int64_t{g.width} * g.height), -1);
+// The class of every cell, row by row, inside a border of `pad` cells of class
+// -1 on every side. On a plain floor each room writes its own cells, the
+// earlier rooms last, so that where rooms overlap the first one wins as in
+// Dungeon::cellAt; that is one pass over the rooms' cells instead of a room
+// search per cell.
+void classGrid(game::Dungeon& floor, const Grid& g, int32_t pad, std::vector<int8_t>& classes) {
+    const int64_t stride = g.width + 2 * pad;
+    classes.assign(static_cast<size_t>(stride * (g.height + 2 * pad)), -1);
+    auto cellOf = [&](int32_t c, int32_t r) -> int8_t& {
+        return classes[static_cast<size_t>((r + pad) * stride + c + pad)];
+    };
     if (shiftedGrid(floor)) {
         for (int32_t r = 0; r < g.height; ++r)
-            for (int32_t c = 0; c < g.width; ++c)
-                classes[static_cast<size_t>(r) * g.width + c] = classOfWord(cellWord(floor, c, r));
-        return classes;
+            for (int32_t c = 0; c < g.width; ++c) cellOf(c, r) = classOfWord(cellWord(floor, c, r));
+        return;
     }
     for (int32_t i = floor.roomCount - 1; i >= 0; --i) {
         const game::DungeonRoom& room = floor.rooms[static_cast<size_t>(i)];
@@ -84,11 +99,10 @@ std::vector<int8_t> classGrid(game::Dungeon& floor, const Grid& g) {
                 const int32_t c = room.column * 8 + lx, r = room.row * 8 + lz;
                 if (at >= static_cast<int64_t>(room.cells.size()) || c < 0 || r < 0 || c >= g.width || r >= g.height)
                     continue;
-                classes[static_cast<size_t>(r) * g.width + c] = classOfWord(&room.cells[static_cast<size_t>(at)]);
+                cellOf(c, r) = classOfWord(&room.cells[static_cast<size_t>(at)]);
             }
         }
     }
-    return classes;
 }
 
 // The exit: the last trigger the build placed.
@@ -134,29 +148,19 @@ void printCellMap(game::Dungeon& floor, const Grid& g, int32_t pc, int32_t pr, i
 }
 
 // A step between a floor cell and a raised one goes only through a one-cell
-// notch: floor behind the floor cell, no floor on either side of it.
-struct ClassMap {
-    const std::vector<int8_t>& classes;
-    Grid g;
-    int32_t at(int32_t c, int32_t r) const {
-        if (c < 0 || r < 0 || c >= g.width || r >= g.height) return -1;
-        return classes[static_cast<size_t>(r) * g.width + c];
-    }
-    bool stepAllowed(int32_t c, int32_t r, int32_t nc, int32_t nr, int32_t from, int32_t to) const {
-        if (from == to) return true;
-        const bool fromFloor = from == 0;
-        const int32_t fc = fromFloor ? c : nc, fr = fromFloor ? r : nr;  // the floor cell
-        const int32_t dc = fromFloor ? nc - c : c - nc, dr = fromFloor ? nr - r : r - nr;
-        if (at(fc - dc, fr - dr) != 0) return false;
-        return at(fc - dr, fr + dc) != 0 && at(fc + dr, fr - dc) != 0;
-    }
-};
+// notch: floor behind the floor cell, no floor on either side of it. Cells are
+// indices into the bordered class grid; d is the step from the floor cell to
+// the raised one and side a step at a right angle to it.
+bool notchAllowed(const int8_t* classes, int32_t floorCell, int32_t d, int32_t side) {
+    return classes[floorCell - d] == 0 && classes[floorCell - side] != 0 && classes[floorCell + side] != 0;
+}
 
 }  // namespace
 
 std::vector<int8_t> walkExitClassGrid(game::Dungeon& floor) {
-    const std::optional<Grid> g = gridOf(floor);
-    return g ? classGrid(floor, *g) : std::vector<int8_t>{};
+    std::vector<int8_t> classes;
+    if (const std::optional<Grid> g = gridOf(floor)) classGrid(floor, *g, 0, classes);
+    return classes;
 }
 
 int32_t walkExitCellClass(game::Dungeon& floor, int32_t column, int32_t row) {
@@ -184,39 +188,52 @@ bool walkExitWaypointOn(game::Dungeon& floor, float& x, float& z) {
     if (pc == ec && pr == er) return toExit();
 
     const int64_t cells = int64_t{g->width} * g->height;
-    const int64_t start = int64_t{pr} * g->width + pc, goal = int64_t{er} * g->width + ec;
-    if (start < 0 || start >= cells || goal < 0 || goal >= cells) return false;
-    const std::vector<int8_t> classes = classGrid(floor, *g);
-    const ClassMap map{classes, *g};
-    std::vector<int32_t> parent(static_cast<size_t>(cells), -1);
-    std::vector<int32_t> queue;
-    queue.reserve(static_cast<size_t>(cells));
-    parent[static_cast<size_t>(start)] = static_cast<int32_t>(start);
-    queue.push_back(static_cast<int32_t>(start));
-    constexpr int32_t kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-    for (size_t head = 0; head < queue.size() && parent[static_cast<size_t>(goal)] < 0; ++head) {
-        const int32_t i = queue[head], c = i % g->width, r = i / g->width;
-        const int32_t from = map.at(c, r);
-        for (const auto& step : kSteps) {
-            const int32_t nc = c + step[0], nr = r + step[1];
-            if (nc < 0 || nr < 0 || nc >= g->width || nr >= g->height) continue;
-            const int32_t n = nr * g->width + nc;
+    const int64_t startCell = int64_t{pr} * g->width + pc, goalCell = int64_t{er} * g->width + ec;
+    if (startCell < 0 || startCell >= cells || goalCell < 0 || goalCell >= cells) return false;
+    // The search runs on the grid with a border of one blocked cell on every
+    // side, so that no neighbour or notch test needs a bounds check; the
+    // buffers are kept from call to call.
+    PlanBuffers& buffers = st().plan;
+    const int32_t stride = g->width + 2;
+    classGrid(floor, *g, 1, buffers.classes);
+    const int8_t* classes = buffers.classes.data();
+    buffers.parent.assign(buffers.classes.size(), -1);
+    int32_t* parent = buffers.parent.data();
+    std::vector<int32_t>& queue = buffers.queue;
+    queue.clear();
+    auto bordered = [&](int64_t cell) {
+        return static_cast<int32_t>((cell / g->width + 1) * stride + cell % g->width + 1);
+    };
+    const int32_t start = bordered(startCell), goal = bordered(goalCell);
+    parent[start] = start;
+    queue.push_back(start);
+    // Up, right, down, left, each with a step at a right angle for the notch test.
+    const int32_t steps[4] = {-stride, 1, stride, -1};
+    const int32_t sides[4] = {1, stride, 1, stride};
+    for (size_t head = 0; head < queue.size() && parent[goal] < 0; ++head) {
+        const int32_t i = queue[head];
+        const int32_t from = classes[i];
+        for (int k = 0; k < 4; ++k) {
+            const int32_t n = i + steps[k];
+            if (parent[n] >= 0) continue;
             if (n != goal) {
-                const int32_t to = map.at(nc, nr);
-                if (from == -1 || to == -1 || !map.stepAllowed(c, r, nc, nr, from, to)) continue;
+                const int32_t to = classes[n];
+                if (from < 0 || to < 0) continue;
+                if (from != to && !(from == 0 ? notchAllowed(classes, i, steps[k], sides[k])
+                                              : notchAllowed(classes, n, -steps[k], sides[k])))
+                    continue;
             }
-            if (parent[static_cast<size_t>(n)] >= 0) continue;
-            parent[static_cast<size_t>(n)] = i;
+            parent[n] = i;
             queue.push_back(n);
         }
     }
-    const int32_t last = parent[static_cast<size_t>(goal)];
+    const int32_t last = parent[goal];
     if (last < 0 || last == start) return toExit();
-    int32_t first = static_cast<int32_t>(goal);
-    while (parent[static_cast<size_t>(first)] != start) first = parent[static_cast<size_t>(first)];
+    int32_t first = goal;
+    while (parent[first] != start) first = parent[first];
     if (first == goal) return toExit();
-    x = static_cast<float>(first % g->width) * kCell + 100.0f;
-    z = static_cast<float>(first / g->width) * kCell + 100.0f;
+    x = static_cast<float>(first % stride - 1) * kCell + 100.0f;
+    z = static_cast<float>(first / stride - 1) * kCell + 100.0f;
     return true;
 }
 
@@ -291,22 +308,40 @@ void scriptedInputReset() { st() = ScriptedInputState{}; }
 
 namespace {
 
-// The game camera's horizontal axes. For now the game camera has no
-// orientation, so there are none and walking waits for it.
-std::optional<WalkCameraAxes> walkCameraAxes(const game::GameCamera&) { return std::nullopt; }
+// The game camera's horizontal axes: the x and z of its orientation's third
+// row (back toward the eye) and first row (right).
+WalkCameraAxes walkCameraAxes(const game::GameCamera& camera) {
+    const alchemy::Mat4& m = camera.matrix;
+    return WalkCameraAxes{m[8], m[10], m[0], m[2]};
+}
+
+// Said once per floor when a walk to the exit has brought the player into the
+// exit's cell (before the exit asks its question and walking pauses).
+void noteExitReached(int64_t n) {
+    const game::Dungeon* floor = game::currentDungeon();
+    const game::Chr* player = game::characterList().player;
+    if (floor == nullptr || player == nullptr || st().exitReachedFloor == floor) return;
+    const game::Placement* exit = exitOf(*floor);
+    if (exit == nullptr) return;
+    const alchemy::Vec3& p = player->frame.position;
+    if (static_cast<int32_t>(p.x / kCell) != static_cast<int32_t>(exit->position[0] / kCell) ||
+        static_cast<int32_t>(p.z / kCell) != static_cast<int32_t>(exit->position[2] / kCell))
+        return;
+    st().exitReachedFloor = floor;
+    logLine("walk-exit: reached the exit's cell at tick " + std::to_string(n));
+}
 
 void walkOrderStep(const WalkOrder& order, int64_t n) {
     if (!cursorServices().gameSceneActive || !cursorServices().gameSceneActive()) return;
+    if (order.toExit) noteExitReached(n);
     if (game::SystemMessage::instance().isOpen != 0) return;
     const game::Chr* player = game::characterList().player;
     const game::ChrGameRuntime* runtime = game::chrGameRuntime();
     if (player == nullptr || runtime == nullptr || runtime->camera == nullptr) return;
-    const std::optional<WalkCameraAxes> axes = walkCameraAxes(*runtime->camera);
-    if (!axes) return;
     float x = order.x, z = order.z;
     if (order.toExit && !walkExitNextWaypoint(x, z)) return;
     if (n % 60 == 30) std::fprintf(stderr, "walk t=%ld target (%.0f, %.0f)\n", static_cast<long>(n), x, z);
-    const WalkStep step = walkSteerStep(st().steer, x, z, player->frame.position, *axes);
+    const WalkStep step = walkSteerStep(st().steer, x, z, player->frame.position, walkCameraAxes(*runtime->camera));
     if (step.cross) padForceButtons(kPadCross, 1);
     if (step.stick) padForceStick(step.stickX, step.stickY, 1);
 }

@@ -313,7 +313,7 @@ void drawRenderBatch() {
 // ---------------------------------------------------------------------------
 // Default texture and shader
 
-const char* kDefaultVertexShader =
+const char* const kDefaultVertexShader =
     "#version 330\n"
     "in vec3 vertexPosition;\n"
     "in vec2 vertexTexCoord;\n"
@@ -988,6 +988,8 @@ void rlGetGlTextureFormats(int format, unsigned int* glInternalFormat, unsigned 
         default: TraceLog(LOG_WARNING, "TEXTURE: Current format not supported (%i)", format); break;
     }
 }
+
+const char* rlDefaultVertexShaderCode(void) { return kDefaultVertexShader; }
 
 const char* rlGetPixelFormatName(unsigned int format) {
     switch (format) {

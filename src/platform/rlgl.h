@@ -418,6 +418,10 @@ RLAPI void rlUnloadFramebuffer(unsigned int id);
 
 // Shaders
 RLAPI unsigned int rlLoadShaderCode(const char *vsCode, const char *fsCode);  // 0 when a stage fails to compile
+// The batch's vertex stage: position, texture coordinate and colour at the batch's attribute locations, one `mvp`
+// uniform, `fragTexCoord` and `fragColor` handed on unchanged. Programs that only differ in their fragment stage
+// share it.
+RLAPI const char* rlDefaultVertexShaderCode(void);
 RLAPI unsigned int rlCompileShader(const char *shaderCode, int type);
 RLAPI unsigned int rlLoadShaderProgram(unsigned int vShaderId, unsigned int fShaderId);
 RLAPI void rlUnloadShaderProgram(unsigned int id);

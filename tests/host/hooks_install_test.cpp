@@ -8,6 +8,7 @@
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/menus/pc_page_base.h"
+#include "game/objects/obj_aim.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
@@ -16,6 +17,7 @@
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
 #include "game/world/game_hooks.h"
+#include "game/world/game_view.h"
 #include "game/world/point_triggers.h"
 #include "host/command_line_flags.h"
 #include "host/controls_config.h"
@@ -50,6 +52,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(frame.frameHook);  // the talk system's wrapper
     EXPECT_FALSE(frame.endOfTickHook);
     EXPECT_TRUE(game::GameFlags::instance().test(12));
+    EXPECT_TRUE(game::objAimHook());  // the C27A steers its bolts
     EXPECT_EQ(game::progressHooks().onGameEntered, &applyCommandLineFlags);
     EXPECT_TRUE(game::progressHooks().playerName && game::progressHooks().rankingBlock);
     const game::SaveHooks& save = game::SaveHooks::instance();
@@ -66,6 +69,9 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     const game::ui::PcHostHooks& pc = game::ui::pcHostHooks();
     EXPECT_TRUE(pc.readPort && pc.savePort && pc.readControls && pc.saveControls && pc.keyDown);
     EXPECT_EQ(pc.readControls().sensitivityX, controlsConfig().sensitivityX);
+    portSettings().seeThrough = SeeThrough::Silhouette;
+    EXPECT_TRUE(game::gameViewSettings().silhouette);
+    portSettings().seeThrough = SeeThrough::Object;
 
     // Installing again changes nothing: the talk system's wrapper stays the frame hook.
     const auto wrapperType = frame.frameHook.target_type().name();
@@ -77,6 +83,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
     EXPECT_FALSE(game::SaveHooks::instance().packOptions);
     EXPECT_FALSE(game::ui::pcHostHooks().readPort);
+    EXPECT_FALSE(game::gameViewSettings().silhouette);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "game/chr/chr.h"
 
-#include "game/chr/chr_extras.h"
 #include "game/shell/game_session.h"
 
 namespace zimbrel::game {
@@ -76,8 +75,6 @@ bool chrAuxModelMatrix(const Chr& chr, alchemy::Mat4& out) {
     out = frameMatrix(chr.auxFrame, chr.auxTiny != 0 ? tiny : chr.auxScale, chr.auxFrame.position);
     return true;
 }
-
-alchemy::ActorAnim* npcPartActor(Chr&, int32_t) { return nullptr; }
 
 bool chrHasFixedBody(uint32_t tag) {
     const char t[4] = {static_cast<char>(tag), static_cast<char>(tag >> 8), static_cast<char>(tag >> 16),

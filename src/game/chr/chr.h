@@ -205,7 +205,8 @@ struct Chr {
     int64_t boneCacheStamp = -1;
     alchemy::Vec3 previousPosition;
     std::shared_ptr<ObjData> object;  // world objects only
-    ItemInstance* itemLink = nullptr;  // the item an item lying in the world carries
+    std::shared_ptr<ChrModelPart> shadowPart;  // the player's coat shadow (the model's extra drawn part)
+    ItemInstance* itemLink = nullptr;          // the item an item lying in the world carries
     ItemInstance* wornItem = nullptr;
 };
 
@@ -270,6 +271,20 @@ struct ChrItemHooks {
     // Takes the frame's axes and position, resets a caught item's world routine
     // and makes its display copy valid, so that it is drawn there at once.
     std::function<void(ItemInstance*, const OrientFrame& at)> showAt;
+    // Puts the item at the point with its display copy made equal to where it
+    // now is (drawn there at once).
+    std::function<void(ItemInstance*, const alchemy::Vec3&)> placeShown;
+    // Restarts the world routine of an item at rest (or not yet started) so that it shows once placed.
+    std::function<void(ItemInstance*)> wake;
+    // The item's attack (0) or defence (1) modifier.
+    std::function<int(const ItemInstance*, int which)> modifier;
+    // Makes the item the item of another code, through the item rules.
+    std::function<void(ItemInstance*, uint32_t code)> transmute;
+    std::function<uint32_t(const ItemInstance*)> stateBits;
+    std::function<void(ItemInstance*, uint32_t bits)> clearStateBits;
+    // The storage's 50 slots: the item in a slot (null when empty), and taking it out.
+    std::function<ItemInstance*(int)> storageItem;
+    std::function<ItemInstance*(int)> storageTake;
     // The player's bag: count, item at an index, its category, whether it is
     // equipped, and equipping (false when refused).
     std::function<int()> bagCount;
@@ -293,7 +308,7 @@ alchemy::Mat4 chrWorldMatrix(const Chr& chr);
 // has a first part with a scene.
 bool chrAuxModelMatrix(const Chr& chr, alchemy::Mat4& out);
 // The part animation player of a non-player character's attachment slot, or null.
-alchemy::ActorAnim* npcPartActor(Chr& chr, int32_t partIndex);
+alchemy::ActorAnim* npcPartActor(const Chr& chr, int32_t partIndex);
 // Bodies of these tags do not fall.
 bool chrHasFixedBody(uint32_t tag);
 

@@ -6,7 +6,7 @@
 #include "alchemy/scene_render.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_extras.h"
+#include "game/chr/special_parts.h"
 #include "game/render/present.h"
 
 namespace zimbrel::game {

@@ -6,7 +6,7 @@
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
-#include "game/chr/chr_extras.h"
+#include "game/chr/npc_extras.h"
 #include "game/combat/attack_table.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"

@@ -9,7 +9,8 @@
 #include "alchemy/igb_texture.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_extras.h"
+#include "game/chr/npc_extras.h"
+#include "game/chr/special_parts.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -187,7 +188,8 @@ void chrListUpdateLod(const alchemy::Vec3& viewPoint, bool reset) {
 }
 
 bool chrPlayPartAnim(Chr& chr, const char* clipName, double start, double speed) {
-    if (chr.bodyGroup != 1) return npcPlayPartAnim(chr, clipName, start, speed);
+    if (chr.bodyGroup != 1)
+        return npcPlayPartAnim(chr, 1, clipName, static_cast<float>(start), static_cast<float>(speed));
     for (ChrModelPart& part : chr.model.parts) {
         if (!part.actor) continue;
         int32_t index = -1;

@@ -25,25 +25,11 @@ constexpr int32_t kWholeWindow = 511;
 constexpr float kColorScale[4] = {1.0f, 1.0f, 1.0f, 0.5f};
 constexpr float kAlphaRef = 2.0f;
 
-const char* const kVertexShader = R"(#version 330
-layout(location = 0) in vec3 vertexPosition;
-layout(location = 1) in vec2 vertexTexCoord;
-layout(location = 2) in vec4 vertexColor;
-uniform mat4 mvp;
-out vec2 fragUV;
-out vec4 fragColor;
-void main() {
-    fragUV = vertexTexCoord;
-    fragColor = vertexColor;
-    gl_Position = mvp * vec4(vertexPosition, 1.0);
-}
-)";
-
 // Texels are fetched as the console addresses them: each coordinate masked
 // into a power-of-two window and moved to the object's rectangle, then
 // filtered bilinearly by hand.
 const char* const kFragmentShader = R"(#version 330
-in vec2 fragUV;
+in vec2 fragTexCoord;
 in vec4 fragColor;
 uniform sampler2D tex;
 uniform int texEnabled;
@@ -66,7 +52,7 @@ void main() {
     vec3 rgb;
     float a;
     if (texEnabled == 1) {
-        vec2 st = fragUV * texSize - 0.5;
+        vec2 st = fragTexCoord * texSize - 0.5;
         vec2 base = floor(st);
         ivec2 i0 = ivec2(base);
         vec2 f = st - base;
@@ -130,7 +116,7 @@ EffectsRenderer& effectsRenderer() {
 
 bool EffectsRenderer::init() {
     if (program != 0) return true;
-    program = rlLoadShaderCode(kVertexShader, kFragmentShader);
+    program = rlLoadShaderCode(rlDefaultVertexShaderCode(), kFragmentShader);
     if (program == 0) return false;
     locations.mvp = rlGetLocationUniform(program, "mvp");
     locations.tex = rlGetLocationUniform(program, "tex");
@@ -144,10 +130,12 @@ bool EffectsRenderer::init() {
     vertexArray = rlLoadVertexArray();
     rlEnableVertexArray(vertexArray);
     vertexBuffer = rlLoadVertexBuffer(nullptr, kEffectVertexBudget * kVertexBytes, true);
-    rlSetVertexAttribute(0, 3, RL_FLOAT, false, kVertexBytes, 0);
-    rlSetVertexAttribute(1, 2, RL_FLOAT, false, kVertexBytes, 12);
-    rlSetVertexAttribute(2, 4, RL_UNSIGNED_BYTE, true, kVertexBytes, 20);
-    for (unsigned int a = 0; a < 3; ++a) rlEnableVertexAttribute(a);
+    rlSetVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_POSITION, 3, RL_FLOAT, false, kVertexBytes, 0);
+    rlSetVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_TEXCOORD, 2, RL_FLOAT, false, kVertexBytes, 12);
+    rlSetVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_COLOR, 4, RL_UNSIGNED_BYTE, true, kVertexBytes, 20);
+    rlEnableVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_POSITION);
+    rlEnableVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_TEXCOORD);
+    rlEnableVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_COLOR);
     indices.fill(0);
     indexBuffer = rlLoadVertexBufferElement(indices.data(), static_cast<int>(sizeof(indices)), true);
     rlDisableVertexArray();

@@ -9,6 +9,12 @@ void EventModeState::requestSkip(bool) {
     if (running) skipRequested = true;
 }
 
+void EventModeState::requestCrossfade(float value, int32_t frames) {
+    crossfadeValue = value;
+    crossfadePending = true;
+    crossfadeRequestFrames = frames;
+}
+
 EventModeState& eventState() { return gameSession().eventMode; }
 bool eventIsRunning() { return gameSession().eventMode.running; }
 bool eventModeActive() { return gameSession().eventMode.modeOn; }

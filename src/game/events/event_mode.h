@@ -18,6 +18,12 @@ struct EventModeState {
 
     // Skips the running event when it may be skipped (forced: whatever it says).
     void requestSkip(bool forced);
+    // Asks for a view crossfade over the given frames. For now the request is
+    // only recorded: nothing begins it until the event player comes.
+    void requestCrossfade(float value, int32_t frames);
+    bool crossfadePending = false;
+    int32_t crossfadeRequestFrames = 0;
+    float crossfadeValue = 0.0f;
     // Where the sound listener stands while an event runs.
     std::array<float, 3> listenerPosition{};
     std::array<float, 3> listenerAxis{1.0f, 0.0f, 0.0f};

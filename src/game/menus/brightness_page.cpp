@@ -1,6 +1,7 @@
 #include "game/menus/brightness_page.h"
 
 #include "game/items/game_ui.h"
+#include "game/menus/menu_draw.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
@@ -22,22 +23,8 @@ constexpr float kKnobStep = 16;
 constexpr int32_t kHelpText = 100;
 constexpr uint8_t kMaxStep = 10;
 
-struct TrackPiece {
-    float x, w, u0, u1;
-};
-
-// The game configuration's slider track moved 110 to the left.
-constexpr std::array<TrackPiece, BrightnessPage::kTrackPieces> kTrack = {{
-    {185, 18, 0, 18},
-    {203, 20, 18, 38},
-    {223, 20, 18, 38},
-    {243, 20, 18, 38},
-    {263, 20, 18, 38},
-    {283, 20, 18, 38},
-    {303, 20, 18, 38},
-    {323, 20, 18, 38},
-    {343, 18, 38, 56},
-}};
+// The game configuration's slider track, moved to the left.
+constexpr float kTrackShift = -110;
 
 }  // namespace
 
@@ -45,9 +32,9 @@ void BrightnessPage::enter() {
     buildFrame();
     open = 1;
     SpriteList& list = SpriteList::instance();
-    for (size_t i = 0; i < kTrack.size(); ++i) {
-        const TrackPiece& p = kTrack[i];
-        track[i] = list.alloc(p.x, kTrackY, 1, p.w, 9, p.u0, 70, p.u1, 79, kTrackSlot, 1);
+    for (size_t i = 0; i < kMenuSliderTrack.size(); ++i) {
+        const MenuSliderPiece& p = kMenuSliderTrack[i];
+        track[i] = list.alloc(p.x + kTrackShift, kTrackY, 1, p.w, 9, p.u0, 70, p.u1, 79, kTrackSlot, 1);
     }
     knob = list.alloc(169, 359, 2, 6, 15, 115, 0, 121, 15, kKnobSlot, 1);
     buildPanel(static_cast<int>(PanelLayout::OneLine));

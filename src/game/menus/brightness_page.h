@@ -7,13 +7,14 @@
 #include <array>
 #include <cstdint>
 
+#include "game/menus/menu_draw.h"
 #include "game/menus/menu_page.h"
 
 namespace zimbrel::game::ui {
 
 class BrightnessPage : public MenuPage {
 public:
-    static constexpr int kTrackPieces = 9;
+    static constexpr int kTrackPieces = kMenuSliderPieces;
 
     void enter() override;
     void leave() override;

@@ -24,6 +24,24 @@ float menuSinDeg(float degrees);
 // printer keeps its own settings.
 float menuTextWidth(const char* text);
 
+// One piece of the volume sliders' track (texture 46, texels v 70..79): its
+// left x on the game configuration page, width and texel columns.
+struct MenuSliderPiece {
+    float x, w, u0, u1;
+};
+inline constexpr int kMenuSliderPieces = 9;
+inline constexpr std::array<MenuSliderPiece, kMenuSliderPieces> kMenuSliderTrack = {{
+    {279, 18, 0, 18},
+    {297, 20, 18, 38},
+    {317, 20, 18, 38},
+    {337, 20, 18, 38},
+    {357, 20, 18, 38},
+    {377, 20, 18, 38},
+    {397, 20, 18, 38},
+    {417, 20, 18, 38},
+    {437, 18, 38, 56},
+}};
+
 // The sound test's panel group, built once until freed.
 struct SoundTestPanel {
     static constexpr int kSprites = 30;

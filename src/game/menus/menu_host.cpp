@@ -1,10 +1,12 @@
 #include "game/menus/menu_host.h"
 
 #include <array>
-#include <string>
 
 #include "game/items/game_ui.h"
 #include "game/menus/database_page.h"
+#include "game/menus/file_select_page.h"
+#include "game/menus/game_config_page.h"
+#include "game/menus/name_entry_page.h"
 #include "game/menus/option_page.h"
 #include "game/menus/pc_settings_page.h"
 #include "game/shell/frame_state.h"
@@ -16,7 +18,6 @@
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/window_gradient.h"
-#include "log.h"
 #include "pad_state.h"
 
 namespace zimbrel::game::ui {
@@ -62,11 +63,6 @@ void brightnessOverlayStep() {
     statics.brightnessOverlay = s;
 }
 
-std::unique_ptr<MenuPage> notBuilt(int32_t type, const char* name) {
-    logLine("menus: the " + std::string(name) + " page (type " + std::to_string(type) + ") is not built yet");
-    return nullptr;
-}
-
 }  // namespace
 
 MenuHost& menuHost() { return gameSession().menuHost; }
@@ -76,9 +72,9 @@ FileSelectOutcome& fileSelectOutcome() { return gameSession().fileSelect; }
 std::unique_ptr<MenuPage> menuPageForType(int32_t type) {
     if (type >= 0 && type <= 6) return databasePageMake(type);
     switch (type) {
-        case kPageNameEntry: return notBuilt(type, "name entry");
-        case kPageFileSelect: return notBuilt(type, "file select");
-        case kPageGameConfig: return notBuilt(type, "game configuration");
+        case kPageNameEntry: return std::make_unique<NameEntryPage>();
+        case kPageFileSelect: return std::make_unique<FileSelectPage>();
+        case kPageGameConfig: return std::make_unique<GameConfigPage>();
         case kPagePcSettings: return pcSettingsPageNew(menuSceneIs("Game...."));
         default: return std::make_unique<OptionPage>();
     }

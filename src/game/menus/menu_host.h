@@ -37,12 +37,16 @@ struct MenuHost {
     void tick();
 };
 
-// What the file-select page decided: `outcome` 2 while at its top level, else
-// 5 start the game, 8 the options, 11 the name entry, 16 or 17 the title.
+// The file-select page's record, read by its hosting scene and kept across
+// openings: `state` 2 while the page is at its top level, else 5 start the
+// game, 8 the options, 11 the name entry, 16 (or beyond) the title.
 struct FileSelectOutcome {
-    int32_t word0 = 0;
-    int32_t outcome = 0;
-    int32_t altText = 0;  // chooses the other text of system message kind 57
+    int32_t mode = 0;  // 1 load (from the title), 2 save
+    int32_t state = 1;
+    // Idle ticks spent recreating the file, never reset; once counted the
+    // save-file question (system message kind 57) shows its other text.
+    int32_t waitCount = 0;
+    int8_t slotCursor = -1;
 };
 
 // What the menus keep across pages and openings.
@@ -50,6 +54,7 @@ struct MenuStatics {
     uint8_t brightnessApplied = 0;  // the brightness step the overlay shows
     SpriteNode* brightnessOverlay = nullptr;
     uint8_t optionCursor = 0;
+    uint8_t configCursor = 0;  // the game configuration's row
     int32_t rankingFirstRow = 0;
     int32_t rankingView = 0;  // 0 statistics, 1 results
     SoundTestPanel soundTest;
@@ -60,7 +65,7 @@ MenuStatics& menuStatics();
 void menuHostOpen(int32_t type);
 void menuHostClose();
 FileSelectOutcome& fileSelectOutcome();
-// The first page of a page type; none for a page that is not built yet (logged).
+// The first page of a page type.
 std::unique_ptr<MenuPage> menuPageForType(int32_t type);
 
 // Per tick: text boxes, the host's page tick, the brightness overlay.

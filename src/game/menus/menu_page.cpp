@@ -13,7 +13,6 @@ namespace zimbrel::game::ui {
 namespace {
 constexpr float kHelpX = 32;
 constexpr float kHelpY = 403;
-constexpr float kHelpWidth = 448;
 constexpr float kHelpHeight = 40;
 constexpr int32_t kHelpReveal = 4;
 }  // namespace
@@ -26,9 +25,9 @@ bool menuSceneIs(const char* id) { return SceneManager::instance().currentId == 
 
 bool menuCursorResets() { return GameConfig::instance().modeWord == 1; }
 
-void menuShowHelp(const char* text) {
+void menuShowHelp(const char* text, float width) {
     TextBoxes& boxes = TextBoxes::instance();
-    boxes.set(kHelpX, kHelpY, kHelpWidth, kHelpHeight, 0, "%s", text);
+    boxes.set(kHelpX, kHelpY, width, kHelpHeight, 0, "%s", text);
     boxes.boxes[0].revealStep = kHelpReveal;
 }
 

@@ -106,7 +106,9 @@ bool menuSceneIs(const char* id);
 // The game configuration's cursor option: pages start on their first entry.
 bool menuCursorResets();
 // The help line: text box 0 at the bottom, revealing 4 characters per tick.
-void menuShowHelp(const char* text);
+inline constexpr float kMenuHelpWidth = 448;
+inline constexpr float kMenuHelpNarrow = 420;  // the pages with a narrower help window
+void menuShowHelp(const char* text, float width = kMenuHelpWidth);
 // Frees a sprite the page made and forgets it.
 void menuFreeSprite(SpriteNode*& sprite);
 // Adds the fade-in step: +6 up to 64 while no screen fade runs.

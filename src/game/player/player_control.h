@@ -1,7 +1,8 @@
 // The player-control record of the behaviour subsystem and the player's
 // per-tick movement inputs. For now the fields the character code reads and an
-// update that does nothing; player control and movement come with the
-// behaviour issue.
+// update that hands the pad to the camera and walks the player with the left
+// stick along the camera's axes; attacks, items, lock-on and the rest of player
+// control come with the behaviour issue.
 #pragma once
 
 #include <array>

@@ -271,28 +271,14 @@ bool stepTrail(Trail* t, bool paused) {
     return true;
 }
 
-const char* const kTrailVertexShader = R"(#version 330
-layout(location = 0) in vec3 inPosition;
-layout(location = 1) in vec2 inTexCoord;
-layout(location = 2) in vec4 inColour;
-uniform mat4 mvp;
-out vec2 fragTexCoord;
-out vec4 fragColour;
-void main() {
-    fragTexCoord = inTexCoord;
-    fragColour = inColour;
-    gl_Position = mvp * vec4(inPosition, 1.0);
-}
-)";
-
 const char* const kTrailFragmentShader = R"(#version 330
 in vec2 fragTexCoord;
-in vec4 fragColour;
+in vec4 fragColor;
 uniform sampler2D tex;
 out vec4 finalColour;
 void main() {
     vec4 texel = texture(tex, fragTexCoord);
-    finalColour = vec4(min(texel.rgb * fragColour.rgb, vec3(1.0)), min(texel.a * fragColour.a, 1.0));
+    finalColour = vec4(min(texel.rgb * fragColor.rgb, vec3(1.0)), min(texel.a * fragColor.a, 1.0));
 }
 )";
 
@@ -323,7 +309,7 @@ bool rendererReady() {
     if (r.program != 0) return true;
     if (r.tried) return false;
     r.tried = true;
-    unsigned int program = rlLoadShaderCode(kTrailVertexShader, kTrailFragmentShader);
+    unsigned int program = rlLoadShaderCode(rlDefaultVertexShaderCode(), kTrailFragmentShader);
     if (program == 0 || program == rlGetShaderIdDefault()) return false;
     r.program = program;
     r.mvpLocation = rlGetLocationUniform(program, "mvp");
@@ -332,12 +318,12 @@ bool rendererReady() {
     r.vao = rlLoadVertexArray();
     rlEnableVertexArray(r.vao);
     r.vbo = rlLoadVertexBuffer(nullptr, kBatchVertices * static_cast<int>(sizeof(TrailVertex)), true);
-    rlSetVertexAttribute(0, 3, RL_FLOAT, false, sizeof(TrailVertex), 0);
-    rlEnableVertexAttribute(0);
-    rlSetVertexAttribute(1, 2, RL_FLOAT, false, sizeof(TrailVertex), 12);
-    rlEnableVertexAttribute(1);
-    rlSetVertexAttribute(2, 4, RL_FLOAT, false, sizeof(TrailVertex), 20);
-    rlEnableVertexAttribute(2);
+    rlSetVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_POSITION, 3, RL_FLOAT, false, sizeof(TrailVertex), 0);
+    rlEnableVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_POSITION);
+    rlSetVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_TEXCOORD, 2, RL_FLOAT, false, sizeof(TrailVertex), 12);
+    rlEnableVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_TEXCOORD);
+    rlSetVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_COLOR, 4, RL_FLOAT, false, sizeof(TrailVertex), 20);
+    rlEnableVertexAttribute(RL_DEFAULT_SHADER_ATTRIB_LOCATION_COLOR);
     const std::array<uint16_t, kBatchIndices> zeros{};
     r.ibo = rlLoadVertexBufferElement(zeros.data(), static_cast<int>(sizeof(zeros)), true);
     rlDisableVertexArray();

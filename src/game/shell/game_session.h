@@ -16,7 +16,9 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
 #include "game/chr/dev_actions.h"
+#include "game/chr/equip_models.h"
 #include "game/chr/head_turn.h"
+#include "game/chr/npc_extras.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/collision.h"
@@ -33,6 +35,7 @@
 #include "game/menus/menu_pointer.h"
 #include "game/menus/pc_page_base.h"
 #include "game/menus/player_name.h"
+#include "game/objects/obj_aim.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/progress/run_results.h"
@@ -53,6 +56,7 @@
 #include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
 #include "game/shell/text_language.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
 #include "game/ui2d/message_window.h"
@@ -134,6 +138,9 @@ struct GameSession {
     GameViewState view;
     NTurnStates nturnStates;
     DevActionState devActions;
+    EquipModelTable equipModels;
+    NpcExtrasState npcExtras;
+    ObjAimFn objAim;
 
     // Behaviour and combat: the combat table, its runtime hooks, the floor collision.
     AttackTable attacks;
@@ -153,6 +160,7 @@ struct GameSession {
     audio::SoundSystem* eventSound = nullptr;
     EventBindings eventBindings;
     EventModeState eventMode;
+    TalkManager talk;
     EffectsWorld effects;
     ProgressHooks progress;
     RankingTable ranking{};

@@ -180,7 +180,7 @@ void GameLoadScene::init() {
 
 void GameLoadScene::tick() {
     if (circlePressed() && !SystemMessage::instance().isOpen && count > 30 && fadeIdle() && !leaving &&
-        ui::fileSelectOutcome().outcome == kFileSelectTop) {
+        ui::fileSelectOutcome().state == kFileSelectTop) {
         leaving = true;
         fade(0x40000000u, 0x80000000u, 31);
         ui::menuHostClose();
@@ -192,13 +192,15 @@ void GameLoadScene::tick() {
             if (leaving) {
                 request("Title...");
             } else {
-                switch (ui::fileSelectOutcome().outcome) {
+                // A state beyond 16 is an error outcome as well: back to the title.
+                const int32_t state = ui::fileSelectOutcome().state;
+                switch (state) {
                     case 11: request("NameEntr"); break;
                     case 5: request("Game...."); break;
                     case 8: request("Option.."); break;
-                    case 16:
-                    case 17: request("Title..."); break;
-                    default: break;
+                    default:
+                        if (state >= 16) request("Title...");
+                        break;
                 }
             }
             background.release();

@@ -9,20 +9,6 @@ namespace zimbrel::game {
 
 namespace {
 
-constexpr const char* kVertexShader = R"(#version 330
-in vec3 vertexPosition;
-in vec2 vertexTexCoord;
-in vec4 vertexColor;
-uniform mat4 mvp;
-out vec2 fragTexCoord;
-out vec4 fragColor;
-void main() {
-    fragTexCoord = vertexTexCoord;
-    fragColor = vertexColor;
-    gl_Position = mvp * vec4(vertexPosition, 1.0);
-}
-)";
-
 // The console's colour arithmetic in bytes: 128 is full intensity and full
 // opacity; a fragment whose alpha is 2 or less is discarded (alpha test).
 constexpr const char* kFragmentShader = R"(#version 330
@@ -112,7 +98,7 @@ Renderer2D& Renderer2D::instance() {
 bool Renderer2D::init() {
     if (program != 0) return true;
     std::string error;
-    program = renderer2DLoadProgram(kVertexShader, kFragmentShader, &error);
+    program = renderer2DLoadProgram(rlDefaultVertexShaderCode(), kFragmentShader, &error);
     if (program == 0) {
         logLine("2d: shader failed (" + error + "); the 2D layer is not drawn");
         return false;

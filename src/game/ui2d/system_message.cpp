@@ -574,7 +574,7 @@ void SystemMessage::drawKind(bool ready) {
         case 57:
             printer.penX = kLeftX;
             printer.penY = kTopY;
-            printer.print(stringsGet(ui::fileSelectOutcome().altText != 0 ? 549 : 548));
+            printer.print(stringsGet(ui::fileSelectOutcome().waitCount != 0 ? 549 : 548));
             yesNo(ready);
             break;
         case 58:

@@ -13,6 +13,7 @@
 
 #include "alchemy/mat4.h"
 #include "alchemy/vec3.h"
+#include "game/combat/collision.h"
 
 namespace zimbrel::alchemy {
 class IgbScene;
@@ -32,6 +33,7 @@ struct FreeCameraState {
     // The collision ray cast of the floor (start, vector, radius, hit distance out), which must
     // leave the collision code's list of last contacts as it found it; empty: nothing is hit.
     std::function<bool(const float* start, const float* vector, float radius, float* hitDistance)> castRay;
+    CollisionHits keptHits;  // the game rules' last contacts while castRay runs
 };
 
 // The floor map's triangles in 256-unit cells on x and z, for segment tests.

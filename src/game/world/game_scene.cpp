@@ -10,18 +10,21 @@
 #include "game/chr/chr_runtime.h"
 #include "game/chr/chr_tick.h"
 #include "game/chr/dev_actions.h"
+#include "game/chr/equip_models.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
+#include "game/menus/menu_host.h"
 #include "game/progress/run_progress.h"
 #include "game/render/post/post_load.h"
 #include "game/render/post/shadow_pass.h"
 #include "game/render/present.h"
 #include "game/render/weapon_trails.h"
 #include "game/shell/game_session.h"
+#include "game/ui2d/system_message.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/world/enemy_kinds.h"
 #include "game/world/floor_load.h"
@@ -30,6 +33,8 @@
 #include "game/world/game_helpers.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_runtime.h"
+#include "game/world/game_scene_services.h"
+#include "game/world/game_view.h"
 #include "game/world/point_triggers.h"
 #include "game/world/runtime_hooks.h"
 #include "game/world/world_steps.h"
@@ -69,6 +74,22 @@ void loadPrmChar(GameRuntime& rt) {
     rt.prmCharLoaded = true;
 }
 
+// The follow camera's ray against the floor's active collision set.
+bool cameraCastRay(const float* start, const float* vector, float radius, float* hitDistance) {
+    return collisionRayCast({start[0], start[1], start[2]}, {vector[0], vector[1], vector[2]}, radius, hitDistance);
+}
+
+// The orbit camera's ray, drawn between ticks: it leaves the contacts of the
+// last query as the game rules left them (swapped out and back, so that no
+// frame allocates once both lists have grown).
+bool orbitCastRay(const float* start, const float* vector, float radius, float* hitDistance) {
+    CollisionHits& kept = freeCameraState().keptHits;
+    std::swap(kept, collisionLastHits());
+    const bool hit = cameraCastRay(start, vector, radius, hitDistance);
+    std::swap(kept, collisionLastHits());
+    return hit;
+}
+
 void spawnPlayer() {
     CharacterList& list = characterList();
     Chr* player = list.spawnNamed("C00", true);
@@ -98,7 +119,9 @@ void enterFromOtherScene(GameRuntime& rt) {
     TaskList::instance().add(&objects.worldTask, 0);
     spawnPlayer();
 
-    rt.camera = std::make_unique<GameCamera>(&rt.cameraTarget, &rt.projection, CameraHooks{});
+    rt.camera.reset();
+    rt.camera = std::make_unique<GameCamera>(&rt.cameraTarget, &rt.projection, GameScene::makeHooks());
+    freeCameraState().castRay = &orbitCastRay;
     TaskList::instance().add(&objects.cameraTask, 0);
     rt.playerControl.camera = rt.camera.get();
     setPlayerControl(&rt.playerControl);
@@ -142,6 +165,21 @@ void applyFloorPresentation(GameRuntime& rt) {
     }
 }
 
+// The follow preset by floor and first-person flag.
+void applyFollowPreset(GameRuntime& rt) {
+    if (!rt.camera) return;
+    const int32_t floor = rt.currentFloor;
+    const bool firstPerson = (rt.playerControl.flags & PlayerControl::kFirstPerson) != 0;
+    if (floor == 96)
+        rt.camera->setFollowParams(kCameraPresetStandard);
+    else if (firstPerson)
+        rt.camera->setFollowParams(kCameraPresetFirstPerson);
+    else if (floor == 91 || floor == 99)
+        rt.camera->setFollowParams(kCameraPresetWide);
+    else
+        rt.camera->setFollowParams(kCameraPresetStandard);
+}
+
 void logFloorCharacters(const GameRuntime& rt) {
     const CharacterList& list = characterList();
     std::string tags;
@@ -182,19 +220,41 @@ void lookUpPlayerCell(GameRuntime& rt) {
     player->cell = rt.dungeon->cellAt(position, player->cellColumn, player->cellRow);
 }
 
+// The mouse orbit camera's tick: allowed, seeded from the game camera after a
+// snap, and turned by the right stick.
+void orbitCameraStep(GameRuntime& rt) {
+    FreeCameraState& orbit = freeCameraState();
+    if (!gameViewSettings().freeCameraEnabled || (rt.playerControl.flags & PlayerControl::kFirstPerson) != 0) {
+        orbit.active = 0;
+        orbit.seeded = 0;
+        return;
+    }
+    const GameCamera& camera = *rt.camera;
+    freeCameraSeed(camera.direction.x, camera.direction.z, camera.serial);
+    orbit.active = camera.inControl;
+    const StickReading& stick = padState().rightStick;
+    if (orbit.active != 0 && stick.magnitude > 0.0f && freeCameraSteerable(rt)) {
+        freeCameraTurn(stick.x * 4.0f * stick.magnitude, stick.y * 3.0f * stick.magnitude);
+    }
+}
+
 // Step 9 of leaving: the game itself ends.
 void leaveGame(GameRuntime& rt, bool toEnding) {
     GameSceneObjects& objects = gameSceneObjects();
     TaskList::instance().remove(&objects.worldTask);
     TaskList::instance().remove(&objects.cameraTask);
     characterList().clear();
+    equipClearAll();
     enemyKindsReset();
     setPlayerControlHook(nullptr);
     rt.playerControl.camera = nullptr;
     rt.chrView.camera = nullptr;
     rt.camera.reset();
     gameSession().screenFx.reset();
-    if (IsWindowReady()) post::postUnload();
+    if (IsWindowReady()) {
+        post::postUnload();
+        gameViewRelease();
+    }
     TextureBank& bank = TextureBank::instance();
     for (int slot = kHudTextureFirst; slot <= kHudTextureLast; ++slot) bank.unload(slot);
     itemsSceneExit(false, toEnding);
@@ -207,6 +267,38 @@ void leaveGame(GameRuntime& rt, bool toEnding) {
 }  // namespace
 
 GameRuntime& gameRuntime() { return gameSession().runtime; }
+
+bool freeCameraSteerable(const GameRuntime& rt) {
+    if (!rt.camera || freeCameraState().active == 0) return false;
+    if (FrameState::instance().isPaused() || eventModeActive() || eventIsRunning()) return false;
+    if ((rt.playerControl.flags & (PlayerControl::kItemMenuOpen | PlayerControl::kLocked)) != 0) return false;
+    const Chr* player = characterList().player;
+    if (player == nullptr || !playerAlive(*player)) return false;
+    return !itemMenuIsOpen() && ui::menuHost().open == 0 && SystemMessage::instance().isOpen == 0;
+}
+
+void gameCameraMouseLook(float yaw, float pitch) {
+    if (freeCameraSteerable(gameRuntime())) freeCameraTurn(yaw, pitch);
+}
+
+CameraHooks GameScene::makeHooks() {
+    CameraHooks hooks;
+    hooks.castRay = &cameraCastRay;
+    hooks.turnTarget = [](float radians) {
+        Chr* player = characterList().player;
+        if (player == nullptr) return;
+        player->frame.turn(radians);
+        gameRuntime().cameraTarget.facing = player->frame.forward;
+    };
+    // The event state has no crossfade yet; the snap shows without one.
+    hooks.viewDirection = [](const float* direction) {
+        SceneLights& lights = sceneLights();
+        SceneLightSet& set = lights.sets[static_cast<size_t>(lights.current) % SceneLights::kSetCount];
+        set.direction = {direction[0], direction[1], direction[2]};
+    };
+    hooks.unused = [] {};
+    return hooks;
+}
 GameSceneObjects& gameSceneObjects() { return gameSession().gameScene; }
 
 void GameScene::init() {
@@ -242,6 +334,7 @@ void GameScene::init() {
     itemsSceneEnter();
 
     applyFloorPresentation(rt);
+    applyFollowPreset(rt);
     setFloorScreenFx(0.5f, 0.5f, 1100.0f, 0.12f);
     floorEntryFlags(rt);
     rt.floorLoaded = loadFloor(rt) ? 1 : 0;
@@ -249,6 +342,7 @@ void GameScene::init() {
     if (rt.floorLoaded != 0) startLoadedFloor(rt);
 
     if (Chr* player = characterList().player) copyPlayerToTarget(rt, *player);
+    if (rt.camera) rt.camera->reset();
     if (rt.floorLoaded != 0) floorEntryEvents(rt);
     setFloorReverb(rt);
     rt.clockTicks = 0;
@@ -262,6 +356,9 @@ void GameScene::tick() {
         if (!chr->removed()) chrUpdatePose(*chr);
     post::shadowPass().tick();
     gameSession().screenFx.tick();
+    if (rt.camera && rt.floorLoaded != 0) {
+        effectsUpdate(frameCamera(rt.projection, rt.fogNear, rt.fogFar, rt.camera->matrix, 4.0f / 3.0f));
+    }
     chrUpdateAllJointEffects();
     trailTick();
     devActionTick();
@@ -269,6 +366,7 @@ void GameScene::tick() {
     setRoomMusic(rt);
     floorMusicStep(rt);
     playClockTick(rt);
+    capturePresentation(rt.camera.get(), rt.altLook);
 }
 
 void GameScene::leave() {
@@ -339,6 +437,10 @@ void CameraTask::run() {
     target.eventRunning = eventIsRunning() ? 1u : 0u;
     target.floorFlag = rt.dungeon ? static_cast<uint8_t>(rt.dungeon->flags & Dungeon::kFlagBuilt) : 0;
     target.ordinaryFloor = (rt.currentFloor >= 92 && rt.currentFloor <= 96) || rt.currentFloor == 99 ? 0 : 1;
+    // No event or talk camera takes the view yet: the player always steers it.
+    rt.camera->inControl = 1;
+    rt.camera->update();
+    orbitCameraStep(rt);
 }
 
 void GamePauseHooks::setPaused(bool on) {
@@ -372,7 +474,29 @@ void gameSetMapToggle(bool on) {
     if (rt.mapScene) rt.mapScene->setToggle(on ? 1 : 0);
 }
 
-// The 3D frame and the sound listener come with their own issues.
-bool gameRender3D(int, int, float) { return false; }
+bool gameRender3D(int width, int height, float blend) {
+    GameRuntime& rt = gameRuntime();
+    const GameViewSettings settings = gameViewSettings();
+    GameViewSource source;
+    source.sceneActive = rt.sceneActive != 0;
+    source.floorLoaded = rt.floorLoaded != 0;
+    source.camera = rt.camera.get();
+    source.renderer = &gameViewRenderer();
+    source.rendererReady = &gameViewRendererReady();
+    source.mapScene = rt.mapScene.get();
+    source.projection = rt.projection;
+    source.fogNear = rt.fogNear;
+    source.fogFar = rt.fogFar;
+    source.fogColor = rt.fogColor;
+    source.altLook = rt.altLook != 0;
+    source.mapHidden = rt.mapHidden != 0;
+    source.crossfadeSerial = rt.crossfadeSerial;
+    source.crossfadeLevel = rt.crossfadeLevel;
+    source.crossfadeOffset = rt.crossfadeOffset;
+    source.interpolation = settings.interpolation;
+    source.silhouette = settings.silhouette;
+    source.frameTime = settings.frameTime;
+    return gameRenderView(source, width, height, blend);
+}
 
 }  // namespace zimbrel::game

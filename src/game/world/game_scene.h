@@ -10,6 +10,7 @@
 #include "game/items/items_scene.h"
 #include "game/shell/scene.h"
 #include "game/shell/task_list.h"
+#include "game/world/game_camera.h"
 #include "game/world/game_random.h"  // gameRandomState, which callers of the scene reach through here
 
 namespace zimbrel::game {
@@ -21,6 +22,8 @@ public:
     void init() override;
     void leave() override;
     void tick() override;
+    // The follow camera's collision ray, target turning and light direction.
+    static CameraHooks makeHooks();
 };
 
 // The world step: event mode, menu gate, character pass, point triggers, death sequence, world steps.
@@ -63,6 +66,8 @@ void gameSetStartFloor(int32_t floor, int32_t switchNow);
 int32_t gameStartFloor();
 // Switches the "Toggle" node of the floor's models (on: child 1).
 void gameSetMapToggle(bool on);
+// Whether the mouse or the right stick may turn the orbit camera now.
+bool freeCameraSteerable(const GameRuntime& rt);
 // Draws the 3D view; true when it drew.
 bool gameRender3D(int width, int height, float blend);
 

@@ -7,7 +7,4 @@ namespace zimbrel::game {
 
 bool gameSceneActive() { return gameRuntime().sceneActive != 0; }
 
-// The mouse orbit camera comes with the cameras' issue; until then mouse look turns nothing.
-void gameCameraMouseLook(float, float) {}
-
 }  // namespace zimbrel::game

@@ -39,6 +39,8 @@ constexpr const char* kAltModelPath = "DATA/CHR/C29/C29A.IGB";
 
 // The view's GPU resources; released explicitly with the window open.
 struct GameViewGpu {
+    std::unique_ptr<SceneRenderer> renderer;
+    uint8_t rendererReady = 0;
     post::PostTarget mask;  // the player silhouette, window-sized
     Texture2D crossfade{};  // the picture an event crossfade fades out
     std::unique_ptr<ChrModelPart> altModel;
@@ -189,11 +191,31 @@ void drawObjects(const GameViewSource& source, const std::vector<PresentedObject
 
 GameViewState& gameViewState() { return gameSession().view; }
 
+void gameViewSetSettings(GameViewSettingsFn settings) { gameViewState().settings = std::move(settings); }
+
+GameViewSettings gameViewSettings() {
+    const GameViewSettingsFn& settings = gameViewState().settings;
+    return settings ? settings() : GameViewSettings{};
+}
+
+SceneRenderer& gameViewRenderer() {
+    GameViewGpu& g = gpu();
+    if (!g.renderer) g.renderer = std::make_unique<SceneRenderer>();
+    return *g.renderer;
+}
+
+uint8_t& gameViewRendererReady() { return gpu().rendererReady; }
+
 void gameViewRelease() {
     GameViewGpu& g = gpu();
+    if (g.renderer && g.renderer->ready()) rlUnloadShaderProgram(g.renderer->program());
+    g.renderer.reset();
+    g.rendererReady = 0;
     g.mask.release();
     if (g.crossfade.id != 0) UnloadTexture(g.crossfade);
     g.crossfade = Texture2D{};
+    // A released model loads again on its next use; one that failed is not tried again.
+    if (g.altModel) gameViewState().altModelTried = false;
     g.altModel.reset();
 }
 

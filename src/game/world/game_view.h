@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +44,16 @@ struct GameViewSource {
     float frameTime = 0.0f;     // seconds since the last drawn frame
 };
 
+// What the view and the camera step read of the program's settings; the host
+// answers through the settings hook (an empty hook gives these defaults).
+struct GameViewSettings {
+    bool interpolation = true;       // draw frames between two ticks in between
+    bool silhouette = false;         // see-through as the player's silhouette instead of fading occluders
+    bool freeCameraEnabled = false;  // the mouse orbit camera may be used
+    float frameTime = 0.0f;          // seconds since the last drawn frame
+};
+using GameViewSettingsFn = std::function<GameViewSettings()>;
+
 struct SeeThroughFade {
     float level = 0.0f;  // 0..1
     float timer = 0.0f;  // seconds the level keeps rising
@@ -60,13 +71,20 @@ struct GameViewState {
     // Per-frame work lists, kept to avoid allocating every frame.
     std::vector<uint64_t> meshHits;
     std::vector<const Chr*> chrHits;
+    GameViewSettingsFn settings;  // the settings hook, filled by the host
 };
 
 GameViewState& gameViewState();
+void gameViewSetSettings(GameViewSettingsFn settings);
+GameViewSettings gameViewSettings();
+// The game view's scene renderer and whether its program compiled (GPU resources, owned by the view).
+alchemy::SceneRenderer& gameViewRenderer();
+uint8_t& gameViewRendererReady();
 
 // The 3D view; false when nothing was drawn.
 bool gameRenderView(const GameViewSource& source, int width, int height, float blend);
-// Frees the view's GPU resources (the player mask, the crossfade picture, the alternative model).
+// Frees the view's GPU resources (the renderer's program, the player mask, the crossfade picture,
+// the alternative model).
 void gameViewRelease();
 
 CameraMatrices frameCamera(const CameraProjection& projection, float fogNear, float fogFar,

@@ -24,11 +24,9 @@ protected:
         page = static_cast<ui::BrightnessPage*>(MenuRig::page());
         page->enter();
         ASSERT_NE(page->knob, nullptr);
-        testing::internal::CaptureStderr();  // the game configuration page is not built yet
         rig.ticksN(32);
         rig.sound.effects.clear();
     }
-    void TearDown() override { testing::internal::GetCapturedStderr(); }
 
     MenuRig rig;
     ui::BrightnessPage* page = nullptr;
@@ -57,7 +55,9 @@ TEST_F(BrightnessPageTest, BackRestoresTheConfigurationAndTheOverlayFollows) {
     EXPECT_EQ(GameConfig::instance().bgmStep, 4) << "the whole configuration";
     EXPECT_EQ(ui::menuStatics().brightnessOverlay, nullptr);
     EXPECT_EQ(rig.sound.effects.back(), 2);
-    EXPECT_EQ(MenuRig::page(), nullptr) << "the game configuration page is not built: the menu closes";
+    rig.tick();
+    ASSERT_NE(MenuRig::page(), nullptr);
+    EXPECT_STREQ(MenuRig::page()->title(), "GAME CONFIG");
 }
 
 TEST_F(BrightnessPageTest, ConfirmKeepsTheStepAndTheWheelMovesTheSlider) {

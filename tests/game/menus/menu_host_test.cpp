@@ -91,17 +91,18 @@ TEST(MenuHost, APageThatClosesItselfIsDeletedOnTheNextTick) {
     EXPECT_EQ(ui::menuHost().open, 0);
 }
 
-TEST(MenuHost, PagesNotBuiltYetLeaveTheMenuOpenWithoutAPage) {
-    for (int32_t type : {ui::kPageNameEntry, ui::kPageFileSelect, ui::kPageGameConfig}) {
+TEST(MenuHost, TheFlowPagesOpenByTheirTypes) {
+    // clang-format off
+    const std::vector<std::pair<int32_t, std::string>> pages = {
+        {ui::kPageNameEntry, "NAME ENTRY"}, {ui::kPageFileSelect, "FILE_SELECT"}, {ui::kPageGameConfig, "GAME CONFIG"},
+    };
+    // clang-format on
+    for (const auto& [type, title] : pages) {
         MenuRig rig;
-        testing::internal::CaptureStderr();
         ui::menuHostOpen(type);
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("page (type " + std::to_string(type) + ") is not built yet"), std::string::npos) << log;
-        EXPECT_EQ(ui::menuHost().open, 1);
-        EXPECT_EQ(MenuRig::page(), nullptr);
-        rig.ticksN(3);
-        EXPECT_EQ(ui::menuHost().open, 1);
+        ASSERT_NE(MenuRig::page(), nullptr) << type;
+        EXPECT_EQ(MenuRig::page()->title(), title);
+        EXPECT_TRUE(MenuRig::page()->isOpen());
     }
 }
 

@@ -22,6 +22,7 @@
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/sprite_list.h"
+#include "game/ui2d/system_message.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/ui2d_test_support.h"
@@ -45,9 +46,9 @@ public:
 // The texts the menu pages read, by string-table id.
 inline std::map<int, std::string> menuTexts() {
     std::map<int, std::string> t = {
-        {0, "OPTION"},     {1, "GAME CONFIG"},  {2, "RANKING"},        {3, "EVENT LIST"}, {4, "ITEM LIST"},
-        {5, "VOICE LIST"}, {6, "ZIMBREL LIST"}, {7, "CHARACTER LIST"}, {8, "SOUND TEST"}, {100, "Set the brightness."},
-        {130, "Cleared"},
+        {0, "OPTION"},     {1, "GAME CONFIG"},  {2, "RANKING"},        {3, "EVENT LIST"},  {4, "ITEM LIST"},
+        {5, "VOICE LIST"}, {6, "ZIMBREL LIST"}, {7, "CHARACTER LIST"}, {8, "SOUND TEST"},  {100, "Set the brightness."},
+        {130, "Cleared"},  {9, "FILE SELECT"},  {10, "NAME ENTRY"},    {11, "KEY ASSIGN"},
     };
     for (int i = 0; i < 7; ++i) t[13 + i] = "help " + std::to_string(i);
     for (int i = 0; i <= 10; ++i) t[80 + i] = "area " + std::to_string(i);
@@ -65,7 +66,7 @@ inline void installStrings(const std::map<int, std::string>& english) {
 
 class MenuRig {
 public:
-    static constexpr std::initializer_list<int> kMenuSlots = {34, 35, 37, 39, 40, 44, 45, 46, 48, 49, 61, 62};
+    static constexpr std::initializer_list<int> kMenuSlots = {34, 35, 37, 39, 40, 44, 45, 46, 47, 48, 49, 61, 62};
 
     // gpu: real textures (a GL context must exist), for drawing tests.
     explicit MenuRig(bool gpu = false) {
@@ -96,6 +97,7 @@ public:
         pad.repeat = repeat | pointerBits;
         pad.held = pad.pressed;
         TextPrinter::instance().clear();
+        if (messages) SystemMessage::instance().tick();
         ui::menuFrame();
         pointerBits = ui::menuPadHook();
         ticks += 1;
@@ -116,6 +118,7 @@ public:
     RecordingSound sound;
     uint32_t pointerBits = 0;
     int ticks = 0;
+    bool messages = false;  // the system message window runs before the menus, as in the common tick
 };
 
 }  // namespace zimbrel::game::test

@@ -63,11 +63,9 @@ TEST(NameEntry, FinishingResetsTheOptionsAndStartsOnFloor95) {
     SceneRig rig;
     GameConfig::instance().bgmStep = 3;
     GameConfig::instance().initMarker = 1;
-    testing::internal::CaptureStderr();
     enterFrom(rig, "Title...", "NameEntr");
     rig.tick();
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("the name entry page (type 8) is not built yet"), std::string::npos) << log;
+    EXPECT_EQ(pageTitle(), "NAME ENTRY");
     EXPECT_EQ(ui::menuHost().open, 1);
     for (int i = 0; i < 20; ++i) rig.tick();
     ui::menuHostClose();
@@ -96,7 +94,7 @@ TEST(NameEntry, CircleCancelsBackToTheTitleOnlyWhenTheNameMayBeLeft) {
 TEST(FileSelect, CircleIsIgnoredForThirtyOneTicksAndTheMusicStartsAtThirty) {
     SceneRig rig;
     enterFrom(rig, "Title...", "GameLoad");
-    ui::fileSelectOutcome().outcome = 2;
+    ui::fileSelectOutcome().state = 2;
     for (int i = 0; i < 31; ++i) {
         rig.tick(kPadCircle);
         EXPECT_EQ(SceneRig::sound().currentBgmId, i + 1 >= 31 ? 24 : -1) << i;
@@ -112,14 +110,15 @@ TEST(FileSelect, CircleIsIgnoredForThirtyOneTicksAndTheMusicStartsAtThirty) {
 TEST(FileSelect, TheOutcomeNamesTheNextScene) {
     // clang-format off
     const std::vector<std::pair<int32_t, const char*>> cases = {
-        {11, "NameEntr"}, {5, "Game...."}, {8, "Option.."}, {16, "Title..."}, {17, "Title..."}, {3, "GameLoad"},
+        {11, "NameEntr"}, {5, "Game...."}, {8, "Option.."}, {16, "Title..."}, {17, "Title..."}, {30, "Title..."},
+        {3, "GameLoad"},
     };
     // clang-format on
     for (const auto& [outcome, next] : cases) {
         SceneRig rig;
         enterFrom(rig, "Title...", "GameLoad");
         for (int i = 0; i < 16; ++i) rig.tick();
-        ui::fileSelectOutcome().outcome = outcome;
+        ui::fileSelectOutcome().state = outcome;
         ui::menuHostClose();
         rig.tick();
         rig.tick();

@@ -25,6 +25,7 @@
 #include "fixtures/pss_writer.h"
 #include "fixtures/synthetic_install.h"
 #include "host/port_settings.h"
+#include "host/program_run/program_run_support.h"
 #include "host/window_placement.h"
 #include "raylib.h"
 #include "test_support.h"
@@ -33,108 +34,16 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include "stb_image.h"
 
-extern char** environ;
-
 namespace zimbrel {
 namespace {
 
 namespace fs = std::filesystem;
+using program_run::countOf;
+using program_run::GameFolder;
+using program_run::Install;
+using program_run::RunResult;
+using program_run::syntheticInstall;
 using test::TempDir;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error together
-};
-
-// The synthetic installation that ctest writes before this program runs; run by
-// hand, the program writes one of its own once.
-const fs::path& syntheticInstall() {
-    static TempDir own;
-    static const fs::path folder = [] {
-        const char* given = std::getenv("ZIMBREL_SYNTHETIC_INSTALL");
-        if (given != nullptr && fs::exists(fs::path(given) / "disc" / "SLUS_483.05")) return fs::path(given);
-        test::writeSyntheticInstall(own.path());
-        return own.path();
-    }();
-    return folder;
-}
-
-enum class Install {
-    Empty,      // the folders and files that make the data count as present, all empty
-    Synthetic,  // the synthetic installation
-};
-
-// A copy of the program beside faked installed data.
-class GameFolder {
-public:
-    explicit GameFolder(Install install = Install::Empty) {
-        fs::copy_file(test::gameExe(), exe());
-        if (install == Install::Synthetic) {
-            for (const char* part : {"assets", "disc"})
-                fs::copy(syntheticInstall() / part, dir_ / part, fs::copy_options::recursive);
-            return;
-        }
-        fs::create_directories(dir_.path() / "assets" / "DATA");
-        test::writeFile(dir_ / "disc/SOUND_EN/ZMBSOUND.SFS", "");
-        test::writeFile(dir_ / "disc/MOVIE_EN/OPENING.PSS", "");
-        test::writeFile(dir_ / "disc/SLUS_483.05", "");
-    }
-    fs::path exe() const { return dir_.path() / "zimbrel"; }
-    fs::path operator/(const std::string& name) const { return dir_ / name; }
-
-    // Runs the program with its folder as working folder; unset names the
-    // environment variables to remove, set adds NAME=VALUE entries.
-    RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
-                  const std::vector<std::string>& set = {}, int timeoutSeconds = 30) const {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            bool drop = false;
-            for (const std::string& name : unset) drop = drop || entry.rfind(name + "=", 0) == 0;
-            for (const std::string& s : set) drop = drop || entry.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
-            if (!drop) env.push_back(entry);
-        }
-        env.insert(env.end(), set.begin(), set.end());
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        std::vector<std::string> argStrings{exe().string()};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStrings) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        fs::path outputPath = dir_ / "run-output.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
-        pid_t pid = 0;
-        RunResult result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return result;
-        posix_spawn_file_actions_destroy(&actions);
-
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "the program did not end within " << timeoutSeconds << " s";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-        result.output = test::readFile(outputPath);
-        return result;
-    }
-
-private:
-    TempDir dir_;
-};
 
 struct PngInfo {
     int width = 0;
@@ -158,12 +67,6 @@ PngInfo readPng(const fs::path& path) {
         stbi_image_free(data);
     }
     return info;
-}
-
-int countOf(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
 }
 
 TEST(ProgramRun, ShotRunWritesAnRgbPngOfTheShotSize) {
@@ -610,7 +513,7 @@ namespace zimbrel {
 namespace {
 
 // The developer actions on the synthetic floor: spawns until the character list
-// is full (the floor's enemy is already in it), an action
+// is full (the player and the floor's enemy are already in it), an action
 // started on the first enemy, a bad number ignored with its message, and the
 // trail log at its period.
 TEST(ProgramRun, DeveloperActionsSpawnActAndLogOnTheSyntheticFloor) {
@@ -618,16 +521,100 @@ TEST(ProgramRun, DeveloperActionsSpawnActAndLogOnTheSyntheticFloor) {
     std::vector<std::string> args = {"--floor",     "101", "--shot",     "d.png", "8",      "--aspect",
                                      "16",          "16",  "--act-at",   "E01A",  "NOSUCH", "3",
                                      "--trail-log", "4",   "--equip-at", "x"};
-    for (int i = 0; i < 32; ++i) args.insert(args.end(), {"--spawn-at", "E01A", "0", "0", "0", "2"});
+    for (int i = 0; i < 31; ++i) args.insert(args.end(), {"--spawn-at", "E01A", "0", "0", "0", "2"});
     RunResult run = game.run(args, {}, {}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(countOf(run.output, "--spawn-at: E01A spawned"), 31) << run.output;
+    EXPECT_EQ(countOf(run.output, "--spawn-at: E01A spawned"), 30) << run.output;
     EXPECT_EQ(countOf(run.output, "--spawn-at: E01A refused"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "chr: spawn dropped E01A (character list full, 0x20)"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "--act-at: E01A NOSUCH not found"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "--equip-at: x is not a number, option ignored"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "trail-log t=4 trails=0"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "trail-log t=8 trails=0"), 1) << run.output;
+}
+
+}  // namespace
+}  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// Share of pixels in a rectangle of the picture that are not black.
+double litShare(const PngInfo& png, int x0, int y0, int x1, int y1) {
+    int lit = 0;
+    int all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &png.pixels[(static_cast<size_t>(y) * static_cast<size_t>(png.width) + x) * 4];
+            lit += (p[0] | p[1] | p[2]) > 8 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(lit) / all;
+}
+
+// The synthetic floor played twice with one seed: identical hash files and
+// pictures, and the picture shows the floor once the fade from black is over;
+// another seed builds another game.
+TEST(ProgramRun, TheSyntheticFloorPlaysAlikeAndShowsItsRoom) {
+    GameFolder game(Install::Synthetic);
+    auto runWith = [&](const std::string& name, const std::string& seed) {
+        RunResult run = game.run({"--floor", "101", "--seed", seed, "--logic-hash", name + ".txt", "--shot",
+                                  name + ".png", "30", "--aspect", "320", "240"},
+                                 {}, {}, 120);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "game: floor 101 characters:1 E01A\n"), 1) << run.output;
+        return test::readFile(game / (name + ".txt"));
+    };
+    const std::string a = runWith("a", "21"), b = runWith("b", "21"), c = runWith("c", "22");
+    EXPECT_EQ(countOf(a, "\n"), 30);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(test::readFile(game / "a.png"), test::readFile(game / "b.png"));
+    const PngInfo png = readPng(game / "a.png");
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 240);
+    // The floor fills the lower half of the view; the far side fades into the black fog.
+    EXPECT_GT(litShare(png, 0, 180, 320, 240), 0.9);
+}
+
+// A wide window keeps the vertical field of view and shows more at the sides:
+// the floor reaches both edges of the widened viewport.
+TEST(ProgramRun, AWideWindowShowsTheViewAcrossTheWholeViewport) {
+    GameFolder game(Install::Synthetic);
+    RunResult run = game.run({"--floor", "101", "--shot", "w.png", "30", "--aspect", "3440", "1440"}, {}, {}, 180);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const PngInfo png = readPng(game / "w.png");
+    ASSERT_EQ(png.width, 3440);
+    ASSERT_EQ(png.height, 1440);
+    const game::DisplayRect viewport = portDisplayLayout(3440, 1440).viewport;
+    ASSERT_GT(viewport.w, 1440 * 4 / 3);
+    const int y0 = viewport.y + viewport.h * 7 / 8, y1 = viewport.y + viewport.h - 2;
+    EXPECT_GT(litShare(png, viewport.x + 2, y0, viewport.x + 40, y1), 0.9);
+    EXPECT_GT(litShare(png, viewport.x + viewport.w - 40, y0, viewport.x + viewport.w - 2, y1), 0.9);
+}
+
+}  // namespace
+}  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// Walking to the exit on the synthetic floor: the plan prints the floor's cell
+// map once, the stick steers the player from the first room through the
+// corridor into the exit's cell over real ticks, and the exit then asks its
+// question (its message sound), which pauses the walk. Software GL draws the
+// 3D view slowly, hence the long time limit.
+TEST(ProgramRun, WalkExitReachesTheExitOfTheSyntheticFloor) {
+    GameFolder game(Install::Synthetic);
+    RunResult run = game.run(
+        {"--floor", "101", "--walk-exit", "0", "400", "--shot", "x.png", "200", "--aspect", "64", "48"}, {}, {}, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "walk-exit map "), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "walk t=30 target ("), 1) << run.output;
+    const std::size_t reached = run.output.find("walk-exit: reached the exit's cell at tick ");
+    ASSERT_NE(reached, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[sound-stub] se 4 ", reached), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -11,20 +11,6 @@ namespace zimbrel::game::post {
 
 namespace {
 
-const char* const kPostVertexShader = R"(#version 330
-in vec3 vertexPosition;
-in vec2 vertexTexCoord;
-in vec4 vertexColor;
-uniform mat4 uMvp;
-out vec2 fragTexCoord;
-out vec4 fragColor;
-void main() {
-    fragTexCoord = vertexTexCoord;
-    fragColor = vertexColor;
-    gl_Position = uMvp * vec4(vertexPosition, 1.0);
-}
-)";
-
 // Colours are worked in bytes where 128 is full, as the console's texture
 // modulation does; the output divides alpha by 128 so that 128 blends fully.
 const char* const kPostFragmentShader = R"(#version 330
@@ -97,14 +83,14 @@ PostShader& postShader() {
 
 bool PostShader::ready() {
     if (program != 0) return true;
-    unsigned int id = rlLoadShaderCode(kPostVertexShader, kPostFragmentShader);
+    unsigned int id = rlLoadShaderCode(rlDefaultVertexShaderCode(), kPostFragmentShader);
     // rlgl falls back to its default program when a custom one fails.
     if (id == 0 || id == rlGetShaderIdDefault()) {
         logLine("post: shader failed");
         return false;
     }
     program = id;
-    locMvp = rlGetLocationUniform(id, "uMvp");
+    locMvp = rlGetLocationUniform(id, "mvp");
     locTexture0 = rlGetLocationUniform(id, "texture0");
     locTexOn = rlGetLocationUniform(id, "uTexOn");
     locTexAlpha8 = rlGetLocationUniform(id, "uTexAlpha8");

@@ -1,0 +1,252 @@
+// The wandering C03A, the item-handling C18A and the fusion table, with fake
+// items behind the item hooks and a one-room floor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chr_test_world.h"
+#include "data/asset_paths.h"
+#include "game/chr/chr_act_load.h"
+#include "game/chr/npc_behaviours.h"
+#include "game/chr/npc_extras.h"
+#include "game/chr/special_parts.h"
+#include "game/shell/game_flags.h"
+#include "game/world/dungeon.h"
+#include "game/world/game_scene.h"
+#include "npc_test_items.h"
+
+namespace zimbrel::test {
+namespace {
+
+using game::Chr;
+using game::fourCc;
+
+TEST(NpcFusion, RowsInOrder) {
+    const uint32_t none = 0;
+    // clang-format off
+    const struct { const char* given; int gc; const char* kept; int kc; uint32_t result; } cases[] = {
+        {"MT03", 4,  "MT03", 4,  fourCc("MEAT")}, {"LQ09", 3, "LQ08", 3, fourCc("LQ10")},
+        {"LQ08", 3,  "LQ08", 3,  none},           {"SD01", 0, "WM02", 10, fourCc("SD05")},
+        {"WM03", 10, "CT07", 1,  fourCc("CT05")}, {"WM01", 10, "BX01", 5, none},
+        {"GN00", 13, "SD17", 0,  fourCc("SWRD")}, {"CT12", 1, "CT12", 1, fourCc("COAT")},
+        {"BX00", 5,  "CT01", 1,  fourCc("BX16")}, {"BX00", 5, "BX00", 5, fourCc("BX09")},
+        {"TP01", 9,  "BX00", 5,  none},           // the trap row has no result: no row matches
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const auto code = [](const char* t) {
+            return static_cast<uint32_t>(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
+        };
+        EXPECT_EQ(game::npcFusionResult(code(c.given), c.gc, code(c.kept), c.kc), c.result) << c.given << c.kept;
+    }
+}
+
+TEST(NpcHelpers, IdleActionsAndSpeed) {
+    EXPECT_TRUE(game::npcIsIdleAction("MV02_03A"));
+    EXPECT_TRUE(game::npcIsIdleAction("FN03"));
+    EXPECT_FALSE(game::npcIsIdleAction("MV03_03A"));
+    EXPECT_FALSE(game::npcIsIdleAction(nullptr));
+    game::NpcExtra e;
+    e.speedTarget = 0.25f;
+    game::npcApproachSpeed(e);
+    EXPECT_FLOAT_EQ(e.speed, 0.1f);
+    game::npcApproachSpeed(e);
+    game::npcApproachSpeed(e);
+    EXPECT_FLOAT_EQ(e.speed, 0.25f);
+    e.speedTarget = 0.0f;
+    game::npcApproachSpeed(e);
+    EXPECT_FLOAT_EQ(e.speed, 0.15f);
+}
+
+class NpcBehaviours : public ::testing::Test {
+protected:
+    Chr* load(const char* tag, std::vector<std::string> actions = {"WAIT"}) {
+        std::vector<ActActionDesc> list;
+        for (const std::string& a : actions) list.push_back(actAction(a, {}));
+        ChrModelDesc model;
+        model.bones = {{"Root", -1}, {"Spine1", 0}, {"HeadRote", 1}};
+        world.files(tag, actFile(list), model);
+        Chr* chr = game::characterList().spawnNamed(tag, true);
+        EXPECT_NE(chr, nullptr);
+        EXPECT_TRUE(game::chrLoadModel(*chr));
+        EXPECT_TRUE(game::chrLoadAct(*chr));
+        game::chrInitSpecialParts(*chr);
+        return chr;
+    }
+    game::ItemInstance* held(int i) const { return game::gameSession().npcExtras.heldItems[static_cast<size_t>(i)]; }
+    void hand(Chr& smith, game::ItemInstance* item) {
+        smith.heldItem = item;
+        game::npcItemSmith(smith);
+    }
+
+    ChrWorld world;
+    NpcTestItems items;
+};
+
+TEST_F(NpcBehaviours, SmithMendsKeepsAndFusesSwords) {
+    Chr* smith = load("C18A");
+    Chr* player = load("C00A");
+    game::characterList().player = player;
+    player->frame.position = {300, 0, 400};
+    game::ItemInstance* bent = items.make("SD01", 0, -5);
+    hand(*smith, bent);
+    EXPECT_EQ(items.data(bent).modifier, 0);
+    EXPECT_EQ(items.thrown, std::vector<game::ItemInstance*>{bent});
+    EXPECT_EQ(smith->heldItem, nullptr);
+    EXPECT_FLOAT_EQ(items.throwFrom.y, 100.0f);
+    alchemy::Vec3 expected{0.6f, 2.0f, 0.8f};
+    alchemy::vec3Normalize(expected);
+    expected = expected * 16.0f;
+    EXPECT_NEAR(items.throwVelocity.x, expected.x, 1e-4f);
+    EXPECT_NEAR(items.throwVelocity.y, expected.y, 1e-4f);
+
+    game::ItemInstance* sword = items.make("SD02", 0, 12);
+    hand(*smith, sword);
+    EXPECT_EQ(held(0), sword);
+    ASSERT_EQ(items.shown.count(sword), 1u);  // in orbit
+    const float t = game::npcExtra(*smith).orbitAngle * 3.14159265f / 180.0f;
+    EXPECT_NEAR(items.shown[sword].x, 50.0f * std::sin(t), 1e-3f);
+    EXPECT_NEAR(items.shown[sword].y, 100.0f, 1e-3f);
+
+    game::ItemInstance* metal = items.make("WM02", 10);
+    hand(*smith, metal);
+    EXPECT_EQ(NpcTestItems::code(metal), "SD05");
+    EXPECT_EQ(items.destroyed, std::vector<game::ItemInstance*>{sword});
+    EXPECT_EQ(held(0), nullptr);
+    EXPECT_EQ(items.thrown.back(), metal);
+}
+
+TEST_F(NpcBehaviours, SmithCollectsTwoBonesAndTurnsTheThirdIntoABox) {
+    Chr* smith = load("C18A");
+    game::ItemInstance* a = items.make("BN19", 10);
+    game::ItemInstance* b = items.make("BN19", 10);
+    game::ItemInstance* c = items.make("BN19", 10);
+    hand(*smith, a);
+    hand(*smith, b);
+    EXPECT_EQ(held(1), a);
+    EXPECT_EQ(held(2), b);
+    hand(*smith, c);
+    EXPECT_EQ(NpcTestItems::code(c), "BX25");
+    EXPECT_EQ(items.destroyed, (std::vector<game::ItemInstance*>{a, b}));
+    EXPECT_EQ(items.thrown, std::vector<game::ItemInstance*>{c});  // no player: along its forward axis
+    EXPECT_NEAR(items.throwVelocity.z, 16.0f / std::sqrt(5.0f), 1e-4f);
+}
+
+TEST_F(NpcBehaviours, SmithChangesStonesUnlessFlag30KeepsTheGun) {
+    Chr* smith = load("C18A");
+    game::ItemInstance* stone = items.make("IS04", 13);
+    hand(*smith, stone);
+    EXPECT_EQ(NpcTestItems::code(stone), "GN00");
+    EXPECT_EQ(items.thrown.size(), 1u);
+    game::GameFlags::instance().set(30);
+    game::ItemInstance* kept = items.make("IS04", 13);
+    hand(*smith, kept);
+    EXPECT_EQ(NpcTestItems::code(kept), "IS04");
+    EXPECT_EQ(held(0), kept);
+    // Food already given back goes back again; other food becomes HT02.
+    game::ItemInstance* heart = items.make("HT05", 3);
+    items.data(heart).stateBits = 4;
+    hand(*smith, heart);
+    EXPECT_EQ(items.data(heart).stateBits, 0u);
+    EXPECT_EQ(NpcTestItems::code(heart), "HT05");
+    hand(*smith, heart);
+    EXPECT_EQ(NpcTestItems::code(heart), "HT02");
+}
+
+TEST_F(NpcBehaviours, SmithHeadSpinsFasterWhileHit) {
+    Chr* smith = load("C18A", {"WAIT", "DM01_18A"});
+    const game::NpcExtra& e = game::npcExtra(*smith);
+    ASSERT_EQ(e.override, 0);
+    for (int i = 0; i < 200; ++i) game::npcItemSmith(*smith);
+    EXPECT_NEAR(e.spinSpeed, 4.0f, 0.01f);
+    ASSERT_TRUE(smith->runner.play("DM01_18A"));
+    for (int i = 0; i < 200; ++i) game::npcItemSmith(*smith);
+    EXPECT_NEAR(e.spinSpeed, 48.0f, 0.1f);
+    EXPECT_GE(e.spinAngle, -180.0f);
+    EXPECT_LE(e.spinAngle, 180.0f);
+    alchemy::Mat4 turn;
+    alchemy::mat4FromEuler(turn, 0.0f, e.spinAngle * 0.01745329f, 0.0f);
+    EXPECT_EQ(smith->model.boneOverrides[0].matrix.m, turn.m);
+}
+
+class NpcWander : public NpcBehaviours {
+protected:
+    void enter(int32_t floor) {
+        game::gameRuntime().currentFloor = floor;
+        game::DungeonRoom& room = dungeon.rooms[0];
+        room.id = 30;
+        room.column = 1;
+        room.row = 2;
+        dungeon.roomCount = 1;
+        game::setCurrentDungeon(&dungeon);
+        npc = load("C03A", {"WAIT", "MV01_03A", "WT01_03A", "MV02_03A"});
+        player = load("C00A");
+        game::characterList().player = player;
+        npc->cell = &cellWord;
+    }
+    void TearDown() override { game::setCurrentDungeon(nullptr); }
+
+    data::AssetRoot assets{world.root()};
+    uint32_t random = 0;
+    game::Dungeon dungeon{assets, &random};
+    uint32_t cellWord = 0x1000;
+    Chr* npc = nullptr;
+    Chr* player = nullptr;
+    const float ox = 1700.0f;  // the room's first cell centre
+    const float oz = 3300.0f;
+};
+
+TEST_F(NpcWander, CircleModeKeepsWithinRadius170OnTheFarSide) {
+    enter(12);
+    game::NpcExtra& e = game::npcExtra(*npc);
+    ASSERT_EQ(e.mode, 1);
+    const alchemy::Vec3 centre{ox + 1600.0f, 0.0f, oz + 1600.0f};
+    player->frame.position = {0, 0, 0};
+    npc->frame.position = centre + alchemy::Vec3{400.0f, 0.0f, 0.0f};
+    game::npcWander(*npc);
+    const alchemy::Vec3 d = npc->frame.position - centre;
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.z * d.z), 170.0f, 0.01f);
+    EXPECT_GE(e.target.x, centre.x);
+    EXPECT_GE(e.target.z, centre.z);
+    EXPECT_GE(e.timer, 59);
+    EXPECT_LE(e.timer, 119);
+    ASSERT_NE(npc->runner.currentName(), nullptr);
+    for (int i = 0; i < 50; ++i) {
+        game::npcWander(*npc);
+        const alchemy::Vec3 r = npc->frame.position - centre;
+        ASSERT_LE(std::sqrt(r.x * r.x + r.z * r.z), 170.01f);
+        if (e.timer == 0) continue;
+        ASSERT_GE(e.target.x, centre.x);
+        ASSERT_GE(e.target.z, centre.z);
+    }
+}
+
+TEST_F(NpcWander, RectangleModeStandsStillNearThePlayerOnFloor40) {
+    enter(40);
+    game::NpcExtra& e = game::npcExtra(*npc);
+    ASSERT_EQ(e.mode, 2);
+    npc->frame.position = {ox + 1300.0f, 0.0f, oz + 1200.0f};
+    player->frame.position = npc->frame.position + alchemy::Vec3{200.0f, 0.0f, 0.0f};
+    e.speed = 3.0f;
+    game::npcWander(*npc);
+    EXPECT_EQ(e.speed, 0.0f);
+    EXPECT_EQ(e.timer, 0);
+    EXPECT_EQ(npc->frame.position.x, ox + 1300.0f);
+
+    player->frame.position = {0, 0, 0};
+    game::npcWander(*npc);
+    EXPECT_GE(e.target.x, ox + 1200.0f);
+    EXPECT_LE(e.target.x, ox + 1500.0f);
+    EXPECT_GE(e.target.z, oz + 900.0f);
+    EXPECT_LE(e.target.z, oz + 1500.0f);
+    EXPECT_GT(e.timer, 0);
+    ASSERT_NE(npc->runner.currentName(), nullptr);
+    EXPECT_STREQ(npc->runner.currentName(), "MV02_03A");
+    // Outside the room with id 30 the character stops.
+    dungeon.rooms[0].id = 31;
+    game::npcWander(*npc);
+    EXPECT_EQ(e.timer, 0);
+}
+
+}  // namespace
+}  // namespace zimbrel::test

@@ -1,0 +1,218 @@
+// Non-player character extras: heads in attachment slots with their own
+// players, the C12A weapon, looks by tag, the C23 storage clear-out, removal
+// and the aim hook.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "chr_test_world.h"
+#include "game/chr/npc_behaviours.h"
+#include "game/chr/npc_extras.h"
+#include "game/chr/special_parts.h"
+#include "game/objects/obj_aim.h"
+#include "game/shell/game_flags.h"
+#include "npc_test_items.h"
+
+namespace zimbrel::test {
+namespace {
+
+using game::Chr;
+
+ChrModelDesc npcModel() {
+    ChrModelDesc model;
+    model.bones = {{"Root", -1},
+                   {"Spine", 0},
+                   {"Head", 1},
+                   {"Head_B", 1},
+                   {"HeadRote", 1},
+                   {"Battery", 1},
+                   {"Left_WEAPON00_Attach", 1},
+                   {"Spine1", 1}};
+    model.clips = {{"M01", 30}, {"M09", 30}};
+    return model;
+}
+
+class NpcExtras : public ::testing::Test {
+protected:
+    Chr* load(const char* tag) {
+        world.files(tag, actFile({actAction("WAIT", {})}), npcModel());
+        Chr* chr = game::characterList().spawnNamed(tag, true);
+        EXPECT_NE(chr, nullptr);
+        EXPECT_TRUE(game::chrLoadModel(*chr));
+        return chr;
+    }
+    void write(const std::string& relative, std::vector<ChrClipDesc> clips = {{"H01", 30}, {"H02", 30}}) {
+        ChrModelDesc desc;
+        desc.clips = std::move(clips);
+        const std::filesystem::path path = world.root() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        const std::vector<uint8_t> bytes = writeChrModel(desc);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    ChrWorld world;
+};
+
+TEST_F(NpcExtras, C08BGetsBothHeadsAndSlotRequestsReachEach) {
+    write("DATA/CHR/C08/C08A_HEAD.IGB");
+    write("DATA/CHR/C08/C08A_HEAD2.IGB");
+    Chr* chr = load("C08B");
+    game::chrInitSpecialParts(*chr);
+    EXPECT_TRUE(chr->active());
+    game::NpcExtra& e = game::npcExtra(*chr);
+    ASSERT_EQ(e.slots[0].part, 1);
+    ASSERT_EQ(e.slots[1].part, 2);
+    EXPECT_EQ(chr->model.parts[1].attachBone, 2);
+    EXPECT_EQ(chr->model.parts[2].attachBone, 3);
+    EXPECT_EQ(game::npcPartActor(*chr, 2), &e.slots[1].anim);
+    EXPECT_EQ(game::npcPartActor(*chr, 0), nullptr);
+    EXPECT_EQ(game::npcPartActor(*chr, -1), nullptr);
+
+    const int32_t second = e.slots[1].anim.requestedClip;
+    EXPECT_TRUE(game::npcPlayPartAnim(*chr, 1, "H02", 0.2f, 1.0f));
+    EXPECT_EQ(e.slots[0].anim.requestedClip, 1);
+    EXPECT_EQ(e.slots[1].anim.requestedClip, second);
+    EXPECT_TRUE(game::npcPlayPartAnim(*chr, 2, "H02", 0.2f, 1.0f));
+    EXPECT_EQ(e.slots[1].anim.requestedClip, 1);
+    game::npcTickExtras(*chr);
+    EXPECT_FALSE(e.slots[0].bones.empty());
+}
+
+TEST_F(NpcExtras, SlotRequestsOfTheOtherGroups) {
+    write("DATA/CHR/C00/C00B_HEAD.IGB");
+    Chr* chr = load("C00B");
+    game::chrInitSpecialParts(*chr);
+    const game::NpcExtra& e = game::npcExtra(*chr);
+    ASSERT_EQ(e.slots[0].part, 1);
+    EXPECT_FALSE(chr->model.castsShadow());  // C00B's look
+    EXPECT_FALSE(game::npcPlayPartAnim(*chr, 2, "H02", 0.2f, 1.0f));
+    const int32_t before = e.slots[0].anim.requestedClip;
+    EXPECT_TRUE(game::npcPlayPartAnim(*chr, 1, "NONE", 0.2f, 1.0f));
+    EXPECT_EQ(e.slots[0].anim.requestedClip, before);
+    // A head that did not load: the request fails, the character is still set up.
+    Chr* bare = load("C02A");
+    game::chrInitSpecialParts(*bare);
+    EXPECT_TRUE(bare->active());
+    EXPECT_FALSE(game::npcPlayPartAnim(*bare, 1, "H01", 0.2f, 1.0f));
+    Chr* enemy = load("E05A");
+    EXPECT_FALSE(game::npcPlayPartAnim(*enemy, 1, "H01", 0.2f, 1.0f));
+}
+
+TEST_F(NpcExtras, C12AWeaponIsPutAwayUnderFlag230) {
+    write("DATA/OBJ/OBJ007.IGB");
+    game::GameFlags::instance().set(230);
+    Chr* chr = load("C12A");
+    game::chrInitSpecialParts(*chr);
+    const game::NpcExtra& e = game::npcExtra(*chr);
+    ASSERT_GE(e.weaponPart, 1);
+    const game::ChrModelPart& weapon = chr->model.parts[static_cast<size_t>(e.weaponPart)];
+    EXPECT_EQ(weapon.attachBone, 6);
+    EXPECT_EQ(chr->model.anim.currentClip, 1);  // M09
+    EXPECT_FLOAT_EQ(weapon.local[0], 0.001f);
+    game::npcShowWeapon(*chr, true);
+    const alchemy::Vec3 row0{weapon.local[0], weapon.local[1], weapon.local[2]};
+    EXPECT_NEAR(alchemy::vec3Length(row0), 0.8f, 1e-5f);
+    EXPECT_NEAR(weapon.local[10], 0.0f, 1e-5f);  // turned a quarter about x
+    game::npcShowWeapon(*chr, false);
+    EXPECT_FLOAT_EQ(weapon.local[0], 0.001f);
+}
+
+TEST_F(NpcExtras, LooksByTag) {
+    // clang-format off
+    const struct { const char* tag; bool shadow; bool tinted; bool approach; } cases[] = {
+        {"C22B", false, true,  false}, {"C05A", false, false, false}, {"C04A", false, true, false},
+        {"C25B", false, true,  false}, {"C19A", false, false, true},  {"C19D", false, false, true},
+        {"C02A", true,  false, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        Chr* chr = load(c.tag);
+        game::npcApplyLook(*chr);
+        EXPECT_EQ(chr->model.castsShadow(), c.shadow) << c.tag;
+        EXPECT_EQ(chr->model.tint.active, c.tinted) << c.tag;
+        EXPECT_EQ(chr->reaction.requested == game::ChrReaction::Approach, c.approach) << c.tag;
+    }
+}
+
+TEST_F(NpcExtras, C23ClearsCategory12OutOfTheStorage) {
+    NpcTestItems items;
+    std::vector<game::ItemInstance*> storage(50, nullptr);
+    storage[3] = items.make("BX01", 12);
+    storage[7] = items.make("SD01", 0);
+    storage[49] = items.make("BX02", 12);
+    game::ChrItemHooks& h = game::chrItemHooks();
+    h.storageItem = [&](int i) { return storage[static_cast<size_t>(i)]; };
+    h.storageTake = [&](int i) { return std::exchange(storage[static_cast<size_t>(i)], nullptr); };
+    Chr* chr = load("C23A");
+    chr->frame.position = {10, 0, 0};
+    game::npcApplyLook(*chr);
+    EXPECT_EQ(items.launched.size(), 2u);
+    ASSERT_EQ(items.placed.size(), 2u);
+    EXPECT_FLOAT_EQ(items.placed[0].second.z, 100.0f);
+    EXPECT_NE(storage[7], nullptr);
+    EXPECT_EQ(storage[3], nullptr);
+
+    storage[5] = items.make("BX03", 12);
+    game::GameFlags::instance().set(30);
+    game::npcApplyLook(*chr);
+    EXPECT_EQ(items.destroyed, std::vector<game::ItemInstance*>{items.destroyed.front()});
+    EXPECT_EQ(storage[5], nullptr);
+    EXPECT_EQ(items.launched.size(), 2u);
+}
+
+TEST_F(NpcExtras, RemovingC18ADestroysTheKeptItemsUnlessFlag5IsSet) {
+    NpcTestItems items;
+    Chr* first = load("C18A");
+    Chr* second = load("C18A");
+    game::chrInitSpecialParts(*first);
+    game::chrInitSpecialParts(*second);
+    game::ItemInstance* sword = items.make("SD01", 0, 12);
+    first->heldItem = sword;
+    game::npcItemSmith(*first);
+    EXPECT_EQ(game::gameSession().npcExtras.heldItems[0], sword);  // shared by every C18A
+    game::GameFlags& flags = game::GameFlags::instance();
+    flags.set(5);
+    game::npcRemoveExtras(*second);
+    EXPECT_EQ(game::gameSession().npcExtras.heldItems[0], sword);
+    flags.clear(5);
+    flags.set(260);
+    flags.set(267);
+    game::npcRemoveExtras(*first);
+    EXPECT_EQ(items.destroyed, std::vector<game::ItemInstance*>{sword});
+    EXPECT_EQ(game::gameSession().npcExtras.heldItems[0], nullptr);
+    EXPECT_FALSE(flags.test(260) || flags.test(267));
+    EXPECT_EQ(game::gameSession().npcExtras.records.count(first), 0u);
+}
+
+TEST_F(NpcExtras, RecordsAreResetForANewCharacterAtTheSameAddress) {
+    Chr* chr = load("C03A");
+    game::npcExtra(*chr).timer = 40;
+    chr->id += 100;
+    EXPECT_EQ(game::npcExtra(*chr).timer, 0);
+    EXPECT_EQ(game::npcExtra(*chr).ownerId, chr->id);
+}
+
+TEST_F(NpcExtras, AimHookAnswersOnlyForATickedC27A) {
+    game::npcExtrasInstall();
+    Chr* player = load("C00A");
+    game::characterList().player = player;
+    Chr* gunner = load("C27A");
+    Chr* other = load("C02A");
+    game::chrInitSpecialParts(*other);
+    float dir[3] = {9, 9, 9};
+    EXPECT_FALSE(game::objAimHook()(*gunner, dir));  // no record yet
+    EXPECT_FALSE(game::objAimHook()(*other, dir));
+    game::chrInitSpecialParts(*gunner);
+    gunner->frame.position = {0, 0, 0};
+    player->frame.position = {30, 0, 40};
+    game::chrTickSpecialParts(*gunner);
+    ASSERT_TRUE(game::objAimHook()(*gunner, dir));
+    EXPECT_NEAR(dir[0], 30.0f, 1e-3f);
+    EXPECT_EQ(dir[1], 0.0f);
+    EXPECT_NEAR(dir[2], 40.0f, 1e-3f);
+    EXPECT_EQ(dir[1], 0.0f);
+}
+
+}  // namespace
+}  // namespace zimbrel::test

@@ -1,0 +1,290 @@
+// The file select page through the save data manager's request cycle: the
+// summaries, loading, a new game, saving, clearing, the error messages and the
+// outcome states the hosting scene reads; save files from the writer.
+#include "game/menus/file_select_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures/save_file_writer.h"
+#include "game/menus/menu_test_support.h"
+#include "game/menus/player_name.h"
+#include "game/progress/ranking.h"
+#include "game/shell/front_end_scenes.h"
+#include "game/shell/game_config.h"
+#include "game/shell/save_data_manager.h"
+#include "game/shell/save_layout.h"
+#include "game/shell/save_record.h"
+#include "game/shell/screen_fade.h"
+#include "test_support.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::MenuRig;
+using Page = ui::FileSelectPage;
+
+int32_t state() { return ui::fileSelectOutcome().state; }
+SystemMessage& message() { return SystemMessage::instance(); }
+
+class FileSelectPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SaveDataManager::instance().init();
+        SaveDataManager::instance().setDirectory(dir.path());
+        saveInstallShellHooks();
+        rig.messages = true;
+    }
+    void TearDown() override { ScreenFade::instance().reset(); }
+
+    // Slot 0 "HERO" at level 12, slot 1 empty, slot 2 "ZED" at level 0x100.
+    void writeFile(bool damaged = false) {
+        zimbrel::test::SaveFileDesc desc;
+        zimbrel::test::SaveSlotDesc hero;
+        hero.name = "HERO";
+        hero.level = 12;
+        desc.slots[0] = hero;
+        zimbrel::test::SaveSlotDesc zed;
+        zed.name = "ZED";
+        zed.level = 0x100;
+        desc.slots[2] = zed;
+        desc.clearMark = 1;
+        zimbrel::test::Bytes bytes = zimbrel::test::saveFileBytes(desc);
+        if (damaged) bytes[200] ^= 0x11;
+        zimbrel::test::writeWholeFile(SaveDataManager::instance().filePath(), bytes);
+    }
+    // Opens the page in a scene and runs it until it takes input.
+    void open(const char* scene) {
+        SceneManager::instance().currentId = sceneIdPack(scene);
+        ui::menuHostOpen(ui::kPageFileSelect);
+        page = dynamic_cast<Page*>(MenuRig::page());
+        ASSERT_NE(page, nullptr);
+        ticks(40);
+        rig.sound.effects.clear();
+    }
+    // One common tick as far as the page sees it: the manager's poll first.
+    void tick(uint32_t pressed = 0, uint32_t repeat = 0) {
+        SaveDataManager::instance().poll();
+        rig.tick(pressed, repeat);
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) tick();
+    }
+    void untilMessage(int kind) {
+        for (int i = 0; i < 80 && !(message().isReady() && message().kind == kind); ++i) tick();
+        ASSERT_TRUE(message().isReady()) << "no message " << kind;
+        ASSERT_EQ(message().kind, kind);
+    }
+    void untilState(int32_t wanted, int cap = 80) {
+        for (int i = 0; i < cap && state() != wanted; ++i) tick();
+        ASSERT_EQ(state(), wanted);
+    }
+
+    zimbrel::test::TempDir dir;
+    MenuRig rig;
+    Page* page = nullptr;
+};
+
+TEST_F(FileSelectPageTest, WithoutAFileEverySlotIsEmptyAndOneStartsANewGameAtOnce) {
+    GameConfig::instance().bgmStep = 2;
+    GameConfig::instance().initMarker = 1;
+    rankingTable()[0].rank = 3;
+    open("GameLoad");
+    EXPECT_EQ(ui::fileSelectOutcome().mode, Page::kLoadMode);
+    EXPECT_EQ(state(), Page::kChoosing);
+    EXPECT_EQ(page->slotState, (std::array<int32_t, 3>{1, 1, 1}));
+    EXPECT_EQ(ui::fileSelectOutcome().slotCursor, 0);
+    tick(0, kPadDown);
+    tick(kPadCross);
+    EXPECT_EQ(state(), Page::kNewGame);
+    EXPECT_FALSE(page->isOpen());
+    EXPECT_EQ(GameStart::instance().mode, 1);
+    EXPECT_EQ(GameStart::instance().slot, -1);
+    EXPECT_EQ(GameConfig::instance().bgmStep, 6) << "the defaults";
+    EXPECT_EQ(rankingTable()[0].rank, 0);
+    EXPECT_EQ(rig.sound.effects, (std::vector<int32_t>{6, 1}));
+    EXPECT_EQ(ui::fileSelectOutcome().slotCursor, 1) << "kept for the next opening";
+}
+
+TEST_F(FileSelectPageTest, LoadingASlotAsksThenReportsLoadedWithTheSlotInTheStartRecord) {
+    writeFile();
+    open("GameLoad");
+    EXPECT_EQ(page->slotState, (std::array<int32_t, 3>{2, 1, 2}));
+    tick(kPadCross);
+    untilMessage(66);
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), stringsGet(24)) << "the help of choice 18";
+    tick(kPadCross);  // 18: load
+    untilMessage(18);
+    EXPECT_EQ(message().value, 1);
+    tick(0, kPadLeft);  // "no" is highlighted first
+    tick(kPadCross);
+    EXPECT_EQ(state(), Page::kLoadWait);
+    EXPECT_EQ(message().kind, 19);
+    EXPECT_EQ(std::string(ui::playerNameBuffer().text, 4), "HERO");
+    int waited = 0;
+    while (state() == Page::kLoadWait && waited < 40) {
+        tick();
+        ++waited;
+    }
+    EXPECT_EQ(waited, 29) << "30 ticks counted from the answer's";
+    untilMessage(20);
+    EXPECT_EQ(state(), Page::kLoaded);
+    EXPECT_EQ(GameStart::instance().mode, 0);
+    EXPECT_EQ(GameStart::instance().slot, 0);
+    tick(kPadCross);
+    EXPECT_FALSE(page->isOpen());
+    EXPECT_EQ(state(), Page::kLoaded) << "the scene goes on to the game";
+}
+
+TEST_F(FileSelectPageTest, TheSlotMenuClearsASlotInTheFile) {
+    writeFile();
+    open("GameLoad");
+    tick(0, kPadUp);  // slot 2
+    tick(kPadCross);
+    untilMessage(66);
+    tick(0, kPadDown);
+    tick(0, kPadDown);  // 20: clear
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), stringsGet(26));
+    tick(kPadCross);
+    untilMessage(67);
+    EXPECT_EQ(message().value, 3);
+    tick(0, kPadLeft);
+    tick(kPadCross);
+    EXPECT_EQ(state(), Page::kClearWait);
+    untilMessage(70);
+    EXPECT_EQ(state(), Page::kChoosing);
+    EXPECT_EQ(page->slotState[2], Page::kSlotEmpty);
+    const zimbrel::test::Bytes file = zimbrel::test::readWholeFile(SaveDataManager::instance().filePath());
+    EXPECT_EQ(saveGetU32(file.data(), zimbrel::test::saveSlotStart(2) + zimbrel::test::save_slot::kLevel), 0u);
+    EXPECT_EQ(saveGetU32(file.data(), zimbrel::test::saveSlotStart(0) + zimbrel::test::save_slot::kLevel), 12u);
+    tick(kPadCross);
+    EXPECT_EQ(message().isOpen, 0);
+    EXPECT_EQ(rig.sound.effects.back(), 1);
+}
+
+TEST_F(FileSelectPageTest, BackOnTheSlotMenuClosesItWhateverIsHighlighted) {
+    writeFile();
+    open("GameLoad");
+    tick(kPadCross);
+    untilMessage(66);
+    tick(0, kPadUp);  // 17: a new game in this slot
+    tick(kPadCircle);
+    tick();
+    EXPECT_EQ(message().isOpen, 0);
+    EXPECT_EQ(state(), Page::kChoosing);
+}
+
+TEST_F(FileSelectPageTest, ANewGameInAUsedSlotKeepsTheSlotAndTheClearMark) {
+    writeFile();
+    open("GameLoad");
+    tick(kPadCross);
+    untilMessage(66);
+    tick(0, kPadUp);  // 17
+    tick(kPadCross);
+    untilMessage(61);
+    tick(kPadCross);
+    EXPECT_EQ(state(), Page::kNewGame);
+    EXPECT_EQ(GameStart::instance().mode, 1);
+    EXPECT_EQ(GameStart::instance().slot, 0);
+    EXPECT_EQ(GameStart::instance().flag, 1);
+    EXPECT_FALSE(page->isOpen());
+}
+
+TEST_F(FileSelectPageTest, ADamagedFileMakesEverySlotUnusableAndBackGoesToTheTitle) {
+    writeFile(true);
+    open("GameLoad");
+    EXPECT_EQ(state(), Page::kError);
+    EXPECT_EQ(page->slotState, (std::array<int32_t, 3>{3, 3, 3}));
+    untilMessage(24);
+    tick(kPadCross);
+    EXPECT_FALSE(page->isOpen());
+    EXPECT_EQ(state(), Page::kError);
+}
+
+TEST_F(FileSelectPageTest, AnUnusableSlotIsRefused) {
+    open("GameLoad");
+    page->slotState[0] = Page::kSlotUnusable;
+    tick(kPadCross);
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{3});
+    EXPECT_EQ(message().isOpen, 0);
+}
+
+TEST_F(FileSelectPageTest, SavingWritesTheSlotAndShowsItInUseWithoutReadingAgain) {
+    writeFile();
+    ui::playerNameSet("SAVER");
+    open("Option..");
+    EXPECT_EQ(ui::fileSelectOutcome().mode, Page::kSaveMode);
+    tick(0, kPadDown);
+    tick(kPadCross);
+    untilMessage(34);
+    EXPECT_EQ(message().value, 2);
+    tick(0, kPadLeft);
+    tick(kPadCross);
+    EXPECT_EQ(state(), Page::kSaveWait);
+    EXPECT_EQ(message().kind, 38);
+    untilMessage(39);
+    EXPECT_EQ(state(), Page::kChoosing);
+    EXPECT_EQ(page->slotState[1], Page::kSlotInUse);
+    const zimbrel::test::Bytes file = zimbrel::test::readWholeFile(SaveDataManager::instance().filePath());
+    const char* name =
+        reinterpret_cast<const char*>(file.data() + zimbrel::test::saveSlotStart(1) + zimbrel::test::save_slot::kName);
+    EXPECT_EQ(std::string(name, 5), "SAVER");
+    tick(kPadCross);
+    EXPECT_EQ(message().isOpen, 0);
+    for (int i = 0; i < 8; ++i) tick();
+    tick(kPadCircle);
+    EXPECT_FALSE(page->isOpen()) << "back leaves the page in save mode";
+}
+
+TEST_F(FileSelectPageTest, AFailedWriteIsReportedAndClosesThePage) {
+    std::filesystem::remove_all(dir.path());
+    zimbrel::test::writeWholeFile(dir.path(), {1});  // a file where the folder should be
+    open("Option..");
+    tick(kPadCross);
+    untilMessage(34);
+    tick(0, kPadLeft);
+    tick(kPadCross);
+    untilMessage(40);
+    EXPECT_EQ(state(), Page::kError);
+    tick(kPadCircle);
+    EXPECT_FALSE(page->isOpen());
+}
+
+// The first recreation of the file in a run waits until its 122nd idle tick;
+// a later one goes on at once.
+TEST_F(FileSelectPageTest, RecreatingTheFileWaitsOnlyTheFirstTime) {
+    open("Option..");
+    ASSERT_EQ(ui::fileSelectOutcome().waitCount, 0);
+    page->delay = 0;
+    ui::fileSelectOutcome().state = Page::kRecreateWait;
+    tick();
+    EXPECT_EQ(state(), Page::kRecreating);
+    EXPECT_EQ(message().kind, 12);
+    int idle = 0;
+    while (state() == Page::kRecreating && idle < 200) {
+        tick();
+        ++idle;
+    }
+    EXPECT_EQ(idle, 122);
+    EXPECT_EQ(message().kind, 13);
+    ui::fileSelectOutcome().state = Page::kRecreateWait;
+    tick();
+    tick();
+    EXPECT_EQ(state(), Page::kChoosing);
+}
+
+TEST_F(FileSelectPageTest, PointerRegionsCoverTheSlotsAndHoverMovesTheCursor) {
+    open("GameLoad");
+    ui::menuPointerInput(true, 0, 0, false, false, false, 0);
+    ui::menuPointerInput(true, 200, 66 + 230 + 10, true, false, false, 0);
+    tick();
+    tick();
+    EXPECT_EQ(ui::fileSelectOutcome().slotCursor, 2);
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{6});
+}
+
+}  // namespace
+}  // namespace zimbrel::game

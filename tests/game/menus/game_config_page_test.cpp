@@ -1,0 +1,257 @@
+// The game configuration page with the pad: the cursor's order, editing and
+// cancelling the settings with the levels sent to the sound manager, the
+// extra-switches dialog, the reset question and the pages it leads to.
+#include "game/menus/game_config_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/events/event_mode.h"
+#include "game/menus/menu_test_support.h"
+#include "game/shell/game_config.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::MenuRig;
+using Page = ui::GameConfigPage;
+
+// Records the levels, output modes and voices the page sends, as one line each.
+class LevelSound final : public SoundManager {
+public:
+    uint32_t playSe(float, int32_t id) override {
+        effects.push_back(id);
+        return 0;
+    }
+    void setBgmLevel(float v) override { sent.push_back("bgm " + std::to_string(v)); }
+    void setSeLevel(float v) override { sent.push_back("se " + std::to_string(v)); }
+    void setVoiceLevel(float v) override { sent.push_back("voice " + std::to_string(v)); }
+    void setOutputMode(int32_t m) override { sent.push_back("output " + std::to_string(m)); }
+    void playVoice(float, int32_t id) override { sent.push_back("play voice " + std::to_string(id)); }
+    std::vector<int32_t> effects;
+    std::vector<std::string> sent;
+};
+
+std::string level(float v) { return std::to_string(v); }
+uint8_t cursor() { return ui::menuStatics().configCursor; }
+
+class GameConfigPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        GameConfig::instance().reset();
+        GameConfig::instance().apply();
+        GameConfig::instance().modeWord = 0;  // the cursor is kept across pages
+        soundSetManager(&sound);
+        rig.messages = true;
+    }
+    void TearDown() override { soundSetManager(nullptr); }
+
+    void open(const char* scene = "Option..") {
+        SceneManager::instance().currentId = sceneIdPack(scene);
+        ui::menuHostOpen(ui::kPageGameConfig);
+        page = dynamic_cast<Page*>(MenuRig::page());
+        ASSERT_NE(page, nullptr);
+        rig.ticksN(40);
+        ASSERT_EQ(page->fadeAlpha, ui::kMenuFadeFull);
+        sound.effects.clear();
+        sound.sent.clear();
+    }
+    void untilMessageReady() {
+        for (int i = 0; i < 20 && !SystemMessage::instance().isReady(); ++i) rig.tick();
+        ASSERT_TRUE(SystemMessage::instance().isReady());
+    }
+
+    LevelSound sound;
+    MenuRig rig;
+    Page* page = nullptr;
+};
+
+TEST_F(GameConfigPageTest, TheCursorPassesThePcSettingsRowBetweenRowsEightAndNine) {
+    open();
+    ui::menuStatics().configCursor = 8;
+    const std::vector<int> down = {10, 9, 0, 1};
+    for (int row : down) {
+        rig.tick(0, kPadDown);
+        EXPECT_EQ(cursor(), row);
+    }
+    ui::menuStatics().configCursor = 0;
+    const std::vector<int> up = {9, 10, 8, 7};
+    for (int row : up) {
+        rig.tick(0, kPadLeftStickUp);
+        EXPECT_EQ(cursor(), row);
+    }
+    EXPECT_EQ(sound.effects, std::vector<int32_t>(8, 6));
+    rig.tick(0, kPadDown);
+    rig.tick(0, kPadDown);
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "Display, mouse and keyboard settings");
+    EXPECT_EQ(TextBoxes::instance().boxes[0].width, 420);
+}
+
+TEST_F(GameConfigPageTest, CancelAfterMovingASliderRestoresItAndSendsEveryLevelAgain) {
+    GameConfig::instance().seStep = 4;
+    open();
+    ui::menuStatics().configCursor = Page::kRowEffects;
+    rig.tick(kPadCross);
+    EXPECT_EQ(page->editRow, Page::kRowEffects);
+    rig.tick(0, kPadRight);
+    rig.tick(0, kPadLeftStickRight);
+    EXPECT_EQ(GameConfig::instance().seStep, 6);
+    EXPECT_EQ(sound.sent,
+              (std::vector<std::string>{"se " + level(gameConfigSeLevel(5)), "se " + level(gameConfigSeLevel(6))}));
+    sound.sent.clear();
+    rig.tick(kPadCircle);
+    EXPECT_EQ(GameConfig::instance().seStep, 4);
+    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(sound.sent, (std::vector<std::string>{"output 0", "bgm " + level(gameConfigBgmLevel(6)),
+                                                    "se " + level(gameConfigSeLevel(4)),
+                                                    "voice " + level(gameConfigVoiceLevel(7))}));
+    EXPECT_EQ(sound.effects, (std::vector<int32_t>{1, 6, 6, 2}));
+    ASSERT_NE(page->sliderKnob[1], nullptr);
+    rig.tick();
+    EXPECT_FLOAT_EQ(page->sliderKnob[1]->cx, 287 + 16 * 4);
+}
+
+TEST_F(GameConfigPageTest, AtTheTopTheMusicLevelIsSentAgainWithoutASound) {
+    GameConfig::instance().bgmStep = 10;
+    open();
+    ui::menuStatics().configCursor = Page::kRowMusic;
+    rig.tick(kPadCross);
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(GameConfig::instance().bgmStep, 10);
+    EXPECT_EQ(sound.sent, std::vector<std::string>{"bgm " + level(1.0f)});
+    EXPECT_EQ(sound.effects, std::vector<int32_t>{1});
+    rig.tick(kPadCross);
+    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(GameConfig::instance().bgmStep, 10);
+}
+
+TEST_F(GameConfigPageTest, TheVoiceSliderPlaysASampleAndTheEffectsSliderStaysQuietAtItsEnd) {
+    GameConfig::instance().seStep = 0;
+    open();
+    ui::menuStatics().configCursor = Page::kRowEffects;
+    rig.tick(kPadCross);
+    rig.tick(0, kPadLeft);
+    EXPECT_TRUE(sound.sent.empty());
+    rig.tick(kPadCross);
+    rig.tick(0, kPadDown);
+    rig.tick(kPadCross);
+    sound.sent.clear();
+    rig.tick(0, kPadLeft);
+    EXPECT_EQ(GameConfig::instance().voiceStep, 6);
+    EXPECT_EQ(sound.sent, (std::vector<std::string>{"voice " + level(gameConfigVoiceLevel(6)), "play voice 1795"}));
+}
+
+TEST_F(GameConfigPageTest, TheToggleRowsSwitchTheirFields) {
+    open();
+    ui::menuStatics().configCursor = Page::kRowOutput;
+    rig.tick(kPadCross);
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(GameConfig::instance().soundMode, 1u);
+    EXPECT_EQ(sound.sent, std::vector<std::string>{"output 1"});
+    rig.tick(kPadCross);
+    ui::menuStatics().configCursor = Page::kRowPadOption;
+    ButtonMap::instance().optionWord = 1;
+    rig.tick(kPadCross);
+    rig.tick(0, kPadLeft);
+    EXPECT_EQ(GameConfig::instance().padOptionFlag, 1u);
+    EXPECT_EQ(ButtonMap::instance().optionWord & 1u, 0u) << "the inverse of the flag";
+    rig.tick(kPadCross);
+    ui::menuStatics().configCursor = Page::kRowCursor;
+    rig.tick(kPadCross);
+    rig.tick(0, kPadLeft);
+    EXPECT_EQ(GameConfig::instance().modeWord, 1u);
+}
+
+TEST_F(GameConfigPageTest, TheExtraSwitchesDialogTogglesItsBits) {
+    open();
+    ui::menuStatics().configCursor = Page::kRowSwitches;
+    rig.tick(kPadCross);
+    EXPECT_EQ(page->editRow, Page::kRowSwitches);
+    EXPECT_EQ(SystemMessage::instance().kind, 65);
+    untilMessageReady();
+    rig.tick(0, kPadDown);
+    EXPECT_EQ(page->subCursor, 2);
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(GameConfig::instance().optionBits, 2u);
+    rig.tick(0, kPadUp);
+    rig.tick(0, kPadUp);
+    EXPECT_EQ(page->subCursor, 3);
+    rig.tick(0, kPadLeft);
+    EXPECT_EQ(GameConfig::instance().optionBits, 6u);
+    rig.tick(kPadCross);
+    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(SystemMessage::instance().isOpen, 0);
+    EXPECT_EQ(GameConfig::instance().optionBits, 6u);
+}
+
+TEST_F(GameConfigPageTest, ConfirmOnTheDialogRowWithAMessageOpenOnlyTakesTheBackup) {
+    open();
+    ui::menuStatics().configCursor = Page::kRowSwitches;
+    SystemMessage::instance().open(39, 0);
+    GameConfig::instance().bgmStep = 3;
+    rig.tick(kPadCross);
+    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(SystemMessage::instance().kind, 39);
+    EXPECT_EQ(GameConfig::backup().bgmStep, 3);
+    SystemMessage::instance().close();
+}
+
+TEST_F(GameConfigPageTest, YesToTheResetQuestionRestoresTheDefaultsAndTheButtonMap) {
+    open();
+    GameConfig::instance().seStep = 1;
+    ButtonMap::instance().swap(32, 64, -1, -1);
+    ui::menuStatics().configCursor = Page::kRowReset;
+    rig.tick(kPadCross);
+    EXPECT_EQ(SystemMessage::instance().kind, 64);
+    untilMessageReady();
+    rig.tick(kPadCircle);  // back is the question's own: it answers "no"
+    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(GameConfig::instance().seStep, 1);
+    for (int i = 0; i < 10; ++i) rig.tick();
+    rig.tick(kPadCross);
+    untilMessageReady();
+    rig.tick(0, kPadLeft);
+    rig.tick(kPadCross);
+    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(GameConfig::instance().seStep, 9);
+    EXPECT_EQ(GameConfig::instance().initMarker, 1);
+    EXPECT_EQ(ButtonMap::instance().buttons[0], 32u);
+    EXPECT_EQ(SystemMessage::instance().isOpen, 0);
+}
+
+TEST_F(GameConfigPageTest, RowsLeadToTheirPagesAndBackReturnsToTheOptionMenu) {
+    // clang-format off
+    const std::vector<std::pair<int, std::string>> cases = {
+        {Page::kRowKeys, "KEY ASSIGN"}, {Page::kRowBrightness, "BRIGHTNESS"}, {-1, "OPTION"},
+    };
+    // clang-format on
+    for (const auto& [row, next] : cases) {
+        open();
+        if (row >= 0) {
+            ui::menuStatics().configCursor = static_cast<uint8_t>(row);
+            rig.tick(kPadCross);
+        } else {
+            rig.tick(kPadCircle);
+        }
+        EXPECT_EQ(sound.effects.back(), ui::kSePage);
+        rig.tick();
+        ASSERT_NE(MenuRig::page(), nullptr) << next;
+        EXPECT_EQ(MenuRig::page()->title(), next);
+        ui::menuHostClose();
+    }
+}
+
+TEST_F(GameConfigPageTest, BackInTheGameClosesTheMenuWithACrossfade) {
+    open("Game....");
+    rig.tick(kPadCircle);
+    EXPECT_FALSE(page->isOpen());
+    EXPECT_TRUE(eventState().crossfadePending);
+    EXPECT_EQ(eventState().crossfadeRequestFrames, 5);
+    rig.tick();
+    EXPECT_EQ(ui::menuHost().open, 0);
+}
+
+}  // namespace
+}  // namespace zimbrel::game

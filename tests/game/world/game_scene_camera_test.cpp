@@ -1,0 +1,116 @@
+// The game scene's cameras on the synthetic installation's floor: the follow
+// camera stepped by the camera task and captured every tick, its collision
+// ray, the mouse orbit camera's seeding and steering, and the player walked by
+// the left stick along the camera's axes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "alchemy/vec3.h"
+#include "fixtures/synthetic_install.h"
+#include "game/chr/chr.h"
+#include "game/render/present.h"
+#include "game/shell/game_session.h"
+#include "game/world/free_camera.h"
+#include "game/world/game_camera.h"
+#include "game/world/game_scene_services.h"
+#include "game/world/game_view.h"
+#include "game_world_rig.h"
+
+namespace {
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using test::GameWorldRig;
+
+// The synthetic installation's floor: two rooms with flat floor collision. The
+// rooms' models go: their meshes need a window, which these tests do without.
+struct CameraRig : GameWorldRig {
+    explicit CameraRig(bool orbit = false) {
+        namespace fs = std::filesystem;
+        test::writeSyntheticInstall(dir.path());
+        const fs::path assets = dir.path() / "assets";
+        for (const char* room : {"DATA/MAP/M01/MR01_01.IGB", "DATA/MAP/M01/MR01_02.IGB"}) fs::remove(assets / room);
+        gameRuntime().assetsFolder = assets;
+        gameViewSetSettings([orbit] {
+            GameViewSettings settings;
+            settings.freeCameraEnabled = orbit;
+            return settings;
+        });
+        enterNewGame(101);
+        for (int i = 0; i < 16; ++i) tick();  // the fade from black
+    }
+    Chr& player() { return *characterList().player; }
+};
+
+TEST(GameSceneCamera, TheFollowCameraStandsBehindThePlayerAndEveryTickIsCaptured) {
+    CameraRig rig;
+    const GameCamera& camera = *gameRuntime().camera;
+    const alchemy::Vec3 eye{camera.matrix[12], camera.matrix[13], camera.matrix[14]};
+    const alchemy::Vec3& p = rig.player().frame.position;
+    const alchemy::Vec3& forward = rig.player().frame.forward;
+    // Behind the player (against its forward axis) and above it, at about the preset's distance.
+    const alchemy::Vec3 offset = eye - p;
+    EXPECT_LT(offset.x * forward.x + offset.z * forward.z, -200.0f);
+    EXPECT_GT(offset.y, 100.0f);
+    EXPECT_GE(presentBuffer().captures, 2);
+    EXPECT_EQ(presentBuffer().newestSnapshot().camera.serial, static_cast<uint32_t>(camera.serial));
+}
+
+TEST(GameSceneCamera, TheCameraRayHitsTheFloorCollision) {
+    CameraRig rig;
+    const CameraHooks hooks = GameScene::makeHooks();
+    ASSERT_TRUE(hooks.castRay && hooks.turnTarget && hooks.viewDirection && hooks.unused);
+    float distance = 0.0f;
+    const float down[3] = {0.0f, -200.0f, 0.0f};
+    const float above[3] = {700.0f, 100.0f, 700.0f};
+    ASSERT_TRUE(hooks.castRay(above, down, 5.0f, &distance));
+    EXPECT_NEAR(distance, 95.0f, 6.0f);
+    const float outside[3] = {-9000.0f, 100.0f, -9000.0f};
+    EXPECT_FALSE(hooks.castRay(outside, down, 5.0f, &distance));
+    // The orbit camera's ray leaves the game rules' last contacts alone.
+    collisionLastHits().count = 7;
+    ASSERT_TRUE(freeCameraState().castRay);
+    EXPECT_TRUE(freeCameraState().castRay(above, down, 5.0f, &distance));
+    EXPECT_EQ(collisionLastHits().count, 7u);
+}
+
+TEST(GameSceneCamera, TheOrbitCameraIsSeededAndTurnsOnlyWhileSteerable) {
+    {
+        CameraRig rig(false);
+        EXPECT_EQ(freeCameraState().active, 0);
+        EXPECT_FALSE(freeCameraSteerable(gameRuntime()));
+    }
+    CameraRig rig(true);
+    FreeCameraState& orbit = freeCameraState();
+    const GameCamera& camera = *gameRuntime().camera;
+    EXPECT_EQ(orbit.active, 1);
+    EXPECT_EQ(orbit.seeded, 1);
+    EXPECT_EQ(orbit.serial, camera.serial);
+    EXPECT_FLOAT_EQ(orbit.yaw, std::atan2(camera.direction.x, camera.direction.z));
+    const float yaw = orbit.yaw;
+    gameCameraMouseLook(10.0f, 5.0f);
+    EXPECT_NEAR(orbit.yaw, yaw - 10.0f * 0.017453292f, 1e-5f);
+    EXPECT_FLOAT_EQ(orbit.pitchOffset, 5.0f);
+    gameRuntime().playerControl.flags |= PlayerControl::kItemMenuOpen;
+    gameCameraMouseLook(10.0f, 5.0f);
+    EXPECT_FLOAT_EQ(orbit.pitchOffset, 5.0f) << "an open item menu blocks the turn";
+}
+
+TEST(GameSceneCamera, TheLeftStickWalksThePlayerAwayFromTheCamera) {
+    CameraRig rig;
+    FrameState::instance().padSource = [] {
+        PadRecord record;
+        record.leftY = 0;  // pushed up
+        return record;
+    };
+    const alchemy::Vec3 start = rig.player().frame.position;
+    const GameCamera& camera = *gameRuntime().camera;
+    const alchemy::Vec3 away{-camera.matrix[8], 0.0f, -camera.matrix[10]};
+    for (int i = 0; i < 20; ++i) rig.tick();
+    const alchemy::Vec3 moved = rig.player().frame.position - start;
+    EXPECT_GT(moved.x * away.x + moved.z * away.z, 100.0f);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Runs of the built program through the menus on the synthetic installation:
+// the mouse reaching the ranking page, and a new game from the title through
+// the name entry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/program_run/program_run_support.h"
+#include "raylib.h"
+
+namespace zimbrel {
+namespace {
+
+using program_run::countOf;
+using program_run::GameFolder;
+using program_run::Install;
+using program_run::RunResult;
+
+// The brightest channel of any pixel of a picture, 0 for a black (or missing) one.
+int brightest(const std::string& path) {
+    Image image = LoadImage(path.c_str());
+    if (image.data == nullptr) return 0;
+    Color* colours = LoadImageColors(image);
+    int top = 0;
+    for (int i = 0; i < image.width * image.height; ++i)
+        top = std::max(
+            {top, static_cast<int>(colours[i].r), static_cast<int>(colours[i].g), static_cast<int>(colours[i].b)});
+    UnloadImageColors(colours);
+    UnloadImage(image);
+    return top;
+}
+
+// The option scene opened on its own goes on to the file select; the option
+// menu is put in its place at tick 40, a click on its first entry opens the
+// ranking, and a click on the ranking's view arrow switches its view (cursor
+// sound 6, which the option menu never plays for a click on the entry it
+// already highlights). Screen positions are the menus' 512 x 448.
+TEST(ProgramRunMenus, TheMouseReachesTheRankingFromTheOptionMenu) {
+    GameFolder game(Install::Synthetic);
+    RunResult run = game.run({"--start-scene",
+                              "Option..",
+                              "--menu-at",
+                              "-1",
+                              "40",
+                              "--mouse-at",
+                              "100",
+                              "88",
+                              "85",
+                              "--click-at",
+                              "100",
+                              "88",
+                              "90",
+                              "--mouse-at",
+                              "480",
+                              "100",
+                              "135",
+                              "--click-at",
+                              "480",
+                              "100",
+                              "140",
+                              "--shot",
+                              "menus.png",
+                              "160",
+                              "--aspect",
+                              "64",
+                              "56"},
+                             {}, {}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "texture: failed to load"), 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "[sound-stub] se 8 vol "), 1) << run.output;
+    const std::size_t confirmed = run.output.find("[sound-stub] se 8 vol ");
+    const std::size_t viewSwitched = run.output.find("[sound-stub] se 6 vol ");
+    ASSERT_NE(viewSwitched, std::string::npos) << run.output;
+    EXPECT_LT(confirmed, viewSwitched);
+    EXPECT_GT(brightest((game / "menus.png").string()), 0x10) << "the menu's background shows";
+}
+
+// No save file: Start on the title leads to the name entry. Cross, pressed
+// every 20 ticks, types five characters (the cursor then waits on END), ends
+// the entry, takes the first question's highlighted answer and says yes to the
+// second; the new game then enters floor 95, which the installation lacks.
+TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
+    GameFolder game(Install::Synthetic);
+    std::vector<std::string> args = {"--start-scene", "Title...", "--shot", "game.png", "480", "--aspect", "64", "56"};
+    for (int tick = 40; tick <= 460; tick += 20) args.insert(args.end(), {"--press", "0x40", std::to_string(tick)});
+    RunResult run = game.run(args, {}, {}, 180);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GE(countOf(run.output, "[sound-stub] se 1 vol "), 5) << run.output;
+    EXPECT_EQ(countOf(run.output, "game: floor 95: missing DATA/MAP/FLOOR/F095.FDT\n"), 1) << run.output;
+    const std::size_t nameMusic = run.output.find("[sound-stub] bgm play 24 ");
+    EXPECT_EQ(countOf(run.output, "[sound-stub] bgm play 24 "), 1)
+        << "the name entry's music, with its help line" << run.output;
+    EXPECT_LT(nameMusic, run.output.find("game: floor 95")) << run.output;
+}
+
+}  // namespace
+}  // namespace zimbrel
