@@ -21,6 +21,7 @@
 #include "host/key_labels.h"
 #include "host/main_options.h"
 #include "host/pad_input.h"
+#include "host/pc_page_hooks.h"
 #include "host/port_settings.h"
 #include "host/setup_entry.h"
 #include "raylib.h"
@@ -54,6 +55,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
 
     game::setDisplayLayoutFn(&portDisplayLayout);
     game::setButtonLabelHook(&padButtonKeyLabel);
+    installPcPageHooks();
 
     if (sound) {
         frame.endOfTickHook = [sound] { sound->tick(); };

@@ -15,6 +15,7 @@ struct MainOptions;
 //  1. scene time runs on the animation clock (alchemy);
 //  2. the pad: the host builds each tick's record, the menus add their buttons;
 //  3. the 2D layer: the widened display layout and the key labels of prompts;
+//     the menus' PC pages reach the settings records and the live keyboard;
 //  4. sound, when a sound system runs: its tick ends every tick, event scripts
 //     and the world's listener reach it;
 //  5. the save record's shell hooks;

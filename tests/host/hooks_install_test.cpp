@@ -10,6 +10,7 @@
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/menus/pc_page_base.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_aim.h"
 #include "game/progress/progress_hooks.h"
@@ -76,10 +77,13 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::actRunnerHooks().playSe3D && game::actRunnerHooks().addCounter);
     EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
     EXPECT_TRUE(game::chrItemHooks().place && game::chrItemHooks().launch && game::chrItemHooks().showAt);
+    const game::ui::PcHostHooks& pc = game::ui::pcHostHooks();
+    EXPECT_TRUE(pc.readPort && pc.savePort && pc.readControls && pc.saveControls && pc.keyDown);
+    EXPECT_EQ(pc.readControls().sensitivityX, controlsConfig().sensitivityX);
+    portSettings().seeThrough = SeeThrough::Silhouette;
     EXPECT_TRUE(game::gameViewSettings().silhouette);
     EXPECT_TRUE(game::itemsGame().entityHooks && game::itemsGame().taskHooks && game::itemsGame().trapOps.make);
     portSettings().seeThrough = SeeThrough::Object;
-    portSettings().seeThrough = SeeThrough::Silhouette;
 
     // Installing again changes nothing: the talk system's wrapper stays the frame hook.
     const auto wrapperType = frame.frameHook.target_type().name();
@@ -91,6 +95,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
     EXPECT_FALSE(game::SaveHooks::instance().packOptions);
     EXPECT_EQ(game::itemsGame().entityHooks, nullptr);
+    EXPECT_FALSE(game::ui::pcHostHooks().readPort);
     EXPECT_FALSE(game::gameViewSettings().silhouette);
 }
 

@@ -1,34 +1,58 @@
 #include "game/menus/database_page.h"
 
-#include <array>
-#include <string>
-
+#include "game/menus/character_list_page.h"
+#include "game/menus/event_list_page.h"
+#include "game/menus/item_list_page.h"
 #include "game/menus/option_page.h"
 #include "game/menus/ranking_page.h"
+#include "game/menus/sound_test_page.h"
+#include "game/menus/voice_list_page.h"
+#include "game/menus/zimbrel_list_page.h"
 #include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_printer.h"
-#include "log.h"
 #include "pad_state.h"
 
 namespace zimbrel::game::ui {
 
 namespace {
 constexpr int32_t kFirstEntryText = 2;
-
-// The database pages that are not built yet, by number.
-constexpr std::array<const char*, 7> kDatabaseNames = {
-    "ranking", "event list", "item list", "voice list", "zimbrel list", "character list", "sound test",
-};
 }  // namespace
 
+DatabaseStatics& databaseStatics() { return gameSession().database; }
+
+bool menuTalkAvailable() { return static_cast<bool>(databaseStatics().talk.startByName); }
+
+bool menuTalkRunning() {
+    const MenuTalkHooks& talk = databaseStatics().talk;
+    return talk.isRunning && talk.isRunning();
+}
+
+void menuTalkEnd() {
+    const MenuTalkHooks& talk = databaseStatics().talk;
+    if (talk.end) talk.end();
+}
+
+void menuTalkUpdateWindow() {
+    const MenuTalkHooks& talk = databaseStatics().talk;
+    if (talk.updateWindow) talk.updateWindow();
+}
+
+bool menuFlag(int32_t n) { return n >= 0 && GameFlags::instance().test(static_cast<uint32_t>(n)); }
+
 std::unique_ptr<MenuPage> databasePageMake(int32_t number) {
-    if (number == 0) return std::make_unique<RankingPage>();
-    if (number >= 1 && number <= 6) {
-        logLine("menus: the " + std::string(kDatabaseNames[static_cast<size_t>(number)]) +
-                " page is not built yet: showing the placeholder");
+    switch (number) {
+        case 0: return std::make_unique<RankingPage>();
+        case 1: return std::make_unique<EventListPage>();
+        case 2: return std::make_unique<ItemListPage>();
+        case 3: return std::make_unique<VoiceListPage>();
+        case 4: return std::make_unique<ZimbrelListPage>();
+        case 5: return std::make_unique<CharacterListPage>();
+        case 6: return std::make_unique<SoundTestPage>();
+        default: return std::make_unique<DatabaseStubPage>(number);
     }
-    return std::make_unique<DatabaseStubPage>(number);
 }
 
 void DatabaseStubPage::enter() {

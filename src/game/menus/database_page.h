@@ -4,11 +4,63 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "game/menus/menu_page.h"
 
 namespace zimbrel::game::ui {
+
+// How the voice and character lists play a recorded talk over the menu. The
+// talk system fills these slots when it installs its world into the game; a
+// page with empty slots only clears its number box.
+struct MenuTalkHooks {
+    std::function<void(const char* entryName)> startByName;
+    std::function<void(int32_t number)> startById;
+    std::function<void()> end;
+    std::function<bool()> isRunning;
+    // Drives the text window of the talk the page started, once per frame.
+    std::function<void()> updateWindow;
+};
+
+// How the item list reads the descriptions of the items. The item rules fill
+// these slots; with them empty a found item shows no description.
+struct MenuItemHooks {
+    std::function<int32_t(int32_t category)> rowCount;
+    std::function<void()> tablesLoad;
+    std::function<std::string(int32_t category, int32_t number)> infoText;
+};
+
+// The cursors the database pages keep across openings while the program runs,
+// and the slots through which they reach talks and item texts.
+struct DatabaseStatics {
+    int8_t soundTestTrack = 0;
+    uint8_t soundTestListPage = 0;
+    int8_t voiceListColumn = 0;
+    int8_t voiceListRow = 0;
+    int32_t voiceListTop = 0;
+    int32_t eventListPage = 0;
+    int32_t eventListColumn = 0;
+    int32_t eventListRow = 0;
+    int8_t itemListColumn = 0;
+    int8_t itemListRow = 0;
+    int32_t itemListTop = 0;
+    int32_t zimbrelListTop = 0;
+    int32_t zimbrelListCursor = 0;
+    int32_t characterListIndex = 0;
+    MenuTalkHooks talk;
+    MenuItemHooks items;
+};
+
+DatabaseStatics& databaseStatics();
+// The talk slots are filled: a talk world is installed.
+bool menuTalkAvailable();
+bool menuTalkRunning();
+void menuTalkEnd();
+void menuTalkUpdateWindow();
+// Whether game flag n is set.
+bool menuFlag(int32_t n);
 
 class DatabaseStubPage : public MenuPage {
 public:
@@ -26,9 +78,9 @@ public:
     int32_t goOn = 0;
 };
 
-// The page of database entry `number`: 0 the ranking; 1..6 (event list, item
-// list, voice list, zimbrel list, character list, sound test) are not built
-// yet and show the placeholder, as any other number does.
+// The page of database entry `number`: 0 the ranking, 1 the event list, 2 the
+// item list, 3 the voice list, 4 the zimbrel list, 5 the character list, 6 the
+// sound test; any other number shows the placeholder.
 std::unique_ptr<MenuPage> databasePageMake(int32_t number);
 
 }  // namespace zimbrel::game::ui

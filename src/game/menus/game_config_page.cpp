@@ -10,6 +10,7 @@
 #include "game/menus/menu_in_game.h"
 #include "game/menus/menu_pointer.h"
 #include "game/menus/option_page.h"
+#include "game/menus/pc_settings_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/text_language.h"
@@ -166,7 +167,7 @@ std::unique_ptr<MenuPage> GameConfigPage::makeNext() {
     switch (editRow) {
         case kRowKeys: return std::make_unique<KeyAssignPage>();
         case kRowBrightness: return std::make_unique<BrightnessPage>();
-        case kRowPcSettings: return menuPageForType(kPagePcSettings);
+        case kRowPcSettings: return pcSettingsPageNew(true);
         default: return std::make_unique<OptionPage>();
     }
 }

@@ -1,7 +1,6 @@
 #include "game/menus/menu_host.h"
 
 #include <array>
-#include <string>
 
 #include "game/items/game_ui.h"
 #include "game/menus/database_page.h"
@@ -9,6 +8,7 @@
 #include "game/menus/game_config_page.h"
 #include "game/menus/name_entry_page.h"
 #include "game/menus/option_page.h"
+#include "game/menus/pc_settings_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_session.h"
@@ -18,7 +18,6 @@
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/window_gradient.h"
-#include "log.h"
 #include "pad_state.h"
 
 namespace zimbrel::game::ui {
@@ -64,11 +63,6 @@ void brightnessOverlayStep() {
     statics.brightnessOverlay = s;
 }
 
-std::unique_ptr<MenuPage> notBuilt(int32_t type, const char* name) {
-    logLine("menus: the " + std::string(name) + " page (type " + std::to_string(type) + ") is not built yet");
-    return nullptr;
-}
-
 }  // namespace
 
 MenuHost& menuHost() { return gameSession().menuHost; }
@@ -81,7 +75,7 @@ std::unique_ptr<MenuPage> menuPageForType(int32_t type) {
         case kPageNameEntry: return std::make_unique<NameEntryPage>();
         case kPageFileSelect: return std::make_unique<FileSelectPage>();
         case kPageGameConfig: return std::make_unique<GameConfigPage>();
-        case kPagePcSettings: return notBuilt(type, "PC settings");
+        case kPagePcSettings: return pcSettingsPageNew(menuSceneIs("Game...."));
         default: return std::make_unique<OptionPage>();
     }
 }

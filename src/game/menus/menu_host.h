@@ -65,7 +65,7 @@ MenuStatics& menuStatics();
 void menuHostOpen(int32_t type);
 void menuHostClose();
 FileSelectOutcome& fileSelectOutcome();
-// The first page of a page type; none for a page that is not built yet (logged).
+// The first page of a page type.
 std::unique_ptr<MenuPage> menuPageForType(int32_t type);
 
 // Per tick: text boxes, the host's page tick, the brightness overlay.

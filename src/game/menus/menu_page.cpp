@@ -41,4 +41,13 @@ void menuFadeIn(int32_t& alpha) {
         alpha = alpha + kMenuFadeStep > kMenuFadeFull ? kMenuFadeFull : alpha + kMenuFadeStep;
 }
 
+void menuSetColour(SpriteNode* sprite, uint32_t colour) {
+    if (sprite) sprite->colour = colour;
+}
+
+void menuBlinkStep(int32_t& angle) {
+    angle += 8;
+    if (angle > 360) angle = -360;
+}
+
 }  // namespace zimbrel::game::ui

@@ -113,5 +113,9 @@ void menuShowHelp(const char* text, float width = kMenuHelpWidth);
 void menuFreeSprite(SpriteNode*& sprite);
 // Adds the fade-in step: +6 up to 64 while no screen fade runs.
 void menuFadeIn(int32_t& alpha);
+// Colours a sprite the page made; nothing for one that could not be made.
+void menuSetColour(SpriteNode* sprite, uint32_t colour);
+// The list pages' blink angle: +8 per tick, from above 360 back to -360.
+void menuBlinkStep(int32_t& angle);
 
 }  // namespace zimbrel::game::ui

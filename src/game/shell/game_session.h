@@ -33,8 +33,10 @@
 #include "game/items/game_ui.h"
 #include "game/items/item_entity.h"
 #include "game/items/items.h"
+#include "game/menus/database_page.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
+#include "game/menus/pc_page_base.h"
 #include "game/menus/player_name.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
@@ -186,6 +188,8 @@ struct GameSession {
     ui::MenuStatics menuStatics;
     ui::FileSelectOutcome fileSelect;
     ui::MenuPointer menuPointer;
+    ui::PcPageStatics pcPages;
+    ui::DatabaseStatics database;
 
     // What the renderer carries from tick to tick.
     PresentBuffer present;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/items/game_ui.h"
+#include "game/menus/database_page.h"
 #include "game/menus/menu_test_support.h"
 #include "game/menus/player_name.h"
 #include "game/shell/game_config.h"
@@ -58,10 +59,10 @@ TEST(MenuHost, OpeningLoadsTheMenuTexturesAndClosingFreesEverything) {
 // The database placeholder takes circle at once: it shows when the host starts passing input.
 TEST(MenuHost, ANewPageIgnoresInputForItsFirstThirtyOneTicks) {
     MenuRig rig;
-    testing::internal::CaptureStderr();
-    ui::menuHostOpen(1);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("menus: the event list page is not built yet"), std::string::npos) << log;
+    ui::menuHostOpen(0);
+    ui::menuHost().page->leave();
+    ui::menuHost().page = ui::databasePageMake(9);
+    ui::menuHost().page->enter();
     ASSERT_STREQ(MenuRig::page()->title(), "DATABASE (not translated)");
     for (int i = 0; i < 31; ++i) rig.tick(kPadCircle);
     EXPECT_STREQ(MenuRig::page()->title(), "DATABASE (not translated)");
@@ -88,20 +89,6 @@ TEST(MenuHost, APageThatClosesItselfIsDeletedOnTheNextTick) {
     rig.tick();
     EXPECT_EQ(MenuRig::page(), nullptr);
     EXPECT_EQ(ui::menuHost().open, 0);
-}
-
-TEST(MenuHost, PagesNotBuiltYetLeaveTheMenuOpenWithoutAPage) {
-    for (int32_t type : {ui::kPagePcSettings}) {
-        MenuRig rig;
-        testing::internal::CaptureStderr();
-        ui::menuHostOpen(type);
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("page (type " + std::to_string(type) + ") is not built yet"), std::string::npos) << log;
-        EXPECT_EQ(ui::menuHost().open, 1);
-        EXPECT_EQ(MenuRig::page(), nullptr);
-        rig.ticksN(3);
-        EXPECT_EQ(ui::menuHost().open, 1);
-    }
 }
 
 TEST(MenuHost, TheFlowPagesOpenByTheirTypes) {

@@ -64,7 +64,7 @@ TEST_F(OptionPageTest, UpAndDownWrapAndSidewaysHoldsBlockTheTick) {
 TEST_F(OptionPageTest, CrossAndCircleTogetherConfirm) {
     rig.tick(0, kPadDown);
     rig.tick(kPadCross | kPadCircle);
-    EXPECT_STREQ(MenuRig::page()->title(), "DATABASE (not translated)");
+    EXPECT_STREQ(MenuRig::page()->title(), "EVENT LIST");
     EXPECT_EQ(ui::menuHost().open, 1);
     EXPECT_EQ(rig.sound.effects.back(), ui::kSePage);
 }

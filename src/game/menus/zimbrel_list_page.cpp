@@ -1,0 +1,184 @@
+#include "game/menus/zimbrel_list_page.h"
+
+#include "audio/sound_manager.h"
+#include "game/menus/database_page.h"
+#include "game/menus/menu_pointer.h"
+#include "game/menus/option_page.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/text_language.h"
+#include "game/ui2d/sprite_list.h"
+#include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
+#include "pad_state.h"
+
+namespace zimbrel::game::ui {
+
+namespace {
+
+constexpr int32_t kTitleText = 6;
+constexpr int32_t kFirstNameText = 130;
+constexpr int32_t kFirstHelpText = 194;
+constexpr int32_t kUnreadHelpText = 258;
+constexpr int32_t kFirstFlag = 1155;
+constexpr int32_t kListMusic = 25;
+constexpr uint32_t kListMusicFlag = 951;
+constexpr int kArrowSlot = 40;
+// Seven full-width question marks.
+constexpr char kUnreadName[] = "\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48";
+
+int32_t& top() { return databaseStatics().zimbrelListTop; }
+int32_t& cursor() { return databaseStatics().zimbrelListCursor; }
+
+float positionX(int32_t i) { return 64 + 224 * static_cast<float>(i / ZimbrelListPage::kColumn); }
+float positionY(int32_t i) { return 75 + 30 * static_cast<float>(i % ZimbrelListPage::kColumn); }
+
+}  // namespace
+
+bool zimbrelEntryReadable(int32_t entry) { return menuFlag(kFirstFlag + entry); }
+
+const char* zimbrelEntryHelp(int32_t entry) {
+    return stringsGet(zimbrelEntryReadable(entry) ? kFirstHelpText + entry : kUnreadHelpText);
+}
+
+void zimbrelListShowHelp(int32_t entry) {
+    TextBoxes& boxes = TextBoxes::instance();
+    boxes.set(32, 369, 448, 54, 0, zimbrelEntryHelp(entry));
+    boxes.boxes[0].revealStep = 4;
+}
+
+void ZimbrelListPage::enter() {
+    buildFrame();
+    buildTitle(stringsGet(kTitleText));
+    open = 1;
+    fadeAlpha = 0;
+    if (menuCursorResets()) top() = 0, cursor() = 0;
+    buildPanel(static_cast<int>(PanelLayout::ThreeLines));
+    SpriteList& list = SpriteList::instance();
+    arrows[0] = list.alloc(24, 64, 1, 10, 13, 25, 17, 35, 30, kArrowSlot, 1);
+    arrows[1] = list.alloc(24, 331, 1, 10, 13, 25, 17, 35, 30, kArrowSlot, 1);
+    arrows[2] = list.alloc(478, 64, 1, 10, 13, 35, 17, 45, 30, kArrowSlot, 1);
+    arrows[3] = list.alloc(478, 331, 1, 10, 13, 35, 17, 45, 30, kArrowSlot, 1);
+}
+
+void ZimbrelListPage::leave() {
+    TextBoxes::instance().clear(0);
+    freePanel();
+    freeFrame();
+    open = 0;
+    for (SpriteNode*& s : arrows) menuFreeSprite(s);
+}
+
+std::unique_ptr<MenuPage> ZimbrelListPage::makeNext() { return std::make_unique<OptionPage>(); }
+
+void ZimbrelListPage::update() {
+    if (!open) return;
+    animateTitle();
+    if (!titleSettled) return;
+    menuFadeIn(fadeAlpha);
+    TextPrinter& printer = TextPrinter::instance();
+    printer.scaleX = 9.28f;
+    printer.scaleY = 10.98f;
+    printer.layer = 1;
+    printer.depth = 2.0f;
+    for (int32_t i = 0; i < kShown && top() + i < kEntries; ++i) {
+        const int32_t entry = top() + i;
+        const bool readable = zimbrelEntryReadable(entry);
+        uint32_t rgb = readable ? kMenuTextPlain : 0x3f3f3f;
+        if (i == cursor()) rgb = kMenuTextHighlight;
+        printer.penX = positionX(i);
+        printer.penY = positionY(i);
+        printer.colour = menuWithAlpha(rgb, fadeAlpha);
+        printer.print("%s", readable ? stringsGet(kFirstNameText + entry) : kUnreadName);
+    }
+    if (!TextBoxes::instance().isActive(0) && fadeAlpha == kMenuFadeFull) {
+        zimbrelListShowHelp(top() + cursor());
+        soundManager().playBgm(kListMusic, 4, 1);
+        GameFlags::instance().set(kListMusicFlag);
+    }
+    const uint32_t white = menuWithAlpha(kMenuSpriteWhite, fadeAlpha);
+    for (int k = 0; k < 2; ++k) {
+        if (arrows[static_cast<size_t>(k)]) arrows[static_cast<size_t>(k)]->colour = top() > 8 ? white : 0;
+        if (arrows[static_cast<size_t>(k + 2)]) arrows[static_cast<size_t>(k + 2)]->colour = top() + 9 < 56 ? white : 0;
+    }
+    printer.colour = kMenuTextRest;
+    printer.layer = 1;
+}
+
+void ZimbrelListPage::moved() {
+    zimbrelListShowHelp(top() + cursor());
+    menuPlaySe(kSeCursor);
+}
+
+void ZimbrelListPage::handleInput() {
+    if (!open || fadeAlpha != kMenuFadeFull) return;
+    const PadState& pad = padState();
+    const bool rightColumn = cursor() >= kColumn;
+    if (pad.repeat & kMenuLeft) {
+        if (rightColumn) {
+            cursor() -= kColumn;
+            moved();
+        } else if (top() >= kColumn) {
+            top() -= kColumn;
+            moved();
+        }
+    } else if (pad.repeat & kMenuRight) {
+        if (!rightColumn && top() + cursor() + kColumn < kEntries) {
+            cursor() += kColumn;
+            moved();
+        } else if (top() < kLastTop) {
+            top() += kColumn;
+            if (top() + cursor() >= kEntries) cursor() = kColumn;
+            moved();
+        }
+    } else if (pad.repeat & kMenuUp) {
+        if (cursor() > 0) {
+            cursor() -= 1;
+            moved();
+        } else if (top() >= kColumn) {
+            top() -= kColumn;
+            cursor() = kColumn - 1;
+            moved();
+        }
+    } else if (pad.repeat & kMenuDown) {
+        if (cursor() + 1 < kShown && top() + cursor() + 1 < kEntries) {
+            cursor() += 1;
+            moved();
+        } else if (top() < kLastTop) {
+            top() += kColumn;
+            cursor() = kColumn;
+            moved();
+        }
+    }
+    if ((pad.pressed & kPadCircle) && !(pad.pressed & kPadCross)) {
+        goOn = 1;
+        menuPlaySe(kSePage);
+    }
+}
+
+void ZimbrelListPage::pointerHover() {
+    if (!open || fadeAlpha != kMenuFadeFull) return;
+    const int32_t index = menuPointerHoverIndex(this);
+    if (index >= 0 && index < kShown && index != cursor() && top() + index < kEntries) {
+        cursor() = index;
+        moved();
+    }
+}
+
+void ZimbrelListPage::pointerRegions() {
+    if (!open || !titleSettled) return;
+    for (int32_t i = 0; i < kShown && top() + i < kEntries; ++i) {
+        const float left = 56 + 224 * static_cast<float>(i / kColumn);
+        menuPointerAddRegion(this, i, left, positionY(i), 224, 30, kPadCross, 0);
+    }
+    if (top() >= kColumn) {
+        menuPointerAddRegion(this, 32, 20, 60, 18, 21, kPadLeft, 0);
+        menuPointerAddRegion(this, 33, 20, 327, 18, 21, kPadLeft, 0);
+    }
+    if (top() < kLastTop) {
+        menuPointerAddRegion(this, 34, 474, 60, 18, 21, kPadRight, 0);
+        menuPointerAddRegion(this, 35, 474, 327, 18, 21, kPadRight, 0);
+    }
+}
+
+}  // namespace zimbrel::game::ui
