@@ -16,6 +16,7 @@
 #include "game/combat/knockback.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/combat/status_rules.h"
+#include "game/objects/chr_adapter.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
@@ -156,10 +157,15 @@ int32_t sourceRule(float power, Chr& victim, Chr& attacker, StatusBlock* s, uint
         return std::max(1, saturate(static_cast<float>(base) * (element * scale * power)));
     }
     if (attacker.kind == Chr::PlacedObject) {
-        // The damage that "FBLW" and "DTNT" deal comes from the character
-        // access of the item rules; until then they use the normal formula.
-        if (refusable) end(finished, result, 0);
-        return -1;
+        if (refusable) {
+            end(finished, result, 0);
+            return -1;
+        }
+        // These two placed traps hurt as the victim's own rules say it takes damage from them.
+        if (attacker.tag != fourCc("FBLW") && attacker.tag != fourCc("DTNT")) return -1;
+        const CharacterAccess* victimAccess = chrAccessFor(&victim);
+        if (victimAccess == nullptr) return -1;
+        return std::max(1, victimAccess->damageFrom(chrAccessFor(&attacker), saturate(power), damageBits));
     }
     if (attacker.tag == fourCc("C10A")) {
         if (!chrIsPlayer(&victim)) {

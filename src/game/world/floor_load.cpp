@@ -9,6 +9,9 @@
 #include "game/combat/collision.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
+#include "game/items/inventory.h"
+#include "game/items/items.h"
+#include "game/objects/game_access.h"
 #include "game/render/post/shadow_pass.h"
 #include "game/shell/game_flags.h"
 #include "game/world/enemy_kinds.h"
@@ -178,6 +181,35 @@ void floorEntryFlags(const GameRuntime& rt) {
     }
 }
 
+namespace {
+
+// An item made for the floor at a point, dropped where it is; null when the
+// item rules cannot make it.
+ItemInstance* dropFloorItem(uint32_t code, const alchemy::Vec3& at) {
+    ItemContext& ctx = itemsContext();
+    if (ctx.game == nullptr) return nullptr;
+    ItemInstance* item = ctx.game->createItem(code, false);
+    if (item == nullptr) return nullptr;
+    item->position = at;
+    item->dropInPlace(ctx);
+    return item;
+}
+
+// With the gun in the bag its rounds are filled again; without it the gun lies on the floor.
+void floor99Gun() {
+    Inventory& bag = itemsInventory();
+    if (bag.findCode(fourCc("GN00")) == nullptr) {
+        dropFloorItem(fourCc("GN00"), {0.0f, 0.0f, 1000.0f});
+        return;
+    }
+    for (int32_t i = 0; i < bag.count; ++i) {
+        ItemInstance* item = bag.at(i);
+        if (item != nullptr && item->category == kCatGN) item->counter = 5;
+    }
+}
+
+}  // namespace
+
 void floorEntryEvents(GameRuntime& rt) {
     const GameFlags& flags = GameFlags::instance();
     uint32_t& control = rt.playerControl.flags;
@@ -195,15 +227,16 @@ void floorEntryEvents(GameRuntime& rt) {
             }
             return;
         case 92:
-            // With flag 15 the floor's item and its trigger come from the item rules, not built yet.
-            if (flags.test(15))
-                pointTriggerCreate(fourCc("PT13"));
-            else
+            if (flags.test(15)) {
+                ItemInstance* item = dropFloorItem(fourCc("IS01"), {0.0f, 100.0f, 0.0f});
+                pointTriggerCreate(fourCc("PT13")).target = item;
+            } else {
                 eventStart(flags.test(88) ? 6 : 62);
+            }
             return;
         case 96: eventStart(flags.test(88) ? 71 : 72); return;
         case 99:
-            if (flags.test(33)) return;  // the gun "GN00" and its rounds are the item rules'
+            if (flags.test(33)) floor99Gun();
             break;
         default: break;
     }

@@ -5,7 +5,9 @@
 #include "audio/sound_manager.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/items/items.h"
 #include "game/menus/menu_host.h"
+#include "game/objects/game_access.h"
 #include "game/player/player_control.h"
 #include "game/progress/resume_floor.h"
 #include "game/shell/game_session.h"
@@ -286,10 +288,24 @@ void tickExitWatch(PointTrigger& t) {
     }
 }
 
-// A "PT13" waits while its item is registered with the game and lies in the
-// world; the game keeps no item registry yet, so it leaves at once.
+// Whether the trigger's item is still registered with the game and lies in
+// the world, present and not gone. The item is only compared with the
+// registry's, so a destroyed one is never read.
+bool storyItemWaits(const PointTrigger& t) {
+    if (t.target == nullptr) return false;
+    const GameAccess* game = itemsContext().game;
+    if (game == nullptr) return false;
+    for (int32_t i = 0; i < game->itemCount(); ++i) {
+        const ItemInstance* item = game->itemAt(i);
+        if (item == t.target) return (item->entityFlags & 0x10000001u) == 1u;
+    }
+    return false;
+}
+
+// A "PT13" waits while its item lies in the world; once it is taken (or when
+// there is none), the player leaves.
 void tickStoryPoint(PointTrigger& t) {
-    if (!playerAlive()) return;
+    if (!playerAlive() || storyItemWaits(t)) return;
     enterLeaving1(t);
 }
 

@@ -12,6 +12,7 @@
 #include "game/combat/damage.h"
 #include "game/combat/knockback.h"
 #include "game/combat/status_rules.h"
+#include "game/objects/chr_adapter.h"
 #include "game/shell/game_flags.h"
 
 namespace {
@@ -327,6 +328,24 @@ TEST(DefeatedEnemyFlag, TableCorners) {
     EXPECT_EQ(defeatedEnemyFlag(fourCc("E28A")), -1);
     EXPECT_EQ(defeatedEnemyFlag(fourCc("E00A")), -1);
     EXPECT_EQ(defeatedEnemyFlag(fourCc("E01E")), -1);
+}
+
+// The "FBLW" and "DTNT" traps placed by items hurt as the victim's own access
+// says it takes damage from them; other placed objects keep the normal rules.
+TEST(CombatApplyHit, PlacedTrapsHurtThroughTheVictimsAccess) {
+    for (const char* tag : {"FBLW", "DTNT"}) {
+        Scene s;
+        Chr& trap = s.world.add({.tag = tag, .kind = Chr::PlacedObject, .position = {0.0f, 0.0f, 8.0f}});
+        s.enemy.status.hp = s.enemy.status.maxHp = 500;
+        const CharacterAccess* access = chrAccessFor(&s.enemy);
+        ASSERT_NE(access, nullptr);
+        const int32_t expected = std::max(1, access->damageFrom(chrAccessFor(&trap), 3, 0));
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = 0;
+        combatApplyHit(3.0f, s.enemy, &trap, d, st, e, trap.tag, 0, nullptr);
+        EXPECT_EQ(s.enemy.status.hp, 500 - expected) << tag;
+    }
 }
 
 }  // namespace

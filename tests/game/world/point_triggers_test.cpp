@@ -7,7 +7,9 @@
 #include "fixtures/le_bytes.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/items/items.h"
 #include "game/menus/menu_host.h"
+#include "game/objects/game_adapter.h"
 #include "game/progress/resume_floor.h"
 #include "game/shell/game_session.h"
 #include "game/shell/save_data_manager.h"
@@ -304,6 +306,25 @@ TEST_F(PointTriggers, TriggersCreatedDuringThePassStepInIt) {
     pointTriggersTick();
     ASSERT_EQ(pointTriggerCount(), 2);
     EXPECT_EQ(pointTriggerAt(1)->state, 5);  // it ran in the same pass
+}
+
+// A "PT13" waits while its item lies in the world (registered, present, not
+// gone); the player leaves once the item is taken, or at once without one.
+TEST_F(PointTriggers, AStoryPointWaitsForItsItemToBeTaken) {
+    itemRulesInit();
+    ItemInstance* item = itemsGame().createItem(fourCC("IS01"), true);
+    ASSERT_NE(item, nullptr);
+    PointTrigger& waiting = at(fourCC("PT13"), 0.0f, 0.0f, 0.0f);
+    waiting.target = item;
+    for (int i = 0; i < 5; ++i) pointTriggersTick();
+    EXPECT_EQ(waiting.state, 3);
+    item->entityFlags |= item_entity::kGone;
+    pointTriggersTick();
+    EXPECT_EQ(waiting.state, 5);
+
+    PointTrigger& without = at(fourCC("PT13"), 0.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_EQ(without.state, 5);
 }
 
 }  // namespace
