@@ -10,6 +10,8 @@
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/events/event_world.h"
+#include "game/menus/database_page.h"
 #include "game/menus/pc_page_base.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_aim.h"
@@ -67,6 +69,9 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::progressHooks().itemWorldRunEnd);
     EXPECT_TRUE(game::chrRuntimeHooks().maxHp && game::chrRuntimeHooks().equipModifiers);
     EXPECT_TRUE(game::chrItemHooks().category && game::chrItemHooks().bagItem);
+    EXPECT_TRUE(game::chrItemHooks().storageTake && game::chrItemHooks().transmute);
+    EXPECT_TRUE(game::eventWorldHooks().hideItems && game::eventWorldHooks().createItem);
+    EXPECT_TRUE(game::ui::databaseStatics().items.infoText);
     EXPECT_TRUE(save.currentFloor && save.packPlayerStatus && save.unpackPlayerStatus);
     EXPECT_TRUE(game::progressHooks().hasPlayer && game::progressHooks().postRunScript);
     EXPECT_TRUE(game::pointTriggerHooks().gotoFloor && game::pointTriggerHooks().currentFloor);
@@ -77,6 +82,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::actRunnerHooks().playSe3D && game::actRunnerHooks().addCounter);
     EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
     EXPECT_TRUE(game::chrItemHooks().place && game::chrItemHooks().launch && game::chrItemHooks().showAt);
+    EXPECT_TRUE(game::chrItemHooks().placeShown && game::chrItemHooks().wake);
     const game::ui::PcHostHooks& pc = game::ui::pcHostHooks();
     EXPECT_TRUE(pc.readPort && pc.savePort && pc.readControls && pc.saveControls && pc.keyDown);
     EXPECT_EQ(pc.readControls().sensitivityX, controlsConfig().sensitivityX);

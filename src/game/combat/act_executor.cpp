@@ -15,6 +15,7 @@
 #include "game/combat/damage.h"
 #include "game/combat/move_hooks.h"
 #include "game/items/item_entity.h"
+#include "game/items/items.h"
 #include "game/objects/obj_projectile.h"
 #include "game/shell/game_flags.h"
 #include "game/world/dungeon.h"
@@ -358,7 +359,10 @@ void actThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
             if (dungeon != nullptr) code = dungeon->rollItemInCategory(x <= 128 ? 9 : 10);
             break;
         }
-        case B: break;  // For now no unseen code can be picked: the item rules do not list seen items yet.
+        case B:
+            itemRulesInit();
+            code = itemsContext().pickUnseenCode();
+            break;
         case C:
             if (dungeon != nullptr) code = dungeon->rollItemInCategory(5);
             break;

@@ -291,6 +291,24 @@ TaskHooks& taskHooks() {
     return hooks;
 }
 
+// An item at rest (or whose world routine never started) starts it again, so
+// that it shows once it is placed.
+void wakeItem(ItemInstance* item) {
+    if (item == nullptr) return;
+    if ((item->nextWorldState == 0 && item->worldState == 0) || item->worldStateHold < 2) {
+        item->nextWorldState = -1;
+        item->worldStateHold = 1;
+        item->nextWorldStateHold = 1;
+    }
+}
+
+// The display copy made equal to where the item now is: drawn there at once.
+void showWhereItIs(ItemInstance& item) {
+    item.shownPosition = item.position;
+    item.shownAxes = {item.right, item.up, item.forward};
+    item.shownValid = 1;
+}
+
 // A character caught the item and shows it at the frame: the item takes the
 // frame, stops its world state and is drawn there at once.
 void showItemAt(ItemInstance* item, const OrientFrame& at) {
@@ -299,14 +317,8 @@ void showItemAt(ItemInstance* item, const OrientFrame& at) {
     item->right = at.right;
     item->up = at.up;
     item->forward = at.forward;
-    if ((item->nextWorldState == 0 && item->worldState == 0) || item->worldStateHold < 2) {
-        item->nextWorldState = -1;
-        item->worldStateHold = 1;
-        item->nextWorldStateHold = 1;
-    }
-    item->shownPosition = at.position;
-    item->shownAxes = {at.right, at.up, at.forward};
-    item->shownValid = 1;
+    wakeItem(item);
+    showWhereItIs(*item);
 }
 
 void itemAccessOperation(ItemInstance* item, ChrItemHooks::Operation op) {
@@ -334,6 +346,12 @@ void installChrItemHooks() {
         return item != nullptr && (item->entityFlags & item_entity::kPresent) != 0;
     };
     hooks.showAt = &showItemAt;
+    hooks.placeShown = [](ItemInstance* item, const Vec3& at) {
+        if (item == nullptr) return;
+        item->position = at;
+        showWhereItIs(*item);
+    };
+    hooks.wake = &wakeItem;
 }
 
 }  // namespace

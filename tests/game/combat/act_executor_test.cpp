@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "data/act.h"
+#include "fixtures/item_tables.h"
 #include "game/chr/chr_act_load.h"
 #include "game/chr/chr_test_world.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
+#include "game/items/item_codes.h"
+#include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/world/game_random.h"
 #include "game/world/world_test_support.h"
@@ -273,6 +276,18 @@ TEST_F(ActExecutor, ThrowsDrawFourTimesForTheDirectionAndC09TOnceMoreForTheCateg
     EXPECT_NE(chr->runner.flags & game::actflag::kRefusedThrow, 0u);
     EXPECT_FALSE(game::actRunThrowItm(*chr, chr->runner, act(31)));
     game::setCurrentDungeon(nullptr);
+}
+
+// C11T throws an item the player has not seen: here the only row there is.
+TEST_F(ActExecutor, C11TPicksAnUnseenCode) {
+    game::itemRulesInit();
+    ASSERT_TRUE(itemTableInstall(game::itemTables(), itemTableDesc(0, {PrmItemRecordDesc{}})));
+    testing::internal::CaptureStderr();
+    run(act(33, {std::string("C11T"), 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 15.0f, std::string("Head")}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    int thrown = 0;
+    for (const Chr* c : game::characterList().live) thrown += c->tag == game::itemCode("SD00") ? 1 : 0;
+    EXPECT_EQ(thrown, 1) << log;
 }
 
 }  // namespace

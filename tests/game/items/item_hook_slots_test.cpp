@@ -1,0 +1,154 @@
+// The slots other subsystems call the item rules through: the character
+// code's item operations and storage, the event player's hidden items,
+// carried items and equipment swap, and the item list's descriptions.
+#include <gtest/gtest.h>
+
+#include "fixtures/item_tables.h"
+#include "game/events/event_world.h"
+#include "game/items/item_entity.h"
+#include "game/items/item_hooks.h"
+#include "game/items/item_world.h"
+#include "game/menus/database_page.h"
+#include "item_floor_harness.h"
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+using alchemy::Vec3;
+
+namespace {
+
+constexpr int32_t kResting = static_cast<int32_t>(ItemWorldState::Resting);
+
+class ItemHookSlots : public ::testing::Test {
+protected:
+    void SetUp() override { itemsInstallRuntimeHooks(); }
+
+    // An item dropped at the point and left to come to rest.
+    ItemInstance* resting(const char* code, const Vec3& at) {
+        ItemInstance* item = floor.make(code);
+        chrItemHooks().place(item, at);
+        chrItemHooks().launch(item, 0.0f);
+        floor.ticks(30);
+        EXPECT_EQ(item->worldState, kResting);
+        return item;
+    }
+
+    ItemFloor floor;
+};
+
+TEST_F(ItemHookSlots, CharacterSlotsReadAndChangeTheItem) {
+    ChrItemHooks& h = chrItemHooks();
+    ItemInstance* item = floor.make("SD01");
+    item->attackMod = 7;
+    item->defenseMod = -3;
+    EXPECT_EQ(h.modifier(item, 0), 7);
+    EXPECT_EQ(h.modifier(item, 1), -3);
+    item->state = item_state::kMarked | item_state::kIdentified;
+    EXPECT_EQ(h.stateBits(item), item->state);
+    h.clearStateBits(item, item_state::kMarked);
+    EXPECT_EQ(item->state, item_state::kIdentified);
+
+    h.placeShown(item, {10.0f, 20.0f, 30.0f});
+    EXPECT_EQ(item->shownPosition.x, 10.0f);
+    EXPECT_EQ(item->shownPosition.z, 30.0f);
+    EXPECT_EQ(item->shownValid, 1);
+
+    // An item that never started its world routine is woken; one busy in a routine is left alone.
+    h.wake(item);
+    EXPECT_EQ(item->nextWorldState, -1);
+    EXPECT_EQ(item->worldStateHold, 1);
+    item->worldState = 3;
+    item->nextWorldState = 5;
+    item->worldStateHold = 2;
+    h.wake(item);
+    EXPECT_EQ(item->nextWorldState, 5);
+
+    h.transmute(item, itemCode("CT02"));
+    EXPECT_EQ(item->code, itemCode("CT02"));
+}
+
+TEST_F(ItemHookSlots, StorageSlotsShowAndTakeItems) {
+    ChrItemHooks& h = chrItemHooks();
+    ItemInstance* item = floor.make("GN00");
+    ASSERT_TRUE(itemsStorage().deposit(itemsContext(), item, true));
+    const int32_t slot = itemsStorage().indexOf(item);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(h.storageItem(slot), item);
+    EXPECT_EQ(h.storageItem(ItemStorage::kSlots), nullptr);
+    EXPECT_EQ(h.storageTake(slot), item);
+    EXPECT_EQ(h.storageItem(slot), nullptr);
+}
+
+TEST_F(ItemHookSlots, EventHidesWorldItemsAndPutsThemBack) {
+    const EventWorldHooks& hooks = eventWorldHooks();
+    ItemInstance* item = resting("SD01", {300.0f, 50.0f, 300.0f});
+    ItemInstance* kept = floor.make("CT01");  // taken out of the world: untouched
+    floor.adapter().removeItemFromWorld(kept);
+    hooks.hideItems();
+    EXPECT_FALSE(item->presentInWorld());
+    EXPECT_TRUE(item->hasState(item_state::kFrozenByEvent));
+    EXPECT_FALSE(kept->hasState(item_state::kFrozenByEvent));
+    hooks.restoreItems();
+    EXPECT_FALSE(item->hasState(item_state::kFrozenByEvent));
+    ASSERT_TRUE(item->presentInWorld());
+    Chr* entity = itemEntityOf(item);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->frame.position.x, item->position.x);
+    EXPECT_EQ(entity->frame.position.z, item->position.z);
+}
+
+TEST_F(ItemHookSlots, EventCarriedItemsFollowTheirObject) {
+    const EventWorldHooks& hooks = eventWorldHooks();
+    ItemInstance* item = resting("SD01", {300.0f, 50.0f, 300.0f});
+    Chr* entity = itemEntityOf(item);
+    ASSERT_NE(entity, nullptr);
+    entity->scale = {2.0f, 1.0f, 1.0f};
+    hooks.holdCarriedItem(*entity, {-100.0f, 40.0f, 60.0f});
+    EXPECT_EQ(item->position.x, -100.0f);
+    EXPECT_EQ(item->scale, 2.0f);
+
+    entity->frame.position = {250.0f, 0.0f, 250.0f};
+    hooks.copyEntityTransform(*entity);
+    EXPECT_EQ(item->position.x, 250.0f);
+
+    hooks.releaseCarriedItem(*entity, false);
+    EXPECT_TRUE(item->hasState(item_state::kIdentified));
+    EXPECT_EQ(item->worldState, kResting);
+    item->state = 0;
+    hooks.releaseCarriedItem(*entity, true);
+    EXPECT_TRUE(item->hasState(item_state::kIdentified));
+    EXPECT_NE(item->nextWorldState, 0);  // launched: falls in place
+}
+
+TEST_F(ItemHookSlots, EventEquipmentSwapSlots) {
+    const EventWorldHooks& hooks = eventWorldHooks();
+    ItemInstance* coat = hooks.createItem(static_cast<int32_t>(itemCode("CT16")));
+    ASSERT_NE(coat, nullptr);
+    EXPECT_TRUE(floor.adapter().isRegistered(coat));
+    EXPECT_EQ(hooks.category(coat), coat->category);
+    EXPECT_EQ(hooks.category(nullptr), kCatNone);
+    hooks.destroyItem(coat);
+    EXPECT_FALSE(floor.adapter().isRegistered(coat));
+
+    ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), floor.make("GN00")));
+    ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), floor.make("GN00")));
+    EXPECT_EQ(hooks.countCode(static_cast<int32_t>(itemCode("GN00"))), 2);
+    EXPECT_EQ(hooks.countCode(static_cast<int32_t>(itemCode("SD01"))), 0);
+    hooks.refreshEquipment();
+    hooks.setGunModels(true, false);
+}
+
+TEST_F(ItemHookSlots, ItemListReadsRowsAndDescriptions) {
+    ui::MenuItemHooks& hooks = ui::databaseStatics().items;
+    EXPECT_EQ(hooks.rowCount(0), 0);
+    PrmItemRecordDesc row;
+    row.description = "A blade";
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(0, {PrmItemRecordDesc{}, row})));
+    EXPECT_EQ(hooks.rowCount(0), 2);
+    EXPECT_EQ(hooks.infoText(0, 1), "A blade");
+    EXPECT_EQ(hooks.infoText(0, 5), "");
+    EXPECT_TRUE(static_cast<bool>(hooks.tablesLoad));
+}
+
+}  // namespace
