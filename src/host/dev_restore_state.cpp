@@ -1,12 +1,18 @@
 #include "host/dev_restore_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
 #include "game/chr/chr.h"
 #include "game/items/game_ui.h"
+#include "game/items/inventory.h"
 #include "game/items/item_bag.h"
+#include "game/objects/game_adapter.h"
+#include "game/world/dungeon.h"
+#include "game/world/four_cc.h"
+#include "game/world/free_camera.h"
 #include "log.h"
 
 namespace zimbrel {
@@ -41,12 +47,64 @@ uint32_t codeOf(const std::string& text) {
     return code;
 }
 
+// The bag index of the first item with that code (skipping equipped ones when asked), -1 when none.
+int32_t findInBag(uint32_t code, bool unequippedOnly) {
+    const game::Inventory& bag = game::itemsInventory();
+    for (int32_t i = 0; i < bag.count; ++i) {
+        const game::ItemInstance* item = bag.at(i);
+        if (item == nullptr || item->code != code) continue;
+        if (!unequippedOnly || bag.equipSlotOf(i) == -1) return i;
+    }
+    return -1;
+}
+
+bool removeFromBag(uint32_t code) {
+    game::Inventory& bag = game::itemsInventory();
+    const int32_t index = findInBag(code, true);
+    if (index < 0) return false;
+    game::ItemInstance* item = bag.removeAt(game::itemsContext(), index);
+    if (item == nullptr) return false;
+    game::itemsGame().destroyItem(item);
+    return true;
+}
+
+bool setCounter(int32_t index, int32_t counter) {
+    game::ItemInstance* item = game::itemsInventory().at(index);
+    if (item == nullptr) return false;
+    item->counter = counter;
+    return true;
+}
+
+// Puts the player into the floor's first hole-walkway room (kind 0x20), facing the free camera's yaw 0.
+bool startHoleWalkway(game::Chr& player) {
+    constexpr uint8_t kHoleWalkway = 0x20;
+    const game::Dungeon* floor = game::currentDungeon();
+    if (floor == nullptr) return false;
+    const int32_t rooms = std::min<int32_t>(floor->roomCount, game::Dungeon::kMaxRooms);
+    for (int32_t i = 0; i < rooms; ++i) {
+        const game::DungeonRoom& room = floor->rooms[static_cast<size_t>(i)];
+        if (room.id != kHoleWalkway) continue;
+        player.frame.position.x = static_cast<float>(room.column * 1600 + 100 + 1200);
+        player.frame.position.z = static_cast<float>(room.row * 1600 + 100 + 1800);
+        game::freeCameraState().yaw = 0.0f;
+        return true;
+    }
+    return false;
+}
+
 void logSummary(const game::Chr& player) {
-    // The bag's items come with the bag; until then it lists none.
+    std::string items;
+    const game::Inventory& bag = game::itemsInventory();
+    for (int32_t i = 0; i < bag.count; ++i) {
+        const game::ItemInstance* item = bag.at(i);
+        if (item == nullptr) continue;
+        items += " " + game::fourCcText(item->code) + (bag.equipSlotOf(i) != -1 ? "*" : "") + "x" +
+                 std::to_string(item->counter);
+    }
     const game::StatusBlock& s = player.status;
-    logLine("--restore-state: inventory, HP " + std::to_string(s.hp) + "/" + std::to_string(s.maxHp) + ", VT " +
-            std::to_string(s.vt) + "/" + std::to_string(s.maxVt) + ", level " + std::to_string(s.level) + ", exp " +
-            std::to_string(s.experience));
+    logLine("--restore-state: inventory" + items + ", HP " + std::to_string(s.hp) + "/" + std::to_string(s.maxHp) +
+            ", VT " + std::to_string(s.vt) + "/" + std::to_string(s.maxVt) + ", level " + std::to_string(s.level) +
+            ", exp " + std::to_string(s.experience));
 }
 
 }  // namespace
@@ -88,9 +146,14 @@ bool restoreStateApplyLine(const std::string& line) {
     game::StatusBlock& s = player->status;
     if (command == "floor") return true;
     if (command == "give" && argument.size() == 4) {
-        // The counter of a given item is set once the bag exists to hold it.
-        return game::itemsGive(codeOf(argument), true);
+        if (!game::itemsGive(codeOf(argument), true)) return false;
+        if (fields == 3) setCounter(game::itemsInventory().count - 1, number);
+        return true;
     }
+    if (command == "remove" && argument.size() == 4) return removeFromBag(codeOf(argument));
+    if (command == "count" && argument.size() == 4 && fields == 3)
+        return setCounter(findInBag(codeOf(argument), false), number);
+    if (command == "start" && argument == "hole-walkway" && fields == 2) return startHoleWalkway(*player);
     if (command == "hp" && argument == "full") {
         s.hp = s.maxHp;
         game::statusHudSetHp(s.hp);
@@ -107,9 +170,6 @@ bool restoreStateApplyLine(const std::string& line) {
         s.experience = experience;
         return true;
     }
-    // "remove" and "count" act on bag items, and there is no bag yet to hold any;
-    // "start hole-walkway" needs the rooms' kinds and the free camera of the game
-    // scene. Until they exist those lines fail like unknown ones.
     return false;
 }
 
@@ -132,6 +192,7 @@ bool restoreStateStep(const std::string& path) {
     if (++file.wait < kWaitTicks) return false;
     for (const std::string& line : file.lines)
         logLine("--restore-state: " + line + (restoreStateApplyLine(line) ? "" : "  (FAILED)"));
+    game::itemsInventory().refreshFlags(game::itemsContext());
     logSummary(*player);
     return true;
 }

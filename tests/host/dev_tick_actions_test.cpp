@@ -9,6 +9,8 @@
 #include "game/items/game_ui.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_session.h"
+#include "game/world/dungeon.h"
+#include "game/world/free_camera.h"
 #include "host/dev_restore_state.h"
 #include "test_support.h"
 
@@ -98,11 +100,13 @@ TEST(RestoreStateParse, CommentsBlanksAndTheLastFloorLine) {
 }
 
 // The file waits for 30 ticks with the player alive on its floor, then applies
-// every line, marks the ones it could not apply, and sums up.
+// every line, marks the ones it could not apply, and sums up the bag.
 TEST_F(DevActions, ARestoreStateFileAppliesOnItsFloorAfterThirtyTicks) {
     test::TempDir dir;
     test::writeFile(dir / "state.txt",
-                    "floor 5\nhp full\nvt full\nexp 777\ngive SD01\nremove SD01\nhp half\nexp\nwarp me\n");
+                    "floor 5\nhp full\nvt full\nexp 777\ngive SD01 3\ngive SD01 5\ngive SD01 7\nremove SD01\n"
+                    "count SD01 9\nremove XX01\ncount SD01\ncount XX01 2\nhp half\nexp\nwarp me\n"
+                    "start hole-walkway\n");
     player->status.maxVt = 40;
     MainOptions o;
     o.restoreStatePath = (dir / "state.txt").string();
@@ -119,12 +123,42 @@ TEST_F(DevActions, ARestoreStateFileAppliesOnItsFloorAfterThirtyTicks) {
     EXPECT_EQ(player->status.hp, 200);
     EXPECT_EQ(player->status.vt, 40);
     EXPECT_EQ(player->status.experience, 777);
+    // The first of three is removed; the count goes to the first left; a give's number to the last given.
     for (const char* line : {"--restore-state: floor 5\n", "--restore-state: hp full\n", "--restore-state: exp 777\n",
-                             "--restore-state: give SD01\n", "--restore-state: remove SD01  (FAILED)\n",
+                             "--restore-state: give SD01 3\n", "--restore-state: remove SD01\n",
+                             "--restore-state: count SD01 9\n", "--restore-state: remove XX01  (FAILED)\n",
+                             "--restore-state: count SD01  (FAILED)\n", "--restore-state: count XX01 2  (FAILED)\n",
                              "--restore-state: hp half  (FAILED)\n", "--restore-state: exp  (FAILED)\n",
-                             "--restore-state: warp me  (FAILED)\n",
-                             "--restore-state: inventory, HP 200/200, VT 40/40, level 0, exp 777\n"})
+                             "--restore-state: warp me  (FAILED)\n", "--restore-state: start hole-walkway  (FAILED)\n",
+                             "--restore-state: inventory SD01x9 SD01x7, HP 200/200, VT 40/40, level 0, exp 777\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
+// The hole-walkway start puts the player into the floor's first room of that kind and turns the free camera.
+TEST_F(DevActions, StartHoleWalkwayEntersTheFirstRoomOfItsKind) {
+    test::TempDir dir;
+    data::AssetRoot assets(dir.path());
+    uint32_t random = 1;
+    game::Dungeon floor(assets, &random);
+    floor.roomCount = 3;
+    floor.rooms[0].id = 0x10;
+    floor.rooms[1].id = 0x20;
+    floor.rooms[1].column = 2;
+    floor.rooms[1].row = 1;
+    floor.rooms[2].id = 0x20;
+    game::freeCameraState().yaw = 1.5f;
+    player->frame.position = {0.0f, 44.0f, 0.0f};
+    game::setCurrentDungeon(&floor);
+    EXPECT_TRUE(restoreStateApplyLine("start hole-walkway"));
+    game::setCurrentDungeon(nullptr);
+    EXPECT_EQ(player->frame.position.x, 2.0f * 1600 + 100 + 1200);
+    EXPECT_EQ(player->frame.position.y, 44.0f);
+    EXPECT_EQ(player->frame.position.z, 1.0f * 1600 + 100 + 1800);
+    EXPECT_EQ(game::freeCameraState().yaw, 0.0f);
+    floor.rooms[1].id = floor.rooms[2].id = 0x10;
+    game::setCurrentDungeon(&floor);
+    EXPECT_FALSE(restoreStateApplyLine("start hole-walkway")) << "no room of that kind";
+    game::setCurrentDungeon(nullptr);
 }
 
 TEST_F(DevActions, AMissingRestoreStateFileIsReportedOnce) {

@@ -18,6 +18,7 @@
 #include "game/player/player_control.h"
 #include "game/world/dungeon.h"
 #include "game/world/game_camera.h"
+#include "game/world/game_view.h"
 #include "game/world/map_scene.h"
 
 namespace zimbrel::game {
@@ -64,10 +65,8 @@ struct GameRuntime {
     int32_t ambientTimer = 0;
     uint32_t deathState = 0;  // 0 none, 1 fading out, 2 handed to the run progress
     uint8_t mapHidden = 0;
-    int8_t aiTrace = -1;  // ZIMBREL_DEBUG_AI, read on the first character pass
-    uint32_t crossfadeSerial = 0;
-    float crossfadeLevel = 0.0f;
-    float crossfadeOffset = 0.0f;
+    int8_t aiTrace = -1;      // ZIMBREL_DEBUG_AI, read on the first character pass
+    ViewCrossfade crossfade;  // the event crossfade of the last tick
 
 private:
     static std::array<int32_t, kRoomEffectSlots> filledRoomEffects() {

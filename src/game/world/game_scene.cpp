@@ -294,7 +294,7 @@ CameraHooks GameScene::makeHooks() {
         player->frame.turn(radians);
         gameRuntime().cameraTarget.facing = player->frame.forward;
     };
-    // The event state has no crossfade yet; the snap shows without one.
+    hooks.afterSnap = [] { eventState().requestCrossfade(0.0f, 2); };
     hooks.viewDirection = [](const float* direction) {
         SceneLights& lights = sceneLights();
         SceneLightSet& set = lights.sets[static_cast<size_t>(lights.current) % SceneLights::kSetCount];
@@ -361,7 +361,9 @@ void GameScene::tick() {
     post::shadowPass().tick();
     gameSession().screenFx.tick();
     if (rt.camera && rt.floorLoaded != 0) {
-        effectsUpdate(frameCamera(rt.projection, rt.fogNear, rt.fogFar, rt.camera->matrix, 4.0f / 3.0f));
+        alchemy::Mat4 view = rt.camera->matrix;
+        eventCameraMatrix(view, 1.0f);  // the event camera's view while an event runs
+        effectsUpdate(frameCamera(rt.projection, rt.fogNear, rt.fogFar, view, 4.0f / 3.0f));
     }
     chrUpdateAllJointEffects();
     trailTick();
@@ -370,6 +372,7 @@ void GameScene::tick() {
     setRoomMusic(rt);
     floorMusicStep(rt);
     playClockTick(rt);
+    stepViewCrossfade(rt.crossfade);
     capturePresentation(rt.camera.get(), rt.altLook);
 }
 
@@ -442,8 +445,8 @@ void CameraTask::run() {
     target.eventRunning = eventIsRunning() ? 1u : 0u;
     target.floorFlag = rt.dungeon ? static_cast<uint8_t>(rt.dungeon->flags & Dungeon::kFlagBuilt) : 0;
     target.ordinaryFloor = (rt.currentFloor >= 92 && rt.currentFloor <= 96) || rt.currentFloor == 99 ? 0 : 1;
-    // No event or talk camera takes the view yet: the player always steers it.
-    rt.camera->inControl = 1;
+    // No talk camera exists yet; the event camera takes the view from the player while it runs.
+    rt.camera->inControl = eventCameraActive() ? 0 : 1;
     rt.camera->update();
     orbitCameraStep(rt);
 }
@@ -499,9 +502,9 @@ bool gameRender3D(int width, int height, float blend) {
     source.fogColor = rt.fogColor;
     source.altLook = rt.altLook != 0;
     source.mapHidden = rt.mapHidden != 0;
-    source.crossfadeSerial = rt.crossfadeSerial;
-    source.crossfadeLevel = rt.crossfadeLevel;
-    source.crossfadeOffset = rt.crossfadeOffset;
+    source.crossfadeSerial = rt.crossfade.serial;
+    source.crossfadeLevel = rt.crossfade.level;
+    source.crossfadeOffset = rt.crossfade.offset;
     source.interpolation = settings.interpolation;
     source.silhouette = settings.silhouette;
     source.frameTime = settings.frameTime;

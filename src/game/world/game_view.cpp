@@ -10,6 +10,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_model.h"
 #include "game/effects/effects_world.h"
+#include "game/events/event_mode.h"
 #include "game/player/player_control.h"
 #include "game/render/model_lights.h"
 #include "game/render/post/post_effects.h"
@@ -469,7 +470,14 @@ void capturePresentation(GameCamera* camera, uint8_t& altLook) {
         if (chr != nullptr && !chr->removed()) chrUpdatePose(*chr);
     }
     PresentCamera record;
-    if (camera != nullptr) {
+    alchemy::Mat4 eventCamera;
+    if (eventCameraMatrix(eventCamera, 1.0f)) {
+        record.valid = true;
+        record.source = 1;
+        record.matrix = eventCamera;
+        record.serial = static_cast<uint32_t>(eventState().cameraCut);
+        record.followsLight = camera != nullptr && camera->target->ordinaryFloor != 0;
+    } else if (camera != nullptr) {
         record.valid = true;
         record.source = 0;
         record.matrix = camera->matrix;
@@ -479,7 +487,21 @@ void capturePresentation(GameCamera* camera, uint8_t& altLook) {
     const Vec3 position = record.valid ? translationOf(record.matrix) : Vec3{};
     chrListUpdateLod(position, post::shadowPass().enabled);
     capturePresent(presentBuffer(), record, static_cast<int64_t>(FrameState::instance().tickCounter));
-    altLook = list.player != nullptr && (list.player->status.statusBits & 0x10u) != 0 ? 1 : 0;
+    const uint8_t look = list.player != nullptr && (list.player->status.statusBits & 0x10u) != 0 ? 1 : 0;
+    if (list.player != nullptr && look != altLook) eventState().requestCrossfade(0.0f, 5);
+    altLook = look;
+}
+
+void stepViewCrossfade(ViewCrossfade& crossfade) {
+    const bool starts = eventCrossfadePending();
+    if (starts) {
+        eventBeginCrossfade();
+        ++crossfade.serial;
+    }
+    float value = 0.0f;
+    crossfade.level = eventCrossfadeLevel(&value);
+    crossfade.offset = value;
+    if (!starts) eventStepCrossfade();
 }
 
 }  // namespace zimbrel::game

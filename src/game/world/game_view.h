@@ -98,8 +98,19 @@ const Chr* seeThroughPass(const GameViewSource& source, const alchemy::Mat4& cam
 // Where the alternative model stands in for a character; false when it does not.
 bool altModelPlacement(const PresentedObject& object, const alchemy::Mat4& camera, float farZ, alchemy::Mat4& out);
 
+// The event crossfade as the view draws it: a new serial captures the picture the level then fades out.
+struct ViewCrossfade {
+    uint32_t serial = 0;
+    float level = 0.0f;
+    float offset = 0.0f;
+};
+
+// Starts a pending event crossfade (a new serial) or steps the running one, and reads its level.
+void stepViewCrossfade(ViewCrossfade& crossfade);
+
 // The end of every game-scene tick: poses, level of detail and the presentation snapshot.
-// altLook follows the player's status; the camera record comes from the game camera.
+// The camera record is the event camera's while one runs, else the game camera's; altLook follows
+// the player's status, and a change of it asks for a short crossfade.
 void capturePresentation(GameCamera* camera, uint8_t& altLook);
 
 }  // namespace zimbrel::game

@@ -1,7 +1,8 @@
 // The game scene's cameras on the synthetic installation's floor: the follow
 // camera stepped by the camera task and captured every tick, its collision
-// ray, the mouse orbit camera's seeding and steering, and the player walked by
-// the left stick along the camera's axes.
+// ray, the mouse orbit camera's seeding and steering, the event camera taking
+// the view, the crossfades of a snap and of the alternative look, and the
+// player walked by the left stick along the camera's axes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "alchemy/vec3.h"
 #include "fixtures/synthetic_install.h"
 #include "game/chr/chr.h"
+#include "game/events/event_mode.h"
 #include "game/render/present.h"
 #include "game/shell/game_session.h"
 #include "game/world/free_camera.h"
@@ -96,6 +98,52 @@ TEST(GameSceneCamera, TheOrbitCameraIsSeededAndTurnsOnlyWhileSteerable) {
     gameRuntime().playerControl.flags |= PlayerControl::kItemMenuOpen;
     gameCameraMouseLook(10.0f, 5.0f);
     EXPECT_FLOAT_EQ(orbit.pitchOffset, 5.0f) << "an open item menu blocks the turn";
+}
+
+TEST(GameSceneCamera, TheEventCameraTakesTheViewWhileItRuns) {
+    CameraRig rig;
+    EventState& s = eventState();
+    s.cameraTask = std::make_unique<EventCameraTask>();  // not in the task list: its matrix stays put
+    s.cameraTask->current[12] = 1234.0f;
+    s.cameraTask->previous = s.cameraTask->current;
+    s.cameraTask->active = true;
+    s.cameraMatrix = s.cameraTask.get();
+    s.cameraCut = 7;
+    rig.tick();
+    const PresentCamera& during = presentBuffer().newestSnapshot().camera;
+    EXPECT_EQ(during.source, 1);
+    EXPECT_EQ(during.serial, 7u);
+    EXPECT_EQ(during.matrix[12], 1234.0f);
+    EXPECT_EQ(gameRuntime().camera->inControl, 0) << "the player does not steer during the event";
+
+    s.cameraTask->active = false;
+    s.cameraMatrix = nullptr;
+    rig.tick();
+    const PresentCamera& after = presentBuffer().newestSnapshot().camera;
+    EXPECT_EQ(after.source, 0);
+    EXPECT_EQ(after.serial, static_cast<uint32_t>(gameRuntime().camera->serial));
+    EXPECT_EQ(gameRuntime().camera->inControl, 1);
+}
+
+TEST(GameSceneCamera, ASnapAndTheAlternativeLookStartACrossfade) {
+    CameraRig rig;
+    const ViewCrossfade& fade = gameRuntime().crossfade;
+    const uint32_t serial = fade.serial;
+    GameScene::makeHooks().afterSnap();
+    std::vector<float> levels;
+    for (int i = 0; i < 4; ++i) {
+        rig.tick();
+        levels.push_back(fade.level);
+    }
+    EXPECT_EQ(fade.serial, serial + 1) << "one new picture is captured";
+    EXPECT_EQ(levels, (std::vector<float>{1.0f, 1.0f, 0.5f, 0.0f}));
+
+    rig.player().status.statusBits |= 0x10u;
+    rig.tick();
+    EXPECT_EQ(gameRuntime().altLook, 1);
+    rig.tick();
+    EXPECT_EQ(fade.serial, serial + 2);
+    EXPECT_EQ(eventState().crossfadeFrames, 5);
 }
 
 TEST(GameSceneCamera, TheLeftStickWalksThePlayerAwayFromTheCamera) {
