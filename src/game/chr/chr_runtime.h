@@ -1,5 +1,5 @@
-// The character code's view of the game runtime. For now there is no game
-// runtime: the view is absent unless one is installed (tests).
+// The character code's view of the game runtime: the game scene installs it
+// while a game runs (tests install their own); null otherwise.
 #pragma once
 
 #include <cstdint>
