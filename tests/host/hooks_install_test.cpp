@@ -8,6 +8,7 @@
 #include "alchemy/scene_clock.h"
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/events/event_world.h"
@@ -20,6 +21,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
 #include "game/shell/save_record.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
 #include "game/world/game_hooks.h"
@@ -72,6 +74,12 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::chrItemHooks().storageTake && game::chrItemHooks().transmute);
     EXPECT_TRUE(game::eventWorldHooks().hideItems && game::eventWorldHooks().createItem);
     EXPECT_TRUE(game::ui::databaseStatics().items.infoText);
+    const game::ui::MenuTalkHooks& menuTalk = game::ui::databaseStatics().talk;
+    EXPECT_TRUE(menuTalk.startByName && menuTalk.startById && menuTalk.end && menuTalk.isRunning &&
+                menuTalk.updateWindow);
+    EXPECT_TRUE(game::eventWorldHooks().releaseTalkCamera && game::eventWorldHooks().talkActive);
+    EXPECT_TRUE(game::moveHooks().talkCamera);
+    EXPECT_NE(game::talkWorld(), nullptr);
     EXPECT_TRUE(save.currentFloor && save.packPlayerStatus && save.unpackPlayerStatus);
     EXPECT_TRUE(game::progressHooks().hasPlayer && game::progressHooks().postRunScript);
     EXPECT_TRUE(game::pointTriggerHooks().gotoFloor && game::pointTriggerHooks().currentFloor);
@@ -102,6 +110,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_FALSE(game::SaveHooks::instance().packOptions);
     EXPECT_EQ(game::itemsGame().entityHooks, nullptr);
     EXPECT_FALSE(game::ui::pcHostHooks().readPort);
+    EXPECT_FALSE(game::ui::databaseStatics().talk.startByName);
+    EXPECT_EQ(game::talkWorld(), nullptr);
     EXPECT_FALSE(game::gameViewSettings().silhouette);
 }
 

@@ -17,7 +17,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
-#include "game/talk/talk_item_memory.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/message_window.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"
@@ -65,10 +65,6 @@ constexpr std::array<SeenRun, 14> kSeenRuns = {{
     {kCatIS, 0, 37, 615, {7, 8, 9, 10}},
 }};
 // clang-format on
-
-uint32_t itemIdentity(const ItemInstance* item) {
-    return item != nullptr ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(item)) | 1u : 0u;
-}
 
 audio::SoundSystem* gameSoundSystem() { return audio::currentSoundSystem(); }
 
@@ -541,12 +537,15 @@ bool GameAdapter::requestThrowAction(uint32_t actionCode) {
 
 // Talks, the mini-map, the HUD and sound control.
 
-void GameAdapter::talkItemUsed(const ItemInstance* item) { talkMarkItemMemory(itemIdentity(item), item); }
+void GameAdapter::talkItemUsed(const ItemInstance* item) { talkMarkItemMemory(talkItemHandle(item)); }
 void GameAdapter::talkMemoryYesNo(bool yes) { talkMarkMemoryYesNo(yes); }
 void GameAdapter::talkMemoryA() { talkMarkMemoryA(); }
 void GameAdapter::talkMemoryB() { talkMarkMemoryB(); }
-void GameAdapter::setTalkItem(const ItemInstance* item, uint8_t value) { talkSetItem(itemIdentity(item), value); }
-void GameAdapter::talkItemCondition(const ItemInstance* item) { talkNoteItemRank(item); }
+void GameAdapter::setTalkItem(const ItemInstance* item, uint8_t value) {
+    talkNoteGivenItem(talkItemHandle(item), value);
+}
+// The storage does not pass whether the item's code was new: a placed item counts as noted.
+void GameAdapter::talkItemCondition(const ItemInstance* item) { talkNoteItemRank(item != nullptr ? 1 : 0); }
 bool GameAdapter::miniMapIsShown() const { return game::miniMapIsShown(); }
 void GameAdapter::miniMapShow() { game::miniMapShow(); }
 void GameAdapter::miniMapHide() { game::miniMapHide(); }

@@ -61,7 +61,6 @@
 #include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
 #include "game/shell/text_language.h"
-#include "game/talk/talk_item_memory.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
@@ -168,7 +167,6 @@ struct GameSession {
     bool itemTablesLoaded = false;
     GameAdapter itemGame;
     ChrAccessCache chrAccess;
-    TalkItemMemory talkItems;
     FloorInfo floorInfo;
     StatusHud statusHud;
     ItemMenu itemMenu;
@@ -178,6 +176,7 @@ struct GameSession {
     EventBindings eventBindings;
     EventModeState eventMode;
     TalkManager talk;
+    TalkLinks talkLinks;
     EffectsWorld effects;
     ProgressHooks progress;
     RankingTable ranking{};

@@ -3,15 +3,66 @@
 #include <functional>
 #include <utility>
 
+#include "game/combat/move_hooks.h"
+#include "game/events/event_world.h"
+#include "game/items/game_ui.h"
+#include "game/menus/database_page.h"
 #include "game/shell/frame_state.h"
+#include "game/talk/game_talk_world.h"
+#include "game/talk/talk_manager.h"
 
 namespace zimbrel::game {
 
+namespace {
+
+// The floor information bytes the interface reads for the talk.
+constexpr size_t kViewAvailableByte = 2;
+constexpr size_t kLoadingByte = 4;
+constexpr size_t kSilentByte = 5;
+
+void talkStep() {
+    TalkManager& talk = talkManager();
+    talk.update();
+    FloorInfo& info = itemsFloorInfo();
+    info.stateBytes[kViewAvailableByte] = talk.talkViewAvailable() ? 1 : 0;
+    info.stateBytes[kLoadingByte] = talk.state == TalkManager::Loading ? 1 : 0;
+    info.stateBytes[kSilentByte] = talk.silent != 0 ? 1 : 0;
+}
+
+void fillSlots() {
+    EventWorldHooks& events = eventWorldHooks();
+    events.releaseTalkCamera = [] { talkManager().releaseCamera(); };
+    events.talkActive = [] { return talkManager().active != 0; };
+
+    ui::MenuTalkHooks& menus = ui::databaseStatics().talk;
+    menus.startByName = [](const char* name) { talkManager().startByName(name); };
+    menus.startById = [](int32_t number) { talkStartById(number); };
+    menus.end = [] { talkManager().end(); };
+    menus.isRunning = [] { return talkManager().active != 0; };
+    menus.updateWindow = [] { talkManager().updateWindow(); };
+
+    moveHooks().talkCamera = [](float* eye, float* target) { return talkCameraEyeTarget(eye, target); };
+}
+
+}  // namespace
+
+bool talkNpcPresentHook(uint32_t code) { return talkFindNpc(talkManager(), code) != nullptr; }
+
 void talkInstallGame() {
+    TalkLinks& links = talkLinks();
+    if (links.installed) return;
+    links.installed = true;
+    setTalkWorld(&gameTalkWorld());
+    talkManager().reset();
+    links.conditions.characterPresent = &talkNpcPresentHook;
+    links.conditions.storageCount = [] { return gameTalkWorld().storageCount(); };
+    fillSlots();
+
     FrameState& state = FrameState::instance();
     std::function<void(bool)> previous = std::move(state.frameHook);
     state.frameHook = [previous = std::move(previous)](bool paused) {
         if (previous) previous(paused);
+        talkStep();
     };
 }
 

@@ -27,6 +27,7 @@
 #include "game/render/present.h"
 #include "game/render/weapon_trails.h"
 #include "game/shell/game_session.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/world/enemy_kinds.h"
@@ -437,6 +438,7 @@ void GameTask::run() {
 void CameraTask::run() {
     GameRuntime& rt = gameRuntime();
     if (!rt.camera) return;
+    talkCameraTakeSnapshot();
     CameraTarget& target = rt.cameraTarget;
     if (const Chr* player = characterList().player) copyPlayerToTarget(rt, *player);
     target.controlFlags = rt.playerControl.flags;
@@ -445,8 +447,8 @@ void CameraTask::run() {
     target.eventRunning = eventIsRunning() ? 1u : 0u;
     target.floorFlag = rt.dungeon ? static_cast<uint8_t>(rt.dungeon->flags & Dungeon::kFlagBuilt) : 0;
     target.ordinaryFloor = (rt.currentFloor >= 92 && rt.currentFloor <= 96) || rt.currentFloor == 99 ? 0 : 1;
-    // No talk camera exists yet; the event camera takes the view from the player while it runs.
-    rt.camera->inControl = eventCameraActive() ? 0 : 1;
+    // The event camera and the talk camera take the view from the player while they run.
+    rt.camera->inControl = eventCameraActive() || talkCameraActive() ? 0 : 1;
     rt.camera->update();
     orbitCameraStep(rt);
 }

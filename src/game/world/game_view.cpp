@@ -19,6 +19,7 @@
 #include "game/render/present.h"
 #include "game/render/weapon_trails.h"
 #include "game/shell/game_session.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/display_layout.h"
 #include "game/world/free_camera.h"
 #include "game/world/map_scene.h"
@@ -471,12 +472,22 @@ void capturePresentation(GameCamera* camera, uint8_t& altLook) {
     }
     PresentCamera record;
     alchemy::Mat4 eventCamera;
+    float talkCamera[16];
     if (eventCameraMatrix(eventCamera, 1.0f)) {
         record.valid = true;
         record.source = 1;
         record.matrix = eventCamera;
         record.serial = static_cast<uint32_t>(eventState().cameraCut);
         record.followsLight = camera != nullptr && camera->target->ordinaryFloor != 0;
+    } else if (talkCameraSnapshot(talkCamera)) {
+        // The talk camera leaves the fourth element of each row unwritten: the matrix is affine.
+        record.valid = true;
+        record.source = 2;
+        for (int row = 0; row < 4; ++row) {
+            for (int col = 0; col < 3; ++col) record.matrix[4 * row + col] = talkCamera[4 * row + col];
+            record.matrix[4 * row + 3] = row == 3 ? 1.0f : 0.0f;
+        }
+        record.serial = 0;
     } else if (camera != nullptr) {
         record.valid = true;
         record.source = 0;
@@ -484,6 +495,7 @@ void capturePresentation(GameCamera* camera, uint8_t& altLook) {
         record.serial = static_cast<uint32_t>(camera->serial);
         record.followsLight = camera->target->ordinaryFloor != 0;
     }
+    if (talkManager().active != 0) record.followsLight = false;  // the talk turns the light onto the speaker
     const Vec3 position = record.valid ? translationOf(record.matrix) : Vec3{};
     chrListUpdateLod(position, post::shadowPass().enabled);
     capturePresent(presentBuffer(), record, static_cast<int64_t>(FrameState::instance().tickCounter));

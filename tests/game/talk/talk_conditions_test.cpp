@@ -1,0 +1,231 @@
+// The talk conditions: the item tests by code, one row's evaluation per
+// trigger kind, the search for a speaker's first passing entry, and the
+// repository's rows with their documented default.
+#include "game/talk/talk_conditions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/shell/game_flags.h"
+#include "talk_test_support.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::TalkTest;
+
+TalkItemInfo item(const char* code, uint32_t bits = 0) {
+    TalkItemInfo info;
+    info.code = talkCodeOf(code);
+    info.stateBits = bits;
+    return info;
+}
+
+struct ItemCase {
+    int32_t test;
+    TalkItemInfo info;
+    bool expected;
+};
+
+TEST(TalkItemTest, ByCodePrefixAndState) {
+    TalkItemInfo sword = item("SD03");
+    sword.attackBase = 25;
+    sword.attackModifier = 5;
+    TalkItemInfo weakSword = sword;
+    weakSword.attackModifier = 4;
+    TalkItemInfo cursedArmour = item("CT01");
+    cursedArmour.category = 1;
+    cursedArmour.defenceModifier = -1;
+    // clang-format off
+    const std::vector<ItemCase> cases = {
+        {0,  item("IS01"), true},       {0,  item("IS02"), false},
+        {1,  item("GN00"), true},       {1,  item("IX00"), false},      {1,  item("AS00"), false},
+        {2,  item("HT03", 4), true},    {2,  item("HT03"), false},      {2,  item("SD03", 4), false},
+        {7,  item("ZZ99"), true},       {8,  item("GN00"), true},       {8,  item("GN01"), false},
+        {12, item("MT00"), true},       {13, item("SD07"), true},       {23, item("IS30"), true},
+        {22, item("IS30"), false},      {35, item("IS11"), true},       {35, item("IS10"), false},
+        {37, item("MT02"), true},       {38, item("MT02"), false},      {39, item("HT02", 4), false},
+        {40, item("HT02", 4), true},    {50, item("ZZ00", 4), true},    {50, cursedArmour, true},
+        {50, item("CT01"), false},      {53, item("HT02"), false},      {53, item("HT05"), true},
+        {53, item("MT03"), false},      {57, item("IS00", 0x10000), true},
+        {59, sword, true},              {59, weakSword, false},
+        {64, item("IS11"), true},       {90, item("IS37"), true},       {86, item("IS33"), true},
+        {86, item("IS34"), false},      {91, item("IS05"), true},       {91, item("IS04"), false},
+        {4,  item("IS01"), false},      {93, item("GN00"), false},      {-1, item("IS01"), false},
+    };
+    // clang-format on
+    const TalkConditionContext context;
+    const GameFlags flags;
+    for (const ItemCase& c : cases) {
+        EXPECT_EQ(talkItemTest(context, c.info, c.test, flags), c.expected)
+            << "test " << c.test << " code " << std::string(reinterpret_cast<const char*>(&c.info.code), 4);
+    }
+}
+
+TEST(TalkItemTest, ContextValuesAndStorageCapacity) {
+    TalkConditionContext context;
+    const GameFlags flags;
+    context.item1Value = 1;
+    EXPECT_FALSE(talkItemTest(context, item("GN00"), 92, flags));
+    context.item1Value = 0;
+    EXPECT_TRUE(talkItemTest(context, item("GN00"), 92, flags));
+    EXPECT_FALSE(talkItemTest(context, item("GN00"), 60, flags));
+    context.item2Value = 3;
+    EXPECT_TRUE(talkItemTest(context, item("GN00"), 60, flags));
+
+    // Without the storage-count hook the count is 0, never the capacity (5 at least).
+    context.storageFullNote = 0;
+    EXPECT_FALSE(talkItemTest(context, item("GN00"), 62, flags));
+    gameSessionReset();
+    talkConditionHooks().storageCount = [] { return 5; };
+    EXPECT_TRUE(talkItemTest(context, item("GN00"), 62, flags));
+    EXPECT_FALSE(talkItemTest(context, item("GN00"), 63, flags));
+    context.storageFullNote = 1;
+    EXPECT_TRUE(talkItemTest(context, item("GN00"), 63, flags));
+    gameSessionReset();
+}
+
+TEST(TalkItemTest, ItemFlagRangesNeedEveryFlag) {
+    const TalkConditionContext context;
+    GameFlags flags;
+    for (uint32_t f = 2711; f <= 2737; ++f) flags.set(f);
+    EXPECT_FALSE(talkItemTest(context, item("IS33"), 56, flags));
+    flags.set(2738);
+    EXPECT_TRUE(talkItemTest(context, item("IS33"), 56, flags));
+    // IS00 reads flag 2654 in place of 2652.
+    for (uint32_t f = 2645; f <= 2652; ++f) flags.set(f);
+    EXPECT_FALSE(talkItemTest(context, item("IS00"), 56, flags));
+    flags.clear(2652);
+    flags.set(2654);
+    EXPECT_TRUE(talkItemTest(context, item("IS00"), 56, flags));
+    EXPECT_FALSE(talkItemTest(context, item("IS07"), 56, flags));  // no range
+}
+
+struct RowCase {
+    TalkConditionRow row;
+    int32_t kind;
+    int32_t type;
+    int32_t c;
+    bool expected;
+};
+
+TEST_F(TalkTest, ARowPassesForItsKindAndSituation) {
+    // clang-format off
+    const std::vector<RowCase> cases = {
+        {{0, -1, -1, -1},  0,  -1, -1, true},   {{0, -1, -1, -1},  1, -1, -1, false},
+        {{1, 0, -1, -1},   1,  0,  3,  true},   {{1, 0, -1, -1},   1, 1,  3,  false},
+        {{1, 3, -1, -1},   1,  1,  0,  true},   {{1, 3, -1, -1},   1, 2,  0,  false},
+        {{1, 4, -1, -1},   1,  2,  0,  true},   {{1, 1, 0, -1},    1, 1,  0,  true},
+        {{1, 1, 0, -1},    1,  1,  2,  false},  {{1, 3, 2, -1},    1, 0,  2,  true},
+        {{1, 3, 8, -1},    1,  0,  6,  true},   {{1, 3, 9, -1},    1, 0,  6,  true},
+        {{1, 3, 9, -1},    1,  0,  2,  false},  {{1, 3, 7, -1},    1, 0,  9,  true},
+        {{3, 0, 50, 9},    3,  0,  50, false},  {{3, 0, 0, -1},    3, 0,  0,  true},
+        {{3, 0, 0, -1},    3,  1,  0,  false},  {{3, 0, 0, -1},    3, 0,  7,  false},
+        {{3, -1, 5, -1},   3,  4,  9,  true},   {{3, 0, 50, 9},    5, -1, -1, true},
+        {{4, 2, -1, -1},   4,  2,  -1, true},   {{4, 2, -1, -1},   4, 3,  -1, false},
+        {{15, 14, 1800, -1}, 15, 14, -1, true}, {{15, -1, 1800, -1}, 15, 9, -1, true},
+        {{12, 8, -1, -1},  12, -1, -1, false},  {{13, -1, -1, -1}, 13, -1, -1, true},
+        {{16, 0, 0, 0},    16, -1, -1, true},
+    };
+    // clang-format on
+    const TalkConditionContext context;
+    const GameFlags flags;
+    for (const RowCase& c : cases) {
+        entries.put(40, "C03A", "X", c.row, true);
+        EXPECT_EQ(talkConditionPasses(context, 40, c.kind, c.type, c.c, flags), c.expected)
+            << "row kind " << c.row.kind << " (" << c.row.a << ", " << c.row.b << ", " << c.row.c << ") asked kind "
+            << c.kind << " type " << c.type << " c " << c.c;
+        // The story has the last word.
+        entries.put(40, "C03A", "X", c.row, false);
+        EXPECT_FALSE(talkConditionPasses(context, 40, c.kind, c.type, c.c, flags));
+    }
+}
+
+TEST_F(TalkTest, ItemRowsAskThePresentHookAndTheNotedItems) {
+    const GameFlags flags;
+    TalkConditionContext context;
+    context.hookCharacter = talkCode("C03A");
+    entries.put(40, "C03A", "X", {2, 8, -1, -1});
+    EXPECT_FALSE(talkConditionPasses(context, 40, 2, -1, -1, flags));  // no present hook
+    talkConditionHooks().characterPresent = [](uint32_t code) { return code == talkCode("C03A"); };
+    EXPECT_TRUE(talkConditionPasses(context, 40, 2, -1, -1, flags));  // no item 2: the story alone
+    const TalkItemInfo gun = item("GN00");
+    const TalkItemInfo hat = item("HT00");
+    context.item2 = &hat;
+    EXPECT_FALSE(talkConditionPasses(context, 40, 2, -1, -1, flags));
+    context.item2 = &gun;
+    EXPECT_TRUE(talkConditionPasses(context, 40, 2, -1, -1, flags));
+    context.hookCharacter = talkCode("C04A");
+    EXPECT_FALSE(talkConditionPasses(context, 40, 2, -1, -1, flags));
+
+    entries.put(41, "C03A", "Y", {12, 8, -1, -1});
+    EXPECT_FALSE(talkConditionPasses(context, 41, 12, -1, -1, flags));
+    context.item1 = &gun;
+    EXPECT_TRUE(talkConditionPasses(context, 41, 12, -1, -1, flags));
+}
+
+TEST_F(TalkTest, FirstPassingEntrySearchesTheSpeakersEntries) {
+    const GameFlags flags;
+    const TalkConditionContext context;
+    for (int32_t e = 0; e < 30; ++e) entries.put(e, "C25B", "B", {0, -1, -1, -1}, e == 7);
+    entries.put(78, "C03A", "a", {0, -1, -1, -1}, false);
+    entries.put(79, "C03A", "b", {0, -1, -1, -1}, true);
+    entries.put(80, "C03B", "c", {0, -1, -1, -1}, true);  // the next speaker ends the search
+    for (int32_t e = 1100; e < 1104; ++e) entries.put(e, "C23A", "d", {0, -1, -1, -1}, e == 1102);
+
+    auto ref = [](const char* code) { return TalkCharacterRef{1, talkCodeOf(code)}; };
+    EXPECT_EQ(talkFirstPassingEntry(context, ref("C03A"), 0, -1, -1, false, flags), 79);
+    EXPECT_EQ(talkFirstPassingEntry(context, ref("C23D"), 0, -1, -1, false, flags), 1102);
+    EXPECT_EQ(talkFirstPassingEntry(context, ref("C23E"), 0, -1, -1, false, flags), -1);
+    // A speaker that is not in the table starts at entry 0, which is C25B's.
+    EXPECT_EQ(talkFirstPassingEntry(context, ref("C25B"), 0, -1, -1, false, flags), 7);
+    EXPECT_EQ(talkFirstPassingEntry(context, ref("C99Z"), 0, -1, -1, false, flags), -1);
+    EXPECT_EQ(talkFirstPassingEntry(context, std::nullopt, 0, -1, -1, false, flags), -1);
+    EXPECT_EQ(talkFirstPassingEntry(context, std::nullopt, 0, -1, -1, true, flags), 7);
+
+    TalkConditionContext muted;
+    muted.mutedCharacter = talkCode("C03A");
+    EXPECT_EQ(talkFirstPassingEntry(muted, ref("C03A"), 0, -1, -1, false, flags), -1);
+}
+
+TEST(TalkConditionTable, KnownRowsAndTheDefault) {
+    gameSessionReset();
+    // clang-format off
+    const std::vector<std::pair<int32_t, TalkConditionRow>> rows = {
+        {0,    {3, 0, 0, -1}},   {29,   {3, 0, 0, -1}},    {33, {2, 7, -1, -1}}, {34, {1, 1, -1, -1}},
+        {154,  {4, 2, -1, -1}},  {238,  {12, 8, -1, -1}},  {585, {13, -1, -1, -1}}, {596, {13, -1, -1, -1}},
+        {1092, {15, 14, 1800, -1}}, {30, {0, -1, -1, -1}}, {-1, {0, 0, 0, 0}},   {1590, {0, 0, 0, 0}},
+    };
+    // clang-format on
+    for (const auto& [entry, expected] : rows) {
+        const TalkConditionRow row = talkConditionRow(entry);
+        EXPECT_EQ(row.kind, expected.kind) << entry;
+        EXPECT_EQ(row.a, expected.a) << entry;
+        EXPECT_EQ(row.b, expected.b) << entry;
+        EXPECT_EQ(row.c, expected.c) << entry;
+    }
+    EXPECT_EQ(std::string(talkEntrySpeaker(-1)), "");
+    EXPECT_EQ(std::string(talkEntrySpeaker(1590)), "");
+}
+
+TEST(TalkConditionTable, ARowOfTheDefaultIsLoggedOnceWhenItDecides) {
+    gameSessionReset();
+    testing::internal::CaptureStderr();
+    const TalkConditionContext context;
+    const GameFlags flags;
+    talkConditionPasses(context, 30, 0, -1, -1, flags);
+    talkConditionPasses(context, 30, 0, -1, -1, flags);
+    talkConditionPasses(context, 30, 3, -1, -1, flags);  // another kind: the default does not decide
+    talkConditionPasses(context, 29, 3, 0, 0, flags);    // a known row
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(test::countLines(log, "talk: condition row of entry 30 is not known; it takes the default (kind 0)"), 1);
+    EXPECT_EQ(test::countLines(log, "talk: condition row"), 1);
+    // Entry 29 is a room talk whose story always allows it.
+    EXPECT_TRUE(talkConditionPasses(context, 29, 3, 0, 0, flags));
+    gameSessionReset();
+}
+
+}  // namespace
+}  // namespace zimbrel::game

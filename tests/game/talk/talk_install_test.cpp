@@ -1,0 +1,99 @@
+// The talk system's installation into the game, and the game's talk world over
+// the character list and the item records.
+#include "game/talk/talk_install.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/chr/chr.h"
+#include "game/events/event_world.h"
+#include "game/items/game_ui.h"
+#include "game/items/items.h"
+#include "game/menus/database_page.h"
+#include "game/objects/game_adapter.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_session.h"
+#include "game/talk/game_talk_world.h"
+#include "game/talk/talk_manager.h"
+
+namespace zimbrel::game {
+namespace {
+
+class TalkInstall : public ::testing::Test {
+protected:
+    void SetUp() override { gameSessionReset(); }
+    void TearDown() override { gameSessionReset(); }
+};
+
+TEST_F(TalkInstall, FillsTheSlotsAndWrapsTheFrameHookOnce) {
+    int before = 0;
+    FrameState::instance().frameHook = [&before](bool) { ++before; };
+    talkInstallGame();
+    talkInstallGame();
+    EXPECT_EQ(talkWorld(), &gameTalkWorld());
+    EXPECT_EQ(talkConditionHooks().characterPresent, &talkNpcPresentHook);
+    EXPECT_NE(talkConditionHooks().storageCount, nullptr);
+    EXPECT_TRUE(eventWorldHooks().talkActive && eventWorldHooks().releaseTalkCamera);
+    const ui::MenuTalkHooks& menus = ui::databaseStatics().talk;
+    ASSERT_TRUE(menus.isRunning);
+    EXPECT_FALSE(menus.isRunning());
+    talkManager().active = 1;
+    EXPECT_TRUE(menus.isRunning());
+    EXPECT_TRUE(eventWorldHooks().talkActive());
+
+    // One tick: the event step once, then the talk step writes the floor information.
+    talkManager().state = TalkManager::Loading;
+    talkManager().silent = 1;
+    FrameState::instance().frameHook(false);
+    EXPECT_EQ(before, 1);
+    const FloorInfo& info = itemsFloorInfo();
+    EXPECT_EQ(info.stateBytes[2], 0);  // no talk view outside the game
+    EXPECT_EQ(info.stateBytes[4], 1);
+    EXPECT_EQ(info.stateBytes[5], 1);
+}
+
+TEST_F(TalkInstall, TheGameWorldChecksItsHandles) {
+    TalkWorld& world = gameTalkWorld();
+    EXPECT_EQ(world.itemInfo(0).code, 0u);
+
+    CharacterList& list = characterList();
+    auto owned = std::make_unique<Chr>();
+    owned->kind = Chr::Item;
+    owned->tag = talkCode("IT01");
+    Chr* entity = list.adopt(std::move(owned));
+    list.activate(entity);
+    // An item entity without an item stands for itself: its kind and tag.
+    const TalkItemHandle handle = world.entityItem(entity);
+    EXPECT_EQ(handle, talkCharacterHandle(entity));
+    const TalkItemInfo info = world.itemInfo(handle);
+    EXPECT_EQ(info.word, static_cast<int32_t>(Chr::Item));
+    EXPECT_EQ(info.code, talkCode("IT01"));
+    EXPECT_EQ(world.entityItem(nullptr), 0u);
+
+    // A character that left the list is no longer read through its handle.
+    entity->flags |= Chr::kFlagRemoved;
+    list.purge();
+    EXPECT_EQ(world.itemInfo(handle).code, 0u);
+
+    // An item record the item rules do not own reads as nothing.
+    ItemInstance stray;
+    stray.code = talkCode("GN00");
+    EXPECT_EQ(world.itemInfo(talkItemHandle(&stray)).code, 0u);
+    world.setItemFlags(talkItemHandle(&stray), 0x10000);
+    EXPECT_EQ(stray.state, 0u);
+}
+
+TEST_F(TalkInstall, RoomOfTheCellUnderACharacter) {
+    TalkWorld& world = gameTalkWorld();
+    Chr chr;
+    EXPECT_EQ(world.roomId(&chr), -2);
+    uint32_t cell = 0x1000 + 5;
+    chr.cell = &cell;
+    EXPECT_EQ(world.roomId(&chr), 5);
+    cell = 0x2003;  // a corridor cell
+    EXPECT_EQ(world.roomId(&chr), -1);
+}
+
+}  // namespace
+}  // namespace zimbrel::game

@@ -1,0 +1,351 @@
+// The talk triggers on a fake world: approach, voice fade and reach, hits and
+// thrown items, rooms and places, HP and VT thresholds, dwelling, follow-ups,
+// noted items, the periodic checks and the talk memories.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures/tlk_writer.h"
+#include "game/shell/game_flags.h"
+#include "game/talk/talk_install.h"
+#include "game/ui2d/text_boxes.h"
+#include "talk_test_support.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::TalkTest;
+using zimbrel::test::writeTlkFile;
+
+constexpr uint32_t kGateFlag = 757;  // one of the flags that let the talk memories be noted
+
+class TalkTriggerTest : public TalkTest {
+protected:
+    void SetUp() override {
+        TalkTest::SetUp();
+        player = &world.add(Chr::Player, "C01A", {0, 0, 100});
+        npc = &world.add(Chr::Npc, "C03A", {0, 0, 0});
+        world.voice = 4;
+        talk().delayCountdown = 0;
+        talk().approachDelay = 20;
+        talk().floorTalkDone = 1;
+        talkConditionHooks().characterPresent = &talkNpcPresentHook;
+    }
+    // Entry e of speaker C03A with its file (a voiced talk with one text piece).
+    void entry(int32_t e, const char* name, TalkConditionRow row, const char* speaker = "C03A") {
+        entries.put(e, speaker, name, row);
+        world.files[std::string("DATA/TALK_EN/") + name + ".TLK"] = writeTlkFile({name, {3, 9, 201}});
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) talk().update();
+    }
+    int reads() { return static_cast<int>(world.take("read").size()); }
+
+    Chr* player = nullptr;
+    Chr* npc = nullptr;
+};
+
+TEST_F(TalkTriggerTest, ApproachStartsOnTheSecondFacingTickAndOnlyOnce) {
+    entry(78, "C03_V001", {0, -1, -1, -1});
+    ticks(1);
+    EXPECT_EQ(talk().active, 0);
+    EXPECT_EQ(talk().facingCharacter, talkCode("C03A"));
+    ticks(1);
+    EXPECT_EQ(talk().active, 1);
+    EXPECT_EQ(talk().state, TalkManager::Loading);
+    EXPECT_EQ(talk().triggerKind, 0);
+    EXPECT_EQ(talk().startedByCharacter, 1);
+    EXPECT_EQ(talk().speaker, talkCode("C03A"));
+    ticks(5);
+    EXPECT_EQ(talk().state, TalkManager::Talking);
+    EXPECT_EQ(talk().speakerInView, 1);
+    EXPECT_EQ(reads(), 1);
+
+    // Heard to its end while it keeps facing: no second start.
+    world.voice = 0;
+    ticks(5);
+    EXPECT_EQ(talk().active, 0);
+    EXPECT_EQ(reads(), 0);
+
+    // Once nobody faced the player, facing again starts it anew on the second tick.
+    npc->frame.forward = {0, 0, -1};
+    ticks(1);
+    npc->frame.forward = {0, 0, 1};
+    world.voice = 4;
+    ticks(1);
+    EXPECT_EQ(talk().active, 0);
+    ticks(1);
+    EXPECT_EQ(talk().active, 1);
+    EXPECT_EQ(reads(), 1);
+}
+
+TEST_F(TalkTriggerTest, NoApproachFromBehindOrFarAway) {
+    entry(78, "C03_V001", {0, -1, -1, -1});
+    npc->frame.forward = {0.743f, 0, 0.669f};  // facing the player at a dot of 0.669
+    ticks(3);
+    EXPECT_EQ(talk().active, 0);
+    npc->frame.forward = {0, 0, 1};
+    player->frame.position = {0, 0, 300};
+    ticks(3);
+    EXPECT_EQ(talk().active, 0);
+}
+
+TEST_F(TalkTriggerTest, ACharactersTalkFadesWithDistanceAndEndsOutOfReach) {
+    entry(78, "C03_V001", {0, -1, -1, -1});
+    ticks(3);
+    ASSERT_EQ(talk().state, TalkManager::Talking);
+    world.take();
+    TextBox& box = TextBoxes::instance().boxes[3];
+
+    // clang-format off
+    const struct { float distance; float volume; const char* sent; } rows[] = {
+        {400, 0.5f, "volume 0.5"}, {490, 0.05f, "volume 0.3"}, {300, 1.0f, "volume 1"}, {200, 1.0f, "volume 1"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        talk().volumeCountdown = 0;
+        player->frame.position = {0, 0, row.distance};
+        ticks(1);
+        EXPECT_NEAR(talk().voiceVolume, row.volume, 1e-5f) << row.distance;
+        EXPECT_NEAR(box.alpha, row.volume, 1e-5f) << row.distance;
+        EXPECT_EQ(world.take("volume"), (std::vector<std::string>{row.sent})) << row.distance;
+    }
+    // The volume is sent at most every eleventh tick.
+    player->frame.position = {0, 0, 400};
+    ticks(11);
+    EXPECT_EQ(world.take("volume").size(), 1u);
+
+    player->frame.position = {0, 0, 500};
+    ticks(1);
+    EXPECT_EQ(talk().active, 0);
+}
+
+TEST_F(TalkTriggerTest, HitsStartTheHitCharactersTalk) {
+    entry(78, "C03_V001", {1, 1, 4, -1});  // type 1 (bit 16 of the hit) with code 4 (damage bits 0 and 1)
+    entry(79, "C03_V002", {1, 4, -1, -1});
+    Chr& enemy = world.add(Chr::Enemy, "E001", {500, 0, 0});
+    Chr& zeroed = world.add(Chr::Enemy, "X001", {500, 0, 0});
+    npc->frame.forward = {0, 0, -1};
+
+    for (Chr* hitter : {&enemy, &zeroed}) {
+        world.hits[npc] = {{hitter, 3, 0x10001}};
+        ticks(2);
+        EXPECT_EQ(talk().active, 0) << test::FakeTalkWorld::tag(hitter);
+    }
+    world.hits[npc] = {{player, 3, 0x10001}};
+    ticks(1);
+    EXPECT_EQ(talk().entry, 78);
+    EXPECT_EQ(talk().triggerKind, 1);
+
+    talk().end();
+    talk().resetTriggers();
+    talk().delayCountdown = 0;
+    talk().approachDelay = 20;
+    world.hits[npc] = {{player, 1, 0x1}};  // type 0, code 1
+    ticks(1);
+    EXPECT_EQ(talk().entry, 79);
+}
+
+TEST_F(TalkTriggerTest, AThrownItemStartsAnItemTalk) {
+    entry(78, "C03_V001", {2, 7, -1, -1});
+    Chr& thrown = world.add(Chr::Item, "IT01", {500, 0, 0});
+    npc->frame.forward = {0, 0, -1};
+    world.hits[npc] = {{&thrown, 0, 1}};
+    ticks(1);
+    EXPECT_EQ(talk().entry, 78);
+    EXPECT_EQ(talk().triggerKind, 2);
+    EXPECT_EQ(talk().hookCharacter, talkCode("C03A"));
+    EXPECT_EQ(talk().item2, 0u);
+}
+
+TEST_F(TalkTriggerTest, RoomsAndPlaces) {
+    GameFlags::instance().set(kGateFlag);
+    entry(5, "R_ROOM", {3, 3, -1, -1}, "C25B");
+    entry(6, "R_PLACE", {3, 3, 0, 4}, "C25B");
+    world.rooms[player] = 2;
+    world.roomClasses[2] = 3;
+    npc->frame.forward = {0, 0, -1};
+    ticks(1);
+    EXPECT_EQ(talk().entry, 5);
+    EXPECT_EQ(talk().triggerKind, 3);
+    EXPECT_EQ(talk().placeEntries[0], 6);
+    EXPECT_EQ(talk().placeEntries[1], -1);
+    ticks(1);
+    ASSERT_EQ(talk().state, TalkManager::Talking);
+    talk().end();
+    ticks(2);  // the same class again: nothing new
+    EXPECT_EQ(talk().active, 0);
+
+    // Place row 4 lies at the room's origin + (1000, 1500), radius 250.
+    player->frame.position = {2000 + 1000, 0, 2002 + 1500 + 240};
+    EXPECT_TRUE(talk().checkPlaces());
+    EXPECT_EQ(talk().entry, 6);
+    EXPECT_EQ(talk().triggerKind, 5);
+    EXPECT_EQ(talk().currentPlace, 6);
+    talk().active = 0;
+    talk().state = TalkManager::Idle;
+    talk().loaded = 0;
+    EXPECT_FALSE(talk().checkPlaces());  // still inside: asked only on entering
+    player->frame.position = {0, 0, 100};
+    talk().checkPlaces();
+    EXPECT_EQ(talk().currentPlace, -1);
+
+    // A corridor notes the room left and makes the next room start over. The
+    // periodic check clears the note again unless a talk's first steps run.
+    world.rooms[player] = -1;
+    talk().step = 1;
+    ticks(1);
+    EXPECT_TRUE(GameFlags::instance().test(3652));
+    EXPECT_EQ(talk().roomClass, -1);
+    world.rooms[player] = 2;
+    ticks(1);
+    EXPECT_EQ(talk().entry, 5);
+}
+
+struct LowCase {
+    int32_t last;
+    int32_t now;
+    std::vector<uint32_t> flags;
+    bool talk;
+};
+
+TEST_F(TalkTriggerTest, HpAndVtThresholds) {
+    entry(100, "LOW_HP", {6, -1, -1, -1});
+    entry(101, "LOW_VT", {7, -1, -1, -1});
+    // clang-format off
+    const std::vector<LowCase> hp = {
+        {11, 0,  {3671}, true},  {35, 25, {3673}, false}, {25, 15, {3672}, false}, {35, 15, {3673}, false},
+        {29, 25, {},     false}, {10, 9,  {},     true},  {9,  5,  {},     false}, {0,  0,  {},     false},
+    };
+    const std::vector<LowCase> vt = {
+        {35, 0,  {3667, 3670, 3668}, true}, {20, 12, {3669}, false}, {12, 5, {3668}, true},
+        {31, 29, {3670},             false}, {5, 0,  {3667}, false},
+        {30, 29, {},                 false},  // 100 x 0.3 in single precision lies above 30
+    };
+    // clang-format on
+    const std::vector<uint32_t> watched = {3667, 3668, 3669, 3670, 3671, 3672, 3673};
+    auto run = [&](const std::vector<LowCase>& cases, bool isHp) {
+        for (const LowCase& c : cases) {
+            GameFlags::instance().clearAll();
+            GameFlags::instance().set(kGateFlag);
+            talk().end();
+            talk().active = 0;
+            talk().state = TalkManager::Idle;
+            talk().entry = -1;
+            (isHp ? talk().lastHp : talk().lastVt) = c.last;
+            (isHp ? player->status.hp : player->status.vt) = c.now;
+            const bool started = isHp ? talk().checkHpLow() : talk().checkVtLow();
+            const std::string row = (isHp ? "HP " : "VT ") + std::to_string(c.last) + " -> " + std::to_string(c.now);
+            EXPECT_EQ(started, c.talk) << row;
+            EXPECT_EQ(talk().entry, c.talk ? (isHp ? 100 : 101) : -1) << row;
+            for (uint32_t f : watched) {
+                const bool expected = std::find(c.flags.begin(), c.flags.end(), f) != c.flags.end();
+                EXPECT_EQ(GameFlags::instance().test(f), expected) << row << " flag " << f;
+            }
+            EXPECT_EQ(isHp ? talk().lastHp : talk().lastVt, c.now) << row;
+        }
+    };
+    run(hp, true);
+    run(vt, false);
+}
+
+TEST_F(TalkTriggerTest, DwellingStartsADwellTalk) {
+    entry(78, "C03_V001", {8, -1, -1, -1});
+    npc->frame.forward = {0, 0, -1};
+    player->frame.position = {0, 0, 50};
+    world.stick = 1.0f;
+    for (int i = 0; i < 60; ++i) EXPECT_FALSE(talk().dispatchTriggers()) << i;
+    EXPECT_EQ(talk().dwellCount, 60u);
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().triggerKind, 8);
+    EXPECT_EQ(talk().speaker, talkCode("C03A"));
+    EXPECT_EQ(talk().dwellCount, 0u);
+}
+
+TEST_F(TalkTriggerTest, AFollowUpTalkAfterAnApproachTalkWasHeard) {
+    entry(78, "C03_V001", {0, -1, -1, -1});
+    entry(79, "C03_V002", {10, -1, -1, -1});
+    ticks(3);
+    ASSERT_EQ(talk().state, TalkManager::Talking);
+    world.voice = 0;
+    ticks(1);
+    EXPECT_EQ(talk().followUpSpeaker, talkCode("C03A"));
+    npc->frame.forward = {0, 0, -1};  // out of view
+    world.take();
+    ticks(1);
+    EXPECT_EQ(talk().entry, 79);
+    EXPECT_EQ(talk().triggerKind, 10);
+    EXPECT_EQ(talk().speaker, 0u);
+    EXPECT_EQ(talk().followUpSpeaker, 0u);
+}
+
+TEST_F(TalkTriggerTest, PeriodicChecksAndScheduledTalks) {
+    entry(78, "C03_V001", {0, -1, -1, -1});
+    GameFlags& flags = GameFlags::instance();
+    flags.set(kGateFlag);
+    flags.set(3650);
+    flags.set(3673);
+    std::strcpy(talk().scheduledName.data(), "C03_V001");
+    talk().scheduledCountdown = 2;
+    world.run = 0x10000;  // only the periodic check runs
+    EXPECT_FALSE(talk().dispatchTriggers());
+    EXPECT_FALSE(flags.test(3650));
+    EXPECT_TRUE(flags.test(3673));
+    EXPECT_EQ(talk().facingCharacter, 0u);  // the approach did not run
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, 78);
+    EXPECT_EQ(talk().triggerKind, 13);
+    EXPECT_EQ(talk().speaker, 0u);
+    EXPECT_EQ(talk().tickCount, 2);
+}
+
+TEST_F(TalkTriggerTest, FloorTalkOnceAndTheNotedItem) {
+    entry(78, "FLOOR", {4, 1, -1, -1}, "C25B");
+    talk().floorTalkDone = 0;
+    npc->frame.forward = {0, 0, -1};
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().triggerKind, 4);
+    talk().state = TalkManager::Idle;
+    entries.rows[78].a = 2;  // floor level 2 only
+    EXPECT_FALSE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().floorTalkDone, 1);
+
+    entry(90, "NOTED", {12, 8, -1, -1}, "C25B");
+    world.items[0x1001] = {0, talkCode("GN00")};
+    talkNoteGivenItem(0x1001, 0);
+    world.floorValueByte = 2;
+    EXPECT_FALSE(talk().dispatchTriggers());  // not in a room of class 32
+    EXPECT_EQ(talk().item1, 0u);
+    talkNoteGivenItem(0x1001, 0);
+    talk().roomClass = 32;
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, 90);
+    EXPECT_EQ(talk().triggerKind, 12);
+    EXPECT_EQ(talk().item1, 0u);
+}
+
+TEST_F(TalkTriggerTest, TalkMemoriesFromTheItemRules) {
+    GameFlags& flags = GameFlags::instance();
+    world.items[0x2001] = {0, talkCode("BN14")};
+    talkMarkItemMemory(0x2001);
+    talkMarkMemoryYesNo(true);
+    EXPECT_FALSE(flags.test(3645) || flags.test(3648) || flags.test(3659));  // the memories need the gate
+    flags.set(kGateFlag);
+    talkMarkItemMemory(0x2001);
+    talkMarkMemoryYesNo(false);
+    talkMarkMemoryA();
+    talkMarkMemoryB();
+    for (uint32_t f : {3645u, 3648u, 3660u, 3664u, 3663u}) EXPECT_TRUE(flags.test(f)) << f;
+    EXPECT_FALSE(flags.test(3659));
+
+    world.storage = 5;
+    talk().storageFullNote = 0;
+    talkNoteItemRank(3);
+    EXPECT_EQ(talk().item2Value, 3);
+    EXPECT_EQ(talk().storageFullNote, 1);
+}
+
+}  // namespace
+}  // namespace zimbrel::game

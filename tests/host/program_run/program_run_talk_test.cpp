@@ -1,0 +1,69 @@
+// A talk in a run of the built program: the player standing in a room of
+// class 0 on floor value 0 starts the room talk whose story always allows it
+// (entry 29, "C01A_V16"); its TLK file from the install is read, its voice is
+// asked for and its first text piece goes into the talk window. Without a
+// sound system the voice status stays 0, so the talk closes on its first
+// tick; the talk log lines show what the window held.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures/chr_files.h"
+#include "fixtures/map_writers.h"
+#include "fixtures/prm_writer.h"
+#include "fixtures/tlk_writer.h"
+#include "host/program_run/program_run_support.h"
+
+namespace zimbrel {
+namespace {
+
+using program_run::countOf;
+using program_run::GameFolder;
+using program_run::RunResult;
+
+// A floor of one room of id 0 (its class for the talks) with the player's start.
+void writeClassZeroFloor(const GameFolder& game) {
+    test::PrmCharFileDesc params;
+    params.records.clear();
+    test::ChrParamsDesc player;
+    player.tag = "C00A";
+    params.records.push_back(test::chrParamsRecord(player));
+    test::writeAssetFile(game / "assets", "DATA/PARAM/PRMCHAR.PRM", test::writePrmChar(params));
+    test::FloorFilesDesc floor = test::oneRoomFloor(105, {test::rdtSpawn("PLAY", 300, 0, 300, 90)});
+    floor.table.roomIds = {0};
+    floor.rooms[0].roomId = 0;
+    test::writeFloorFiles(game / "assets", floor);
+}
+
+TEST(ProgramRunTalk, EnteringARoomStartsItsTalkAndShowsItsText) {
+    GameFolder game;
+    writeClassZeroFloor(game);
+    test::writeAssetFile(game / "assets", "DATA/TALK_EN/C01A_V16.TLK",
+                         test::writeTlkFile({"WELCOME TO THE ROOM;SECOND PIECE", {2, 3, 9, 4, 0, 7, 2, 201}}));
+    // Flag 5 clear: the earlier room talks of the same speaker wait for it.
+    RunResult run = game.run({"--floor", "105", "--clear-flag", "5", "--shot", "t.png", "80", "--aspect", "16", "16"},
+                             {}, {"ZIMBREL_TALK_LOG=1"}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "talk: C01A_V16 starts (trigger 3)\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "talk: C01A_V16 shows \"WELCOME TO THE ROOM\"\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "talk: C01A_V16 ends\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "[sound-stub] voice 9 "), 1) << run.output;
+    const size_t shows = run.output.find("talk: C01A_V16 shows");
+    const size_t ends = run.output.find("talk: C01A_V16 ends");
+    EXPECT_LT(shows, ends);
+    EXPECT_EQ(countOf(run.output, "talk: cannot open"), 0) << run.output;
+}
+
+TEST(ProgramRunTalk, AMissingTalkFileIsLoggedOnceAndTheTalkEnds) {
+    GameFolder game;
+    writeClassZeroFloor(game);
+    RunResult run = game.run({"--floor", "105", "--clear-flag", "5", "--shot", "t.png", "80", "--aspect", "16", "16"},
+                             {}, {"ZIMBREL_TALK_LOG=1"}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "talk: cannot open DATA/TALK_EN/C01A_V16.TLK\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "talk: C01A_V16 starts"), 0) << run.output;
+}
+
+}  // namespace
+}  // namespace zimbrel
