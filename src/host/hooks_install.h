@@ -25,7 +25,8 @@ struct MainOptions;
 //     without effect);
 //     then the item entities' and placed item objects' slots of the game
 //     access and the character code's throw callback;
-//  7. the talk system wraps that event step in the frame hook;
+//  7. the talk system wraps that event step in the frame hook; in shot runs
+//     the test tools tick after it and press through the forced pad input;
 //  8. the 3D view's settings (interpolation, see-through, the orbit camera, the frame time);
 //  9. the non-player extras: their records start empty and the C27A's answer
 //     fills the shooter aim hook;
