@@ -11,7 +11,7 @@
 #include "host/port_window.h"
 #include "host/screenshots.h"
 #include "log.h"
-#include "tools/dev_tools.h"
+#include "tools/autoplay.h"
 
 namespace zimbrel {
 
@@ -87,7 +87,8 @@ void MainLoop::tickPhase() {
         game::SceneManager::instance().tick();
         if (resources_.logicHash) logicHashWrite(resources_.logicHash);
         devActionsAfterTick(options_);
-        if (shotRun_) scriptedInputAfterTick(options_);
+        // The bot's buttons win: with --autoplay the scripted input orders are not applied.
+        if (shotRun_ && !tools::autoplayEnabled()) scriptedInputAfterTick(options_);
     }
 }
 

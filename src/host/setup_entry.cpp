@@ -182,7 +182,10 @@ std::string usageText() {
     return "usage: zimbrel [image.iso]\n"
            "       zimbrel --setup-data image.iso   install the game data (or its voices) from a disc image, then "
            "exit\n"
-           "       zimbrel [--console] [developer options]";
+           "       zimbrel [--console] [developer options]\n"
+           "       zimbrel --shot FILE TICK --autoplay N [--autoplay-shots DIR] [--autoplay-story] ...   the autoplay "
+           "bot plays from tick N; its buttons win: --press, --hold, --stick, --walk-to and the other scripted "
+           "input orders are ignored";
 }
 
 void reportUsageError(std::string_view message) {

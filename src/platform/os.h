@@ -176,6 +176,7 @@ void describeCodeAddress(std::uintptr_t address, char* buffer, std::size_t size)
 struct ProcessCounters {
     std::uint64_t residentBytes = 0;      // memory in use now
     std::uint64_t peakResidentBytes = 0;  // most memory in use so far
+    std::uint64_t privateBytes = 0;       // memory the process alone has asked for (heap, anonymous maps)
     std::uint32_t openHandles = 0;        // open files, sockets and the like
     std::uint32_t guiObjects = 0;         // window-system objects, where the platform counts them
 };

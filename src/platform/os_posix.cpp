@@ -619,6 +619,7 @@ std::optional<ProcessCounters> processCounters() {
         unsigned long long kb = 0;
         if (std::sscanf(line.c_str(), "VmRSS: %llu kB", &kb) == 1) counters.residentBytes = kb * 1024;
         if (std::sscanf(line.c_str(), "VmHWM: %llu kB", &kb) == 1) counters.peakResidentBytes = kb * 1024;
+        if (std::sscanf(line.c_str(), "VmData: %llu kB", &kb) == 1) counters.privateBytes = kb * 1024;
     }
     if (DIR* fds = ::opendir("/proc/self/fd")) {
         while (const dirent* entry = ::readdir(fds))

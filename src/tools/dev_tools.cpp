@@ -1,9 +1,11 @@
 #include "tools/dev_tools.h"
 
+#include "tools/autoplay.h"
+
 namespace zimbrel::tools {
 
-void devToolsParseArgs(int, char**) {}
-const char* autoplayPopShotName() { return nullptr; }
-bool autoplayFinished() { return false; }
+void devToolsParseArgs(int argc, char** argv) { autoplayParseArgs(argc, argv); }
+
+void devToolsTick() { autoplayTick(); }
 
 }  // namespace zimbrel::tools

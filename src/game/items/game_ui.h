@@ -73,7 +73,13 @@ struct ItemMenu {
     int32_t innerOpen = 0;       // an inner window of the item menu is open
     int32_t actionListOpen = 0;  // the list of actions on an item is open
     int32_t fadedIn = 0;         // the opening fade has ended
-    PendingItemAction pending;   // what the player's throw reaction carries out
+    // The list page shown and the selected row, for the bag and the storage
+    // (10 rows a page; a bag row of -1 is the status row), and the action list's row.
+    // For now nothing moves them: the menu's input comes with the item menu issue.
+    std::array<int32_t, 2> listPage{0, 0};
+    std::array<int32_t, 2> cursor{-1, -1};
+    int32_t actionCursor = 0;
+    PendingItemAction pending;  // what the player's throw reaction carries out
     // Open, no sub-list and faded in.
     bool isSettled() const { return open != 0 && actionListOpen == 0 && fadedIn != 0; }
     // Starts closing the menu; for now it closes at once.

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "autoplay_support.h"
+#include "data/asset_paths.h"
+#include "data/tlk.h"
+#include "game/items/inventory.h"
+#include "game/shell/game_flags.h"
+#include "game/talk/talk_manager.h"
+#include "game/world/dungeon.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
+#include "tools/autoplay_log.h"
+
+namespace zimbrel::tools::test {
+namespace {
+
+class AutoplayLogTest : public AutoplayTest {
+protected:
+    std::string tick(uint64_t at) {
+        setTick(at);
+        testing::internal::CaptureStderr();
+        autoplayEventLog();
+        return testing::internal::GetCapturedStderr();
+    }
+};
+
+bool has(const std::string& log, const std::string& line) { return log.find(line + "\n") != std::string::npos; }
+
+TEST_F(AutoplayLogTest, TheFirstFloorIsLoggedFromFloorMinusOneWithItsExit) {
+    data::AssetRoot assets{""};
+    uint32_t random = 0;
+    game::Dungeon dungeon(assets, &random);
+    game::Placement exit;
+    exit.kind = game::PlacementKind::Trigger;
+    exit.code = 0x33315450;  // "PT13"
+    exit.position = {500.0f, 0.0f, 700.0f};
+    dungeon.placements.push_back(exit);
+    game::setCurrentDungeon(&dungeon);
+    game::gameRuntime().currentFloor = 105;
+    game::gameRuntime().sceneActive = 1;
+    addPlayer(0, 0).status.level = 3;
+    const std::string log = tick(7);
+    EXPECT_TRUE(has(log, "autoplay t=7 FLOOR -1 -> 105 (phase RUN1, level 3)")) << log;
+    EXPECT_TRUE(has(log, "autoplay t=7 floor 105 exit PT13 at (500 0 700)")) << log;
+    EXPECT_EQ(autoplayState().floor, 105);
+    dungeon.placements.clear();
+    game::gameRuntime().currentFloor = 106;
+    EXPECT_TRUE(has(tick(8), "autoplay t=8 floor 106: no exit placement"));
+    game::setCurrentDungeon(nullptr);
+}
+
+TEST_F(AutoplayLogTest, TalksOutsideTheTableAreRememberedWithoutALine) {
+    game::TalkManager& talk = game::talkManager();
+    talk.active = 1;
+    talk.entry = 1590;
+    EXPECT_EQ(tick(1).find("TALK"), std::string::npos);
+    EXPECT_EQ(autoplayState().talk, 1590);
+    talk.entry = 0;
+    talk.triggerKind = 3;
+    const data::TalkVoiceEntry& row = data::talkVoiceTable()[0];
+    EXPECT_TRUE(has(
+        tick(2), std::string("autoplay t=2 TALK ") + row.clip + " (idx 0, speaker " + row.speaker + ", category 3)"));
+    talk.active = 0;
+    EXPECT_EQ(tick(3).find("TALK"), std::string::npos);
+    EXPECT_EQ(autoplayState().talk, -1);
+}
+
+TEST_F(AutoplayLogTest, FlagLinesListTheSetFlagsFirstThenEachChange) {
+    autoplayState().story = true;
+    game::gameRuntime().sceneActive = 1;
+    game::GameFlags& flags = game::GameFlags::instance();
+    flags.set(5);
+    flags.set(34);
+    EXPECT_TRUE(has(tick(1), "autoplay t=1 FLAGS initial: +0x5 +0x22 (floor -1)"));
+    EXPECT_EQ(tick(2).find("FLAGS"), std::string::npos);
+    flags.clear(5);
+    flags.set(15);
+    EXPECT_TRUE(has(tick(3), "autoplay t=3 FLAGS -0x5 +0xf (floor -1)"));
+}
+
+TEST_F(AutoplayLogTest, PlayerChangesAndOneDeathAreLogged) {
+    game::gameRuntime().sceneActive = 1;
+    game::Chr& player = addPlayer(0, 0);
+    player.status.level = 2;
+    std::string log = tick(1);
+    EXPECT_EQ(log.find("LEVEL"), std::string::npos);  // the first level seen is not a change
+    EXPECT_TRUE(has(log, "autoplay t=1 inventory 0 -> 0") || has(log, "autoplay t=1 inventory -1 -> 0")) << log;
+    player.status.level = 3;
+    player.status.maxHp = 120;
+    player.status.statusBits = 0x10004;
+    log = tick(2);
+    EXPECT_TRUE(has(log, "autoplay t=2 LEVEL 2 -> 3 (hp max 120)")) << log;
+    EXPECT_TRUE(has(log, "autoplay t=2 status mask 0x0 -> 0x4")) << log;
+    player.status.hp = 0;
+    player.reaction.state = game::ChrReaction::Dying;
+    log = tick(3);
+    EXPECT_TRUE(has(log, "autoplay t=3 DEATH #1 on floor -1 (level 3)")) << log;
+    EXPECT_EQ(autoplayState().phase, kPhaseDead);
+    EXPECT_EQ(tick(4).find("DEATH"), std::string::npos);
+    player.status.hp = 10;
+    tick(5);
+    player.status.hp = 0;
+    EXPECT_TRUE(has(tick(6), "autoplay t=6 DEATH #2 on floor -1 (level 3)"));
+}
+
+TEST_F(AutoplayLogTest, TheBagIsListedWithItsEquippedItemsAndFullness) {
+    game::gameRuntime().sceneActive = 1;
+    addPlayer(0, 0);
+    game::Inventory& bag = game::itemsInventory();
+    std::vector<game::ItemInstance> items(20);
+    for (int i = 0; i < 20; ++i) {
+        items[static_cast<size_t>(i)].code = i == 0 ? 0x31304453u : 0x31305448u;  // "SD01", then "HT01"
+        bag.items[static_cast<size_t>(i)] = &items[static_cast<size_t>(i)];
+    }
+    bag.count = 20;
+    bag.equipment[0] = &items[0];
+    const std::string log = tick(1);
+    EXPECT_NE(log.find("autoplay t=1 inventory: SD01* HT01 HT01 "), std::string::npos) << log;
+    EXPECT_TRUE(has(log, "autoplay t=1 inventory -1 -> 20 (FULL)")) << log;
+    bag.count = 0;
+    bag.equipment[0] = nullptr;
+    bag.items.fill(nullptr);
+}
+
+TEST_F(AutoplayLogTest, PositionAndMemoryLinesOnTheirIntervals) {
+    game::gameRuntime().sceneActive = 1;
+    game::Chr& player = addPlayer(12, 34);
+    player.status.vt = player.status.maxVt = 9;
+    std::string log = tick(300);
+    EXPECT_NE(log.find("autoplay t=300 mem ws="), std::string::npos);
+    EXPECT_TRUE(has(log, "autoplay t=300 pos (12 0 34) hp 100/100 vt 9/9 lv 0 foe - item - macro 0")) << log;
+    log = tick(301);
+    EXPECT_EQ(log.find(" pos "), std::string::npos);
+    EXPECT_EQ(log.find(" mem "), std::string::npos);
+    EXPECT_NE(tick(5300).find("autoplay t=5300 mem ws="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zimbrel::tools::test

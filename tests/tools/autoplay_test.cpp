@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "autoplay_support.h"
+#include "game/ui2d/system_message.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
+
+namespace zimbrel::tools::test {
+namespace {
+
+void parse(std::vector<std::string> words) {
+    words.insert(words.begin(), "zimbrel");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    autoplayParseArgs(static_cast<int>(argv.size()), argv.data());
+}
+
+// An open system message of the kind, ready for input, with the highlighted choice.
+void openMessage(int32_t kind, int32_t choice) {
+    game::SystemMessage& m = game::SystemMessage::instance();
+    m.isOpen = 1;
+    m.kind = kind;
+    m.m_choice = choice;
+    m.inputDelay = 0;
+    game::MessageFrame::instance().built = true;
+    game::MessageFrame::instance().openStepsLeft = 0;
+}
+
+using AutoplayBot = AutoplayTest;
+
+TEST_F(AutoplayBot, OptionsAreReadWithTheirLimits) {
+    struct Case {
+        std::vector<std::string> args;
+        bool enabled;
+        int64_t start;
+        int32_t saveEvery, phase;
+        int64_t stall;
+        bool keepHp, story;
+        std::string shots;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {{"--autoplay", "40"},                              true,  40, 5, 0, 30000, false, false, ""},
+        {{"--autoplay-save-every", "0", "--autoplay", "1"}, true,  1,  1, 0, 30000, false, false, ""},
+        {{"--autoplay-save-every", "7"},                    false, 0,  7, 0, 30000, false, false, ""},
+        {{"--autoplay-phase", "9"},                         false, 0,  5, 4, 30000, false, false, ""},
+        {{"--autoplay-phase", "-3", "--autoplay-story"},    false, 0,  5, 0, 30000, false, true,  ""},
+        {{"--autoplay-max-stall", "500", "--autoplay-keep-hp-now"}, false, 0, 5, 0, 500, true, false, ""},
+        {{"--autoplay-shots", "shots", "--autoplay"},       false, 0,  5, 0, 30000, false, false, "shots"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        autoplayReset();
+        testing::internal::CaptureStderr();
+        parse(c.args);
+        const std::string log = testing::internal::GetCapturedStderr();
+        const AutoplayState& s = autoplayState();
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(s.enabled, c.enabled);
+        EXPECT_EQ(s.startTick, c.start);
+        EXPECT_EQ(s.saveEvery, c.saveEvery);
+        EXPECT_EQ(s.phase, c.phase);
+        EXPECT_EQ(s.maxStall, c.stall);
+        EXPECT_EQ(s.keepHp, c.keepHp);
+        EXPECT_EQ(s.story, c.story);
+        EXPECT_EQ(s.shotDir, c.shots);
+        EXPECT_EQ(log.find("autoplay t=0 enabled from tick") != std::string::npos, c.enabled) << log;
+    }
+}
+
+TEST_F(AutoplayBot, ScreenshotNamesAreQueuedOnlyWithAFolder) {
+    autoplayQueueShot("arrive");
+    EXPECT_EQ(autoplayPopShotName(), nullptr);
+    autoplayState().shotDir = "out";
+    autoplayState().floor = 105;
+    setTick(123);
+    testing::internal::CaptureStderr();
+    autoplayQueueShot("arrive");
+    autoplayQueueShot("final");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("autoplay t=123 shot out/t000123_f105_arrive.png\n"), std::string::npos) << log;
+    EXPECT_STREQ(autoplayPopShotName(), "out/t000123_f105_arrive.png");
+    EXPECT_STREQ(autoplayPopShotName(), "out/t000123_f105_final.png");
+    EXPECT_EQ(autoplayPopShotName(), nullptr);
+}
+
+TEST_F(AutoplayBot, MessagesGetTheirWantedChoice) {
+    struct Case {
+        const char* what;
+        int32_t kind, phase;
+        uint8_t saveDue, answer4, answer5;
+        bool story;
+        int32_t highlighted;
+        uint32_t press;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"yes on 18",                 18, kPhaseRun1, 0, 0, 0, false, 1, kBotCross},
+        {"move right toward yes",     18, kPhaseRun1, 0, 0, 0, false, 2, kBotRight},
+        {"no on 53",                  53, kPhaseRun1, 0, 0, 0, false, 2, kBotCross},
+        {"57 without answer 5",       57, kPhaseRun1, 0, 0, 0, false, 1, kBotRight},
+        {"57 after answer 5",         57, kPhaseRun1, 0, 0, 1, false, 1, kBotCross},
+        {"58 save due: down to 4",    58, kPhaseRun1, 1, 0, 0, false, 3, kBotDown},
+        {"58 saved: up to 3",         58, kPhaseRun1, 1, 1, 0, false, 4, kBotUp},
+        {"58 dead: 4",                58, kPhaseDead, 0, 0, 0, false, 4, kBotCross},
+        {"58 dead after 4: 5",        58, kPhaseDead, 0, 1, 0, false, 4, kBotDown},
+        {"59 story: 4",               59, kPhaseHub,  0, 0, 0, true,  4, kBotCross},
+        {"59 story after 4: 3",       59, kPhaseHub,  0, 1, 0, true,  4, kBotUp},
+        {"66 down to 18",             66, kPhaseRun1, 0, 0, 0, false, 3, kBotDown},
+        {"0x13 is left alone",        0x13, kPhaseRun1, 0, 0, 0, false, 1, 0},
+        {"0x26 is left alone",        0x26, kPhaseRun1, 0, 0, 0, false, 1, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        autoplayReset();
+        game::gameSessionReset();
+        AutoplayState& s = autoplayState();
+        s.enabled = true;
+        s.phase = c.phase;
+        s.saveDue = c.saveDue;
+        s.answer4 = c.answer4;
+        s.answer5 = c.answer5;
+        s.story = c.story;
+        openMessage(c.kind, c.highlighted);
+        padLog() = PadLog{};
+        setTick(100);
+        testing::internal::CaptureStderr();
+        autoplayTick();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(padLog().lastButtons, c.press) << c.what;
+    }
+}
+
+TEST_F(AutoplayBot, AMessageOutsideTheTableIsConfirmedThreeTimesThenCancelledOneAnswerInTenTicks) {
+    AutoplayState& s = autoplayState();
+    s.enabled = true;
+    openMessage(39, 1);
+    testing::internal::CaptureStderr();
+    for (uint64_t tick = 100; tick < 150; ++tick) {
+        setTick(tick);
+        autoplayTick();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::vector<uint32_t> expected = {kBotCross, kBotCross, kBotCross, kBotCircle, kBotCircle};
+    EXPECT_EQ(padLog().buttons, expected);
+    EXPECT_EQ(s.saveConfirmSeen, 1);
+    EXPECT_NE(log.find("autoplay t=100 message 0x27 opened (highlight 1) phase RUN1 floor -1"), std::string::npos);
+    EXPECT_EQ(log.find(" shot "), std::string::npos);  // no folder: no shot line
+}
+
+TEST_F(AutoplayBot, ChoosingAnAnswerOfTheSaveQuestionsSetsTheAnswerFlags) {
+    AutoplayState& s = autoplayState();
+    s.enabled = true;
+    s.saveDue = 1;
+    s.saveConfirmSeen = 1;
+    openMessage(58, 4);
+    setTick(10);
+    testing::internal::CaptureStderr();
+    autoplayTick();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("message 0x3a choose 4"), std::string::npos);
+    EXPECT_EQ(s.answer4, 1);
+    EXPECT_EQ(s.saveConfirmSeen, 0);
+    openMessage(58, 3);  // saved: the next question answers 3
+    setTick(20);
+    testing::internal::CaptureStderr();
+    autoplayTick();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.saveDue, 0);
+    EXPECT_EQ(s.answer4, 0);
+}
+
+TEST_F(AutoplayBot, FloorChangesKeepTheRunsBooks) {
+    AutoplayState& s = autoplayState();
+    s.shotDir = "out";
+    testing::internal::CaptureStderr();
+    autoplayFloorChanged(101);  // the first floor of 101 or more in RUN1 asks for a save at once
+    EXPECT_EQ(s.saveDue, 1);
+    EXPECT_EQ(s.deepest, 101);
+    s.saveDue = 0;
+    s.saves = 1;
+    for (int32_t floor = 102; floor <= 105; ++floor) autoplayFloorChanged(floor);
+    EXPECT_EQ(s.floorsSinceSave, 4);
+    EXPECT_EQ(s.saveDue, 0);
+    autoplayFloorChanged(106);
+    EXPECT_EQ(s.saveDue, 1);
+    autoplayFloorChanged(99);  // the angel floor counts as 141
+    EXPECT_EQ(s.deepest, 141);
+    EXPECT_EQ(s.floorsVisited, 7);
+    EXPECT_FALSE(s.runEndPending);  // RUN1: no run end
+    s.phase = kPhaseDescent;
+    autoplayFloorChanged(100);
+    EXPECT_TRUE(s.runEndPending);
+    s.runEndPending = false;
+    autoplayFloorChanged(95);
+    EXPECT_TRUE(s.runEndPending);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("ANGEL FLOOR LEFT -> floor 100 (run end after the angel)"), std::string::npos);
+    EXPECT_NE(log.find("DUNGEON CLEARED -> floor 0x5f (new cycle)"), std::string::npos);
+}
+
+TEST_F(AutoplayBot, OneArrivalShotPerFloorAndAStallEndsTheRun) {
+    AutoplayState& s = autoplayState();
+    s.enabled = true;
+    s.shotDir = "out";
+    s.maxStall = 100;
+    game::gameRuntime().currentFloor = 105;
+    game::gameRuntime().sceneActive = 1;
+    testing::internal::CaptureStderr();
+    for (uint64_t tick = 10; tick < 200 && !autoplayFinished(); ++tick) {
+        setTick(tick);
+        autoplayTick();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::vector<std::string> shots;
+    while (const char* name = autoplayPopShotName()) shots.emplace_back(name);
+    const std::vector<std::string> expected = {"out/t000055_f105_arrive.png", "out/t000111_f105_stall.png",
+                                               "out/t000113_f105_final.png"};
+    EXPECT_EQ(shots, expected);
+    EXPECT_NE(log.find("autoplay t=10 FLOOR -1 -> 105 (phase RUN1, level -1)"), std::string::npos) << log;
+    EXPECT_NE(log.find("autoplay t=111 STALL: floor 105 unchanged for 100 ticks"), std::string::npos) << log;
+    EXPECT_NE(log.find("autoplay t=113 FINISHED: phase RUN1 deepest floor 105 floors visited 1 deaths 0 saves 0 "
+                       "item uses 0 angel shots 0"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(autoplayFinished());
+}
+
+TEST_F(AutoplayBot, TheTitleIsContinuedFromAfterADeath) {
+    AutoplayState& s = autoplayState();
+    s.enabled = true;
+    s.phase = kPhaseDead;
+    game::SceneManager::instance().currentId = game::sceneIdPack("Title...");
+    testing::internal::CaptureStderr();
+    for (uint64_t tick = 0; tick < 80; ++tick) {
+        setTick(tick);
+        autoplayTick();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.phase, kPhaseContinue);
+    EXPECT_NE(log.find("phase CONTINUE"), std::string::npos);
+    EXPECT_EQ(padLog().buttons, (std::vector<uint32_t>{kBotStart, kBotStart}));  // t = 40 and 80
+}
+
+TEST_F(AutoplayBot, KeepHpFillsHpAndMarksTheStatusBit) {
+    AutoplayState& s = autoplayState();
+    s.enabled = true;
+    s.keepHp = true;
+    game::gameRuntime().sceneActive = 1;
+    game::Chr& player = addPlayer(0, 0);
+    player.status.hp = 3;
+    testing::internal::CaptureStderr();
+    autoplayTick();
+    setTick(1);
+    autoplayTick();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(player.status.hp, 100);
+    EXPECT_NE(player.status.statusBits & 0x10000u, 0u);
+    EXPECT_EQ(log.find("status mask"), std::string::npos);  // the bot's own bit never shows
+}
+
+}  // namespace
+}  // namespace zimbrel::tools::test
