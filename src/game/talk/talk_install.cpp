@@ -29,16 +29,25 @@ void talkStep() {
     info.stateBytes[kSilentByte] = talk.silent != 0 ? 1 : 0;
 }
 
+// A talk that holds the event player and the database pages: one loading or
+// talking. A talk left active in the idle state (a name no entry has, or one
+// loaded while the game could not talk) waits for the triggers to replace it
+// and must not hold an event or a page for ever.
+bool talkRunning() {
+    const TalkManager& talk = talkManager();
+    return talk.active != 0 && talk.state != TalkManager::Idle;
+}
+
 void fillSlots() {
     EventWorldHooks& events = eventWorldHooks();
     events.releaseTalkCamera = [] { talkManager().releaseCamera(); };
-    events.talkActive = [] { return talkManager().active != 0; };
+    events.talkActive = &talkRunning;
 
     ui::MenuTalkHooks& menus = ui::databaseStatics().talk;
     menus.startByName = [](const char* name) { talkManager().startByName(name); };
     menus.startById = [](int32_t number) { talkStartById(number); };
     menus.end = [] { talkManager().end(); };
-    menus.isRunning = [] { return talkManager().active != 0; };
+    menus.isRunning = &talkRunning;
     menus.updateWindow = [] { talkManager().updateWindow(); };
 
     moveHooks().talkCamera = [](float* eye, float* target) { return talkCameraEyeTarget(eye, target); };

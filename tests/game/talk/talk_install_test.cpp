@@ -38,7 +38,11 @@ TEST_F(TalkInstall, FillsTheSlotsAndWrapsTheFrameHookOnce) {
     const ui::MenuTalkHooks& menus = ui::databaseStatics().talk;
     ASSERT_TRUE(menus.isRunning);
     EXPECT_FALSE(menus.isRunning());
+    // A talk left active while idle holds neither a page nor an event.
     talkManager().active = 1;
+    EXPECT_FALSE(menus.isRunning());
+    EXPECT_FALSE(eventWorldHooks().talkActive());
+    talkManager().state = TalkManager::Talking;
     EXPECT_TRUE(menus.isRunning());
     EXPECT_TRUE(eventWorldHooks().talkActive());
 
