@@ -1,4 +1,3 @@
-<<<<<<< HEAD
 // The talk state of the process: which talk entry runs, whose it is, how far it
 // has got, the loaded talk file with its header and commands, the talk camera
 // and the trigger memories that decide when the next talk may start. Every
@@ -9,11 +8,6 @@
 // (talk_manager.cpp), the TLK file, its commands and the text window
 // (talk_file.cpp), the triggers (talk_triggers.cpp) and the talk camera
 // (talk_camera.cpp).
-=======
-// The talk state as the characters and the tools read it. For now the code of
-// the current speaker and the running talk's place (never set yet); the talks
-// themselves come with the talk issue.
->>>>>>> autoplay
 #pragma once
 
 #include <array>
@@ -45,7 +39,6 @@ struct TalkCameraSnapshot {
 };
 
 struct TalkManager {
-<<<<<<< HEAD
     // States of a talk; 3 and 4 count as talking wherever 3..5 are tested.
     enum State : int32_t { Idle = 0, Loading = 1, ReadingHeader = 2, Talking = 5, Closing = 6 };
     static constexpr int kCommandWords = 148;
@@ -168,13 +161,6 @@ struct TalkLinks {
     // Item infos the last condition context pointed at.
     TalkItemInfo contextItem1;
     TalkItemInfo contextItem2;
-=======
-    int32_t active = 0;        // 1 while a talk runs
-    int32_t entry = -1;        // the running talk entry, -1 none
-    uint32_t speaker = 0;      // four-character code of the current speaker, 0 none
-    int32_t triggerKind = -1;  // the kind of trigger that started the running talk, -1 none
-    int32_t state = 0;
->>>>>>> autoplay
 };
 
 TalkManager& talkManager();
