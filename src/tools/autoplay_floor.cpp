@@ -215,7 +215,7 @@ bool holeFloor(const game::Chr& player, int64_t t) {
 void arena(const game::Chr& player, int64_t t) {
     bool guardians = false;
     for (const game::Chr* chr : game::characterList().live) {
-        if (chr == nullptr) continue;
+        if (chr == nullptr || chr->removed()) continue;
         const std::string tag = autoplayTagText(chr->tag);
         guardians = guardians || (tag.size() == 4 && tag[0] == 'O' && tag[3] == 'Q');
     }

@@ -61,6 +61,7 @@ void noteStuck(float playerX, float playerZ) {
         if (grid.stuckRepeats > 2 && grid.pathStart >= 0 && grid.pathFirstStep >= 0 &&
             grid.pathStart != grid.pathFirstStep) {
             grid.blocked.insert(navEdgeKey(grid.pathStart, grid.pathFirstStep));
+            navInvalidatePaths();
             autoplayLog("path: edge %d -> %d blocked (stuck at (%.0f %.0f))", grid.pathStart, grid.pathFirstStep,
                         playerX, playerZ);
             grid.stuckRepeats = 0;
@@ -71,6 +72,17 @@ void noteStuck(float playerX, float playerZ) {
     grid.stuckStart = grid.pathStart;
     grid.stuckFirstStep = grid.pathFirstStep;
     grid.stuckRepeats = 1;
+}
+
+// A search's answer: the length, and for a path found its first step remembered
+// with the start and its centre as the next waypoint (unless it is the target).
+void finishPath(int32_t start, int32_t target, int32_t steps, int32_t first, float& nextX, float& nextZ,
+                int32_t& length) {
+    if (steps < 0) return;
+    length = steps;
+    grid.pathStart = start;
+    grid.pathFirstStep = first;
+    if (first != target) cellCentre(first, nextX, nextZ);
 }
 
 }  // namespace
@@ -87,6 +99,8 @@ void navReset() {
     grid = std::move(fresh);
 }
 
+void navInvalidatePaths() { grid.cache.fill(NavGrid::CachedPath{}); }
+
 uint64_t navEdgeKey(int32_t from, int32_t to) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 20) + static_cast<uint32_t>(to);
 }
@@ -99,6 +113,7 @@ bool navBuild(const game::Dungeon* constDungeon, int32_t floor) {
     grid.width = grid.height = 0;
     grid.walkClass.clear();
     grid.room.clear();
+    navInvalidatePaths();
     if (dungeon == nullptr) return false;
     int32_t width = 0, height = 0;
     if (floor == 91) {
@@ -164,6 +179,12 @@ void navFindPath(float fromX, float fromZ, float toX, float toZ, float& nextX, f
         length = 0;
         return;
     }
+    for (const NavGrid::CachedPath& c : grid.cache) {
+        if (c.start != start || c.target != target || c.relax != grid.relax || c.blockedCount != grid.blocked.size())
+            continue;
+        finishPath(start, target, c.length, c.firstStep, nextX, nextZ, length);
+        return;
+    }
     const size_t cells = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
     if (grid.parent.size() < cells) {
         grid.parent.resize(cells);
@@ -193,17 +214,18 @@ void navFindPath(float fromX, float fromZ, float toX, float toZ, float& nextX, f
             grid.queue.push_back(n);
         }
     }
-    if (grid.stamp[static_cast<size_t>(target)] != now) return;
-    int32_t steps = 0;
-    int32_t first = target;
-    for (int32_t c = target; c != start; c = grid.parent[static_cast<size_t>(c)]) {
-        first = c;
-        steps += 1;
+    int32_t steps = -1;
+    int32_t first = -1;
+    if (grid.stamp[static_cast<size_t>(target)] == now) {
+        steps = 0;
+        for (int32_t c = target; c != start; c = grid.parent[static_cast<size_t>(c)]) {
+            first = c;
+            steps += 1;
+        }
     }
-    length = steps;
-    grid.pathStart = start;
-    grid.pathFirstStep = first;
-    if (first != target) cellCentre(first, nextX, nextZ);
+    grid.cache[grid.cacheNext] = {start, target, grid.relax, grid.blocked.size(), steps, first};
+    grid.cacheNext = (grid.cacheNext + 1) % grid.cache.size();
+    finishPath(start, target, steps, first, nextX, nextZ, length);
 }
 
 void navFindPathRelaxed(float fromX, float fromZ, float toX, float toZ, float& nextX, float& nextZ, int32_t& length) {

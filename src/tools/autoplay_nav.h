@@ -5,7 +5,10 @@
 // turned into a left-stick position. Also the bot's character searches.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -41,6 +44,20 @@ struct NavGrid {
     int32_t stuckRepeats = 0;
     std::unordered_set<uint64_t> blocked;  // from cell x 2^20 + to cell
 
+    // The answers of the last searches: the same start and target cells at the same
+    // relaxation over the same grid and blocked edges give the same path, and the
+    // player stays many ticks in one cell.
+    struct CachedPath {
+        int32_t start = -1;
+        int32_t target = -1;
+        int32_t relax = -1;
+        size_t blockedCount = 0;
+        int32_t length = -1;
+        int32_t firstStep = -1;
+    };
+    std::array<CachedPath, 8> cache{};
+    uint32_t cacheNext = 0;
+
     // The search's working tables, kept to spare allocations: a cell's parent
     // is valid while its stamp equals the search's.
     std::vector<int32_t> parent;
@@ -53,6 +70,8 @@ NavGrid& navGrid();
 // Forgets the grid, the blocked edges and the last paths (a floor change, tests).
 void navReset();
 
+// Forgets the remembered search answers (after the grid's cells were changed in place).
+void navInvalidatePaths();
 // Builds the grid from the Dungeon for the floor; false (width 0) when there is none to build.
 bool navBuild(const game::Dungeon* dungeon, int32_t floor);
 // Whether one step from cell a to its neighbour b is allowed at the grid's relaxation.

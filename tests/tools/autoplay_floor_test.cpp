@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "autoplay_support.h"
+#include "data/asset_paths.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
+#include "game/world/dungeon.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
 #include "tools/autoplay_floor.h"
 
 namespace zimbrel::tools::test {
@@ -200,6 +204,87 @@ TEST_F(AutoplayFloor, AMacroThatDoesNotFinishIsClosedAndTheNextCheckWaits) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("item macro abort (timeout) idx 0"), std::string::npos);
     EXPECT_EQ(autoplayState().macroState, kMacroIdle);
     EXPECT_EQ(autoplayState().nextItemCheck, 1002);
+}
+
+// A floor of one room of 2 x 1 blocks at the origin, for the exit, hole and arena rules.
+class AutoplayFloorLayout : public AutoplayFloor {
+protected:
+    void SetUp() override {
+        AutoplayFloor::SetUp();
+        game::DungeonRoom& room = dungeon_.rooms[0];
+        room.state = game::kRoomPlaced;
+        room.widthBlocks = 2;
+        room.heightBlocks = 1;
+        room.cells.assign(128, 0x1000u);
+        dungeon_.roomCount = 1;
+        dungeon_.gridWidth = 16;
+        dungeon_.gridHeight = 8;
+        game::setCurrentDungeon(&dungeon_);
+    }
+    void TearDown() override {
+        game::setCurrentDungeon(nullptr);
+        AutoplayFloor::TearDown();
+    }
+    void onFloor(int32_t floor) {
+        dungeon_.floor = floor;
+        game::gameRuntime().currentFloor = floor;
+        autoplayState().floor = floor;
+    }
+
+    data::AssetRoot assets_{""};
+    uint32_t random_ = 0;
+    game::Dungeon dungeon_{assets_, &random_};
+};
+
+TEST_F(AutoplayFloorLayout, TheExitIsTheLastPointTriggerAndIsWalkedToAlongThePath) {
+    onFloor(105);
+    game::Placement trigger;
+    trigger.kind = game::PlacementKind::Trigger;
+    trigger.position = {100.0f, 0.0f, 1500.0f};
+    dungeon_.placements.push_back(trigger);
+    trigger.position = {2900.0f, 0.0f, 100.0f};
+    dungeon_.placements.push_back(trigger);
+    game::Chr& player = addPlayer(100, 100);
+    const std::string log = play(player, 150);
+    EXPECT_EQ(padLog().stickX, 255);  // toward the last trigger along the row
+    EXPECT_EQ(padLog().stickY, 128);
+    EXPECT_NE(log.find("exit (2900 100) path len 14 next (300 100) still 0 strike 0 side 0 state 0 act - ctl 0 "
+                       "cam fwd (0.00 0.00 1.00)"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(AutoplayFloorLayout, HoleFloorsCrossTheWalkwayRoomTowardMinusZ) {
+    onFloor(139);
+    dungeon_.rooms[0].id = 32;
+    dungeon_.gridWidth = 1100;  // no grid: walks go straight
+    game::Chr& player = addPlayer(100 + 1200, 100 + 500);
+    uint32_t word = 0x1000;  // a room cell of room 0
+    player.cell = &word;
+    play(player, 1);
+    EXPECT_EQ(padLog().stickX, 128);
+    EXPECT_EQ(padLog().stickY, 1);
+    player.frame.position.x = 100 + 500;  // off the walkway: to its start
+    play(player, 2);
+    EXPECT_EQ(padLog().stickX, 239);
+    EXPECT_EQ(padLog().stickY, 255);
+    player.cell = nullptr;
+}
+
+TEST_F(AutoplayFloorLayout, TheArenaWalksToAWarpPadUntilItsGuardiansAreGone) {
+    onFloor(140);
+    game::Chr& player = addPlayer(100, 100);
+    game::Chr& guardian = addChr(game::Chr::WorldObject, "O01Q", 3000, 1500);
+    addChr(game::Chr::WorldObject, "O8AA", 100, 1500);
+    std::string log = play(player, 150);
+    EXPECT_NE(log.find("arena: walking to warp pad O8AA"), std::string::npos) << log;
+    EXPECT_EQ(padLog().stickY, 255);
+    guardian.flags |= game::Chr::kFlagRemoved;  // gone, though the list keeps it until the next purge
+    log = play(player, 450);
+    EXPECT_NE(log.find("arena cleared: walking to the stage PT00 at (900 1100)"), std::string::npos) << log;
+    onFloor(141);
+    log = play(player, 750);
+    EXPECT_NE(log.find("arena: walking to warp pad O8AA"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include "autoplay_support.h"
 #include "data/asset_paths.h"
 #include "data/tlk.h"
+#include "game/events/event_mode.h"
 #include "game/items/inventory.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "game/talk/talk_manager.h"
 #include "game/world/dungeon.h"
 #include "game/world/game_runtime.h"
@@ -135,6 +138,26 @@ TEST_F(AutoplayLogTest, PositionAndMemoryLinesOnTheirIntervals) {
     EXPECT_EQ(log.find(" pos "), std::string::npos);
     EXPECT_EQ(log.find(" mem "), std::string::npos);
     EXPECT_NE(tick(5300).find("autoplay t=5300 mem ws="), std::string::npos);
+}
+
+TEST_F(AutoplayLogTest, ScenesAndEventsAreLoggedWithTheirShots) {
+    autoplayState().shotDir = "out";
+    game::SceneManager::instance().currentId = game::sceneIdPack("Title...");
+    std::string log = tick(5);
+    EXPECT_TRUE(has(log, "autoplay t=5 scene  -> Title...")) << log;
+    EXPECT_TRUE(has(log, "autoplay t=5 shot out/t000005_f-01_title.png")) << log;
+    EXPECT_EQ(tick(6).find("scene"), std::string::npos);
+    game::eventState().running = 1;
+    game::eventState().lastStarted = 12;
+    log = tick(100);
+    EXPECT_TRUE(has(log, "autoplay t=100 event start (floor -1, trigger 12)")) << log;
+    EXPECT_TRUE(has(log, "autoplay t=100 shot out/t000100_f-01_event_start.png")) << log;
+    EXPECT_EQ(tick(339).find("event_mid"), std::string::npos);
+    EXPECT_NE(tick(340).find("event_mid"), std::string::npos);
+    EXPECT_NE(tick(1000).find("event_mid"), std::string::npos);
+    game::eventState().running = 0;
+    EXPECT_TRUE(has(tick(1001), "autoplay t=1001 event end (floor -1, trigger 12)"));
+    EXPECT_EQ(autoplayState().eventStartTick, -1);
 }
 
 }  // namespace

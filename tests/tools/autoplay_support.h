@@ -107,6 +107,7 @@ inline void setGrid(const std::vector<std::string>& rows, const std::vector<std:
     g.height = static_cast<int32_t>(rows.size());
     g.width = static_cast<int32_t>(rows[0].size());
     g.originX = g.originZ = 0.0f;
+    navInvalidatePaths();
     g.walkClass.assign(static_cast<size_t>(g.width * g.height), kNavNone);
     g.room.assign(static_cast<size_t>(g.width * g.height), kNavNone);
     for (int32_t r = 0; r < g.height; ++r) {
