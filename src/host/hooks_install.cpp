@@ -25,6 +25,8 @@
 #include "host/port_settings.h"
 #include "host/setup_entry.h"
 #include "raylib.h"
+#include "tools/dev_tools.h"
+#include "tools/item_steal.h"
 
 namespace zimbrel {
 
@@ -69,6 +71,8 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::installGameHooks();
     game::itemEntityInstall();
     game::talkInstallGame();
+    tools::devToolsInstall(tools::DevToolsHost{&padForceButtons, &padForceStick, options.isShotRun()});
+    tools::itemStealInstall();
     game::gameViewSetSettings(viewSettings(options.isShotRun()));
     game::npcExtrasInstall();
     installCommandLineFlags(options.flagEdits, options.ctlFlagBits);

@@ -25,7 +25,10 @@ struct MainOptions;
 //     without effect);
 //     then the item entities' and placed item objects' slots of the game
 //     access and the character code's throw callback;
-//  7. the talk system wraps that event step in the frame hook;
+//  7. the talk system wraps that event step in the frame hook; the test tools'
+//     step follows the talk step there, and the boss tools' step ends the AI's
+//     per-tick start; the item steal and death drop fill their character
+//     runtime slots (game rules of every run);
 //  8. the 3D view's settings (interpolation, see-through, the orbit camera, the frame time);
 //  9. the non-player extras: their records start empty and the C27A's answer
 //     fills the shooter aim hook;

@@ -1,14 +1,31 @@
-// Where the test tools meet the host. For now the tools read nothing and the
-// autoplay bot never runs.
+// Where the test tools meet the host: the tools' command line, their per-tick
+// step after the talk step of the frame hook, and the boss tools' step at the
+// end of the AI's per-tick start.
 #pragma once
+
+#include <cstdint>
 
 namespace zimbrel::tools {
 
-// Reads the test tools' options (talk, traces, autoplay and others).
+// Reads the test tools' options (talk, traces, scripted input, boss tools).
 void devToolsParseArgs(int argc, char** argv);
 // The next queued autoplay screenshot name, or null when none is queued.
 const char* autoplayPopShotName();
 // True once the autoplay bot has finished its run.
 bool autoplayFinished();
+
+// What the tools ask of the host: input forced onto the pad for some ticks, and
+// whether the run is the main program's shot run (input is injected only then).
+struct DevToolsHost {
+    void (*forceButtons)(uint32_t mask, int32_t ticks) = nullptr;
+    void (*forceStick)(int32_t x, int32_t y, int32_t ticks) = nullptr;
+    bool shotRun = false;
+};
+
+// Puts devToolsTick behind the frame hook installed so far (the event and talk
+// steps) and bossDevTick at the end of the AI's per-tick start.
+void devToolsInstall(const DevToolsHost& host);
+// Once per logic tick, after the talk step.
+void devToolsTick();
 
 }  // namespace zimbrel::tools

@@ -6,6 +6,7 @@
 
 #include "alchemy/anim_clock.h"
 #include "alchemy/scene_clock.h"
+#include "game/ai/ai_seq.h"
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
@@ -30,6 +31,8 @@
 #include "host/main_options.h"
 #include "host/port_settings.h"
 #include "host/setup_entry.h"
+#include "tools/boss_dev.h"
+#include "tools/dev_tools_state.h"
 
 namespace zimbrel {
 namespace {
@@ -103,6 +106,22 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_EQ(game::itemsGame().entityHooks, nullptr);
     EXPECT_FALSE(game::ui::pcHostHooks().readPort);
     EXPECT_FALSE(game::gameViewSettings().silhouette);
+}
+
+// The item steal and the death drop are game rules of every run: without any
+// option their slots are filled after the first tick, and the boss tools' step
+// ends the AI's per-tick start.
+TEST(HooksInstall, TheItemRulesAreInForceFromTheFirstTickWithoutOptions) {
+    game::gameSessionReset();
+    tools::devToolsReset();
+    hooksInstall(MainOptions{}, nullptr);
+    game::FrameState::instance().commonTick();
+    EXPECT_TRUE(game::chrRuntimeHooks().steal);
+    EXPECT_TRUE(game::chrRuntimeHooks().defeat);
+    EXPECT_TRUE(game::aiState().tickEndHook);
+    EXPECT_TRUE(tools::bossDevState().parsed);  // the boss tools read their (empty) options on that tick
+    game::gameSessionReset();
+    tools::devToolsReset();
 }
 
 }  // namespace
