@@ -16,6 +16,7 @@
 #include "log.h"
 #include "tools/boss_dev.h"
 #include "tools/dev_tools_state.h"
+#include "tools/talk_tools.h"
 
 namespace zimbrel::tools {
 
@@ -59,12 +60,20 @@ void parseOption(DevToolsState& s, std::string_view arg, char** v, int left) {
         s.sticks.push_back({decimal(v[0]), decimal(v[1]), decimal(v[2]), decimal(v[3])});
 }
 
-// The talk system's entry points the tools need are not there yet: the talk
-// options are read, and a run that asks for a talk says once that it gets none.
+// Until the talk system fills the tools' port, the talk options are read and
+// a run that asks for a talk says once that it gets none.
 void talkNotAvailable(DevToolsState& s, const std::string& what) {
     if (s.talkMissingSaid) return;
     s.talkMissingSaid = true;
     logLine("talk dev: talk is not available (" + what + ")");
+}
+
+void startTalk(DevToolsState& s, const std::string& name) {
+    if (talkToolsAvailable()) {
+        talkToolsPort().startByName(name);
+    } else {
+        talkNotAvailable(s, "--talk-name " + name);
+    }
 }
 
 constexpr int32_t kPlacementTicks = 30;
@@ -79,7 +88,7 @@ void devTalkPlacementTick() {
         if (s.talkName.empty() || ++s.placementCounter < kPlacementTicks) return;
         s.placementDone = true;
         logLine("talk dev: playing " + s.talkName);
-        talkNotAvailable(s, "--talk-name " + s.talkName);
+        startTalk(s, s.talkName);
         return;
     }
     game::Chr* player = game::characterList().player;
@@ -95,7 +104,7 @@ void devTalkPlacementTick() {
     s.placementDone = true;
     placePlayerBefore(*player, *npc, kPlacementDistance, true);
     logLine("talk dev: player placed in front of " + s.talkCode);
-    if (!s.talkName.empty()) talkNotAvailable(s, "--talk-name " + s.talkName);
+    if (!s.talkName.empty()) startTalk(s, s.talkName);
 }
 
 DevToolsState& devToolsState() {
@@ -106,6 +115,7 @@ DevToolsState& devToolsState() {
 void devToolsReset() {
     devToolsState() = DevToolsState{};
     bossDevReset();
+    talkToolsReset();
 }
 
 void devToolsParseArgs(int argc, char** argv) {
@@ -143,8 +153,12 @@ void devToolsTick() {
     devMapDumpTick();
     devTraceTick();
     const bool sceneActive = game::gameSceneActive();
-    if (s.talkTrace && sceneActive) talkNotAvailable(s, "talk trace");
-    if (!s.batchNames.empty() && sceneActive) talkNotAvailable(s, "talk batch");
+    if (talkToolsAvailable()) {
+        if (s.talkTrace && sceneActive) talkTraceTick();
+        talkBatchTick(s.batchNames);
+    } else if (sceneActive && (s.talkTrace || !s.batchNames.empty())) {
+        talkNotAvailable(s, s.talkTrace ? "talk trace" : "talk batch");
+    }
     devTalkPlacementTick();
 }
 
