@@ -120,6 +120,15 @@ TEST(HooksInstall, TheItemRulesAreInForceFromTheFirstTickWithoutOptions) {
     EXPECT_TRUE(game::chrRuntimeHooks().defeat);
     EXPECT_TRUE(game::aiState().tickEndHook);
     EXPECT_TRUE(tools::bossDevState().parsed);  // the boss tools read their (empty) options on that tick
+    EXPECT_FALSE(tools::devToolsState().host.shotRun);
+
+    // The tools' shot run is the main program's, whichever option made it one.
+    game::gameSessionReset();
+    MainOptions shot;
+    shot.shotPath = "x.png";
+    hooksInstall(shot, nullptr);
+    EXPECT_TRUE(tools::devToolsState().host.shotRun);
+    EXPECT_TRUE(tools::devToolsState().host.forceButtons && tools::devToolsState().host.forceStick);
     game::gameSessionReset();
     tools::devToolsReset();
 }
