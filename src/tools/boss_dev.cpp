@@ -30,12 +30,6 @@ using game::Chr;
 constexpr std::array<uint32_t, 13> kLoggedFlags = {956, 957, 958, 959, 960, 961, 962, 963, 964, 965, 25, 30, 5};
 constexpr uint32_t kPlayerKeptHp = 999;
 
-int32_t decimal(const char* text) {
-    const long value = std::strtol(text, nullptr, 10);
-    return static_cast<int32_t>(
-        std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 std::string actionName(const Chr& c) {
     const char* name = c.runner.currentName();
     return name != nullptr ? name : "-";
@@ -89,9 +83,9 @@ void warpPlayer(BossDevState& s, Chr* player) {
     if (target != nullptr) {
         placePlayerBefore(*player, *target, o.warpOffset, o.warpOffset != 0.0f);
         s.warped = true;
-        logLine("boss dev: player placed on " + o.warpTag + " at t=" + std::to_string(s.t));
+        logLine("boss dev: player placed on " + escapeControlBytes(o.warpTag) + " at t=" + std::to_string(s.t));
     } else if (s.t == static_cast<uint32_t>(o.warpTick)) {
-        logLine("boss dev: no entity " + o.warpTag);
+        logLine("boss dev: no entity " + escapeControlBytes(o.warpTag));
     }
 }
 
@@ -131,6 +125,12 @@ void logFlagWord(BossDevState& s) {
 
 }  // namespace
 
+int32_t optionDecimal(const char* text) {
+    const long value = std::strtol(text, nullptr, 10);
+    return static_cast<int32_t>(
+        std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 bool BossDevOptions::anyActive() const {
     return !warpTag.empty() || bossLog >= 1 || killAt >= 0 || hpAt >= 0 || j030At >= 0 || keepHp || !flags.empty();
 }
@@ -158,20 +158,20 @@ void bossDevParseArgs(int argc, const char* const* argv) {
         if (arg == "--warp-player-to" && one) {
             if (std::strlen(argv[i + 1]) != 4) continue;
             o.warpTag = argv[i + 1];
-            if (two && argv[i + 2][0] != '-') o.warpTick = decimal(argv[i + 2]);
+            if (two && argv[i + 2][0] != '-') o.warpTick = optionDecimal(argv[i + 2]);
         } else if (arg == "--warp-offset" && one) {
             o.warpOffset = static_cast<float>(std::strtod(argv[i + 1], nullptr));
         } else if (arg == "--boss-log" && one) {
-            o.bossLog = decimal(argv[i + 1]);
+            o.bossLog = optionDecimal(argv[i + 1]);
         } else if (arg == "--boss-kill-at" && one) {
-            o.killAt = decimal(argv[i + 1]);
+            o.killAt = optionDecimal(argv[i + 1]);
         } else if (arg == "--boss-hp-at" && two) {
-            o.hpAt = decimal(argv[i + 1]);
-            o.hpPercent = decimal(argv[i + 2]);
+            o.hpAt = optionDecimal(argv[i + 1]);
+            o.hpPercent = optionDecimal(argv[i + 2]);
         } else if (arg == "--player-keep-hp") {
             o.keepHp = true;
         } else if (arg == "--fire-j030-at" && one) {
-            o.j030At = decimal(argv[i + 1]);
+            o.j030At = optionDecimal(argv[i + 1]);
         } else if (arg == "--boss-flag" && one) {
             o.flags.push_back(static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 0)));
         }

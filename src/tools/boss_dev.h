@@ -58,6 +58,9 @@ void bossLogStatus();
 // The --boss-log setting (0 off).
 int32_t bossLogPeriod();
 
+// A decimal number of the command line as strtol reads it, saturated to 32 bits.
+int32_t optionDecimal(const char* text);
+
 // The first four characters packed low byte first, missing ones as spaces.
 uint32_t tagFromString(const std::string& text);
 

@@ -22,12 +22,10 @@ namespace zimbrel::tools {
 
 namespace {
 
-int32_t decimal(const char* text) { return static_cast<int32_t>(std::strtol(text, nullptr, 10)); }
-
 void readTalkBatch(DevToolsState& s, const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        logLine(std::string("talk batch: cannot read ") + path);
+        logLine("talk batch: cannot read " + escapeControlBytes(path));
         return;
     }
     std::string line;
@@ -43,21 +41,21 @@ void parseOption(DevToolsState& s, std::string_view arg, char** v, int left) {
     if (arg == "--talk" && std::strlen(v[0]) == 4) s.talkCode = v[0];
     if (arg == "--talk-name") s.talkName = v[0];
     if (arg == "--talk-batch") readTalkBatch(s, v[0]);
-    if (arg == "--trace-pos") s.traceInterval = decimal(v[0]);
+    if (arg == "--trace-pos") s.traceInterval = optionDecimal(v[0]);
     if (arg == "--trace-flag") s.traceFlags.push_back(static_cast<uint32_t>(std::strtoul(v[0], nullptr, 0)));
     if (arg == "--shot") s.shotOption = true;
     if (arg == "--talk-trace") s.talkTrace = true;
     if (arg == "--press-every" && left >= 4) {
-        const int32_t period = decimal(v[3]);
-        s.presses.push_back({static_cast<uint32_t>(std::strtoul(v[0], nullptr, 0)), decimal(v[1]), decimal(v[2]),
-                             period < 1 ? 1 : period});
+        const int32_t period = optionDecimal(v[3]);
+        s.presses.push_back({static_cast<uint32_t>(std::strtoul(v[0], nullptr, 0)), optionDecimal(v[1]),
+                             optionDecimal(v[2]), period < 1 ? 1 : period});
     }
     if (arg == "--goto" && left >= 3) {
         s.gotos.push_back({static_cast<float>(std::strtod(v[0], nullptr)),
-                           static_cast<float>(std::strtod(v[1], nullptr)), decimal(v[2])});
+                           static_cast<float>(std::strtod(v[1], nullptr)), optionDecimal(v[2])});
     }
     if (arg == "--stick-more" && left >= 4)
-        s.sticks.push_back({decimal(v[0]), decimal(v[1]), decimal(v[2]), decimal(v[3])});
+        s.sticks.push_back({optionDecimal(v[0]), optionDecimal(v[1]), optionDecimal(v[2]), optionDecimal(v[3])});
 }
 
 // Until the talk system fills the tools' port, the talk options are read and
@@ -65,7 +63,7 @@ void parseOption(DevToolsState& s, std::string_view arg, char** v, int left) {
 void talkNotAvailable(DevToolsState& s, const std::string& what) {
     if (s.talkMissingSaid) return;
     s.talkMissingSaid = true;
-    logLine("talk dev: talk is not available (" + what + ")");
+    logLine("talk dev: talk is not available (" + escapeControlBytes(what) + ")");
 }
 
 void startTalk(DevToolsState& s, const std::string& name) {
@@ -87,7 +85,7 @@ void devTalkPlacementTick() {
     if (s.talkCode.empty()) {
         if (s.talkName.empty() || ++s.placementCounter < kPlacementTicks) return;
         s.placementDone = true;
-        logLine("talk dev: playing " + s.talkName);
+        logLine("talk dev: playing " + escapeControlBytes(s.talkName));
         startTalk(s, s.talkName);
         return;
     }
@@ -98,12 +96,13 @@ void devTalkPlacementTick() {
         if (npc == nullptr && !c->removed() && c->kind == game::Chr::Npc && game::chrTagText(*c) == s.talkCode) npc = c;
     }
     if (npc == nullptr) {
-        if (s.placementCounter == kPlacementTicks) logLine("talk dev: no NPC " + s.talkCode + " on this floor");
+        if (s.placementCounter == kPlacementTicks)
+            logLine("talk dev: no NPC " + escapeControlBytes(s.talkCode) + " on this floor");
         return;
     }
     s.placementDone = true;
     placePlayerBefore(*player, *npc, kPlacementDistance, true);
-    logLine("talk dev: player placed in front of " + s.talkCode);
+    logLine("talk dev: player placed in front of " + escapeControlBytes(s.talkCode));
     if (!s.talkName.empty()) startTalk(s, s.talkName);
 }
 

@@ -18,6 +18,7 @@
 #include "game/world/game_scene_services.h"
 #include "log.h"
 #include "tools/dev_tools_state.h"
+#include "tools/talk_tools.h"
 
 namespace zimbrel::tools {
 
@@ -120,16 +121,19 @@ void devTraceTick() {
         player == nullptr)
         return;
     const alchemy::Vec3& at = player->frame.position;
-    // For now the talk manager holds only its speaker: the talk's state,
-    // active flag and trigger kind read as a talk manager at rest.
-    const std::string speaker = game::fourCcText(game::talkManager().speaker);
+    // The talk manager through the tools' talk port; without it, a talk manager at rest with its speaker.
+    TalkView talk;
+    talk.speaker = game::talkManager().speaker;
+    if (talkToolsPort().view) talkToolsPort().view(talk);
+    const std::string speaker = game::fourCcText(talk.speaker);
     char line[512];
     int n = std::snprintf(line, sizeof line,
                           "trace t=%llu floor=%d pos=(%.0f %.0f %.0f) fwd=(%.2f %.2f) hp=%d/%d vt=%d/%d talk=%d "
                           "active=%d cat=%d spk=%.4s",
                           static_cast<unsigned long long>(t), game::gameRuntime().currentFloor, at.x, at.y, at.z,
                           player->frame.forward.x, player->frame.forward.z, player->status.hp, player->status.maxHp,
-                          player->status.vt, player->status.maxVt, 0, 0, -1, speaker.c_str());
+                          player->status.vt, player->status.maxVt, talk.state, talk.active, talk.triggerKind,
+                          speaker.c_str());
     std::string text(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
     for (uint32_t flag : s.traceFlags)
         text += " f" + std::to_string(flag) + "=" + (game::GameFlags::instance().test(flag) ? "1" : "0");

@@ -46,8 +46,8 @@ void finishRunningTalk(TalkBatchState& s, const TalkView& view, int64_t t) {
         result = "TIMEOUT";
     }
     if (result == nullptr) return;
-    logFormatted("talk batch end %s ticks=%ld result=%s", s.current.c_str(), static_cast<long>(t - s.startTick),
-                 result);
+    logFormatted("talk batch end %s ticks=%ld result=%s", escapeControlBytes(s.current).c_str(),
+                 static_cast<long>(t - s.startTick), result);
     if (view.active != 0 && talkToolsPort().end) talkToolsPort().end();
     s.startTick = -1;
     s.nextAllowed = t + kBatchGap;
@@ -151,7 +151,7 @@ void talkBatchTick(const std::vector<std::string>& names) {
         return;
     }
     s.current = names[s.next++];
-    logFormatted("talk batch start %s t=%ld", s.current.c_str(), static_cast<long>(t));
+    logFormatted("talk batch start %s t=%ld", escapeControlBytes(s.current).c_str(), static_cast<long>(t));
     talkToolsPort().startByName(s.current);
     s.startTick = t;
 }

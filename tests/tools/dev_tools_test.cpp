@@ -258,5 +258,12 @@ TEST_F(ToolsFloor, TalkPlacementPutsThePlayerBeforeTheNpcAfter30Ticks) {
     EXPECT_FLOAT_EQ(player->frame.right.z, 1.0f);
 }
 
+TEST_F(ToolsFloor, ArgumentsCannotForgeToolLines) {
+    parsed({"--talk", "A\nBC", "x"});
+    LogCapture log;
+    for (int i = 0; i < 30; ++i) tools::devTalkPlacementTick();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"talk dev: no NPC A\\x0aBC on this floor"});
+}
+
 }  // namespace
 }  // namespace zimbrel::test
