@@ -26,7 +26,7 @@
 #include "host/setup_entry.h"
 #include "raylib.h"
 #include "tools/dev_tools.h"
-#include "tools/tool_pad.h"
+#include "tools/item_steal.h"
 
 namespace zimbrel {
 
@@ -43,18 +43,6 @@ game::GameViewSettingsFn viewSettings(bool shotRun) {
         out.freeCameraEnabled = freeCameraEnabled();
         out.frameTime = shotRun ? 1.001f / 30.0f : GetFrameTime();
         return out;
-    };
-}
-
-// The test tools press through the PC input layer's forced input, and tick
-// after the talk step in shot runs.
-void installToolsTick() {
-    tools::toolPadHooks() = {&padForceButtons, &padForceStick};
-    game::FrameState& frame = game::FrameState::instance();
-    std::function<void(bool)> previous = std::move(frame.frameHook);
-    frame.frameHook = [previous = std::move(previous)](bool paused) {
-        if (previous) previous(paused);
-        tools::devToolsTick();
     };
 }
 
@@ -83,7 +71,8 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::installGameHooks();
     game::itemEntityInstall();
     game::talkInstallGame();
-    if (options.isShotRun()) installToolsTick();
+    tools::devToolsInstall(tools::DevToolsHost{&padForceButtons, &padForceStick, options.isShotRun()});
+    tools::itemStealInstall();
     game::gameViewSetSettings(viewSettings(options.isShotRun()));
     game::npcExtrasInstall();
     installCommandLineFlags(options.flagEdits, options.ctlFlagBits);

@@ -27,8 +27,11 @@ struct MainOptions;
 //     access and the character code's throw callback;
 //  7. the talk system installs its world, wraps that event step in the frame
 //     hook and fills the talk slots of the event player, the database pages
-//     and the movement hooks; in shot runs the test tools tick after it and
-//     press through the forced pad input;
+//     and the movement hooks; the test tools' step (the autoplay bot first, in
+//     shot runs, pressing through the forced pad input) follows the talk step
+//     there, and the boss tools' step ends the AI's per-tick start; the item
+//     steal and death drop fill their character runtime slots (game rules of
+//     every run);
 //  8. the 3D view's settings (interpolation, see-through, the orbit camera, the frame time);
 //  9. the non-player extras: their records start empty and the C27A's answer
 //     fills the shooter aim hook;

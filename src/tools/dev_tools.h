@@ -1,12 +1,29 @@
-// Where the test tools meet the host. For now the tools read only the
-// autoplay bot's options and tick only the bot.
+// Where the test tools meet the host: the tools' command line, their per-tick
+// step after the talk step of the frame hook, and the boss tools' step at the
+// end of the AI's per-tick start.
 #pragma once
+
+#include <cstdint>
 
 namespace zimbrel::tools {
 
-// Reads the test tools' options (talk, traces, autoplay and others).
+// Reads the test tools' options (talk, traces, scripted input, boss tools, the
+// autoplay bot).
 void devToolsParseArgs(int argc, char** argv);
-// One tick of the tools, after the talk step; the host calls it in shot runs.
+
+// What the tools ask of the host: input forced onto the pad for some ticks, and
+// whether the run is the main program's shot run (input is injected only then).
+struct DevToolsHost {
+    void (*forceButtons)(uint32_t mask, int32_t ticks) = nullptr;
+    void (*forceStick)(int32_t x, int32_t y, int32_t ticks) = nullptr;
+    bool shotRun = false;
+};
+
+// Puts devToolsTick behind the frame hook installed so far (the event and talk
+// steps) and bossDevTick at the end of the AI's per-tick start; the host's
+// forced input also becomes the autoplay bot's pad (tool_pad.h).
+void devToolsInstall(const DevToolsHost& host);
+// Once per logic tick, after the talk step.
 void devToolsTick();
 
 }  // namespace zimbrel::tools

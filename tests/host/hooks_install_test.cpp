@@ -6,6 +6,7 @@
 
 #include "alchemy/anim_clock.h"
 #include "alchemy/scene_clock.h"
+#include "game/ai/ai_seq.h"
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/move_hooks.h"
@@ -32,6 +33,8 @@
 #include "host/main_options.h"
 #include "host/port_settings.h"
 #include "host/setup_entry.h"
+#include "tools/boss_dev.h"
+#include "tools/dev_tools_state.h"
 
 namespace zimbrel {
 namespace {
@@ -113,6 +116,31 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_FALSE(game::ui::databaseStatics().talk.startByName);
     EXPECT_EQ(game::talkWorld(), nullptr);
     EXPECT_FALSE(game::gameViewSettings().silhouette);
+}
+
+// The item steal and the death drop are game rules of every run: without any
+// option their slots are filled after the first tick, and the boss tools' step
+// ends the AI's per-tick start.
+TEST(HooksInstall, TheItemRulesAreInForceFromTheFirstTickWithoutOptions) {
+    game::gameSessionReset();
+    tools::devToolsReset();
+    hooksInstall(MainOptions{}, nullptr);
+    game::FrameState::instance().commonTick();
+    EXPECT_TRUE(game::chrRuntimeHooks().steal);
+    EXPECT_TRUE(game::chrRuntimeHooks().defeat);
+    EXPECT_TRUE(game::aiState().tickEndHook);
+    EXPECT_TRUE(tools::bossDevState().parsed);  // the boss tools read their (empty) options on that tick
+    EXPECT_FALSE(tools::devToolsState().host.shotRun);
+
+    // The tools' shot run is the main program's, whichever option made it one.
+    game::gameSessionReset();
+    MainOptions shot;
+    shot.shotPath = "x.png";
+    hooksInstall(shot, nullptr);
+    EXPECT_TRUE(tools::devToolsState().host.shotRun);
+    EXPECT_TRUE(tools::devToolsState().host.forceButtons && tools::devToolsState().host.forceStick);
+    game::gameSessionReset();
+    tools::devToolsReset();
 }
 
 }  // namespace

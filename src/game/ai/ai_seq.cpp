@@ -426,6 +426,7 @@ void aiBeginTick() {
             ++t.roamingEnemies;
     }
     ++t.aiTickCount;
+    if (aiState().tickEndHook) aiState().tickEndHook();
 }
 
 void aiFaceAlongCorridor(AiSeqRunner& runner, Chr& chr, bool toward) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ struct AiState {
     AiTickState tick;
     AiWaypointLists waypoints{};
     AiPathStack path;
+    // Runs at the end of aiBeginTick: the boss developer tools' step, filled at start-up.
+    std::function<void()> tickEndHook;
 };
 
 AiState& aiState();

@@ -48,6 +48,9 @@ struct StatusBlock {
     ItemInstance* wornInstance = nullptr;
     ItemInstance* wornLink = nullptr;
     float dropScale = 1.0f;  // the death drop's scale, set by a kill
+    // The item this character stole and carries until it dies; owned by the
+    // game access, so a user checks that it still owns it.
+    ItemInstance* stolenItem = nullptr;
 
     StatusBlock() { statusEffect.fill(-1); }
 

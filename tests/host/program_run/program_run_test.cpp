@@ -624,12 +624,14 @@ namespace {
 // Walking to the exit on the synthetic floor: the plan prints the floor's cell
 // map once, the stick steers the player from the first room through the
 // corridor into the exit's cell over real ticks, and the exit then asks its
-// question (its message sound), which pauses the walk. Software GL draws the
+// question (its message sound), which pauses the walk. The seed fixes the
+// layout, so the exit is reached before the shot. Software GL draws the
 // 3D view slowly, hence the long time limit.
 TEST(ProgramRun, WalkExitReachesTheExitOfTheSyntheticFloor) {
     GameFolder game(Install::Synthetic);
     RunResult run = game.run(
-        {"--floor", "101", "--walk-exit", "0", "400", "--shot", "x.png", "200", "--aspect", "64", "48"}, {}, {}, 300);
+        {"--floor", "101", "--seed", "3", "--walk-exit", "0", "400", "--shot", "x.png", "260", "--aspect", "64", "48"},
+        {}, {}, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(countOf(run.output, "walk-exit map "), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "walk t=30 target ("), 1) << run.output;

@@ -1,0 +1,263 @@
+#include "tools/boss_dev.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "alchemy/vec3.h"
+#include "game/chr/chr.h"
+#include "game/chr/chr_draw.h"
+#include "game/objects/obj_projectile.h"
+#include "game/shell/game_flags.h"
+#include "game/world/dungeon.h"
+#include "game/world/game_scene_services.h"
+#include "game/world/point_triggers.h"
+#include "log.h"
+#include "tools/item_steal.h"
+
+namespace zimbrel::tools {
+
+namespace {
+
+using game::Chr;
+
+// The story flags of the boss log's flag word, bit i for entry i.
+constexpr std::array<uint32_t, 13> kLoggedFlags = {956, 957, 958, 959, 960, 961, 962, 963, 964, 965, 25, 30, 5};
+constexpr uint32_t kPlayerKeptHp = 999;
+
+std::string actionName(const Chr& c) {
+    const char* name = c.runner.currentName();
+    return name != nullptr ? name : "-";
+}
+
+// Every live character that is not removed, in list order (the list may grow while a caller works).
+template <typename Fn>
+void forEachLive(Fn fn) {
+    game::CharacterList& list = game::characterList();
+    for (size_t i = 0; i < list.live.size(); ++i) {
+        Chr* c = list.live[i];
+        if (!c->removed()) fn(*c);
+    }
+}
+
+template <typename Fn>
+void forEachLivingEnemy(Fn fn) {
+    forEachLive([&](Chr& c) {
+        if (c.kind == Chr::Enemy && c.status.hp > 0) fn(c);
+    });
+}
+
+void logFormatted(const char* format, auto... values) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, values...);
+    logLine(line);
+}
+
+// Step 6 of the tick: true when the flags were set this tick (nothing else happens then).
+bool setFlagsOnce(BossDevState& s) {
+    if (s.options.flags.empty() || s.flagsSet || s.t != 2) return false;
+    for (uint32_t flag : s.options.flags) game::GameFlags::instance().set(flag);
+    s.flagsSet = true;
+    const game::PointTriggerHooks& hooks = game::pointTriggerHooks();
+    if (hooks.gotoFloor != nullptr && hooks.currentFloor != nullptr) {
+        const int32_t floor = hooks.currentFloor();
+        logLine("boss dev: flags set, re-entering floor " + std::to_string(floor));
+        hooks.gotoFloor(floor);
+    }
+    return true;
+}
+
+void warpPlayer(BossDevState& s, Chr* player) {
+    const BossDevOptions& o = s.options;
+    if (player == nullptr || o.warpTag.empty() || s.warped || s.t < static_cast<uint32_t>(o.warpTick)) return;
+    const uint32_t tag = tagFromString(o.warpTag);
+    Chr* target = nullptr;
+    forEachLive([&](Chr& c) {
+        if (target == nullptr && c.tag == tag) target = &c;
+    });
+    if (target != nullptr) {
+        placePlayerBefore(*player, *target, o.warpOffset, o.warpOffset != 0.0f);
+        s.warped = true;
+        logLine("boss dev: player placed on " + escapeControlBytes(o.warpTag) + " at t=" + std::to_string(s.t));
+    } else if (s.t == static_cast<uint32_t>(o.warpTick)) {
+        logLine("boss dev: no entity " + escapeControlBytes(o.warpTag));
+    }
+}
+
+void fireJ030(const BossDevState& s, Chr* player) {
+    if (player == nullptr || s.options.j030At < 0 || s.t != static_cast<uint32_t>(s.options.j030At)) return;
+    Chr* shot = game::characterList().spawn(tagFromString("J030"), true);
+    if (shot == nullptr) return;
+    game::objLaunchProjectile(*shot, *player, player->frame.position, -1);
+    logLine("boss dev: J030 fired at t=" + std::to_string(s.t));
+}
+
+void cutEnemyHp(const BossDevState& s) {
+    const BossDevOptions& o = s.options;
+    if (o.hpAt >= 0 && s.t == static_cast<uint32_t>(o.hpAt)) {
+        forEachLivingEnemy([&](Chr& c) {
+            const int64_t hp = int64_t{o.hpPercent} * c.status.maxHp / 100;
+            c.status.hp = static_cast<int32_t>(std::clamp<int64_t>(hp, 1, std::numeric_limits<int32_t>::max()));
+        });
+        logLine("boss dev: enemies HP " + std::to_string(o.hpPercent) + "% at t=" + std::to_string(s.t));
+    }
+    if (o.killAt >= 0 && s.t == static_cast<uint32_t>(o.killAt)) {
+        forEachLivingEnemy([](Chr& c) { c.status.hp = 0; });
+        logLine("boss dev: enemies HP 0 at t=" + std::to_string(s.t));
+    }
+}
+
+void logFlagWord(BossDevState& s) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < kLoggedFlags.size(); ++i) {
+        if (game::GameFlags::instance().test(kLoggedFlags[i])) word |= uint64_t{1} << i;
+    }
+    if (word == s.lastFlagWord) return;
+    s.lastFlagWord = word;
+    logFormatted("boss-log t=%ld flags(3bc..3c5,19,1e,5)=%llx", static_cast<long>(s.t),
+                 static_cast<unsigned long long>(word));
+}
+
+}  // namespace
+
+int32_t optionDecimal(const char* text) {
+    const long value = std::strtol(text, nullptr, 10);
+    return static_cast<int32_t>(
+        std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+bool BossDevOptions::anyActive() const {
+    return !warpTag.empty() || bossLog >= 1 || killAt >= 0 || hpAt >= 0 || j030At >= 0 || keepHp || !flags.empty();
+}
+
+BossDevState& bossDevState() {
+    static BossDevState state;
+    return state;
+}
+
+void bossDevReset() { bossDevState() = BossDevState{}; }
+
+void bossDevSetArgs(int argc, const char* const* argv) {
+    BossDevState& s = bossDevState();
+    s.args.clear();
+    for (int i = 0; i < argc && argv != nullptr; ++i) s.args.emplace_back(argv[i] != nullptr ? argv[i] : "");
+}
+
+void bossDevParseArgs(int argc, const char* const* argv) {
+    BossDevOptions& o = bossDevState().options;
+    if (argc < 2 || argv == nullptr) return;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        const bool one = i + 1 < argc;
+        const bool two = i + 2 < argc;
+        if (arg == "--warp-player-to" && one) {
+            if (std::strlen(argv[i + 1]) != 4) continue;
+            o.warpTag = argv[i + 1];
+            if (two && argv[i + 2][0] != '-') o.warpTick = optionDecimal(argv[i + 2]);
+        } else if (arg == "--warp-offset" && one) {
+            o.warpOffset = static_cast<float>(std::strtod(argv[i + 1], nullptr));
+        } else if (arg == "--boss-log" && one) {
+            o.bossLog = optionDecimal(argv[i + 1]);
+        } else if (arg == "--boss-kill-at" && one) {
+            o.killAt = optionDecimal(argv[i + 1]);
+        } else if (arg == "--boss-hp-at" && two) {
+            o.hpAt = optionDecimal(argv[i + 1]);
+            o.hpPercent = optionDecimal(argv[i + 2]);
+        } else if (arg == "--player-keep-hp") {
+            o.keepHp = true;
+        } else if (arg == "--fire-j030-at" && one) {
+            o.j030At = optionDecimal(argv[i + 1]);
+        } else if (arg == "--boss-flag" && one) {
+            o.flags.push_back(static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 0)));
+        }
+    }
+}
+
+int32_t bossLogPeriod() { return bossDevState().options.bossLog; }
+
+uint32_t tagFromString(const std::string& text) {
+    uint32_t tag = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        const uint8_t c = k < text.size() ? static_cast<uint8_t>(text[k]) : uint8_t{' '};
+        tag |= uint32_t{c} << (8 * k);
+    }
+    return tag;
+}
+
+void placePlayerBefore(Chr& player, const Chr& target, float offset, bool turn) {
+    const alchemy::Vec3& at = target.frame.position;
+    const alchemy::Vec3& f = target.frame.forward;
+    player.frame.position = {at.x + offset * f.x, at.y, at.z + offset * f.z};
+    player.previousPosition = player.frame.position;
+    if (!turn) return;
+    alchemy::Vec3 forward{-f.x, 0.0f, -f.z};
+    const float length = alchemy::vec3Length(forward);
+    if (length > 0.0f) forward = forward * (1.0f / length);
+    player.frame.forward = forward;
+    player.frame.up = {0.0f, 1.0f, 0.0f};
+    player.frame.right = {forward.z, 0.0f, -forward.x};
+}
+
+void bossDevTick() {
+    itemStealInstall();
+    BossDevState& s = bossDevState();
+    if (!s.parsed) {
+        s.parsed = true;
+        std::vector<const char*> argv;
+        for (const std::string& arg : s.args) argv.push_back(arg.c_str());
+        bossDevParseArgs(static_cast<int>(argv.size()), argv.data());
+    }
+    if (!s.options.anyActive()) return;
+    game::Dungeon* dungeon = game::currentDungeon();
+    if (!game::gameSceneActive() || dungeon == nullptr) return;
+    if (dungeon != s.lastDungeon) {
+        s.lastDungeon = dungeon;
+        s.warped = false;
+        s.t = 1;
+    } else {
+        s.t += 1;
+    }
+    if (setFlagsOnce(s)) return;
+    Chr* player = game::characterList().player;
+    warpPlayer(s, player);
+    if (s.options.keepHp && player != nullptr && player->status.hp > 0)
+        player->status.maxHp = player->status.hp = static_cast<int32_t>(kPlayerKeptHp);
+    fireJ030(s, player);
+    cutEnemyHp(s);
+    if (s.options.bossLog >= 1) {
+        logFlagWord(s);
+        if (s.t % static_cast<uint32_t>(s.options.bossLog) == 0) bossLogStatus();
+    }
+}
+
+void bossLogStatus() {
+    const long t = static_cast<long>(bossDevState().t);
+    if (const Chr* p = game::characterList().player) {
+        const alchemy::Vec3& at = p->frame.position;
+        logFormatted("boss-log t=%ld player hp=%d/%d pos=(%.0f,%.0f,%.0f) act=%s stages=%d", t, p->status.hp,
+                     p->status.maxHp, at.x, at.y, at.z, actionName(*p).c_str(), game::pointTriggerCount());
+    }
+    forEachLive([&](Chr& c) {
+        const std::string tag = game::chrTagText(c);
+        if (c.kind != Chr::WorldObject || tag.size() < 4 || tag[0] != 'O' || tag[1] != '4' || tag[3] != 'N') return;
+        logFormatted("boss-log t=%ld %s y=%.1f", t, tag.c_str(), c.frame.position.y);
+    });
+    forEachLive([&](Chr& c) {
+        if (c.kind != Chr::Enemy) return;
+        const alchemy::Vec3& at = c.frame.position;
+        const uint32_t ai = c.ai.flags;
+        logFormatted(
+            "boss-log t=%ld %s hp=%d/%d act=%s FLAG=%u MODE=%u aiflags=%08x pos=(%.0f,%.0f,%.0f) sm=%d/%d/%d/%d "
+            "task=%08x",
+            t, game::chrTagText(c).c_str(), c.status.hp, c.status.maxHp, actionName(c).c_str(), ai & 1u, (ai >> 1) & 3u,
+            ai, at.x, at.y, at.z, static_cast<int>(c.reaction.state), static_cast<int>(c.reaction.current),
+            c.reaction.requested, c.reaction.priority, c.flags);
+    });
+}
+
+}  // namespace zimbrel::tools

@@ -1,0 +1,72 @@
+// Boss-fight switches for testing from the command line: put the player next
+// to a character, keep the player's HP up, cut or zero the enemies' HP at a
+// tick, fire a "J030" at the player, set game flags and re-enter the floor, and
+// a "boss-log" of the player, the enemies and a set of story flags. The AI's
+// per-tick start runs bossDevTick once in every common tick; it keeps the item
+// steal and death drop installed too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zimbrel::game {
+struct Chr;
+}
+
+namespace zimbrel::tools {
+
+struct BossDevOptions {
+    std::string warpTag;  // exactly four characters, empty for none
+    int32_t warpTick = 30;
+    float warpOffset = 0.0f;
+    int32_t bossLog = 0;  // status lines every N ticks; 0 off
+    int32_t killAt = -1;
+    int32_t hpAt = -1;
+    int32_t hpPercent = 100;
+    bool keepHp = false;
+    int32_t j030At = -1;
+    std::vector<uint32_t> flags;
+
+    // --warp-offset alone activates nothing.
+    bool anyActive() const;
+};
+
+struct BossDevState {
+    BossDevOptions options;
+    std::vector<std::string> args;  // the command line, read on the first tick
+    bool parsed = false;
+    const void* lastDungeon = nullptr;
+    uint32_t t = 0;  // ticks on the current floor, the first is 1
+    bool warped = false;
+    bool flagsSet = false;  // once per run
+    uint64_t lastFlagWord = 0;
+};
+
+BossDevState& bossDevState();
+// Back to a fresh process's state (tests).
+void bossDevReset();
+// Keeps the command line for the first tick's bossDevParseArgs.
+void bossDevSetArgs(int argc, const char* const* argv);
+
+// Reads the boss options; nothing with fewer than two arguments. Values are not
+// skipped: a value is compared with the option names too.
+void bossDevParseArgs(int argc, const char* const* argv);
+void bossDevTick();
+// The status lines of the boss log.
+void bossLogStatus();
+// The --boss-log setting (0 off).
+int32_t bossLogPeriod();
+
+// A decimal number of the command line as strtol reads it, saturated to 32 bits.
+int32_t optionDecimal(const char* text);
+
+// The first four characters packed low byte first, missing ones as spaces.
+uint32_t tagFromString(const std::string& text);
+
+// Puts the player `offset` units in front of the target along its forward axis
+// (at its height, with the previous-tick position the same); when `turn`, the
+// player then faces back along the target's forward axis.
+void placePlayerBefore(game::Chr& player, const game::Chr& target, float offset, bool turn);
+
+}  // namespace zimbrel::tools

@@ -1,0 +1,202 @@
+#include "tools/boss_dev.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/chr/chr.h"
+#include "game/combat/chr_runtime_hooks.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+#include "game/world/dungeon.h"
+#include "game/world/four_cc.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
+#include "game/world/point_triggers.h"
+#include "game/world/world_test_support.h"
+#include "tools/dev_tools_state.h"
+#include "tools/item_steal.h"
+#include "tools_test_support.h"
+
+namespace zimbrel::test {
+namespace {
+
+using game::Chr;
+using game::fourCc;
+
+tools::BossDevOptions parsed(std::vector<const char*> args) {
+    tools::devToolsReset();
+    args.insert(args.begin(), "zimbrel");
+    tools::bossDevParseArgs(static_cast<int>(args.size()), args.data());
+    return tools::bossDevState().options;
+}
+
+TEST(BossDevOptions, ReadEachOptionWithItsValues) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+        void (*check)(const tools::BossDevOptions&);
+    };
+    using O = const tools::BossDevOptions&;
+    // clang-format off
+    const Case cases[] = {
+        {"warp tag and tick", {"--warp-player-to", "E05A", "12"},
+         [](O o) { EXPECT_EQ(o.warpTag, "E05A"); EXPECT_EQ(o.warpTick, 12); }},
+        {"a five-character tag is ignored", {"--warp-player-to", "E05AB", "12"},
+         [](O o) { EXPECT_EQ(o.warpTag, ""); EXPECT_EQ(o.warpTick, 30); }},
+        {"a tag followed by an option keeps T = 30", {"--warp-player-to", "E05A", "--boss-log", "5"},
+         [](O o) { EXPECT_EQ(o.warpTick, 30); EXPECT_EQ(o.bossLog, 5); }},
+        {"a tag as the last argument keeps T = 30", {"--warp-player-to", "E05A"},
+         [](O o) { EXPECT_EQ(o.warpTag, "E05A"); EXPECT_EQ(o.warpTick, 30); }},
+        {"hp-at needs both values", {"--boss-kill-at", "3", "--boss-hp-at", "40"},
+         [](O o) { EXPECT_EQ(o.hpAt, -1); EXPECT_EQ(o.hpPercent, 100); EXPECT_EQ(o.killAt, 3); }},
+        {"hp-at last is ignored", {"--boss-hp-at"}, [](O o) { EXPECT_EQ(o.hpAt, -1); }},
+        {"hp-at with both", {"--boss-hp-at", "40", "25"},
+         [](O o) { EXPECT_EQ(o.hpAt, 40); EXPECT_EQ(o.hpPercent, 25); }},
+        {"flags in C notation, repeatable", {"--boss-flag", "0x3bc", "--boss-flag", "010", "--boss-flag", "7"},
+         [](O o) { EXPECT_EQ(o.flags, (std::vector<uint32_t>{956, 8, 7})); }},
+        {"keep HP, J030, offset", {"--player-keep-hp", "--fire-j030-at", "9", "--warp-offset", "-120.5"},
+         [](O o) { EXPECT_TRUE(o.keepHp); EXPECT_EQ(o.j030At, 9); EXPECT_FLOAT_EQ(o.warpOffset, -120.5f); }},
+        {"the offset alone activates nothing", {"--warp-offset", "50"},
+         [](O o) { EXPECT_FALSE(o.anyActive()); }},
+        {"a value is compared with the names too", {"--boss-flag", "--player-keep-hp"},
+         [](O o) { EXPECT_TRUE(o.keepHp); EXPECT_EQ(o.flags, std::vector<uint32_t>{0}); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(parsed(c.args));
+    }
+    tools::devToolsReset();
+}
+
+TEST(BossDevOptions, TagsPackLowByteFirstWithSpaces) {
+    EXPECT_EQ(tools::tagFromString("E05A"), fourCc("E05A"));
+    EXPECT_EQ(tools::tagFromString("J0"), fourCc("J0  "));
+    EXPECT_EQ(tools::tagFromString(""), fourCc("    "));
+    EXPECT_EQ(tools::tagFromString("E05AXYZ"), fourCc("E05A"));
+}
+
+class BossFloor : public ToolsFloor {
+protected:
+    BossFloor() { player->status.maxHp = player->status.hp = 50; }
+
+    void options(std::vector<const char*> args) {
+        args.insert(args.begin(), "zimbrel");
+        tools::bossDevSetArgs(static_cast<int>(args.size()), args.data());
+    }
+    std::vector<std::string> ticks(int n) {
+        LogCapture log;
+        for (int i = 0; i < n; ++i) tools::bossDevTick();
+        return log.lines();
+    }
+};
+
+TEST_F(BossFloor, WithoutOptionsTheTickOnlyInstallsTheItemRules) {
+    game::chrRuntimeHooks() = {};
+    EXPECT_TRUE(ticks(3).empty());
+    EXPECT_TRUE(game::chrRuntimeHooks().steal);
+    EXPECT_TRUE(game::chrRuntimeHooks().defeat);
+    EXPECT_EQ(tools::bossDevState().t, 0u);  // no option: the floor's ticks are not even counted
+
+    // A slot someone else filled is left alone.
+    game::chrRuntimeHooks().defeat = [](Chr&) {};
+    const auto type = game::chrRuntimeHooks().defeat.target_type().name();
+    tools::itemStealInstall();
+    EXPECT_STREQ(game::chrRuntimeHooks().defeat.target_type().name(), type);
+}
+
+TEST_F(BossFloor, WarpCutKillAndKeepHpAtTheirTicks) {
+    Chr* target = add("E05A", Chr::Enemy);
+    target->frame.position = {1000.0f, 50.0f, 2000.0f};
+    target->frame.forward = {0.0f, 0.0f, 1.0f};
+    target->status.maxHp = target->status.hp = 90;
+    Chr* other = add("E06A", Chr::Enemy);
+    other->status.maxHp = other->status.hp = 7;
+    options({"--warp-player-to", "E05A", "2", "--warp-offset", "100", "--boss-hp-at", "3", "0", "--boss-kill-at", "4",
+             "--player-keep-hp"});
+
+    std::vector<std::string> lines = ticks(2);
+    EXPECT_EQ(lines, std::vector<std::string>{"boss dev: player placed on E05A at t=2"});
+    EXPECT_FLOAT_EQ(player->frame.position.x, 1000.0f);
+    EXPECT_FLOAT_EQ(player->frame.position.y, 50.0f);
+    EXPECT_FLOAT_EQ(player->frame.position.z, 2100.0f);
+    EXPECT_FLOAT_EQ(player->previousPosition.z, 2100.0f);
+    EXPECT_FLOAT_EQ(player->frame.forward.z, -1.0f);  // facing back at the target
+    EXPECT_FLOAT_EQ(player->frame.right.x, -1.0f);
+    EXPECT_EQ(player->status.hp, 999);
+    EXPECT_EQ(player->status.maxHp, 999);
+
+    lines = ticks(1);
+    EXPECT_EQ(lines, std::vector<std::string>{"boss dev: enemies HP 0% at t=3"});
+    EXPECT_EQ(target->status.hp, 1);  // never below 1
+    EXPECT_EQ(other->status.hp, 1);
+
+    lines = ticks(1);
+    EXPECT_EQ(lines, std::vector<std::string>{"boss dev: enemies HP 0 at t=4"});
+    EXPECT_EQ(target->status.hp, 0);
+
+    // A new floor: the counter restarts and the player is placed again.
+    DungeonHarness next;
+    game::setCurrentDungeon(&next.dungeon);
+    lines = ticks(2);
+    EXPECT_EQ(lines, std::vector<std::string>{"boss dev: player placed on E05A at t=2"});
+}
+
+TEST_F(BossFloor, AMissingWarpTargetIsNamedOnceAtItsTick) {
+    options({"--warp-player-to", "E09A", "2"});
+    EXPECT_EQ(ticks(5), std::vector<std::string>{"boss dev: no entity E09A"});
+    Chr* late = add("E09A", Chr::Enemy);
+    late->frame.position = {10.0f, 0.0f, 20.0f};
+    EXPECT_EQ(ticks(1), std::vector<std::string>{"boss dev: player placed on E09A at t=6"});
+    EXPECT_FLOAT_EQ(player->frame.position.x, 10.0f);
+}
+
+int32_t reenteredFloor = -1;
+
+TEST_F(BossFloor, FlagsAreSetOnceOnTheSecondTickAndTheFloorReentered) {
+    reenteredFloor = -1;
+    game::pointTriggerHooks().currentFloor = [] { return 105; };
+    game::pointTriggerHooks().gotoFloor = [](int32_t floor) { reenteredFloor = floor; };
+    options({"--boss-flag", "0x3bc", "--boss-flag", "30", "--boss-log", "1000"});
+
+    std::vector<std::string> lines = ticks(2);
+    EXPECT_EQ(lines, std::vector<std::string>{"boss dev: flags set, re-entering floor 105"});
+    EXPECT_TRUE(game::GameFlags::instance().test(956));
+    EXPECT_EQ(reenteredFloor, 105);
+
+    // The next tick writes the flag word (bits 0 and 11); then nothing until it changes.
+    lines = ticks(2);
+    EXPECT_EQ(lines, std::vector<std::string>{"boss-log t=3 flags(3bc..3c5,19,1e,5)=801"});
+    game::GameFlags::instance().clear(956);
+    DungeonHarness next;
+    game::setCurrentDungeon(&next.dungeon);
+    lines = ticks(2);  // the flags are set once per run, not again on the new floor
+    EXPECT_EQ(lines, std::vector<std::string>{"boss-log t=1 flags(3bc..3c5,19,1e,5)=800"});
+    EXPECT_FALSE(game::GameFlags::instance().test(956));
+}
+
+TEST_F(BossFloor, StatusLinesEveryNTicks) {
+    player->frame.position = {1.0f, 2.0f, 3.0f};
+    Chr* enemy = add("E05A", Chr::Enemy);
+    enemy->status.maxHp = 90;
+    enemy->status.hp = 80;
+    enemy->ai.flags = 0x7;
+    enemy->frame.position = {4.0f, 5.0f, 6.0f};
+    Chr* pillar = add("O42N", Chr::WorldObject);
+    pillar->frame.position.y = 12.5f;
+    add("O42A", Chr::WorldObject);
+    options({"--boss-log", "2"});
+    EXPECT_TRUE(ticks(1).empty());
+    const std::vector<std::string> lines = ticks(1);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "boss-log t=2 player hp=50/50 pos=(1,2,3) act=- stages=0");
+    EXPECT_EQ(lines[1], "boss-log t=2 O42N y=12.5");
+    EXPECT_EQ(lines[2],
+              "boss-log t=2 E05A hp=80/90 act=- FLAG=1 MODE=3 aiflags=00000007 pos=(4,5,6) sm=0/0/0/0 task=00000000");
+}
+
+}  // namespace
+}  // namespace zimbrel::test

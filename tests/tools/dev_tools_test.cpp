@@ -1,0 +1,269 @@
+#include "tools/dev_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/chr/chr.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+#include "game/world/dungeon.h"
+#include "game/world/four_cc.h"
+#include "game/world/free_camera.h"
+#include "game/world/game_camera.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
+#include "game/world/world_test_support.h"
+#include "host/scripted_input.h"
+#include "test_support.h"
+#include "tools/dev_tools_state.h"
+#include "tools_test_support.h"
+
+namespace zimbrel::test {
+namespace {
+
+using game::Chr;
+using game::fourCc;
+
+const tools::DevToolsState& parsed(std::vector<std::string> args) {
+    tools::devToolsReset();
+    args.insert(args.begin(), "zimbrel");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    tools::devToolsParseArgs(static_cast<int>(argv.size()), argv.data());
+    return tools::devToolsState();
+}
+
+TEST(DevToolsOptions, ReadEachOptionWithItsValues) {
+    using S = const tools::DevToolsState&;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        void (*check)(S);
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a four-character talk code", {"--talk", "C10A", "--talk-name", "T0101"},
+         [](S s) { EXPECT_EQ(s.talkCode, "C10A"); EXPECT_EQ(s.talkName, "T0101"); }},
+        {"three or five characters are ignored", {"--talk", "C10", "--talk", "C10AB", "x"},
+         [](S s) { EXPECT_EQ(s.talkCode, ""); }},
+        {"an option in the last position is not seen", {"--trace-pos", "30", "--talk-trace"},
+         [](S s) { EXPECT_FALSE(s.talkTrace); EXPECT_EQ(s.traceInterval, 30); }},
+        {"talk trace before another argument", {"--talk-trace", "--shot"},
+         [](S s) { EXPECT_TRUE(s.talkTrace); EXPECT_FALSE(s.shotOption); }},
+        {"trace flags in any base", {"--trace-flag", "0x3bc", "--trace-flag", "017", "--trace-flag", "25", "x"},
+         [](S s) { EXPECT_EQ(s.traceFlags, (std::vector<uint32_t>{956, 15, 25})); }},
+        {"press-every with all four values", {"--press-every", "0x40", "100", "200", "0", "x"},
+         [](S s) {
+             ASSERT_EQ(s.presses.size(), 1u);
+             EXPECT_EQ(s.presses[0].mask, 0x40u);
+             EXPECT_EQ(s.presses[0].end, 200);
+             EXPECT_EQ(s.presses[0].period, 1);  // at least 1
+         }},
+        {"press-every short of a value", {"--press-every", "64", "100", "200"},
+         [](S s) { EXPECT_TRUE(s.presses.empty()); }},
+        {"goto and stick", {"--goto", "-150.5", "300", "40", "--stick-more", "0", "255", "5", "9", "x"},
+         [](S s) {
+             ASSERT_EQ(s.gotos.size(), 1u);
+             EXPECT_FLOAT_EQ(s.gotos[0].x, -150.5f);
+             EXPECT_EQ(s.gotos[0].startTick, 40);
+             EXPECT_EQ(s.gotos[0].startedTick, -1);
+             ASSERT_EQ(s.sticks.size(), 1u);
+             EXPECT_EQ(s.sticks[0].y, 255);
+             EXPECT_EQ(s.sticks[0].end, 9);
+         }},
+        {"goto short of a value", {"--goto", "1", "2"}, [](S s) { EXPECT_TRUE(s.gotos.empty()); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(parsed(c.args));
+    }
+    tools::devToolsReset();
+}
+
+TEST(DevToolsOptions, ATalkBatchFileGivesItsNonEmptyTrimmedLines) {
+    TempDir dir;
+    writeFile(dir / "batch.txt", "T0101\r\n\r\n  \nT0102   \nT 03\n");
+    const tools::DevToolsState& s = parsed({"--talk-batch", (dir / "batch.txt").string(), "x"});
+    EXPECT_EQ(s.batchNames, (std::vector<std::string>{"T0101", "T0102", "T 03"}));
+    EXPECT_TRUE(s.talkTrace);
+    tools::devToolsReset();
+}
+
+// What the tools forced onto the pad, per tick.
+struct Forced {
+    int64_t tick;
+    uint32_t buttons;
+    int32_t x;
+    int32_t y;
+};
+std::vector<Forced> forced;
+int64_t forcedTick = 0;
+
+tools::DevToolsHost recordingHost() {
+    forced.clear();
+    return tools::DevToolsHost{[](uint32_t mask, int32_t) {
+                                   forced.push_back({forcedTick, mask, -1, -1});
+                               },
+                               [](int32_t x, int32_t y, int32_t) {
+                                   forced.push_back({forcedTick, 0, x, y});
+                               },
+                               true};
+}
+
+TEST(DevToolsInput, PressEveryPressesOnItsPeriodWithinItsTicks) {
+    parsed({"--press-every", "64", "100", "200", "10", "x", "--stick-more", "1", "2", "150", "152", "--stick-more", "3",
+            "4", "151", "160", "x"});
+    tools::devToolsState().host = recordingHost();
+    for (forcedTick = 0; forcedTick < 300; ++forcedTick) tools::devInputTick(static_cast<uint64_t>(forcedTick));
+    std::vector<int64_t> pressed;
+    std::vector<std::string> sticks;
+    for (const Forced& f : forced) {
+        if (f.x < 0) {
+            EXPECT_EQ(f.buttons, 64u);
+            pressed.push_back(f.tick);
+        } else if (f.tick <= 152) {
+            sticks.push_back(std::to_string(f.tick) + ":" + std::to_string(f.x) + "," + std::to_string(f.y));
+        }
+    }
+    EXPECT_EQ(pressed, (std::vector<int64_t>{100, 110, 120, 130, 140, 150, 160, 170, 180, 190}));
+    // Both rules force on tick 151; the later one is forced last and holds.
+    EXPECT_EQ(sticks, (std::vector<std::string>{"150:1,2", "151:1,2", "151:3,4", "152:3,4"}));
+    tools::devToolsReset();
+}
+
+// Tool walking steers by the same camera axes as the host's walk orders.
+TEST(DevToolsInput, WalkingSteersLikeTheHostsWalkOrders) {
+    struct Case {
+        float yaw;  // of the camera's back axis
+        float dx, dz;
+    };
+    const Case cases[] = {{0.0f, 0.0f, -500.0f},
+                          {0.0f, 300.0f, 0.0f},
+                          {1.1f, -200.0f, 90.0f},
+                          {2.5f, 40.0f, 700.0f},
+                          {-0.7f, -10.0f, -10.0f}};
+    for (const Case& c : cases) {
+        const float backX = std::sin(c.yaw), backZ = std::cos(c.yaw);
+        const float rightX = std::cos(c.yaw), rightZ = -std::sin(c.yaw);
+        WalkSteer steer;
+        const WalkStep host =
+            walkSteerStep(steer, c.dx, c.dz, {0.0f, 0.0f, 0.0f}, WalkCameraAxes{backX, backZ, rightX, rightZ});
+        const tools::StickPosition ours = tools::devWalkStick(c.dx, c.dz, backX, backZ, rightX, rightZ);
+        EXPECT_EQ(ours.x, host.stickX) << c.yaw;
+        EXPECT_EQ(ours.y, host.stickY) << c.yaw;
+    }
+    // Straight ahead of a camera looking along -z: the stick is pushed fully forward (up).
+    const tools::StickPosition ahead = tools::devWalkStick(0.0f, -500.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+    EXPECT_EQ(ahead.x, 128);
+    EXPECT_EQ(ahead.y, 1);
+}
+
+TEST_F(ToolsFloor, GotoTargetsAreReachedTimedOutOrDroppedInOrder) {
+    parsed({"--goto", "30", "0", "5", "--goto", "5000", "0", "0", "--goto", "0", "900", "0", "x"});
+    tools::devToolsState().host = recordingHost();
+    LogCapture log;
+    for (forcedTick = 1; forcedTick <= 4; ++forcedTick) tools::devInputTick(static_cast<uint64_t>(forcedTick));
+    EXPECT_TRUE(forced.empty());  // the first target's start tick is ahead: everything waits
+    forcedTick = 5;
+    tools::devInputTick(5);  // within 40 units: reached, and the next one is worked on at once
+    ASSERT_EQ(forced.size(), 1u);
+    EXPECT_EQ(forced[0].x, 255);  // straight to the right of the camera
+    EXPECT_EQ(forced[0].y, 128);
+    tools::devInputTick(305);  // 300 ticks of work are allowed
+    tools::devInputTick(306);
+    game::gameRuntime().currentFloor = 106;
+    tools::devInputTick(307);
+    EXPECT_EQ(forced.size(), 3u);  // ticks 5, 305, 306 (the third target) steer; 307 drops it
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"trace goto (30 0) reached at t=5 pos=(0 0)",
+                                                     "trace goto (5000 0) TIMEOUT at t=306 pos=(0 0)",
+                                                     "trace goto dropped (floor changed)"}));
+}
+
+TEST_F(ToolsFloor, TraceLinesOnMultiplesOfTheIntervalWithNearbyCharacters) {
+    parsed({"--trace-pos", "10", "--trace-flag", "25", "--trace-flag", "26", "x"});
+    harness.dungeon.gridWidth = 0;  // no map
+    game::GameFlags::instance().set(25);
+    player->frame.position = {100.0f, 0.0f, 100.0f};
+    player->status.maxHp = 20;
+    player->status.hp = 15;
+    Chr* near = add("E05A", Chr::Enemy);
+    near->frame.position = {800.0f, 0.0f, -600.0f};
+    near->status.hp = near->status.maxHp = 9;
+    add("E06A", Chr::Enemy)->frame.position = {1000.0f, 0.0f, 100.0f};  // 900 away in x
+    Chr* npc = add("C10A", Chr::Npc);
+    npc->frame.position = {100.0f, 0.0f, 400.0f};
+    npc->frame.forward = {0.0f, 0.0f, -1.0f};
+
+    game::FrameState::instance().tickCounter = 21;
+    LogCapture quiet;
+    tools::devTraceTick();
+    EXPECT_TRUE(quiet.lines().empty());
+    game::FrameState::instance().tickCounter = 20;
+    LogCapture log;
+    tools::devTraceTick();
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "trace t=20 floor=105 pos=(100 0 100) fwd=(0.00 1.00) hp=15/20 vt=0/0 talk=0 active=0 cat=-1 spk= "
+                  "f25=1 f26=0",
+                  "trace   enemy E05A pos=(800 0 -600) hp=9/9",
+                  "trace   npc C10A pos=(100 0 400) fwd=(0.00 -1.00) dist=300 npcFacesPlayer=1.00"}));
+}
+
+TEST_F(ToolsFloor, TheMapIsDumpedOncePerFloor) {
+    parsed({"--trace-pos", "10", "x"});
+    harness.addRoom(1, 1, 1);                // cells 0..7, room slot 0
+    harness.addRoom(2, 1, 1, 1, 0, 0x2000);  // connector cells at x 8..15
+    harness.dungeon.gridWidth = 16;
+    harness.dungeon.gridHeight = 8;
+    harness.dungeon.exitCellX = 2;
+    harness.dungeon.exitCellZ = 0;
+    harness.dungeon.playerStart.valid = 1;
+    harness.dungeon.playerStart.position = {250.0f, 0.0f, 10.0f};
+    const float at[3] = {500.0f, 0.0f, 700.0f};
+    harness.dungeon.recordPlacement(game::PlacementKind::RoomModel, fourCc("R001"), at, 0.0f, 0);
+    harness.dungeon.recordPlacement(game::PlacementKind::Trigger, fourCc("PT13"), at, 0.0f, 0);
+    LogCapture log;
+    tools::devMapDumpTick();
+    tools::devMapDumpTick();
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "trace place kind=6 tag=PT13 pos=(500 0 700) room=0");
+    EXPECT_EQ(lines[1], "trace map cells x 0..15 z 0..7 (cell = 200 units)");
+    EXPECT_EQ(lines[2], "trace map    0 0PS00000cccccccc");
+    EXPECT_EQ(lines[3], "trace map    1 00000000cccccccc");
+}
+
+TEST_F(ToolsFloor, TalkPlacementPutsThePlayerBeforeTheNpcAfter30Ticks) {
+    parsed({"--talk", "C10A", "x"});
+    LogCapture missing;
+    for (int i = 0; i < 40; ++i) tools::devTalkPlacementTick();
+    EXPECT_EQ(missing.lines(), std::vector<std::string>{"talk dev: no NPC C10A on this floor"});
+
+    Chr* npc = add("C10A", Chr::Npc);
+    npc->frame.position = {0.0f, 20.0f, 0.0f};
+    npc->frame.forward = {1.0f, 0.0f, 0.0f};
+    LogCapture log;
+    tools::devTalkPlacementTick();
+    tools::devTalkPlacementTick();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"talk dev: player placed in front of C10A"});
+    EXPECT_FLOAT_EQ(player->frame.position.x, 150.0f);
+    EXPECT_FLOAT_EQ(player->frame.position.y, 20.0f);
+    EXPECT_FLOAT_EQ(player->frame.forward.x, -1.0f);
+    EXPECT_FLOAT_EQ(player->frame.right.z, 1.0f);
+}
+
+TEST_F(ToolsFloor, ArgumentsCannotForgeToolLines) {
+    parsed({"--talk", "A\nBC", "x"});
+    LogCapture log;
+    for (int i = 0; i < 30; ++i) tools::devTalkPlacementTick();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"talk dev: no NPC A\\x0aBC on this floor"});
+}
+
+}  // namespace
+}  // namespace zimbrel::test

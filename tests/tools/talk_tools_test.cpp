@@ -1,0 +1,162 @@
+#include "tools/talk_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/events/event_mode.h"
+#include "game/shell/frame_state.h"
+#include "game/ui2d/text_boxes.h"
+#include "tools/dev_tools.h"
+#include "tools_test_support.h"
+
+namespace zimbrel::test {
+namespace {
+
+// A talk manager as the tools see it: startByName starts the named entry,
+// a test ends or replaces it.
+struct FakeTalk {
+    tools::TalkView view;
+    std::vector<std::string> calls;
+};
+FakeTalk fake;
+
+class TalkTools : public ToolsFloor {
+protected:
+    TalkTools() {
+        fake = FakeTalk{};
+        tools::talkToolsPort() = tools::TalkToolsPort{[](tools::TalkView& v) {
+                                                          v = fake.view;
+                                                          return true;
+                                                      },
+                                                      [](const std::string& name) {
+                                                          fake.calls.push_back("start " + name);
+                                                          fake.view.active = 1;
+                                                          fake.view.entry = 7;
+                                                          fake.view.entryName = name;
+                                                      },
+                                                      [] {
+                                                          fake.calls.push_back("end");
+                                                          fake.view.active = 0;
+                                                      }};
+        player->status.maxVt = 100;
+    }
+    ~TalkTools() override { tools::talkToolsPort() = {}; }
+
+    // Batch ticks up to and including `last`.
+    std::vector<std::string> batchUntil(uint64_t last) {
+        LogCapture log;
+        for (; tick <= last; ++tick) {
+            game::FrameState::instance().tickCounter = tick;
+            tools::talkBatchTick(names);
+        }
+        return log.lines();
+    }
+
+    std::vector<std::string> names{"T0001", "T0002", "T0003"};
+    uint64_t tick = 100;
+};
+
+TEST_F(TalkTools, TheBatchPlaysEachEntryAndSaysHowItEnded) {
+    EXPECT_EQ(batchUntil(130), std::vector<std::string>{"talk batch start T0001 t=130"});
+    EXPECT_EQ(player->status.vt, 100);  // topped up every tick
+    EXPECT_TRUE(batchUntil(160).empty());
+    fake.view.active = 0;
+    EXPECT_EQ(batchUntil(171),
+              (std::vector<std::string>{"talk batch end T0001 ticks=31 result=ended", "talk batch start T0002 t=171"}));
+    EXPECT_TRUE(batchUntil(180).empty());
+    fake.view.entryName = "T0999";  // a trigger's talk took over
+    EXPECT_EQ(batchUntil(191), (std::vector<std::string>{"talk batch end T0002 ticks=10 result=REPLACED",
+                                                         "talk batch start T0003 t=191"}));
+    EXPECT_TRUE(batchUntil(191 + 2400).empty());
+    EXPECT_EQ(batchUntil(191 + 2401 + 10),
+              (std::vector<std::string>{"talk batch end T0003 ticks=2401 result=TIMEOUT", "talk batch done"}));
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"start T0001", "start T0002", "end", "start T0003", "end"}));
+    EXPECT_TRUE(batchUntil(3000).empty());
+}
+
+TEST_F(TalkTools, AnEventBetweenEntriesHoldsTheBatchBack) {
+    game::eventState().running = 1;
+    EXPECT_EQ(batchUntil(200), std::vector<std::string>{"talk batch waiting for event t=130"});
+    game::eventState().running = 0;
+    EXPECT_EQ(batchUntil(201),
+              (std::vector<std::string>{"talk batch event over after 71 ticks", "talk batch start T0001 t=201"}));
+    // An event that never ends lets the batch go on after 6000 ticks.
+    fake.view.active = 0;
+    batchUntil(202);
+    game::eventState().running = 1;
+    const std::vector<std::string> lines = batchUntil(212 + 6000);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"talk batch waiting for event t=212", "talk batch event over after 6000 ticks",
+                                        "talk batch start T0002 t=6212"}));
+}
+
+TEST_F(TalkTools, TheTraceLogsChangesOfStateNameLayoutAndText) {
+    game::TextBox& box = game::TextBoxes::instance().boxes[3];
+    box.x = 40;
+    box.y = 300;
+    box.width = 400;
+    box.height = 80;
+    box.scale = 1.0f;
+    box.sizeY = 1.0f;
+    box.colour = 0x80808080u;
+    auto trace = [](uint64_t t) {
+        LogCapture log;
+        game::FrameState::instance().tickCounter = t;
+        tools::talkTraceTick();
+        return log.lines();
+    };
+    EXPECT_EQ(trace(10),
+              (std::vector<std::string>{
+                  "talk trace t=10 state=0 active=0 idx=-1 file= cat=-1 spk= frame=-1 noVoice=0 voice=0 vs=0",
+                  "talk trace t=10 name=-1 \"\"", "talk trace t=10 layout=0"}));
+    EXPECT_TRUE(trace(11).empty());
+
+    fake.view.state = 2;
+    fake.view.active = 1;
+    fake.view.entry = 4;
+    fake.view.entryName = "T0004";
+    fake.view.speaker = game::fourCc("C10A");
+    fake.view.nameIndex = 3;
+    fake.view.name = "Kid";
+    std::strcpy(box.text.data(), "Hello\nthere");
+    const std::vector<std::string> lines = trace(12);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "talk trace t=12 state=2 active=1 idx=4 file=T0004 cat=-1 spk=C10A frame=-1 noVoice=0 voice=0 vs=0");
+    EXPECT_EQ(lines[1].rfind("talk gates t=12 item=0 menu=0 paused=0 msg=0 floor&1=0 event=0 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "talk trace t=12 name=3 \"Kid\"");
+    EXPECT_EQ(lines[3].rfind("talk text t=12 frame=-1 rect=(40 300 400 80) style=0 speed=0 scale=(1.00 1.00) prop=0 "
+                             "col=808080 lines=2 ",
+                             0),
+              0u)
+        << lines[3];
+    EXPECT_NE(lines[3].find(" reach=331 text=Hello|there"), std::string::npos) << lines[3];  // 2 x 15.3 + 300
+
+    fake.view.voiceStatus = 2;
+    box.text.fill(0);
+    EXPECT_EQ(trace(13), (std::vector<std::string>{"talk trace t=13 voiceStatus 0 -> 2 frame=-1",
+                                                   "talk text t=13 frame=-1 cleared"}));
+    EXPECT_EQ(trace(72).size(), 1u);  // the gates every 60 ticks while the talk runs
+}
+
+TEST(TalkText, NewlinesBecomeBarsForTheLog) {
+    EXPECT_EQ(tools::talkTextForLog("a\nb\n\nc"), "a|b||c");
+    EXPECT_EQ(tools::talkTextForLog(""), "");
+}
+
+TEST_F(ToolsFloor, TalkOptionsWithoutTheTalkSystemSayItOnce) {
+    std::vector<std::string> args{"zimbrel", "--talk-name", "T0001", "--talk-trace", "x"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    tools::devToolsParseArgs(static_cast<int>(argv.size()), argv.data());
+    LogCapture log;
+    for (int i = 0; i < 40; ++i) tools::devToolsTick();
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"talk dev: talk is not available (talk trace)", "talk dev: playing T0001"}));
+}
+
+}  // namespace
+}  // namespace zimbrel::test
