@@ -17,6 +17,7 @@
 #include "game/world/dungeon.h"
 #include "game/world/four_cc.h"
 #include "game/world/world_test_support.h"
+#include "test_support.h"
 
 namespace zimbrel::test {
 
@@ -71,6 +72,7 @@ inline int32_t recordHit(float, game::Chr& victim, game::Chr* attacker, uint32_t
 class ObjFloor : public ItemFloor {
 public:
     ObjFloor() : ItemFloor(), harness(105) {
+        game::characterList().dataRoot = data.path();  // no model files: objects stand without models
         harness.addRoom(5, 2, 2);
         harness.dungeon.flags |= game::Dungeon::kFlagBuilt | game::Dungeon::kFlagLaidOut;
         game::setCurrentDungeon(&harness.dungeon);
@@ -146,6 +148,7 @@ public:
         return -1;
     }
 
+    TempDir data;
     DungeonHarness harness;
 };
 
