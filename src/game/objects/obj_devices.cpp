@@ -269,7 +269,10 @@ void objRisingWallTick(Chr& wall) {
     objStoreFrameAt(wall, Vec3{p.x, p.y + d.fwork[14] + 175.0f, p.z});
 }
 
-void objPlateSetup(Chr& chr) { objSetBoxShape(chr, 490.0f, 100.0f, 100.0f); }
+void objPlateSetup(Chr& chr) {
+    objLoadModel(chr, "DATA/MAP/M06/MG06_04.IGB", 0, kMapModelFlags);
+    objSetBoxShape(chr, 490.0f, 100.0f, 100.0f);
+}
 
 void objPlateTick(Chr& plate) {
     if (!objFloorActive()) return;
