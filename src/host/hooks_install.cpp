@@ -8,6 +8,7 @@
 #include "game/events/event_mode.h"
 #include "game/items/item_entity.h"
 #include "game/menus/menu_pointer.h"
+#include "game/objects/obj_spawn.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_record.h"
 #include "game/talk/talk_install.h"
@@ -70,6 +71,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::installRuntimeHooks();
     game::installGameHooks();
     game::itemEntityInstall();
+    game::objInstall();
     game::talkInstallGame();
     tools::devToolsInstall(tools::DevToolsHost{&padForceButtons, &padForceStick, options.isShotRun()});
     tools::itemStealInstall();

@@ -9,6 +9,7 @@
 #include "game/ai/ai_seq.h"
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/collision.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
@@ -64,7 +65,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(frame.frameHook);  // the talk system's wrapper
     EXPECT_FALSE(frame.endOfTickHook);
     EXPECT_TRUE(game::GameFlags::instance().test(12));
-    EXPECT_TRUE(game::objAimHook());  // the C27A steers its bolts
+    EXPECT_TRUE(game::objAimHook());             // the C27A steers its bolts
+    EXPECT_TRUE(game::collisionBodyProvider());  // doors, gates and walls block bodies
     EXPECT_EQ(game::progressHooks().onGameEntered, &applyCommandLineFlags);
     EXPECT_TRUE(game::progressHooks().playerName && game::progressHooks().rankingBlock);
     const game::SaveHooks& save = game::SaveHooks::instance();

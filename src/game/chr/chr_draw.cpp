@@ -7,6 +7,7 @@
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/chr/special_parts.h"
+#include "game/objects/obj_model.h"
 #include "game/render/present.h"
 
 namespace zimbrel::game {
@@ -76,7 +77,11 @@ Mat4 chrLerpMatrix(const Chr& chr, float t) {
 }
 
 void chrDrawPresented(Chr& chr, const PresentedObject& presented, alchemy::SceneRenderer& renderer, int pass) {
-    if (chr.object || chr.model.parts.empty()) return;  // world objects draw through their own code
+    if (chr.object) {
+        objDraw(chr, presented.world, presented.objectTime, renderer, pass);
+        return;
+    }
+    if (chr.model.parts.empty()) return;
     const std::vector<Mat4>& pose = presented.bones != nullptr ? *presented.bones : chr.model.pose;
     chr.model.bindLights(renderer);
     drawParts(chr, presented.world, pose, renderer, pass);
@@ -85,7 +90,11 @@ void chrDrawPresented(Chr& chr, const PresentedObject& presented, alchemy::Scene
 }
 
 void chrDrawLerp(Chr& chr, alchemy::SceneRenderer& renderer, int pass, float t) {
-    if (chr.object || chr.model.parts.empty()) return;
+    if (chr.object) {
+        objDrawScaled(chr, renderer, pass);
+        return;
+    }
+    if (chr.model.parts.empty()) return;
     chr.model.bindLights(renderer);
     drawParts(chr, chrLerpMatrix(chr, t), chr.model.pose, renderer, pass);
     renderer.clearLights();

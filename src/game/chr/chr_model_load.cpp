@@ -11,6 +11,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/npc_extras.h"
 #include "game/chr/special_parts.h"
+#include "game/objects/obj_model.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -125,7 +126,10 @@ void chrFinishSetup(Chr& chr) {
 }
 
 void chrUpdatePose(Chr& chr) {
-    if (chr.object) return;  // world objects animate through their own code
+    if (chr.object) {
+        objAnimate(chr);
+        return;
+    }
     ChrModel& model = chr.model;
     if (!model.animated() || model.parts.empty()) return;
     model.anim.update();

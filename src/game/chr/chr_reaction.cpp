@@ -263,8 +263,12 @@ bool playerThrowReaction(const char* code) {
 }
 
 bool chrHitAnswer(Chr* victim, Chr* attacker, int value) {
-    if (victim->object) return objOnTouch(*victim, attacker, value);
+    if (victim->object) return objOnHit(*victim, attacker, value) != 0;
     if (victim->bodyGroup == 4) return victim->groupState != 0;
+    return chrHitStoryFlags(victim, attacker);
+}
+
+bool chrHitStoryFlags(Chr* victim, Chr* attacker) {
     const bool byShot = attacker != nullptr && attacker->tag == chrTagFromText("J030");
     GameFlags& flags = GameFlags::instance();
     const ChrReaction& r = victim->reaction;

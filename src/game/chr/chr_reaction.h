@@ -26,5 +26,7 @@ float chrHitHeight(const Chr& chr);
 void chrSpawnEffect(int effect, const alchemy::Vec3& position);
 void chrReviveEffect(Chr& chr);
 bool chrHitAnswer(Chr* victim, Chr* attacker, int value);
+// Story flags for particular struck characters; true for a non-player character.
+bool chrHitStoryFlags(Chr* victim, Chr* attacker);
 
 }  // namespace zimbrel::game

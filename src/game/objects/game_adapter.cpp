@@ -14,6 +14,7 @@
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
+#include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
@@ -174,6 +175,7 @@ void GameAdapter::destroyItem(ItemInstance* item) {
     item->flightDir = {};
     if (itemContext != nullptr) item->releaseLinks(*itemContext);
     registryRemove(item);
+    objPullForget(item);
     item->entityFlags |= item_entity::kGone | item_entity::kDestroyed;
     std::unique_ptr<ItemInstance> record = releaseOwned(item);
     if (entityHooks != nullptr) {

@@ -12,6 +12,7 @@
 #include "alchemy/anim_clock.h"
 #include "alchemy/igb_scene.h"
 #include "game/chr/chr.h"
+#include "game/objects/obj_model.h"
 #include "log.h"
 
 namespace zimbrel::game {
@@ -69,19 +70,6 @@ float translationDistance(const Mat4& a, const Mat4& b) { return distance(a, b);
 
 bool samePosition(const alchemy::Vec3& a, const alchemy::Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-Mat4 objectWorldMatrix(const ObjData& o) {
-    Mat4 m;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) m[r * 4 + c] = o.axes[static_cast<size_t>(r)][static_cast<size_t>(c)] * o.scale[static_cast<size_t>(r)];
-        m[r * 4 + 3] = 0.0f;
-    }
-    m[12] = o.position[0];
-    m[13] = o.position[1];
-    m[14] = o.position[2];
-    m[15] = 1.0f;
-    return m;
-}
-
 void captureObject(Chr& chr, PresentObject& o) {
     ChrModel& model = chr.model;
     o.chr = &chr;
@@ -104,8 +92,8 @@ void captureObject(Chr& chr, PresentObject& o) {
         if (o.hasAux) o.auxPose.capture(&chr.auxModel->anim);
     } else {
         const ObjData& data = *chr.object;
-        o.hasParts = data.modelShown && !data.hidden && !model.parts.empty();
-        o.world = objectWorldMatrix(data);
+        o.hasParts = data.frameStored != 0 && !model.parts.empty();
+        o.world = objStoredMatrix(chr);
         if (data.objClass == ObjData::kClassAnimated) o.objectTime = data.animTime;
         if (animated && model.mainSkeleton() != nullptr && !model.clips.empty()) o.mainPose.capture(&model.anim);
         else o.mainPose.clear();

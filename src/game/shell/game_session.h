@@ -131,6 +131,7 @@ struct GameSession {
     PointTriggerState pointTriggers;
     std::vector<PointTrigger*> stageTriggers;  // the triggers the current floor's build created
     bool gameHooksInstalled = false;
+    ObjectsState objects;  // before the characters: their models use its texture packs
     CharacterList characters;
     ChrGameRuntime* chrRuntime = nullptr;
     ChrItemHooks chrItems;

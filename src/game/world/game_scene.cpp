@@ -21,6 +21,7 @@
 #include "game/menus/menu_host.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
+#include "game/objects/obj_spawn.h"
 #include "game/progress/run_progress.h"
 #include "game/render/post/post_load.h"
 #include "game/render/post/shadow_pass.h"
@@ -385,6 +386,7 @@ void GameScene::leave() {
     soundManager().stopAll();
     playerCancelReaction();
     characterList().clearKeepPlayer();
+    objPullRegistryClear();
 
     const Chr* player = characterList().player;
     enemyKindsKeepOnly(player != nullptr ? player->tag : 0u);

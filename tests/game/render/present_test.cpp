@@ -264,7 +264,7 @@ TEST_F(Present, DiscontinuitiesDrawTheNewestState) {
     overridden->frame.position = Vec3{10, 0, 0};
     overridden->overrideActive = 1;
     overridden->overridePosition = Vec3{10, 0, 0};
-    object->object->position = {20, 0, 0};
+    object->object->frame[0] = 20;  // the stored draw frame's position
     object->object->animTime = 3000;
     Chr* newcomer = spawn(Chr::Enemy, {40, 0, 0});
     capturePresent(buffer_, camera({0, 0, 0}), 2);

@@ -24,6 +24,7 @@
 #include "fixtures/map_writers.h"
 #include "fixtures/prm_writer.h"
 #include "fixtures/pss_writer.h"
+#include "fixtures/render_quad.h"
 #include "fixtures/synthetic_install.h"
 #include "host/port_settings.h"
 #include "host/program_run/program_run_support.h"
@@ -289,7 +290,8 @@ TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
 // A floor of the install: PRMCHAR with a record for every character tag it
 // spawns, one room with the player's start and an enemy, an object from the
 // floor table; no model or texture files.
-void writeOneRoomFloor(const GameFolder& game) {
+void writeOneRoomFloor(const GameFolder& game,
+                       std::vector<std::pair<std::uint32_t, std::uint32_t>> entities = {{test::fourCC("O00A"), 1}}) {
     test::PrmCharFileDesc params;
     params.records.clear();
     for (const char* tag : {"C00A", "E01A"}) {
@@ -298,10 +300,57 @@ void writeOneRoomFloor(const GameFolder& game) {
         params.records.push_back(test::chrParamsRecord(p));
     }
     test::writeAssetFile(game / "assets", "DATA/PARAM/PRMCHAR.PRM", test::writePrmChar(params));
-    const test::FloorFilesDesc floor =
-        test::oneRoomFloor(105, {test::rdtSpawn("PLAY", 300, 0, 300, 90), test::rdtSpawn("E01A", 500, 0, 500)},
-                           {{test::fourCC("O00A"), 1}});
+    const test::FloorFilesDesc floor = test::oneRoomFloor(
+        105, {test::rdtSpawn("PLAY", 300, 0, 300, 90), test::rdtSpawn("E01A", 500, 0, 500)}, std::move(entities));
     test::writeFloorFiles(game / "assets", floor);
+}
+
+// A model of one unlit red plane 5 above its origin, far wider than a room,
+// in both windings.
+test::Bytes redPlaneIgb() {
+    test::IgbBuilder b;
+    std::vector<int> geometries;
+    for (const bool flipped : {false, true}) {
+        const float lo = -20000.0f;
+        const float hi = 20000.0f;
+        test::IgbVertexDesc v;
+        v.positions = flipped ? std::vector<float>{lo, 5, lo, lo, 5, hi, hi, 5, lo, hi, 5, hi}
+                              : std::vector<float>{lo, 5, lo, hi, 5, lo, lo, 5, hi, hi, 5, hi};
+        for (int i = 0; i < 4; ++i) {
+            v.normals.insert(v.normals.end(), {0.0f, 1.0f, 0.0f});
+            v.colors.insert(v.colors.end(), {128, 0, 0, 128});
+        }
+        geometries.push_back(
+            test::igbGeometry(b, flipped ? "plane_b" : "plane_a",
+                              {test::unlitAttribute(b), test::igbGeometryAttr(b, test::igbVertexArray(b, v))}));
+    }
+    test::igbSceneInfo(b, test::igbNode(b, "igGroup", "root", geometries));
+    return b.bytes();
+}
+
+// A door from the floor table stands with its model: the red plane of the
+// door's model shows in the shot (the floor itself has no model and stays
+// black); without the model file the door is there and nothing is drawn.
+TEST(ProgramRun, AFloorObjectIsDrawnWithItsModel) {
+    for (const bool withModel : {true, false}) {
+        SCOPED_TRACE(withModel);
+        GameFolder game;
+        writeOneRoomFloor(game, {{test::fourCC("O10N"), 1}});
+        if (withModel) test::writeAssetFile(game / "assets", "DATA/MAP/M07/MG07_00.IGB", redPlaneIgb());
+        RunResult run = game.run({"--floor", "105", "--shot", "f.png", "20", "--aspect", "64", "48"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "game: floor 105 characters:2 E01A O10N\n"), 1) << run.output;
+        PngInfo png = readPng(game / "f.png");
+        ASSERT_EQ(png.width, 64);
+        int red = 0;
+        for (size_t i = 0; i + 3 < png.pixels.size(); i += 4)
+            red += png.pixels[i] > 100 && png.pixels[i + 1] < 60 && png.pixels[i + 2] < 60 ? 1 : 0;
+        if (withModel) {
+            EXPECT_GT(red, 100);
+        } else {
+            EXPECT_EQ(red, 0);
+        }
+    }
 }
 
 TEST(ProgramRun, AFloorOfTheInstallIsEnteredWithItsCharactersAndMusic) {

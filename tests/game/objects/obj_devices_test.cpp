@@ -1,0 +1,153 @@
+// Doors, walls, levers, the rising wall and the sinking plate over real ticks:
+// who may strike them, their durations and the passages they open.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/shell/game_flags.h"
+#include "obj_floor.h"
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+using alchemy::Vec3;
+
+namespace {
+
+constexpr Vec3 kAt{800.0f, 0.0f, 800.0f};
+
+// A door struck twice opens once; it loses its collision after 10 ticks and
+// is gone after 42; an enemy's hit does nothing.
+TEST(ObjDoors, StruckDoorOpensOnceAndLeaves) {
+    ObjFloor floor;
+    Chr* door = floor.object("O10N", kAt);
+    Chr* enemy = floor.fighter({1500.0f, 0.0f, 1500.0f});
+    EXPECT_EQ(objOnHit(*door, enemy, 0), 0);
+    EXPECT_EQ(door->object->iwork2[10], 0);
+    EXPECT_GE(door->hitVolume, 0);
+    EXPECT_EQ(objOnHit(*door, floor.player, 0), 1);
+    EXPECT_EQ(objOnHit(*door, floor.player, 0), 1);
+    EXPECT_EQ(floor.sound.count(15), 1);
+    EXPECT_EQ(door->hitVolume, -1);
+    EXPECT_FLOAT_EQ(door->collider.halfX, 200.0f);  // set back after the waypoints were linked
+    floor.ticks(9);
+    EXPECT_FLOAT_EQ(door->collider.halfX, 200.0f);
+    floor.tick();
+    EXPECT_FLOAT_EQ(door->collider.halfX, 0.0f);
+    EXPECT_EQ(floor.ticksUntilRemoved(door, 100), 32);
+}
+
+// A locked door shakes up 11 ticks and down 7, then rests 30 below.
+TEST(ObjDoors, LockedDoorShakesAndStays) {
+    ObjFloor floor;
+    Chr* door = floor.object("O35N", kAt);
+    objOnHit(*door, floor.player, 0);
+    EXPECT_EQ(door->object->iwork2[10], 0x1BE530);
+    int ticks = 0;
+    while (door->object->iwork2[10] != 0 && ticks < 100) floor.tick(), ++ticks;
+    EXPECT_EQ(ticks, 18);
+    EXPECT_FLOAT_EQ(door->object->fwork[17], -30.0f);
+    EXPECT_FALSE(door->removed());
+}
+
+// A wall takes the player's attack power a hit (O03M twice from an attack with
+// damage bit 0), breaks at 0 and leaves 10 ticks later.
+TEST(ObjWalls, PlayerHitsWearTheWallDown) {
+    ObjFloor floor;
+    floor.player->status.attack = 30;
+    const int32_t power = floor.player->status.attackPower(-1);
+    ASSERT_GT(power, 0);
+    Chr* wall = floor.object("O00M", kAt);
+    Chr* strong = floor.object("O03M", {1600.0f, 0.0f, 800.0f});
+    Chr* enemy = floor.fighter({1500.0f, 0.0f, 1500.0f});
+    EXPECT_EQ(objOnHit(*wall, enemy, 0), 0);
+    EXPECT_EQ(objOnHit(*wall, floor.player, 1), 1);
+    EXPECT_EQ(wall->object->iwork[13], 100 - power);
+    objOnHit(*strong, floor.player, 1);
+    EXPECT_EQ(strong->object->iwork[13], 100 - 2 * power);
+    objOnHit(*strong, floor.player, 0);
+    EXPECT_EQ(strong->object->iwork[13], 100 - 3 * power);
+    while (wall->object->iwork[13] > 0) objOnHit(*wall, floor.player, 0);
+    EXPECT_EQ(floor.sound.count(55), 1);
+    EXPECT_EQ(objOnHit(*wall, floor.player, 0), 0);
+    EXPECT_EQ(floor.ticksUntilRemoved(wall, 100), 10);
+}
+
+TEST(ObjWalls, NumberOutOfTheTablesIsOnlyLogged) {
+    ObjFloor floor;
+    LogCapture log;
+    Chr* wall = floor.object("O07M", kAt);
+    EXPECT_TRUE(log.contains("obj: O07M number out of the O??M tables"));
+    EXPECT_EQ(wall->hitVolume, -1);
+    EXPECT_EQ(objOnHit(*wall, floor.player, 0), 1);  // no hit points: the hit does nothing more
+    EXPECT_EQ(wall->object->iwork[13], 100);
+}
+
+// The flag-72 levers follow each other; a lever turned off rests at -35
+// degrees, one that starts off at -30.
+TEST(ObjLevers, Flag72LeversAndRestingAngles) {
+    ObjFloor floor;
+    GameFlags& flags = GameFlags::instance();
+    Chr* first = floor.object("O00B", kAt);
+    Chr* second = floor.object("O01B", {1600.0f, 0.0f, 800.0f});
+    Chr* third = floor.object("O03B", {2000.0f, 0.0f, 800.0f});
+    EXPECT_FLOAT_EQ(third->object->fwork[14], -30.0f);
+    floor.tick();
+    EXPECT_EQ(objOnHit(*first, floor.player, 0), 0);  // no hit feedback
+    int ticks = 0;
+    while (first->object->iwork2[10] != 0 && ticks < 50) floor.tick(), ++ticks;
+    EXPECT_EQ(ticks, 8);
+    EXPECT_TRUE(flags.test(72));
+    EXPECT_EQ(second->object->iwork2[10], 0x1B8C40);  // follows by itself
+    floor.ticks(10);
+    EXPECT_EQ(second->object->iwork[15], 1);
+    floor.sound.ids.clear();
+    objOnHit(*second, floor.player, 0);  // flag 72 set: nothing at all
+    EXPECT_EQ(second->object->iwork2[10], 0);
+    EXPECT_EQ(floor.sound.count(43), 0);
+    // The flag-73 lever on and off again rests at -35 and clears its flag.
+    objOnHit(*third, floor.player, 0);
+    floor.ticks(8);
+    EXPECT_TRUE(flags.test(73));
+    objOnHit(*third, floor.player, 0);
+    floor.ticks(8);
+    EXPECT_FALSE(flags.test(73));
+    EXPECT_FLOAT_EQ(third->object->fwork[14], -35.0f);
+    EXPECT_EQ(floor.sound.count(18), 1);  // the loop of the flag-73 lever while on
+}
+
+// The rising wall rises near the player while flag 201 is set and no shot has
+// set flag 83 or 84, and leaves after 49 ticks.
+TEST(ObjPassages, RisingWallRisesUnlessAShotWasFired) {
+    for (bool shot : {false, true}) {
+        SCOPED_TRACE(shot);
+        ObjFloor floor;
+        GameFlags& flags = GameFlags::instance();
+        flags.set(201);
+        if (shot) flags.set(83);
+        Chr* wall = floor.object("O50N", kAt);
+        floor.place(*floor.player, {kAt.x + 100.0f, 0.0f, kAt.z - 150.0f});
+        floor.tick();
+        EXPECT_EQ(wall->object->iwork2[10], shot ? 0x1BEA90 : 0x1BEBC0);
+        if (!shot) {
+            EXPECT_EQ(floor.ticksUntilRemoved(wall, 100), 49);
+        }
+    }
+}
+
+// The plate sinks only from exactly y 0, 3 a tick down to -500.
+TEST(ObjPassages, SinkingPlate) {
+    ObjFloor floor;
+    Chr* plate = floor.object("O02B", kAt);
+    Chr* raised = floor.object("O02B", {1600.0f, 0.5f, 800.0f});
+    floor.tick();
+    GameFlags::instance().set(72);
+    int ticks = 0;
+    do floor.tick(), ++ticks;
+    while (plate->object->iwork2[10] != 0 && ticks < 400);
+    EXPECT_EQ(ticks, 167);
+    EXPECT_FLOAT_EQ(plate->frame.position.y, -500.0f);
+    EXPECT_FLOAT_EQ(raised->frame.position.y, 0.5f);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// A floor for the world-object tests: the item floor (a flat collision floor,
+// the item rules, the player) laid on a Dungeon of one 2 x 2 block room at the
+// origin (cells 0x1000, room 0) that is built, so the floor's active bit is
+// set; combat hits recorded instead of applied; real ticks over the live list.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/chr/chr.h"
+#include "game/combat/attack_table.h"
+#include "game/items/item_floor_harness.h"
+#include "game/objects/obj_data.h"
+#include "game/objects/obj_spawn.h"
+#include "game/world/dungeon.h"
+#include "game/world/four_cc.h"
+#include "game/world/world_test_support.h"
+#include "test_support.h"
+
+namespace zimbrel::test {
+
+inline uint32_t tagOf(const char* text) {
+    uint32_t code = 0;
+    for (int k = 0; k < 4 && text[k] != '\0'; ++k)
+        code |= static_cast<uint32_t>(static_cast<uint8_t>(text[k])) << (8 * k);
+    return code;
+}
+
+// Captures what the log writes to standard error while it lives.
+class LogCapture {
+public:
+    LogCapture() { testing::internal::CaptureStderr(); }
+    ~LogCapture() { text(); }
+    const std::string& text() {
+        if (!done_) text_ = testing::internal::GetCapturedStderr(), done_ = true;
+        return text_;
+    }
+    bool contains(const std::string& part) { return text().find(part) != std::string::npos; }
+    int count(const std::string& part) {
+        int n = 0;
+        for (size_t at = text().find(part); at != std::string::npos; at = text_.find(part, at + 1)) ++n;
+        return n;
+    }
+
+private:
+    bool done_ = false;
+    std::string text_;
+};
+
+struct RecordedHit {
+    game::Chr* victim;
+    game::Chr* attacker;
+    int32_t attackId;
+    uint32_t damageBits;
+    uint32_t effectBits;
+    uint32_t sourceTag;
+};
+
+inline std::vector<RecordedHit>& recordedHits() {
+    static std::vector<RecordedHit> hits;
+    return hits;
+}
+
+inline int32_t recordHit(float, game::Chr& victim, game::Chr* attacker, uint32_t& damageBits, uint32_t&,
+                         uint32_t& effectBits, uint32_t sourceTag, int32_t attackId, game::Chr*) {
+    recordedHits().push_back({&victim, attacker, attackId, damageBits, effectBits, sourceTag});
+    return 1;
+}
+
+class ObjFloor : public ItemFloor {
+public:
+    ObjFloor() : ItemFloor(), harness(105) {
+        game::characterList().dataRoot = data.path();  // no model files: objects stand without models
+        harness.addRoom(5, 2, 2);
+        harness.dungeon.flags |= game::Dungeon::kFlagBuilt | game::Dungeon::kFlagLaidOut;
+        game::setCurrentDungeon(&harness.dungeon);
+        recordedHits().clear();
+        game::attackTable().applyHit = &recordHit;
+        player->hitVolume = game::attackTable().addCylinderVolume(30.0f, 150.0f, player);
+        place(*player, {1000.0f, 0.0f, 1000.0f});
+    }
+    ~ObjFloor() { game::setCurrentDungeon(nullptr); }
+
+    // Moves the character and looks its cell up again, as its update does.
+    void place(game::Chr& chr, const alchemy::Vec3& at) {
+        chr.frame.position = at;
+        const float p[3] = {at.x, at.y, at.z};
+        chr.cell = harness.dungeon.cellAt(p, chr.cellColumn, chr.cellRow);
+    }
+
+    // An object of the code, listed and placed.
+    game::Chr* object(const char* code, const alchemy::Vec3& at) {
+        game::Chr* chr = game::characterList().spawnNamed(code, true);
+        if (chr != nullptr) place(*chr, at);
+        return chr;
+    }
+
+    // A character of the kind (an enemy unless said) with a hit volume, listed.
+    game::Chr* fighter(const alchemy::Vec3& at, uint32_t kind = game::Chr::Enemy, const char* tag = "E01A") {
+        auto owned = std::make_unique<game::Chr>();
+        game::Chr* chr = game::characterList().adopt(std::move(owned));
+        game::characterList().activate(chr);
+        chr->kind = kind;
+        chr->tag = tagOf(tag);
+        chr->state |= game::Chr::kStateActive;
+        chr->flags |= game::Chr::kFlagInWorld;
+        chr->status.owner = chr;
+        chr->status.hp = chr->status.maxHp = 100;
+        chr->hitVolume = game::attackTable().addCylinderVolume(30.0f, 150.0f, chr);
+        place(*chr, at);
+        return chr;
+    }
+
+    // The live objects with this tag.
+    std::vector<game::Chr*> withTag(const char* code) const {
+        std::vector<game::Chr*> out;
+        for (game::Chr* chr : game::characterList().live)
+            if (!chr->removed() && chr->tag == tagOf(code)) out.push_back(chr);
+        return out;
+    }
+
+    // Hits of the attacker on the victim since the last clear.
+    static int hitsOn(const game::Chr* victim, const game::Chr* attacker = nullptr) {
+        int n = 0;
+        for (const RecordedHit& h : recordedHits())
+            n += h.victim == victim && (attacker == nullptr || h.attacker == attacker) ? 1 : 0;
+        return n;
+    }
+
+    // One logic tick: the combat table's upkeep of the tick before (volume tops,
+    // contacts that ended), then the character pass.
+    void tick() {
+        game::attackTable().resolve();
+        ItemFloor::tick();
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) tick();
+    }
+
+    // Ticks until the character is removed (or the limit); the ticks taken.
+    int ticksUntilRemoved(game::Chr* chr, int limit) {
+        for (int i = 1; i <= limit; ++i) {
+            tick();
+            if (chr->removed()) return i;
+        }
+        return -1;
+    }
+
+    TempDir data;
+    DungeonHarness harness;
+};
+
+}  // namespace zimbrel::test

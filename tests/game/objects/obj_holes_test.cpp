@@ -1,0 +1,138 @@
+// Item holes pulling thrown items over real ticks, warp plates and dens.
+#include <gtest/gtest.h>
+
+#include "game/items/item_world.h"
+#include "game/shell/game_flags.h"
+#include "game/world/point_triggers.h"
+#include "obj_floor.h"
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+using alchemy::Vec3;
+
+namespace {
+
+constexpr Vec3 kHoleAt{1400.0f, 0.0f, 1000.0f};
+
+// Throws a sword from 400 before the hole straight at it; ticks until the hole has answered.
+ItemInstance* throwAtHole(ObjFloor& floor) {
+    ItemInstance* item = floor.make("SD01");
+    itemThrow(floor.ctx(), item, {kHoleAt.x - 400.0f, 100.0f, kHoleAt.z}, {1.0f, 0.0f, 0.0f}, floor.playerAccess());
+    for (int i = 0; i < 40 && floor.sound.count(238) + floor.sound.count(3) == 0; ++i) floor.tick();
+    return item;
+}
+
+// The first item into an open hole goes to the storage; the second is thrown
+// back; a storage that refuses throws it back and leaves the hole open.
+TEST(ObjHoles, FirstItemIntoStorageThenThrownBack) {
+    for (bool storageOpen : {true, false}) {
+        SCOPED_TRACE(storageOpen);
+        ObjFloor floor;
+        GameFlags& flags = GameFlags::instance();
+        if (storageOpen) flags.set(5);
+        Chr* hole = floor.object("O04A", kHoleAt);
+        EXPECT_FLOAT_EQ(hole->object->fwork[9], 175.0f);
+        ItemInstance* first = throwAtHole(floor);
+        if (storageOpen) {
+            EXPECT_EQ(floor.sound.count(238), 1);
+            EXPECT_EQ(itemsStorage().count, 1);
+            EXPECT_TRUE(flags.test(85));
+            EXPECT_EQ(hole->object->iwork[11] & 1, 1);
+            EXPECT_FALSE(first->hasState(item_state::kThrownByObject));
+        } else {
+            EXPECT_EQ(floor.sound.count(3), 1);
+            EXPECT_TRUE(first->hasState(item_state::kThrownByObject));
+            EXPECT_EQ(hole->object->iwork[11] & 1, 0);
+            continue;
+        }
+        floor.sound.ids.clear();
+        ItemInstance* second = throwAtHole(floor);
+        EXPECT_EQ(floor.sound.count(3), 1);
+        EXPECT_TRUE(second->hasState(item_state::kThrownByObject));
+        EXPECT_EQ(itemsStorage().count, 1);
+        // Thrown back toward the player, never caught again.
+        floor.sound.ids.clear();
+        floor.ticks(20);
+        EXPECT_EQ(floor.sound.count(3), 0);
+    }
+}
+
+// An item dropped beside a hole (not thrown) is never pulled; a hole with
+// radius 0 catches nothing.
+TEST(ObjHoles, DroppedItemsAndEmptyHolesCatchNothing) {
+    ObjFloor floor;
+    GameFlags::instance().set(5);
+    floor.object("O04A", kHoleAt);
+    ItemInstance* item = floor.make("SD01");
+    item->position = {kHoleAt.x + 100.0f, 50.0f, kHoleAt.z};
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    floor.ticks(30);
+    EXPECT_EQ(floor.sound.count(238), 0);
+    for (const char* code : {"O14A", "O15A", "O99A"})
+        EXPECT_FLOAT_EQ(floor.object(code, {})->object->fwork[9], 0.0f) << code;
+}
+
+// A thrown item near the pair holes comes out of the partner.
+TEST(ObjHoles, PairHolePassesTheItemOn) {
+    ObjFloor floor;
+    floor.object("O00A", kHoleAt);
+    Chr* partner = floor.object("O01A", {2400.0f, 0.0f, 2400.0f});
+    ItemInstance* item = throwAtHole(floor);
+    EXPECT_EQ(floor.sound.count(238), 1);
+    EXPECT_TRUE(item->hasState(item_state::kThrownByObject));
+    EXPECT_NEAR(item->position.x, partner->frame.position.x, 60.0f);
+    EXPECT_EQ(itemsStorage().count, 0);
+}
+
+// Stepping on a warp plate carries the player into its den, which releases
+// the floor's enemies; when they are gone the den sets its flag, raises its
+// gate and leaves (floor 140 also makes PT00).
+TEST(ObjDens, WarpDenReleaseAndClear) {
+    struct Case {
+        int32_t floor;
+        bool flag961;
+        const char* tag;
+        uint32_t denFlag;
+    };
+    const Case cases[] = {{127, false, "E24A", 957}, {127, true, "E25A", 962}, {140, false, "E26A", 964}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.floor);
+        ObjFloor floor;
+        floor.harness.dungeon.floor = c.floor;
+        GameFlags& flags = GameFlags::instance();
+        if (c.flag961) flags.set(961);
+        floor.object("O70C", {600.0f, 0.0f, 600.0f});
+        Chr* den = floor.object("O00Q", {2000.0f, 0.0f, 2000.0f});
+        Chr* gate = floor.object("O40N", {2400.0f, 0.0f, 400.0f});
+        floor.tick();
+        EXPECT_EQ(floor.withTag(c.tag).size(), 0u);
+        floor.place(*floor.player, {600.0f, 0.0f, 600.0f});
+        floor.tick();
+        std::vector<Chr*> enemies = floor.withTag(c.tag);
+        ASSERT_EQ(enemies.size(), 3u);
+        EXPECT_EQ(enemies[0]->ai.flags & AiSeqRunner::kSpawnedBySpawner, AiSeqRunner::kSpawnedBySpawner);
+        EXPECT_FLOAT_EQ(floor.player->frame.position.x, 2000.0f);
+        EXPECT_EQ(floor.sound.count(69), 1);
+        EXPECT_EQ(den->object->iwork[25], 3);
+        objMarkRemoved(*enemies[0]);
+        objMarkRemoved(*enemies[1]);
+        floor.tick();
+        EXPECT_EQ(den->object->iwork[25], 1);
+        EXPECT_FALSE(flags.test(c.denFlag));
+        objMarkRemoved(*enemies[2]);
+        floor.tick();
+        EXPECT_TRUE(flags.test(c.denFlag));
+        EXPECT_TRUE(den->removed());
+        EXPECT_EQ(gate->object->iwork[12] & 1, 1);
+        bool pt00 = false;
+        for (const auto& t : gameSession().pointTriggers.list) pt00 = pt00 || t->code == tagOf("PT00");
+        EXPECT_EQ(pt00, c.floor == 140);
+        int rising = 0;
+        while ((gate->object->iwork[12] & 1) != 0 && rising < 100) floor.tick(), ++rising;
+        EXPECT_EQ(rising, 30);
+        EXPECT_FLOAT_EQ(gate->frame.position.y, 300.0f);
+    }
+}
+
+}  // namespace

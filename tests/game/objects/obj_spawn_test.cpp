@@ -1,0 +1,137 @@
+// Making objects from their codes: the class table before the letter rule,
+// the refusals and their log line, routine ids, the number of a code, the
+// solid rule, the collision bodies, and names refused as path parts.
+#include <gtest/gtest.h>
+
+#include "game/combat/collision.h"
+#include "game/objects/obj_model.h"
+#include "game/objects/obj_projectile.h"
+#include "obj_floor.h"
+#include "platform/log.h"
+#include "test_support.h"
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+
+namespace {
+
+// clang-format off
+TEST(ObjClasses, CodesGiveTheirClass) {
+    struct Case { const char* code; uint8_t objClass; bool logged; };
+    const Case cases[] = {
+        {"O85C", 3, false},  {"O69C", 2, false},  {"O70C", 3, false}, {"O93C", 2, false},
+        {"O41N", 10, false}, {"O43N", 11, false}, {"O50N", 16, false},
+        {"O12F", 6, false},  {"O99G", 6, false},  {"O07I", 6, false},
+        {"O00B", 20, false}, {"O02B", 19, false}, {"O00J", 18, false}, {"O50J", 17, false},
+        {"O03A", 1, false},  {"O12D", 4, false},  {"O05K", 8, false},  {"O01Q", 15, false},
+        {"J017", 21, false}, {"J030", 22, false}, {"J074", 22, false},
+        {"O00R", 0, true},   {"O05B", 0, true},   {"O01J", 0, true},   {"J099", 0, true},
+        {"X000", 0, false},  {"E01A", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        LogCapture log;
+        EXPECT_EQ(objClassForCode(tagOf(c.code)), c.objClass);
+        EXPECT_EQ(log.contains(std::string("obj: no class for '") + c.code + "' (null in FUN_0012ce70 as well)"),
+                  c.logged);
+    }
+}
+// clang-format on
+
+TEST(ObjClasses, RoutineIdsAndNumbers) {
+    EXPECT_EQ(objRoutineId(1), 0x132BB0u);
+    EXPECT_EQ(objRoutineId(15), 0x132C90u);
+    EXPECT_EQ(objRoutineId(16), 0x12D410u);
+    EXPECT_EQ(objRoutineId(21), 0x12D460u);
+    EXPECT_EQ(objRoutineId(22), 0u);
+    EXPECT_EQ(tagNumber(tagOf("O85C")), 85);
+    EXPECT_EQ(tagNumber(tagOf("OABC")), 0);  // not digits
+    EXPECT_EQ(tagNumber(tagOf("O 7C")), 7);
+    EXPECT_EQ(tagNumber(tagOf("O-3M")), -3);
+    EXPECT_EQ(tagToString(tagOf("O1")), std::string("O1\0\0", 4));
+}
+
+TEST(ObjSpawn, RefusedCodesSpawnNothing) {
+    ObjFloor floor;
+    const size_t before = characterList().live.size();
+    EXPECT_EQ(floor.object("O00R", {}), nullptr);
+    EXPECT_EQ(floor.object("J099", {}), nullptr);
+    EXPECT_EQ(characterList().live.size(), before);
+}
+
+// A wall without its model still gives a collision body, not solid; a door's
+// body goes once it is removed; a switch gives none.
+TEST(ObjSpawn, CollisionBodiesOfPassageObjects) {
+    ObjFloor floor;
+    Chr* wall = floor.object("O01M", {400.0f, 0.0f, 400.0f});
+    Chr* gate = floor.object("O40N", {800.0f, 0.0f, 400.0f});
+    floor.object("O10C", {1200.0f, 0.0f, 400.0f});
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->kind, Chr::WorldObject);
+    std::vector<CollBody> bodies;
+    objCollisionBodies(bodies);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0].chr, wall);
+    EXPECT_EQ(bodies[0].active, 0);  // no model file here
+    EXPECT_EQ(bodies[0].tagLetter, 'O');
+    EXPECT_EQ(bodies[1].chr, gate);
+    EXPECT_FLOAT_EQ(wall->collider.halfX, 400.0f);
+    EXPECT_FLOAT_EQ(wall->collider.radius, std::sqrt(400.0f * 400.0f + 50.0f * 50.0f));
+    EXPECT_FLOAT_EQ(wall->collider.top, 500.0f);
+    objMarkRemoved(*gate);
+    bodies.clear();
+    objCollisionBodies(bodies);
+    EXPECT_EQ(bodies[1].excluded, 1);
+    // The provider is what the collision asks once installed.
+    objInstall();
+    EXPECT_TRUE(static_cast<bool>(collisionBodyProvider()));
+}
+
+TEST(ObjSpawn, SolidByClass) {
+    ObjFloor floor;
+    EXPECT_TRUE(objIsSolid(*floor.object("O00D", {})));   // emitters always
+    EXPECT_TRUE(objIsSolid(*floor.object("J050", {})));   // projectiles always
+    EXPECT_FALSE(objIsSolid(*floor.object("O00L", {})));  // a block without its model
+    EXPECT_FALSE(objIsSolid(*floor.object("O00N", {})));
+}
+
+TEST(ObjLaunch, OnlyProjectilesAreLaunched) {
+    ObjFloor floor;
+    Chr* emitter = floor.object("O00D", {100.0f, 0.0f, 100.0f});
+    objLaunchProjectile(*emitter, *floor.player, {500.0f, 0.0f, 500.0f}, 0);
+    EXPECT_FLOAT_EQ(emitter->frame.position.x, 100.0f);
+    Chr plain;
+    objLaunchProjectile(plain, *floor.player, {500.0f, 0.0f, 500.0f}, 0);
+    EXPECT_FLOAT_EQ(plain.frame.position.x, 0.0f);
+    Chr* shot = floor.object("J050", {});
+    objLaunchProjectile(*shot, *floor.player, {500.0f, 0.0f, 500.0f}, 0);
+    EXPECT_FLOAT_EQ(shot->frame.position.x, 500.0f);
+}
+
+TEST(ObjPaths, NamesThatWouldLeaveTheDataAreRefused) {
+    struct Case {
+        const char* name;
+        bool safe;
+    };
+    const Case cases[] = {{"TEX_A.IGB", true}, {"../X.IGB", false}, {"A/B.IGB", false}, {"A\\B", false},
+                          {"C:X", false},      {"..", false},       {"", false},        {"/ROOT", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(objSafePathName(c.name), c.safe);
+        EXPECT_EQ(log.contains("obj: refused path name"), !c.safe);
+    }
+}
+
+TEST(ObjPaths, AFailingTexturePackIsTriedAndLoggedOnce) {
+    ObjFloor floor;
+    TempDir dir;
+    characterList().dataRoot = dir.path();
+    LogCapture log;
+    EXPECT_EQ(objTexturePack("DATA/MAP/M00/NONE.IGB"), nullptr);
+    EXPECT_EQ(objTexturePack("DATA/MAP/M00/NONE.IGB"), nullptr);
+    EXPECT_EQ(log.count("obj: texture pack DATA/MAP/M00/NONE.IGB"), 1);
+}
+
+}  // namespace
