@@ -246,6 +246,51 @@ public:
     // The "BN22" reading of the current floor, as a message (item_world.cpp).
     void bn22Reading() const;
 
+    // Using a bag item, alone or on a second bag item (target < 0: none), and
+    // the helpers every category shares (item_use.cpp).
+    bool canUseItem(int32_t index, int32_t target);
+    bool useItem(int32_t index, int32_t target);
+    void identifyOnUse(ItemInstance& item);
+    void showItemLine(const std::string& text);
+    void announceObtained(const std::string& text);
+    void eatRotten(CharacterAccess& chr);
+    // A code drawn by the current floor's drop weights; 0 for category -1 or when the weights run out.
+    uint32_t randomCodeOfCategory(int32_t category);
+    void useHT(int32_t index);
+    void useMT(int32_t index);
+    void useST(int32_t index, int32_t target);
+    void useIS(int32_t index, int32_t target);
+    void useWM(int32_t index, int32_t target);
+
+    // The consumables chosen by number (item_consumables.cpp).
+    void useBN(int32_t index);
+    void useBX(int32_t index, bool pairedCall);
+    void useLQ(int32_t index);
+    bool temperSword(ItemInstance* item, int32_t step);
+    bool temperCoat(ItemInstance* item, int32_t step);
+    void temperDone(bool changed, int32_t step);
+    bool reportStatus(uint32_t bits, int32_t messageId);
+
+    // Thrown items and tools striking (item_effects.cpp).
+    void toolStrikes(CharacterAccess* thrower, CharacterAccess* target, ItemInstance& item);
+    void toolEffect(int32_t number, CharacterAccess* thrower, CharacterAccess* target);
+    void toolGatherRoom(CharacterAccess* thrower, CharacterAccess* target);
+    void toolCullRoom(CharacterAccess* thrower, CharacterAccess* target);
+    void toolHealRoom(CharacterAccess* thrower, CharacterAccess* target);
+
+    // Traps stepped on (item_trap_effects.cpp).
+    void trapStrike(ItemInstance& trap, CharacterAccess& chr);
+    void trapRotFood(ItemInstance& trap, CharacterAccess& chr);
+    void trapTemperEquipment(ItemInstance& trap, CharacterAccess& chr);
+    void trapTransmuteBagItem(ItemInstance& trap, CharacterAccess& chr);
+    void trapScatterBag(ItemInstance& trap, CharacterAccess& chr);
+    void trapTakeOrGive(ItemInstance& trap, CharacterAccess& chr);
+    void trapUnseal(ItemInstance& trap, CharacterAccess& chr);
+    void trapRaiseMax(ItemInstance& trap, CharacterAccess& chr);
+
+    // Calls of the "TP00" trap until its next sound; shared by every such trap.
+    int32_t trapSoundCountdown = 0;
+
 private:
     mutable uint32_t unsetRandom_ = 0;  // drawn from only by a context that was never filled
 };
