@@ -1,5 +1,7 @@
 #include "game/items/game_ui.h"
 
+#include <cmath>
+
 #include "game/items/inventory.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
@@ -7,6 +9,7 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/ui_sprite.h"
 #include "game/world/dungeon.h"
+#include "game/world/floor_rules.h"
 #include "game/world/mini_map.h"
 
 namespace zimbrel::game {
@@ -38,10 +41,33 @@ uint32_t itemsCurrentFloorFlags() {
 StatusHud& itemsStatusHud() { return gameSession().statusHud; }
 void statusHudSetHp(int32_t hp) { gameSession().statusHud.hpTarget = hp; }
 void statusHudSetVt(int32_t vt) { gameSession().statusHud.vtTarget = vt; }
-void statusHudSetDepth(float height) { gameSession().statusHud.depth = height; }
+
+int32_t statusHudDepthFor(int32_t floor, float height) {
+    if (floor == 99) return 99999;
+    const auto r = static_cast<int32_t>(std::lround(height));
+    return floorLevel(floor) * 100 - r / 10;
+}
+
+void statusHudSetDepth(float height) {
+    StatusHud& hud = gameSession().statusHud;
+    hud.depthTarget = statusHudDepthFor(itemsFloorInfo().floor, height);
+    hud.commit(4);
+}
+
+void StatusHud::commit(uint32_t mask) {
+    if (mask == 0 || (mask & 1u) != 0) hpShown = hpTarget;
+    if (mask == 0 || (mask & 2u) != 0) vtShown = vtTarget;
+    if (mask == 0 || (mask & 4u) != 0) depthShown = depthTarget;
+}
+
 void StatusHud::releaseSprites() { shown = 0; }
-void statusHudCommit(uint32_t mask) { gameSession().statusHud.committed |= mask; }
+void statusHudCommit(uint32_t mask) { gameSession().statusHud.commit(mask); }
 void statusHudLayout(bool on) { gameSession().statusHud.menuLayout = on; }
+
+void itemsFloorInfoRefresh() {
+    if (const Dungeon* dungeon = currentDungeon()) itemsFloorInfo().floor = dungeon->floor;
+}
+
 void ItemMenu::beginClose() { open = innerOpen = actionListOpen = fadedIn = 0; }
 ItemMenu& itemsMenu() { return gameSession().itemMenu; }
 bool itemMenuIsOpen() { return itemsMenu().open != 0; }
@@ -50,6 +76,7 @@ int32_t itemsBagCount() { return itemsInventory().count; }
 void miniMapOpen() { mapView().create(dungeonMapSource(), UiSprite2D::instance()); }
 bool miniMapIsShown() { return mapView().isOpen != 0; }
 void miniMapShow() {
+    itemsFloorInfoRefresh();
     if (mapView().open(dungeonMapSource(), itemsFloorInfo().floor)) GameFlags::instance().set(99);
 }
 void miniMapHide() { mapView().close(); }

@@ -45,27 +45,37 @@ uint32_t itemsEffectiveFloorFlags(uint32_t dungeonFlags);
 uint32_t itemsCurrentFloorFlags();
 
 // The status display; `chr` is the character it shows, null when none. For
-// now the targets of the HP and VT gauges and of the depth display are only
-// kept.
+// now the HUD draws nothing: it keeps the targets of the HP and VT gauges and
+// of the depth display and the values a commit shows.
 struct StatusHud {
     CharacterAccess* chr = nullptr;
     int32_t hpTarget = 0;
     int32_t vtTarget = 0;
-    float depth = 0.0f;
+    int32_t depthTarget = 0;
+    int32_t hpShown = 0;
+    int32_t vtShown = 0;
+    int32_t depthShown = 0;
     int32_t shown = 0;
-    uint32_t committed = 0;
     bool menuLayout = false;
+    // Copies targets to shown values: 0 all, bit 1 HP, bit 2 VT, bit 4 depth.
+    void commit(uint32_t mask);
     // Frees the HUD's sprites (a menu page covers it).
     void releaseSprites();
 };
 StatusHud& itemsStatusHud();
 void statusHudSetHp(int32_t hp);
 void statusHudSetVt(int32_t vt);
-// The player's height for the depth display.
+// The depth shown for the player's height on a floor: 99999 on floor 99, else the
+// floor's level x 100 minus a tenth of the height (rounded half away from zero,
+// then divided truncating).
+int32_t statusHudDepthFor(int32_t floor, float height);
+// Sets the depth target for the player's height on the current floor and commits the depth.
 void statusHudSetDepth(float height);
-// Commits the gauges of the mask and switches the HUD's item-menu layout; for now both are only kept.
 void statusHudCommit(uint32_t mask);
+// Switches the HUD's item-menu layout; for now only kept.
 void statusHudLayout(bool on);
+// Copies the current Dungeon's floor number into FloorInfo (nothing without one).
+void itemsFloorInfoRefresh();
 
 // The in-game item menu as the menus see it.
 struct ItemMenu {
