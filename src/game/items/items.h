@@ -69,23 +69,8 @@ inline constexpr uint32_t kGone = 1u << 28;       // that entity is gone
 inline constexpr uint32_t kDestroyed = 1u << 29;  // the item was destroyed
 }  // namespace item_entity
 
-struct ItemInstance {
-    uint32_t entityFlags = 0;
-    uint32_t recordKind = 3;
-    uint32_t code = 0;  // four characters, first in the low byte
-    alchemy::Vec3 position;
-    alchemy::Vec3 right{1.0f, 0.0f, 0.0f};
-    alchemy::Vec3 up{0.0f, 1.0f, 0.0f};
-    alchemy::Vec3 forward{0.0f, 0.0f, 1.0f};
-    float scale = 1.0f;
-    int32_t category = kCatNone;
-    int32_t number = 0;  // for "CC" a character tag
-    uint8_t inWorld = 0;
-    // Items linked here belong to this item: destroyed and saved with it.
-    ItemInstance* linkA = nullptr;  // an item shut inside this one
-    ItemInstance* linkB = nullptr;  // the next part of a combined "WM" chain
-
-    // The 14 value words, saved as one block.
+// The 14 value words of an item, in the order of its save entry (ItemSaveEntry).
+struct ItemValueWords {
     uint32_t hiddenCode = 0;
     uint32_t sealCode = 0;
     uint32_t skillCode = 0;
@@ -100,6 +85,25 @@ struct ItemInstance {
     int32_t growthPoints = 0;
     int32_t counter = 0;  // uses left, stack size, charge or age
     uint32_t state = 0;   // item_state bits
+};
+
+// The value words are a base so the rules name them directly (item.counter); a
+// designated initialiser of ItemInstance cannot set them (none is used).
+struct ItemInstance : ItemValueWords {
+    uint32_t entityFlags = 0;
+    uint32_t recordKind = 3;
+    uint32_t code = 0;  // four characters, first in the low byte
+    alchemy::Vec3 position;
+    alchemy::Vec3 right{1.0f, 0.0f, 0.0f};
+    alchemy::Vec3 up{0.0f, 1.0f, 0.0f};
+    alchemy::Vec3 forward{0.0f, 0.0f, 1.0f};
+    float scale = 1.0f;
+    int32_t category = kCatNone;
+    int32_t number = 0;  // for "CC" a character tag
+    uint8_t inWorld = 0;
+    // Items linked here belong to this item: destroyed and saved with it.
+    ItemInstance* linkA = nullptr;  // an item shut inside this one
+    ItemInstance* linkB = nullptr;  // the next part of a combined "WM" chain
 
     // The world block (the world-item rules). State ids are opaque routine ids, 0 none.
     int32_t worldState = 0;
