@@ -2,11 +2,17 @@
 
 #include <cmath>
 
+#include "game/chr/chr.h"
 #include "game/items/inventory.h"
+#include "game/menus/menu_host.h"
+#include "game/objects/chr_adapter.h"
+#include "game/objects/game_adapter.h"
+#include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
+#include "game/ui2d/system_message.h"
 #include "game/ui2d/ui_sprite.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"
@@ -15,6 +21,13 @@
 namespace zimbrel::game {
 
 void gameUiTick() {
+    itemRulesInit();
+    itemsFloorInfoRefresh();
+    GameAdapter& game = itemsGame();
+    game.syncItemEntities();
+    game.runQueuedTraps(!FrameState::instance().isPausedOrSkipping());
+    Chr* player = characterList().player;
+    itemsStatusHud().chr = player != nullptr ? chrAccessFor(player) : nullptr;
     mapView().draw(UiSprite2D::instance());
     MessageWindow& window = itemsMessageWindow();
     if (window.enabled == 0) return;
@@ -23,7 +36,34 @@ void gameUiTick() {
     window.draw();
 }
 
-void gamePauseOverlay(bool) {}
+void gamePauseOverlay(bool paused) {
+    PauseOverlay& overlay = gameSession().pauseOverlay;
+    MessageWindow& window = itemsMessageWindow();
+    SpriteList& sprites = SpriteList::instance();
+    const bool menuOpen = itemMenuIsOpen();
+    if (paused) {
+        if (menuOpen) overlay.armed = false;
+        if (overlay.armed && ui::menuHost().open == 0 && SystemMessage::instance().isOpen == 0 &&
+            itemsFloorInfo().stateBytes[3] == 0) {
+            if (overlay.dimming == nullptr) {
+                overlay.dimming = sprites.alloc(0, 0, 0, 512, 448, 0, 0, 0, 0, SpriteList::kUntextured, 3);
+                if (overlay.dimming != nullptr) overlay.dimming->colour = 0x20000000;
+            }
+            if (overlay.sprite == nullptr) {
+                overlay.sprite = sprites.alloc(225, 217, 5.1f, 64, 16, 0, 13, 64, 29, 41, 0);
+                if (overlay.sprite != nullptr) overlay.sprite->colour = 0x407F7F7F;
+            }
+            window.visible = menuOpen ? 1 : 0;
+            return;
+        }
+    } else if (!menuOpen) {
+        overlay.armed = true;
+    }
+    sprites.free(overlay.sprite);
+    sprites.free(overlay.dimming);
+    overlay.sprite = overlay.dimming = nullptr;
+    window.visible = !paused || menuOpen ? 1 : 0;
+}
 void itemsDrawOverlay(int, int, float) {}
 
 MessageWindow& itemsMessageWindow() { return gameSession().messageWindow; }

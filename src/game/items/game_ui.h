@@ -1,7 +1,7 @@
 // The in-game interface's entry points that the shell calls (items, HUD, item
 // menu, pause overlay, message window, mini-map). For now the HUD and the item
 // menu do nothing (the item menu record stays closed and the HUD holds no
-// sprites). The message window and the mini-map are drawn.
+// sprites). The message window, the mini-map and the pause overlay are drawn.
 #pragma once
 
 #include <array>
@@ -14,9 +14,15 @@ namespace zimbrel::game {
 class CharacterAccess;
 class MessageWindow;
 
-// Per-tick update of the in-game interface; seventh step of the common tick.
+// Per-tick update of the in-game interface; seventh step of the common tick:
+// the item rules' set-up, the floor info, the item registry synced with the
+// entities, the queued traps (not while paused), the HUD's owner, then the
+// mini-map and the message window are drawn. For now the item menu, the
+// quick-item panel and the HUD draw nothing.
 void gameUiTick();
-// Shows or hides the pause dimming and sprite.
+// Shows or hides the pause dimming and sprite: only for a pause that began
+// while the item menu was closed, and not over a menu page, the system message
+// or event mode. The message window's lines hide behind it.
 void gamePauseOverlay(bool paused);
 // Calls the installed 3D overlay draw hook, if any (none yet).
 void itemsDrawOverlay(int width, int height, float blend);
@@ -76,6 +82,15 @@ void statusHudCommit(uint32_t mask);
 void statusHudLayout(bool on);
 // Copies the current Dungeon's floor number into FloorInfo (nothing without one).
 void itemsFloorInfoRefresh();
+
+struct SpriteNode;
+
+// The pause overlay's state: armed by a tick unpaused with the item menu closed.
+struct PauseOverlay {
+    bool armed = false;
+    SpriteNode* dimming = nullptr;
+    SpriteNode* sprite = nullptr;
+};
 
 // The in-game item menu as the menus see it.
 struct ItemMenu {

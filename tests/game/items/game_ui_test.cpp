@@ -7,6 +7,8 @@
 
 #include "game/items/items_scene.h"
 #include "game/shell/game_session.h"
+#include "game/ui2d/message_window.h"
+#include "game/ui2d/sprite_list.h"
 #include "pad_state.h"
 
 namespace {
@@ -55,6 +57,36 @@ TEST(GamePause, StartTogglesThePauseUnlessAnEventOrAMenuPageHasIt) {
     PauseJournal menu;
     pauseSetForMenu(true, kItemMenu, menu);  // the item menu keeps its sounds
     EXPECT_EQ(menu.lines, (Lines{"setPaused on", "pauseEffects on", "pauseVoice on", "setMusicLevel 0.7 4"}));
+    gameSessionReset();
+}
+
+TEST(GamePause, OverlayShowsOnlyForAPauseBegunWithTheItemMenuClosed) {
+    gameSessionReset();
+    const PauseOverlay& overlay = gameSession().pauseOverlay;
+    const MessageWindow& window = itemsMessageWindow();
+    gamePauseOverlay(true);  // never unpaused yet: not armed
+    EXPECT_EQ(overlay.dimming, nullptr);
+    gamePauseOverlay(false);
+    gamePauseOverlay(true);
+    ASSERT_NE(overlay.dimming, nullptr);
+    EXPECT_EQ(overlay.dimming->colour, 0x20000000u);
+    EXPECT_EQ(overlay.dimming->layer, 3);
+    EXPECT_EQ(window.visible, 0);
+
+    itemsMenu().open = 1;  // the item menu opens over the pause
+    gamePauseOverlay(true);
+    EXPECT_EQ(overlay.dimming, nullptr);
+    EXPECT_EQ(window.visible, 1);
+    itemsMenu().open = 0;
+    gamePauseOverlay(true);  // still paused after the menu closed: no overlay
+    EXPECT_EQ(overlay.dimming, nullptr);
+    EXPECT_EQ(window.visible, 0);
+    gamePauseOverlay(false);
+    EXPECT_EQ(window.visible, 1);
+    gamePauseOverlay(true);
+    EXPECT_NE(overlay.dimming, nullptr);
+    gamePauseOverlay(false);
+    EXPECT_EQ(overlay.dimming, nullptr);
     gameSessionReset();
 }
 
