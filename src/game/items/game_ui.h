@@ -1,7 +1,7 @@
 // The in-game interface's entry points that the shell calls (items, HUD, item
 // menu, pause overlay, message window, mini-map). For now the HUD and the item
 // menu do nothing (the item menu record stays closed and the HUD holds no
-// sprites). The message window and the mini-map are drawn.
+// sprites). The message window, the mini-map and the pause overlay are drawn.
 #pragma once
 
 #include <array>
@@ -14,9 +14,15 @@ namespace zimbrel::game {
 class CharacterAccess;
 class MessageWindow;
 
-// Per-tick update of the in-game interface; seventh step of the common tick.
+// Per-tick update of the in-game interface; seventh step of the common tick:
+// the item rules' set-up, the floor info, the item registry synced with the
+// entities, the queued traps (not while paused), the HUD's owner, then the
+// mini-map and the message window are drawn. For now the item menu, the
+// quick-item panel and the HUD draw nothing.
 void gameUiTick();
-// Shows or hides the pause dimming and sprite.
+// Shows or hides the pause dimming and sprite: only for a pause that began
+// while the item menu was closed, and not over a menu page, the system message
+// or event mode. The message window's lines hide behind it.
 void gamePauseOverlay(bool paused);
 // Calls the installed 3D overlay draw hook, if any (none yet).
 void itemsDrawOverlay(int width, int height, float blend);
@@ -45,27 +51,46 @@ uint32_t itemsEffectiveFloorFlags(uint32_t dungeonFlags);
 uint32_t itemsCurrentFloorFlags();
 
 // The status display; `chr` is the character it shows, null when none. For
-// now the targets of the HP and VT gauges and of the depth display are only
-// kept.
+// now the HUD draws nothing: it keeps the targets of the HP and VT gauges and
+// of the depth display and the values a commit shows.
 struct StatusHud {
     CharacterAccess* chr = nullptr;
     int32_t hpTarget = 0;
     int32_t vtTarget = 0;
-    float depth = 0.0f;
+    int32_t depthTarget = 0;
+    int32_t hpShown = 0;
+    int32_t vtShown = 0;
+    int32_t depthShown = 0;
     int32_t shown = 0;
-    uint32_t committed = 0;
     bool menuLayout = false;
+    // Copies targets to shown values: 0 all, bit 1 HP, bit 2 VT, bit 4 depth.
+    void commit(uint32_t mask);
     // Frees the HUD's sprites (a menu page covers it).
     void releaseSprites();
 };
 StatusHud& itemsStatusHud();
 void statusHudSetHp(int32_t hp);
 void statusHudSetVt(int32_t vt);
-// The player's height for the depth display.
+// The depth shown for the player's height on a floor: 99999 on floor 99, else the
+// floor's level x 100 minus a tenth of the height (rounded half away from zero,
+// then divided truncating).
+int32_t statusHudDepthFor(int32_t floor, float height);
+// Sets the depth target for the player's height on the current floor and commits the depth.
 void statusHudSetDepth(float height);
-// Commits the gauges of the mask and switches the HUD's item-menu layout; for now both are only kept.
 void statusHudCommit(uint32_t mask);
+// Switches the HUD's item-menu layout; for now only kept.
 void statusHudLayout(bool on);
+// Copies the current Dungeon's floor number into FloorInfo (nothing without one).
+void itemsFloorInfoRefresh();
+
+struct SpriteNode;
+
+// The pause overlay's state: armed by a tick unpaused with the item menu closed.
+struct PauseOverlay {
+    bool armed = false;
+    SpriteNode* dimming = nullptr;
+    SpriteNode* sprite = nullptr;
+};
 
 // The in-game item menu as the menus see it.
 struct ItemMenu {

@@ -14,26 +14,13 @@ namespace zimbrel::game {
 
 struct PendingItemAction;
 
-// One item of a save record: 17 little-endian words.
+// One item of a save record: 17 little-endian words (code, category, number, the value words).
 struct ItemSaveEntry {
     static constexpr size_t kBytes = 68;
     uint32_t code = 0;  // 0: no item
     int32_t category = 0;
     int32_t number = 0;
-    uint32_t hiddenCode = 0;
-    uint32_t sealCode = 0;
-    uint32_t skillCode = 0;
-    uint32_t skillState = 0;
-    int32_t maxHpBonus = 0;
-    int32_t maxVtBonus = 0;
-    int32_t attackBase = 0;
-    int32_t defenseBase = 0;
-    int32_t extraRating = 0;
-    int32_t attackMod = 0;
-    int32_t defenseMod = 0;
-    int32_t growthPoints = 0;
-    int32_t counter = 0;
-    uint32_t state = 0;
+    ItemValueWords values;
 
     void read(const uint8_t* bytes);
     void write(uint8_t* bytes) const;

@@ -91,12 +91,7 @@ void classifyValues(ItemInstance& item, const ItemContext& ctx, const data::PrmI
     }
 }
 
-void clearValueWords(ItemInstance& item) {
-    item.hiddenCode = item.sealCode = item.skillCode = item.skillState = 0;
-    item.maxHpBonus = item.maxVtBonus = item.attackBase = item.defenseBase = item.extraRating = 0;
-    item.attackMod = item.defenseMod = item.growthPoints = item.counter = 0;
-    item.state = 0;
-}
+void clearValueWords(ItemInstance& item) { static_cast<ItemValueWords&>(item) = ItemValueWords{}; }
 
 // Adds delta to mod so that base + mod stays within -99..99; false when nothing may change.
 bool adjustWithin(int32_t base, int32_t& mod, int32_t delta, bool isProtected) {

@@ -18,23 +18,25 @@ void putU32(uint8_t* at, uint32_t value) {
 // The fields of an entry in file order.
 template <typename Entry>
 auto entryWords(Entry& e) {
+    auto word = [](auto& field) { return reinterpret_cast<uint32_t*>(&field); };
+    auto& v = e.values;
     return std::array{&e.code,
-                      reinterpret_cast<uint32_t*>(&e.category),
-                      reinterpret_cast<uint32_t*>(&e.number),
-                      &e.hiddenCode,
-                      &e.sealCode,
-                      &e.skillCode,
-                      &e.skillState,
-                      reinterpret_cast<uint32_t*>(&e.maxHpBonus),
-                      reinterpret_cast<uint32_t*>(&e.maxVtBonus),
-                      reinterpret_cast<uint32_t*>(&e.attackBase),
-                      reinterpret_cast<uint32_t*>(&e.defenseBase),
-                      reinterpret_cast<uint32_t*>(&e.extraRating),
-                      reinterpret_cast<uint32_t*>(&e.attackMod),
-                      reinterpret_cast<uint32_t*>(&e.defenseMod),
-                      reinterpret_cast<uint32_t*>(&e.growthPoints),
-                      reinterpret_cast<uint32_t*>(&e.counter),
-                      &e.state};
+                      word(e.category),
+                      word(e.number),
+                      &v.hiddenCode,
+                      &v.sealCode,
+                      &v.skillCode,
+                      &v.skillState,
+                      word(v.maxHpBonus),
+                      word(v.maxVtBonus),
+                      word(v.attackBase),
+                      word(v.defenseBase),
+                      word(v.extraRating),
+                      word(v.attackMod),
+                      word(v.defenseMod),
+                      word(v.growthPoints),
+                      word(v.counter),
+                      &v.state};
 }
 
 // Entry k of the record is the item `item` reaches by the chain of the table.
@@ -81,29 +83,13 @@ void ItemSaveRecord::write(uint8_t* bytes) const {
 }
 
 void itemStoreSaveEntry(const ItemInstance& item, ItemSaveEntry& e) {
-    e = ItemSaveEntry{item.code,        item.category,    item.number,     item.hiddenCode, item.sealCode,
-                      item.skillCode,   item.skillState,  item.maxHpBonus, item.maxVtBonus, item.attackBase,
-                      item.defenseBase, item.extraRating, item.attackMod,  item.defenseMod, item.growthPoints,
-                      item.counter,     item.state};
+    e = ItemSaveEntry{.code = item.code, .category = item.category, .number = item.number, .values = item};
 }
 
 void itemLoadSaveEntry(ItemInstance& item, const ItemSaveEntry& e) {
     item.category = e.category;
     item.number = e.number;
-    item.hiddenCode = e.hiddenCode;
-    item.sealCode = e.sealCode;
-    item.skillCode = e.skillCode;
-    item.skillState = e.skillState;
-    item.maxHpBonus = e.maxHpBonus;
-    item.maxVtBonus = e.maxVtBonus;
-    item.attackBase = e.attackBase;
-    item.defenseBase = e.defenseBase;
-    item.extraRating = e.extraRating;
-    item.attackMod = e.attackMod;
-    item.defenseMod = e.defenseMod;
-    item.growthPoints = e.growthPoints;
-    item.counter = e.counter;
-    item.state = e.state;
+    static_cast<ItemValueWords&>(item) = e.values;
 }
 
 void itemSave(const ItemInstance* item, ItemSaveRecord& record) {

@@ -320,10 +320,10 @@ void ItemInstance::tickThrown(ItemContext& ctx, CollisionQuery& query) {
     if (thrower != nullptr && !stillLive(ctx, thrower)) thrower = nullptr;
     const uint32_t traits = ctx.traitBits(*this);
     ThrownHitPayload payload = thrownHitPayload(ctx, *this);
-    payload.statusBits |= 1u << 28;
+    payload.hitFlags |= 1u << 28;
     CharacterAccess* hits[64];
     const int32_t n = query.hitCharacters(*this, itemCategoryParams(category).size, hitValue, traits,
-                                          payload.damageBits, payload.statusBits, throwerTag, thrower, hits, 64);
+                                          payload.statusBits, payload.hitFlags, throwerTag, thrower, hits, 64);
     if (n >= 0) {
         bool survives = false;
         for (int32_t i = 0; i < n; ++i) {

@@ -69,23 +69,8 @@ inline constexpr uint32_t kGone = 1u << 28;       // that entity is gone
 inline constexpr uint32_t kDestroyed = 1u << 29;  // the item was destroyed
 }  // namespace item_entity
 
-struct ItemInstance {
-    uint32_t entityFlags = 0;
-    uint32_t recordKind = 3;
-    uint32_t code = 0;  // four characters, first in the low byte
-    alchemy::Vec3 position;
-    alchemy::Vec3 right{1.0f, 0.0f, 0.0f};
-    alchemy::Vec3 up{0.0f, 1.0f, 0.0f};
-    alchemy::Vec3 forward{0.0f, 0.0f, 1.0f};
-    float scale = 1.0f;
-    int32_t category = kCatNone;
-    int32_t number = 0;  // for "CC" a character tag
-    uint8_t inWorld = 0;
-    // Items linked here belong to this item: destroyed and saved with it.
-    ItemInstance* linkA = nullptr;  // an item shut inside this one
-    ItemInstance* linkB = nullptr;  // the next part of a combined "WM" chain
-
-    // The 14 value words, saved as one block.
+// The 14 value words of an item, in the order of its save entry (ItemSaveEntry).
+struct ItemValueWords {
     uint32_t hiddenCode = 0;
     uint32_t sealCode = 0;
     uint32_t skillCode = 0;
@@ -100,6 +85,25 @@ struct ItemInstance {
     int32_t growthPoints = 0;
     int32_t counter = 0;  // uses left, stack size, charge or age
     uint32_t state = 0;   // item_state bits
+};
+
+// The value words are a base so the rules name them directly (item.counter); a
+// designated initialiser of ItemInstance cannot set them (none is used).
+struct ItemInstance : ItemValueWords {
+    uint32_t entityFlags = 0;
+    uint32_t recordKind = 3;
+    uint32_t code = 0;  // four characters, first in the low byte
+    alchemy::Vec3 position;
+    alchemy::Vec3 right{1.0f, 0.0f, 0.0f};
+    alchemy::Vec3 up{0.0f, 1.0f, 0.0f};
+    alchemy::Vec3 forward{0.0f, 0.0f, 1.0f};
+    float scale = 1.0f;
+    int32_t category = kCatNone;
+    int32_t number = 0;  // for "CC" a character tag
+    uint8_t inWorld = 0;
+    // Items linked here belong to this item: destroyed and saved with it.
+    ItemInstance* linkA = nullptr;  // an item shut inside this one
+    ItemInstance* linkB = nullptr;  // the next part of a combined "WM" chain
 
     // The world block (the world-item rules). State ids are opaque routine ids, 0 none.
     int32_t worldState = 0;
@@ -245,6 +249,51 @@ public:
     float throwSpeed(CharacterAccess* chr) const;
     // The "BN22" reading of the current floor, as a message (item_world.cpp).
     void bn22Reading() const;
+
+    // Using a bag item, alone or on a second bag item (target < 0: none), and
+    // the helpers every category shares (item_use.cpp).
+    bool canUseItem(int32_t index, int32_t target);
+    bool useItem(int32_t index, int32_t target);
+    void identifyOnUse(ItemInstance& item);
+    void showItemLine(const std::string& text);
+    void announceObtained(const std::string& text);
+    void eatRotten(CharacterAccess& chr);
+    // A code drawn by the current floor's drop weights; 0 for category -1 or when the weights run out.
+    uint32_t randomCodeOfCategory(int32_t category);
+    void useHT(int32_t index);
+    void useMT(int32_t index);
+    void useST(int32_t index, int32_t target);
+    void useIS(int32_t index, int32_t target);
+    void useWM(int32_t index, int32_t target);
+
+    // The consumables chosen by number (item_consumables.cpp).
+    void useBN(int32_t index);
+    void useBX(int32_t index, bool pairedCall);
+    void useLQ(int32_t index);
+    bool temperSword(ItemInstance* item, int32_t step);
+    bool temperCoat(ItemInstance* item, int32_t step);
+    void temperDone(bool changed, int32_t step);
+    bool reportStatus(uint32_t bits, int32_t messageId);
+
+    // Thrown items and tools striking (item_effects.cpp).
+    void toolStrikes(CharacterAccess* thrower, CharacterAccess* target, ItemInstance& item);
+    void toolEffect(int32_t number, CharacterAccess* thrower, CharacterAccess* target);
+    void toolGatherRoom(CharacterAccess* thrower, CharacterAccess* target);
+    void toolCullRoom(CharacterAccess* thrower, CharacterAccess* target);
+    void toolHealRoom(CharacterAccess* thrower, CharacterAccess* target);
+
+    // Traps stepped on (item_trap_effects.cpp).
+    void trapStrike(ItemInstance& trap, CharacterAccess& chr);
+    void trapRotFood(ItemInstance& trap, CharacterAccess& chr);
+    void trapTemperEquipment(ItemInstance& trap, CharacterAccess& chr);
+    void trapTransmuteBagItem(ItemInstance& trap, CharacterAccess& chr);
+    void trapScatterBag(ItemInstance& trap, CharacterAccess& chr);
+    void trapTakeOrGive(ItemInstance& trap, CharacterAccess& chr);
+    void trapUnseal(ItemInstance& trap, CharacterAccess& chr);
+    void trapRaiseMax(ItemInstance& trap, CharacterAccess& chr);
+
+    // Calls of the "TP00" trap until its next sound; shared by every such trap.
+    int32_t trapSoundCountdown = 0;
 
 private:
     mutable uint32_t unsetRandom_ = 0;  // drawn from only by a context that was never filled

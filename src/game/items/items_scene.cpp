@@ -9,6 +9,18 @@ namespace zimbrel::game {
 namespace {
 constexpr uint32_t kUiPaused = 0xFFu;
 constexpr uint32_t kUiEventRuns = 0xFFu << 8;
+constexpr uint32_t kUiMenuPage = 0xFFu << 16;
+constexpr uint32_t kUiItemMenu = 0xFFu << 24;
+constexpr int32_t kPausedSoundGroup = 4;
+
+void setPause(bool pause, uint32_t uiState, PauseHooks& hooks) {
+    hooks.setPaused(pause);
+    hooks.pauseEffects(pause);
+    // The item menu keeps its own sounds playing.
+    if (pause && (uiState & kUiItemMenu) == 0) hooks.stopSoundEffects();
+    hooks.pauseVoice(pause);
+    hooks.setMusicLevel(pause ? 0.7f : 1.0f, kPausedSoundGroup);
+}
 }  // namespace
 
 void pauseOnStartButton(uint32_t pressed, uint32_t uiState, PauseHooks& hooks) {
@@ -19,17 +31,11 @@ void pauseOnStartButton(uint32_t pressed, uint32_t uiState, PauseHooks& hooks) {
         hooks.skipEvent();
         return;
     }
-    const bool pause = (uiState & kUiPaused) == 0;
-    hooks.setPaused(pause);
-    hooks.pauseEffects(pause);
-    hooks.pauseVoice(pause);
-    hooks.setMusicLevel(pause ? 0.7f : 1.0f, 4);
+    if ((uiState & kUiMenuPage) != 0) return;
+    setPause((uiState & kUiPaused) == 0, uiState, hooks);
 }
 
-void pauseSetForMenu(bool on, uint32_t, PauseHooks& hooks) {
-    hooks.setPaused(on);
-    hooks.pauseEffects(on);
-}
+void pauseSetForMenu(bool on, uint32_t uiState, PauseHooks& hooks) { setPause(on, uiState, hooks); }
 
 void itemMenuOpenIfRequested() {}
 void itemMenuInput(uint32_t, uint32_t) {}
@@ -37,6 +43,7 @@ void itemMenuInput(uint32_t, uint32_t) {}
 void itemsHudReset() {}
 void itemsSceneEnter() {
     itemRulesInit();
+    itemsFloorInfoRefresh();
     ItemContext& ctx = itemsContext();
     itemsInventory().restoreStripped(ctx);
     itemsInventory().refreshFlags(ctx);
@@ -52,6 +59,11 @@ void itemsSceneExit(bool kept, bool toEnding) {
     bag.clearKept(ctx);
     itemsStorage().clear(ctx);
 }
-void itemsDepthReset() {}
+void itemsDepthReset() {
+    itemsFloorInfoRefresh();
+    StatusHud& hud = itemsStatusHud();
+    hud.depthTarget = statusHudDepthFor(itemsFloorInfo().floor, 0.0f);
+    hud.commit(0);
+}
 
 }  // namespace zimbrel::game

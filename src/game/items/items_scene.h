@@ -2,9 +2,10 @@
 // item menu as the world's menu gate drives it, the pause on Start, and the
 // mini-map's life per floor. Leaving the game scene puts the worn equipment
 // aside (and, unless the game scene or the ending follows, clears the bag, the
-// kept items and the storage); entering brings it back. For now the item menu
-// never opens and Start pauses or resumes the game (or asks a running event to
-// skip) through the pause hooks; the item menu and the HUD come later.
+// kept items and the storage); entering brings it back. Start pauses or
+// resumes the game (or asks a running event to skip; nothing while a menu page
+// is open) through the pause hooks, as does opening and closing the item menu.
+// For now the item menu never opens.
 #pragma once
 
 #include "game/items/game_ui.h"  // itemMenuIsOpen
@@ -27,6 +28,7 @@ public:
 };
 
 // UI state word bytes: 0 paused, 1 an event runs, 2 a menu page is open, 3 the item menu is open.
+// Pausing stops the sound effects unless the item menu is open.
 void pauseOnStartButton(uint32_t pressed, uint32_t uiState, PauseHooks& hooks);
 void pauseSetForMenu(bool on, uint32_t uiState, PauseHooks& hooks);
 

@@ -171,6 +171,7 @@ struct GameSession {
     FloorInfo floorInfo;
     StatusHud statusHud;
     ItemMenu itemMenu;
+    PauseOverlay pauseOverlay;
     ItemEntityState itemEntities;
     SceneLights lights;
     audio::SoundSystem* eventSound = nullptr;

@@ -1,0 +1,118 @@
+#include "game/items/game_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/items/items_scene.h"
+#include "game/shell/game_session.h"
+#include "game/ui2d/message_window.h"
+#include "game/ui2d/sprite_list.h"
+#include "pad_state.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using zimbrel::kPadStart;
+
+class PauseJournal : public PauseHooks {
+public:
+    std::vector<std::string> lines;
+    void setPaused(bool on) override { lines.push_back(std::string("setPaused ") + (on ? "on" : "off")); }
+    void pauseEffects(bool on) override { lines.push_back(std::string("pauseEffects ") + (on ? "on" : "off")); }
+    void stopSoundEffects() override { lines.push_back("stopSoundEffects"); }
+    void pauseVoice(bool on) override { lines.push_back(std::string("pauseVoice ") + (on ? "on" : "off")); }
+    void setMusicLevel(float level, int32_t group) override {
+        lines.push_back("setMusicLevel " + std::to_string(level).substr(0, 3) + " " + std::to_string(group));
+    }
+    void skipEvent() override { lines.push_back("skipEvent"); }
+};
+
+constexpr uint32_t kPaused = 1u;
+constexpr uint32_t kEvent = 1u << 8;
+constexpr uint32_t kMenuPage = 1u << 16;
+constexpr uint32_t kItemMenu = 1u << 24;
+
+TEST(GamePause, StartTogglesThePauseUnlessAnEventOrAMenuPageHasIt) {
+    gameSessionReset();
+    using Lines = std::vector<std::string>;
+    const Lines pausing = {"setPaused on", "pauseEffects on", "stopSoundEffects", "pauseVoice on",
+                           "setMusicLevel 0.7 4"};
+    const Lines resuming = {"setPaused off", "pauseEffects off", "pauseVoice off", "setMusicLevel 1.0 4"};
+    // clang-format off
+    const struct { const char* name; uint32_t pressed; uint32_t state; Lines expected; } cases[] = {
+        {"pauses", kPadStart, 0, pausing},
+        {"resumes", kPadStart, kPaused, resuming},
+        {"skips the event", kPadStart, kEvent, {"skipEvent"}},
+        {"leaves a menu page alone", kPadStart, kMenuPage, {}},
+        {"needs Start", kPadStart << 1, 0, {}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        PauseJournal hooks;
+        pauseOnStartButton(c.pressed, c.state, hooks);
+        EXPECT_EQ(hooks.lines, c.expected) << c.name;
+    }
+    PauseJournal menu;
+    pauseSetForMenu(true, kItemMenu, menu);  // the item menu keeps its sounds
+    EXPECT_EQ(menu.lines, (Lines{"setPaused on", "pauseEffects on", "pauseVoice on", "setMusicLevel 0.7 4"}));
+    gameSessionReset();
+}
+
+TEST(GamePause, OverlayShowsOnlyForAPauseBegunWithTheItemMenuClosed) {
+    gameSessionReset();
+    const PauseOverlay& overlay = gameSession().pauseOverlay;
+    const MessageWindow& window = itemsMessageWindow();
+    gamePauseOverlay(true);  // never unpaused yet: not armed
+    EXPECT_EQ(overlay.dimming, nullptr);
+    gamePauseOverlay(false);
+    gamePauseOverlay(true);
+    ASSERT_NE(overlay.dimming, nullptr);
+    EXPECT_EQ(overlay.dimming->colour, 0x20000000u);
+    EXPECT_EQ(overlay.dimming->layer, 3);
+    EXPECT_EQ(window.visible, 0);
+
+    itemsMenu().open = 1;  // the item menu opens over the pause
+    gamePauseOverlay(true);
+    EXPECT_EQ(overlay.dimming, nullptr);
+    EXPECT_EQ(window.visible, 1);
+    itemsMenu().open = 0;
+    gamePauseOverlay(true);  // still paused after the menu closed: no overlay
+    EXPECT_EQ(overlay.dimming, nullptr);
+    EXPECT_EQ(window.visible, 0);
+    gamePauseOverlay(false);
+    EXPECT_EQ(window.visible, 1);
+    gamePauseOverlay(true);
+    EXPECT_NE(overlay.dimming, nullptr);
+    gamePauseOverlay(false);
+    EXPECT_EQ(overlay.dimming, nullptr);
+    gameSessionReset();
+}
+
+TEST(StatusHudDepth, LevelTimesHundredMinusATenthOfTheHeight) {
+    // clang-format off
+    const struct { int32_t floor; float height; int32_t depth; } cases[] = {
+        {99, -25.0f, 99999}, {99, 1234.0f, 99999}, {103, -25.0f, 302}, {103, 0.0f, 300},
+        {103, 14.5f, 299},   // 14.5 rounds to 15, 15 / 10 truncates to 1
+        {103, -14.5f, 301},  // -15 / 10 truncates to -1
+        {103, 9.4f, 300},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(statusHudDepthFor(c.floor, c.height), c.depth) << c.floor << ' ' << c.height;
+}
+
+TEST(StatusHudDepth, SettingTheDepthCommitsOnlyTheDepth) {
+    gameSessionReset();
+    itemsFloorInfo().floor = 105;
+    StatusHud& hud = itemsStatusHud();
+    statusHudSetHp(40);
+    statusHudSetDepth(-100.0f);
+    EXPECT_EQ(hud.depthShown, 510);
+    EXPECT_EQ(hud.hpShown, 0);
+    statusHudCommit(0);
+    EXPECT_EQ(hud.hpShown, 40);
+    gameSessionReset();
+}
+
+}  // namespace

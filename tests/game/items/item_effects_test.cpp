@@ -1,0 +1,305 @@
+#include "game/items/item_effects.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+
+#include "game/world/game_random.h"
+#include "item_rule_table.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using zimbrel::test::FakeCharacter;
+using zimbrel::test::RuleBench;
+using zimbrel::test::RuleRow;
+using zimbrel::test::RuleTable;
+
+// A modifier entry of a sword, coat or wing: stat, mode, value at its first word, chance at its second.
+void weaponEntry(RuleBench& b, unsigned category, int number, int stat, int value, int chance) {
+    b.rows(
+        category, number + 1,
+        {{number, 120, stat | (4 << 8) | (value << 16)}, {number, 124, static_cast<int32_t>(uint32_t(chance) << 16)}});
+}
+
+struct PayloadCase {
+    const char* name;
+    std::function<ItemInstance*(RuleBench&)> make;
+    uint32_t status;
+    uint32_t hit;
+    bool survives;
+};
+
+TEST_F(RuleBench, ThrownPayloadByCategory) {
+    // clang-format off
+    const PayloadCase cases[] = {
+        {"BN01 survives", [](RuleBench& b) { b.rows(kCatBN, 23); return b.make("BN01"); }, 0, 0, true},
+        {"BN03 knocks down", [](RuleBench& b) { b.rows(kCatBN, 23); return b.make("BN03"); }, 0, 1, false},
+        {"BN13", [](RuleBench& b) { b.rows(kCatBN, 23); return b.make("BN13"); }, 0x200, 0, false},
+        {"WM13", [](RuleBench& b) { b.rows(kCatWM, 23); return b.make("WM13"); }, 0x40, 0, false},
+        {"ST12 by chance", [](RuleBench& b) { b.rows(kCatST, 13, {{12, 124, 100}}); return b.make("ST12"); },
+         0, 0x800, false},
+        {"LQ14 by counter", [](RuleBench& b) {
+             b.rows(kCatLQ, 25);
+             ItemInstance* lq = b.make("LQ14");
+             lq->counter = 33;
+             return lq;
+         }, 0x2, 0, false},
+        {"rotten MT", [](RuleBench& b) {
+             b.rows(kCatMT, 4);
+             ItemInstance* mt = b.make("MT00");
+             mt->state |= item_state::kMarked;
+             return mt;
+         }, 0x40, 0, false},
+        {"fresh MT", [](RuleBench& b) { b.rows(kCatMT, 4); return b.make("MT00"); }, 0, 0, false},
+        {"sword that survives", [](RuleBench& b) { weaponEntry(b, kCatSD, 1, 15, 0, 100); return b.make("SD01"); },
+         0, 0, true},
+        {"entry whose chance never comes", [](RuleBench& b) {
+             weaponEntry(b, kCatSD, 1, 20, 0, 0);
+             return b.make("SD01");
+         }, 0, 0, false},
+        {"coat inflicting two", [](RuleBench& b) {
+             weaponEntry(b, kCatCT, 1, 31, 0x300, 100);
+             return b.make("CT01");
+         }, 0x1080, 0, false},
+    };
+    // clang-format on
+    for (const PayloadCase& c : cases) {
+        ItemInstance* item = c.make(*this);
+        seed = 77;
+        const ThrownHitPayload p = thrownHitPayload(ctx, *item);
+        EXPECT_EQ(p.statusBits, c.status) << c.name;
+        EXPECT_EQ(p.hitFlags, c.hit) << c.name;
+        EXPECT_EQ(p.survives, c.survives) << c.name;
+        uint32_t once = 77;
+        randomNext(once);
+        EXPECT_EQ(seed, once) << c.name << ": one roll, first";
+    }
+}
+
+TEST_F(RuleBench, PickOneEntryCarriesExactlyOneOfItsStatuses) {
+    weaponEntry(*this, kCatSD, 1, 31, 0x803, 100);
+    ItemInstance* sword = make("SD01");
+    std::set<uint32_t> seen;
+    for (uint32_t s = 0; s < 40; ++s) {
+        seed = s * 0x9E3779B9u;
+        const uint32_t status = thrownHitPayload(ctx, *sword).statusBits;
+        EXPECT_EQ(std::popcount(status), 1);
+        seen.insert(status);
+    }
+    EXPECT_EQ(seen, (std::set<uint32_t>{0x1, 0x2}));
+}
+
+// The thrown item's effect on an enemy; the enemy stands at (10, 0, 0).
+auto hitsEnemy(const char (&code)[5], std::function<void(FakeCharacter&)> enemySetup = {}) {
+    return [code = std::string(code), enemySetup](RuleBench& b) {
+        FakeCharacter enemy(b.journal, "enemy");
+        enemy.pos = {10.0f, 0.0f, 0.0f};
+        if (enemySetup) enemySetup(enemy);
+        char text[5] = {};
+        code.copy(text, 4);
+        ItemInstance* item = b.game.createItem(itemCode(text), false);
+        if (code == "LQ24") item->counter = 0;
+        b.journal.clear();
+        thrownItemHits(b.ctx, *item, enemy, &b.player);
+    };
+}
+
+// clang-format off
+const RuleRow kThrownRows[] = {
+    {"MtHealsTheEnemy", [](RuleBench& b) { b.rows(kCatMT, 4); }, 0, hitsEnemy("MT01"),
+     {"enemy.addHp(99)", "game.messageWithText(637, 99)"}, {}},
+    {"DeadEnemyIsLeftAlone", [](RuleBench& b) { b.rows(kCatMT, 4); }, 0,
+     hitsEnemy("MT01", [](FakeCharacter& e) { e.hpValue = 0; }), {}, {}},
+    {"LoweringLiquid", [](RuleBench& b) { b.rows(kCatLQ, 25, {{1, 124, -5}}); }, 0, hitsEnemy("LQ01"),
+     {"enemy.addAttack(-5)", "game.messageWithText(621, 5)", "game.playSeAt(145, (10 0 0))"}, {}},
+    {"BothStatsLiquid", [](RuleBench& b) { b.rows(kCatLQ, 25, {{3, 124, 4}}); }, 0, hitsEnemy("LQ03"),
+     {"enemy.addAttack(4)", "enemy.addDefense(4)", "game.messageWithText(620, 4)", "game.messageWithText(628, 4)",
+      "game.playSeAt(144, (10 0 0))"}, {}},
+    {"Lq22OnABossDoesNothing", [](RuleBench& b) { b.rows(kCatLQ, 25); }, 0,
+     hitsEnemy("LQ22", [](FakeCharacter& e) { e.tagValue = itemCode("E16A"); }), {"game.messageWithText(697)"}, {}},
+    {"Lq22TurnsTheEnemyIntoItsItem", [](RuleBench& b) { b.rows(kCatLQ, 25); b.rows(kCatHT, 1); }, 0,
+     hitsEnemy("LQ22", [](FakeCharacter& e) { e.tagValue = itemCode("HT00"); }),
+     {"game.createItem(HT00, 1)", "game.placeItemInWorld(HT00)", "game.playSeAt(138, (10 0 0))"}, {}},
+    {"Lq24WithoutACodeDoesNothing", [](RuleBench& b) { b.rows(kCatLQ, 25); }, 0, hitsEnemy("LQ24"), {}, {}},
+    {"HalvingBox", [](RuleBench& b) { b.rows(kCatBX, 26); }, 0,
+     hitsEnemy("BX18", [](FakeCharacter& e) { e.hpValue = 51; }),
+     {"enemy.addHp(-25)", "game.messageWithText(702)"}, {}},
+    {"BoxTrapAtTheEnemy", [](RuleBench& b) { b.rows(kCatBX, 26, {{16, 124, 16}, {16, 128, 40}, {16, 136, -3}}); },
+     0, hitsEnemy("BX16"),
+     {"game.placeTrap((10 0 0), 0, 1, 0, 0, 40, 0)", "enemy.addDefense(-3)", "game.messageWithText(629, -3)"}, {}},
+    {"ToolPlacesItsTrap", [](RuleBench& b) {
+         b.rows(kCatTL, 28, {{11, 112, 8}, {11, 116, 1}, {11, 120, 60}});
+     }, 0, hitsEnemy("TL11"),
+     {"game.setFlag(698)", "game.spawnEffect(109, (0 0 0), 100, 0)", "game.playSeAt(310, (10 0 0))",
+      "game.placeTrap((10 0 0), 1, 8, 4, 0, 60, " + std::to_string(itemCode("TL11")) + ")"}, {}},
+    {"ToolMarksTheBagsFoodRotten", [](RuleBench& b) {
+         b.rows(kCatTL, 28);
+         b.rows(kCatMT, 4);
+         b.known("MT00");
+         b.known("MT03");
+     }, 0, [](RuleBench& b) {
+         hitsEnemy("TL20")(b);
+         EXPECT_TRUE(b.bag.at(0)->hasState(item_state::kMarked));
+         EXPECT_FALSE(b.bag.at(1)->hasState(item_state::kMarked));  // never "MT03"
+     },
+     {"game.setFlag(698)", "game.spawnEffect(109, (0 0 0), 100, 0)", "game.playSeAt(80, (10 0 0))",
+      "game.placeTrap((10 0 0), 0, 0, 512, 0, 0, " + std::to_string(itemCode("TL20")) + ")"}, {"MT00", "MT03"}},
+};
+// clang-format on
+
+class ThrownTable : public RuleTable {};
+TEST_P(ThrownTable, JournalAndBag) { run(); }
+INSTANTIATE_TEST_SUITE_P(Thrown, ThrownTable, ::testing::ValuesIn(kThrownRows), zimbrel::test::ruleRowName);
+
+class ToolArea : public RuleBench {
+protected:
+    void SetUp() override {
+        RuleBench::SetUp();
+        rows(kCatTL, 28, {{24, 124, 30}});
+        for (int i = 0; i < 5; ++i) {
+            enemies.emplace_back(std::make_unique<FakeCharacter>(journal, "e" + std::to_string(i)));
+            enemies.back()->room = i < 4 ? 1 : 2;  // the fifth stands in another room
+            game.characters.push_back(enemies.back().get());
+        }
+        game.characters.push_back(&player);
+    }
+    std::vector<std::unique_ptr<FakeCharacter>> enemies;
+};
+
+TEST_F(ToolArea, CullHitsEverySecondEnemyInTheRoom) {
+    ctx.toolEffect(23, &player, enemies[1].get());
+    EXPECT_EQ(journal.with("e"), (std::vector<std::string>{"e0.takeDamage(99999, 0)", "e0.kill()",
+                                                           "e2.takeDamage(99999, 0)", "e2.kill()"}));
+    EXPECT_TRUE(journal.with("game.placeTrap").empty());
+}
+
+TEST_F(ToolArea, HealReachesTheRoomAndThePlayer) {
+    ctx.toolEffect(24, &player, enemies[0].get());
+    EXPECT_EQ(journal.with("e").size(), 4u);
+    EXPECT_EQ(journal.with("player.addHp"), (std::vector<std::string>{"player.addHp(30)"}));
+    EXPECT_EQ(journal.with("game.spawnEffect(122").size(), 5u);
+}
+
+TEST_F(ToolArea, TheRandomToolPicksOneOfTwentySeven) {
+    // Draw n' = (x' x 27) >> 32 picks the tool; each pick acts like that tool.
+    std::set<std::string> placed;
+    for (uint32_t s = 0; s < 200; ++s) {
+        seed = s * 0x01000193u;
+        uint32_t next = seed;
+        const uint32_t pick = static_cast<uint32_t>((uint64_t{randomNext(next)} * 27u) >> 32);
+        journal.clear();
+        ctx.toolEffect(27, &player, enemies[0].get());
+        const bool noTrap = pick == 16 || pick == 23 || pick == 24 || pick == 26;
+        EXPECT_EQ(journal.with("game.placeTrap").empty(), noTrap) << pick;
+        if (!noTrap) {
+            const std::string tag = std::to_string(itemMakeCode(kCatTL, int(pick)));
+            EXPECT_NE(journal.with("game.placeTrap").front().find(tag), std::string::npos);
+        }
+    }
+}
+
+// A trap item lying in the world, stepped on.
+auto steppedOn(const char (&code)[5], bool upsideDown, bool byPlayer = true) {
+    return [code = std::string(code), upsideDown, byPlayer](RuleBench& b) {
+        char text[5] = {};
+        code.copy(text, 4);
+        ItemInstance* trap = b.game.createItem(itemCode(text), true);
+        trap->position = {0.0f, 0.0f, 5.0f};
+        if (upsideDown) trap->state |= item_state::kUpsideDown;
+        FakeCharacter enemy(b.journal, "enemy");
+        b.journal.clear();
+        EXPECT_TRUE(trapTriggered(b.ctx, *trap, byPlayer ? static_cast<CharacterAccess&>(b.player) : enemy));
+    };
+}
+
+void traps(RuleBench& b, std::vector<RuleBench::Word> words = {}) { b.rows(kCatTP, 26, words); }
+
+// clang-format off
+const RuleRow kTrapRows[] = {
+    {"UpsideDownCureTrapCures", [](RuleBench& b) { traps(b); b.player.status = 0x2; }, 0, steppedOn("TP11", true),
+     {"player.cureStatus(2)", "game.messageWithText(698)"}, {}},
+    {"UpsideDownCureTrapWithoutTheStatus", [](RuleBench& b) { traps(b); }, 0, steppedOn("TP11", true),
+     {"player.cureStatus(2)"}, {}},
+    {"UpsideDownTrapSparesThePlayer", [](RuleBench& b) { traps(b); }, 0, steppedOn("TP02", true), {}, {}},
+    {"UpsideDownTrapStillCatchesAnEnemy", [](RuleBench& b) {
+         traps(b, {{2, 112, 3}, {2, 116, 1}, {2, 120, 11}, {2, 128, 22}});
+     }, 0, steppedOn("TP02", true, false),
+     {"game.placeTrap((0 0 5), 1, 3, 0, 0, 22, " + std::to_string(itemCode("TP02")) + ")"}, {}},
+    {"StrikeDamagesAndKnocksBack", [](RuleBench& b) { traps(b, {{1, 112, 8}, {1, 120, 30}}); }, 0,
+     steppedOn("TP01", false),
+     {"game.playSeAt(184, (0 0 0))", "game.spawnEffect(138, (0 0 5), 100, 0)", "player.takeDamage(30, 0)",
+      "player.reactAtPoint(0, (0 0 5), 0)"}, {}},
+    {"TurnsOverEveryOtherTrap", [](RuleBench& b) {
+         traps(b);
+         b.game.createItem(itemCode("TP05"), true)->up = {0.0f, -1.0f, 0.0f};
+         b.game.createItem(itemCode("TP06"), true);
+     }, 0, [](RuleBench& b) {
+         steppedOn("TP23", false)(b);
+         EXPECT_FALSE(b.game.registry[0]->hasState(item_state::kUpsideDown));  // back upright
+         EXPECT_TRUE(b.game.registry[1]->hasState(item_state::kUpsideDown));
+         EXPECT_EQ(b.game.registry[2]->up.y, 1.0f);                          // the trap itself
+     },
+     {"game.messageWithText(662)", "game.playSe(111)"}, {}},
+    {"ScatterStopsWhenTheBagIsEmpty", [](RuleBench& b) {
+         traps(b, {{20, 120, 3}});
+         b.rows(kCatHT, 1);
+         b.known("HT00");
+         b.known("HT00");
+     }, 0, steppedOn("TP20", false),
+     {"game.placeItemInWorld(HT00)", "game.placeItemInWorld(HT00)", "game.playSe(86)"}, {}},
+    {"TransmuteFindsNothingButFood", [](RuleBench& b) {
+         traps(b);
+         b.rows(kCatHT, 1);
+         b.known("HT00");
+     }, 0, steppedOn("TP19", false), {}, {"HT00"}},
+    {"RotsFood", [](RuleBench& b) {
+         traps(b);
+         b.rows(kCatHT, 3);
+         b.known("HT02");
+         b.known("HT01");
+     }, 0, steppedOn("TP15", false),
+     {"game.messageWithText(596, HT01)", "game.playSe(80)"}, {"HT02", "HT01"}},
+    {"UnsealWithoutASeal", [](RuleBench& b) { traps(b); b.player.heightA = 20.0f; }, 0, steppedOn("TP22", false),
+     {"game.spawnEffect(141, (0 10 0), 100, -20)", "game.messageWithText(651)"}, {}},
+    {"RaisesMaxHp", [](RuleBench& b) { traps(b, {{24, 120, 5}}); }, 0, steppedOn("TP24", false),
+     {"game.spawnEffect(143, (0 0 0), 100, 0)", "player.addMaxHp(5)", "game.messageWithText(638, 5)",
+      "game.playSe(140)"}, {}},
+};
+// clang-format on
+
+class TrapTable : public RuleTable {};
+TEST_P(TrapTable, JournalAndBag) { run(); }
+INSTANTIATE_TEST_SUITE_P(Traps, TrapTable, ::testing::ValuesIn(kTrapRows), zimbrel::test::ruleRowName);
+
+TEST_F(RuleBench, HealTrapSoundsOnceIn61Calls) {
+    traps(*this, {{0, 120, 4}});
+    ItemInstance* trap = game.createItem(itemCode("TP00"), true);
+    for (int i = 0; i < 62; ++i) trapTriggered(ctx, *trap, player);
+    EXPECT_EQ(journal.with("game.playSeAt(140").size(), 2u);
+    EXPECT_EQ(journal.with("player.addHp(4)").size(), 62u);
+}
+
+TEST_F(RuleBench, TrapTouchNeedsAnActiveNonNpcStandingOnIt) {
+    traps(*this);
+    ItemInstance* trap = game.createItem(itemCode("TP02"), true);
+    trap->position = {0.0f, 0.0f, 0.0f};
+    FakeCharacter c(journal, "c");
+    c.head = 50.0f;
+    // clang-format off
+    const struct { float x, y; int kind; bool active; bool touches; } cases[] = {
+        {59.9f, 0.0f, 2, true, true}, {60.0f, 0.0f, 2, true, false}, {0.0f, 9.9f, 2, true, true},
+        {0.0f, 10.0f, 2, true, false}, {0.0f, -50.0f, 2, true, false}, {0.0f, 0.0f, 1, true, false},
+        {0.0f, 0.0f, 0, false, false},
+    };
+    // clang-format on
+    for (const auto& k : cases) {
+        c.pos = {k.x, k.y, 0.0f};
+        c.kindValue = k.kind;
+        c.active = k.active;
+        EXPECT_EQ(itemTrapTouches(ctx, *trap, c), k.touches) << k.x << ' ' << k.y << ' ' << k.kind;
+    }
+}
+
+}  // namespace
