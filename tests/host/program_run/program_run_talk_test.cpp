@@ -42,9 +42,9 @@ TEST(ProgramRunTalk, EnteringARoomStartsItsTalkAndShowsItsText) {
     test::writeAssetFile(game / "assets", "DATA/TALK_EN/C01A_V16.TLK",
                          test::writeTlkFile({"WELCOME TO THE ROOM;SECOND PIECE", {2, 3, 9, 4, 0, 7, 2, 201}}));
     // Flags 5 and 88 clear: the earlier room talks of the same speaker wait for them.
-    RunResult run = game.run(
-        {"--floor", "105", "--clear-flag", "5", "--clear-flag", "88", "--shot", "t.png", "80", "--aspect", "16", "16"},
-        {}, {"ZIMBREL_TALK_LOG=1"}, 120);
+    RunResult run = game.run({"--floor", "105", "--clear-flag", "5", "--clear-flag", "88", "--seed", "5", "--shot",
+                              "t.png", "80", "--aspect", "16", "16"},
+                             {}, {"ZIMBREL_TALK_LOG=1"}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(countOf(run.output, "talk: C01A_V16 starts (trigger 3)\n"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "talk: C01A_V16 shows \"WELCOME TO THE ROOM\"\n"), 1) << run.output;
@@ -59,9 +59,9 @@ TEST(ProgramRunTalk, EnteringARoomStartsItsTalkAndShowsItsText) {
 TEST(ProgramRunTalk, AMissingTalkFileIsLoggedOnceAndTheTalkEnds) {
     GameFolder game;
     writeClassZeroFloor(game);
-    RunResult run = game.run(
-        {"--floor", "105", "--clear-flag", "5", "--clear-flag", "88", "--shot", "t.png", "80", "--aspect", "16", "16"},
-        {}, {"ZIMBREL_TALK_LOG=1"}, 120);
+    RunResult run = game.run({"--floor", "105", "--clear-flag", "5", "--clear-flag", "88", "--seed", "5", "--shot",
+                              "t.png", "80", "--aspect", "16", "16"},
+                             {}, {"ZIMBREL_TALK_LOG=1"}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(countOf(run.output, "talk: cannot open DATA/TALK_EN/C01A_V16.TLK\n"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "talk: C01A_V16 starts"), 0) << run.output;
