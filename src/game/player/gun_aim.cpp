@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
@@ -91,12 +90,8 @@ bool aimConditions() {
 
 }  // namespace
 
-bool gunAimLogEnabled() {
-    static std::once_flag once;
-    static bool on = false;
-    std::call_once(once, [] { on = std::getenv("ZIMBREL_AIM_LOG") != nullptr; });
-    return on;
-}
+// One rule for both aim logs: ZIMBREL_AIM_LOG set and not empty.
+bool gunAimLogEnabled() { return aimLogEnabled(); }
 
 bool vec3NormalizeChecked(Vec3& v) {
     const float length = vec3Length(v);

@@ -43,7 +43,7 @@ bool gunAimLaunchDirection(const alchemy::Vec3& spawn, const alchemy::Vec3& aim,
 bool gunAimPredictEnd(const alchemy::Vec3& start, const alchemy::Vec3& direction, float pitch, const Chr& shooter,
                       alchemy::Vec3& end);
 void gunAimLogWallEnd(const alchemy::Vec3& point);
-// ZIMBREL_AIM_LOG is set (any value).
+// ZIMBREL_AIM_LOG is set and not empty, as for the aim assist's lines.
 bool gunAimLogEnabled();
 // Normalises in place; false (unchanged) when the length is 1e-6 or less.
 bool vec3NormalizeChecked(alchemy::Vec3& v);

@@ -7,6 +7,7 @@
 
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
+#include "game/combat/move_hooks.h"
 #include "game/player/gun_aim.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_session.h"
@@ -157,6 +158,33 @@ TEST(GunAim, TheAssistedPickTakesEnemiesWithinTheLevelsMargin) {
             EXPECT_EQ(point.z, -500.0f);
         }
     }
+}
+
+TEST(GunAim, TheGunTurnsThePlayerWhereTheCameraLooksAndTheShotFliesThere) {
+    AimCameraRig rig;
+    moveHooks().weaponStance = [] { return 3; };
+    playerAimHooks().settingsAssistLevel = [] { return 0; };
+    playerAimHooks().settingsCameraAttacks = [] { return true; };
+    gunAimChainHook();
+    ASSERT_TRUE(gunAimActive());
+    gunAimAttackStartHook(rig.control, *rig.shooter, 3);
+    EXPECT_NEAR(rig.shooter->frame.forward.z, -1.0f, 1e-4f) << "the camera looks along -z";
+    Vec3 dir;
+    float pitch = 1.0f;
+    ASSERT_TRUE(gunAimSolveLaunch(*rig.shooter, {0, 100, 0}, {0, 100, -30}, dir, pitch));
+    EXPECT_NEAR(dir.z, -1.0f, 1e-4f);
+    EXPECT_LT(std::fabs(pitch), 25.0f * kDeg);
+
+    // With a lock-on target or another weapon the gun leaves the facing alone.
+    rig.shooter->frame.forward = {0, 0, 1};
+    rig.shooter->frame.right = {1, 0, 0};
+    rig.control.lockOnTarget = rig.shooter;
+    gunAimAttackStartHook(rig.control, *rig.shooter, 3);
+    EXPECT_EQ(rig.shooter->frame.forward.z, 1.0f);
+    EXPECT_FALSE(gunAimSolveLaunch(*rig.shooter, {0, 100, 0}, {0, 100, 30}, dir, pitch));
+    rig.control.lockOnTarget = nullptr;
+    gunAimAttackStartHook(rig.control, *rig.shooter, 0);
+    EXPECT_EQ(rig.shooter->frame.forward.z, 1.0f);
 }
 
 }  // namespace
