@@ -27,11 +27,11 @@ struct PlayerControl {
 
     // Control flags (`flags`).
     static constexpr uint32_t kItemMenuOpen = 1u << 0;  // the item menu is open (the world steps set it)
-    static constexpr uint32_t kAimCancelled = 1u
-                                              << 1;   // the throw aim may not start before the item button is released
-    static constexpr uint32_t kTurned = 1u << 4;      // the stick steered the player this tick (camera side probes)
-    static constexpr uint32_t kCameraMode = 1u << 5;  // camera option on: the camera-mode preset (first-person view)
-    static constexpr uint32_t kLocked = 1u << 16;     // control locked: player control does nothing
+    // The throw aim may not start again before the item button is released.
+    static constexpr uint32_t kAimCancelled = 1u << 1;
+    static constexpr uint32_t kTurned = 1u << 4;         // the stick steered the player this tick (camera side probes)
+    static constexpr uint32_t kCameraMode = 1u << 5;     // camera option on: the camera-mode preset (first-person view)
+    static constexpr uint32_t kLocked = 1u << 16;        // control locked: player control does nothing
     static constexpr uint32_t kFloor95Event = 1u << 20;  // also set by the "C10A" hit: a floor-95 event is pending
     static constexpr uint32_t kKnockFlag = 1u << 28;
     static constexpr uint32_t kKnockedBack = 1u << 29;
