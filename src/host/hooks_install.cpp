@@ -9,6 +9,8 @@
 #include "game/items/item_entity.h"
 #include "game/menus/menu_pointer.h"
 #include "game/objects/obj_spawn.h"
+#include "game/player/aim_assist.h"
+#include "game/player/gun_aim.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_record.h"
 #include "game/talk/talk_install.h"
@@ -59,6 +61,9 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::setDisplayLayoutFn(&portDisplayLayout);
     game::setButtonLabelHook(&padButtonKeyLabel);
     installPcPageHooks();
+    // The gun's attack hook goes in front of the aim assist's.
+    game::aimInstallHooks();
+    game::gunAimChainHook();
 
     if (sound) {
         frame.endOfTickHook = [sound] { sound->tick(); };

@@ -1,6 +1,8 @@
 #include "host/pc_page_hooks.h"
 
 #include "game/menus/pc_page_base.h"
+#include "game/player/aim_assist.h"
+#include "game/player/player_control.h"
 #include "host/controls_config.h"
 #include "host/port_settings.h"
 #include "host/port_window.h"
@@ -83,22 +85,27 @@ void installPcPageHooks() {
     h.writeControls = &storeControlValues;
     h.defaultControls = [] { return controlValues(defaultControlsConfig()); };
     h.saveControls = [] { return saveControls(controlsConfig()); };
-    // For now the aim settings are the controls record's own fields: the aim
-    // rules with their environment overrides come with the player's aiming.
-    h.aimAssistLevel = [] { return controlsConfig().aimAssist; };
-    h.aimSetAssistLevel = [](int32_t level, bool save) {
+    // The aim rules read and change the aim settings of controls.ini; the pages
+    // show the rules' view of them, in which the environment overrides win.
+    game::PlayerAimHooks& aim = game::playerAimHooks();
+    aim.settingsAssistLevel = [] { return controlsConfig().aimAssist; };
+    aim.settingsCameraAttacks = [] { return controlsConfig().cameraRelativeAttacks; };
+    aim.settingsSetAssistLevel = [](int32_t level, bool save) {
         ControlsConfig c = controlsConfig();
         c.aimAssist = level;
         setControlsConfig(c);
         if (save) saveControls(c);
     };
-    h.aimCameraRelativeAttacks = [] { return controlsConfig().cameraRelativeAttacks; };
-    h.aimSetCameraRelativeAttacks = [](bool on, bool save) {
+    aim.settingsSetCameraAttacks = [](bool on, bool save) {
         ControlsConfig c = controlsConfig();
         c.cameraRelativeAttacks = on;
         setControlsConfig(c);
         if (save) saveControls(c);
     };
+    h.aimAssistLevel = &game::aimAssistLevel;
+    h.aimSetAssistLevel = &game::aimSetAssistLevel;
+    h.aimCameraRelativeAttacks = &game::aimCameraRelativeAttacks;
+    h.aimSetCameraRelativeAttacks = &game::aimSetCameraRelativeAttacks;
     h.keyNameFromCode = &keyNameFromCode;
     h.keyCodeFromName = &keyCodeFromName;
     h.keyDown = [](int32_t key) { return IsKeyDown(key); };

@@ -18,6 +18,8 @@
 #include "game/menus/pc_page_base.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_aim.h"
+#include "game/player/aim_assist.h"
+#include "game/player/gun_aim.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
@@ -67,6 +69,11 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::GameFlags::instance().test(12));
     EXPECT_TRUE(game::objAimHook());             // the C27A steers its bolts
     EXPECT_TRUE(game::collisionBodyProvider());  // doors, gates and walls block bodies
+    // The gun's attack hook runs in front of the aim assist's; the aim settings come from controls.ini.
+    EXPECT_EQ(game::playerAimHooks().attackStart, &game::gunAimAttackStartHook);
+    EXPECT_EQ(game::playerAimHooks().beforeGun, &game::aimAttackStartHook);
+    EXPECT_EQ(game::playerAimHooks().storedDirection, &game::aimStoredDirection);
+    EXPECT_TRUE(game::playerAimHooks().settingsAssistLevel && game::playerAimHooks().settingsSetCameraAttacks);
     EXPECT_EQ(game::progressHooks().onGameEntered, &applyCommandLineFlags);
     EXPECT_TRUE(game::progressHooks().playerName && game::progressHooks().rankingBlock);
     const game::SaveHooks& save = game::SaveHooks::instance();

@@ -307,7 +307,7 @@ void ActRunner::padEnd(const ActCmnd& c) {
     if (window == 0 || window == 1) {
         if (control != nullptr) {
             ++control->comboCount;
-            control->comboStep = 0;
+            control->steerTicks = 0;
         }
         if (hooks.addCounter) hooks.addCounter(kComboCounter, 1);
     }

@@ -208,6 +208,9 @@ struct Chr {
     std::shared_ptr<ChrModelPart> shadowPart;  // the player's coat shadow (the model's extra drawn part)
     ItemInstance* itemLink = nullptr;          // the item an item lying in the world carries
     ItemInstance* wornItem = nullptr;
+    // The scripted routine of the post-event and approach reactions (a ChrRoutine) and its approach tick count.
+    int32_t routine = 0;
+    int32_t approachTicks = 0;
 };
 
 class CharacterList {

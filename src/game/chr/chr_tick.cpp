@@ -19,6 +19,7 @@
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"
 #include "game/player/player_control.h"
+#include "game/player/player_hooks.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
@@ -208,7 +209,8 @@ void chrStateStep(Chr* chr) {
             if (c.runner.current != nullptr) {
                 if (c.throwPending != 0 && (c.runner.flags & ActRunner::kThrowDue)) {
                     const PlayerControl* pc = playerControl();
-                    itemThrowFromHand(c.heldItem, c.runner.dropPoint, pc != nullptr ? pc->aim : alchemy::Vec3{}, c);
+                    itemThrowFromHand(c.heldItem, c.runner.dropPoint,
+                                      pc != nullptr ? pc->throwDirection : alchemy::Vec3{}, c);
                     c.throwPending = 0;
                 }
             } else {

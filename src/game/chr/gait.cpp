@@ -111,9 +111,9 @@ void playerMoveStep(PlayerControl& pc, OrientFrame& frame, Phys& body, const Mov
         dir = {a.x * y + b.x * x, 0.0f, a.z * y + b.z * x};
         vec3Normalize(dir);
         if (firstPerson) {
-            g = pc.turnLock == 0 ? 1 : -1;
+            g = !pc.turnLock() ? 1 : -1;
         } else {
-            if (pc.turnLock == 0) {
+            if (!pc.turnLock()) {
                 OrientFrame::turnToward(45.0f, frame, dir, true);
                 g = 1;
             } else {

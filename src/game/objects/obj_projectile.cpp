@@ -16,6 +16,7 @@
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_projectile_parts.h"
 #include "game/objects/obj_spawn.h"
+#include "game/player/gun_aim.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
 #include "game/world/four_cc.h"
@@ -124,8 +125,13 @@ void gunLaunch(Chr& p, Chr& shooter, const Vec3& point) {
     vec3RotatedY(0.08726646f, forward, offset);
     p.frame.position = point + Vec3{0.0f, 12.0f, 0.0f} + offset * 30.0f;
     p.frame.face(forward);
-    // The aim's own launch solution replaces the direction once the gun aim is built.
-    const Vec3 rotation{pitch, projHeadingDegrees(forward), 0.0f};
+    Vec3 rotation{pitch, projHeadingDegrees(forward), 0.0f};
+    Vec3 direction;
+    float solvedPitch = 0.0f;
+    if (gunAimSolveLaunch(shooter, point, p.frame.position, direction, solvedPitch)) {
+        projSetVelocity(d, Vec3{direction.x * 10.0f, fastSin(solvedPitch) * 10.0f, direction.z * 10.0f});
+        rotation = Vec3{-solvedPitch * kRadToDeg, projHeadingDegrees(direction), 0.0f};
+    }
     const Vec3 scale{100.0f, 100.0f, 100.0f};
     d.iwork[kProjShooterTag] = effectsWorld().spawn(0.0f, 20, &point, &rotation, &scale);
     d.iwork[kProjEffect] = 0;
@@ -141,6 +147,7 @@ void gunTick(Chr& p) {
         return;
     }
     if (d.iwork[16] == 1) {
+        gunAimLogWallEnd(p.frame.position);
         objEffectSpawn(17, &p.frame.position, nullptr, 100.0f);
         objSoundAt(179, p.frame.position, 1.0f);
         objMarkRemoved(p);

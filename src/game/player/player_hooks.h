@@ -1,9 +1,29 @@
-// What the player's rules ask of the game world: whether an event script runs.
+// What player control asks of the game through the MoveHooks slots, as
+// accessors with each slot's fallback, and the two player behaviours that
+// live beside them: the mini-map button and the fall into a floor hole.
 #pragma once
+
+#include <cstdint>
 
 namespace zimbrel::game {
 
-// True while an event script runs.
-bool playerEventRunning();
+struct Chr;
+struct ItemInstance;
+struct PlayerControl;
+
+// 1 while an event script runs (slot 0; 0 when empty).
+int playerEventRunning();
+// The bag's item at an index (slot 14; null when empty) and the remembered bag cursor (slot 19; -1 when empty).
+ItemInstance* playerInventoryItem(int32_t index);
+int32_t playerSelectedItemSlot();
+// Action tracking: off on floor 91, else on while any of its game flags is set.
+bool playerTrackingActive();
+// True when the player fell into a hole this tick (the fall event was started).
+bool playerHoleFall(PlayerControl& control, Chr& player);
+
+// Game flags set by the first strong attack and the first mini-map use while tracking.
+inline constexpr uint32_t kFlagTrackedStrongAttack = 3661;
+inline constexpr uint32_t kFlagTrackedMiniMap = 3662;
+inline constexpr int32_t kHoleFallEvent = 50;
 
 }  // namespace zimbrel::game

@@ -41,6 +41,8 @@
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_aim.h"
+#include "game/player/aim_assist.h"
+#include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/progress/run_results.h"
@@ -156,7 +158,11 @@ struct GameSession {
     CollisionState collision;
     JointEffectsState jointEffects;
     MoveHooks moveHooks;
-    AiState ai;  // the AI file, its per-tick state and the waypoints
+    PlayerAimHooks playerAim;  // the aim rules' attack hooks and the aim settings
+    AimLastAttack aimLastAttack;
+    int32_t holeLogCalls = 0;        // calls since the last hole log line
+    float throwPreviewPhase = 1.0f;  // the throw preview's colour phase, kept between calls
+    AiState ai;                      // the AI file, its per-tick state and the waypoints
 
     // Items, events, effects, progress, menus.
     ItemTables itemTables;

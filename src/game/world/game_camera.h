@@ -45,6 +45,7 @@ struct CameraTarget {
     uint8_t floorFlag = 1;                   // the camera follows only while set
     uint32_t controlFlags = 0;               // kCameraSideProbes, kCameraFirstPerson
     uint32_t controlState = 0;               // nonzero blocks turning the target in first-person mode
+    uint8_t throwAiming = 0;                 // the player holds the throw aim
     uint8_t paused = 0;
     uint8_t ordinaryFloor = 0;  // the view direction is pushed to the lights while set
 };

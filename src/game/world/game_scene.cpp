@@ -444,7 +444,8 @@ void CameraTask::run() {
     CameraTarget& target = rt.cameraTarget;
     if (const Chr* player = characterList().player) copyPlayerToTarget(rt, *player);
     target.controlFlags = rt.playerControl.flags;
-    target.controlState = rt.playerControl.controlState;
+    target.controlState = rt.playerControl.controlState();
+    target.throwAiming = rt.playerControl.throwAiming;
     target.paused = FrameState::instance().isPaused() ? 1 : 0;
     target.eventRunning = eventIsRunning() ? 1u : 0u;
     target.floorFlag = rt.dungeon ? static_cast<uint8_t>(rt.dungeon->flags & Dungeon::kFlagBuilt) : 0;

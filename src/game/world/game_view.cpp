@@ -12,6 +12,7 @@
 #include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
 #include "game/player/player_control.h"
+#include "game/player/throw_aim.h"
 #include "game/render/model_lights.h"
 #include "game/render/post/post_effects.h"
 #include "game/render/post/post_target.h"
@@ -213,6 +214,7 @@ void gameViewRelease() {
     if (g.renderer && g.renderer->ready()) rlUnloadShaderProgram(g.renderer->program());
     g.renderer.reset();
     g.rendererReady = 0;
+    throwArcRelease();
     g.mask.release();
     if (g.crossfade.id != 0) UnloadTexture(g.crossfade);
     g.crossfade = Texture2D{};
@@ -455,6 +457,7 @@ bool gameRenderView(const GameViewSource& source, int width, int height, float b
     flush();
     trailRender(frame.view, frame.projection);
     flush();
+    throwArcDraw(frame.view, frame.projection);
     rlDisableDepthTest();
     post::postBloom(post::postTargets(), width, height);
     drawCrossfade(source, width, height);

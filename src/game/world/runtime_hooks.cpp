@@ -11,16 +11,22 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
+#include "game/items/inventory.h"
 #include "game/items/item_hooks.h"
+#include "game/items/items.h"
+#include "game/objects/chr_adapter.h"
 #include "game/player/player_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+#include "game/shell/screen_fade.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"
 #include "game/world/game_camera.h"
+#include "game/world/mini_map.h"
 
 namespace zimbrel::game {
 
@@ -77,6 +83,48 @@ void fillActionRunner(ActRunnerHooks& hooks) {
     };
 }
 
+ItemContext& itemRules() {
+    itemRulesInit();
+    return itemsContext();
+}
+
+// Events, the floor, the fade, the mini-map, the bag and the throw preview.
+// The item menu's cursor and quick-item cycling wait for the item menu.
+void fillPlayerServices(MoveHooks& hooks) {
+    hooks.eventRunning = [] { return eventIsRunning() ? 1 : 0; };
+    hooks.startEvent = [](int n) { eventStart(n); };
+    hooks.floorNumber = [] { return static_cast<int>(itemsFloorInfo().floor); };
+    hooks.fadeFramesLeft = [] { return static_cast<int>(ScreenFade::instance().framesLeft); };
+    hooks.miniMapShown = [] { return miniMapIsShown(); };
+    hooks.showMiniMap = [] { miniMapShow(); };
+    hooks.hideMiniMap = [] { miniMapHide(); };
+    hooks.miniMapFullScreen = [] { return mapView().cornerMode == 0; };
+    hooks.setMiniMapFullScreen = [](bool on) { mapView().cornerMode = on ? 0 : 1; };
+    hooks.applyFloorItemEffects = [] { itemsInventory().applyFloorEffects(itemRules()); };
+    hooks.bagCount = [] { return static_cast<int>(itemsInventory().count); };
+    hooks.bagItem = [](int index) -> const void* { return itemsInventory().at(index); };
+    hooks.weaponStance = [] { return static_cast<int>(itemsInventory().weaponStance(itemRules())); };
+    hooks.weaponHasCounter = [] {
+        const ItemInstance* weapon = itemsInventory().equipment[Inventory::kSlotSword];
+        return weapon != nullptr && weapon->counter != 0;
+    };
+    hooks.applyModifiers = [](int value, int stat) { return static_cast<int>(equipApplyModifiers(value, stat)); };
+    hooks.equipSlotOf = [](int index) { return static_cast<int>(itemsInventory().equipSlotOf(index)); };
+    hooks.throwPreview = [](const void* item, const MoveHooks::Point& start, const MoveHooks::Point& direction,
+                            const MoveHooks::Point& side, float(*vertices)[3], unsigned* colours) {
+        // The preview only reads the bag's item; the item rules take it mutable.
+        auto* instance = static_cast<ItemInstance*>(const_cast<void*>(item));
+        std::array<alchemy::Vec3, PlayerControl::kArcVertices> points{};
+        instance->throwArc(itemRules(), {start[0], start[1], start[2]}, {direction[0], direction[1], direction[2]},
+                           {side[0], side[1], side[2]}, points.data(), colours, gameSession().throwPreviewPhase);
+        for (size_t k = 0; k < points.size(); ++k) {
+            vertices[k][0] = points[k].x;
+            vertices[k][1] = points[k].y;
+            vertices[k][2] = points[k].z;
+        }
+    };
+}
+
 // The room slots of the current floor and the AI values; the other slots wait for their areas.
 void fillMoveHooks(MoveHooks& hooks) {
     const auto room = [](int index) -> const DungeonRoom* {
@@ -99,6 +147,7 @@ void fillMoveHooks(MoveHooks& hooks) {
     hooks.aiValue = [](const Chr& chr, int id) {
         return static_cast<int>(const_cast<Chr&>(chr).ai.value(static_cast<uint32_t>(id)));
     };
+    fillPlayerServices(hooks);
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ void gameMenuGate(GameRuntime& rt) {
     }
     Chr* player = characterList().player;
     if ((control.flags & PlayerControl::kItemMenuOpen) == 0 && player != nullptr && playerAlive(*player)) {
-        if ((actionStartsWith(*player, "MV") || actionStartsWith(*player, "WT")) && control.menuLock == 0) {
+        if ((actionStartsWith(*player, "MV") || actionStartsWith(*player, "WT")) && !control.menuLock()) {
             itemMenuOpenIfRequested();
             itemMenuInput(pad.pressed, pad.repeat);
             if (itemMenuIsOpen()) {

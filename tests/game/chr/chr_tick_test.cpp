@@ -143,6 +143,7 @@ TEST_F(ChrTick, AFlinchShakesTenTicksWithShrinkingOffsets) {
 
 TEST_F(ChrTick, APositivePriorityKeepsLowerRequestsOut) {
     Chr* chr = loaded("E01A");
+    eventState().running = 1;  // the post-event routine waits for the event, so the reaction stays
     ASSERT_TRUE(chr->reaction.request(ChrReaction::PostEvent, 0, 2));
     world.tick();
     EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::PostEvent));

@@ -79,7 +79,7 @@ TEST(ProgramRunMenus, TheMouseReachesTheRankingFromTheOptionMenu) {
 // No save file: Start on the title leads to the name entry. Cross, pressed
 // every 20 ticks, types five characters (the cursor then waits on END), ends
 // the entry, takes the first question's highlighted answer and says yes to the
-// second; the new game then enters floor 95 and shows it.
+// second; the new game then enters floor 95, whose opening event leads on to floor 91.
 TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
     GameFolder game(Install::Synthetic);
     std::vector<std::string> args = {"--start-scene", "Title...", "--shot", "game.png",     "540",
@@ -94,10 +94,14 @@ TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
     EXPECT_EQ(countOf(run.output, "[sound-stub] bgm play 24 "), 1)
         << "the name entry's music, with its help line" << run.output;
     EXPECT_LT(nameMusic, run.output.find("game: floor 95")) << run.output;
-    EXPECT_GT(brightest((game / "game.png").string()), 0x10) << "the floor shows after the fade";
+    // Floor 95 starts the opening event; its script is not in the install, so it ends at once and the
+    // player's post-event routine fades to black and sends the game on to floor 91, which the install lacks.
+    const std::size_t eventEnd = run.output.find("event: end");
+    ASSERT_NE(eventEnd, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("game: floor 91: missing DATA/MAP/FLOOR/F091.FDT", eventEnd), std::string::npos)
+        << run.output;
     const std::string hash = test::readFile(game / "hash.txt");
     EXPECT_GE(countOf(hash, "\n"), 530) << "one line per tick";
-    EXPECT_NE(hash.find(" chr=2"), std::string::npos) << "the player and the enemy on the floor";
 }
 
 }  // namespace

@@ -670,6 +670,32 @@ TEST(ProgramRun, AWideWindowShowsTheViewAcrossTheWholeViewport) {
 namespace zimbrel {
 namespace {
 
+// The player on the synthetic floor over scripted ticks: the stick walks it
+// (its walk action, its position moving) and a press of the normal attack
+// button starts the attack, as the per-tick trace lines show.
+TEST(ProgramRun, TheStickWalksThePlayerAndAPressAttacks) {
+    GameFolder game(Install::Synthetic);
+    RunResult run = game.run({"--floor", "101", "--stick", "128", "0", "20", "40", "--press", "0x40", "50", "--shot",
+                              "p.png", "60", "--aspect", "16", "16"},
+                             {}, {"ZIMBREL_TRACE_PLAYER=1"}, 180);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto traceAt = [&run](int tick) {
+        const std::string head = "trace t" + std::to_string(tick) + " ";
+        const std::size_t at = run.output.find(head);
+        return at == std::string::npos ? std::string() : run.output.substr(at, run.output.find('\n', at) - at);
+    };
+    const auto positionAt = [&run](int tick) {
+        const std::size_t at = run.output.find("trace t" + std::to_string(tick) + " ");
+        const std::size_t pos = run.output.find("trace pos ", at);
+        return pos == std::string::npos ? std::string() : run.output.substr(pos, run.output.find('\n', pos) - pos);
+    };
+    EXPECT_NE(traceAt(35).find(" act MV01_H1 "), std::string::npos) << traceAt(35);
+    EXPECT_NE(positionAt(25), positionAt(40)) << "the player walked";
+    EXPECT_EQ(positionAt(45), positionAt(48)) << "and stood once the stick was let go";
+    EXPECT_NE(traceAt(48).find(" act WT01_H1 "), std::string::npos) << traceAt(48);
+    EXPECT_NE(traceAt(55).find(" act AT12_H1 "), std::string::npos) << traceAt(55);
+}
+
 // Walking to the exit on the synthetic floor: the plan prints the floor's cell
 // map once, the stick steers the player from the first room through the
 // corridor into the exit's cell over real ticks, and the exit then asks its

@@ -1,0 +1,185 @@
+// Aim assist and camera-relative attacks at the attack start: the override
+// values, the target choice within the level's angle and range, the turn, the
+// stored direction, and the cases in which the hook leaves the attack alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/chr/chr.h"
+#include "game/combat/move_hooks.h"
+#include "game/player/aim_assist.h"
+#include "game/player/player_control.h"
+#include "game/shell/game_session.h"
+#include "game/world/free_camera.h"
+
+namespace zimbrel::game {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+TEST(AimAssist, OverrideValuesAreExactAndCaseSensitive) {
+    struct Case {
+        const char* value;
+        int32_t assist;
+        int32_t cameraAttacks;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"",       -1, -1},
+        {"off",     0,  0},
+        {"0",       0,  0},
+        {"2",       2,  1},
+        {"strong",  2,  1},
+        {"Strong",  1,  1},
+        {"OFF",     1,  1},
+        {"yes",     1,  1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(aimParseAssistOverride(c.value), c.assist) << "'" << c.value << "'";
+        EXPECT_EQ(aimParseCameraAttacksOverride(c.value), c.cameraAttacks) << "'" << c.value << "'";
+    }
+}
+
+// A player at the origin facing +z, the orbit camera active behind it, and enemies placed by bearing.
+class AimRig {
+public:
+    explicit AimRig(int32_t level, bool cameraAttacks = false) {
+        gameSessionReset();
+        PlayerAimHooks& hooks = playerAimHooks();
+        hooks.settingsAssistLevel = [level] { return level; };
+        hooks.settingsCameraAttacks = [cameraAttacks] { return cameraAttacks; };
+        player = add(Chr::Player);
+        characterList().player = player;
+        FreeCameraState& orbit = freeCameraState();
+        orbit.active = 1;
+        orbit.yaw = kPi / 2.0f;  // the camera looks along -x
+    }
+    ~AimRig() { gameSessionReset(); }
+
+    Chr* add(uint32_t kind) {
+        auto chr = std::make_unique<Chr>();
+        chr->kind = kind;
+        chr->status.hp = 50;
+        chr->state |= Chr::kStateActive;
+        Chr* c = characterList().adopt(std::move(chr));
+        characterList().activate(c);
+        return c;
+    }
+    Chr* enemyAt(float bearingDegrees, float distance, float dy = 0.0f) {
+        Chr* e = add(Chr::Enemy);
+        const float b = bearingDegrees * kPi / 180.0f;
+        e->frame.position = {std::sin(b) * distance, dy, std::cos(b) * distance};
+        return e;
+    }
+    float facing() const { return std::atan2(player->frame.forward.x, player->frame.forward.z) * 180.0f / kPi; }
+    void attack(int32_t stance) { aimAttackStartHook(control, *player, stance); }
+
+    PlayerControl control;
+    Chr* player = nullptr;
+};
+
+TEST(AimAssist, TheLevelDecidesTheAngleAndTheTurn) {
+    struct Case {
+        const char* name;
+        int32_t level;
+        int32_t stance;
+        float bearing;   // of the enemy, degrees from the player's facing
+        float distance;  // surface distance
+        float facing;    // after the attack start
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"strong sword, 40 degrees",       2, 0, 40.0f, 237.0f, 40.0f},
+        {"strong sword, out of range",     2, 0, 40.0f, 238.0f,  0.0f},
+        {"subtle sword, 40 degrees",       1, 0, 40.0f, 100.0f,  0.0f},
+        {"subtle sword, turns at most 20", 1, 0, 29.5f, 100.0f, 20.0f},
+        {"subtle sword, beyond 30",        1, 0, 30.5f, 100.0f,  0.0f},
+        {"subtle gun, far",                1, 3, 10.0f, 1199.0f, 10.0f},
+        {"no weapon, 110 units",           1, -1, 10.0f, 111.0f,  0.0f},
+        {"off",                            0, 0, 10.0f, 100.0f,  0.0f},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        AimRig rig(c.level);
+        rig.enemyAt(c.bearing, c.distance);
+        rig.attack(c.stance);
+        EXPECT_NEAR(rig.facing(), c.facing, 0.05f) << c.name;
+    }
+}
+
+TEST(AimAssist, HeightTiesAndTheLogLine) {
+    {
+        AimRig rig(2);
+        rig.enemyAt(20.0f, 100.0f, 250.5f);
+        rig.attack(0);
+        EXPECT_NEAR(rig.facing(), 0.0f, 0.01f) << "250.5 above is no candidate";
+    }
+    {
+        AimRig rig(2);
+        Chr* first = rig.enemyAt(10.0f, 100.0f);
+        rig.enemyAt(-10.0f, 100.0f);  // the same score
+        (void)first;
+        rig.attack(0);
+        EXPECT_NEAR(rig.facing(), 10.0f, 0.05f) << "the earlier one stays";
+    }
+}
+
+TEST(AimAssist, CameraRelativeAttacksGoWhereTheCameraLooksAndSteerAlongIt) {
+    AimRig rig(0, true);
+    rig.attack(0);
+    EXPECT_NEAR(rig.facing(), -90.0f, 0.05f) << "along the camera's view";
+    alchemy::Vec3 stored;
+    ASSERT_TRUE(aimStoredDirection(rig.control, *rig.player, stored));
+    EXPECT_NEAR(stored.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(stored.z, 0.0f, 1e-5f);
+    Chr other;
+    EXPECT_FALSE(aimStoredDirection(rig.control, other, stored)) << "only for the same player";
+
+    AimRig withAssist(2, true);
+    withAssist.enemyAt(-60.0f, 100.0f);
+    withAssist.attack(0);
+    EXPECT_NEAR(withAssist.facing(), -60.0f, 0.05f) << "30 degrees off the view, turned toward it";
+}
+
+TEST(AimAssist, LockOnCameraModeTalkCameraAndGameCameraLeaveTheAttackAlone) {
+    struct Case {
+        const char* name;
+        void (*arrange)(AimRig&);
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"lock-on",     [](AimRig& r) { r.control.lockOnTarget = r.player; }},
+        {"camera mode", [](AimRig& r) { r.control.flags |= PlayerControl::kCameraMode; }},
+        {"talk camera", [](AimRig&)   { moveHooks().talkCamera = [](float*, float*) { return true; }; }},
+        {"game camera", [](AimRig&)   { freeCameraState().active = 0; }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        AimRig rig(2, true);
+        rig.enemyAt(30.0f, 100.0f);
+        c.arrange(rig);
+        testing::internal::CaptureStderr();
+        rig.attack(0);
+        EXPECT_TRUE(testing::internal::GetCapturedStderr().empty()) << c.name;
+        EXPECT_NEAR(rig.facing(), 0.0f, 1e-4f) << c.name;
+        alchemy::Vec3 stored;
+        EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << c.name;
+    }
+}
+
+TEST(AimAssist, FlattenNormalizeRefusesTinyVectors) {
+    alchemy::Vec3 v{3.0f, 7.0f, 4.0f};
+    EXPECT_TRUE(vec3FlattenNormalize(v));
+    EXPECT_FLOAT_EQ(v.x, 0.6f);
+    EXPECT_FLOAT_EQ(v.y, 0.0f);
+    EXPECT_FLOAT_EQ(v.z, 0.8f);
+    alchemy::Vec3 tiny{5e-5f, 2.0f, 5e-5f};
+    EXPECT_FALSE(vec3FlattenNormalize(tiny));
+    EXPECT_EQ(tiny.x, 5e-5f);
+    EXPECT_EQ(tiny.y, 0.0f);
+}
+
+}  // namespace
+}  // namespace zimbrel::game

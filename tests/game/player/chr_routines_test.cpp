@@ -1,0 +1,172 @@
+// Scripted character routines: the post-event routine table and what the
+// routines do once the event is over, and the approach and leave routines of
+// the characters the player walks up to or shoots.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "audio/sound_manager.h"
+#include "game/ai/chr_routines.h"
+#include "game/chr/chr.h"
+#include "game/events/event_mode.h"
+#include "game/player/player_control.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
+#include "game/shell/screen_fade.h"
+#include "game/world/game_scene.h"
+
+namespace zimbrel::game {
+namespace {
+
+class VoiceLog : public SoundManager {
+public:
+    void playVoice(float, int32_t id) override { voices.push_back(id); }
+    std::vector<int32_t> voices;
+};
+
+// A clean game with a registered player-control record, a player and one scripted character.
+class RoutineRig {
+public:
+    RoutineRig() {
+        gameSessionReset();
+        soundSetManager(&sound);
+        setPlayerControl(&control);
+        player = add(Chr::Player);
+        characterList().player = player;
+        npc = add(Chr::Npc);
+        npc->frame.position = {0.0f, 0.0f, 150.0f};
+    }
+    ~RoutineRig() {
+        gameSessionReset();
+        soundSetManager(nullptr);
+    }
+    Chr* add(uint32_t kind) {
+        auto chr = std::make_unique<Chr>();
+        chr->kind = kind;
+        Chr* c = characterList().adopt(std::move(chr));
+        characterList().activate(c);
+        return c;
+    }
+    void afterEvent(int32_t event) {
+        eventState().lastStarted = event;
+        npc->reaction.state = ChrReaction::PostEvent;
+        chrPickPostEventRoutine(*npc);
+    }
+    bool locked() const { return (control.flags & PlayerControl::kLocked) != 0; }
+
+    VoiceLog sound;
+    PlayerControl control;
+    Chr* player = nullptr;
+    Chr* npc = nullptr;
+};
+
+TEST(ChrRoutines, TheLastEventPicksThePostEventRoutine) {
+    struct Case {
+        int32_t event;
+        ChrRoutine routine;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1, ChrRoutine::EndOrFloor91}, {51, ChrRoutine::EndOrFloor91}, {53, ChrRoutine::EndOrFloor91},
+        {6, ChrRoutine::GiveIs01},     {62, ChrRoutine::GiveIs01},     {13, ChrRoutine::GiveIs04},
+        {10, ChrRoutine::EndRun},      {83, ChrRoutine::EndRun},       {71, ChrRoutine::ToggleFlag88},
+        {72, ChrRoutine::ToggleFlag88}, {11, ChrRoutine::EndRunAfter11}, {15, ChrRoutine::Ending},
+        {50, ChrRoutine::AfterFall},   {2, ChrRoutine::Idle},          {-1, ChrRoutine::Idle},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        RoutineRig rig;
+        rig.afterEvent(c.event);
+        EXPECT_EQ(rig.npc->routine, static_cast<int32_t>(c.routine)) << "event " << c.event;
+        EXPECT_TRUE(rig.locked()) << "event " << c.event;
+        playerControlUnlock();
+        EXPECT_FALSE(rig.locked());
+    }
+}
+
+TEST(ChrRoutines, AfterEvent1TheFadeHoldsForFloor91AfterEvent51TheRunEnds) {
+    RoutineRig first;
+    first.afterEvent(1);
+    chrRunPostEventRoutine(*first.npc);
+    EXPECT_EQ(gameRuntime().nextFloor, 91);
+    EXPECT_NE(ScreenFade::instance().fadeFlags & ScreenFade::kFrozen, 0u);
+    EXPECT_EQ(gameRuntime().runFlags & GameRuntime::kRevivePending, 0u);
+    // Back to no reaction with priority 2: the character tick then leaves the state and unlocks.
+    EXPECT_EQ(first.npc->reaction.end, 1);
+    EXPECT_EQ(first.npc->reaction.priority, 2);
+
+    RoutineRig other;
+    other.afterEvent(51);
+    chrRunPostEventRoutine(*other.npc);
+    EXPECT_NE(gameRuntime().runFlags & GameRuntime::kRevivePending, 0u);
+    EXPECT_NE(gameRuntime().nextFloor, 91);
+}
+
+TEST(ChrRoutines, Events71And72FlipFlag88AndARunningEventWaits) {
+    RoutineRig rig;
+    for (bool expected : {true, false, true}) {
+        rig.afterEvent(71);
+        chrRunPostEventRoutine(*rig.npc);
+        EXPECT_EQ(GameFlags::instance().test(88), expected);
+    }
+    RoutineRig ending;
+    ending.afterEvent(15);
+    ending.npc->reaction.priority = 3;
+    ending.npc->reaction.current = ChrReaction::PostEvent;
+    chrRunPostEventRoutine(*ending.npc);
+    EXPECT_EQ(SceneManager::instance().requestedId, sceneIdPack("Ending.."));
+    EXPECT_EQ(ending.npc->reaction.end, 0) << "a reaction of priority 3 keeps running";
+}
+
+TEST(ChrRoutines, TheApproachCountsOnlyTicksMovingTowardTheCharacter) {
+    RoutineRig rig;
+    rig.npc->reaction.state = ChrReaction::Approach;
+    chrArmApproachRoutine(*rig.npc);
+    ASSERT_EQ(rig.npc->routine, static_cast<int32_t>(ChrRoutine::ApproachArmed));
+    for (int i = 0; i < 100; ++i) chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->approachTicks, 0) << "standing still next to it";
+    rig.player->body.extraVelocity = {0.0f, 0.0f, 3.0f};
+    for (int i = 0; i < 20; ++i) chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->approachTicks, 20);
+    rig.player->body.extraVelocity = {0.0f, 0.0f, -3.0f};
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->approachTicks, 0) << "walking away restarts";
+    rig.player->body.extraVelocity = {0.0f, 0.0f, 3.0f};
+    rig.player->frame.position.z = -60.0f;  // 210 away
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->approachTicks, 0) << "beyond 200 units";
+    rig.player->frame.position.z = 0.0f;
+    for (int i = 0; i < 30; ++i) chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->routine, static_cast<int32_t>(ChrRoutine::ApproachArmed));
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->routine, static_cast<int32_t>(ChrRoutine::ApproachFired)) << "on the 31st tick";
+    EXPECT_TRUE(rig.locked());
+    EXPECT_EQ(ScreenFade::instance().framesLeft, 150);
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(gameRuntime().runFlags & GameRuntime::kRevivePending, 0u) << "waits for the fade";
+    ScreenFade::instance().framesLeft = 0;
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_NE(gameRuntime().runFlags & GameRuntime::kRevivePending, 0u) << "the ending trigger ends the run";
+}
+
+TEST(ChrRoutines, Flag33DisarmsTheApproachButTheShotStillLeaves) {
+    RoutineRig rig;
+    GameFlags::instance().set(33);
+    GameFlags::instance().set(22);
+    chrArmApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->routine, 0);
+    rig.player->body.extraVelocity = {0.0f, 0.0f, 3.0f};
+    for (int i = 0; i < 40; ++i) chrRunApproachRoutine(*rig.npc);
+    EXPECT_FALSE(rig.locked());
+    chrStartLeaveRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->routine, static_cast<int32_t>(ChrRoutine::Leaving));
+    EXPECT_EQ(rig.sound.voices, std::vector<int32_t>{1130});
+    EXPECT_TRUE(rig.locked());
+    EXPECT_EQ(ScreenFade::instance().framesLeft, 170);
+}
+
+}  // namespace
+}  // namespace zimbrel::game

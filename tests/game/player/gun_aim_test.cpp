@@ -1,0 +1,191 @@
+// Gun aim: the launch solution's limits, the ray against each volume shape,
+// the aim point with nothing in the way, and the assisted pick near the ray.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/chr/chr.h"
+#include "game/combat/attack_table.h"
+#include "game/combat/move_hooks.h"
+#include "game/player/gun_aim.h"
+#include "game/player/player_control.h"
+#include "game/shell/game_session.h"
+#include "game/world/free_camera.h"
+#include "game/world/game_camera.h"
+
+namespace zimbrel::game {
+namespace {
+
+using alchemy::Vec3;
+
+constexpr float kDeg = 3.14159265358979f / 180.0f;
+
+TEST(GunAim, LaunchDirectionKeepsTheShotWithinItsLimits) {
+    struct Case {
+        const char* name;
+        Vec3 aim;          // the spawn is at the origin, the facing +z
+        float dirDegrees;  // of the direction, from +z toward +x
+        float pitchDegrees;
+        bool clamped;
+    };
+    const float steep = std::atan(std::sin(25.0f * kDeg)) / kDeg;  // 22.9
+    // clang-format off
+    const Case cases[] = {
+        {"4 ahead, above",      {0, 10, 4},      0.0f,  25.0f, true},
+        {"4 ahead, below",      {0, -10, 4},     0.0f, -25.0f, true},
+        {"4 ahead, level",      {0, 0, 4},       0.0f,   0.0f, true},
+        {"behind",              {0, 5, -100},    0.0f,  25.0f, true},
+        {"45 to the right",     {100, 0, 100},  30.0f,   0.0f, true},
+        {"45 to the left",      {-100, 0, 100}, -30.0f,  0.0f, true},
+        {"steep",               {0, 500, 100},   0.0f,  steep, true},
+        {"straight, rising",    {0, 10, 100},    0.0f, std::atan(0.1f) / kDeg, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        Vec3 dir;
+        float pitch = 0.0f;
+        const bool clamped = gunAimLaunchDirection({0, 0, 0}, c.aim, {0, 0, 1}, dir, pitch);
+        EXPECT_EQ(clamped, c.clamped) << c.name;
+        EXPECT_NEAR(std::atan2(dir.x, dir.z) / kDeg, c.dirDegrees, 0.01f) << c.name;
+        EXPECT_EQ(dir.y, 0.0f) << c.name;
+        EXPECT_NEAR(pitch / kDeg, c.pitchDegrees, 0.01f) << c.name;
+    }
+}
+
+// Hit volumes of characters the test owns; none of them the shooter.
+class VolumeRig {
+public:
+    VolumeRig() { gameSessionReset(); }
+    ~VolumeRig() { gameSessionReset(); }
+    Chr* owner(const Vec3& at, uint32_t kind = Chr::Enemy) {
+        auto chr = std::make_unique<Chr>();
+        chr->kind = kind;
+        chr->status.hp = 10;
+        chr->state |= Chr::kStateActive;
+        chr->frame.position = at;
+        Chr* c = characterList().adopt(std::move(chr));
+        characterList().activate(c);
+        return c;
+    }
+    HitVolume& volume(int32_t slot) { return attackTable().hitVolumes[static_cast<size_t>(slot)]; }
+};
+
+TEST(GunAim, RayEntryIntoSphereCylinderAndBox) {
+    VolumeRig rig;
+    AttackTable& table = attackTable();
+    HitVolume& sphere = rig.volume(table.addSphereVolume(10.0f, rig.owner({0, 0, 100})));
+    HitVolume& cylinder = rig.volume(table.addCylinderVolume(10.0f, 50.0f, rig.owner({0, 0, 100})));
+    HitVolume& box = rig.volume(table.addBoxVolume(50.0f, 20.0f, 5.0f, rig.owner({0, 0, 100})));
+    struct Case {
+        const char* name;
+        const HitVolume* volume;
+        Vec3 origin, direction;
+        float inflate, far, entry;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"sphere ahead",         &sphere,   {0, 0, 0},   {0, 0, 1}, 0, 1000,  90},
+        {"sphere, inflated",     &sphere,   {0, 0, 0},   {0, 0, 1}, 5, 1000,  85},
+        {"sphere beyond far",    &sphere,   {0, 0, 0},   {0, 0, 1}, 0, 80,    -1},
+        {"sphere behind",        &sphere,   {0, 0, 200}, {0, 0, 1}, 0, 1000,  -1},
+        {"inside the sphere",    &sphere,   {0, 0, 100}, {0, 0, 1}, 0, 1000,   0},
+        {"cylinder at height",   &cylinder, {0, 25, 0},  {0, 0, 1}, 0, 1000,  90},
+        {"over the cylinder",    &cylinder, {0, 60, 0},  {0, 0, 1}, 0, 1000,  -1},
+        {"cylinder from above",  &cylinder, {0, 200, 100}, {0, -1, 0}, 0, 1000, 150},
+        {"box, its depth",       &box,      {0, 25, 0},  {0, 0, 1}, 0, 1000,  95},
+        {"box, its width",       &box,      {-100, 25, 100}, {1, 0, 0}, 0, 1000, 80},
+        {"beside the box",       &box,      {30, 25, 0}, {0, 0, 1}, 0, 1000,  -1},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_NEAR(gunAimRayVolume(*c.volume, c.origin, c.direction, c.inflate, c.far), c.entry, 1e-3f) << c.name;
+}
+
+// The player with a game camera behind it and the orbit camera active, looking along -z from +z.
+class AimCameraRig : public VolumeRig {
+public:
+    AimCameraRig() {
+        shooter = owner({0, 0, 0}, Chr::Player);
+        characterList().player = shooter;
+        camera = std::make_unique<GameCamera>(&target, &projection, CameraHooks{});
+        control.camera = camera.get();
+        setPlayerControl(&control);
+        FreeCameraState& orbit = freeCameraState();
+        orbit.active = 1;
+        orbit.yaw = 0.0f;
+        orbit.smoothedDistance = -1.0f;
+    }
+    Chr* shooter = nullptr;
+    CameraTarget target;
+    CameraProjection projection;
+    std::unique_ptr<GameCamera> camera;
+    PlayerControl control;
+};
+
+TEST(GunAim, WithNothingInTheWayTheAimLies8000AlongTheRay) {
+    AimCameraRig rig;
+    GunAimRay ray;
+    ASSERT_TRUE(gunAimCameraRay({0, 0, 0}, ray));
+    EXPECT_NEAR(alchemy::vec3Length(ray.direction), 1.0f, 1e-5f);
+    EXPECT_LT(ray.direction.z, -0.9f) << "forward, away from the eye";
+    EXPECT_GT(ray.direction.y, -ray.back.y) << "tilted above the view";
+    Vec3 aim;
+    bool isEnemy = true;
+    ASSERT_TRUE(gunAimFindTarget(*rig.shooter, {0, 0, 0}, aim, isEnemy));
+    EXPECT_FALSE(isEnemy);
+    EXPECT_NEAR(alchemy::vec3Length(aim - ray.origin), 8000.0f, 0.5f);
+}
+
+TEST(GunAim, TheAssistedPickTakesEnemiesWithinTheLevelsMargin) {
+    struct Case {
+        int32_t level;
+        float miss;  // beyond the radius
+        bool picked;
+    };
+    // clang-format off
+    const Case cases[] = {{1, 19.0f, true}, {1, 21.0f, false}, {2, 44.0f, true}, {0, 5.0f, false}};
+    // clang-format on
+    for (const Case& c : cases) {
+        AimCameraRig rig;
+        playerAimHooks().settingsAssistLevel = [level = c.level] { return level; };
+        Chr* enemy = rig.owner({10.0f + c.miss, 0, -500});
+        rig.volume(attackTable().addCylinderVolume(10.0f, 0.0f, enemy));
+        Vec3 point;
+        const bool picked = gunAimPickNearRay({0, 0, 0}, {0, 0, -1}, 8000.0f, *rig.shooter, point);
+        EXPECT_EQ(picked, c.picked) << "level " << c.level << " miss " << c.miss;
+        if (picked) {
+            EXPECT_EQ(point.z, -500.0f);
+        }
+    }
+}
+
+TEST(GunAim, TheGunTurnsThePlayerWhereTheCameraLooksAndTheShotFliesThere) {
+    AimCameraRig rig;
+    moveHooks().weaponStance = [] { return 3; };
+    playerAimHooks().settingsAssistLevel = [] { return 0; };
+    playerAimHooks().settingsCameraAttacks = [] { return true; };
+    gunAimChainHook();
+    ASSERT_TRUE(gunAimActive());
+    gunAimAttackStartHook(rig.control, *rig.shooter, 3);
+    EXPECT_NEAR(rig.shooter->frame.forward.z, -1.0f, 1e-4f) << "the camera looks along -z";
+    Vec3 dir;
+    float pitch = 1.0f;
+    ASSERT_TRUE(gunAimSolveLaunch(*rig.shooter, {0, 100, 0}, {0, 100, -30}, dir, pitch));
+    EXPECT_NEAR(dir.z, -1.0f, 1e-4f);
+    EXPECT_LT(std::fabs(pitch), 25.0f * kDeg);
+
+    // With a lock-on target or another weapon the gun leaves the facing alone.
+    rig.shooter->frame.forward = {0, 0, 1};
+    rig.shooter->frame.right = {1, 0, 0};
+    rig.control.lockOnTarget = rig.shooter;
+    gunAimAttackStartHook(rig.control, *rig.shooter, 3);
+    EXPECT_EQ(rig.shooter->frame.forward.z, 1.0f);
+    EXPECT_FALSE(gunAimSolveLaunch(*rig.shooter, {0, 100, 0}, {0, 100, 30}, dir, pitch));
+    rig.control.lockOnTarget = nullptr;
+    gunAimAttackStartHook(rig.control, *rig.shooter, 0);
+    EXPECT_EQ(rig.shooter->frame.forward.z, 1.0f);
+}
+
+}  // namespace
+}  // namespace zimbrel::game

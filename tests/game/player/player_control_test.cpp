@@ -1,0 +1,299 @@
+// Player control over real ticks on a one-room floor: walking along the
+// camera, the attack choice, the charge timing, the lock-on limits, the ticks
+// in which control does nothing, and the item button's quick paths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/chr/chr.h"
+#include "game/combat/move_hooks.h"
+#include "game/player/player_control.h"
+#include "game/shell/game_flags.h"
+#include "game/world/game_camera.h"
+#include "player_rig.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::PlayerRig;
+
+TEST(PlayerControl, TheStickWalksThePlayerAwayFromTheCamera) {
+    PlayerRig rig;
+    ASSERT_NE(rig.player, nullptr);
+    const GameCamera& camera = *rig.control->camera;
+    const alchemy::Vec3 start = rig.player->frame.position;
+    for (int i = 0; i < 10; ++i) rig.tickWith(0, 0.0f, -1.0f);  // stick fully up
+    EXPECT_EQ(rig.action().substr(0, 4), "MV01");
+    alchemy::Vec3 moved = rig.player->frame.position - start;
+    moved.y = 0.0f;
+    ASSERT_GT(alchemy::vec3Length(moved), 50.0f);
+    alchemy::vec3Normalize(moved);
+    // Up on the stick is away from the eye: against the camera's back axis.
+    EXPECT_LT(moved.x * camera.direction.x + moved.z * camera.direction.z, -0.95f);
+    EXPECT_TRUE(rig.control->flags & PlayerControl::kTurned);
+    rig.idle(2);
+    EXPECT_EQ(rig.action().substr(0, 4), "WT01");
+    EXPECT_FALSE(rig.control->flags & PlayerControl::kTurned);
+}
+
+TEST(PlayerControl, AttackChoiceByButtonStanceAndBonus) {
+    struct Case {
+        const char* name;
+        uint32_t button;
+        int stance;          // -2: no stance hook
+        bool hasUses;        // the stance-3 weapon's counter
+        int32_t bonus;       // attack bonus sum
+        const char* action;  // "" when no attack starts
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"normal",                 PlayerRig::kNormal, -2, false, 0,   "AT12_H1"},
+        {"normal with the gun",    PlayerRig::kNormal,  3, true,  0,   ""},
+        {"strong with the gun",    PlayerRig::kStrong,  3, true,  0,   "AT01_G1"},
+        {"gun without uses",       PlayerRig::kStrong,  3, false, 0,   ""},
+        {"strong, bonus 69",       PlayerRig::kStrong, -2, false, 69,  "AT18_H1"},
+        {"strong, bonus 70",       PlayerRig::kStrong, -2, false, 70,  "AT13_H1"},
+        {"strong, bonus 139",      PlayerRig::kStrong, -2, false, 139, "AT13_H1"},
+        {"strong, bonus 140",      PlayerRig::kStrong, -2, false, 140, "AT06_H1"},
+        {"sword, bonus 95",        PlayerRig::kStrong,  0, false, 95,  "AT18_S1"},
+        {"sword, bonus 96",        PlayerRig::kStrong,  0, false, 96,  "AT13_S1"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        PlayerRig rig;
+        MoveHooks& hooks = moveHooks();
+        if (c.stance != -2) hooks.weaponStance = [s = c.stance] { return s; };
+        hooks.weaponHasCounter = [uses = c.hasUses] { return uses; };
+        rig.player->status.flagBonus[2] = c.bonus;
+        rig.tickWith(c.button);
+        const std::string action = rig.action();
+        if (*c.action == '\0')
+            EXPECT_TRUE(action.empty() || action.substr(0, 2) != "AT") << c.name << ": " << action;
+        else
+            EXPECT_EQ(action, c.action) << c.name;
+    }
+}
+
+TEST(PlayerControl, HoldingTheStrongAttackChargesFromTheEighthTick) {
+    PlayerRig rig;
+    rig.tickWith(PlayerRig::kStrong);
+    ASSERT_EQ(rig.action(), "AT18_H1");
+    for (int i = 1; i <= 7; ++i) {
+        rig.tickWith(PlayerRig::kStrong);
+        EXPECT_EQ(rig.action(), "AT18_H1") << "tick " << i;
+        EXPECT_EQ(rig.control->charge, static_cast<uint32_t>(i));
+    }
+    rig.tickWith(PlayerRig::kStrong);
+    EXPECT_EQ(rig.action(), "AT05_H1") << "the count passed 7";
+    // The charge action reaches its hold point (its pad window): from then on the held ticks count, up to 200.
+    for (int i = 0; i < 260; ++i) rig.tickWith(PlayerRig::kStrong);
+    EXPECT_EQ(rig.control->charge, PlayerControl::kChargeMax);
+    rig.tickWith(0);
+    EXPECT_EQ(rig.control->charge, PlayerControl::kChargeMax | PlayerControl::kChargeReleased);
+
+    PlayerRig early;
+    early.tickWith(PlayerRig::kStrong);
+    early.tickWith(PlayerRig::kStrong);
+    early.tickWith(0);
+    EXPECT_EQ(early.control->charge, PlayerControl::kChargeRefused);
+    // Held again in the same attack: the refused charge stays.
+    for (int i = 0; i < 10; ++i) early.tickWith(PlayerRig::kStrong);
+    EXPECT_EQ(early.control->charge, PlayerControl::kChargeRefused);
+    EXPECT_NE(early.action(), "AT05_H1");
+}
+
+TEST(PlayerControl, LockOnTakesTheNearestWithin300AndPrefersNpcsOnTies) {
+    {
+        PlayerRig rig;
+        Chr* enemy = rig.placeAt("E01", 300.0f);
+        rig.tickWith(PlayerRig::kLockOn);
+        EXPECT_EQ(rig.control->lockOnTarget, enemy);
+        EXPECT_EQ(rig.control->lockOnActive, 1.0f);
+        EXPECT_TRUE(rig.control->turnLock() && rig.control->menuLock());
+        rig.tickWith(0);
+        EXPECT_EQ(rig.control->lockOnTarget, nullptr) << "released with the button";
+    }
+    {
+        PlayerRig rig;
+        rig.placeAt("E01", 300.5f);
+        rig.tickWith(PlayerRig::kLockOn);
+        EXPECT_EQ(rig.control->lockOnTarget, nullptr);
+    }
+    {
+        PlayerRig rig;
+        rig.placeAt("E01", 120.0f);
+        Chr* npc = rig.placeAt("C19", 120.0f);
+        npc->kind = Chr::Npc;
+        rig.tickWith(PlayerRig::kLockOn);
+        EXPECT_EQ(rig.control->lockOnTarget, npc);
+    }
+}
+
+TEST(PlayerControl, AHeldTargetThatLeavesIsReplacedInTheSameTick) {
+    PlayerRig rig;
+    Chr* first = rig.placeAt("E01", 100.0f);
+    Chr* second = rig.placeAt("E01", 200.0f);
+    rig.tickWith(PlayerRig::kLockOn);
+    ASSERT_EQ(rig.control->lockOnTarget, first);
+    rig.tickWith(PlayerRig::kLockOn);
+    EXPECT_EQ(rig.control->lockOnTarget, first) << "held while it stays";
+    first->frame.position.x += 1000.0f;
+    rig.tickWith(PlayerRig::kLockOn);
+    EXPECT_EQ(rig.control->lockOnTarget, second);
+    second->status.hp = 0;
+    rig.tickWith(PlayerRig::kLockOn);
+    EXPECT_EQ(rig.control->lockOnTarget, nullptr) << "a dead target is dropped";
+}
+
+TEST(PlayerControl, NothingHappensDuringDamageEventsLocksAndDeath) {
+    struct Case {
+        const char* name;
+        void (*arrange)(PlayerRig&);
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"damage action", [](PlayerRig& r) { r.player->runner.play("DM01_H1"); }},
+        {"throw action",  [](PlayerRig& r) { r.player->runner.play("TH00_H1"); }},
+        {"event",         [](PlayerRig&)   { moveHooks().eventRunning = [] { return 1; }; }},
+        {"locked",        [](PlayerRig& r) { r.control->flags |= PlayerControl::kLocked; }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        PlayerRig rig;
+        c.arrange(rig);
+        const std::string before = rig.action();
+        const alchemy::Vec3 start = rig.player->frame.position;
+        for (int i = 0; i < 5; ++i) rig.tickWith(PlayerRig::kStrong, 0.0f, -1.0f);
+        EXPECT_EQ(rig.action(), before) << c.name;
+        alchemy::Vec3 moved = rig.player->frame.position - start;
+        moved.y = 0.0f;
+        EXPECT_LT(alchemy::vec3Length(moved), 1.0f) << c.name;
+    }
+    PlayerRig dead;
+    dead.player->status.hp = 0;
+    dead.player->reaction = ChrReaction{};
+    dead.player->runner.stop();
+    padState().held = padState().pressed = PlayerRig::kStrong;
+    dead.control->update(*dead.player);
+    EXPECT_EQ(dead.action(), "");
+}
+
+TEST(PlayerControl, AGunShotNeitherSteersNorCharges) {
+    PlayerRig rig;
+    moveHooks().weaponStance = [] { return 3; };
+    moveHooks().weaponHasCounter = [] { return true; };
+    rig.tickWith(PlayerRig::kStrong);
+    ASSERT_EQ(rig.action(), "AT01_G1");
+    const alchemy::Vec3 forward = rig.player->frame.forward;
+    for (int i = 0; i < 12; ++i) rig.tickWith(PlayerRig::kStrong, 1.0f, 0.0f);
+    EXPECT_EQ(rig.control->steerTicks, 0);
+    EXPECT_EQ(rig.control->charge, 0u);
+    EXPECT_EQ(rig.player->frame.forward.x, forward.x);
+    EXPECT_EQ(rig.action(), "AT01_G1");
+}
+
+TEST(PlayerControl, AnAttackSteersForSixTicksThenNoMore) {
+    PlayerRig rig;
+    rig.tickWith(PlayerRig::kNormal);
+    ASSERT_EQ(rig.action(), "AT12_H1");
+    alchemy::Vec3 previous = rig.player->frame.forward;
+    int turnedTicks = 0;
+    for (int i = 0; i < 10; ++i) {
+        rig.tickWith(0, 1.0f, 0.0f);
+        if (std::fabs(rig.player->frame.forward.x - previous.x) > 1e-4f) ++turnedTicks;
+        previous = rig.player->frame.forward;
+    }
+    EXPECT_EQ(rig.control->steerTicks, PlayerControl::kSteerTicks);
+    EXPECT_GT(turnedTicks, 0);
+    EXPECT_LE(turnedTicks, 6);
+    EXPECT_EQ(rig.action(), "AT12_H1") << "steering turns without walking";
+}
+
+TEST(PlayerControl, CameraModeFollowsTheOptionAndStillMovesOnAnAttackTick) {
+    PlayerRig rig;
+    GameConfig::instance().optionBits |= 4;
+    rig.tickWith(0);
+    EXPECT_TRUE(rig.control->flags & PlayerControl::kCameraMode);
+    EXPECT_EQ(rig.control->camera->preset.distance, kCameraPresetFirstPerson.distance);
+    const alchemy::Vec3 start = rig.player->frame.position;
+    rig.tickWith(PlayerRig::kNormal, 0.0f, -1.0f);
+    EXPECT_EQ(rig.action(), "AT12_H1");
+    rig.tickWith(0, 0.0f, -1.0f);
+    EXPECT_GT(alchemy::vec3Length(rig.player->frame.position - start), 1.0f) << "the movement step ran";
+    GameConfig::instance().optionBits &= ~4u;
+    rig.tickWith(0);
+    EXPECT_FALSE(rig.control->flags & PlayerControl::kCameraMode);
+    EXPECT_EQ(rig.control->camera->preset.distance, kCameraPresetStandard.distance);
+}
+
+TEST(PlayerControl, AnEmptyBagClearsTheCursorAndEndsTheThrowAim) {
+    PlayerRig rig;
+    int cursor = 3;
+    int count = 1;
+    MoveHooks& hooks = moveHooks();
+    hooks.bagCount = [&count] { return count; };
+    hooks.itemCursor = [&cursor] { return cursor; };
+    hooks.setItemCursor = [&cursor](int c) { cursor = c; };
+    hooks.equipSlotOf = [](int) { return -1; };
+    rig.tickWith(PlayerRig::kItem);
+    EXPECT_EQ(cursor, 0) << "clamped into the bag";
+    EXPECT_EQ(rig.control->throwAiming, 1);
+    count = 0;
+    rig.tickWith(PlayerRig::kItem);
+    EXPECT_EQ(cursor, -1);
+    EXPECT_EQ(rig.action(), "WT01_H1") << "the aim ended with the idle action";
+    rig.tickWith(PlayerRig::kItem);
+    EXPECT_EQ(rig.control->throwAiming, 0);
+}
+
+TEST(PlayerControl, ReleasingTheItemButtonThrowsAndCancelWaitsForTheRelease) {
+    PlayerRig rig;
+    int cursor = 0;
+    MoveHooks& hooks = moveHooks();
+    hooks.bagCount = [] { return 2; };
+    hooks.itemCursor = [&cursor] { return cursor; };
+    hooks.equipSlotOf = [](int) { return -1; };
+    rig.tickWith(PlayerRig::kItem);
+    ASSERT_EQ(rig.control->throwAiming, 1);
+    rig.tickWith(0);
+    EXPECT_EQ(rig.player->reaction.requested, ChrReaction::ThrowFromHand) << "the character tick throws";
+
+    PlayerRig cancel;
+    hooks.bagCount = [] { return 2; };
+    hooks.itemCursor = [] { return 0; };
+    hooks.equipSlotOf = [](int) { return -1; };
+    cancel.tickWith(PlayerRig::kItem);
+    cancel.tickWith(PlayerRig::kItem | 0x20);
+    EXPECT_TRUE(cancel.control->flags & PlayerControl::kAimCancelled);
+    for (int i = 0; i < 3; ++i) cancel.tickWith(PlayerRig::kItem);
+    EXPECT_EQ(cancel.control->throwAiming, 0) << "held on, the aim does not start again";
+    cancel.tickWith(0);
+    EXPECT_FALSE(cancel.control->flags & PlayerControl::kAimCancelled);
+    EXPECT_EQ(cancel.player->reaction.requested, 0);
+
+    PlayerRig equipped;
+    hooks.bagCount = [] { return 2; };
+    hooks.itemCursor = [] { return 0; };
+    hooks.equipSlotOf = [](int) { return 0; };
+    equipped.tickWith(PlayerRig::kItem | PlayerRig::kNormal);
+    EXPECT_EQ(equipped.control->throwAiming, 0);
+    EXPECT_EQ(equipped.action(), "AT12_H1") << "the attack step runs instead";
+}
+
+TEST(PlayerControl, SurfaceDistanceSubtractsBodiesOfCharactersOnly) {
+    Chr a, b;
+    a.kind = Chr::Player;
+    a.body.radius = 20.0f;
+    b.kind = Chr::Enemy;
+    b.body.radius = 30.0f;
+    b.frame.position = {100.0f, 0.0f, 0.0f};
+    EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 50.0f);
+    b.kind = Chr::Item;
+    EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 80.0f);
+    b.kind = Chr::Enemy;
+    b.frame.position = {10.0f, 0.0f, 0.0f};
+    EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 0.0f);
+}
+
+}  // namespace
+}  // namespace zimbrel::game
