@@ -10,12 +10,15 @@
 #include "game/ai/chr_routines.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
+#include "game/items/inventory.h"
+#include "game/items/item_floor_harness.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/screen_fade.h"
+#include "game/world/four_cc.h"
 #include "game/world/game_scene.h"
 
 namespace zimbrel::game {
@@ -166,6 +169,35 @@ TEST(ChrRoutines, Flag33DisarmsTheApproachButTheShotStillLeaves) {
     EXPECT_EQ(rig.sound.voices, std::vector<int32_t>{1130});
     EXPECT_TRUE(rig.locked());
     EXPECT_EQ(ScreenFade::instance().framesLeft, 170);
+}
+
+TEST(ChrRoutines, Event13HandsOverIs04OrDropsItAtThePlayersFeetWithoutAFade) {
+    for (bool full : {false, true}) {
+        test::ItemFloor floor;
+        Inventory& bag = itemsInventory();
+        if (full) {
+            while (bag.count < Inventory::kCapacity) ASSERT_TRUE(bag.add(floor.ctx(), floor.make("SD01")));
+        }
+        eventState().lastStarted = 13;
+        Chr* giver = characterList().spawn(fourCc("C19A"), true);
+        Chr& chr = giver != nullptr ? *giver : *floor.player;
+        chrPickPostEventRoutine(chr);
+        chrRunPostEventRoutine(chr);
+        EXPECT_EQ(ScreenFade::instance().framesLeft, 0) << "no fade";
+        const ItemInstance* is04 = bag.findCode(fourCc("IS04"));
+        if (!full) {
+            EXPECT_NE(is04, nullptr) << "handed over into the bag";
+            continue;
+        }
+        EXPECT_EQ(is04, nullptr);
+        const Chr* dropped = nullptr;
+        for (const Chr* c : characterList().live)
+            if (c->tag == fourCc("IS04")) dropped = c;
+        ASSERT_NE(dropped, nullptr);
+        ASSERT_NE(dropped->itemLink, nullptr);
+        EXPECT_NEAR(dropped->itemLink->position.x, floor.player->frame.position.x, 1.0f);
+        EXPECT_NEAR(dropped->itemLink->position.z, floor.player->frame.position.z, 1.0f);
+    }
 }
 
 }  // namespace

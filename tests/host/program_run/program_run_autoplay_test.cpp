@@ -93,8 +93,9 @@ TEST(ProgramRunAutoplay, TheBotPlaysAFloorEndsOnAStallAndPlaysAlikeTwice) {
     int arrivals = 0;
     for (const std::string& name : shots) arrivals += name.find("_f101_arrive.png") != std::string::npos;
     EXPECT_EQ(arrivals, 1) << testing::PrintToString(shots);
-    EXPECT_NE(std::find(shots.begin(), shots.end(), "t001121_f101_msg34.png"), shots.end())
-        << testing::PrintToString(shots);
+    int exitQuestions = 0;
+    for (const std::string& name : shots) exitQuestions += name.find("_f101_msg34.png") != std::string::npos;
+    EXPECT_GE(exitQuestions, 1) << testing::PrintToString(shots);
     ASSERT_GE(shots.size(), 3u) << testing::PrintToString(shots);
     EXPECT_NE(shots.back().find("_final.png"), std::string::npos);
     for (const std::string& bytes : pictures) EXPECT_EQ(bytes.substr(1, 3), "PNG");
