@@ -164,6 +164,7 @@ bool Inventory::setEquipped(ItemContext& ctx, int32_t index, bool equip) {
             if (item->category == kCatSD) game->setFlag(681);
         }
         const int32_t slot = targetSlotOf(*item);
+        if (slot < 0) return false;  // canSetEquipped refused it already
         const bool twoHanded = isTwoHanded(ctx, *item);
         if (equipment[size_t(slot)] == nullptr || slot != kSlotSword) {
             takeOffEffects(ctx, slot, true);
