@@ -211,6 +211,7 @@ void bossDevTick() {
         std::vector<const char*> argv;
         for (const std::string& arg : s.args) argv.push_back(arg.c_str());
         bossDevParseArgs(static_cast<int>(argv.size()), argv.data());
+        game::aiState().bossLogLevel = s.options.bossLog;
     }
     if (!s.options.anyActive()) return;
     game::Dungeon* dungeon = game::currentDungeon();

@@ -49,6 +49,8 @@ struct AiState {
     AiPathStack path;
     // Runs at the end of aiBeginTick: the boss developer tools' step, filled at start-up.
     std::function<void()> tickEndHook;
+    // The boss tools' log level (above 0: on); the ThrowItm command logs its throws then.
+    int32_t bossLogLevel = 0;
 };
 
 AiState& aiState();

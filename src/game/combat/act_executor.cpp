@@ -6,6 +6,7 @@
 
 #include "data/act.h"
 #include "game/ai/ai_nav.h"
+#include "game/ai/ai_seq.h"
 #include "game/chr/act_extra.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
@@ -385,6 +386,13 @@ void actThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
         return;
     }
     if (chrItemHooks().throwItem) chrItemHooks().throwItem(entity->itemLink, from, velocity, &chr);
+    if (aiState().bossLogLevel > 0) {
+        char line[256];
+        std::snprintf(line, sizeof line, "boss-log ThrowItm %s by %s: %s from (%.0f,%.0f,%.0f) vel (%.2f,%.2f,%.2f)",
+                      actOperandText(c, 0).c_str(), chrTagText(chr).c_str(), chrTagText(*entity).c_str(), from.x,
+                      from.y, from.z, velocity.x, velocity.y, velocity.z);
+        logLine(line);
+    }
 }
 
 void chrTurnToTrackedPoint(Chr& chr) {

@@ -10,6 +10,7 @@
 
 #include "data/act.h"
 #include "fixtures/item_tables.h"
+#include "game/ai/ai_seq.h"
 #include "game/chr/chr_act_load.h"
 #include "game/chr/chr_test_world.h"
 #include "game/combat/act_executor.h"
@@ -288,6 +289,15 @@ TEST_F(ActExecutor, C11TPicksAnUnseenCode) {
     int thrown = 0;
     for (const Chr* c : game::characterList().live) thrown += c->tag == game::itemCode("SD00") ? 1 : 0;
     EXPECT_EQ(thrown, 1) << log;
+    EXPECT_EQ(log.find("boss-log"), std::string::npos) << log;
+    // With the boss tools' log on, the throw is logged.
+    game::aiState().bossLogLevel = 1;
+    testing::internal::CaptureStderr();
+    run(act(33, {std::string("C11T"), 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 15.0f, std::string("Head")}));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    game::aiState().bossLogLevel = 0;
+    EXPECT_NE(logged.find("boss-log ThrowItm C11T by "), std::string::npos) << logged;
+    EXPECT_NE(logged.find(": SD00 from ("), std::string::npos) << logged;
 }
 
 }  // namespace
