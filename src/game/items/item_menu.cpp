@@ -1,5 +1,6 @@
 #include "game/items/item_menu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/items/game_ui.h"
@@ -77,6 +78,11 @@ constexpr std::array<std::array<int32_t, 4>, 14> kActionTable = {{
 // clang-format on
 
 void playSe(ItemContext& ctx, int32_t id) { ctx.game->playSe(id); }
+
+const char* textOr(const ItemContext& ctx, int32_t id) {
+    const char* text = ctx.game->text(id);
+    return text != nullptr ? text : "";
+}
 
 void clearDescriptionBoxes() {
     TextBoxes& boxes = TextBoxes::instance();
@@ -575,16 +581,57 @@ void ItemMenu::tick(ItemContext& ctx, const ItemMenuContext& mc, bool hasPlayer,
 void ItemMenu::showDescription(ItemContext& ctx) {
     clearDescriptionBoxes();
     detailPage = 0;
-    const int32_t entry = mode == kItemMenuTarget ? targetCursor : (page == kItemMenuStorage ? cursor[1] : cursor[0]);
-    const ItemInstance* item = page == kItemMenuStorage ? ctx.storage->at(entry) : ctx.bag->at(entry);
-    if (item == nullptr) return;
+    const bool storage = page == kItemMenuStorage;
+    const int32_t entry = mode == kItemMenuTarget ? targetCursor : (storage ? cursor[1] : cursor[0]);
     TextBoxes& boxes = TextBoxes::instance();
+    if (!storage && entry == -1) {
+        showStatusDescription(ctx);
+        return;
+    }
+    const ItemInstance* item = storage ? ctx.storage->at(entry) : ctx.bag->at(entry);
+    if (item == nullptr) return;
+    const char* info = ctx.itemInfoText(item->category, item->number);
     if (!item->identified()) {
-        boxes.set(24, 369, 480, 40, 1, "%s\n%s\n", itemDisplayName(ctx, *item).c_str(), ctx.game->text(438));
+        boxes.set(24, 369, 480, 40, 1, "%s\n%s\n", itemDisplayName(ctx, *item), textOr(ctx, 438));
     } else {
-        const char* info = ctx.itemInfoText(item->category, item->number);
         boxes.set(24, 369, 480, 40, 1, "%s\n", info != nullptr ? info : "");
     }
+    boxes.boxes[1].revealStep = 4;
+    if (storage || !item->identified() || !ctx.game->isItemSeenFor(item)) return;
+    // The line that says the item was seen before: the name in Japanese, the info text's first part in English.
+    std::string seen;
+    if (ctx.game->language() == 1) {
+        const char* name = ctx.itemName(item->category, item->number);
+        seen = name != nullptr ? name : "";
+    } else {
+        seen = info != nullptr ? info : "";
+        const size_t cut = seen.find("\x8FI");
+        if (cut != std::string::npos) seen.resize(cut);
+    }
+    boxes.set(24, 369, 480, 40, 2, textOr(ctx, 584), seen);
+    boxes.boxes[2].colour = 0x22227F;
+    boxes.boxes[2].revealStep = 4;
+}
+
+void ItemMenu::showStatusDescription(ItemContext& ctx) {
+    const CharacterAccess* player = ctx.game->playerAccess();
+    const int32_t counter = ctx.game->counter(1);
+    const int32_t value = counter == 0 ? 1 : std::min(counter, 99);
+    std::string format = "%s";
+    for (int i = 0; i < 12; ++i) format += "\x81\x40";  // full-width spaces
+    format += value == 1 ? "\x81\x7C" : "\x81\x7B";     // full-width minus or plus
+    format += "%d\n%s";
+    std::string effects;
+    const uint32_t bits = player != nullptr ? player->statusBits() : 0;
+    int shown = 0;
+    for (int bit = 0; bit < 7; ++bit) {
+        if ((bits & (1u << bit)) == 0) continue;
+        effects += textOr(ctx, 431 + bit);
+        if (++shown % 4 == 0) effects += "\n";
+    }
+    if (effects.size() > 127) effects.resize(127);  // the list's buffer holds 128 bytes
+    TextBoxes& boxes = TextBoxes::instance();
+    boxes.set(24, 369, 480, 40, 1, format, textOr(ctx, 455), value, effects);
     boxes.boxes[1].revealStep = 4;
 }
 

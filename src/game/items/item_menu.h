@@ -137,6 +137,7 @@ private:
     void greetStorage(ItemContext& ctx);
     void finishClose(ItemContext& ctx);
     void showDescription(ItemContext& ctx);
+    void showStatusDescription(ItemContext& ctx);
     // Drawing (item_menu_draw.cpp).
     void buildSprites(const ItemContext& ctx);
     void buildListFrame(const ItemContext& ctx);

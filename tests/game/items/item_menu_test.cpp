@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/items/item_menu.h"
+#include "game/ui2d/text_boxes.h"
 #include "item_rule_table.h"
 
 namespace {
@@ -245,6 +246,137 @@ TEST_F(ItemMenuTest, StorageTakingOutMovesTheItemToTheBag) {
     EXPECT_EQ(storage.at(0), nullptr);
     EXPECT_THAT(journal.with("game.playVoice"), ElementsAre("game.playVoice(1277)"));
     EXPECT_THAT(sounds(), ElementsAre("game.playSe(1)"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemMenuTest, EquipAndRemoveTellWhyARemovalIsRefused) {
+    struct Row {
+        const char* name;
+        bool equipped;
+        uint32_t seal;
+        uint32_t state;
+        std::vector<std::string> messages, sounds;
+        int actionMenuOpen;
+    };
+    // clang-format off
+    const Row cases[] = {
+        {"equip",  false, 0,                 0,                    {},                              {"game.playSe(87)", "game.playSe(5)"}, 0},
+        {"remove", true,  0,                 0,                    {},                              {"game.playSe(88)", "game.playSe(5)"}, 0},
+        {"sealed", true,  itemCode("ST10"),  0,                    {"game.messageWithText(737)"},   {"game.playSe(89)"},                   1},
+        {"locked", true,  0,                 item_state::kLocked,  {"game.messageWithText(693)"},   {"game.playSe(89)"},                   1},
+    };
+    // clang-format on
+    rows(kCatSD, 1);
+    for (const Row& r : cases) {
+        bag.clear(ctx);
+        menu = ItemMenu{};
+        ItemInstance* sword = known("SD00");
+        if (r.equipped) {
+            ASSERT_TRUE(bag.setEquipped(ctx, 0, true));
+        }
+        sword->sealCode = r.seal;
+        sword->state |= r.state;
+        menu.cursor[0] = 0;
+        openSettled();
+        press(kCross);
+        journal.clear();
+        press(kCross);
+        EXPECT_EQ(messages(), r.messages) << r.name;
+        EXPECT_EQ(sounds(), r.sounds) << r.name;
+        EXPECT_EQ(menu.actionMenuOpen, r.actionMenuOpen) << r.name;
+        EXPECT_EQ(menu.lastAction, kActionEquip) << r.name;
+        sword->sealCode = 0;
+        sword->state &= ~item_state::kLocked;
+    }
+}
+
+TEST_F(ItemMenuTest, TargetSelectionPagesWithTheTargetAndCircleRestoresTheSavedPage) {
+    // A seal for equipment only (word 116 bit 2): the swords at rows 0 and 12 take it, the status row does not.
+    rows(kCatST, 1, {{0, 116, 4}});
+    rows(kCatSD, 1);
+    rows(kCatHT, 1);
+    known("SD00");
+    for (int i = 0; i < 11; ++i) known("HT00");
+    known("SD00");
+    known("ST00");
+    ASSERT_EQ(bag.count, 14);
+    menu.cursor[0] = 13;
+    menu.listPage[0] = 1;
+    openSettled();
+    press(kCross);
+    journal.clear();
+    press(kCross);  // apply the seal
+    ASSERT_EQ(menu.mode, kItemMenuTarget);
+    EXPECT_EQ(menu.savedBagListPage, 1);
+    EXPECT_EQ(menu.targetCursor, 0);
+    EXPECT_EQ(menu.listPage[0], 0) << "the list page follows the target";
+    EXPECT_THAT(messages(), ElementsAre("game.messageWithText(688)"));
+    press(kDown);
+    EXPECT_EQ(menu.targetCursor, 12);
+    EXPECT_EQ(menu.listPage[0], 1);
+    press(kDown);
+    EXPECT_EQ(menu.targetCursor, 0) << "the status row and the other rows are passed over";
+    EXPECT_EQ(menu.listPage[0], 0);
+    journal.clear();
+    press(kCircle);
+    EXPECT_EQ(menu.mode, kItemMenuList);
+    EXPECT_EQ(menu.listPage[0], 1);
+    EXPECT_EQ(menu.cursor[0], 13);
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(2)"));
+    EXPECT_EQ(menu.targetCursor, -1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string box(int index) { return TextBoxes::instance().boxes[size_t(index)].text.data(); }
+
+TEST_F(ItemMenuTest, DescriptionShowsTheStatusRowTheItemAndTheSeenLine) {
+    const std::string spaces = [] {
+        std::string s;
+        for (int i = 0; i < 12; ++i) s += "\x81\x40";
+        return s;
+    }();
+    game.texts = {{455, "Status"}, {431, "Poison"}, {432, "Sleep"}, {433, "Slow"},
+                  {434, "Blind"},  {435, "Mute"},   {438, "??"},    {584, "<%s>"}};
+    struct Row {
+        const char* name;
+        int32_t counter;
+        uint32_t status;
+        bool identified, seen;
+        int cursor;
+        std::string box1, box2;
+    };
+    // clang-format off
+    const Row cases[] = {
+        {"counter 0 shows a minus one", 0,   0,    true,  false, -1, "Status" + spaces + "\x81\x7C" "1\n", ""},
+        {"counter limited to 99",      150,  0,    true,  false, -1, "Status" + spaces + "\x81\x7B" "99\n", ""},
+        {"a new line after four",      5,    0x1F, true,  false, -1,
+         "Status" + spaces + "\x81\x7B" "5\nPoisonSleepSlowBlind\nMute", ""},
+        {"unidentified (its shown name)", 0, 0,    false, true,  0,  "\n??\n", ""},
+        {"identified and seen",        0,    0,    true,  true,  0,  "An item\n", "<An item>"},
+    };
+    // clang-format on
+    rows(kCatHT, 1);
+    for (const Row& r : cases) {
+        bag.clear(ctx);
+        menu = ItemMenu{};
+        ItemInstance* item = give("HT00");
+        if (r.identified) item->state |= item_state::kIdentified;
+        game.seen.clear();
+        if (r.seen) game.seen.insert(item->code);
+        game.counters[1] = r.counter;
+        player.status = r.status;
+        menu.cursor[0] = r.cursor;
+        openSettled();
+        const std::string shownName = r.identified || r.cursor < 0 ? "" : itemDisplayName(ctx, *item);
+        EXPECT_EQ(box(1), shownName + r.box1) << r.name;
+        EXPECT_EQ(box(2), r.box2) << r.name;
+    }
 }
 
 }  // namespace
