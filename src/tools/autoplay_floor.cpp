@@ -251,7 +251,7 @@ ItemMenuView autoplayItemMenu() {
     const game::ItemMenu& menu = game::itemsMenu();
     ItemMenuView view;
     view.open = menu.open != 0;
-    view.actionListOpen = menu.actionListOpen != 0;
+    view.actionListOpen = menu.actionMenuOpen != 0;
     view.settled = menu.isSettled();
     view.page = menu.listPage[0];
     view.cursor = menu.cursor[0];

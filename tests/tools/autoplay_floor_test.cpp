@@ -168,8 +168,8 @@ TEST_F(AutoplayFloor, TheItemMacroPagesMovesUsesAndCloses) {
     for (const Step& s : steps) {
         tick += 6;
         menu.open = s.open;
-        menu.actionListOpen = s.actions;
-        menu.fadedIn = s.faded;
+        menu.actionMenuOpen = s.actions;
+        menu.fade = s.faded != 0 ? 64 : 0;
         menu.listPage[0] = s.page;
         menu.cursor[0] = s.cursor;
         menu.actionCursor = s.row;

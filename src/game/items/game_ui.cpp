@@ -28,6 +28,9 @@ void gameUiTick() {
     game.runQueuedTraps(!FrameState::instance().isPausedOrSkipping());
     Chr* player = characterList().player;
     itemsStatusHud().chr = player != nullptr ? chrAccessFor(player) : nullptr;
+    const CharacterAccess* access = game.playerAccess();
+    const bool blocked = access != nullptr && (access->kind() == 0 || access->kind() == 2) && !access->isAlive();
+    itemsMenu().tick(itemsContext(), itemMenuContextNow(true), player != nullptr, blocked);
     mapView().draw(UiSprite2D::instance());
     MessageWindow& window = itemsMessageWindow();
     if (window.enabled == 0) return;
@@ -108,9 +111,6 @@ void itemsFloorInfoRefresh() {
     if (const Dungeon* dungeon = currentDungeon()) itemsFloorInfo().floor = dungeon->floor;
 }
 
-void ItemMenu::beginClose() { open = innerOpen = actionListOpen = fadedIn = 0; }
-ItemMenu& itemsMenu() { return gameSession().itemMenu; }
-bool itemMenuIsOpen() { return itemsMenu().open != 0; }
 int32_t itemsBagCount() { return itemsInventory().count; }
 
 void miniMapOpen() { mapView().create(dungeonMapSource(), UiSprite2D::instance()); }

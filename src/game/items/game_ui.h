@@ -1,12 +1,12 @@
 // The in-game interface's entry points that the shell calls (items, HUD, item
-// menu, pause overlay, message window, mini-map). For now the HUD and the item
-// menu do nothing (the item menu record stays closed and the HUD holds no
-// sprites). The message window, the mini-map and the pause overlay are drawn.
+// menu, pause overlay, message window, mini-map). For now the HUD does
+// nothing (it holds no sprites). The message window, the mini-map and the pause overlay are drawn.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "game/items/item_menu.h"   // ItemMenu, itemsMenu
 #include "game/items/item_world.h"  // PendingItemAction
 
 namespace zimbrel::game {
@@ -16,8 +16,8 @@ class MessageWindow;
 
 // Per-tick update of the in-game interface; seventh step of the common tick:
 // the item rules' set-up, the floor info, the item registry synced with the
-// entities, the queued traps (not while paused), the HUD's owner, then the
-// mini-map and the message window are drawn. For now the item menu, the
+// entities, the queued traps (not while paused), the HUD's owner, the item menu, then the
+// mini-map and the message window are drawn. For now the
 // quick-item panel and the HUD draw nothing.
 void gameUiTick();
 // Shows or hides the pause dimming and sprite: only for a pause that began
@@ -91,27 +91,6 @@ struct PauseOverlay {
     SpriteNode* dimming = nullptr;
     SpriteNode* sprite = nullptr;
 };
-
-// The in-game item menu as the menus see it.
-struct ItemMenu {
-    int32_t open = 0;
-    int32_t innerOpen = 0;       // an inner window of the item menu is open
-    int32_t actionListOpen = 0;  // the list of actions on an item is open
-    int32_t fadedIn = 0;         // the opening fade has ended
-    // The list page shown and the selected row, for the bag and the storage
-    // (10 rows a page; a bag row of -1 is the status row), and the action list's row.
-    // For now nothing moves them: the menu's input comes with the item menu issue.
-    std::array<int32_t, 2> listPage{0, 0};
-    std::array<int32_t, 2> cursor{-1, -1};
-    int32_t actionCursor = 0;
-    PendingItemAction pending;  // what the player's throw reaction carries out
-    // Open, no sub-list and faded in.
-    bool isSettled() const { return open != 0 && actionListOpen == 0 && fadedIn != 0; }
-    // Starts closing the menu; for now it closes at once.
-    void beginClose();
-};
-ItemMenu& itemsMenu();
-bool itemMenuIsOpen();
 
 // Number of items in the bag (20: full).
 int32_t itemsBagCount();

@@ -489,7 +489,7 @@ ItemInstance* itemPendingThrow() { return itemsContext().bag != nullptr ? itemsC
 void itemFinishPendingThrow(Chr&, const Vec3& hand) {
     ItemContext& ctx = itemsContext();
     if (ctx.bag == nullptr) return;
-    ctx.bag->finishPendingThrow(ctx, itemsMenu().pending, true, hand);
+    ctx.bag->finishPendingThrow(ctx, itemsMenu().pendingAction, true, hand);
 }
 
 bool objTaskTick(Chr& chr) {

@@ -2,6 +2,8 @@
 
 #include "game/events/event_skip.h"
 #include "game/items/inventory.h"
+#include "game/items/item_menu.h"
+#include "game/ui2d/message_window.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -37,10 +39,18 @@ void pauseOnStartButton(uint32_t pressed, uint32_t uiState, PauseHooks& hooks) {
 
 void pauseSetForMenu(bool on, uint32_t uiState, PauseHooks& hooks) { setPause(on, uiState, hooks); }
 
-void itemMenuOpenIfRequested() {}
-void itemMenuInput(uint32_t, uint32_t) {}
+void itemMenuOpenIfRequested() {
+    itemRulesInit();
+    itemsMenu().openStorageIfRequested(itemsContext(), itemMenuContextNow(false), false, false,
+                                       itemsMessageWindow().enabled);
+}
 
-void itemsHudReset() {}
+void itemMenuInput(uint32_t pressed, uint32_t repeated) {
+    itemRulesInit();
+    itemsMenu().handleInput(itemsContext(), pressed, repeated, itemMenuContextNow(false));
+}
+
+void itemsHudReset() { itemsMenu().reset(); }
 void itemsSceneEnter() {
     itemRulesInit();
     itemsFloorInfoRefresh();

@@ -5,7 +5,6 @@
 // kept items and the storage); entering brings it back. Start pauses or
 // resumes the game (or asks a running event to skip; nothing while a menu page
 // is open) through the pause hooks, as does opening and closing the item menu.
-// For now the item menu never opens.
 #pragma once
 
 #include "game/items/game_ui.h"  // itemMenuIsOpen

@@ -39,7 +39,7 @@ void hideItemMenuHelp() {
 // The quick configuration: select over the settled item menu in the game opens the game configuration.
 void quickConfiguration() {
     const ItemMenu& items = itemsMenu();
-    if (!menuSceneIs("Game....") || !items.isSettled() || items.innerOpen || menuHost().open ||
+    if (!menuSceneIs("Game....") || !items.isSettled() || items.actionMenuOpen || menuHost().open ||
         SystemMessage::instance().isOpen || (padState().pressed & kPadSelect) == 0) {
         return;
     }

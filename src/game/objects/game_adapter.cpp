@@ -529,7 +529,7 @@ void GameAdapter::transmuteWorldItems(uint32_t newCode) {
 }
 
 void GameAdapter::closeItemMenu() {
-    if (itemMenu != nullptr && itemContext != nullptr) itemMenu->beginClose();
+    if (itemMenu != nullptr && itemContext != nullptr) itemMenu->beginClose(*itemContext);
 }
 
 bool GameAdapter::requestThrowAction(uint32_t actionCode) {

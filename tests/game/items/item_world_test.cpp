@@ -263,7 +263,7 @@ TEST(ItemsInTheWorld, PutDownFromTheBagLandsInFront) {
     ItemFloor floor;
     ItemInstance* item = floor.make("SD01");
     ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), item));
-    PendingItemAction& pending = itemsMenu().pending;
+    PendingItemAction& pending = itemsMenu().pendingAction;
     ASSERT_TRUE(itemPutDown(floor.ctx(), pending, 0, false));
     EXPECT_EQ(pending.kind, PendingItemAction::PutDown);
     EXPECT_EQ(floor.ctx().bag->pendingThrow, item);

@@ -113,11 +113,11 @@ TEST(MenuHost, SelectOverTheSettledItemMenuOpensTheGameConfiguration) {
     EXPECT_EQ(ui::menuHost().open, 0) << "no item menu";
     ItemMenu& items = itemsMenu();
     items.open = 1;
-    items.fadedIn = 1;
-    items.innerOpen = 1;
+    items.fade = 64;
+    items.actionMenuOpen = 1;
     rig.tick(kPadSelect);
     EXPECT_EQ(ui::menuHost().open, 0) << "an inner window is open";
-    items.innerOpen = 0;
+    items.actionMenuOpen = 0;
     TextBoxes::instance().set(0, 0, 100, 20, 1, "%s", "help");
     testing::internal::CaptureStderr();
     rig.tick(kPadSelect);

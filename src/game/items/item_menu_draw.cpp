@@ -1,0 +1,326 @@
+// What the item menu puts on the 512 x 448 screen: the dimming overlay, the
+// list and status panels, the title, page tabs and arrows, the attack and
+// defence glyph rows, the action window, and the texts printed each tick.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "game/items/inventory.h"
+#include "game/items/item_menu.h"
+#include "game/items/items.h"
+#include "game/objects/character_access.h"
+#include "game/objects/game_access.h"
+#include "game/ui2d/button_label.h"
+#include "game/ui2d/sprite_list.h"
+#include "game/ui2d/text_printer.h"
+
+namespace zimbrel::game {
+
+namespace {
+
+constexpr int kTexDigits = 35;
+constexpr int kTexFrame = 37;
+constexpr int kTexList = 38;
+constexpr int kTexMarks = 39;
+constexpr int kTexButtons = 40;
+constexpr uint32_t kSpriteColour = 0x7F7F7F;
+constexpr uint32_t kTextNormal = 0xBBBBBB;
+constexpr uint32_t kTextSelected = 0x22227F;
+constexpr uint32_t kTextSelectedDim = 0x11114F;
+constexpr uint32_t kTextDark = 0x3F3F3F;
+constexpr float kTexSize = 128.0f;
+
+struct TexRect {
+    float l, t, r, b;
+};
+// Page tab and arrows of texture 38, normal and lit; used inset by one texel.
+constexpr TexRect kTab[2] = {{97, 55, 106, 64}, {97, 46, 106, 55}};
+constexpr TexRect kLeftArrow[2] = {{72, 80, 84, 92}, {60, 80, 72, 92}};
+constexpr TexRect kRightArrow[2] = {{72, 92, 84, 104}, {60, 92, 72, 104}};
+// The x of each glyph cell of the attack and defence rows and its width.
+constexpr float kStatCellX[10] = {95, 103, 111, 120, 126, 134, 142, 151, 163, 171};
+constexpr float kStatCellW[10] = {7, 7, 7, 5, 7, 7, 7, 11, 7, 7};
+
+SpriteNode* make(float x, float y, float depth, float w, float h, TexRect t, int texture, int layer = 1) {
+    SpriteNode* s = SpriteList::instance().alloc(x, y, depth, w, h, t.l, t.t, t.r, t.b, texture, layer);
+    if (s != nullptr) s->colour = kSpriteColour;
+    return s;
+}
+
+void setTex(SpriteNode* s, TexRect t) {
+    if (s == nullptr) return;
+    s->uL = (t.l + 1) / kTexSize;
+    s->vT = (t.t + 1) / kTexSize;
+    s->uR = (t.r - 1) / kTexSize;
+    s->vB = (t.b - 1) / kTexSize;
+}
+
+template <size_t N>
+void freeAll(std::array<SpriteNode*, N>& slots) {
+    for (SpriteNode*& s : slots) {
+        SpriteList::instance().free(s);
+        s = nullptr;
+    }
+}
+void freeOne(SpriteNode*& s) {
+    SpriteList::instance().free(s);
+    s = nullptr;
+}
+
+void recolour(SpriteNode* s, uint32_t colour) {
+    if (s != nullptr) s->colour = colour;
+}
+
+bool actionAvailable(ItemContext& ctx, int32_t index, int32_t action) {
+    switch (action) {
+        case kActionEquip: return ctx.bag->equipSlotOf(index) == -1 && ctx.bag->canSetEquipped(ctx, index, true);
+        case kActionThrow:
+        case kActionPutDown:
+        case kActionSetTrap:
+        case kActionSetTrapSecond: return itemCanLeaveBag(ctx, index);
+        case kActionUseFood:
+        case kActionUseBox:
+        case kActionUseLiquid:
+        case kActionUseTool: return ctx.canUseItem(index, 0);
+        case kActionHandOver: return itemCanHandOver(ctx, index);
+        default: return true;
+    }
+}
+
+// The name a list row shows; empty when the language has no such row.
+std::string rowText(const ItemContext& ctx, const ItemInstance* item) {
+    if (item == nullptr) return "\x81\x45\x81\x45\x81\x45\x81\x45\x81\x45";
+    if (!item->identified()) return itemDisplayName(ctx, *item);
+    const char* name = ctx.itemName(item->category, item->number);
+    std::string text = name != nullptr ? name : "";
+    if (item->hasState(item_state::kMarked)) {
+        const int32_t language = ctx.game->language();
+        if (language == 0) return text + "\x81\x45rotten";
+        if (language == 1) return text + "\x81\x45\x95\x85";
+        return {};
+    }
+    if (item->category == kCatWM && item->hasCombinedName()) return item->combinedName(ctx);
+    return text;
+}
+
+}  // namespace
+
+void glyphSetChar(SpriteNode* glyph, char c) {
+    if (glyph == nullptr) return;
+    glyph->uL = glyph->vT = glyph->uR = glyph->vB = 0;
+    float u0 = 63, u1 = 70, half = 3.5f, v0 = 0, v1 = 12;
+    bool empty = false;
+    bool keepWidth = false;
+    if (c >= '1' && c <= '9') {
+        u0 = 7.0f * float(c - '1');
+        u1 = u0 + 7;
+    } else if (c == '/') {
+        u0 = 70, u1 = 75.2f, half = 2.5f;
+    } else if (c == '-') {
+        u0 = 75, u1 = 79, keepWidth = true;
+    } else if (c == 'K') {
+        u0 = 81, u1 = 87;
+    } else if (c == 'D') {
+        u0 = 101, u1 = 112, half = 5;
+    } else if (c == 'U') {
+        u0 = 112, u1 = 123, half = 5;
+    } else if (c == ':') {
+        u0 = 123, u1 = 128;
+    } else if (c == '%') {
+        u0 = 117, u1 = 126, v0 = 76, v1 = 88;
+    } else if (c == ' ') {
+        empty = true;
+    } else if (c == '\0') {
+        return;  // cleared, size unchanged
+    }
+    if (!empty) {
+        glyph->uL = u0 / kTexSize;
+        glyph->uR = u1 / kTexSize;
+        glyph->vT = v0 / kTexSize;
+        glyph->vB = v1 / kTexSize;
+    }
+    if (!keepWidth) glyph->hw = half;
+    if (c != '-') glyph->hh = 6;
+}
+
+void itemMenuSetStatGlyphs(std::span<SpriteNode* const> glyphs, int32_t current, int32_t maximum, int32_t rating) {
+    char text[11] = {};  // ten characters and the terminator
+    const int32_t magnitude = rating < 0 ? (rating < -99 ? 99 : -rating) : (rating > 99 ? 99 : rating);
+    std::snprintf(text, sizeof text, "%3d/%3d%c%2d", static_cast<int>(current), static_cast<int>(maximum),
+                  rating < 0 ? 'D' : 'U', static_cast<int>(magnitude));
+    for (size_t i = 0; i < glyphs.size() && i < 10; ++i) glyphSetChar(glyphs[i], text[i]);
+}
+
+void ItemMenu::releaseActionMenuSprites() { freeOne(sprites.actionWindow); }
+
+void ItemMenu::releaseListFrame() {
+    freeAll(sprites.panels);
+    freeOne(sprites.title);
+    freeAll(sprites.sortHint);
+    freeAll(sprites.pageTabs);
+    freeAll(sprites.pageArrows);
+}
+
+void ItemMenu::releaseSprites() {
+    freeOne(sprites.overlay);
+    releaseListFrame();
+    freeAll(sprites.labels);
+    freeAll(sprites.attackGlyphs);
+    freeAll(sprites.defenceGlyphs);
+    releaseActionMenuSprites();
+}
+
+void ItemMenu::buildSprites(const ItemContext& ctx) {
+    releaseSprites();
+    SpriteList& list = SpriteList::instance();
+    sprites.overlay = list.alloc(-5, -5, -1, 522, 458, 0, 0, 0, 0, SpriteList::kUntextured, 0);
+    if (sprites.overlay != nullptr) sprites.overlay->colour = 0;
+    sprites.labels[0] = make(58, 159, 0, 27, 12, {76, 12, 103, 24}, kTexDigits);
+    sprites.labels[1] = make(59, 177, 0, 25, 12, {103, 12, 128, 24}, kTexDigits);
+    for (size_t k = 0; k < 10; ++k) {
+        sprites.attackGlyphs[k] = make(kStatCellX[k], 159, 0, kStatCellW[k], 12, {0, 0, 0, 0}, kTexDigits);
+        sprites.defenceGlyphs[k] = make(kStatCellX[k], 177, 0, kStatCellW[k], 12, {0, 0, 0, 0}, kTexDigits);
+    }
+    buildListFrame(ctx);
+}
+
+void ItemMenu::buildListFrame(const ItemContext& ctx) {
+    releaseListFrame();
+    sprites.panels[0] = make(258, 96, -0.8f, 226, 207, {50, 42, 58, 50}, kTexFrame, 0);
+    sprites.panels[1] = make(258, 313, -0.8f, 226, 20, {50, 42, 58, 50}, kTexFrame, 0);
+    sprites.pageArrows[0] = make(311, 76, -0.79f, 12, 12, kLeftArrow[0], kTexList);
+    sprites.pageArrows[1] = make(390, 76, -0.78f, 12, 12, kRightArrow[0], kTexList);
+    sprites.title = make(336, 74, -0.77f, 38, 11, {63, 0, 101, 11}, kTexMarks, 0);
+    if (sortable == 1) {
+        sprites.sortHint[0] = make(410, 50, -0.76f, 63, 13, {0, 0, 63, 13}, kTexMarks, 0);
+        sprites.sortHint[1] = make(391, 48, -0.75f, 16, 17, {32, 0, 48, 17}, kTexButtons, 0);
+    }
+    // Two tabs for the bag; one per ten storage slots (at most five).
+    pageTabCount = 2;
+    if (page == kItemMenuStorage) {
+        const int32_t capacity = ctx.storage->capacity(ctx);
+        pageTabCount = std::min<int32_t>(5, (capacity + kRows - 1) / kRows);
+    }
+    for (int32_t i = 0; i < pageTabCount; ++i) {
+        sprites.pageTabs[size_t(i)] = make(432.0f + 11.0f * float(i), 81, -0.7f, 9, 9, kTab[0], kTexList);
+    }
+}
+
+void ItemMenu::openActionMenuSprites() {
+    releaseActionMenuSprites();
+    sprites.actionWindow = make(275, 134, 2, 115, 78, {50, 42, 58, 50}, kTexMarks);
+    if (sprites.actionWindow != nullptr) sprites.actionWindow->colour = 0x407F7F7F;
+}
+
+void ItemMenu::updateSprites(ItemContext& ctx, const ItemMenuContext& mc) {
+    constexpr uint32_t kFadeStep = 8;
+    if (sprites.overlay != nullptr) sprites.overlay->colour = uint32_t(float(fade) * 0.9f) << 24;
+    if (closeCountdown >= 0 || mc.is(ItemMenuContext::kMenuPage)) {
+        fade = fade > kFadeStep ? fade - kFadeStep : 0;
+    } else {
+        fade = fade + kFadeStep < kSettledFade ? fade + kFadeStep : kSettledFade;
+    }
+    const uint32_t colour = fadeColour(kSpriteColour);
+    for (SpriteNode* s : sprites.panels) recolour(s, colour);
+    recolour(sprites.title, colour);
+    for (SpriteNode* s : sprites.sortHint) recolour(s, sortable == 1 ? colour : kSpriteColour);
+    for (SpriteNode* s : sprites.pageTabs) recolour(s, colour);
+    for (SpriteNode* s : sprites.pageArrows) recolour(s, colour);
+    for (SpriteNode* s : sprites.labels) recolour(s, colour);
+    for (SpriteNode* s : sprites.attackGlyphs) recolour(s, colour);
+    for (SpriteNode* s : sprites.defenceGlyphs) recolour(s, colour);
+
+    const int32_t count = entryCount(ctx);
+    const int32_t shown = pageListPage();
+    for (int32_t i = 0; i < pageTabCount; ++i) setTex(sprites.pageTabs[size_t(i)], kTab[i == shown ? 1 : 0]);
+    setTex(sprites.pageArrows[0], kLeftArrow[shown > 0 ? 1 : 0]);
+    setTex(sprites.pageArrows[1], kRightArrow[shown < count / 11 ? 1 : 0]);
+
+    if (const CharacterAccess* player = ctx.game->playerAccess()) {
+        itemMenuSetStatGlyphs(sprites.attackGlyphs, player->attack(), player->attackMax(), ctx.bag->attackRating(ctx));
+        itemMenuSetStatGlyphs(sprites.defenceGlyphs, player->defense(), player->defenseMax(),
+                              ctx.bag->defenseRating(ctx));
+    }
+    TextPrinter::instance().colour = fadeColour(kTextNormal);
+    drawTexts(ctx);
+}
+
+void ItemMenu::drawTexts(ItemContext& ctx) {
+    TextPrinter& printer = TextPrinter::instance();
+    printer.scaleX = 8;
+    printer.scaleY = 9;
+    printer.layer = 1;
+    printer.depth = 0;
+    const bool storage = page == kItemMenuStorage;
+    const int32_t count = entryCount(ctx);
+    const int32_t first = pageListPage() * kRows;
+    const int32_t selected = mode == kItemMenuTarget ? targetCursor : pageCursor();
+    for (int32_t row = first; row < first + kRows && row < count; ++row) {
+        uint32_t rgb = kTextNormal;
+        if (row == selected) {
+            rgb = actionMenuOpen != 0 ? kTextSelectedDim : kTextSelected;
+        } else if (actionMenuOpen != 0 || (mode == kItemMenuTarget && (row == cursor[0] || !validTarget(ctx, row)))) {
+            rgb = kTextDark;
+        }
+        const ItemInstance* item = storage ? ctx.storage->at(row) : ctx.bag->at(row);
+        const std::string text = rowText(ctx, item);
+        if (text.empty()) continue;
+        printer.penX = 288;
+        printer.penY = float(102 + 20 * (row - first));
+        printer.colour = fadeColour(rgb);
+        printer.print("%s\n", text.c_str());
+    }
+    uint32_t statusRgb = kTextNormal;
+    if (!storage && cursor[0] == -1 && mode == kItemMenuList)
+        statusRgb = kTextSelected;
+    else if (mode == kItemMenuTarget && targetCursor == -1)
+        statusRgb = kTextSelected;
+    else if (mode == kItemMenuTarget && !validTarget(ctx, -1))
+        statusRgb = kTextDark;
+    printer.penX = 288;
+    printer.penY = 314;
+    printer.colour = fadeColour(statusRgb);
+    const char* status = ctx.game->text(storage ? 456 : 455);
+    printer.print("%s", status != nullptr ? status : "");
+
+    const ItemInstance* item = ctx.bag->at(cursor[0]);
+    if (actionMenuOpen == 0 || item == nullptr) return;
+    const std::array<int32_t, 4>& actions = itemMenuActions(item->category);
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t action = actions[size_t(i)];
+        uint32_t rgb = kTextNormal;
+        if (i == actionCursor)
+            rgb = kTextSelected;
+        else if (!actionAvailable(ctx, cursor[0], action))
+            rgb = kTextDark;
+        printer.penX = 280;
+        printer.penY = float(134 + 20 * i);
+        printer.depth = 3.1f;
+        printer.colour = fadeColour(rgb);
+        const bool unequip = action == kActionEquip && ctx.bag->equipSlotOf(cursor[0]) != -1;
+        const char* name = ctx.game->text(unequip ? 430 : 417 + action);
+        printer.print(unequip ? "%s" : "%s\n", name != nullptr ? name : "");
+    }
+    printer.depth = 0;
+}
+
+void ItemMenu::drawHelpLine(ItemContext& ctx) {
+    TextPrinter& printer = TextPrinter::instance();
+    printer.penX = 240;
+    printer.penY = 24;
+    printer.depth = 0;
+    printer.colour = fadeColour(kTextNormal);
+    const char* help = ctx.game->text(46);
+    if (help == nullptr) return;
+    const std::string line = help;
+    const size_t colon = line.find("\x81\x46");
+    const char* label = uiButtonLabel(0x100);
+    if (label != nullptr && colon != std::string::npos) {
+        const char* key = ctx.game->language() == 1 ? "" : " key";
+        printer.print("%s%s%s", label, key, line.c_str() + colon);
+        return;
+    }
+    printer.print("%s", help);
+}
+
+}  // namespace zimbrel::game

@@ -1,0 +1,382 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "game/items/item_menu.h"
+#include "game/ui2d/text_boxes.h"
+#include "item_rule_table.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using testing::ElementsAre;
+using zimbrel::test::RuleBench;
+
+constexpr uint32_t kTriangle = 0x10;
+constexpr uint32_t kCircle = 0x20;
+constexpr uint32_t kCross = 0x40;
+constexpr uint32_t kUp = 0x1000;
+constexpr uint32_t kRight = 0x2000;
+constexpr uint32_t kDown = 0x4000;
+constexpr uint32_t kLeft = 0x8000;
+
+class ItemMenuTest : public RuleBench {
+protected:
+    void SetUp() override {
+        RuleBench::SetUp();
+        player.hpValue = 10;
+        mc.bytes[ItemMenuContext::kGameScene] = 1;
+        mc.bytes[ItemMenuContext::kFloorAllows] = 1;
+    }
+    // One tick: the input step with the buttons (Up and Down through the repeat word), then the update.
+    void press(uint32_t buttons) {
+        menu.handleInput(ctx, buttons, buttons & (kUp | kDown), mc);
+        menu.tick(ctx, mc, true, false);
+    }
+    void idle(int ticks) {
+        for (int i = 0; i < ticks; ++i) press(0);
+    }
+    // Opened on the bag page and faded in.
+    void openSettled() {
+        press(kTriangle);
+        press(0);
+        idle(8);
+        ASSERT_TRUE(menu.isSettled());
+        journal.clear();
+    }
+    void fill(unsigned category, int count) {
+        rows(category, count);
+        for (int i = 0; i < count; ++i) known("HT00");
+    }
+    std::vector<std::string> sounds() const { return journal.with("game.playSe"); }
+    std::vector<std::string> messages() const { return journal.with("game.messageWithText"); }
+
+    ItemMenu menu;
+    ItemMenuContext mc;
+};
+
+TEST(ItemMenuActions, TableGivesFourActionsByCategoryAndRowZeroOutside) {
+    EXPECT_EQ(itemMenuActions(kCatSD), (std::array<int32_t, 4>{0, 1, 2, 11}));
+    EXPECT_EQ(itemMenuActions(kCatTP), (std::array<int32_t, 4>{8, 9, 1, 11}));
+    EXPECT_EQ(itemMenuActions(kCatIS), (std::array<int32_t, 4>{12, 1, 2, 11}));
+    EXPECT_EQ(itemMenuActions(kCatCC), itemMenuActions(kCatSD));
+}
+
+TEST_F(ItemMenuTest, OpeningTheButtonRequestsAndTheNextStepOpensThenFadesIn) {
+    fill(kCatHT, 3);
+    menu.cursor[0] = 2;
+    press(kTriangle);
+    EXPECT_EQ(menu.open, 0) << "a request only";
+    EXPECT_EQ(menu.openRequest, 1);
+    press(0);
+    EXPECT_EQ(menu.open, 1);
+    EXPECT_EQ(menu.page, kItemMenuBag);
+    EXPECT_EQ(menu.cursor[0], 2);
+    EXPECT_EQ(menu.sortable, 1);
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(10)"));
+    EXPECT_FALSE(menu.isSettled());
+    press(kTriangle);  // ignored while fading in
+    EXPECT_EQ(menu.closeCountdown, -1);
+    idle(8);
+    EXPECT_TRUE(menu.isSettled());
+    EXPECT_EQ(menu.fade, 64u);
+}
+
+TEST_F(ItemMenuTest, OpeningCursorResetOptionStartsOnTheStatusRow) {
+    fill(kCatHT, 15);
+    menu.cursor[0] = 12;
+    menu.listPage[0] = 1;
+    mc.bytes[ItemMenuContext::kCursorReset] = 1;
+    openSettled();
+    EXPECT_EQ(menu.cursor[0], -1);
+    EXPECT_EQ(menu.listPage[0], 0);
+}
+
+TEST_F(ItemMenuTest, OpeningRequestDuringAnEventIsDroppedAndDuringTalkWaits) {
+    fill(kCatHT, 1);
+    menu.openRequest = 1;
+    mc.bytes[ItemMenuContext::kTalkA] = 1;
+    menu.handleInput(ctx, 0, 0, mc);
+    EXPECT_EQ(menu.openRequest, 1) << "waits for the talk";
+    mc.bytes[ItemMenuContext::kTalkA] = 0;
+    mc.bytes[ItemMenuContext::kEventRuns] = 1;
+    menu.tick(ctx, mc, true, false);
+    EXPECT_EQ(menu.openRequest, 0) << "dropped by the tick";
+    EXPECT_EQ(menu.open, 0);
+}
+
+TEST_F(ItemMenuTest, NavigationFullBagWrapsThroughTheStatusRowAndPagesFollow) {
+    fill(kCatHT, 20);
+    menu.cursor[0] = 19;
+    menu.listPage[0] = 1;
+    openSettled();
+    press(kDown);
+    EXPECT_EQ(menu.cursor[0], -1);
+    EXPECT_EQ(menu.listPage[0], 1);
+    journal.clear();
+    press(kDown);
+    EXPECT_EQ(menu.cursor[0], 0);
+    EXPECT_EQ(menu.listPage[0], 0);
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(8)", "game.playSe(6)"));
+    press(kUp);
+    press(kUp);
+    EXPECT_EQ(menu.cursor[0], 19) << "Up from the status row goes to the last row";
+    EXPECT_EQ(menu.listPage[0], 1);
+}
+
+TEST_F(ItemMenuTest, NavigationListPagesNeedElevenEntries) {
+    struct Row {
+        int items;
+        std::vector<uint32_t> presses;
+        int page, cursor;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {10, {kRight},                0, 0},
+        {15, {kRight},                1, 10},
+        {15, {kRight, kRight},        1, 10},
+        {15, {kRight, kLeft},         0, 0},
+        {15, {kLeft},                 0, 0},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        bag.clear(ctx);
+        menu = ItemMenu{};
+        fill(kCatHT, r.items);
+        menu.cursor[0] = 0;
+        openSettled();
+        for (uint32_t p : r.presses) press(p);
+        EXPECT_EQ(menu.listPage[0], r.page) << r.items << " items";
+        EXPECT_EQ(menu.cursor[0], r.cursor) << r.items << " items";
+    }
+}
+
+TEST_F(ItemMenuTest, ActionMenuMenuButtonIgnoredAndCircleClosesItFirstThenTheMenu) {
+    fill(kCatHT, 2);
+    menu.cursor[0] = 0;
+    openSettled();
+    press(kCross);
+    EXPECT_EQ(menu.actionMenuOpen, 1);
+    press(kDown);
+    press(kDown);
+    press(kDown);
+    press(kDown);
+    EXPECT_EQ(menu.actionCursor, 0) << "wraps over four rows";
+    press(kTriangle);
+    EXPECT_EQ(menu.closeCountdown, -1);
+    press(kCircle);
+    EXPECT_EQ(menu.actionMenuOpen, 0);
+    EXPECT_EQ(menu.open, 1);
+    journal.clear();
+    press(kCircle);
+    EXPECT_EQ(menu.closeCountdown, 7) << "8, then one tick";
+    idle(7);
+    EXPECT_EQ(menu.open, 0);
+    EXPECT_EQ(menu.page, kItemMenuNoPage);
+    EXPECT_THAT(journal.with("game.talkMemoryB"), ElementsAre("game.talkMemoryB()"));
+    EXPECT_THAT(journal.with("game.setSoundMuteExempt"), ElementsAre("game.setSoundMuteExempt(0)"));
+}
+
+TEST_F(ItemMenuTest, ActionMenuStatusRowAndEmptyBagRefuseCross) {
+    fill(kCatHT, 1);
+    openSettled();
+    ASSERT_EQ(menu.cursor[0], -1);
+    press(kCross);
+    EXPECT_EQ(menu.actionMenuOpen, 0);
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(3)"));
+}
+
+TEST_F(ItemMenuTest, UsingFoodGoesThroughTheItemRulesAndLeavesTheMenuOpen) {
+    rows(kCatHT, 1, {{0, 116, 20}});
+    known("HT00");
+    player.vtValue = 10;
+    menu.cursor[0] = 0;
+    openSettled();
+    press(kCross);
+    press(kCross);
+    EXPECT_EQ(bag.count, 0);
+    EXPECT_EQ(menu.lastAction, kActionUseFood);
+    EXPECT_EQ(menu.actionMenuOpen, 0);
+    EXPECT_EQ(menu.open, 1);
+    EXPECT_EQ(menu.cursor[0], -1) << "clamped to the emptied bag";
+    EXPECT_THAT(journal.lines, testing::Contains("game.destroyItem(HT00)"));
+    EXPECT_THAT(journal.lines, testing::Contains("game.statusHudLayout(1)"));
+}
+
+TEST_F(ItemMenuTest, ApplyingASealWithoutTargetRefusesTwiceAndStaysInTheList) {
+    rows(kCatST, 1);
+    known("ST00");
+    menu.cursor[0] = 0;
+    openSettled();
+    press(kCross);
+    journal.clear();
+    press(kCross);
+    EXPECT_EQ(menu.mode, kItemMenuList);
+    EXPECT_THAT(messages(), ElementsAre("game.messageWithText(722)"));
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(3)", "game.playSe(3)", "game.playSe(5)"));
+}
+
+TEST_F(ItemMenuTest, StorageEmptySlotRefusesAndTheGreetingComesAtTick26) {
+    menu.storageOpenRequest = 1;
+    int32_t windowActive = 0;
+    menu.openStorageIfRequested(ctx, mc, false, false, windowActive);
+    EXPECT_EQ(windowActive, 1);
+    EXPECT_EQ(menu.page, kItemMenuStorage);
+    EXPECT_EQ(menu.cursor[1], 0);
+    idle(9);
+    journal.clear();
+    press(kCross);
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(3)"));
+    idle(16);
+    EXPECT_THAT(journal.with("game.playVoice"), ElementsAre("game.playVoice(1275)"));
+    EXPECT_THAT(messages(), ElementsAre("game.messageWithText(658)", "game.messageWithText(694)"));
+}
+
+TEST_F(ItemMenuTest, StorageTakingOutMovesTheItemToTheBag) {
+    rows(kCatHT, 1);
+    ItemInstance* item = make("HT00");
+    item->state |= item_state::kIdentified;
+    ASSERT_TRUE(storage.deposit(ctx, item, true));
+    menu.storageOpenRequest = 1;
+    int32_t windowActive = 0;
+    menu.openStorageIfRequested(ctx, mc, false, false, windowActive);
+    idle(9);
+    journal.clear();
+    press(kCross);
+    EXPECT_EQ(bag.count, 1);
+    EXPECT_EQ(storage.at(0), nullptr);
+    EXPECT_THAT(journal.with("game.playVoice"), ElementsAre("game.playVoice(1277)"));
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(1)"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemMenuTest, EquipAndRemoveTellWhyARemovalIsRefused) {
+    struct Row {
+        const char* name;
+        bool equipped;
+        uint32_t seal;
+        uint32_t state;
+        std::vector<std::string> messages, sounds;
+        int actionMenuOpen;
+    };
+    // clang-format off
+    const Row cases[] = {
+        {"equip",  false, 0,                 0,                    {},                              {"game.playSe(87)", "game.playSe(5)"}, 0},
+        {"remove", true,  0,                 0,                    {},                              {"game.playSe(88)", "game.playSe(5)"}, 0},
+        {"sealed", true,  itemCode("ST10"),  0,                    {"game.messageWithText(737)"},   {"game.playSe(89)"},                   1},
+        {"locked", true,  0,                 item_state::kLocked,  {"game.messageWithText(693)"},   {"game.playSe(89)"},                   1},
+    };
+    // clang-format on
+    rows(kCatSD, 1);
+    for (const Row& r : cases) {
+        bag.clear(ctx);
+        menu = ItemMenu{};
+        ItemInstance* sword = known("SD00");
+        if (r.equipped) {
+            ASSERT_TRUE(bag.setEquipped(ctx, 0, true));
+        }
+        sword->sealCode = r.seal;
+        sword->state |= r.state;
+        menu.cursor[0] = 0;
+        openSettled();
+        press(kCross);
+        journal.clear();
+        press(kCross);
+        EXPECT_EQ(messages(), r.messages) << r.name;
+        EXPECT_EQ(sounds(), r.sounds) << r.name;
+        EXPECT_EQ(menu.actionMenuOpen, r.actionMenuOpen) << r.name;
+        EXPECT_EQ(menu.lastAction, kActionEquip) << r.name;
+        sword->sealCode = 0;
+        sword->state &= ~item_state::kLocked;
+    }
+}
+
+TEST_F(ItemMenuTest, TargetSelectionPagesWithTheTargetAndCircleRestoresTheSavedPage) {
+    // A seal for equipment only (word 116 bit 2): the swords at rows 0 and 12 take it, the status row does not.
+    rows(kCatST, 1, {{0, 116, 4}});
+    rows(kCatSD, 1);
+    rows(kCatHT, 1);
+    known("SD00");
+    for (int i = 0; i < 11; ++i) known("HT00");
+    known("SD00");
+    known("ST00");
+    ASSERT_EQ(bag.count, 14);
+    menu.cursor[0] = 13;
+    menu.listPage[0] = 1;
+    openSettled();
+    press(kCross);
+    journal.clear();
+    press(kCross);  // apply the seal
+    ASSERT_EQ(menu.mode, kItemMenuTarget);
+    EXPECT_EQ(menu.savedBagListPage, 1);
+    EXPECT_EQ(menu.targetCursor, 0);
+    EXPECT_EQ(menu.listPage[0], 0) << "the list page follows the target";
+    EXPECT_THAT(messages(), ElementsAre("game.messageWithText(688)"));
+    press(kDown);
+    EXPECT_EQ(menu.targetCursor, 12);
+    EXPECT_EQ(menu.listPage[0], 1);
+    press(kDown);
+    EXPECT_EQ(menu.targetCursor, 0) << "the status row and the other rows are passed over";
+    EXPECT_EQ(menu.listPage[0], 0);
+    journal.clear();
+    press(kCircle);
+    EXPECT_EQ(menu.mode, kItemMenuList);
+    EXPECT_EQ(menu.listPage[0], 1);
+    EXPECT_EQ(menu.cursor[0], 13);
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(2)"));
+    EXPECT_EQ(menu.targetCursor, -1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string box(int index) { return TextBoxes::instance().boxes[size_t(index)].text.data(); }
+
+TEST_F(ItemMenuTest, DescriptionShowsTheStatusRowTheItemAndTheSeenLine) {
+    const std::string spaces = [] {
+        std::string s;
+        for (int i = 0; i < 12; ++i) s += "\x81\x40";
+        return s;
+    }();
+    game.texts = {{455, "Status"}, {431, "Poison"}, {432, "Sleep"}, {433, "Slow"},
+                  {434, "Blind"},  {435, "Mute"},   {438, "??"},    {584, "<%s>"}};
+    struct Row {
+        const char* name;
+        int32_t counter;
+        uint32_t status;
+        bool identified, seen;
+        int cursor;
+        std::string box1, box2;
+    };
+    // clang-format off
+    const Row cases[] = {
+        {"counter 0 shows a minus one", 0,   0,    true,  false, -1, "Status" + spaces + "\x81\x7C" "1\n", ""},
+        {"counter limited to 99",      150,  0,    true,  false, -1, "Status" + spaces + "\x81\x7B" "99\n", ""},
+        {"a new line after four",      5,    0x1F, true,  false, -1,
+         "Status" + spaces + "\x81\x7B" "5\nPoisonSleepSlowBlind\nMute", ""},
+        {"unidentified (its shown name)", 0, 0,    false, true,  0,  "\n??\n", ""},
+        {"identified and seen",        0,    0,    true,  true,  0,  "An item\n", "<An item>"},
+    };
+    // clang-format on
+    rows(kCatHT, 1);
+    for (const Row& r : cases) {
+        bag.clear(ctx);
+        menu = ItemMenu{};
+        ItemInstance* item = give("HT00");
+        if (r.identified) item->state |= item_state::kIdentified;
+        game.seen.clear();
+        if (r.seen) game.seen.insert(item->code);
+        game.counters[1] = r.counter;
+        player.status = r.status;
+        menu.cursor[0] = r.cursor;
+        openSettled();
+        const std::string shownName = r.identified || r.cursor < 0 ? "" : itemDisplayName(ctx, *item);
+        EXPECT_EQ(box(1), shownName + r.box1) << r.name;
+        EXPECT_EQ(box(2), r.box2) << r.name;
+    }
+}
+
+}  // namespace
