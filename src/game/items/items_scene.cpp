@@ -2,6 +2,7 @@
 
 #include "game/events/event_skip.h"
 #include "game/items/inventory.h"
+#include "game/ui2d/ui_sprite.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -40,7 +41,15 @@ void pauseSetForMenu(bool on, uint32_t uiState, PauseHooks& hooks) { setPause(on
 void itemMenuOpenIfRequested() {}
 void itemMenuInput(uint32_t, uint32_t) {}
 
-void itemsHudReset() {}
+void itemsHudReset() {
+    itemRulesInit();
+    if (!itemTablesLoaded()) itemTablesLoad();
+    quickItemPanelDefaults(itemsQuickPanel());
+    StatusHud& hud = itemsStatusHud();
+    // A scene entry after a scene exit that kept them (the ending) reuses nothing.
+    hud.releaseTextures();
+    hud.createTextures();
+}
 void itemsSceneEnter() {
     itemRulesInit();
     itemsFloorInfoRefresh();
@@ -54,10 +63,16 @@ void itemsSceneExit(bool kept, bool toEnding) {
     ItemContext& ctx = itemsContext();
     Inventory& bag = itemsInventory();
     bag.strip(ctx);
-    if (kept || toEnding) return;
-    bag.clear(ctx);
-    bag.clearKept(ctx);
-    itemsStorage().clear(ctx);
+    if (!kept) {
+        itemsStatusHud().releaseSprites();
+        itemsStatusHud().releaseTextures();
+        if (!toEnding) {
+            bag.clear(ctx);
+            bag.clearKept(ctx);
+            itemsStorage().clear(ctx);
+        }
+    }
+    UiSprite2D::instance().clear();
 }
 void itemsDepthReset() {
     itemsFloorInfoRefresh();

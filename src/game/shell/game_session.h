@@ -170,6 +170,7 @@ struct GameSession {
     ChrAccessCache chrAccess;
     FloorInfo floorInfo;
     StatusHud statusHud;
+    QuickItemPanel quickPanel;
     ItemMenu itemMenu;
     PauseOverlay pauseOverlay;
     ItemEntityState itemEntities;
