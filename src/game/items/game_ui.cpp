@@ -4,12 +4,17 @@
 
 #include "game/chr/chr.h"
 #include "game/items/inventory.h"
+#include "game/items/items.h"
 #include "game/menus/menu_host.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/frame_state.h"
+#include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
+#include "game/shell/screen_fade.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
@@ -20,18 +25,71 @@
 
 namespace zimbrel::game {
 
+UiStateSnapshot uiStateCapture() {
+    UiStateSnapshot state;
+    state.actionMask0 = 32;
+    state.actionMask3 = 16;
+    state.actionMask4 = 8;
+    state.actionMask6 = 4;
+    state.gameSceneCurrent = SceneManager::instance().currentId == sceneIdPack("Game....") ? 1 : 0;
+    state.menuPageOpen = ui::menuHost().open != 0 ? 1 : 0;
+    state.systemMessageOpen = SystemMessage::instance().isOpen != 0 ? 1 : 0;
+    state.fadeActive = ScreenFade::instance().isIdle() ? 0 : 1;
+    const FrameState& frame = FrameState::instance();
+    state.paused = frame.isPausedOrSkipping() ? 1 : 0;
+    state.skipCountdown = frame.skipCountdown;
+    state.configMode = static_cast<int32_t>(GameConfig::instance().modeWord);
+    const ButtonMap& map = ButtonMap::instance();
+    state.actionMask0 = map.buttons[0];
+    state.actionMask3 = map.buttons[3];
+    state.actionMask4 = map.buttons[4];
+    state.actionMask6 = map.buttons[6];
+    return state;
+}
+
+HudContext hudContextFor(const UiStateSnapshot& state) {
+    const FloorInfo& info = itemsFloorInfo();
+    HudContext context;
+    context.bytes = {state.gameSceneCurrent, static_cast<uint8_t>(itemsCurrentFloorFlags() & 1u),
+                     state.menuPageOpen,     info.stateBytes[0],
+                     state.fadeActive,       info.stateBytes[1],
+                     info.stateBytes[2],     state.paused,
+                     info.stateBytes[3]};
+    return context;
+}
+
 void gameUiTick() {
     itemRulesInit();
     itemsFloorInfoRefresh();
     GameAdapter& game = itemsGame();
     game.syncItemEntities();
-    game.runQueuedTraps(!FrameState::instance().isPausedOrSkipping());
+    const UiStateSnapshot state = uiStateCapture();
+    game.runQueuedTraps(state.paused == 0);
+    StatusHud& hud = itemsStatusHud();
+    QuickItemPanel& panel = itemsQuickPanel();
+    hud.buttonMasks = panel.buttonMasks = {state.actionMask6, state.actionMask4, state.actionMask3, state.actionMask0};
     Chr* player = characterList().player;
-    itemsStatusHud().chr = player != nullptr ? chrAccessFor(player) : nullptr;
+    hud.owner = player != nullptr ? chrAccessFor(player) : nullptr;
+    UiSprite2D& sprite2d = UiSprite2D::instance();
+    sprite2d.clear();
+    const HudContext context = hudContextFor(state);
+    ItemMenu& menu = itemsMenu();
     const CharacterAccess* access = game.playerAccess();
     const bool blocked = access != nullptr && (access->kind() == 0 || access->kind() == 2) && !access->isAlive();
-    itemsMenu().tick(itemsContext(), itemMenuContextNow(true), player != nullptr, blocked);
-    mapView().draw(UiSprite2D::instance());
+    menu.tick(itemsContext(), itemMenuContextNow(true), hud.owner != nullptr, blocked);
+    // The panel's selection is the remembered bag cursor, shared with the item menu.
+    panel.selected = menu.cursor[0];
+    panel.tick(itemsContext(), context, menu.page, menu.open != 0, sprite2d);
+    menu.cursor[0] = panel.selected;
+    {
+        SpriteAnchorScope right(2);
+        panel.draw(sprite2d);
+    }
+    mapView().draw(sprite2d);
+    {
+        SpriteAnchorScope left(1);
+        hud.tick(context);
+    }
     MessageWindow& window = itemsMessageWindow();
     if (window.enabled == 0) return;
     window.drawCaption();
@@ -82,6 +140,7 @@ uint32_t itemsCurrentFloorFlags() {
     return itemsEffectiveFloorFlags(dungeon != nullptr ? dungeon->flags : 0u);
 }
 StatusHud& itemsStatusHud() { return gameSession().statusHud; }
+QuickItemPanel& itemsQuickPanel() { return gameSession().quickPanel; }
 void statusHudSetHp(int32_t hp) { gameSession().statusHud.hpTarget = hp; }
 void statusHudSetVt(int32_t vt) { gameSession().statusHud.vtTarget = vt; }
 
@@ -97,21 +156,31 @@ void statusHudSetDepth(float height) {
     hud.commit(4);
 }
 
-void StatusHud::commit(uint32_t mask) {
-    if (mask == 0 || (mask & 1u) != 0) hpShown = hpTarget;
-    if (mask == 0 || (mask & 2u) != 0) vtShown = vtTarget;
-    if (mask == 0 || (mask & 4u) != 0) depthShown = depthTarget;
-}
-
-void StatusHud::releaseSprites() { shown = 0; }
 void statusHudCommit(uint32_t mask) { gameSession().statusHud.commit(mask); }
-void statusHudLayout(bool on) { gameSession().statusHud.menuLayout = on; }
+void statusHudLayout(bool maxOnly) { gameSession().statusHud.layoutGauges(maxOnly); }
 
 void itemsFloorInfoRefresh() {
     if (const Dungeon* dungeon = currentDungeon()) itemsFloorInfo().floor = dungeon->floor;
 }
 
 int32_t itemsBagCount() { return itemsInventory().count; }
+ItemInstance* itemsBagItem(int32_t i) { return itemsInventory().at(i); }
+
+int32_t itemMenuCursor() { return itemsQuickPanel().selected; }
+void itemMenuSetCursor(int32_t index) {
+    itemsQuickPanel().selected = index;
+    itemsMenu().cursor[0] = index;
+}
+
+void quickItemCycle(bool forward) {
+    itemRulesInit();
+    QuickItemPanel& panel = itemsQuickPanel();
+    if (forward) {
+        panel.selectNext(itemsContext());
+    } else {
+        panel.selectPrevious(itemsContext());
+    }
+}
 
 void miniMapOpen() { mapView().create(dungeonMapSource(), UiSprite2D::instance()); }
 bool miniMapIsShown() { return mapView().isOpen != 0; }

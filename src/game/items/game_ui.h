@@ -1,6 +1,7 @@
 // The in-game interface's entry points that the shell calls (items, HUD, item
-// menu, pause overlay, message window, mini-map). For now the HUD does
-// nothing (it holds no sprites). The message window, the mini-map and the pause overlay are drawn.
+// menu, pause overlay, message window, mini-map): the item menu, the status
+// HUD, the quick-item panel, the message window, the mini-map and the pause
+// overlay are drawn.
 #pragma once
 
 #include <array>
@@ -8,17 +9,39 @@
 
 #include "game/items/item_menu.h"   // ItemMenu, itemsMenu
 #include "game/items/item_world.h"  // PendingItemAction
+#include "game/items/quick_panel.h"
+#include "game/items/status_hud.h"
 
 namespace zimbrel::game {
 
 class CharacterAccess;
 class MessageWindow;
 
+// What the interface reads of the shell each tick.
+struct UiStateSnapshot {
+    uint8_t gameSceneCurrent = 0;
+    uint8_t menuPageOpen = 0;
+    uint8_t systemMessageOpen = 0;
+    uint8_t fadeActive = 0;
+    uint8_t paused = 0;
+    int32_t skipCountdown = 0;
+    int32_t configMode = 0;
+    uint32_t actionMask0 = 0;  // button map entries 0, 3, 4 and 6
+    uint32_t actionMask3 = 0;
+    uint32_t actionMask4 = 0;
+    uint32_t actionMask6 = 0;
+};
+UiStateSnapshot uiStateCapture();
+// The HUD's and the quick-item panel's view of the shell and the floor.
+HudContext hudContextFor(const UiStateSnapshot& state);
+
 // Per-tick update of the in-game interface; seventh step of the common tick:
 // the item rules' set-up, the floor info, the item registry synced with the
-// entities, the queued traps (not while paused), the HUD's owner, the item menu, then the
-// mini-map and the message window are drawn. For now the
-// quick-item panel and the HUD draw nothing.
+// entities, the queued traps (not while paused), the button masks and the
+// HUD's owner; the facade's sprites of the last tick go; the item menu ticks;
+// then the quick-item panel (right-edge anchor), the mini-map, the status HUD
+// and the message window (left-edge anchor) update and draw. The item menu's
+// tick hook is not run (no mouse layer installs one).
 void gameUiTick();
 // Shows or hides the pause dimming and sprite: only for a pause that began
 // while the item menu was closed, and not over a menu page, the system message
@@ -50,25 +73,8 @@ uint32_t itemsEffectiveFloorFlags(uint32_t dungeonFlags);
 // The same for the current floor's Dungeon (only the forced flags without one).
 uint32_t itemsCurrentFloorFlags();
 
-// The status display; `chr` is the character it shows, null when none. For
-// now the HUD draws nothing: it keeps the targets of the HP and VT gauges and
-// of the depth display and the values a commit shows.
-struct StatusHud {
-    CharacterAccess* chr = nullptr;
-    int32_t hpTarget = 0;
-    int32_t vtTarget = 0;
-    int32_t depthTarget = 0;
-    int32_t hpShown = 0;
-    int32_t vtShown = 0;
-    int32_t depthShown = 0;
-    int32_t shown = 0;
-    bool menuLayout = false;
-    // Copies targets to shown values: 0 all, bit 1 HP, bit 2 VT, bit 4 depth.
-    void commit(uint32_t mask);
-    // Frees the HUD's sprites (a menu page covers it).
-    void releaseSprites();
-};
 StatusHud& itemsStatusHud();
+QuickItemPanel& itemsQuickPanel();
 void statusHudSetHp(int32_t hp);
 void statusHudSetVt(int32_t vt);
 // The depth shown for the player's height on a floor: 99999 on floor 99, else the
@@ -78,8 +84,8 @@ int32_t statusHudDepthFor(int32_t floor, float height);
 // Sets the depth target for the player's height on the current floor and commits the depth.
 void statusHudSetDepth(float height);
 void statusHudCommit(uint32_t mask);
-// Switches the HUD's item-menu layout; for now only kept.
-void statusHudLayout(bool on);
+// Lays the HUD's gauges out again from the player's effective maxima (the flag: the back bars only).
+void statusHudLayout(bool maxOnly);
 // Copies the current Dungeon's floor number into FloorInfo (nothing without one).
 void itemsFloorInfoRefresh();
 
@@ -92,8 +98,15 @@ struct PauseOverlay {
     SpriteNode* sprite = nullptr;
 };
 
-// Number of items in the bag (20: full).
+// Number of items in the bag (20: full), and the bag item at i (null outside 0..19 or past the count).
 int32_t itemsBagCount();
+ItemInstance* itemsBagItem(int32_t i);
+// The remembered bag cursor (the quick-item panel's selection, shared with the
+// item menu); the setter writes the item menu's bag cursor too.
+int32_t itemMenuCursor();
+void itemMenuSetCursor(int32_t index);
+// Moves the quick-item panel's selection to the next or previous bag item.
+void quickItemCycle(bool forward);
 
 // The mini-map of the current floor: the texture once per floor (open), the
 // view shown and hidden, everything released (close), one step per world tick.

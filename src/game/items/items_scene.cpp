@@ -4,6 +4,7 @@
 #include "game/items/inventory.h"
 #include "game/items/item_menu.h"
 #include "game/ui2d/message_window.h"
+#include "game/ui2d/ui_sprite.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -50,7 +51,16 @@ void itemMenuInput(uint32_t pressed, uint32_t repeated) {
     itemsMenu().handleInput(itemsContext(), pressed, repeated, itemMenuContextNow(false));
 }
 
-void itemsHudReset() { itemsMenu().reset(); }
+void itemsHudReset() {
+    itemRulesInit();
+    if (!itemTablesLoaded()) itemTablesLoad();
+    itemsMenu().reset();
+    quickItemPanelDefaults(itemsQuickPanel());
+    StatusHud& hud = itemsStatusHud();
+    // A scene entry after a scene exit that kept them (the ending) reuses nothing.
+    hud.releaseTextures();
+    hud.createTextures();
+}
 void itemsSceneEnter() {
     itemRulesInit();
     itemsFloorInfoRefresh();
@@ -64,10 +74,16 @@ void itemsSceneExit(bool kept, bool toEnding) {
     ItemContext& ctx = itemsContext();
     Inventory& bag = itemsInventory();
     bag.strip(ctx);
-    if (kept || toEnding) return;
-    bag.clear(ctx);
-    bag.clearKept(ctx);
-    itemsStorage().clear(ctx);
+    if (!kept) {
+        itemsStatusHud().releaseSprites();
+        itemsStatusHud().releaseTextures();
+        if (!toEnding) {
+            bag.clear(ctx);
+            bag.clearKept(ctx);
+            itemsStorage().clear(ctx);
+        }
+    }
+    UiSprite2D::instance().clear();
 }
 void itemsDepthReset() {
     itemsFloorInfoRefresh();

@@ -143,7 +143,7 @@ void MenuPage::buildFrame() {
         if (frame[i] && edgeAnchoring) frame[i]->anchor = 1;
     }
     StatusHud& hud = itemsStatusHud();
-    if (menuSceneIs("Game....") && hud.shown) hud.releaseSprites();
+    if (menuSceneIs("Game....") && hud.active) hud.releaseSprites();
 }
 
 void MenuPage::buildBackground() {

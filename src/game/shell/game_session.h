@@ -176,6 +176,7 @@ struct GameSession {
     ChrAccessCache chrAccess;
     FloorInfo floorInfo;
     StatusHud statusHud;
+    QuickItemPanel quickPanel;
     ItemMenu itemMenu;
     PauseOverlay pauseOverlay;
     ItemEntityState itemEntities;

@@ -193,7 +193,7 @@ uint32_t withAlpha(uint32_t rgb, int32_t alpha) { return rgb | static_cast<uint3
 uint32_t backdropAlpha() {
     bool dark = false;
     if (inGameScene()) {
-        const CharacterAccess* chr = itemsStatusHud().chr;
+        const CharacterAccess* chr = itemsStatusHud().owner;
         if (!chr) {
             dark = true;
         } else {

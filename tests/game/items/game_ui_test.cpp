@@ -5,10 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/item_tables.h"
+#include "game/items/item_bag.h"
+#include "game/items/item_codes.h"
+#include "game/items/items.h"
 #include "game/items/items_scene.h"
+#include "game/shell/game_config.h"
 #include "game/shell/game_session.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
+#include "game/ui2d/ui_sprite.h"
+#include "hud_test_support.h"
 #include "pad_state.h"
 
 namespace {
@@ -113,6 +122,70 @@ TEST(StatusHudDepth, SettingTheDepthCommitsOnlyTheDepth) {
     statusHudCommit(0);
     EXPECT_EQ(hud.hpShown, 40);
     gameSessionReset();
+}
+
+TEST(ItemsFacade, GiveFillsTheBagAndAFullBagKeepsNothing) {
+    gameSessionReset();
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
+    gameSession().itemTablesLoaded = true;
+    const uint32_t code = itemCode("CT01");
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(itemsGive(code, i == 0)) << i;
+    EXPECT_TRUE(itemsBagItem(0)->identified());
+    EXPECT_FALSE(itemsBagItem(1)->identified());
+    EXPECT_NE(itemsBagItem(19), nullptr);
+    const size_t live = itemsGame().registry().size();
+    EXPECT_FALSE(itemsGive(code, true));
+    EXPECT_EQ(itemsGame().registry().size(), live);  // the refused item is destroyed
+    EXPECT_EQ(itemsBagItem(20), nullptr);
+    EXPECT_EQ(itemsBagItem(-1), nullptr);
+    gameSessionReset();
+}
+
+TEST(ItemsFacade, SnapshotReadsTheButtonMapAndTheContextTheFloor) {
+    gameSessionReset();
+    ButtonMap::instance().reset();
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    const UiStateSnapshot state = uiStateCapture();
+    EXPECT_EQ(state.gameSceneCurrent, 1);
+    EXPECT_EQ(state.actionMask0, 32u);
+    EXPECT_EQ(state.actionMask3, 16u);
+    EXPECT_EQ(state.actionMask4, 8u);
+    EXPECT_EQ(state.actionMask6, 4u);
+    itemsFloorInfo().forcedOn = 1;
+    itemsFloorInfo().stateBytes = {1, 2, 3, 4, 0, 0};
+    EXPECT_EQ(hudContextFor(state).bytes, (std::array<uint8_t, 9>{1, 1, 0, 1, 0, 2, 3, 0, 4}));
+    gameSessionReset();
+}
+
+TEST(ItemsFacade, TheUiTickDrawsThePanelAtTheRightEdgeAndTheHudAtTheLeft) {
+    zimbrel::game::test::MemoryBank memory;
+    zimbrel::game::test::loadHudArt(memory);
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
+    gameSession().itemTablesLoaded = true;
+    ButtonMap::instance().reset();
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    itemsFloorInfo().forcedOn = 1;  // the floor shows the HUD
+    itemsHudReset();
+    ASSERT_TRUE(itemsGive(itemCode("CT01"), true));
+    ASSERT_TRUE(itemsGive(itemCode("CT02"), true));
+    for (int i = 0; i < 10; ++i) gameUiTick();
+    EXPECT_EQ(itemsStatusHud().active, 1);
+    EXPECT_EQ(itemsQuickPanel().layoutKind, QuickItemPanel::kindAll);
+    EXPECT_EQ(itemMenuCursor(), 0);
+    const auto& nodes = UiSprite2D::instance().nodes;
+    ASSERT_FALSE(nodes.empty());
+    for (const SpriteNode* node : nodes) EXPECT_EQ(node->anchor, 2);
+    EXPECT_EQ(itemsStatusHud().hpGlyphs[0]->anchor, 1);
+    EXPECT_EQ(SpriteList::instance().currentAnchor, 0);  // restored
+    quickItemCycle(true);
+    EXPECT_EQ(itemMenuCursor(), 1);
+    itemMenuSetCursor(0);
+    EXPECT_EQ(itemsMenu().cursor[0], 0);
+    itemsSceneExit(false, false);
+    EXPECT_TRUE(UiSprite2D::instance().nodes.empty());
+    EXPECT_EQ(itemsStatusHud().hpGaugeTexture, -1);
 }
 
 }  // namespace

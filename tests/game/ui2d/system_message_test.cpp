@@ -215,13 +215,13 @@ TEST_F(SystemMessageTest, TheBackdropDarkensFullyOverADeadCharacterAndOnFloors95
     };
     EXPECT_EQ(backdropAlpha(), 128u);  // no status character
     DeadEnemy enemy;
-    itemsStatusHud().chr = &enemy;
+    itemsStatusHud().owner = &enemy;
     EXPECT_EQ(backdropAlpha(), 128u);
     enemy.setAlive(true);
     EXPECT_EQ(backdropAlpha(), 68u);
     itemsFloorInfo().floor = 99;
     EXPECT_EQ(backdropAlpha(), 128u);
-    itemsStatusHud().chr = nullptr;
+    itemsStatusHud().owner = nullptr;
     // Closing in the game scene without a menu page unloads slot 48.
     Image sheet = GenImageColor(4, 4, Color{1, 2, 3, 128});
     const std::filesystem::path path = bank.assets.path() / MemoryBank::bank().path(48);

@@ -22,10 +22,12 @@
 #include "fixtures/evt_writer.h"
 #include "fixtures/font_page_writer.h"
 #include "fixtures/map_writers.h"
+#include "fixtures/png_writer.h"
 #include "fixtures/prm_writer.h"
 #include "fixtures/pss_writer.h"
 #include "fixtures/render_quad.h"
 #include "fixtures/synthetic_install.h"
+#include "game/ui2d/texture_bank.h"
 #include "host/port_settings.h"
 #include "host/program_run/program_run_support.h"
 #include "host/window_placement.h"
@@ -351,6 +353,36 @@ TEST(ProgramRun, AFloorObjectIsDrawnWithItsModel) {
             EXPECT_EQ(red, 0);
         }
     }
+}
+
+// The status HUD stands in the upper left corner of a floor: with its art in
+// the install (plain white pictures) the corner differs from a run without it
+// (once the floor's fade-in, which hides the HUD, is over).
+TEST(ProgramRun, TheStatusHudShowsInTheUpperLeftOfAFloor) {
+    std::vector<PngInfo> shots;
+    for (const bool withArt : {false, true}) {
+        GameFolder game;
+        writeOneRoomFloor(game);
+        if (withArt) {
+            for (int slot = 35; slot <= 43; ++slot) {
+                const fs::path path = game / "assets" / game::TextureBank::instance().path(slot);
+                fs::create_directories(path.parent_path());
+                ASSERT_TRUE(test::writeSolidPng(path, 128, 128, 255, 255, 255)) << slot;
+            }
+        }
+        RunResult run = game.run({"--floor", "105", "--shot", "hud.png", "90", "--aspect", "512", "448"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        shots.push_back(readPng(game / "hud.png"));
+        ASSERT_EQ(shots.back().width, 512);
+    }
+    int changed = 0;
+    for (int y = 0; y < 168; ++y) {
+        for (int x = 0; x < 134; ++x) {
+            const size_t i = (size_t(y) * 512 + size_t(x)) * 4;
+            changed += shots[0].pixels[i] != shots[1].pixels[i] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 1000);
 }
 
 TEST(ProgramRun, AFloorOfTheInstallIsEnteredWithItsCharactersAndMusic) {

@@ -1,0 +1,64 @@
+// The in-game interface's tick (gameUiTick) on a full bag (20 items) and a full
+// storage (50), with the status HUD and the quick-item panel shown, beside the
+// same tick with both hidden (the floor's HUD flag off) in the same run:
+//   UiTickHudAndPanel  registry sync, HUD gauges, glyphs and level, the panel's 47 records drawn
+//   UiTickHidden       the same tick with nothing of the HUD or the panel on screen
+// Target: at most 0.3 ms a tick. The item menu is not built yet, so it is closed.
+#include <benchmark/benchmark.h>
+
+#include "fixtures/item_tables.h"
+#include "game/items/game_ui.h"
+#include "game/items/hud_test_support.h"
+#include "game/items/inventory.h"
+#include "game/items/item_bag.h"
+#include "game/items/item_codes.h"
+#include "game/items/items.h"
+#include "game/items/items_scene.h"
+#include "game/shell/game_config.h"
+#include "game/shell/game_session.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
+
+namespace {
+
+using namespace zimbrel::game;
+
+class FullBagFloor {
+public:
+    explicit FullBagFloor(bool hudShown) {
+        test::loadHudArt(bank_);
+        itemRulesInit();
+        zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 30);
+        gameSession().itemTablesLoaded = true;
+        ButtonMap::instance().reset();
+        SceneManager::instance().currentId = sceneIdPack("Game....");
+        itemsFloorInfo().forcedOn = hudShown ? 1u : 0u;
+        itemsHudReset();
+        for (int i = 0; i < Inventory::kCapacity; ++i) itemsGive(itemMakeCode(kCatGN, 0), true);
+        ItemContext& ctx = itemsContext();
+        for (int i = 0; i < ItemStorage::kSlots; ++i)
+            itemsStorage().deposit(ctx, itemsGame().createItem(itemMakeCode(kCatTL, i % 28), false), true);
+        for (int i = 0; i < 10; ++i) gameUiTick();  // the panel slides fully in
+    }
+
+private:
+    test::MemoryBank bank_;
+};
+
+void runTicks(benchmark::State& state, bool hudShown) {
+    FullBagFloor floor(hudShown);
+    int tick = 0;
+    for (auto _ : state) {
+        // The HP gauge keeps moving, so the bars and glyphs change every tick.
+        statusHudSetHp(++tick % 2 == 0 ? 30 : 90);
+        gameUiTick();
+    }
+}
+
+void UiTickHudAndPanel(benchmark::State& state) { runTicks(state, true); }
+BENCHMARK(UiTickHudAndPanel);
+
+void UiTickHidden(benchmark::State& state) { runTicks(state, false); }
+BENCHMARK(UiTickHidden);
+
+}  // namespace

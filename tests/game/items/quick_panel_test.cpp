@@ -1,0 +1,179 @@
+#include "game/items/quick_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/items/item_codes.h"
+#include "hud_test_support.h"
+#include "item_rules_support.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using zimbrel::game::test::RecordingSprite2D;
+using zimbrel::test::PrmItemRecordDesc;
+
+HudContext visible() {
+    HudContext c;
+    c.bytes = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    return c;
+}
+
+class QuickPanelTest : public zimbrel::test::ItemRulesBench {
+protected:
+    void SetUp() override {
+        ItemRulesBench::SetUp();
+        zimbrel::game::test::loadHudArt(memory);
+        table(kCatSD, 5, [](int, PrmItemRecordDesc& row) { row.tail = {10, 0, 0, 0, 0, 1}; });
+        table(kCatCT, 5);
+        table(kCatBN, 5);
+        table(kCatGN, 1);
+        game.texts[584] = "<%s>";
+        quickItemPanelDefaults(panel);
+    }
+    void tick(const HudContext& hud = visible(), int32_t page = 0, bool menuOpen = false) {
+        out = RecordingSprite2D{};
+        panel.tick(ctx, hud, page, menuOpen, out);
+        panel.draw(out);
+    }
+    void tickUntilIn() {
+        for (int i = 0; i < 10; ++i) tick();
+    }
+
+    zimbrel::game::test::MemoryBank memory;
+    QuickItemPanel panel;
+    RecordingSprite2D out;
+};
+
+TEST_F(QuickPanelTest, LayoutKindFollowsTheBagAndTheSelection) {
+    // clang-format off
+    const struct { const char* name; std::vector<uint32_t> codes; bool equipFirst; int32_t kind; } cases[] = {
+        {"one unequipped item: menu icon only", {itemCode("CT00")}, false, QuickItemPanel::kindMenuOnly},
+        {"an equipped sword alone: no icons", {itemCode("SD00")}, true, QuickItemPanel::kindNoIcons},
+        {"equipped selection among several: selection icons", {itemCode("SD00"), itemCode("CT00")}, true,
+         QuickItemPanel::kindSelectionOnly},
+        {"unequipped selection among several: all three", {itemCode("CT00"), itemCode("CT01")}, false, QuickItemPanel::kindAll},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        bag.clear(ctx);
+        quickItemPanelDefaults(panel);
+        for (const uint32_t code : c.codes) ASSERT_TRUE(bag.add(ctx, game.createItem(code, false)));
+        if (c.equipFirst) {
+            ASSERT_TRUE(bag.setEquipped(ctx, 0, true)) << c.name;
+        }
+        tickUntilIn();
+        EXPECT_EQ(panel.layoutKind, c.kind) << c.name;
+        const bool selection = c.kind == QuickItemPanel::kindAll || c.kind == QuickItemPanel::kindSelectionOnly;
+        const bool menu = c.kind == QuickItemPanel::kindAll || c.kind == QuickItemPanel::kindMenuOnly;
+        EXPECT_EQ(panel.slots[QuickItemPanel::slotPrevious].present != 0, selection) << c.name;
+        EXPECT_EQ(panel.slots[QuickItemPanel::slotMenu].present != 0, menu) << c.name;
+    }
+}
+
+TEST_F(QuickPanelTest, SlidesInOverEightTicksAndOutForTheStorageOrAMenuPage) {
+    give("CT00");
+    std::vector<float> slides;
+    for (int i = 0; i < 9; ++i) {
+        tick();
+        slides.push_back(panel.slide);
+    }
+    EXPECT_EQ(slides, (std::vector<float>{16, 32, 48, 64, 80, 96, 112, 128, 128}));
+    EXPECT_FLOAT_EQ(panel.base.centreX, 606 - 128);
+    EXPECT_FLOAT_EQ(panel.slots[QuickItemPanel::slotIcon].centreY, 512 - 128);
+    ASSERT_FALSE(out.sprites.empty());
+    // Storage page: out over 8 ticks, then cleared.
+    for (int i = 0; i < 8; ++i) {
+        tick(visible(), 1, true);
+        EXPECT_EQ(panel.shown, 1) << i;
+        EXPECT_FLOAT_EQ(panel.slide, 128 - 16.0f * float(i + 1)) << i;
+    }
+    tick(visible(), 1, true);  // the countdown ends
+    EXPECT_EQ(panel.shown, 0);
+    EXPECT_TRUE(out.sprites.empty());
+
+    quickItemPanelDefaults(panel);
+    tickUntilIn();
+    HudContext page = visible();
+    page.bytes[HudContext::menuPage] = 1;
+    tick(page);
+    EXPECT_FLOAT_EQ(panel.slide, 0);  // at once under a menu page
+    for (int i = 0; i < 7; ++i) tick(page);
+    EXPECT_EQ(panel.shown, 1);  // cleared only when the countdown ends
+    tick(page);
+    EXPECT_EQ(panel.shown, 0);
+}
+
+TEST_F(QuickPanelTest, SelectionCyclesWithASoundOnlyWithSeveralItems) {
+    give("CT00");
+    tick();
+    panel.selectNext(ctx);
+    EXPECT_EQ(panel.selected, 0);
+    EXPECT_TRUE(journal.with("game.playSe").empty());
+    give("CT01");
+    give("CT02");
+    std::vector<int32_t> seen{panel.selected};
+    for (int i = 0; i < 3; ++i) {
+        panel.selectNext(ctx);
+        seen.push_back(panel.selected);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 0}));
+    panel.selectPrevious(ctx);
+    EXPECT_EQ(panel.selected, 2);
+    EXPECT_EQ(journal.with("game.playSe(6)").size(), 4u);
+}
+
+TEST_F(QuickPanelTest, GunCounterAndNameShowOnceTheSlideIsFull) {
+    ItemInstance* gun = give("GN00");
+    gun->counter = 7;
+    gun->state |= item_state::kIdentified;
+    tick();
+    tick();
+    EXPECT_EQ(panel.slots[QuickItemPanel::slotDigit1].colour >> 24, 0u);  // not in yet
+    EXPECT_TRUE(out.texts.empty());
+    tickUntilIn();
+    const PanelSprite& first = panel.slots[QuickItemPanel::slotDigit0];
+    const PanelSprite& second = panel.slots[QuickItemPanel::slotDigit1];
+    EXPECT_EQ(first.texRight, first.texLeft);  // " 7": an empty first cell
+    EXPECT_FLOAT_EQ(second.texLeft * 128, 42);
+    EXPECT_FLOAT_EQ(second.texRight * 128, 49);
+    EXPECT_EQ(second.colour >> 24, 0x40u);
+    // Category 12 uses icon cell 14 of texture 40.
+    const PanelSprite& icon = panel.slots[QuickItemPanel::slotIcon];
+    EXPECT_FLOAT_EQ(icon.texLeft * 128, 64);
+    EXPECT_FLOAT_EQ(icon.texTop * 128, 96);
+    ASSERT_EQ(out.texts.size(), 1u);
+    const std::string name = ctx.itemName(kCatGN, 0);
+    EXPECT_EQ(out.texts[0].text, "<" + name + ">");
+    EXPECT_FLOAT_EQ(out.texts[0].y, 409);
+    EXPECT_FLOAT_EQ(out.texts[0].x, (130 - 8.0f * float(name.size())) / 2 + 365);
+}
+
+TEST_F(QuickPanelTest, AMarkedFoodShowsTheRottenSuffix) {
+    table(kCatHT, 2);
+    ItemInstance* food = give("HT00");
+    food->state |= item_state::kIdentified | item_state::kMarked;
+    tickUntilIn();
+    ASSERT_EQ(out.texts.size(), 1u);
+    EXPECT_EQ(out.texts[0].text, std::string(ctx.itemName(kCatHT, 0)) + "\x81\x45rotten\n");
+}
+
+TEST_F(QuickPanelTest, EmptyingTheBagSlidesOutAndTheNextItemIsSelected) {
+    give("CT00");
+    tickUntilIn();
+    EXPECT_EQ(panel.selected, 0);
+    bag.clear(ctx);
+    tick();
+    EXPECT_EQ(panel.selected, -1);
+    EXPECT_EQ(panel.hideCountdown, 8);
+    for (int i = 0; i < 8; ++i) tick();
+    EXPECT_EQ(panel.shown, 0);
+    give("CT01");
+    tickUntilIn();
+    EXPECT_EQ(panel.selected, 0);
+    EXPECT_EQ(panel.shown, 1);
+}
+
+}  // namespace
