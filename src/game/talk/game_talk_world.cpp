@@ -17,6 +17,7 @@
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
+#include "game/items/item_menu.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
 #include "game/objects/game_adapter.h"
@@ -186,9 +187,10 @@ public:
     int32_t floorValue() override { return 0; }
     float roomOrigin(int32_t room, int32_t axis) override { return eventRoomOrigin(room, axis); }
     // The item menu does not note the character an item was used on: nothing is handed over.
-    uint32_t itemMenuTargetNpc() override { return 0; }
-    TalkItemHandle itemMenuGivenItem() override { return 0; }
-    void clearItemMenuTarget() override {}
+    // The item menu's last hand-over: the character's code and the item given.
+    uint32_t itemMenuTargetNpc() override { return itemsMenu().handOverTag; }
+    TalkItemHandle itemMenuGivenItem() override { return talkItemHandle(itemsMenu().handOverItem); }
+    void clearItemMenuTarget() override { itemsMenu().handOverTag = 0xFFFFFFFFu; }
     int32_t storageCount() override { return gameSession().storage.count; }
     int32_t countSetFlags() override {
         const GameFlags& flags = GameFlags::instance();

@@ -88,6 +88,20 @@ TEST_F(TalkInstall, TheGameWorldChecksItsHandles) {
     EXPECT_EQ(stray.state, 0u);
 }
 
+// The item menu's last hand-over reaches the talk triggers through the game world.
+TEST_F(TalkInstall, TheGameWorldReadsAndClearsTheItemMenusHandOver) {
+    TalkWorld& world = gameTalkWorld();
+    EXPECT_EQ(world.itemMenuTargetNpc(), 0u);
+    EXPECT_EQ(world.itemMenuGivenItem(), 0u);
+    ItemInstance given;
+    itemsMenu().handOverTag = talkCode("C03A");
+    itemsMenu().handOverItem = &given;
+    EXPECT_EQ(world.itemMenuTargetNpc(), talkCode("C03A"));
+    EXPECT_EQ(world.itemMenuGivenItem(), talkItemHandle(&given));
+    world.clearItemMenuTarget();
+    EXPECT_EQ(world.itemMenuTargetNpc(), 0xFFFFFFFFu);
+}
+
 TEST_F(TalkInstall, RoomOfTheCellUnderACharacter) {
     TalkWorld& world = gameTalkWorld();
     Chr chr;
