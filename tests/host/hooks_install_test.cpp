@@ -14,6 +14,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/events/event_world.h"
+#include "game/items/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/pc_page_base.h"
 #include "game/objects/game_adapter.h"
@@ -91,6 +92,12 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
                 menuTalk.updateWindow);
     EXPECT_TRUE(game::eventWorldHooks().releaseTalkCamera && game::eventWorldHooks().talkActive);
     EXPECT_TRUE(game::moveHooks().talkCamera);
+    // The player's item slots reach the remembered bag cursor that the item menu shares.
+    const game::MoveHooks& move = game::moveHooks();
+    ASSERT_TRUE(move.itemCursor && move.setItemCursor && move.cycleQuickItem);
+    move.setItemCursor(3);
+    EXPECT_EQ(move.itemCursor(), 3);
+    EXPECT_EQ(game::itemsMenu().cursor[0], 3);
     EXPECT_NE(game::talkWorld(), nullptr);
     EXPECT_TRUE(save.currentFloor && save.packPlayerStatus && save.unpackPlayerStatus);
     EXPECT_TRUE(game::progressHooks().hasPlayer && game::progressHooks().postRunScript);

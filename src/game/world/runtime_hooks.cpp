@@ -88,9 +88,12 @@ ItemContext& itemRules() {
     return itemsContext();
 }
 
-// Events, the floor, the fade, the mini-map, the bag and the throw preview.
-// The item menu's cursor and quick-item cycling wait for the item menu.
+// Events, the floor, the fade, the mini-map, the bag, the remembered bag
+// cursor with the quick-item cycling, and the throw preview.
 void fillPlayerServices(MoveHooks& hooks) {
+    hooks.itemCursor = [] { return static_cast<int>(itemMenuCursor()); };
+    hooks.setItemCursor = [](int index) { itemMenuSetCursor(index); };
+    hooks.cycleQuickItem = [](bool forward) { quickItemCycle(forward); };
     hooks.eventRunning = [] { return eventIsRunning() ? 1 : 0; };
     hooks.startEvent = [](int n) { eventStart(n); };
     hooks.floorNumber = [] { return static_cast<int>(itemsFloorInfo().floor); };
