@@ -246,38 +246,42 @@ TEST(PlayerControl, AnEmptyBagClearsTheCursorAndEndsTheThrowAim) {
     EXPECT_EQ(rig.control->throwAiming, 0);
 }
 
-TEST(PlayerControl, ReleasingTheItemButtonThrowsAndCancelWaitsForTheRelease) {
-    PlayerRig rig;
-    int cursor = 0;
+// Each rig starts a new session, so the bag slots are filled after it, in the session it made.
+void twoBagItems(int equipSlot) {
     MoveHooks& hooks = moveHooks();
     hooks.bagCount = [] { return 2; };
-    hooks.itemCursor = [&cursor] { return cursor; };
-    hooks.equipSlotOf = [](int) { return -1; };
-    rig.tickWith(PlayerRig::kItem);
-    ASSERT_EQ(rig.control->throwAiming, 1);
-    rig.tickWith(0);
-    EXPECT_EQ(rig.player->reaction.requested, ChrReaction::ThrowFromHand) << "the character tick throws";
-
-    PlayerRig cancel;
-    hooks.bagCount = [] { return 2; };
     hooks.itemCursor = [] { return 0; };
-    hooks.equipSlotOf = [](int) { return -1; };
-    cancel.tickWith(PlayerRig::kItem);
-    cancel.tickWith(PlayerRig::kItem | 0x20);
-    EXPECT_TRUE(cancel.control->flags & PlayerControl::kAimCancelled);
-    for (int i = 0; i < 3; ++i) cancel.tickWith(PlayerRig::kItem);
-    EXPECT_EQ(cancel.control->throwAiming, 0) << "held on, the aim does not start again";
-    cancel.tickWith(0);
-    EXPECT_FALSE(cancel.control->flags & PlayerControl::kAimCancelled);
-    EXPECT_EQ(cancel.player->reaction.requested, 0);
+    hooks.equipSlotOf = [equipSlot](int) { return equipSlot; };
+}
 
-    PlayerRig equipped;
-    hooks.bagCount = [] { return 2; };
-    hooks.itemCursor = [] { return 0; };
-    hooks.equipSlotOf = [](int) { return 0; };
-    equipped.tickWith(PlayerRig::kItem | PlayerRig::kNormal);
-    EXPECT_EQ(equipped.control->throwAiming, 0);
-    EXPECT_EQ(equipped.action(), "AT12_H1") << "the attack step runs instead";
+TEST(PlayerControl, ReleasingTheItemButtonThrowsAndCancelWaitsForTheRelease) {
+    {
+        PlayerRig rig;
+        twoBagItems(-1);
+        rig.tickWith(PlayerRig::kItem);
+        ASSERT_EQ(rig.control->throwAiming, 1);
+        rig.tickWith(0);
+        EXPECT_EQ(rig.player->reaction.requested, ChrReaction::ThrowFromHand) << "the character tick throws";
+    }
+    {
+        PlayerRig cancel;
+        twoBagItems(-1);
+        cancel.tickWith(PlayerRig::kItem);
+        cancel.tickWith(PlayerRig::kItem | 0x20);
+        EXPECT_TRUE(cancel.control->flags & PlayerControl::kAimCancelled);
+        for (int i = 0; i < 3; ++i) cancel.tickWith(PlayerRig::kItem);
+        EXPECT_EQ(cancel.control->throwAiming, 0) << "held on, the aim does not start again";
+        cancel.tickWith(0);
+        EXPECT_FALSE(cancel.control->flags & PlayerControl::kAimCancelled);
+        EXPECT_EQ(cancel.player->reaction.requested, 0);
+    }
+    {
+        PlayerRig equipped;
+        twoBagItems(0);
+        equipped.tickWith(PlayerRig::kItem | PlayerRig::kNormal);
+        EXPECT_EQ(equipped.control->throwAiming, 0);
+        EXPECT_EQ(equipped.action(), "AT12_H1") << "the attack step runs instead";
+    }
 }
 
 TEST(PlayerControl, SurfaceDistanceSubtractsBodiesOfCharactersOnly) {
