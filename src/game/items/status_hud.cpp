@@ -78,17 +78,7 @@ void setLevelDigit(SpriteNode* cell, char c, float centreX) {
     if (!cell) return;
     float u0 = 0;
     float u1 = 0;
-    if (c >= '1' && c <= '7') {
-        u0 = 10.0f * static_cast<float>(c - '1');
-        u1 = u0 + 10;
-    } else if (c == '8') {
-        u0 = 70, u1 = 81;
-    } else if (c == '9') {
-        u0 = 81, u1 = 91;
-    } else if (c == '0') {
-        u0 = 91, u1 = 102;
-    }
-    const bool empty = u1 == u0;
+    const bool empty = !ui::menuBigDigitColumns(c, u0, u1);
     setTexels(cell, u0, empty ? 0 : 25, u1, empty ? 0 : 48);
     cell->cx = centreX;
     cell->cy = 47.5f;

@@ -58,6 +58,23 @@ SoundTestPanel& soundTestPanel() { return menuStatics().soundTest; }
 
 }  // namespace
 
+bool menuBigDigitColumns(char c, float& u0, float& u1) {
+    if (c >= '1' && c <= '7') {
+        u0 = 10.0f * static_cast<float>(c - '1');
+        u1 = u0 + 10;
+    } else if (c == '8') {
+        u0 = 70, u1 = 81;
+    } else if (c == '9') {
+        u0 = 81, u1 = 91;
+    } else if (c == '0') {
+        u0 = 91, u1 = 102;
+    } else {
+        u0 = u1 = 0;
+        return false;
+    }
+    return true;
+}
+
 void menuGlyphSet(SpriteNode* s, char c) {
     if (!s) return;
     s->uL = s->vT = s->uR = s->vB = 0;

@@ -15,6 +15,9 @@ namespace zimbrel::game::ui {
 // Shows one character of the small number font (glyph row at v 0..12 of a
 // 128-texel wide texture) on the sprite, with its half size; NUL clears it.
 void menuGlyphSet(SpriteNode* sprite, char c);
+// The texel columns of one big digit of texture 35 (row v 25..48); false for any
+// other character. The ranking page and the status HUD's level draw them.
+bool menuBigDigitColumns(char c, float& u0, float& u1);
 // The icon of a pad button (one of the eight face and shoulder bits) centred
 // in the given box; none for any other value or a texture that cannot load.
 SpriteNode* menuButtonIcon(float x, float y, float depth, float w, float h, uint32_t padBit, bool layered);

@@ -96,16 +96,7 @@ void setRankDigit(SpriteNode* s, char c) {
     if (!s) return;
     float u0 = 0;
     float u1 = 0;
-    if (c >= '1' && c <= '7') {
-        u0 = 10.0f * static_cast<float>(c - '1');
-        u1 = u0 + 10;
-    } else if (c == '8') {
-        u0 = 70, u1 = 81;
-    } else if (c == '9') {
-        u0 = 81, u1 = 91;
-    } else if (c == '0') {
-        u0 = 91, u1 = 102;
-    } else {
+    if (!menuBigDigitColumns(c, u0, u1)) {
         setTexels(s, 0, 0, 0, 0);
         return;
     }
