@@ -38,6 +38,7 @@ void itemRulesInit() {
     game.messageWindow = &session.messageWindow;
     game.itemMenu = &session.itemMenu;
     session.itemRulesEnv = ItemRulesEnv{&session.inventory, &ctx, &session.statusHud};
+    session.statusHud.init();
 }
 
 bool itemTablesLoad() {

@@ -4,6 +4,7 @@
 #include "game/items/inventory.h"
 #include "game/items/item_menu.h"
 #include "game/ui2d/message_window.h"
+#include "game/ui2d/text_boxes.h"
 #include "game/ui2d/ui_sprite.h"
 #include "pad_state.h"
 
@@ -83,6 +84,11 @@ void itemsSceneExit(bool kept, bool toEnding) {
             itemsStorage().clear(ctx);
         }
     }
+    // Nothing the floor printed may show on the next scene.
+    TextBoxes::instance().clear(-1);
+    MessageWindow& window = itemsMessageWindow();
+    window.reset();
+    window.clearCaption();
     UiSprite2D::instance().clear();
 }
 void itemsDepthReset() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
+#include "game/ui2d/text_boxes.h"
 #include "game/ui2d/ui_sprite.h"
 #include "hud_test_support.h"
 #include "pad_state.h"
@@ -183,9 +185,16 @@ TEST(ItemsFacade, TheUiTickDrawsThePanelAtTheRightEdgeAndTheHudAtTheLeft) {
     EXPECT_EQ(itemMenuCursor(), 1);
     itemMenuSetCursor(0);
     EXPECT_EQ(itemsMenu().cursor[0], 0);
+    // Leaving the scene takes the floor's texts with it.
+    TextBoxes::instance().set(24, 369, 480, 40, 1, "%s", "a description");
+    itemsMessageWindow().puts("a message");
+    std::snprintf(itemsMessageWindow().caption.data(), MessageWindow::kCaptionBytes, "%s", "a caption");
     itemsSceneExit(false, false);
     EXPECT_TRUE(UiSprite2D::instance().nodes.empty());
     EXPECT_EQ(itemsStatusHud().hpGaugeTexture, -1);
+    EXPECT_FALSE(TextBoxes::instance().isActive(1));
+    EXPECT_EQ(itemsMessageWindow().timers[0], 0);
+    EXPECT_EQ(itemsMessageWindow().caption[0], '\0');
 }
 
 }  // namespace
