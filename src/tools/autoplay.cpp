@@ -177,7 +177,7 @@ bool gameBusy(int64_t t) {
     const game::FrameState& frame = game::FrameState::instance();
     const bool busy = game::eventIsRunning() || !game::ScreenFade::instance().isIdle() || frame.isPausedOrSkipping() ||
                       talk.active != 0;
-    if (talk.active != 0 && talk.state == 1 && t % 30 == 0) toolPress(kBotCross);
+    if (talk.active != 0 && talk.state == game::TalkManager::Loading && t % 30 == 0) toolPress(kBotCross);
     return busy;
 }
 

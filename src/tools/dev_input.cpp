@@ -13,6 +13,7 @@
 #include "game/world/game_scene_services.h"
 #include "log.h"
 #include "tools/dev_tools_state.h"
+#include "tools/tool_pad.h"
 
 namespace zimbrel::tools {
 
@@ -97,7 +98,7 @@ void walkTick(DevToolsState& s, int64_t t) {
         }
         const GroundAxes a = groundAxes(*runtime.camera);
         const StickPosition stick = devWalkStick(dx, dz, a.forwardX, a.forwardZ, a.rightX, a.rightZ);
-        if (s.host.forceStick != nullptr) s.host.forceStick(stick.x, stick.y, 1);
+        toolStick(stick.x, stick.y);
         return;
     }
 }
@@ -121,9 +122,9 @@ void devInputTick(uint64_t tick) {
     for (const PressEveryRule& p : s.presses) {
         if (within(t, p.first, p.end) && (t - p.first) % p.period == 0) buttons |= p.mask;
     }
-    if (buttons != 0 && s.host.forceButtons != nullptr) s.host.forceButtons(buttons, 1);
+    if (buttons != 0) toolPress(buttons);
     for (const StickRule& stick : s.sticks) {
-        if (within(t, stick.first, stick.end) && s.host.forceStick != nullptr) s.host.forceStick(stick.x, stick.y, 1);
+        if (within(t, stick.first, stick.end)) toolStick(stick.x, stick.y);
     }
     walkTick(s, t);
 }

@@ -115,6 +115,7 @@ DevToolsState& devToolsState() {
 
 void devToolsReset() {
     devToolsState() = DevToolsState{};
+    toolPadHooks() = ToolPadHooks{};
     bossDevReset();
     talkToolsReset();
 }
@@ -131,7 +132,7 @@ void devToolsParseArgs(int argc, char** argv) {
 }
 
 void devToolsInstall(const DevToolsHost& host) {
-    devToolsState().host = host;
+    devToolsState().shotRun = host.shotRun;
     toolPadHooks() = {host.forceButtons, host.forceStick};
     talkToolsInstallGame();
     game::FrameState& frame = game::FrameState::instance();
@@ -145,7 +146,7 @@ void devToolsInstall(const DevToolsHost& host) {
 
 void devToolsTick() {
     DevToolsState& s = devToolsState();
-    if (s.host.shotRun) {
+    if (s.shotRun) {
         autoplayTick();
         devInputTick(game::FrameState::instance().tickCounter + 1);
     }

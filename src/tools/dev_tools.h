@@ -21,7 +21,8 @@ struct DevToolsHost {
 
 // Puts devToolsTick behind the frame hook installed so far (the event and talk
 // steps) and bossDevTick at the end of the AI's per-tick start; the host's
-// forced input also becomes the autoplay bot's pad (tool_pad.h).
+// forced input becomes the tools' pad (tool_pad.h), which the scripted input
+// and the autoplay bot press.
 void devToolsInstall(const DevToolsHost& host);
 // Once per logic tick, after the talk step.
 void devToolsTick();

@@ -53,7 +53,7 @@ struct DevToolsState {
     const void* lastTracedLayout = nullptr;
     int32_t lastTracedFloor = -1;
     bool talkMissingSaid = false;
-    DevToolsHost host;
+    bool shotRun = false;  // input is injected only in the main program's shot run
 };
 
 DevToolsState& devToolsState();

@@ -39,6 +39,7 @@
 #include "host/setup_entry.h"
 #include "tools/boss_dev.h"
 #include "tools/dev_tools_state.h"
+#include "tools/tool_pad.h"
 
 namespace zimbrel {
 namespace {
@@ -146,15 +147,15 @@ TEST(HooksInstall, TheItemRulesAreInForceFromTheFirstTickWithoutOptions) {
     EXPECT_TRUE(game::chrRuntimeHooks().defeat);
     EXPECT_TRUE(game::aiState().tickEndHook);
     EXPECT_TRUE(tools::bossDevState().parsed);  // the boss tools read their (empty) options on that tick
-    EXPECT_FALSE(tools::devToolsState().host.shotRun);
+    EXPECT_FALSE(tools::devToolsState().shotRun);
 
     // The tools' shot run is the main program's, whichever option made it one.
     game::gameSessionReset();
     MainOptions shot;
     shot.shotPath = "x.png";
     hooksInstall(shot, nullptr);
-    EXPECT_TRUE(tools::devToolsState().host.shotRun);
-    EXPECT_TRUE(tools::devToolsState().host.forceButtons && tools::devToolsState().host.forceStick);
+    EXPECT_TRUE(tools::devToolsState().shotRun);
+    EXPECT_TRUE(tools::toolPadHooks().forceButtons && tools::toolPadHooks().forceStick);
     game::gameSessionReset();
     tools::devToolsReset();
 }

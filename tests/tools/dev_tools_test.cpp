@@ -21,6 +21,7 @@
 #include "host/scripted_input.h"
 #include "test_support.h"
 #include "tools/dev_tools_state.h"
+#include "tools/tool_pad.h"
 #include "tools_test_support.h"
 
 namespace zimbrel::test {
@@ -105,21 +106,16 @@ struct Forced {
 std::vector<Forced> forced;
 int64_t forcedTick = 0;
 
-tools::DevToolsHost recordingHost() {
+void recordPad() {
     forced.clear();
-    return tools::DevToolsHost{[](uint32_t mask, int32_t) {
-                                   forced.push_back({forcedTick, mask, -1, -1});
-                               },
-                               [](int32_t x, int32_t y, int32_t) {
-                                   forced.push_back({forcedTick, 0, x, y});
-                               },
-                               true};
+    tools::toolPadHooks().forceButtons = [](uint32_t mask, int32_t) { forced.push_back({forcedTick, mask, -1, -1}); };
+    tools::toolPadHooks().forceStick = [](int32_t x, int32_t y, int32_t) { forced.push_back({forcedTick, 0, x, y}); };
 }
 
 TEST(DevToolsInput, PressEveryPressesOnItsPeriodWithinItsTicks) {
     parsed({"--press-every", "64", "100", "200", "10", "x", "--stick-more", "1", "2", "150", "152", "--stick-more", "3",
             "4", "151", "160", "x"});
-    tools::devToolsState().host = recordingHost();
+    recordPad();
     for (forcedTick = 0; forcedTick < 300; ++forcedTick) tools::devInputTick(static_cast<uint64_t>(forcedTick));
     std::vector<int64_t> pressed;
     std::vector<std::string> sticks;
@@ -166,7 +162,7 @@ TEST(DevToolsInput, WalkingSteersLikeTheHostsWalkOrders) {
 
 TEST_F(ToolsFloor, GotoTargetsAreReachedTimedOutOrDroppedInOrder) {
     parsed({"--goto", "30", "0", "5", "--goto", "5000", "0", "0", "--goto", "0", "900", "0", "x"});
-    tools::devToolsState().host = recordingHost();
+    recordPad();
     LogCapture log;
     for (forcedTick = 1; forcedTick <= 4; ++forcedTick) tools::devInputTick(static_cast<uint64_t>(forcedTick));
     EXPECT_TRUE(forced.empty());  // the first target's start tick is ahead: everything waits

@@ -7,6 +7,7 @@
 #include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/items/status_hud_tables.h"
+#include "game/menus/menu_draw.h"
 #include "game/objects/game_access.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
@@ -90,7 +91,7 @@ void quickItemPanelDefaults(QuickItemPanel& panel) { panel = QuickItemPanel{}; }
 
 PanelSprite buttonIconRecord(float x, float y, float depth, float w, float h, uint32_t padBit, int layer) {
     PanelSprite s;
-    const ButtonIcon icon = buttonIconFor(padBit);
+    const ui::ButtonIcon icon = ui::menuButtonIconFor(padBit);
     if (icon.texture < 0) return s;
     TextureBank::instance().load(icon.texture);
     s.present = 1;

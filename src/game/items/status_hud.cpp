@@ -87,32 +87,6 @@ void setLevelDigit(SpriteNode* cell, char c, float centreX) {
 }
 }  // namespace
 
-ButtonIcon buttonIconFor(uint32_t padBit) {
-    // clang-format off
-    switch (padBit) {
-        case 32:  return {hudTextureFaceButtons, 0, 0, 16, 17};
-        case 64:  return {hudTextureFaceButtons, 16, 0, 32, 17};
-        case 128: return {hudTextureFaceButtons, 32, 0, 48, 17};
-        case 16:  return {hudTextureFaceButtons, 48, 0, 64, 17};
-        case 4:   return {hudTextureShoulderButtons, 94, 26, 112, 41};
-        case 8:   return {hudTextureShoulderButtons, 94, 11, 112, 26};
-        case 1:   return {hudTextureShoulderButtons, 94, 58, 112, 75};
-        case 2:   return {hudTextureShoulderButtons, 94, 41, 112, 58};
-        default:  return {};
-    }
-    // clang-format on
-}
-
-SpriteNode* buttonIconSprite(float x, float y, float depth, float w, float h, uint32_t padBit, int layer) {
-    const ButtonIcon icon = buttonIconFor(padBit);
-    if (icon.texture < 0) return nullptr;
-    TextureBank::instance().load(icon.texture);
-    SpriteNode* node =
-        SpriteList::instance().alloc(x, y, depth, w, h, icon.u0, icon.v0, icon.u1, icon.v1, icon.texture, layer);
-    setColour(node, 0x888888);
-    return node;
-}
-
 void hudGlyphSet(SpriteNode* cell, char c) { ui::menuGlyphSet(cell, c); }
 
 float statusHudBarLength(int32_t value) {
@@ -293,7 +267,7 @@ void StatusHud::buildModeFrame() {
         depth += 0.01f;
     }
     if (mode != 2) return;
-    modeFrame[kModeIcon] = buttonIconSprite(34, 115, -1, 16, 17, buttonMasks[3], 1);
+    modeFrame[kModeIcon] = ui::menuButtonIcon(34, 115, -1, 16, 17, buttonMasks[3], true);
     modeFrame[kModeLabel] = sprites.alloc(53, 117, -1, 57, 13, 0, 0, 57, 13, hudTextureLabels, 1);
 }
 

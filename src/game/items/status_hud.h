@@ -43,17 +43,6 @@ enum HudTexture : int {
     hudTextureLevelUpEnd = 43,
 };
 
-// The texture and texel rectangle of a pad button's icon; texture -1 for a bit
-// that has no icon.
-struct ButtonIcon {
-    int texture = -1;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-};
-ButtonIcon buttonIconFor(uint32_t padBit);
-// A sprite of the pad button's icon at top-left (x, y), colour 0x888888; null
-// for a bit without an icon or when the texture cannot be loaded.
-SpriteNode* buttonIconSprite(float x, float y, float depth, float w, float h, uint32_t padBit, int layer);
-
 // Sets a glyph cell to a character of the small number font of texture 35
 // (the menus' glyph routine); a null cell is skipped.
 void hudGlyphSet(SpriteNode* cell, char c);

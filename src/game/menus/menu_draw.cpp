@@ -35,25 +35,6 @@ float textureHeight(int slot) {
 }
 
 // The icon's texture and texel rectangle, or slot -1 for a value that is no button.
-struct Icon {
-    int slot;
-    TexRect rect;
-};
-
-Icon iconOf(uint32_t bit) {
-    switch (bit) {
-        case kPadCircle: return {kFaceIconSlot, {0, 0, 16, 17}};
-        case kPadCross: return {kFaceIconSlot, {16, 0, 32, 17}};
-        case kPadSquare: return {kFaceIconSlot, {32, 0, 48, 17}};
-        case kPadTriangle: return {kFaceIconSlot, {48, 0, 64, 17}};
-        case kPadL1: return {kShoulderIconSlot, {94, 26, 112, 41}};
-        case kPadR1: return {kShoulderIconSlot, {94, 11, 112, 26}};
-        case kPadL2: return {kShoulderIconSlot, {94, 58, 112, 75}};
-        case kPadR2: return {kShoulderIconSlot, {94, 41, 112, 58}};
-        default: return {-1, {}};
-    }
-}
-
 SoundTestPanel& soundTestPanel() { return menuStatics().soundTest; }
 
 }  // namespace
@@ -115,20 +96,34 @@ void menuGlyphSet(SpriteNode* s, char c) {
     s->hh = 6;
 }
 
+ButtonIcon menuButtonIconFor(uint32_t padBit) {
+    switch (padBit) {
+        case kPadCircle: return {kFaceIconSlot, 0, 0, 16, 17};
+        case kPadCross: return {kFaceIconSlot, 16, 0, 32, 17};
+        case kPadSquare: return {kFaceIconSlot, 32, 0, 48, 17};
+        case kPadTriangle: return {kFaceIconSlot, 48, 0, 64, 17};
+        case kPadL1: return {kShoulderIconSlot, 94, 26, 112, 41};
+        case kPadR1: return {kShoulderIconSlot, 94, 11, 112, 26};
+        case kPadL2: return {kShoulderIconSlot, 94, 58, 112, 75};
+        case kPadR2: return {kShoulderIconSlot, 94, 41, 112, 58};
+        default: return {};
+    }
+}
+
 SpriteNode* menuButtonIcon(float x, float y, float depth, float w, float h, uint32_t padBit, bool layered) {
-    const Icon icon = iconOf(padBit);
-    if (icon.slot < 0) return nullptr;
+    const ButtonIcon icon = menuButtonIconFor(padBit);
+    if (icon.texture < 0) return nullptr;
     TextureBank& bank = TextureBank::instance();
-    if (!bank.isLoaded(icon.slot)) bank.load(icon.slot);
-    SpriteNode* s = SpriteList::instance().alloc(x, y, depth, w, h, 0, 0, 1, 1, icon.slot, layered ? 1 : 0);
+    if (!bank.isLoaded(icon.texture)) bank.load(icon.texture);
+    SpriteNode* s = SpriteList::instance().alloc(x, y, depth, w, h, 0, 0, 1, 1, icon.texture, layered ? 1 : 0);
     if (!s) return nullptr;
     s->colour = kIconColour;
     s->cx = x + w / 2;
     s->cy = y + h / 2;
-    s->uL = icon.rect.u0 / kFontWidth;
-    s->vT = icon.rect.v0 / kFontWidth;
-    s->uR = icon.rect.u1 / kFontWidth;
-    s->vB = icon.rect.v1 / kFontWidth;
+    s->uL = icon.u0 / kFontWidth;
+    s->vT = icon.v0 / kFontWidth;
+    s->uR = icon.u1 / kFontWidth;
+    s->vB = icon.v1 / kFontWidth;
     return s;
 }
 

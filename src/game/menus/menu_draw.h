@@ -18,6 +18,13 @@ void menuGlyphSet(SpriteNode* sprite, char c);
 // The texel columns of one big digit of texture 35 (row v 25..48); false for any
 // other character. The ranking page and the status HUD's level draw them.
 bool menuBigDigitColumns(char c, float& u0, float& u1);
+// The texture and texel rectangle of a pad button's icon (the four face and
+// four shoulder buttons); texture -1 for any other bit.
+struct ButtonIcon {
+    int texture = -1;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+ButtonIcon menuButtonIconFor(uint32_t padBit);
 // The icon of a pad button (one of the eight face and shoulder bits) centred
 // in the given box; none for any other value or a texture that cannot load.
 SpriteNode* menuButtonIcon(float x, float y, float depth, float w, float h, uint32_t padBit, bool layered);

@@ -9,6 +9,7 @@
 
 #include "fixtures/access_doubles.h"
 #include "game/items/game_ui.h"
+#include "game/menus/menu_draw.h"
 #include "game/ui2d/sprite_list.h"
 #include "hud_test_support.h"
 
@@ -199,7 +200,7 @@ TEST(StatusHudIcons, EveryButtonHasItsTexelsAndOtherBitsNone) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        const ButtonIcon icon = buttonIconFor(c.bit);
+        const ui::ButtonIcon icon = ui::menuButtonIconFor(c.bit);
         EXPECT_EQ(icon.texture, c.texture) << c.bit;
         EXPECT_EQ(icon.u0, c.u0) << c.bit;
         EXPECT_EQ(icon.v1, c.v1) << c.bit;
