@@ -1,6 +1,8 @@
 // Setting up the item rules: the ItemContext and its partners, and the
 // parameter tables read from the installed game data.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/asset_paths.h"
 #include "data/prm.h"
@@ -16,9 +18,11 @@ namespace zimbrel::game {
 
 namespace {
 
-std::vector<uint8_t> readAsset(const std::string& relative) {
+// The file's bytes; a missing file is logged as missing rather than as a short read.
+std::optional<std::vector<uint8_t>> readAsset(const std::string& relative) {
     auto bytes = data::readWholeFile(assetsDir() / relative);
-    return bytes ? std::move(*bytes) : std::vector<uint8_t>{};
+    if (!bytes) logLine("items: missing " + relative);
+    return bytes;
 }
 
 }  // namespace
@@ -48,9 +52,13 @@ bool itemTablesLoad() {
     bool ok = true;
     for (unsigned category = 0; category < unsigned(kItemTableCount); ++category) {
         const std::string path = data::prmItemPath(japanese, category);
-        const std::vector<uint8_t> bytes = readAsset(path);
+        const std::optional<std::vector<uint8_t>> bytes = readAsset(path);
+        if (!bytes) {
+            ok = false;
+            continue;
+        }
         std::string error;
-        auto table = data::readPrmItem(data::DataSpan(bytes.data(), bytes.size()), category, &error);
+        auto table = data::readPrmItem(data::DataSpan(bytes->data(), bytes->size()), category, &error);
         if (!table) {
             logLine("items: " + path + ": " + error);
             ok = false;
@@ -59,13 +67,13 @@ bool itemTablesLoad() {
         session.itemTables.items[category] = std::move(*table);
     }
     const std::string path = data::prmCharPath(japanese);
-    const std::vector<uint8_t> bytes = readAsset(path);
+    const std::optional<std::vector<uint8_t>> bytes = readAsset(path);
     std::string error;
-    auto chars = data::readPrmChar(data::DataSpan(bytes.data(), bytes.size()), &error);
+    auto chars = bytes ? data::readPrmChar(data::DataSpan(bytes->data(), bytes->size()), &error) : std::nullopt;
     if (chars) {
         session.itemTables.chars = std::move(*chars);
     } else {
-        logLine("items: " + path + ": " + error);
+        if (bytes) logLine("items: " + path + ": " + error);
         ok = false;
     }
     session.itemTablesLoaded = ok;

@@ -357,32 +357,46 @@ TEST(ProgramRun, AFloorObjectIsDrawnWithItsModel) {
 
 // The status HUD stands in the upper left corner of a floor: with its art in
 // the install (plain white pictures) the corner differs from a run without it
-// (once the floor's fade-in, which hides the HUD, is over).
-TEST(ProgramRun, TheStatusHudShowsInTheUpperLeftOfAFloor) {
+// (once the floor's fade-in, which hides the HUD, is over). An item in the bag
+// brings the quick-item panel in at the lower right.
+TEST(ProgramRun, TheStatusHudAndTheQuickItemPanelShowOnAFloor) {
+    struct Shot {
+        bool art;
+        bool item;
+    };
     std::vector<PngInfo> shots;
-    for (const bool withArt : {false, true}) {
+    for (const Shot shot : {Shot{false, false}, Shot{true, false}, Shot{true, true}}) {
         GameFolder game;
         writeOneRoomFloor(game);
-        if (withArt) {
+        if (shot.art) {
             for (int slot = 35; slot <= 43; ++slot) {
                 const fs::path path = game / "assets" / game::TextureBank::instance().path(slot);
                 fs::create_directories(path.parent_path());
                 ASSERT_TRUE(test::writeSolidPng(path, 128, 128, 255, 255, 255)) << slot;
             }
         }
-        RunResult run = game.run({"--floor", "105", "--shot", "hud.png", "90", "--aspect", "512", "448"});
+        std::vector<std::string> args = {"--floor", "105", "--seed",   "7",   "--shot",
+                                         "hud.png", "90",  "--aspect", "512", "448"};
+        if (shot.item) args.insert(args.end(), {"--give-identified", "--give", "SD01"});
+        RunResult run = game.run(args);
         ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "--give: item refused"), 0) << run.output;
         shots.push_back(readPng(game / "hud.png"));
         ASSERT_EQ(shots.back().width, 512);
     }
-    int changed = 0;
-    for (int y = 0; y < 168; ++y) {
-        for (int x = 0; x < 134; ++x) {
-            const size_t i = (size_t(y) * 512 + size_t(x)) * 4;
-            changed += shots[0].pixels[i] != shots[1].pixels[i] ? 1 : 0;
+    auto changed = [&shots](size_t a, size_t b, int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const size_t i = (size_t(y) * 512 + size_t(x)) * 4;
+                count += shots[a].pixels[i] != shots[b].pixels[i] ? 1 : 0;
+            }
         }
-    }
-    EXPECT_GT(changed, 1000);
+        return count;
+    };
+    EXPECT_GT(changed(0, 1, 0, 0, 134, 168), 1000);  // the HUD
+    // The panel slides in over the lower right corner, where the mini-map's frame lies.
+    EXPECT_GT(changed(1, 2, 384, 352, 512, 448), 1000);
 }
 
 TEST(ProgramRun, AFloorOfTheInstallIsEnteredWithItsCharactersAndMusic) {
