@@ -7,6 +7,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/item_entity.h"
+#include "game/items/item_menu_pointer.h"
 #include "game/menus/menu_pointer.h"
 #include "game/objects/obj_spawn.h"
 #include "game/player/aim_assist.h"
@@ -57,6 +58,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::FrameState& frame = game::FrameState::instance();
     frame.padSource = &padBuildRecord;
     padSetExtraButtonsHook(&game::ui::menuPadHook);
+    game::itemMenuPointerHooksInit();  // the item menu under the same pointer
 
     game::setDisplayLayoutFn(&portDisplayLayout);
     game::setButtonLabelHook(&padButtonKeyLabel);

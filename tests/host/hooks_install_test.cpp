@@ -15,6 +15,7 @@
 #include "game/events/event_mode.h"
 #include "game/events/event_world.h"
 #include "game/items/game_ui.h"
+#include "game/items/item_menu_pointer.h"
 #include "game/menus/database_page.h"
 #include "game/menus/pc_page_base.h"
 #include "game/objects/game_adapter.h"
@@ -100,6 +101,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_EQ(move.itemCursor(), 3);
     EXPECT_EQ(game::itemsMenu().cursor[0], 3);
     EXPECT_NE(game::talkWorld(), nullptr);
+    EXPECT_EQ(game::itemMenuHooks().input, &game::itemMenuPointerHover);
+    EXPECT_EQ(game::itemMenuHooks().tick, &game::itemMenuPointerRegions);
     EXPECT_TRUE(save.currentFloor && save.packPlayerStatus && save.unpackPlayerStatus);
     EXPECT_TRUE(game::progressHooks().hasPlayer && game::progressHooks().postRunScript);
     EXPECT_TRUE(game::pointTriggerHooks().gotoFloor && game::pointTriggerHooks().currentFloor);
@@ -133,6 +136,7 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_FALSE(game::ui::databaseStatics().talk.startByName);
     EXPECT_EQ(game::talkWorld(), nullptr);
     EXPECT_FALSE(game::gameViewSettings().silhouette);
+    EXPECT_EQ(game::itemMenuHooks().input, nullptr);
 }
 
 // The item steal and the death drop are game rules of every run: without any

@@ -76,7 +76,9 @@ void gameUiTick() {
     ItemMenu& menu = itemsMenu();
     const CharacterAccess* access = game.playerAccess();
     const bool blocked = access != nullptr && (access->kind() == 0 || access->kind() == 2) && !access->isAlive();
-    menu.tick(itemsContext(), itemMenuContextNow(true), hud.owner != nullptr, blocked);
+    const ItemMenuContext menuContext = itemMenuContextNow(true);
+    menu.tick(itemsContext(), menuContext, hud.owner != nullptr, blocked);
+    if (const ItemMenuHook hook = itemMenuHooks().tick) hook(menu, itemsContext(), menuContext);
     // The panel's selection is the remembered bag cursor, shared with the item menu.
     panel.selected = menu.cursor[0];
     panel.tick(itemsContext(), context, menu.page, menu.open != 0, sprite2d);
@@ -126,6 +128,8 @@ void gamePauseOverlay(bool paused) {
     window.visible = !paused || menuOpen ? 1 : 0;
 }
 void itemsDrawOverlay(int, int, float) {}
+
+ItemMenuHooks& itemMenuHooks() { return gameSession().itemMenuHooks; }
 
 MessageWindow& itemsMessageWindow() { return gameSession().messageWindow; }
 FloorInfo& itemsFloorInfo() { return gameSession().floorInfo; }

@@ -38,11 +38,21 @@ HudContext hudContextFor(const UiStateSnapshot& state);
 // Per-tick update of the in-game interface; seventh step of the common tick:
 // the item rules' set-up, the floor info, the item registry synced with the
 // entities, the queued traps (not while paused), the button masks and the
-// HUD's owner; the facade's sprites of the last tick go; the item menu ticks;
-// then the quick-item panel (right-edge anchor), the mini-map, the status HUD
-// and the message window (left-edge anchor) update and draw. The item menu's
-// tick hook is not run (no mouse layer installs one).
+// HUD's owner; the facade's sprites of the last tick go; the item menu ticks,
+// followed by its tick hook when one is installed; then the quick-item panel
+// (right-edge anchor), the mini-map, the status HUD and the message window
+// (left-edge anchor) update and draw.
 void gameUiTick();
+
+// The item menu's two hook slots, empty in a clean session: the input hook runs
+// right before the menu's input step (itemMenuInput), the tick hook right after
+// its per-tick update (gameUiTick). The menu's pointer layer fills both.
+using ItemMenuHook = void (*)(ItemMenu& menu, ItemContext& ctx, const ItemMenuContext& mc);
+struct ItemMenuHooks {
+    ItemMenuHook input = nullptr;
+    ItemMenuHook tick = nullptr;
+};
+ItemMenuHooks& itemMenuHooks();
 // Shows or hides the pause dimming and sprite: only for a pause that began
 // while the item menu was closed, and not over a menu page, the system message
 // or event mode. The message window's lines hide behind it.

@@ -19,6 +19,7 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
+#include "log.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -111,8 +112,8 @@ ItemMenuContext itemMenuContextNow(bool forTick) {
     set(ItemMenuContext::kTalkB, floor.stateBytes[5] != 0);
     set(ItemMenuContext::kPaused, FrameState::instance().isPausedOrSkipping());
     set(ItemMenuContext::kFloorAllows, (itemsCurrentFloorFlags() & 1u) != 0);
-    // The runtime flag word that blocks a request at tick time is not kept by the game yet: byte 8 stays clear.
-    (void)forTick;
+    const PlayerControl* control = playerControl();
+    set(ItemMenuContext::kTickBlock, forTick && control != nullptr && (control->flags & PlayerControl::kLocked) != 0);
     set(ItemMenuContext::kCursorReset, GameConfig::instance().modeWord == 1);
     const uint32_t mask = ButtonMap::instance().buttons[3];
     mc.menuMask = mask != 0 ? mask : kPadTriangle;
@@ -143,6 +144,7 @@ void ItemMenu::openPage(ItemContext& ctx, int32_t newPage, const ItemMenuContext
         releaseSprites();  // still closing: start again from the fade-in
     }
     page = newPage;
+    logLine(page == kItemMenuStorage ? "item menu: open storage" : "item menu: open bag");
     ticksOpen = 0;
     GameAccess& game = *ctx.game;
     game.messageClear();

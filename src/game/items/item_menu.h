@@ -115,6 +115,10 @@ struct ItemMenu {
     // Opens a page (the field `open` takes the plain name).
     void openPage(ItemContext& ctx, int32_t newPage, const ItemMenuContext& mc);
     void releaseSprites();
+    // The pointer layer (item_menu_pointer.cpp) may act: settled, a living player, the game scene, no menu page.
+    bool pointerAllowed(const ItemContext& ctx, const ItemMenuContext& mc) const;
+    bool validTarget(ItemContext& ctx, int32_t row);
+    void showDescription(ItemContext& ctx);
 
 private:
     int32_t& pageCursor() { return cursor[size_t(page == kItemMenuStorage ? 1 : 0)]; }
@@ -123,7 +127,6 @@ private:
     void changeListPage(ItemContext& ctx, int32_t step);
     void moveCursor(ItemContext& ctx, int32_t step);
     void moveTarget(ItemContext& ctx, int32_t step);
-    bool validTarget(ItemContext& ctx, int32_t row);
     bool targetFollowsListPage(ItemContext& ctx);
     void confirm(ItemContext& ctx);
     void sortPage(ItemContext& ctx);
@@ -136,7 +139,6 @@ private:
     void withdrawFromStorage(ItemContext& ctx);
     void greetStorage(ItemContext& ctx);
     void finishClose(ItemContext& ctx);
-    void showDescription(ItemContext& ctx);
     void showStatusDescription(ItemContext& ctx);
     // Drawing (item_menu_draw.cpp).
     void buildSprites(const ItemContext& ctx);

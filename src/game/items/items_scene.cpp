@@ -49,7 +49,9 @@ void itemMenuOpenIfRequested() {
 
 void itemMenuInput(uint32_t pressed, uint32_t repeated) {
     itemRulesInit();
-    itemsMenu().handleInput(itemsContext(), pressed, repeated, itemMenuContextNow(false));
+    const ItemMenuContext menuContext = itemMenuContextNow(false);
+    if (const ItemMenuHook hook = itemMenuHooks().input) hook(itemsMenu(), itemsContext(), menuContext);
+    itemsMenu().handleInput(itemsContext(), pressed, repeated, menuContext);
 }
 
 void itemsHudReset() {

@@ -32,6 +32,7 @@ void pauseOnStartButton(uint32_t pressed, uint32_t uiState, PauseHooks& hooks);
 void pauseSetForMenu(bool on, uint32_t uiState, PauseHooks& hooks);
 
 void itemMenuOpenIfRequested();
+// The item menu's input hook (when installed), then its input step with the pad's pressed and repeat words.
 void itemMenuInput(uint32_t pressed, uint32_t repeated);
 
 void itemsHudReset();

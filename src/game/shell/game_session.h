@@ -178,6 +178,7 @@ struct GameSession {
     StatusHud statusHud;
     QuickItemPanel quickPanel;
     ItemMenu itemMenu;
+    ItemMenuHooks itemMenuHooks;
     PauseOverlay pauseOverlay;
     ItemEntityState itemEntities;
     SceneLights lights;

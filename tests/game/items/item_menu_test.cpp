@@ -3,7 +3,7 @@
 
 #include "game/items/item_menu.h"
 #include "game/ui2d/text_boxes.h"
-#include "item_rule_table.h"
+#include "item_menu_rig.h"
 
 namespace {
 
@@ -19,40 +19,7 @@ constexpr uint32_t kRight = 0x2000;
 constexpr uint32_t kDown = 0x4000;
 constexpr uint32_t kLeft = 0x8000;
 
-class ItemMenuTest : public RuleBench {
-protected:
-    void SetUp() override {
-        RuleBench::SetUp();
-        player.hpValue = 10;
-        mc.bytes[ItemMenuContext::kGameScene] = 1;
-        mc.bytes[ItemMenuContext::kFloorAllows] = 1;
-    }
-    // One tick: the input step with the buttons (Up and Down through the repeat word), then the update.
-    void press(uint32_t buttons) {
-        menu.handleInput(ctx, buttons, buttons & (kUp | kDown), mc);
-        menu.tick(ctx, mc, true, false);
-    }
-    void idle(int ticks) {
-        for (int i = 0; i < ticks; ++i) press(0);
-    }
-    // Opened on the bag page and faded in.
-    void openSettled() {
-        press(kTriangle);
-        press(0);
-        idle(8);
-        ASSERT_TRUE(menu.isSettled());
-        journal.clear();
-    }
-    void fill(unsigned category, int count) {
-        rows(category, count);
-        for (int i = 0; i < count; ++i) known("HT00");
-    }
-    std::vector<std::string> sounds() const { return journal.with("game.playSe"); }
-    std::vector<std::string> messages() const { return journal.with("game.messageWithText"); }
-
-    ItemMenu menu;
-    ItemMenuContext mc;
-};
+class ItemMenuTest : public zimbrel::test::ItemMenuRig {};
 
 TEST(ItemMenuActions, TableGivesFourActionsByCategoryAndRowZeroOutside) {
     EXPECT_EQ(itemMenuActions(kCatSD), (std::array<int32_t, 4>{0, 1, 2, 11}));

@@ -355,6 +355,27 @@ TEST(ProgramRun, AFloorObjectIsDrawnWithItsModel) {
     }
 }
 
+// The in-game interface's art (texture slots 35..43) as plain white pictures.
+void writeUiArt(const GameFolder& game) {
+    for (int slot = 35; slot <= 43; ++slot) {
+        const fs::path path = game / "assets" / game::TextureBank::instance().path(slot);
+        fs::create_directories(path.parent_path());
+        ASSERT_TRUE(test::writeSolidPng(path, 128, 128, 255, 255, 255)) << slot;
+    }
+}
+
+// The pixels of x0..x1, y0..y1 (exclusive) whose red differs between two shots of one width.
+int changedPixels(const PngInfo& a, const PngInfo& b, int x0, int y0, int x1, int y1) {
+    int changed = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 4;
+            changed += a.pixels[i] != b.pixels[i] ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
 // The status HUD stands in the upper left corner of a floor: with its art in
 // the install (plain white pictures) the corner differs from a run without it
 // (once the floor's fade-in, which hides the HUD, is over). An item in the bag
@@ -368,13 +389,7 @@ TEST(ProgramRun, TheStatusHudAndTheQuickItemPanelShowOnAFloor) {
     for (const Shot shot : {Shot{false, false}, Shot{true, false}, Shot{true, true}}) {
         GameFolder game;
         writeOneRoomFloor(game);
-        if (shot.art) {
-            for (int slot = 35; slot <= 43; ++slot) {
-                const fs::path path = game / "assets" / game::TextureBank::instance().path(slot);
-                fs::create_directories(path.parent_path());
-                ASSERT_TRUE(test::writeSolidPng(path, 128, 128, 255, 255, 255)) << slot;
-            }
-        }
+        if (shot.art) writeUiArt(game);
         std::vector<std::string> args = {"--floor", "105", "--seed",   "7",   "--shot",
                                          "hud.png", "90",  "--aspect", "512", "448"};
         if (shot.item) args.insert(args.end(), {"--give-identified", "--give", "SD01"});
@@ -384,19 +399,30 @@ TEST(ProgramRun, TheStatusHudAndTheQuickItemPanelShowOnAFloor) {
         shots.push_back(readPng(game / "hud.png"));
         ASSERT_EQ(shots.back().width, 512);
     }
-    auto changed = [&shots](size_t a, size_t b, int left, int top, int right, int bottom) {
-        int count = 0;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                const size_t i = (size_t(y) * 512 + size_t(x)) * 4;
-                count += shots[a].pixels[i] != shots[b].pixels[i] ? 1 : 0;
-            }
-        }
-        return count;
-    };
-    EXPECT_GT(changed(0, 1, 0, 0, 134, 168), 1000);  // the HUD
+    EXPECT_GT(changedPixels(shots[0], shots[1], 0, 0, 134, 168), 1000);  // the HUD
     // The panel slides in over the lower right corner, where the mini-map's frame lies.
-    EXPECT_GT(changed(1, 2, 384, 352, 512, 448), 1000);
+    EXPECT_GT(changedPixels(shots[1], shots[2], 384, 352, 512, 448), 1000);
+}
+
+// The menu button (Triangle, after the floor's fade-in) opens the item menu
+// over the synthetic floor, whose player stands in its wait action: the list
+// panel covers what the run without the press shows there, and the log tells
+// of the one opening.
+TEST(ProgramRun, TheMenuButtonOpensTheItemMenuOverTheFloor) {
+    std::vector<PngInfo> shots;
+    for (const bool pressed : {false, true}) {
+        GameFolder game(Install::Synthetic);
+        writeUiArt(game);
+        std::vector<std::string> args = {"--floor",  "101", "--seed",   "7",   "--shot",
+                                         "menu.png", "120", "--aspect", "512", "448"};
+        if (pressed) args.insert(args.end(), {"--press", "0x10", "90"});
+        RunResult run = game.run(args, {}, {}, 180);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "item menu: open bag\n"), pressed ? 1 : 0) << run.output;
+        shots.push_back(readPng(game / "menu.png"));
+        ASSERT_EQ(shots.back().width, 512);
+    }
+    EXPECT_GT(changedPixels(shots[0], shots[1], 258, 96, 484, 303), 20000) << "of the list panel's 46782 pixels";
 }
 
 TEST(ProgramRun, AFloorOfTheInstallIsEnteredWithItsCharactersAndMusic) {
