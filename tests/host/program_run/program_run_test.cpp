@@ -339,7 +339,8 @@ TEST(ProgramRun, AFloorObjectIsDrawnWithItsModel) {
         GameFolder game;
         writeOneRoomFloor(game, {{test::fourCC("O10N"), 1}});
         if (withModel) test::writeAssetFile(game / "assets", "DATA/MAP/M07/MG07_00.IGB", redPlaneIgb());
-        RunResult run = game.run({"--floor", "105", "--shot", "f.png", "20", "--aspect", "64", "48"});
+        // The seed fixes where the floor's layout puts the door.
+        RunResult run = game.run({"--floor", "105", "--seed", "7", "--shot", "f.png", "20", "--aspect", "64", "48"});
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(countOf(run.output, "game: floor 105 characters:2 E01A O10N\n"), 1) << run.output;
         PngInfo png = readPng(game / "f.png");
