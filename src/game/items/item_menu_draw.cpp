@@ -67,9 +67,9 @@ SpriteNode* make(float x, float y, float depth, float w, float h, TexRect t, int
 }
 
 // A frame piece; none for a piece left empty in the current layout.
-SpriteNode* makePiece(const MenuPiece& p, float depth, int texture, int layer = 1) {
+SpriteNode* makePiece(const MenuPiece& p, float depth, int texture) {
     if (p.w <= 0 || p.h <= 0) return nullptr;
-    return make(p.x, p.y, depth, p.w, p.h, {p.u0, p.v0, p.u1, p.v1}, texture, layer);
+    return make(p.x, p.y, depth, p.w, p.h, {p.u0, p.v0, p.u1, p.v1}, texture);
 }
 
 // Sprite depths that rise one step a slot from a base.
