@@ -91,6 +91,83 @@ void clearDescriptionBoxes() {
     boxes.clear(2);
 }
 
+std::string nameOf(const ItemContext& ctx, int32_t category, int32_t number) {
+    const char* name = ctx.itemName(category, number);
+    return name != nullptr ? name : "";
+}
+
+std::string infoOf(const ItemContext& ctx, int32_t category, int32_t number) {
+    const char* info = ctx.itemInfoText(category, number);
+    return info != nullptr ? info : "";
+}
+
+// The disguised "WM22" names the item hidden in it, joined with its linked item's name: in Japanese both lose
+// their last two bytes (the name's closing mark) and are joined directly; in English the second loses its
+// first two characters and the two are joined with "/".
+std::string disguisedName(const ItemContext& ctx, const ItemInstance& item, bool japanese) {
+    constexpr size_t kNameLimit = 63;
+    auto withoutLastTwo = [](std::string text) {
+        text.resize(text.size() >= 2 ? text.size() - 2 : 0);
+        return text;
+    };
+    std::string out = nameOf(ctx, kCatWM, itemNumberOf(item.hiddenCode));
+    if (japanese) out = withoutLastTwo(out);
+    if (item.linkB != nullptr) {
+        const std::string second = nameOf(ctx, kCatWM, itemNumberOf(item.linkB->code));
+        if (japanese)
+            out += withoutLastTwo(second);
+        else
+            out += "/" + (second.size() >= 2 ? second.substr(2) : std::string());
+    }
+    if (out.size() > kNameLimit) out.resize(kNameLimit);
+    return out;
+}
+
+// What the detail pages of an entry hold: 1 the sword's skill, 2 the seal, 3 the linked item, 4 that item's own
+// link. For the status row they are the player's worn seal, worn item and its link, and there is no skill page.
+struct DetailContent {
+    bool known = false;       // an identified item, or the status row
+    bool upperSword = false;  // page 1 exists; it has content only with a paired skill
+    uint32_t skill = 0;
+    uint32_t seal = 0;
+    const ItemInstance* linked = nullptr;
+    const ItemInstance* secondLinked = nullptr;
+
+    bool exists(int32_t page) const {
+        switch (page) {
+            case 0: return true;
+            case 1: return upperSword;
+            case 2: return seal != 0;
+            case 3: return linked != nullptr;
+            case 4: return secondLinked != nullptr;
+            default: return false;
+        }
+    }
+    bool hasContent(int32_t page) const { return known && (page == 1 ? skill != 0 : page != 0 && exists(page)); }
+    bool any() const { return known && (skill != 0 || seal != 0 || linked != nullptr); }
+};
+
+DetailContent detailContentOf(const ItemContext& ctx, bool storage, int32_t entry) {
+    DetailContent c;
+    if (!storage && entry == -1) {
+        const CharacterAccess* player = ctx.game->playerAccess();
+        if (player == nullptr) return c;
+        c.known = true;
+        c.seal = player->wornSealCode();
+        c.linked = player->wornItem();
+    } else {
+        const ItemInstance* item = storage ? ctx.storage->at(entry) : ctx.bag->at(entry);
+        if (item == nullptr) return c;
+        c.known = item->identified();
+        c.upperSword = item->isUpperSword();
+        c.skill = item->category == kCatSD ? swordSkillCode(item->code) : 0;
+        c.seal = item->sealCode;
+        c.linked = item->linkB;
+    }
+    c.secondLinked = c.linked != nullptr ? c.linked->linkB : nullptr;
+    return c;
+}
+
 }  // namespace
 
 const std::array<int32_t, 4>& itemMenuActions(int32_t category) {
@@ -172,8 +249,9 @@ void ItemMenu::openPage(ItemContext& ctx, int32_t newPage, const ItemMenuContext
             listPage[1] = 0;
         }
     }
-    buildSprites(ctx);
+    buildSprites();
     showDescription(ctx);
+    buildListFrame(ctx);
 }
 
 void ItemMenu::openStorageIfRequested(ItemContext& ctx, const ItemMenuContext& mc, bool blocked, bool suppressed,
@@ -226,6 +304,7 @@ void ItemMenu::handleInput(ItemContext& ctx, uint32_t pressed, uint32_t repeat, 
             listPage[0] = savedBagListPage;
             targetCursor = -1;
             clampBagCursor(ctx);
+            buildListMarks(ctx);
             showDescription(ctx);
             playSe(ctx, kSeTargetBack);
         }
@@ -242,9 +321,9 @@ void ItemMenu::handleInput(ItemContext& ctx, uint32_t pressed, uint32_t repeat, 
     } else if ((pressed & kPadSquare) != 0) {
         if (open != 0 && mode != kItemMenuTarget && actionMenuOpen == 0 && sortable == 1) sortPage(ctx);
     } else if ((pressed & kPadL1) != 0) {
-        if (open != 0 && actionMenuOpen == 0 && (detailArrows == 0 || detailArrows == 2)) ++detailPage;
+        if (open != 0 && actionMenuOpen == 0 && (detailArrows == 0 || detailArrows == 2)) stepDetailPage(ctx, 1);
     } else if ((pressed & kPadR1) != 0) {
-        if (open != 0 && actionMenuOpen == 0 && (detailArrows == 0 || detailArrows == 3)) --detailPage;
+        if (open != 0 && actionMenuOpen == 0 && (detailArrows == 0 || detailArrows == 3)) stepDetailPage(ctx, -1);
     }
 }
 
@@ -255,6 +334,7 @@ void ItemMenu::clampBagCursor(const ItemContext& ctx) {
 
 void ItemMenu::refresh(ItemContext& ctx, int32_t sound) {
     clampBagCursor(ctx);
+    buildListMarks(ctx);
     showDescription(ctx);
     playSe(ctx, sound);
 }
@@ -276,6 +356,7 @@ void ItemMenu::changeListPage(ItemContext& ctx, int32_t step) {
     // Integer division by 11: for the counts that occur this is the last list page.
     if (next < 0 || next > count / 11) return;
     pageListPage() = next;
+    buildListMarks(ctx);
     if (mode == kItemMenuList || page == kItemMenuStorage) {
         pageCursor() = next * kRows;
     } else {
@@ -312,6 +393,7 @@ void ItemMenu::moveCursor(ItemContext& ctx, int32_t step) {
     }
     if (c >= 0 && c / kRows != pageListPage()) {
         pageListPage() = c / kRows;
+        buildListMarks(ctx);
         playSe(ctx, kSePage);
     }
     playSe(ctx, kSeCursor);
@@ -340,6 +422,7 @@ bool ItemMenu::targetFollowsListPage(ItemContext& ctx) {
     if (listPage[0] == 1 && targetCursor < kRows) next = 0;
     if (next == listPage[0]) return false;
     listPage[0] = next;
+    buildListMarks(ctx);
     showDescription(ctx);
     playSe(ctx, kSePage);
     return true;
@@ -468,6 +551,7 @@ void ItemMenu::performAction(ItemContext& ctx) {
     if (done) {
         closeActionMenu(ctx);
         clampBagCursor(ctx);
+        buildListMarks(ctx);
         showDescription(ctx);
     }
     if (closes) {
@@ -518,6 +602,7 @@ void ItemMenu::withdrawFromStorage(ItemContext& ctx) {
     }
     ctx.storage->takeAt(ctx, cursor[1]);
     ctx.bag->add(ctx, item);
+    buildListMarks(ctx);
     showDescription(ctx);
     const std::string name = itemDisplayName(ctx, *item);
     say(ctx, 664);
@@ -580,39 +665,114 @@ void ItemMenu::tick(ItemContext& ctx, const ItemMenuContext& mc, bool hasPlayer,
     }
 }
 
+int32_t ItemMenu::describedEntry() const {
+    if (mode == kItemMenuTarget) return targetCursor;
+    return cursor[size_t(page == kItemMenuStorage ? 1 : 0)];
+}
+
 void ItemMenu::showDescription(ItemContext& ctx) {
     clearDescriptionBoxes();
     detailPage = 0;
+    refreshDetailArrows(ctx);
     const bool storage = page == kItemMenuStorage;
-    const int32_t entry = mode == kItemMenuTarget ? targetCursor : (storage ? cursor[1] : cursor[0]);
-    TextBoxes& boxes = TextBoxes::instance();
+    const int32_t entry = describedEntry();
     if (!storage && entry == -1) {
         showStatusDescription(ctx);
         return;
     }
     const ItemInstance* item = storage ? ctx.storage->at(entry) : ctx.bag->at(entry);
-    if (item == nullptr) return;
-    const char* info = ctx.itemInfoText(item->category, item->number);
-    if (!item->identified()) {
-        boxes.set(24, 369, 480, 40, 1, "%s\n%s\n", itemDisplayName(ctx, *item), textOr(ctx, 438));
+    if (item != nullptr) showItemDescription(ctx, *item);
+}
+
+void ItemMenu::showItemDescription(ItemContext& ctx, const ItemInstance& item) {
+    constexpr size_t kGunInfoLimit = 271;
+    TextBoxes& boxes = TextBoxes::instance();
+    const std::string info = infoOf(ctx, item.category, item.number);
+    const int32_t language = ctx.game->language();
+    if (!item.identified()) {
+        boxes.set(24, 369, 480, 40, 1, "%s\n%s\n", itemDisplayName(ctx, item), textOr(ctx, 438));
+    } else if (item.code == itemCode("GN00")) {
+        // The gun's text has a "5" where its charge goes.
+        std::string text = info.substr(0, kGunInfoLimit);
+        const size_t five = text.find('5');
+        if (five != std::string::npos) text[five] = std::to_string(item.counter)[0];
+        boxes.set(24, 369, 480, 40, 1, "%s\n", text);
+    } else if (item.code == itemCode("WM22")) {
+        if (language == 0 || language == 1) {
+            const bool japanese = language == 1;
+            boxes.set(24, 369, 480, 40, 1, japanese ? "%s\n%s%s" : "%s\n%s %s", info,
+                      disguisedName(ctx, item, japanese), textOr(ctx, 439));
+        }
     } else {
-        boxes.set(24, 369, 480, 40, 1, "%s\n", info != nullptr ? info : "");
+        boxes.set(24, 369, 480, 40, 1, "%s\n", info);
     }
     boxes.boxes[1].revealStep = 4;
-    if (storage || !item->identified() || !ctx.game->isItemSeenFor(item)) return;
+    if (page == kItemMenuStorage || !item.identified() || detailPage != 0 || !ctx.game->isItemSeenFor(&item)) return;
     // The line that says the item was seen before: the name in Japanese, the info text's first part in English.
     std::string seen;
-    if (ctx.game->language() == 1) {
-        const char* name = ctx.itemName(item->category, item->number);
-        seen = name != nullptr ? name : "";
+    if (language == 1) {
+        seen = nameOf(ctx, item.category, item.number);
     } else {
-        seen = info != nullptr ? info : "";
+        seen = info;
         const size_t cut = seen.find("\x8FI");
         if (cut != std::string::npos) seen.resize(cut);
     }
     boxes.set(24, 369, 480, 40, 2, textOr(ctx, 584), seen);
     boxes.boxes[2].colour = 0x22227F;
     boxes.boxes[2].revealStep = 4;
+}
+
+bool ItemMenu::hasDetailPage(ItemContext& ctx, int32_t direction) {
+    const DetailContent content = detailContentOf(ctx, page == kItemMenuStorage, describedEntry());
+    for (int32_t p = detailPage + direction; p >= 0 && p <= kLastDetailPage; p += direction)
+        if (content.exists(p)) return true;
+    return false;
+}
+
+void ItemMenu::refreshDetailArrows(ItemContext& ctx) {
+    const DetailContent content = detailContentOf(ctx, page == kItemMenuStorage, describedEntry());
+    int32_t state = detailArrows;
+    if (!content.any()) {
+        state = 1;
+    } else {
+        const bool forward = hasDetailPage(ctx, 1);
+        const bool back = hasDetailPage(ctx, -1);
+        if (forward && back)
+            state = 0;
+        else if (forward)
+            state = 2;
+        else if (back)
+            state = 3;
+    }
+    if (state == detailArrows) return;
+    detailArrows = state;
+    if (open != 0) buildDescriptionFrame();
+}
+
+void ItemMenu::stepDetailPage(ItemContext& ctx, int32_t direction) {
+    if ((direction > 0 && detailPage >= kLastDetailPage) || (direction < 0 && detailPage <= 0) ||
+        !hasDetailPage(ctx, direction))
+        return;
+    clearDescriptionBoxes();
+    const DetailContent content = detailContentOf(ctx, page == kItemMenuStorage, describedEntry());
+    detailPage += direction;
+    while (detailPage >= 1 && detailPage <= kLastDetailPage && !content.hasContent(detailPage)) detailPage += direction;
+    TextBoxes& boxes = TextBoxes::instance();
+    if (detailPage < 1 || detailPage > kLastDetailPage) {
+        showDescription(ctx);  // back to the normal page
+    } else {
+        if (detailPage == 1) {
+            boxes.set(24, 369, 480, 40, 1, "\x81\x7B%s\n", infoOf(ctx, kCatIS, itemNumberOf(content.skill)));
+        } else if (detailPage == 2) {
+            boxes.set(24, 369, 480, 40, 1, "\x81\x7B%s\n", infoOf(ctx, kCatST, itemNumberOf(content.seal)));
+        } else {
+            const ItemInstance* linked = detailPage == 3 ? content.linked : content.secondLinked;
+            boxes.set(24, 369, 480, 40, 1, "%s\n", infoOf(ctx, linked->category, linked->number));
+        }
+        refreshDetailArrows(ctx);
+    }
+    boxes.boxes[1].revealStep = 4;
+    playSe(ctx, kSePage);
 }
 
 void ItemMenu::showStatusDescription(ItemContext& ctx) {

@@ -62,6 +62,7 @@ struct ItemMenuContext {
 
 struct ItemMenu {
     static constexpr int32_t kRows = 10;
+    static constexpr int32_t kLastDetailPage = 4;
     static constexpr uint32_t kSettledFade = 64;
     static constexpr int32_t kCloseTicks = 8;
 
@@ -88,18 +89,35 @@ struct ItemMenu {
     int32_t ticksOpen = 0;
     int32_t lastAction = 0;
     PendingItemAction pendingAction{PendingItemAction::None, 1};
-    // The menu's sprites; a null slot is not shown (its texture was not loaded, or the group is not built).
+    // The menu's sprites; a null slot is not shown (its texture was not loaded, the
+    // group is not built, or the piece is empty in the current layout).
     struct Sprites {
-        SpriteNode* overlay = nullptr;        // the full-screen dimming under the menu
+        SpriteNode* overlay = nullptr;  // the full-screen dimming under the menu
+        std::array<SpriteNode*, 32> descriptionFrame{};
+        std::array<SpriteNode*, 8> detailTabs{};
+        std::array<SpriteNode*, 4> descriptionFooter{};
+        std::array<SpriteNode*, 2> detailPageArrows{};  // L1 (next page), R1 (previous page)
+        std::array<SpriteNode*, 56> listFrame{};
+        std::array<SpriteNode*, 18> listHeader{};
         std::array<SpriteNode*, 2> panels{};  // the list panel and the status-row panel
         SpriteNode* title = nullptr;
         std::array<SpriteNode*, 2> sortHint{};
         std::array<SpriteNode*, 5> pageTabs{};
         std::array<SpriteNode*, 2> pageArrows{};  // left, right
-        std::array<SpriteNode*, 2> labels{};      // attack, defence
+        // Per visible row: the equipped mark (filled in order, bag page only), the protected mark, the sword or
+        // coat icon and three value digits; the group after the icons is one the game leaves empty.
+        std::array<SpriteNode*, 4> equippedMarks{};
+        std::array<SpriteNode*, 10> protectedMarks{};
+        std::array<SpriteNode*, 10> kindIcons{};
+        std::array<SpriteNode*, 10> unusedMarks{};
+        std::array<SpriteNode*, 30> valueDigits{};
+        std::array<SpriteNode*, 24> actionFrame{};
+        SpriteNode* actionWindow = nullptr;
+        SpriteNode* experienceLabel = nullptr;
+        std::array<SpriteNode*, 13> experienceGlyphs{};
+        std::array<SpriteNode*, 2> labels{};  // attack, defence
         std::array<SpriteNode*, 10> attackGlyphs{};
         std::array<SpriteNode*, 10> defenceGlyphs{};
-        SpriteNode* actionWindow = nullptr;
     } sprites;
 
     // Frees the sprites and puts the record back to its constructed state.
@@ -140,10 +158,22 @@ private:
     void greetStorage(ItemContext& ctx);
     void finishClose(ItemContext& ctx);
     void showStatusDescription(ItemContext& ctx);
+    void showItemDescription(ItemContext& ctx, const ItemInstance& item);
+    // The entry the description is about: the page cursor, or the target in target selection.
+    int32_t describedEntry() const;
+    // Detail pages of the description: +1 the next page (L1), -1 the previous one (R1).
+    void stepDetailPage(ItemContext& ctx, int32_t direction);
+    bool hasDetailPage(ItemContext& ctx, int32_t direction);
+    void refreshDetailArrows(ItemContext& ctx);
     // Drawing (item_menu_draw.cpp).
-    void buildSprites(const ItemContext& ctx);
+    void buildSprites();
+    void buildDescriptionFrame();
     void buildListFrame(const ItemContext& ctx);
+    void buildPageTabs(const ItemContext& ctx);
+    void buildListMarks(const ItemContext& ctx);
+    void releaseDescriptionFrame();
     void releaseListFrame();
+    void releaseListMarks();
     void openActionMenuSprites();
     void releaseActionMenuSprites();
     void updateSprites(ItemContext& ctx, const ItemMenuContext& mc);

@@ -1,12 +1,15 @@
 // What the item menu puts on the 512 x 448 screen: the dimming overlay, the
-// list and status panels, the title, page tabs and arrows, the attack and
-// defence glyph rows, the action window, and the texts printed each tick.
+// description frame with its detail tabs and arrows, the list frame, header,
+// panels, title, page tabs and arrows, the list marks, the experience, attack
+// and defence glyph rows, the action window and its frame, and the texts
+// printed each tick.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "game/items/inventory.h"
 #include "game/items/item_menu.h"
+#include "game/items/item_menu_tables.h"
 #include "game/items/items.h"
 #include "game/objects/character_access.h"
 #include "game/objects/game_access.h"
@@ -24,11 +27,16 @@ constexpr int kTexList = 38;
 constexpr int kTexMarks = 39;
 constexpr int kTexButtons = 40;
 constexpr uint32_t kSpriteColour = 0x7F7F7F;
+constexpr uint32_t kCreatedColour = 0x407F7F7F;
 constexpr uint32_t kTextNormal = 0xBBBBBB;
 constexpr uint32_t kTextSelected = 0x22227F;
 constexpr uint32_t kTextSelectedDim = 0x11114F;
 constexpr uint32_t kTextDark = 0x3F3F3F;
 constexpr float kTexSize = 128.0f;
+constexpr float kDepthStep = 0.01f;
+constexpr float kDescriptionDepth = -0.8f;  // the description frame and its parts, rising a step a slot
+constexpr float kListFrameDepth = -0.79f;   // the list frame, continued by the header, arrows, title, sort hint
+constexpr float kActionDepth = 2.0f;
 
 struct TexRect {
     float l, t, r, b;
@@ -37,15 +45,43 @@ struct TexRect {
 constexpr TexRect kTab[2] = {{97, 55, 106, 64}, {97, 46, 106, 55}};
 constexpr TexRect kLeftArrow[2] = {{72, 80, 84, 92}, {60, 80, 72, 92}};
 constexpr TexRect kRightArrow[2] = {{72, 92, 84, 104}, {60, 92, 72, 104}};
+// The description footer (texture 38) and the detail arrows (texture 39): L1 to the next page, R1 back.
+constexpr MenuPiece kFooter[4] = {{380, 364, 15, 15, 0, 0, 15, 15},
+                                  {395, 367, 15, 9, 15, 0, 30, 9},
+                                  {349, 374, 31, 5, 30, 5, 61, 10},
+                                  {349, 364, 31, 5, 30, 0, 61, 5}};
+constexpr MenuPiece kDetailArrow[2] = {{83, 347, 18, 15, 94, 26, 112, 41}, {271, 347, 18, 15, 94, 11, 112, 26}};
+// List marks of texture 39: equipped, protected, and the sword and coat icons.
+constexpr TexRect kEquippedMark = {62, 13, 78, 31};
+constexpr TexRect kProtectedMark = {62, 31, 78, 49};
+constexpr TexRect kKindIcon[2] = {{78, 13, 94, 31}, {78, 31, 94, 49}};
+constexpr TexRect kNoTexels = {0, 0, 0, 0};  // glyph cells: the glyph routine sets them
 // The x of each glyph cell of the attack and defence rows and its width.
 constexpr float kStatCellX[10] = {95, 103, 111, 120, 126, 134, 142, 151, 163, 171};
 constexpr float kStatCellW[10] = {7, 7, 7, 5, 7, 7, 7, 11, 7, 7};
 
 SpriteNode* make(float x, float y, float depth, float w, float h, TexRect t, int texture, int layer = 1) {
     SpriteNode* s = SpriteList::instance().alloc(x, y, depth, w, h, t.l, t.t, t.r, t.b, texture, layer);
-    if (s != nullptr) s->colour = kSpriteColour;
+    if (s != nullptr) s->colour = kCreatedColour;
     return s;
 }
+
+// A frame piece; none for a piece left empty in the current layout.
+SpriteNode* makePiece(const MenuPiece& p, float depth, int texture) {
+    if (p.w <= 0 || p.h <= 0) return nullptr;
+    return make(p.x, p.y, depth, p.w, p.h, {p.u0, p.v0, p.u1, p.v1}, texture);
+}
+
+// Sprite depths that rise one step a slot from a base.
+class DepthRun {
+public:
+    explicit DepthRun(float base) : base_(base) {}
+    float next() { return base_ + kDepthStep * float(slot_++); }
+
+private:
+    float base_;
+    int slot_ = 0;
+};
 
 void setTex(SpriteNode* s, TexRect t) {
     if (s == nullptr) return;
@@ -69,6 +105,24 @@ void freeOne(SpriteNode*& s) {
 
 void recolour(SpriteNode* s, uint32_t colour) {
     if (s != nullptr) s->colour = colour;
+}
+template <size_t N>
+void recolourAll(const std::array<SpriteNode*, N>& slots, uint32_t colour) {
+    for (SpriteNode* s : slots) recolour(s, colour);
+}
+
+// The three characters of a row's value: the attack of a sword, the defence of a coat, the counter of the gun
+// and of identified stackables; empty for any other item.
+std::string rowValue(const ItemInstance& item) {
+    char text[16] = {};
+    if (item.category == kCatSD) {
+        std::snprintf(text, sizeof text, "%3d", static_cast<int>(item.attackBase + item.attackMod));
+    } else if (item.category == kCatCT) {
+        std::snprintf(text, sizeof text, "%3d", static_cast<int>(item.defenseBase + item.defenseMod));
+    } else if (item.category == kCatGN || (item.category == kCatBN && item.identified())) {
+        std::snprintf(text, sizeof text, "K%2d", static_cast<int>(item.counter));
+    }
+    return std::string(text).substr(0, 3);
 }
 
 bool actionAvailable(ItemContext& ctx, int32_t index, int32_t action) {
@@ -151,65 +205,155 @@ void itemMenuSetStatGlyphs(std::span<SpriteNode* const> glyphs, int32_t current,
     for (size_t i = 0; i < glyphs.size() && i < 10; ++i) glyphSetChar(glyphs[i], text[i]);
 }
 
-void ItemMenu::releaseActionMenuSprites() { freeOne(sprites.actionWindow); }
+void ItemMenu::releaseActionMenuSprites() {
+    freeOne(sprites.actionWindow);
+    freeAll(sprites.actionFrame);
+}
+
+void ItemMenu::releaseDescriptionFrame() {
+    freeAll(sprites.descriptionFrame);
+    freeAll(sprites.detailTabs);
+    freeAll(sprites.descriptionFooter);
+    freeAll(sprites.detailPageArrows);
+}
+
+void ItemMenu::releaseListMarks() {
+    freeAll(sprites.equippedMarks);
+    freeAll(sprites.protectedMarks);
+    freeAll(sprites.kindIcons);
+    freeAll(sprites.unusedMarks);
+    freeAll(sprites.valueDigits);
+}
 
 void ItemMenu::releaseListFrame() {
+    freeAll(sprites.listFrame);
+    freeAll(sprites.listHeader);
     freeAll(sprites.panels);
     freeOne(sprites.title);
     freeAll(sprites.sortHint);
     freeAll(sprites.pageTabs);
     freeAll(sprites.pageArrows);
+    releaseListMarks();
 }
 
 void ItemMenu::releaseSprites() {
     freeOne(sprites.overlay);
+    releaseDescriptionFrame();
     releaseListFrame();
+    freeOne(sprites.experienceLabel);
+    freeAll(sprites.experienceGlyphs);
     freeAll(sprites.labels);
     freeAll(sprites.attackGlyphs);
     freeAll(sprites.defenceGlyphs);
     releaseActionMenuSprites();
 }
 
-void ItemMenu::buildSprites(const ItemContext& ctx) {
+// At opening: the overlay, the stat labels and glyph rows and the description frame; the list frame follows
+// once the description is shown.
+void ItemMenu::buildSprites() {
     releaseSprites();
     SpriteList& list = SpriteList::instance();
     sprites.overlay = list.alloc(-5, -5, -1, 522, 458, 0, 0, 0, 0, SpriteList::kUntextured, 0);
     if (sprites.overlay != nullptr) sprites.overlay->colour = 0;
+    sprites.experienceLabel = make(59, 141, 0, 25, 12, {51, 12, 76, 24}, kTexDigits);
+    for (size_t k = 0; k < sprites.experienceGlyphs.size(); ++k) {
+        const float width = k == 6 ? 8 : 7;
+        sprites.experienceGlyphs[k] = make(95.0f + 8.0f * float(k), 141, 0, width, 12, kNoTexels, kTexDigits);
+    }
     sprites.labels[0] = make(58, 159, 0, 27, 12, {76, 12, 103, 24}, kTexDigits);
     sprites.labels[1] = make(59, 177, 0, 25, 12, {103, 12, 128, 24}, kTexDigits);
     for (size_t k = 0; k < 10; ++k) {
-        sprites.attackGlyphs[k] = make(kStatCellX[k], 159, 0, kStatCellW[k], 12, {0, 0, 0, 0}, kTexDigits);
-        sprites.defenceGlyphs[k] = make(kStatCellX[k], 177, 0, kStatCellW[k], 12, {0, 0, 0, 0}, kTexDigits);
+        sprites.attackGlyphs[k] = make(kStatCellX[k], 159, 0, kStatCellW[k], 12, kNoTexels, kTexDigits);
+        sprites.defenceGlyphs[k] = make(kStatCellX[k], 177, 0, kStatCellW[k], 12, kNoTexels, kTexDigits);
     }
-    buildListFrame(ctx);
+    buildDescriptionFrame();
+}
+
+void ItemMenu::buildDescriptionFrame() {
+    releaseDescriptionFrame();
+    DepthRun depth(kDescriptionDepth);
+    for (size_t i = 0; i < sprites.descriptionFrame.size(); ++i)
+        sprites.descriptionFrame[i] = makePiece(kItemMenuDescriptionFrame[i], depth.next(), kTexFrame);
+    const auto& tabs = kItemMenuDetailTabs[size_t(std::clamp(detailArrows, 0, 3))];
+    for (size_t i = 0; i < sprites.detailTabs.size(); ++i)
+        sprites.detailTabs[i] = makePiece(tabs[i], depth.next(), kTexFrame);
+    for (size_t i = 0; i < sprites.descriptionFooter.size(); ++i)
+        sprites.descriptionFooter[i] = makePiece(kFooter[i], depth.next(), kTexList);
+    const bool next = detailArrows == 0 || detailArrows == 2;
+    const bool previous = detailArrows == 0 || detailArrows == 3;
+    const float nextDepth = depth.next();
+    const float previousDepth = depth.next();
+    if (next) sprites.detailPageArrows[0] = makePiece(kDetailArrow[0], nextDepth, kTexMarks);
+    if (previous) sprites.detailPageArrows[1] = makePiece(kDetailArrow[1], previousDepth, kTexMarks);
 }
 
 void ItemMenu::buildListFrame(const ItemContext& ctx) {
     releaseListFrame();
+    DepthRun depth(kListFrameDepth);
+    for (size_t i = 0; i < sprites.listFrame.size(); ++i)
+        sprites.listFrame[i] = makePiece(kItemMenuListFrame[i], depth.next(), kTexList);
+    const auto& header = kItemMenuListHeader[sortable == 1 ? 1 : 0];
+    for (size_t i = 0; i < sprites.listHeader.size(); ++i)
+        sprites.listHeader[i] = makePiece(header[i], depth.next(), kTexList);
     sprites.panels[0] = make(258, 96, -0.8f, 226, 207, {50, 42, 58, 50}, kTexFrame, 0);
     sprites.panels[1] = make(258, 313, -0.8f, 226, 20, {50, 42, 58, 50}, kTexFrame, 0);
-    sprites.pageArrows[0] = make(311, 76, -0.79f, 12, 12, kLeftArrow[0], kTexList);
-    sprites.pageArrows[1] = make(390, 76, -0.78f, 12, 12, kRightArrow[0], kTexList);
-    sprites.title = make(336, 74, -0.77f, 38, 11, {63, 0, 101, 11}, kTexMarks, 0);
+    sprites.pageArrows[0] = make(311, 76, depth.next(), 12, 12, kLeftArrow[0], kTexList);
+    sprites.pageArrows[1] = make(390, 76, depth.next(), 12, 12, kRightArrow[0], kTexList);
+    sprites.title = make(336, 74, depth.next(), 38, 11, {63, 0, 101, 11}, kTexMarks, 0);
     if (sortable == 1) {
-        sprites.sortHint[0] = make(410, 50, -0.76f, 63, 13, {0, 0, 63, 13}, kTexMarks, 0);
-        sprites.sortHint[1] = make(391, 48, -0.75f, 16, 17, {32, 0, 48, 17}, kTexButtons, 0);
+        sprites.sortHint[0] = make(410, 50, depth.next(), 63, 13, {0, 0, 63, 13}, kTexMarks, 0);
+        sprites.sortHint[1] = make(391, 48, depth.next(), 16, 17, {32, 0, 48, 17}, kTexButtons, 0);
     }
+    buildPageTabs(ctx);
+    buildListMarks(ctx);
+}
+
+void ItemMenu::buildPageTabs(const ItemContext& ctx) {
+    freeAll(sprites.pageTabs);
     // Two tabs for the bag; one per ten storage slots (at most five).
     pageTabCount = 2;
     if (page == kItemMenuStorage) {
         const int32_t capacity = ctx.storage->capacity(ctx);
-        pageTabCount = std::min<int32_t>(5, (capacity + kRows - 1) / kRows);
+        pageTabCount = std::clamp<int32_t>((capacity + kRows - 1) / kRows, 0, int32_t(sprites.pageTabs.size()));
     }
     for (int32_t i = 0; i < pageTabCount; ++i) {
         sprites.pageTabs[size_t(i)] = make(432.0f + 11.0f * float(i), 81, -0.7f, 9, 9, kTab[0], kTexList);
     }
 }
 
+void ItemMenu::buildListMarks(const ItemContext& ctx) {
+    releaseListMarks();
+    const bool storage = page == kItemMenuStorage;
+    const int32_t first = pageListPage() * kRows;
+    const int32_t count = entryCount(ctx);
+    size_t equipped = 0;
+    for (int32_t r = 0; r < kRows && first + r < count; ++r) {
+        const int32_t row = first + r;
+        const ItemInstance* item = storage ? ctx.storage->at(row) : ctx.bag->at(row);
+        if (item == nullptr) continue;
+        const size_t slot = size_t(r);
+        const float y = float(102 + 20 * r);
+        if (!storage && equipped < sprites.equippedMarks.size() && ctx.bag->equipSlotOf(row) != -1)
+            sprites.equippedMarks[equipped++] = make(270, y, 0, 16, 18, kEquippedMark, kTexMarks);
+        if (item->hasState(item_state::kProtected))
+            sprites.protectedMarks[slot] = make(270, y, 0, 16, 18, kProtectedMark, kTexMarks);
+        if (item->category == kCatSD || item->category == kCatCT)
+            sprites.kindIcons[slot] = make(435, y, 0, 16, 18, kKindIcon[item->category], kTexMarks);
+        const std::string value = rowValue(*item);
+        for (size_t k = 0; k < value.size(); ++k) {
+            SpriteNode*& digit = sprites.valueDigits[slot * 3 + k];
+            digit = make(451.0f + 8.0f * float(k), y + 6, 0, 7, 12, kNoTexels, kTexDigits, 0);
+            glyphSetChar(digit, value[k]);
+        }
+    }
+}
+
 void ItemMenu::openActionMenuSprites() {
     releaseActionMenuSprites();
-    sprites.actionWindow = make(275, 134, 2, 115, 78, {50, 42, 58, 50}, kTexMarks);
-    if (sprites.actionWindow != nullptr) sprites.actionWindow->colour = 0x407F7F7F;
+    sprites.actionWindow = make(275, 134, kActionDepth, 115, 78, {50, 42, 58, 50}, kTexMarks);
+    DepthRun depth(kActionDepth + kDepthStep);
+    for (size_t i = 0; i < sprites.actionFrame.size(); ++i)
+        sprites.actionFrame[i] = makePiece(kItemMenuActionFrame[i], depth.next(), kTexMarks);
 }
 
 void ItemMenu::updateSprites(ItemContext& ctx, const ItemMenuContext& mc) {
@@ -220,15 +364,28 @@ void ItemMenu::updateSprites(ItemContext& ctx, const ItemMenuContext& mc) {
     } else {
         fade = fade + kFadeStep < kSettledFade ? fade + kFadeStep : kSettledFade;
     }
+    // Everything but the overlay and the action menu follows the fade.
     const uint32_t colour = fadeColour(kSpriteColour);
-    for (SpriteNode* s : sprites.panels) recolour(s, colour);
+    recolourAll(sprites.descriptionFrame, colour);
+    recolourAll(sprites.detailTabs, colour);
+    recolourAll(sprites.descriptionFooter, colour);
+    if (detailArrows != 1) recolourAll(sprites.detailPageArrows, colour);
+    recolourAll(sprites.listFrame, colour);
+    recolourAll(sprites.listHeader, colour);
+    recolourAll(sprites.panels, colour);
     recolour(sprites.title, colour);
-    for (SpriteNode* s : sprites.sortHint) recolour(s, sortable == 1 ? colour : kSpriteColour);
-    for (SpriteNode* s : sprites.pageTabs) recolour(s, colour);
-    for (SpriteNode* s : sprites.pageArrows) recolour(s, colour);
-    for (SpriteNode* s : sprites.labels) recolour(s, colour);
-    for (SpriteNode* s : sprites.attackGlyphs) recolour(s, colour);
-    for (SpriteNode* s : sprites.defenceGlyphs) recolour(s, colour);
+    if (sortable == 1) recolourAll(sprites.sortHint, colour);
+    recolourAll(sprites.pageTabs, colour);
+    recolourAll(sprites.pageArrows, colour);
+    recolourAll(sprites.equippedMarks, colour);
+    recolourAll(sprites.protectedMarks, colour);
+    recolourAll(sprites.kindIcons, colour);
+    recolourAll(sprites.valueDigits, colour);
+    recolour(sprites.experienceLabel, colour);
+    recolourAll(sprites.experienceGlyphs, colour);
+    recolourAll(sprites.labels, colour);
+    recolourAll(sprites.attackGlyphs, colour);
+    recolourAll(sprites.defenceGlyphs, colour);
 
     const int32_t count = entryCount(ctx);
     const int32_t shown = pageListPage();
@@ -237,6 +394,13 @@ void ItemMenu::updateSprites(ItemContext& ctx, const ItemMenuContext& mc) {
     setTex(sprites.pageArrows[1], kRightArrow[shown < count / 11 ? 1 : 0]);
 
     if (const CharacterAccess* player = ctx.game->playerAccess()) {
+        if (sprites.experienceGlyphs[0] != nullptr) {
+            char text[14] = {};  // thirteen cells and the terminator; cells past the text are cleared
+            std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(player->experience()),
+                          static_cast<int>(player->nextLevelExperience()));
+            for (size_t k = 0; k < sprites.experienceGlyphs.size(); ++k)
+                glyphSetChar(sprites.experienceGlyphs[k], text[k]);
+        }
         itemMenuSetStatGlyphs(sprites.attackGlyphs, player->attack(), player->attackMax(), ctx.bag->attackRating(ctx));
         itemMenuSetStatGlyphs(sprites.defenceGlyphs, player->defense(), player->defenseMax(),
                               ctx.bag->defenseRating(ctx));

@@ -1,9 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "fixtures/png_writer.h"
 #include "game/items/item_menu.h"
+#include "game/items/item_menu_tables.h"
 #include "game/ui2d/sprite_list.h"
+#include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui2d_test_support.h"
 #include "item_rule_table.h"
@@ -12,6 +18,28 @@ namespace {
 
 using namespace zimbrel::game;
 using zimbrel::test::RuleBench;
+
+// The character a glyph sprite of the digit font shows, read back from its u range: a blank for an empty cell,
+// '-' for a missing sprite.
+char glyphChar(const SpriteNode* g) {
+    if (g == nullptr) return '-';
+    const int u = static_cast<int>(g->uL * 128 + 0.5f);
+    if (g->uR == 0) return ' ';
+    if (u < 63) return char('1' + u / 7);
+    if (u == 63) return '0';
+    if (u == 70) return '/';
+    if (u == 81) return 'K';
+    if (u == 101) return 'D';
+    if (u == 112) return 'U';
+    return '?';
+}
+
+template <size_t N>
+std::string glyphText(const std::array<SpriteNode*, N>& glyphs, size_t first = 0, size_t count = N) {
+    std::string out;
+    for (size_t i = first; i < first + count; ++i) out += glyphChar(glyphs[i]);
+    return out;
+}
 
 TEST(ItemMenuGlyphs, EachCharacterTakesItsCellOfTheDigitFont) {
     struct Row {
@@ -48,28 +76,6 @@ TEST(ItemMenuGlyphs, EachCharacterTakesItsCellOfTheDigitFont) {
 }
 
 TEST(ItemMenuGlyphs, StatRowShowsTheRatingSignAndMagnitudeUpTo99) {
-    // The character each glyph shows, read back from its u range.
-    auto shown = [](const std::array<SpriteNode, 10>& glyphs) {
-        std::string out;
-        for (const SpriteNode& g : glyphs) {
-            const int u = static_cast<int>(g.uL * 128 + 0.5f);
-            if (g.uR == 0)
-                out += ' ';
-            else if (u < 63)
-                out += char('1' + u / 7);
-            else if (u == 63)
-                out += '0';
-            else if (u == 70)
-                out += '/';
-            else if (u == 101)
-                out += 'D';
-            else if (u == 112)
-                out += 'U';
-            else
-                out += '?';
-        }
-        return out;
-    };
     struct Row {
         int32_t current, maximum, rating;
         const char* text;
@@ -81,7 +87,7 @@ TEST(ItemMenuGlyphs, StatRowShowsTheRatingSignAndMagnitudeUpTo99) {
         for (size_t i = 0; i < 10; ++i) slots[i] = &glyphs[i];
         slots[9] = nullptr;  // a missing glyph is skipped
         itemMenuSetStatGlyphs(slots, r.current, r.maximum, r.rating);
-        EXPECT_EQ(shown(glyphs).substr(0, 9), std::string(r.text).substr(0, 9));
+        EXPECT_EQ(glyphText(slots).substr(0, 9), std::string(r.text).substr(0, 9));
     }
 }
 
@@ -163,6 +169,224 @@ TEST_F(ItemMenuDrawTest, ClosingFreesEverySprite) {
     for (int i = 0; i < 8; ++i) tick();
     EXPECT_EQ(menu.open, 0);
     EXPECT_EQ(SpriteList::instance().liveCount(), before);
+}
+
+TEST(ItemMenuFrameTables, EveryPieceLiesInsideItsGroupAndShowsTexelsOfItsTexture) {
+    struct Group {
+        const char* name;
+        std::vector<MenuPiece> pieces;
+        float left, top, right, bottom;
+    };
+    auto flat = [](const auto& layouts) {
+        std::vector<MenuPiece> out;
+        for (const auto& layout : layouts) out.insert(out.end(), layout.begin(), layout.end());
+        return out;
+    };
+    auto list = [](const auto& pieces) { return std::vector<MenuPiece>(pieces.begin(), pieces.end()); };
+    // clang-format off
+    const Group groups[] = {
+        {"description frame", list(kItemMenuDescriptionFrame), -1,  347, 363, 447},
+        {"detail tabs",       flat(kItemMenuDetailTabs),       -1,  347, 363, 447},
+        {"list frame",        list(kItemMenuListFrame),        239, 43,  512, 363},
+        {"list header",       flat(kItemMenuListHeader),       319, 43,  483, 363},
+        {"action frame",      list(kItemMenuActionFrame),      249, 124, 410, 222},
+    };
+    // clang-format on
+    for (const Group& g : groups) {
+        for (size_t i = 0; i < g.pieces.size(); ++i) {
+            const MenuPiece& p = g.pieces[i];
+            if (p.w == 0 && p.h == 0) continue;  // empty in this layout
+            EXPECT_TRUE(p.w > 0 && p.h > 0) << g.name << " " << i;
+            EXPECT_TRUE(p.x >= g.left && p.y >= g.top && p.x + p.w <= g.right && p.y + p.h <= g.bottom)
+                << g.name << " " << i;
+            EXPECT_TRUE(p.u0 >= 0 && p.u0 < p.u1 && p.u1 <= 128 && p.v0 >= 0 && p.v0 < p.v1 && p.v1 <= 128)
+                << g.name << " " << i;
+        }
+    }
+    for (const MenuPiece& p : kItemMenuDetailTabs[1]) EXPECT_EQ(p.w, 0) << "no tabs without detail pages";
+}
+
+// The centre of a sprite made from a piece.
+bool showsPiece(const SpriteNode* s, const MenuPiece& p) {
+    return s != nullptr && s->cx == p.x + p.w / 2 && s->cy == p.y + p.h / 2;
+}
+
+TEST_F(ItemMenuDrawTest, ListMarksShowEquippedProtectedKindAndValueAndFollowTheListPage) {
+    rows(kCatSD, 1);
+    rows(kCatCT, 1);
+    rows(kCatGN, 1);
+    rows(kCatBN, 1);
+    rows(kCatHT, 1);
+    ItemInstance* sword = known("SD00");
+    sword->attackBase = 12;
+    sword->attackMod = 3;
+    ASSERT_TRUE(bag.setEquipped(ctx, 0, true));
+    ItemInstance* coat = known("CT00");
+    coat->defenseBase = 7;
+    coat->state |= item_state::kProtected;
+    known("GN00")->counter = 5;
+    known("BN00")->counter = 12;
+    give("BN00")->counter = 3;  // unidentified: no value
+    for (int i = 0; i < 6; ++i) known("HT00");
+    known("SD00");  // row 11, on the second list page
+    menu.cursor[0] = 0;
+    menu.openRequest = 1;
+    for (int i = 0; i < 9; ++i) tick();
+    ASSERT_TRUE(menu.isSettled());
+    const auto& marks = menu.sprites;
+    ASSERT_NE(marks.equippedMarks[0], nullptr);
+    EXPECT_FLOAT_EQ(marks.equippedMarks[0]->cy, 102 + 9);
+    EXPECT_FLOAT_EQ(marks.equippedMarks[0]->uL * 128, 62);
+    EXPECT_EQ(marks.equippedMarks[1], nullptr);
+    EXPECT_EQ(marks.protectedMarks[0], nullptr);
+    ASSERT_NE(marks.protectedMarks[1], nullptr);
+    EXPECT_FLOAT_EQ(marks.protectedMarks[1]->cy, 122 + 9);
+    EXPECT_FLOAT_EQ(marks.protectedMarks[1]->vT * 128, 31);
+    ASSERT_NE(marks.kindIcons[0], nullptr);
+    ASSERT_NE(marks.kindIcons[1], nullptr);
+    EXPECT_FLOAT_EQ(marks.kindIcons[0]->vT * 128, 13) << "the sword icon";
+    EXPECT_FLOAT_EQ(marks.kindIcons[1]->vT * 128, 31) << "the coat icon";
+    EXPECT_EQ(marks.kindIcons[2], nullptr);
+    EXPECT_EQ(glyphText(marks.valueDigits, 0, 15), " 15  7K 5K12---");
+    EXPECT_FLOAT_EQ(marks.valueDigits[6]->cy, 142 + 6 + 6);
+    EXPECT_FLOAT_EQ(marks.valueDigits[6]->cx, 451 + 3.5f);
+
+    tick(0x2000);  // Right: the second list page
+    ASSERT_EQ(menu.listPage[0], 1);
+    EXPECT_EQ(marks.equippedMarks[0], nullptr);
+    ASSERT_NE(marks.kindIcons[1], nullptr) << "row 11";
+    EXPECT_EQ(marks.kindIcons[0], nullptr);
+    EXPECT_EQ(glyphText(marks.valueDigits, 0, 6), "---  0");
+}
+
+TEST_F(ItemMenuDrawTest, ExperienceFillsItsCellsAndLeavesTheRestEmpty) {
+    player.experienceValue = 12345;
+    player.nextExperience = 23456;
+    menu.openRequest = 1;
+    tick();
+    tick();
+    ASSERT_NE(menu.sprites.experienceLabel, nullptr);
+    EXPECT_EQ(glyphText(menu.sprites.experienceGlyphs), "12345/23456  ");
+    EXPECT_FLOAT_EQ(menu.sprites.experienceGlyphs[12]->cx, 95 + 8 * 12 + 3.5f);
+}
+
+TEST_F(ItemMenuDrawTest, AMenuPageFadesEverySpriteButTheOverlayOutAndBack) {
+    rows(kCatSD, 1);
+    known("SD00");
+    ASSERT_TRUE(bag.setEquipped(ctx, 0, true));
+    known("SD00");
+    menu.cursor[0] = 0;
+    menu.openRequest = 1;
+    for (int i = 0; i < 9; ++i) tick();
+    // The alpha of every textured sprite there is (the overlay is the one untextured).
+    auto alphas = [] {
+        std::vector<SpriteDrawRecord> records;
+        SpriteList::instance().exportAll(records);
+        std::set<uint32_t> out;
+        for (const SpriteDrawRecord& r : records)
+            if (r.texture != SpriteList::kUntextured) out.insert(r.colour >> 24);
+        return out;
+    };
+    EXPECT_EQ(alphas(), std::set<uint32_t>{0x40});
+    mc.bytes[ItemMenuContext::kMenuPage] = 1;
+    for (int i = 0; i < 7; ++i) tick();
+    EXPECT_EQ(alphas(), std::set<uint32_t>{8});
+    tick();
+    EXPECT_EQ(alphas(), std::set<uint32_t>{0});
+    mc.bytes[ItemMenuContext::kMenuPage] = 0;
+    for (int i = 0; i < 8; ++i) tick();
+    EXPECT_EQ(alphas(), std::set<uint32_t>{0x40});
+}
+
+// Detail pages of a description: which pages a step shows, what the L1/R1 arrows and the tabs behind them say.
+TEST_F(ItemMenuDrawTest, DetailPagesStepOverEmptyPagesAndTheArrowsAndTabsFollow) {
+    constexpr uint32_t kL1 = 0x4, kR1 = 0x8;
+    auto named = [this](unsigned category, int count, const char* what) {
+        table(category, count, [&](int n, zimbrel::test::PrmItemRecordDesc& row) {
+            row.description = std::string(what) + " " + std::to_string(n);
+        });
+    };
+    named(kCatSD, 31, "Sword");
+    named(kCatIS, 1, "Skill");
+    named(kCatST, 3, "Seal");
+    named(kCatWM, 3, "Part");
+    struct Step {
+        uint32_t press;
+        int32_t page, arrows;
+        std::string text;
+    };
+    struct Case {
+        const char* name;
+        const char* sword;  // none: the status row
+        bool seal, link, secondLink;
+        std::vector<Step> steps;  // a step without a press checks the state after opening
+    };
+    const std::string plus = "\x81\x7B";
+    // clang-format off
+    const Case cases[] = {
+        {"paired sword, seal, link", "SD30", true, true, false, {
+            {0,   0, 2, "Sword 30\n"},
+            {kL1, 1, 0, plus + "Skill 0\n"},
+            {kL1, 2, 0, plus + "Seal 2\n"},
+            {kL1, 3, 3, "Part 1\n"},
+            {kL1, 3, 3, "Part 1\n"},     // no next page: refused
+            {kR1, 2, 0, plus + "Seal 2\n"}}},
+        {"sword without a skill", "SD29", true, false, false, {
+            {0,   0, 2, "Sword 29\n"},
+            {kL1, 2, 3, plus + "Seal 2\n"},
+            {kR1, 0, 2, "Sword 29\n"}}},
+        {"plain sword", "SD29", false, false, false, {
+            {0,   0, 1, "Sword 29\n"},
+            {kL1, 0, 1, "Sword 29\n"}}},
+        {"status row: worn seal and item", nullptr, true, true, true, {
+            {kL1, 2, 0, plus + "Seal 2\n"},
+            {kL1, 3, 0, "Part 1\n"},
+            {kL1, 4, 3, "Part 2\n"}}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        menu.reset();
+        bag.clear(ctx);
+        player.seal = 0;
+        player.worn = nullptr;
+        ItemInstance* part = make("WM01");
+        part->linkB = c.secondLink ? make("WM02") : nullptr;
+        if (c.sword != nullptr) {
+            ItemInstance* sword = std::string(c.sword) == "SD30" ? known("SD30") : known("SD29");
+            sword->sealCode = c.seal ? itemCode("ST02") : 0;
+            sword->linkB = c.link ? part : nullptr;
+            menu.cursor[0] = 0;
+        } else {
+            known("SD00");
+            player.seal = c.seal ? itemCode("ST02") : 0;
+            player.worn = c.link ? part : nullptr;
+            menu.cursor[0] = -1;
+        }
+        menu.openRequest = 1;
+        for (int i = 0; i < 9; ++i) tick();
+        ASSERT_TRUE(menu.isSettled()) << c.name;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            journal.clear();
+            if (step.press != 0) tick(step.press);
+            const std::string where = std::string(c.name) + ", step " + std::to_string(i);
+            EXPECT_EQ(menu.detailPage, step.page) << where;
+            EXPECT_EQ(menu.detailArrows, step.arrows) << where;
+            EXPECT_EQ(std::string(TextBoxes::instance().boxes[1].text.data()), step.text) << where;
+            if (step.press != 0 && i > 0 && step.page != c.steps[i - 1].page) {
+                EXPECT_THAT(journal.with("game.playSe"), testing::ElementsAre("game.playSe(8)")) << where;
+            }
+            const auto& tabs = kItemMenuDetailTabs[size_t(step.arrows)];
+            for (size_t k = 0; k < tabs.size(); ++k) {
+                const bool shown = tabs[k].w == 0 ? menu.sprites.detailTabs[k] == nullptr
+                                                  : showsPiece(menu.sprites.detailTabs[k], tabs[k]);
+                EXPECT_TRUE(shown) << where << " tab " << k;
+            }
+            EXPECT_EQ(menu.sprites.detailPageArrows[0] != nullptr, step.arrows == 0 || step.arrows == 2) << where;
+            EXPECT_EQ(menu.sprites.detailPageArrows[1] != nullptr, step.arrows == 0 || step.arrows == 3) << where;
+        }
+        player.worn = nullptr;
+    }
 }
 
 }  // namespace

@@ -347,3 +347,52 @@ TEST_F(ItemMenuTest, DescriptionShowsTheStatusRowTheItemAndTheSeenLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gun's charge goes into its text; the disguised "WM22" names the item hidden in it and its linked item.
+TEST_F(ItemMenuTest, DescriptionOfTheGunAndTheDisguisedItemByLanguage) {
+    table(kCatGN, 1, [](int, zimbrel::test::PrmItemRecordDesc& row) { row.description = "Charge 5 of 50"; });
+    table(kCatWM, 23, [](int n, zimbrel::test::PrmItemRecordDesc& row) {
+        row.description = "Mask";
+        if (n == 3) row.name = "A Fire]]";
+        if (n == 4) row.name = "A Ice]]";
+    });
+    game.texts = {{439, "(hidden)"}};
+    struct Row {
+        const char* name;
+        bool gun;
+        int32_t counter;  // the gun's charge
+        bool link;        // the disguised item has a linked item
+        int32_t language;
+        std::string box1;
+    };
+    // clang-format off
+    const Row cases[] = {
+        {"gun: the first 5 takes the charge",    true,  7,  false, 0, "Charge 7 of 50\n"},
+        {"gun: only the charge's first digit",   true,  12, false, 0, "Charge 1 of 50\n"},
+        {"English: joined with a slash",         false, 0,  true,  0, "Mask\nA Fire]]/Ice]] (hidden)"},
+        {"English: one name unchanged",          false, 0,  false, 0, "Mask\nA Fire]] (hidden)"},
+        {"Japanese: both lose their last two",   false, 0,  true,  1, "Mask\nA FireA Ice(hidden)"},
+        {"Japanese: one name less its last two", false, 0,  false, 1, "Mask\nA Fire(hidden)"},
+        {"other languages show nothing",         false, 0,  true,  2, ""},
+    };
+    // clang-format on
+    for (const Row& r : cases) {
+        bag.clear(ctx);
+        menu = ItemMenu{};
+        game.lang = r.language;
+        if (r.gun) {
+            known("GN00")->counter = r.counter;
+        } else {
+            ItemInstance* mask = known("WM22");
+            mask->hiddenCode = itemCode("WM03");
+            mask->linkB = r.link ? make("WM04") : nullptr;
+        }
+        menu.cursor[0] = 0;
+        openSettled();
+        EXPECT_EQ(box(1), r.box1) << r.name;
+    }
+}
+
+}  // namespace
