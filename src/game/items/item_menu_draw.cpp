@@ -11,6 +11,7 @@
 #include "game/items/item_menu.h"
 #include "game/items/item_menu_tables.h"
 #include "game/items/items.h"
+#include "game/menus/menu_draw.h"
 #include "game/objects/character_access.h"
 #include "game/objects/game_access.h"
 #include "game/ui2d/button_label.h"
@@ -159,43 +160,8 @@ std::string rowText(const ItemContext& ctx, const ItemInstance* item) {
 
 }  // namespace
 
-void glyphSetChar(SpriteNode* glyph, char c) {
-    if (glyph == nullptr) return;
-    glyph->uL = glyph->vT = glyph->uR = glyph->vB = 0;
-    float u0 = 63, u1 = 70, half = 3.5f, v0 = 0, v1 = 12;
-    bool empty = false;
-    bool keepWidth = false;
-    if (c >= '1' && c <= '9') {
-        u0 = 7.0f * float(c - '1');
-        u1 = u0 + 7;
-    } else if (c == '/') {
-        u0 = 70, u1 = 75.2f, half = 2.5f;
-    } else if (c == '-') {
-        u0 = 75, u1 = 79, keepWidth = true;
-    } else if (c == 'K') {
-        u0 = 81, u1 = 87;
-    } else if (c == 'D') {
-        u0 = 101, u1 = 112, half = 5;
-    } else if (c == 'U') {
-        u0 = 112, u1 = 123, half = 5;
-    } else if (c == ':') {
-        u0 = 123, u1 = 128;
-    } else if (c == '%') {
-        u0 = 117, u1 = 126, v0 = 76, v1 = 88;
-    } else if (c == ' ') {
-        empty = true;
-    } else if (c == '\0') {
-        return;  // cleared, size unchanged
-    }
-    if (!empty) {
-        glyph->uL = u0 / kTexSize;
-        glyph->uR = u1 / kTexSize;
-        glyph->vT = v0 / kTexSize;
-        glyph->vB = v1 / kTexSize;
-    }
-    if (!keepWidth) glyph->hw = half;
-    if (c != '-') glyph->hh = 6;
-}
+// The menus draw the same small number font; one routine serves both.
+void glyphSetChar(SpriteNode* glyph, char c) { ui::menuGlyphSet(glyph, c); }
 
 void itemMenuSetStatGlyphs(std::span<SpriteNode* const> glyphs, int32_t current, int32_t maximum, int32_t rating) {
     char text[11] = {};  // ten characters and the terminator
@@ -317,7 +283,9 @@ void ItemMenu::buildPageTabs(const ItemContext& ctx) {
         pageTabCount = std::clamp<int32_t>((capacity + kRows - 1) / kRows, 0, int32_t(sprites.pageTabs.size()));
     }
     for (int32_t i = 0; i < pageTabCount; ++i) {
-        sprites.pageTabs[size_t(i)] = make(432.0f + 11.0f * float(i), 81, -0.7f, 9, 9, kTab[0], kTexList);
+        const ItemMenuTabRow& tabs = kItemMenuPageTabs;
+        sprites.pageTabs[size_t(i)] =
+            make(tabs.x + tabs.step * float(i), tabs.y, -0.7f, tabs.size, tabs.size, kTab[0], kTexList);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_menu.h"
+#include "game/items/item_menu_tables.h"
 #include "game/items/items.h"
 #include "game/menus/menu_pointer.h"
 #include "game/objects/character_access.h"
@@ -26,16 +27,16 @@ constexpr float kStatusRowY = 314;
 constexpr float kActionLeft = 276;
 constexpr float kActionRight = 389;
 constexpr float kActionTop = 134;
-// The page arrows' click squares, and the page tabs (tab i at x 432 + 11 i, y 81, 9 x 9) grown to be easier to hit.
+// The page arrows' click squares, and the page tabs grown to be easier to hit.
 constexpr float kArrowY = 73;
 constexpr float kArrowSize = 18;
 constexpr float kLeftArrowX = 308;
 constexpr float kRightArrowX = 387;
-constexpr float kTabX = 431;
-constexpr float kTabStep = 11;
-constexpr float kTabY = 79;
-constexpr float kTabWidth = 11;
-constexpr float kTabHeight = 13;
+constexpr float kTabX = kItemMenuPageTabs.x - 1;
+constexpr float kTabStep = kItemMenuPageTabs.step;
+constexpr float kTabY = kItemMenuPageTabs.y - 2;
+constexpr float kTabWidth = kItemMenuPageTabs.size + 2;
+constexpr float kTabHeight = kItemMenuPageTabs.size + 4;
 
 void addRow(const ItemMenu& menu, int32_t index, float left, float right, float rowY) {
     ui::menuPointerAddRowRegion(&menu, index, left, right, rowY, kRowHeight, kPadCross, kLayer);

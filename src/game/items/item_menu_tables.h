@@ -24,6 +24,11 @@ extern const std::array<MenuPiece, 56> kItemMenuListFrame;
 // Texture 38: the header plates behind the title and arrows, the sort hint and the page tabs (within
 // x 319..483); indexed by ItemMenu::sortable, the layout without the sort hint leaves its plate empty.
 extern const std::array<std::array<MenuPiece, 18>, 2> kItemMenuListHeader;
+// The list-page tabs: tab i at (x + step i, y), size x size (texture 38).
+struct ItemMenuTabRow {
+    float x, y, step, size;
+};
+inline constexpr ItemMenuTabRow kItemMenuPageTabs{432, 81, 11, 9};
 // Texture 39: the frame around the action window (within x 249..410, y 124..222).
 extern const std::array<MenuPiece, 24> kItemMenuActionFrame;
 

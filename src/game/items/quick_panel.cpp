@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/items/inventory.h"
+#include "game/items/item_menu.h"
 #include "game/items/items.h"
 #include "game/items/status_hud_tables.h"
 #include "game/menus/menu_draw.h"
@@ -75,7 +76,7 @@ void setGlyph(PanelSprite& cell, char c) {
     node.texture = cell.texture;
     node.hw = cell.halfWidth;
     node.hh = cell.halfHeight;
-    hudGlyphSet(&node, c);
+    glyphSetChar(&node, c);
     cell.texLeft = node.uL;
     cell.texTop = node.vT;
     cell.texRight = node.uR;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/items/item_menu.h"
 #include "game/items/status_hud_tables.h"
 #include "game/menus/menu_draw.h"
 #include "game/objects/character_access.h"
@@ -86,8 +87,6 @@ void setLevelDigit(SpriteNode* cell, char c, float centreX) {
     cell->hh = 11.5f;
 }
 }  // namespace
-
-void hudGlyphSet(SpriteNode* cell, char c) { ui::menuGlyphSet(cell, c); }
 
 float statusHudBarLength(int32_t value) {
     const float x = static_cast<float>(value) / 999.0f;
@@ -297,13 +296,13 @@ void StatusHud::updateGlyphs() {
     char text[16];
     if (hpGlyphs[0]) {
         std::snprintf(text, sizeof text, "%3d/%3d", hpShown, maxHp);
-        for (size_t i = 0; i < hpGlyphs.size(); ++i) hudGlyphSet(hpGlyphs[i], text[i]);
+        for (size_t i = 0; i < hpGlyphs.size(); ++i) glyphSetChar(hpGlyphs[i], text[i]);
         std::snprintf(text, sizeof text, "%3d/%3d", vtShown, maxVt);
-        for (size_t i = 0; i < vtGlyphs.size(); ++i) hudGlyphSet(vtGlyphs[i], text[i]);
+        for (size_t i = 0; i < vtGlyphs.size(); ++i) glyphSetChar(vtGlyphs[i], text[i]);
     }
     if (depthGlyphs[0]) {
         std::snprintf(text, sizeof text, "%8d", -depthShown);
-        for (size_t i = 0; i < depthGlyphs.size(); ++i) hudGlyphSet(depthGlyphs[i], text[i]);
+        for (size_t i = 0; i < depthGlyphs.size(); ++i) glyphSetChar(depthGlyphs[i], text[i]);
     }
     if (frame[kLevelDigit0] && owner) {
         level = owner->level();

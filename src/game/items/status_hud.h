@@ -43,10 +43,6 @@ enum HudTexture : int {
     hudTextureLevelUpEnd = 43,
 };
 
-// Sets a glyph cell to a character of the small number font of texture 35
-// (the menus' glyph routine); a null cell is skipped.
-void hudGlyphSet(SpriteNode* cell, char c);
-
 // The length of a gauge bar for a value: 275 x (2x - x^2) with x = v / 999.
 float statusHudBarLength(int32_t value);
 // The colour band of a gauge: 1 red, 2 orange, 3 yellow, 4 green.
