@@ -414,12 +414,15 @@ TEST(ProgramRun, TheMenuButtonOpensTheItemMenuOverTheFloor) {
     for (const bool pressed : {false, true}) {
         GameFolder game(Install::Synthetic);
         writeUiArt(game);
-        std::vector<std::string> args = {"--floor",  "101", "--seed",   "7",   "--shot",
-                                         "menu.png", "120", "--aspect", "512", "448"};
+        // Two items in the bag: the list shows their rows with the sword's and the coat's marks.
+        std::vector<std::string> args = {"--floor",           "101",    "--seed",   "7",      "--shot",
+                                         "menu.png",          "120",    "--aspect", "512",    "448",
+                                         "--give-identified", "--give", "SD01",     "--give", "CT01"};
         if (pressed) args.insert(args.end(), {"--press", "0x10", "90"});
         RunResult run = game.run(args, {}, {}, 180);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(countOf(run.output, "item menu: open bag\n"), pressed ? 1 : 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "--give: item refused"), 0) << run.output;
         shots.push_back(readPng(game / "menu.png"));
         ASSERT_EQ(shots.back().width, 512);
     }
