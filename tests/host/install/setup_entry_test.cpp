@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <thread>
 
 #include "fixtures/disc_image.h"
@@ -173,7 +174,9 @@ TEST_F(SetupEntryTest, SetupDataInstallsEverythingThenFindsItPresent) {
         << log;
     EXPECT_TRUE(contains(log, "] data setup: extracting from " + image.string() + " [game data] [movies + sound]\r\n"))
         << log;
-    EXPECT_TRUE(contains(log, "] data setup: 0%\r\n")) << log;
+    // The first progress line shows however far the worker got before the first poll, which
+    // depends on the machine's load: 0 % on an idle machine, more on a busy one.
+    EXPECT_TRUE(std::regex_search(log, std::regex("\\] data setup: [0-9]+%\r\n"))) << log;
     EXPECT_TRUE(contains(log, "] data setup: " + std::to_string(usa.archive.files.size()) + " files extracted to " +
                                   (game.exe / "assets").string() + "\r\n"))
         << log;
