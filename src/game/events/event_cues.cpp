@@ -60,14 +60,20 @@ struct Operands {
     }
 };
 
-// The live characters of the tag within the kind limit that the selector picks.
+// A character the tag operations can reach: live, of the tag within the kind
+// limit, and not hidden by the event.
+bool selectable(const Chr* chr, uint32_t tag, uint32_t maxKind) {
+    return chr && !chr->removed() && (chr->state & Chr::kStateHeldByEvent) == 0 && chr->tag == tag &&
+           chr->kind <= maxKind;
+}
+
+// The selectable characters that the selector picks.
 std::vector<Chr*> matching(const EventState& s, uint32_t tag, uint32_t maxKind) {
     std::vector<Chr*> out;
     int32_t count = 0;
     const std::vector<Chr*> live = characterList().live;
     for (Chr* chr : live) {
-        if (!chr || chr->removed() || (chr->state & Chr::kStateHeldByEvent) || chr->tag != tag) continue;
-        if (chr->kind > maxKind) continue;
+        if (!selectable(chr, tag, maxKind)) continue;
         if (s.selector == -1 || s.selector == count) out.push_back(chr);
         ++count;
     }
@@ -279,8 +285,8 @@ bool runCharacterOp(EventState& s, int32_t op, Operands& in) {
             const uint32_t tag = static_cast<uint32_t>(in.next());
             const int32_t k = in.next();
             int32_t count = 0;
-            for (Chr* chr : characterList().live)
-                if (chr && !chr->removed() && chr->tag == tag && chr->kind <= Chr::WorldObject) ++count;
+            for (const Chr* chr : characterList().live)
+                if (selectable(chr, tag, Chr::WorldObject)) ++count;
             s.selector = count - 1 > 0 ? count - 1 - k : 0;
             return true;
         }

@@ -367,7 +367,7 @@ void PcBindingsPage::pointerHover() {
 void PcBindingsPage::pointerRegions() {
     if (!open || !titleSettled || waitingForKey() || pcMessageOpen()) return;
     for (int row = topRow; row < topRow + kVisibleRows && row < kRows; ++row) {
-        menuPointerAddRegion(this, row, 24, rowY(row - topRow), 452, kRowStep, kPadCross, 0);
+        menuPointerAddRowRegion(this, row, 24, 476, rowY(row - topRow), kRowStep, kPadCross, 0);
     }
     addArrowRegions(kRows);
     menuPointerWheelTaken();

@@ -553,24 +553,28 @@ void PcSettingsPage::pointerRegions() {
     if (!open || !titleSettled || pcMessageOpen()) return;
     for (int row = topRow; row < topRow + kVisibleRows && row < kRows; ++row) {
         if (isSection(row)) continue;
+        // Every region of a row is centred on its text, as on the other pages.
         const float y = rowY(row - topRow);
-        menuPointerAddRegion(this, row, 24, y, 452, kRowStep, kPadCross, 0);
+        auto add = [&](int32_t index, float left, float right) {
+            menuPointerAddRowRegion(this, index, left, right, y, kRowStep, kPadCross, 0);
+        };
+        add(row, 24, 476);
         if (editRow != -1 && editRow != row) continue;
         const PcSettingsRow& r = kRowTable[static_cast<size_t>(row)];
         const int32_t base = kClickBase + 8 * row;
         if (r.kind == K::Choice) {
             for (int v = 0; v < r.valueCount; ++v) {
-                const float x0 = valueX[static_cast<size_t>(row)][static_cast<size_t>(v)] - 2;
-                const float w = valueWidth[static_cast<size_t>(row)][static_cast<size_t>(v)] + 4;
-                menuPointerAddRegion(this, base + v, x0, y, w, kRowStep, kPadCross, 0);
+                const float x = valueX[static_cast<size_t>(row)][static_cast<size_t>(v)];
+                const float w = valueWidth[static_cast<size_t>(row)][static_cast<size_t>(v)];
+                add(base + v, x - 2, x + w + 2);
             }
         } else if (r.kind == K::Spinner) {
-            menuPointerAddRegion(this, base, 274, y, 20, kRowStep, kPadCross, 0);
-            menuPointerAddRegion(this, base + 1, spinRightX - 4, y, 20, kRowStep, kPadCross, 0);
+            add(base, 274, 294);
+            add(base + 1, spinRightX - 4, spinRightX + 16);
         } else if (r.kind == K::Slider) {
             for (int j = 0; j < kSpeedSteps; ++j) {
-                menuPointerAddRegion(this, kSliderClickBase + j, 279 + 16 * static_cast<float>(j), y, 16, kRowStep,
-                                     kPadCross, 0);
+                const float x = 279 + 16 * static_cast<float>(j);
+                add(kSliderClickBase + j, x, x + 16);
             }
         }
     }

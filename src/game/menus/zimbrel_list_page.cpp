@@ -169,7 +169,7 @@ void ZimbrelListPage::pointerRegions() {
     if (!open || !titleSettled) return;
     for (int32_t i = 0; i < kShown && top() + i < kEntries; ++i) {
         const float left = 56 + 224 * static_cast<float>(i / kColumn);
-        menuPointerAddRegion(this, i, left, positionY(i), 224, 30, kPadCross, 0);
+        menuPointerAddRowRegion(this, i, left, left + 224, positionY(i), 30, kPadCross, 0);
     }
     if (top() >= kColumn) {
         menuPointerAddRegion(this, 32, 20, 60, 18, 21, kPadLeft, 0);

@@ -437,8 +437,7 @@ void boltTick(Chr& p) {
 bool loadTagModel(Chr& p, const char* format, char c) {
     if (!objSafePathName(std::string(1, c))) return false;
     std::string path(format);
-    path[path.find('%')] = c;
-    path.erase(path.find('%') + 1, 1);
+    path.replace(path.find("%c"), 2, 1, c);
     return objLoadModel(p, path, 1, 0x40000001);
 }
 

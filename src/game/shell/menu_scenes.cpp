@@ -192,15 +192,14 @@ void GameLoadScene::tick() {
             if (leaving) {
                 request("Title...");
             } else {
-                // A state beyond 16 is an error outcome as well: back to the title.
-                const int32_t state = ui::fileSelectOutcome().state;
-                switch (state) {
+                // Any other outcome requests nothing.
+                switch (ui::fileSelectOutcome().state) {
                     case 11: request("NameEntr"); break;
                     case 5: request("Game...."); break;
                     case 8: request("Option.."); break;
-                    default:
-                        if (state >= 16) request("Title...");
-                        break;
+                    case 16:
+                    case 17: request("Title..."); break;
+                    default: break;
                 }
             }
             background.release();

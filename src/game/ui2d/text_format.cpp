@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view kFlagChars = "0123456789-+ #.";
 constexpr size_t kMaxFlags = 14;
 constexpr std::string_view kLengthChars = "hlLjzt";
-// One formatted piece; wider fields are cut.
-constexpr size_t kPieceBytes = 512;
 
 enum class Wants { Nothing, Int, Float, Text };
 
@@ -48,36 +46,46 @@ bool matches(Wants wants, const FormatArg& arg) {
     return false;
 }
 
-// Formats one checked directive; `flags` holds only characters of kFlagChars.
-std::string formatPiece(std::string_view flags, char c, const FormatArg& arg) {
-    char piece[kPieceBytes];
+// printf of one directive, at most `room` characters of it.
+template <typename T>
+std::string printPiece(const std::string& desc, size_t room, T value) {
+    const int needed = std::snprintf(nullptr, 0, desc.c_str(), value);
+    if (needed <= 0) return {};
+    std::string piece(std::min(static_cast<size_t>(needed), room) + 1, '\0');
+    std::snprintf(piece.data(), piece.size(), desc.c_str(), value);
+    piece.pop_back();
+    return piece;
+}
+
+// Formats one checked directive, at most `room` characters of it; `flags`
+// holds only characters of kFlagChars.
+std::string formatPiece(std::string_view flags, char c, const FormatArg& arg, size_t room) {
     std::string desc = "%";
     desc += flags;
-    int written = 0;
     if (c == 's') {
-        std::string text(arg.text);
+        const std::string text(arg.text);
         desc += 's';
-        written = std::snprintf(piece, sizeof piece, desc.c_str(), text.c_str());
-    } else if (c == 'c') {
+        return printPiece(desc, room, text.c_str());
+    }
+    if (c == 'c') {
         desc += 'c';
         const int character = static_cast<unsigned char>(arg.value);
         if (character == 0) return {};  // a NUL would end the text early
-        written = std::snprintf(piece, sizeof piece, desc.c_str(), character);
-    } else if (c == 'd' || c == 'i') {
+        return printPiece(desc, room, character);
+    }
+    if (c == 'd' || c == 'i') {
         desc += "lld";
-        long long v = arg.wide ? arg.value : static_cast<int32_t>(arg.value);
-        written = std::snprintf(piece, sizeof piece, desc.c_str(), v);
-    } else if (wantsFor(c) == Wants::Int) {
+        const long long v = arg.wide ? arg.value : static_cast<int32_t>(arg.value);
+        return printPiece(desc, room, v);
+    }
+    if (wantsFor(c) == Wants::Int) {
         desc += "ll";
         desc += c;
-        unsigned long long v = arg.wide ? static_cast<uint64_t>(arg.value) : static_cast<uint32_t>(arg.value);
-        written = std::snprintf(piece, sizeof piece, desc.c_str(), v);
-    } else {
-        desc += c;
-        written = std::snprintf(piece, sizeof piece, desc.c_str(), arg.real);
+        const unsigned long long v = arg.wide ? static_cast<uint64_t>(arg.value) : static_cast<uint32_t>(arg.value);
+        return printPiece(desc, room, v);
     }
-    if (written < 0) return {};
-    return std::string(piece, std::min(static_cast<size_t>(written), sizeof piece - 1));
+    desc += c;
+    return printPiece(desc, room, arg.real);
 }
 
 }  // namespace
@@ -112,7 +120,7 @@ std::string formatCheckedString(size_t limit, std::string_view format, std::span
         }
         Wants wants = wantsFor(c);
         if (next < args.size() && matches(wants, args[next])) {
-            append(formatPiece(flags, c, args[next]));
+            append(formatPiece(flags, c, args[next], limit - out.size()));
             ++next;
         } else {
             append(format.substr(start, j + 1 - start));

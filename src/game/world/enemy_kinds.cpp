@@ -17,7 +17,6 @@ EnemyKindTracker& tracker() { return gameSession().enemyKinds; }
 bool isEnemyTag(uint32_t tag) { return (tag & 0xFF) == 'E'; }
 
 constexpr int32_t kRespawnPeriod = 900;
-constexpr uint32_t kRoomFloorCell = 0x1000;
 
 // The room of the player's cell (type 1 cells), or -1; also -1 for the kinds
 // that may come back in the player's own room.
@@ -25,8 +24,8 @@ int32_t avoidedRoom(const Chr& player, uint32_t tag) {
     const char second = static_cast<char>((tag >> 8) & 0xFF);
     const char third = static_cast<char>((tag >> 16) & 0xFF);
     if (second == '1' && (third == '6' || third == '9')) return -1;
-    if (player.cell == nullptr || ((*player.cell >> 12) & 0xF) != 1) return -1;
-    return static_cast<int32_t>(*player.cell & 0xFFF);
+    if (player.cell == nullptr || (*player.cell & cell::kType) != cell::kFloor) return -1;
+    return static_cast<int32_t>(*player.cell & cell::kRoomIndex);  // not the level bits of a raised cell
 }
 
 void placeAt(Chr& chr, const float point[3]) {
@@ -47,7 +46,7 @@ bool respawnSlot(Dungeon* dungeon, int32_t floor, const Chr& player, uint32_t ta
     }
     if (dungeon == nullptr) return false;
     float point[3] = {0, 0, 0};
-    if (!dungeon->pickSpawnCell(point, avoidedRoom(player, tag), kRoomFloorCell)) return false;
+    if (!dungeon->pickSpawnCell(point, avoidedRoom(player, tag), cell::kFloor)) return false;
     Chr* chr = list.spawn(tag, true);
     if (chr == nullptr) return false;
     placeAt(*chr, point);

@@ -5,6 +5,8 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_tick.h"
+#include "game/items/inventory.h"
+#include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_layout.h"
 
@@ -50,6 +52,24 @@ std::array<Word*, kLaterWords> laterWords(Status& s) {
 
 int32_t clampRating(int32_t value) { return std::clamp(value, -99, 99); }
 
+ItemContext& itemRules() {
+    itemRulesInit();
+    return itemsContext();
+}
+
+void saveItem(const ItemInstance* item, uint8_t* out) {
+    ItemSaveRecord record;
+    itemSave(item, record);
+    record.write(out);
+}
+
+// A zero record (as every save written before items were kept there) gives no item.
+ItemInstance* restoreItem(const uint8_t* in) {
+    ItemSaveRecord record;
+    record.read(in);
+    return record.restore(itemRules());
+}
+
 void restoreWords(int32_t* const* words, size_t first, size_t last, const uint8_t* in) {
     for (size_t i = first; i < last; ++i) *words[i] = static_cast<int32_t>(saveGetU32(in, i * 4));
 }
@@ -62,12 +82,15 @@ void playerStatusToSave(const StatusBlock& status, uint8_t* out) {
     for (size_t i = 0; i < kFirstWords; ++i) savePutU32(out, i * 4, static_cast<uint32_t>(*first[i]));
     const auto later = laterWords<const StatusBlock, const int32_t>(status);
     for (size_t i = 0; i < kLaterWords; ++i) savePutU32(out, kLaterAt + i * 4, static_cast<uint32_t>(*later[i]));
-    // The item records stay zero until items can be saved; a zero record restores no item.
+    static_assert(kWornItemAt + kItemRecordSize == kSecondItemAt && kItemRecordSize == ItemSaveRecord::kBytes);
+    saveItem(status.wornInstance, out + kWornItemAt);
     static_assert(kSecondItemAt + kItemRecordSize == kDerivedAt);
+    saveItem(status.wornLink, out + kSecondItemAt);
+    const ItemContext& items = itemRules();
     savePutU32(out, kDerivedAt, static_cast<uint32_t>(status.maxHpEffective()));
     savePutU32(out, kDerivedAt + 4, static_cast<uint32_t>(status.effectiveMaxVt()));
-    savePutU32(out, kDerivedAt + 8, static_cast<uint32_t>(clampRating(0)));
-    savePutU32(out, kDerivedAt + 12, static_cast<uint32_t>(clampRating(0)));
+    savePutU32(out, kDerivedAt + 8, static_cast<uint32_t>(clampRating(itemsInventory().attackRating(items))));
+    savePutU32(out, kDerivedAt + 12, static_cast<uint32_t>(clampRating(itemsInventory().defenseRating(items))));
 }
 
 void playerStatusFromSave(StatusBlock& status, const uint8_t* in) {
@@ -80,9 +103,10 @@ void playerStatusFromSave(StatusBlock& status, const uint8_t* in) {
     restoreWords(first.data(), 0, 12, in);
     const auto later = laterWords<StatusBlock, int32_t>(status);
     restoreWords(later.data(), 0, kLaterWords, in + kLaterAt);
-    status.wornInstance = nullptr;  // zero records: items are not saved yet
-    status.wornLink = nullptr;
     static_assert(kWornItemAt == kLaterAt + kLaterWords * 4);
+    status.wornInstance = restoreItem(in + kWornItemAt);
+    status.wornLink = restoreItem(in + kSecondItemAt);
+    if (status.owner != nullptr) status.owner->wornItem = status.wornInstance;  // the weapon trails' copy
 }
 
 void playerCancelReaction() {

@@ -76,6 +76,18 @@ TEST(EventCues, TheSelectorPicksOneOfSeveralCharactersOfATag) {
     EXPECT_EQ(first->frame.position.x, 0.0f);
 }
 
+// 189 counts only what the tag operations can reach: an enemy the event hid is left out.
+TEST(EventCues, TheSelectionCountLeavesOutHiddenEnemies) {
+    EventRig rig;
+    Chr* hidden = rig.spawn("EQ01", Chr::Enemy);
+    Chr* shown = rig.spawn("EQ01", Chr::Enemy);
+    hidden->state |= Chr::kStateHeldByEvent;
+    const int32_t tag = tagOf("EQ01");
+    play(rig, {cue(189, {tag, 0}), cue(51, {tag, 20, 20, 20}), cue(999)});
+    EXPECT_EQ(shown->scale[0], 2.0f);
+    EXPECT_EQ(hidden->scale[0], 1.0f);
+}
+
 TEST(EventCues, MoversWalkPeopleFlatAndObjectsThroughTheAir) {
     EventRig rig;
     Chr* object = rig.spawn("C01A", Chr::Item);

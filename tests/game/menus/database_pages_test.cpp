@@ -202,6 +202,22 @@ TEST_F(DatabasePagesTest, TheZimbrelListScrollsByWholeColumns) {
     EXPECT_EQ(sound.effects, (std::vector<int32_t>{6, 6, 6, 6}));
 }
 
+// The entries' click rows (30 high) are centred on their text, 9 below the pen.
+TEST_F(DatabasePagesTest, TheZimbrelListClickRowsAreCentredOnTheirText) {
+    statics().zimbrelListTop = 0;
+    auto* page = open<ui::ZimbrelListPage>(4);
+    ASSERT_NE(page, nullptr);
+    int rows = 0;
+    for (const ui::MenuRegion& r : MenuRig::regionsOf(*page)) {
+        if (r.index >= ui::ZimbrelListPage::kShown) continue;
+        const float pen = 75 + 30 * static_cast<float>(r.index % 9);
+        EXPECT_FLOAT_EQ(r.y0, pen + 9 - 15) << r.index;
+        EXPECT_FLOAT_EQ(r.y1, pen + 9 + 15) << r.index;
+        ++rows;
+    }
+    EXPECT_EQ(rows, ui::ZimbrelListPage::kShown);
+}
+
 TEST_F(DatabasePagesTest, AViewableEventLeavesForItsMovie) {
     GameFlags::instance().set(655);
     statics().eventListColumn = 3;

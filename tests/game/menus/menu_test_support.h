@@ -113,6 +113,16 @@ public:
     }
     static ui::MenuPage* page() { return ui::menuHost().page.get(); }
     static int liveSprites() { return SpriteList::instance().liveCount(); }
+    // The click regions the page adds in one tick.
+    static std::vector<ui::MenuRegion> regionsOf(ui::MenuPage& page) {
+        ui::MenuPointer& pointer = ui::menuPointer();
+        pointer.regionCount = 0;
+        page.pointerRegions();
+        std::vector<ui::MenuRegion> mine;
+        for (int i = 0; i < pointer.regionCount; ++i)
+            if (pointer.regions[size_t(i)].owner == &page) mine.push_back(pointer.regions[size_t(i)]);
+        return mine;
+    }
 
     MemoryBank bank;
     RecordingSound sound;

@@ -208,6 +208,31 @@ TEST_F(PcPagesTest, ClickingTheSlowestMouseSpeedWritesBothSensitivities) {
     EXPECT_EQ(rig.sound.effects.back(), ui::kSeCursor) << "a slider click without an edit open only steps";
 }
 
+// Every click region of a row, values included, is centred on the row's text:
+// 31 high, from 9 - 15.5 below the pen.
+TEST_F(PcPagesTest, ClickRegionsAreCentredOnTheirRows) {
+    auto check = [](ui::PcPageBase* page, auto rowOf) {
+        int rows = 0;
+        for (const ui::MenuRegion& r : MenuRig::regionsOf(*page)) {
+            if (r.index == ui::PcPageBase::kArrowRegionUp || r.index == ui::PcPageBase::kArrowRegionDown) continue;
+            const float pen = ui::PcPageBase::rowY(rowOf(r.index) - page->topRow);
+            EXPECT_FLOAT_EQ(r.y0, pen + 9 - 15.5f) << page->title() << " " << r.index;
+            EXPECT_FLOAT_EQ(r.y1, pen + 9 + 15.5f) << page->title() << " " << r.index;
+            ++rows;
+        }
+        EXPECT_GE(rows, 10) << page->title();
+    };
+    pcPageStatics().settingsCursor = 9;
+    auto* settings = open<ui::PcSettingsPage>();
+    ASSERT_NE(settings, nullptr);
+    check(settings, [](int32_t index) { return index < 100 ? index : index < 2000 ? (index - 1000) / 8 : 9; });
+    ui::menuHostClose();
+    rig.ticksN(2);
+    ui::PcBindingsPage* bindings = openBindings();
+    ASSERT_NE(bindings, nullptr);
+    check(bindings, [](int32_t index) { return index; });
+}
+
 TEST_F(PcPagesTest, TheEndRowPutsBackTheDefaultsButKeepsTheBindings) {
     portSettings().fpsMode = 3;
     portSettings().windowAspect = 2.0f;

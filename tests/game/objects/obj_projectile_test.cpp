@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "fixtures/collision_meshes.h"
+#include "fixtures/igb_scene_writer.h"
+#include "fixtures/map_writers.h"
 #include "game/combat/collision.h"
 #include "game/objects/obj_aim.h"
 #include "game/objects/obj_projectile.h"
@@ -126,6 +128,26 @@ TEST(ObjProjectiles, BouncerBouncesTwentyTimes) {
         }
     }
     EXPECT_EQ(bounces, 20);
+}
+
+// The bouncer and the coin wear a model named with their shooter's fourth letter.
+TEST(ObjProjectiles, TheBouncerAndTheCoinLoadTheirShootersModel) {
+    const struct {
+        const char* kind;
+        const char* shooter;
+        const char* model;
+    } cases[] = {{"J063", "E22B", "DATA/CHR/E22/OBJ063B.IGB"}, {"J066", "E27C", "DATA/CHR/E27/E27C_COIN.IGB"}};
+    for (const auto& c : cases) {
+        ObjFloor floor;
+        IgbBuilder model;  // an empty scene: enough to be loaded
+        igbSceneInfo(model, igbNode(model, "igGroup", "root", {}));
+        writeAssetFile(floor.data.path(), c.model, model.bytes());
+        const Vec3 at{1000.0f, 200.0f, 400.0f};
+        Chr* shooter = floor.fighter(at, Chr::Enemy, c.shooter);
+        Chr* projectile = floor.object(c.kind, at);
+        objLaunchProjectile(*projectile, *shooter, at, 0);
+        EXPECT_EQ(projectile->model.parts.size(), 1u) << c.kind;
+    }
 }
 
 // The dash strikes every character in its path once and flies its 19 steps.

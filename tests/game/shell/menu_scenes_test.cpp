@@ -110,8 +110,8 @@ TEST(FileSelect, CircleIsIgnoredForThirtyOneTicksAndTheMusicStartsAtThirty) {
 TEST(FileSelect, TheOutcomeNamesTheNextScene) {
     // clang-format off
     const std::vector<std::pair<int32_t, const char*>> cases = {
-        {11, "NameEntr"}, {5, "Game...."}, {8, "Option.."}, {16, "Title..."}, {17, "Title..."}, {30, "Title..."},
-        {3, "GameLoad"},
+        {11, "NameEntr"}, {5, "Game...."}, {8, "Option.."}, {16, "Title..."}, {17, "Title..."}, {18, "GameLoad"},
+        {30, "GameLoad"}, {3, "GameLoad"},
     };
     // clang-format on
     for (const auto& [outcome, next] : cases) {

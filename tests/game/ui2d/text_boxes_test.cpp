@@ -72,6 +72,9 @@ TEST_F(TextBoxesTest, TextIsCutAtItsSizeAndLongLinesStopTheBox) {
     boxes.set(0, 0, 100000, 100, 1, longText);
     EXPECT_EQ(std::string(box(1).text.data()).size(), 1025u);
     EXPECT_EQ(box(1).text[1025], '\0');
+    boxes.set(0, 0, 100000, 100, 2, "%s", longText);  // as the event texts and the menu help pass theirs
+    EXPECT_EQ(std::string(box(2).text.data()).size(), 1025u);
+    boxes.clear(2);
     box(1).revealStep = 2000;
     // A line reaching 126 bytes without a break ends the box's drawing before it is printed.
     EXPECT_EQ(tick(), 0);

@@ -35,7 +35,9 @@ TEST(TextFormat, FormatsOnlyDirectivesThatMatchTheirArgument) {
         {"star width refused", "%*d", {3, 4}, "%*d"},
         {"unknown kept", "%q%s", {"x"}, "%qx"},
         {"percent at the end", "50%", {}, "50%"},
-        {"wide field cut", "%600s|", {"a"}, std::string(511, ' ') + "|"},
+        {"wide field", "%600s|", {"a"}, std::string(599, ' ') + "a|"},
+        {"long text", "<%s>", {longText}, "<" + longText + ">"},
+        {"field cut at the limit", "%1200d", {7}, std::string(1000, ' ')},
         {"null text", "[%s]", {static_cast<const char*>(nullptr)}, "[]"},
     };
     for (const FormatCase& c : cases) {

@@ -6,6 +6,7 @@
 #include "game/chr/chr.h"
 #include "game/shell/game_session.h"
 #include "game/world/game_random.h"
+#include "world_test_support.h"
 
 namespace {
 
@@ -97,6 +98,30 @@ TEST_F(EnemyKinds, RespawnBringsAKilledKindBackEveryNineHundredTicks) {
     gameSession().enemyKinds.respawnTimer = 0;
     enemyRespawnTick(nullptr, 303);
     EXPECT_EQ(gameRandomState(), expected);
+}
+
+// Elsewhere a returning enemy comes back in any room but the player's, also
+// when the player stands on a raised cell (level bits set in its cell word).
+TEST_F(EnemyKinds, RespawnAvoidsThePlayersRoomAlsoOnARaisedCell) {
+    zimbrel::test::DungeonHarness h;
+    DungeonRoom& own = h.addRoom(0, 1, 1, 0, 0, 0x1100);
+    h.addRoom(1, 1, 1, 1, 0);
+    CharacterList& list = characterList();
+    Chr* player = list.spawnNamed("C00A", true);
+    list.player = player;
+    player->cell = &own.cells[0];
+    Chr* enemy = list.spawnNamed("E01A", true);
+    enemyKindsCaptureLimits();
+    for (uint32_t seed = 0; seed < 20; ++seed) {
+        enemy->flags |= Chr::kFlagRemoved;
+        list.purge();
+        h.random = seed * 0x9E3779B9u;  // spread, so that the walk starts at either room
+        gameSession().enemyKinds.respawnTimer = 0;
+        enemyRespawnTick(&h.dungeon, 105);
+        ASSERT_EQ(enemyKindsLiveCount(), 1u) << seed;
+        enemy = list.live.back();
+        EXPECT_GE(enemy->frame.position.x, 1600.0f) << seed;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "fixtures/item_tables.h"
+#include "game/items/inventory.h"
+#include "game/items/item_codes.h"
+#include "game/objects/game_adapter.h"
 #include "game/shell/game_session.h"
 #include "game/shell/save_layout.h"
 
@@ -59,6 +63,60 @@ TEST_F(GameHelpers, PlayerStatusSurvivesTheSaveSection) {
     EXPECT_EQ(s.level, 12);
     EXPECT_EQ(s.wornItem, 0x31305453u);
     EXPECT_EQ(s.flagBonus[4], 8);
+}
+
+// The worn item and the second item come back as new items with the saved
+// values; the equipment ratings are stored for display, clamped to -99..99.
+TEST_F(GameHelpers, TheWornItemsSurviveTheSaveSection) {
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 8);
+    StatusBlock& s = player->status;
+    ItemInstance* worn = itemsGame().createItem(itemCode("WM05"), false);
+    ItemInstance* link = itemsGame().createItem(itemCode("WM02"), false);
+    ASSERT_TRUE(worn && link);
+    worn->attackMod = 3;
+    worn->counter = 7;
+    link->counter = 4;
+    s.wornInstance = worn;
+    s.wornLink = link;
+    ItemInstance* sword = itemsGame().createItem(itemCode("SD01"), false);
+    sword->attackBase = 150;
+    sword->attackMod = 0;
+    sword->defenseBase = 0;
+    sword->defenseMod = -120;
+    Inventory& bag = itemsInventory();
+    bag.items[0] = bag.equipment[0] = sword;
+    bag.count = 1;
+
+    std::vector<uint8_t> save(kPlayerStatusSaveSize, 0xEE);
+    playerStatusToSave(s, save.data());
+    // clang-format off
+    const struct { size_t at; uint32_t word; } words[] = {
+        {264, itemCode("WM05")}, {264 + 4, 11}, {264 + 8, 5}, {264 + 48, 3}, {264 + 60, 7}, {264 + 68, 0},
+        {672, itemCode("WM02")}, {672 + 60, 4}, {1088, 99}, {1092, uint32_t(-99)},
+    };
+    // clang-format on
+    for (const auto& w : words) EXPECT_EQ(saveGetU32(save.data(), w.at), w.word) << w.at;
+
+    s = StatusBlock{};
+    s.owner = player;
+    playerStatusFromSave(s, save.data());
+    ASSERT_NE(s.wornInstance, nullptr);
+    EXPECT_EQ(s.wornInstance->code, itemCode("WM05"));
+    EXPECT_EQ(s.wornInstance->category, 11);
+    EXPECT_EQ(s.wornInstance->number, 5);
+    EXPECT_EQ(s.wornInstance->attackMod, 3);
+    EXPECT_EQ(s.wornInstance->counter, 7);
+    EXPECT_EQ(player->wornItem, s.wornInstance);
+    ASSERT_NE(s.wornLink, nullptr);
+    EXPECT_EQ(s.wornLink->code, itemCode("WM02"));
+    EXPECT_EQ(s.wornLink->counter, 4);
+
+    // A section saved without items (as every older save file) restores none.
+    std::fill(save.begin() + 264, save.begin() + 1080, uint8_t{0});
+    playerStatusFromSave(s, save.data());
+    EXPECT_EQ(s.wornInstance, nullptr);
+    EXPECT_EQ(s.wornLink, nullptr);
 }
 
 TEST_F(GameHelpers, ResetForRunClearsWornItemsAndKeepsTheFlagBonuses) {
