@@ -2,7 +2,10 @@
 // with its spawns and entities (the map scene only looks its model files up;
 // no IGB is parsed), beside reading the same files' bytes; one world step with
 // 32 characters and 500 items lying in the world on the stand-ins of the
-// behaviour and item rules, beside one pass that only keeps their positions.
+// behaviour and item rules, beside one pass that only keeps their positions;
+// and the world task on the synthetic install's floor entered as a new game,
+// with the 50 items its table places and 450 more registered (in no world),
+// beside the same rooms' floor without items.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,14 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_manager.h"
 #include "bench_support.h"
+#include "data/prm.h"
 #include "fixtures/map_writers.h"
+#include "fixtures/synthetic_install.h"
 #include "game/chr/chr.h"
+#include "game/items/item_entity.h"
+#include "game/items/items.h"
+#include "game/objects/game_adapter.h"
 #include "game/shell/game_session.h"
 #include "game/world/floor_load.h"
+#include "game/world/four_cc.h"
+#include "game/world/game_random.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
+#include "game/world/game_world_rig.h"
 #include "game/world/world_steps.h"
+#include "raylib.h"
 #include "test_support.h"
 
 namespace {
@@ -107,9 +120,77 @@ void BM_WorldTickBaselineKeepPositions(benchmark::State& state) {
     game::gameSessionReset();
 }
 
+// Takes every sound request and does nothing (the stub would log each one).
+class QuietSound : public game::SoundManager {
+public:
+    void playBgm(int32_t, int32_t, int32_t) override {}
+    void stopBgm(int32_t) override {}
+    uint32_t playSe(float, int32_t) override { return 0; }
+    uint32_t playSe3D(float, int32_t, const float*) override { return 0; }
+    void stopSe(uint32_t, int32_t) override {}
+    void moveSe3D(uint32_t, const float*) override {}
+    uint32_t updateSe3D(float, uint32_t, const float*) override { return 0; }
+    void playVoice(float, int32_t) override {}
+    void setEffect(int32_t, int32_t) override {}
+};
+
+constexpr int kSyntheticPlainFloor = 101;
+constexpr int kSyntheticItemFloor = 102;
+constexpr int kRegisteredItems = 500;
+constexpr int kFloorItems = 50;
+
+// The synthetic install (its item floor placing 50 items), entered as the
+// program enters a floor with --floor, and its first 30 ticks run so that the
+// items have landed. Before it, `held` registered items that lie in no world
+// (a bag's, the storage's): made later, each would first enter the world, and
+// past 50 there it would push the farthest floor item out.
+class SyntheticFloor : public test::GameWorldRig {
+public:
+    SyntheticFloor(int floor, int held) {
+        test::SyntheticInstallDesc desc;
+        desc.floorItems = kFloorItems;
+        SetTraceLogLevel(LOG_WARNING);  // no line per picture written
+        test::writeSyntheticInstall(dir.path(), desc);
+        const std::filesystem::path assets = dir.path() / "assets";
+        game::soundSetManager(&quiet_);
+        game::itemRulesInit();
+        game::itemEntityInstall();
+        for (unsigned category = 0; category < data::kPrmItemClassCount; ++category) {
+            const auto bytes = data::readWholeFile(assets / data::prmItemPath(false, category));
+            auto table = bytes ? data::readPrmItem(data::DataSpan(*bytes), category) : std::nullopt;
+            if (table) game::itemTables().items[category] = std::move(*table);
+        }
+        game::GameAdapter& items = game::itemsGame();
+        while (items.itemCount() < held) items.removeItemFromWorld(items.createItem(game::fourCc("SD01"), false));
+        game::gameRuntime().assetsFolder = assets;
+        game::gameRandomState() = 1;
+        enterNewGame(floor);
+        for (int i = 1; i < 30; ++i) tick();
+    }
+
+private:
+    QuietSound quiet_;
+};
+
+void BM_WorldTickSyntheticFloor(benchmark::State& state) {
+    if (!bench::benchWindow(64, 64)) {  // entering the game loads the HUD's textures
+        state.SkipWithError("no display");
+        return;
+    }
+    const bool withItems = state.range(0) != 0;
+    SyntheticFloor floor(withItems ? kSyntheticItemFloor : kSyntheticPlainFloor,
+                         withItems ? kRegisteredItems - kFloorItems : 0);
+    game::GameTask& task = game::gameSceneObjects().worldTask;
+    for (auto _ : state) task.run();
+    state.counters["items_in_world"] = static_cast<double>(game::itemsGame().worldItemCount);
+    state.counters["registered"] = static_cast<double>(game::itemsGame().itemCount());
+    state.counters["characters"] = static_cast<double>(game::characterList().live.size());
+}
+
 BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFloorBaselineBytesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldTickBaselineKeepPositions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldTickSyntheticFloor)->ArgName("items")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

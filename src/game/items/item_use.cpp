@@ -310,7 +310,11 @@ void ItemContext::eatRotten(CharacterAccess& chr) {
 
 uint32_t ItemContext::randomCodeOfCategory(int32_t category) {
     if (category < 0) return 0;
-    int32_t r = static_cast<int32_t>(draw() >> 24);
+    return codeForRoll(category, draw() >> 24);
+}
+
+uint32_t ItemContext::codeForRoll(int32_t category, uint32_t roll) const {
+    int32_t r = static_cast<int32_t>(roll);
     for (int32_t number = 0; number < rowCount(category); ++number) {
         const data::PrmItemRecord* row = paramRow(category, number);
         if (row == nullptr) continue;

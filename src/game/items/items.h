@@ -260,6 +260,9 @@ public:
     void eatRotten(CharacterAccess& chr);
     // A code drawn by the current floor's drop weights; 0 for category -1 or when the weights run out.
     uint32_t randomCodeOfCategory(int32_t category);
+    // The code of the category's row whose drop weight the roll (0..255) falls in, the rows
+    // taken in order; 0 when the roll passes them all.
+    uint32_t codeForRoll(int32_t category, uint32_t roll) const;
     void useHT(int32_t index);
     void useMT(int32_t index);
     void useST(int32_t index, int32_t target);

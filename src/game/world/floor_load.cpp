@@ -78,11 +78,17 @@ void mainDungeonStoryFlags(int32_t level) {
     }
 }
 
-// The Dungeon's hooks for this floor: the entity hooks with the floor's own slots, and the flags.
+// The Dungeon's hooks for this floor: the entity hooks with the floor's own slots, the flags,
+// and the item of a category by the floor's drop weights.
 void giveDungeonHooks(Dungeon& dungeon) {
     dungeon.flagTest = [](unsigned flag) { return GameFlags::instance().test(flag); };
     dungeon.flagSet = [](unsigned flag) { GameFlags::instance().set(flag); };
+    dungeon.itemPick = [](int category, unsigned roll) {
+        itemRulesInit();
+        return itemsContext().codeForRoll(category, roll);
+    };
     EntityHooks hooks = entityHooks();
+    hooks.dropItem = &entityDropItem;
     hooks.placePlayer = &entityPlacePlayer;
     hooks.entitiesPlaced = &enemyKindsCaptureLimits;
     hooks.floor100Items = [] {
@@ -139,6 +145,8 @@ bool loadFloor(GameRuntime& rt) {
         logLine("game: floor " + std::to_string(floor) + ": " + error);
         return false;
     }
+    // The items the build drops read the floor (its drop weights, floor 91's traps): this one.
+    itemsFloorInfoRefresh();
     dungeon.layOut();
     if (!dungeon.loadCollision(&error)) {
         logLine("game: floor collision: " + error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "data/prm.h"
@@ -9,8 +10,10 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
+#include "game/items/item_entity.h"
 #include "game/items/item_hooks.h"
 #include "game/items/items.h"
+#include "game/objects/obj_classes.h"
 #include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/run_progress.h"
@@ -33,6 +36,7 @@ namespace {
 
 constexpr int32_t kStatusWords = 12;  // maximum HP, HP, maximum VT, VT and the eight after them
 constexpr float kNearPlane = 10.0f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 GameRuntime& runtime() { return gameSession().runtime; }
 Chr* player() { return characterList().player; }
@@ -239,6 +243,13 @@ PointTrigger* asTrigger(void* entity) {
 
 Chr* asCharacter(void* entity) { return entity && !asTrigger(entity) ? static_cast<Chr*>(entity) : nullptr; }
 
+// The item a character carries settles where the character now stands and as it faces.
+void dropHeldItem(Chr& chr) {
+    if (!chr.itemLink) return;
+    itemRulesInit();
+    itemEntityDrop(chr);
+}
+
 }  // namespace
 
 void installGameHooks() {
@@ -277,24 +288,52 @@ EntityHooks entityHooks() {
         } else if (Chr* chr = asCharacter(entity)) {
             chr->frame.position = {position[0], position[1], position[2]};
             chr->previousPosition = chr->frame.position;
+            itemEntityCopyTransform(*chr);
         }
     };
     hooks.resetFacing = [](void* entity) {
-        if (Chr* chr = asCharacter(entity)) chr->frame.reset();
+        if (Chr* chr = asCharacter(entity)) {
+            chr->frame.reset();
+            itemEntityCopyTransform(*chr);
+        }
     };
     hooks.rotate = [](void* entity, float radians) {
-        if (Chr* chr = asCharacter(entity)) chr->frame.rotate(radians, worldUpAxis());
+        if (Chr* chr = asCharacter(entity)) {
+            chr->frame.rotate(radians, worldUpAxis());
+            dropHeldItem(*chr);
+        }
     };
     hooks.turn = [](void* entity, float radians) {
-        if (Chr* chr = asCharacter(entity)) chr->frame.turn(radians);
+        if (Chr* chr = asCharacter(entity)) {
+            chr->frame.turn(radians);
+            dropHeldItem(*chr);
+        }
+    };
+    hooks.flipItem = [](void* entity) {
+        Chr* chr = asCharacter(entity);
+        if (!chr || !chr->itemLink) return;
+        objTurnFrame(chr->frame, kPi);
+        itemEntityCopyTransform(*chr);
+        chr->itemLink->updateTiltFlag();
     };
     hooks.code = [](void* entity) -> unsigned {
         const Chr* chr = asCharacter(entity);
         if (!chr) return 0;
         return chr->itemLink ? static_cast<unsigned>(chr->itemLink->code) : chr->tag;
     };
-    hooks.itemFlags = [](void*) -> unsigned { return 0; };
+    hooks.itemFlags = [](void* entity) -> unsigned {
+        const Chr* chr = asCharacter(entity);
+        return chr && chr->itemLink ? chr->itemLink->state : 0u;
+    };
+    hooks.setItemFlags = [](void* entity, unsigned flags) {
+        Chr* chr = asCharacter(entity);
+        if (chr && chr->itemLink) chr->itemLink->state = flags;
+    };
     return hooks;
+}
+
+void entityDropItem(void* entity) {
+    if (Chr* chr = asCharacter(entity)) dropHeldItem(*chr);
 }
 
 void entityPlacePlayer(const PlayerStart& start) {

@@ -1,7 +1,7 @@
 // The game's side of the hook tables that the lower game rules publish: the
 // flag, progress, save, point-trigger, frame and event-binding slots filled
 // once per process (installGameHooks), and the entity hooks through which a
-// floor's build creates and places characters and point triggers. Every
+// floor's build creates and places characters, items and point triggers. Every
 // callback reaches the game through the runtime and the character list's
 // player and answers 0, false or nothing when what it needs is missing.
 #pragma once
@@ -20,9 +20,14 @@ void installGameHooks();
 // for a "PT" tag (listed, so that the other entity hooks can tell them apart).
 void* stageSpawn(unsigned tag);
 // The entity hooks that do not depend on the floor; empties the stage-trigger
-// list. loadFloor adds dropItem, placePlayer (entityPlacePlayer),
-// entitiesPlaced (enemyKindsCaptureLimits) and floor100Items.
+// list. loadFloor adds dropItem (entityDropItem), placePlayer
+// (entityPlacePlayer), entitiesPlaced (enemyKindsCaptureLimits) and
+// floor100Items. An item entity's item follows every placement and turn of it,
+// and a turned one settles where it lies.
 EntityHooks entityHooks();
+// The item an item entity carries settles where the entity stands (nothing for
+// a point trigger or a character without an item).
+void entityDropItem(void* entity);
 // Puts the player at the floor's start (nothing without player or a valid start).
 void entityPlacePlayer(const PlayerStart& start);
 

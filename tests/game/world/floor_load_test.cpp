@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 
+#include "fixtures/item_tables.h"
 #include "game/chr/chr.h"
 #include "game/combat/collision.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
+#include "game/items/inventory.h"
+#include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/world/floor_load.h"
 #include "game/world/four_cc.h"
 #include "game/world/game_hooks.h"
+#include "game/world/game_random.h"
 #include "game/world/point_triggers.h"
 #include "game_world_rig.h"
 
@@ -68,6 +75,93 @@ TEST(FloorLoad, StageSpawnTellsTriggersFromCharacters) {
     // Only the trigger is remembered as one: the hooks tell the two apart by this list.
     ASSERT_EQ(gameSession().stageTriggers.size(), 1u);
     EXPECT_EQ(gameSession().stageTriggers[0], trigger);
+}
+
+// Four sword rows whose drop weights count only on the floors of depth band 1
+// (levels 5 to 12, floor 110 among them).
+void installBandOneSwords(const std::array<int32_t, 4>& weights) {
+    itemRulesInit();
+    std::vector<test::PrmItemRecordDesc> rows(weights.size());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].params1[1] = weights[i];
+    ASSERT_TRUE(test::itemTableInstall(itemTables(), test::itemTableDesc(kCatSD, rows)));
+}
+
+TEST(FloorLoad, TheItemPickWalksACategorysRowsByTheFloorsDropWeights) {
+    GameWorldRig rig;
+    installBandOneSwords({10, 20, 0, 30});
+    rig.writeFloor(oneRoomFloor(110, {rdtSpawn("PLAY", 300, 0, 300)}));
+    GameRuntime& rt = gameRuntime();
+    rt.currentFloor = 110;
+    ASSERT_TRUE(loadFloor(rt));
+    const auto& pick = rt.dungeon->itemPick;
+    ASSERT_TRUE(pick);
+    struct Case {
+        int category;
+        unsigned roll;
+        uint32_t code;  // 0: none
+    };
+    // clang-format off
+    const Case cases[] = {
+        {kCatSD, 0, fourCc("SD00")}, {kCatSD, 9, fourCc("SD00")}, {kCatSD, 10, fourCc("SD01")},
+        {kCatSD, 29, fourCc("SD01")}, {kCatSD, 30, fourCc("SD03")}, {kCatSD, 59, fourCc("SD03")},
+        {kCatSD, 60, 0}, {kCatSD, 255, 0},
+        {kCatCT, 0, 0},  // no rows
+    };
+    // clang-format on
+    for (const Case& c : cases) EXPECT_EQ(pick(c.category, c.roll), c.code) << c.category << " " << c.roll;
+}
+
+// A floor whose table places items: each lies in the world where the build put
+// it, carried by an item entity, its drop weights those of the floor being
+// built; the same random state places the same items; the player standing on
+// one picks it up.
+TEST(FloorLoad, AFloorsRandomItemsLieInTheWorldAndArePickedUp) {
+    using Spot = std::pair<uint32_t, std::array<float, 3>>;
+    std::vector<Spot> firstRun;
+    for (int run = 0; run < 2; ++run) {
+        GameWorldRig rig;
+        rig.writeParams({{"C00A"}});
+        installBandOneSwords({64, 128, 0, 64});  // every roll gives a sword
+        test::FloorFilesDesc files = oneRoomFloor(110, {rdtSpawn("PLAY", 300, 0, 300, 90)});
+        files.table.itemCount = 3;
+        files.table.itemWeights = {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        files.flatRooms = true;  // the items land on it
+        rig.writeFloor(files);
+        gameRandomState() = 77;
+        rig.enterNewGame(110);
+
+        std::vector<Spot> spots;
+        std::vector<Chr*> entities;
+        for (const Placement& p : gameRuntime().dungeon->placements) {
+            if (p.kind != PlacementKind::RandomItem) continue;
+            EXPECT_NE(p.code, 0u) << "a sword of the floor's band";
+            spots.emplace_back(p.code, p.position);
+            const auto& live = characterList().live;
+            const auto entity = std::find_if(live.begin(), live.end(), [&](const Chr* c) {
+                return c->kind == Chr::Item && c->itemLink != nullptr && c->itemLink->code == p.code &&
+                       c->itemLink->position.x == p.position[0] && c->itemLink->position.z == p.position[2];
+            });
+            ASSERT_NE(entity, live.end()) << fourCcText(p.code);
+            EXPECT_TRUE((*entity)->itemLink->presentInWorld());
+            EXPECT_EQ((*entity)->itemLink->inWorld, 1);
+            entities.push_back(*entity);
+        }
+        ASSERT_EQ(spots.size(), 3u);
+        if (run == 0) {
+            firstRun = spots;
+            continue;
+        }
+        EXPECT_EQ(spots, firstRun);
+
+        Chr* player = characterList().player;
+        ASSERT_NE(player, nullptr);
+        ItemInstance* item = entities[0]->itemLink;
+        player->frame.position = item->position;
+        player->previousPosition = item->position;
+        for (int i = 0; i < 10 && itemsInventory().indexOf(item) < 0; ++i) rig.tick();
+        EXPECT_GE(itemsInventory().indexOf(item), 0);
+        EXPECT_FALSE(item->presentInWorld());
+    }
 }
 
 TEST(FloorLoad, EntryFlagsByFloor) {

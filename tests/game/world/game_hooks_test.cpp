@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "fixtures/le_bytes.h"
 #include "game/events/event_bindings.h"
+#include "game/items/item_world_tables.h"
+#include "game/items/items.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
@@ -150,6 +153,69 @@ TEST_F(GameHooks, EntityHooksTellTriggersFromCharacters) {
 
     entityHooks();
     EXPECT_TRUE(gameSession().stageTriggers.empty());
+}
+
+// The item an item entity carries follows where the floor's build puts it: it
+// takes the entity's place and axes, and settles there when the entity is
+// turned or dropped. Flipping lays it upside down and back (its tilt bit
+// follows), and its flag word is read and written through the entity.
+TEST_F(GameHooks, EntityHooksCarryTheItemAnEntityHolds) {
+    itemRulesInit();
+    EntityHooks hooks = entityHooks();
+    hooks.dropItem = &entityDropItem;
+    const float at[3] = {300.0f, 20.0f, 500.0f};
+    const struct {
+        const char* slot;
+        std::function<void(void*)> call;
+    } settles[] = {
+        {"rotate", [&](void* e) { hooks.rotate(e, 1.0f); }},
+        {"turn", [&](void* e) { hooks.turn(e, 1.0f); }},
+        {"dropItem", [&](void* e) { hooks.dropItem(e); }},
+    };
+    for (const auto& c : settles) {
+        Chr* chr = static_cast<Chr*>(hooks.spawn(fourCC("SD01")));
+        ASSERT_NE(chr, nullptr) << c.slot;
+        ItemInstance* item = chr->itemLink;
+        ASSERT_NE(item, nullptr) << c.slot;
+        EXPECT_EQ(hooks.code(chr), fourCC("SD01"));
+        chr->frame.forward = {1.0f, 0.0f, 0.0f};
+        hooks.setPosition(chr, at);
+        EXPECT_EQ(item->position.z, 500.0f) << c.slot;
+        EXPECT_EQ(item->forward.x, 1.0f) << c.slot;
+        hooks.resetFacing(chr);
+        EXPECT_EQ(item->forward.z, 1.0f) << c.slot;
+        EXPECT_EQ(item->nextWorldState, 0) << c.slot << ": not yet settled";
+
+        c.call(chr);
+        EXPECT_TRUE(item->hasState(item_state::kDroppedInPlace)) << c.slot;
+        EXPECT_EQ(item->nextWorldState, static_cast<int32_t>(ItemWorldState::Falling)) << c.slot;
+        EXPECT_EQ(item->position.x, 300.0f) << c.slot;
+        EXPECT_EQ(chr->previousPosition.z, 500.0f) << c.slot;
+    }
+
+    Chr* trap = static_cast<Chr*>(hooks.spawn(fourCC("TP01")));
+    ASSERT_TRUE(trap && trap->itemLink);
+    ItemInstance& item = *trap->itemLink;
+    hooks.setItemFlags(trap, hooks.itemFlags(trap) | item_state::kMarked);
+    EXPECT_TRUE(item.hasState(item_state::kMarked));
+    for (const bool upsideDown : {true, false}) {
+        hooks.flipItem(trap);
+        EXPECT_EQ((hooks.itemFlags(trap) & item_state::kUpsideDown) != 0, upsideDown);
+        EXPECT_EQ(item.up.y < 0.0f, upsideDown);
+        EXPECT_EQ(trap->frame.up.y, item.up.y);
+    }
+
+    // Nothing to carry: no flags, nothing flipped or dropped.
+    void* trigger = hooks.spawn(fourCC("PT10"));
+    Chr* enemy = static_cast<Chr*>(hooks.spawn(fourCC("E01A")));
+    ASSERT_TRUE(trigger && enemy);
+    for (void* entity : {trigger, static_cast<void*>(enemy)}) {
+        hooks.setItemFlags(entity, 0xFFu);
+        EXPECT_EQ(hooks.itemFlags(entity), 0u);
+        hooks.flipItem(entity);
+        hooks.dropItem(entity);
+    }
+    EXPECT_EQ(enemy->frame.up.y, 1.0f);
 }
 
 TEST_F(GameHooks, PlayerPlacementAbsoluteOrRelative) {
