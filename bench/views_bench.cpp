@@ -30,6 +30,7 @@ using alchemy::Vec3;
 
 // 100k triangles: a floor of 32-unit tiles over 8000 x 6400 units, two triangles per tile.
 struct BigFloor {
+    static constexpr uint32_t kGeneration = 1;  // the floor load the grid is built for
     alchemy::IgbScene scene;
     game::FloorMapScene map;
     BigFloor() {
@@ -54,7 +55,7 @@ struct BigFloor {
             scene.meshes.push_back(std::move(row));
         }
         map.drawList.push_back({&scene, alchemy::kMat4Identity});
-        game::cameraGridBuild(&map);
+        game::cameraGridBuild(&map, kGeneration);
     }
 };
 
@@ -87,6 +88,7 @@ struct FrameSetup {
     FrameSetup() {
         source.renderer = &renderer;
         source.mapScene = &floor.map;
+        source.floorGeneration = BigFloor::kGeneration;
         source.frameTime = 1.0f / 60.0f;
         for (int i = 0; i < 32; ++i) {
             chrs.push_back(std::make_unique<game::Chr>());
@@ -99,7 +101,8 @@ struct FrameSetup {
         game::freeCameraState().pitchOffset = 10.0f;
     }
     void orbit() {
-        game::freeCameraUpdate(&floor.map, target, 185.0f, 300.0f, -15.0f, source.frameTime, camera);
+        game::freeCameraUpdate(&floor.map, BigFloor::kGeneration, target, 185.0f, 300.0f, -15.0f, source.frameTime,
+                               camera);
         alchemy::mat4Inverse(view, camera);
     }
 };

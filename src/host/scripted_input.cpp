@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/ui2d/system_message.h"
 #include "game/world/dungeon.h"
 #include "game/world/game_camera.h"
+#include "game/world/game_scene_services.h"
 #include "host/dev_tick_actions.h"
 #include "host/pad_input.h"
 #include "log.h"
@@ -34,8 +36,10 @@ struct PlanBuffers {
 struct ScriptedInputState {
     WalkSteer steer;
     PlanBuffers plan;
-    const game::Dungeon* mappedFloor = nullptr;       // compared, never followed
-    const game::Dungeon* exitReachedFloor = nullptr;  // compared, never followed
+    // The floor loads (generations) whose map was printed and whose exit cell was
+    // reached: once per floor load, the same floor entered again included.
+    std::optional<uint32_t> mappedGeneration;
+    std::optional<uint32_t> exitReachedGeneration;
 };
 
 ScriptedInputState& st() {
@@ -176,8 +180,8 @@ bool walkExitWaypointOn(game::Dungeon& floor, float& x, float& z) {
     const int32_t pc = static_cast<int32_t>(x / kCell), pr = static_cast<int32_t>(z / kCell);
     const int32_t ec = static_cast<int32_t>(exit->position[0] / kCell);
     const int32_t er = static_cast<int32_t>(exit->position[2] / kCell);
-    if (st().mappedFloor != &floor) {
-        st().mappedFloor = &floor;
+    if (st().mappedGeneration != game::gameFloorGeneration()) {
+        st().mappedGeneration = game::gameFloorGeneration();
         printCellMap(floor, *g, pc, pr, ec, er);
     }
     auto toExit = [&] {
@@ -320,14 +324,14 @@ WalkCameraAxes walkCameraAxes(const game::GameCamera& camera) {
 void noteExitReached(int64_t n) {
     const game::Dungeon* floor = game::currentDungeon();
     const game::Chr* player = game::characterList().player;
-    if (floor == nullptr || player == nullptr || st().exitReachedFloor == floor) return;
+    if (floor == nullptr || player == nullptr || st().exitReachedGeneration == game::gameFloorGeneration()) return;
     const game::Placement* exit = exitOf(*floor);
     if (exit == nullptr) return;
     const alchemy::Vec3& p = player->frame.position;
     if (static_cast<int32_t>(p.x / kCell) != static_cast<int32_t>(exit->position[0] / kCell) ||
         static_cast<int32_t>(p.z / kCell) != static_cast<int32_t>(exit->position[2] / kCell))
         return;
-    st().exitReachedFloor = floor;
+    st().exitReachedGeneration = game::gameFloorGeneration();
     logLine("walk-exit: reached the exit's cell at tick " + std::to_string(n));
 }
 

@@ -10,6 +10,7 @@
 #include "game/world/game_camera.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
+#include "game/world/game_scene_services.h"
 #include "tools/autoplay.h"
 #include "tools/tool_pad.h"
 
@@ -47,11 +48,20 @@ bool edgeBlocked(int32_t a, int32_t b) {
            (grid.blocked.count(navEdgeKey(a, b)) != 0 || grid.blocked.count(navEdgeKey(b, a)) != 0);
 }
 
-// The grid follows the current floor: rebuilt when the Dungeon or the floor number changes.
+// The grid follows the current floor: rebuilt at every floor load (the same floor
+// entered again too) and when the floor number changes. A new load lays the floor
+// out anew, so the edges found blocked and the stuck pair of the old one are dropped.
 void followCurrentFloor() {
-    game::Dungeon* dungeon = game::currentDungeon();
+    const uint32_t generation = game::gameFloorGeneration();
     const int32_t floor = game::gameRuntime().currentFloor;
-    if (dungeon != grid.dungeon || floor != grid.floor) navBuild(dungeon, floor);
+    if (generation == grid.floorGeneration && floor == grid.floor) return;
+    if (generation != grid.floorGeneration) {
+        grid.blocked.clear();
+        grid.pathStart = grid.pathFirstStep = -1;
+        grid.stuckStart = grid.stuckFirstStep = -1;
+        grid.stuckRepeats = 0;
+    }
+    navBuild(game::currentDungeon(), floor, generation);
 }
 
 // The stuck rule: the same first edge found stuck three times over is blocked.
@@ -105,10 +115,10 @@ uint64_t navEdgeKey(int32_t from, int32_t to) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 20) + static_cast<uint32_t>(to);
 }
 
-bool navBuild(const game::Dungeon* constDungeon, int32_t floor) {
+bool navBuild(const game::Dungeon* constDungeon, int32_t floor, uint32_t floorGeneration) {
     // cellAt is not const; the grid only reads through it.
     auto* dungeon = const_cast<game::Dungeon*>(constDungeon);
-    grid.dungeon = dungeon;
+    grid.floorGeneration = floorGeneration;
     grid.floor = floor;
     grid.width = grid.height = 0;
     grid.walkClass.clear();

@@ -26,7 +26,7 @@ inline constexpr int32_t kNavMaxSide = 1024;
 inline constexpr float kNavCell = 200.0f;
 
 struct NavGrid {
-    const game::Dungeon* dungeon = nullptr;  // compared only, never read through
+    uint32_t floorGeneration = 0;  // the floor load it was built for
     int32_t floor = -1;
     int32_t width = 0;  // 0: no grid
     int32_t height = 0;
@@ -72,8 +72,8 @@ void navReset();
 
 // Forgets the remembered search answers (after the grid's cells were changed in place).
 void navInvalidatePaths();
-// Builds the grid from the Dungeon for the floor; false (width 0) when there is none to build.
-bool navBuild(const game::Dungeon* dungeon, int32_t floor);
+// Builds the grid from the Dungeon of a floor load; false (width 0) when there is none to build.
+bool navBuild(const game::Dungeon* dungeon, int32_t floor, uint32_t floorGeneration);
 // Whether one step from cell a to its neighbour b is allowed at the grid's relaxation.
 bool navCanStep(int32_t a, int32_t b);
 // Breadth-first search over the current floor's grid at the grid's relaxation.

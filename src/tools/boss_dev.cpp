@@ -214,10 +214,11 @@ void bossDevTick() {
         game::aiState().bossLogLevel = s.options.bossLog;
     }
     if (!s.options.anyActive()) return;
-    game::Dungeon* dungeon = game::currentDungeon();
-    if (!game::gameSceneActive() || dungeon == nullptr) return;
-    if (dungeon != s.lastDungeon) {
-        s.lastDungeon = dungeon;
+    if (!game::gameSceneActive() || game::currentDungeon() == nullptr) return;
+    // Every floor load is a new floor, the same floor entered again included.
+    const uint32_t generation = game::gameFloorGeneration();
+    if (generation != s.floorGeneration) {
+        s.floorGeneration = generation;
         s.warped = false;
         s.t = 1;
     } else {

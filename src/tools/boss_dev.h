@@ -36,8 +36,8 @@ struct BossDevState {
     BossDevOptions options;
     std::vector<std::string> args;  // the command line, read on the first tick
     bool parsed = false;
-    const void* lastDungeon = nullptr;
-    uint32_t t = 0;  // ticks on the current floor, the first is 1
+    uint32_t floorGeneration = 0;  // the floor load t counts on (0: none yet)
+    uint32_t t = 0;                // ticks on the current floor, the first is 1
     bool warped = false;
     bool flagsSet = false;  // once per run
     uint64_t lastFlagWord = 0;

@@ -50,7 +50,7 @@ struct DevToolsState {
     std::vector<std::string> batchNames;
     int32_t placementCounter = 0;
     bool placementDone = false;
-    const void* lastTracedLayout = nullptr;
+    uint32_t lastTracedGeneration = 0;  // the floor load whose map was dumped last
     int32_t lastTracedFloor = -1;
     bool talkMissingSaid = false;
     bool shotRun = false;  // input is injected only in the main program's shot run

@@ -106,8 +106,9 @@ void devMapDumpTick() {
     DevToolsState& s = devToolsState();
     game::Dungeon* d = game::currentDungeon();
     if (s.traceInterval <= 0 || !game::gameSceneActive() || d == nullptr) return;
-    if (d == s.lastTracedLayout && d->floor == s.lastTracedFloor) return;
-    s.lastTracedLayout = d;
+    const uint32_t generation = game::gameFloorGeneration();
+    if (generation == s.lastTracedGeneration && d->floor == s.lastTracedFloor) return;
+    s.lastTracedGeneration = generation;
     s.lastTracedFloor = d->floor;
     dumpPlacements(*d);
     dumpMap(*d);

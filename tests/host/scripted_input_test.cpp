@@ -13,6 +13,8 @@
 #include "game/menus/ranking_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_session.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
 #include "game/world/world_test_support.h"
 #include "host/controls_config.h"
 #include "host/dev_tick_actions.h"
@@ -187,8 +189,14 @@ protected:
         }
         return cells + "...";
     }
-    void SetUp() override { scriptedInputReset(); }
-    void TearDown() override { scriptedInputReset(); }
+    void SetUp() override {
+        game::gameSessionReset();
+        scriptedInputReset();
+    }
+    void TearDown() override {
+        scriptedInputReset();
+        game::gameSessionReset();
+    }
     test::DungeonHarness h;
 };
 
@@ -208,6 +216,11 @@ TEST_F(WalkExit, ARaisedAreaIsEnteredOnlyThroughANotch) {
     EXPECT_NE(printed.find("  1  P..... \n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("  5  ^S^^^^ \n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("walk-exit map", 1), std::string::npos) << "the map is printed once per floor";
+    // The same floor loaded again, its Dungeon where the last one lay: printed again.
+    game::gameRuntime().floorGeneration += 1;
+    testing::internal::CaptureStderr();
+    route(1, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("walk-exit map 8x8", 0), 0u);
     EXPECT_EQ(walkExitCellClass(h.dungeon, 3, 3), 1);
     EXPECT_EQ(walkExitCellClass(h.dungeon, 3, 2), 0);
     EXPECT_EQ(walkExitCellClass(h.dungeon, 0, 0), -1);

@@ -174,6 +174,19 @@ TEST_F(AutoplayNav, TheGridIsBuiltFromTheFloorsCellWords) {
     EXPECT_EQ(g.walkClass[4], kNavNone);
     EXPECT_EQ(length, 1);
 
+    // The same floor loaded again into a Dungeon at the same address: within one
+    // load the grid stands; the next load gets a grid of its own and forgets the
+    // edges blocked on the old layout.
+    navGrid().blocked.insert(navEdgeKey(0, 1));
+    room.cells[1] = 0x1003;  // no longer raised
+    navFindPath(centre(0), centre(0), centre(1), centre(0), nx, nz, length);
+    EXPECT_EQ(g.walkClass[1], 1);
+    game::gameRuntime().floorGeneration += 1;
+    navFindPath(centre(0), centre(0), centre(1), centre(0), nx, nz, length);
+    EXPECT_EQ(g.walkClass[1], 0);
+    EXPECT_TRUE(g.blocked.empty());
+    EXPECT_EQ(length, 1);
+
     dungeon->gridWidth = 1023;  // plus the border of two: wider than 1024 cells
     game::gameRuntime().currentFloor = 106;
     navFindPath(centre(0), centre(0), centre(2), centre(0), nx, nz, length);

@@ -99,10 +99,10 @@ private:
 
 // A synthetic grid: one text row per grid row; '#' not walkable, '.' class 0,
 // '^' class 1; rooms (when given) a digit per cell, '-' for none. The grid
-// stands for the current floor of a clean session (no Dungeon, floor -1).
+// stands for the current floor of a clean session (no floor loaded, floor -1).
 inline void setGrid(const std::vector<std::string>& rows, const std::vector<std::string>& rooms = {}) {
     NavGrid& g = navGrid();
-    g.dungeon = nullptr;
+    g.floorGeneration = 0;
     g.floor = -1;
     g.height = static_cast<int32_t>(rows.size());
     g.width = static_cast<int32_t>(rows[0].size());

@@ -138,9 +138,9 @@ TEST_F(BossFloor, WarpCutKillAndKeepHpAtTheirTicks) {
     EXPECT_EQ(lines, std::vector<std::string>{"boss dev: enemies HP 0 at t=4"});
     EXPECT_EQ(target->status.hp, 0);
 
-    // A new floor: the counter restarts and the player is placed again.
-    DungeonHarness next;
-    game::setCurrentDungeon(&next.dungeon);
+    // The floor entered again, its Dungeon at the same address: the counter restarts and
+    // the player is placed again.
+    reloadFloor();
     lines = ticks(2);
     EXPECT_EQ(lines, std::vector<std::string>{"boss dev: player placed on E05A at t=2"});
 }
@@ -171,9 +171,8 @@ TEST_F(BossFloor, FlagsAreSetOnceOnTheSecondTickAndTheFloorReentered) {
     lines = ticks(2);
     EXPECT_EQ(lines, std::vector<std::string>{"boss-log t=3 flags(3bc..3c5,19,1e,5)=801"});
     game::GameFlags::instance().clear(956);
-    DungeonHarness next;
-    game::setCurrentDungeon(&next.dungeon);
-    lines = ticks(2);  // the flags are set once per run, not again on the new floor
+    reloadFloor();
+    lines = ticks(2);  // the flags are set once per run, not again on the re-entered floor
     EXPECT_EQ(lines, std::vector<std::string>{"boss-log t=1 flags(3bc..3c5,19,1e,5)=800"});
     EXPECT_FALSE(game::GameFlags::instance().test(956));
 }

@@ -233,6 +233,12 @@ TEST_F(ToolsFloor, TheMapIsDumpedOncePerFloor) {
     EXPECT_EQ(lines[1], "trace map cells x 0..15 z 0..7 (cell = 200 units)");
     EXPECT_EQ(lines[2], "trace map    0 0PS00000cccccccc");
     EXPECT_EQ(lines[3], "trace map    1 00000000cccccccc");
+
+    LogCapture again;
+    reloadFloor();  // the same floor entered again: another load, its map dumped again
+    tools::devMapDumpTick();
+    tools::devMapDumpTick();
+    EXPECT_EQ(again.lines(), lines);
 }
 
 TEST_F(ToolsFloor, TalkPlacementPutsThePlayerBeforeTheNpcAfter30Ticks) {

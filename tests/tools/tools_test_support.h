@@ -84,6 +84,7 @@ protected:
         game::GameRuntime& rt = game::gameRuntime();
         rt.sceneActive = 1;
         rt.currentFloor = 105;
+        rt.floorGeneration = 1;
         rt.camera = std::make_unique<game::GameCamera>(&rt.cameraTarget, &rt.projection, game::CameraHooks{});
         game::setCurrentDungeon(&harness.dungeon);
         player = add("C00A", game::Chr::Player);
@@ -96,6 +97,13 @@ protected:
     }
     ToolsFloor(const ToolsFloor&) = delete;
     ToolsFloor& operator=(const ToolsFloor&) = delete;
+
+    // The floor loaded again as the game scene does it: one more floor load, its
+    // Dungeon made where the last one lay (the harness's own again).
+    void reloadFloor() {
+        game::gameRuntime().floorGeneration += 1;
+        game::setCurrentDungeon(&harness.dungeon);
+    }
 
     // A live character of the tag and kind.
     static game::Chr* add(const char (&tag)[5], uint32_t kind) {

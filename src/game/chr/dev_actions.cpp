@@ -8,7 +8,6 @@
 #include "game/chr/head_turn.h"
 #include "game/render/weapon_trails.h"
 #include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
 #include "game/world/game_runtime.h"
 #include "log.h"
 
@@ -29,11 +28,12 @@ std::string cutLine(const char* format, Args... args) {
     return buffer;
 }
 
+// Every floor load counts from 1 again, the same floor entered again too.
 void advanceTick(DevActionState& s) {
-    const Dungeon* dungeon = currentDungeon();
+    const uint32_t generation = gameRuntime().floorGeneration;
     const int32_t floor = gameRuntime().currentFloor;
-    if (dungeon != s.dungeon || floor != s.floor) s.tick = 0;
-    s.dungeon = dungeon;
+    if (generation != s.floorGeneration || floor != s.floor) s.tick = 0;
+    s.floorGeneration = generation;
     s.floor = floor;
     ++s.tick;
 }

@@ -11,8 +11,6 @@
 
 namespace zimbrel::game {
 
-class Dungeon;
-
 struct DevSpawnOrder {
     std::string tag;
     float x = 0.0f;
@@ -38,8 +36,8 @@ struct DevActionOrders {
 
 struct DevActionState {
     DevActionOrders orders;
-    int32_t tick = 0;  // ticks counted on the current floor; the first is 1
-    const Dungeon* dungeon = nullptr;
+    int32_t tick = 0;              // ticks counted on the current floor; the first is 1
+    uint32_t floorGeneration = 0;  // the floor load they are counted on
     int32_t floor = -1;
 };
 

@@ -17,6 +17,7 @@
 #include "game/world/enemy_kinds.h"
 #include "game/world/floor_rules.h"
 #include "game/world/four_cc.h"
+#include "game/world/free_camera.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
@@ -120,6 +121,7 @@ void forgetDungeonCells() {
 
 bool loadFloor(GameRuntime& rt) {
     const int32_t floor = rt.currentFloor;
+    rt.floorGeneration += 1;
     clearRoomEffects(rt);
     FloorInfo& info = itemsFloorInfo();
     info.forcedOn = 0;
@@ -132,6 +134,7 @@ bool loadFloor(GameRuntime& rt) {
     // may stay active once that Dungeon is gone, also when this load fails.
     collisionSetActive(nullptr);
     rt.mapScene.reset();
+    cameraGridClear();
     forgetDungeonCells();
     rt.dungeon.reset();
     setCurrentDungeon(nullptr);

@@ -39,6 +39,12 @@ bool segmentTriangle(const Vec3& a, const Vec3& d, const float* tri, float& t) {
     return true;
 }
 
+// The grid a frame on this floor load may use as it stands.
+bool cameraGridFollows(uint32_t floorGeneration) {
+    const CameraCollisionGrid& g = cameraGrid();
+    return g.built && g.floorGeneration == floorGeneration;
+}
+
 }  // namespace
 
 FreeCameraState& freeCameraState() { return gameSession().freeCamera; }
@@ -46,7 +52,8 @@ CameraCollisionGrid& cameraGrid() { return gameSession().cameraGrid; }
 
 void cameraGridClear() {
     CameraCollisionGrid& g = cameraGrid();
-    g.scene = nullptr;
+    g.built = false;
+    g.floorGeneration = 0;
     g.triangles.clear();
     g.cells.clear();
     g.stamps.clear();
@@ -54,10 +61,11 @@ void cameraGridClear() {
     g.stamp = 0;
 }
 
-void cameraGridBuild(const FloorMapScene* scene) {
+void cameraGridBuild(const FloorMapScene* scene, uint32_t floorGeneration) {
     cameraGridClear();
     CameraCollisionGrid& g = cameraGrid();
-    g.scene = scene;
+    g.built = true;
+    g.floorGeneration = floorGeneration;
     if (scene == nullptr) return;
     for (size_t e = 0; e < scene->drawList.size(); ++e) {
         const FloorMapScene::DrawEntry& entry = scene->drawList[e];
@@ -138,8 +146,9 @@ float cameraGridSegmentTest(const Vec3& a, const Vec3& b, std::vector<uint64_t>*
     return best;
 }
 
-float cameraGridSegmentTestFor(const FloorMapScene* scene, const Vec3& a, const Vec3& b, std::vector<uint64_t>* ids) {
-    if (cameraGrid().scene != scene) cameraGridBuild(scene);
+float cameraGridSegmentTestFor(const FloorMapScene* scene, uint32_t floorGeneration, const Vec3& a, const Vec3& b,
+                               std::vector<uint64_t>* ids) {
+    if (!cameraGridFollows(floorGeneration)) cameraGridBuild(scene, floorGeneration);
     return cameraGridSegmentTest(a, b, ids);
 }
 
@@ -167,9 +176,9 @@ float freeCameraProbe(const Vec3& p, float yaw, float pitchOffset, float distanc
     return clear;
 }
 
-void freeCameraUpdate(const FloorMapScene* scene, const Vec3& target, float height, float distance, float presetPitch,
-                      float frameTime, Mat4& out) {
-    if (cameraGrid().scene != scene) cameraGridBuild(scene);
+void freeCameraUpdate(const FloorMapScene* scene, uint32_t floorGeneration, const Vec3& target, float height,
+                      float distance, float presetPitch, float frameTime, Mat4& out) {
+    if (!cameraGridFollows(floorGeneration)) cameraGridBuild(scene, floorGeneration);
     FreeCameraState& state = freeCameraState();
     const Vec3 p{target.x, target.y + height, target.z};
     Vec3 dir, right, up;

@@ -37,11 +37,14 @@ struct FreeCameraState {
 };
 
 // The floor map's triangles in 256-unit cells on x and z, for segment tests.
+// It belongs to one floor load: keyed on the floor generation, never on the map
+// scene's address, which the next floor's scene often takes over.
 struct CameraCollisionGrid {
     static constexpr float kCellSize = 256.0f;
 
-    const FloorMapScene* scene = nullptr;  // null when cleared
-    std::vector<float> triangles;          // nine floats per triangle: three world-space vertices
+    bool built = false;            // false when cleared
+    uint32_t floorGeneration = 0;  // the floor load it was built for
+    std::vector<float> triangles;  // nine floats per triangle: three world-space vertices
     std::unordered_map<uint64_t, std::vector<int32_t>> cells;
     std::vector<int32_t> stamps;  // per triangle: the last search that tested it
     std::vector<uint64_t> ids;    // per triangle: (draw-list entry << 32) | mesh index
@@ -55,21 +58,26 @@ struct CameraCollisionGrid {
 FreeCameraState& freeCameraState();
 CameraCollisionGrid& cameraGrid();
 
-void cameraGridBuild(const FloorMapScene* scene);
+// Builds the grid from the map scene of the given floor load (empty without a scene).
+void cameraGridBuild(const FloorMapScene* scene, uint32_t floorGeneration);
 void cameraGridAddScene(uint32_t entry, const alchemy::IgbScene& scene, const alchemy::Mat4& world);
+// Empties the grid: every floor load and the game scene's leave.
 void cameraGridClear();
 // Nearest hit parameter along a -> b over the grid (may lie beyond 1), 2.0 when nothing is hit;
 // the ids of the triangles hit within the segment are appended to ids when given.
 float cameraGridSegmentTest(const alchemy::Vec3& a, const alchemy::Vec3& b, std::vector<uint64_t>* ids);
-float cameraGridSegmentTestFor(const FloorMapScene* scene, const alchemy::Vec3& a, const alchemy::Vec3& b,
-                               std::vector<uint64_t>* ids);
+// The same over the floor's map scene: the grid is built first when it is empty or was
+// built for another floor load.
+float cameraGridSegmentTestFor(const FloorMapScene* scene, uint32_t floorGeneration, const alchemy::Vec3& a,
+                               const alchemy::Vec3& b, std::vector<uint64_t>* ids);
 
 // The free distance from p along the orbit direction, with that direction and its right and up axes.
 float freeCameraProbe(const alchemy::Vec3& p, float yaw, float pitchOffset, float distance, alchemy::Vec3& dir,
                       alchemy::Vec3& right, alchemy::Vec3& up);
-// One drawn frame of the orbit camera: the camera's world matrix around the target point.
-void freeCameraUpdate(const FloorMapScene* scene, const alchemy::Vec3& target, float height, float distance,
-                      float presetPitch, float frameTime, alchemy::Mat4& out);
+// One drawn frame of the orbit camera: the camera's world matrix around the target point,
+// kept out of the map scene of the given floor load.
+void freeCameraUpdate(const FloorMapScene* scene, uint32_t floorGeneration, const alchemy::Vec3& target, float height,
+                      float distance, float presetPitch, float frameTime, alchemy::Mat4& out);
 // Seeds the yaw from the game camera's horizontal direction (look point toward eye) after a snap or a pause.
 void freeCameraSeed(float directionX, float directionZ, int32_t serial);
 // Mouse or right-stick turning: dx degrees of yaw, dy degrees of pitch offset.

@@ -60,6 +60,10 @@ struct GameRuntime {
     int32_t roomEffectsRoom = -1;
     uint8_t sceneActive = 0;
     uint8_t floorLoaded = 0;
+    // Every floor load adds one. Per-floor caches (the orbit camera's grid, the
+    // tools' floor ticks and grids) are keyed on it: a new floor's Dungeon or map
+    // scene is often made at the address the last one was freed from.
+    uint32_t floorGeneration = 0;
     int32_t heartTimer = 60;
     int32_t heartInterval = 60;
     int32_t ambientTimer = 0;

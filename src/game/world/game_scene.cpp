@@ -410,6 +410,7 @@ void GameScene::leave() {
         leaveGame(rt, next == sceneIdPack(kEndingSceneId));
 
     collisionSetActive(nullptr);
+    cameraGridClear();
     rt.mapScene.reset();
     post::shadowPass().clearReceiverMesh();
     forgetDungeonCells();
@@ -501,6 +502,7 @@ bool gameRender3D(int width, int height, float blend) {
     source.renderer = &gameViewRenderer();
     source.rendererReady = &gameViewRendererReady();
     source.mapScene = rt.mapScene.get();
+    source.floorGeneration = rt.floorGeneration;
     source.projection = rt.projection;
     source.fogNear = rt.fogNear;
     source.fogFar = rt.fogFar;

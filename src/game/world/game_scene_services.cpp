@@ -6,5 +6,6 @@
 namespace zimbrel::game {
 
 bool gameSceneActive() { return gameRuntime().sceneActive != 0; }
+uint32_t gameFloorGeneration() { return gameRuntime().floorGeneration; }
 
 }  // namespace zimbrel::game

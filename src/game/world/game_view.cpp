@@ -280,7 +280,7 @@ const Chr* seeThroughPass(const GameViewSource& source, const Mat4& camera, cons
     for (float h : {165.0f, 95.0f, 40.0f}) {
         for (float s : {0.0f, -28.0f, 28.0f}) {
             const Vec3 end{target.x + s * sideX, target.y + h, target.z + s * sideZ};
-            cameraGridSegmentTestFor(source.mapScene, eye, end, &state.meshHits);
+            cameraGridSegmentTestFor(source.mapScene, source.floorGeneration, eye, end, &state.meshHits);
             for (const PresentedObject& object : objects) {
                 const Chr* chr = object.chr;
                 if (chr == nullptr || chr == player) continue;
@@ -388,8 +388,8 @@ bool gameRenderView(const GameViewSource& source, int width, int height, float b
     const bool hasTarget = presentTarget(present, x, target);
     if (hasTarget && kind == 0 && freeCameraState().active != 0) {
         const CameraPreset& preset = source.camera->preset;
-        freeCameraUpdate(source.mapScene, target, preset.height, preset.distance, preset.pitch, source.frameTime,
-                         camera);
+        freeCameraUpdate(source.mapScene, source.floorGeneration, target, preset.height, preset.distance, preset.pitch,
+                         source.frameTime, camera);
     }
     Mat4 view;
     if (!alchemy::mat4Inverse(view, camera)) return false;

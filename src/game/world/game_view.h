@@ -30,6 +30,7 @@ struct GameViewSource {
     alchemy::SceneRenderer* renderer = nullptr;
     uint8_t* rendererReady = nullptr;  // set once the renderer's program compiled
     FloorMapScene* mapScene = nullptr;
+    uint32_t floorGeneration = 0;  // the floor load that made mapScene
     CameraProjection projection;
     float fogNear = 755.0f;
     float fogFar = 1500.0f;

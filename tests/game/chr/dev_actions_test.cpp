@@ -60,6 +60,10 @@ TEST_F(DevActions, SpawnsAtTheirTickAndRefusesBeyondTheListLimit) {
     game::gameRuntime().currentFloor += 1;
     EXPECT_TRUE(ticks(1).empty());
     EXPECT_EQ(ticks(1).front(), "--spawn-at: e01 refused");
+    // So does the same floor loaded again.
+    game::gameRuntime().floorGeneration += 1;
+    EXPECT_TRUE(ticks(1).empty());
+    EXPECT_EQ(ticks(1), (std::vector<std::string>{"--spawn-at: e01 refused", "--spawn-at: ZZ9Z refused"}));
 }
 
 TEST_F(DevActions, ActStartsOnTheFirstMatchingCharacterOnly) {

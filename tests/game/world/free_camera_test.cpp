@@ -49,7 +49,7 @@ TEST(CameraGrid, SegmentTestFindsTheNearestHitAndListsIdsWithinTheSegment) {
     alchemy::SceneMesh broken = wallMesh(70.0f);
     broken.indices = {0, 1, 9, 0, 1};  // one vertex out of range, then a trailing pair
     walls.meshes = {skinned, seeThrough, broken, wallMesh(100.0f), wallMesh(300.0f)};
-    cameraGridBuild(&rig.map);
+    cameraGridBuild(&rig.map, 1);
     EXPECT_EQ(cameraGrid().ids.size(), 4u);  // two walls of two triangles
     EXPECT_EQ(cameraGrid().stamps.size(), 4u);
 
@@ -72,25 +72,43 @@ TEST(CameraGrid, SegmentTestFindsTheNearestHitAndListsIdsWithinTheSegment) {
     EXPECT_EQ(ids.size(), 1u);
 }
 
-TEST(CameraGrid, EntryMatrixPlacesTheTrianglesAndForRebuildsPerScene) {
+TEST(CameraGrid, EntryMatrixPlacesTheTrianglesAndForRebuildsPerFloorLoad) {
     GridRig rig;
     Mat4 world;
     alchemy::mat4Translation(world, 1000.0f, 0.0f, 0.0f);
     rig.addEntry(world).meshes = {wallMesh(100.0f)};
-    EXPECT_FLOAT_EQ(cameraGridSegmentTestFor(&rig.map, Vec3{0, 100, 0}, Vec3{0, 100, 200}, nullptr), 2.0f);
-    EXPECT_EQ(cameraGrid().scene, &rig.map);
+    EXPECT_FLOAT_EQ(cameraGridSegmentTestFor(&rig.map, 1, Vec3{0, 100, 0}, Vec3{0, 100, 200}, nullptr), 2.0f);
+    EXPECT_TRUE(cameraGrid().built);
     EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{1000, 100, 0}, Vec3{1000, 100, 200}, nullptr), 0.5f);
     // Negative cells are keyed apart from positive ones.
     EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{-1000, 100, 0}, Vec3{-1000, 100, 200}, nullptr), 2.0f);
     cameraGridClear();
-    EXPECT_EQ(cameraGrid().scene, nullptr);
+    EXPECT_FALSE(cameraGrid().built);
     EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{1000, 100, 0}, Vec3{1000, 100, 200}, nullptr), 2.0f);
+}
+
+// The next floor's map scene is often made where the last one was freed: the
+// grid goes by the floor load, so a scene at the same address is built anew.
+TEST(CameraGrid, ANewFloorLoadRebuildsFromAMapSceneAtTheSameAddress) {
+    GridRig rig;
+    alchemy::IgbScene& room = rig.addEntry();
+    room.meshes = {wallMesh(100.0f)};
+    const Vec3 a{0, 100, 0};
+    const Vec3 b{0, 100, 200};
+    EXPECT_FLOAT_EQ(cameraGridSegmentTestFor(&rig.map, 1, a, b, nullptr), 0.5f);
+    room.meshes = {wallMesh(50.0f)};  // the next floor's room, at the same address
+    EXPECT_FLOAT_EQ(cameraGridSegmentTestFor(&rig.map, 1, a, b, nullptr), 0.5f) << "the same load keeps its grid";
+    EXPECT_FLOAT_EQ(cameraGridSegmentTestFor(&rig.map, 2, a, b, nullptr), 0.25f);
+    room.meshes = {wallMesh(150.0f)};
+    Mat4 m;
+    freeCameraUpdate(&rig.map, 3, Vec3{0, -85, 0}, 185.0f, 300.0f, 0.0f, 1.0f / 60.0f, m);
+    EXPECT_FLOAT_EQ(cameraGridSegmentTest(a, b, nullptr), 0.75f) << "the orbit camera's frame rebuilds it too";
 }
 
 TEST(CameraGrid, StampWrapClearsTheStampsOnceAndKeepsSearching) {
     GridRig rig;
     rig.addEntry().meshes = {wallMesh(100.0f)};
-    cameraGridBuild(&rig.map);
+    cameraGridBuild(&rig.map, 1);
     cameraGrid().stamp = -1;
     std::fill(cameraGrid().stamps.begin(), cameraGrid().stamps.end(), 1);  // would mask the search after the wrap
     EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{0, 100, 0}, Vec3{0, 100, 200}, nullptr), 0.5f);
@@ -106,7 +124,7 @@ TEST(FreeCamera, WallBehindTheTargetPullsTheEyeInSmoothlyButNotBelowHalfTheDista
     rig.addEntry().meshes = {wallMesh(200.0f)};
     Mat4 m;
     const Vec3 target{0, 0, 0};
-    freeCameraUpdate(&rig.map, target, 185.0f, 300.0f, -15.0f, 1.0f / 60.0f, m);
+    freeCameraUpdate(&rig.map, 1, target, 185.0f, 300.0f, -15.0f, 1.0f / 60.0f, m);
     // The wall at 200: the first frame takes the clear distance (200 - 4) at once.
     EXPECT_NEAR(eyeOf(m).z, 196.0f, 1e-3f);
     EXPECT_FLOAT_EQ(eyeOf(m).y, 185.0f);
@@ -117,18 +135,18 @@ TEST(FreeCamera, WallBehindTheTargetPullsTheEyeInSmoothlyButNotBelowHalfTheDista
     scene.meshes = {wallMesh(100.0f)};
     nearer.drawList.push_back({&scene, alchemy::kMat4Identity});
     const float dt = 0.1f;
-    freeCameraUpdate(&nearer, target, 185.0f, 300.0f, -15.0f, dt, m);
+    freeCameraUpdate(&nearer, 2, target, 185.0f, 300.0f, -15.0f, dt, m);
     float expected = 196.0f + (1.0f - std::exp(-4.0f * dt)) * (150.0f - 196.0f);
     EXPECT_NEAR(eyeOf(m).z, expected, 1e-3f);
-    for (int i = 0; i < 200; ++i) freeCameraUpdate(&nearer, target, 185.0f, 300.0f, -15.0f, dt, m);
+    for (int i = 0; i < 200; ++i) freeCameraUpdate(&nearer, 2, target, 185.0f, 300.0f, -15.0f, dt, m);
     EXPECT_NEAR(eyeOf(m).z, 150.0f, 1e-2f);
 
     // Moving out again uses rate 3, and never runs past the wanted distance by more than 0.4 x 300.
-    freeCameraUpdate(nullptr, target, 185.0f, 300.0f, -15.0f, dt, m);
+    freeCameraUpdate(nullptr, 3, target, 185.0f, 300.0f, -15.0f, dt, m);
     expected = 150.0f + (1.0f - std::exp(-3.0f * dt)) * (300.0f - 150.0f);
     EXPECT_NEAR(eyeOf(m).z, expected, 1e-3f);
     freeCameraState().smoothedDistance = 500.0f;
-    freeCameraUpdate(&nearer, target, 185.0f, 300.0f, -15.0f, 0.0f, m);
+    freeCameraUpdate(&nearer, 4, target, 185.0f, 300.0f, -15.0f, 0.0f, m);
     EXPECT_NEAR(eyeOf(m).z, 150.0f + 120.0f, 1e-3f);
     cameraGridClear();
 }
@@ -137,7 +155,7 @@ TEST(FreeCamera, LookingUpKeepsTheEyeTwentyAboveTheTarget) {
     GridRig rig;
     freeCameraState().pitchOffset = -35.0f;
     Mat4 m;
-    freeCameraUpdate(nullptr, Vec3{0, 50, 0}, 185.0f, 300.0f, -15.0f, 0.016f, m);
+    freeCameraUpdate(nullptr, 1, Vec3{0, 50, 0}, 185.0f, 300.0f, -15.0f, 0.016f, m);
     EXPECT_NEAR(eyeOf(m).y, 50.0f + 20.0f, 1e-3f);
 }
 
@@ -156,7 +174,7 @@ TEST(FreeCamera, CollisionRayLimitsTheDistanceAndTheMatrixLooksAtTheTarget) {
     Vec3 dir, right, up;
     EXPECT_FLOAT_EQ(freeCameraProbe(Vec3{0, 185, 0}, freeCameraState().yaw, 0.0f, 300.0f, dir, right, up), 250.0f);
     Mat4 m;
-    freeCameraUpdate(nullptr, Vec3{0, 0, 0}, 185.0f, 300.0f, -15.0f, 0.016f, m);
+    freeCameraUpdate(nullptr, 1, Vec3{0, 0, 0}, 185.0f, 300.0f, -15.0f, 0.016f, m);
     EXPECT_EQ(casts, 2);
     EXPECT_NEAR(eyeOf(m).x, 250.0f, 1e-3f);
     // X is the right axis; Z points from a point below the look point toward the eye (tilted down view).

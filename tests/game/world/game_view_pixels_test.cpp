@@ -20,16 +20,11 @@ using test::post::Frame;
 using test::post::Pixels;
 using test::post::Rgba;
 
-class GameViewPixels : public testing::Test {
+class GameViewPixels : public test::ViewWindowTest {
 protected:
-    static void SetUpTestSuite() { window_ = new test::post::PostGlWindow(); }
-    static void TearDownTestSuite() {
-        gameViewRelease();
-        delete window_;
-        window_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(window_->ready()) << "pixel tests need a display (run them through scripts/test)";
+        test::ViewWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         gameSessionReset();
         test::writeWall(h.dir.path(), "DATA/MAP/M00/ROOM.IGB");
         h.addRoom(1, 1, 1, 0, 0).modelPath = "DATA/MAP/M00/ROOM.IGB";
@@ -67,9 +62,6 @@ protected:
     alchemy::SceneRenderer renderer;
     uint8_t ready = 0;
     GameViewSource source;
-
-private:
-    static inline test::post::PostGlWindow* window_ = nullptr;
 };
 
 TEST_F(GameViewPixels, NoSnapshotNoPictureThenTheWallFillsTheView) {

@@ -1,6 +1,9 @@
-// Floor pieces for the view tests: an IGB file of one unlit, vertex-coloured
-// wall quad facing -z, written under a test's assets folder.
+// What the view tests share: the suite's hidden GL window, and a floor piece,
+// an IGB file of one unlit, vertex-coloured wall quad facing -z, written under
+// a test's assets folder.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -10,8 +13,28 @@
 #include "fixtures/igb_scene_writer.h"
 #include "fixtures/map_writers.h"
 #include "fixtures/render_quad.h"
+#include "game/render/post/post_pixels.h"
+#include "game/world/game_view.h"
 
 namespace zimbrel::test {
+
+// A suite that builds floor models or draws the game view: one hidden GL window
+// for the whole suite, and the view's GPU resources released before it closes.
+class ViewWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { window_ = new post::PostGlWindow(); }
+    static void TearDownTestSuite() {
+        game::gameViewRelease();
+        delete window_;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(window_->ready()) << "these tests need a display (run them through scripts/test)";
+    }
+
+private:
+    static inline post::PostGlWindow* window_ = nullptr;
+};
 
 struct WallDesc {
     float z = 500.0f;      // the wall's plane

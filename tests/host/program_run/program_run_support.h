@@ -12,12 +12,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "fixtures/chr_files.h"
+#include "fixtures/map_writers.h"
+#include "fixtures/prm_writer.h"
 #include "fixtures/synthetic_install.h"
 #include "test_support.h"
 
@@ -121,6 +126,27 @@ public:
 private:
     test::TempDir dir_;
 };
+
+// A floor of the install: PRMCHAR with a record for every character tag it
+// spawns, one room with the player's start and an enemy, objects from the
+// floor table; no model or texture files.
+inline void writeOneRoomFloor(const GameFolder& game,
+                              std::vector<std::pair<std::uint32_t, std::uint32_t>> entities = {{test::fourCC("O00A"),
+                                                                                                1}},
+                              int floorNumber = 105) {
+    test::PrmCharFileDesc params;
+    params.records.clear();
+    for (const char* tag : {"C00A", "E01A"}) {
+        test::ChrParamsDesc p;
+        p.tag = tag;
+        params.records.push_back(test::chrParamsRecord(p));
+    }
+    test::writeAssetFile(game / "assets", "DATA/PARAM/PRMCHAR.PRM", test::writePrmChar(params));
+    const test::FloorFilesDesc floor =
+        test::oneRoomFloor(floorNumber, {test::rdtSpawn("PLAY", 300, 0, 300, 90), test::rdtSpawn("E01A", 500, 0, 500)},
+                           std::move(entities));
+    test::writeFloorFiles(game / "assets", floor);
+}
 
 inline int countOf(const std::string& text, const std::string& needle) {
     int n = 0;

@@ -47,6 +47,7 @@ using program_run::GameFolder;
 using program_run::Install;
 using program_run::RunResult;
 using program_run::syntheticInstall;
+using program_run::writeOneRoomFloor;
 using test::TempDir;
 
 struct PngInfo {
@@ -287,24 +288,6 @@ TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
     EXPECT_EQ(title.exitCode, 0);
     EXPECT_EQ(countOf(title.output, "game: floor"), 0) << title.output;
     EXPECT_EQ(countOf(title.output, "unknown scene"), 0) << title.output;
-}
-
-// A floor of the install: PRMCHAR with a record for every character tag it
-// spawns, one room with the player's start and an enemy, an object from the
-// floor table; no model or texture files.
-void writeOneRoomFloor(const GameFolder& game,
-                       std::vector<std::pair<std::uint32_t, std::uint32_t>> entities = {{test::fourCC("O00A"), 1}}) {
-    test::PrmCharFileDesc params;
-    params.records.clear();
-    for (const char* tag : {"C00A", "E01A"}) {
-        test::ChrParamsDesc p;
-        p.tag = tag;
-        params.records.push_back(test::chrParamsRecord(p));
-    }
-    test::writeAssetFile(game / "assets", "DATA/PARAM/PRMCHAR.PRM", test::writePrmChar(params));
-    const test::FloorFilesDesc floor = test::oneRoomFloor(
-        105, {test::rdtSpawn("PLAY", 300, 0, 300, 90), test::rdtSpawn("E01A", 500, 0, 500)}, std::move(entities));
-    test::writeFloorFiles(game / "assets", floor);
 }
 
 // A model of one unlit red plane 5 above its origin, far wider than a room,

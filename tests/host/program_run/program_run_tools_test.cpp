@@ -79,6 +79,27 @@ TEST(ProgramRunTools, BossSwitchesAndTracesWriteTheirLinesOnTheSyntheticFloor) {
     EXPECT_TRUE(first[2] != second[2] || first[3] != second[3]) << traces[0] << "\n" << traces[1];
 }
 
+// The boss flags set on the floor's second tick enter the floor again: the
+// re-entered floor counts its ticks from 1 again and the player is placed again,
+// although its Dungeon is usually made where the last one lay. The floor is the
+// smallest there is: one room with the player and an enemy.
+TEST(ProgramRunTools, AFloorEnteredAgainByTheBossFlagsCountsItsTicksFromOne) {
+    GameFolder game;
+    writeOneRoomFloor(game, {}, 12);
+    RunResult run = game.run({"--floor", "12", "--boss-flag", "5", "--boss-log", "1", "--warp-player-to", "E01A", "1",
+                              "--shot", "f.png", "8", "--aspect", "16", "16"},
+                             {}, {}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string reentry = "boss dev: flags set, re-entering floor 12\n";
+    ASSERT_EQ(countOf(run.output, reentry), 1) << run.output;
+    const std::string reentered = run.output.substr(run.output.find(reentry) + reentry.size());
+    const std::vector<std::string> lines = linesStarting(reentered, "boss-log t=");
+    ASSERT_FALSE(lines.empty()) << run.output;
+    EXPECT_EQ(lines[0].rfind("boss-log t=1 ", 0), 0u) << run.output;
+    EXPECT_EQ(countOf(run.output, "boss dev: player placed on E01A at t=1\n"), 2) << run.output;
+    EXPECT_EQ(countOf(reentered, "boss dev: player placed on E01A at t=1\n"), 1) << run.output;
+}
+
 // The talk tools reach the game's talk system: a named talk is started (the
 // synthetic install has no talk files, so the talk system says so) and the
 // talk trace writes its lines.
