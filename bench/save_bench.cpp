@@ -1,6 +1,12 @@
 // The save file's request cycle next to plain file calls on the same 128876
 // bytes in the same folder and the same run:
-//   SaveSlot     build a slot, checksum, write through .partial, re-read and verify
+//   SaveSlotTickHeld      the tick that saves, held until the write is done (as in
+//                         shot runs, and as every save was before the writer thread):
+//                         build a slot, checksum, write through .partial, flush,
+//                         re-read and verify
+//   SaveSlotTicksOffThread  what a save costs the game thread otherwise: the tick
+//                         that builds the slot and starts the writer, and the tick
+//                         that collects its outcome; the wait between is not timed
 //   PlainWriteRead  fopen/fwrite/fclose, then fopen/fread/fclose of the same bytes
 //   ReadVerify   read the file and verify its checksum
 //   PlainRead    fopen/fread/fclose of the same bytes
@@ -51,13 +57,30 @@ void plainRead(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
     std::fclose(in);
 }
 
-void SaveSlot(benchmark::State& state) {
+void SaveSlotTickHeld(benchmark::State& state) {
+    test::TempDir dir;
+    game::SaveDataManager& manager = startManager(dir);
+    manager.finishWritesInPoll = true;
+    for (auto _ : state) {
+        manager.requestSaveSlot(1);
+        manager.poll();
+        if (manager.pending != 0 || manager.result != 0) state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * test::kSaveFileBytes);
+    game::gameSessionReset();
+}
+
+void SaveSlotTicksOffThread(benchmark::State& state) {
     test::TempDir dir;
     game::SaveDataManager& manager = startManager(dir);
     for (auto _ : state) {
         manager.requestSaveSlot(1);
         manager.poll();
-        if (manager.result != 0) state.SkipWithError("save failed");
+        state.PauseTiming();
+        manager.waitForWrite();
+        state.ResumeTiming();
+        manager.poll();
+        if (manager.pending != 0 || manager.result != 0) state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * test::kSaveFileBytes);
     game::gameSessionReset();
@@ -78,6 +101,7 @@ void PlainWriteRead(benchmark::State& state) {
 void ReadVerify(benchmark::State& state) {
     test::TempDir dir;
     game::SaveDataManager& manager = startManager(dir);
+    manager.finishWritesInPoll = true;
     manager.requestSaveSlot(0);
     manager.poll();
     for (auto _ : state) {
@@ -98,7 +122,8 @@ void PlainRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * test::kSaveFileBytes);
 }
 
-BENCHMARK(SaveSlot);
+BENCHMARK(SaveSlotTickHeld);
+BENCHMARK(SaveSlotTicksOffThread);
 BENCHMARK(PlainWriteRead);
 BENCHMARK(ReadVerify);
 BENCHMARK(PlainRead);

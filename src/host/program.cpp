@@ -210,6 +210,8 @@ int runProgram(int argc, char** argv) {
     game::devActionsSet(options.devActions);
     hooksInstall(options, startAudio());
     startGameSubsystems(argc, argv);
+    // Shot runs repeat tick for tick: there a save is finished in the tick that starts it.
+    game::SaveDataManager::instance().finishWritesInPoll = options.isShotRun();
     seedRandomState(options);
     loadGameData();
     startFirstScene(options);

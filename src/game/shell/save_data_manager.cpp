@@ -1,12 +1,13 @@
 #include "game/shell/save_data_manager.h"
 
 #include <algorithm>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "base_folders.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
-#include "game/shell/save_file.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
 #include "log.h"
@@ -52,7 +53,14 @@ SaveData summaryOf(const uint8_t* slot) {
 
 SaveDataManager& SaveDataManager::instance() { return gameSession().saveData; }
 
+SaveDataManager::~SaveDataManager() {
+    if (!writer_.busy()) return;
+    logLine("save: waiting for the save in flight");
+    collectWrite(true);
+}
+
 void SaveDataManager::init() {
+    if (writer_.busy()) collectWrite(true);
     buffer.assign(kSaveFileSize, 0);
     if (directory_.empty()) directory_ = exeDir() / "save";
     result = 0;
@@ -61,6 +69,9 @@ void SaveDataManager::init() {
     checkFlags = 0;
     checkRequested = false;
     summaries = {};
+    fileDamaged_ = false;
+    askBeforeReplacing_ = false;
+    salvaged_ = false;
 }
 
 void SaveDataManager::setDirectory(const std::filesystem::path& path) { directory_ = path; }
@@ -68,6 +79,7 @@ void SaveDataManager::setDirectory(const std::filesystem::path& path) { director
 std::filesystem::path SaveDataManager::filePath() const { return directory_ / kSaveFileName; }
 
 void SaveDataManager::post(Request kind, int32_t slotIndex) {
+    if (writer_.busy()) logLine("save: request " + std::to_string(kind) + " waits for the write in flight");
     pending = kind;
     request = kind;
     result = 0;
@@ -110,6 +122,7 @@ void SaveDataManager::poll() {
         checkFlags |= kCheckDone;
         checkRequested = false;
     }
+    if (writer_.busy() && !collectWrite(finishWritesInPoll)) return;
     if (pending == 0 || request == 0) return;
     const int32_t kind = request;
     request = 0;
@@ -125,22 +138,12 @@ void SaveDataManager::poll() {
         case kRead: result = read(); break;
         case kReadSummaries:
             result = read();
-            if (result == kDone) buildSummaries();
+            // A damaged file shows the slots a save over it would keep.
+            if (result == kDone || salvaged_) buildSummaries();
             break;
         case kSaveSlot:
         case kClearSlot:
-            if (kind == kSaveSlot) {
-                saveBuildSlot(slotBytes());
-                if (GameFlags::instance().test(kClearFlag)) savePutU32(buffer.data(), kSaveClearMarkAt, 1);
-            } else {
-                std::fill(slotBytes(), slotBytes() + kSaveSlotSize, uint8_t{0});
-            }
-            if (!write()) {
-                result = kWriteFailed;
-            } else {
-                result = read();
-                if (result == kDone) buildSummaries();
-            }
+            if (startWrite(kind)) return;  // pending stays until the write is collected
             break;
         case kLoadSlot:
             result = read();
@@ -151,7 +154,8 @@ void SaveDataManager::poll() {
             std::filesystem::remove(filePath(), ignored);
             std::fill(buffer.begin(), buffer.end(), uint8_t{0});
             summaries = {};
-            keepBeforeWrite_ = false;
+            fileDamaged_ = false;
+            askBeforeReplacing_ = false;
             result = kDone;
             break;
         }
@@ -160,22 +164,56 @@ void SaveDataManager::poll() {
     pending = 0;
 }
 
-int32_t SaveDataManager::read() {
-    const SaveFileRead outcome = saveFileRead(filePath(), buffer);
-    if (outcome.damaged) keepBeforeWrite_ = true;
-    return outcome.result;
+void SaveDataManager::waitForWrite() { writer_.wait(); }
+
+int32_t SaveDataManager::read() { return takeRead(saveFileRead(filePath())); }
+
+int32_t SaveDataManager::takeRead(SaveFileRead read) {
+    for (const std::string& line : read.log) logLine(line);
+    fileDamaged_ = read.damaged;
+    askBeforeReplacing_ = read.damaged;
+    salvaged_ = read.damaged && !read.image.empty();
+    if (!read.image.empty()) buffer = std::move(read.image);
+    return read.result;
 }
 
-bool SaveDataManager::write() {
-    std::error_code ignored;
-    std::filesystem::create_directories(directory_, ignored);
-    saveFinishHeader(buffer.data(), buffer.size());
-    const std::filesystem::path file = filePath();
-    if (keepBeforeWrite_) {
-        if (!saveFileKeepDamaged(file)) return false;
-        keepBeforeWrite_ = false;
+// Builds the new image and hands the writer a copy; false when the request ends
+// here instead (a damaged file the player has not been asked about).
+bool SaveDataManager::startWrite(int32_t kind) {
+    if (askBeforeReplacing_) {
+        askBeforeReplacing_ = false;
+        logLine("save: " + filePath().string() + " is damaged; it is replaced when the save is asked for again");
+        result = kDamaged;
+        return false;
     }
-    return saveFileWrite(file, buffer.data(), buffer.size());
+    if (kind == kSaveSlot) {
+        saveBuildSlot(slotBytes());
+        if (GameFlags::instance().test(kClearFlag)) savePutU32(buffer.data(), kSaveClearMarkAt, 1);
+    } else {
+        std::fill(slotBytes(), slotBytes() + kSaveSlotSize, uint8_t{0});
+    }
+    saveFinishHeader(buffer.data(), buffer.size());
+    result = 0;
+    writer_.start({filePath(), buffer, fileDamaged_});
+    if (finishWritesInPoll) collectWrite(true);
+    return true;
+}
+
+// Takes a finished write's outcome; false while it is still being written.
+bool SaveDataManager::collectWrite(bool wait) {
+    std::optional<SaveWriteDone> done = writer_.collect(wait);
+    if (!done) return false;
+    for (const std::string& line : done->log) logLine(line);
+    if (done->kept) fileDamaged_ = false;
+    if (done->written) {
+        result = takeRead(std::move(done->reread));
+        if (result == kDone) buildSummaries();
+    } else {
+        result = kWriteFailed;  // the buffer keeps the new image
+    }
+    // A request posted meanwhile has waited for this write; the poll starts it now.
+    pending = request;
+    return true;
 }
 
 void SaveDataManager::buildSummaries() {

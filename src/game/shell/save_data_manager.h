@@ -1,13 +1,26 @@
 // The save file's request cycle: the whole file held in one buffer, one request
 // at a time (read, read with summaries, save, load or clear a slot, delete the
-// file) run to completion by the next poll of the common per-frame tick, and a
-// summary of each slot for the file-select page.
+// file) run by the next poll of the common per-frame tick, and a summary of each
+// slot for the file-select page.
+//
+// Saving and clearing write the file on the save writer's thread: the poll that
+// starts one hands the writer its own copy of the image and returns, and a later
+// poll collects the outcome; `pending` stays at the request's kind until then.
+// A request posted meanwhile waits behind the write. Everything else completes in
+// the poll that starts it.
+//
+// A damaged file is never replaced silently: the first save or clear over it is
+// refused with kDamaged (the page then asks the player), the next one keeps the
+// damaged file under a backup name of its own and writes the slots it still
+// holds beside the new one.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
+
+#include "game/shell/save_file.h"
 
 namespace zimbrel::game {
 
@@ -42,6 +55,12 @@ public:
 
     static SaveDataManager& instance();
 
+    SaveDataManager() = default;
+    // Waits for a write in flight.
+    ~SaveDataManager();
+    SaveDataManager(const SaveDataManager&) = delete;
+    SaveDataManager& operator=(const SaveDataManager&) = delete;
+
     // Zeroed buffer and state; the folder defaults to the application folder's "save".
     void init();
     void setDirectory(const std::filesystem::path& path);
@@ -61,8 +80,10 @@ public:
     int32_t checkResult() const;
     void clearCheck();
 
-    // Runs the requested work, if any, to completion.
+    // Collects a finished write, then starts the requested work, if any.
     void poll();
+    // Blocks until a write in flight has finished; the next poll reports it.
+    void waitForWrite();
 
     int32_t result = 0;
     int32_t pending = 0;
@@ -73,18 +94,28 @@ public:
     int32_t request = 0;
     uint32_t checkFlags = 0;
     bool checkRequested = false;
+    // Runs that must repeat tick for tick (shot runs): the poll that starts a
+    // write waits for it, as if it were written in the poll.
+    bool finishWritesInPoll = false;
 
 private:
     void post(Request kind, int32_t slotIndex);
     int32_t read();
-    bool write();
+    int32_t takeRead(SaveFileRead read);
+    bool startWrite(int32_t kind);
+    bool collectWrite(bool wait);
     void buildSummaries();
     uint8_t* slotBytes();
     bool slotValid() const;
 
     std::filesystem::path directory_;
-    // The last read found the file damaged or unreadable: keep a copy before replacing it.
-    bool keepBeforeWrite_ = false;
+    // The file as last seen is damaged and no copy of it is kept yet.
+    bool fileDamaged_ = false;
+    // A damaged file was read and no save over it has been asked for since.
+    bool askBeforeReplacing_ = false;
+    // The last read took the slots a damaged file still holds into the buffer.
+    bool salvaged_ = false;
+    SaveWriter writer_;
 };
 
 }  // namespace zimbrel::game

@@ -1,93 +1,273 @@
 #include "game/shell/save_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <system_error>
 
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
-#include "log.h"
 #include "os.h"
 
 namespace zimbrel::game {
 
 namespace {
 
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// Twice the file: enough to find the slots counted from the end of a file that
+// grew, without reading whatever huge file might lie in its place.
+constexpr size_t kReadLimit = 2 * kSaveFileSize;
+constexpr uint32_t kDamagedMark = 0xFFFFFFFFu;
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::filesystem::path withSuffix(const std::filesystem::path& file, const char* suffix) {
-    std::filesystem::path out = file;
+fs::path withSuffix(const fs::path& file, const std::string& suffix) {
+    fs::path out = file;
     out += suffix;
     return out;
 }
 
-// Reads at most kSaveFileSize + 1 bytes: enough to tell a file that is too long.
-bool readBounded(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+std::string hex32(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// Reads at most kReadLimit bytes; `whole` tells whether that was the whole file.
+bool readBounded(const fs::path& file, Bytes& bytes, bool& whole) {
     FilePtr in(std::fopen(file.c_str(), "rb"));
     if (!in) return false;
-    bytes.resize(kSaveFileSize + 1);
+    bytes.resize(kReadLimit + 1);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
     if (std::ferror(in.get())) return false;
-    bytes.resize(got);
+    whole = got <= kReadLimit;
+    bytes.resize(std::min(got, kReadLimit));
     return true;
 }
 
-}  // namespace
-
-SaveFileRead saveFileRead(const std::filesystem::path& file, std::vector<uint8_t>& buffer) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) return {2, false};
-    if (error) {
-        logLine("save: cannot check " + file.string() + ": " + error.message());
-        return {3, true};
+// Where a block of the file may lie in a damaged copy: at its place counted from
+// the start, then at its place counted from the end (when the whole file was read).
+std::vector<size_t> placesOf(size_t at, size_t size, const Bytes& bytes, bool whole) {
+    std::vector<size_t> places;
+    if (at + size <= bytes.size()) places.push_back(at);
+    const auto fromEnd = static_cast<int64_t>(bytes.size()) - static_cast<int64_t>(kSaveFileSize - at);
+    if (whole && fromEnd >= 0 && static_cast<size_t>(fromEnd) != at &&
+        static_cast<size_t>(fromEnd) + size <= bytes.size()) {
+        places.push_back(static_cast<size_t>(fromEnd));
     }
-    std::vector<uint8_t> bytes;
-    // Only a regular file is opened: a folder or a pipe in its place counts as unreadable.
-    if (status.type() != std::filesystem::file_type::regular || !readBounded(file, bytes)) {
-        logLine("save: cannot read " + file.string());
-        return {3, true};
-    }
-    if (bytes.size() != kSaveFileSize) {
-        logLine("save: bad size " + file.string());
-        return {3, true};
-    }
-    buffer = std::move(bytes);
-    if (saveVerify(buffer.data(), buffer.size()) < 0) return {3, true};
-    return {0, false};
+    return places;
 }
 
-bool saveFileWrite(const std::filesystem::path& file, const uint8_t* bytes, size_t size) {
+std::string offPlaceText(size_t place, size_t at) {
+    const int64_t delta = static_cast<int64_t>(place) - static_cast<int64_t>(at);
+    const int64_t n = delta < 0 ? -delta : delta;
+    return " (found " + std::to_string(n) + (n == 1 ? " byte " : " bytes ") + (delta > 0 ? "later" : "earlier") +
+           " than its place)";
+}
+
+// Takes one slot into the image: from the first place where it passes its checks;
+// as an empty slot when it reads as empty wherever it may lie; else not at all.
+void salvageSlot(int n, const Bytes& bytes, bool whole, Bytes& image, std::vector<std::string>& log) {
+    const size_t at = saveSlotOffset(n);
+    const std::vector<size_t> places = placesOf(at, kSaveSlotSize, bytes, whole);
+    const std::string name = "save: slot " + std::to_string(n);
+    for (size_t place : places) {
+        if (saveSlotCheck(bytes.data() + place) != SaveSlotCheck::Sound) continue;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(place), kSaveSlotSize, image.begin() + at);
+        log.push_back(name + " in use, kept" + (place == at ? "" : offPlaceText(place, at)));
+        return;
+    }
+    // A used slot read off its place can show a level of 0 there: it is empty only
+    // when it reads so at every place.
+    const bool atItsPlace = !places.empty() && places.front() == at;
+    const bool empty = std::all_of(places.begin(), places.end(), [&](size_t place) {
+        return saveSlotCheck(bytes.data() + place) == SaveSlotCheck::Empty;
+    });
+    if (atItsPlace && empty) {
+        // Where the file has its size, the slot's bytes are those a save left there;
+        // otherwise they may be a neighbour's, one byte off.
+        if (bytes.size() == kSaveFileSize) {
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kSaveSlotSize, image.begin() + at);
+        }
+        log.push_back(name + " empty");
+        return;
+    }
+    log.push_back(name + (atItsPlace ? " lost: it fails its checks" : " lost: the file ends before it"));
+}
+
+// The clear mark is 0 or 1, so bytes cut from the end of the file can only have been zeros.
+uint32_t clearMarkAt(const Bytes& bytes, size_t place) {
+    uint32_t mark = 0;
+    for (size_t k = 0; k < 4 && place + k < bytes.size(); ++k) mark |= uint32_t{bytes[place + k]} << (8 * k);
+    return mark;
+}
+
+// The clear mark at its place from the start or at the file's end. Where they
+// differ one of them is off its place, and a 1 read there off by a byte or more
+// would need bytes the game never writes around it: a 1 at either place counts.
+uint32_t salvageClearMark(const Bytes& bytes, bool whole, std::vector<std::string>& log) {
+    std::vector<uint32_t> marks;
+    if (kSaveClearMarkAt < bytes.size()) marks.push_back(clearMarkAt(bytes, kSaveClearMarkAt));
+    if (whole && bytes.size() >= 4) marks.push_back(clearMarkAt(bytes, bytes.size() - 4));
+    if (std::find(marks.begin(), marks.end(), 1u) != marks.end()) return 1;
+    if (std::find(marks.begin(), marks.end(), 0u) == marks.end())
+        log.push_back("save: clear mark unreadable, taken as 0");
+    return 0;
+}
+
+// The image a damaged file still gives: the slots found, the clear mark and the
+// damaged mark in the first word. Only a file of the right size gives its header.
+Bytes salvage(const Bytes& bytes, bool whole, std::vector<std::string>& log) {
+    Bytes image(kSaveFileSize, 0);
+    if (bytes.size() == kSaveFileSize) std::copy_n(bytes.begin(), kSaveHeaderSize, image.begin());
+    for (int n = 0; n < kSaveSlotCount; ++n) salvageSlot(n, bytes, whole, image, log);
+    savePutU32(image.data(), kSaveClearMarkAt, salvageClearMark(bytes, whole, log));
+    savePutU32(image.data(), 0, kDamagedMark);
+    return image;
+}
+
+bool writeReplacing(const fs::path& file, const Bytes& bytes, std::vector<std::string>& log) {
     // Written aside, flushed to disk and renamed over the old file: a crash or a full
     // disk at any point leaves either the old save or the new one whole.
     std::string error;
-    const std::string_view data(reinterpret_cast<const char*>(bytes), size);
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     switch (os::writeFileReplacing(file, data, &error)) {
         case os::ReplaceResult::Done: return true;
         case os::ReplaceResult::WriteFailed:
-            logLine("save: cannot write " + withSuffix(file, ".partial").string() + ": " + error);
+            log.push_back("save: cannot write " + withSuffix(file, ".partial").string() + ": " + error);
             return false;
         case os::ReplaceResult::RenameFailed:
-            logLine("save: cannot replace " + file.string() + ": " + error);
+            log.push_back("save: cannot replace " + file.string() + ": " + error);
             return false;
     }
     return false;
 }
 
-bool saveFileKeepDamaged(const std::filesystem::path& file) {
+// Copies a damaged file under the first backup name nothing holds yet and flushes
+// the copy, so that no earlier backup is ever overwritten; true when it is kept
+// (or there is no file any more).
+bool keepDamaged(const fs::path& file, std::vector<std::string>& log) {
     std::error_code error;
-    if (std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found) return true;
-    const std::filesystem::path kept = withSuffix(file, ".bak");
-    std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        logLine("save: cannot keep damaged file " + file.string() + ": " + error.message() + "; not replaced");
+    if (fs::status(file, error).type() == fs::file_type::not_found) return true;
+    const std::string notReplaced = "save: cannot keep damaged file " + file.string() + ": ";
+    for (int n = 1; n <= kSaveKeptFilesMax; ++n) {
+        const fs::path kept = saveKeptFilePath(file, n);
+        // Anything under the name, even a link to nowhere, belongs to the player.
+        if (fs::symlink_status(kept, error).type() != fs::file_type::not_found) continue;
+        fs::copy_file(file, kept, fs::copy_options::none, error);
+        if (error == std::errc::file_exists) continue;
+        std::string syncError;
+        if (error) {
+            syncError = error.message();
+        } else if (os::syncFile(kept, &syncError) && os::syncFolder(folderOf(file), &syncError)) {
+            log.push_back("save: kept damaged file as " + kept.string());
+            return true;
+        }
+        log.push_back(notReplaced + syncError + "; not replaced");
         return false;
     }
-    logLine("save: kept damaged file as " + kept.string());
-    return true;
+    log.push_back(notReplaced + std::to_string(kSaveKeptFilesMax) +
+                  " damaged files are kept already; not replaced until some are moved away");
+    return false;
+}
+
+}  // namespace
+
+SaveFileRead saveFileRead(const fs::path& file) {
+    SaveFileRead out;
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found) {
+        out.result = 2;
+        return out;
+    }
+    out.result = 3;
+    out.damaged = true;
+    if (error) {
+        out.log.push_back("save: cannot check " + file.string() + ": " + error.message());
+        return out;
+    }
+    Bytes bytes;
+    bool whole = true;
+    // Only a regular file is opened: a folder or a pipe in its place counts as unreadable.
+    if (status.type() != fs::file_type::regular || !readBounded(file, bytes, whole)) {
+        out.log.push_back("save: cannot read " + file.string());
+        return out;
+    }
+    if (bytes.size() == kSaveFileSize) {
+        const uint32_t stored = saveGetU32(bytes.data(), 0);
+        if (saveVerify(bytes.data(), bytes.size()) >= 0) {
+            out.result = 0;
+            out.damaged = false;
+            out.image = std::move(bytes);
+            return out;
+        }
+        out.log.push_back("save: checksum mismatch in " + file.string() + ": stored " + hex32(stored) + ", sum " +
+                          hex32(saveChecksum(bytes.data(), bytes.size())));
+    } else {
+        out.log.push_back("save: bad size " + file.string());
+        out.log.push_back("save: the file holds " + std::string(whole ? "" : "more than ") +
+                          std::to_string(bytes.size()) + " bytes, " + std::to_string(kSaveFileSize) + " expected");
+    }
+    out.image = salvage(bytes, whole, out.log);
+    return out;
+}
+
+fs::path saveKeptFilePath(const fs::path& file, int n) { return withSuffix(file, "." + std::to_string(n) + ".bak"); }
+
+SaveWriteDone saveFileWriteJob(const SaveWriteJob& job) {
+    SaveWriteDone done;
+    std::error_code ignored;  // a folder that cannot be made shows as a failed write
+    fs::create_directories(folderOf(job.file), ignored);
+    if (job.keepOld) {
+        done.kept = keepDamaged(job.file, done.log);
+        if (!done.kept) return done;
+    }
+    done.written = writeReplacing(job.file, job.bytes, done.log);
+    if (done.written) done.reread = saveFileRead(job.file);
+    return done;
+}
+
+// --- The writer's thread -------------------------------------------------------------
+
+SaveWriter::~SaveWriter() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void SaveWriter::start(SaveWriteJob job) {
+    job_ = std::move(job);
+    done_.store(false);
+    started_ = true;
+    try {
+        thread_ = std::thread([this] {
+            outcome_ = saveFileWriteJob(job_);
+            done_.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the save still happens, on this one.
+        outcome_ = saveFileWriteJob(job_);
+        done_.store(true);
+    }
+}
+
+void SaveWriter::wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+std::optional<SaveWriteDone> SaveWriter::collect(bool wait) {
+    if (!started_) return std::nullopt;
+    if (!wait && !done_.load(std::memory_order_acquire)) return std::nullopt;
+    if (thread_.joinable()) thread_.join();
+    started_ = false;
+    job_ = {};
+    return std::move(outcome_);
 }
 
 }  // namespace zimbrel::game

@@ -39,6 +39,7 @@ inline constexpr size_t kBlock9 = 23788;
 inline constexpr size_t kBlock11 = 25012;
 inline constexpr size_t kResumeFloor = 33172;
 inline constexpr size_t kFloor = 33176;
+inline constexpr size_t kEquipment = 41420;  // four bag positions, -1 for none
 inline constexpr size_t kStatus = 41844;
 inline constexpr size_t kStatusSize = 1096;
 inline constexpr size_t kLevel = 42072;

@@ -104,6 +104,45 @@ void packPlayClock(uint8_t* slot, const SaveHooks& hooks) {
     slot[slot_at::kClockHours + 1] = static_cast<uint8_t>(hours >> 8);
 }
 
+// --- Checks of a damaged file's slots ----------------------------------------------
+
+// The game stops at level 99; up to 255 still reads as a level, while one byte
+// out of place makes any level 256 or more.
+constexpr uint32_t kLevelLimit = 255;
+constexpr uint32_t kFloorLimit = 1000;
+constexpr int32_t kBagPositions = 20;
+
+// Exactly what packing an options record writes: reserved bytes 0, steps in range.
+bool optionsBlockSound(const uint8_t* block) {
+    GameConfig config;
+    config.unpack(block);
+    uint8_t again[GameConfig::kRecordSize];
+    config.pack(again);
+    const bool stepsInRange =
+        std::max({config.bgmStep, config.seStep, config.voiceStep, config.brightnessStep}) <= GameConfig::kMaxStep;
+    return config.initMarker <= 1 && stepsInRange && std::memcmp(block, again, sizeof again) == 0;
+}
+
+bool rankingBlockSound(const uint8_t* block) {
+    RankingTable table;
+    std::memcpy(table.data(), block, kRankingBytes);
+    return std::all_of(table.begin(), table.end(), rankingRowValid);
+}
+
+bool equipmentSound(const uint8_t* slot) {
+    for (size_t k = 0; k < 4; ++k) {
+        const auto position = static_cast<int32_t>(saveGetU32(slot, slot_at::kEquipment + 4 * k));
+        if (position < -1 || position >= kBagPositions) return false;
+    }
+    return true;
+}
+
+// All zero (no time stamp hook), or a real date and time.
+bool timeStampSound(const uint8_t* t) {
+    if (std::all_of(t, t + kSaveTimeSize, [](uint8_t b) { return b == 0; })) return true;
+    return t[0] < 60 && t[1] < 60 && t[2] < 24 && t[3] >= 1 && t[3] <= 31 && t[4] >= 1 && t[4] <= 12 && t[5] < 100;
+}
+
 }  // namespace
 
 SaveHooks& SaveHooks::instance() { return gameSession().saveHooks; }
@@ -190,6 +229,17 @@ uint32_t saveFinishHeader(uint8_t* buffer, size_t length) {
     const uint32_t sum = saveChecksum(buffer, length);
     savePutU32(buffer, 0, sum);
     return sum;
+}
+
+SaveSlotCheck saveSlotCheck(const uint8_t* slot) {
+    const uint32_t level = saveGetU32(slot, slot_at::kLevel);
+    if (level == 0) return SaveSlotCheck::Empty;
+    const bool sound =
+        level <= kLevelLimit && optionsBlockSound(slot + slot_at::kOptions) &&
+        rankingBlockSound(slot + slot_at::kRanking) && saveGetU32(slot, slot_at::kResumeFloor) < kFloorLimit &&
+        saveGetU32(slot, slot_at::kFloor) < kFloorLimit && equipmentSound(slot) && slot[slot_at::kClockSeconds] < 60 &&
+        slot[slot_at::kClockMinutes] < 60 && timeStampSound(slot + slot_at::kSaveTime);
+    return sound ? SaveSlotCheck::Sound : SaveSlotCheck::Broken;
 }
 
 void saveTimeBytes(const std::tm& local, uint8_t out[6]) {

@@ -63,4 +63,11 @@ int saveVerify(uint8_t* bytes, size_t length);
 // Second, minute, hour, day, month 1..12, year modulo 100 of a local time.
 void saveTimeBytes(const std::tm& local, uint8_t out[6]);
 
+// How one slot of a damaged file reads: empty (level word 0), sound (it could
+// have been written by a save, as far as the checks reach) or broken. The checks
+// lie at both ends of the slot and between, so that a slot read even one byte
+// off its place fails them.
+enum class SaveSlotCheck { Empty, Sound, Broken };
+SaveSlotCheck saveSlotCheck(const uint8_t* slot);
+
 }  // namespace zimbrel::game

@@ -65,8 +65,10 @@ protected:
         ticks(40);
         rig.sound.effects.clear();
     }
-    // One common tick as far as the page sees it: the manager's poll first.
+    // One common tick as far as the page sees it: the manager's poll first. A write
+    // started by an earlier tick has finished by then, so that tests repeat.
     void tick(uint32_t pressed = 0, uint32_t repeat = 0) {
+        SaveDataManager::instance().waitForWrite();
         SaveDataManager::instance().poll();
         rig.tick(pressed, repeat);
     }

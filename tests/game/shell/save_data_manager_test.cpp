@@ -5,16 +5,21 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "fixtures/save_file_writer.h"
 #include "game/menus/player_name.h"
+#include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
 #include "game/shell/save_record.h"
+#include "os.h"
 #include "test_support.h"
 
 namespace zimbrel::game {
@@ -55,6 +60,44 @@ test::SaveSlotDesc savedStateSlot() {
     return desc;
 }
 
+// Holds the save writer inside its first write until opened, so that a test can
+// tick meanwhile; opened with `fail`, that write fails as on a full disk. The
+// writer must be done before the gate goes.
+class WriteGate {
+public:
+    WriteGate() {
+        os::setWriteFaultHook([this](const std::filesystem::path&, os::WriteStep step) {
+            if (step != os::WriteStep::Write) return false;
+            std::unique_lock<std::mutex> lock(mutex_);
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+            return fail_;
+        });
+    }
+    ~WriteGate() { os::setWriteFaultHook({}); }
+    WriteGate(const WriteGate&) = delete;
+    WriteGate& operator=(const WriteGate&) = delete;
+
+    void waitUntilHeld() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    void open(bool fail = false) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        fail_ = fail;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool open_ = false;
+    bool fail_ = false;
+};
+
 class SaveDataManagerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -75,13 +118,18 @@ protected:
     static SaveDataManager& manager() { return SaveDataManager::instance(); }
     std::filesystem::path file() const { return dir.path() / "save" / "BASLUS-48305_DATA"; }
 
-    // Posts a request through its function and runs it with one poll.
+    // Posts a request through its function and runs it: one poll, and for a
+    // write, the poll after it has finished.
     template <class Post>
     int32_t run(Post post, std::string* log = nullptr) {
         post();
         EXPECT_NE(manager().pending, 0);
         testing::internal::CaptureStderr();
         manager().poll();
+        if (manager().pending != 0) {
+            manager().waitForWrite();
+            manager().poll();
+        }
         std::string text = testing::internal::GetCapturedStderr();
         if (log) *log = text;
         EXPECT_EQ(manager().pending, 0);
@@ -93,6 +141,15 @@ protected:
     int32_t summaries(std::string* log = nullptr) {
         return run([] { manager().requestSummaries(); }, log);
     }
+    // Over a damaged file the first save is refused; asking again saves.
+    int32_t saveOverDamaged(int32_t slot, std::string* log = nullptr) {
+        std::string refusal;
+        EXPECT_EQ(save(slot, &refusal), SaveDataManager::kDamaged);
+        EXPECT_EQ(refusal,
+                  "save: " + file().string() + " is damaged; it is replaced when the save is asked for again\n");
+        return save(slot, log);
+    }
+    std::filesystem::path kept(int n) const { return file().string() + "." + std::to_string(n) + ".bak"; }
     void writeFile(const Bytes& bytes) {
         std::filesystem::create_directories(file().parent_path());
         test::writeWholeFile(file(), bytes);
@@ -144,32 +201,45 @@ TEST_F(SaveDataManagerTest, SavingOneSlotKeepsTheOthersByteForByte) {
     EXPECT_EQ(test::readWholeFile(file()), test::saveFileBytes(after));
 }
 
+Bytes markedDamaged(Bytes bytes) {
+    test::putU32(bytes, 0, 0xFFFFFFFF);
+    return bytes;
+}
+
 TEST_F(SaveDataManagerTest, EveryResultOfARead) {
     const Bytes good = test::saveFileBytes({});
     Bytes zeroSum(test::kSaveFileBytes, 0);
     test::putU32(zeroSum, 0, 0xDEADBEEF);
     Bytes badSum = good;
     badSum[5000] ^= 1;
+    const std::string path = file().string();
+    const std::string emptySlots = "save: slot 0 empty\nsave: slot 1 empty\nsave: slot 2 empty\n";
     struct ReadCase {
         const char* name;
         std::optional<Bytes> contents;  // none: no file; empty vector: a folder in its place
         int32_t result;
-        const char* log;
+        std::string log;
+        std::optional<Bytes> buffer;  // none: left as it was
     };
     const ReadCase cases[] = {
-        {"missing", std::nullopt, 2, ""},
-        {"good", good, 0, ""},
-        {"zero sum with any stored checksum", zeroSum, 0, ""},
-        {"one byte short", Bytes(good.begin(), good.end() - 1), 3, "save: bad size "},
+        {"missing", std::nullopt, 2, "", std::nullopt},
+        {"good", good, 0, "", good},
+        {"zero sum with any stored checksum", zeroSum, 0, "", zeroSum},
+        {"one byte short", Bytes(good.begin(), good.end() - 1), 3,
+         "save: bad size " + path + "\nsave: the file holds 128875 bytes, 128876 expected\n" + emptySlots,
+         markedDamaged(Bytes(test::kSaveFileBytes, 0))},
         {"one byte long",
          [&] {
              Bytes b = good;
              b.push_back(0);
              return b;
          }(),
-         3, "save: bad size "},
-        {"bad checksum", badSum, 3, ""},
-        {"a folder in its place", Bytes{}, 3, "save: cannot read "},
+         3, "save: bad size " + path + "\nsave: the file holds 128877 bytes, 128876 expected\n" + emptySlots,
+         markedDamaged(Bytes(test::kSaveFileBytes, 0))},
+        {"bad checksum", badSum, 3,
+         "save: checksum mismatch in " + path + ": stored 0x00000039, sum 0x0000003A\n" + emptySlots,
+         markedDamaged(badSum)},
+        {"a folder in its place", Bytes{}, 3, "save: cannot read " + path + "\n", std::nullopt},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,20 +253,8 @@ TEST_F(SaveDataManagerTest, EveryResultOfARead) {
         manager().buffer.assign(test::kSaveFileBytes, 0x11);
         std::string log;
         EXPECT_EQ(run([] { manager().requestRead(); }, &log), c.result);
-        if (*c.log) {
-            EXPECT_EQ(log, std::string(c.log) + file().string() + "\n");
-        } else {
-            EXPECT_EQ(log, "");
-        }
-        if (c.result == 0) {
-            EXPECT_EQ(manager().buffer, *c.contents);
-        } else if (std::string(c.name) == "bad checksum") {
-            Bytes marked = badSum;
-            test::putU32(marked, 0, 0xFFFFFFFF);
-            EXPECT_EQ(manager().buffer, marked);
-        } else {
-            EXPECT_EQ(manager().buffer, Bytes(test::kSaveFileBytes, 0x11));
-        }
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(manager().buffer, c.buffer.value_or(Bytes(test::kSaveFileBytes, 0x11)));
     }
 }
 
@@ -209,28 +267,151 @@ TEST_F(SaveDataManagerTest, APipeInTheFilesPlaceIsNotOpened) {
     EXPECT_EQ(log, "save: cannot read " + file().string() + "\n");
 }
 
-TEST_F(SaveDataManagerTest, DamagedFileIsKeptOnceBeforeItIsReplaced) {
-    Bytes damaged = test::saveFileBytes({});
-    damaged[100] = 7;
+// Slots 0 and 2 in use as a save of this program writes them, slot 1 empty.
+test::SaveFileDesc twoSlotFile() {
+    test::SaveFileDesc desc;
+    test::SaveSlotDesc first;
+    first.options = defaultOptionsBlock();
+    first.name = "FIRST";
+    first.level = 7;
+    first.resumeFloor = 120;
+    first.floor = 119;
+    first.flags = {1, 2, 3};
+    first.clockSeconds = 59;
+    first.clockHours = 300;
+    first.saveTime = {1, 2, 3, 4, 5, 6};
+    desc.slots[0] = first;
+    test::SaveSlotDesc third = first;
+    third.name = "THIRD";
+    third.level = 42;
+    third.resumeFloor = 305;
+    third.counters = {{1, 3}};
+    third.saveTime = {59, 59, 23, 31, 12, 99};
+    desc.slots[2] = third;
+    desc.time = {1, 1, 1, 1, 1, 1};
+    desc.clearMark = 1;
+    return desc;
+}
+
+// A damaged file gives up the slots that still pass their checks: the page shows
+// them, the first save over the file is refused, the next keeps the damaged file
+// under a backup name and writes the kept slots beside the new one.
+TEST_F(SaveDataManagerTest, DamagedFilesKeepTheSlotsThatPassTheirChecks) {
+    const Bytes whole = test::saveFileBytes(twoSlotFile());
+    auto inserted = [&](size_t at) {
+        Bytes b = whole;
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), uint8_t{0x5A});
+        return b;
+    };
+    auto removed = [&](size_t at) {
+        Bytes b = whole;
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    auto changed = [&](size_t at, uint32_t value) {
+        Bytes b = whole;
+        test::putU32(b, at, value);
+        return b;
+    };
+    const size_t slot0 = test::saveSlotStart(0);
+    const size_t slot2 = test::saveSlotStart(2);
+    struct DamagedCase {
+        const char* name;
+        Bytes damaged;
+        bool slot0Kept, slot2Kept;
+        uint32_t clearMark;
+        const char* log;  // a line the read logs
+    };
+    const DamagedCase cases[] = {
+        {"one byte appended", inserted(whole.size()), true, true, 1, "save: slot 2 in use, kept\n"},
+        {"last byte cut", removed(whole.size() - 1), true, true, 1, "save: slot 0 in use, kept\n"},
+        {"a byte added in the header", inserted(10), true, true, 1,
+         "save: slot 0 in use, kept (found 1 byte later than its place)\n"},
+        {"a byte added in slot 0's flags", inserted(slot0 + 3000), false, true, 1,
+         "save: slot 0 lost: it fails its checks\n"},
+        {"a byte lost from slot 2's storage", removed(slot2 + 9000), true, false, 1,
+         "save: slot 2 lost: it fails its checks\n"},
+        {"a byte lost from the empty slot", removed(test::saveSlotStart(1) + 100), true, true, 1,
+         "save: slot 2 in use, kept (found 1 byte earlier than its place)\n"},
+        {"cut inside slot 2", Bytes(whole.begin(), whole.begin() + 100000), true, false, 0,
+         "save: slot 2 lost: the file ends before it\n"},
+        {"slot 2's level garbled", changed(slot2 + test::save_slot::kLevel, 0x12345), true, false, 1,
+         "save: slot 2 lost: it fails its checks\n"},
+        {"a byte changed in slot 0's storage", changed(slot0 + 5000, 0x77), true, true, 1,
+         "save: checksum mismatch in "},
+        {"an empty file", Bytes{}, false, false, 0, "save: slot 0 lost: the file ends before it\n"},
+    };
+    for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file().parent_path());
+        writeFile(c.damaged);
+        std::string log;
+        ASSERT_EQ(summaries(&log), SaveDataManager::kDamaged);
+        EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        EXPECT_EQ(manager().summaries[0].inUse, c.slot0Kept ? 1u : 0u);
+        EXPECT_EQ(manager().summaries[1].inUse, 0u);
+        EXPECT_EQ(manager().summaries[2].inUse, c.slot2Kept ? 1u : 0u);
+        if (c.slot2Kept) {
+            EXPECT_STREQ(manager().summaries[2].name, "THIRD");
+        }
+
+        ASSERT_EQ(saveOverDamaged(1, &log), SaveDataManager::kDone);
+        EXPECT_EQ(log, "save: kept damaged file as " + kept(1).string() + "\n");
+        EXPECT_EQ(test::readWholeFile(kept(1)), c.damaged);
+        test::SaveFileDesc expected = twoSlotFile();
+        if (!c.slot0Kept) expected.slots[0].reset();
+        if (!c.slot2Kept) expected.slots[2].reset();
+        expected.slots[1] = savedStateSlot();
+        expected.time = kFixedTime;
+        expected.clearMark = c.clearMark;
+        Bytes written = test::saveFileBytes(expected);
+        if (c.damaged.size() == whole.size()) {
+            // A kept slot keeps whatever changed in it.
+            for (const auto& [slot, keptHere] : {std::pair{slot0, c.slot0Kept}, std::pair{slot2, c.slot2Kept}}) {
+                if (keptHere) std::copy_n(c.damaged.begin() + slot, test::kSaveSlotBytes, written.begin() + slot);
+            }
+            test::saveFileSeal(written, kFixedTime);
+        }
+        EXPECT_EQ(test::readWholeFile(file()), written);
+    }
+}
+
+// Every damaged file is kept under a name of its own; with ten kept, the next
+// damaged file is not replaced at all.
+TEST_F(SaveDataManagerTest, EarlierKeptFilesAreNeverReplaced) {
+    const std::filesystem::path older = file().string() + ".bak";
+    std::filesystem::create_directories(file().parent_path());
+    test::writeWholeFile(older, {1});
+    test::writeWholeFile(kept(1), {2});
+    Bytes damaged = test::saveFileBytes(twoSlotFile());
+    damaged.push_back(0);
     writeFile(damaged);
     ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
-
     std::string log;
-    ASSERT_EQ(save(0, &log), SaveDataManager::kDone);
-    const std::filesystem::path kept = file().string() + ".bak";
-    EXPECT_EQ(log, "save: kept damaged file as " + kept.string() + "\n");
-    EXPECT_EQ(test::readWholeFile(kept), damaged);
-
-    ASSERT_EQ(save(0, &log), SaveDataManager::kDone);
+    ASSERT_EQ(saveOverDamaged(1, &log), SaveDataManager::kDone);
+    EXPECT_EQ(log, "save: kept damaged file as " + kept(2).string() + "\n");
+    EXPECT_EQ(test::readWholeFile(kept(2)), damaged);
+    EXPECT_EQ(test::readWholeFile(older), Bytes{1});
+    EXPECT_EQ(test::readWholeFile(kept(1)), Bytes{2});
+    ASSERT_EQ(save(1, &log), SaveDataManager::kDone) << "a sound file is replaced without a question";
     EXPECT_EQ(log, "");
-    EXPECT_EQ(test::readWholeFile(kept), damaged);
+
+    for (int n = 3; n <= 10; ++n) test::writeWholeFile(kept(n), {static_cast<uint8_t>(n)});
+    writeFile(damaged);
+    ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
+    EXPECT_EQ(saveOverDamaged(1, &log), SaveDataManager::kWriteFailed);
+    EXPECT_EQ(log, "save: cannot keep damaged file " + file().string() +
+                       ": 10 damaged files are kept already; not replaced until some are moved away\n");
+    EXPECT_EQ(test::readWholeFile(file()), damaged);
+    EXPECT_EQ(test::readWholeFile(kept(10)), Bytes{10});
+    EXPECT_FALSE(std::filesystem::exists(kept(11)));
 }
 
 TEST_F(SaveDataManagerTest, AFileThatCannotBeReadIsNeverReplaced) {
     std::filesystem::create_directories(file());  // in the file's place: exists, cannot be read
     ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
     std::string log;
-    EXPECT_EQ(save(0, &log), SaveDataManager::kWriteFailed);
+    EXPECT_EQ(saveOverDamaged(0, &log), SaveDataManager::kWriteFailed);
     EXPECT_NE(log.find("save: cannot keep damaged file " + file().string()), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::is_directory(file()));
 }
@@ -263,6 +444,108 @@ TEST_F(SaveDataManagerTest, AWriteThatFailsMidwayLeavesTheOldFile) {
     manager().setDirectory(file());
     EXPECT_EQ(save(0), SaveDataManager::kWriteFailed);
     EXPECT_EQ(test::readWholeFile(file()), old);
+}
+
+// The write runs on the writer's thread: ticks go on while it is held inside its
+// write, and its outcome, good or failed, comes with the first tick after it.
+TEST_F(SaveDataManagerTest, ASaveInFlightHoldsNoTick) {
+    test::SaveFileDesc desc;
+    desc.slots[2] = savedStateSlot();
+    const Bytes old = test::saveFileBytes(desc);
+    desc.slots[0] = savedStateSlot();
+    desc.time = kFixedTime;
+    const Bytes saved = test::saveFileBytes(desc);
+    const std::string cannotWrite = "save: cannot write " + file().string() + ".partial: No space left on device\n";
+    struct FlightCase {
+        const char* name;
+        bool fail;
+        int32_t result;
+        const Bytes& file;
+        std::string log;
+    };
+    const FlightCase cases[] = {
+        {"written", false, SaveDataManager::kDone, saved, ""},
+        {"the disk full", true, SaveDataManager::kWriteFailed, old, cannotWrite},
+    };
+    FrameState& frame = FrameState::instance();
+    for (const FlightCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(old);
+        ASSERT_EQ(summaries(), SaveDataManager::kDone);
+        WriteGate gate;
+        manager().requestSaveSlot(0);
+        frame.commonTick();
+        gate.waitUntilHeld();
+        const uint64_t ticks = frame.tickCounter;
+        for (int i = 0; i < 3; ++i) frame.commonTick();
+        EXPECT_EQ(frame.tickCounter, ticks + 3);
+        EXPECT_EQ(manager().pending, SaveDataManager::kSaveSlot);
+        EXPECT_EQ(test::readWholeFile(file()), old);
+
+        gate.open(c.fail);
+        manager().waitForWrite();
+        testing::internal::CaptureStderr();
+        frame.commonTick();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+        EXPECT_EQ(manager().pending, 0);
+        EXPECT_EQ(manager().result, c.result);
+        EXPECT_EQ(test::readWholeFile(file()), c.file);
+        EXPECT_FALSE(std::filesystem::exists(file().string() + ".partial"));
+    }
+}
+
+// A request posted while a write is in flight waits for it and runs after it.
+TEST_F(SaveDataManagerTest, RequestsPostedDuringAWriteWaitForIt) {
+    WriteGate gate;
+    manager().requestSaveSlot(0);
+    manager().poll();
+    gate.waitUntilHeld();
+    testing::internal::CaptureStderr();
+    manager().requestSaveSlot(2);
+    manager().poll();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "save: request 3 waits for the write in flight\n");
+    EXPECT_EQ(manager().pending, SaveDataManager::kSaveSlot);
+
+    gate.open();
+    manager().waitForWrite();
+    manager().poll();  // collects the first write and starts the second
+    EXPECT_EQ(manager().pending, SaveDataManager::kSaveSlot);
+    manager().waitForWrite();
+    manager().poll();
+    EXPECT_EQ(manager().pending, 0);
+    EXPECT_EQ(manager().result, SaveDataManager::kDone);
+    test::SaveFileDesc desc;
+    desc.slots[0] = savedStateSlot();
+    desc.slots[2] = savedStateSlot();
+    desc.time = kFixedTime;
+    EXPECT_EQ(test::readWholeFile(file()), test::saveFileBytes(desc));
+}
+
+// Ending the session waits for a write in flight, so that quitting never cuts a save short.
+TEST_F(SaveDataManagerTest, EndingTheSessionWaitsForTheSaveInFlight) {
+    WriteGate gate;
+    manager().requestSaveSlot(1);
+    manager().poll();
+    gate.waitUntilHeld();
+    std::thread opener([&gate] { gate.open(); });
+    testing::internal::CaptureStderr();
+    gameSessionReset();
+    opener.join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "save: waiting for the save in flight\n");
+    test::SaveFileDesc desc;
+    desc.slots[1] = savedStateSlot();
+    desc.time = kFixedTime;
+    EXPECT_EQ(test::readWholeFile(file()), test::saveFileBytes(desc));
+}
+
+// Runs that repeat tick for tick wait in the poll that starts a write.
+TEST_F(SaveDataManagerTest, ARepeatableRunFinishesTheWriteInItsPoll) {
+    manager().finishWritesInPoll = true;
+    manager().requestSaveSlot(0);
+    manager().poll();
+    EXPECT_EQ(manager().pending, 0);
+    EXPECT_EQ(manager().result, SaveDataManager::kDone);
+    EXPECT_EQ(manager().summaries[0].inUse, 1u);
 }
 
 TEST_F(SaveDataManagerTest, ClearMarkClearSlotLoadAndDelete) {

@@ -1,0 +1,47 @@
+// Runs of the built program over a damaged save file: what the start's check of
+// the file logs of the slots it still holds, and that reading never replaces it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixtures/save_file_writer.h"
+#include "host/program_run/program_run_support.h"
+
+namespace zimbrel {
+namespace {
+
+using program_run::countOf;
+using program_run::GameFolder;
+using program_run::RunResult;
+
+// A save file one byte too long, with slots 0 and 2 in use: the check at the
+// start finds both slots, logs what it kept, and leaves the file as it was.
+TEST(ProgramRunSave, TheStartsCheckLogsTheSlotsADamagedFileStillHolds) {
+    GameFolder game;
+    test::SaveFileDesc desc;
+    test::SaveSlotDesc slot;
+    slot.name = "KEPT";
+    slot.level = 9;
+    slot.resumeFloor = 120;
+    slot.saveTime = {1, 2, 3, 4, 5, 26};
+    desc.slots[0] = slot;
+    desc.slots[2] = slot;
+    test::Bytes bytes = test::saveFileBytes(desc);
+    bytes.push_back(0);
+    const std::filesystem::path file = game / "save/BASLUS-48305_DATA";
+    std::filesystem::create_directories(file.parent_path());
+    test::writeWholeFile(file, bytes);
+
+    RunResult run = game.run({"--shot", "boot.png", "10", "--aspect", "16", "16"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"BASLUS-48305_DATA\n", "save: the file holds 128877 bytes, 128876 expected\n",
+                             "save: slot 0 in use, kept\n", "save: slot 1 empty\n", "save: slot 2 in use, kept\n"}) {
+        EXPECT_EQ(countOf(run.output, line), 1) << line << run.output;
+    }
+    EXPECT_EQ(countOf(run.output, "save: bad size "), 1) << run.output;
+    EXPECT_EQ(test::readWholeFile(file), bytes);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".1.bak"));
+}
+
+}  // namespace
+}  // namespace zimbrel
