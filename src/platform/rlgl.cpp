@@ -75,6 +75,7 @@ struct RenderBatch {
     int drawCount = 1;
     int vertexCounter = 0;
     float currentDepth = -1.0f;
+    unsigned long long flushes = 0;  // batches drawn with vertices in them
 };
 
 struct RlglState {
@@ -260,6 +261,7 @@ void drawRenderBatch() {
     RlglState& s = rl();
     RenderBatch& b = s.batch;
     if (b.vertexCounter > 0 && b.vao != 0) {
+        ++b.flushes;
         size_t n = static_cast<size_t>(b.vertexCounter);
         glBindVertexArray(b.vao);
         uploadStream(b.vbo[0], b.positions.data(), n * 3 * sizeof(float));
@@ -861,6 +863,7 @@ int* rlGetShaderLocsDefault(void) { return rl().defaultShaderLocs; }
 // Render batch
 
 void rlDrawRenderBatchActive(void) { drawRenderBatch(); }
+unsigned long long rlGetRenderBatchFlushes(void) { return rl().batch.flushes; }
 
 bool rlCheckRenderBatchLimit(int vCount) {
     RenderBatch& b = rl().batch;

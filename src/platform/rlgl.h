@@ -382,6 +382,9 @@ RLAPI int *rlGetShaderLocsDefault(void);
 
 // Render batch
 RLAPI void rlDrawRenderBatchActive(void);
+// How many batches holding vertices have been drawn since rlglInit (every flush, also the
+// automatic ones when the batch is full); a figure for benchmarks and tests.
+RLAPI unsigned long long rlGetRenderBatchFlushes(void);
 RLAPI bool rlCheckRenderBatchLimit(int vCount);
 RLAPI void rlSetTexture(unsigned int id);
 

@@ -41,26 +41,14 @@ float anchorShift(int anchor, float hudMargin) {
     return 0;
 }
 
-DrawCommand2D commandFor(const DrawList2D& list, int layer, int anchor) {
-    const DrawState2D state = drawStateForLayer(layer, list.layout.sideMargin > 0 && anchor == 0);
-    DrawCommand2D c;
-    c.blend = state.blend;
-    c.depthWrite = state.depthWrite;
-    c.scissor = state.scissor;
-    c.first = static_cast<uint32_t>(list.vertices.size());
-    return c;
-}
-
 void addPrim(DrawList2D& list, const PrimObject& p) {
     const PrimVertex* source = p.work ? p.work : p.vertices;
     const bool single = (p.primFlags & primFlagSingleColour) != 0;
     if (!source || p.count < 3 || (!single && !p.colours)) return;
     const bool textured = p.texture >= 0 && p.texCoords;
     if (textured && !TextureBank::instance().isLoaded(p.texture)) return;
-    DrawCommand2D c = commandFor(list, p.layer, p.anchor);
-    c.shape = Shape2D::Triangles;
-    c.mode = textured ? 1 : 0;
-    c.texture = textured ? p.texture : kWhite;
+    const DrawState2D state = drawStateForLayer(p.layer, list.layout.sideMargin > 0 && p.anchor == 0);
+    drawListOpen(list, state, Shape2D::Triangles, textured ? 1 : 0, textured ? p.texture : kWhite);
     const float shift = anchorShift(p.anchor, list.layout.hudMargin);
     auto put = [&](int i) {
         const PrimVertex& v = source[i];
@@ -75,8 +63,7 @@ void addPrim(DrawList2D& list, const PrimObject& p) {
         put(k + 1);
         put(k + 2);
     }
-    c.count = static_cast<uint32_t>(list.vertices.size()) - c.first;
-    list.commands.push_back(c);
+    drawListClose(list);
 }
 
 // Half a texel inward on sprites magnified four times or more from at least two texels.
@@ -247,6 +234,9 @@ void drawListOpen(DrawList2D& list, const DrawState2D& state, Shape2D shape, int
     c.texture = texture;
     c.glTexture = glTexture;
     c.first = static_cast<uint32_t>(list.vertices.size());
+    // The last command always ends at the last vertex (an empty one is dropped on closing).
+    if (list.batching == Batching2D::ByState && !list.commands.empty() && drawSameState(list.commands.back(), c))
+        return;
     list.commands.push_back(c);
 }
 
@@ -266,6 +256,11 @@ void drawListClose(DrawList2D& list) {
     DrawCommand2D& c = list.commands.back();
     c.count = static_cast<uint32_t>(list.vertices.size()) - c.first;
     if (c.count == 0) list.commands.pop_back();
+}
+
+bool drawSameState(const DrawCommand2D& a, const DrawCommand2D& b) {
+    return a.shape == b.shape && a.blend == b.blend && a.depthWrite == b.depthWrite && a.scissor == b.scissor &&
+           a.mode == b.mode && a.texture == b.texture && a.glTexture == b.glTexture;
 }
 
 int drawDepthBucket(float depth) {

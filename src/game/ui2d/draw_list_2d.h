@@ -1,7 +1,9 @@
 // One frame of the 2D layer as a list of draw commands, built on the CPU from
 // the live sprites and primitives: gathered, sorted, shifted by their anchor,
-// scissored, with their geometry and texture coordinates. The renderer only
-// executes the list; tests compare it directly.
+// scissored, with their geometry and texture coordinates. Consecutive objects
+// drawn with the same state share one command, so the renderer flushes its
+// batch only where the state changes. The renderer only executes the list;
+// tests compare it directly.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,14 @@ struct PrimObject;
 
 enum class Blend2D : uint8_t { Alpha, Additive, Darken };
 enum class Shape2D : uint8_t { Triangles, Quads };
+
+// How the draws reach the GL batch. Primitives within one draw call are drawn in
+// their order, so both give the same pixels; the second is kept to measure the
+// first against.
+enum class Batching2D : uint8_t {
+    ByState,     // consecutive draws of the same state share a command; a flush where the state changes
+    PerCommand,  // one command per drawn piece, each flushed on its own
+};
 
 struct Vertex2D {
     float x = 0;
@@ -38,6 +48,9 @@ struct DrawCommand2D {
     uint32_t count = 0;
 };
 
+// Whether two commands draw with the same state (everything but their vertices).
+bool drawSameState(const DrawCommand2D& a, const DrawCommand2D& b);
+
 // One entry of the gather step; exactly one of sprite and prim is set.
 struct DrawItem2D {
     float depth = 0;
@@ -55,6 +68,7 @@ struct DrawList2D {
     // The orthographic projection: x from left to right, y from top (-0.5) to bottom (447.5).
     float left = -0.5f;
     float right = 511.5f;
+    Batching2D batching = Batching2D::ByState;  // set by the caller, kept by the builder
     std::vector<DrawCommand2D> commands;
     std::vector<Vertex2D> vertices;
 
@@ -81,6 +95,7 @@ struct DrawState2D {
 DrawState2D drawStateForLayer(int layer, bool scissor);
 
 // Appending commands: open one, add its vertices, close it (an empty one is dropped).
+// Opening one of the last command's state continues that command (ByState).
 void drawListOpen(DrawList2D& list, const DrawState2D& state, Shape2D shape, int mode, int texture,
                   unsigned int glTexture = 0);
 void drawListVertex(DrawList2D& list, float x, float y, float z, float u, float v, uint32_t colour);

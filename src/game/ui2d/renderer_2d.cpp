@@ -49,6 +49,26 @@ void applyBlend(Blend2D blend) {
 // GL rectangles count y from the bottom of the window.
 void scissorTo(const DisplayRect& r, int windowHeight) { rlScissor(r.x, windowHeight - r.y - r.h, r.w, r.h); }
 
+// The GL state of one command; `picture` is null while the scissor is left alone (no side margin).
+void applyState(const DrawCommand2D& c, const DisplayRect* picture, int windowHeight, unsigned int program,
+                int modeLoc) {
+    if (c.depthWrite)
+        rlEnableDepthMask();
+    else
+        rlDisableDepthMask();
+    applyBlend(c.blend);
+    if (picture) {
+        if (c.scissor) {
+            rlEnableScissorTest();
+            scissorTo(*picture, windowHeight);
+        } else {
+            rlDisableScissorTest();
+        }
+    }
+    rlEnableShader(program);
+    rlSetUniform(modeLoc, &c.mode, RL_SHADER_UNIFORM_INT, 1);
+}
+
 // The matrices a 2D pass replaces and gives back (rlgl's push and pop would
 // move vertices through its CPU transform instead).
 struct SavedMatrices {
@@ -156,6 +176,7 @@ void Renderer2D::drawLetterbox(int windowWidth, int windowHeight) {
 
 void Renderer2D::drawFrame(int windowWidth, int windowHeight) {
     if (windowWidth <= 0 || windowHeight <= 0) return;
+    list_.batching = batching;
     buildDrawList2D(windowWidth, windowHeight, list_);
     execute(list_);
 }
@@ -179,6 +200,9 @@ void Renderer2D::execute(const DrawList2D& list) {
     rlSetShader(program, locations_.data());
 
     const TextureBank& bank = TextureBank::instance();
+    const bool perCommand = list.batching == Batching2D::PerCommand;
+    const DrawCommand2D* applied = nullptr;  // the state the queued vertices are drawn with
+    unsigned int appliedTexture = 0;
     for (const DrawCommand2D& c : list.commands) {
         unsigned int textureId = white.id;
         if (c.glTexture != 0) {
@@ -188,21 +212,13 @@ void Renderer2D::execute(const DrawList2D& list) {
             if (!texture) continue;
             textureId = texture->id;
         }
-        if (c.depthWrite)
-            rlEnableDepthMask();
-        else
-            rlDisableDepthMask();
-        applyBlend(c.blend);
-        if (wide) {
-            if (c.scissor) {
-                rlEnableScissorTest();
-                scissorTo(layout.picture, list.windowHeight);
-            } else {
-                rlDisableScissorTest();
-            }
+        if (perCommand || !applied || !drawSameState(*applied, c) || appliedTexture != textureId) {
+            // Depth writes, scissor and the uniform act at once, so what is queued is drawn first.
+            rlDrawRenderBatchActive();
+            applyState(c, wide ? &layout.picture : nullptr, list.windowHeight, program, modeLoc);
+            applied = &c;
+            appliedTexture = textureId;
         }
-        rlEnableShader(program);
-        rlSetUniform(modeLoc, &c.mode, RL_SHADER_UNIFORM_INT, 1);
         rlBegin(c.shape == Shape2D::Quads ? RL_QUADS : RL_TRIANGLES);
         rlSetTexture(textureId);
         for (uint32_t i = c.first; i < c.first + c.count; ++i) {
@@ -212,8 +228,8 @@ void Renderer2D::execute(const DrawList2D& list) {
             rlVertex3f(v.x, v.y, v.z);
         }
         rlEnd();
-        rlDrawRenderBatchActive();
     }
+    rlDrawRenderBatchActive();
 
     rlEnableDepthMask();
     rlDisableDepthTest();

@@ -28,8 +28,9 @@ public:
     bool ready() const { return program != 0; }
     const DrawList2D& lastList() const { return list_; }
 
-    unsigned int program = 0;  // the 2D shader
-    int modeLoc = -1;          // the int uniform "mode"
+    Batching2D batching = Batching2D::ByState;  // PerCommand only to measure against
+    unsigned int program = 0;                   // the 2D shader
+    int modeLoc = -1;                           // the int uniform "mode"
     Texture2D white{};
 
 private:

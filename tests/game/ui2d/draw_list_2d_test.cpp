@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "game/ui2d/prim_list.h"
@@ -54,14 +55,17 @@ protected:
         p->primFlags = primFlagSingleColour;
         return p;
     }
-    // The colour of a command's first vertex, to tell the objects apart.
-    static uint32_t tagOf(const DrawList2D& list, const DrawCommand2D& c) {
-        const Vertex2D& v = list.vertices[c.first];
+    static uint32_t tagOf(const Vertex2D& v) {
         return static_cast<uint32_t>(v.r) | v.g << 8 | v.b << 16 | static_cast<uint32_t>(v.a) << 24;
     }
+    static uint32_t tagOf(const DrawList2D& list, const DrawCommand2D& c) { return tagOf(list.vertices[c.first]); }
+    // The objects in drawing order, told apart by their colours (one object may
+    // share its command with the objects beside it).
     static std::vector<uint32_t> tags(const DrawList2D& list) {
         std::vector<uint32_t> out;
-        for (const DrawCommand2D& c : list.commands) out.push_back(tagOf(list, c));
+        for (const DrawCommand2D& c : list.commands)
+            for (uint32_t i = c.first; i < c.first + c.count; ++i)
+                if (out.empty() || out.back() != tagOf(list.vertices[i])) out.push_back(tagOf(list.vertices[i]));
         return out;
     }
 
@@ -183,17 +187,19 @@ TEST_F(DrawListTest, PrimitiveStripsBecomeTrianglesAndUnusableOnesAreSkipped) {
     noUv->texCoords = nullptr;
 
     const DrawList2D list = build();
-    // Untextured ids first (coloured), then the others in list order: noUv drawn untextured, quad.
-    ASSERT_EQ(list.commands.size(), 3u);
-    EXPECT_EQ(list.commands[1].mode, 0);
-    EXPECT_EQ(list.commands[1].texture, 297);
+    // Untextured ids first (coloured), then the others in list order: noUv drawn
+    // untextured (so in the same command as coloured), quad.
+    ASSERT_EQ(list.commands.size(), 2u);
     const DrawCommand2D& c = list.commands[0];
-    ASSERT_EQ(c.count, 6u);
+    EXPECT_EQ(c.mode, 0);
+    EXPECT_EQ(c.texture, 297);
+    ASSERT_EQ(c.count, 6u + 3u);
+    EXPECT_EQ(tagOf(list.vertices[c.first + 6]), 0x80000000u);  // noUv
     std::vector<uint32_t> order;
-    for (uint32_t i = c.first; i < c.first + c.count; ++i) order.push_back(list.vertices[i].r);
+    for (uint32_t i = c.first; i < c.first + 6; ++i) order.push_back(list.vertices[i].r);
     EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3, 2, 3, 4}));
     EXPECT_EQ(list.vertices[c.first].u, 0.0f);  // untextured: no texture coordinates
-    const DrawCommand2D& q = list.commands[2];
+    const DrawCommand2D& q = list.commands[1];
     EXPECT_EQ(q.shape, Shape2D::Triangles);
     EXPECT_EQ(q.mode, 1);
     const Vertex2D& last = list.vertices[q.first + 5];
@@ -242,6 +248,81 @@ TEST_F(DrawListTest, WideWindowsShiftEdgeAnchorsAndScissorTheCentre) {
     EXPECT_FALSE(list.commands[3].scissor);
     EXPECT_EQ(list.vertices[list.commands[3].first].x, 42.0f);
     EXPECT_EQ(list.vertices[list.commands[4].first].x, 138.0f);
+}
+
+// Two objects drawn one after the other share a command exactly when they draw
+// with the same state: texture, shader mode, blending, depth writes, scissor
+// and shape; their depth and anchor shift live in the vertices.
+TEST_F(DrawListTest, ConsecutiveObjectsShareACommandOnlyWhenTheirStateIsTheSame) {
+    constexpr int kA = -2, kB = -3, kNone = 297;  // two texture slots made below, and none
+    struct Object {
+        bool prim;
+        int texture;
+        int layer;
+        float depth;
+        int anchor;
+    };
+    struct Case {
+        const char* name;
+        bool wide;
+        Object first, second;
+        size_t commands;
+    };
+    const Case cases[] = {
+        {"one texture", false, {false, kA, 0, 1, 0}, {false, kA, 0, 2, 0}, 1},
+        {"two textures", false, {false, kA, 0, 1, 0}, {false, kB, 0, 1, 0}, 2},
+        {"textured and untextured", false, {false, kA, 1, 1, 0}, {false, kNone, 1, 2, 0}, 2},
+        {"layered at two depths", false, {false, kA, 1, 1, 0}, {false, kA, 1, 9, 0}, 1},
+        {"alpha and additive", false, {false, kNone, 1, 1, 0}, {false, kNone, 2, 1, 0}, 2},
+        {"additive and darkening", false, {false, kNone, 2, 1, 0}, {false, kNone, 3, 1, 0}, 2},
+        {"depth writes on and off", false, {false, kNone, 0, 1, 0}, {false, kNone, 1, 1, 0}, 2},
+        {"scissored and not", true, {false, kNone, 1, 1, 0}, {false, kNone, 1, 2, 1}, 2},
+        {"both edges, unscissored", true, {false, kNone, 1, 1, 1}, {false, kNone, 1, 2, 2}, 1},
+        {"both centred, 4:3", false, {false, kNone, 1, 1, 1}, {false, kNone, 1, 2, 0}, 1},
+        {"strip and quad", false, {true, -1, 1, 1, 0}, {false, kNone, 1, 1, 0}, 2},
+        {"two strips", false, {true, kA, 0, 1, 0}, {true, kA, 0, 1, 0}, 1},
+    };
+    const int a = MemoryBank::bank().createDynamic(8, 8), b = MemoryBank::bank().createDynamic(8, 8);
+    for (const Case& c : cases) {
+        std::optional<WideLayoutScope> wide;
+        if (c.wide) wide.emplace();
+        std::vector<SpriteNode*> sprites;
+        std::vector<PrimObject*> prims;
+        uint32_t tag = 0x80000001;
+        for (const Object& o : {c.first, c.second}) {
+            const int texture = o.texture == kA ? a : o.texture == kB ? b : o.texture;
+            SpriteAnchorScope anchor(o.anchor);
+            if (o.prim)
+                prims.push_back(prim(texture, o.layer, o.depth, tag++));
+            else
+                sprites.push_back(sprite(texture, o.layer, o.depth, tag++));
+        }
+        const DrawList2D list = build();
+        EXPECT_EQ(list.commands.size(), c.commands) << c.name;
+        EXPECT_EQ(tags(list).size(), 2u) << c.name;
+        for (SpriteNode* n : sprites) SpriteList::instance().free(n);
+        for (PrimObject* p : prims) PrimList::instance().destroy(p);
+    }
+}
+
+TEST_F(DrawListTest, OnlyNeighboursMergeAndPerCommandBatchingKeepsEveryObjectApart) {
+    const int a = MemoryBank::bank().createDynamic(8, 8), b = MemoryBank::bank().createDynamic(8, 8);
+    sprite(a, 1, 1, 1);
+    sprite(b, 1, 2, 2);
+    sprite(a, 1, 3, 3);
+    sprite(a, 1, 4, 4);
+    DrawList2D list = build();
+    ASSERT_EQ(list.commands.size(), 3u);
+    EXPECT_EQ(list.commands[0].texture, a);
+    EXPECT_EQ(list.commands[1].texture, b);
+    EXPECT_EQ(list.commands[2].count, 8u);
+    EXPECT_EQ(tags(list), (std::vector<uint32_t>{1, 2, 3, 4}));
+
+    list.batching = Batching2D::PerCommand;
+    buildDrawList2D(640, 480, list);
+    ASSERT_EQ(list.commands.size(), 4u);
+    EXPECT_EQ(tags(list), (std::vector<uint32_t>{1, 2, 3, 4}));
+    for (const DrawCommand2D& c : list.commands) EXPECT_EQ(c.count, 4u);
 }
 
 TEST_F(DrawListTest, UnloadedSpriteTexturesDisappearSilently) {

@@ -10,6 +10,7 @@
 
 #include "fixtures/font_page_writer.h"
 #include "game/shell/game_session.h"
+#include "game/ui2d/prim_list.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
@@ -48,6 +49,7 @@ protected:
     }
     void TearDown() override {
         gameSessionReset();
+        Renderer2D::instance().batching = Batching2D::ByState;
         Renderer2D::instance().shutdown();
         TextureBank::instance().unloadAll();
         TextureBank::instance().setAssetsFolder({});
@@ -208,6 +210,97 @@ TEST_F(Renderer2DPixels, TitleSideArtFillsAWideViewportWithBlackOutsideIt) {
     UnloadRenderTexture(target);
     Renderer2D::instance().shutdown();
     wideArtSetFolder({});
+}
+
+// Writes a checkered picture with translucent squares into a slot's file and loads it.
+void loadChecked(const std::filesystem::path& assets, int slot, Color a, Color b) {
+    std::vector<Color> pixels(16 * 16);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 16 / 4 + i / 64) % 2 ? b : a;
+    const Image image{pixels.data(), 16, 16, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    const std::filesystem::path path = assets / TextureBank::instance().path(slot);
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(ExportImage(image, path.string().c_str()));
+    TextureBank::instance().load(slot);
+    ASSERT_TRUE(TextureBank::instance().isLoaded(slot));
+}
+
+// A busy wide frame (text, two textures, untextured quads and strips in every
+// blending, depth writes on and off, scissored centre and edge anchors, an
+// edge-filled backdrop) drawn once with the draws batched by state and once
+// with a flush after every draw: the same bytes, from one flush per change of
+// state instead of one per draw.
+TEST_F(Renderer2DPixels, BatchingByStateDrawsTheSameBytesWithFewerFlushes) {
+    loadFontPages();
+    loadChecked(assets_.path(), 35, Color{200, 60, 20, 128}, Color{20, 90, 220, 60});
+    loadChecked(assets_.path(), 36, Color{250, 250, 250, 100}, Color{0, 0, 0, 0});
+    setDisplayLayoutFn(&hostWideLayout);
+    SpriteNode* backdrop = SpriteList::instance().alloc(0, 0, 0, 512, 448, 0, 0, 16, 16, 35, 0);
+    backdrop->colour = 0x80606060;
+    backdrop->flags = spriteFlagEdgeFill;
+    for (int i = 0; i < 48; ++i) {
+        SpriteAnchorScope anchor(i % 3);
+        const int texture = i % 5 == 0 ? 297 : 35 + i % 2;
+        const float x = static_cast<float>(i % 8 * 60 - 20), y = static_cast<float>(i / 8 * 70 + 5);
+        SpriteNode* s =
+            SpriteList::instance().alloc(x, y, static_cast<float>(i % 7) * 5.5f, 90, 80, 0, 0, 16, 16, texture, i % 4);
+        ASSERT_NE(s, nullptr);
+        s->colour = 0x30000000u * static_cast<uint32_t>(1 + i % 3) | 0x204080u * static_cast<uint32_t>(1 + i % 2);
+    }
+    for (int i = 0; i < 4; ++i) {  // one depth and layer: sorted by texture, only the texture changes
+        SpriteNode* s = SpriteList::instance().alloc(static_cast<float>(100 + 40 * i), 200, 20.5f, 60, 60, 0, 0, 16, 16,
+                                                     35 + i % 2, 1);
+        s->colour = 0x80808080;
+    }
+    static constexpr PrimVertex kStrip[4] = {{0, 0, 0}, {0, 60, 0}, {200, 0, 0}, {200, 60, 0}};
+    static constexpr float kUv[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+    for (int i = 0; i < 6; ++i) {
+        PrimObject* p = PrimList::instance().create(i % 2 ? 36 : -1, i % 3);
+        p->setMesh(kStrip, kUv, 0x60208040u + static_cast<uint32_t>(i) * 0x100010u, 4, nullptr);
+        p->primFlags = primFlagSingleColour;
+        p->x = static_cast<float>(i * 50);
+        p->y = static_cast<float>(i * 60);
+        p->z = static_cast<float>(i * 3);
+    }
+    TextPrinter& printer = TextPrinter::instance();
+    printer.init();
+    for (int line = 0; line < 6; ++line) {
+        printer.colour = line % 2 ? 0x80FFFFFF : 0x8040C0FF;
+        printer.layer = line % 3 == 2 ? 2 : 0;
+        printer.penX = 20;
+        printer.penY = static_cast<float>(30 + 60 * line);
+        printer.print("BATCHED TEXT %d: 0123456789", line);
+    }
+
+    struct Frame {
+        std::vector<unsigned char> pixels;
+        size_t commands = 0;
+        unsigned long long flushes = 0;
+    };
+    RenderTexture2D target = LoadRenderTexture(800, 300);
+    auto draw = [&](Batching2D batching) {
+        Renderer2D& renderer = Renderer2D::instance();
+        renderer.batching = batching;
+        BeginTextureMode(target);
+        ClearBackground(Color{30, 30, 30, 255});
+        const unsigned long long before = rlGetRenderBatchFlushes();
+        renderer.drawFrame(800, 300);
+        Frame f;
+        f.flushes = rlGetRenderBatchFlushes() - before;
+        EndTextureMode();
+        f.commands = renderer.lastList().commands.size();
+        zimbrel::test::Readback pixels(target);
+        const auto* data = static_cast<const unsigned char*>(pixels.image().data);
+        f.pixels.assign(data, data + 800u * 300u * 4u);
+        return f;
+    };
+    const Frame perCommand = draw(Batching2D::PerCommand);
+    const Frame byState = draw(Batching2D::ByState);
+    UnloadRenderTexture(target);
+
+    EXPECT_TRUE(perCommand.pixels == byState.pixels);
+    EXPECT_EQ(perCommand.flushes, perCommand.commands);
+    EXPECT_EQ(byState.flushes, byState.commands);
+    EXPECT_LT(byState.flushes * 2, perCommand.flushes);
 }
 
 TEST_F(Renderer2DPixels, DynamicTexturesReachTheGpuWithTheAlphaWidened) {

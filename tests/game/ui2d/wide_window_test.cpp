@@ -341,6 +341,15 @@ protected:
         buildDrawList2D(640, 480, list);
         return list;
     }
+    // The glyph quads after the pill (glyphs of one font page share a command).
+    static size_t glyphQuads(const DrawList2D& list) {
+        size_t quads = 0;
+        for (size_t i = 1; i < list.commands.size(); ++i) {
+            EXPECT_EQ(list.commands[i].shape, Shape2D::Quads);
+            quads += list.commands[i].count / 4;
+        }
+        return quads;
+    }
     MemoryBank bank;
 };
 
@@ -349,7 +358,8 @@ TEST_F(KeyLabelDrawList, ALabelReplacesTheIconUnlessKeptOrUnbound) {
     EXPECT_EQ(build().commands.size(), 1u);  // no hook: the icon
     setButtonLabelHook(&enterLabel);
     DrawList2D list = build();
-    ASSERT_EQ(list.commands.size(), 1u + 5u);  // the pill, then one quad per glyph
+    ASSERT_GE(list.commands.size(), 2u);  // the pill, then one quad per glyph
+    EXPECT_EQ(glyphQuads(list), 5u);
     EXPECT_EQ(list.commands[0].shape, Shape2D::Triangles);
     EXPECT_EQ(list.commands[0].count, 20u * 3 + 20u * 6);
     EXPECT_EQ(list.commands[1].texture, TextPrinter::glyphSlot(list.commands[1].texture == 1 ? 0 : 48));
@@ -368,7 +378,7 @@ TEST_F(KeyLabelDrawList, ALabelReplacesTheIconUnlessKeptOrUnbound) {
 TEST_F(KeyLabelDrawList, LongLabelsAreCutAtSixteenGlyphs) {
     icon(0);
     setButtonLabelHook(&longLabel);
-    EXPECT_EQ(build().commands.size(), 1u + 16u);
+    EXPECT_EQ(glyphQuads(build()), 16u);
 }
 
 }  // namespace
