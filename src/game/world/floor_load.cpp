@@ -282,7 +282,7 @@ void setFloorReverb(const GameRuntime& rt) {
         soundManager().setEffect(3, level * 400 + 0x1800);
 }
 
-// The event bindings have no screen-effect slots yet, and an empty slot is skipped.
+// Each effect at once, through its event binding when one is filled.
 void setFloorScreenFx(float bloomA, float bloomB, float dofDistance, float overlayLevel) {
     const EventBindings& bindings = eventBindings();
     if (bindings.bloomTo) bindings.bloomTo(bloomA, bloomB, 0);
