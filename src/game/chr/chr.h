@@ -185,7 +185,7 @@ struct Chr {
     int32_t deathPhase = 0;
     uint8_t throwPending = 0;
     ItemInstance* heldItem = nullptr;  // kept apart from the saved status words
-    uint32_t itemPickup = 0;           // bit 0: the item rules let the character pick items up
+    uint32_t itemPickup = 0;           // the catch word: bit 0 set, no item may be handed to the character
 
     ActRunner runner;
     ChrTurnToward turnToward;

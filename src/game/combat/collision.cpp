@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/chr/chr.h"
 #include "game/combat/phys.h"
 #include "game/shell/game_session.h"
 #include "platform/log.h"
@@ -123,6 +124,20 @@ void collisionSetActive(std::shared_ptr<CollisionSet> set) {
 }
 
 CollisionSet* collisionActiveSet() { return gameSession().collision.active.get(); }
+
+CollBody collBodyOf(Chr& chr) {
+    CollBody body;
+    body.chr = &chr;
+    body.phys = &chr.body;
+    body.position = &chr.frame.position;
+    body.right = &chr.frame.right;
+    body.forward = &chr.frame.forward;
+    body.tagLetter = static_cast<char>(chr.tag & 0xFF);
+    body.cell = chr.cell;
+    body.cellColumn = chr.cellColumn;
+    body.cellRow = chr.cellRow;
+    return body;
+}
 
 void collisionSetBodyProvider(CollBodyProvider provider) { gameSession().collision.provider = std::move(provider); }
 

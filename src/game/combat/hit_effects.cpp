@@ -5,6 +5,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_random.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/collision.h"
 #include "game/combat/combat_services.h"
 #include "game/combat/prm_char_fields.h"
 
@@ -136,8 +137,10 @@ void combatHitEffects(float power, Chr& victim, Chr* attacker, uint32_t damageBi
 void combatHitFeedback(Chr& victim, Chr* attacker, uint32_t bits, const alchemy::Vec3* point) {
     const alchemy::Vec3& at = victim.frame.position;
     if (bits & 0x40000) {
-        // At the ground under the victim; the ray cast down comes with floor collision.
-        const alchemy::Vec3 q{at.x, at.y + 10.0f, at.z};
+        // At the floor under the victim: a ray cast from just above its feet.
+        alchemy::Vec3 q{at.x, at.y + 10.0f, at.z};
+        float distance = 0.0f;
+        if (collisionRayCast(q, {0.0f, -300.0f, 0.0f}, 1.0f, &distance)) q.y -= distance;
         if (bits & 0x1) spawnEffectAt(132, q, nullptr, 100.0f);
         if (bits & 0x2) {
             const alchemy::Vec3 rotation{0.0f, static_cast<float>(chrRandomBelow(360)), 0.0f};

@@ -164,7 +164,12 @@ void statusHudCommit(uint32_t mask) { gameSession().statusHud.commit(mask); }
 void statusHudLayout(bool maxOnly) { gameSession().statusHud.layoutGauges(maxOnly); }
 
 void itemsFloorInfoRefresh() {
-    if (const Dungeon* dungeon = currentDungeon()) itemsFloorInfo().floor = dungeon->floor;
+    const Dungeon* dungeon = currentDungeon();
+    if (dungeon == nullptr) return;
+    FloorInfo& info = itemsFloorInfo();
+    info.floor = dungeon->floor;
+    info.floorKind = dungeon->fdt.mapNumber;
+    info.floorWord = dungeon->exitRoom;
 }
 
 int32_t itemsBagCount() { return itemsInventory().count; }

@@ -73,7 +73,7 @@ struct FloorInfo {
     uint32_t forcedOn = 0;   // floor flags forced on (bit 20: the map is revealed)
     uint32_t forcedOff = 0;  // floor flags forced off
     int32_t floorKind = 0;   // the floor's kind byte (the item rules' attribute byte)
-    int32_t floorWord = 0;
+    int32_t floorWord = 0;   // the floor's marked room, -1 none
     // Written by the event and talk code: 0 an event runs, 3 event mode, 2, 4 and 5 talk states.
     std::array<uint8_t, 6> stateBytes{};
 };
@@ -96,7 +96,8 @@ void statusHudSetDepth(float height);
 void statusHudCommit(uint32_t mask);
 // Lays the HUD's gauges out again from the player's effective maxima (the flag: the back bars only).
 void statusHudLayout(bool maxOnly);
-// Copies the current Dungeon's floor number into FloorInfo (nothing without one).
+// Copies the current Dungeon's floor number, kind (its map number) and marked
+// room (-1 none) into FloorInfo (nothing without one).
 void itemsFloorInfoRefresh();
 
 struct SpriteNode;

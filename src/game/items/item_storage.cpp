@@ -111,8 +111,8 @@ bool ItemStorage::isFull(const ItemContext& ctx) const { return count >= capacit
 void ItemStorage::place(ItemContext& ctx, ItemInstance* item) {
     GameAccess* game = ctx.game;
     if (game != nullptr) {
-        game->markItemSeen(item->code);
-        game->talkItemCondition(item);
+        const bool newCode = game->markItemSeen(item->code);
+        game->talkItemCondition(newCode ? 1 : 0);
     }
     slots[size_t(count++)] = item;
     if (game == nullptr) return;

@@ -292,8 +292,12 @@ ZIMBREL_STATUS_QUERY(isActive, bool, c->active(), false)
 ZIMBREL_STATUS_QUERY(aiFlag0, bool, (c->ai.flags & kAiFlagBit) != 0, false)
 #undef ZIMBREL_STATUS_QUERY
 
-// The character record keeps no catch word yet (the ACT command that sets it is not read): never blocked.
-bool ChrAdapter::catchBlocked() const { return false; }
+// The GetItem command sets the bit while the character's action must not be
+// handed an item, and clears it again (so does every reset of its action).
+bool ChrAdapter::catchBlocked() const {
+    const Chr* c = chr();
+    return c != nullptr && (c->itemPickup & 1u) != 0;
+}
 
 int32_t ChrAdapter::flagBonus(int32_t index) const {
     const Chr* c = chr();
@@ -444,16 +448,19 @@ void ChrAdapter::setWornItem(ItemInstance* item) {
 
 bool ChrAdapter::roomAllowsAction() const {
     const Chr* c = chr();
-    if (c == nullptr) return false;
-    if (c->status.owner == nullptr) return true;
-    const std::string tagText = tagToTrimmedString(c->tag);
+    return c != nullptr && chrRoomAllowsAction(*c);
+}
+
+bool chrRoomAllowsAction(const Chr& c) {
+    if (c.status.owner == nullptr) return true;
+    const std::string tagText = tagToTrimmedString(c.tag);
     if (tagText.rfind("E16", 0) == 0 || tagText.rfind("E19", 0) == 0) return false;
     const Dungeon* dungeon = currentDungeon();
-    if (c->cell == nullptr || (*c->cell & kCellKindMask) != kCellRoomKind || dungeon == nullptr) return true;
-    const int32_t room = static_cast<int32_t>(*c->cell & 0xF);
+    if (c.cell == nullptr || (*c.cell & kCellKindMask) != kCellRoomKind || dungeon == nullptr) return true;
+    const int32_t room = static_cast<int32_t>(*c.cell & 0xF);
     if (room >= dungeon->roomCount) return true;
     const int32_t t = dungeon->rooms[size_t(room)].id;
-    switch (itemsFloorInfo().floorKind) {
+    switch (dungeon->fdt.mapNumber) {
         case 4: return !(t >= 12 && t <= 13);
         case 2: return !(t >= 20 && t <= 21);
         case 0: return !(t >= 21 && t <= 24);

@@ -145,6 +145,11 @@ void equipCollectModifiers(std::vector<EquipModifier>& list);
 int32_t equipApplyModifiers(int32_t base, int32_t stat);
 // Status bits the player's equipment protects against.
 uint32_t equipStatusImmunity();
+// Whether the room rules may act on the character: never on the E16 and E19
+// families, nor on the floor of the rooms that the floor's map number shuts off
+// (12 and 13 on map 4, 20 and 21 on map 2, 21 to 24 on map 0); always without
+// a status owner, off the room floors or without a floor.
+bool chrRoomAllowsAction(const Chr& chr);
 // The effective maxima of a status block (the player's with the equipment, at most 999).
 int32_t statusMaxHpEffective(const StatusBlock& status);
 int32_t statusMaxVtEffective(const StatusBlock& status);

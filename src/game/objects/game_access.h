@@ -124,7 +124,8 @@ public:
     virtual void stopVoice() = 0;
     virtual void resumeVoice() = 0;
     virtual void talkMemoryB() = 0;
-    virtual void talkItemCondition(const ItemInstance* item) = 0;
+    // Tells the talks whether a stored item's code was new (1) or already seen (0).
+    virtual void talkItemCondition(int32_t rank) = 0;
 };
 
 // What the item entities do for the adapter. "The entity of an item" is the

@@ -546,8 +546,7 @@ void GameAdapter::talkMemoryB() { talkMarkMemoryB(); }
 void GameAdapter::setTalkItem(const ItemInstance* item, uint8_t value) {
     talkNoteGivenItem(talkItemHandle(item), value);
 }
-// The storage does not pass whether the item's code was new: a placed item counts as noted.
-void GameAdapter::talkItemCondition(const ItemInstance* item) { talkNoteItemRank(item != nullptr ? 1 : 0); }
+void GameAdapter::talkItemCondition(int32_t rank) { talkNoteItemRank(rank); }
 bool GameAdapter::miniMapIsShown() const { return game::miniMapIsShown(); }
 void GameAdapter::miniMapShow() { game::miniMapShow(); }
 void GameAdapter::miniMapHide() { game::miniMapHide(); }

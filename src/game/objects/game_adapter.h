@@ -150,7 +150,7 @@ public:
     void stopVoice() override;
     void resumeVoice() override;
     void talkMemoryB() override;
-    void talkItemCondition(const ItemInstance* item) override;
+    void talkItemCondition(int32_t rank) override;
 
 private:
     void registryRemove(const ItemInstance* item);

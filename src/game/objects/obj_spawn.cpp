@@ -199,19 +199,10 @@ bool objIsSolid(const Chr& chr) { return objSolidByClass(chr); }
 void objCollisionBodies(std::vector<CollBody>& list) {
     for (Chr* chr : characterList().live) {
         if (!chr->object || chr->kind != Chr::WorldObject || !collidingRoutine(chr->object->routineId)) continue;
-        CollBody body;
-        body.chr = chr;
-        body.phys = &chr->body;
-        body.position = &chr->frame.position;
-        body.right = &chr->frame.right;
-        body.forward = &chr->frame.forward;
-        body.tagLetter = fourCcChar(chr->tag, 0);
+        CollBody body = collBodyOf(*chr);
         body.active = objIsSolid(*chr) ? 1 : 0;
         body.excluded = chr->removed() ? 1 : 0;
         body.pushable = 0;
-        body.cell = chr->cell;
-        body.cellColumn = chr->cellColumn;
-        body.cellRow = chr->cellRow;
         list.push_back(body);
     }
 }

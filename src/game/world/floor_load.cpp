@@ -7,6 +7,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_contact.h"
 #include "game/combat/collision.h"
+#include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
@@ -98,8 +99,23 @@ void giveDungeonHooks(Dungeon& dungeon) {
     dungeon.entityHooks = std::move(hooks);
 }
 
+// Every live player, non-player character and enemy, in list order. The sweep
+// of a moving body stops at those marked in `pushable`: the solid ones, which
+// block like a wall; the others overlap softly through the contact push.
+void characterBodies(std::vector<CollBody>& list) {
+    for (Chr* chr : characterList().live) {
+        if (chr->kind > Chr::Enemy) continue;
+        CollBody body = collBodyOf(*chr);
+        body.active = chr->active() ? 1 : 0;
+        body.excluded = (chr->state & Chr::kStateHeldByEvent) != 0 ? 1 : 0;
+        body.pushable = chrIsSolidBody(*chr) ? 1 : 0;
+        list.push_back(body);
+    }
+}
+
 void fillCollisionCallbacks(FloorMapScene& scene) {
     CollisionSet& set = *scene.collision;
+    set.characterBodies = &characterBodies;
     Chr* player = characterList().player;
     set.playerPosition = player != nullptr ? &player->frame.position : nullptr;
     set.cellLookup = [](const alchemy::Vec3& at) -> uint32_t* {
@@ -277,7 +293,12 @@ void setFloorReverb(const GameRuntime& rt) {
         soundManager().setEffect(3, level * 400 + 0x1800);
 }
 
-// The event bindings have no screen-effect slots yet, and an empty slot is skipped.
-void setFloorScreenFx(float, float, float, float) {}
+// Each effect at once, through its event binding when one is filled.
+void setFloorScreenFx(float bloomA, float bloomB, float dofDistance, float overlayLevel) {
+    const EventBindings& bindings = eventBindings();
+    if (bindings.bloomTo) bindings.bloomTo(bloomA, bloomB, 0);
+    if (bindings.depthOfFieldTo) bindings.depthOfFieldTo(dofDistance, 0);
+    if (bindings.overlayTo) bindings.overlayTo(overlayLevel, 0);
+}
 
 }  // namespace zimbrel::game

@@ -208,6 +208,9 @@ void fillViewBindings(EventBindings& b) {
         runtime().fogNear = near;
         runtime().fogFar = far;
     };
+    b.resetCameraIfTurned = [] {
+        if (GameCamera* cam = camera()) cam->resetIfTargetTurned();
+    };
     b.cameraMatrix = [](float* matrix) {
         const GameCamera* cam = camera();
         if (!cam) return false;

@@ -382,6 +382,8 @@ void GameScene::leave() {
     GameRuntime& rt = gameRuntime();
     presentReset(gameSession().present);
     rt.floorMusic = -1;
+    if (const EventBindings& bindings = eventBindings(); bindings.afterExit) bindings.afterExit();
+    talkManager().end();  // a talk does not outlive its floor
     rt.playerControl.flags &= ~(PlayerControl::kKnockFlag | PlayerControl::kKnockedBack);
     soundManager().stopAll();
     playerCancelReaction();

@@ -1,10 +1,13 @@
 #include "game/world/listener_hooks.h"
 
+#include <cmath>
+
 #include "audio/sound_system.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/player/player_control.h"
 #include "game/world/dungeon.h"
+#include "game/world/free_camera.h"
 #include "game/world/game_camera.h"
 
 namespace zimbrel::game {
@@ -21,9 +24,15 @@ void soundListenerUpdate(audio::SoundSystem& system) {
         const EventModeState& event = eventState();
         system.setListener(event.listenerPosition.data(), event.listenerAxis.data());
     } else if (control && control->camera) {
-        // The mouse orbit camera would turn the axis by its yaw; it comes with the views.
+        // The ears stay at the game camera's eye but face the way the orbit camera looks.
         const alchemy::Mat4& world = control->camera->matrix;
-        system.setListener(&world.m[12], &world.m[0]);
+        const FreeCameraState& orbit = freeCameraState();
+        if (orbit.active != 0) {
+            const float right[3] = {std::cos(orbit.yaw), 0.0f, -std::sin(orbit.yaw)};
+            system.setListener(&world.m[12], right);
+        } else {
+            system.setListener(&world.m[12], &world.m[0]);
+        }
     }
     const Chr* player = characterList().player;
     if (!player) return;

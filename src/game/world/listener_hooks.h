@@ -1,5 +1,6 @@
 // Where the sound system hears from: the listener follows the event camera
-// while an event runs, else the game camera, and the listener's room is the
+// while an event runs, else the game camera's eye, turned with the mouse orbit
+// camera's yaw while that camera is on, and the listener's room is the
 // player's; a sound's position is placed in the floor's cells so that sounds of
 // other rooms stay silent.
 #pragma once

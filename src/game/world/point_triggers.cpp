@@ -5,12 +5,14 @@
 #include "audio/sound_manager.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
 #include "game/objects/game_access.h"
 #include "game/player/player_control.h"
 #include "game/progress/resume_floor.h"
 #include "game/shell/game_session.h"
+#include "game/talk/talk_manager.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"
 #include "game/world/four_cc.h"
@@ -157,6 +159,7 @@ void fadeOut(PointTrigger& t) {
     fade.start(0, 0, 0);
     fade.start(0xff000000u, 15, 1);
     t.state = 16;
+    talkManager().end();
 }
 
 void reopen(PointTrigger& t, int32_t kind, int32_t state) {
@@ -339,6 +342,10 @@ void answerDescentMenu(PointTrigger& t, int32_t answer) {
     }
     for (const Choice& choice : kChoices) {
         if (choice.answer != answer) continue;
+        if (answer == 10) {  // this way rots the food in the bag (flag 923 rots new food too)
+            itemsInventory().markCategory(kCatHT);
+            itemsInventory().markCategory(kCatMT);
+        }
         flags.set(choice.first);
         if (choice.second != 0) flags.set(choice.second);
         fadeOut(t);

@@ -12,6 +12,7 @@
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
+#include "game/items/item_codes.h"
 #include "game/items/item_hooks.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
@@ -51,7 +52,45 @@ void muteSoundEffects(bool on) {
     }
 }
 
+constexpr uint32_t kSd13 = itemCode("SD13");
+constexpr uint32_t kWm16 = itemCode("WM16");
+
+// One "WM16" chain from c0 along the next links: 1 when c0 or c1 is a WM16,
+// 1 more when c1 or c2 is.
+int32_t wm16ChainSteps(const ItemInstance* c0) {
+    if (c0 == nullptr) return 0;
+    const ItemInstance* c1 = c0->linkB;
+    const ItemInstance* c2 = c1 != nullptr ? c1->linkB : nullptr;
+    const auto isWm16 = [](const ItemInstance* item) { return item != nullptr && item->code == kWm16; };
+    int32_t steps = isWm16(c0) || isWm16(c1) ? 1 : 0;
+    if (isWm16(c1) || isWm16(c2)) steps += 1;
+    return steps;
+}
+
+// The attack speed of a status block's owner: the player's first sword "SD13"
+// and the WM16 links of both swords, and the WM16 chain of the block's worn
+// item. The bag is the player's alone, so other characters' attacks never
+// take the player's swords.
+void fillAttackRate(const StatusBlock& status, alchemy::AttackRateInputs& inputs) {
+    const Chr* player = characterList().player;
+    if (player != nullptr && status.owner == player) {
+        const Inventory& bag = itemsInventory();
+        const ItemInstance* first = bag.equipment[Inventory::kSlotSword];
+        const ItemInstance* second = bag.equipment[Inventory::kSlotSecondSword];
+        if (first != nullptr) inputs.baseBoost = first->code == kSd13;
+        inputs.stepCount += wm16ChainSteps(first != nullptr ? first->linkB : nullptr);
+        inputs.stepCount += wm16ChainSteps(second != nullptr ? second->linkB : nullptr);
+    }
+    inputs.stepCount += wm16ChainSteps(status.wornInstance);
+}
+
 void fillCombatRuntime(ChrRuntimeHooks& hooks) {
+    hooks.itemMenuOpen = [] { return itemMenuIsOpen(); };
+    hooks.mayInflictStatus12 = [](const StatusBlock& status) {
+        return status.owner == nullptr || chrRoomAllowsAction(*status.owner);
+    };
+    hooks.moveEffect = [](int id, const alchemy::Vec3& position) { effectsWorld().setPosition(id, position); };
+    hooks.attackRate = &fillAttackRate;
     hooks.endEffect = [](int id) { effectsWorld().stop(id); };
     hooks.muteSeAndVoice = &muteSoundEffects;
     hooks.spawnEffect = [](int effect, const alchemy::Vec3& position, const alchemy::Vec3* rotation, float scale) {

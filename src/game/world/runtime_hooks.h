@@ -1,12 +1,11 @@
 // The glue that fills the lower game rules' hook tables with small callbacks
-// forwarding to sound, effects, events, the pad, the button map and the
-// counters: the combat runtime's and the action runner's slots once per
-// process, and two event-binding slots at every spawn of the player.
+// forwarding to sound, effects, events, the pad, the button map, the counters,
+// the item rules and the floor: the movement, combat runtime and action runner
+// slots once per process, the scene's slots when the game is entered, and two
+// event-binding slots at every spawn of the player.
 //
-// Only the slots whose targets exist are filled: the movement hooks wait for
-// player movement; the item rules fill the combat runtime's equipment and bag
-// slots and the character item hook's category and bag slots
-// (itemsInstallRuntimeHooks). Callers test each slot.
+// The item rules fill the combat runtime's equipment and bag slots and the
+// character item hooks (itemsInstallRuntimeHooks). Callers test each slot.
 #pragma once
 
 namespace zimbrel::game {

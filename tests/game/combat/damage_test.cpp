@@ -9,7 +9,10 @@
 
 #include "audio/sound_manager.h"
 #include "combat_test_world.h"
+#include "fixtures/collision_meshes.h"
+#include "game/combat/collision.h"
 #include "game/combat/damage.h"
+#include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"
 #include "game/combat/status_rules.h"
 #include "game/objects/chr_adapter.h"
@@ -286,6 +289,41 @@ TEST(CombatApplyHit, EffectsAndSoundsOfAPlayersCriticalElementHit) {
     soundSetManager(nullptr);
     EXPECT_EQ(effects, (std::vector<std::pair<int32_t, float>>{{7, 95.0f}, {22, 100.0f}, {1, 100.0f}, {3, 100.0f}}));
     EXPECT_EQ(sounds.ids, (std::vector<int32_t>{163, 196, 169, 172}));
+}
+
+// A ground element hit shows its effect where a ray cast 300 units down from
+// 10 above the victim's feet meets the floor, and 10 above the feet when the
+// floor is out of its reach or there is none.
+TEST(CombatHitFeedback, GroundElementEffectsStandOnTheFloorUnderTheVictim) {
+    Scene s;
+    auto mesh = std::make_shared<CollisionMesh>();
+    collisionBuildSet(*mesh, clsFromTriangles(floorSquare(-2000.0f, -2000.0f, 2000.0f, 2000.0f, 0.0f)));
+    auto set = std::make_shared<CollisionSet>();
+    set->instances.push_back({mesh, {}});
+    std::vector<float> heights;
+    chrRuntimeHooks().spawnEffect = [&heights](int id, const alchemy::Vec3& at, const alchemy::Vec3*, float) {
+        EXPECT_EQ(id, 132);
+        heights.push_back(at.y);
+    };
+    // clang-format off
+    const struct { bool floor; alchemy::Vec3 victim; float low; float high; } cases[] = {
+        {true,  {0.0f, 60.0f, 0.0f},     0.0f,   1.0f},   // on the floor (within the ray's radius)
+        {true,  {100.0f, 280.0f, 0.0f},  0.0f,   1.0f},   // the ray just reaches it
+        {true,  {0.0f, 400.0f, 0.0f},    410.0f, 410.0f}, // out of reach
+        {true,  {5000.0f, 60.0f, 0.0f},  70.0f,  70.0f},  // beside the floor
+        {false, {0.0f, 60.0f, 0.0f},     70.0f,  70.0f},  // no floor collision
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        collisionSetActive(c.floor ? set : nullptr);
+        s.enemy.frame.position = c.victim;
+        heights.clear();
+        combatHitFeedback(s.enemy, &s.player, 0x40000 | 0x1, nullptr);
+        ASSERT_EQ(heights.size(), 1u);
+        EXPECT_GE(heights[0], c.low) << c.victim.x << " " << c.victim.y;
+        EXPECT_LE(heights[0], c.high) << c.victim.x << " " << c.victim.y;
+    }
+    collisionSetActive(nullptr);
 }
 
 TEST(Knockback, PullAndReverseAndImmunities) {

@@ -4,11 +4,19 @@
 
 #include <memory>
 
+#include "base_folders.h"
+#include "data/act.h"
+#include "fixtures/chr_files.h"
 #include "fixtures/item_tables.h"
+#include "game/chr/act_extra.h"
+#include "game/events/event_actor_sets.h"
+#include "game/events/event_mode.h"
 #include "game/items/item_codes.h"
+#include "game/items/item_world.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
+#include "test_support.h"
 
 namespace {
 
@@ -163,6 +171,73 @@ TEST_F(ChrAdapterTest, SomeEnemiesNeverActOnRooms) {
     EXPECT_FALSE(chrAccessFor(spawn(Chr::Enemy, "E19A"))->roomAllowsAction());
     EXPECT_FALSE(chrAccessFor(spawn(Chr::Enemy, "E16B"))->roomAllowsAction());
     EXPECT_TRUE(chrAccessFor(spawn(Chr::Enemy, "E01A"))->roomAllowsAction());
+}
+
+// GetItem 0 raises the catch word and any other operand lowers it; a raised
+// word refuses a hand-over, and so does nothing else here.
+TEST_F(ChrAdapterTest, TheCatchWordOfGetItemDecidesWhetherAnItemMayBeHandedOver) {
+    Chr* npc = spawn(Chr::Npc, "C05A");
+    const auto getItem = [npc](int32_t operand) {
+        zimbrel::data::ActCmnd c;
+        c.command = 61;
+        zimbrel::data::ActOperand o;
+        o.kind = zimbrel::data::kActOperandFloat;
+        o.floatValue = static_cast<float>(operand);
+        o.intValue = operand;
+        c.operands = {o};
+        ASSERT_TRUE(actExtraCommand(*npc, npc->runner, c));
+    };
+    CharacterAccess& access = *chrAccessFor(npc);
+    EXPECT_FALSE(access.catchBlocked());
+    EXPECT_TRUE(canReceiveItem(itemsContext(), access));
+    // clang-format off
+    const struct { int32_t operand; bool blocked; } steps[] = {{0, true}, {1, false}, {0, true}, {0, true}, {7, false}};
+    // clang-format on
+    for (const auto& step : steps) {
+        getItem(step.operand);
+        EXPECT_EQ(access.catchBlocked(), step.blocked) << step.operand;
+        EXPECT_EQ(canReceiveItem(itemsContext(), access), !step.blocked) << step.operand;
+    }
+    getItem(0);
+    chrHideHeldItem(*npc, 0);  // every reset of its action lowers it
+    EXPECT_FALSE(access.catchBlocked());
+}
+
+// Equipping a sword asks for the player's animation set of its stance (a
+// one-handed sword "AWOH") in set 0, whose clips then join the player's model;
+// taking it off gives the set back.
+TEST_F(ChrAdapterTest, EquippingASwordLoadsTheAnimationSetOfItsStance) {
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 5);
+    const std::filesystem::path file = zimbrel::assetsDir() / "DATA" / "CHR" / "C00" / "C00A_AWOH.IGB";
+    zimbrel::test::ChrModelDesc model;
+    model.clips = {{"AT01", 10}, {"AT02", 10}};
+    const std::vector<uint8_t> bytes = zimbrel::test::writeChrModel(model);
+    std::filesystem::create_directories(file.parent_path());
+    zimbrel::test::writeFile(file, std::string(bytes.begin(), bytes.end()));
+
+    Chr* player = spawnPlayer();
+    Inventory& bag = itemsInventory();
+    ItemInstance* sword = itemsGame().createItem(itemCode("SD01"), false);
+    ASSERT_TRUE(bag.add(itemsContext(), sword));
+    ASSERT_EQ(bag.weaponStance(itemsContext()), -1);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(bag.setEquipped(itemsContext(), bag.indexOf(sword), true));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(bag.weaponStance(itemsContext()), 0);
+    const EventActorSet& set = eventState().actorSets.sets[0];
+    EXPECT_TRUE(set.inUse) << log;
+    EXPECT_EQ(set.code, "AWOH");
+    const auto hasClip = [player](const char* name) {
+        for (const auto& clip : player->model.clips)
+            if (clip.name == name) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasClip("AT01") && hasClip("AT02"));
+
+    ASSERT_TRUE(bag.setEquipped(itemsContext(), bag.indexOf(sword), false));
+    EXPECT_FALSE(eventState().actorSets.sets[0].inUse);
+    EXPECT_FALSE(hasClip("AT02"));
+    std::filesystem::remove(file);
 }
 
 TEST_F(ChrAdapterTest, ClearingForgetsWhatItemsHeldOfTheAdapters) {

@@ -15,6 +15,7 @@
 #include "game/objects/chr_adapter.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_session.h"
+#include "game/talk/talk_manager.h"
 #include "game/world/dungeon.h"
 #include "game/world/game_random.h"
 
@@ -184,6 +185,22 @@ TEST_F(GameAdapterTest, MarkingAnUnlistedCodeRaisesTheCounterEveryTime) {
     EXPECT_FALSE(game().markItemSeen(itemCode("SD01")));
     EXPECT_TRUE(game().isItemSeen(itemCode("SD01")));
     EXPECT_EQ(GameCounters::instance().words[16], before + 3);
+}
+
+// A stored item tells the talks whether its code was new: 1 the first time a
+// code goes in, 0 for a code already seen.
+TEST_F(GameAdapterTest, TheStorageTellsTheTalksWhetherADepositedCodeWasNew) {
+    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
+    gameSession().itemTablesLoaded = true;
+    // clang-format off
+    const struct { const char* code; int32_t rank; } deposits[] = {{"SD01", 1}, {"SD01", 0}, {"CT02", 1}, {"SD01", 0}};
+    // clang-format on
+    for (const auto& d : deposits) {
+        talkManager().item2Value = -1;
+        ItemInstance* item = game().createItem(itemCodeFromText(d.code, "test"), false);
+        ASSERT_TRUE(itemsStorage().deposit(itemsContext(), item, true));
+        EXPECT_EQ(talkManager().item2Value, d.rank) << d.code;
+    }
 }
 
 TEST_F(GameAdapterTest, NearestCharacterByGapConeAndDistance) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/asset_paths.h"
 #include "fixtures/item_tables.h"
 #include "game/items/item_bag.h"
 #include "game/items/item_codes.h"
@@ -19,6 +20,8 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/ui_sprite.h"
+#include "game/world/dungeon.h"
+#include "game/world/game_random.h"
 #include "hud_test_support.h"
 #include "pad_state.h"
 
@@ -157,6 +160,54 @@ TEST(ItemsFacade, SnapshotReadsTheButtonMapAndTheContextTheFloor) {
     itemsFloorInfo().forcedOn = 1;
     itemsFloorInfo().stateBytes = {1, 2, 3, 4, 0, 0};
     EXPECT_EQ(hudContextFor(state).bytes, (std::array<uint8_t, 9>{1, 1, 0, 1, 0, 2, 3, 0, 4}));
+    gameSessionReset();
+}
+
+// The floor's map number is the item rules' floor kind and its exit room the
+// marked room: a kind-4 floor rots new food without a draw, a kind-5 floor
+// keeps it fresh without one, and any other kind draws for it.
+TEST(ItemsFacade, TheFloorsKindAndMarkedRoomReachTheItemRules) {
+    gameSessionReset();
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
+    gameSession().itemTablesLoaded = true;
+    zimbrel::data::AssetRoot assets{"."};
+    uint32_t layoutRandom = 0;
+    Dungeon dungeon(assets, &layoutRandom);
+    dungeon.floor = 105;
+    setCurrentDungeon(&dungeon);
+    const auto drawsForFood = [](bool& marked) {
+        constexpr uint32_t kSeed = 777;
+        gameRandomState() = kSeed;
+        ItemInstance* food = itemsGame().createItem(itemCode("HT00"), false);
+        marked = food != nullptr && food->hasState(item_state::kMarked);
+        uint32_t x = kSeed;
+        int draws = 0;
+        while (x != gameRandomState() && draws < 64) {
+            randomNext(x);
+            ++draws;
+        }
+        return draws;
+    };
+    // clang-format off
+    const struct { uint8_t map; int32_t exitRoom; int extraDraws; bool marked; } cases[] = {
+        {4, -1, 0, true}, {1, 3, 1, false}, {5, 0, 0, false}, {0, 15, 1, false},
+    };
+    // clang-format on
+    int fixedDraws = -1;
+    for (const auto& c : cases) {
+        dungeon.fdt.mapNumber = c.map;
+        dungeon.exitRoom = c.exitRoom;
+        itemsFloorInfoRefresh();
+        EXPECT_EQ(itemsGame().floorAttrByte(), c.map);
+        EXPECT_EQ(itemsGame().floorAttrWord(), c.exitRoom);
+        bool marked = false;
+        const int draws = drawsForFood(marked);
+        if (c.extraDraws == 0) fixedDraws = draws;
+        EXPECT_EQ(marked, c.marked) << int(c.map);
+        EXPECT_EQ(draws, fixedDraws + c.extraDraws) << int(c.map);
+    }
+    setCurrentDungeon(nullptr);
     gameSessionReset();
 }
 

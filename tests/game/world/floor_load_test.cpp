@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,30 @@ TEST(FloorLoad, BuildsTheFloorFromItsPackAndMakesItsCollisionActive) {
     EXPECT_EQ(rt.mapScene, nullptr);
     EXPECT_EQ(rt.assetRoot->pack, "F005");
     EXPECT_EQ(currentDungeon(), rt.dungeon.get()) << "the new Dungeon is current even when the load failed";
+}
+
+// The floor's collision lists every player, non-player character and enemy as
+// a body, and marks the solid ones that moving bodies stop at.
+TEST(FloorLoad, TheCollisionListsTheCharactersAndMarksTheSolidOnes) {
+    GameWorldRig rig;
+    rig.writeFloor(oneRoomFloor(105, {rdtSpawn("E01A", 300, 0, 300), rdtSpawn("O00A", 500, 0, 500)}));
+    GameRuntime& rt = gameRuntime();
+    rt.currentFloor = 105;
+    ASSERT_TRUE(loadFloor(rt));
+    for (const char* tag : {"C05A", "C18A"}) ASSERT_NE(characterList().spawnNamed(tag, true), nullptr) << tag;
+    const CollisionSet* set = collisionActiveSet();
+    ASSERT_TRUE(set != nullptr && set->characterBodies);
+    std::vector<CollBody> bodies;
+    set->characterBodies(bodies);
+    std::vector<std::string> listed;
+    for (const CollBody& body : bodies) {
+        ASSERT_NE(body.chr, nullptr);
+        EXPECT_EQ(body.phys, &body.chr->body);
+        EXPECT_EQ(body.position, &body.chr->frame.position);
+        listed.push_back(fourCcText(body.chr->tag) + (body.pushable != 0 ? " solid" : ""));
+    }
+    // The object is no character body; the non-player characters but C18A are solid.
+    EXPECT_EQ(listed, (std::vector<std::string>{"E01A", "C05A solid", "C18A"}));
 }
 
 TEST(FloorLoad, StageSpawnTellsTriggersFromCharacters) {

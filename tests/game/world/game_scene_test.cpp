@@ -5,10 +5,13 @@
 
 #include <filesystem>
 
+#include "fixtures/fake_talk_world.h"
 #include "game/chr/chr.h"
+#include "game/render/post/screen_fx.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
+#include "game/talk/talk_manager.h"
 #include "game/world/dungeon.h"
 #include "game/world/game_scene_services.h"
 #include "game_world_rig.h"
@@ -17,6 +20,7 @@ namespace {
 
 using namespace zimbrel;
 using namespace zimbrel::game;
+namespace test = zimbrel::test;  // not the talk fixtures' game::test
 using test::GameWorldRig;
 using test::oneRoomFloor;
 using test::rdtSpawn;
@@ -149,6 +153,45 @@ TEST(GameScene, LeavingClearsFlagsUnlessTheEndingFollows) {
         EXPECT_EQ(currentDungeon(), nullptr) << next;
         EXPECT_EQ(characterList().player, nullptr) << next;
         EXPECT_EQ(gameRuntime().camera, nullptr) << next;
+    }
+}
+
+// Every floor entry starts with bloom 0.5 / 0.5, depth of field at 1100 and the
+// overlay at 0.12, at once; a floor change or leaving the game ends a running talk.
+TEST(GameScene, FloorsEnterWithTheirScreenEffectsAndLeaveWithoutATalk) {
+    FloorRig rig;
+    test::FloorFilesDesc next = oneRoomFloor(106, {rdtSpawn("PLAY", 300, 0, 300)});
+    rig.writeFloor(next);
+    game::test::FakeTalkWorld world;
+    for (const char* leaveTo : {"Game....", "Title..."}) {
+        if (std::string(leaveTo) == "Game....") {
+            rig.enterNewGame(105);
+        }
+        const post::ScreenFxState& fx = post::screenFx();
+        EXPECT_NE(fx.bloom.flags & post::ScreenFxState::kActive, 0u) << leaveTo;
+        EXPECT_EQ(fx.bloom.gain, 0.5f);
+        EXPECT_EQ(fx.bloom.strength, 0.5f);
+        EXPECT_NE(fx.dof.flags & post::ScreenFxState::kActive, 0u);
+        EXPECT_EQ(fx.dof.distance, 1100.0f);
+        EXPECT_NE(fx.overlay.flags & post::ScreenFxState::kActive, 0u);
+        EXPECT_EQ(fx.overlay.level, 0.12f);
+
+        setTalkWorld(&world);
+        TalkManager& talk = talkManager();
+        talk.active = 1;
+        talk.state = TalkManager::Talking;
+        talk.entry = 3;
+        if (std::string(leaveTo) == "Game....") {
+            rig.changeFloor(106);
+            EXPECT_EQ(gameRuntime().currentFloor, 106);
+        } else {
+            SceneManager::instance().request(sceneIdPack(leaveTo));
+            rig.tick();
+            EXPECT_FALSE(gameSceneActive());
+        }
+        EXPECT_EQ(talk.active, 0) << leaveTo;
+        EXPECT_EQ(talk.state, TalkManager::Idle) << leaveTo;
+        setTalkWorld(nullptr);
     }
 }
 

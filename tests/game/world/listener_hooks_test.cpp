@@ -6,6 +6,7 @@
 #include "game/events/event_mode.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_session.h"
+#include "game/world/free_camera.h"
 #include "game/world/game_camera.h"
 #include "world_test_support.h"
 
@@ -16,9 +17,22 @@ using namespace zimbrel::game;
 
 class ListenerHooks : public ::testing::Test {
 protected:
-    void SetUp() override { gameSessionReset(); }
-    void TearDown() override { gameSessionReset(); }
+    void SetUp() override {
+        gameSessionReset();
+        camera.matrix[12] = 10.0f;  // the eye
+        camera.matrix[13] = 20.0f;
+        camera.matrix[14] = 30.0f;
+        control.camera = &camera;
+    }
+    void TearDown() override {
+        setPlayerControl(nullptr);
+        gameSessionReset();
+    }
     audio::SoundSystem system;
+    CameraTarget target;
+    CameraProjection projection;
+    GameCamera camera{&target, &projection, {}};
+    PlayerControl control;
 };
 
 TEST_F(ListenerHooks, InstallFillsBothHooksAndNullIsIgnored) {
@@ -28,16 +42,8 @@ TEST_F(ListenerHooks, InstallFillsBothHooksAndNullIsIgnored) {
 }
 
 TEST_F(ListenerHooks, ListenerFollowsTheEventOrTheCameraAndThePlayersRoom) {
-    CameraTarget target;
-    CameraProjection projection;
-    GameCamera camera(&target, &projection, {});
     camera.matrix[0] = 0.0f;
     camera.matrix[2] = -1.0f;  // X axis (0, 0, -1)
-    camera.matrix[12] = 10.0f;
-    camera.matrix[13] = 20.0f;
-    camera.matrix[14] = 30.0f;
-    PlayerControl control;
-    control.camera = &camera;
     setPlayerControl(&control);
     soundListenerUpdate(system);
     EXPECT_EQ(system.listenerPosition, (std::array<float, 3>{10.0f, 20.0f, 30.0f}));
@@ -60,6 +66,28 @@ TEST_F(ListenerHooks, ListenerFollowsTheEventOrTheCameraAndThePlayersRoom) {
     soundListenerUpdate(system);
     EXPECT_EQ(system.listenerArea, -1);
     setPlayerControl(nullptr);
+}
+
+// While the mouse orbit camera is on, the listener keeps the game camera's eye
+// but takes the orbit camera's right axis (cos yaw, 0, -sin yaw).
+TEST_F(ListenerHooks, TheOrbitCameraTurnsTheListenerButLeavesItAtTheEye) {
+    setPlayerControl(&control);
+    FreeCameraState& orbit = freeCameraState();
+    // clang-format off
+    const struct { uint8_t active; float yaw; std::array<float, 3> right; } cases[] = {
+        {0, 1.0f, {1.0f, 0.0f, 0.0f}},  // off: the game camera's X axis
+        {1, 0.0f, {1.0f, 0.0f, 0.0f}},
+        {1, 3.14159265f / 2.0f, {0.0f, 0.0f, -1.0f}},
+        {1, 3.14159265f, {-1.0f, 0.0f, 0.0f}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        orbit.active = c.active;
+        orbit.yaw = c.yaw;
+        soundListenerUpdate(system);
+        EXPECT_EQ(system.listenerPosition, (std::array<float, 3>{10.0f, 20.0f, 30.0f})) << c.yaw;
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(system.listenerRight[k], c.right[k], 1e-6f) << c.yaw;
+    }
 }
 
 TEST_F(ListenerHooks, PositionCellNeedsAFloorAndACell) {

@@ -4,15 +4,20 @@
 
 #include <vector>
 
+#include "fixtures/fake_talk_world.h"
+#include "fixtures/item_tables.h"
 #include "fixtures/le_bytes.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/items/inventory.h"
+#include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
 #include "game/objects/game_adapter.h"
 #include "game/progress/resume_floor.h"
 #include "game/shell/game_session.h"
 #include "game/shell/save_data_manager.h"
+#include "game/talk/talk_manager.h"
 #include "game/world/four_cc.h"
 
 namespace {
@@ -271,6 +276,59 @@ TEST_F(PointTriggers, SpecialExitDestinationsFollowTheFlags) {
             EXPECT_TRUE(GameFlags::instance().test(c.setFlag));
         }
     }
+}
+
+// The descent menu's answer 10 rots the food in the bag (except the two foods
+// that never rot) and leaves everything else as it was.
+TEST_F(PointTriggers, TheDescentMenusTenthWayRotsTheFoodInTheBag) {
+    floor = 91;
+    GameFlags::instance().set(30);
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
+    gameSession().itemTablesLoaded = true;
+    Inventory& bag = itemsInventory();
+    // clang-format off
+    const struct { const char* code; bool rots; } items[] = {
+        {"HT00", true}, {"MT01", true}, {"HT02", false}, {"MT03", false}, {"SD01", false}, {"LQ00", false},
+    };
+    // clang-format on
+    std::vector<ItemInstance*> held;
+    for (const auto& item : items) {
+        ItemInstance* instance = itemsGame().createItem(itemCodeFromText(item.code, "test"), false);
+        ASSERT_NE(instance, nullptr);
+        instance->state &= ~item_state::kMarked;
+        ASSERT_TRUE(bag.add(itemsContext(), instance));
+        held.push_back(instance);
+    }
+    PointTrigger& t = at(fourCC("PT11"), 0.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    answer(1);
+    pointTriggersTick();
+    ASSERT_EQ(openMessage(), 56);
+    answer(10);
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 16);
+    EXPECT_TRUE(GameFlags::instance().test(923) && GameFlags::instance().test(68));
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(held[i]->hasState(item_state::kMarked), items[i].rots) << items[i].code;
+}
+
+// A talk still running when a trigger fades the floor out ends with the fade.
+TEST_F(PointTriggers, FadingOutEndsARunningTalk) {
+    test::FakeTalkWorld world;
+    setTalkWorld(&world);
+    TalkManager& talk = talkManager();
+    talk.active = 1;
+    talk.state = TalkManager::Talking;
+    talk.entry = 3;
+    PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    pointTriggerAskNoSave(t);
+    answer(3);
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 16);
+    EXPECT_EQ(talk.active, 0);
+    EXPECT_EQ(talk.state, TalkManager::Idle);
+    setTalkWorld(nullptr);
 }
 
 TEST_F(PointTriggers, NoSavePromptGoesToTheHubOrTheMenu) {

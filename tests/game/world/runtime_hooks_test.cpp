@@ -2,16 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "fixtures/item_tables.h"
 #include "game/chr/act_runner.h"
+#include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
+#include "game/items/inventory.h"
+#include "game/items/item_codes.h"
+#include "game/items/items.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_session.h"
 #include "game/world/game_camera.h"
+#include "game/world/game_hooks.h"
+#include "world_test_support.h"
 
 namespace {
 
+using namespace zimbrel;
 using namespace zimbrel::game;
 
 class RuntimeHooks : public ::testing::Test {
@@ -52,6 +62,144 @@ TEST_F(RuntimeHooks, ActionRunnerReachesTheButtonMapAndTheCounters) {
     EXPECT_EQ(hooks.playerControl(), nullptr);
     hooks.startEvent(17);
     EXPECT_EQ(eventState().lastStarted, 17);
+}
+
+// The freeze (status 12) is refused to the E16 and E19 families and to anyone
+// standing on the floor of the rooms the floor's map number shuts off.
+TEST_F(RuntimeHooks, TheFreezeIsRefusedByTagAndByTheRoomsOfTheMapNumber) {
+    installRuntimeHooks();
+    const ChrRuntimeHooks& hooks = chrRuntimeHooks();
+    ASSERT_TRUE(hooks.mayInflictStatus12 && hooks.itemMenuOpen && hooks.moveEffect);
+    itemsMenu().open = 1;
+    EXPECT_TRUE(hooks.itemMenuOpen());
+    itemsMenu().open = 0;
+    EXPECT_FALSE(hooks.itemMenuOpen());
+
+    test::DungeonHarness harness;
+    Chr* chr = characterList().spawnNamed("E01A", true);
+    ASSERT_NE(chr, nullptr);
+    chr->status.owner = chr;
+    StatusBlock ownerless;
+    EXPECT_TRUE(hooks.mayInflictStatus12(ownerless));
+    EXPECT_TRUE(hooks.mayInflictStatus12(chr->status));  // no floor, no cell
+    // clang-format off
+    const struct { const char* tag; uint8_t map; uint8_t roomId; uint32_t cellType; bool allowed; } cases[] = {
+        {"E16A", 1, 1, 0x1000, false}, {"E19B", 1, 1, 0x1000, false}, {"E17A", 1, 1, 0x1000, true},
+        {"E01A", 4, 12, 0x1000, false}, {"E01A", 4, 13, 0x1000, false}, {"E01A", 4, 14, 0x1000, true},
+        {"E01A", 2, 20, 0x1000, false}, {"E01A", 2, 21, 0x1000, false}, {"E01A", 2, 12, 0x1000, true},
+        {"E01A", 0, 21, 0x1000, false}, {"E01A", 0, 24, 0x1000, false}, {"E01A", 0, 25, 0x1000, true},
+        {"E01A", 4, 12, 0x2000, true},  // a corridor cell of that room's slot
+        {"E01A", 3, 12, 0x1000, true},
+    };
+    // clang-format on
+    harness.addRoom(1, 1, 1);
+    setCurrentDungeon(&harness.dungeon);
+    for (const auto& c : cases) {
+        chr->tag = itemCodeFromText(c.tag, "test");
+        harness.dungeon.fdt.mapNumber = c.map;
+        harness.dungeon.rooms[0].id = c.roomId;
+        uint32_t cellWord = c.cellType;  // room slot 0
+        chr->cell = &cellWord;
+        EXPECT_EQ(hooks.mayInflictStatus12(chr->status), c.allowed)
+            << c.tag << " map " << int(c.map) << " room " << int(c.roomId);
+        chr->cell = nullptr;
+    }
+    setCurrentDungeon(nullptr);
+}
+
+// The attack speed of the player's attacks: its first sword "SD13", and the
+// "WM16" parts of both swords' chains and of the worn item's chain. Other
+// characters only take the WM16 chain of their own worn item.
+TEST_F(RuntimeHooks, AttackRateInputsComeFromThePlayersSwordsAndTheWornItem) {
+    installRuntimeHooks();
+    itemRulesInit();
+    test::itemTablesInstallPlain(gameSession().itemTables, 20);
+    gameSession().itemTablesLoaded = true;
+    Chr* player = characterList().spawnNamed("C00A", true);
+    Chr* enemy = characterList().spawnNamed("E01A", true);
+    ASSERT_TRUE(player && enemy);
+    characterList().player = player;
+    player->status.owner = player;
+    enemy->status.owner = enemy;
+    const auto chain = [](std::initializer_list<const char*> codes) -> ItemInstance* {
+        ItemInstance* first = nullptr;
+        ItemInstance* last = nullptr;
+        for (const char* code : codes) {
+            ItemInstance* item = itemsGame().createItem(itemCodeFromText(code, "test"), false);
+            (last != nullptr ? last->linkB : first) = item;
+            last = item;
+        }
+        return first;
+    };
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> sword;
+        std::initializer_list<const char*> second;
+        std::initializer_list<const char*> worn;
+        bool presetBoost;
+        bool boost;
+        int32_t steps;
+        int32_t enemySteps;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"SD13 alone",             {"SD13"},                 {},               {},               false, true,  0, 0},
+        {"no first sword",         {},                       {},               {},               true,  true,  0, 0},
+        {"another sword clears",   {"SD01"},                 {},               {},               true,  false, 0, 0},
+        {"WM16 first link",        {"SD01", "WM16"},         {},               {},               false, false, 1, 0},
+        {"WM16 second link",       {"SD01", "WM01", "WM16"}, {},               {},               false, false, 2, 0},
+        {"two WM16 links",         {"SD13", "WM16", "WM16"}, {},               {},               false, true,  2, 0},
+        {"WM16 third link",        {"SD01", "WM01", "WM02", "WM16"}, {},       {},               false, false, 1, 0},
+        {"WM16 fourth link",       {"SD01", "WM01", "WM02", "WM03", "WM16"}, {}, {},             false, false, 0, 0},
+        {"second sword",           {"SD01"},                 {"SD02", "WM16"}, {},               false, false, 1, 0},
+        {"worn WM16",              {},                       {},               {"WM16"},         false, false, 1, 1},
+        {"worn chain",             {"SD01", "WM16"},         {},               {"WM01", "WM16"}, false, false, 3, 2},
+    };
+    // clang-format on
+    Inventory& bag = itemsInventory();
+    for (const Case& c : cases) {
+        bag.equipment[Inventory::kSlotSword] = chain(c.sword);
+        bag.equipment[Inventory::kSlotSecondSword] = chain(c.second);
+        ItemInstance* worn = chain(c.worn);
+        player->status.wornInstance = worn;
+        enemy->status.wornInstance = worn;
+        alchemy::AttackRateInputs inputs;
+        inputs.baseBoost = c.presetBoost;
+        chrRuntimeHooks().attackRate(player->status, inputs);
+        EXPECT_EQ(inputs.baseBoost, c.boost) << c.name;
+        EXPECT_EQ(inputs.stepCount, c.steps) << c.name;
+        alchemy::AttackRateInputs theirs;
+        chrRuntimeHooks().attackRate(enemy->status, theirs);
+        EXPECT_FALSE(theirs.baseBoost) << c.name;
+        EXPECT_EQ(theirs.stepCount, c.enemySteps) << c.name;
+    }
+    bag.equipment = {};
+    player->status.wornInstance = nullptr;
+    enemy->status.wornInstance = nullptr;
+}
+
+// At an event's end the game camera snaps behind the player only when the
+// player turned while the event ran.
+TEST_F(RuntimeHooks, TheEventsEndResetsTheCameraWhenThePlayerTurned) {
+    installGameHooks();
+    const EventBindings& bindings = eventBindings();
+    ASSERT_TRUE(bindings.resetCameraIfTurned);
+    bindings.resetCameraIfTurned();  // no camera: nothing
+    CameraTarget target;
+    target.facing = {0.0f, 0.0f, 1.0f};
+    CameraProjection projection;
+    GameCamera camera(&target, &projection, {});
+    camera.resetIfTargetTurned();
+    PlayerControl control;
+    control.camera = &camera;
+    setPlayerControl(&control);
+    const int32_t serial = camera.serial;
+    bindings.resetCameraIfTurned();
+    EXPECT_EQ(camera.serial, serial);
+    target.facing = {1.0f, 0.0f, 0.0f};
+    bindings.resetCameraIfTurned();
+    EXPECT_EQ(camera.serial, serial + 1);
+    setPlayerControl(nullptr);
 }
 
 TEST_F(RuntimeHooks, SceneHooksReachTheHudAndTheCamera) {

@@ -1,0 +1,204 @@
+// The hook census: after the program's hook installation, the game scene's
+// entry and a floor's load on the synthetic install, every slot of every hook
+// table is filled, except the few below that stay empty by design, each with
+// its reason. A slot nobody fills is a silent fault: its callers skip it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "aggregate_fields.h"
+#include "audio/sound_system.h"
+#include "fixtures/synthetic_install.h"
+#include "game/chr/act_runner.h"
+#include "game/chr/chr.h"
+#include "game/combat/chr_runtime_hooks.h"
+#include "game/combat/collision.h"
+#include "game/combat/move_hooks.h"
+#include "game/events/event_bindings.h"
+#include "game/events/event_world.h"
+#include "game/items/game_ui.h"
+#include "game/menus/database_page.h"
+#include "game/menus/pc_host_hooks.h"
+#include "game/player/player_control.h"
+#include "game/progress/progress_hooks.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_session.h"
+#include "game/shell/save_record.h"
+#include "game/shell/scene_manager.h"
+#include "game/shell/scene_table.h"
+#include "game/talk/talk_conditions.h"
+#include "game/talk/talk_world.h"
+#include "game/world/dungeon.h"
+#include "game/world/game_camera.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
+#include "game/world/point_triggers.h"
+#include "host/hooks_install.h"
+#include "host/main_options.h"
+#include "platform/gl_test_window.h"
+#include "test_support.h"
+#include "tools/dev_tools_state.h"
+#include "tools/tool_pad.h"
+
+namespace zimbrel {
+namespace {
+
+// A slot left empty on purpose.
+struct EmptyByDesign {
+    const char* table;
+    size_t slot;
+    const char* reason;
+};
+
+// clang-format off
+const EmptyByDesign kEmptyByDesign[] = {
+    {"ChrRuntimeHooks", 10, "ring ST17 acting on the player: nothing fills it"},
+    {"ChrRuntimeHooks", 23, "the power of an effect-bit-1 hit: nothing fills it"},
+    {"ChrRuntimeHooks", 33, "skipping the status upkeep: nothing fills it"},
+    {"EventBindings", 19, "the part animation fallback of cue 105: nothing fills it"},
+    {"EventBindings", 20, "no caller and no filler"},
+    {"EventBindings", 21, "no caller and no filler"},
+    {"EventBindings", 24, "the script hook of cue 192: nothing fills it"},
+    {"EventBindings", 25, "the after-exit hook of events, point triggers and the scene's leave: nothing fills it"},
+    {"SaveHooks", 8, "the word at slot offset 23784: nothing fills it, the bytes stay as they are"},
+    {"SaveHooks", 9, "the block at slot offset 23788: nothing packs it"},
+    {"SaveHooks", 10, "the block at slot offset 23788: nothing unpacks it"},
+    {"SaveHooks", 11, "the block at slot offset 25012: nothing packs it"},
+    {"SaveHooks", 12, "the block at slot offset 25012: nothing unpacks it"},
+    {"ProgressHooks", 12, "the command line's flag edits on entry: filled only when the command line has some"},
+};
+// clang-format on
+
+class Census {
+public:
+    template <class T>
+    void walk(const std::string& table, const T& record) {
+        test::forEachMember(record, [&](size_t index, const auto& member) {
+            using M = std::decay_t<decltype(member)>;
+            if constexpr (test::IsSlot<M>::value) note(table, index, test::slotEmpty(member));
+        });
+    }
+    void note(const std::string& table, size_t slot, bool empty) {
+        const std::string name = table + " slot " + std::to_string(slot);
+        seen.insert(name);
+        if (empty) emptySlots.insert(name);
+    }
+
+    // Empty slots not on the list, and listed slots that are filled now (or were never seen).
+    std::vector<std::string> problems() const {
+        std::vector<std::string> out;
+        std::set<std::string> listed;
+        for (const EmptyByDesign& row : kEmptyByDesign)
+            listed.insert(std::string(row.table) + " slot " + std::to_string(row.slot));
+        for (const std::string& name : emptySlots)
+            if (!listed.count(name)) out.push_back(name + " is empty");
+        for (const std::string& name : listed) {
+            if (!seen.count(name))
+                out.push_back(name + " is listed but not walked");
+            else if (!emptySlots.count(name))
+                out.push_back(name + " is filled now: take it off the list");
+        }
+        return out;
+    }
+
+    std::set<std::string> seen;
+    std::set<std::string> emptySlots;
+};
+
+Census takeCensus(const audio::SoundSystem& sound) {
+    Census c;
+    c.walk("ChrRuntimeHooks", game::chrRuntimeHooks());
+    c.walk("MoveHooks", game::moveHooks());
+    c.walk("EventBindings", game::eventBindings());
+    c.walk("EventWorldHooks", game::eventWorldHooks());
+    c.walk("ChrItemHooks", game::chrItemHooks());
+    c.walk("ActRunnerHooks", game::actRunnerHooks());
+    c.walk("PointTriggerHooks", game::pointTriggerHooks());
+    c.walk("ProgressHooks", game::progressHooks());
+    c.walk("GameFlagHooks", game::GameFlagHooks::instance());
+    c.walk("SaveHooks", game::SaveHooks::instance());
+    c.walk("TalkConditionHooks", game::talkConditionHooks());
+    c.note("TalkWorld", 0, game::talkWorld() == nullptr);
+    c.walk("MenuTalkHooks", game::ui::databaseStatics().talk);
+    c.walk("MenuItemHooks", game::ui::databaseStatics().items);
+    c.walk("PcHostHooks", game::ui::pcHostHooks());
+    c.walk("ItemMenuHooks", game::itemMenuHooks());
+    c.walk("PlayerAimHooks", game::playerAimHooks());
+    c.walk("ToolPadHooks", tools::toolPadHooks());
+    const game::FrameState& frame = game::FrameState::instance();
+    c.note("FrameState", 0, !frame.padSource);
+    c.note("FrameState", 1, !frame.frameHook);
+    c.note("FrameState", 2, !frame.endOfTickHook);
+    c.note("SoundSystem", 0, !sound.listenerHook);
+    c.note("SoundSystem", 1, !sound.areaLookupHook);
+    c.note("PlayerControlHook", 0, !game::gameSession().playerControlHook);
+    // What a floor's load and the game scene's entry fill.
+    const game::GameRuntime& rt = game::gameRuntime();
+    if (rt.camera) c.walk("CameraHooks", rt.camera->hooks);
+    if (const game::Dungeon* dungeon = game::currentDungeon()) {
+        c.walk("EntityHooks", dungeon->entityHooks);
+        c.note("Dungeon", 0, !dungeon->flagTest);
+        c.note("Dungeon", 1, !dungeon->flagSet);
+        c.note("Dungeon", 2, !dungeon->itemPick);
+    }
+    if (const game::CollisionSet* set = game::collisionActiveSet()) c.walk("CollisionSet", *set);
+    return c;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+class HookCensus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::gameSessionReset();
+        tools::devToolsReset();
+    }
+    void TearDown() override {
+        game::eventBindSoundSystem(nullptr);  // the bindings must not outlive the sound system
+        game::gameSessionReset();
+        tools::devToolsReset();
+    }
+    test::HiddenWindow window;  // the floor's models go to the GPU
+    test::TempDir dir;
+    audio::SoundSystem sound;
+};
+
+TEST_F(HookCensus, EverySlotIsFilledOrEmptyByDesignAfterAFloorIsEntered) {
+    static_assert(test::kAggregateMembers<game::ChrRuntimeHooks> == game::ChrRuntimeHooks::kSlotCount);
+    static_assert(test::kAggregateMembers<game::EventBindings> == game::EventBindings::kSlotCount);
+    test::writeSyntheticInstall(dir.path());
+    game::gameRuntime().assetsFolder = dir.path() / "assets";
+    hooksInstall(MainOptions{}, &sound);
+
+    game::sceneRegisterAll();
+    game::gameRegisterScene();
+    game::GameStart::instance().mode = 1;
+    game::GameStart::instance().slot = -1;
+    game::gameSetStartFloor(101, 0);
+    game::SceneManager& scenes = game::SceneManager::instance();
+    scenes.start(game::sceneIdPack("Game...."));
+    for (int i = 0; i < 2; ++i) scenes.tick();
+    ASSERT_EQ(game::gameRuntime().floorLoaded, 1);
+    ASSERT_NE(game::currentDungeon(), nullptr);
+    ASSERT_NE(game::characterList().player, nullptr);
+
+    Census census = takeCensus(sound);
+    EXPECT_TRUE(census.problems().empty()) << joined(census.problems());
+    EXPECT_TRUE(census.seen.count("EntityHooks slot 12") && census.seen.count("CameraHooks slot 4"));
+
+    // One slot emptied is one fault found.
+    game::chrRuntimeHooks().moveEffect = nullptr;
+    census = takeCensus(sound);
+    EXPECT_EQ(census.problems(), std::vector<std::string>{"ChrRuntimeHooks slot 12 is empty"});
+}
+
+}  // namespace
+}  // namespace zimbrel
