@@ -176,7 +176,7 @@ void drawObjects(const GameViewSource& source, const std::vector<PresentedObject
         renderer.seeThroughActive = &chr != player;
         float level = 0.0f;
         for (const auto& entry : state.chrFade) {
-            if (entry.first == &chr) level = entry.second.level;
+            if (entry.first == chr.id) level = entry.second.level;
         }
         renderer.chrCutStrength = 0.75f * level;
         Mat4 placement;
@@ -284,8 +284,8 @@ const Chr* seeThroughPass(const GameViewSource& source, const Mat4& camera, cons
             for (const PresentedObject& object : objects) {
                 const Chr* chr = object.chr;
                 if (chr == nullptr || chr == player) continue;
-                if (std::find(state.chrHits.begin(), state.chrHits.end(), chr) != state.chrHits.end()) continue;
-                if (nearSegment(eye, end, translationOf(object.world))) state.chrHits.push_back(chr);
+                if (std::find(state.chrHits.begin(), state.chrHits.end(), chr->id) != state.chrHits.end()) continue;
+                if (nearSegment(eye, end, translationOf(object.world))) state.chrHits.push_back(chr->id);
             }
         }
     }
@@ -294,7 +294,7 @@ const Chr* seeThroughPass(const GameViewSource& source, const Mat4& camera, cons
     const float depth = -viewZ - 25.0f;
 
     for (uint64_t id : state.meshHits) fadeEntry(state.meshFade, id);
-    for (const Chr* chr : state.chrHits) fadeEntry(state.chrFade, chr);
+    for (int32_t id : state.chrHits) fadeEntry(state.chrFade, id);
     const float dt = source.frameTime;
     // The renderer's table keeps its nodes from frame to frame: only new occluders allocate.
     stepFades(state.meshFade, state.meshHits, dt,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -75,7 +76,9 @@ struct SeeThroughRig {
         alchemy::mat4Inverse(view, camera);
         characterList().player = &player;
         player.kind = Chr::Player;
+        player.id = 1;
         other.kind = Chr::Enemy;
+        other.id = 2;
     }
     ~SeeThroughRig() { gameSessionReset(); }
     const Chr* pass(const Vec3& target, int height = 600) {
@@ -146,14 +149,36 @@ TEST(GameView, SeeThroughListsCharactersInFrontOfThePlayerButNotThePlayer) {
     alchemy::mat4Translation(front.world, 20.0f, 0.0f, -100.0f);
     PresentedObject behind;
     Chr far;
+    far.id = 3;
     behind.chr = &far;
     alchemy::mat4Translation(behind.world, 0.0f, 0.0f, 200.0f);
     rig.objects = {self, front, behind};
     rig.pass(Vec3{0, 0, 0});
     ASSERT_EQ(gameViewState().chrFade.size(), 1u);
-    EXPECT_EQ(gameViewState().chrFade[0].first, &rig.other);
+    EXPECT_EQ(gameViewState().chrFade[0].first, rig.other.id);
     EXPECT_GT(gameViewState().global.level, 0.0f);
     EXPECT_TRUE(gameViewState().rendererFade.empty());
+}
+
+TEST(GameView, ACharacterTakingAFreedCharactersPlaceStartsItsOwnFade) {
+    SeeThroughRig rig;
+    rig.map.drawList.clear();
+    PresentedObject front;
+    front.chr = &rig.other;
+    alchemy::mat4Translation(front.world, 20.0f, 0.0f, -100.0f);
+    rig.objects = {front};
+    for (int i = 0; i < 6; ++i) rig.pass(Vec3{0, 0, 0});
+    // The character is freed and the next one is made in the same memory.
+    rig.other.id = 7;
+    rig.pass(Vec3{0, 0, 0});
+    const auto& fades = gameViewState().chrFade;
+    ASSERT_EQ(fades.size(), 2u);
+    const auto levelOf = [&fades](int32_t id) {
+        const auto it = std::find_if(fades.begin(), fades.end(), [id](const auto& f) { return f.first == id; });
+        return it == fades.end() ? -1.0f : it->second.level;
+    };
+    EXPECT_GT(levelOf(2), 0.97f);
+    EXPECT_NEAR(levelOf(7), 1.0f - std::exp(-0.7f), 1e-5f);
 }
 
 TEST(GameView, AltModelPlacementNormalisesTheAxes) {
