@@ -63,8 +63,8 @@ struct SeeThroughFade {
 // What the frame carries from frame to frame (GPU resources excepted).
 struct GameViewState {
     std::vector<std::pair<uint64_t, SeeThroughFade>> meshFade;  // by map-mesh id
-    std::vector<std::pair<int32_t, SeeThroughFade>> chrFade;  // by character id: a freed character's
-                                                              // address can come back for the next one
+    // By character id: a freed character's address can come back for the next one.
+    std::vector<std::pair<int32_t, SeeThroughFade>> chrFade;
     alchemy::SceneRenderer::FadeMap rendererFade;  // this frame's mesh levels for the renderer
     SeeThroughFade global;
     float shadowCentreHeight = 0.0f;
@@ -73,7 +73,7 @@ struct GameViewState {
     // Per-frame work lists, kept to avoid allocating every frame.
     std::vector<uint64_t> meshHits;
     std::vector<int32_t> chrHits;  // character ids
-    GameViewSettingsFn settings;  // the settings hook, filled by the host
+    GameViewSettingsFn settings;   // the settings hook, filled by the host
 };
 
 GameViewState& gameViewState();
