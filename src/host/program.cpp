@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "audio/sound_folders.h"
 #include "audio/sound_system.h"
@@ -105,7 +106,7 @@ audio::SoundSystem* startAudio() {
     return audio::audioInstall(true);
 }
 
-void startGameSubsystems(int argc, char** argv) {
+void startGameSubsystems() {
     game::stringsSetLanguage(game::TextLanguage::English);
     game::stringsInit();
     game::TextPrinter::instance().init();
@@ -118,7 +119,6 @@ void startGameSubsystems(int argc, char** argv) {
     game::sceneRegisterAll();
     game::gameRegisterScene();
     game::mapBlendDebugInit();
-    tools::devToolsParseArgs(argc, argv);
 }
 
 void seedRandomState(const MainOptions& options) {
@@ -197,8 +197,13 @@ int runProgram(int argc, char** argv) {
     if (!runSetup(argc, argv, exitCode)) return exitCode;
 
     MainOptions options = parseMainOptions(argc, argv);
-    if (!options.refused.empty()) {
-        for (const std::string& message : options.refused) reportUsageError(message);
+    // The test tools read the same command line; every refused value of either
+    // stops the program before its window opens.
+    std::vector<std::string> refused = options.refused;
+    const std::vector<std::string> toolsRefused = tools::devToolsParseArgs(argc, argv);
+    refused.insert(refused.end(), toolsRefused.begin(), toolsRefused.end());
+    if (!refused.empty()) {
+        for (const std::string& message : refused) reportUsageError(message);
         return 2;
     }
     if (options.isShotRun()) setFreeCameraMode(options.mouseLooks.empty() && !options.freeCamera ? 2 : 1);
@@ -215,10 +220,9 @@ int runProgram(int argc, char** argv) {
     SetMouseScale(1.0f, 1.0f);
 
     game::gameSessionStart();
-    for (const std::string& message : options.ignored) logLine(message);
     game::devActionsSet(options.devActions);
     hooksInstall(options, startAudio());
-    startGameSubsystems(argc, argv);
+    startGameSubsystems();
     seedRandomState(options);
     loadGameData();
     startFirstScene(options);
