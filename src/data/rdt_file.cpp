@@ -1,5 +1,8 @@
 #include "data/rdt_file.h"
 
+#include <bit>
+#include <cmath>
+
 namespace zimbrel::data {
 
 namespace {
@@ -14,6 +17,9 @@ constexpr std::uint8_t kFlagGatedBits = 0x6;
 constexpr std::uint32_t kCellRoomSlotBits = 0x0000000F;
 constexpr std::uint32_t kCellForbiddenHighBits = 0xF0F80000;  // bits 19-23 (run-time marks) and 28-31
 constexpr std::uint32_t kFloorType = 1;
+// A spawn's first four values are floats (x, y, z, facing): one that is not a
+// finite number would stand a character nowhere.
+constexpr unsigned kSpawnFloatValues = 4;
 
 bool tagByteOk(std::uint8_t b) { return b == 0 || (b >= 0x20 && b <= 0x7E); }
 
@@ -120,6 +126,9 @@ private:
             RdtSpawn spawn;
             spawn.tag = bytes_.u32(s);
             for (unsigned v = 0; v < spawn.values.size(); ++v) spawn.values[v] = bytes_.u32(s + 4 + 4 * v);
+            for (unsigned v = 0; v < kSpawnFloatValues; ++v)
+                if (!std::isfinite(std::bit_cast<float>(spawn.values[v])))
+                    throw FormatError("RDT non-finite spawn value at " + dataHexOffset(s + 4 + 4 * v));
             rdt_.spawns.push_back(spawn);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cinttypes>
+#include <cstdio>
 
 #include "alchemy/actor_anim.h"
 #include "game/chr/chr.h"
@@ -96,10 +97,50 @@ std::string logicHashFormat(const LogicHashLine& line) {
     return text;
 }
 
-void logicHashWrite(std::FILE* file) {
-    if (file == nullptr) return;
-    const std::string text = logicHashFormat(logicHashCompute());
-    std::fwrite(text.data(), 1, text.size(), file);
+namespace {
+
+// Gathered lines are written once they reach this size.
+constexpr std::size_t kFlushBytes = 64 * 1024;
+
+}  // namespace
+
+LogicHashFile::~LogicHashFile() {
+    std::string ignored;
+    close(&ignored);
+}
+
+bool LogicHashFile::open(const std::filesystem::path& path, std::string* errorText) {
+    close(nullptr);
+    failure_.clear();
+    file_ = os::openRegularForWriting(path, errorText);
+    return isOpen();
+}
+
+void LogicHashFile::write(std::string_view text) {
+    if (!isOpen()) return;
+    pending_.append(text);
+    if (pending_.size() >= kFlushBytes) flush();
+}
+
+void LogicHashFile::flush() {
+    // After a failure nothing more is written: the file is short either way.
+    if (failure_.empty() && !pending_.empty() && !os::writeAll(file_, pending_.data(), pending_.size()))
+        failure_ = os::lastErrorMessage();
+    pending_.clear();
+}
+
+bool LogicHashFile::close(std::string* errorText) {
+    if (!isOpen()) return true;
+    flush();
+    os::closeFile(file_);
+    file_ = os::kInvalidFile;
+    if (failure_.empty()) return true;
+    if (errorText) *errorText = failure_;
+    return false;
+}
+
+void logicHashWrite(LogicHashFile& file) {
+    if (file.isOpen()) file.write(logicHashFormat(logicHashCompute()));
 }
 
 }  // namespace zimbrel

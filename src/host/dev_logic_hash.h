@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "os.h"
 
 namespace zimbrel::alchemy {
 class ActorAnim;
@@ -51,7 +54,35 @@ void hashAnimPlayer(Fnv64& anim, Fnv64& cache, const alchemy::ActorAnim& player)
 // The line of the game's state as it is now.
 LogicHashLine logicHashCompute();
 std::string logicHashFormat(const LogicHashLine& line);
+
+// The logic-hash file of a run: made at start-up, one line per tick, closed at
+// shutdown. Lines are gathered and written in large pieces; a write that fails
+// (a full disk) is kept and reported by close, so that the run fails instead of
+// leaving a short file behind.
+class LogicHashFile {
+public:
+    LogicHashFile() = default;
+    LogicHashFile(const LogicHashFile&) = delete;
+    LogicHashFile& operator=(const LogicHashFile&) = delete;
+    ~LogicHashFile();
+
+    // Creates (or empties) the file, never waiting on a pipe; false, with the
+    // reason in `errorText`, when it cannot be made.
+    bool open(const std::filesystem::path& path, std::string* errorText);
+    bool isOpen() const { return file_ != os::kInvalidFile; }
+    void write(std::string_view text);
+    // Writes what is gathered and closes; false, with the reason, when any write failed.
+    bool close(std::string* errorText);
+
+private:
+    void flush();
+
+    os::FileHandle file_ = os::kInvalidFile;
+    std::string pending_;
+    std::string failure_;  // the first failed write's reason
+};
+
 // Writes the line of the current tick into the open logic-hash file.
-void logicHashWrite(std::FILE* file);
+void logicHashWrite(LogicHashFile& file);
 
 }  // namespace zimbrel

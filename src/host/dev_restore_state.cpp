@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "file_status.h"
 #include "game/chr/chr.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
@@ -20,6 +21,8 @@ namespace zimbrel {
 namespace {
 
 constexpr int32_t kWaitTicks = 30;
+// A state file is a handful of lines; a larger one is not one.
+constexpr std::uint64_t kMaxFileBytes = 64 * 1024;
 
 RestoreStateFile& st() {
     static RestoreStateFile state;
@@ -102,9 +105,9 @@ void logSummary(const game::Chr& player) {
                  std::to_string(item->counter);
     }
     const game::StatusBlock& s = player.status;
-    logLine("--restore-state: inventory" + items + ", HP " + std::to_string(s.hp) + "/" + std::to_string(s.maxHp) +
-            ", VT " + std::to_string(s.vt) + "/" + std::to_string(s.maxVt) + ", level " + std::to_string(s.level) +
-            ", exp " + std::to_string(s.experience));
+    logLine("--restore-state: inventory" + escapeControlBytes(items) + ", HP " + std::to_string(s.hp) + "/" +
+            std::to_string(s.maxHp) + ", VT " + std::to_string(s.vt) + "/" + std::to_string(s.maxVt) + ", level " +
+            std::to_string(s.level) + ", exp " + std::to_string(s.experience));
 }
 
 }  // namespace
@@ -176,22 +179,25 @@ bool restoreStateApplyLine(const std::string& line) {
 bool restoreStateStep(const std::string& path) {
     RestoreStateFile& file = st();
     if (!file.loaded) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            logLine("--restore-state: cannot open " + path);
+        // Never waits on a pipe nor reads a device without end.
+        std::string reason;
+        bool truncated = false;
+        const std::optional<std::string> text = readRegularFile(path, kMaxFileBytes, &truncated, &reason);
+        if (!text || truncated) {
+            logLine("--restore-state: cannot open " + escapeControlBytes(path) + ": " +
+                    (text ? "longer than " + std::to_string(kMaxFileBytes) + " bytes" : reason));
             file.loaded = true;
             return true;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        file = restoreStateParse(text.str());
+        file = restoreStateParse(*text);
     }
     game::Chr* player = devLivingPlayer();
     if (player == nullptr) return false;
     if (file.wantedFloor >= 0 && game::itemsFloorInfo().floor != file.wantedFloor) return false;
     if (++file.wait < kWaitTicks) return false;
+    // The lines are outside text: a control byte in one never reaches the log as it is.
     for (const std::string& line : file.lines)
-        logLine("--restore-state: " + line + (restoreStateApplyLine(line) ? "" : "  (FAILED)"));
+        logLine("--restore-state: " + escapeControlBytes(line) + (restoreStateApplyLine(line) ? "" : "  (FAILED)"));
     game::itemsInventory().refreshFlags(game::itemsContext());
     logSummary(*player);
     return true;

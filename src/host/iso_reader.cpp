@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "data/byte_reader.h"
+#include "host/install_paths.h"
 #include "os.h"
 
 namespace zimbrel {
@@ -29,8 +30,9 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The name reaches the log and a message box: escaped like every path there.
 std::string notAnIsoText(const std::filesystem::path& path) {
-    return path.filename().string() + " is not an ISO 9660 disc image (a 2048-byte-sector .iso is required)";
+    return pathText(path.filename()) + " is not an ISO 9660 disc image (a 2048-byte-sector .iso is required)";
 }
 
 }  // namespace
@@ -50,7 +52,7 @@ bool IsoImage::open(const std::filesystem::path& path, std::string* errorText) {
 
     file_ = os::openRegularForReading(path);
     if (file_ == os::kInvalidFile) {
-        if (errorText) *errorText = "cannot open " + path.filename().string();
+        if (errorText) *errorText = "cannot open " + pathText(path.filename());
         return false;
     }
     fileSize_ = os::fileSize(file_).value_or(0);

@@ -85,7 +85,7 @@ void MainLoop::tickPhase() {
         // Text printed by a tick stays on screen until the next tick begins.
         game::TextPrinter::instance().clear();
         game::SceneManager::instance().tick();
-        if (resources_.logicHash) logicHashWrite(resources_.logicHash);
+        logicHashWrite(resources_.logicHash);
         devActionsAfterTick(options_);
         // The bot's buttons win: with --autoplay the scripted input orders are not applied.
         if (shotRun_ && !tools::autoplayEnabled()) scriptedInputAfterTick(options_);

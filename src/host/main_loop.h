@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
+#include "host/dev_logic_hash.h"
 #include "host/dev_tick_actions.h"
 #include "host/focus_cursor.h"
 #include "host/frame_pacer.h"
@@ -25,7 +25,7 @@ enum class LoopEnd {
 
 // What start-up prepared for the loop and shutdown releases.
 struct LoopResources {
-    std::FILE* logicHash = nullptr;
+    LogicHashFile logicHash;
     std::optional<RenderTexture2D> inBetween;  // 720 x 540, shot runs with --present-per-tick
 };
 

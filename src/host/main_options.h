@@ -123,14 +123,13 @@ struct MainOptions {
     bool giveIdentified = false;
     std::optional<std::string> restoreStatePath;
     bool freeCamera = false;  // "--free-camera" anywhere, shot runs only
-    // One message per value refused as out of range, naming its option; the
-    // program stops with a usage error when there is any.
+    // One message per option refused: a value that is not a whole number, a
+    // finite number, a code or a file of the right kind, a value out of its
+    // range, or values missing. The program stops with a usage error when there
+    // is any.
     std::vector<std::string> refused;
     // Characters spawned, actions started, equipment put on and trails logged at given ticks.
     game::DevActionOrders devActions;
-    // One message per developer option ignored for a value that is not a number
-    // or a tag; logged, the run goes on.
-    std::vector<std::string> ignored;
 
     bool isShotRun() const { return !shotPath.empty(); }
 };
@@ -143,16 +142,10 @@ inline constexpr int32_t kMaxSimulatedFrames = 100'000;
 // More in-between frames per tick than this only makes the run crawl.
 inline constexpr int32_t kMaxPresentPerTick = 1'000;
 
-// Fills the options from the command line; unknown arguments and options
-// without all their values are ignored. Values out of their range are listed in
-// `refused` instead of being used.
+// Fills the options from the command line. Unknown arguments are left to the
+// other readers of the command line; every value of a known option is read
+// strictly (option_values.h), and each refusal is listed in `refused` instead of
+// being used.
 MainOptions parseMainOptions(int argc, const char* const* argv);
-
-// The number readers of the command line: decimal like atol (saturated to the
-// 32-bit range), float like atof, and base 0 (0x hexadecimal, leading 0 octal).
-int32_t optionInt(const char* text);
-float optionFloat(const char* text);
-uint32_t optionBase0(const char* text);
-int64_t optionBase0Signed64(const char* text);
 
 }  // namespace zimbrel

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "audio/sound_folders.h"
 #include "audio/sound_system.h"
@@ -28,6 +29,7 @@
 #include "host/controls_config.h"
 #include "host/fatal_error.h"
 #include "host/hooks_install.h"
+#include "host/install_paths.h"
 #include "host/main_loop.h"
 #include "host/main_options.h"
 #include "host/pad_input.h"
@@ -104,7 +106,7 @@ audio::SoundSystem* startAudio() {
     return audio::audioInstall(true);
 }
 
-void startGameSubsystems(int argc, char** argv) {
+void startGameSubsystems() {
     game::stringsSetLanguage(game::TextLanguage::English);
     game::stringsInit();
     game::TextPrinter::instance().init();
@@ -117,7 +119,6 @@ void startGameSubsystems(int argc, char** argv) {
     game::sceneRegisterAll();
     game::gameRegisterScene();
     game::mapBlendDebugInit();
-    tools::devToolsParseArgs(argc, argv);
 }
 
 void seedRandomState(const MainOptions& options) {
@@ -149,13 +150,23 @@ void startFirstScene(const MainOptions& options) {
     game::SceneManager::instance().start(game::sceneIdPack(first));
 }
 
-LoopResources prepareLoop(const MainOptions& options, HostCursorState& cursor) {
+// False when the logic-hash file cannot be made: a run asked for hash lines
+// fails rather than run without them.
+bool prepareLoop(const MainOptions& options, HostCursorState& cursor, LoopResources& resources) {
     cursor.cursorTrace = options.focusSimulation.active() || std::getenv("ZIMBREL_TRACE_CURSOR") != nullptr;
-    LoopResources resources;
-    // A hash file that cannot be opened means a run without hash lines.
-    if (!options.logicHashPath.empty()) resources.logicHash = std::fopen(options.logicHashPath.c_str(), "w");
     if (options.isShotRun() && options.presentPerTick >= 1) resources.inBetween = LoadRenderTexture(720, 540);
-    return resources;
+    std::string reason;
+    if (options.logicHashPath.empty() || resources.logicHash.open(options.logicHashPath, &reason)) return true;
+    logLine("logic-hash: cannot write " + pathText(options.logicHashPath) + ": " + reason);
+    return false;
+}
+
+// False when a hash line could not be written.
+bool closeLogicHash(const MainOptions& options, LoopResources& resources) {
+    std::string reason;
+    if (resources.logicHash.close(&reason)) return true;
+    logLine("logic-hash: cannot write " + pathText(options.logicHashPath) + ": " + reason);
+    return false;
 }
 
 void logShotWindow() {
@@ -166,8 +177,6 @@ void logShotWindow() {
 // Sound system before the audio device, the window last: the audio thread
 // never reaches freed state.
 void shutDown(LoopResources& resources) {
-    if (resources.logicHash) std::fclose(resources.logicHash);
-    resources.logicHash = nullptr;
     if (resources.inBetween) UnloadRenderTexture(*resources.inBetween);
     resources.inBetween.reset();
     game::movieStop();
@@ -188,8 +197,13 @@ int runProgram(int argc, char** argv) {
     if (!runSetup(argc, argv, exitCode)) return exitCode;
 
     MainOptions options = parseMainOptions(argc, argv);
-    if (!options.refused.empty()) {
-        for (const std::string& message : options.refused) reportUsageError(message);
+    // The test tools read the same command line; every refused value of either
+    // stops the program before its window opens.
+    std::vector<std::string> refused = options.refused;
+    const std::vector<std::string> toolsRefused = tools::devToolsParseArgs(argc, argv);
+    refused.insert(refused.end(), toolsRefused.begin(), toolsRefused.end());
+    if (!refused.empty()) {
+        for (const std::string& message : refused) reportUsageError(message);
         return 2;
     }
     if (options.isShotRun()) setFreeCameraMode(options.mouseLooks.empty() && !options.freeCamera ? 2 : 1);
@@ -206,10 +220,9 @@ int runProgram(int argc, char** argv) {
     SetMouseScale(1.0f, 1.0f);
 
     game::gameSessionStart();
-    for (const std::string& message : options.ignored) logLine(message);
     game::devActionsSet(options.devActions);
     hooksInstall(options, startAudio());
-    startGameSubsystems(argc, argv);
+    startGameSubsystems();
     // Shot runs repeat tick for tick: there a save is finished in the tick that starts it.
     game::SaveDataManager::instance().finishWritesInPoll = options.isShotRun();
     seedRandomState(options);
@@ -217,7 +230,11 @@ int runProgram(int argc, char** argv) {
     startFirstScene(options);
 
     HostCursorState cursor;
-    LoopResources resources = prepareLoop(options, cursor);
+    LoopResources resources;
+    if (!prepareLoop(options, cursor, resources)) {
+        shutDown(resources);
+        return 1;
+    }
     SteadyHostClock clock;
     MainLoop loop(options, clock, cursor, resources);
     const LoopEnd end = loop.run();
@@ -231,6 +248,7 @@ int runProgram(int argc, char** argv) {
                 std::string(end == LoopEnd::WindowClosed ? "window closed" : "scene manager stopped") + ")");
         failed = true;
     }
+    failed = !closeLogicHash(options, resources) || failed;
     shutDown(resources);
     return failed ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "host/settings_text.h"
 
+#include "file_status.h"
 #include "host/install_paths.h"
 #include "log.h"
 #include "os.h"
@@ -76,19 +77,7 @@ std::string echo(std::string_view s) {
 
 std::optional<std::string> readSettingsFile(const std::filesystem::path& path, bool& truncated,
                                             std::string* errorText) {
-    truncated = false;
-    const os::FileHandle file = os::openRegularForReading(path, errorText);
-    if (file == os::kInvalidFile) return std::nullopt;
-    const std::uint64_t size = os::fileSize(file).value_or(0);
-    std::string text(static_cast<std::size_t>(std::min<std::uint64_t>(size, kMaxFileBytes)), '\0');
-    const bool read = os::readAt(file, 0, text.data(), text.size());
-    os::closeFile(file);
-    if (!read) {
-        if (errorText) *errorText = "read error";
-        return std::nullopt;
-    }
-    truncated = size > kMaxFileBytes;
-    return text;
+    return readRegularFile(path, kMaxFileBytes, &truncated, errorText);
 }
 
 bool writeSettingsFile(const std::filesystem::path& path, std::string_view text, std::string_view logPrefix) {

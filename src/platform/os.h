@@ -57,6 +57,10 @@ void closeFile(FileHandle file);
 // device or a folder is refused, not opened. kInvalidFile on failure, with the
 // reason in `errorText` (when given).
 FileHandle openRegularForReading(const std::filesystem::path& path, std::string* errorText = nullptr);
+// Creates a file for writing, or empties an existing regular file, without ever
+// waiting: a named pipe, a device or a folder standing at the path is refused, not
+// opened. kInvalidFile on failure, with the reason in `errorText` (when given).
+FileHandle openRegularForWriting(const std::filesystem::path& path, std::string* errorText = nullptr);
 // Reads exactly `size` bytes at `offset`; false on a short read or an error.
 bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size);
 // The size of an open file; empty when it cannot be asked.

@@ -166,13 +166,11 @@ void closeFile(FileHandle file) {
 
 // --- Reading outside files ---------------------------------------------------
 
-FileHandle openRegularForReading(const std::filesystem::path& path, std::string* errorText) {
-    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errorText) *errorText = errnoMessage(errno);
-        return kInvalidFile;
-    }
+namespace {
+
+// The open descriptor when it names a regular file, back in blocking mode; else
+// it is closed and the result is kInvalidFile.
+FileHandle regularOrClosed(int fd, std::string* errorText) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (errorText) *errorText = "not a regular file";
@@ -181,6 +179,35 @@ FileHandle openRegularForReading(const std::filesystem::path& path, std::string*
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return static_cast<FileHandle>(fd);
+}
+
+}  // namespace
+
+FileHandle openRegularForReading(const std::filesystem::path& path, std::string* errorText) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errorText) *errorText = errnoMessage(errno);
+        return kInvalidFile;
+    }
+    return regularOrClosed(fd, errorText);
+}
+
+FileHandle openRegularForWriting(const std::filesystem::path& path, std::string* errorText) {
+    // O_NONBLOCK: opening a named pipe for writing fails at once (ENXIO) instead of
+    // waiting for a reader. Nothing is emptied before the file is known to be regular.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errorText) *errorText = errno == ENXIO ? "not a regular file" : errnoMessage(errno);
+        return kInvalidFile;
+    }
+    const FileHandle file = regularOrClosed(fd, errorText);
+    if (file != kInvalidFile && ::ftruncate(fd, 0) != 0) {
+        if (errorText) *errorText = errnoMessage(errno);
+        ::close(fd);
+        return kInvalidFile;
+    }
+    return file;
 }
 
 bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size) {

@@ -38,6 +38,7 @@ inline constexpr uint32_t kPadRightStickRight = 0x800000;
 
 // Stick bytes: 0..255 with 128 the centre; y grows downwards.
 inline constexpr int32_t kStickCentre = 128;
+inline constexpr int32_t kStickMax = 255;
 
 // One tick's pad as the console delivers it.
 struct PadRecord {

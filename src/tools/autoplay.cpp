@@ -1,13 +1,9 @@
 #include "tools/autoplay.h"
 
-#include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
@@ -21,6 +17,7 @@
 #include "game/world/four_cc.h"
 #include "game/world/game_scene_services.h"
 #include "log.h"
+#include "option_values.h"
 #include "tools/autoplay_floor.h"
 #include "tools/autoplay_goals.h"
 #include "tools/autoplay_log.h"
@@ -38,18 +35,6 @@ constexpr int64_t kRunEndDelay = 900;
 constexpr int64_t kStallEndDelay = 2;
 constexpr int64_t kSaveScreenInterval = 20;
 constexpr int64_t kAnswerInterval = 10;
-
-// A decimal option value, saturated to the 64-bit range.
-int64_t decimal(const char* text) {
-    errno = 0;
-    const long long value = std::strtoll(text, nullptr, 10);
-    return static_cast<int64_t>(value);
-}
-
-int32_t decimal32(const char* text) {
-    const int64_t v = decimal(text);
-    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
-}
 
 bool sceneIs(const char* id) { return game::SceneManager::instance().currentId == game::sceneIdPack(id); }
 
@@ -248,7 +233,7 @@ void autoplayQueueShot(const char* label) {
     std::snprintf(name, sizeof name, "%s/t%06ld_f%03d_%s.png", state.shotDir.c_str(), static_cast<long>(autoplayNow()),
                   state.floor, label);
     state.shots.emplace_back(name);
-    autoplayLog("shot %s", name);
+    autoplayLog("shot %s", escapeControlBytes(name).c_str());
 }
 
 const char* autoplayPopShotName() {
@@ -261,35 +246,41 @@ const char* autoplayPopShotName() {
 bool autoplayFinished() { return state.finished; }
 bool autoplayEnabled() { return state.enabled; }
 
-void autoplayParseArgs(int argc, char** argv) {
+void autoplayParseArgs(int argc, char** argv, OptionReader& reader) {
     AutoplayState& s = state;
     for (int k = 1; k < argc; ++k) {
         const char* option = argv[k];
-        const char* value = k + 1 < argc ? argv[k + 1] : nullptr;
         if (std::strcmp(option, "--autoplay-keep-hp-now") == 0) s.keepHp = true;
         if (std::strcmp(option, "--autoplay-story") == 0) s.story = true;
-        if (value == nullptr) continue;
+        const bool takesValue =
+            std::strcmp(option, "--autoplay") == 0 || std::strcmp(option, "--autoplay-save-every") == 0 ||
+            std::strcmp(option, "--autoplay-shots") == 0 || std::strcmp(option, "--autoplay-max-stall") == 0 ||
+            std::strcmp(option, "--autoplay-phase") == 0;
+        if (!takesValue) continue;
+        if (k + 1 >= argc) {
+            reader.missing(option, std::strcmp(option, "--autoplay-shots") == 0 ? "DIR" : "N");
+            continue;
+        }
+        const char* value = argv[k + 1];
         if (std::strcmp(option, "--autoplay") == 0) {
-            s.enabled = true;
-            s.startTick = decimal(value);
+            if (const auto tick = reader.tick(option, value)) {
+                s.enabled = true;
+                s.startTick = *tick;
+            }
         } else if (std::strcmp(option, "--autoplay-save-every") == 0) {
-            const int32_t every = decimal32(value);
-            s.saveEvery = every < 2 ? 1 : every;
+            if (const auto every = reader.integer(option, value)) s.saveEvery = *every < 2 ? 1 : *every;
         } else if (std::strcmp(option, "--autoplay-shots") == 0) {
-            s.shotDir = value;
-            // The pictures need their folder; a failure shows when the first one is saved.
-            std::error_code ignored;
-            std::filesystem::create_directories(s.shotDir, ignored);
+            // The pictures need their folder: made now, or the run is refused.
+            if (const auto folder = reader.folder(option, value)) s.shotDir = value;
         } else if (std::strcmp(option, "--autoplay-max-stall") == 0) {
-            s.maxStall = decimal(value);
-        } else if (std::strcmp(option, "--autoplay-phase") == 0) {
-            const int32_t phase = decimal32(value);
-            s.phase = phase < kPhaseRun1 ? kPhaseRun1 : phase > kPhaseDescent ? kPhaseDescent : phase;
+            if (const auto ticks = reader.tick(option, value)) s.maxStall = *ticks;
+        } else if (const auto phase = reader.integer(option, value)) {
+            s.phase = std::clamp<int32_t>(*phase, kPhaseRun1, kPhaseDescent);
         }
     }
     if (s.enabled) {
         autoplayLog("enabled from tick %ld, save every %d floors, shots %s", static_cast<long>(s.startTick),
-                    s.saveEvery, s.shotDir.c_str());
+                    s.saveEvery, escapeControlBytes(s.shotDir).c_str());
     }
 }
 

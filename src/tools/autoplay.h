@@ -17,6 +17,10 @@
 
 #include "game/chr/chr.h"
 
+namespace zimbrel {
+class OptionReader;
+}
+
 namespace zimbrel::tools {
 
 enum AutoplayPhase : int32_t { kPhaseRun1 = 0, kPhaseDead, kPhaseContinue, kPhaseHub, kPhaseDescent, kPhaseDone };
@@ -145,8 +149,10 @@ AutoplayState& autoplayState();
 // Back to the start state, options included (tests).
 void autoplayReset();
 
-// Reads the bot's options from the command line; logs the start line when --autoplay was given.
-void autoplayParseArgs(int argc, char** argv);
+// Reads the bot's options from the command line into the bot's state, each value
+// strictly through `reader`, which keeps the refusals; logs the start line when
+// --autoplay was given.
+void autoplayParseArgs(int argc, char** argv, OptionReader& reader);
 // True when --autoplay was given.
 bool autoplayEnabled();
 // One tick of the bot.

@@ -1,19 +1,24 @@
 #include "tools/dev_tools.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
+#include "file_status.h"
 #include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
 #include "game/world/dungeon.h"
 #include "game/world/game_scene_services.h"
 #include "log.h"
+#include "option_values.h"
+#include "pad_state.h"
 #include "tools/autoplay.h"
 #include "tools/boss_dev.h"
 #include "tools/dev_tools_state.h"
@@ -24,12 +29,20 @@ namespace zimbrel::tools {
 
 namespace {
 
-void readTalkBatch(DevToolsState& s, const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        logLine("talk batch: cannot read " + escapeControlBytes(path));
+// A talk batch is a developer's list of talk entry names: a few kilobytes.
+constexpr std::uint64_t kMaxBatchBytes = 1u << 20;
+constexpr uint32_t kLastFlag = game::GameFlags::kFlagCount - 1;
+
+void readTalkBatch(DevToolsState& s, OptionReader& r, const char* path) {
+    if (!r.inputFile("--talk-batch", path)) return;
+    std::string reason;
+    bool truncated = false;
+    const std::optional<std::string> text = readRegularFile(path, kMaxBatchBytes, &truncated, &reason);
+    if (!text || truncated) {
+        r.refuse("--talk-batch", path, text ? "is longer than a talk batch can be" : "cannot be read: " + reason);
         return;
     }
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line) && s.batchNames.size() < DevToolsState::kMaxBatchNames) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -38,27 +51,60 @@ void readTalkBatch(DevToolsState& s, const char* path) {
     s.talkTrace = true;
 }
 
-// One position of the command line against every option; `v` are the arguments after it, `left` how many.
-void parseOption(DevToolsState& s, std::string_view arg, char** v, int left) {
-    if (arg == "--talk" && std::strlen(v[0]) == 4) s.talkCode = v[0];
-    if (arg == "--talk-name") s.talkName = v[0];
-    if (arg == "--talk-batch") readTalkBatch(s, v[0]);
-    if (arg == "--trace-pos") s.traceInterval = optionDecimal(v[0]);
-    if (arg == "--trace-flag") s.traceFlags.push_back(static_cast<uint32_t>(std::strtoul(v[0], nullptr, 0)));
-    if (arg == "--shot") s.shotOption = true;
-    if (arg == "--talk-trace") s.talkTrace = true;
-    if (arg == "--press-every" && left >= 4) {
-        const int32_t period = optionDecimal(v[3]);
-        s.presses.push_back({static_cast<uint32_t>(std::strtoul(v[0], nullptr, 0)), optionDecimal(v[1]),
-                             optionDecimal(v[2]), period < 1 ? 1 : period});
-    }
-    if (arg == "--goto" && left >= 3) {
-        s.gotos.push_back({static_cast<float>(std::strtod(v[0], nullptr)),
-                           static_cast<float>(std::strtod(v[1], nullptr)), optionDecimal(v[2])});
-    }
-    if (arg == "--stick-more" && left >= 4)
-        s.sticks.push_back({optionDecimal(v[0]), optionDecimal(v[1]), optionDecimal(v[2]), optionDecimal(v[3])});
-}
+using Values = char* const*;
+
+struct ToolOption {
+    std::string_view name;
+    int values;
+    std::string_view usage;  // the values' names, for the message when they are missing
+    void (*apply)(DevToolsState&, OptionReader&, Values);
+};
+
+constexpr std::array kOptions = {
+    ToolOption{"--talk", 1, "CODE",
+               [](DevToolsState& s, OptionReader& r, Values v) {
+                   if (const auto code = r.code("--talk", v[0], 4)) s.talkCode = *code;
+               }},
+    ToolOption{"--talk-name", 1, "NAME",
+               [](DevToolsState& s, OptionReader& r, Values v) {
+                   if (const auto name = r.name("--talk-name", v[0])) s.talkName = *name;
+               }},
+    ToolOption{"--talk-batch", 1, "FILE",
+               [](DevToolsState& s, OptionReader& r, Values v) { readTalkBatch(s, r, v[0]); }},
+    ToolOption{"--trace-pos", 1, "N",
+               [](DevToolsState& s, OptionReader& r, Values v) {
+                   if (const auto n = r.tick("--trace-pos", v[0])) s.traceInterval = *n;
+               }},
+    ToolOption{"--trace-flag", 1, "F",
+               [](DevToolsState& s, OptionReader& r, Values v) {
+                   if (const auto flag = r.bits("--trace-flag", v[0], kLastFlag)) s.traceFlags.push_back(*flag);
+               }},
+    ToolOption{"--shot", 0, "", [](DevToolsState& s, OptionReader&, Values) { s.shotOption = true; }},
+    ToolOption{"--talk-trace", 0, "", [](DevToolsState& s, OptionReader&, Values) { s.talkTrace = true; }},
+    ToolOption{"--press-every", 4, "MASK FIRST END PERIOD",
+               [](DevToolsState& s, OptionReader& r, Values v) {
+                   const auto mask = r.bits("--press-every", v[0]);
+                   const auto first = r.tick("--press-every", v[1]);
+                   const auto end = r.tick("--press-every", v[2]);
+                   const auto period = r.integer("--press-every", v[3]);
+                   if (mask && first && end && period) s.presses.push_back({*mask, *first, *end, std::max(*period, 1)});
+               }},
+    ToolOption{"--goto", 3, "X Z TICK",
+               [](DevToolsState& s, OptionReader& r, Values v) {
+                   const auto x = r.number("--goto", v[0]);
+                   const auto z = r.number("--goto", v[1]);
+                   const auto tick = r.tick("--goto", v[2]);
+                   if (x && z && tick) s.gotos.push_back({*x, *z, *tick});
+               }},
+    ToolOption{"--stick-more", 4, "X Y FIRST END",
+               [](DevToolsState& s, OptionReader& r, Values v) {
+                   const auto x = r.integer("--stick-more", v[0], 0, kStickMax);
+                   const auto y = r.integer("--stick-more", v[1], 0, kStickMax);
+                   const auto first = r.tick("--stick-more", v[2]);
+                   const auto end = r.tick("--stick-more", v[3]);
+                   if (x && y && first && end) s.sticks.push_back({*x, *y, *first, *end});
+               }},
+};
 
 // Until the talk system fills the tools' port, the talk options are read and
 // a run that asks for a talk says once that it gets none.
@@ -120,15 +166,25 @@ void devToolsReset() {
     talkToolsReset();
 }
 
-void devToolsParseArgs(int argc, char** argv) {
+std::vector<std::string> devToolsParseArgs(int argc, char** argv) {
     DevToolsState& s = devToolsState();
-    // An option in the last position has no argument after it and is not seen.
-    for (int k = 1; k <= argc - 2; ++k) {
+    OptionReader reader;
+    for (int k = 1; k < argc; ++k) {
         if (argv[k] == nullptr) continue;
-        parseOption(s, argv[k], argv + k + 1, argc - 1 - k);
+        const std::string_view arg = argv[k];
+        for (const ToolOption& option : kOptions) {
+            if (arg != option.name) continue;
+            if (k + option.values < argc) {
+                // An option without values in the last position is not seen.
+                if (option.values > 0 || k + 1 < argc) option.apply(s, reader, argv + k + 1);
+            } else {
+                reader.missing(option.name, option.usage);
+            }
+        }
     }
     bossDevSetArgs(argc, argv);
-    autoplayParseArgs(argc, argv);
+    autoplayParseArgs(argc, argv, reader);
+    return reader.messages();
 }
 
 void devToolsInstall(const DevToolsHost& host) {

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace zimbrel::tools {
 
 // Reads the test tools' options (talk, traces, scripted input, boss tools, the
-// autoplay bot).
-void devToolsParseArgs(int argc, char** argv);
+// autoplay bot). Values are read strictly (option_values.h): the result holds
+// one message per refused value or missing values, and the host stops with a
+// usage error when there is any.
+std::vector<std::string> devToolsParseArgs(int argc, char** argv);
 
 // What the tools ask of the host: input forced onto the pad for some ticks, and
 // whether the run is the main program's shot run (input is injected only then).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 
 #include "fixtures/map_writers.h"
@@ -102,6 +103,7 @@ TEST(ReadRdt, RejectsBadFilesWithTheFirstFailedCheck) {
             s.cells[10] = value;
         };
     };
+    // clang-format off
     const RdtBadCase cases[] = {
         {"too short", nullptr, [](Bytes& b) { b.resize(31); }, "RDT too short"},
         {"width 0", [](RdtDesc& s) { s.width = 0; }, nullptr, "RDT size out of range"},
@@ -136,6 +138,13 @@ TEST(ReadRdt, RejectsBadFilesWithTheFirstFailedCheck) {
          "RDT spawnOffset != 0"},
         {"spawns cut", [](RdtDesc& s) { s.lights.clear(); }, [](Bytes& b) { b.pop_back(); }, "RDT spawns truncated"},
         {"spawn tag", [](RdtDesc& s) { s.spawns[0].tag = 0x41E14141; }, nullptr, "RDT non-ascii spawn tag"},
+        // Position and facing are floats; the condition after them is a flag number.
+        {"spawn x not a number", [](RdtDesc& s) { s.spawns[0].values[0] = 0x7FC00000; }, nullptr,
+         "RDT non-finite spawn value at 0x128"},
+        {"spawn z infinite", [](RdtDesc& s) { s.spawns[0].values[2] = 0xFF800000; }, nullptr,
+         "RDT non-finite spawn value at 0x130"},
+        {"spawn facing infinite", [](RdtDesc& s) { s.spawns[0].values[3] = 0x7F800000; }, nullptr,
+         "RDT non-finite spawn value at 0x134"},
         {"emitter offset", [](RdtDesc& s) { s.emitters = {{}}; s.emitterOffset = 1; }, nullptr, "RDT emitterOffset"},
         {"empty emitters with offset", [](RdtDesc& s) { s.emitterOffset = 1; }, nullptr, "RDT emitterOffset != 0"},
         {"emitters cut", [](RdtDesc& s) { s.emitters = {{}}; s.lights.clear(); }, [](Bytes& b) { b.pop_back(); },
@@ -146,6 +155,7 @@ TEST(ReadRdt, RejectsBadFilesWithTheFirstFailedCheck) {
         {"lights cut", nullptr, [](Bytes& b) { b.pop_back(); }, "RDT lights truncated"},
         {"light count past the end", [](RdtDesc& s) { s.lightCount = 255; }, nullptr, "RDT lights truncated"},
     };
+    // clang-format on
     for (const RdtBadCase& c : cases) {
         RdtDesc desc;
         if (c.desc) c.desc(desc);
@@ -155,6 +165,18 @@ TEST(ReadRdt, RejectsBadFilesWithTheFirstFailedCheck) {
         EXPECT_FALSE(readRdt(bytes, &error)) << c.name;
         EXPECT_EQ(error, c.message) << c.name;
     }
+}
+
+// Only numbers that are no numbers are refused: a far position is the floor
+// layout's to handle, and the condition word is an integer whatever its bits.
+TEST(ReadRdt, FarSpawnsAndAnyConditionAreRead) {
+    RdtDesc desc;
+    desc.spawns[0].values = {std::bit_cast<std::uint32_t>(1e30f), 0, std::bit_cast<std::uint32_t>(-3e38f),
+                             std::bit_cast<std::uint32_t>(-1.0f), 0x7FC00000};
+    std::string error;
+    const auto rdt = readRdt(test::writeRdt(desc), &error);
+    ASSERT_TRUE(rdt) << error;
+    EXPECT_EQ(rdt->spawns[0].values, desc.spawns[0].values);
 }
 
 TEST(ReadRdt, EveryTruncationFailsCleanly) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "fixtures/chr_files.h"
 #include "game/chr/chr.h"
@@ -88,6 +92,41 @@ TEST_F(LogicHash, EachChangeMovesItsOwnSubHash) {
     EXPECT_NE(evaluated.cache, played.cache);
 
     EXPECT_EQ(logicHashCompute().total, evaluated.total) << "hashing changes nothing";
+}
+
+// The hash file: its lines as written, no wait on a pipe, and a write that
+// fails (here past the process's file size limit, as on a full disk) reported
+// when the file is closed, so that the run can fail instead of leaving a short
+// file behind.
+TEST_F(LogicHash, TheFileReportsWritesThatFailed) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    LogicHashFile file;
+    std::string error;
+    EXPECT_FALSE(file.open(dir / "pipe", &error));
+    EXPECT_EQ(error, "not a regular file");
+    ASSERT_TRUE(file.open(dir / "h.txt", &error)) << error;
+    game::FrameState::instance().tickCounter = 7;
+    logicHashWrite(file);
+    logicHashWrite(file);
+    EXPECT_TRUE(file.close(&error));
+    const std::string line = logicHashFormat(logicHashCompute());
+    EXPECT_EQ(test::readFile(dir / "h.txt"), line + line);
+
+    // Beyond the limit a write fails with EFBIG; the signal it would raise is ignored.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ASSERT_TRUE(file.open(dir / "h.txt", &error)) << error;
+    for (int i = 0; i < 3; ++i) logicHashWrite(file);
+    const bool closed = file.close(&error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(error, "File too large");
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 // and a restore-state file applies once, reporting every line it could not.
 #include "host/dev_tick_actions.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 #include "game/chr/chr.h"
 #include "game/items/game_ui.h"
@@ -161,15 +166,50 @@ TEST_F(DevActions, StartHoleWalkwayEntersTheFirstRoomOfItsKind) {
     game::setCurrentDungeon(nullptr);
 }
 
-TEST_F(DevActions, AMissingRestoreStateFileIsReportedOnce) {
+// The options refuse what is no regular file; should one stand at the path by the
+// time the file is read, it is reported once, never waited on nor read without end.
+TEST_F(DevActions, AnUnreadableRestoreStateFileIsReportedOnce) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    test::writeFile(dir / "big", std::string(70000, '#'));
+    const std::pair<std::string, std::string> cases[] = {
+        {"no/such/state.txt", "No such file or directory"},
+        {(dir / "pipe").string(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.path().string(), "not a regular file"},
+        {(dir / "big").string(), "longer than 65536 bytes"},
+    };
+    for (const auto& [path, reason] : cases) {
+        restoreStateReset();
+        MainOptions o;
+        o.restoreStatePath = path;
+        testing::internal::CaptureStderr();
+        tick(o, 1);
+        tick(o, 2);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "--restore-state: cannot open " + path + ": " + reason + "\n");
+        EXPECT_FALSE(o.restoreStatePath.has_value());
+    }
+}
+
+// The lines are outside text: control bytes reach the log escaped, so no line can
+// forge another or reach the terminal as a command.
+TEST_F(DevActions, RestoreStateLinesReachTheLogEscaped) {
+    test::TempDir dir;
+    static const char kText[] = "give \x01\x1b[2J\nhp full\r\n\x7f\n[    0.000] forged\x00\n";
+    test::writeFile(dir / "state.txt", std::string(kText, sizeof kText - 1));
     MainOptions o;
-    o.restoreStatePath = "no/such/state.txt";
+    o.restoreStatePath = (dir / "state.txt").string();
+    for (int t = 1; t < 30; ++t) tick(o, t);
     testing::internal::CaptureStderr();
-    tick(o, 1);
-    tick(o, 2);
+    tick(o, 30);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("--restore-state: cannot open no/such/state.txt"), std::string::npos) << log;
     EXPECT_FALSE(o.restoreStatePath.has_value());
+    EXPECT_NE(log.find("--restore-state: give \\x01\\x1b[2J  (FAILED)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("--restore-state: hp full\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("--restore-state: \\x7f  (FAILED)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("--restore-state: [    0.000] forged\\x00  (FAILED)\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -143,6 +144,30 @@ TEST(OsServices, OnlyRegularFilesAreOpenedForReading) {
         EXPECT_FALSE(error.empty()) << name;
     }
     EXPECT_EQ(os::openRegularForReading("/dev/zero", &error), os::kInvalidFile);
+    EXPECT_EQ(error, "not a regular file");
+}
+
+// A file to write is made or emptied without waiting: a named pipe without a
+// reader, a device or a folder standing at its path is refused, not opened.
+TEST(OsServices, OnlyRegularFilesAreOpenedForWriting) {
+    TempDir dir;
+    writeFile(dir / "old", "old bytes");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::string error;
+    for (const char* name : {"old", "new"}) {
+        os::FileHandle file = os::openRegularForWriting(dir / name, &error);
+        ASSERT_NE(file, os::kInvalidFile) << name << " " << error;
+        EXPECT_TRUE(os::writeAll(file, "new", 3));
+        os::closeFile(file);
+        EXPECT_EQ(readFile(dir / name), "new") << name;
+    }
+    for (const std::filesystem::path& path :
+         {dir / "pipe", dir.path(), std::filesystem::path("/dev/full"), dir / "missing" / "file"}) {
+        error.clear();
+        EXPECT_EQ(os::openRegularForWriting(path, &error), os::kInvalidFile) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
+    EXPECT_EQ(os::openRegularForWriting(dir / "pipe", &error), os::kInvalidFile);
     EXPECT_EQ(error, "not a regular file");
 }
 

@@ -7,15 +7,20 @@
 #include "game/ui2d/system_message.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
+#include "option_values.h"
+#include "test_support.h"
 
 namespace zimbrel::tools::test {
 namespace {
 
-void parse(std::vector<std::string> words) {
+// The refusals of the bot's options.
+std::vector<std::string> parse(std::vector<std::string> words) {
     words.insert(words.begin(), "zimbrel");
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
-    autoplayParseArgs(static_cast<int>(argv.size()), argv.data());
+    OptionReader reader;
+    autoplayParseArgs(static_cast<int>(argv.size()), argv.data(), reader);
+    return reader.messages();
 }
 
 // An open system message of the kind, ready for input, with the highlighted choice.
@@ -49,13 +54,13 @@ TEST_F(AutoplayBot, OptionsAreReadWithTheirLimits) {
         {{"--autoplay-phase", "9"},                         false, 0,  5, 4, 30000, false, false, ""},
         {{"--autoplay-phase", "-3", "--autoplay-story"},    false, 0,  5, 0, 30000, false, true,  ""},
         {{"--autoplay-max-stall", "500", "--autoplay-keep-hp-now"}, false, 0, 5, 0, 500, true, false, ""},
-        {{"--autoplay-shots", "shots", "--autoplay"},       false, 0,  5, 0, 30000, false, false, "shots"},
+        {{"--autoplay-shots", "shots", "x"},                false, 0,  5, 0, 30000, false, false, "shots"},
     };
     // clang-format on
     for (const Case& c : cases) {
         autoplayReset();
         testing::internal::CaptureStderr();
-        parse(c.args);
+        EXPECT_TRUE(parse(c.args).empty());
         const std::string log = testing::internal::GetCapturedStderr();
         const AutoplayState& s = autoplayState();
         SCOPED_TRACE(c.args[0]);
@@ -68,6 +73,38 @@ TEST_F(AutoplayBot, OptionsAreReadWithTheirLimits) {
         EXPECT_EQ(s.story, c.story);
         EXPECT_EQ(s.shotDir, c.shots);
         EXPECT_EQ(log.find("autoplay t=0 enabled from tick") != std::string::npos, c.enabled) << log;
+    }
+}
+
+// A value that is no whole number, a screenshot folder that cannot be one and a
+// value missing at the end are refused, and the option keeps its start value.
+TEST_F(AutoplayBot, BadOptionValuesAreRefusedByName) {
+    zimbrel::test::TempDir dir;
+    zimbrel::test::writeFile(dir / "file", "x");
+    const std::string file = (dir / "file").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--autoplay", "40x"}, "--autoplay: 40x is not a whole number"},
+        {{"--autoplay", "-1"}, "--autoplay: -1 is out of range (0 to 2147483647)"},
+        {{"--autoplay-max-stall", "1e9"}, "--autoplay-max-stall: 1e9 is not a whole number"},
+        {{"--autoplay-phase", "two"}, "--autoplay-phase: two is not a whole number"},
+        {{"--autoplay-shots", file}, "--autoplay-shots: " + file + " is not a folder"},
+        {{"--autoplay-shots", file + "/under"},
+         "--autoplay-shots: " + file + "/under cannot be made a folder: Not a directory"},
+        {{"--autoplay-shots", ""}, "--autoplay-shots: an empty value is not a folder name"},
+        {{"--autoplay-phase", "1", "--autoplay"}, "--autoplay needs N"},
+    };
+    for (const Case& c : cases) {
+        autoplayReset();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(parse(c.args), std::vector<std::string>{c.message});
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(autoplayState().enabled) << c.message;
+        EXPECT_TRUE(autoplayState().shotDir.empty()) << c.message;
+        EXPECT_EQ(autoplayState().maxStall, 30000) << c.message;
     }
 }
 

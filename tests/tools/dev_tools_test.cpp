@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -30,12 +32,14 @@ namespace {
 using game::Chr;
 using game::fourCc;
 
+std::vector<std::string> refusals;
+
 const tools::DevToolsState& parsed(std::vector<std::string> args) {
     tools::devToolsReset();
     args.insert(args.begin(), "zimbrel");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    tools::devToolsParseArgs(static_cast<int>(argv.size()), argv.data());
+    refusals = tools::devToolsParseArgs(static_cast<int>(argv.size()), argv.data());
     return tools::devToolsState();
 }
 
@@ -50,8 +54,6 @@ TEST(DevToolsOptions, ReadEachOptionWithItsValues) {
     const Case cases[] = {
         {"a four-character talk code", {"--talk", "C10A", "--talk-name", "T0101"},
          [](S s) { EXPECT_EQ(s.talkCode, "C10A"); EXPECT_EQ(s.talkName, "T0101"); }},
-        {"three or five characters are ignored", {"--talk", "C10", "--talk", "C10AB", "x"},
-         [](S s) { EXPECT_EQ(s.talkCode, ""); }},
         {"an option in the last position is not seen", {"--trace-pos", "30", "--talk-trace"},
          [](S s) { EXPECT_FALSE(s.talkTrace); EXPECT_EQ(s.traceInterval, 30); }},
         {"talk trace before another argument", {"--talk-trace", "--shot"},
@@ -65,8 +67,6 @@ TEST(DevToolsOptions, ReadEachOptionWithItsValues) {
              EXPECT_EQ(s.presses[0].end, 200);
              EXPECT_EQ(s.presses[0].period, 1);  // at least 1
          }},
-        {"press-every short of a value", {"--press-every", "64", "100", "200"},
-         [](S s) { EXPECT_TRUE(s.presses.empty()); }},
         {"goto and stick", {"--goto", "-150.5", "300", "40", "--stick-more", "0", "255", "5", "9", "x"},
          [](S s) {
              ASSERT_EQ(s.gotos.size(), 1u);
@@ -77,12 +77,52 @@ TEST(DevToolsOptions, ReadEachOptionWithItsValues) {
              EXPECT_EQ(s.sticks[0].y, 255);
              EXPECT_EQ(s.sticks[0].end, 9);
          }},
-        {"goto short of a value", {"--goto", "1", "2"}, [](S s) { EXPECT_TRUE(s.gotos.empty()); }},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.check(parsed(c.args));
+        EXPECT_TRUE(refusals.empty()) << refusals.front();
+    }
+    tools::devToolsReset();
+}
+
+// Values are read whole, and an option without all its values is refused: the
+// host stops with a usage error instead of running without the order.
+TEST(DevToolsOptions, BadValuesAndMissingValuesAreRefusedByName) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    const std::string folder = (dir / "folder").string();
+    const std::string pipe = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--talk", "C10", "x"}, "--talk: C10 is not a code of 4 characters"},
+        {{"--talk", "C10AB", "x"}, "--talk: C10AB is not a code of 4 characters"},
+        {{"--talk-name", "T\n01", "x"}, "--talk-name: T\\x0a01 is not a name"},
+        {{"--trace-pos", "-30", "x"}, "--trace-pos: -30 is out of range (0 to 2147483647)"},
+        {{"--trace-flag", "0x", "x"}, "--trace-flag: 0x is not a whole number"},
+        {{"--press-every", "64", "100", "200"}, "--press-every needs MASK FIRST END PERIOD"},
+        {{"--goto", "nan", "300", "40"}, "--goto: nan is not a number"},
+        {{"--goto", "1", "2"}, "--goto needs X Z TICK"},
+        {{"--stick-more", "0", "256", "5", "9", "x"}, "--stick-more: 256 is out of range (0 to 255)"},
+        {{"--trace-pos"}, "--trace-pos needs N"},
+        {{"--talk-batch", (dir / "none.txt").string()},
+         "--talk-batch: " + (dir / "none.txt").string() + " does not exist"},
+        {{"--talk-batch", folder}, "--talk-batch: " + folder + " is not a regular file"},
+        {{"--talk-batch", "/dev/zero"}, "--talk-batch: /dev/zero is not a regular file"},
+        {{"--talk-batch", pipe}, "--talk-batch: " + pipe + " is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const tools::DevToolsState& s = parsed(c.args);
+        EXPECT_EQ(refusals, std::vector<std::string>{c.message});
+        EXPECT_TRUE(s.talkCode.empty() && s.talkName.empty() && s.traceFlags.empty() && s.gotos.empty() &&
+                    s.sticks.empty() && s.presses.empty() && s.batchNames.empty() && !s.talkTrace)
+            << c.message;
+        EXPECT_EQ(s.traceInterval, 0) << c.message;
     }
     tools::devToolsReset();
 }
@@ -262,6 +302,8 @@ TEST_F(ToolsFloor, TalkPlacementPutsThePlayerBeforeTheNpcAfter30Ticks) {
 
 TEST_F(ToolsFloor, ArgumentsCannotForgeToolLines) {
     parsed({"--talk", "A\nBC", "x"});
+    EXPECT_EQ(refusals, std::vector<std::string>{"--talk: A\\x0aBC is not a code of 4 characters"});
+    tools::devToolsState().talkCode = "A\nBC";  // one that got past the options still logs escaped
     LogCapture log;
     for (int i = 0; i < 30; ++i) tools::devTalkPlacementTick();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"talk dev: no NPC A\\x0aBC on this floor"});

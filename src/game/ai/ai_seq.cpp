@@ -237,8 +237,9 @@ void afterStep(AiSeqRunner& r, const Run& run) {
         if (r.targetPoint.y <= AiSeqRunner::kNoTarget || !std::isfinite(run.steerRate)) return;
         Vec3 direction;
         if (!aiSteer(chr, direction)) return;
+        // Whole turns are dropped first: a huge offset would overflow into an infinite angle.
         if (run.steerOffset != 0.0f && std::isfinite(run.steerOffset))
-            vec3RotatedY(run.steerOffset * kPi / 180.0f, direction, direction);
+            vec3RotatedY(std::fmod(run.steerOffset, 360.0f) * kPi / 180.0f, direction, direction);
         OrientFrame::turnToward(run.steerRate, chr.frame, direction, true);
         return;
     }

@@ -85,6 +85,12 @@ void OrientFrame::face(const Vec3& d) {
 
 bool OrientFrame::turnToward(float maxDegrees, OrientFrame& f, const Vec3& d, bool proportional) {
     const float c = vec3Dot(d, f.forward);
+    // A direction that is no finite number leaves the frame as it is.
+    if (!std::isfinite(c)) return false;
+    // Limits come from files and scripts. No turn goes beyond half a turn, so a
+    // larger limit turns no further; clamping keeps the scaled limit from
+    // overflowing into an infinite angle, which would leave the axes NaN.
+    maxDegrees = std::isnan(maxDegrees) ? 0.0f : std::clamp(maxDegrees, -180.0f, 180.0f);
     float a;
     if (c <= -1.0f)
         a = kPi;

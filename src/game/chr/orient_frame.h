@@ -24,7 +24,9 @@ struct OrientFrame {
     // forward = d as given; right and up rebuilt at unit length.
     void face(const alchemy::Vec3& d);
     // Turns toward d by at most maxDegrees (proportional: shrinking with the
-    // remaining angle); true when the frame now faces d.
+    // remaining angle); true when the frame now faces d. A limit beyond half a
+    // turn counts as half a turn, one that is no number as 0; a direction that is
+    // no finite number leaves the frame as it is.
     static bool turnToward(float maxDegrees, OrientFrame& frame, const alchemy::Vec3& d, bool proportional);
 };
 

@@ -1,6 +1,7 @@
 #include "game/world/dungeon.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 
 #include "game/items/inventory.h"
@@ -54,6 +55,10 @@ int32_t shiftedCell(float v) {
     if (t < 0.0f) t -= 1.0f;
     return static_cast<int32_t>(t);
 }
+
+// A position converts to a cell only when it is a number an int32 holds: NaN,
+// infinities and far-off values (from a file or a broken body) lie on no cell.
+bool convertibleToCell(float v) { return std::fabs(v) < 2147483648.0f; }
 
 }  // namespace
 
@@ -259,6 +264,10 @@ uint32_t* Dungeon::cellInRoom(DungeonRoom& room, int32_t cellX, int32_t cellZ) {
 
 uint32_t* Dungeon::cellAt(const float pos[3], int32_t& cellX, int32_t& cellZ) {
     DungeonRoom* room = nullptr;
+    if (!convertibleToCell(pos[0]) || !convertibleToCell(pos[2])) {
+        cellX = cellZ = 0;
+        return nullptr;
+    }
     if (floor == 91 || floor == 99) {
         const bool hub = floor == 91;
         cellX = shiftedCell(pos[0]) + (hub ? 23 : 6);

@@ -3,6 +3,10 @@
 // stops on bad byte code, the start and hit entries and the per-tick rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 #include "ai_test_world.h"
 #include "game/chr/chr_joints.h"
 #include "game/shell/game_session.h"
@@ -12,6 +16,7 @@
 namespace zimbrel::test {
 namespace {
 
+using alchemy::Vec3;
 using game::AiSeqRunner;
 using game::Chr;
 
@@ -288,6 +293,41 @@ TEST_F(AiSeq, SteeringTurnsTowardTheTargetOnlyWhenThereIsOne) {
     installMain(AiProgram().target(1).steerOffset(90.0f).steer(180.0f).end());
     tick();
     EXPECT_NEAR(enemy->frame.forward.z, -1.0f, 1e-5f);
+}
+
+// Rates and offsets come from the file: whatever their bits, the facing stays a
+// unit direction. A rate beyond half a turn turns as half a turn does, one that
+// is no number turns nothing, and an offset drops its whole turns.
+TEST_F(AiSeq, SteeringRatesAndOffsetsFromTheFileKeepTheFacingFinite) {
+    addPlayer({900.0f, 0.0f, 300.0f});  // due +x of the enemy
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float rate;
+        float offset;
+        std::optional<Vec3> forward;  // none: any unit direction
+    };
+    const Case cases[] = {
+        {"rate 3e38 turns as 180", 3e38f, 0.0f, Vec3{1.0f, 0.0f, 0.0f}},
+        {"rate 90 turns half the way", 90.0f, 0.0f, Vec3{0.7071068f, 0.0f, 0.7071068f}},
+        {"rate -3e38 turns as -180", -3e38f, 0.0f, Vec3{-1.0f, 0.0f, 0.0f}},
+        {"rate NaN turns nothing", std::nanf(""), 0.0f, Vec3{0.0f, 0.0f, 1.0f}},
+        {"rate infinite turns nothing", kInf, 0.0f, Vec3{0.0f, 0.0f, 1.0f}},
+        {"offset 450 turns as 90", 180.0f, 450.0f, Vec3{0.0f, 0.0f, -1.0f}},
+        {"offset 3e38", 180.0f, 3e38f, std::nullopt},
+        {"offset -3e38 and rate -3e38", -3e38f, -3e38f, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        enemy->frame = game::OrientFrame{.position = enemy->frame.position};
+        installMain(AiProgram().target(0).steerOffset(c.offset).steer(c.rate).end());
+        tick();
+        const Vec3& f = enemy->frame.forward;
+        EXPECT_NEAR(vec3Dot(f, f), 1.0f, 1e-5f) << c.name;
+        EXPECT_NEAR(vec3Dot(enemy->frame.right, f), 0.0f, 1e-5f) << c.name;
+        if (!c.forward) continue;
+        EXPECT_NEAR(f.x, c.forward->x, 1e-3f) << c.name;
+        EXPECT_NEAR(f.z, c.forward->z, 1e-3f) << c.name;
+    }
 }
 
 TEST_F(AiSeq, BeginTickCountsRoamingEnemiesAndThePlayersAt05) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "alchemy/ps2_float.h"
@@ -41,6 +42,30 @@ TEST(OrientFrame, TurnTowardSnapsTurnsAndShrinksProportionally) {
     EXPECT_FALSE(OrientFrame::turnToward(30.0f, f, Vec3{0.0f, 0.0f, -1.0f}, false));
     EXPECT_NEAR(angleDeg(f.forward, Vec3{0, 0, 1}), 30.0f, 0.01f);
     EXPECT_GT(f.forward.x, 0.0f);  // d . right = 0 turns the positive way
+}
+
+// Limits and directions reach the frame from files: the axes stay unit length
+// whatever they hold. A limit beyond half a turn turns as half a turn does.
+TEST(OrientFrame, TurnTowardKeepsTheAxesWhateverTheLimitAndDirection) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float maxDegrees;
+        Vec3 d;
+        Vec3 forward;
+    };
+    const Case cases[] = {
+        {3e38f, {1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},  // as 180: all the way, proportional
+        {-3e38f, {1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}}, {nan, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+        {90.0f, {nan, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},    {90.0f, {0.0f, 0.0f, inf}, {0.0f, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        OrientFrame f;
+        OrientFrame::turnToward(c.maxDegrees, f, c.d, true);
+        EXPECT_NEAR(f.forward.x, c.forward.x, 1e-5f) << c.maxDegrees << " " << c.d.x;
+        EXPECT_NEAR(f.forward.z, c.forward.z, 1e-5f) << c.maxDegrees << " " << c.d.x;
+        expectOrthonormal(f);
+    }
 }
 
 TEST(OrientFrame, FaceKeepsTheLengthOfForward) {

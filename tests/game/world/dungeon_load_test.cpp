@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <limits>
 
 #include "data/cls_file.h"
 #include "data/fdt_file.h"
@@ -223,6 +225,7 @@ TEST(DungeonLoad, StoryRooms) {
 }
 
 TEST(DungeonLoad, CellsByPosition) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case {
         int32_t floor;
         float x;
@@ -234,11 +237,20 @@ TEST(DungeonLoad, CellsByPosition) {
     const Case cases[] = {
         {99, -10, 0, 5, 9, true},   // t(-0.05) is -1
         {99, -200, 0, 4, 9, true},  // t(-1) is -2
-        {91, -200, -200, 21, 18, true}, {91, 0, 0, 23, 20, true},
+        {91, -200, -200, 21, 18, true},
+        {91, 0, 0, 23, 20, true},
         {91, -4800, 0, -2, 20, false},  // left of the room's grid
         {105, -150, 100, 0, 0, true},   // integer division truncates toward zero
         {105, 1700, 100, 8, 0, true},   // second room
-        {105, 3300, 100, 16, 0, false}, {94, 100, 100, 0, 0, false},
+        {105, 3300, 100, 16, 0, false},
+        {94, 100, 100, 0, 0, false},
+        // Positions no int32 holds lie on no cell.
+        {105, std::nanf(""), 100, 0, 0, false},
+        {105, 100, -kInf, 0, 0, false},
+        {91, kInf, 0, 0, 0, false},
+        {99, -1e30f, 0, 0, 0, false},
+        {105, 2147483648.0f, 100, 0, 0, false},
+        {105, 2147483520.0f, 100, 10737417, 0, false},  // the largest float below 2^31 still converts
     };
     for (const Case& c : cases) {
         DungeonHarness h(c.floor);

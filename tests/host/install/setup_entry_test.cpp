@@ -285,6 +285,21 @@ TEST_F(SetupEntryTest, DroppedImageIsAPlainStartWithMessageBoxes) {
     EXPECT_EQ(game.written(), std::vector<std::string>{});
 }
 
+// The image's name reaches the failure message that the log keeps: a line feed in
+// it cannot start a forged log line, whether the image is missing or no ISO.
+TEST_F(SetupEntryTest, AnImageNameCannotForgeLogLines) {
+    const std::string forged = "a\n[    0.000] forged: data setup: complete";
+    writeFile(game.dir / ("junk" + forged), std::string(40000, 'x'));
+    for (const fs::path& image : {fs::path("/x") / forged, game.dir / ("junk" + forged)}) {
+        const RunResult r = game.run({"--setup-data", image.string()});
+        EXPECT_EQ(r.exitCode, 3) << r.output;
+        for (const std::string& text : {r.output, r.log}) {
+            EXPECT_FALSE(contains(text, "\n[    0.000] forged")) << text;
+            EXPECT_TRUE(contains(text, "a\\x0a[    0.000] forged: data setup: complete")) << text;
+        }
+    }
+}
+
 TEST_F(SetupEntryTest, DroppedJapaneseImageAddsItsVoicesAfterTheData) {
     const fs::path usaImage = makeUsaImage(game.exe / "usa.iso");
     const fs::path japan =

@@ -191,13 +191,16 @@ TEST(ProgramRun, ShotRunsThatLeaveNoPictureFail) {
         << run.output;
     EXPECT_FALSE(fs::exists(game / "never.png"));
 
-    run = game.run({"--shot", "no/such/folder/a.png", "2", "--shot-also", "b.png", "1", "--aspect", "16", "16"});
+    // A name longer than the file system takes passes the options (its folder
+    // exists) and fails only when the picture is written.
+    const std::string tooLong = std::string(300, 'a') + ".png";
+    run = game.run({"--shot", tooLong, "2", "--shot-also", "b.png", "1", "--aspect", "16", "16"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(countOf(run.output, "shot: cannot write no/such/folder/a.png: the image file could not be written"), 1)
+    EXPECT_EQ(countOf(run.output, "shot: cannot write " + tooLong + ": the image file could not be written"), 1)
         << run.output;
     EXPECT_TRUE(fs::exists(game / "b.png"));
 
-    run = game.run({"--shot", "a.png", "2", "--shot-also", "no/b.png", "1", "--aspect", "16", "16"});
+    run = game.run({"--shot", "a.png", "2", "--shot-also", tooLong, "1", "--aspect", "16", "16"});
     EXPECT_EQ(run.exitCode, 1) << "an extra picture that cannot be written fails the run too";
     EXPECT_TRUE(fs::exists(game / "a.png"));
 }
@@ -623,13 +626,11 @@ namespace {
 
 // The developer actions on the synthetic floor: spawns until the character list
 // is full (the player and the floor's enemy are already in it), an action
-// started on the first enemy, a bad number ignored with its message, and the
-// trail log at its period.
+// started on the first enemy, and the trail log at its period.
 TEST(ProgramRun, DeveloperActionsSpawnActAndLogOnTheSyntheticFloor) {
     GameFolder game(Install::Synthetic);
-    std::vector<std::string> args = {"--floor",     "101", "--shot",     "d.png", "8",      "--aspect",
-                                     "16",          "16",  "--act-at",   "E01A",  "NOSUCH", "3",
-                                     "--trail-log", "4",   "--equip-at", "x"};
+    std::vector<std::string> args = {"--floor", "101",      "--shot", "d.png",  "8", "--aspect",    "16",
+                                     "16",      "--act-at", "E01A",   "NOSUCH", "3", "--trail-log", "4"};
     for (int i = 0; i < 31; ++i) args.insert(args.end(), {"--spawn-at", "E01A", "0", "0", "0", "2"});
     RunResult run = game.run(args, {}, {}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -637,7 +638,6 @@ TEST(ProgramRun, DeveloperActionsSpawnActAndLogOnTheSyntheticFloor) {
     EXPECT_EQ(countOf(run.output, "--spawn-at: E01A refused"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "chr: spawn dropped E01A (character list full, 0x20)"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "--act-at: E01A NOSUCH not found"), 1) << run.output;
-    EXPECT_EQ(countOf(run.output, "--equip-at: x is not a number, option ignored"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "trail-log t=4 trails=0"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "trail-log t=8 trails=0"), 1) << run.output;
 }

@@ -1,0 +1,208 @@
+#include "option_values.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "log.h"
+
+namespace zimbrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Longer values are cut in messages: the message is about the option, not the text.
+constexpr std::size_t kMaxEchoBytes = 160;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The strto* functions skip leading blanks and stop at the first character they
+// cannot use; a whole value starts with a digit or a sign before one.
+bool startsLikeANumber(const char* text, bool sign) {
+    if (sign && (*text == '-' || *text == '+')) ++text;
+    return isDigit(*text) || (*text == '.' && isDigit(text[1]));
+}
+
+std::string rangeText(int64_t low, int64_t high) {
+    return "(" + std::to_string(low) + " to " + std::to_string(high) + ")";
+}
+
+std::string rangeText(float low, float high) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g to %g)", low, high);
+    return text;
+}
+
+}  // namespace
+
+std::string optionEcho(std::string_view text) {
+    if (text.empty()) return "an empty value";
+    const bool cut = text.size() > kMaxEchoBytes;
+    std::string out = escapeControlBytes(cut ? text.substr(0, kMaxEchoBytes) : text);
+    if (cut) out += "...";
+    return out;
+}
+
+void OptionReader::refuse(std::string_view option, std::string_view text, std::string_view why) {
+    std::string message(option);
+    message.append(": ").append(optionEcho(text)).append(" ").append(why);
+    messages_.push_back(std::move(message));
+}
+
+void OptionReader::missing(std::string_view option, std::string_view values) {
+    std::string message(option);
+    message.append(" needs ").append(values);
+    messages_.push_back(std::move(message));
+}
+
+std::optional<int32_t> OptionReader::integer(std::string_view option, const char* text, int32_t low, int32_t high) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = startsLikeANumber(text, true) ? std::strtoll(text, &end, 10) : 0;
+    if (end == nullptr || *end != '\0') {
+        refuse(option, text, "is not a whole number");
+        return std::nullopt;
+    }
+    if (errno == ERANGE || value < low || value > high) {
+        refuse(option, text, "is out of range " + rangeText(int64_t{low}, int64_t{high}));
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::optional<int32_t> OptionReader::tick(std::string_view option, const char* text) {
+    return integer(option, text, 0, std::numeric_limits<int32_t>::max());
+}
+
+std::optional<int64_t> OptionReader::integer64(std::string_view option, const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = startsLikeANumber(text, true) ? std::strtoll(text, &end, 0) : 0;
+    if (end == nullptr || *end != '\0') {
+        refuse(option, text, "is not a whole number");
+        return std::nullopt;
+    }
+    if (errno == ERANGE) {
+        refuse(option, text, "is out of range (a 64-bit number)");
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(value);
+}
+
+std::optional<uint32_t> OptionReader::bits(std::string_view option, const char* text, uint32_t high) {
+    errno = 0;
+    char* end = nullptr;
+    // No sign: strtoull would turn "-1" into the largest value.
+    const unsigned long long value = startsLikeANumber(text, false) ? std::strtoull(text, &end, 0) : 0;
+    if (end == nullptr || *end != '\0') {
+        refuse(option, text, "is not a whole number");
+        return std::nullopt;
+    }
+    if (errno == ERANGE || value > high) {
+        refuse(option, text, "is out of range " + rangeText(int64_t{0}, int64_t{high}));
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+std::optional<float> OptionReader::number(std::string_view option, const char* text, float low, float high) {
+    char* end = nullptr;
+    // startsLikeANumber keeps out "nan", "inf" and "infinity", which strtod reads.
+    const double value = startsLikeANumber(text, true) ? std::strtod(text, &end) : 0.0;
+    if (end == nullptr || *end != '\0') {
+        refuse(option, text, "is not a number");
+        return std::nullopt;
+    }
+    // 1e39 is finite as a double but not as the float that holds it.
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+        refuse(option, text, "is not a finite number");
+        return std::nullopt;
+    }
+    const float result = static_cast<float>(value);
+    if (result < low || result > high) {
+        refuse(option, text, "is out of range " + rangeText(low, high));
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<std::string> OptionReader::code(std::string_view option, const char* text, std::size_t length) {
+    const std::string_view value = text;
+    bool ok = value.size() == length;
+    for (char c : value) ok = ok && c >= 0x20 && c <= 0x7E;
+    if (!ok) {
+        refuse(option, value, "is not a code of " + std::to_string(length) + " characters");
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::optional<std::string> OptionReader::name(std::string_view option, const char* text) {
+    const std::string_view value = text;
+    if (value.empty() || escapeControlBytes(value) != value) {
+        refuse(option, value, "is not a name");
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::optional<fs::path> OptionReader::inputFile(std::string_view option, const char* text) {
+    const fs::path path(text);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (*text == '\0' || !fs::exists(status)) {
+        refuse(option, text, "does not exist");
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        refuse(option, text, "is not a regular file");
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<fs::path> OptionReader::outputFile(std::string_view option, const char* text) {
+    if (*text == '\0') {
+        refuse(option, text, "is not a file name");
+        return std::nullopt;
+    }
+    const fs::path path(text);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        refuse(option, text, "is not a regular file");
+        return std::nullopt;
+    }
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec)) {
+        refuse(option, text, "is not in an existing folder");
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<fs::path> OptionReader::folder(std::string_view option, const char* text) {
+    if (*text == '\0') {
+        refuse(option, text, "is not a folder name");
+        return std::nullopt;
+    }
+    const fs::path path(text);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        refuse(option, text, "is not a folder");
+        return std::nullopt;
+    }
+    fs::create_directories(path, ec);
+    std::error_code asked;
+    if (ec || !fs::is_directory(path, asked)) {
+        refuse(option, text, "cannot be made a folder: " + (ec ? ec.message() : asked.message()));
+        return std::nullopt;
+    }
+    return path;
+}
+
+}  // namespace zimbrel

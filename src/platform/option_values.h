@@ -1,0 +1,63 @@
+// Values of command-line options, read strictly: the whole text is the value, a
+// number is finite and lies within the option's range, a code has its length, a
+// file is what the option needs. Each refusal is one message that names the
+// option; the program stops with a usage error when there is any, before its
+// window opens, instead of running with a value it half understood.
+#pragma once
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zimbrel {
+
+class OptionReader {
+public:
+    // A decimal integer within [low, high].
+    std::optional<int32_t> integer(std::string_view option, const char* text,
+                                   int32_t low = std::numeric_limits<int32_t>::min(),
+                                   int32_t high = std::numeric_limits<int32_t>::max());
+    // A tick of the run: a decimal integer, 0 or more.
+    std::optional<int32_t> tick(std::string_view option, const char* text);
+    // A signed 64-bit integer in C notation (0x hexadecimal, leading 0 octal).
+    std::optional<int64_t> integer64(std::string_view option, const char* text);
+    // An unsigned integer in C notation within [0, high] (button masks, flag numbers).
+    std::optional<uint32_t> bits(std::string_view option, const char* text,
+                                 uint32_t high = std::numeric_limits<uint32_t>::max());
+    // A finite decimal number that a float holds, within [low, high].
+    std::optional<float> number(std::string_view option, const char* text, float low = -FLT_MAX, float high = FLT_MAX);
+    // Exactly `length` printable ASCII characters (four-character codes, scene ids).
+    std::optional<std::string> code(std::string_view option, const char* text, std::size_t length);
+    // Any text without control bytes (names that reach the log and the game).
+    std::optional<std::string> name(std::string_view option, const char* text);
+    // An existing regular file to read: a folder, pipe or device would hang the
+    // read or feed it without end.
+    std::optional<std::filesystem::path> inputFile(std::string_view option, const char* text);
+    // A file to write: a name in an existing folder, where nothing but a regular
+    // file stands yet.
+    std::optional<std::filesystem::path> outputFile(std::string_view option, const char* text);
+    // A folder, created (with its parents) when missing.
+    std::optional<std::filesystem::path> folder(std::string_view option, const char* text);
+
+    // The option stands without all of its values; `values` names them ("FILE TICK").
+    void missing(std::string_view option, std::string_view values);
+    // A refusal of the caller's own: option + ": " + the value + " " + why.
+    void refuse(std::string_view option, std::string_view text, std::string_view why);
+
+    const std::vector<std::string>& messages() const { return messages_; }
+    bool ok() const { return messages_.empty(); }
+
+private:
+    std::vector<std::string> messages_;
+};
+
+// An outside value made fit for one message: control bytes escaped, long texts cut.
+std::string optionEcho(std::string_view text);
+
+}  // namespace zimbrel

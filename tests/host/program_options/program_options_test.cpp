@@ -1,0 +1,59 @@
+// The developer options as a tester meets them: a value the program cannot use
+// stops it before its window opens, with a message naming the option and the
+// usage text, and with exit code 2; none of them hangs on a pipe or a device or
+// starts a run that never ends. Each run has a time limit.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/program_run/program_run_support.h"
+
+namespace zimbrel::program_run {
+namespace {
+
+TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
+    GameFolder game;
+    fs::create_directory(game / "folder");
+    test::writeFile(game / "file", "x");
+    ASSERT_EQ(::mkfifo((game / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--warp-to", "nan", "0", "0", "5"}, "--warp-to: nan is not a number"},
+        {{"--warp-to", "0", "0", "1e39", "5"}, "--warp-to: 1e39 is not a finite number"},
+        {{"--spawn-at", "E01A", "nan", "0", "0", "5"}, "--spawn-at: nan is not a number"},
+        {{"--seed", "12abc"}, "--seed: 12abc is not a whole number"},
+        {{"--kill", "-1"}, "--kill: -1 is out of range (0 to 2147483647)"},
+        {{"--shot", "f.png"}, "--shot needs FILE TICK"},
+        {{"--shot", "", "5"}, "--shot: an empty value is not a file name"},
+        {{"--floor", "3", "--flag"}, "--flag needs N"},
+        {{"--restore-state", "pipe"}, "--restore-state: pipe is not a regular file"},
+        {{"--restore-state", "/dev/zero"}, "--restore-state: /dev/zero is not a regular file"},
+        {{"--restore-state", "folder"}, "--restore-state: folder is not a regular file"},
+        {{"--restore-state", "none.txt"}, "--restore-state: none.txt does not exist"},
+        {{"--talk-batch", "pipe", "x"}, "--talk-batch: pipe is not a regular file"},
+        {{"--talk-batch", "/dev/zero", "x"}, "--talk-batch: /dev/zero is not a regular file"},
+        {{"--logic-hash", "pipe"}, "--logic-hash: pipe is not a regular file"},
+        {{"--logic-hash", "/dev/full"}, "--logic-hash: /dev/full is not a regular file"},
+        {{"--logic-hash", "folder"}, "--logic-hash: folder is not a regular file"},
+        {{"--logic-hash", "no/such/h.txt"}, "--logic-hash: no/such/h.txt is not in an existing folder"},
+        {{"--autoplay-shots", "file", "x"}, "--autoplay-shots: file is not a folder"},
+        {{"--talk", "C10", "x"}, "--talk: C10 is not a code of 4 characters"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = game.run(c.args, {}, {}, 20);
+        EXPECT_EQ(run.exitCode, 2) << c.message << "\n" << run.output;
+        EXPECT_EQ(countOf(run.output, "usage error: " + c.message + "\n"), 1) << run.output;
+        EXPECT_EQ(countOf(run.output, "usage: zimbrel [image.iso]\n"), 1) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(game / "f.png"));
+    EXPECT_EQ(test::readFile(game / "file"), "x");
+}
+
+}  // namespace
+}  // namespace zimbrel::program_run

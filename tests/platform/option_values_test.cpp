@@ -1,0 +1,137 @@
+// The strict reader of option values: numbers whole and finite, files of the
+// kind each option needs. The options' own tables test each option's range.
+#include "option_values.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "file_status.h"
+#include "test_support.h"
+
+namespace zimbrel {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+TEST(OptionValues, NumbersAreReadWholeAndFinite) {
+    struct Case {
+        const char* text;
+        bool integer;  // else a float
+        std::string result;
+    };
+    const Case cases[] = {
+        {"42", true, "42"},
+        {"-7", true, "-7"},
+        {"+7", true, "7"},
+        {"", true, "--o: an empty value is not a whole number"},
+        {" 7", true, "--o:  7 is not a whole number"},
+        {"7 ", true, "--o: 7  is not a whole number"},
+        {"0x10", true, "--o: 0x10 is not a whole number"},
+        {"2147483648", true, "--o: 2147483648 is out of range (-2147483648 to 2147483647)"},
+        {"1.5", false, "1.5"},
+        {"-.25", false, "-0.25"},
+        {"1e-50", false, "0"},
+        {"3.4e38", false, "3.4e+38"},
+        {"3.5e38", false, "--o: 3.5e38 is not a finite number"},
+        {"1e400", false, "--o: 1e400 is not a finite number"},
+        {"nan", false, "--o: nan is not a number"},
+        {"-infinity", false, "--o: -infinity is not a number"},
+        {"1.5f", false, "--o: 1.5f is not a number"},
+    };
+    for (const Case& c : cases) {
+        OptionReader reader;
+        std::string result;
+        if (c.integer) {
+            if (const auto value = reader.integer("--o", c.text)) result = std::to_string(*value);
+        } else if (const auto value = reader.number("--o", c.text)) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", *value);
+            result = text;
+        }
+        if (!reader.ok()) result = reader.messages().front();
+        EXPECT_EQ(result, c.result) << c.text;
+    }
+    OptionReader reader;
+    EXPECT_EQ(reader.bits("--b", "0x1f"), 31u);
+    EXPECT_EQ(reader.bits("--b", "017"), 15u);
+    EXPECT_FALSE(reader.bits("--b", "-1"));
+    EXPECT_FALSE(reader.bits("--b", "0x100000000"));
+    EXPECT_EQ(reader.integer64("--s", "-0x10"), -16);
+    EXPECT_EQ(reader.messages(), (std::vector<std::string>{"--b: -1 is not a whole number",
+                                                           "--b: 0x100000000 is out of range (0 to 4294967295)"}));
+}
+
+// Files to read exist and are regular; files to write are names in an existing
+// folder where nothing but a regular file stands; folders are made when missing.
+// A pipe or a device is refused before anything opens it.
+TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
+    TempDir dir;
+    writeFile(dir / "plain", "x");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::string d = dir.path().string();
+    enum Kind { In, Out, Folder };
+    struct Case {
+        Kind kind;
+        std::string path;
+        std::string why;  // empty: accepted
+    };
+    const Case cases[] = {
+        {In, d + "/plain", ""},
+        {In, d + "/missing", "does not exist"},
+        {In, "", "does not exist"},
+        {In, d, "is not a regular file"},
+        {In, d + "/pipe", "is not a regular file"},
+        {In, "/dev/zero", "is not a regular file"},
+        {Out, d + "/plain", ""},
+        {Out, d + "/new", ""},
+        {Out, "relative-name", ""},
+        {Out, "", "is not a file name"},
+        {Out, d, "is not a regular file"},
+        {Out, d + "/pipe", "is not a regular file"},
+        {Out, "/dev/full", "is not a regular file"},
+        {Out, d + "/missing/new", "is not in an existing folder"},
+        {Out, d + "/plain/new", "is not in an existing folder"},
+        {Folder, d, ""},
+        {Folder, d + "/made/below", ""},
+        {Folder, d + "/plain", "is not a folder"},
+        {Folder, d + "/pipe", "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        OptionReader reader;
+        const char* text = c.path.c_str();
+        const bool read = c.kind == In    ? reader.inputFile("--f", text).has_value()
+                          : c.kind == Out ? reader.outputFile("--f", text).has_value()
+                                          : reader.folder("--f", text).has_value();
+        EXPECT_EQ(read, c.why.empty()) << c.path;
+        const std::string message = "--f: " + (c.path.empty() ? std::string("an empty value") : c.path) + " " + c.why;
+        EXPECT_EQ(reader.messages(), c.why.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "made/below"));
+}
+
+// A small outside file is read whole; a longer one is cut and says so, and a pipe
+// or a device is refused rather than read without end.
+TEST(OptionValues, SmallFilesAreReadWithABound) {
+    TempDir dir;
+    writeFile(dir / "plain", "0123456789");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    bool truncated = true;
+    EXPECT_EQ(readRegularFile(dir / "plain", 10, &truncated), "0123456789");
+    EXPECT_FALSE(truncated);
+    EXPECT_EQ(readRegularFile(dir / "plain", 4, &truncated), "0123");
+    EXPECT_TRUE(truncated);
+    for (const std::filesystem::path& path : {dir / "pipe", std::filesystem::path("/dev/zero"), dir.path()}) {
+        std::string error;
+        EXPECT_FALSE(readRegularFile(path, 10, nullptr, &error)) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
+}
+
+}  // namespace
+}  // namespace zimbrel
