@@ -230,7 +230,7 @@ bool talkItemTest(const TalkConditionContext& context, const TalkItemInfo& info,
         case 35: {
             if (!hasPrefix(code, "IS")) return false;
             for (int n = 0; n <= 10; ++n) {
-                char text[8];
+                char text[16];  // room for any int: GCC at -O1 cannot see that n stays below 11
                 std::snprintf(text, sizeof text, "IS%02d", n);
                 if (code == talkCodeOf(text)) return false;
             }

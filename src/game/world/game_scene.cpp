@@ -66,7 +66,9 @@ void loadPrmChar(GameRuntime& rt) {
     if (rt.prmCharLoaded) return;
     const auto bytes = data::readWholeFile(dataFolder(rt) / kPrmCharPath);
     if (!bytes) {
-        logLine(std::string("game: PRMCHAR cannot read ") + kPrmCharPath);
+        // append, not +: GCC 12 warns falsely (-Warray-bounds) on + here when <string>
+        // comes from the precompiled header.
+        logLine(std::string("game: PRMCHAR cannot read ").append(kPrmCharPath));
         return;
     }
     std::string error;
