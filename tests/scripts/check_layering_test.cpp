@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,11 +26,24 @@ struct CheckResult {
     std::string output;
 };
 
-CheckResult runCheck(const fs::path& src, const fs::path& outFile) {
-    const std::string command = std::string("'") + ZIMBREL_SOURCE_DIR + "/scripts/check-layering' '" + src.string() +
-                                "' >'" + outFile.string() + "' 2>&1";
+const std::string kScript = std::string("'") + ZIMBREL_SOURCE_DIR + "/scripts/check-layering'";
+
+CheckResult runCheck(const fs::path& src, const fs::path& outFile, const fs::path& baseline = {}) {
+    std::string command = kScript;
+    if (!baseline.empty()) command += " --baseline '" + baseline.string() + "'";
+    command += " '" + src.string() + "' >'" + outFile.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outFile)};
+}
+
+// The game's areas in the check's own order, from the base up.
+std::vector<std::string> gameAreas(const fs::path& outFile) {
+    const int status = std::system((kScript + " --areas >'" + outFile.string() + "'").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    std::vector<std::string> areas;
+    std::istringstream words(readFile(outFile));
+    for (std::string area; words >> area;) areas.push_back(area);
+    return areas;
 }
 
 // One header per folder of the table, each including what its folder may, in the
@@ -54,6 +68,7 @@ struct LayeringCase {
     std::vector<std::pair<std::string, std::string>> add;  // files written over the clean tree
     std::vector<std::string> remove;                       // folders removed from it
     std::vector<std::string> expected;                     // in the output; none: the check passes
+    std::string baseline = {};                             // known upward includes, when given
 };
 
 class CheckLayering : public testing::TestWithParam<LayeringCase> {};
@@ -63,10 +78,15 @@ TEST_P(CheckLayering, PassesOnlyATreeThatKeepsTheTable) {
     TempDir dir;
     const fs::path src = dir / "src";
     for (const auto& [path, text] : kCleanTree) writeFile(src / path, text);
+    // Every area of the order, each including the base area.
+    for (const std::string& area : gameAreas(dir / "areas.txt"))
+        writeFile(src / "game" / area / (area + "_base.h"), "#pragma once\n#include \"game/shell/frame.h\"\n");
     for (const auto& [path, text] : c.add) writeFile(src / path, text);
     for (const std::string& folder : c.remove) fs::remove_all(src / folder);
+    fs::path baseline;
+    if (!c.baseline.empty()) writeFile(baseline = dir / "baseline.txt", c.baseline);
 
-    const CheckResult result = runCheck(src, dir / "out.txt");
+    const CheckResult result = runCheck(src, dir / "out.txt", baseline);
     EXPECT_EQ(result.exitCode, c.expected.empty() ? 0 : 1) << result.output;
     for (const std::string& text : c.expected) EXPECT_NE(result.output.find(text), std::string::npos) << result.output;
 }
@@ -110,6 +130,38 @@ INSTANTIATE_TEST_SUITE_P(
                      {"audio"},
                      {"layering: folder audio of the table is missing"}},
         LayeringCase{"area_of_the_table_missing", {}, {"game/menus"}, {"folder game/menus of the table is missing"}},
+        LayeringCase{"area_includes_an_area_above_it",
+                     {{"game/chr/gait.cpp", "#include \"game/chr/chr_base.h\"\n#include \"game/menus/menu_host.h\"\n"}},
+                     {},
+                     {"src/game/chr/gait.cpp:2: game/chr may not include game/menus (an area above it)"}},
+        LayeringCase{"area_includes_areas_below_it",
+                     {{"game/world/floor_load.cpp",
+                       "#include \"game/chr/chr_base.h\"\n#include \"../ui2d/ui2d_base.h\"\n#include <game/world/world_base.h>\n"}},
+                     {},
+                     {}},
+        LayeringCase{"session_record_seen_only_by_its_own_units",
+                     {{"game/shell/game_session.h", "#pragma once\n#include \"game/world/world_base.h\"\n"},
+                      {"game/shell/game_session.cpp", "#include \"game/shell/game_session.h\"\n"},
+                      {"game/world/scene.cpp", "#include \"game/shell/game_session.h\"\n"},
+                      {"host/program.cpp", "#include \"game/shell/game_session.h\"\n"}},
+                     {},
+                     {"src/game/world/scene.cpp:1: only the session's own units may include the session record",
+                      "src/host/program.cpp:1: only the session's own units"}},
+        LayeringCase{"known_upward_include_in_the_baseline",
+                     {{"game/chr/gait.cpp", "#include \"game/menus/menu_host.h\"\n"}},
+                     {},
+                     {},
+                     "# known\nsrc/game/chr/gait.cpp -> game/menus/menu_host.h\n"},
+        LayeringCase{"stale_baseline_line",
+                     {},
+                     {},
+                     {"baseline.txt:1: 'src/game/chr/gait.cpp -> game/menus/menu_host.h' is no longer in the tree"},
+                     "src/game/chr/gait.cpp -> game/menus/menu_host.h\n"},
+        LayeringCase{"area_missing_from_the_order",
+                     {{"game/net/socket.cpp", "#include \"game/shell/frame.h\"\n"}},
+                     {},
+                     {"area game/net is not in the order"}},
+        LayeringCase{"area_of_the_order_missing", {}, {"game/talk"}, {"area game/talk of the order is missing"}},
         LayeringCase{"folder_outside_the_table",
                      {{"net/socket.cpp", "#include \"host/main.h\"\n"}},
                      {},
