@@ -109,6 +109,30 @@ bool containsCmndTag(const std::uint8_t* begin, std::uint64_t length) {
     return false;
 }
 
+// Lists are reserved up to this many entries from a count of their chunks; a
+// longer one (none is in real files) grows. Bounds what damaged sizes can reserve
+// before the parse refuses them.
+constexpr std::size_t kActReserveLimit = 1024;
+
+// The CMND chunks of a command list, counted by their size words, so the list
+// is allocated once; the parse checks each chunk.
+std::size_t countChunks(DataSpan bytes, std::uint64_t start, std::uint64_t end) {
+    std::size_t n = 0;
+    while (n < kActReserveLimit && start + 8 <= end && bytes.u32(start) == kTagCmnd) {
+        ++n;
+        start += 8 + static_cast<std::uint64_t>(bytes.u32(start + 4));
+    }
+    return n;
+}
+
+// The same for the ACTN chunks of a file.
+std::size_t countActions(DataSpan bytes) {
+    std::size_t n = 0;
+    for (std::uint64_t p = 0; n < kActReserveLimit && bytes.has(p, 8) && bytes.u32(p) == kTagActn; ++n)
+        p += 8 + static_cast<std::uint64_t>(bytes.u32(p + 4));
+    return n;
+}
+
 ActCmnd parseCommandChunk(DataSpan bytes, std::uint64_t b, std::uint64_t end, int depth) {
     const std::uint32_t s = bytes.u32(b + 4);
     if (s < 12 || s % 4 != 0 || b + 8 + s > end)
@@ -129,6 +153,7 @@ ActCmnd parseCommandChunk(DataSpan bytes, std::uint64_t b, std::uint64_t end, in
     const ActCommandRow& info = kActCommands[row];
     const std::uint64_t areaStart = b + 20;
     if (info.nested) {
+        cmnd.operands.reserve(static_cast<std::size_t>(info.lead));
         for (int i = 0; i < info.lead; ++i) {
             ActOperand lead;
             lead.kind = kActOperandInt;
@@ -211,6 +236,7 @@ void parseActOperands(std::string_view templ, DataSpan area, std::uint64_t start
 
 std::vector<ActCmnd> parseActCmnd(DataSpan bytes, std::uint64_t start, std::uint64_t end, int depth) {
     std::vector<ActCmnd> commands;
+    commands.reserve(countChunks(bytes, start, end));
     while (start + 8 <= end) {
         const std::uint32_t tag = bytes.u32(start);
         if (tag == 0 || tag == kTagActn) break;
@@ -224,6 +250,7 @@ std::vector<ActCmnd> parseActCmnd(DataSpan bytes, std::uint64_t start, std::uint
 ActFile parseAct(DataSpan bytes) {
     if (bytes.size() % kActFileAlign != 0) throw FormatError("ACT size not a multiple of 2048");
     ActFile file;
+    file.actions.reserve(countActions(bytes));
     std::uint64_t p = 0;
     while (bytes.has(p, 8) && bytes.u32(p) == kTagActn) {
         const std::uint32_t c = bytes.u32(p + 4);

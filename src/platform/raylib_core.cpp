@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 
+#include "frame_deadline.h"
 #include "raylib.h"
 #include "raylib_internal.h"
 #include "rlgl.h"
@@ -41,11 +41,16 @@ struct FrameTiming {
     double draw = 0;
     double frame = 0;
     double target = 0;
+    FrameDeadline deadline;
     unsigned long long frameCounter = 0;
     static constexpr int kFpsSamples = 30;
     double history[kFpsSamples] = {};
     int historyIndex = 0;
 };
+
+std::chrono::steady_clock::duration steadySeconds(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
 
 FrameTiming& timing() {
     static FrameTiming t;
@@ -558,8 +563,9 @@ void EndDrawing(void) {
     t.draw = t.current - t.previous;
     t.previous = t.current;
     t.frame = t.update + t.draw;
-    if (t.frame < t.target) {
-        WaitTime(t.target - t.frame);
+    const double deadline = t.deadline.next(t.current);
+    if (deadline > t.current) {
+        zimbrel::platform::waitUntil(t.base + zimbrel::platform::steadySeconds(deadline));
         t.current = GetTime();
         double waited = t.current - t.previous;
         t.previous = t.current;
@@ -623,6 +629,7 @@ void EndScissorMode(void) {
 void SetTargetFPS(int fps) {
     auto& t = zimbrel::platform::timing();
     t.target = fps < 1 ? 0.0 : 1.0 / static_cast<double>(fps);
+    t.deadline.setPeriod(t.target);
     TraceLog(LOG_INFO, "TIMER: Target time per frame: %02.03f milliseconds", static_cast<float>(t.target) * 1000.0f);
 }
 
@@ -654,11 +661,7 @@ void SwapScreenBuffer(void) {
 
 void WaitTime(double seconds) {
     if (!(seconds > 0)) return;
-    // Sleep for most of the wait, then yield until the deadline: sleeps overshoot.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    constexpr double kSpin = 0.002;
-    if (seconds > kSpin) std::this_thread::sleep_for(std::chrono::duration<double>(seconds - kSpin));
-    while (std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    zimbrel::platform::waitUntil(std::chrono::steady_clock::now() + zimbrel::platform::steadySeconds(seconds));
 }
 
 }  // extern "C"

@@ -491,10 +491,8 @@ void ItemInstance::keepApart(ItemContext& ctx, CollisionQuery& query) {
     const float size = itemCategoryParams(category).size;
     Vec3 sum;
     int32_t count = 0;
-    const int32_t n = ctx.game->itemCount();
-    for (int32_t i = 0; i < n; ++i) {
-        const ItemInstance* other = ctx.game->itemAt(i);
-        if (other == nullptr || other == this || !other->presentInWorld() || hovers(*other)) continue;
+    for (const ItemInstance* other : ctx.game->worldItems()) {
+        if (other == this || !other->presentInWorld() || hovers(*other)) continue;
         const float reach = size + itemCategoryParams(other->category).size;
         const float d = flatDistance(position, other->position);
         if (d >= reach || std::fabs(position.y - other->position.y) >= 10.0f) continue;

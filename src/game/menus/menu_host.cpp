@@ -26,6 +26,8 @@ namespace {
 
 constexpr std::array<int, 5> kMenuSlots = {44, 45, 46, 48, 49};
 constexpr std::array<int, 4> kMenuSceneSlots = {35, 37, 39, 40};
+// The file-select plates and the pictures behind the configuration, key and PC pages.
+constexpr std::array<int, 3> kPageSlots = {47, 61, 62};
 constexpr uint8_t kBrightnessSteps = 10;
 
 bool inMenuScene() { return menuSceneIs("Option..") || menuSceneIs("NameEntr") || menuSceneIs("GameLoad"); }
@@ -77,6 +79,15 @@ std::unique_ptr<MenuPage> menuPageForType(int32_t type) {
         case kPageGameConfig: return std::make_unique<GameConfigPage>();
         case kPagePcSettings: return pcSettingsPageNew(menuSceneIs("Game...."));
         default: return std::make_unique<OptionPage>();
+    }
+}
+
+void menuKeepTextures() {
+    TextureBank& bank = TextureBank::instance();
+    for (int slot : kMenuSlots) bank.keep(slot);
+    for (int slot : kPageSlots) bank.keep(slot);
+    if (inMenuScene()) {
+        for (int slot : kMenuSceneSlots) bank.keep(slot);
     }
 }
 

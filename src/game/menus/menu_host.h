@@ -64,6 +64,10 @@ MenuHost& menuHost();
 MenuStatics& menuStatics();
 void menuHostOpen(int32_t type);
 void menuHostClose();
+// Loads and keeps the textures of the pages the current scene opens (the menu
+// scenes' own pieces too), so that opening a page never reads a file inside a
+// tick; the scene's leave releases them with the bank's kept slots.
+void menuKeepTextures();
 FileSelectOutcome& fileSelectOutcome();
 // The first page of a page type.
 std::unique_ptr<MenuPage> menuPageForType(int32_t type);

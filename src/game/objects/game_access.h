@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "alchemy/mat4.h"
@@ -96,6 +97,9 @@ public:
     // The registry of items the game knows.
     virtual int32_t itemCount() const = 0;
     virtual ItemInstance* itemAt(int32_t index) const = 0;
+    // The registered items placed in the world, in registry order: a few dozen
+    // where the registry holds hundreds.
+    virtual std::span<ItemInstance* const> worldItems() const = 0;
 
     // Characters.
     virtual int32_t liveCharacterCount() const = 0;

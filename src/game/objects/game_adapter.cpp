@@ -109,11 +109,19 @@ ItemInstance* GameAdapter::newOwnedItem() {
 void GameAdapter::registryAdd(ItemInstance* item) {
     if (item == nullptr || !registrySet_.insert(item).second) return;
     registry_.push_back(item);
+    if (item->inWorld != 0) refreshWorldItems();
 }
 
 void GameAdapter::registryRemove(const ItemInstance* item) {
     if (registrySet_.erase(item) == 0) return;
     registry_.erase(std::find(registry_.begin(), registry_.end(), item));
+    if (item->inWorld != 0) refreshWorldItems();
+}
+
+void GameAdapter::refreshWorldItems() {
+    worldItems_.clear();
+    for (ItemInstance* item : registry_)
+        if (item->inWorld != 0) worldItems_.push_back(item);
 }
 
 std::unique_ptr<ItemInstance> GameAdapter::releaseOwned(ItemInstance* item) {
@@ -203,6 +211,7 @@ void GameAdapter::placeItemInWorld(ItemInstance* item) {
     }
     if (item->inWorld != 0) return;
     item->inWorld = 1;
+    refreshWorldItems();
     if (entityHooks != nullptr) entityHooks->place(item);
     if (++worldItemCount > kWorldItemLimit) evictFarthestItem();
 }
@@ -216,6 +225,7 @@ void GameAdapter::removeItemFromWorld(ItemInstance* item) {
     if (item->inWorld != 0) {
         if (entityHooks != nullptr) entityHooks->leaveWorld(item);
         item->inWorld = 0;
+        refreshWorldItems();
         --worldItemCount;
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -125,6 +126,7 @@ public:
     bool placeMarker(const Vec3& position) override;
     int32_t itemCount() const override;
     ItemInstance* itemAt(int32_t index) const override;
+    std::span<ItemInstance* const> worldItems() const override { return worldItems_; }
 
     int32_t liveCharacterCount() const override;
     CharacterAccess* liveCharacter(int32_t n) const override;
@@ -154,6 +156,9 @@ public:
 
 private:
     void registryRemove(const ItemInstance* item);
+    // Rebuilt whenever an item enters or leaves the world or the registry, rare
+    // next to the per-tick walks over it.
+    void refreshWorldItems();
     std::unique_ptr<ItemInstance> releaseOwned(ItemInstance* item);
 
     std::vector<std::unique_ptr<ItemInstance>> owned_;
@@ -161,6 +166,7 @@ private:
     std::vector<std::pair<std::unique_ptr<ItemInstance>, int32_t>> deferred_;
     std::vector<ItemInstance*> registry_;
     std::unordered_set<const ItemInstance*> registrySet_;
+    std::vector<ItemInstance*> worldItems_;
 };
 
 // The session's adapter.

@@ -70,6 +70,7 @@ void BootMcScene::init() {
     WindowGradient::instance().create();
     TextureBank::instance().load(kSlotBootA);
     TextureBank::instance().load(kSlotBootB);
+    systemMessageKeepTextures();
     soundManager().start();
 }
 
@@ -121,6 +122,7 @@ void BootMcScene::checkStep() {
 void BootMcScene::leave() {
     TextureBank::instance().unload(kSlotBootB);
     TextureBank::instance().unload(kSlotBootA);
+    TextureBank::instance().releaseKept();
     WindowGradient::instance().release();
     GameConfig::instance().apply();
     phase = 3;

@@ -37,6 +37,11 @@ bool fadeIdle() { return ScreenFade::instance().isIdle(); }
 bool circlePressed() { return (padState().pressed & kPadCircle) != 0; }
 bool menuOpen() { return ui::menuHost().open != 0; }
 void commonTick() { FrameState::instance().commonTick(); }
+// The scene's pages and messages read no file once the scene runs.
+void keepTextures() {
+    ui::menuKeepTextures();
+    systemMessageKeepTextures();
+}
 SceneManager& scenes() { return SceneManager::instance(); }
 void request(const char* id) { scenes().request(sceneIdPack(id)); }
 
@@ -82,6 +87,7 @@ void OptionScene::init() {
     saveState = kSummaries;
     SaveDataManager::instance().requestSummaries();
     WindowGradient::instance().create();
+    keepTextures();
     background.create(-1);
     fade(0x80000000u, 0, 20);
     const uint64_t previous = scenes().previousId;
@@ -122,6 +128,7 @@ void OptionScene::tick() {
 void OptionScene::leave() {
     SaveDataManager::instance().clearCheck();
     background.release();
+    TextureBank::instance().releaseKept();
     soundManager().setEffectDepth(0);
     WindowGradient::instance().release();
 }
@@ -130,6 +137,7 @@ void OptionScene::leave() {
 
 void NameEntrScene::init() {
     WindowGradient::instance().create();
+    keepTextures();
     background.create(-1);
     fade(0x80000000u, 0, 15);
     soundManager().start();
@@ -163,6 +171,7 @@ void NameEntrScene::tick() {
 
 void NameEntrScene::leave() {
     background.release();
+    TextureBank::instance().releaseKept();
     WindowGradient::instance().release();
 }
 
@@ -170,6 +179,7 @@ void NameEntrScene::leave() {
 
 void GameLoadScene::init() {
     WindowGradient::instance().create();
+    keepTextures();
     background.create(0);
     fade(0x7F000000u, 0, 15);
     ui::menuHostOpen(ui::kPageFileSelect);
@@ -215,6 +225,7 @@ void GameLoadScene::tick() {
 
 void GameLoadScene::leave() {
     background.release();
+    TextureBank::instance().releaseKept();
     WindowGradient::instance().release();
 }
 

@@ -251,6 +251,12 @@ void MessageFrame::freePieces() {
     fillPiece = nullptr;
 }
 
+void systemMessageKeepTextures() {
+    TextureBank& bank = TextureBank::instance();
+    bank.keep(kFrameSlot);
+    bank.keep(kFillSlot);
+}
+
 bool messageFrameIsOpen() {
     const MessageFrame& f = MessageFrame::instance();
     return f.built && f.openStepsLeft <= 0;

@@ -35,6 +35,10 @@ struct MessageFrame {
     void freePieces();
 };
 
+// Loads and keeps the frame's textures: a scene that may show a message calls
+// this at its init, and its leave releases them with the bank's kept slots.
+void systemMessageKeepTextures();
+
 // The frame is built and its opening animation has ended.
 bool messageFrameIsOpen();
 // One step of the frame's opening or closing; once per tick.

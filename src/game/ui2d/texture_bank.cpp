@@ -203,6 +203,7 @@ void TextureBank::load(int slot) {
     // Any error while testing counts as "not there": the pack folder is tried instead.
     std::error_code ec;
     if (!std::filesystem::exists(full, ec)) full = root / "PACKS" / "FONT" / relative;
+    ++fileReads_;
     Image image = textureLoadPng(full);
     if (image.data == nullptr) {
         logLine("texture: failed to load " + full.string());
@@ -237,14 +238,31 @@ const Texture2D* TextureBank::texture(int slot) const {
 }
 
 void TextureBank::unload(int slot) {
-    if (!isLoaded(slot)) return;
+    if (!isLoaded(slot) || kept_[slot]) return;
     backend().release(slots_[slot].texture);
     slots_[slot] = Slot{};
     ++generations_[slot];
 }
 
 void TextureBank::unloadAll() {
+    kept_.fill(false);
     for (int slot = 0; slot < kSlotCount; ++slot) unload(slot);
+}
+
+void TextureBank::keep(int slot) {
+    if (slot < 0 || slot > kLastPathSlot) return;
+    load(slot);
+    kept_[slot] = slots_[slot].loaded;
+}
+
+bool TextureBank::isKept(int slot) const { return inRange(slot) && kept_[slot]; }
+
+void TextureBank::releaseKept() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!kept_[slot]) continue;
+        kept_[slot] = false;
+        unload(slot);
+    }
 }
 
 int TextureBank::createDynamic(int width, int height) {

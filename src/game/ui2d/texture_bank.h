@@ -71,9 +71,19 @@ public:
     const Texture2D* texture(int slot) const;
     // The slot's data path (English column); empty when it has none.
     std::string path(int slot) const;
-    // Releases one slot (outside 0..296 or empty: nothing).
+    // Releases one slot (outside 0..296, empty or kept: nothing).
     void unload(int slot);
     void unloadAll();
+    // Loads a path slot when needed and keeps it through unload() until
+    // releaseKept: a scene loads the textures of its pages and messages at its
+    // init, so that showing one never reads a file inside a tick, and the
+    // pages' own unloads on leaving leave them in place.
+    void keep(int slot);
+    bool isKept(int slot) const;
+    // Unloads every kept slot; the scene's leave.
+    void releaseKept();
+    // Counts the PNG files read, for tests of what reads from disk when.
+    uint32_t fileReads() const { return fileReads_; }
 
     // The first free dynamic slot (286..296) with width x height zeroed pixels
     // and a texture; -1 when all eleven are in use or the size is not positive.
@@ -99,6 +109,8 @@ private:
     };
     std::array<Slot, kSlotCount> slots_{};
     std::array<uint32_t, kSlotCount> generations_{};
+    std::array<bool, kSlotCount> kept_{};
+    uint32_t fileReads_ = 0;
     TextureBackend* backend_ = nullptr;
     std::filesystem::path assetsFolder_;
 };

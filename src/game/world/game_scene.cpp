@@ -118,6 +118,8 @@ void enterFromOtherScene(GameRuntime& rt) {
     WindowGradient::instance().create();
     itemsHudReset();
     TextureBank::instance().loadRange(kHudTextureFirst, kHudTextureLast);
+    ui::menuKeepTextures();
+    systemMessageKeepTextures();
 
     rt.assetRoot = std::make_unique<data::AssetRoot>(dataFolder(rt));
     characterList().dataRoot = dataFolder(rt);
@@ -263,6 +265,7 @@ void leaveGame(GameRuntime& rt, bool toEnding) {
         gameViewRelease();
     }
     TextureBank& bank = TextureBank::instance();
+    bank.releaseKept();
     for (int slot = kHudTextureFirst; slot <= kHudTextureLast; ++slot) bank.unload(slot);
     itemsSceneExit(false, toEnding);
     chrAccessClear();

@@ -97,6 +97,30 @@ TEST_F(GameAdapterTest, CreatingRefusesUnknownPrefixesAndKeepsTheRegistryAt500) 
     EXPECT_NE(far->entityFlags & item_entity::kDestroyed, 0u);
 }
 
+// The world list is what resting items keep apart from: only placed items, in
+// registry order, and never one that left the registry or the world.
+TEST_F(GameAdapterTest, WorldItemsFollowPlacingRemovingEvictingAndDestroying) {
+    characterList().player = spawn(Chr::Player, {});
+    const auto world = [&] {
+        return std::vector<ItemInstance*>(game().worldItems().begin(), game().worldItems().end());
+    };
+    ItemInstance* first = game().createItem(itemCode("SD01"), true);
+    ItemInstance* second = present({10.0f, 0.0f, 0.0f});
+    game().createItem(itemCode("TL01"), true);  // present but never placed
+    EXPECT_EQ(world(), std::vector<ItemInstance*>{second});
+    game().placeItemInWorld(first);
+    EXPECT_EQ(world(), (std::vector<ItemInstance*>{first, second}));  // registry order, not placing order
+    game().removeItemFromWorld(second);
+    EXPECT_EQ(world(), std::vector<ItemInstance*>{first});
+    game().destroyItem(first);
+    EXPECT_TRUE(world().empty());
+    std::vector<ItemInstance*> placed;
+    for (int i = 0; i <= GameAdapter::kWorldItemLimit; ++i) placed.push_back(present({float(i), 0.0f, 0.0f}));
+    const std::vector<ItemInstance*> full = world();
+    EXPECT_EQ(full.size(), size_t(GameAdapter::kWorldItemLimit));
+    EXPECT_EQ(std::count(full.begin(), full.end(), placed.back()), 0);  // the farthest was evicted
+}
+
 TEST_F(GameAdapterTest, The51stItemInTheWorldEvictsTheFarthestWhichTheNextSyncDestroys) {
     RecordingEntityHooks hooks;
     game().entityHooks = &hooks;

@@ -56,6 +56,35 @@ TEST(MenuHost, OpeningLoadsTheMenuTexturesAndClosingFreesEverything) {
     }
 }
 
+// A scene keeps what its pages and messages draw from at its init: opening,
+// leaving and reopening pages, and a system message, then read no file.
+TEST(MenuHost, KeptTexturesLetPagesAndMessagesOpenWithoutReadingAFile) {
+    constexpr int kCheckingMessage = 3;
+    for (const char* scene : {"Game....", "Option.."}) {
+        MenuRig rig;
+        rig.messages = true;
+        inScene(scene);
+        TextureBank& bank = TextureBank::instance();
+        if (std::string(scene) == "Game....") bank.loadRange(35, 43);  // the game scene's own
+        ui::menuKeepTextures();
+        systemMessageKeepTextures();
+        const uint32_t reads = bank.fileReads();
+        for (int32_t type : {ui::kPageGameConfig, ui::kPageFileSelect, ui::kPageOptions, ui::kPageGameConfig}) {
+            ui::menuHostOpen(type);
+            rig.ticksN(40);
+            ui::menuHostClose();
+        }
+        SystemMessage::instance().open(kCheckingMessage, 0);
+        rig.ticksN(20);
+        SystemMessage::instance().close();
+        EXPECT_EQ(bank.fileReads(), reads) << scene;
+        EXPECT_EQ(loaded({37, 39, 44, 47, 61}), (std::vector<int>{37, 39, 44, 47, 61})) << scene;
+        bank.releaseKept();
+        EXPECT_EQ(loaded({44, 45, 46, 47, 48, 49, 61, 62}), std::vector<int>{}) << scene;
+        bank.unloadAll();
+    }
+}
+
 // The database placeholder takes circle at once: it shows when the host starts passing input.
 TEST(MenuHost, ANewPageIgnoresInputForItsFirstThirtyOneTicks) {
     MenuRig rig;

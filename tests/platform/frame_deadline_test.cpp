@@ -1,0 +1,67 @@
+#include "frame_deadline.h"
+
+#include <time.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using zimbrel::platform::FrameDeadline;
+
+TEST(FrameDeadline, FollowsItsScheduleNotTheFramesActualEnds) {
+    constexpr double kPeriod = 0.01;
+    struct Step {
+        double now;       // when the frame's drawing ends
+        double deadline;  // the frame's deadline
+    };
+    // clang-format off
+    const Step steps[] = {
+        {1.000, 1.000},  // the first frame starts the schedule
+        {1.004, 1.010},
+        {1.0103, 1.020}, // a wait that overshot does not move the next deadline
+        {1.0255, 1.030}, // late by less than a period: no wait, and the schedule holds
+        {1.031, 1.040},
+        {1.065, 1.065},  // late by more than a period: a fresh schedule from now
+        {1.066, 1.075},
+    };
+    // clang-format on
+    FrameDeadline schedule;
+    schedule.setPeriod(kPeriod);
+    for (const Step& step : steps) EXPECT_NEAR(schedule.next(step.now), step.deadline, 1e-9) << step.now;
+}
+
+TEST(FrameDeadline, NoLimitAndANewPeriodNeverWaitAtOnce) {
+    FrameDeadline schedule;
+    EXPECT_EQ(schedule.next(5.0), 5.0);
+    schedule.setPeriod(0.02);
+    EXPECT_EQ(schedule.next(5.0), 5.0);
+    EXPECT_NEAR(schedule.next(5.001), 5.02, 1e-9);
+    schedule.setPeriod(1.0 / 144);
+    EXPECT_EQ(schedule.next(5.003), 5.003);
+    schedule.setPeriod(-1);
+    EXPECT_EQ(schedule.period(), 0);
+    EXPECT_EQ(schedule.next(5.004), 5.004);
+}
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The wait sleeps: only its last stretch may spin, so it costs a small part of
+// the time waited (the whole wait was spun or yielded away before).
+TEST(FrameDeadline, WaitReachesTheDeadlineAndSleepsMostOfIt) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kWait = std::chrono::milliseconds(20);
+    const double cpuBefore = threadCpuSeconds();
+    const Clock::time_point deadline = Clock::now() + kWait;
+    zimbrel::platform::waitUntil(deadline);
+    EXPECT_GE(Clock::now(), deadline);
+    EXPECT_LT(threadCpuSeconds() - cpuBefore, 0.001);
+    zimbrel::platform::waitUntil(Clock::now() - kWait);  // a deadline already passed returns at once
+}
+
+}  // namespace
