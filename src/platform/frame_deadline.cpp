@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "raylib_internal.h"
+
 namespace zimbrel::platform {
 
 double FrameDeadline::next(double now) {
@@ -20,7 +22,9 @@ void waitUntil(std::chrono::steady_clock::time_point deadline) {
     using Clock = std::chrono::steady_clock;
     const auto spinFrom =
         deadline - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSpinSeconds));
-    if (Clock::now() < spinFrom) std::this_thread::sleep_until(spinFrom);
+    // The backend's sleep: a plain thread sleep on Windows has 15.6 ms steps.
+    const auto now = Clock::now();
+    if (now < spinFrom) sleepSeconds(std::chrono::duration<double>(spinFrom - now).count());
     while (Clock::now() < deadline) std::this_thread::yield();
 }
 

@@ -1,7 +1,8 @@
 // Zimbrel's own implementation of the part of raylib 5's public API that the
 // program uses: the same names, signatures, types, constants and meanings, so
 // code written against it also builds against the real library.
-// Implemented over GLFW 3.3, libepoxy, stb and PortAudio (src/platform/raylib_*.cpp).
+// Implemented over GLFW 3.3, libepoxy, stb and PortAudio on Linux and over Win32, WGL,
+// XInput and WASAPI on Windows (src/platform/raylib_*.cpp and their backends).
 #ifndef RAYLIB_H
 #define RAYLIB_H
 

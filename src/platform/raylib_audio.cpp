@@ -1,9 +1,7 @@
-// Audio device and streams over PortAudio: one 48000 Hz stereo 16-bit output.
-// Every stream keeps its own rate, sample size and channel count; the device
-// thread pulls each playing stream (its callback, or its two pushed
-// sub-buffers), resamples it linearly and mixes it into the output.
-#include <portaudio.h>
-
+// Audio streams over the sound device backend of raylib_internal.h: one 48000 Hz
+// stereo 16-bit output. Every stream keeps its own rate, sample size and channel
+// count; the device thread pulls each playing stream (its callback, or its two
+// pushed sub-buffers), resamples it linearly and mixes it into the output.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +11,7 @@
 
 #include "platform_test_seam.h"
 #include "raylib.h"
+#include "raylib_internal.h"
 
 // The stream state behind AudioStream::buffer (opaque in raylib.h).
 struct rAudioBuffer {
@@ -44,8 +43,7 @@ struct rAudioBuffer {
 
 namespace {
 
-constexpr int kDeviceRate = 48000;
-constexpr int kDeviceChannels = 2;
+using zimbrel::platform::kDeviceRate;
 
 struct AudioSystem {
     std::mutex lock;
@@ -56,7 +54,7 @@ struct AudioSystem {
     bool mixerOpen = false;      // a real or null device is open
     bool nullDevice = false;
     bool ready = false;          // what IsAudioDeviceReady reports
-    PaStream* stream = nullptr;
+    bool deviceOpen = false;     // the backend's device is running
     unsigned int defaultSubBufferFrames = 0;
 
     zimbrel::platform::seam::AudioDeviceChoice choice = zimbrel::platform::seam::AudioDeviceChoice::Real;
@@ -194,44 +192,8 @@ void mixOutput(AudioSystem& sys, std::int16_t* out, size_t frames) {
     }
 }
 
-int deviceCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                   PaStreamCallbackFlags, void* user) {
-    mixOutput(*static_cast<AudioSystem*>(user), static_cast<std::int16_t*>(output), frames);
-    return paContinue;
-}
-
-bool openPortAudio(AudioSystem& sys) {
-    if (Pa_Initialize() != paNoError) return false;
-    PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    const PaDeviceInfo* info = device != paNoDevice ? Pa_GetDeviceInfo(device) : nullptr;
-    if (info == nullptr) {
-        Pa_Terminate();
-        return false;
-    }
-    PaStreamParameters params{};
-    params.device = device;
-    params.channelCount = kDeviceChannels;
-    params.sampleFormat = paInt16;
-    params.suggestedLatency = std::max(info->defaultLowOutputLatency, 0.02);
-    params.hostApiSpecificStreamInfo = nullptr;
-    PaStream* stream = nullptr;
-    if (Pa_OpenStream(&stream, nullptr, &params, kDeviceRate, paFramesPerBufferUnspecified, paNoFlag, deviceCallback,
-                      &sys) != paNoError) {
-        Pa_Terminate();
-        return false;
-    }
-    if (Pa_StartStream(stream) != paNoError) {
-        Pa_CloseStream(stream);
-        Pa_Terminate();
-        return false;
-    }
-    sys.stream = stream;
-    const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
-    TraceLog(LOG_INFO, "AUDIO: Device initialized successfully");
-    TraceLog(LOG_INFO, "    > Backend:       PortAudio | %s", api != nullptr ? api->name : "?");
-    TraceLog(LOG_INFO, "    > Device:        %s", info->name != nullptr ? info->name : "?");
-    TraceLog(LOG_INFO, "    > Format:        16-bit signed, 2 channels, %i Hz", kDeviceRate);
-    return true;
+void deviceFill(std::int16_t* out, size_t frames, void* user) {
+    mixOutput(*static_cast<AudioSystem*>(user), out, frames);
 }
 
 int formatBits(unsigned int sampleSize) {
@@ -275,11 +237,12 @@ void InitAudioDevice(void) {
         TraceLog(LOG_INFO, "AUDIO: Null device initialized (48000 Hz, 16-bit, stereo)");
         return;
     }
-    if (!openPortAudio(sys)) {
+    if (!zimbrel::platform::audioDeviceOpen(deviceFill, &sys)) {
         // No device: the program runs silently.
         TraceLog(LOG_WARNING, "AUDIO: Failed to initialize playback device");
         return;
     }
+    sys.deviceOpen = true;
     sys.nullDevice = false;
     sys.mixerOpen = true;
     sys.ready = true;
@@ -291,11 +254,9 @@ void CloseAudioDevice(void) {
         TraceLog(LOG_WARNING, "AUDIO: Device could not be closed, not currently initialized");
         return;
     }
-    if (sys.stream != nullptr) {
-        Pa_StopStream(sys.stream);  // returns once the callback has finished
-        Pa_CloseStream(sys.stream);
-        Pa_Terminate();
-        sys.stream = nullptr;
+    if (sys.deviceOpen) {
+        zimbrel::platform::audioDeviceClose();  // returns once the mix has finished
+        sys.deviceOpen = false;
     }
     sys.mixerOpen = false;
     sys.nullDevice = false;

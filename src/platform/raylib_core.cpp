@@ -1,13 +1,11 @@
-// Window, monitors, frame timing and drawing targets over GLFW 3.3.
-#include <epoxy/gl.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
+// Window state, monitors, frame timing and drawing targets over the window backend
+// of raylib_internal.h.
 #include <chrono>
 #include <cmath>
 #include <string>
 
 #include "frame_deadline.h"
+#include "gl_api.h"
 #include "raylib.h"
 #include "raylib_internal.h"
 #include "rlgl.h"
@@ -57,18 +55,16 @@ FrameTiming& timing() {
     return t;
 }
 
-void errorCallback(int error, const char* description) {
-    TraceLog(LOG_WARNING, "GLFW: Error: %i Description: %s", error, description);
-}
+}  // namespace
 
-void windowSizeCallback(GLFWwindow*, int width, int height) {
+void windowOnResize(int width, int height) {
     CoreWindow& w = coreWindow();
     w.screenWidth = width;
     w.screenHeight = height;
     w.resizedLastFrame = true;
 }
 
-void framebufferSizeCallback(GLFWwindow*, int width, int height) {
+void windowOnFramebufferResize(int width, int height) {
     CoreWindow& w = coreWindow();
     if (width <= 0 || height <= 0) return;  // minimised
     w.renderWidth = width;
@@ -81,69 +77,38 @@ void framebufferSizeCallback(GLFWwindow*, int width, int height) {
     }
 }
 
-void iconifyCallback(GLFWwindow*, int iconified) {
+void windowOnMinimize(bool minimized) {
     CoreWindow& w = coreWindow();
-    if (iconified) w.flags |= FLAG_WINDOW_MINIMIZED;
+    if (minimized)
+        w.flags |= FLAG_WINDOW_MINIMIZED;
     else w.flags &= ~FLAG_WINDOW_MINIMIZED;
 }
 
-void maximizeCallback(GLFWwindow*, int maximized) {
+void windowOnMaximize(bool maximized) {
     CoreWindow& w = coreWindow();
     if (maximized) w.flags |= FLAG_WINDOW_MAXIMIZED;
     else w.flags &= ~FLAG_WINDOW_MAXIMIZED;
 }
 
-void focusCallback(GLFWwindow*, int focused) {
+void windowOnFocus(bool focused) {
     CoreWindow& w = coreWindow();
     if (focused) w.flags &= ~FLAG_WINDOW_UNFOCUSED;
     else w.flags |= FLAG_WINDOW_UNFOCUSED;
 }
 
-void closeCallback(GLFWwindow*) { coreWindow().closeRequested = true; }
+void windowOnClose() { coreWindow().closeRequested = true; }
 
-GLFWmonitor* monitorAt(int monitor) {
-    if (!coreWindow().glfwReady) return nullptr;
-    int count = 0;
-    GLFWmonitor** monitors = glfwGetMonitors(&count);
-    if (monitors == nullptr || monitor < 0 || monitor >= count) return nullptr;
-    return monitors[monitor];
-}
-
-void applyWindowHints(unsigned int flags) {
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_VISIBLE, (flags & FLAG_WINDOW_HIDDEN) ? GLFW_FALSE : GLFW_TRUE);
-    glfwWindowHint(GLFW_DECORATED, (flags & FLAG_WINDOW_UNDECORATED) ? GLFW_FALSE : GLFW_TRUE);
-    glfwWindowHint(GLFW_RESIZABLE, (flags & FLAG_WINDOW_RESIZABLE) ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_FLOATING, (flags & FLAG_WINDOW_TOPMOST) ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_FOCUSED, (flags & FLAG_WINDOW_UNFOCUSED) ? GLFW_FALSE : GLFW_TRUE);
-    glfwWindowHint(GLFW_FOCUS_ON_SHOW, (flags & FLAG_WINDOW_UNFOCUSED) ? GLFW_FALSE : GLFW_TRUE);
-    glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, (flags & FLAG_WINDOW_TRANSPARENT) ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_SCALE_TO_MONITOR, (flags & FLAG_WINDOW_HIGHDPI) ? GLFW_TRUE : GLFW_FALSE);
-    if (flags & FLAG_MSAA_4X_HINT) glfwWindowHint(GLFW_SAMPLES, 4);
-}
+namespace {
 
 void failInit(const char* message) {
-    CoreWindow& w = coreWindow();
-    if (w.handle != nullptr) glfwDestroyWindow(w.handle);
-    w.handle = nullptr;
-    if (w.glfwReady) glfwTerminate();
-    w.glfwReady = false;
+    windowDestroy();
+    windowSystemStop();
     TraceLog(LOG_WARNING, "%s", message);
 }
 
-void centreOnMonitor(GLFWwindow* window, int width, int height) {
-    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-    if (monitor == nullptr) return;
-    const GLFWvidmode* mode = glfwGetVideoMode(monitor);
-    if (mode == nullptr) return;
-    int mx = 0, my = 0;
-    glfwGetMonitorPos(monitor, &mx, &my);
-    glfwSetWindowPos(window, mx + mode->width / 2 - width / 2, my + mode->height / 2 - height / 2);
+bool monitorAt(int monitor, MonitorInfo& info) {
+    if (!windowSystemReady() || monitor < 0 || monitor >= monitorCount()) return false;
+    return monitorInfo(monitor, info);
 }
 
 }  // namespace
@@ -174,50 +139,35 @@ void InitWindow(int width, int height, const char* title) {
     w.closeRequested = false;
     w.flags &= ~(FLAG_WINDOW_MINIMIZED | FLAG_WINDOW_UNFOCUSED | FLAG_BORDERLESS_WINDOWED_MODE | FLAG_FULLSCREEN_MODE);
 
-    glfwSetErrorCallback(errorCallback);
-    if (glfwInit() != GLFW_TRUE) {
-        TraceLog(LOG_WARNING, "GLFW: Failed to initialize GLFW");
-        return;
-    }
-    w.glfwReady = true;
+    if (!windowSystemStart()) return;
 
     if (width <= 0 || height <= 0) {
-        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-        const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-        width = mode != nullptr ? mode->width : 800;
-        height = mode != nullptr ? mode->height : 450;
+        MonitorInfo primary;
+        bool known = monitorAt(monitorPrimary(), primary);
+        width = known ? primary.width : 800;
+        height = known ? primary.height : 450;
     }
 
-    applyWindowHints(w.flags);
-    w.handle = glfwCreateWindow(width, height, title != nullptr ? title : "", nullptr, nullptr);
-    if (w.handle == nullptr) {
-        failInit("GLFW: Failed to initialize Window");
+    if (!windowCreate(width, height, title != nullptr ? title : "", w.flags)) {
+        failInit("WINDOW: Failed to initialize Window");
         return;
     }
-    glfwMakeContextCurrent(w.handle);
-    if (epoxy_gl_version() < 33) {
+    if (zimbrel::gl::version() < 33) {
         failInit("GL: OpenGL 3.3 or newer is required");
         return;
     }
-    glfwSwapInterval((w.flags & FLAG_VSYNC_HINT) ? 1 : 0);
-    if (!(w.flags & FLAG_WINDOW_HIDDEN)) centreOnMonitor(w.handle, width, height);
+    windowSetSwapInterval((w.flags & FLAG_VSYNC_HINT) ? 1 : 0);
+    if (!(w.flags & FLAG_WINDOW_HIDDEN)) windowCentre(width, height);
 
-    glfwGetWindowSize(w.handle, &w.screenWidth, &w.screenHeight);
     int fbWidth = 0, fbHeight = 0;
-    glfwGetFramebufferSize(w.handle, &fbWidth, &fbHeight);
+    windowFramebufferSize(fbWidth, fbHeight);
     if (fbWidth <= 0 || fbHeight <= 0) {
         fbWidth = w.screenWidth;
         fbHeight = w.screenHeight;
     }
 
-    glfwSetWindowSizeCallback(w.handle, windowSizeCallback);
-    glfwSetFramebufferSizeCallback(w.handle, framebufferSizeCallback);
-    glfwSetWindowIconifyCallback(w.handle, iconifyCallback);
-    glfwSetWindowMaximizeCallback(w.handle, maximizeCallback);
-    glfwSetWindowFocusCallback(w.handle, focusCallback);
-    glfwSetWindowCloseCallback(w.handle, closeCallback);
     inputResetState();
-    inputInstallCallbacks(w.handle);
+    inputAfterWindowOpen();
 
     rlglInit(fbWidth, fbHeight);
     setupViewport(fbWidth, fbHeight);
@@ -244,15 +194,13 @@ void CloseWindow(void) {
     using namespace zimbrel::platform;
     CoreWindow& w = coreWindow();
     bool wasReady = w.ready;
-    if (w.handle != nullptr) {
-        glfwMakeContextCurrent(w.handle);
+    if (windowExists()) {
+        windowMakeContextCurrent();
         rlglClose();
-        inputReleaseWindow();
-        glfwDestroyWindow(w.handle);
-        w.handle = nullptr;
+        cursorReleaseWindow();
+        windowDestroy();
     }
-    if (w.glfwReady) glfwTerminate();
-    w.glfwReady = false;
+    windowSystemStop();
     w.ready = false;
     w.usingFbo = false;
     w.shouldClose = false;
@@ -282,35 +230,25 @@ void ToggleBorderlessWindowed(void) {
     using namespace zimbrel::platform;
     CoreWindow& w = coreWindow();
     if (!w.ready) return;
-    GLFWmonitor* monitor = monitorAt(GetCurrentMonitor());
-    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-    if (mode == nullptr) {
-        TraceLog(LOG_WARNING, "GLFW: Failed to find selected monitor");
+    MonitorInfo monitor;
+    if (!monitorAt(GetCurrentMonitor(), monitor)) {
+        TraceLog(LOG_WARNING, "WINDOW: Failed to find selected monitor");
         return;
     }
     if (!(w.flags & FLAG_BORDERLESS_WINDOWED_MODE)) {
-        glfwGetWindowPos(w.handle, &w.previousX, &w.previousY);
+        windowPosition(w.previousX, w.previousY);
         w.previousWidth = w.screenWidth;
         w.previousHeight = w.screenHeight;
-        int mx = 0, my = 0;
-        glfwGetMonitorPos(monitor, &mx, &my);
         // Borderless covers the monitor: no decoration, kept on top.
-        glfwSetWindowAttrib(w.handle, GLFW_DECORATED, GLFW_FALSE);
-        w.flags |= FLAG_WINDOW_UNDECORATED;
-        glfwSetWindowAttrib(w.handle, GLFW_FLOATING, GLFW_TRUE);
-        w.flags |= FLAG_WINDOW_TOPMOST;
-        glfwSetWindowMonitor(w.handle, nullptr, mx, my, mode->width, mode->height, GLFW_DONT_CARE);
-        w.screenWidth = mode->width;
-        w.screenHeight = mode->height;
-        if (!(w.flags & FLAG_WINDOW_HIDDEN)) glfwFocusWindow(w.handle);
+        windowSetCoverRect(true, monitor.x, monitor.y, monitor.width, monitor.height);
+        w.flags |= FLAG_WINDOW_UNDECORATED | FLAG_WINDOW_TOPMOST;
+        w.screenWidth = monitor.width;
+        w.screenHeight = monitor.height;
+        if (!(w.flags & FLAG_WINDOW_HIDDEN)) windowFocus();
         w.flags |= FLAG_BORDERLESS_WINDOWED_MODE;
     } else {
-        glfwSetWindowAttrib(w.handle, GLFW_FLOATING, GLFW_FALSE);
-        w.flags &= ~FLAG_WINDOW_TOPMOST;
-        glfwSetWindowAttrib(w.handle, GLFW_DECORATED, GLFW_TRUE);
-        w.flags &= ~FLAG_WINDOW_UNDECORATED;
-        glfwSetWindowMonitor(w.handle, nullptr, w.previousX, w.previousY, w.previousWidth, w.previousHeight,
-                             GLFW_DONT_CARE);
+        windowSetCoverRect(false, w.previousX, w.previousY, w.previousWidth, w.previousHeight);
+        w.flags &= ~(FLAG_WINDOW_UNDECORATED | FLAG_WINDOW_TOPMOST);
         w.screenWidth = w.previousWidth;
         w.screenHeight = w.previousHeight;
         w.flags &= ~FLAG_BORDERLESS_WINDOWED_MODE;
@@ -318,63 +256,62 @@ void ToggleBorderlessWindowed(void) {
 }
 
 void MaximizeWindow(void) {
-    CoreWindow& w = coreWindow();
-    if (w.handle == nullptr) return;
-    if (glfwGetWindowAttrib(w.handle, GLFW_RESIZABLE) == GLFW_TRUE) {
-        glfwMaximizeWindow(w.handle);
-        w.flags |= FLAG_WINDOW_MAXIMIZED;
+    using namespace zimbrel::platform;
+    if (!windowExists()) return;
+    if (windowResizable()) {
+        windowMaximize();
+        coreWindow().flags |= FLAG_WINDOW_MAXIMIZED;
     }
 }
 
 void MinimizeWindow(void) {
-    CoreWindow& w = coreWindow();
-    if (w.handle != nullptr) glfwIconifyWindow(w.handle);  // the iconify callback sets the flag
+    // The backend reports the minimised state once the window system has done it.
+    if (zimbrel::platform::windowExists()) zimbrel::platform::windowMinimize();
 }
 
 void RestoreWindow(void) {
-    CoreWindow& w = coreWindow();
-    if (w.handle == nullptr) return;
-    if (glfwGetWindowAttrib(w.handle, GLFW_RESIZABLE) == GLFW_TRUE) {
-        glfwRestoreWindow(w.handle);
-        w.flags &= ~FLAG_WINDOW_MINIMIZED;
-        w.flags &= ~FLAG_WINDOW_MAXIMIZED;
+    using namespace zimbrel::platform;
+    if (!windowExists()) return;
+    if (windowResizable()) {
+        windowRestore();
+        coreWindow().flags &= ~(FLAG_WINDOW_MINIMIZED | FLAG_WINDOW_MAXIMIZED);
     }
 }
 
 void SetWindowState(unsigned int flags) {
+    using namespace zimbrel::platform;
     CoreWindow& w = coreWindow();
     if (!w.ready) {
         TraceLog(LOG_WARNING, "WINDOW: SetWindowState does nothing before window initialization, Use \"SetConfigFlags\" instead");
         return;
     }
-    if ((flags & FLAG_VSYNC_HINT) && !(w.flags & FLAG_VSYNC_HINT)) {
-        glfwSwapInterval(1);
+    auto newly = [&](unsigned int flag) { return (flags & flag) && !(w.flags & flag); };
+    if (newly(FLAG_VSYNC_HINT)) {
+        windowSetSwapInterval(1);
         w.flags |= FLAG_VSYNC_HINT;
     }
-    if ((flags & FLAG_BORDERLESS_WINDOWED_MODE) && !(w.flags & FLAG_BORDERLESS_WINDOWED_MODE)) {
-        ToggleBorderlessWindowed();
-    }
+    if (newly(FLAG_BORDERLESS_WINDOWED_MODE)) ToggleBorderlessWindowed();
     if (flags & FLAG_FULLSCREEN_MODE) TraceLog(LOG_WARNING, "WINDOW: Exclusive fullscreen is not supported");
-    if ((flags & FLAG_WINDOW_RESIZABLE) && !(w.flags & FLAG_WINDOW_RESIZABLE)) {
-        glfwSetWindowAttrib(w.handle, GLFW_RESIZABLE, GLFW_TRUE);
+    if (newly(FLAG_WINDOW_RESIZABLE)) {
+        windowSetResizable(true);
         w.flags |= FLAG_WINDOW_RESIZABLE;
     }
-    if ((flags & FLAG_WINDOW_UNDECORATED) && !(w.flags & FLAG_WINDOW_UNDECORATED)) {
-        glfwSetWindowAttrib(w.handle, GLFW_DECORATED, GLFW_FALSE);
+    if (newly(FLAG_WINDOW_UNDECORATED)) {
+        windowSetDecorated(false);
         w.flags |= FLAG_WINDOW_UNDECORATED;
     }
-    if ((flags & FLAG_WINDOW_HIDDEN) && !(w.flags & FLAG_WINDOW_HIDDEN)) {
-        glfwHideWindow(w.handle);
+    if (newly(FLAG_WINDOW_HIDDEN)) {
+        windowSetVisible(false);
         w.flags |= FLAG_WINDOW_HIDDEN;
     }
-    if ((flags & FLAG_WINDOW_MINIMIZED) && !(w.flags & FLAG_WINDOW_MINIMIZED)) MinimizeWindow();
-    if ((flags & FLAG_WINDOW_MAXIMIZED) && !(w.flags & FLAG_WINDOW_MAXIMIZED)) MaximizeWindow();
-    if ((flags & FLAG_WINDOW_UNFOCUSED) && !(w.flags & FLAG_WINDOW_UNFOCUSED)) {
-        glfwSetWindowAttrib(w.handle, GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+    if (newly(FLAG_WINDOW_MINIMIZED)) MinimizeWindow();
+    if (newly(FLAG_WINDOW_MAXIMIZED)) MaximizeWindow();
+    if (newly(FLAG_WINDOW_UNFOCUSED)) {
+        windowSetFocusOnShow(false);
         w.flags |= FLAG_WINDOW_UNFOCUSED;
     }
-    if ((flags & FLAG_WINDOW_TOPMOST) && !(w.flags & FLAG_WINDOW_TOPMOST)) {
-        glfwSetWindowAttrib(w.handle, GLFW_FLOATING, GLFW_TRUE);
+    if (newly(FLAG_WINDOW_TOPMOST)) {
+        windowSetTopmost(true);
         w.flags |= FLAG_WINDOW_TOPMOST;
     }
     if (flags & FLAG_WINDOW_ALWAYS_RUN) w.flags |= FLAG_WINDOW_ALWAYS_RUN;
@@ -391,61 +328,58 @@ void SetWindowState(unsigned int flags) {
 }
 
 void ClearWindowState(unsigned int flags) {
+    using namespace zimbrel::platform;
     CoreWindow& w = coreWindow();
     if (!w.ready) return;
-    if ((flags & FLAG_VSYNC_HINT) && (w.flags & FLAG_VSYNC_HINT)) {
-        glfwSwapInterval(0);
+    auto held = [&](unsigned int flag) { return (flags & flag) && (w.flags & flag); };
+    if (held(FLAG_VSYNC_HINT)) {
+        windowSetSwapInterval(0);
         w.flags &= ~FLAG_VSYNC_HINT;
     }
-    if ((flags & FLAG_BORDERLESS_WINDOWED_MODE) && (w.flags & FLAG_BORDERLESS_WINDOWED_MODE)) {
-        ToggleBorderlessWindowed();
-    }
-    if ((flags & FLAG_WINDOW_RESIZABLE) && (w.flags & FLAG_WINDOW_RESIZABLE)) {
-        glfwSetWindowAttrib(w.handle, GLFW_RESIZABLE, GLFW_FALSE);
+    if (held(FLAG_BORDERLESS_WINDOWED_MODE)) ToggleBorderlessWindowed();
+    if (held(FLAG_WINDOW_RESIZABLE)) {
+        windowSetResizable(false);
         w.flags &= ~FLAG_WINDOW_RESIZABLE;
     }
-    if ((flags & FLAG_WINDOW_HIDDEN) && (w.flags & FLAG_WINDOW_HIDDEN)) {
-        glfwShowWindow(w.handle);
+    if (held(FLAG_WINDOW_HIDDEN)) {
+        windowSetVisible(true);
         w.flags &= ~FLAG_WINDOW_HIDDEN;
     }
-    if ((flags & FLAG_WINDOW_MINIMIZED) && (w.flags & FLAG_WINDOW_MINIMIZED)) RestoreWindow();
-    if ((flags & FLAG_WINDOW_MAXIMIZED) && (w.flags & FLAG_WINDOW_MAXIMIZED)) RestoreWindow();
-    if ((flags & FLAG_WINDOW_UNDECORATED) && (w.flags & FLAG_WINDOW_UNDECORATED)) {
-        glfwSetWindowAttrib(w.handle, GLFW_DECORATED, GLFW_TRUE);
+    if (held(FLAG_WINDOW_MINIMIZED)) RestoreWindow();
+    if (held(FLAG_WINDOW_MAXIMIZED)) RestoreWindow();
+    if (held(FLAG_WINDOW_UNDECORATED)) {
+        windowSetDecorated(true);
         w.flags &= ~FLAG_WINDOW_UNDECORATED;
     }
-    if ((flags & FLAG_WINDOW_UNFOCUSED) && (w.flags & FLAG_WINDOW_UNFOCUSED)) {
-        glfwSetWindowAttrib(w.handle, GLFW_FOCUS_ON_SHOW, GLFW_TRUE);
+    if (held(FLAG_WINDOW_UNFOCUSED)) {
+        windowSetFocusOnShow(true);
         w.flags &= ~FLAG_WINDOW_UNFOCUSED;
     }
-    if ((flags & FLAG_WINDOW_TOPMOST) && (w.flags & FLAG_WINDOW_TOPMOST)) {
-        glfwSetWindowAttrib(w.handle, GLFW_FLOATING, GLFW_FALSE);
+    if (held(FLAG_WINDOW_TOPMOST)) {
+        windowSetTopmost(false);
         w.flags &= ~FLAG_WINDOW_TOPMOST;
     }
     if (flags & FLAG_WINDOW_ALWAYS_RUN) w.flags &= ~FLAG_WINDOW_ALWAYS_RUN;
 }
 
 void SetWindowTitle(const char* title) {
-    CoreWindow& w = coreWindow();
-    if (w.handle != nullptr) glfwSetWindowTitle(w.handle, title != nullptr ? title : "");
+    if (zimbrel::platform::windowExists()) zimbrel::platform::windowSetTitle(title != nullptr ? title : "");
 }
 
 void SetWindowPosition(int x, int y) {
-    CoreWindow& w = coreWindow();
-    if (w.handle != nullptr) glfwSetWindowPos(w.handle, x, y);
+    if (zimbrel::platform::windowExists()) zimbrel::platform::windowSetPosition(x, y);
 }
 
 void SetWindowMinSize(int width, int height) {
-    CoreWindow& w = coreWindow();
-    if (w.handle != nullptr) glfwSetWindowSizeLimits(w.handle, width, height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    if (zimbrel::platform::windowExists()) zimbrel::platform::windowSetMinSize(width, height);
 }
 
 void SetWindowSize(int width, int height) {
     CoreWindow& w = coreWindow();
-    if (w.handle == nullptr) return;
+    if (!zimbrel::platform::windowExists()) return;
     w.screenWidth = width;
     w.screenHeight = height;
-    glfwSetWindowSize(w.handle, width, height);
+    zimbrel::platform::windowSetSize(width, height);
 }
 
 int GetScreenWidth(void) { return coreWindow().screenWidth; }
@@ -454,34 +388,29 @@ int GetRenderWidth(void) { return coreWindow().renderWidth; }
 int GetRenderHeight(void) { return coreWindow().renderHeight; }
 
 int GetMonitorCount(void) {
-    if (!coreWindow().glfwReady) return 0;
-    int count = 0;
-    glfwGetMonitors(&count);
-    return count;
+    using namespace zimbrel::platform;
+    return windowSystemReady() ? monitorCount() : 0;
 }
 
 int GetCurrentMonitor(void) {
+    using namespace zimbrel::platform;
     CoreWindow& w = coreWindow();
-    if (!w.glfwReady || w.handle == nullptr) return 0;
-    int count = 0;
-    GLFWmonitor** monitors = glfwGetMonitors(&count);
-    if (monitors == nullptr || count < 1) return 0;
-    if (count == 1) return 0;
+    if (!windowSystemReady() || !windowExists()) return 0;
+    int count = monitorCount();
+    if (count <= 1) return 0;
     // The monitor holding the window's centre, else the one nearest to it.
     int wx = 0, wy = 0;
-    glfwGetWindowPos(w.handle, &wx, &wy);
+    windowPosition(wx, wy);
     long long cx = wx + w.screenWidth / 2;
     long long cy = wy + w.screenHeight / 2;
     int best = 0;
     long long bestDistance = -1;
     for (int i = 0; i < count; ++i) {
-        const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
-        if (mode == nullptr) continue;
-        int mx = 0, my = 0;
-        glfwGetMonitorPos(monitors[i], &mx, &my);
-        if (cx >= mx && cx < mx + mode->width && cy >= my && cy < my + mode->height) return i;
-        long long dx = cx < mx ? mx - cx : (cx >= mx + mode->width ? cx - (mx + mode->width - 1) : 0);
-        long long dy = cy < my ? my - cy : (cy >= my + mode->height ? cy - (my + mode->height - 1) : 0);
+        MonitorInfo m;
+        if (!monitorInfo(i, m)) continue;
+        if (cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height) return i;
+        long long dx = cx < m.x ? m.x - cx : (cx >= m.x + m.width ? cx - (m.x + m.width - 1) : 0);
+        long long dy = cy < m.y ? m.y - cy : (cy >= m.y + m.height ? cy - (m.y + m.height - 1) : 0);
         long long distance = dx * dx + dy * dy;
         if (bestDistance < 0 || distance < bestDistance) {
             bestDistance = distance;
@@ -491,50 +420,43 @@ int GetCurrentMonitor(void) {
     return best;
 }
 
-Vector2 GetMonitorPosition(int monitor) {
-    GLFWmonitor* m = zimbrel::platform::monitorAt(monitor);
-    if (m == nullptr) {
-        TraceLog(LOG_WARNING, "GLFW: Failed to find selected monitor");
-        return Vector2{0, 0};
-    }
-    int x = 0, y = 0;
-    glfwGetMonitorPos(m, &x, &y);
-    return Vector2{static_cast<float>(x), static_cast<float>(y)};
+static bool monitorOrWarn(int monitor, zimbrel::platform::MonitorInfo& info) {
+    if (zimbrel::platform::monitorAt(monitor, info)) return true;
+    TraceLog(LOG_WARNING, "WINDOW: Failed to find selected monitor");
+    return false;
 }
 
-static const GLFWvidmode* monitorMode(int monitor) {
-    GLFWmonitor* m = zimbrel::platform::monitorAt(monitor);
-    const GLFWvidmode* mode = m != nullptr ? glfwGetVideoMode(m) : nullptr;
-    if (mode == nullptr) TraceLog(LOG_WARNING, "GLFW: Failed to find selected monitor");
-    return mode;
+Vector2 GetMonitorPosition(int monitor) {
+    zimbrel::platform::MonitorInfo m;
+    if (!monitorOrWarn(monitor, m)) return Vector2{0, 0};
+    return Vector2{static_cast<float>(m.x), static_cast<float>(m.y)};
 }
 
 int GetMonitorWidth(int monitor) {
-    const GLFWvidmode* mode = monitorMode(monitor);
-    return mode != nullptr ? mode->width : 0;
+    zimbrel::platform::MonitorInfo m;
+    return monitorOrWarn(monitor, m) ? m.width : 0;
 }
 
 int GetMonitorHeight(int monitor) {
-    const GLFWvidmode* mode = monitorMode(monitor);
-    return mode != nullptr ? mode->height : 0;
+    zimbrel::platform::MonitorInfo m;
+    return monitorOrWarn(monitor, m) ? m.height : 0;
 }
 
 int GetMonitorRefreshRate(int monitor) {
-    const GLFWvidmode* mode = monitorMode(monitor);
-    return mode != nullptr ? mode->refreshRate : 0;
+    zimbrel::platform::MonitorInfo m;
+    return monitorOrWarn(monitor, m) ? m.refreshRate : 0;
 }
 
 const char* GetMonitorName(int monitor) {
-    GLFWmonitor* m = zimbrel::platform::monitorAt(monitor);
-    if (m == nullptr) return "";
-    const char* name = glfwGetMonitorName(m);
+    using namespace zimbrel::platform;
+    if (!windowSystemReady() || monitor < 0 || monitor >= monitorCount()) return "";
+    const char* name = monitorName(monitor);
     return name != nullptr ? name : "";
 }
 
 Vector2 GetWindowPosition(void) {
-    CoreWindow& w = coreWindow();
     int x = 0, y = 0;
-    if (w.handle != nullptr) glfwGetWindowPos(w.handle, &x, &y);
+    if (zimbrel::platform::windowExists()) zimbrel::platform::windowPosition(x, y);
     return Vector2{static_cast<float>(x), static_cast<float>(y)};
 }
 
@@ -655,8 +577,7 @@ int GetFPS(void) {
 }
 
 void SwapScreenBuffer(void) {
-    CoreWindow& w = coreWindow();
-    if (w.handle != nullptr) glfwSwapBuffers(w.handle);
+    if (zimbrel::platform::windowExists()) zimbrel::platform::windowSwapBuffers();
 }
 
 void WaitTime(double seconds) {

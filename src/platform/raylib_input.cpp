@@ -1,8 +1,6 @@
-// Keyboard, mouse, cursor and gamepad state over GLFW 3.3, with edges computed
-// once per polled frame. Injected test input enters through the same handlers.
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
+// Keyboard, mouse, cursor and gamepad state over the input backend of
+// raylib_internal.h, with edges computed once per polled frame. Injected test input
+// enters through the same handlers as the window system's events.
 #include <cmath>
 #include <deque>
 #include <string>
@@ -16,9 +14,7 @@ namespace {
 
 constexpr int kMaxKeys = 512;
 constexpr int kMaxMouseButtons = 8;
-constexpr int kMaxGamepads = 4;
 constexpr int kMaxGamepadAxes = 8;
-constexpr int kMaxGamepadButtons = 32;
 constexpr int kQueueSize = 16;
 
 struct InputState {
@@ -43,7 +39,6 @@ struct InputState {
     Vector2 previousWheel{0, 0};
     bool cursorHidden = false;
     bool cursorOnScreen = false;
-    GLFWcursor* cursorShape = nullptr;
 
     // Gamepads
     bool padReady[kMaxGamepads] = {};
@@ -60,77 +55,6 @@ InputState& input() {
 }
 
 // ---------------------------------------------------------------------------
-// Handlers shared by the GLFW callbacks and the test seam
-
-void onKey(int key, int action) {
-    InputState& in = input();
-    if (key < 0 || key >= kMaxKeys) return;
-    if (action == GLFW_RELEASE) in.currentKey[key] = 0;
-    else if (action == GLFW_PRESS) in.currentKey[key] = 1;
-    else if (action == GLFW_REPEAT) in.keyRepeat[key] = 1;
-    if (action == GLFW_PRESS && in.keyQueueCount < kQueueSize) in.keyQueue[in.keyQueueCount++] = key;
-    if (action == GLFW_PRESS && key == in.exitKey && key != KEY_NULL) coreWindow().closeRequested = true;
-}
-
-void onChar(unsigned int codepoint) {
-    InputState& in = input();
-    if (in.charQueueCount < kQueueSize) in.charQueue[in.charQueueCount++] = static_cast<int>(codepoint);
-}
-
-void onMouseButton(int button, int action) {
-    if (button < 0 || button >= kMaxMouseButtons) return;
-    input().currentButton[button] = action == GLFW_PRESS ? 1 : 0;
-}
-
-void onCursorPos(double x, double y) {
-    input().currentPosition = Vector2{static_cast<float>(x), static_cast<float>(y)};
-}
-
-void onScroll(double x, double y) {
-    InputState& in = input();
-    in.currentWheel.x += static_cast<float>(x);
-    in.currentWheel.y += static_cast<float>(y);
-}
-
-void keyCallback(GLFWwindow*, int key, int, int action, int) { onKey(key, action); }
-void charCallback(GLFWwindow*, unsigned int codepoint) { onChar(codepoint); }
-void mouseButtonCallback(GLFWwindow*, int button, int action, int) { onMouseButton(button, action); }
-void cursorPosCallback(GLFWwindow*, double x, double y) { onCursorPos(x, y); }
-void scrollCallback(GLFWwindow*, double x, double y) { onScroll(x, y); }
-void cursorEnterCallback(GLFWwindow*, int entered) { input().cursorOnScreen = entered == GLFW_TRUE; }
-
-// ---------------------------------------------------------------------------
-// Gamepads: GLFW's gamepad mappings give a standard layout that maps onto raylib's buttons.
-
-int raylibButtonForGlfw(int glfwButton) {
-    switch (glfwButton) {
-        case GLFW_GAMEPAD_BUTTON_Y: return GAMEPAD_BUTTON_RIGHT_FACE_UP;
-        case GLFW_GAMEPAD_BUTTON_B: return GAMEPAD_BUTTON_RIGHT_FACE_RIGHT;
-        case GLFW_GAMEPAD_BUTTON_A: return GAMEPAD_BUTTON_RIGHT_FACE_DOWN;
-        case GLFW_GAMEPAD_BUTTON_X: return GAMEPAD_BUTTON_RIGHT_FACE_LEFT;
-        case GLFW_GAMEPAD_BUTTON_LEFT_BUMPER: return GAMEPAD_BUTTON_LEFT_TRIGGER_1;
-        case GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER: return GAMEPAD_BUTTON_RIGHT_TRIGGER_1;
-        case GLFW_GAMEPAD_BUTTON_BACK: return GAMEPAD_BUTTON_MIDDLE_LEFT;
-        case GLFW_GAMEPAD_BUTTON_GUIDE: return GAMEPAD_BUTTON_MIDDLE;
-        case GLFW_GAMEPAD_BUTTON_START: return GAMEPAD_BUTTON_MIDDLE_RIGHT;
-        case GLFW_GAMEPAD_BUTTON_DPAD_UP: return GAMEPAD_BUTTON_LEFT_FACE_UP;
-        case GLFW_GAMEPAD_BUTTON_DPAD_RIGHT: return GAMEPAD_BUTTON_LEFT_FACE_RIGHT;
-        case GLFW_GAMEPAD_BUTTON_DPAD_DOWN: return GAMEPAD_BUTTON_LEFT_FACE_DOWN;
-        case GLFW_GAMEPAD_BUTTON_DPAD_LEFT: return GAMEPAD_BUTTON_LEFT_FACE_LEFT;
-        case GLFW_GAMEPAD_BUTTON_LEFT_THUMB: return GAMEPAD_BUTTON_LEFT_THUMB;
-        case GLFW_GAMEPAD_BUTTON_RIGHT_THUMB: return GAMEPAD_BUTTON_RIGHT_THUMB;
-        default: return -1;
-    }
-}
-
-int glfwButtonForRaylib(int button) {
-    for (int b = 0; b <= GLFW_GAMEPAD_BUTTON_LAST; ++b) {
-        if (raylibButtonForGlfw(b) == button) return b;
-    }
-    return -1;
-}
-
-// ---------------------------------------------------------------------------
 // Test seam state
 
 struct InjectedEvent {
@@ -143,7 +67,7 @@ struct InjectedEvent {
 
 struct InjectedPad {
     bool connected = false;
-    GLFWgamepadstate state{};
+    GamepadReading state;
 };
 
 struct SeamState {
@@ -156,69 +80,53 @@ SeamState& seamState() {
     return state;
 }
 
-void resetPadState(GLFWgamepadstate& state) {
-    state = GLFWgamepadstate{};
-    // Released triggers rest at -1 as on a real pad.
-    state.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] = -1.0f;
-    state.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] = -1.0f;
-}
-
 void deliverInjectedEvents() {
     SeamState& seam = seamState();
     while (!seam.events.empty()) {
         InjectedEvent e = seam.events.front();
         seam.events.pop_front();
         switch (e.kind) {
-            case InjectedEvent::Key: onKey(e.code, e.down ? GLFW_PRESS : GLFW_RELEASE); break;
-            case InjectedEvent::Char: onChar(static_cast<unsigned int>(e.code)); break;
-            case InjectedEvent::MouseButton: onMouseButton(e.code, e.down ? GLFW_PRESS : GLFW_RELEASE); break;
-            case InjectedEvent::MousePosition: onCursorPos(e.x, e.y); break;
+            case InjectedEvent::Key: inputOnKey(e.code, e.down ? KeyAction::Press : KeyAction::Release); break;
+            case InjectedEvent::Char: inputOnChar(static_cast<unsigned int>(e.code)); break;
+            case InjectedEvent::MouseButton: inputOnMouseButton(e.code, e.down); break;
+            case InjectedEvent::MousePosition: inputOnCursorPos(e.x, e.y); break;
             case InjectedEvent::MouseMove:
-                onCursorPos(static_cast<double>(input().currentPosition.x) + e.x,
-                            static_cast<double>(input().currentPosition.y) + e.y);
+                inputOnCursorPos(static_cast<double>(input().currentPosition.x) + e.x,
+                                 static_cast<double>(input().currentPosition.y) + e.y);
                 break;
-            case InjectedEvent::MouseWheel: onScroll(e.x, e.y); break;
+            case InjectedEvent::MouseWheel: inputOnScroll(e.x, e.y); break;
         }
     }
 }
 
-// Reads one pad's state, from the seam or from GLFW. False when no pad is there.
-bool readPad(int pad, GLFWgamepadstate& state, bool& mapped) {
+// Reads one pad's state, from the seam or from the backend. False when no pad is there.
+bool readPad(int pad, GamepadReading& state) {
     const InjectedPad& injected = seamState().pads[pad];
     if (injected.connected) {
         state = injected.state;
-        mapped = true;
         return true;
     }
-    if (!coreWindow().glfwReady || glfwJoystickPresent(GLFW_JOYSTICK_1 + pad) != GLFW_TRUE) return false;
-    mapped = glfwGetGamepadState(GLFW_JOYSTICK_1 + pad, &state) == GLFW_TRUE;
-    return true;
+    return gamepadRead(pad, state);
 }
 
 void pollGamepads() {
     InputState& in = input();
     for (int pad = 0; pad < kMaxGamepads; ++pad) {
-        GLFWgamepadstate state{};
-        bool mapped = false;
-        in.padReady[pad] = readPad(pad, state, mapped);
+        GamepadReading state;
+        in.padReady[pad] = readPad(pad, state);
         if (!in.padReady[pad]) continue;
         for (int b = 0; b < kMaxGamepadButtons; ++b) in.previousPad[pad][b] = in.currentPad[pad][b];
-        if (!mapped) continue;  // a joystick without a gamepad mapping reports nothing
-        for (int k = 0; k <= GLFW_GAMEPAD_BUTTON_LAST; ++k) {
-            int button = raylibButtonForGlfw(k);
-            if (button < 0) continue;
-            if (state.buttons[k] == GLFW_PRESS) {
-                in.currentPad[pad][button] = 1;
-                in.lastPadButton = button;
-            } else {
-                in.currentPad[pad][button] = 0;
-            }
+        if (!state.mapped) continue;  // a joystick without a gamepad mapping reports nothing
+        for (int button = 0; button < kMaxGamepadButtons; ++button) {
+            if (button == GAMEPAD_BUTTON_LEFT_TRIGGER_2 || button == GAMEPAD_BUTTON_RIGHT_TRIGGER_2) continue;
+            in.currentPad[pad][button] = state.buttons[button] ? 1 : 0;
+            if (state.buttons[button]) in.lastPadButton = button;
         }
-        for (int a = 0; a <= GLFW_GAMEPAD_AXIS_LAST; ++a) in.padAxis[pad][a] = state.axes[a];
-        // GLFW reports the lower triggers as axes only.
+        for (int a = 0; a < kGamepadAxes; ++a) in.padAxis[pad][a] = state.axes[a];
+        // The lower triggers come as axes only.
         in.currentPad[pad][GAMEPAD_BUTTON_LEFT_TRIGGER_2] = in.padAxis[pad][GAMEPAD_AXIS_LEFT_TRIGGER] > 0.1f;
         in.currentPad[pad][GAMEPAD_BUTTON_RIGHT_TRIGGER_2] = in.padAxis[pad][GAMEPAD_AXIS_RIGHT_TRIGGER] > 0.1f;
-        in.padAxisCount[pad] = GLFW_GAMEPAD_AXIS_LAST + 1;
+        in.padAxisCount[pad] = kGamepadAxes;
     }
 }
 
@@ -229,28 +137,53 @@ bool validPadButton(int button) { return button >= 0 && button < kMaxGamepadButt
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Handlers shared by the backend's events and the test seam
+
+void inputOnKey(int key, KeyAction action) {
+    InputState& in = input();
+    if (key < 0 || key >= kMaxKeys) return;
+    if (action == KeyAction::Release)
+        in.currentKey[key] = 0;
+    else if (action == KeyAction::Press)
+        in.currentKey[key] = 1;
+    else
+        in.keyRepeat[key] = 1;
+    if (action == KeyAction::Press && in.keyQueueCount < kQueueSize) in.keyQueue[in.keyQueueCount++] = key;
+    if (action == KeyAction::Press && key == in.exitKey && key != KEY_NULL) coreWindow().closeRequested = true;
+}
+
+void inputOnChar(unsigned int codepoint) {
+    InputState& in = input();
+    if (in.charQueueCount < kQueueSize) in.charQueue[in.charQueueCount++] = static_cast<int>(codepoint);
+}
+
+void inputOnMouseButton(int button, bool down) {
+    if (button < 0 || button >= kMaxMouseButtons) return;
+    input().currentButton[button] = down ? 1 : 0;
+}
+
+void inputOnCursorPos(double x, double y) {
+    input().currentPosition = Vector2{static_cast<float>(x), static_cast<float>(y)};
+}
+
+void inputOnScroll(double x, double y) {
+    InputState& in = input();
+    in.currentWheel.x += static_cast<float>(x);
+    in.currentWheel.y += static_cast<float>(y);
+}
+
+void inputOnCursorEnter(bool entered) { input().cursorOnScreen = entered; }
+
 void inputResetState() {
     // A new window starts with fresh input: Esc as the exit key, unit mouse scale.
     input() = InputState{};
 }
 
-void inputInstallCallbacks(GLFWwindow* window) {
-    glfwSetKeyCallback(window, keyCallback);
-    glfwSetCharCallback(window, charCallback);
-    glfwSetMouseButtonCallback(window, mouseButtonCallback);
-    glfwSetCursorPosCallback(window, cursorPosCallback);
-    glfwSetScrollCallback(window, scrollCallback);
-    glfwSetCursorEnterCallback(window, cursorEnterCallback);
+void inputAfterWindowOpen() {
     double x = 0, y = 0;
-    glfwGetCursorPos(window, &x, &y);
+    cursorPosition(x, y);
     input().currentPosition = input().previousPosition = Vector2{static_cast<float>(x), static_cast<float>(y)};
-}
-
-void inputReleaseWindow() {
-    InputState& in = input();
-    if (in.cursorShape != nullptr) glfwDestroyCursor(in.cursorShape);
-    in.cursorShape = nullptr;
-    in.cursorHidden = false;
 }
 
 }  // namespace zimbrel::platform
@@ -280,7 +213,10 @@ void injectMouseWheel(float dx, float dy) {
 void injectGamepadConnected(int gamepad, bool connected) {
     if (gamepad < 0 || gamepad >= kMaxGamepads) return;
     InjectedPad& pad = seamState().pads[gamepad];
-    if (connected && !pad.connected) resetPadState(pad.state);
+    if (connected && !pad.connected) {
+        pad.state = GamepadReading{};  // released triggers rest at -1 as on a real pad
+        pad.state.mapped = true;
+    }
     pad.connected = connected;
 }
 
@@ -289,17 +225,16 @@ void injectGamepadButton(int gamepad, int button, bool down) {
     InjectedPad& pad = seamState().pads[gamepad];
     if (!pad.connected) injectGamepadConnected(gamepad, true);
     if (button == GAMEPAD_BUTTON_LEFT_TRIGGER_2) {
-        pad.state.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] = down ? 1.0f : -1.0f;
+        pad.state.axes[GAMEPAD_AXIS_LEFT_TRIGGER] = down ? 1.0f : -1.0f;
     } else if (button == GAMEPAD_BUTTON_RIGHT_TRIGGER_2) {
-        pad.state.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] = down ? 1.0f : -1.0f;
-    } else {
-        int b = glfwButtonForRaylib(button);
-        if (b >= 0) pad.state.buttons[b] = down ? GLFW_PRESS : GLFW_RELEASE;
+        pad.state.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] = down ? 1.0f : -1.0f;
+    } else if (button > GAMEPAD_BUTTON_UNKNOWN && button <= GAMEPAD_BUTTON_RIGHT_THUMB) {
+        pad.state.buttons[button] = down;
     }
 }
 
 void injectGamepadAxis(int gamepad, int axis, float value) {
-    if (gamepad < 0 || gamepad >= kMaxGamepads || axis < 0 || axis > GLFW_GAMEPAD_AXIS_LAST) return;
+    if (gamepad < 0 || gamepad >= kMaxGamepads || axis < 0 || axis >= kGamepadAxes) return;
     InjectedPad& pad = seamState().pads[gamepad];
     if (!pad.connected) injectGamepadConnected(gamepad, true);
     pad.state.axes[axis] = value;
@@ -339,18 +274,7 @@ void PollInputEvents(void) {
 
     CoreWindow& w = coreWindow();
     w.resizedLastFrame = false;
-    if (w.handle != nullptr) {
-        // A minimised window waits for events unless the program asked to keep running.
-        while ((w.flags & FLAG_WINDOW_MINIMIZED) && !(w.flags & FLAG_WINDOW_ALWAYS_RUN) && !w.closeRequested &&
-               !glfwWindowShouldClose(w.handle)) {
-            glfwWaitEvents();
-        }
-        glfwPollEvents();
-        if (glfwWindowShouldClose(w.handle)) {
-            w.closeRequested = true;
-            glfwSetWindowShouldClose(w.handle, GLFW_FALSE);
-        }
-    }
+    windowPollEvents();
     deliverInjectedEvents();
     w.shouldClose = w.closeRequested;
     w.closeRequested = false;
@@ -394,8 +318,7 @@ const char* GetGamepadName(int gamepad) {
     using namespace zimbrel::platform;
     if (!validPad(gamepad)) return nullptr;
     if (seamState().pads[gamepad].connected) return "Injected gamepad";
-    const char* name = glfwGetGamepadName(GLFW_JOYSTICK_1 + gamepad);
-    return name != nullptr ? name : glfwGetJoystickName(GLFW_JOYSTICK_1 + gamepad);
+    return gamepadName(gamepad);
 }
 
 bool IsGamepadButtonPressed(int gamepad, int button) {
@@ -441,8 +364,8 @@ float GetGamepadAxisMovement(int gamepad, int axis) {
 }
 
 int SetGamepadMappings(const char* mappings) {
-    if (!coreWindow().glfwReady || mappings == nullptr) return 0;
-    return glfwUpdateGamepadMappings(mappings);
+    if (mappings == nullptr) return 0;
+    return zimbrel::platform::gamepadUpdateMappings(mappings);
 }
 
 bool IsMouseButtonPressed(int button) {
@@ -477,8 +400,7 @@ void SetMousePosition(int x, int y) {
     auto& in = input();
     in.currentPosition = Vector2{static_cast<float>(x), static_cast<float>(y)};
     in.previousPosition = in.currentPosition;
-    GLFWwindow* window = coreWindow().handle;
-    if (window != nullptr) glfwSetCursorPos(window, in.currentPosition.x, in.currentPosition.y);
+    zimbrel::platform::cursorSetPosition(in.currentPosition.x, in.currentPosition.y);
 }
 
 void SetMouseOffset(int offsetX, int offsetY) {
@@ -494,61 +416,28 @@ float GetMouseWheelMove(void) {
 
 Vector2 GetMouseWheelMoveV(void) { return input().currentWheel; }
 
-void SetMouseCursor(int cursor) {
-    auto& in = input();
-    GLFWwindow* window = coreWindow().handle;
-    if (window == nullptr) return;
-    if (in.cursorShape != nullptr) {
-        glfwSetCursor(window, nullptr);
-        glfwDestroyCursor(in.cursorShape);
-        in.cursorShape = nullptr;
-    }
-    int shape = 0;
-    switch (cursor) {
-        case MOUSE_CURSOR_ARROW: shape = GLFW_ARROW_CURSOR; break;
-        case MOUSE_CURSOR_IBEAM: shape = GLFW_IBEAM_CURSOR; break;
-        case MOUSE_CURSOR_CROSSHAIR: shape = GLFW_CROSSHAIR_CURSOR; break;
-        case MOUSE_CURSOR_POINTING_HAND: shape = GLFW_HAND_CURSOR; break;
-        case MOUSE_CURSOR_RESIZE_EW: shape = GLFW_HRESIZE_CURSOR; break;
-        case MOUSE_CURSOR_RESIZE_NS: shape = GLFW_VRESIZE_CURSOR; break;
-        default: break;
-    }
-    if (shape != 0) {
-        in.cursorShape = glfwCreateStandardCursor(shape);
-        glfwSetCursor(window, in.cursorShape);
-    }
-}
+void SetMouseCursor(int cursor) { zimbrel::platform::cursorSetShape(cursor); }
 
 void ShowCursor(void) {
-    GLFWwindow* window = coreWindow().handle;
-    if (window != nullptr) glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    zimbrel::platform::cursorSetMode(zimbrel::platform::CursorMode::Normal);
     input().cursorHidden = false;
 }
 
 void HideCursor(void) {
-    GLFWwindow* window = coreWindow().handle;
-    if (window != nullptr) glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+    zimbrel::platform::cursorSetMode(zimbrel::platform::CursorMode::Hidden);
     input().cursorHidden = true;
 }
 
 bool IsCursorHidden(void) { return input().cursorHidden; }
 
 void EnableCursor(void) {
-    GLFWwindow* window = coreWindow().handle;
-    if (window != nullptr) {
-        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-        if (glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_FALSE);
-    }
+    zimbrel::platform::cursorSetMode(zimbrel::platform::CursorMode::Normal);
     SetMousePosition(coreWindow().screenWidth / 2, coreWindow().screenHeight / 2);
     input().cursorHidden = false;
 }
 
 void DisableCursor(void) {
-    GLFWwindow* window = coreWindow().handle;
-    if (window != nullptr) {
-        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-        if (glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
-    }
+    zimbrel::platform::cursorSetMode(zimbrel::platform::CursorMode::Disabled);
     SetMousePosition(coreWindow().screenWidth / 2, coreWindow().screenHeight / 2);
     input().cursorHidden = true;
 }

@@ -1,7 +1,7 @@
-// rlgl over OpenGL 3.3 core (functions loaded by libepoxy).
+// rlgl over OpenGL 3.3 core (functions through gl_api.h).
 #include "rlgl.h"
 
-#include <epoxy/gl.h>
+#include "gl_api.h"
 
 #include <cmath>
 #include <cstdint>
@@ -791,8 +791,8 @@ void rlglInit(int width, int height) {
     TraceLog(LOG_INFO, "    > Vendor:   %s", reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
     TraceLog(LOG_INFO, "    > Renderer: %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     TraceLog(LOG_INFO, "    > Version:  %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    s.anisotropySupported = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                            epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    s.anisotropySupported = zimbrel::gl::hasExtension("GL_EXT_texture_filter_anisotropic") ||
+                            zimbrel::gl::hasExtension("GL_ARB_texture_filter_anisotropic");
     if (s.anisotropySupported) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &s.maxAnisotropyLevel);
 
     unsigned char white[4] = {255, 255, 255, 255};

@@ -5,10 +5,11 @@
 #include "alchemy/igb_texture.h"
 #include "fixtures/scene_build_fixture.h"
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "gl_api.h"
 
 using namespace zimbrel::alchemy;
 using namespace zimbrel::test;

@@ -1,0 +1,71 @@
+// Loads the GL entry points of gl_function_list.h from the current WGL context.
+#include "gl_loader_win32.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace zimbrel::gl {
+
+Functions functions;
+
+namespace {
+
+int& loadedVersion() {
+    static int value = 0;
+    return value;
+}
+
+// wglGetProcAddress answers only for functions beyond GL 1.1, and some drivers
+// return small integers instead of null for a name they do not know.
+PROC lookUp(const char* name) {
+    PROC address = wglGetProcAddress(name);
+    auto value = reinterpret_cast<std::intptr_t>(address);
+    if (value == 0 || value == 1 || value == 2 || value == 3 || value == -1) {
+        static HMODULE opengl32 = LoadLibraryW(L"opengl32.dll");
+        address = opengl32 != nullptr ? GetProcAddress(opengl32, name) : nullptr;
+    }
+    return address;
+}
+
+template <typename Pointer>
+bool loadOne(Pointer& slot, const char* name, const char*& missing) {
+    slot = reinterpret_cast<Pointer>(reinterpret_cast<void*>(lookUp(name)));
+    if (slot == nullptr && missing == nullptr) missing = name;
+    return slot != nullptr;
+}
+
+}  // namespace
+
+bool load(const char*& missing) {
+    missing = nullptr;
+    Functions loaded;
+    bool complete = true;
+#define ZIMBREL_GL_LOAD(ret, name, params, args) complete = loadOne(loaded.name, #name, missing) && complete;
+    ZIMBREL_GL_FUNCTIONS(ZIMBREL_GL_LOAD)
+#undef ZIMBREL_GL_LOAD
+    functions = loaded;
+    loadedVersion() = 0;
+    if (!complete) return false;
+    GLint major = 0, minor = 0;
+    functions.glGetIntegerv(GL_MAJOR_VERSION, &major);
+    functions.glGetIntegerv(GL_MINOR_VERSION, &minor);
+    loadedVersion() = major * 10 + minor;
+    return true;
+}
+
+int version() { return loadedVersion(); }
+
+bool hasExtension(const char* name) {
+    if (functions.glGetStringi == nullptr || name == nullptr) return false;
+    GLint count = 0;
+    functions.glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const GLubyte* extension = functions.glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        if (extension != nullptr && std::strcmp(reinterpret_cast<const char*>(extension), name) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace zimbrel::gl
