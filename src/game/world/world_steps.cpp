@@ -56,7 +56,7 @@ bool actionStartsWith(const Chr& chr, const char* prefix) {
 bool roomCell(const uint32_t* cellWord) { return cellWord != nullptr && (*cellWord & cell::kType) == cell::kFloor; }
 
 void heartbeat(GameRuntime& rt, Chr& player) {
-    const bool low = static_cast<float>(player.status.maxHp) * 0.3f > static_cast<float>(player.status.hp);
+    const bool low = statusHpLow(player.status.hp, player.status.maxHp);
     const ChrReaction& r = player.reaction;
     const bool hit = r.state == ChrReaction::Flinch && r.requested == 0 && r.end == 0;
     const bool damaged = actionStartsWith(player, "DM");

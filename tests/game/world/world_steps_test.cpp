@@ -93,6 +93,26 @@ TEST(WorldSteps, HeartbeatFollowsTheDangerAndSettles) {
     EXPECT_EQ(ids.back(), 394);
 }
 
+TEST(WorldSteps, HeartbeatDangerIsBelowThirtyPercentInConsoleRounding) {
+    // Plain float rounding puts 100 x 0.3 and 50 x 0.3 above 30 and 15.
+    const struct {
+        int32_t maxHp, hp;
+        bool danger;
+    } cases[] = {{100, 29, true}, {100, 30, false}, {50, 14, true}, {50, 15, false}, {10, 3, false}};
+    for (const auto& c : cases) {
+        StepRig rig;
+        rig.player->status.maxHp = c.maxHp;
+        rig.player->status.hp = c.hp;
+        GameRuntime& rt = gameRuntime();
+        rt.heartTimer = 0;
+        rt.heartInterval = 60;
+        rig.gateTicks(1);
+        ASSERT_EQ(rig.sound.effects.size(), 1u) << c.maxHp << " " << c.hp;
+        EXPECT_EQ(rig.sound.effects.front().second, c.danger ? 395 : 394) << c.maxHp << " " << c.hp;
+        EXPECT_EQ(rt.heartInterval, c.danger ? 10 : 60) << c.maxHp << " " << c.hp;
+    }
+}
+
 TEST(WorldSteps, StartSkipsARunningEventInsteadOfPausing) {
     StepRig rig;
     eventState().running = 1;
