@@ -113,6 +113,27 @@ TEST(WorldSteps, HeartbeatDangerIsBelowThirtyPercentInConsoleRounding) {
     }
 }
 
+int g_menuInputs = 0;
+
+TEST(WorldSteps, TheItemMenuGetsTheButtonsOnceOnTheTickItCloses) {
+    StepRig rig;
+    std::vector<data::ActAction> actions(1);
+    actions[0].name = "WT01_H1";
+    rig.player->runner.bind(&actions, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(rig.player->runner.play("WT01_H1"));  // waiting: the menu could open
+    g_menuInputs = 0;
+    itemMenuHooks().input = [](ItemMenu&, ItemContext&, const ItemMenuContext&) { ++g_menuInputs; };
+    GameRuntime& rt = gameRuntime();
+    rt.playerControl.flags |= PlayerControl::kItemMenuOpen;  // the menu has closed since the last tick
+    gameMenuGate(rt);
+    EXPECT_EQ(g_menuInputs, 1);
+    EXPECT_EQ(rt.playerControl.flags & PlayerControl::kItemMenuOpen, 0u);
+    gameMenuGate(rt);
+    EXPECT_EQ(g_menuInputs, 2) << "from the next tick on, the buttons may open it again";
+    itemMenuHooks().input = nullptr;
+    rig.player->runner.stop();
+}
+
 TEST(WorldSteps, StartSkipsARunningEventInsteadOfPausing) {
     StepRig rig;
     eventState().running = 1;
