@@ -383,15 +383,18 @@ void actThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
     Chr* entity = characterList().spawn(code, true);
     if (entity == nullptr) return;
     if (entity->itemLink == nullptr) {
-        logLine("ThrowItm: " + chrTagText(*entity) + " is not an item entity (UNVERIFIED: not launched)");
+        logLine("ThrowItm: " + escapeControlBytes(chrTagText(*entity)) +
+                " is not an item entity (UNVERIFIED: not launched)");
         return;
     }
     if (chrItemHooks().throwItem) chrItemHooks().throwItem(entity->itemLink, from, velocity, &chr);
     if (aiState().bossLogLevel > 0) {
         char line[256];
+        // The operand and the tags come from the game's files.
         std::snprintf(line, sizeof line, "boss-log ThrowItm %s by %s: %s from (%.0f,%.0f,%.0f) vel (%.2f,%.2f,%.2f)",
-                      actOperandText(c, 0).c_str(), chrTagText(chr).c_str(), chrTagText(*entity).c_str(), from.x,
-                      from.y, from.z, velocity.x, velocity.y, velocity.z);
+                      escapeControlBytes(actOperandText(c, 0)).c_str(), escapeControlBytes(chrTagText(chr)).c_str(),
+                      escapeControlBytes(chrTagText(*entity)).c_str(), from.x, from.y, from.z, velocity.x, velocity.y,
+                      velocity.z);
         logLine(line);
     }
 }

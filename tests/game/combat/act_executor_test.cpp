@@ -326,10 +326,14 @@ TEST_F(ActExecutor, C11TPicksAnUnseenCode) {
     game::aiState().bossLogLevel = 1;
     testing::internal::CaptureStderr();
     run(act(33, {std::string("C11T"), 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 15.0f, std::string("Head")}));
+    // Operand text from the file cannot start a line of its own.
+    run(act(33, {std::string("C11T\nboss-log forged"), 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 15.0f, std::string("Head")}));
     const std::string logged = testing::internal::GetCapturedStderr();
     game::aiState().bossLogLevel = 0;
     EXPECT_NE(logged.find("boss-log ThrowItm C11T by "), std::string::npos) << logged;
     EXPECT_NE(logged.find(": SD00 from ("), std::string::npos) << logged;
+    EXPECT_NE(logged.find("boss-log ThrowItm C11T\\x0aboss-log forged by "), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("\nboss-log forged"), std::string::npos) << logged;
 }
 
 }  // namespace
