@@ -1,14 +1,17 @@
 // The request layer of the sound system: request slots, handles, the request
 // types and their per-tick state machines, turned into driver commands.
 #include <algorithm>
+#include <string>
 
 #include "audio/sound_system.h"
+#include "log.h"
 
 namespace zimbrel::audio {
 
 namespace {
 
 constexpr uint32_t kHandleLimit = 0xE0000000;
+constexpr uint32_t kVoiceRowLimit = 0xFFFF;
 
 struct SlotRange {
     int first;
@@ -170,6 +173,12 @@ uint32_t SoundSystem::startRequest(uint32_t a, uint32_t b, uint32_t c, uint32_t 
         return handle;
     }
     if (type == 8) {
+        // The stream start reads bit 16 of the handle as stereo: a higher row would start a
+        // second voice on the neighbouring channel and leave that channel's request waiting.
+        if (a > kVoiceRowLimit) {
+            logLine("[audio] voice row " + std::to_string(a) + " refused: rows end at 65535");
+            return 0;
+        }
         if (driverHalted()) return 0;
         RequestSlot* s = allocSlot(a, soundVoiceRow(), a);
         if (!s) return 0;

@@ -469,6 +469,22 @@ TEST_F(SoundSystemTest, RowZeroAndUnknownOutputModesStartNothing) {
     EXPECT_TRUE(system->driver().stereoOutput);
 }
 
+TEST_F(SoundSystemTest, AVoiceRowOf0x10000OrMoreIsRefusedWithOneLine) {
+    installStarted();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(system->request(8, 0x10000 + 29, 100, 50), 0u);
+    ticks(1);
+    const uint32_t effect = system->request(6, 12, 100, 50);  // a streamed row on the next channel
+    ASSERT_NE(effect, 0u);
+    ticks(40);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "[audio] voice row 65565 refused: rows end at 65535\n";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(effect))).handle, 0u) << "the effect played and ended";
+}
+
 TEST(SoundVolumes, FloatToWholeConversionsSaturate) {
     EXPECT_EQ(soundWholeVolume(1.0), 100);
     EXPECT_EQ(soundWholeVolume(0.999), 99);

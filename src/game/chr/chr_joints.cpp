@@ -40,11 +40,15 @@ uint32_t tagFromText(std::string_view text) {
     return tag;
 }
 
-int32_t chrJointIndex(Chr& chr, std::string_view name) {
+int32_t chrJointIndex(Chr& chr, std::string_view name) { return chrJointIndex(chr, name, JointName::IgnoringCase); }
+
+int32_t chrJointIndex(Chr& chr, std::string_view name, JointName match) {
     const alchemy::SceneSkeleton* skeleton = chr.model.mainSkeleton();
     if (skeleton == nullptr) return -1;
-    for (size_t i = 0; i < skeleton->bones.size(); ++i)
-        if (sameIgnoringCase(skeleton->bones[i].name, name)) return static_cast<int32_t>(i);
+    for (size_t i = 0; i < skeleton->bones.size(); ++i) {
+        const std::string_view bone = skeleton->bones[i].name;
+        if (match == JointName::Exact ? bone == name : sameIgnoringCase(bone, name)) return static_cast<int32_t>(i);
+    }
     return -1;
 }
 

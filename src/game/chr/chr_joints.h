@@ -23,8 +23,11 @@ int32_t actOperandInt(const data::ActCmnd& command, size_t n);
 float actOperandFloat(const data::ActCmnd& command, size_t n);
 // Up to the first four characters, first in the low byte.
 uint32_t tagFromText(std::string_view text);
+enum class JointName { Exact, IgnoringCase };
 // The first joint of the main skeleton of that name (ASCII case folded); -1 none.
 int32_t chrJointIndex(Chr& chr, std::string_view name);
+// The same with the comparison chosen: the combat commands name their joints exactly.
+int32_t chrJointIndex(Chr& chr, std::string_view name, JointName match);
 // The offset turned by the character's axes (scale included), placed at the
 // joint (or at the character's origin for an invalid joint).
 alchemy::Vec3 chrJointWorldPoint(Chr& chr, int32_t joint, float x, float y, float z);

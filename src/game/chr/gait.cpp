@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "alchemy/ps2_float.h"
 #include "game/chr/orient_frame.h"
+#include "game/chr/status_block.h"
 #include "game/combat/phys.h"
 #include "game/player/player_control.h"
 
@@ -31,11 +31,7 @@ uint32_t draw(uint32_t& state, uint32_t n) {
 
 bool attacking(const MoveOutputs& o) { return o.action != nullptr && std::strncmp(o.action, "AT", 2) == 0; }
 
-// Below 30 % of the maximum, compared as the console rounds: exactly 30 % is not low.
-bool lowHp(const MoveOutputs& o) {
-    alchemy::Ps2FloatScope scope;
-    return alchemy::ps2Mul(alchemy::ps2IntToFloat(o.maxHp), 0.3f) > alchemy::ps2IntToFloat(o.hp);
-}
+bool lowHp(const MoveOutputs& o) { return statusHpLow(o.hp, o.maxHp); }
 
 Vec3 scaled(const Vec3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "alchemy/ps2_float.h"
 #include "data/prm.h"
 #include "game/chr/chr.h"
 #include "game/shell/game_flags.h"
@@ -40,6 +41,11 @@ int32_t word(const data::PrmCharRecord& r, int offset) {
 }
 
 }  // namespace
+
+bool statusHpLow(int32_t hp, int32_t maxHp) {
+    alchemy::Ps2FloatScope scope;
+    return alchemy::ps2Mul(alchemy::ps2IntToFloat(maxHp), 0.3f) > alchemy::ps2IntToFloat(hp);
+}
 
 void StatusBlock::init(StatusBlock& status, Chr& chr) {
     status.owner = &chr;

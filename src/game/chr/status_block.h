@@ -16,6 +16,10 @@ namespace zimbrel::game {
 struct Chr;
 struct ItemInstance;
 
+// HP below 30 % of the maximum, compared with the console's float rounding:
+// exactly 30 % is not low.
+bool statusHpLow(int32_t hp, int32_t maxHp);
+
 struct StatusBlock {
     static constexpr int kStatusCount = 19;
     static constexpr int kBonusCount = 5;

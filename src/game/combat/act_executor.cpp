@@ -62,8 +62,9 @@ constexpr uint32_t kItemTag = fourCc("ITEM");
 bool tagBegins(const Chr& chr, const char* prefix) { return chrTagText(chr).rfind(prefix, 0) == 0; }
 
 // The operands' point at a joint (the offset turns with the character, not with the joint), kept in the runner.
-Vec3 pointAtJoint(Chr& chr, ActRunner& runner, const data::ActCmnd& c, size_t firstOffset, size_t jointOperand) {
-    const int32_t joint = chrJointIndex(chr, actOperandText(c, jointOperand));
+Vec3 pointAtJoint(Chr& chr, ActRunner& runner, const data::ActCmnd& c, size_t firstOffset, size_t jointOperand,
+                  JointName match) {
+    const int32_t joint = chrJointIndex(chr, actOperandText(c, jointOperand), match);
     runner.dropPoint = chrJointWorldPoint(chr, joint, actOperandFloat(c, firstOffset),
                                           actOperandFloat(c, firstOffset + 1), actOperandFloat(c, firstOffset + 2));
     return runner.dropPoint;
@@ -103,9 +104,9 @@ void attack(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
         a.attacker = &chr;
         a.attackId = actOperandInt(c, 0);
         a.radius = actOperandFloat(c, 6);
-        a.joint1 = chrJointIndex(chr, actOperandText(c, 7));
+        a.joint1 = chrJointIndex(chr, actOperandText(c, 7), JointName::Exact);
         a.joint2 = c.command == HitA   ? AttackVolume::kPoint
-                   : c.command == HitB ? chrJointIndex(chr, actOperandText(c, 8))
+                   : c.command == HitB ? chrJointIndex(chr, actOperandText(c, 8), JointName::Exact)
                                        : AttackVolume::kOffset;
         a.offset = c.command == HitC ? offset : Vec3{};
         a.damageBits = damageBits;
@@ -144,7 +145,7 @@ void moveJump(Chr& chr, const data::ActCmnd& c) {
 }
 
 void object(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
-    const Vec3 point = pointAtJoint(chr, runner, c, 1, 4);
+    const Vec3 point = pointAtJoint(chr, runner, c, 1, 4, JointName::Exact);
     const uint32_t tag = tagFromText(actOperandText(c, 0));
     if (tag == kItemTag) {
         Vec3 v{chr.frame.forward.x, 0.5f, chr.frame.forward.z};
@@ -153,7 +154,7 @@ void object(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
         return;
     }
     if (Chr* spawned = characterList().spawn(tag, true)) {
-        objLaunchProjectile(*spawned, chr, point, chrJointIndex(chr, actOperandText(c, 4)));
+        objLaunchProjectile(*spawned, chr, point, chrJointIndex(chr, actOperandText(c, 4), JointName::Exact));
     }
 }
 
@@ -167,7 +168,7 @@ void fade(Chr& chr, const data::ActCmnd& c) {
 }
 
 void enemy(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
-    const Vec3 point = pointAtJoint(chr, runner, c, 3, 6);
+    const Vec3 point = pointAtJoint(chr, runner, c, 3, 6, JointName::Exact);
     Chr* spawned = characterList().spawn(tagFromText(actOperandText(c, 0)), true);
     if (spawned == nullptr) return;
     spawned->frame.position = point;
@@ -350,7 +351,7 @@ void actThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
     } else if (text == "E27T") {
         kind = D;
     }
-    const Vec3 from = pointAtJoint(chr, runner, c, 1, 7);
+    const Vec3 from = pointAtJoint(chr, runner, c, 1, 7, JointName::IgnoringCase);
     const Vec3 velocity = throwDirection(chr, yaw, pitch) * speed;
     Dungeon* dungeon = currentDungeon();
     uint32_t code = 0;
@@ -382,15 +383,18 @@ void actThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
     Chr* entity = characterList().spawn(code, true);
     if (entity == nullptr) return;
     if (entity->itemLink == nullptr) {
-        logLine("ThrowItm: " + chrTagText(*entity) + " is not an item entity (UNVERIFIED: not launched)");
+        logLine("ThrowItm: " + escapeControlBytes(chrTagText(*entity)) +
+                " is not an item entity (UNVERIFIED: not launched)");
         return;
     }
     if (chrItemHooks().throwItem) chrItemHooks().throwItem(entity->itemLink, from, velocity, &chr);
     if (aiState().bossLogLevel > 0) {
         char line[256];
+        // The operand and the tags come from the game's files.
         std::snprintf(line, sizeof line, "boss-log ThrowItm %s by %s: %s from (%.0f,%.0f,%.0f) vel (%.2f,%.2f,%.2f)",
-                      actOperandText(c, 0).c_str(), chrTagText(chr).c_str(), chrTagText(*entity).c_str(), from.x,
-                      from.y, from.z, velocity.x, velocity.y, velocity.z);
+                      escapeControlBytes(actOperandText(c, 0)).c_str(), escapeControlBytes(chrTagText(chr)).c_str(),
+                      escapeControlBytes(chrTagText(*entity)).c_str(), from.x, from.y, from.z, velocity.x, velocity.y,
+                      velocity.z);
         logLine(line);
     }
 }

@@ -306,13 +306,14 @@ void EventState::step() {
     }
     if (!eventRunCues(*this, false)) return;
     frame += 1;
-    if (keys[static_cast<size_t>(keyIndex) + 1].frame <= frame && keyIndex < entryLimit - 1 &&
-        keyIndex + 2 < kKeyCount) {
+    // entryLimit - 1 in the script's 32-bit arithmetic: an entry word of 0x7FFFFFFF wraps
+    // the limit to the lowest int and back, and bounds nothing.
+    const auto lastEntry = static_cast<int32_t>(static_cast<uint32_t>(entryLimit) - 1u);
+    if (keys[static_cast<size_t>(keyIndex) + 1].frame <= frame && keyIndex < lastEntry && keyIndex + 2 < kKeyCount) {
         keyIndex += 1;
         startCameraSpan();
     }
-    if (cues[static_cast<size_t>(cueIndex) + 1].frame <= frame && cueIndex < entryLimit - 1 &&
-        cueIndex + 2 < kCueCount) {
+    if (cues[static_cast<size_t>(cueIndex) + 1].frame <= frame && cueIndex < lastEntry && cueIndex + 2 < kCueCount) {
         cueIndex += 1;
         cueCursor = 0;
     }

@@ -21,6 +21,7 @@ namespace {
 constexpr size_t kRankingBytes = sizeof(RankingTable);
 static_assert(kRankingBytes == 2600);
 constexpr size_t kNameChars = slot_at::kNameSize - 1;
+constexpr uint32_t kFloorLimit = 1000;
 constexpr uint32_t kHubFloor = 91;
 
 // --- The shell's own hooks ---------------------------------------------------------
@@ -41,7 +42,12 @@ bool rankingRowValid(const RankingEntry& row) {
 void unpackRanking(const uint8_t* src) {
     RankingTable& table = rankingTable();
     std::memcpy(table.data(), src, kRankingBytes);
-    if (!std::all_of(table.begin(), table.end(), rankingRowValid)) rankingTableClear();
+    if (!std::all_of(table.begin(), table.end(), rankingRowValid)) {
+        rankingTableClear();
+        return;
+    }
+    // The ranking page shows a row's depth as -100 x floor; no floor the game writes comes near the limit.
+    for (RankingEntry& row : table) row.stats.floor = std::min(row.stats.floor, kFloorLimit - 1);
 }
 
 // Copies at most 15 characters up to the first NUL and terminates the copy.
@@ -109,7 +115,6 @@ void packPlayClock(uint8_t* slot, const SaveHooks& hooks) {
 // The game stops at level 99; up to 255 still reads as a level, while one byte
 // out of place makes any level 256 or more.
 constexpr uint32_t kLevelLimit = 255;
-constexpr uint32_t kFloorLimit = 1000;
 constexpr int32_t kBagPositions = 20;
 
 // Exactly what packing an options record writes: reserved bytes 0, steps in range.

@@ -348,7 +348,8 @@ void SystemMessage::open(int newKind, int newValue) {
     inputDelay = kInputDelay;
     if (!known) {
         // Nothing would ever answer it: callers waiting for an answer get "no".
-        logLine("system message: unknown kind " + std::to_string(newKind));
+        if (newKind != loggedUnknownKind) logLine("system message: unknown kind " + std::to_string(newKind));
+        loggedUnknownKind = newKind;
         m_answer = 2;
     }
 

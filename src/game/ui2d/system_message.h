@@ -91,6 +91,9 @@ public:
     float frameOffset = 0;
     float frameScale = 1;
     int32_t kind = 0;
+    // The unknown kind logged last (a known kind while none was), so that a caller
+    // reopening it every tick logs it once.
+    int32_t loggedUnknownKind = kFirstKind;
     std::array<MessageRegion, kMaxRegions> regions{};
     int32_t regionCount = 0;
     bool hoverChanged = false;

@@ -56,7 +56,7 @@ bool actionStartsWith(const Chr& chr, const char* prefix) {
 bool roomCell(const uint32_t* cellWord) { return cellWord != nullptr && (*cellWord & cell::kType) == cell::kFloor; }
 
 void heartbeat(GameRuntime& rt, Chr& player) {
-    const bool low = static_cast<float>(player.status.maxHp) * 0.3f > static_cast<float>(player.status.hp);
+    const bool low = statusHpLow(player.status.hp, player.status.maxHp);
     const ChrReaction& r = player.reaction;
     const bool hit = r.state == ChrReaction::Flinch && r.requested == 0 && r.end == 0;
     const bool damaged = actionStartsWith(player, "DM");
@@ -216,7 +216,8 @@ void gameMenuGate(GameRuntime& rt) {
     const PadState& pad = padState();
     PlayerControl& control = rt.playerControl;
     GamePauseHooks& hooks = gameSceneObjects().pauseHooks;
-    if ((control.flags & PlayerControl::kItemMenuOpen) == 0) {
+    const bool menuWasOpen = (control.flags & PlayerControl::kItemMenuOpen) != 0;
+    if (!menuWasOpen) {
         pauseOnStartButton(pad.pressed, uiStateWord(), hooks);
         if (FrameState::instance().isPaused() || eventIsRunning()) return;
     } else {
@@ -226,8 +227,9 @@ void gameMenuGate(GameRuntime& rt) {
             pauseSetForMenu(false, uiStateWord(), hooks);
         }
     }
+    // The tick the menu closes on does not hand its buttons to the menu a second time.
     Chr* player = characterList().player;
-    if ((control.flags & PlayerControl::kItemMenuOpen) == 0 && player != nullptr && playerAlive(*player)) {
+    if (!menuWasOpen && player != nullptr && playerAlive(*player)) {
         if ((actionStartsWith(*player, "MV") || actionStartsWith(*player, "WT")) && !control.menuLock()) {
             itemMenuOpenIfRequested();
             itemMenuInput(pad.pressed, pad.repeat);

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "alchemy/anim_clock.h"
+#include "alchemy/mat4.h"
 #include "data/act.h"
 #include "fixtures/item_tables.h"
 #include "game/ai/ai_seq.h"
@@ -90,7 +92,7 @@ TEST_F(ActExecutor, AttackCodesFillTheThreeWords) {
 }
 
 TEST_F(ActExecutor, HitCommandsOpenSweepsAndHitEndFreesOnlyTheFirstMatch) {
-    run(act(10, {7.0f, 2.5f, 5.0f, 9.0f, 17.0f, 0.0f, 30.0f, std::string("head")}));
+    run(act(10, {7.0f, 2.5f, 5.0f, 9.0f, 17.0f, 0.0f, 30.0f, std::string("Head")}));
     run(act(11, {7.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 20.0f, std::string("Root"), std::string("Spine")}));
     run(act(12, {8.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, std::string("Spine"), 0.0f, 0.0f, 50.0f}));
     EXPECT_NE(chr->runner.flags & game::actflag::kAttackIssued, 0u);
@@ -122,6 +124,36 @@ TEST_F(ActExecutor, HitCommandsOpenSweepsAndHitEndFreesOnlyTheFirstMatch) {
     run(act(10, {9.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f, std::string("Head")}));
     EXPECT_NE(chr->runner.flags & game::actflag::kAttackIssued, 0u);
     game::attackTable().clear();
+}
+
+TEST_F(ActExecutor, CombatJointsMatchTheirNameExactlyAndThrowJointsIgnoreCase) {
+    run(act(10, {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f, std::string("head")}));
+    run(act(11, {2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 20.0f, std::string("Root"), std::string("SPINE")}));
+    std::vector<const game::AttackVolume*> a = attacks();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0]->joint1, -1);
+    EXPECT_EQ(a[1]->joint1, 0);
+    EXPECT_EQ(a[1]->joint2, -1);
+    game::attackTable().clear();
+
+    // The points at a joint, with the skeleton posed for this clock reading: Head 100 units
+    // up. An enemy without a held item throws nothing.
+    chr->boneCache.assign(3, alchemy::kMat4Identity);
+    alchemy::mat4SetTranslation(chr->boneCache[2], {0.0f, 100.0f, 0.0f});
+    chr->boneCacheStamp = static_cast<int64_t>(alchemy::animClockNow());
+    auto pointAt = [&](uint8_t code, const std::string& joint) {
+        if (code == 31)
+            run(act(31, {std::string("ITEM"), 0.0f, 0.0f, 0.0f, joint}));
+        else
+            run(act(33, {std::string("ITEM"), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, joint}));
+        return chr->runner.dropPoint;
+    };
+    const Vec3 head = pointAt(33, "Head");
+    const Vec3 origin = pointAt(33, "Nowhere");
+    ASSERT_NE(head, origin);
+    EXPECT_EQ(pointAt(33, "HEAD"), head);
+    EXPECT_EQ(pointAt(31, "Head"), head);
+    EXPECT_EQ(pointAt(31, "HEAD"), origin);
 }
 
 TEST_F(ActExecutor, MovementCommandsSetTheBody) {
@@ -294,10 +326,14 @@ TEST_F(ActExecutor, C11TPicksAnUnseenCode) {
     game::aiState().bossLogLevel = 1;
     testing::internal::CaptureStderr();
     run(act(33, {std::string("C11T"), 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 15.0f, std::string("Head")}));
+    // Operand text from the file cannot start a line of its own.
+    run(act(33, {std::string("C11T\nboss-log forged"), 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 15.0f, std::string("Head")}));
     const std::string logged = testing::internal::GetCapturedStderr();
     game::aiState().bossLogLevel = 0;
     EXPECT_NE(logged.find("boss-log ThrowItm C11T by "), std::string::npos) << logged;
     EXPECT_NE(logged.find(": SD00 from ("), std::string::npos) << logged;
+    EXPECT_NE(logged.find("boss-log ThrowItm C11T\\x0aboss-log forged by "), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("\nboss-log forged"), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -37,6 +37,20 @@ TEST(EventPlayer, StartsByNumberPlaysItsCuesAndEndsAtTheEndCue) {
     EXPECT_EQ(rig.state().frame, 10);
 }
 
+TEST(EventPlayer, TheLargestEntryWordBoundsNoCue) {
+    for (const int32_t entryWord : {400, 0x7FFFFFFF}) {
+        EventRig rig;
+        test::EvtDesc desc = cueScript({{0, {cue(190, {700})}}, {10, {cue(200)}}});
+        desc.entryWord = entryWord;
+        rig.write(7, desc);
+        eventStart(7);
+        rig.ticks(10);
+        EXPECT_TRUE(eventIsRunning()) << entryWord;
+        rig.ticks(1);
+        EXPECT_FALSE(eventIsRunning()) << entryWord << ": the end cue ran";
+    }
+}
+
 TEST(EventPlayer, AScriptThatCannotBeReadEndsAtOnceWithItsLine) {
     EventRig rig;
     testing::internal::CaptureStderr();

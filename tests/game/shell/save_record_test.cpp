@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ranking_block_writer.h"
 #include "fixtures/save_file_writer.h"
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
@@ -66,6 +67,20 @@ TEST_F(SaveRecordTest, RankingWithABadRowIsDroppedWhole) {
     Bytes packed(2600, 0xEE);
     SaveHooks::instance().packRanking(packed.data());
     EXPECT_EQ(packed, block);
+}
+
+TEST_F(SaveRecordTest, RankingFloorsAreBoundWhenRead) {
+    test::RankingRowDesc deep;
+    deep.rank = 1;
+    deep.floor = 21474837;
+    test::RankingRowDesc shallow;
+    shallow.rank = 2;
+    shallow.floor = 12;
+    const Bytes block = test::rankingBlockBytes({deep, shallow});
+    SaveHooks::instance().unpackRanking(block.data());
+    EXPECT_EQ(rankingTable()[0].rank, 1);
+    EXPECT_EQ(rankingTable()[0].stats.floor, 999u);
+    EXPECT_EQ(rankingTable()[1].stats.floor, 12u);
 }
 
 TEST_F(SaveRecordTest, NamesAreCutAtFifteenCharactersAndTerminated) {

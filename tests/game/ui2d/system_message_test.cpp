@@ -173,15 +173,22 @@ TEST_F(SystemMessageTest, ListsWrapAndKind63OffersThreeEntriesWithoutTheFlag) {
     EXPECT_EQ(message().choice(), 16);
 }
 
-TEST_F(SystemMessageTest, AnUnknownKindIsLoggedAndAnswersNoAtOnce) {
+TEST_F(SystemMessageTest, AnUnknownKindIsLoggedOnceAndAnswersNoAtOnce) {
     testing::internal::CaptureStderr();
     message().open(71, 0);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("system message: unknown kind 71\n"), std::string::npos);
     EXPECT_EQ(message().answer(), 2);
-    for (int i = 0; i < 3; ++i) tick();
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        message().open(71, 0);  // a caller that asks again every tick
+    }
     message().open(0, 0);
     EXPECT_EQ(message().answer(), 2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line71 = "system message: unknown kind 71\n";
+    const size_t first = log.find(line71);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line71, first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("system message: unknown kind 0\n"), std::string::npos) << log;
 }
 
 TEST_F(SystemMessageTest, BusyKindsHaveAnIndicatorAndTextsComeFromTheStringTable) {

@@ -93,6 +93,47 @@ TEST(WorldSteps, HeartbeatFollowsTheDangerAndSettles) {
     EXPECT_EQ(ids.back(), 394);
 }
 
+TEST(WorldSteps, HeartbeatDangerIsBelowThirtyPercentInConsoleRounding) {
+    // Plain float rounding puts 100 x 0.3 and 50 x 0.3 above 30 and 15.
+    const struct {
+        int32_t maxHp, hp;
+        bool danger;
+    } cases[] = {{100, 29, true}, {100, 30, false}, {50, 14, true}, {50, 15, false}, {10, 3, false}};
+    for (const auto& c : cases) {
+        StepRig rig;
+        rig.player->status.maxHp = c.maxHp;
+        rig.player->status.hp = c.hp;
+        GameRuntime& rt = gameRuntime();
+        rt.heartTimer = 0;
+        rt.heartInterval = 60;
+        rig.gateTicks(1);
+        ASSERT_EQ(rig.sound.effects.size(), 1u) << c.maxHp << " " << c.hp;
+        EXPECT_EQ(rig.sound.effects.front().second, c.danger ? 395 : 394) << c.maxHp << " " << c.hp;
+        EXPECT_EQ(rt.heartInterval, c.danger ? 10 : 60) << c.maxHp << " " << c.hp;
+    }
+}
+
+int g_menuInputs = 0;
+
+TEST(WorldSteps, TheItemMenuGetsTheButtonsOnceOnTheTickItCloses) {
+    StepRig rig;
+    std::vector<data::ActAction> actions(1);
+    actions[0].name = "WT01_H1";
+    rig.player->runner.bind(&actions, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(rig.player->runner.play("WT01_H1"));  // waiting: the menu could open
+    g_menuInputs = 0;
+    itemMenuHooks().input = [](ItemMenu&, ItemContext&, const ItemMenuContext&) { ++g_menuInputs; };
+    GameRuntime& rt = gameRuntime();
+    rt.playerControl.flags |= PlayerControl::kItemMenuOpen;  // the menu has closed since the last tick
+    gameMenuGate(rt);
+    EXPECT_EQ(g_menuInputs, 1);
+    EXPECT_EQ(rt.playerControl.flags & PlayerControl::kItemMenuOpen, 0u);
+    gameMenuGate(rt);
+    EXPECT_EQ(g_menuInputs, 2) << "from the next tick on, the buttons may open it again";
+    itemMenuHooks().input = nullptr;
+    rig.player->runner.stop();
+}
+
 TEST(WorldSteps, StartSkipsARunningEventInsteadOfPausing) {
     StepRig rig;
     eventState().running = 1;
