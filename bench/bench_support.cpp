@@ -1,6 +1,7 @@
 #include "bench_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "raylib.h"
 
@@ -12,12 +13,22 @@ namespace {
 
 bool windowOpen = false;
 
+// Mesa's no-op driver (GALLIUM_NOOP=1, Mesa 22.3) crashes inside glBufferSubData when
+// its threaded context takes a partial update of more than 320 bytes into a buffer that
+// holds data a draw has used: a valid call, which llvmpipe takes. Without the threaded
+// context (GALLIUM_THREAD=0) the no-op driver takes it too, and its CPU work then counts
+// on the thread that submits the frame. A GALLIUM_THREAD given by the caller stands.
+void noopDriverWithoutThread() {
+    if (std::getenv("GALLIUM_NOOP") != nullptr) setenv("GALLIUM_THREAD", "0", 0);
+}
+
 }  // namespace
 
 bool benchWindow(int width, int height) {
     if (!windowOpen) {
         SetTraceLogLevel(LOG_WARNING);
         SetConfigFlags(FLAG_WINDOW_HIDDEN);
+        noopDriverWithoutThread();
         InitWindow(width, height, "bench");
         windowOpen = IsWindowReady();
         return windowOpen;

@@ -16,7 +16,8 @@ namespace zimbrel::bench {
 // plain xvfb-run (its server resets once its last client has gone), so benchmarks that
 // run again for --benchmark_repetitions share this one, and it stays open until the
 // process ends (the static worlds of some programs still free GL objects at exit).
-// False without a display.
+// False without a display. Under Mesa's no-op driver (GALLIUM_NOOP=1) it switches off
+// Mesa's threaded context (GALLIUM_THREAD=0, unless set), which crashes that driver.
 bool benchWindow(int width, int height);
 
 // One GL frame measured as three figures: the wall time up to glFinish (the

@@ -1,9 +1,15 @@
 // Cost per frame of drawing a synthetic floor-sized scene: 16 room pieces of 40
-// meshes each (a quarter of them blended), drawn in the two passes with lights, fog
-// and the occluder fade set as the game's frame sets them. The iteration time is the
-// wall time up to glFinish; counter cpu_submit_ms is the CPU time spent submitting
-// the draws and gpu_wait_ms the wait for the GPU after it. Run with GALLIUM_NOOP=1 for
-// the CPU side alone. Needs a display (run under xvfb-run).
+// meshes each (640 meshes, a quarter of them blended), drawn in the two passes with
+// lights, fog and the occluder fade set as the game's frame sets them. Two paths in
+// the same run:
+//   Shared    the meshes of a piece share one vertex array and buffer set and are
+//             drawn by offset; uniforms and GL state are set only where they change
+//   PerMesh   a vertex array and buffers per mesh, every uniform and GL state set
+//             again for every mesh (the path before sharing), as the baseline
+// The iteration time is the wall time up to glFinish; counter cpu_submit_ms is the
+// CPU time spent submitting the draws and gpu_wait_ms the wait for the GPU after it.
+// Run with GALLIUM_NOOP=1 for the CPU side alone. Needs a display (run under
+// xvfb-run). Target: the Shared path submits 640 meshes in at most 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -51,7 +57,7 @@ void fillMesh(SceneMesh& mesh, int index, const IgbTexture& texture) {
 }
 
 struct Floor {
-    Floor() {
+    explicit Floor(MeshBuffers layout) {
         std::vector<uint8_t> white(4 * 4 * 4, 255);
         texture.id = rlLoadTexture(white.data(), 4, 4, RL_PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, 1);
         texture.width = texture.height = 4;
@@ -60,7 +66,7 @@ struct Floor {
             scene->meshes.resize(kMeshesPerPiece);
             for (int i = 0; i < kMeshesPerPiece; ++i) fillMesh(scene->meshes[size_t(i)], i, texture);
             scene->skinToBind();
-            for (SceneMesh& mesh : scene->meshes) scene->uploadMesh(mesh);
+            scene->uploadMeshes(layout);
             Mat4 world;
             mat4Translation(world, float(p % 4) * 1600.0f, 0.0f, float(p / 4) * 1600.0f);
             worlds.push_back(world);
@@ -90,7 +96,7 @@ struct Floor {
     SceneRenderer::FadeMap fades;
 };
 
-void BM_FloorFrameSubmission(benchmark::State& state) {
+void BM_FloorFrameSubmission(benchmark::State& state, MeshBuffers layout, SceneSubmission submission) {
     if (!zimbrel::bench::benchWindow(64, 64)) {
         state.SkipWithError("no display");
         return;
@@ -98,10 +104,11 @@ void BM_FloorFrameSubmission(benchmark::State& state) {
     {
         RenderTexture2D target = LoadRenderTexture(640, 448);
         SceneRenderer renderer;
+        renderer.submission = submission;
         if (!renderer.init()) {
             state.SkipWithError("scene program did not build");
         } else {
-            Floor floor;
+            Floor floor(layout);
             Mat4 view, projection;
             mat4Translation(view, -3200.0f, -1500.0f, -4000.0f);
             mat4Perspective(projection, 45.0f, 640.0f / 448.0f, 10.0f, 10000.0f);
@@ -131,6 +138,11 @@ void BM_FloorFrameSubmission(benchmark::State& state) {
         UnloadRenderTexture(target);
     }
 }
-BENCHMARK(BM_FloorFrameSubmission)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FloorFrameSubmission, PerMesh, MeshBuffers::PerMesh, SceneSubmission::EveryDraw)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FloorFrameSubmission, Shared, MeshBuffers::PerScene, SceneSubmission::ByChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

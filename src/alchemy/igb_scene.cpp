@@ -66,7 +66,7 @@ bool IgbScene::build(const IgbFile& file, std::vector<const IgbTextureSet*> text
             if (!visited_[size_t(geometry->slotIndex)]) walkNode(geometry, GraphWalkState{});
 
     skinToBind();
-    for (SceneMesh& mesh : meshes) uploadMesh(mesh);
+    uploadMeshes();
     return true;
 }
 

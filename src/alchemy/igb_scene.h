@@ -105,9 +105,11 @@ public:
     void applyBoneMatrices(std::span<const Mat4> boneMatrices);
     void skinToBind();
     void setSkeleton(const SceneSkeleton& other);
-    void uploadMesh(SceneMesh& mesh);
+    // Puts every mesh on the GPU from its skinned data.
+    void uploadMeshes(MeshBuffers layout = MeshBuffers::PerScene);
 
     std::vector<SceneMesh> meshes;
+    std::vector<SceneBufferSet> bufferSets;
     SceneSkeleton skeleton;
     std::vector<std::string> missingTextures;
     std::vector<SceneSwitch> switches;
@@ -127,6 +129,8 @@ private:
     void addGeometry(const IgbObject& node, const IgbObject& attribute, const GraphWalkState& state);
     // The texture a texture-bind attribute's _texture slot names, with its name.
     std::pair<const IgbTexture*, std::string> findBoundTexture(int32_t slot) const;
+    void uploadSet(SceneBufferSet& set);
+    void updateSet(const SceneBufferSet& set);
     void releaseMeshes();
     void warn(std::string line);
     const IgbObject* ref(const IgbObject& object, std::string_view field) const;
@@ -138,6 +142,7 @@ private:
     std::vector<uint8_t> visited_;
     std::vector<uint8_t> onPath_;  // objects on the path being walked, to tell a cycle from a shared subgraph
     const IgbObject* selectedSkin_ = nullptr;
+    std::vector<float> staging_;  // a set's skinned streams gathered for one upload
 };
 
 }  // namespace zimbrel::alchemy

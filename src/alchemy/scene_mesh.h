@@ -70,17 +70,45 @@ struct SceneMesh {
     int32_t boneIndex = -1;
     Mat4 boneOffset = kMat4Identity;
 
+    // The GPU objects of the buffer set holding this mesh (owned by the scene's set,
+    // shared with the other meshes of the set) and where the mesh lies in them.
     uint32_t vertexArray = 0;
     uint32_t positionBuffer = 0;
     uint32_t normalBuffer = 0;
     uint32_t colorBuffer = 0;
     uint32_t texCoordBuffer = 0;
     uint32_t indexBuffer = 0;
+    int32_t bufferSet = -1;   // index into the scene's buffer sets
+    int32_t baseVertex = 0;   // first vertex in the set's vertex buffers
+    uint32_t firstIndex = 0;  // first index in the set's index buffer
 
     std::vector<float> skinnedPositions;  // what the GPU buffers hold
     std::vector<float> skinnedNormals;
 
     size_t vertexCount() const { return positions.size() / 3; }
+};
+
+// How a scene's meshes are put on the GPU.
+enum class MeshBuffers : uint8_t {
+    PerScene,  // meshes of the same streams share one vertex array and buffer set, drawn by offset
+    PerMesh,   // a vertex array and buffers for every mesh (only to measure against)
+};
+
+// One vertex array with its buffers, owned by a scene; every buffer is tightly packed,
+// the meshes of the set one after the other in mesh order.
+struct SceneBufferSet {
+    bool normals = false;
+    bool colors = false;
+    bool texCoords = false;
+    bool dynamic = false;  // positions and normals rewritten after skinning
+    uint32_t vertexArray = 0;
+    uint32_t positionBuffer = 0;
+    uint32_t normalBuffer = 0;
+    uint32_t colorBuffer = 0;
+    uint32_t texCoordBuffer = 0;
+    uint32_t indexBuffer = 0;
+    size_t vertexCount = 0;
+    std::vector<uint32_t> meshes;  // mesh indices, in order
 };
 
 // The GL blend factor of an IGB blend code.

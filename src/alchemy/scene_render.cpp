@@ -5,6 +5,8 @@
 #include "alchemy/uniform_matrix.h"
 #include "rlgl.h"
 
+#include <cstring>
+
 namespace zimbrel::alchemy {
 
 namespace {
@@ -24,6 +26,21 @@ constexpr int32_t kFactorOneMinusSrcAlpha = 5;
 constexpr int kNormalAttribute = 1;
 constexpr int kColorAttribute = 2;
 constexpr int kTexCoordAttribute = 3;
+
+// Bytes of count values of a uniform type the scene program uses (32-bit components).
+size_t uniformBytes(int type, int count) {
+    size_t components = 1;
+    switch (type) {
+        case RL_SHADER_UNIFORM_VEC2:
+        case RL_SHADER_UNIFORM_IVEC2: components = 2; break;
+        case RL_SHADER_UNIFORM_VEC3:
+        case RL_SHADER_UNIFORM_IVEC3: components = 3; break;
+        case RL_SHADER_UNIFORM_VEC4:
+        case RL_SHADER_UNIFORM_IVEC4: components = 4; break;
+        default: break;
+    }
+    return components * 4 * static_cast<size_t>(count);
+}
 
 // The cut parts of a split floor mesh.
 enum CutPart : int32_t { Whole = 0, FarOnly = 1, NearFaded = 2, FadedInPlace = 3 };
@@ -66,26 +83,42 @@ bool SceneRenderer::init() {
     // rlgl answers a program that fails to link with its own default program.
     if (id == 0 || id == rlGetShaderIdDefault()) return false;
     program_ = id;
+    forgetUniforms();
     for (int i = 0; i < kSceneUniformCount; ++i) {
         locations_[static_cast<size_t>(i)] = rlGetLocationUniform(program_, kSceneUniformNames[static_cast<size_t>(i)]);
     }
     return true;
 }
 
-void SceneRenderer::setInt(SceneUniform u, int32_t value) const {
-    if (location(u) != -1) rlSetUniform(location(u), &value, RL_SHADER_UNIFORM_INT, 1);
+bool SceneRenderer::uniformChanges(SceneUniform u, const void* value, size_t bytes) {
+    if (location(u) == -1) return false;
+    if (submission == SceneSubmission::EveryDraw || bytes > sizeof(UniformValue::words)) return true;
+    UniformValue& last = uniformValues_[static_cast<size_t>(u)];
+    // Compared bit for bit: a value that only compares equal (0 and -0) is sent again.
+    if (last.known && std::memcmp(last.words.data(), value, bytes) == 0) return false;
+    std::memcpy(last.words.data(), value, bytes);
+    last.known = true;
+    return true;
 }
-void SceneRenderer::setFloat(SceneUniform u, float value) const {
-    if (location(u) != -1) rlSetUniform(location(u), &value, RL_SHADER_UNIFORM_FLOAT, 1);
+
+void SceneRenderer::setUniform(SceneUniform u, const void* value, int type, int count) {
+    if (uniformChanges(u, value, uniformBytes(type, count))) rlSetUniform(location(u), value, type, count);
 }
-void SceneRenderer::setVec2(SceneUniform u, const std::array<float, 2>& value) const {
-    if (location(u) != -1) rlSetUniform(location(u), value.data(), RL_SHADER_UNIFORM_VEC2, 1);
+void SceneRenderer::setInt(SceneUniform u, int32_t value) { setUniform(u, &value, RL_SHADER_UNIFORM_INT, 1); }
+void SceneRenderer::setFloat(SceneUniform u, float value) { setUniform(u, &value, RL_SHADER_UNIFORM_FLOAT, 1); }
+void SceneRenderer::setVec2(SceneUniform u, const std::array<float, 2>& value) {
+    setUniform(u, value.data(), RL_SHADER_UNIFORM_VEC2, 1);
 }
-void SceneRenderer::setVec4(SceneUniform u, const std::array<float, 4>& value) const {
-    if (location(u) != -1) rlSetUniform(location(u), value.data(), RL_SHADER_UNIFORM_VEC4, 1);
+void SceneRenderer::setVec4(SceneUniform u, const std::array<float, 4>& value) {
+    setUniform(u, value.data(), RL_SHADER_UNIFORM_VEC4, 1);
 }
-void SceneRenderer::setMatrix(SceneUniform u, const Mat4& m) const {
-    if (location(u) != -1) rlSetUniformMatrix(location(u), mat4ForUniform(m));
+void SceneRenderer::setMatrix(SceneUniform u, const Mat4& m) {
+    const Matrix transposed = mat4ForUniform(m);
+    if (uniformChanges(u, &transposed, sizeof transposed)) rlSetUniformMatrix(location(u), transposed);
+}
+
+void SceneRenderer::forgetUniforms() {
+    for (UniformValue& value : uniformValues_) value.known = false;
 }
 
 void SceneRenderer::setFog(bool on, const std::array<float, 4>& color, float nearDistance, float farDistance) {
@@ -101,6 +134,8 @@ void SceneRenderer::beginFrame(const Mat4& frameView, const Mat4& frameProjectio
     rlDrawRenderBatchActive();
     if (program_ == 0) return;
     rlEnableShader(program_);
+    // Nothing else sets this program's uniforms, but a frame starts from what it sends.
+    forgetUniforms();
     setInt(SceneUniform::Tex, 0);
     setVec4(SceneUniform::ColorScale, vertexColorScale);
     setVec4(SceneUniform::FogColor, fogColor);
@@ -119,29 +154,26 @@ void SceneRenderer::uploadLights(const DrawState& state) {
     const SceneLighting l = computeSceneLighting(lights, material);
     setInt(SceneUniform::Lit, l.lit);
     if (l.lit == 0) return;
-    auto set = [this](SceneUniform u, const void* value, int type, int count) {
-        if (location(u) != -1) rlSetUniform(location(u), value, type, count);
-    };
-    set(SceneUniform::LitMode, &l.litMode, RL_SHADER_UNIFORM_INT, 1);
-    set(SceneUniform::LDir, l.lDir.data(), RL_SHADER_UNIFORM_VEC3, kMaxDirectionalLights);
-    set(SceneUniform::LCol, l.lCol.data(), RL_SHADER_UNIFORM_VEC4, kMaxDirectionalLights);
+    setUniform(SceneUniform::LitMode, &l.litMode, RL_SHADER_UNIFORM_INT, 1);
+    setUniform(SceneUniform::LDir, l.lDir.data(), RL_SHADER_UNIFORM_VEC3, kMaxDirectionalLights);
+    setUniform(SceneUniform::LCol, l.lCol.data(), RL_SHADER_UNIFORM_VEC4, kMaxDirectionalLights);
     if (l.lit == 1) {
-        set(SceneUniform::LBase, &l.lBase, RL_SHADER_UNIFORM_VEC3, 1);
-        set(SceneUniform::LEmis, &l.lEmis, RL_SHADER_UNIFORM_VEC3, 1);
-        set(SceneUniform::LAlpha, &l.lAlpha, RL_SHADER_UNIFORM_FLOAT, 1);
+        setUniform(SceneUniform::LBase, &l.lBase, RL_SHADER_UNIFORM_VEC3, 1);
+        setUniform(SceneUniform::LEmis, &l.lEmis, RL_SHADER_UNIFORM_VEC3, 1);
+        setUniform(SceneUniform::LAlpha, &l.lAlpha, RL_SHADER_UNIFORM_FLOAT, 1);
         return;
     }
-    set(SceneUniform::ASum, &l.aSum, RL_SHADER_UNIFORM_VEC3, 1);
-    set(SceneUniform::PCount, &l.pCount, RL_SHADER_UNIFORM_INT, 1);
-    set(SceneUniform::PPos, l.pPos.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
-    set(SceneUniform::PAtt, l.pAtt.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
-    set(SceneUniform::PDif, l.pDif.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
-    set(SceneUniform::PAmb, l.pAmb.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
-    set(SceneUniform::MA, l.mA.data(), RL_SHADER_UNIFORM_VEC4, 1);
-    set(SceneUniform::MD, l.mD.data(), RL_SHADER_UNIFORM_VEC4, 1);
-    set(SceneUniform::ME, &l.mE, RL_SHADER_UNIFORM_VEC3, 1);
-    set(SceneUniform::Track, l.track.data(), RL_SHADER_UNIFORM_IVEC3, 1);
-    set(SceneUniform::PSingle, &l.pSingle, RL_SHADER_UNIFORM_INT, 1);
+    setUniform(SceneUniform::ASum, &l.aSum, RL_SHADER_UNIFORM_VEC3, 1);
+    setUniform(SceneUniform::PCount, &l.pCount, RL_SHADER_UNIFORM_INT, 1);
+    setUniform(SceneUniform::PPos, l.pPos.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
+    setUniform(SceneUniform::PAtt, l.pAtt.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
+    setUniform(SceneUniform::PDif, l.pDif.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
+    setUniform(SceneUniform::PAmb, l.pAmb.data(), RL_SHADER_UNIFORM_VEC3, kMaxPointLights);
+    setUniform(SceneUniform::MA, l.mA.data(), RL_SHADER_UNIFORM_VEC4, 1);
+    setUniform(SceneUniform::MD, l.mD.data(), RL_SHADER_UNIFORM_VEC4, 1);
+    setUniform(SceneUniform::ME, &l.mE, RL_SHADER_UNIFORM_VEC3, 1);
+    setUniform(SceneUniform::Track, l.track.data(), RL_SHADER_UNIFORM_IVEC3, 1);
+    setUniform(SceneUniform::PSingle, &l.pSingle, RL_SHADER_UNIFORM_INT, 1);
 }
 
 void SceneRenderer::draw(IgbScene& scene, const Mat4& world, const DrawOverrides* overrides) {
@@ -155,7 +187,7 @@ float SceneRenderer::occluderFadeOf(size_t meshIndex) const {
 }
 
 void SceneRenderer::setMatrices(const IgbScene& scene, const SceneMesh& mesh, const DrawState& state,
-                                const Mat4& world) const {
+                                const Mat4& world) {
     Mat4 w;
     mat4Multiply(w, scene.meshWorldMatrix(mesh), world);
     Mat4 modelView;
@@ -170,7 +202,7 @@ void SceneRenderer::setMatrices(const IgbScene& scene, const SceneMesh& mesh, co
     setMatrix(SceneUniform::TexMatrix, animated ? scene.transforms[static_cast<size_t>(t)].current : state.textureMatrix);
 }
 
-void SceneRenderer::setCutUniforms() const {
+void SceneRenderer::setCutUniforms() {
     const bool character = sceneIndex < 0;
     setInt(SceneUniform::CutDither, character ? 1 : 0);
     setFloat(SceneUniform::CutStrength, character ? chrCutStrength : cut.strength);
@@ -182,24 +214,57 @@ void SceneRenderer::setCutUniforms() const {
     if (cut.silhouette && cut.maskTexture != 0) {
         setInt(SceneUniform::CutMask, kMaskTextureUnit);
         setVec2(SceneUniform::CutMaskSize, cut.maskSize);
+        if (bound_.maskBound && submission == SceneSubmission::ByChange) return;
         rlActiveTextureSlot(kMaskTextureUnit);
         rlEnableTexture(cut.maskTexture);
         rlActiveTextureSlot(0);
+        bound_.maskBound = true;
     }
 }
 
-void SceneRenderer::applyGlState(const DrawState& state) const {
+void SceneRenderer::bindTexture(uint32_t id) {
+    if (bound_.textureKnown && bound_.texture == id && submission == SceneSubmission::ByChange) return;
+    if (id != 0)
+        rlEnableTexture(id);
+    else
+        rlDisableTexture();
+    bound_.texture = id;
+    bound_.textureKnown = true;
+}
+
+void SceneRenderer::applyGlState(const DrawState& state) {
+    GlState wanted;
+    wanted.known = true;
+    wanted.colorMask = state.colorMask;
+    wanted.blendingOn = state.blendingOn;
+    if (state.blendingOn) {
+        wanted.blendSource = state.blendSource;
+        wanted.blendDestination = state.blendDestination;
+    }
+    wanted.depthWriteOn = state.depthWriteOn;
+    wanted.cullingOn = state.cullingOn;
+    if (state.cullingOn) wanted.cullMode = state.cullMode == 0 ? 0 : 1;
+    if (wanted == bound_.gl && submission == SceneSubmission::ByChange) return;
+    bound_.gl = wanted;
+
+    rlColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
     if (state.blendingOn) {
         rlEnableColorBlend();
         rlSetBlendFactors(blendFactorToGl(state.blendSource), blendFactorToGl(state.blendDestination), RL_FUNC_ADD);
         rlSetBlendMode(RL_BLEND_CUSTOM);
-        // A blend mode change flushes raylib's batch with its own program.
+        // A blend mode change flushes raylib's batch with its own program, which
+        // leaves no vertex array and no texture bound.
         rlEnableShader(program_);
+        bound_.textureKnown = false;
+        bound_.vertexArray = 0;
+        bound_.maskBound = false;
     } else {
         rlDisableColorBlend();
     }
-    if (state.depthWriteOn) rlEnableDepthMask();
-    else rlDisableDepthMask();
+    if (state.depthWriteOn)
+        rlEnableDepthMask();
+    else
+        rlDisableDepthMask();
     if (state.cullingOn) {
         rlEnableBackfaceCulling();
         rlSetCullFace(state.cullMode == 0 ? RL_CULL_FACE_BACK : RL_CULL_FACE_FRONT);
@@ -208,20 +273,38 @@ void SceneRenderer::applyGlState(const DrawState& state) const {
     }
 }
 
-void SceneRenderer::drawMesh(const SceneMesh& mesh, const DrawState& state) const {
-    rlEnableVertexArray(mesh.vertexArray);
-    // Streams the mesh lacks read constants.
-    if (mesh.colors.empty()) rlSetVertexAttributeDefault(kColorAttribute, state.color.data(), RL_SHADER_ATTRIB_VEC4, 1);
-    if (mesh.normals.empty()) {
+// Streams the mesh lacks read constants.
+void SceneRenderer::setAttributeDefaults(const SceneMesh& mesh, const DrawState& state) {
+    const bool everyDraw = submission == SceneSubmission::EveryDraw;
+    if (mesh.colors.empty() && (everyDraw || !bound_.colorDefaultKnown || bound_.colorDefault != state.color)) {
+        rlSetVertexAttributeDefault(kColorAttribute, state.color.data(), RL_SHADER_ATTRIB_VEC4, 1);
+        bound_.colorDefault = state.color;
+        bound_.colorDefaultKnown = true;
+    }
+    if (mesh.normals.empty() && (everyDraw || !bound_.normalDefaultSet)) {
         const float facing[3] = {0.0f, 0.0f, 1.0f};
         rlSetVertexAttributeDefault(kNormalAttribute, facing, RL_SHADER_ATTRIB_VEC3, 1);
+        bound_.normalDefaultSet = true;
     }
-    if (mesh.texCoords.empty()) {
+    if (mesh.texCoords.empty() && (everyDraw || !bound_.texCoordDefaultSet)) {
         const float origin[2] = {0.0f, 0.0f};
         rlSetVertexAttributeDefault(kTexCoordAttribute, origin, RL_SHADER_ATTRIB_VEC2, 1);
+        bound_.texCoordDefaultSet = true;
     }
-    rlDrawVertexArrayElements(0, static_cast<int>(mesh.indices.size()), nullptr);
-    rlDisableVertexArray();
+}
+
+void SceneRenderer::drawMesh(const SceneMesh& mesh, const DrawState& state) {
+    if (bound_.vertexArray != mesh.vertexArray || submission == SceneSubmission::EveryDraw) {
+        rlEnableVertexArray(mesh.vertexArray);
+        bound_.vertexArray = mesh.vertexArray;
+    }
+    setAttributeDefaults(mesh, state);
+    rlDrawVertexArrayElementsBaseVertex(static_cast<int>(mesh.firstIndex), static_cast<int>(mesh.indices.size()),
+                                        mesh.baseVertex);
+    if (submission == SceneSubmission::EveryDraw) {
+        rlDisableVertexArray();
+        bound_.vertexArray = 0;
+    }
 }
 
 void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, const DrawOverrides* overrides) {
@@ -232,6 +315,8 @@ void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, c
     const bool cutting = cut.on && seeThroughActive && !maskPass;
     const int32_t cutMode = cutting ? (cut.silhouette ? 2 : 1) : 0;
     const bool fadesFloor = cutting && !cut.silhouette && sceneIndex >= 0 && occluderFade != nullptr;
+    // Other drawing may have run since the last call: GL state is known only from here on.
+    bound_ = BoundState{};
     for (size_t i = 0; i < scene.meshes.size(); ++i) {
         const SceneMesh& mesh = scene.meshes[i];
         if (mesh.vertexArray == 0 || mesh.indices.empty() || !scene.isMeshVisible(static_cast<int>(i))) continue;
@@ -262,7 +347,6 @@ void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, c
 
         setMatrices(scene, mesh, state, world);
         uploadLights(state);
-        rlColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
 
         const bool textured = state.texturingOn && state.texture != nullptr && state.texture->id != 0;
         setInt(SceneUniform::TexMatrixEnabled, state.textureMatrixOn ? 1 : 0);
@@ -278,11 +362,11 @@ void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, c
         setInt(SceneUniform::CutPart, part);
         if (cutMode != 0) setCutUniforms();
 
-        if (textured) rlEnableTexture(state.texture->id);
-        else rlDisableTexture();
         applyGlState(state);
+        bindTexture(textured ? state.texture->id : 0);
         drawMesh(mesh, state);
     }
+    if (bound_.vertexArray != 0) rlDisableVertexArray();
 }
 
 void SceneRenderer::endFrame() {

@@ -20,6 +20,12 @@ class IgbScene;
 struct DrawState;
 struct SceneMesh;
 
+// How the renderer hands draws to GL.
+enum class SceneSubmission : uint8_t {
+    ByChange,   // uniforms and GL state set only where they change; a vertex array stays bound while meshes share it
+    EveryDraw,  // everything set again for every mesh (only to measure against)
+};
+
 class SceneRenderer {
 public:
     // See-through of walls between the camera and the player, written as one
@@ -61,6 +67,7 @@ public:
     void uploadLights(const DrawState& state);
     void clearLights() { lights = nullptr; }
 
+    SceneSubmission submission = SceneSubmission::ByChange;
     std::array<float, 4> vertexColorScale{128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f};
     CutParams cut;
     bool seeThroughActive = true;
@@ -77,20 +84,57 @@ public:
     float fogFar = 1.0f;
 
 private:
+    // The last value sent to each uniform of the program; words enough for the largest (vec3[8]).
+    struct UniformValue {
+        std::array<uint32_t, 24> words{};
+        bool known = false;
+    };
+    // The GL state the draws of one drawFiltered call have set, as far as known.
+    struct GlState {
+        bool known = false;
+        std::array<bool, 4> colorMask{};
+        bool blendingOn = false;
+        int32_t blendSource = 0;
+        int32_t blendDestination = 0;
+        bool depthWriteOn = false;
+        bool cullingOn = false;
+        int32_t cullMode = 0;
+        bool operator==(const GlState&) const = default;
+    };
+    struct BoundState {
+        GlState gl;
+        uint32_t texture = 0;
+        bool textureKnown = false;
+        uint32_t vertexArray = 0;
+        bool maskBound = false;
+        bool colorDefaultKnown = false;
+        std::array<float, 4> colorDefault{};
+        bool normalDefaultSet = false;
+        bool texCoordDefaultSet = false;
+    };
+
     int location(SceneUniform u) const { return locations_[static_cast<size_t>(u)]; }
-    void setInt(SceneUniform u, int32_t value) const;
-    void setFloat(SceneUniform u, float value) const;
-    void setVec2(SceneUniform u, const std::array<float, 2>& value) const;
-    void setVec4(SceneUniform u, const std::array<float, 4>& value) const;
-    void setMatrix(SceneUniform u, const Mat4& m) const;
+    // False when the uniform is gone or already holds the value.
+    bool uniformChanges(SceneUniform u, const void* value, size_t bytes);
+    void setUniform(SceneUniform u, const void* value, int type, int count);
+    void setInt(SceneUniform u, int32_t value);
+    void setFloat(SceneUniform u, float value);
+    void setVec2(SceneUniform u, const std::array<float, 2>& value);
+    void setVec4(SceneUniform u, const std::array<float, 4>& value);
+    void setMatrix(SceneUniform u, const Mat4& m);
+    void forgetUniforms();
     float occluderFadeOf(size_t meshIndex) const;
-    void setMatrices(const IgbScene& scene, const SceneMesh& mesh, const DrawState& state, const Mat4& world) const;
-    void setCutUniforms() const;
-    void applyGlState(const DrawState& state) const;
-    void drawMesh(const SceneMesh& mesh, const DrawState& state) const;
+    void setMatrices(const IgbScene& scene, const SceneMesh& mesh, const DrawState& state, const Mat4& world);
+    void setCutUniforms();
+    void bindTexture(uint32_t id);
+    void applyGlState(const DrawState& state);
+    void setAttributeDefaults(const SceneMesh& mesh, const DrawState& state);
+    void drawMesh(const SceneMesh& mesh, const DrawState& state);
 
     uint32_t program_ = 0;
     std::array<int, kSceneUniformCount> locations_;
+    std::array<UniformValue, kSceneUniformCount> uniformValues_;
+    BoundState bound_;
 };
 
 }  // namespace zimbrel::alchemy

@@ -4,6 +4,7 @@
 
 #include "rlgl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zimbrel::alchemy {
@@ -167,15 +168,8 @@ void IgbScene::skinMesh(SceneMesh& mesh, std::span<const Mat4> boneMatrices) con
 }
 
 void IgbScene::applyBoneMatrices(std::span<const Mat4> boneMatrices) {
-    for (SceneMesh& mesh : meshes) {
-        skinMesh(mesh, boneMatrices);
-        if (mesh.positionBuffer)
-            rlUpdateVertexBuffer(mesh.positionBuffer, mesh.skinnedPositions.data(),
-                                 int(mesh.skinnedPositions.size() * sizeof(float)), 0);
-        if (mesh.normalBuffer && !mesh.skinnedNormals.empty())
-            rlUpdateVertexBuffer(mesh.normalBuffer, mesh.skinnedNormals.data(),
-                                 int(mesh.skinnedNormals.size() * sizeof(float)), 0);
-    }
+    for (SceneMesh& mesh : meshes) skinMesh(mesh, boneMatrices);
+    for (const SceneBufferSet& set : bufferSets) updateSet(set);
 }
 
 void IgbScene::skinToBind() { applyBoneMatrices(skeleton.bindMatrices); }
@@ -185,55 +179,145 @@ void IgbScene::setSkeleton(const SceneSkeleton& other) {
     skinToBind();
 }
 
-void IgbScene::uploadMesh(SceneMesh& mesh) {
-    const size_t n = mesh.vertexCount();
-    const bool dynamic = mesh.skinned || mesh.boneIndex >= 0;
-    mesh.vertexArray = rlLoadVertexArray();
-    if (mesh.vertexArray) sceneLiveMeshAdd(1);
-    rlEnableVertexArray(mesh.vertexArray);
+namespace {
 
-    mesh.positionBuffer = rlLoadVertexBuffer(mesh.skinnedPositions.data(), int(n * 12), dynamic);
-    rlSetVertexAttribute(kPositionLocation, 3, RL_FLOAT, false, 0, 0);
-    rlEnableVertexAttribute(kPositionLocation);
+// The streams a mesh brings to its buffer set.
+struct MeshStreams {
+    bool normals, colors, texCoords, dynamic;
+    bool operator==(const MeshStreams&) const = default;
+};
 
-    if (!mesh.normals.empty()) {
-        mesh.normalBuffer = rlLoadVertexBuffer(mesh.skinnedNormals.data(), int(n * 12), dynamic);
-        rlSetVertexAttribute(kNormalLocation, 3, RL_FLOAT, false, 0, 0);
-        rlEnableVertexAttribute(kNormalLocation);
-    } else {
+MeshStreams streamsOf(const SceneMesh& mesh) {
+    return {!mesh.normals.empty(), !mesh.colors.empty(), !mesh.texCoords.empty(), mesh.skinned || mesh.boneIndex >= 0};
+}
+
+// Appends exactly count elements of a mesh's stream: a stream shorter than its
+// vertex count would otherwise shift every mesh after it in the set.
+template <typename T>
+void appendStream(std::vector<T>& out, const std::vector<T>& stream, size_t count) {
+    const size_t taken = std::min(count, stream.size());
+    out.insert(out.end(), stream.begin(), stream.begin() + std::ptrdiff_t(taken));
+    out.resize(out.size() + (count - taken), T{});
+}
+
+template <typename T>
+uint32_t loadStream(const std::vector<T>& data, bool dynamic, unsigned location, int components, int type,
+                    bool normalised) {
+    const uint32_t id = rlLoadVertexBuffer(data.data(), int(data.size() * sizeof(T)), dynamic);
+    rlSetVertexAttribute(location, components, type, normalised, 0, 0);
+    rlEnableVertexAttribute(location);
+    return id;
+}
+
+}  // namespace
+
+void IgbScene::uploadMeshes(MeshBuffers layout) {
+    releaseMeshes();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const MeshStreams streams = streamsOf(meshes[i]);
+        SceneBufferSet* set = nullptr;
+        if (layout == MeshBuffers::PerScene) {
+            for (SceneBufferSet& s : bufferSets)
+                if (MeshStreams{s.normals, s.colors, s.texCoords, s.dynamic} == streams) set = &s;
+        }
+        if (set == nullptr) {
+            set = &bufferSets.emplace_back();
+            set->normals = streams.normals;
+            set->colors = streams.colors;
+            set->texCoords = streams.texCoords;
+            set->dynamic = streams.dynamic;
+        }
+        set->meshes.push_back(uint32_t(i));
+    }
+    for (SceneBufferSet& set : bufferSets) uploadSet(set);
+}
+
+void IgbScene::uploadSet(SceneBufferSet& set) {
+    std::vector<float> positions, normals, texCoords;
+    std::vector<uint8_t> colors;
+    std::vector<uint16_t> indices;
+    for (uint32_t m : set.meshes) {
+        SceneMesh& mesh = meshes[m];
+        const size_t n = mesh.vertexCount();
+        mesh.baseVertex = int32_t(set.vertexCount);
+        mesh.firstIndex = uint32_t(indices.size());
+        appendStream(positions, mesh.skinnedPositions, n * 3);
+        if (set.normals) appendStream(normals, mesh.skinnedNormals, n * 3);
+        if (set.colors) appendStream(colors, mesh.colors, n * 4);
+        if (set.texCoords) appendStream(texCoords, mesh.texCoords, n * 2);
+        indices.insert(indices.end(), mesh.indices.begin(), mesh.indices.end());
+        set.vertexCount += n;
+    }
+
+    set.vertexArray = rlLoadVertexArray();
+    rlEnableVertexArray(set.vertexArray);
+    set.positionBuffer = loadStream(positions, set.dynamic, kPositionLocation, 3, RL_FLOAT, false);
+    if (set.normals)
+        set.normalBuffer = loadStream(normals, set.dynamic, kNormalLocation, 3, RL_FLOAT, false);
+    else
         rlDisableVertexAttribute(kNormalLocation);
-    }
-    if (!mesh.colors.empty()) {
-        mesh.colorBuffer = rlLoadVertexBuffer(mesh.colors.data(), int(n * 4), false);
-        rlSetVertexAttribute(kColorLocation, 4, RL_UNSIGNED_BYTE, true, 0, 0);
-        rlEnableVertexAttribute(kColorLocation);
-    } else {
+    if (set.colors)
+        set.colorBuffer = loadStream(colors, false, kColorLocation, 4, RL_UNSIGNED_BYTE, true);
+    else
         rlDisableVertexAttribute(kColorLocation);
-    }
-    if (!mesh.texCoords.empty()) {
-        mesh.texCoordBuffer = rlLoadVertexBuffer(mesh.texCoords.data(), int(n * 8), false);
-        rlSetVertexAttribute(kTexCoordLocation, 2, RL_FLOAT, false, 0, 0);
-        rlEnableVertexAttribute(kTexCoordLocation);
-    } else {
+    if (set.texCoords)
+        set.texCoordBuffer = loadStream(texCoords, false, kTexCoordLocation, 2, RL_FLOAT, false);
+    else
         rlDisableVertexAttribute(kTexCoordLocation);
-    }
-    mesh.indexBuffer = rlLoadVertexBufferElement(mesh.indices.data(), int(mesh.indices.size() * 2), false);
+    set.indexBuffer = rlLoadVertexBufferElement(indices.data(), int(indices.size() * sizeof(uint16_t)), false);
     rlDisableVertexArray();
+
+    const int32_t setIndex = int32_t(&set - bufferSets.data());
+    for (uint32_t m : set.meshes) {
+        SceneMesh& mesh = meshes[m];
+        mesh.bufferSet = setIndex;
+        mesh.vertexArray = set.vertexArray;
+        mesh.positionBuffer = set.positionBuffer;
+        mesh.normalBuffer = set.normalBuffer;
+        mesh.colorBuffer = set.colorBuffer;
+        mesh.texCoordBuffer = set.texCoordBuffer;
+        mesh.indexBuffer = set.indexBuffer;
+        if (set.vertexArray) sceneLiveMeshAdd(1);
+    }
+}
+
+// Rewrites a set's positions and normals from its meshes' skinned data, each stream in
+// one update.
+void IgbScene::updateSet(const SceneBufferSet& set) {
+    if (set.vertexCount == 0) return;
+    const auto upload = [&](uint32_t buffer, const std::vector<float> SceneMesh::*stream) {
+        if (buffer == 0) return;
+        if (set.meshes.size() == 1) {
+            const std::vector<float>& data = meshes[set.meshes[0]].*stream;
+            if (data.size() >= set.vertexCount * 3) {
+                rlUpdateVertexBuffer(buffer, data.data(), int(set.vertexCount * 3 * sizeof(float)), 0);
+                return;
+            }
+        }
+        staging_.clear();
+        for (uint32_t m : set.meshes) appendStream(staging_, meshes[m].*stream, meshes[m].vertexCount() * 3);
+        rlUpdateVertexBuffer(buffer, staging_.data(), int(staging_.size() * sizeof(float)), 0);
+    };
+    upload(set.positionBuffer, &SceneMesh::skinnedPositions);
+    upload(set.normalBuffer, &SceneMesh::skinnedNormals);
 }
 
 void IgbScene::releaseMeshes() {
     for (SceneMesh& mesh : meshes) {
-        if (mesh.vertexArray) {
-            sceneLiveMeshAdd(-1);
-            rlUnloadVertexArray(mesh.vertexArray);
-            mesh.vertexArray = 0;
-        }
-        for (uint32_t* buffer : {&mesh.positionBuffer, &mesh.normalBuffer, &mesh.colorBuffer, &mesh.texCoordBuffer,
-                                 &mesh.indexBuffer}) {
-            if (*buffer) rlUnloadVertexBuffer(*buffer);
-            *buffer = 0;
-        }
+        if (mesh.vertexArray) sceneLiveMeshAdd(-1);
+        mesh.vertexArray = mesh.positionBuffer = mesh.normalBuffer = mesh.colorBuffer = mesh.texCoordBuffer =
+            mesh.indexBuffer = 0;
+        mesh.bufferSet = -1;
+        mesh.baseVertex = 0;
+        mesh.firstIndex = 0;
     }
+    for (SceneBufferSet& set : bufferSets) {
+        if (set.vertexArray) rlUnloadVertexArray(set.vertexArray);
+        for (uint32_t buffer :
+             {set.positionBuffer, set.normalBuffer, set.colorBuffer, set.texCoordBuffer, set.indexBuffer})
+            if (buffer) rlUnloadVertexBuffer(buffer);
+    }
+    bufferSets.clear();
 }
 
 IgbScene::~IgbScene() { releaseMeshes(); }

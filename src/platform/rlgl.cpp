@@ -967,6 +967,12 @@ void rlDrawVertexArrayElements(int offset, int count, const void* buffer) {
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(base));
 }
 
+void rlDrawVertexArrayElementsBaseVertex(int offset, int count, int baseVertex) {
+    // offset counts 16-bit indices into the bound element buffer; baseVertex is added to each index.
+    const std::uintptr_t base = static_cast<std::uintptr_t>(offset) * sizeof(unsigned short);
+    glDrawElementsBaseVertex(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(base), baseVertex);
+}
+
 // ---------------------------------------------------------------------------
 // Textures
 

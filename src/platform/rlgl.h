@@ -401,6 +401,7 @@ RLAPI void rlSetVertexAttributeDivisor(unsigned int index, int divisor);
 RLAPI void rlSetVertexAttributeDefault(int locIndex, const void *value, int attribType, int count);
 RLAPI void rlDrawVertexArray(int offset, int count);
 RLAPI void rlDrawVertexArrayElements(int offset, int count, const void *buffer);  // 16-bit indices
+RLAPI void rlDrawVertexArrayElementsBaseVertex(int offset, int count, int baseVertex);  // 16-bit indices
 
 // Textures
 RLAPI unsigned int rlLoadTexture(const void *data, int width, int height, int format, int mipmapCount);

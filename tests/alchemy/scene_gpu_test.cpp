@@ -178,11 +178,20 @@ TEST_F(SceneGpu, MeshBuffersFollowTheSkinningAndAreReleased) {
     EXPECT_EQ(liveCounts().meshes, before.meshes + 3);
     const SceneMesh& legs = s.scene->meshes[0];
     const SceneMesh& flat = s.scene->meshes[1];
+    const SceneMesh& empty = s.scene->meshes[2];
     for (const SceneMesh* m : {&legs, &flat}) {
         EXPECT_TRUE(glIsVertexArray(m->vertexArray));
         EXPECT_TRUE(glIsBuffer(m->positionBuffer));
         EXPECT_TRUE(glIsBuffer(m->indexBuffer));
     }
+    // The two static meshes with the same streams share a set, one after the other.
+    ASSERT_EQ(s.scene->bufferSets.size(), 2u);
+    EXPECT_NE(legs.vertexArray, flat.vertexArray);
+    EXPECT_EQ(empty.vertexArray, flat.vertexArray);
+    EXPECT_EQ(empty.positionBuffer, flat.positionBuffer);
+    EXPECT_EQ(flat.baseVertex, 0);
+    EXPECT_EQ(empty.baseVertex, 4);
+    EXPECT_EQ(empty.firstIndex, uint32_t(flat.indices.size()));
     EXPECT_EQ(enabledAttributes(legs.vertexArray), "1100");
     EXPECT_EQ(enabledAttributes(flat.vertexArray), "1011");
     EXPECT_EQ(legs.colorBuffer, 0u);
@@ -190,12 +199,16 @@ TEST_F(SceneGpu, MeshBuffersFollowTheSkinningAndAreReleased) {
     EXPECT_EQ(bufferUsage(legs.positionBuffer), GL_DYNAMIC_DRAW);
     EXPECT_EQ(bufferUsage(legs.normalBuffer), GL_DYNAMIC_DRAW);
     EXPECT_EQ(bufferUsage(flat.positionBuffer), GL_STATIC_DRAW);
-    EXPECT_EQ(bufferContents<float>(flat.positionBuffer), quad.positions);
-    EXPECT_EQ(bufferContents<uint8_t>(flat.colorBuffer), quad.colors);
-    EXPECT_EQ(bufferContents<float>(flat.texCoordBuffer), quad.texCoords);
+    auto twice = []<typename T>(std::vector<T> v) {
+        v.insert(v.end(), v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(bufferContents<float>(flat.positionBuffer), twice(quad.positions));
+    EXPECT_EQ(bufferContents<uint8_t>(flat.colorBuffer), twice(quad.colors));
+    EXPECT_EQ(bufferContents<float>(flat.texCoordBuffer), twice(quad.texCoords));
     EXPECT_EQ(bufferContents<uint16_t>(flat.indexBuffer), flat.indices);
     EXPECT_EQ(bufferContents<float>(legs.positionBuffer), strip.positions);
-    EXPECT_TRUE(s.scene->meshes[2].indices.empty());
+    EXPECT_TRUE(empty.indices.empty());
 
     // New bone matrices reach the buffers: the knee bent a quarter turn about z.
     Mat4 bent = kMat4Identity;
@@ -211,11 +224,21 @@ TEST_F(SceneGpu, MeshBuffersFollowTheSkinningAndAreReleased) {
     EXPECT_EQ(bufferContents<float>(legs.normalBuffer), legs.skinnedNormals);
 
     std::vector<uint32_t> arrays, buffers;
-    for (const SceneMesh& m : s.scene->meshes) {
-        arrays.push_back(m.vertexArray);
-        for (uint32_t id : {m.positionBuffer, m.normalBuffer, m.colorBuffer, m.texCoordBuffer, m.indexBuffer})
-            if (id) buffers.push_back(id);
-    }
+    const auto collect = [&] {
+        for (const SceneMesh& m : s.scene->meshes) {
+            arrays.push_back(m.vertexArray);
+            for (uint32_t id : {m.positionBuffer, m.normalBuffer, m.colorBuffer, m.texCoordBuffer, m.indexBuffer})
+                if (id) buffers.push_back(id);
+        }
+    };
+    collect();
+    // Uploading again, a set per mesh, releases the shared sets first.
+    s.scene->uploadMeshes(MeshBuffers::PerMesh);
+    EXPECT_EQ(liveCounts().meshes, before.meshes + 3);
+    EXPECT_EQ(s.scene->bufferSets.size(), 3u);
+    EXPECT_EQ(empty.baseVertex, 0);
+    EXPECT_EQ(bufferContents<float>(flat.positionBuffer), quad.positions);
+    collect();
     s.scene.reset();
     s.textures.reset();
     EXPECT_EQ(liveCounts(), before);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -434,6 +435,102 @@ TEST_F(SceneRender, EndFrameLeavesRaylibDrawingUsable) {
     EXPECT_TRUE(colorNear(px.at(4, 4), Color{uint8_t(toByte(a)), 0, uint8_t(toByte(1 - a)),
                                            uint8_t(toByte(a * a + (1 - a)))}, 2));
     EXPECT_TRUE(colorNear(px.at(40, 40), Color{0, 0, 255, 255}));
+}
+
+// ---------------------------------------------------------------------------
+// Buffer sets
+
+// A quad over one quarter of the target at eye depth 100: column and row 0 or 1,
+// row 0 at the top.
+int tileGeometry(IgbBuilder& b, int column, int row, const std::vector<uint8_t>& color, std::vector<int> attributes) {
+    IgbVertexDesc v;
+    const float x0 = float(column) - 1.0f, y0 = -float(row);
+    v.positions = {x0, y0, -100, x0 + 1, y0, -100, x0, y0 + 1, -100, x0 + 1, y0 + 1, -100};
+    v.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    for (int i = 0; i < 4 && !color.empty(); ++i) v.colors.insert(v.colors.end(), color.begin(), color.end());
+    attributes.push_back(igbGeometryAttr(b, igbVertexArray(b, v)));
+    return igbGeometry(b, "tile", attributes);
+}
+
+TEST_F(SceneRender, MeshesSharingBuffersDrawAtTheirOwnPlaceOnEveryPath) {
+    IgbBuilder b;
+    const int blue = b.object("igColorAttr", {{"_color", igbVec4(0.0f, 0.0f, 1.0f, 1.0f)}});
+    BuiltScene s =
+        sceneOf(b, {tileGeometry(b, 0, 0, {255, 0, 0, 255}, {unlit(b)}), tileGeometry(b, 1, 0, {}, {blue, unlit(b)}),
+                    tileGeometry(b, 0, 1, {0, 255, 0, 255}, {unlit(b)}),
+                    tileGeometry(b, 1, 1, {255, 255, 0, 255}, concat(blendAttributes(b, 1, 1), {unlit(b)}))});
+    // The tiles with colour bytes share one set, the constant-coloured one has its own.
+    ASSERT_EQ(s.scene->bufferSets.size(), 2u);
+    const SceneMesh& last = s.scene->meshes[3];
+    EXPECT_EQ(last.vertexArray, s.scene->meshes[0].vertexArray);
+    EXPECT_EQ(last.baseVertex, 8);
+    EXPECT_EQ(last.firstIndex, 12u);
+
+    auto frame = [&] {
+        return render(
+            [&](SceneRenderer& r) {
+                for (int pass = 0; pass < 2; ++pass) r.drawFiltered(*s.scene, kMat4Identity, pass);
+            },
+            Color{0, 0, 128, 255});
+    };
+    auto shared = frame();
+    EXPECT_TRUE(colorNear(shared->at(16, 16), Color{255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(shared->at(48, 16), Color{0, 0, 255, 255}));
+    EXPECT_TRUE(colorNear(shared->at(16, 48), Color{0, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(shared->at(48, 48), Color{255, 255, 128, 255}));  // added to the clear colour
+
+    const Image& expected = shared->image();
+    const size_t bytes = size_t(expected.width) * size_t(expected.height) * 4;
+    struct Path {
+        MeshBuffers layout;
+        SceneSubmission submission;
+    };
+    for (const Path& path : {Path{MeshBuffers::PerScene, SceneSubmission::EveryDraw},
+                             Path{MeshBuffers::PerMesh, SceneSubmission::ByChange},
+                             Path{MeshBuffers::PerMesh, SceneSubmission::EveryDraw}}) {
+        s.scene->uploadMeshes(path.layout);
+        renderer_->submission = path.submission;
+        auto px = frame();
+        EXPECT_EQ(std::memcmp(px->image().data, expected.data, bytes), 0)
+            << "layout " << int(path.layout) << ", submission " << int(path.submission);
+    }
+    EXPECT_EQ(s.scene->bufferSets.size(), 4u);
+}
+
+TEST_F(SceneRender, UniformsSetOnlyOnChangeDrawWhatEveryDrawDraws) {
+    // Lit by one point light, the tiles' uniforms differ in single components: the
+    // tracking (1, 1, 0) of mode 3 against (1, 0, 0) of mode 1, and material colours
+    // whose red is the same.
+    IgbBuilder b;
+    auto material = [&](float green, int32_t mode) {
+        return std::vector<int>{b.object("igMaterialAttr", {{"_diffuse", igbVec4(0.5f, green, 0.25f, 1)},
+                                                            {"_ambient", igbVec4(0.5f, green, 0.5f, 1)}}),
+                                b.object("igMaterialModeAttr", {{"_mode", igbEnum(mode)}})};
+    };
+    BuiltScene s = sceneOf(b, {tileGeometry(b, 0, 0, {200, 100, 40, 255}, material(0.125f, 3)),
+                               tileGeometry(b, 1, 0, {200, 100, 40, 255}, material(0.75f, 1)),
+                               tileGeometry(b, 0, 1, {200, 100, 40, 255}, material(0.25f, 0)),
+                               tileGeometry(b, 1, 1, {200, 100, 40, 255}, material(0.5f, 2))});
+    LightList lights;
+    LightRecord point;
+    point.point = 1;
+    point.position = Vec3{0, 0, 1000};
+    point.attenuation = Vec3{1, 0, 0};
+    point.diffuse = {0.5f, 0.5f, 0.5f, 1};
+    point.ambient = {0.25f, 0.25f, 0.25f, 1};
+    lights.records.push_back(point);
+    renderer_->lights = &lights;
+    auto frame = [&](SceneSubmission submission) {
+        renderer_->submission = submission;
+        return render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    };
+    auto everyDraw = frame(SceneSubmission::EveryDraw);
+    auto byChange = frame(SceneSubmission::ByChange);
+    renderer_->clearLights();
+    const Image& expected = everyDraw->image();
+    EXPECT_EQ(std::memcmp(byChange->image().data, expected.data, size_t(expected.width) * size_t(expected.height) * 4),
+              0);
+    EXPECT_FALSE(colorNear(everyDraw->at(16, 16), everyDraw->at(48, 16), 4));
 }
 
 // ---------------------------------------------------------------------------
