@@ -161,6 +161,22 @@ TEST(MovieVideoDecoder, OpenPassesTheDemuxersTextAndGarbageGivesNoPictures) {
     EXPECT_TRUE(decodeAll(dir / "junk.pss").frames.empty());
 }
 
+// FFmpeg's parser reads up to 64 bytes past the data it is given when a frame ends
+// there; a payload that fills its buffer exactly must still be followed by zeros.
+TEST(MovieVideoDecoder, AFrameEndingAtAPayloadsLastByteReadsNothingBeyondIt) {
+    TempDir dir;
+    const std::string slice("\0\0\1\1\xAA", 5);
+    const std::string sequenceEnd("\0\0\1\xB7", 4);
+    test::writeFile(dir / "end.pss", fixtures::PssWriter()
+                                         .packHeader()
+                                         .videoPacket(slice)
+                                         .packHeader()
+                                         .videoPacket(std::string(200, '\x55') + sequenceEnd)
+                                         .endCode()
+                                         .bytes());
+    EXPECT_TRUE(decodeAll(dir / "end.pss").frames.empty());
+}
+
 // A movie file cannot make the decoder hold pictures beyond MPEG-2's high level, nor
 // sound without bound while it looks for the next picture.
 TEST(MovieVideoDecoder, OversizedPicturesAndRunawaySoundAreRefused) {
