@@ -111,7 +111,14 @@ bool MovieVideoDecoder::step() {
         return true;
     }
     switch (demuxer_.nextPacket(payload_, sound_)) {
-        case PssPacket::Video: parse(payload_.bytes.data(), payload_.bytes.size(), payload_.pts, payload_.dts); break;
+        case PssPacket::Video: {
+            // FFmpeg's parser reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the data it
+            // is given (it copies a frame that ends near the end with that much after it).
+            const std::size_t size = payload_.bytes.size();
+            payload_.bytes.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+            parse(payload_.bytes.data(), size, payload_.pts, payload_.dts);
+            break;
+        }
         case PssPacket::Sound:
             if (pendingSound_.size() + sound_.size() <= kMaxPendingSamples) {
                 pendingSound_.insert(pendingSound_.end(), sound_.begin(), sound_.end());
