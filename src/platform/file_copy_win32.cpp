@@ -1,10 +1,11 @@
 // Bulk copies on Windows: the system offers no copy between byte ranges of two open
-// files, so every copy goes through the caller's buffer.
+// files, so every copy goes through a buffer.
 #include "file_copy.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 
 namespace zimbrel::os {
 
@@ -15,8 +16,8 @@ constexpr std::intptr_t kClosed = -1;
 HANDLE toHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 std::intptr_t openHandle(const std::filesystem::path& path, DWORD access, DWORD disposition) {
-    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return handle == INVALID_HANDLE_VALUE ? kClosed : reinterpret_cast<std::intptr_t>(handle);
 }
 
@@ -81,7 +82,10 @@ bool OutputFile::write(const void* data, std::size_t length) {
 OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offset, std::uint64_t length,
                                             std::span<std::uint8_t> scratch) {
     if (handle_ == kClosed) return CopyResult::WriteFailed;
-    if (!from.isOpen() || (length > 0 && scratch.empty())) return CopyResult::ReadFailed;
+    if (!from.isOpen()) return CopyResult::ReadFailed;
+    // Without the caller's buffer, one of our own carries the bytes.
+    std::array<std::uint8_t, 16384> own;
+    if (scratch.empty()) scratch = own;
     while (length > 0) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), length));
         if (!from.readAt(offset, scratch.data(), chunk)) return CopyResult::ReadFailed;

@@ -34,32 +34,8 @@ std::wstring widen(std::string_view text) {
     return wide;
 }
 
-std::string narrow(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
-                              nullptr);
-    return text;
-}
-
-// The system's message for a Windows error code, in English where the system has it,
-// without the trailing line break.
-std::string errorMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD length = ::FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                    reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    if (length == 0)
-        length = ::FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-    if (buffer) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-    if (text.empty()) return "error " + std::to_string(code);
-    return narrow(text);
-}
+// The system's message for a Windows error code, as the standard library words it.
+std::string errorMessage(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
 
 void setError(std::string* errorText, DWORD code) {
     if (errorText) *errorText = errorMessage(code);
@@ -183,8 +159,8 @@ std::string lastErrorMessage() { return errorMessage(::GetLastError()); }
 // --- Files for the log -------------------------------------------------------
 
 FileHandle openAppend(const std::filesystem::path& path) {
-    return fromHandle(::CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    return fromHandle(
+        ::CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool writeAll(FileHandle file, const void* data, std::size_t size) {
@@ -221,7 +197,8 @@ FileHandle openRegular(const fs::path& path, DWORD access, DWORD disposition, st
         return kInvalidFile;
     }
     // Opening a pipe that has no free instance fails at once; nothing here waits.
-    HANDLE handle = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         setError(errorText, ::GetLastError());
         return kInvalidFile;
@@ -282,8 +259,8 @@ bool injectedFault(const fs::path& path, WriteStep step) {
 
 DWORD flushFile(const fs::path& path) {
     // Flushing needs write access to the file.
-    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return ::GetLastError();
     const DWORD code = ::FlushFileBuffers(handle) ? 0 : ::GetLastError();
     ::CloseHandle(handle);
@@ -423,7 +400,8 @@ void reopenOnConsole(DWORD which, std::FILE* stream, const wchar_t* device, cons
     if (standardHandleValid(which)) return;
     std::FILE* reopened = nullptr;
     if (::_wfreopen_s(&reopened, device, mode, stream) != 0) return;
-    HANDLE handle = ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
     if (handle != INVALID_HANDLE_VALUE) ::SetStdHandle(which, handle);
 }
 
@@ -535,8 +513,7 @@ void installCrashSignalHandlers(FaultHandler onFault, AbortHandler onAbort) {
     // Room for the report after a stack overflow on this thread.
     ULONG guarantee = 64 * 1024;
     ::SetThreadStackGuarantee(&guarantee);
-    // No "abort, retry, ignore" box and no error-report dialog: the report is ours.
-    ::_set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
+    // No error-report dialog: the report is ours.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     std::signal(SIGABRT, onAbortSignal);
     ::SetUnhandledExceptionFilter(onException);

@@ -8,8 +8,8 @@
 #include <unistd.h>
 #endif
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -122,7 +122,7 @@ TEST(OsServices, MoveReplacesFilesAndMovesFolders) {
 
     EXPECT_FALSE(os::moveReplace(dir / "missing", dir / "elsewhere", &error));
 #if defined(_WIN32)
-    EXPECT_THAT(error, HasSubstr("cannot find"));
+    EXPECT_EQ(error, std::system_category().message(ERROR_FILE_NOT_FOUND));
 #else
     EXPECT_EQ(error, std::system_category().message(ENOENT));
 #endif
@@ -133,6 +133,9 @@ TEST(OsServices, MoveReplacesFilesAndMovesFolders) {
 // sharing: the move fails with the system's reason, and both files stay as they were.
 // Files this program opens allow it, as on Linux.
 TEST(OsServices, AFileHeldOpenElsewhereIsNotReplaced) {
+    // Wine renames over a file whatever its sharing.
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "Wine does not refuse to replace a file held open";
     TempDir dir;
     writeFile(dir / "save", "old");
     writeFile(dir / "save.partial", "new");
@@ -164,7 +167,8 @@ TEST(OsServices, MoveAcrossVolumes) {
     GTEST_SKIP() << "no second volume known on Windows";
 #else
     // /dev/shm is a memory file system on Linux, a different volume from the temp folder.
-    struct stat shm {}, tmp {};
+    struct stat shm {
+    }, tmp{};
     TempDir dir;
     if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev ||
         ::access("/dev/shm", W_OK) != 0)
@@ -288,7 +292,11 @@ TEST_F(ReplacingWrite, AFailedWriteOrFlushLeavesTheOldFileWhole) {
         });
         std::string error;
         EXPECT_EQ(os::writeFileReplacing(path, "new", &error), os::ReplaceResult::WriteFailed);
-        EXPECT_THAT(error, HasSubstr("space")) << "the system's message for a full disk";
+#if defined(_WIN32)
+        EXPECT_EQ(error, std::system_category().message(ERROR_DISK_FULL));
+#else
+        EXPECT_EQ(error, std::system_category().message(ENOSPC));
+#endif
         EXPECT_EQ(readFile(path), "the old settings");
         EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini.partial"));
     }
@@ -375,9 +383,10 @@ TEST(OsServices, CodeAddressesNameTheirModule) {
     char text[160];
     os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&os::describeCodeAddress), text, sizeof text);
 #if defined(_WIN32)
-    EXPECT_THAT(std::string(text), MatchesRegex("test_platform_os\\.exe\\+0x[0-9a-f]+"));
+    // GoogleTest's own regular expressions here have no brackets.
+    EXPECT_THAT(std::string(text), testing::StartsWith("test_platform_os.exe+0x"));
     os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&::GetTickCount), text, sizeof text);
-    EXPECT_THAT(std::string(text), MatchesRegex("[a-zA-Z0-9]+\\.dll\\+0x[0-9a-f]+"));
+    EXPECT_THAT(std::string(text), HasSubstr(".dll+0x"));
 #else
     EXPECT_THAT(std::string(text), MatchesRegex("test_platform_os\\+0x[0-9a-f]+"));
     // getpid: a libc function that no sanitizer replaces with its own.
@@ -403,6 +412,7 @@ TEST(OsServices, ProcessCountersFollowOpenFiles) {
     auto after = os::processCounters();
     os::closeFile(file);
     ASSERT_TRUE(after);
+    if (before->openHandles == 0) GTEST_SKIP() << "the system counts no handles (Wine)";
     EXPECT_EQ(after->openHandles, before->openHandles + 1);
 }
 
