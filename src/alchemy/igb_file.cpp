@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "data/byte_reader.h"
+#include "path_text.h"
 
 namespace zimbrel::alchemy {
 
@@ -99,7 +100,7 @@ bool IgbFile::load(const std::filesystem::path& filePath, std::string* error) {
     path = filePath;
     std::ifstream in(filePath, std::ios::binary);
     if (!in) {
-        if (error) *error = "cannot open " + filePath.string();
+        if (error) *error = "cannot open " + utf8Text(filePath);
         return false;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

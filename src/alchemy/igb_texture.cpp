@@ -4,6 +4,7 @@
 #include "alchemy/igb_image.h"
 #include "alchemy/scene_live_counts.h"
 
+#include "path_text.h"
 #include "rlgl.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ const IgbTexture& IgbTextureSet::add(IgbTexture texture) {
 }
 
 std::string igbTextureSourceKey(const IgbFile& file, int objectIndex) {
-    return file.path.string() + "#" + std::to_string(objectIndex);
+    return utf8Text(file.path) + "#" + std::to_string(objectIndex);
 }
 
 // ---------------------------------------------------------------------------
@@ -143,7 +144,7 @@ int igbLoadTextures(IgbTextureSet& set, const IgbFile& file, std::vector<std::st
         sampling.wrapT = attr->getInt("_wrapT", 1);
 
         IgbTexture texture = igbCreateTexture(*image, mips, sampling);
-        texture.sourcePath = file.path.string();
+        texture.sourcePath = utf8Text(file.path);
         texture.objectIndex = attr->slotIndex;
         set.add(std::move(texture));
         ++created;

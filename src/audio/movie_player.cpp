@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "log.h"
+#include "path_text.h"
 #include "rlgl.h"
 
 namespace zimbrel::audio {
@@ -48,7 +49,7 @@ bool MoviePlayer::open(const std::filesystem::path& path, std::string& errorOut)
     if (!decoder_.nextFrame(first)) {
         // A file without a single picture is no movie: the caller takes its failure path.
         decoder_.close();
-        errorOut = "no picture in " + path.string();
+        errorOut = "no picture in " + utf8Text(path);
         return false;
     }
     opened_ = true;

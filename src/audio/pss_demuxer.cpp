@@ -8,6 +8,7 @@
 #include "audio/pss_packets.h"
 #include "data/byte_reader.h"
 #include "log.h"
+#include "path_text.h"
 
 namespace zimbrel::audio {
 
@@ -44,19 +45,19 @@ bool PssDemuxer::open(const std::filesystem::path& path, std::string& errorOut) 
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) {
-        errorOut = "cannot stat " + path.string();
+        errorOut = "cannot stat " + utf8Text(path);
         return false;
     }
     if (std::filesystem::is_directory(status)) {
-        errorOut = "cannot open " + path.string();
+        errorOut = "cannot open " + utf8Text(path);
         return false;
     }
     file_.open(path, std::ios::binary);
     if (!file_.is_open()) {
-        errorOut = "cannot open " + path.string();
+        errorOut = "cannot open " + utf8Text(path);
         return false;
     }
-    path_ = path.string();
+    path_ = utf8Text(path);
     buffer_.reserve(kBufferReserve);
     history_ = {};
     return true;

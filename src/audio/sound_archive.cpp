@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "data/byte_reader.h"
+#include "path_text.h"
 
 namespace zimbrel::audio {
 
@@ -24,11 +25,11 @@ bool SoundArchive::open(const std::filesystem::path& path) {
     const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
     if (ec) {
         size_ = -1;
-        return fail("cannot stat " + path.string());
+        return fail("cannot stat " + utf8Text(path));
     }
     size_ = static_cast<int64_t>(bytes);
     file_.open(path, std::ios::binary);
-    if (!file_.is_open()) return fail("cannot open " + path.string());
+    if (!file_.is_open()) return fail("cannot open " + utf8Text(path));
 
     std::vector<uint8_t> sector(kSectorBytes, 0);
     if (size_ == 0 || readAt(0, sector.data(), kSectorBytes) < static_cast<int64_t>(kSectorBytes))

@@ -3,6 +3,7 @@
 #include "audio/sound_folders.h"
 #include "audio/sound_system.h"
 #include "log.h"
+#include "path_text.h"
 
 namespace zimbrel::audio {
 
@@ -63,7 +64,7 @@ void SoundSystem::bankCommand() {
         case 4: {
             const std::filesystem::path path = soundActiveFolder();
             if (!archive_.open(path)) lastError_ = archive_.error();
-            logLine("[audio] sound archive " + path.string() + (lastError_.empty() ? "" : ": " + lastError_));
+            logLine("[audio] sound archive " + utf8Text(path) + (lastError_.empty() ? "" : ": " + lastError_));
             break;
         }
         case 1:

@@ -11,6 +11,7 @@
 #include "audio/sound_folders.h"
 #include "audio/sound_manager.h"
 #include "log.h"
+#include "path_text.h"
 
 namespace zimbrel::audio {
 
@@ -98,7 +99,7 @@ bool SoundSystem::init(bool openOutput) {
     currentBgmCode_ = previousBgmCode_ = bgmStartHandle_ = 0;
     request(0, 1);
     if (!archive_.isOpen() || !archive_.error().empty()) {
-        if (lastError_.empty()) lastError_ = "ZMBSOUND.SFS not found at " + soundActiveFolder().string();
+        if (lastError_.empty()) lastError_ = "ZMBSOUND.SFS not found at " + utf8Text(soundActiveFolder());
         return false;
     }
     request(1);
@@ -120,7 +121,7 @@ void SoundSystem::reloadArchive() {
     lastError_.clear();
     const std::filesystem::path path = soundActiveFolder();
     if (!archive_.open(path)) lastError_ = archive_.error();
-    logLine("[audio] sound archive " + path.string() + (lastError_.empty() ? "" : ": " + lastError_));
+    logLine("[audio] sound archive " + utf8Text(path) + (lastError_.empty() ? "" : ": " + lastError_));
     driver_.resetForArchive();
     if (hdEntry_ >= 0) {
         std::string error;

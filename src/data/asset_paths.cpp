@@ -4,15 +4,12 @@
 #include <fstream>
 #include <system_error>
 
+#include "path_text.h"
+
 namespace zimbrel::data {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Narrow text is UTF-8.
-fs::path utf8Path(std::string_view text) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
 
 // One part of a relative path: not empty, not "." or "..", no separator of
 // another platform, no drive colon and no control byte.
@@ -49,9 +46,9 @@ AssetRoot::AssetRoot(fs::path rootPath) : root(std::move(rootPath)) {}
 
 std::optional<fs::path> AssetRoot::resolve(std::string_view relative) const {
     if (!safeRelative(relative)) return std::nullopt;
-    const fs::path rel = utf8Path(relative);
+    const fs::path rel = pathFromUtf8(relative);
     if (!pack.empty() && safePart(pack) && pack.find('/') == std::string::npos) {
-        fs::path candidate = root / "PACKS" / utf8Path(pack) / rel;
+        fs::path candidate = root / "PACKS" / pathFromUtf8(pack) / rel;
         if (isRegularFile(candidate)) return candidate;
     }
     fs::path candidate = root / rel;

@@ -7,6 +7,7 @@
 
 #include "base_folders.h"
 #include "log.h"
+#include "path_text.h"
 
 namespace zimbrel::data {
 
@@ -120,11 +121,6 @@ private:
     std::vector<Segment> segments_;
 };
 
-std::string pathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // The whole file, or no bytes when it is missing, no regular file or unreadable.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
     std::vector<std::uint8_t> bytes;
@@ -174,7 +170,7 @@ bool StringTable::readExecutable(DataSpan image) {
 bool StringTable::loadFile(const std::filesystem::path& path) {
     const std::vector<std::uint8_t> image = readWholeFile(path);
     const bool ok = readExecutable(DataSpan(image));
-    if (!ok) logLine("strings: cannot read the string table from " + pathText(path));
+    if (!ok) logLine("strings: cannot read the string table from " + utf8Text(path));
     return ok;
 }
 

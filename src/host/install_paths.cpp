@@ -1,12 +1,10 @@
 #include "host/install_paths.h"
 
 #include "log.h"
+#include "path_text.h"
 
 namespace zimbrel {
 
-std::string pathText(const std::filesystem::path& p) {
-    const std::u8string u = p.u8string();
-    return escapeControlBytes(std::string(u.begin(), u.end()));
-}
+std::string pathText(const std::filesystem::path& p) { return escapeControlBytes(utf8Text(p)); }
 
 }  // namespace zimbrel

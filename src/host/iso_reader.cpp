@@ -8,6 +8,7 @@
 #include "data/byte_reader.h"
 #include "host/install_paths.h"
 #include "os.h"
+#include "path_text.h"
 
 namespace zimbrel {
 
@@ -166,7 +167,7 @@ std::vector<std::filesystem::path> findDiscImages(const std::filesystem::path& f
         const auto& entry = *it;
         std::error_code typeError;
         if (!entry.is_regular_file(typeError)) continue;
-        std::string extension = entry.path().extension().string();
+        std::string extension = utf8Text(entry.path().extension());
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
         if (extension != ".iso") continue;
@@ -177,7 +178,7 @@ std::vector<std::filesystem::path> findDiscImages(const std::filesystem::path& f
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.size != b.size) return a.size > b.size;
-        return a.path.filename().string() < b.path.filename().string();
+        return utf8Text(a.path.filename()) < utf8Text(b.path.filename());
     });
     std::vector<std::filesystem::path> paths;
     paths.reserve(found.size());

@@ -1,11 +1,21 @@
 // The program's only entry.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/program.h"
+#include "os.h"
 #include "raylib.h"
 
 int main(int argc, char** argv) {
+    // Everything after this reads the arguments as UTF-8.
+    std::vector<std::string> args = zimbrel::os::commandLineArguments(argc, argv);
+    std::vector<char*> utf8;
+    for (std::string& arg : args) utf8.push_back(arg.data());
+    utf8.push_back(nullptr);
+    argv = utf8.data();
+
     // Toolchain test: a hidden window proves GLFW, OpenGL 3.3 and the raylib layer work.
     if (argc > 1 && std::strcmp(argv[1], "--toolchain-check") == 0) {
         SetConfigFlags(FLAG_WINDOW_HIDDEN);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +39,8 @@
 #include "host/start_seed.h"
 #include "host/window_placement.h"
 #include "log.h"
+#include "os.h"
+#include "path_text.h"
 #include "raylib.h"
 #include "tools/dev_tools.h"
 
@@ -53,7 +54,7 @@ constexpr const char* kWindowFailure =
     "Could not open the game window (OpenGL 3.3 is required). Please update your graphics driver. "
     "Details are in zimbrel.log.";
 
-std::filesystem::path applicationDirectory() { return std::filesystem::path(GetApplicationDirectory()); }
+std::filesystem::path applicationDirectory() { return pathFromUtf8(GetApplicationDirectory()); }
 
 void applyPortSettings(const MainOptions& options) {
     // Test runs leave no settings files behind: neither file is created in a shot run.
@@ -122,10 +123,7 @@ void startGameSubsystems() {
 }
 
 void seedRandomState(const MainOptions& options) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    game::gameRandomState() = startSeed(local, options.seed);
+    game::gameRandomState() = startSeed(os::localTimeNow(), options.seed);
 }
 
 void loadGameData() {

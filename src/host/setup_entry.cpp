@@ -12,6 +12,7 @@
 #include "host/install_paths.h"
 #include "host/setup_window.h"
 #include "log.h"
+#include "path_text.h"
 #include "raylib.h"
 
 namespace zimbrel {
@@ -39,20 +40,15 @@ bool endsWithIsoIgnoringCase(const std::string& arg) {
     return tail == ".iso";
 }
 
-fs::path argumentPath(const char* arg) {
-    const std::string s(arg);
-    return fs::path(std::u8string(s.begin(), s.end()));
-}
-
 SetupOptions readOptions(int argc, char** argv) {
     SetupOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.compare(0, 2, "--") == 0) plainStart = false;
         if (arg == "--console") options.forceConsole = true;
-        if (arg == "--setup-data" && i + 1 < argc) options.setupImage = argumentPath(argv[i + 1]);
+        if (arg == "--setup-data" && i + 1 < argc) options.setupImage = pathFromUtf8(argv[i + 1]);
         if (arg == "--setup-data" && i + 1 == argc) options.setupDataWithoutImage = true;
-        if (i == 1 && endsWithIsoIgnoringCase(arg)) options.imageArgument = argumentPath(argv[i]);
+        if (i == 1 && endsWithIsoIgnoringCase(arg)) options.imageArgument = pathFromUtf8(argv[i]);
     }
     return options;
 }

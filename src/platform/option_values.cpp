@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "log.h"
+#include "path_text.h"
 
 namespace zimbrel {
 
@@ -150,7 +151,7 @@ std::optional<std::string> OptionReader::name(std::string_view option, const cha
 }
 
 std::optional<fs::path> OptionReader::inputFile(std::string_view option, const char* text) {
-    const fs::path path(text);
+    const fs::path path = pathFromUtf8(text);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (*text == '\0' || !fs::exists(status)) {
@@ -169,7 +170,7 @@ std::optional<fs::path> OptionReader::outputFile(std::string_view option, const 
         refuse(option, text, "is not a file name");
         return std::nullopt;
     }
-    const fs::path path(text);
+    const fs::path path = pathFromUtf8(text);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
@@ -189,7 +190,7 @@ std::optional<fs::path> OptionReader::folder(std::string_view option, const char
         refuse(option, text, "is not a folder name");
         return std::nullopt;
     }
-    const fs::path path(text);
+    const fs::path path = pathFromUtf8(text);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (fs::exists(status) && !fs::is_directory(status)) {

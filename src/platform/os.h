@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zimbrel::os {
 
@@ -38,6 +39,13 @@ bool moveReplace(const std::filesystem::path& from, const std::filesystem::path&
 
 // The system's message for the error code of the last failed call.
 std::string lastErrorMessage();
+
+// --- Command line ------------------------------------------------------------
+
+// The program's arguments as UTF-8, its own name first. POSIX systems pass them as
+// given; Windows gives main() its code page's text, so there they are read again
+// from the wide command line.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // --- Files for the log -------------------------------------------------------
 

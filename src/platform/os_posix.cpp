@@ -316,6 +316,12 @@ void writeStandardError(const void* data, std::size_t size) {
     writeLoop(STDERR_FILENO, static_cast<const char*>(data), size, nullptr);
 }
 
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    return args;
+}
+
 std::tm localTimeNow() {
     std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -7,6 +7,7 @@
 #include <windows.h>
 // After windows.h, which they need.
 #include <psapi.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <atomic>
@@ -59,6 +60,15 @@ bool writeLoop(HANDLE handle, const char* data, std::size_t size) {
         size -= written;
     }
     return true;
+}
+
+std::string narrow(const wchar_t* text) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(size - 1));
+    return out;
 }
 
 std::wstring environmentWide(const wchar_t* name) {
@@ -377,6 +387,21 @@ void writeStandardError(const void* data, std::size_t size) {
     HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
     writeLoop(handle, static_cast<const char*>(data), size);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    // The wide line holds the same arguments; anything else (a caller's own argv) is
+    // taken as given.
+    if (wide != nullptr && count == argc) {
+        for (int i = 0; i < count; ++i) args.push_back(narrow(wide[i]));
+    } else {
+        for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    }
+    if (wide != nullptr) ::LocalFree(wide);
+    return args;
 }
 
 std::tm localTimeNow() {

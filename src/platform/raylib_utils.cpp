@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base_folders.h"
+#include "path_text.h"
 #include "raylib.h"
 
 namespace {
@@ -91,7 +92,7 @@ const char* TextFormat(const char* text, ...) {
 
 const char* GetApplicationDirectory(void) {
     static std::string directory;
-    directory = zimbrel::exeDir().string();
+    directory = zimbrel::utf8Text(zimbrel::exeDir());
     if (directory.empty() || directory.back() != '/') directory += '/';
     return directory.c_str();
 }
@@ -99,14 +100,14 @@ const char* GetApplicationDirectory(void) {
 const char* GetWorkingDirectory(void) {
     static std::string directory;
     std::error_code ec;
-    directory = std::filesystem::current_path(ec).string();
+    directory = zimbrel::utf8Text(std::filesystem::current_path(ec));
     return directory.c_str();
 }
 
 bool FileExists(const char* fileName) {
     if (fileName == nullptr) return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(fileName, ec);
+    return std::filesystem::is_regular_file(zimbrel::pathFromUtf8(fileName), ec);
 }
 
 const char* GetFileExtension(const char* fileName) {
@@ -142,7 +143,7 @@ unsigned char* LoadFileData(const char* fileName, int* dataSize) {
         TraceLog(LOG_WARNING, "FILEIO: File name provided is not valid");
         return nullptr;
     }
-    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+    std::ifstream file(zimbrel::pathFromUtf8(fileName), std::ios::binary | std::ios::ate);
     if (!file) {
         TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to open file", fileName);
         return nullptr;
@@ -172,7 +173,7 @@ bool SaveFileData(const char* fileName, void* data, int dataSize) {
         TraceLog(LOG_WARNING, "FILEIO: File name provided is not valid");
         return false;
     }
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    std::ofstream file(zimbrel::pathFromUtf8(fileName), std::ios::binary | std::ios::trunc);
     if (!file) {
         TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to open file", fileName);
         return false;

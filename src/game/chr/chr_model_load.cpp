@@ -12,6 +12,7 @@
 #include "game/chr/npc_extras.h"
 #include "game/chr/special_parts.h"
 #include "game/objects/obj_model.h"
+#include "path_text.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -46,7 +47,7 @@ bool ChrModelPart::load(const std::filesystem::path& path, const std::string& bo
     file = alchemy::makeIgbFile();
     std::string error;
     if (!file->load(path, &error)) {
-        logLine("chr model " + path.string() + ": " + error);
+        logLine("chr model " + utf8Text(path) + ": " + error);
         return false;
     }
     textures = std::make_unique<alchemy::IgbTextureSet>();

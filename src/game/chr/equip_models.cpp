@@ -10,6 +10,7 @@
 #include "game/events/event_actor_sets.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_session.h"
+#include "path_text.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -178,7 +179,7 @@ std::unique_ptr<ChrModelPart> chrDetachPart(Chr& chr, const alchemy::IgbFile* fi
 bool chrPartIsBody(const ChrModelPart& part) {
     if (!part.file) return false;
     static constexpr std::string_view kSuffix = "_BODY.IGB";
-    const std::string name = part.file->path.filename().string();
+    const std::string name = utf8Text(part.file->path.filename());
     return name.size() >= kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
 }
 

@@ -9,6 +9,7 @@
 #include "alchemy/uniform_matrix.h"
 #include "base_folders.h"
 #include "log.h"
+#include "path_text.h"
 #include "raylib.h"
 #include "rlgl.h"
 
@@ -145,7 +146,7 @@ bool EffectsRenderer::init() {
     const std::filesystem::path path = assetsDir() / "DATA" / "EXI" / "ZM.PNG";
     const std::vector<unsigned char> bytes = readWhole(path);
     if (bytes.empty()) {
-        logLine("effects: cannot open " + path.string());
+        logLine("effects: cannot open " + utf8Text(path));
         return false;
     }
     Image image = LoadImageFromMemory(".png", bytes.data(), static_cast<int>(bytes.size()));

@@ -9,6 +9,7 @@
 #include "base_folders.h"
 #include "game/shell/game_session.h"
 #include "log.h"
+#include "path_text.h"
 
 namespace zimbrel::game {
 
@@ -399,7 +400,7 @@ bool effectsLoad(EffectsWorld& world) {
     const std::filesystem::path path = assetsDir() / "DATA" / "EXI" / "ZM.EXI";
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        logLine("effects: cannot open " + path.string());
+        logLine("effects: cannot open " + utf8Text(path));
         return false;
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -18,6 +18,7 @@
 #include "game/ui2d/texture_bank.h"
 #include "game/world/game_camera.h"
 #include "log.h"
+#include "path_text.h"
 #include "raylib.h"
 #include "rlgl.h"
 
@@ -285,16 +286,16 @@ void main() {
 uint32_t loadSmokeTexture() {
     std::string relative = TextureBank::instance().path(kSmokeSlot);
     std::filesystem::path full = assetsDir() / relative;
-    Image image = relative.empty() ? Image{} : LoadImage(full.string().c_str());
+    Image image = relative.empty() ? Image{} : LoadImage(utf8Text(full).c_str());
     if (image.data == nullptr) {
-        logLine("trails: cannot load " + full.string());
+        logLine("trails: cannot load " + utf8Text(full));
         return 0;
     }
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
     uint32_t id = rlLoadTexture(image.data, image.width, image.height, RL_PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, 1);
     UnloadImage(image);
     if (id == 0) {
-        logLine("trails: cannot load " + full.string());
+        logLine("trails: cannot load " + utf8Text(full));
         return 0;
     }
     rlTextureParameters(id, RL_TEXTURE_MAG_FILTER, RL_TEXTURE_FILTER_LINEAR);

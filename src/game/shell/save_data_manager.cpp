@@ -11,6 +11,7 @@
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
 #include "log.h"
+#include "path_text.h"
 
 namespace zimbrel::game {
 
@@ -182,7 +183,7 @@ int32_t SaveDataManager::takeRead(SaveFileRead read) {
 bool SaveDataManager::startWrite(int32_t kind) {
     if (askBeforeReplacing_) {
         askBeforeReplacing_ = false;
-        logLine("save: " + filePath().string() + " is damaged; it is replaced when the save is asked for again");
+        logLine("save: " + utf8Text(filePath()) + " is damaged; it is replaced when the save is asked for again");
         result = kDamaged;
         return false;
     }

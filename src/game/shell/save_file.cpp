@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <fstream>
 #include <system_error>
 
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
 #include "os.h"
+#include "path_text.h"
 
 namespace zimbrel::game {
 
@@ -20,11 +21,6 @@ using Bytes = std::vector<uint8_t>;
 // grew, without reading whatever huge file might lie in its place.
 constexpr size_t kReadLimit = 2 * kSaveFileSize;
 constexpr uint32_t kDamagedMark = 0xFFFFFFFFu;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 fs::path withSuffix(const fs::path& file, const std::string& suffix) {
     fs::path out = file;
@@ -42,11 +38,12 @@ std::string hex32(uint32_t value) {
 
 // Reads at most kReadLimit bytes; `whole` tells whether that was the whole file.
 bool readBounded(const fs::path& file, Bytes& bytes, bool& whole) {
-    FilePtr in(std::fopen(file.c_str(), "rb"));
+    std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     bytes.resize(kReadLimit + 1);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
-    if (std::ferror(in.get())) return false;
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return false;
+    const auto got = static_cast<size_t>(in.gcount());
     whole = got <= kReadLimit;
     bytes.resize(std::min(got, kReadLimit));
     return true;
@@ -141,10 +138,10 @@ bool writeReplacing(const fs::path& file, const Bytes& bytes, std::vector<std::s
     switch (os::writeFileReplacing(file, data, &error)) {
         case os::ReplaceResult::Done: return true;
         case os::ReplaceResult::WriteFailed:
-            log.push_back("save: cannot write " + withSuffix(file, ".partial").string() + ": " + error);
+            log.push_back("save: cannot write " + utf8Text(withSuffix(file, ".partial")) + ": " + error);
             return false;
         case os::ReplaceResult::RenameFailed:
-            log.push_back("save: cannot replace " + file.string() + ": " + error);
+            log.push_back("save: cannot replace " + utf8Text(file) + ": " + error);
             return false;
     }
     return false;
@@ -156,7 +153,7 @@ bool writeReplacing(const fs::path& file, const Bytes& bytes, std::vector<std::s
 bool keepDamaged(const fs::path& file, std::vector<std::string>& log) {
     std::error_code error;
     if (fs::status(file, error).type() == fs::file_type::not_found) return true;
-    const std::string notReplaced = "save: cannot keep damaged file " + file.string() + ": ";
+    const std::string notReplaced = "save: cannot keep damaged file " + utf8Text(file) + ": ";
     for (int n = 1; n <= kSaveKeptFilesMax; ++n) {
         const fs::path kept = saveKeptFilePath(file, n);
         // Anything under the name, even a link to nowhere, belongs to the player.
@@ -167,7 +164,7 @@ bool keepDamaged(const fs::path& file, std::vector<std::string>& log) {
         if (error) {
             syncError = error.message();
         } else if (os::syncFile(kept, &syncError) && os::syncFolder(folderOf(file), &syncError)) {
-            log.push_back("save: kept damaged file as " + kept.string());
+            log.push_back("save: kept damaged file as " + utf8Text(kept));
             return true;
         }
         log.push_back(notReplaced + syncError + "; not replaced");
@@ -191,14 +188,14 @@ SaveFileRead saveFileRead(const fs::path& file) {
     out.result = 3;
     out.damaged = true;
     if (error) {
-        out.log.push_back("save: cannot check " + file.string() + ": " + error.message());
+        out.log.push_back("save: cannot check " + utf8Text(file) + ": " + error.message());
         return out;
     }
     Bytes bytes;
     bool whole = true;
     // Only a regular file is opened: a folder or a pipe in its place counts as unreadable.
     if (status.type() != fs::file_type::regular || !readBounded(file, bytes, whole)) {
-        out.log.push_back("save: cannot read " + file.string());
+        out.log.push_back("save: cannot read " + utf8Text(file));
         return out;
     }
     if (bytes.size() == kSaveFileSize) {
@@ -209,10 +206,10 @@ SaveFileRead saveFileRead(const fs::path& file) {
             out.image = std::move(bytes);
             return out;
         }
-        out.log.push_back("save: checksum mismatch in " + file.string() + ": stored " + hex32(stored) + ", sum " +
+        out.log.push_back("save: checksum mismatch in " + utf8Text(file) + ": stored " + hex32(stored) + ", sum " +
                           hex32(saveChecksum(bytes.data(), bytes.size())));
     } else {
-        out.log.push_back("save: bad size " + file.string());
+        out.log.push_back("save: bad size " + utf8Text(file));
         out.log.push_back("save: the file holds " + std::string(whole ? "" : "more than ") +
                           std::to_string(bytes.size()) + " bytes, " + std::to_string(kSaveFileSize) + " expected");
     }

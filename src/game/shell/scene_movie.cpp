@@ -12,6 +12,7 @@
 #include "game/shell/game_session.h"
 #include "log.h"
 #include "pad_state.h"
+#include "path_text.h"
 
 namespace zimbrel::game {
 
@@ -68,7 +69,7 @@ bool movieStart(int32_t index, MovieSkip skip, int32_t volumePercent) {
     movie.player = std::make_unique<audio::MoviePlayer>();
     std::string error;
     if (!movie.player->open(path, error)) {
-        logLine("movie: cannot open " + path.string() + ": " + error);
+        logLine("movie: cannot open " + utf8Text(path) + ": " + error);
         movie.player.reset();
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "base_folders.h"
 #include "log.h"
+#include "path_text.h"
 #include "rlgl.h"
 
 namespace zimbrel::game {
@@ -206,18 +207,18 @@ void TextureBank::load(int slot) {
     ++fileReads_;
     Image image = textureLoadPng(full);
     if (image.data == nullptr) {
-        logLine("texture: failed to load " + full.string());
+        logLine("texture: failed to load " + utf8Text(full));
         return;
     }
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
     Texture2D texture = backend().create(image.width, image.height, static_cast<const uint8_t*>(image.data));
     UnloadImage(image);
     if (texture.id == 0) {
-        logLine("texture: failed to load " + full.string());
+        logLine("texture: failed to load " + utf8Text(full));
         return;
     }
     if (isFontPage(slot) && (texture.width != kFontPageSide || texture.height != kFontPageSide)) {
-        logLine("texture: font page " + full.string() + " is " + std::to_string(texture.width) + " x " +
+        logLine("texture: font page " + utf8Text(full) + " is " + std::to_string(texture.width) + " x " +
                 std::to_string(texture.height) + ", glyphs are placed for 128 x 128");
     }
     Slot& s = slots_[slot];

@@ -6,6 +6,7 @@
 #include "base_folders.h"
 #include "game/ui2d/texture_bank.h"
 #include "log.h"
+#include "path_text.h"
 
 namespace zimbrel::game {
 
@@ -48,7 +49,7 @@ const Texture2D* wideArt(WideArtKind which) {
         const std::filesystem::path path =
             folder / (which == WideArtKind::Title ? "title_wide.png" : "options_wide.png");
         slot.texture = loadArt(path);
-        logLine("widescreen art " + path.string() + (slot.texture.id != 0 ? "" : ": not used"));
+        logLine("widescreen art " + utf8Text(path) + (slot.texture.id != 0 ? "" : ": not used"));
     }
     return slot.texture.id != 0 ? &slot.texture : nullptr;
 }
