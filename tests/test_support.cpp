@@ -1,11 +1,12 @@
 #include "test_support.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
+#include <vector>
 
 namespace zimbrel::test {
 
@@ -21,10 +22,24 @@ TempDir::TempDir() {
     }
 }
 
-TempDir::~TempDir() {
+namespace {
+
+// Removes what it can and leaves the rest. A file still open elsewhere cannot go on
+// Windows, where the library's remove_all then goes round for ever.
+void removeTree(const std::filesystem::path& path) {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+        std::vector<std::filesystem::path> entries;
+        for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            entries.push_back(it->path());
+        for (const std::filesystem::path& entry : entries) removeTree(entry);
+    }
+    std::filesystem::remove(path, ec);
 }
+
+}  // namespace
+
+TempDir::~TempDir() { removeTree(path_); }
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

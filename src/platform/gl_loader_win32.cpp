@@ -8,7 +8,25 @@
 
 namespace zimbrel::gl {
 
-Functions functions;
+namespace {
+
+// Before any context: the GL 1.1 entry points that opengl32.dll exports, which do
+// nothing while no context is current (as the system's library does elsewhere); the
+// others stay empty until load().
+Functions systemFunctions() {
+    Functions out;
+    HMODULE opengl32 = LoadLibraryW(L"opengl32.dll");
+    if (opengl32 == nullptr) return out;
+#define ZIMBREL_GL_SYSTEM(ret, name, params, args) \
+    out.name = reinterpret_cast<decltype(out.name)>(reinterpret_cast<void*>(GetProcAddress(opengl32, #name)));
+    ZIMBREL_GL_FUNCTIONS(ZIMBREL_GL_SYSTEM)
+#undef ZIMBREL_GL_SYSTEM
+    return out;
+}
+
+}  // namespace
+
+Functions functions = systemFunctions();
 
 namespace {
 

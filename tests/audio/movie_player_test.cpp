@@ -14,6 +14,7 @@
 #include "fixtures/pss_writer.h"
 #include "platform/gl_test_window.h"
 #include "platform_test_seam.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel::audio {
@@ -32,6 +33,7 @@ constexpr Color kMovieColour{48, 96, 192, 255};
 class MoviePlayerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (test::kOnWindows) return;
         window_ = std::make_unique<test::HiddenWindow>(64, 64);
         dir_ = std::make_unique<TempDir>();
         fixtures::Mpeg2StreamDesc desc;
@@ -64,6 +66,7 @@ protected:
         delete sound_;
     }
     void SetUp() override {
+        if (test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
         ASSERT_TRUE(window_->ready()) << "movie player tests need a display (run them through scripts/test)";
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 
 #include "audio/movie_test_support.h"
 #include "fixtures/pss_writer.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel::audio {
@@ -76,6 +77,7 @@ struct SoundCase {
 // The movie sound equals the ffmpeg tool's decoding of the same stream, with the
 // header and the blocks split over packets of an odd size.
 TEST(PssDemuxerSound, EqualsFfmpegAdsDecoding) {
+    if (test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
     std::string pcm;
     for (int i = 0; i < 2048; ++i) pcm += static_cast<char>((i * 37 + (i >> 3)) & 0xFF);
     const SoundCase cases[] = {
@@ -113,6 +115,7 @@ TEST(PssDemuxerSound, EqualsFfmpegAdsDecoding) {
 // With the other predictors ffmpeg truncates each prediction and keeps whole-number
 // history; ours rounds half to even and keeps the exact history, so the two stay close.
 TEST(PssDemuxerSound, AllPredictorsStayCloseToFfmpeg) {
+    if (test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
     MovieSoundDesc desc;
     desc.body = fixtures::adpcmUnits(256, std::string("\x1B\x2A\x39\x48\x07", 5), 3);
     const std::string stream = fixtures::movieSoundStream(desc);

@@ -15,6 +15,7 @@
 #include "fixtures/sound_archive_writer.h"
 #include "platform_test_seam.h"
 #include "raylib.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel::audio {
@@ -29,11 +30,11 @@ struct SoundSystemTest : testing::Test {
     SoundSystem* system = nullptr;
     bool deviceReady = true;
 
-    std::filesystem::path archivePath() const { return dir.path() / "disc/SOUND_EN/ZMBSOUND.SFS"; }
+    std::filesystem::path archivePath() const { return dir.path() / "disc" / "SOUND_EN" / "ZMBSOUND.SFS"; }
     void writeArchive(const std::string& bytes) { test::writeFile(archivePath(), bytes); }
 
     void SetUp() override {
-        setenv("ZIMBREL_SE_LOG", "1", 1);
+        test::setEnvironment("ZIMBREL_SE_LOG", "1");
         soundSetDiscFolder(dir.path() / "disc");
         writeArchive(fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample()));
     }
@@ -153,7 +154,9 @@ TEST_F(SoundSystemTest, TheRingFillsToItsLowWaterMarkAndHoversThere) {
 // One output sample: envelope level e on a constant sample x through gain g, summed
 // with more such terms, under master volume 0x3ff0.
 int32_t term(int32_t e, int32_t x, int32_t gain) { return (((e * x) >> 15) * gain) >> 14; }
-int16_t out(int32_t acc) { return static_cast<int16_t>(std::clamp((0x3ff0 * int64_t{acc}) >> 14, -32768L, 32767L)); }
+int16_t out(int32_t acc) {
+    return static_cast<int16_t>(std::clamp<int64_t>((0x3ff0 * int64_t{acc}) >> 14, -32768, 32767));
+}
 // The stream envelope (ADSR1 15, ADSR2 8129) frame by frame.
 constexpr int32_t kEnvelope[] = {14336, 28672, 32767, 32767, 32767};
 

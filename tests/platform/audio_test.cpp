@@ -13,6 +13,7 @@
 
 #include "platform_test_seam.h"
 #include "raylib.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace {
@@ -244,12 +245,14 @@ TEST(RealAudioDevice, PortAudioPathOverAlsaNullDevice) {
     zimbrel::test::writeFile(home / ".asoundrc", "pcm.!default {\n    type null\n}\n");
     const char* oldHome = std::getenv("HOME");
     std::string savedHome = oldHome != nullptr ? oldHome : "";
-    setenv("HOME", home.path().c_str(), 1);
+    zimbrel::test::setEnvironment("HOME", home.path().string());
     SetTraceLogLevel(LOG_NONE);
     seam::useAudioDevice(seam::AudioDeviceChoice::Real);
     InitAudioDevice();
-    if (oldHome != nullptr) setenv("HOME", savedHome.c_str(), 1);
-    else unsetenv("HOME");
+    if (oldHome != nullptr)
+        zimbrel::test::setEnvironment("HOME", savedHome);
+    else
+        zimbrel::test::setEnvironment("HOME", std::nullopt);
     if (!IsAudioDeviceReady()) {
         CloseAudioDevice();
         SetTraceLogLevel(LOG_WARNING);

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "test_process.h"
 #include "test_support.h"
 
-using testing::MatchesRegex;
 using zimbrel::logLine;
 using zimbrel::openLog;
 using zimbrel::test::readFile;
@@ -23,25 +23,24 @@ using zimbrel::test::writeFile;
 
 namespace {
 
+// Through std::regex: GoogleTest's own on Windows knows no brackets or counts.
+MATCHER_P(MatchesPattern, pattern, "matches " + std::string(pattern)) {
+    return std::regex_match(arg, std::regex(pattern));
+}
+
 // Sets or unsets environment variables for one test and restores them after.
 class ScopedEnv {
 public:
     ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) zimbrel::test::setEnvironment(it->first, it->second);
     }
     void set(const std::string& name, const std::string& value) {
         save(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
+        zimbrel::test::setEnvironment(name, value);
     }
     void unset(const std::string& name) {
         save(name);
-        ::unsetenv(name.c_str());
+        zimbrel::test::setEnvironment(name, std::nullopt);
     }
 
 private:
@@ -106,12 +105,12 @@ TEST(Log, OpeningRotatesThePreviousLog) {
     EXPECT_EQ(readFile(dir / "zimbrel.old.log"), "previous run\r\n");
     auto lines = crlfLines(readFile(path));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_THAT(lines[0], MatchesRegex(kStartedLine));
-    EXPECT_THAT(lines[1], MatchesRegex("\\[ *[0-9]+\\.[0-9]{3}\\] test: first entry"));
+    EXPECT_THAT(lines[0], MatchesPattern(kStartedLine));
+    EXPECT_THAT(lines[1], MatchesPattern("\\[ *[0-9]+\\.[0-9]{3}\\] test: first entry"));
     EXPECT_EQ(lines[1].substr(0, 1), "[");
     EXPECT_EQ(lines[1].find("] "), 10u);  // "[%9.3f] "
     // Line feeds inside an entry are written as they are.
-    EXPECT_THAT(lines[2], MatchesRegex("\\[ *[0-9]+\\.[0-9]{3}\\] test: two\nlines"));
+    EXPECT_THAT(lines[2], MatchesPattern("\\[ *[0-9]+\\.[0-9]{3}\\] test: two\nlines"));
 }
 
 TEST(Log, AFolderInTheWayIsRotatedToo) {
@@ -134,10 +133,11 @@ TEST(Log, FallsBackToTheLocalApplicationDataFolder) {
     logLine("test: in the fallback");
     auto lines = crlfLines(readFile(path));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_THAT(lines[0], MatchesRegex(kStartedLine));
+    EXPECT_THAT(lines[0], MatchesPattern(kStartedLine));
 }
 
 TEST(Log, WithoutLocalAppDataTheXdgDataFolderServes) {
+    if (zimbrel::test::kOnWindows) GTEST_SKIP() << "Windows names its local application-data folder itself";
     TempDir dir;
     ScopedEnv env;
     writeFile(dir / "blocker", "");

@@ -2,8 +2,6 @@
 // kind each option needs. The options' own tables test each option's range.
 #include "option_values.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "file_status.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -72,8 +71,9 @@ TEST(OptionValues, NumbersAreReadWholeAndFinite) {
 // A pipe or a device is refused before anything opens it.
 TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
     TempDir dir;
+    ZIMBREL_SKIP_WITHOUT_FIFOS();
     writeFile(dir / "plain", "x");
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(dir / "pipe"));
     const std::string d = dir.path().string();
     enum Kind { In, Out, Folder };
     struct Case {
@@ -119,8 +119,9 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
 // or a device is refused rather than read without end.
 TEST(OptionValues, SmallFilesAreReadWithABound) {
     TempDir dir;
+    ZIMBREL_SKIP_WITHOUT_FIFOS();
     writeFile(dir / "plain", "0123456789");
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(dir / "pipe"));
     bool truncated = true;
     EXPECT_EQ(readRegularFile(dir / "plain", 10, &truncated), "0123456789");
     EXPECT_FALSE(truncated);

@@ -1,7 +1,5 @@
 // Window lifecycle of the raylib layer and the game's toolchain check.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "gl_test_window.h"
 #include "raylib.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace {
@@ -129,40 +128,25 @@ struct ChildResult {
     std::string out;
 };
 
-// Runs the game with arguments, capturing standard output; `withoutDisplay`
-// removes the display from the child's environment.
+// Runs the game with arguments, capturing its standard output; `withoutDisplay` removes the
+// display from the child's environment.
 ChildResult runGame(const std::vector<std::string>& args, bool withoutDisplay) {
+    zimbrel::test::TempDir dir;
+    zimbrel::test::ProcessRun run;
+    run.program = zimbrel::test::gameExe();
+    run.args = args;
+    run.outputFile = dir / "out.txt";
+    run.errorFile = dir / "errors.txt";
+    if (withoutDisplay) run.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const zimbrel::test::ProcessResult ended = zimbrel::test::runProcess(run);
     ChildResult result;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return result;
-    std::string exe = zimbrel::test::gameExe().string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        if (withoutDisplay) {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-        }
-        std::vector<char*> argv;
-        argv.push_back(exe.data());
-        std::vector<std::string> copies = args;
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0) result.out.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exited = WIFEXITED(status);
-    result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
-    result.signaled = WIFSIGNALED(status);
+    if (!ended.started || ended.timedOut) return result;
+    result.exited = ended.exitCode >= 0;
+    result.exitCode = ended.exitCode;
+    result.signaled = ended.exitCode < 0;
+    // Without the line ends of Windows' text streams.
+    for (char c : zimbrel::test::readFile(run.outputFile))
+        if (c != '\r') result.out += c;
     return result;
 }
 
@@ -174,6 +158,7 @@ TEST(ToolchainCheck, PrintsOkAndExitsZero) {
 }
 
 TEST(ToolchainCheck, WithoutDisplayFailsCleanly) {
+    if (zimbrel::test::kOnWindows) GTEST_SKIP() << "a Windows program always has its desktop";
     ChildResult r = runGame({"--toolchain-check"}, true);
     EXPECT_FALSE(r.signaled);
     ASSERT_TRUE(r.exited);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
@@ -21,6 +19,7 @@
 #include "game/world/game_scene.h"
 #include "game/world/world_test_support.h"
 #include "host/scripted_input.h"
+#include "test_process.h"
 #include "test_support.h"
 #include "tools/dev_tools_state.h"
 #include "tools/tool_pad.h"
@@ -94,7 +93,8 @@ TEST(DevToolsOptions, BadValuesAndMissingValuesAreRefusedByName) {
     std::filesystem::create_directory(dir / "folder");
     const std::string folder = (dir / "folder").string();
     const std::string pipe = (dir / "pipe").string();
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ZIMBREL_SKIP_WITHOUT_FIFOS();
+    ASSERT_TRUE(test::makeFifo(pipe));
     struct Case {
         std::vector<std::string> args;
         std::string message;

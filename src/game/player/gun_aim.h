@@ -5,6 +5,8 @@
 // pitch toward it within fixed limits when it is launched.
 #pragma once
 
+#include <cstdint>
+
 #include "alchemy/vec3.h"
 
 namespace zimbrel::game {

@@ -15,6 +15,9 @@
 #include "game/combat/collision.h"
 #include "game/combat/knockback.h"
 #include "game/world/game_scene.h"
+#include "os.h"
+#include "path_text.h"
+#include "test_process.h"
 
 namespace {
 
@@ -122,9 +125,12 @@ TEST(ChrDeterminism, WriteDumpForAnotherProcess) {
 TEST(ChrDeterminism, InAnotherProcess) {
     TempDir dir;
     const std::filesystem::path dump = dir / "dump.txt";
-    const std::string command = "ZIMBREL_CHR_DUMP='" + dump.string() + "' /proc/" + std::to_string(getpid()) +
-                                "/exe --gtest_filter=ChrDeterminism.WriteDumpForAnotherProcess >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ProcessRun run;
+    run.program = zimbrel::os::executablePath();
+    run.args = {"--gtest_filter=ChrDeterminism.WriteDumpForAnotherProcess"};
+    run.outputFile = dir / "output.txt";
+    run.setEnv = {"ZIMBREL_CHR_DUMP=" + zimbrel::utf8Text(dump)};
+    ASSERT_EQ(runProcess(run).exitCode, 0) << readFile(run.outputFile);
     EXPECT_EQ(readFile(dump), runScenario());
 }
 

@@ -149,7 +149,8 @@ TEST_F(EffectsPixels, AtlasWindowExternalTextureAndAMissingAtlas) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(effectsRenderer().init());
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("effects: cannot open " + (assetsDir() / kAtlas).string()), std::string::npos) << log;
+    EXPECT_NE(log.find("effects: cannot open " + (assetsDir() / kAtlas).make_preferred().string()), std::string::npos)
+        << log;
     EXPECT_TRUE(effectsRenderer().init());  // the program exists: a second call returns at once
     EXPECT_TRUE(rgbaNear(draw(frame, {10, 20, 30, 255}), Rgba{10, 20, 30, 0}, 0, false));  // atlas objects skip
     quad().untextured = true;

@@ -9,6 +9,7 @@
 
 #include "alchemy/table_trig.h"
 #include "effects_fixture.h"
+#include "test_process.h"
 
 namespace zimbrel::game {
 namespace {
@@ -301,7 +302,7 @@ TEST_F(EffectsStep, ReplayRebuildsWithTheCameraOfTheDrawnFrame) {
 }
 
 TEST_F(EffectsStep, ExiLogPrintsEveryLiveInstanceOnTheFirstUpdateAndEvery30th) {
-    setenv("ZIMBREL_EXI_LOG", "1", 1);
+    test::setEnvironment("ZIMBREL_EXI_LOG", "1");
     gameSessionReset();
     install(test::exiQuadEffectDesc());
     const alchemy::Vec3 at{12, 20, -30};
@@ -312,7 +313,7 @@ TEST_F(EffectsStep, ExiLogPrintsEveryLiveInstanceOnTheFirstUpdateAndEvery30th) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < 31; ++i) effectsUpdate(camera);
     const std::string log = testing::internal::GetCapturedStderr();
-    unsetenv("ZIMBREL_EXI_LOG");
+    test::setEnvironment("ZIMBREL_EXI_LOG", std::nullopt);
     const std::string expected =
         "exi: id 1 effect 0 pos (12.0, 20.1, -30.0) time 0 camera (5, 0, 0)\n"
         "exi: id 2 effect 2 pos (0.0, 0.2, 0.0) time 0 camera (5, 0, 0)\n"

@@ -11,6 +11,7 @@
 #include "alchemy/igb_scene.h"
 #include "game/chr/chr.h"
 #include "game/render/present.h"
+#include "test_process.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ using zimbrel::alchemy::SceneSkeleton;
 using zimbrel::alchemy::Vec3;
 
 // Camera cuts are logged when this is set; it is read at the first capture.
-const bool kDebugPresentSet = [] { return setenv("ZIMBREL_DEBUG_PRESENT", "1", 1) == 0; }();
+const bool kDebugPresentSet = [] {
+    zimbrel::test::setEnvironment("ZIMBREL_DEBUG_PRESENT", "1");
+    return true;
+}();
 
 Mat4 identity() {
     Mat4 m;

@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <condition_variable>
-#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -20,6 +16,7 @@
 #include "game/shell/game_session.h"
 #include "game/shell/save_record.h"
 #include "os.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel::game {
@@ -260,8 +257,9 @@ TEST_F(SaveDataManagerTest, EveryResultOfARead) {
 
 // A pipe in the file's place would block a read for ever: it counts as unreadable.
 TEST_F(SaveDataManagerTest, APipeInTheFilesPlaceIsNotOpened) {
+    ZIMBREL_SKIP_WITHOUT_FIFOS();
     std::filesystem::create_directories(file().parent_path());
-    ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(file()));
     std::string log;
     EXPECT_EQ(run([] { manager().requestRead(); }, &log), SaveDataManager::kDamaged);
     EXPECT_EQ(log, "save: cannot read " + file().string() + "\n");
@@ -424,16 +422,13 @@ TEST_F(SaveDataManagerTest, AWriteThatFailsMidwayLeavesTheOldFile) {
     ASSERT_EQ(summaries(), SaveDataManager::kDone);
 
     // The system refuses file growth past 4 KiB: the write fails part way through.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string log;
-    const int32_t result = save(0, &log);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    int32_t result = 0;
+    {
+        test::FileSizeLimit limit(4096);
+        if (!limit.ok()) GTEST_SKIP() << "this system has no limit on file size";
+        result = save(0, &log);
+    }
 
     EXPECT_EQ(result, SaveDataManager::kWriteFailed);
     EXPECT_NE(log.find("save: cannot write "), std::string::npos) << log;
@@ -455,7 +450,8 @@ TEST_F(SaveDataManagerTest, ASaveInFlightHoldsNoTick) {
     desc.slots[0] = savedStateSlot();
     desc.time = kFixedTime;
     const Bytes saved = test::saveFileBytes(desc);
-    const std::string cannotWrite = "save: cannot write " + file().string() + ".partial: No space left on device\n";
+    const std::string cannotWrite =
+        "save: cannot write " + file().string() + ".partial: " + test::diskFullMessage() + "\n";
     struct FlightCase {
         const char* name;
         bool fail;

@@ -14,6 +14,7 @@
 #include "game/shell/game_session.h"
 #include "pad_state.h"
 #include "platform/gl_test_window.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel::game {
@@ -87,7 +88,7 @@ TEST(SceneMovie, AFileThatCannotOpenIsLoggedAndLeavesNoMovie) {
     const std::string prefix = "movie: cannot open " + (disc.dir.path() / "MOVIE_EN" / "E01.PSS").string() + ": ";
     EXPECT_NE(log.find(prefix), std::string::npos) << log;
     EXPECT_EQ(log.find(prefix + "\n"), std::string::npos) << "the player's error text follows: " << log;
-    EXPECT_NE(log.find("movie: cannot open " + (disc.dir.path() / "MOVIE_EN").string() + "/: "), std::string::npos)
+    EXPECT_NE(log.find("movie: cannot open " + (disc.dir.path() / "MOVIE_EN" / "").string() + ": "), std::string::npos)
         << log;
     EXPECT_EQ(movieActivePlayer(), nullptr);
     EXPECT_FALSE(movieUpdate());
@@ -99,6 +100,7 @@ TEST(SceneMovie, AFileThatCannotOpenIsLoggedAndLeavesNoMovie) {
 class SceneMoviePlayTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (test::kOnWindows) return;
         window_ = std::make_unique<test::HiddenWindow>(64, 64);
         dir_ = std::make_unique<test::TempDir>();
         fixtures::Mpeg2StreamDesc desc;
@@ -110,6 +112,7 @@ protected:
         window_.reset();
     }
     void SetUp() override {
+        if (test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
         ASSERT_TRUE(window_->ready()) << "scene movie tests need a display (run them through scripts/test)";
         disc_ = std::make_unique<MovieDisc>();
         disc_->put("MOVIE_EN", "E01.PSS", movie_);

@@ -95,7 +95,7 @@ TEST(TextureBank, LoadsFromAssetsThenFromTheFontPackAndKeepsALoadedSlot) {
 
     // Missing everywhere: the pack path is named.
     const std::string log = captureLoad(26);
-    EXPECT_NE(log.find("texture: failed to load " + (m.assets / "PACKS/FONT/DATA/TEX_EN/SUBTRACT.PNG").string()),
+    EXPECT_NE(log.find("texture: failed to load " + (m.assets / "PACKS" / "FONT" / "DATA/TEX_EN/SUBTRACT.PNG").string()),
               std::string::npos)
         << log;
     EXPECT_FALSE(bank.isLoaded(26));

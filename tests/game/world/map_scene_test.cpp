@@ -14,6 +14,7 @@
 #include "data/cls_file.h"
 #include "fixtures/scene_build_fixture.h"
 #include "game/world/four_cc.h"
+#include "test_process.h"
 #include "view_test_support.h"
 #include "world_test_support.h"
 
@@ -135,9 +136,9 @@ TEST_F(FloorMapSceneTest, FixedFloorDrawsRoomsAtTheOriginWithRoomZeroCollisionOn
 }
 
 TEST_F(FloorMapSceneTest, BlendDebugPrintsOneLinePerMesh) {
-    setenv("ZIMBREL_DEBUG_BLEND", "0", 1);
+    test::setEnvironment("ZIMBREL_DEBUG_BLEND", "0");
     mapBlendDebugInit();
-    unsetenv("ZIMBREL_DEBUG_BLEND");
+    test::setEnvironment("ZIMBREL_DEBUG_BLEND", std::nullopt);
     EXPECT_TRUE(mapBlendDebug);
     testing::internal::CaptureStdout();
     map.loadModel("DATA/MAP/M00/ROOM.IGB", h.assets, nullptr);

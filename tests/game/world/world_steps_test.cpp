@@ -14,6 +14,7 @@
 #include "game/world/world_steps.h"
 #include "game_world_rig.h"
 #include "pad_state.h"
+#include "test_process.h"
 #include "world_test_support.h"
 
 namespace {
@@ -251,14 +252,15 @@ TEST(WorldSteps, AiTraceEverySixtyTicksWhenAsked) {
     chr->tag = test::fourCC("E01A");
     chr->status.hp = 5;
     characterList().activate(characterList().adopt(std::move(chr)));
-    setenv("ZIMBREL_DEBUG_AI", "", 1);
+    // Any value asks, an empty one too (which Windows cannot hold).
+    test::setEnvironment("ZIMBREL_DEBUG_AI", test::kOnWindows ? "1" : "");
     testing::internal::CaptureStderr();
     for (uint64_t t = 0; t <= 120; ++t) {
         FrameState::instance().tickCounter = t;
         characterPass(gameRuntime());
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    unsetenv("ZIMBREL_DEBUG_AI");
+    test::setEnvironment("ZIMBREL_DEBUG_AI", std::nullopt);
     for (const char* tick : {"ai t=0 PLAYER hp=100/100 act=- ", "ai t=60 PLAYER", "ai t=120 PLAYER",
                              "ai t=0 E01A pos=(0,0,0)", "ai t=120 E01A"})
         EXPECT_NE(log.find(tick), std::string::npos) << tick << "\n" << log;

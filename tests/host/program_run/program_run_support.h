@@ -5,18 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,9 +16,8 @@
 #include "fixtures/map_writers.h"
 #include "fixtures/prm_writer.h"
 #include "fixtures/synthetic_install.h"
+#include "test_process.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace zimbrel::program_run {
 
@@ -70,56 +61,27 @@ public:
         test::writeFile(dir_ / "disc/MOVIE_EN/OPENING.PSS", "");
         test::writeFile(dir_ / "disc/SLUS_483.05", "");
     }
-    fs::path exe() const { return dir_.path() / "zimbrel"; }
+    fs::path exe() const { return dir_.path() / test::gameExe().filename(); }
     fs::path operator/(const std::string& name) const { return dir_ / name; }
 
     // Runs the program with its folder as working folder; unset names the
     // environment variables to remove, set adds NAME=VALUE entries.
     RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
                   const std::vector<std::string>& set = {}, int timeoutSeconds = 30) const {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            bool drop = false;
-            for (const std::string& name : unset) drop = drop || entry.rfind(name + "=", 0) == 0;
-            for (const std::string& s : set) drop = drop || entry.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
-            if (!drop) env.push_back(entry);
-        }
-        env.insert(env.end(), set.begin(), set.end());
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        std::vector<std::string> argStrings{exe().string()};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStrings) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        fs::path outputPath = dir_ / "run-output.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
-        pid_t pid = 0;
+        test::ProcessRun process;
+        process.program = exe();
+        process.args = args;
+        process.workingDir = dir_.path();
+        process.outputFile = dir_ / "run-output.txt";
+        process.unsetEnv = unset;
+        process.setEnv = set;
+        process.timeoutSeconds = timeoutSeconds;
+        const test::ProcessResult ended = test::runProcess(process);
         RunResult result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return result;
-        posix_spawn_file_actions_destroy(&actions);
-
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "the program did not end within " << timeoutSeconds << " s";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-        result.output = test::readFile(outputPath);
+        if (!ended.started) return result;
+        if (ended.timedOut) ADD_FAILURE() << "the program did not end within " << timeoutSeconds << " s";
+        result.exitCode = ended.exitCode;
+        result.output = test::readFile(process.outputFile);
         return result;
     }
 

@@ -20,7 +20,9 @@
 #include "game/render/post/post_target.h"
 #include "game/render/post/screen_fx.h"
 #include "game/ui2d/texture_bank.h"
+#include "path_text.h"
 #include "post_pixels.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace {
@@ -90,8 +92,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(window_->ready());
         ASSERT_TRUE(postShader().ready());
-        unsetenv("ZIMBREL_POST");
-        unsetenv("ZIMBREL_POST_DUMP");
+        zimbrel::test::setEnvironment("ZIMBREL_POST", std::nullopt);
+        zimbrel::test::setEnvironment("ZIMBREL_POST_DUMP", std::nullopt);
         postConfigReload();
     }
     void TearDown() override {
@@ -269,23 +271,25 @@ TEST_F(PostPassesPixels, PassLettersSwitchPassesOffAndDumpsAreNamed) {
         return frame.pixels().atTop(64, 48);
     };
 
-    // Only the shadow map, or defined and empty: none of the three passes draw.
+    // Only the shadow map, or defined and empty: none of the three passes draw
+    // (Windows holds no empty value).
     for (const char* letters : {"s", ""}) {
-        setenv("ZIMBREL_POST", letters, 1);
+        if (zimbrel::test::kOnWindows && *letters == '\0') continue;
+        zimbrel::test::setEnvironment("ZIMBREL_POST", std::string(letters));
         postConfigReload();
         EXPECT_TRUE(rgbaNear(runChain(), scene, 0, false)) << "'" << letters << "'";
     }
     // Each letter alone changes the picture.
     for (const char* letters : {"e", "i", "k"}) {
-        setenv("ZIMBREL_POST", letters, 1);
+        zimbrel::test::setEnvironment("ZIMBREL_POST", std::string(letters));
         postConfigReload();
         Rgba got = runChain();
         EXPECT_FALSE(rgbaNear(got, scene, 2, false)) << letters << " " << describe(got);
     }
 
     zimbrel::test::TempDir dumps;
-    unsetenv("ZIMBREL_POST");
-    setenv("ZIMBREL_POST_DUMP", dumps.path().c_str(), 1);
+    zimbrel::test::setEnvironment("ZIMBREL_POST", std::nullopt);
+    zimbrel::test::setEnvironment("ZIMBREL_POST_DUMP", zimbrel::utf8Text(dumps.path()));
     postConfigReload();
     runChain();
     const std::pair<const char*, const PostTarget*> named[] = {
@@ -295,7 +299,7 @@ TEST_F(PostPassesPixels, PassLettersSwitchPassesOffAndDumpsAreNamed) {
         {"bloom_rt", &postTargets().small1}};
     for (const auto& [name, target] : named) {
         std::filesystem::path file = dumps / (std::string(name) + ".png");
-        Image image = LoadImage(file.c_str());
+        Image image = LoadImage(zimbrel::utf8Text(file).c_str());
         ASSERT_NE(image.data, nullptr) << name;
         EXPECT_EQ(image.width, target->width) << name;
         EXPECT_EQ(image.height, target->height) << name;
@@ -304,8 +308,8 @@ TEST_F(PostPassesPixels, PassLettersSwitchPassesOffAndDumpsAreNamed) {
     // The threshold step: the downsampled frame (after depth of field) minus
     // the threshold texel 100 at strength 0.2 (25): 100 x 25 / 128 = 19.
     EXPECT_EQ(modulate(100, postColour(0.2f, 0.2f, 0.2f, 0.2f, kPostColourScale).red), 19);
-    Image sub = LoadImage((dumps / "bloom_sub.png").c_str());
-    Image downsampled = LoadImage((dumps / "bloom_tex6.png").c_str());
+    Image sub = LoadImage(zimbrel::utf8Text(dumps / "bloom_sub.png").c_str());
+    Image downsampled = LoadImage(zimbrel::utf8Text(dumps / "bloom_tex6.png").c_str());
     ImageFormat(&sub, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
     ImageFormat(&downsampled, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
     Color before = GetImageColor(downsampled, 64, 64);
@@ -315,7 +319,7 @@ TEST_F(PostPassesPixels, PassLettersSwitchPassesOffAndDumpsAreNamed) {
     EXPECT_EQ(after.g, before.g - 19);
     UnloadImage(sub);
     UnloadImage(downsampled);
-    unsetenv("ZIMBREL_POST_DUMP");
+    zimbrel::test::setEnvironment("ZIMBREL_POST_DUMP", std::nullopt);
     postConfigReload();
 }
 

@@ -12,7 +12,9 @@
 #include "game/render/post/post_shader.h"
 #include "game/render/post/post_target.h"
 #include "game/ui2d/texture_bank.h"
+#include "path_text.h"
 #include "post_pixels.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace {
@@ -40,7 +42,7 @@ TEST(PostTargetsPixels, EnsureBlitDownsampleDumpAndUnload) {
     ASSERT_TRUE(window.ready());
     ASSERT_TRUE(postShader().ready());
     zimbrel::test::TempDir dumps;
-    unsetenv("ZIMBREL_POST_DUMP");
+    zimbrel::test::setEnvironment("ZIMBREL_POST_DUMP", std::nullopt);
     postConfigReload();
 
     Frame frame(96, 72);
@@ -81,11 +83,11 @@ TEST(PostTargetsPixels, EnsureBlitDownsampleDumpAndUnload) {
     // No dump folder: nothing written. With one: "<folder>/<name>.png", top row first.
     postDump(t.small3, "bloom_tex6");
     EXPECT_FALSE(std::filesystem::exists(dumps / "bloom_tex6.png"));
-    setenv("ZIMBREL_POST_DUMP", dumps.path().c_str(), 1);
+    zimbrel::test::setEnvironment("ZIMBREL_POST_DUMP", zimbrel::utf8Text(dumps.path()));
     postConfigReload();
     postDump(t.small3, "bloom_tex6");
     postDump(t.screenCopy, "dof_screen");
-    Image png = LoadImage((dumps / "bloom_tex6.png").c_str());
+    Image png = LoadImage(zimbrel::utf8Text(dumps / "bloom_tex6.png").c_str());
     ASSERT_NE(png.data, nullptr);
     EXPECT_EQ(png.width, 128);
     EXPECT_EQ(png.height, 128);
@@ -97,11 +99,11 @@ TEST(PostTargetsPixels, EnsureBlitDownsampleDumpAndUnload) {
     EXPECT_EQ(bottom.r, 0);
     EXPECT_EQ(bottom.b, 200);
     UnloadImage(png);
-    Image screen = LoadImage((dumps / "dof_screen.png").c_str());
+    Image screen = LoadImage(zimbrel::utf8Text(dumps / "dof_screen.png").c_str());
     EXPECT_EQ(screen.width, 96);
     EXPECT_EQ(screen.height, 72);
     UnloadImage(screen);
-    unsetenv("ZIMBREL_POST_DUMP");
+    zimbrel::test::setEnvironment("ZIMBREL_POST_DUMP", std::nullopt);
     postConfigReload();
 
     // A target of another size is recreated at that size.

@@ -10,6 +10,7 @@
 #include "game/render/post/post_shader.h"
 #include "game/render/post/post_target.h"
 #include "game/render/post/screen_fx.h"
+#include "test_process.h"
 
 namespace {
 
@@ -111,24 +112,27 @@ TEST(ScreenFx, NothingIsPublishedWhileMasterIsOff) {
 }
 
 TEST(PostConfig, PassLettersFromTheEnvironment) {
-    unsetenv("ZIMBREL_POST");
+    zimbrel::test::setEnvironment("ZIMBREL_POST", std::nullopt);
     postConfigReload();
     for (char c : {'e', 'i', 'k', 's'}) EXPECT_TRUE(postPassEnabled(c)) << c;
     EXPECT_FALSE(postPassEnabled('x'));
 
-    setenv("ZIMBREL_POST", "s", 1);
+    zimbrel::test::setEnvironment("ZIMBREL_POST", "s");
     postConfigReload();
     EXPECT_TRUE(postPassEnabled('s'));
     for (char c : {'e', 'i', 'k'}) EXPECT_FALSE(postPassEnabled(c)) << c;
 
-    setenv("ZIMBREL_POST", "", 1);  // defined and empty: none
-    postConfigReload();
-    for (char c : {'e', 'i', 'k', 's'}) EXPECT_FALSE(postPassEnabled(c)) << c;
+    // Defined and empty: none (Windows holds no empty value).
+    if (!zimbrel::test::kOnWindows) {
+        zimbrel::test::setEnvironment("ZIMBREL_POST", "");
+        postConfigReload();
+        for (char c : {'e', 'i', 'k', 's'}) EXPECT_FALSE(postPassEnabled(c)) << c;
+    }
 
     // Read once: a later change is not seen until reloaded.
-    setenv("ZIMBREL_POST", "e", 1);
+    zimbrel::test::setEnvironment("ZIMBREL_POST", "e");
     EXPECT_FALSE(postPassEnabled('e'));
-    unsetenv("ZIMBREL_POST");
+    zimbrel::test::setEnvironment("ZIMBREL_POST", std::nullopt);
     postConfigReload();
 }
 

@@ -9,13 +9,14 @@
 #include "fixtures/scene_build_fixture.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
-#include "game/world/dungeon.h"
 #include "game/render/post/post_config.h"
 #include "game/render/post/post_shader.h"
 #include "game/render/post/post_target.h"
 #include "game/render/post/shadow_pass.h"
+#include "game/world/dungeon.h"
 #include "post_pixels.h"
 #include "shadow_receivers.h"
+#include "test_process.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
     }
     void SetUp() override {
         SceneBuildTest::SetUp();
-        unsetenv("ZIMBREL_POST");
+        zimbrel::test::setEnvironment("ZIMBREL_POST", std::nullopt);
         postConfigReload();
         ASSERT_TRUE(renderer_.init());
         shadowPass() = ShadowPass{};
@@ -139,7 +140,7 @@ TEST_F(ShadowPassPixels, WorldObjectsAreDrawnWhenTheCallerDrawsNone) {
     EXPECT_TRUE(rgbaNear(map.at(128, 128 - 75), Rgba{0, 0, 0, 255}, 0, false));      // not the character
 
     // Without the letter 's' nothing is drawn and the pass is not ready.
-    setenv("ZIMBREL_POST", "eik", 1);
+    zimbrel::test::setEnvironment("ZIMBREL_POST", "eik");
     postConfigReload();
     shadowPass().tick();
     renderCasters([](SceneRenderer&, int) {});
