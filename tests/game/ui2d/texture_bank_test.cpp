@@ -95,8 +95,9 @@ TEST(TextureBank, LoadsFromAssetsThenFromTheFontPackAndKeepsALoadedSlot) {
 
     // Missing everywhere: the pack path is named.
     const std::string log = captureLoad(26);
-    EXPECT_NE(log.find("texture: failed to load " + (m.assets / "PACKS" / "FONT" / "DATA/TEX_EN/SUBTRACT.PNG").string()),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("texture: failed to load " + (m.assets / "PACKS" / "FONT" / "DATA/TEX_EN/SUBTRACT.PNG").string()),
+        std::string::npos)
         << log;
     EXPECT_FALSE(bank.isLoaded(26));
 }
