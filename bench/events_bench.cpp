@@ -9,9 +9,9 @@
 
 #include "base_folders.h"
 #include "fixtures/evt_writer.h"
+#include "game/app/game_session.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <numbers>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/game_random.h"
 #include "platform/log.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr_random.h"
 #include "game/combat/phys.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

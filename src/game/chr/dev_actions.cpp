@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/head_turn.h"
 #include "game/render/weapon_trails.h"
-#include "game/shell/game_session.h"
 #include "game/world/game_runtime.h"
 #include "log.h"
 

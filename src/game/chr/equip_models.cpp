@@ -4,12 +4,12 @@
 
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_scene.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/gait.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_actor_sets.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "alchemy/mat4.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <numbers>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_random.h"
 #include "game/chr/npc_extras.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_mode.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/talk/talk_manager.h"
 #include "game/world/dungeon.h"
 #include "game/world/four_cc.h"

@@ -7,13 +7,13 @@
 #include "alchemy/igb_scene.h"
 #include "alchemy/mat4.h"
 #include "alchemy/ps2_float.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
 #include "game/combat/damage.h"
 #include "game/combat/joint_effects.h"
 #include "game/objects/obj_spawn.h"
-#include "game/shell/game_session.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/combat/phys.h"
-#include "game/shell/game_session.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/app/game_session.h"
 #include "game/combat/collision.h"
 #include "game/combat/phys.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

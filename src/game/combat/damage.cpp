@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "alchemy/ps2_float.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_ground_effect.h"
 #include "game/chr/chr_random.h"
@@ -19,7 +20,6 @@
 #include "game/objects/chr_adapter.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"
 #include "game/world/four_cc.h"

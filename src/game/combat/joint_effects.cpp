@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "data/act.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/effects/effects_world.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

@@ -1,6 +1,6 @@
 #include "game/combat/move_hooks.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 namespace zimbrel::game {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 namespace zimbrel::game {
 

@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "data/prm.h"
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 namespace zimbrel::game {
 

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "data/prm.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_random.h"
 #include "game/chr/status_block.h"
@@ -18,7 +19,6 @@
 #include "game/player/player_control.h"
 #include "game/player/player_hooks.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/four_cc.h"
 #include "game/world/status_hooks.h"

@@ -7,7 +7,7 @@
 
 #include "alchemy/table_trig.h"
 #include "base_folders.h"
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "log.h"
 
 namespace zimbrel::game {

@@ -2,8 +2,8 @@
 
 #include "alchemy/vec3.h"
 #include "audio/sound_system.h"
+#include "game/app/game_session.h"
 #include "game/effects/effects_world.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

@@ -6,6 +6,7 @@
 
 #include "audio/sound_manager.h"
 #include "base_folders.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr_draw.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_camera.h"
@@ -15,7 +16,6 @@
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/message_window.h"
 #include "log.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game/app/game_session.h"
 #include "game/events/event_mode.h"
-#include "game/shell/game_session.h"
 #include "raylib.h"
 
 namespace zimbrel::game {

@@ -3,10 +3,10 @@
 // the player's equipment when a script dresses it differently.
 #include <array>
 
+#include "game/app/game_session.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/items.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

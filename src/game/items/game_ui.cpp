@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
@@ -11,7 +12,6 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/screen_fade.h"

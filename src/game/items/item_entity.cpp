@@ -13,6 +13,7 @@
 #include "alchemy/ps2_float.h"
 #include "audio/sound_manager.h"
 #include "data/prm.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/combat/attack_table.h"
@@ -27,7 +28,6 @@
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/game_random.h"
 
 namespace zimbrel::game {

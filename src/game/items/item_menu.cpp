@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
@@ -13,7 +14,6 @@
 #include "game/objects/game_access.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/sprite_list.h"

@@ -6,9 +6,9 @@
 
 #include "data/asset_paths.h"
 #include "data/prm.h"
+#include "game/app/game_session.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
-#include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
 #include "game/world/game_random.h"
 #include "platform/base_folders.h"

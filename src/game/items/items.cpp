@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "data/byte_reader.h"
+#include "game/app/game_session.h"
 #include "game/items/item_codes.h"
 #include "game/objects/game_access.h"
-#include "game/shell/game_session.h"
 #include "game/world/game_random.h"
 
 namespace zimbrel::game {

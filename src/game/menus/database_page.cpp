@@ -1,5 +1,6 @@
 #include "game/menus/database_page.h"
 
+#include "game/app/game_session.h"
 #include "game/menus/character_list_page.h"
 #include "game/menus/event_list_page.h"
 #include "game/menus/item_list_page.h"
@@ -10,7 +11,6 @@
 #include "game/menus/zimbrel_list_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_printer.h"
 #include "pad_state.h"

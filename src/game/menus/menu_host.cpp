@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/file_select_page.h"
@@ -11,7 +12,6 @@
 #include "game/menus/pc_settings_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/display_layout.h"
 #include "game/ui2d/system_message.h"
 #include "pad_state.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_pointer.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"

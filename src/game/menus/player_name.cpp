@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 namespace zimbrel::game::ui {
 

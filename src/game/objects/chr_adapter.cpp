@@ -6,6 +6,7 @@
 
 #include "alchemy/igb_scene.h"
 #include "audio/sound_manager.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr_model.h"
 #include "game/chr/equip_models.h"
 #include "game/combat/hit_effects.h"
@@ -17,7 +18,6 @@
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/game_random.h"
 

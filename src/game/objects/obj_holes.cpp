@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/sound_manager.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/effects/effects_world.h"
 #include "game/items/item_entity.h"
@@ -16,7 +17,6 @@
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"
 #include "game/world/four_cc.h"

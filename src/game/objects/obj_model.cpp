@@ -8,9 +8,9 @@
 #include "alchemy/igb_scene.h"
 #include "alchemy/igb_texture.h"
 #include "alchemy/scene_render.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/objects/obj_data.h"
-#include "game/shell/game_session.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

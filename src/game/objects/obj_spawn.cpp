@@ -1,6 +1,7 @@
 #include "game/objects/obj_spawn.h"
 
 #include "audio/sound_manager.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
@@ -9,7 +10,6 @@
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_projectile.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/four_cc.h"
 #include "platform/log.h"

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/orient_frame.h"
 #include "game/combat/move_hooks.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
 #include "game/world/four_cc.h"
 #include "game/world/free_camera.h"
 #include "platform/log.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/gait.h"
 #include "game/chr/orient_frame.h"
@@ -14,7 +15,6 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/free_camera.h"
 #include "game/world/game_camera.h"
 #include "game/world/game_random.h"

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
 #include "game/player/player_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

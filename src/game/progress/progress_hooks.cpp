@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "log.h"
 
 namespace zimbrel::game {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "game/app/game_session.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

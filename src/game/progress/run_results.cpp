@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "game/app/game_session.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

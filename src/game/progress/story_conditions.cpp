@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "game/app/game_session.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "log.h"
 
 namespace zimbrel::game {

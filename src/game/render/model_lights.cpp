@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "alchemy/scene_render.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/events/scene_lights.h"
 #include "game/render/model_shadow.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 
 namespace zimbrel::game {

@@ -5,8 +5,8 @@
 
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_scene.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

@@ -1,6 +1,6 @@
 #include "game/render/present.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 #include <algorithm>
 #include <cmath>

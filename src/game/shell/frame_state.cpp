@@ -1,6 +1,6 @@
 #include "game/shell/frame_state.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 #include "alchemy/anim_clock.h"
 #include "game/ai/ai_seq.h"

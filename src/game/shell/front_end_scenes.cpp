@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "audio/sound_manager.h"
+#include "game/app/game_session.h"
 #include "game/items/items.h"
 #include "game/menus/menu_pointer.h"
 #include "game/progress/run_progress.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/scene_movie.h"

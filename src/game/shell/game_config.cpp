@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/sound_manager.h"
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "game/shell/save_layout.h"
 
 namespace zimbrel::game {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "log.h"
 
 namespace zimbrel::game {

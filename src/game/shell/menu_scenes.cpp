@@ -1,12 +1,12 @@
 #include "game/shell/menu_scenes.h"
 
 #include "audio/sound_manager.h"
+#include "game/app/game_session.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/player_name.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/scene_movie.h"

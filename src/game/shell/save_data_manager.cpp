@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "base_folders.h"
+#include "game/app/game_session.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
 #include "log.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/app/game_session.h"
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/progress/resume_floor.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_layout.h"
 #include "game/talk/talk_flag_rank.h"
 #include "os.h"

@@ -1,6 +1,6 @@
 #include "game/shell/scene_manager.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 #include "log.h"
 

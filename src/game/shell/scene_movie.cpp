@@ -6,10 +6,10 @@
 #include "audio/movie_player.h"
 #include "audio/sound_folders.h"
 #include "base_folders.h"
+#include "game/app/game_session.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
 #include "log.h"
 #include "pad_state.h"
 

@@ -1,6 +1,6 @@
 #include "game/shell/screen_fade.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 #include "game/ui2d/sprite_list.h"
 

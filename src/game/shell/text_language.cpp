@@ -1,7 +1,7 @@
 #include "game/shell/text_language.h"
 
 #include "data/string_table.h"
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "data/tlk.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/key_label.h"
 #include "game/ui2d/prim_list.h"

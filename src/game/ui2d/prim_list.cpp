@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "game/ui2d/sprite_list.h"
 
 namespace zimbrel::game {

@@ -1,6 +1,6 @@
 #include "game/ui2d/sprite_list.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {

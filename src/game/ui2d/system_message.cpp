@@ -3,13 +3,13 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
 #include "game/objects/character_access.h"
 #include "game/shell/front_end_scenes.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/sprite_list.h"

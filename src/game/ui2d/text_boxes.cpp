@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_printer.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/texture_bank.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"

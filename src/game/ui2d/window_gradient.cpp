@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 #include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {

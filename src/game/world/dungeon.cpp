@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/app/game_session.h"
 #include "game/items/inventory.h"
 #include "game/objects/game_access.h"
-#include "game/shell/game_session.h"
 #include "game/world/floor_rules.h"
 #include "game/world/four_cc.h"
 #include "game/world/game_random.h"

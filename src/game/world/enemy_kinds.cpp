@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"
 #include "game/world/game_random.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/prm.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
@@ -20,7 +21,6 @@
 #include "game/render/post/screen_fx.h"
 #include "game/render/post/shadow_pass.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_record.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"

@@ -7,6 +7,7 @@
 
 #include "alchemy/fov43.h"
 #include "alchemy/scene_clock.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_model.h"
 #include "game/effects/effects_world.h"
@@ -19,7 +20,6 @@
 #include "game/render/post/shadow_pass.h"
 #include "game/render/present.h"
 #include "game/render/weapon_trails.h"
-#include "game/shell/game_session.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/display_layout.h"
 #include "game/world/free_camera.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/items/game_ui.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/ui_sprite.h"
 #include "game/world/dungeon.h"

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "audio/sound_manager.h"
+#include "game/app/game_session.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
@@ -11,7 +12,6 @@
 #include "game/objects/game_access.h"
 #include "game/player/player_control.h"
 #include "game/progress/resume_floor.h"
-#include "game/shell/game_session.h"
 #include "game/talk/talk_manager.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"

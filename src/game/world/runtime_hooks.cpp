@@ -2,6 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "audio/sound_system.h"
+#include "game/app/game_session.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
 #include "game/combat/act_executor.h"
@@ -20,7 +21,6 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/screen_fade.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"

@@ -8,6 +8,7 @@
 #include "act_runner_rig.h"
 #include "audio/sound_manager.h"
 #include "fixtures/collision_meshes.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_tick.h"
@@ -15,7 +16,6 @@
 #include "game/combat/collision.h"
 #include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace {
 

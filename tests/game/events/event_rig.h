@@ -10,8 +10,8 @@
 
 #include "base_folders.h"
 #include "fixtures/evt_writer.h"
+#include "game/app/game_session.h"
 #include "game/events/event_mode.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "test_support.h"
 

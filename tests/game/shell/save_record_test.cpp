@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "fixtures/save_file_writer.h"
+#include "game/app/game_session.h"
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "fixtures/item_tables.h"
+#include "game/app/game_session.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/objects/game_adapter.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_layout.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "game/app/game_session.h"
 #include "game/effects/effects_world.h"
-#include "game/shell/game_session.h"
 
 namespace {
 

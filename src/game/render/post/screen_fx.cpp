@@ -1,6 +1,6 @@
 #include "game/render/post/screen_fx.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 namespace zimbrel::game::post {
 
