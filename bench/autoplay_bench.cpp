@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/asset_paths.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
 #include "game/items/items.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fixtures/collision_meshes.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/collision.h"

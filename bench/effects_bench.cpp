@@ -10,7 +10,7 @@
 
 #include "alchemy/table_trig.h"
 #include "fixtures/exi_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/effects/effects_world.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixtures/item_tables.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_hooks.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "fixtures/fake_talk_world.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/shell/game_flags.h"
 #include "game/talk/talk_manager.h"
 

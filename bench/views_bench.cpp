@@ -14,7 +14,7 @@
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_mesh.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/render/present.h"
 #include "game/ui2d/ui_sprite.h"

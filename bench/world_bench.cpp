@@ -18,7 +18,7 @@
 #include "data/prm.h"
 #include "fixtures/map_writers.h"
 #include "fixtures/synthetic_install.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/items/item_entity.h"
 #include "game/items/items.h"

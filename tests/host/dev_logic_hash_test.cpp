@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "fixtures/chr_files.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_model.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/items/game_ui.h"
 #include "game/shell/frame_state.h"

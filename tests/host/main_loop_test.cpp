@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/scene_manager.h"
 #include "host/port_settings.h"

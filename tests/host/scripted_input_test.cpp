@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/option_page.h"
 #include "game/menus/ranking_page.h"

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {}},
         LayeringCase{"session_record_seen_only_by_its_own_units",
-                     {{"game/app/game_session.h", "#pragma once\n#include \"game/world/world_base.h\"\n"},
+                     {{"game/app/session_control.h", "#pragma once\n#include \"game/world/world_base.h\"\n"},
                       {"game/app/game_session.cpp", "#include \"game/app/game_session.h\"\n"},
                       {"game/app/session_accessors.cpp", "#include \"game/app/game_session.h\"\n"},
                       {"game/world/scene.cpp", "#include \"game/app/game_session.h\"\n"},

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <numbers>
 
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/world/dungeon.h"
@@ -263,7 +262,6 @@ uint32_t AiSeqData::u32(uint64_t offset) const {
            uint32_t{bytes[offset + 3]} << 24;
 }
 
-AiState& aiState() { return gameSession().ai; }
 const AiSeqData& aiSeqData() { return data(); }
 
 std::string_view aiSeqReadString(uint32_t offset) {

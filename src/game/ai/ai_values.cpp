@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "game/ai/ai_seq.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/world/dungeon.h"
 #include "game/world/enemy_kinds.h"

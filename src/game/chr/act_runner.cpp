@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/app/game_session.h"
 #include "game/chr/chr_random.h"
 #include "game/combat/phys.h"
 #include "game/player/player_control.h"
@@ -39,8 +38,6 @@ constexpr int kStepEffectD = 210;
 constexpr int kStepEffectE = 211;
 
 }  // namespace
-
-ActRunnerHooks& actRunnerHooks() { return gameSession().actHooks; }
 
 void ActRunner::bind(const std::vector<data::ActAction>* actionList, alchemy::ActorAnim* animPlayer,
                      Phys* collisionBody, const uint8_t* viewFlagByte, const uint32_t* statusFlagWord) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "alchemy/mat4.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_joints.h"
@@ -101,8 +100,6 @@ void track(Chr& self, NTurnState& e, const Mat4& head) {
 }
 
 }  // namespace
-
-NTurnStates& nturnStates() { return gameSession().nturnStates; }
 
 NTurnState& nturnEntry(Chr& chr) {
     auto [it, made] = nturnStates().try_emplace(&chr);

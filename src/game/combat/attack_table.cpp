@@ -7,10 +7,10 @@
 #include "alchemy/igb_scene.h"
 #include "alchemy/mat4.h"
 #include "alchemy/ps2_float.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
+#include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/damage.h"
 #include "game/combat/joint_effects.h"
 #include "game/objects/obj_spawn.h"
@@ -265,8 +265,6 @@ void AttackTable::resolve() {
     }
     ++tick;
 }
-
-AttackTable& attackTable() { return gameSession().attacks; }
 
 Vec3 chrJointWorldPosition(Chr& chr, int32_t joint) { return translationOf(chrJointMatrix(chr, joint)); }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/app/game_session.h"
 #include "game/combat/collision.h"
 #include "game/combat/phys.h"
 
@@ -336,7 +335,7 @@ void sweepMesh(Phys& phys, CollisionMesh& mesh) {
 }  // namespace
 
 bool Phys::sweep(int mode) {
-    CollisionState& state = gameSession().collision;
+    CollisionState& state = collisionState();
     CollisionHits& hits = state.lastHits;
     hits.count = 0;
     CollisionSet* set = state.active.get();

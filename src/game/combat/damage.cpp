@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "alchemy/ps2_float.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_ground_effect.h"
 #include "game/chr/chr_random.h"
@@ -93,7 +92,7 @@ int32_t weaponStance() {
 bool swordStance() { return static_cast<uint32_t>(weaponStance()) < 3; }
 
 int32_t dungeonLevel() {
-    const Dungeon* dungeon = gameSession().currentDungeon;
+    const Dungeon* dungeon = currentDungeon();
     return dungeon != nullptr ? floorLevel(dungeon->floor) : 0;
 }
 
@@ -297,7 +296,7 @@ void recordKill(Chr& victim, Chr* attacker, Chr* other) {
     }
     if (byItem && victim.kind == Chr::Enemy) addCounter(kCounterItemKills, 1);
     const GameFlags& flags = GameFlags::instance();
-    const Dungeon* dungeon = gameSession().currentDungeon;
+    const Dungeon* dungeon = currentDungeon();
     if (flags.test(kSkipC10AFlag) && &victim == player && attacker != nullptr && attacker->kind == Chr::Enemy &&
         flags.test(kFloor91DeathFlag) && dungeon != nullptr && dungeon->floor == 91)
         GameFlags::instance().setRunResult(kFloor91DeathResult);

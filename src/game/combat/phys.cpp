@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/app/game_session.h"
-
 namespace zimbrel::game {
 
 namespace {

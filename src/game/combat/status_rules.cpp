@@ -9,7 +9,6 @@
 #include <numbers>
 
 #include "data/prm.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_random.h"
 #include "game/chr/status_block.h"
@@ -90,7 +89,7 @@ void soundAtOwner(const StatusBlock& s, int32_t id) {
 }
 
 bool floorPlaysStatusSounds() {
-    const Dungeon* dungeon = gameSession().currentDungeon;
+    const Dungeon* dungeon = currentDungeon();
     return dungeon != nullptr && (dungeon->flags & 1u) != 0;
 }
 
@@ -116,8 +115,6 @@ void setBandFlags(const int32_t (&flags)[3], int32_t value, const int32_t (&limi
 }
 
 }  // namespace
-
-PlayerStatusTimers& playerStatusTimers() { return gameSession().playerStatusTimers; }
 
 float flagBonusFraction(const StatusBlock& s, FlagBonus which) {
     return static_cast<float>(s.flagBonus[static_cast<size_t>(which)]) / 255.0f;

@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr_draw.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/events/event_motion.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
+#include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
+#include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
 #include "log.h"
 
 namespace zimbrel::game {

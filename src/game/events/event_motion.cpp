@@ -1,10 +1,10 @@
 #include "game/events/event_motion.h"
 
-#include "game/app/game_session.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_camera.h"
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
+#include "game/ui2d/sprite_list.h"
 
 namespace zimbrel::game {
 

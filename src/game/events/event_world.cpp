@@ -3,7 +3,6 @@
 // the player's equipment when a script dresses it differently.
 #include <array>
 
-#include "game/app/game_session.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/items.h"

@@ -13,12 +13,12 @@
 #include "alchemy/ps2_float.h"
 #include "audio/sound_manager.h"
 #include "data/prm.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
+#include "game/items/item_menu.h"
 #include "game/items/item_trap.h"
 #include "game/items/item_world.h"
 #include "game/items/item_world_tables.h"
@@ -44,7 +44,7 @@ constexpr int32_t kMarkerSound = 116;
 constexpr uint32_t kWdFloorsFlag = 73;
 constexpr uint32_t kModelFlagsItem = 0x44000001;
 
-ItemEntityState& entityState() { return gameSession().itemEntities; }
+ItemEntityState& entityState() { return itemEntityState(); }
 
 bool isListed(const Chr& chr) {
     const std::vector<Chr*>& live = characterList().live;

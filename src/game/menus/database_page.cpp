@@ -1,6 +1,5 @@
 #include "game/menus/database_page.h"
 
-#include "game/app/game_session.h"
 #include "game/menus/character_list_page.h"
 #include "game/menus/event_list_page.h"
 #include "game/menus/item_list_page.h"
@@ -20,8 +19,6 @@ namespace zimbrel::game::ui {
 namespace {
 constexpr int32_t kFirstEntryText = 2;
 }  // namespace
-
-DatabaseStatics& databaseStatics() { return gameSession().database; }
 
 bool menuTalkAvailable() { return static_cast<bool>(databaseStatics().talk.startByName); }
 

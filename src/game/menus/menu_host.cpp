@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/file_select_page.h"
@@ -64,10 +63,6 @@ void brightnessOverlayStep() {
 }
 
 }  // namespace
-
-MenuHost& menuHost() { return gameSession().menuHost; }
-MenuStatics& menuStatics() { return gameSession().menuStatics; }
-FileSelectOutcome& fileSelectOutcome() { return gameSession().fileSelect; }
 
 std::unique_ptr<MenuPage> menuPageForType(int32_t type) {
     if (type >= 0 && type <= 6) return databasePageMake(type);

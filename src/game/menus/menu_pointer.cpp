@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/ui2d/display_layout.h"
@@ -88,8 +87,6 @@ uint32_t handOut(MenuPointer& p) {
 }
 
 }  // namespace
-
-MenuPointer& menuPointer() { return gameSession().menuPointer; }
 
 bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX,
                            float* outY) {

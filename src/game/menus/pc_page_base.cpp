@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
@@ -24,7 +23,6 @@ constexpr float kHoverDownY = 367;
 constexpr float kHoverReach = 15.5f;
 }  // namespace
 
-PcPageStatics& pcPageStatics() { return gameSession().pcPages; }
 PcHostHooks& pcHostHooks() { return pcPageStatics().host; }
 
 PcPageBase::PcPageBase() { edgeAnchoring = 1; }

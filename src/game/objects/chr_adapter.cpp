@@ -6,7 +6,6 @@
 
 #include "alchemy/igb_scene.h"
 #include "audio/sound_manager.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr_model.h"
 #include "game/chr/equip_models.h"
 #include "game/combat/hit_effects.h"
@@ -89,7 +88,7 @@ uint32_t fixedImmunityMask(uint32_t code) {
 CharacterAccess* chrAccessFor(Chr* chr) { return chrAdapterFor(chr); }
 
 ChrAdapter* chrAdapterFor(Chr* chr) {
-    ChrAccessCache& cache = gameSession().chrAccess;
+    ChrAccessCache& cache = chrAccessCache();
     if (chr == nullptr) return &cache.neutral;
     std::unique_ptr<ChrAdapter>& slot = cache.adapters[chr->id];
     if (!slot) slot = std::make_unique<ChrAdapter>(chr);
@@ -103,7 +102,7 @@ Chr* chrOfAccess(const CharacterAccess* access) {
 
 void chrAccessClear() {
     itemsGame().forgetCharacters();
-    gameSession().chrAccess.adapters.clear();
+    chrAccessCache().adapters.clear();
     equipClearAll();
 }
 

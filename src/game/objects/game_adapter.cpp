@@ -8,7 +8,6 @@
 #include "audio/game_sound_manager.h"
 #include "audio/sound_manager.h"
 #include "audio/sound_system.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr_reaction.h"
 #include "game/effects/effects_world.h"
 #include "game/items/game_ui.h"
@@ -88,8 +87,6 @@ int32_t itemSeenFlag(uint32_t code) {
     }
     return -1;
 }
-
-GameAdapter& itemsGame() { return gameSession().itemGame; }
 
 GameAdapter::~GameAdapter() {
     queuedTraps.clear();

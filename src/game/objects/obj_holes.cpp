@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "audio/sound_manager.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/effects/effects_world.h"
 #include "game/items/item_entity.h"
@@ -157,7 +156,7 @@ void pullItem(Chr& hole, Chr& carrier, float radius) {
         absorbItem(hole, item);
         return;
     }
-    auto& registry = gameSession().objects.pullRegistry;
+    auto& registry = objectsState().pullRegistry;
     const float outer = radius * 1.5f * radius * 1.5f;
     if (d2 < outer && (item->state & kClaimed) == 0) {
         item->state |= kClaimed;

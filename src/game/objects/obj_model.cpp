@@ -8,7 +8,6 @@
 #include "alchemy/igb_scene.h"
 #include "alchemy/igb_texture.h"
 #include "alchemy/scene_render.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/objects/obj_data.h"
 #include "platform/log.h"
@@ -73,7 +72,7 @@ bool objSafePathName(std::string_view name) {
 }
 
 const alchemy::IgbTextureSet* objTexturePack(const std::string& path) {
-    auto& cache = gameSession().objects.texturePacks;
+    auto& cache = objectsState().texturePacks;
     if (auto it = cache.find(path); it != cache.end()) return it->second.textures.get();
     ObjTexturePack pack;
     auto file = alchemy::makeIgbFile();

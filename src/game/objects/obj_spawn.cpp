@@ -1,7 +1,6 @@
 #include "game/objects/obj_spawn.h"
 
 #include "audio/sound_manager.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
@@ -258,8 +257,8 @@ void objSoundMove(uint32_t handle, const Vec3& position) { soundManager().moveSe
 
 void objSoundStop(uint32_t handle) { soundManager().stopSe(handle, 2); }
 
-void objPullForget(const ItemInstance* item) { gameSession().objects.pullRegistry.erase(item); }
+void objPullForget(const ItemInstance* item) { objectsState().pullRegistry.erase(item); }
 
-void objPullRegistryClear() { gameSession().objects.pullRegistry.clear(); }
+void objPullRegistryClear() { objectsState().pullRegistry.clear(); }
 
 }  // namespace zimbrel::game

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/gait.h"
 #include "game/chr/orient_frame.h"
@@ -167,8 +166,6 @@ const char* strongAttackCode(const Chr& player, int stance) {
 }
 
 }  // namespace
-
-PlayerAimHooks& playerAimHooks() { return gameSession().playerAim; }
 
 bool chrUsable(const Chr& chr) { return !((chr.kind == Chr::Player || chr.kind == Chr::Enemy) && chr.status.hp == 0); }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
 #include "game/player/player_control.h"
@@ -91,7 +90,7 @@ bool playerHoleFall(PlayerControl& pc, Chr& player) {
     const float dz = player.frame.position.z - roomOriginZ(room);
     const float vz = player.body.extraVelocity.z;
 
-    int32_t& calls = gameSession().holeLogCalls;
+    int32_t& calls = holeLogCalls();
     if (++calls >= kHoleLogEvery) {
         calls = 0;
         logLine("hole: room ' ' local x " + std::to_string(static_cast<int>(dx)) + " z " +

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "game/app/game_session.h"
 #include "game/shell/game_flags.h"
 
 namespace zimbrel::game {
@@ -59,8 +58,6 @@ void markEndOfRunKind(GameFlags& flags, const GameCounters& counters, const RunE
 }
 
 }  // namespace
-
-RunEndState& runEndState() { return gameSession().runEnd; }
 
 void progressMarkRunResults() {
     GameFlags& flags = GameFlags::instance();

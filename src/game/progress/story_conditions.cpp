@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "game/app/game_session.h"
 #include "game/shell/game_flags.h"
 #include "log.h"
 
@@ -160,7 +159,7 @@ private:
 constexpr StoryData kStoryData = StoryParser(kStoryText).parse();
 
 void logUnknownOnce(int32_t id) {
-    auto& logged = gameSession().storyLog.logged;
+    auto& logged = storyConditionLog().logged;
     if (logged.test(static_cast<size_t>(id))) return;
     logged.set(static_cast<size_t>(id));
     logLine("progress: story condition of talk entry " + std::to_string(id) + " is not known; it answers " +

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "alchemy/scene_render.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/events/scene_lights.h"
 #include "game/render/model_shadow.h"
@@ -28,7 +27,7 @@ constexpr uint8_t kSpecialFloorType = 6;
 constexpr uint32_t kSpecialFloorFlag = 73;
 constexpr int32_t kTowardCharacter = 6;
 
-ModelLightFollow& lightFollow() { return gameSession().lightFollow; }
+ModelLightFollow& lightFollow() { return modelLightFollow(); }
 
 Vec3 fixedDirection(int32_t kind) {
     switch (kind) {

@@ -9,7 +9,6 @@
 #include "alchemy/mat4.h"
 #include "alchemy/uniform_matrix.h"
 #include "base_folders.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_runtime.h"
@@ -61,7 +60,7 @@ struct TrailRenderer {
     bool tried = false;
 };
 
-WeaponTrailState& state() { return gameSession().trails; }
+WeaponTrailState& state() { return weaponTrailState(); }
 
 // The trail shader and buffers are a GPU resource, not game state.
 TrailRenderer& trailRenderer() {

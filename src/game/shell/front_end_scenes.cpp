@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "audio/sound_manager.h"
-#include "game/app/game_session.h"
 #include "game/items/items.h"
 #include "game/menus/menu_pointer.h"
 #include "game/progress/run_progress.h"
@@ -52,11 +51,9 @@ constexpr uint32_t kFlagFirstMovieSeen = 30;
 void request(const char* id) { SceneManager::instance().request(sceneIdPack(id)); }
 void commonTick() { FrameState::instance().commonTick(); }
 bool english() { return stringsLanguage() == TextLanguage::English; }
-FrontEndProgress& progress() { return gameSession().frontEnd; }
+FrontEndProgress& progress() { return frontEndProgress(); }
 
 }  // namespace
-
-GameStart& GameStart::instance() { return gameSession().start; }
 
 uint32_t frontEndSpriteColour(int32_t alpha) { return static_cast<uint32_t>(alpha) << 24 | 0x7F7F7F; }
 

@@ -1,7 +1,6 @@
 #include "game/shell/menu_scenes.h"
 
 #include "audio/sound_manager.h"
-#include "game/app/game_session.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/player_name.h"
 #include "game/shell/frame_state.h"
@@ -41,9 +40,6 @@ SceneManager& scenes() { return SceneManager::instance(); }
 void request(const char* id) { scenes().request(sceneIdPack(id)); }
 
 }  // namespace
-
-int32_t& eventMovieIndex() { return gameSession().eventMovie.index; }
-int32_t& eventMovieReturnPage() { return gameSession().eventMovie.returnPage; }
 
 // ---- Background ----
 

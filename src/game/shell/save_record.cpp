@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/app/game_session.h"
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
@@ -144,8 +143,6 @@ bool timeStampSound(const uint8_t* t) {
 }
 
 }  // namespace
-
-SaveHooks& SaveHooks::instance() { return gameSession().saveHooks; }
 
 void saveInstallShellHooks() {
     SaveHooks& hooks = SaveHooks::instance();

@@ -6,7 +6,6 @@
 #include "audio/movie_player.h"
 #include "audio/sound_folders.h"
 #include "base_folders.h"
-#include "game/app/game_session.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
@@ -26,7 +25,7 @@ constexpr std::array<const char*, kMovieCount> kMovieFiles = {
 };
 // clang-format on
 
-SceneMovieState& state() { return gameSession().movie; }
+SceneMovieState& state() { return sceneMovieState(); }
 
 std::filesystem::path discFolder() { return state().discFolder ? *state().discFolder : discDir(); }
 

@@ -8,7 +8,6 @@
 #include "audio/sound_manager.h"
 #include "audio/sound_system.h"
 #include "data/asset_paths.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_runtime.h"
@@ -191,7 +190,7 @@ public:
     uint32_t itemMenuTargetNpc() override { return itemsMenu().handOverTag; }
     TalkItemHandle itemMenuGivenItem() override { return talkItemHandle(itemsMenu().handOverItem); }
     void clearItemMenuTarget() override { itemsMenu().handOverTag = 0xFFFFFFFFu; }
-    int32_t storageCount() override { return gameSession().storage.count; }
+    int32_t storageCount() override { return itemsStorage().count; }
     int32_t countSetFlags() override {
         const GameFlags& flags = GameFlags::instance();
         int32_t count = 0;

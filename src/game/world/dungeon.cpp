@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/app/game_session.h"
+#include "game/chr/chr.h"
 #include "game/items/inventory.h"
 #include "game/objects/game_access.h"
 #include "game/world/floor_rules.h"
@@ -309,8 +309,5 @@ std::string Dungeon::texturePath() const {
 std::array<float, 3> roomLocalToWorld(const DungeonRoom& room, const std::array<float, 3>& local) {
     return {room.column * kBlockUnits + 100.0f + local[0], local[1], room.row * kBlockUnits + 100.0f + local[2]};
 }
-
-Dungeon* currentDungeon() { return gameSession().currentDungeon; }
-void setCurrentDungeon(Dungeon* dungeon) { gameSession().currentDungeon = dungeon; }
 
 }  // namespace zimbrel::game

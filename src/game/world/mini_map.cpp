@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/items/game_ui.h"
 #include "game/ui2d/sprite_list.h"
@@ -114,8 +113,6 @@ DungeonMapSource& dungeonMapSource() {
 }
 
 // ---- MapView ----
-
-MapView& mapView() { return gameSession().mapView; }
 
 int mapTextureSize(int n) {
     if (n < 9) return 8;

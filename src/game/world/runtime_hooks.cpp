@@ -2,7 +2,6 @@
 
 #include "audio/sound_manager.h"
 #include "audio/sound_system.h"
-#include "game/app/game_session.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
 #include "game/combat/act_executor.h"
@@ -158,7 +157,7 @@ void fillPlayerServices(MoveHooks& hooks) {
         auto* instance = static_cast<ItemInstance*>(const_cast<void*>(item));
         std::array<alchemy::Vec3, PlayerControl::kArcVertices> points{};
         instance->throwArc(itemRules(), {start[0], start[1], start[2]}, {direction[0], direction[1], direction[2]},
-                           {side[0], side[1], side[2]}, points.data(), colours, gameSession().throwPreviewPhase);
+                           {side[0], side[1], side[2]}, points.data(), colours, throwPreviewPhase());
         for (size_t k = 0; k < points.size(); ++k) {
             vertices[k][0] = points[k].x;
             vertices[k][1] = points[k].y;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
 

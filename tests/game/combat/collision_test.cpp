@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "fixtures/collision_meshes.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/combat/collision.h"
 #include "game/combat/phys.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/prm.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/world/four_cc.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/exi_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/effects/effects_world.h"
 
 namespace zimbrel::game {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "alchemy/scene_render.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr_model.h"
 #include "game/render/model_lights.h"
 

@@ -10,7 +10,7 @@
 
 #include "audio/sound_manager.h"
 #include "fixtures/collision_meshes.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_tick.h"
 #include "game/combat/collision.h"

@@ -10,7 +10,7 @@
 
 #include "fixtures/access_doubles.h"
 #include "fixtures/item_tables.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 

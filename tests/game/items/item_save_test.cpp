@@ -6,7 +6,7 @@
 
 #include "fixtures/item_tables.h"
 #include "fixtures/save_file_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_hooks.h"
 #include "game/objects/game_adapter.h"

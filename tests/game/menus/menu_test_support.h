@@ -15,7 +15,7 @@
 #include "data/string_table.h"
 #include "fixtures/boot_exe_writer.h"
 #include "fixtures/font_page_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
 #include "game/player/aim_assist.h"

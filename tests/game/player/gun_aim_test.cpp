@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/move_hooks.h"

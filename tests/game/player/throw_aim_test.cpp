@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
 #include "game/player/player_control.h"

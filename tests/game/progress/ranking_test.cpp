@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures/ranking_block_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/shell/game_flags.h"
 
 namespace zimbrel::game {

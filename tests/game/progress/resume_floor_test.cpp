@@ -8,7 +8,7 @@
 
 #include "fixtures/ranking_block_writer.h"
 #include "fixtures/save_file_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/menus/player_name.h"
 #include "game/progress/ranking.h"
 #include "game/progress/save_resume.h"

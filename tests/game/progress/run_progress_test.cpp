@@ -7,7 +7,7 @@
 
 #include "fixtures/ranking_block_writer.h"
 #include "fixtures/save_file_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/progress/run_results.h"

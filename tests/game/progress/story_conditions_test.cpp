@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/shell/game_flags.h"
 
 namespace zimbrel::game {

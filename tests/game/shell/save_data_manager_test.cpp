@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "fixtures/save_file_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/menus/player_name.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"

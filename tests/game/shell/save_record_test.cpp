@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures/save_file_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/events/event_world.h"
 #include "game/items/game_ui.h"

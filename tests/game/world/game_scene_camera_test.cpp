@@ -10,7 +10,7 @@
 
 #include "alchemy/vec3.h"
 #include "fixtures/synthetic_install.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/render/present.h"

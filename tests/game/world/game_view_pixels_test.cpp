@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "alchemy/scene_render.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/render/post/post_pixels.h"
 #include "game/render/present.h"
 #include "game/world/game_view.h"

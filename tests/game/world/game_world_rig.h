@@ -14,7 +14,7 @@
 #include "fixtures/chr_files.h"
 #include "fixtures/map_writers.h"
 #include "fixtures/prm_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/scene_table.h"

@@ -12,7 +12,7 @@
 #include "data/prm.h"
 #include "data/string_table.h"
 #include "fixtures/synthetic_install.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_act_load.h"
 #include "game/chr/chr_draw.h"
