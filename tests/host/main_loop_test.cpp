@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene_manager.h"
 #include "host/port_settings.h"
 #include "host/port_window.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/prm.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/four_cc.h"
 #include "game/world/game_camera.h"

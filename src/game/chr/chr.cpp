@@ -1,7 +1,5 @@
 #include "game/chr/chr.h"
 
-#include "game/shell/game_session.h"
-
 namespace zimbrel::game {
 
 ChrHandle::ChrHandle(const Chr* chr) : id_(chr != nullptr ? chr->id : 0) {}
@@ -32,15 +30,7 @@ Chr::Chr() = default;
 // The object data goes first: its owner may still look at the character.
 Chr::~Chr() { object.reset(); }
 
-CharacterList& characterList() { return gameSession().characters; }
-
 void chrListPurge() { characterList().purge(); }
-
-ChrItemHooks& chrItemHooks() { return gameSession().chrItems; }
-
-PlayerControl* playerControl() { return gameSession().playerControl; }
-void setPlayerControl(PlayerControl* control) { gameSession().playerControl = control; }
-void setPlayerControlHook(PlayerControlHook hook) { gameSession().playerControlHook = std::move(hook); }
 
 namespace {
 

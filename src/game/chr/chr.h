@@ -315,4 +315,7 @@ alchemy::ActorAnim* npcPartActor(const Chr& chr, int32_t partIndex);
 // Bodies of these tags do not fall.
 bool chrHasFixedBody(uint32_t tag);
 
+// The hook setPlayerControlHook installed.
+const PlayerControlHook& playerControlHook();
+
 }  // namespace zimbrel::game

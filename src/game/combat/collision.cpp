@@ -6,7 +6,6 @@
 
 #include "game/chr/chr.h"
 #include "game/combat/phys.h"
-#include "game/shell/game_session.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -118,12 +117,12 @@ CollisionMesh& collisionBuildSet(CollisionMesh& mesh, const data::ClsFile& cls) 
 }
 
 void collisionSetActive(std::shared_ptr<CollisionSet> set) {
-    CollisionState& state = gameSession().collision;
+    CollisionState& state = collisionState();
     if (set && !set->objectBodies && state.provider) set->objectBodies = state.provider;
     state.active = std::move(set);
 }
 
-CollisionSet* collisionActiveSet() { return gameSession().collision.active.get(); }
+CollisionSet* collisionActiveSet() { return collisionState().active.get(); }
 
 CollBody collBodyOf(Chr& chr) {
     CollBody body;
@@ -139,11 +138,11 @@ CollBody collBodyOf(Chr& chr) {
     return body;
 }
 
-void collisionSetBodyProvider(CollBodyProvider provider) { gameSession().collision.provider = std::move(provider); }
+void collisionSetBodyProvider(CollBodyProvider provider) { collisionState().provider = std::move(provider); }
 
-const CollBodyProvider& collisionBodyProvider() { return gameSession().collision.provider; }
+const CollBodyProvider& collisionBodyProvider() { return collisionState().provider; }
 
-CollisionHits& collisionLastHits() { return gameSession().collision.lastHits; }
+CollisionHits& collisionLastHits() { return collisionState().lastHits; }
 
 bool collisionRayCast(const Vec3& start, const Vec3& vector, float radius, float* outDistance) {
     Vec3 position = start;

@@ -171,4 +171,7 @@ void vec3RotatedY(float angle, const alchemy::Vec3& v, alchemy::Vec3& out);
 // unchanged) when n x v is zero.
 bool vec3SlideAlongPlane(alchemy::Vec3& out, const alchemy::Vec3& v, const alchemy::Vec3& n);
 
+// The floor collision of the running game.
+CollisionState& collisionState();
+
 }  // namespace zimbrel::game

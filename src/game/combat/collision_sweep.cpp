@@ -5,7 +5,6 @@
 
 #include "game/combat/collision.h"
 #include "game/combat/phys.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -336,7 +335,7 @@ void sweepMesh(Phys& phys, CollisionMesh& mesh) {
 }  // namespace
 
 bool Phys::sweep(int mode) {
-    CollisionState& state = gameSession().collision;
+    CollisionState& state = collisionState();
     CollisionHits& hits = state.lastHits;
     hits.count = 0;
     CollisionSet* set = state.active.get();

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/shell/game_session.h"
-
 namespace zimbrel::game {
 
 namespace {

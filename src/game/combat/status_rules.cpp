@@ -18,7 +18,6 @@
 #include "game/player/player_control.h"
 #include "game/player/player_hooks.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/four_cc.h"
 #include "game/world/status_hooks.h"
@@ -90,7 +89,7 @@ void soundAtOwner(const StatusBlock& s, int32_t id) {
 }
 
 bool floorPlaysStatusSounds() {
-    const Dungeon* dungeon = gameSession().currentDungeon;
+    const Dungeon* dungeon = currentDungeon();
     return dungeon != nullptr && (dungeon->flags & 1u) != 0;
 }
 
@@ -116,8 +115,6 @@ void setBandFlags(const int32_t (&flags)[3], int32_t value, const int32_t (&limi
 }
 
 }  // namespace
-
-PlayerStatusTimers& playerStatusTimers() { return gameSession().playerStatusTimers; }
 
 float flagBonusFraction(const StatusBlock& s, FlagBonus which) {
     return static_cast<float>(s.flagBonus[static_cast<size_t>(which)]) / 255.0f;

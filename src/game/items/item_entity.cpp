@@ -18,6 +18,7 @@
 #include "game/combat/attack_table.h"
 #include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
+#include "game/items/item_menu.h"
 #include "game/items/item_trap.h"
 #include "game/items/item_world.h"
 #include "game/items/item_world_tables.h"
@@ -27,7 +28,6 @@
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/game_random.h"
 
 namespace zimbrel::game {
@@ -44,7 +44,7 @@ constexpr int32_t kMarkerSound = 116;
 constexpr uint32_t kWdFloorsFlag = 73;
 constexpr uint32_t kModelFlagsItem = 0x44000001;
 
-ItemEntityState& entityState() { return gameSession().itemEntities; }
+ItemEntityState& entityState() { return itemEntityState(); }
 
 bool isListed(const Chr& chr) {
     const std::vector<Chr*>& live = characterList().live;

@@ -94,4 +94,6 @@ bool objTaskRemove(Chr& chr);
 // The effect of a ground marker laid on the floor under p; -1 without floor.
 int32_t placeMarkerEffect(int32_t effect, const alchemy::Vec3& p);
 
+ItemEntityState& itemEntityState();
+
 }  // namespace zimbrel::game

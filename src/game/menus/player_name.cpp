@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "game/shell/game_session.h"
-
 namespace zimbrel::game::ui {
 
 namespace {
@@ -11,8 +9,6 @@ namespace {
 constexpr char kBlankName[] = "\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40";
 constexpr size_t kMaxNameBytes = 15;
 }  // namespace
-
-PlayerNameBuffer& playerNameBuffer() { return gameSession().playerName; }
 
 bool playerNameIsSet() {
     const PlayerNameBuffer& name = playerNameBuffer();

@@ -154,4 +154,6 @@ bool chrRoomAllowsAction(const Chr& chr);
 int32_t statusMaxHpEffective(const StatusBlock& status);
 int32_t statusMaxVtEffective(const StatusBlock& status);
 
+ChrAccessCache& chrAccessCache();
+
 }  // namespace zimbrel::game

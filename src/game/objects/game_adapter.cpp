@@ -16,7 +16,6 @@
 #include "game/objects/chr_adapter.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/message_window.h"
@@ -88,8 +87,6 @@ int32_t itemSeenFlag(uint32_t code) {
     }
     return -1;
 }
-
-GameAdapter& itemsGame() { return gameSession().itemGame; }
 
 GameAdapter::~GameAdapter() {
     queuedTraps.clear();

@@ -16,7 +16,6 @@
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/floor_rules.h"
 #include "game/world/four_cc.h"
@@ -157,7 +156,7 @@ void pullItem(Chr& hole, Chr& carrier, float radius) {
         absorbItem(hole, item);
         return;
     }
-    auto& registry = gameSession().objects.pullRegistry;
+    auto& registry = objectsState().pullRegistry;
     const float outer = radius * 1.5f * radius * 1.5f;
     if (d2 < outer && (item->state & kClaimed) == 0) {
         item->state |= kClaimed;

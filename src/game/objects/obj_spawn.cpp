@@ -9,7 +9,6 @@
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_projectile.h"
-#include "game/shell/game_session.h"
 #include "game/world/dungeon.h"
 #include "game/world/four_cc.h"
 #include "platform/log.h"
@@ -258,8 +257,8 @@ void objSoundMove(uint32_t handle, const Vec3& position) { soundManager().moveSe
 
 void objSoundStop(uint32_t handle) { soundManager().stopSe(handle, 2); }
 
-void objPullForget(const ItemInstance* item) { gameSession().objects.pullRegistry.erase(item); }
+void objPullForget(const ItemInstance* item) { objectsState().pullRegistry.erase(item); }
 
-void objPullRegistryClear() { gameSession().objects.pullRegistry.clear(); }
+void objPullRegistryClear() { objectsState().pullRegistry.clear(); }
 
 }  // namespace zimbrel::game

@@ -14,7 +14,6 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/world/free_camera.h"
 #include "game/world/game_camera.h"
 #include "game/world/game_random.h"
@@ -167,8 +166,6 @@ const char* strongAttackCode(const Chr& player, int stance) {
 }
 
 }  // namespace
-
-PlayerAimHooks& playerAimHooks() { return gameSession().playerAim; }
 
 bool chrUsable(const Chr& chr) { return !((chr.kind == Chr::Player || chr.kind == Chr::Enemy) && chr.status.hp == 0); }
 

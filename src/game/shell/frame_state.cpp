@@ -1,7 +1,5 @@
 #include "game/shell/frame_state.h"
 
-#include "game/shell/game_session.h"
-
 #include "alchemy/anim_clock.h"
 #include "game/ai/ai_seq.h"
 #include "game/items/game_ui.h"
@@ -12,8 +10,6 @@
 #include "game/ui2d/system_message.h"
 
 namespace zimbrel::game {
-
-FrameState& FrameState::instance() { return gameSession().frame; }
 
 void FrameState::reset() { *this = FrameState{}; }
 

@@ -9,7 +9,6 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/scene_movie.h"
@@ -52,11 +51,9 @@ constexpr uint32_t kFlagFirstMovieSeen = 30;
 void request(const char* id) { SceneManager::instance().request(sceneIdPack(id)); }
 void commonTick() { FrameState::instance().commonTick(); }
 bool english() { return stringsLanguage() == TextLanguage::English; }
-FrontEndProgress& progress() { return gameSession().frontEnd; }
+FrontEndProgress& progress() { return frontEndProgress(); }
 
 }  // namespace
-
-GameStart& GameStart::instance() { return gameSession().start; }
 
 uint32_t frontEndSpriteColour(int32_t alpha) { return static_cast<uint32_t>(alpha) << 24 | 0x7F7F7F; }
 

@@ -106,4 +106,6 @@ uint32_t frontEndSpriteColour(int32_t alpha);
 // Sets a sprite's alpha; a missing sprite is skipped.
 void frontEndSetAlpha(SpriteNode* sprite, int32_t alpha);
 
+FrontEndProgress& frontEndProgress();
+
 }  // namespace zimbrel::game

@@ -6,7 +6,6 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/scene_movie.h"
@@ -46,9 +45,6 @@ SceneManager& scenes() { return SceneManager::instance(); }
 void request(const char* id) { scenes().request(sceneIdPack(id)); }
 
 }  // namespace
-
-int32_t& eventMovieIndex() { return gameSession().eventMovie.index; }
-int32_t& eventMovieReturnPage() { return gameSession().eventMovie.returnPage; }
 
 // ---- Background ----
 

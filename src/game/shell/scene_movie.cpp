@@ -9,7 +9,6 @@
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
 #include "log.h"
 #include "pad_state.h"
 
@@ -26,7 +25,7 @@ constexpr std::array<const char*, kMovieCount> kMovieFiles = {
 };
 // clang-format on
 
-SceneMovieState& state() { return gameSession().movie; }
+SceneMovieState& state() { return sceneMovieState(); }
 
 std::filesystem::path discFolder() { return state().discFolder ? *state().discFolder : discDir(); }
 

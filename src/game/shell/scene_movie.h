@@ -56,4 +56,6 @@ int32_t movieVolumePercent(int32_t step);
 // The same for the options record's current music step.
 int32_t movieVolumeFromOptions();
 
+SceneMovieState& sceneMovieState();
+
 }  // namespace zimbrel::game

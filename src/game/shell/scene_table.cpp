@@ -1,11 +1,10 @@
 #include "game/shell/scene_table.h"
-
-#include "game/shell/game_session.h"
+#include "game/shell/scene_manager.h"
 
 namespace zimbrel::game {
 
 void sceneRegisterAll() {
-    SceneTable& table = gameSession().sceneTable;
+    SceneTable& table = sceneTable();
     if (table.registered) return;
     table.registered = true;
     SceneManager& manager = SceneManager::instance();

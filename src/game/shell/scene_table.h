@@ -26,4 +26,6 @@ struct SceneTable {
 // a session only).
 void sceneRegisterAll();
 
+SceneTable& sceneTable();
+
 }  // namespace zimbrel::game

@@ -1,7 +1,5 @@
 #include "game/shell/screen_fade.h"
 
-#include "game/shell/game_session.h"
-
 #include "game/ui2d/sprite_list.h"
 
 namespace zimbrel::game {
@@ -16,8 +14,6 @@ std::array<float, 4> channelsOf(uint32_t colour) {
 constexpr int kBlankTexture = 297;
 
 }  // namespace
-
-ScreenFade& ScreenFade::instance() { return gameSession().fade; }
 
 void ScreenFade::reset() {
     if (sprite) SpriteList::instance().free(sprite);

@@ -1,7 +1,6 @@
 #include "game/shell/text_language.h"
 
 #include "data/string_table.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {
@@ -11,10 +10,6 @@ constexpr int kFontSlotLast = 25;  // slots 0-24 fonts, 25 the UI sheet
 constexpr int kEnglishFontSlotLast = 3;
 constexpr int kUiSheetSlot = 25;
 }  // namespace
-
-TextLanguage stringsLanguage() { return gameSession().textLanguage; }
-
-void stringsSetLanguage(TextLanguage language) { gameSession().textLanguage = language; }
 
 const char* stringsGet(std::int32_t id) {
     if (id < 0 || id >= data::StringTable::kCount) return "";

@@ -24,7 +24,6 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/screen_fade.h"
@@ -191,7 +190,7 @@ public:
     uint32_t itemMenuTargetNpc() override { return itemsMenu().handOverTag; }
     TalkItemHandle itemMenuGivenItem() override { return talkItemHandle(itemsMenu().handOverItem); }
     void clearItemMenuTarget() override { itemsMenu().handOverTag = 0xFFFFFFFFu; }
-    int32_t storageCount() override { return gameSession().storage.count; }
+    int32_t storageCount() override { return itemsStorage().count; }
     int32_t countSetFlags() override {
         const GameFlags& flags = GameFlags::instance();
         int32_t count = 0;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/chr/chr.h"
 #include "game/items/inventory.h"
 #include "game/objects/game_access.h"
-#include "game/shell/game_session.h"
 #include "game/world/floor_rules.h"
 #include "game/world/four_cc.h"
 #include "game/world/game_random.h"
@@ -309,8 +309,5 @@ std::string Dungeon::texturePath() const {
 std::array<float, 3> roomLocalToWorld(const DungeonRoom& room, const std::array<float, 3>& local) {
     return {room.column * kBlockUnits + 100.0f + local[0], local[1], room.row * kBlockUnits + 100.0f + local[2]};
 }
-
-Dungeon* currentDungeon() { return gameSession().currentDungeon; }
-void setCurrentDungeon(Dungeon* dungeon) { gameSession().currentDungeon = dungeon; }
 
 }  // namespace zimbrel::game

@@ -5,7 +5,6 @@
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_mesh.h"
-#include "game/shell/game_session.h"
 #include "game/world/map_scene.h"
 
 namespace zimbrel::game {
@@ -46,9 +45,6 @@ bool cameraGridFollows(uint32_t floorGeneration) {
 }
 
 }  // namespace
-
-FreeCameraState& freeCameraState() { return gameSession().freeCamera; }
-CameraCollisionGrid& cameraGrid() { return gameSession().cameraGrid; }
 
 void cameraGridClear() {
     CameraCollisionGrid& g = cameraGrid();

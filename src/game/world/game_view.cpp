@@ -19,7 +19,7 @@
 #include "game/render/post/shadow_pass.h"
 #include "game/render/present.h"
 #include "game/render/weapon_trails.h"
-#include "game/shell/game_session.h"
+#include "game/shell/frame_state.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/display_layout.h"
 #include "game/world/free_camera.h"
@@ -191,8 +191,6 @@ void drawObjects(const GameViewSource& source, const std::vector<PresentedObject
 }
 
 }  // namespace
-
-GameViewState& gameViewState() { return gameSession().view; }
 
 void gameViewSetSettings(GameViewSettingsFn settings) { gameViewState().settings = std::move(settings); }
 

@@ -20,7 +20,6 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/screen_fade.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
@@ -158,7 +157,7 @@ void fillPlayerServices(MoveHooks& hooks) {
         auto* instance = static_cast<ItemInstance*>(const_cast<void*>(item));
         std::array<alchemy::Vec3, PlayerControl::kArcVertices> points{};
         instance->throwArc(itemRules(), {start[0], start[1], start[2]}, {direction[0], direction[1], direction[2]},
-                           {side[0], side[1], side[2]}, points.data(), colours, gameSession().throwPreviewPhase);
+                           {side[0], side[1], side[2]}, points.data(), colours, throwPreviewPhase());
         for (size_t k = 0; k < points.size(); ++k) {
             vertices[k][0] = points[k].x;
             vertices[k][1] = points[k].y;

@@ -6,6 +6,7 @@
 
 #include "chr_test_world.h"
 #include "data/asset_paths.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr_act_load.h"
 #include "game/chr/npc_behaviours.h"
 #include "game/chr/npc_extras.h"

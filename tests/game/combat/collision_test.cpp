@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "fixtures/collision_meshes.h"
+#include "game/app/session_control.h"
 #include "game/combat/collision.h"
 #include "game/combat/phys.h"
-#include "game/shell/game_session.h"
 
 using namespace zimbrel::game;
 using namespace zimbrel::test;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "data/prm.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/prm_char_fields.h"
-#include "game/shell/game_session.h"
 #include "game/world/four_cc.h"
 #include "game/world/game_random.h"
 

@@ -8,12 +8,12 @@
 
 #include "data/asset_paths.h"
 #include "fixtures/item_tables.h"
+#include "game/app/game_session.h"
 #include "game/items/item_bag.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/items/items_scene.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/message_window.h"

@@ -10,6 +10,7 @@
 
 #include "audio/sound_manager.h"
 #include "fixtures/collision_meshes.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_tick.h"
 #include "game/combat/collision.h"
@@ -18,7 +19,6 @@
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
-#include "game/shell/game_session.h"
 #include "game/world/four_cc.h"
 #include "game/world/game_random.h"
 

@@ -19,6 +19,8 @@
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
 #include "game/shell/screen_fade.h"
+#include "game/shell/text_language.h"
+#include "game/ui2d/text_boxes.h"
 #include "test_support.h"
 
 namespace zimbrel::game {

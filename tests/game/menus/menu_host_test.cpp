@@ -16,6 +16,7 @@
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/system_message.h"
+#include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {
 namespace {

@@ -13,6 +13,7 @@
 #include "game/menus/player_name.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/screen_fade.h"
+#include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {
 namespace {

@@ -9,6 +9,7 @@
 #include "game/menus/menu_test_support.h"
 #include "game/menus/pc_bindings_page.h"
 #include "game/menus/pc_settings_page.h"
+#include "game/shell/game_config.h"
 #include "game/shell/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"

@@ -2,7 +2,7 @@
 // sampled points and colours, the ring of pairs, the B-spline and the ribbon.
 #include "game/render/weapon_trails.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 
 #include <gtest/gtest.h>
 

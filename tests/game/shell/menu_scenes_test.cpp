@@ -1,4 +1,5 @@
 #include "game/shell/menu_scenes.h"
+#include "game/app/game_session.h"
 
 #include <gtest/gtest.h>
 

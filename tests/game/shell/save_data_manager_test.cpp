@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "fixtures/save_file_writer.h"
+#include "game/app/session_control.h"
 #include "game/menus/player_name.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_record.h"
 #include "os.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 #include "game/shell/scene_manager.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/shell/scene_table.h"
 
 #include <gtest/gtest.h>

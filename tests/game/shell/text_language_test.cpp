@@ -8,7 +8,7 @@
 #include "../render/post/post_pixels.h"
 #include "base_folders.h"
 #include "data/string_table.h"
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {

@@ -1,4 +1,5 @@
 #include "game/shell/title_scene.h"
+#include "game/app/game_session.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/item_tables.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/combat/collision.h"
 #include "game/events/event_mode.h"

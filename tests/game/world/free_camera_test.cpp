@@ -7,7 +7,7 @@
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_mesh.h"
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/world/map_scene.h"
 
 namespace zimbrel::game {

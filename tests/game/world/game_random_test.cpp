@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "alchemy/vec3.h"
 #include "fixtures/synthetic_install.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/render/present.h"
-#include "game/shell/game_session.h"
 #include "game/world/free_camera.h"
 #include "game/world/game_camera.h"
 #include "game/world/game_scene_services.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fixtures/item_tables.h"
+#include "game/app/game_session.h"
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
@@ -14,7 +15,6 @@
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
 #include "game/world/game_camera.h"
 #include "game/world/game_hooks.h"
 #include "world_test_support.h"

@@ -1,4 +1,4 @@
-#include "game/shell/game_session.h"
+#include "game/app/game_session.h"
 
 #include <memory>
 

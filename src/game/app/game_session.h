@@ -1,8 +1,10 @@
 // The running game's process-wide records, owned in one place. The program
 // starts a session before its first scene and ends it at shutdown; a test
-// starts from a clean game with gameSessionReset(). The accessors the code
-// already uses (FrameState::instance(), characterList(), progressHooks(), ...)
-// return members of the current session, so nothing else holds game state.
+// starts from a clean game with gameSessionReset() (session_control.h). Each
+// area declares the accessors of its own records (FrameState::instance(),
+// characterList(), progressHooks(), ...); session_accessors.cpp defines them as
+// members of the current session, so nothing else holds game state, and no
+// area sees this record.
 //
 // The game-side hook slots live here too: a clean session has none filled, and
 // the program fills them once, in hooksInstall, after starting the session.
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
 #include "game/chr/dev_actions.h"
@@ -210,11 +213,5 @@ struct GameSession {
 
 // The current session; a test that never started one gets a clean one.
 GameSession& gameSession();
-// Starts the program's session (a clean one when none is running).
-void gameSessionStart();
-// Drops every game record and starts from a clean game (tests).
-void gameSessionReset();
-// Ends the session at shutdown, after the renderers released their resources.
-void gameSessionEnd();
 
 }  // namespace zimbrel::game
