@@ -23,7 +23,9 @@ private:
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 
-// Path of the built game executable.
+#if defined(ZIMBREL_EXE)
+// Path of the built game executable (a build without the window has none).
 inline std::filesystem::path gameExe() { return ZIMBREL_EXE; }
+#endif
 
 }  // namespace zimbrel::test

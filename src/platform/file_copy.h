@@ -16,13 +16,13 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     bool open(const std::filesystem::path& path);
-    bool isOpen() const { return handle_ >= 0; }
+    bool isOpen() const { return handle_ != -1; }
     // Reads exactly length bytes at offset; false on a short read or an error.
     bool readAt(std::uint64_t offset, void* destination, std::size_t length);
 
 private:
     friend class OutputFile;
-    int handle_ = -1;
+    std::intptr_t handle_ = -1;  // a descriptor, or a Windows handle
 };
 
 class OutputFile {
@@ -48,7 +48,7 @@ public:
     bool close();
 
 private:
-    int handle_ = -1;
+    std::intptr_t handle_ = -1;
     bool systemCopy_ = true;  // cleared when the system refuses to copy between these files
     std::uint64_t written_ = 0;  // bytes written since create: where the next copy lands
 };

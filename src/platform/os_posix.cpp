@@ -3,6 +3,8 @@
 
 #if !defined(_WIN32)
 
+#include "os_internal.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -22,7 +24,6 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -54,35 +55,6 @@ void writeLoop(int fd, const char* data, std::size_t size, bool* ok) {
     }
 }
 
-// A function that tests put in place of a service; the thread that uses the service
-// may be another one than the test's.
-template <typename Function>
-class ServiceHook {
-public:
-    void set(Function function) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        function_ = std::move(function);
-    }
-    Function get() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return function_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    Function function_;
-};
-
-ServiceHook<FreeDiskSpaceHook>& freeDiskSpaceHook() {
-    static ServiceHook<FreeDiskSpaceHook> hook;
-    return hook;
-}
-
-ServiceHook<MessageBoxHook>& messageBoxHook() {
-    static ServiceHook<MessageBoxHook> hook;
-    return hook;
-}
-
 }  // namespace
 
 // --- Paths -------------------------------------------------------------------
@@ -105,10 +77,8 @@ std::filesystem::path localAppDataDir() {
     return {};
 }
 
-void setFreeDiskSpaceHook(FreeDiskSpaceHook hook) { freeDiskSpaceHook().set(std::move(hook)); }
-
 std::optional<std::uint64_t> freeDiskSpace(const std::filesystem::path& path) {
-    if (FreeDiskSpaceHook hook = freeDiskSpaceHook().get()) return hook(path);
+    if (FreeDiskSpaceHook hook = detail::freeDiskSpaceHook().get()) return hook(path);
     // Ask about the nearest folder that exists, so a folder about to be made counts too.
     std::filesystem::path probe = path.empty() ? std::filesystem::path(".") : path;
     struct statvfs info {};
@@ -235,24 +205,9 @@ std::optional<std::uint64_t> fileSize(FileHandle file) {
 
 namespace {
 
-std::mutex& writeFaultMutex() {
-    static std::mutex m;
-    return m;
-}
-
-WriteFaultHook& writeFaultHook() {
-    static WriteFaultHook hook;
-    return hook;
-}
-
 // True (with errno set as a full disk sets it) when a test wants this step to fail.
 bool injectedFault(const std::filesystem::path& path, WriteStep step) {
-    WriteFaultHook hook;
-    {
-        std::lock_guard<std::mutex> lock(writeFaultMutex());
-        hook = writeFaultHook();
-    }
-    if (!hook || !hook(path, step)) return false;
+    if (!detail::writeFaultWanted(path, step)) return false;
     errno = ENOSPC;
     return true;
 }
@@ -355,11 +310,6 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
     return ReplaceResult::Done;
 }
 
-void setWriteFaultHook(WriteFaultHook hook) {
-    std::lock_guard<std::mutex> lock(writeFaultMutex());
-    writeFaultHook() = std::move(hook);
-}
-
 bool standardErrorValid() { return descriptorValid(STDERR_FILENO); }
 
 void writeStandardError(const void* data, std::size_t size) {
@@ -428,7 +378,7 @@ bool runDialog(const std::vector<std::string>& args) {
 }  // namespace
 
 void showMessageBox(std::string_view title, std::string_view message) {
-    if (MessageBoxHook hook = messageBoxHook().get()) {
+    if (MessageBoxHook hook = detail::messageBoxHook().get()) {
         hook(title, message);
         return;
     }
@@ -440,8 +390,6 @@ void showMessageBox(std::string_view title, std::string_view message) {
     std::string text = t + "\n\n" + m + "\n";
     writeStandardError(text.data(), text.size());
 }
-
-void setMessageBoxHook(MessageBoxHook hook) { messageBoxHook().set(std::move(hook)); }
 
 // --- Crashes -----------------------------------------------------------------
 

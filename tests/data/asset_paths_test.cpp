@@ -55,6 +55,9 @@ TEST_F(AssetRootTest, FoldersCountAsMissing) {
 }
 
 TEST_F(AssetRootTest, LinksAreFollowed) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "making links takes a privilege on Windows";
+#endif
     fs::create_symlink(dir / "DATA/MAP/ROOM/R01.RDT", dir / "DATA/LINK.RDT");
     fs::create_symlink(dir / "DATA/NOWHERE", dir / "DATA/BROKEN.RDT");
     AssetRoot assets(dir.path());

@@ -83,6 +83,9 @@ TEST(SjisToUtf8, KnownSetIsTheGamesNonKanjiCharacters) {
 }
 
 TEST(SjisToUtf8, KnownSetMatchesIconvCp932) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "iconv, the peer, is a Linux program";
+#endif
     const auto known = knownCodes();
     std::string input;
     std::string expected;

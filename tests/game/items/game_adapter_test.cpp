@@ -104,9 +104,10 @@ TEST_F(GameAdapterTest, WorldItemsFollowPlacingRemovingEvictingAndDestroying) {
     const auto world = [&] {
         return std::vector<ItemInstance*>(game().worldItems().begin(), game().worldItems().end());
     };
-    ItemInstance* first = game().createItem(itemCode("SD01"), true);
+    ItemInstance* first = game().createItem(itemCode("SD01"), false);
     ItemInstance* second = present({10.0f, 0.0f, 0.0f});
-    game().createItem(itemCode("TL01"), true);  // present but never placed
+    // Flagged present but never placed: the entity code places what it makes present.
+    game().createItem(itemCode("TL01"), false)->entityFlags |= item_entity::kPresent;
     EXPECT_EQ(world(), std::vector<ItemInstance*>{second});
     game().placeItemInWorld(first);
     EXPECT_EQ(world(), (std::vector<ItemInstance*>{first, second}));  // registry order, not placing order

@@ -57,10 +57,10 @@ TEST(FileCopy, CopiesPageAlignedAndUnalignedRangesAlike) {
         std::uint64_t length;
         std::size_t scratchBytes;
     };
-    for (const Case& c : {Case{"lined up", 0, 4096, 20000, 1000}, Case{"sector offset", 0, 2048, 20000, 1000},
-                          Case{"sector offset, no scratch", 0, 2048, 20000, 0},
-                          Case{"lined up after a write", 2048, 2048, 20000, 1000},
-                          Case{"off by a write", 100, 4096, 20000, 1000}}) {
+    for (const Case& c :
+         {Case{"lined up", 0, 4096, 20000, 1000}, Case{"sector offset", 0, 2048, 20000, 1000},
+          Case{"sector offset, no scratch", 0, 2048, 20000, 0}, Case{"lined up after a write", 2048, 2048, 20000, 1000},
+          Case{"off by a write", 100, 4096, 20000, 1000}}) {
         SCOPED_TRACE(c.name);
         OutputFile out;
         ASSERT_TRUE(out.create(dir / "out.bin"));

@@ -1,11 +1,15 @@
 #include "os.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include "base_folders.h"
 #include "test_support.h"
 
+using testing::HasSubstr;
 using testing::MatchesRegex;
 using zimbrel::test::readFile;
 using zimbrel::test::TempDir;
@@ -26,12 +31,40 @@ namespace {
 
 TEST(BaseFolders, BesideTheExecutable) {
     auto exe = os::executablePath();
-    EXPECT_EQ(exe.filename(), "test_platform");
+    EXPECT_EQ(exe.stem(), "test_platform_os");
     EXPECT_EQ(zimbrel::exeDir(), exe.parent_path());
     EXPECT_EQ(zimbrel::assetsDir(), exe.parent_path() / "assets");
     EXPECT_EQ(zimbrel::discDir(), exe.parent_path() / "disc");
 }
 
+std::optional<std::string> environmentValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void putEnvironment(const char* name, const std::optional<std::string>& value) {
+#if defined(_WIN32)
+    // An empty value removes the variable here.
+    ::_putenv_s(name, value ? value->c_str() : "");
+#else
+    if (value) {
+        ::setenv(name, value->c_str(), 1);
+    } else {
+        ::unsetenv(name);
+    }
+#endif
+}
+
+#if defined(_WIN32)
+TEST(OsServices, LocalAppDataFromTheEnvironmentOrTheKnownFolder) {
+    const auto saved = environmentValue("LOCALAPPDATA");
+    putEnvironment("LOCALAPPDATA", "C:\\la");
+    EXPECT_EQ(os::localAppDataDir(), std::filesystem::path("C:\\la"));
+    putEnvironment("LOCALAPPDATA", std::nullopt);
+    EXPECT_FALSE(os::localAppDataDir().empty()) << "the system's own folder";
+    putEnvironment("LOCALAPPDATA", saved);
+}
+#else
 TEST(OsServices, LocalAppDataFallsBackToTheXdgDataFolder) {
     struct Case {
         const char* localAppData;  // nullptr: unset
@@ -47,17 +80,8 @@ TEST(OsServices, LocalAppDataFallsBackToTheXdgDataFolder) {
         {nullptr, "relative/xdg", "/home/u", "/home/u/.local/share"},
         {nullptr, nullptr, nullptr, ""},
     };
-    auto keep = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    };
-    auto put = [](const char* name, const std::optional<std::string>& v) {
-        if (v) {
-            ::setenv(name, v->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    };
+    auto keep = environmentValue;
+    auto put = putEnvironment;
     auto savedLa = keep("LOCALAPPDATA"), savedXdg = keep("XDG_DATA_HOME"), savedHome = keep("HOME");
     for (const auto& c : cases) {
         auto opt = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
@@ -70,6 +94,7 @@ TEST(OsServices, LocalAppDataFallsBackToTheXdgDataFolder) {
     put("XDG_DATA_HOME", savedXdg);
     put("HOME", savedHome);
 }
+#endif
 
 TEST(OsServices, FreeDiskSpace) {
     TempDir dir;
@@ -96,12 +121,54 @@ TEST(OsServices, MoveReplacesFilesAndMovesFolders) {
     EXPECT_EQ(readFile(dir / "assets" / "DATA" / "A.BIN"), "a");
 
     EXPECT_FALSE(os::moveReplace(dir / "missing", dir / "elsewhere", &error));
+#if defined(_WIN32)
+    EXPECT_EQ(error, std::system_category().message(ERROR_FILE_NOT_FOUND));
+#else
     EXPECT_EQ(error, std::system_category().message(ENOENT));
+#endif
 }
 
+#if defined(_WIN32)
+// Windows refuses to replace a file that another program holds open without delete
+// sharing: the move fails with the system's reason, and both files stay as they were.
+// Files this program opens allow it, as on Linux.
+TEST(OsServices, AFileHeldOpenElsewhereIsNotReplaced) {
+    // Wine renames over a file whatever its sharing.
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "Wine does not refuse to replace a file held open";
+    TempDir dir;
+    writeFile(dir / "save", "old");
+    writeFile(dir / "save.partial", "new");
+    HANDLE held = ::CreateFileW((dir / "save").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string error;
+    EXPECT_FALSE(os::moveReplace(dir / "save.partial", dir / "save", &error));
+    EXPECT_THAT(error, HasSubstr("denied"));
+    EXPECT_EQ(os::writeFileReplacing(dir / "save", "newer", &error), os::ReplaceResult::RenameFailed);
+    EXPECT_THAT(error, HasSubstr("denied"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "save.partial.partial"));
+    ::CloseHandle(held);
+    EXPECT_EQ(readFile(dir / "save"), "old");
+    EXPECT_EQ(readFile(dir / "save.partial"), "new");
+    EXPECT_TRUE(os::moveReplace(dir / "save.partial", dir / "save", &error)) << error;
+    EXPECT_EQ(readFile(dir / "save"), "new");
+
+    const os::FileHandle ours = os::openRegularForReading(dir / "save", &error);
+    ASSERT_NE(ours, os::kInvalidFile) << error;
+    EXPECT_EQ(os::writeFileReplacing(dir / "save", "newest", &error), os::ReplaceResult::Done) << error;
+    os::closeFile(ours);
+    EXPECT_EQ(readFile(dir / "save"), "newest");
+}
+#endif
+
 TEST(OsServices, MoveAcrossVolumes) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no second volume known on Windows";
+#else
     // /dev/shm is a memory file system on Linux, a different volume from the temp folder.
-    struct stat shm {}, tmp {};
+    struct stat shm {
+    }, tmp{};
     TempDir dir;
     if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev ||
         ::access("/dev/shm", W_OK) != 0)
@@ -121,14 +188,24 @@ TEST(OsServices, MoveAcrossVolumes) {
     writeFile(dir / "over", "old");
     ASSERT_TRUE(os::moveReplace(file, dir / "over", &error)) << error;
     EXPECT_EQ(readFile(dir / "over"), "file across");
+#endif
 }
 
 // Outside files are opened without waiting: a named pipe with no writer would
 // otherwise hold the program at its start for ever.
+#if defined(_WIN32)
+// A device name opens the device, wherever the path points.
+const std::filesystem::path kDevice = "NUL";
+#else
+const std::filesystem::path kDevice = "/dev/zero";
+#endif
+
 TEST(OsServices, OnlyRegularFilesAreOpenedForReading) {
     TempDir dir;
     writeFile(dir / "plain", "bytes");
+#if !defined(_WIN32)
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+#endif
     std::string error;
     os::FileHandle file = os::openRegularForReading(dir / "plain", &error);
     ASSERT_NE(file, os::kInvalidFile) << error;
@@ -143,7 +220,7 @@ TEST(OsServices, OnlyRegularFilesAreOpenedForReading) {
         EXPECT_EQ(os::openRegularForReading(dir / name, &error), os::kInvalidFile) << name;
         EXPECT_FALSE(error.empty()) << name;
     }
-    EXPECT_EQ(os::openRegularForReading("/dev/zero", &error), os::kInvalidFile);
+    EXPECT_EQ(os::openRegularForReading(kDevice, &error), os::kInvalidFile);
     EXPECT_EQ(error, "not a regular file");
 }
 
@@ -152,7 +229,12 @@ TEST(OsServices, OnlyRegularFilesAreOpenedForReading) {
 TEST(OsServices, OnlyRegularFilesAreOpenedForWriting) {
     TempDir dir;
     writeFile(dir / "old", "old bytes");
+#if defined(_WIN32)
+    const std::filesystem::path refused = kDevice;
+#else
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::filesystem::path refused = dir / "pipe";
+#endif
     std::string error;
     for (const char* name : {"old", "new"}) {
         os::FileHandle file = os::openRegularForWriting(dir / name, &error);
@@ -161,13 +243,17 @@ TEST(OsServices, OnlyRegularFilesAreOpenedForWriting) {
         os::closeFile(file);
         EXPECT_EQ(readFile(dir / name), "new") << name;
     }
-    for (const std::filesystem::path& path :
-         {dir / "pipe", dir.path(), std::filesystem::path("/dev/full"), dir / "missing" / "file"}) {
+#if defined(_WIN32)
+    const std::filesystem::path fullDevice = "NUL";
+#else
+    const std::filesystem::path fullDevice = "/dev/full";
+#endif
+    for (const std::filesystem::path& path : {refused, dir.path(), fullDevice, dir / "missing" / "file"}) {
         error.clear();
         EXPECT_EQ(os::openRegularForWriting(path, &error), os::kInvalidFile) << path;
         EXPECT_FALSE(error.empty()) << path;
     }
-    EXPECT_EQ(os::openRegularForWriting(dir / "pipe", &error), os::kInvalidFile);
+    EXPECT_EQ(os::openRegularForWriting(refused, &error), os::kInvalidFile);
     EXPECT_EQ(error, "not a regular file");
 }
 
@@ -206,7 +292,11 @@ TEST_F(ReplacingWrite, AFailedWriteOrFlushLeavesTheOldFileWhole) {
         });
         std::string error;
         EXPECT_EQ(os::writeFileReplacing(path, "new", &error), os::ReplaceResult::WriteFailed);
+#if defined(_WIN32)
+        EXPECT_EQ(error, std::system_category().message(ERROR_DISK_FULL));
+#else
         EXPECT_EQ(error, std::system_category().message(ENOSPC));
+#endif
         EXPECT_EQ(readFile(path), "the old settings");
         EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini.partial"));
     }
@@ -217,11 +307,14 @@ TEST_F(ReplacingWrite, AFailedWriteOrFlushLeavesTheOldFileWhole) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
     EXPECT_FALSE(std::filesystem::exists(dir / "folder.partial"));
-    // A link planted under the temporary name is not written through.
+    // A link planted under the temporary name is not written through (making links
+    // takes a privilege on Windows).
+#if !defined(_WIN32)
     writeFile(dir / "target", "untouched");
     std::filesystem::create_symlink(dir / "target", dir / "linked.partial");
     EXPECT_EQ(os::writeFileReplacing(dir / "linked", "x"), os::ReplaceResult::WriteFailed);
     EXPECT_EQ(readFile(dir / "target"), "untouched");
+#endif
 }
 
 TEST(OsServices, SyncFlushesFilesAndFolders) {
@@ -270,6 +363,7 @@ TEST(OsServices, MessageBoxGoesToTheHookOrStandardError) {
     EXPECT_EQ(seen, "Zimbrel - setup failed|text");
     os::setMessageBoxHook({});
 
+#if !defined(_WIN32)
     // Without a desktop there is no dialog: the text goes to standard error.
     const char* display = std::getenv("DISPLAY");
     std::optional<std::string> savedDisplay = display ? std::optional<std::string>(display) : std::nullopt;
@@ -282,15 +376,23 @@ TEST(OsServices, MessageBoxGoesToTheHookOrStandardError) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Title\n\nMessage\n");
     if (savedDisplay) ::setenv("DISPLAY", savedDisplay->c_str(), 1);
     if (savedWayland) ::setenv("WAYLAND_DISPLAY", savedWayland->c_str(), 1);
+#endif
 }
 
 TEST(OsServices, CodeAddressesNameTheirModule) {
     char text[160];
     os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&os::describeCodeAddress), text, sizeof text);
-    EXPECT_THAT(std::string(text), MatchesRegex("test_platform\\+0x[0-9a-f]+"));
+#if defined(_WIN32)
+    // GoogleTest's own regular expressions here have no brackets.
+    EXPECT_THAT(std::string(text), testing::StartsWith("test_platform_os.exe+0x"));
+    os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&::GetTickCount), text, sizeof text);
+    EXPECT_THAT(std::string(text), HasSubstr(".dll+0x"));
+#else
+    EXPECT_THAT(std::string(text), MatchesRegex("test_platform_os\\+0x[0-9a-f]+"));
     // getpid: a libc function that no sanitizer replaces with its own.
     os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(&::getpid), text, sizeof text);
     EXPECT_THAT(std::string(text), MatchesRegex("libc\\.so.*\\+0x[0-9a-f]+"));
+#endif
     os::describeCodeAddress(0, text, sizeof text);
     EXPECT_STREQ(text, "0x0");
     os::describeCodeAddress(0x10, text, sizeof text);
@@ -305,10 +407,12 @@ TEST(OsServices, ProcessCountersFollowOpenFiles) {
     ASSERT_TRUE(before);
     EXPECT_GT(before->residentBytes, 0u);
     EXPECT_GE(before->peakResidentBytes, before->residentBytes);
-    int fd = ::open("/dev/null", O_RDONLY);
+    TempDir dir;
+    const os::FileHandle file = os::openAppend(dir / "counted");
     auto after = os::processCounters();
-    ::close(fd);
+    os::closeFile(file);
     ASSERT_TRUE(after);
+    if (before->openHandles == 0) GTEST_SKIP() << "the system counts no handles (Wine)";
     EXPECT_EQ(after->openHandles, before->openHandles + 1);
 }
 

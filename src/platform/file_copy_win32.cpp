@@ -1,0 +1,110 @@
+// Bulk copies on Windows: the system offers no copy between byte ranges of two open
+// files, so every copy goes through a buffer.
+#include "file_copy.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+
+namespace zimbrel::os {
+
+namespace {
+
+constexpr std::intptr_t kClosed = -1;
+
+HANDLE toHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+std::intptr_t openHandle(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+    HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? kClosed : reinterpret_cast<std::intptr_t>(handle);
+}
+
+void closeHandle(std::intptr_t& handle) {
+    if (handle != kClosed) ::CloseHandle(toHandle(handle));
+    handle = kClosed;
+}
+
+bool writeAll(std::intptr_t handle, const std::uint8_t* data, std::size_t length) {
+    while (length > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(toHandle(handle), data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+InputFile::~InputFile() { closeHandle(handle_); }
+
+bool InputFile::open(const std::filesystem::path& path) {
+    closeHandle(handle_);
+    handle_ = openHandle(path, GENERIC_READ, OPEN_EXISTING);
+    return isOpen();
+}
+
+bool InputFile::readAt(std::uint64_t offset, void* destination, std::size_t length) {
+    auto* out = static_cast<std::uint8_t*>(destination);
+    while (length > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
+        DWORD n = 0;
+        if (!::ReadFile(toHandle(handle_), out, chunk, &n, &at) || n == 0) return false;
+        out += n;
+        offset += n;
+        length -= n;
+    }
+    return true;
+}
+
+OutputFile::~OutputFile() { closeHandle(handle_); }
+
+bool OutputFile::create(const std::filesystem::path& path) {
+    closeHandle(handle_);
+    handle_ = openHandle(path, GENERIC_WRITE, CREATE_ALWAYS);
+    systemCopy_ = false;
+    written_ = 0;
+    return handle_ != kClosed;
+}
+
+bool OutputFile::write(const void* data, std::size_t length) {
+    if (handle_ == kClosed || !writeAll(handle_, static_cast<const std::uint8_t*>(data), length)) return false;
+    written_ += length;
+    return true;
+}
+
+OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offset, std::uint64_t length,
+                                            std::span<std::uint8_t> scratch) {
+    if (handle_ == kClosed) return CopyResult::WriteFailed;
+    if (!from.isOpen()) return CopyResult::ReadFailed;
+    // Without the caller's buffer, one of our own carries the bytes.
+    std::array<std::uint8_t, 16384> own;
+    if (scratch.empty()) scratch = own;
+    while (length > 0) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), length));
+        if (!from.readAt(offset, scratch.data(), chunk)) return CopyResult::ReadFailed;
+        if (!writeAll(handle_, scratch.data(), chunk)) return CopyResult::WriteFailed;
+        written_ += chunk;
+        offset += chunk;
+        length -= chunk;
+    }
+    return CopyResult::Done;
+}
+
+// The system's lazy writer starts on its own; there is no hint to give it.
+void OutputFile::startWriteback() {}
+
+bool OutputFile::close() {
+    if (handle_ == kClosed) return true;
+    const bool ok = ::CloseHandle(toHandle(handle_)) != 0;
+    handle_ = kClosed;
+    return ok;
+}
+
+}  // namespace zimbrel::os

@@ -1,0 +1,563 @@
+// The operating-system services on Windows. Text crosses this seam as UTF-8; the
+// system's wide-character calls get it as UTF-16.
+#include "os.h"
+
+#if defined(_WIN32)
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <psapi.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <system_error>
+#include <vector>
+
+#include "os_internal.h"
+
+namespace zimbrel::os {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring widen(std::string_view text) {
+    if (text.empty()) return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+// The system's message for a Windows error code, as the standard library words it.
+std::string errorMessage(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
+
+void setError(std::string* errorText, DWORD code) {
+    if (errorText) *errorText = errorMessage(code);
+}
+
+// Every file is opened with all sharing allowed, as POSIX files behave: another
+// process may read, write, rename or delete it meanwhile.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE toHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+FileHandle fromHandle(HANDLE handle) {
+    return handle == INVALID_HANDLE_VALUE ? kInvalidFile : reinterpret_cast<FileHandle>(handle);
+}
+
+bool writeLoop(HANDLE handle, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(handle, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+std::wstring environmentWide(const wchar_t* name) {
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
+    value.resize(length < size ? length : 0);
+    return value;
+}
+
+bool isFolder(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+// --- Paths -------------------------------------------------------------------
+
+std::filesystem::path executablePath() {
+    std::wstring buffer(260, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        if (n < buffer.size()) return fs::path(buffer.substr(0, n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::filesystem::path localAppDataDir() {
+    if (std::wstring value = environmentWide(L"LOCALAPPDATA"); !value.empty()) return fs::path(value);
+    wchar_t* known = nullptr;
+    fs::path result;
+    if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK && known) result = fs::path(known);
+    ::CoTaskMemFree(known);
+    return result;
+}
+
+std::optional<std::uint64_t> freeDiskSpace(const std::filesystem::path& path) {
+    if (FreeDiskSpaceHook hook = detail::freeDiskSpaceHook().get()) return hook(path);
+    // Ask about the nearest folder that exists, so a folder about to be made counts too.
+    fs::path probe = path.empty() ? fs::path(".") : path;
+    for (;;) {
+        ULARGE_INTEGER available{};
+        if (::GetDiskFreeSpaceExW(probe.c_str(), &available, nullptr, nullptr)) return available.QuadPart;
+        const DWORD code = ::GetLastError();
+        const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_DIRECTORY;
+        if (!missing || !probe.has_parent_path() || probe.parent_path() == probe) return std::nullopt;
+        probe = probe.parent_path();
+    }
+}
+
+namespace {
+
+// A folder moves over an empty one, as a POSIX rename does; the system replaces only files.
+void clearEmptyFolderTarget(const fs::path& from, const fs::path& to) {
+    if (isFolder(from) && isFolder(to)) ::RemoveDirectoryW(to.c_str());
+}
+
+// Another volume, and a folder: the system copies only files across, so copy beside the
+// target and rename it into place there.
+bool copyFolderAcross(const fs::path& from, const fs::path& to, DWORD& code) {
+    std::error_code ec;
+    fs::path temporary = to;
+    temporary += ".moving";
+    fs::remove_all(temporary, ec);
+    ec.clear();
+    fs::copy(from, temporary, fs::copy_options::recursive, ec);
+    if (!ec && ::MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        fs::remove_all(from, ec);
+        return true;
+    }
+    code = ec ? static_cast<DWORD>(ERROR_WRITE_FAULT) : ::GetLastError();
+    std::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    return false;
+}
+
+}  // namespace
+
+bool moveReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string* errorText) {
+    clearEmptyFolderTarget(from, to);
+    // Write-through: the new name is on the disk when the call returns, as the folder
+    // flush after a POSIX rename makes it. A target that another program holds open
+    // without delete sharing cannot be replaced (access denied); the caller keeps the
+    // old file and reports it.
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+    if (::MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+    DWORD code = ::GetLastError();
+    if (code == ERROR_NOT_SAME_DEVICE && isFolder(from) && copyFolderAcross(from, to, code)) return true;
+    setError(errorText, code);
+    return false;
+}
+
+std::string lastErrorMessage() { return errorMessage(::GetLastError()); }
+
+// --- Files for the log -------------------------------------------------------
+
+FileHandle openAppend(const std::filesystem::path& path) {
+    return fromHandle(
+        ::CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool writeAll(FileHandle file, const void* data, std::size_t size) {
+    if (file == kInvalidFile) return false;
+    return writeLoop(toHandle(file), static_cast<const char*>(data), size);
+}
+
+void closeFile(FileHandle file) {
+    if (file != kInvalidFile) ::CloseHandle(toHandle(file));
+}
+
+// --- Reading outside files ---------------------------------------------------
+
+namespace {
+
+// The open handle when it names a file on a disk; else it is closed and the result
+// is kInvalidFile. Devices ("CON", "NUL") and pipes are refused.
+FileHandle regularOrClosed(HANDLE handle, std::string* errorText) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (errorText) *errorText = "not a regular file";
+        ::CloseHandle(handle);
+        return kInvalidFile;
+    }
+    return fromHandle(handle);
+}
+
+FileHandle openRegular(const fs::path& path, DWORD access, DWORD disposition, std::string* errorText) {
+    // A folder cannot be opened without backup semantics, which would name the fault
+    // "access denied"; say what it is instead.
+    if (isFolder(path)) {
+        if (errorText) *errorText = "not a regular file";
+        return kInvalidFile;
+    }
+    // Opening a pipe that has no free instance fails at once; nothing here waits.
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setError(errorText, ::GetLastError());
+        return kInvalidFile;
+    }
+    return regularOrClosed(handle, errorText);
+}
+
+}  // namespace
+
+FileHandle openRegularForReading(const std::filesystem::path& path, std::string* errorText) {
+    return openRegular(path, GENERIC_READ, OPEN_EXISTING, errorText);
+}
+
+FileHandle openRegularForWriting(const std::filesystem::path& path, std::string* errorText) {
+    // Nothing is emptied before the file is known to be regular.
+    const FileHandle file = openRegular(path, GENERIC_WRITE, OPEN_ALWAYS, errorText);
+    if (file != kInvalidFile && !::SetEndOfFile(toHandle(file))) {
+        setError(errorText, ::GetLastError());
+        ::CloseHandle(toHandle(file));
+        return kInvalidFile;
+    }
+    return file;
+}
+
+bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size) {
+    if (file == kInvalidFile) return false;
+    auto* out = static_cast<char*>(data);
+    while (size > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD n = 0;
+        if (!::ReadFile(toHandle(file), out, chunk, &n, &at) || n == 0) return false;
+        out += n;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> fileSize(FileHandle file) {
+    LARGE_INTEGER size{};
+    if (file == kInvalidFile || !::GetFileSizeEx(toHandle(file), &size) || size.QuadPart < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// --- Durable writes ----------------------------------------------------------
+
+namespace {
+
+// True (with the last error set as a full disk sets it) when a test wants this step to fail.
+bool injectedFault(const fs::path& path, WriteStep step) {
+    if (!detail::writeFaultWanted(path, step)) return false;
+    ::SetLastError(ERROR_DISK_FULL);
+    return true;
+}
+
+DWORD flushFile(const fs::path& path) {
+    // Flushing needs write access to the file.
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return ::GetLastError();
+    const DWORD code = ::FlushFileBuffers(handle) ? 0 : ::GetLastError();
+    ::CloseHandle(handle);
+    return code;
+}
+
+}  // namespace
+
+bool syncFile(const std::filesystem::path& path, std::string* errorText) {
+    DWORD code = 0;
+    if (injectedFault(path, WriteStep::Sync)) {
+        code = ::GetLastError();
+    } else if (isFolder(path)) {
+        code = ERROR_ACCESS_DENIED;
+    } else {
+        code = flushFile(path);
+    }
+    if (code == 0) return true;
+    setError(errorText, code);
+    return false;
+}
+
+bool syncFolder(const std::filesystem::path& folder, std::string* errorText) {
+    const fs::path path = folder.empty() ? fs::path(".") : folder;
+    DWORD code = 0;
+    if (injectedFault(path, WriteStep::Sync)) {
+        code = ::GetLastError();
+    } else if (!isFolder(path)) {
+        code = ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? ::GetLastError()
+                                                                             : static_cast<DWORD>(ERROR_DIRECTORY);
+    }
+    // Otherwise nothing to do: NTFS journals its names, and renames here are written
+    // through (moveReplace), so a folder's list of names needs no flush of its own.
+    if (code == 0) return true;
+    setError(errorText, code);
+    return false;
+}
+
+VolumeFlush::~VolumeFlush() = default;
+
+bool VolumeFlush::open(const std::filesystem::path& folder, std::string* errorText) {
+    folder_ = folder;
+    handle_ = kInvalidFile;
+    if (!isFolder(folder)) {
+        setError(errorText, ::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES
+                                ? ::GetLastError()
+                                : static_cast<DWORD>(ERROR_DIRECTORY));
+        return false;
+    }
+    handle_ = 0;  // opened: flush() walks the folder
+    return true;
+}
+
+bool VolumeFlush::flush(std::string* errorText) {
+    DWORD code = 0;
+    if (handle_ == kInvalidFile) {
+        code = ERROR_INVALID_HANDLE;
+    } else if (injectedFault(folder_, WriteStep::Sync)) {
+        code = ::GetLastError();
+    } else {
+        // Flushing a whole volume needs an administrator: flush every file under the
+        // folder instead, which covers what the caller wrote there.
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder_, ec), end; !ec && it != end && code == 0; it.increment(ec))
+            if (it->is_regular_file(ec)) code = flushFile(it->path());
+        if (ec && code == 0) code = static_cast<DWORD>(ERROR_READ_FAULT);
+    }
+    if (code == 0) return true;
+    setError(errorText, code);
+    return false;
+}
+
+ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* errorText) {
+    fs::path partial = path;
+    partial += ".partial";
+    auto fail = [&](ReplaceResult result, DWORD code) {
+        ::DeleteFileW(partial.c_str());
+        setError(errorText, code);
+        return result;
+    };
+    // Reparse points (links) under the partial name are replaced, not written through.
+    ::DeleteFileW(partial.c_str());
+    HANDLE handle = ::CreateFileW(partial.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return fail(ReplaceResult::WriteFailed, ::GetLastError());
+    bool ok = !injectedFault(partial, WriteStep::Write) && writeLoop(handle, bytes.data(), bytes.size());
+    DWORD code = ok ? 0 : ::GetLastError();
+    if (ok && injectedFault(partial, WriteStep::Sync)) {
+        ok = false;
+        code = ::GetLastError();
+    }
+    if (ok && !::FlushFileBuffers(handle)) {
+        ok = false;
+        code = ::GetLastError();
+    }
+    ::CloseHandle(handle);
+    if (!ok) return fail(ReplaceResult::WriteFailed, code ? code : static_cast<DWORD>(ERROR_WRITE_FAULT));
+    if (isFolder(path)) return fail(ReplaceResult::RenameFailed, ERROR_ACCESS_DENIED);
+    if (!moveReplace(partial, path, errorText)) {
+        ::DeleteFileW(partial.c_str());
+        return ReplaceResult::RenameFailed;
+    }
+    // The folder "flush" below asks the fault hook as on every platform.
+    syncFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
+    return ReplaceResult::Done;
+}
+
+bool standardErrorValid() {
+    HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+void writeStandardError(const void* data, std::size_t size) {
+    HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+    writeLoop(handle, static_cast<const char*>(data), size);
+}
+
+std::tm localTimeNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_s(&local, &now);
+    return local;
+}
+
+// --- Console and message box -------------------------------------------------
+
+namespace {
+
+bool standardHandleValid(DWORD which) {
+    HANDLE handle = ::GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// Points one standard stream, the C stream and the system's handle alike, at the console.
+void reopenOnConsole(DWORD which, std::FILE* stream, const wchar_t* device, const wchar_t* mode) {
+    if (standardHandleValid(which)) return;
+    std::FILE* reopened = nullptr;
+    if (::_wfreopen_s(&reopened, device, mode, stream) != 0) return;
+    HANDLE handle = ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) ::SetStdHandle(which, handle);
+}
+
+}  // namespace
+
+bool attachConsole(bool allowNew) {
+    if (standardHandleValid(STD_OUTPUT_HANDLE) && standardHandleValid(STD_ERROR_HANDLE)) return false;
+    // A program built for the windows subsystem starts without a console: take the one
+    // of the process that started it, or make one when asked.
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS) && !(allowNew && ::AllocConsole())) return false;
+    ::SetConsoleOutputCP(CP_UTF8);
+    reopenOnConsole(STD_INPUT_HANDLE, stdin, L"CONIN$", L"r");
+    reopenOnConsole(STD_OUTPUT_HANDLE, stdout, L"CONOUT$", L"w");
+    reopenOnConsole(STD_ERROR_HANDLE, stderr, L"CONOUT$", L"w");
+    return true;
+}
+
+void showMessageBox(std::string_view title, std::string_view message) {
+    if (MessageBoxHook hook = detail::messageBoxHook().get()) {
+        hook(title, message);
+        return;
+    }
+    ::MessageBoxW(nullptr, widen(message).c_str(), widen(title).c_str(),
+                  MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
+}
+
+// --- Crashes -----------------------------------------------------------------
+
+namespace {
+
+FaultHandler faultHandler = nullptr;
+AbortHandler abortHandler = nullptr;
+std::atomic<bool> reporting{false};
+
+AccessKind accessKind(ULONG_PTR kind) {
+    switch (kind) {
+        case 0: return AccessKind::Read;
+        case 1: return AccessKind::Write;
+        case 8: return AccessKind::Execute;
+        default: return AccessKind::None;
+    }
+}
+
+// Walks the crashed thread's stack from its context with the unwind tables every x64
+// program carries: no allocation, no symbol files.
+void walkStack(CrashInfo& info, CONTEXT context) {
+#if defined(_M_X64) || defined(__x86_64__)
+    for (int depth = 0; depth < 64 && info.frameCount < kMaxCrashFrames; ++depth) {
+        const DWORD64 ip = context.Rip;
+        if (ip == 0) break;
+        info.frames[info.frameCount++] = static_cast<std::uintptr_t>(ip);
+        DWORD64 imageBase = 0;
+        PRUNTIME_FUNCTION function = ::RtlLookupFunctionEntry(ip, &imageBase, nullptr);
+        if (function == nullptr) {
+            // A leaf function, or a jump to nowhere (a call through a null pointer): the
+            // return address is on top of the stack.
+            if (context.Rsp == 0 || context.Rsp % sizeof(DWORD64) != 0) break;
+            context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
+            context.Rsp += sizeof(DWORD64);
+        } else {
+            void* handlerData = nullptr;
+            DWORD64 establisher = 0;
+            ::RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, ip, function, &context, &handlerData, &establisher,
+                               nullptr);
+        }
+    }
+    // A null jump leaves address 0 as the faulting instruction: frame 0 is its caller.
+#else
+    (void)context;
+    if (info.address) info.frames[info.frameCount++] = info.address;
+#endif
+}
+
+void endProcess(std::uint32_t code) {
+    // Ends here rather than handing the exception on: the system's error reporting (or
+    // Wine's debugger) would hold the process open.
+    ::TerminateProcess(::GetCurrentProcess(), code);
+}
+
+LONG WINAPI onException(EXCEPTION_POINTERS* pointers) {
+    if (reporting.exchange(true)) {
+        // Another thread is writing its report; the process ends when that is done.
+        for (;;) ::Sleep(INFINITE);
+    }
+    CrashInfo info;
+    const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+    info.code = record.ExceptionCode;
+    info.address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
+    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
+        info.access = accessKind(record.ExceptionInformation[0]);
+        info.accessAddress = static_cast<std::uintptr_t>(record.ExceptionInformation[1]);
+    }
+    if (pointers->ContextRecord) walkStack(info, *pointers->ContextRecord);
+    if (faultHandler) faultHandler(info);
+    endProcess(info.code);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void onAbortSignal(int) {
+    if (abortHandler && !reporting.exchange(true)) abortHandler();
+    endProcess(3);  // the C runtime's exit code for abort
+}
+
+}  // namespace
+
+void installCrashSignalHandlers(FaultHandler onFault, AbortHandler onAbort) {
+    faultHandler = onFault;
+    abortHandler = onAbort;
+    // Room for the report after a stack overflow on this thread.
+    ULONG guarantee = 64 * 1024;
+    ::SetThreadStackGuarantee(&guarantee);
+    // No error-report dialog: the report is ours.
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    std::signal(SIGABRT, onAbortSignal);
+    ::SetUnhandledExceptionFilter(onException);
+}
+
+void describeCodeAddress(std::uintptr_t address, char* buffer, std::size_t size) {
+    if (size == 0) return;
+    HMODULE module = nullptr;
+    wchar_t wide[MAX_PATH];
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    DWORD length = 0;
+    if (address != 0 && ::GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(address), &module) &&
+        (length = ::GetModuleFileNameW(module, wide, MAX_PATH)) > 0 && length < MAX_PATH) {
+        const wchar_t* name = wide + length;
+        while (name > wide && name[-1] != L'\\' && name[-1] != L'/') --name;
+        char utf8[MAX_PATH * 3];
+        const int n = ::WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof utf8, nullptr, nullptr);
+        if (n > 0) {
+            std::snprintf(buffer, size, "%s+0x%llx", utf8,
+                          static_cast<unsigned long long>(address - reinterpret_cast<std::uintptr_t>(module)));
+            return;
+        }
+    }
+    std::snprintf(buffer, size, "0x%llx", static_cast<unsigned long long>(address));
+}
+
+// --- Diagnostics -------------------------------------------------------------
+
+std::optional<ProcessCounters> processCounters() {
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    HANDLE process = ::GetCurrentProcess();
+    if (!::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+        return std::nullopt;
+    ProcessCounters counters;
+    counters.residentBytes = memory.WorkingSetSize;
+    counters.peakResidentBytes = memory.PeakWorkingSetSize;
+    counters.privateBytes = memory.PrivateUsage;
+    DWORD handles = 0;
+    if (::GetProcessHandleCount(process, &handles)) counters.openHandles = handles;
+    counters.guiObjects = ::GetGuiResources(process, GR_GDIOBJECTS) + ::GetGuiResources(process, GR_USEROBJECTS);
+    return counters;
+}
+
+}  // namespace zimbrel::os
+
+#endif  // _WIN32
