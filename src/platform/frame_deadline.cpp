@@ -10,12 +10,10 @@ double FrameDeadline::next(double now) {
     if (period_ <= 0) return now;
     if (!started_) {
         started_ = true;
-        deadline_ = now;
-        return deadline_;
+        lastEnd_ = now;
+        return now;
     }
-    deadline_ += period_;
-    if (now - deadline_ >= period_) deadline_ = now;
-    return deadline_;
+    return lastEnd_ + period_;
 }
 
 void waitUntil(std::chrono::steady_clock::time_point deadline) {

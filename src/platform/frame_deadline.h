@@ -10,11 +10,9 @@ namespace zimbrel::platform {
 // before a deadline is spun so the frame ends on time, and no more than this.
 inline constexpr double kFrameSpinSeconds = 0.0003;
 
-// The schedule: each frame ends one period after the previous deadline, not
-// after the previous frame's actual end, so overshoot does not add up. A frame
-// that ends late is not waited for; one late by a whole period or more starts
-// the schedule afresh instead of letting the following frames run short to
-// catch up.
+// The schedule: each frame ends one period after the previous frame's actual
+// end, so no frame is shorter than the period even when a sleep overshot or a
+// frame ran late (the following frames do not run short to catch up).
 class FrameDeadline {
 public:
     // The period in seconds (0: no limit); restarts the schedule.
@@ -23,13 +21,15 @@ public:
         started_ = false;
     }
     double period() const { return period_; }
-    // The deadline of the frame ending at `now` (seconds on any one clock); at
-    // or before `now` when it should not wait.
+    // The deadline of the frame whose drawing ended at `now` (seconds on any one
+    // clock); at or before `now` when it should not wait.
     double next(double now);
+    // Where the frame really ended, after its wait (or at `now` without one).
+    void ended(double at) { lastEnd_ = at; }
 
 private:
     double period_ = 0;
-    double deadline_ = 0;
+    double lastEnd_ = 0;
     bool started_ = false;
 };
 

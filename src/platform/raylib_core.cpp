@@ -493,6 +493,7 @@ void EndDrawing(void) {
         t.previous = t.current;
         t.frame += waited;
     }
+    t.deadline.ended(t.current);
     t.history[t.historyIndex] = t.frame;
     t.historyIndex = (t.historyIndex + 1) % zimbrel::platform::FrameTiming::kFpsSamples;
 

@@ -39,6 +39,19 @@ std::vector<int> concat(std::vector<int> a, const std::vector<int>& b) {
     return a;
 }
 
+// One grey point light straight above the picture, without attenuation.
+LightList grayPointLightAbove() {
+    LightList lights;
+    LightRecord point;
+    point.point = 1;
+    point.position = Vec3{0, 0, 1000};
+    point.attenuation = Vec3{1, 0, 0};
+    point.diffuse = {0.5f, 0.5f, 0.5f, 1};
+    point.ambient = {0.25f, 0.25f, 0.25f, 1};
+    lights.records.push_back(point);
+    return lights;
+}
+
 class SceneRender : public SceneBuildTest {
 protected:
     void SetUp() override {
@@ -232,14 +245,7 @@ TEST_F(SceneRender, MaterialColoursInModeZero) {
 TEST_F(SceneRender, SinglePointLightWithoutAttenuation) {
     IgbBuilder b;
     BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {200, 100, 40, 255}}, {})});
-    LightList lights;
-    LightRecord point;
-    point.point = 1;
-    point.position = Vec3{0, 0, 1000};
-    point.attenuation = Vec3{1, 0, 0};
-    point.diffuse = {0.5f, 0.5f, 0.5f, 1};
-    point.ambient = {0.25f, 0.25f, 0.25f, 1};
-    lights.records.push_back(point);
+    LightList lights = grayPointLightAbove();
     renderer_->lights = &lights;
     auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
     // Vertex colour for ambient and diffuse: c x (0.5 n.L + 0.25) with n.L ~ 1; alpha
@@ -511,14 +517,7 @@ TEST_F(SceneRender, UniformsSetOnlyOnChangeDrawWhatEveryDrawDraws) {
                                tileGeometry(b, 1, 0, {200, 100, 40, 255}, material(0.75f, 1)),
                                tileGeometry(b, 0, 1, {200, 100, 40, 255}, material(0.25f, 0)),
                                tileGeometry(b, 1, 1, {200, 100, 40, 255}, material(0.5f, 2))});
-    LightList lights;
-    LightRecord point;
-    point.point = 1;
-    point.position = Vec3{0, 0, 1000};
-    point.attenuation = Vec3{1, 0, 0};
-    point.diffuse = {0.5f, 0.5f, 0.5f, 1};
-    point.ambient = {0.25f, 0.25f, 0.25f, 1};
-    lights.records.push_back(point);
+    LightList lights = grayPointLightAbove();
     renderer_->lights = &lights;
     auto frame = [&](SceneSubmission submission) {
         renderer_->submission = submission;

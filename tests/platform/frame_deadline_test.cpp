@@ -10,26 +10,29 @@ namespace {
 
 using zimbrel::platform::FrameDeadline;
 
-TEST(FrameDeadline, FollowsItsScheduleNotTheFramesActualEnds) {
+TEST(FrameDeadline, EachFrameLastsAtLeastOnePeriodFromThePreviousEnd) {
     constexpr double kPeriod = 0.01;
     struct Step {
         double now;       // when the frame's drawing ends
         double deadline;  // the frame's deadline
+        double end;       // when it really ended
     };
     // clang-format off
     const Step steps[] = {
-        {1.000, 1.000},  // the first frame starts the schedule
-        {1.004, 1.010},
-        {1.0103, 1.020}, // a wait that overshot does not move the next deadline
-        {1.0255, 1.030}, // late by less than a period: no wait, and the schedule holds
-        {1.031, 1.040},
-        {1.065, 1.065},  // late by more than a period: a fresh schedule from now
-        {1.066, 1.075},
+        {1.000, 1.000, 1.000},   // the first frame starts the schedule
+        {1.004, 1.010, 1.010},
+        {1.013, 1.020, 1.0215},  // a wait that overshot: the next frame still lasts a period
+        {1.025, 1.0315, 1.0315},
+        {1.045, 1.0415, 1.045},  // late: no wait, and the next frame does not run short
+        {1.046, 1.055, 1.055},
     };
     // clang-format on
     FrameDeadline schedule;
     schedule.setPeriod(kPeriod);
-    for (const Step& step : steps) EXPECT_NEAR(schedule.next(step.now), step.deadline, 1e-9) << step.now;
+    for (const Step& step : steps) {
+        EXPECT_NEAR(schedule.next(step.now), step.deadline, 1e-9) << step.now;
+        schedule.ended(step.end);
+    }
 }
 
 TEST(FrameDeadline, NoLimitAndANewPeriodNeverWaitAtOnce) {
