@@ -1,5 +1,0 @@
-#include "game/world/game_random.h"
-
-namespace zimbrel::game {
-
-}  // namespace zimbrel::game
