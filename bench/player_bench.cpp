@@ -15,7 +15,7 @@
 #include "game/player/throw_aim.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 using namespace zimbrel;
 using namespace zimbrel::game;

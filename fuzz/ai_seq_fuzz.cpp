@@ -14,7 +14,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_act_load.h"
 #include "game/chr/chr_model.h"
-#include "game/world/dungeon.h"
+#include "game/floor/dungeon.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/world_steps.h"

@@ -16,7 +16,7 @@
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_model.h"
 #include "game/shell/frame_state.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 #include "test_support.h"
 
 namespace zimbrel {

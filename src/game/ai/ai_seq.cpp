@@ -10,8 +10,8 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_random.h"
+#include "game/floor/dungeon.h"
+#include "game/shell/game_random.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

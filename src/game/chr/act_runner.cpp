@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/chr/chr_random.h"
-#include "game/combat/phys.h"
+#include "game/floor/phys.h"
 #include "game/player/player_control.h"
 
 namespace zimbrel::game {

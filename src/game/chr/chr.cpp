@@ -75,4 +75,18 @@ bool chrHasFixedBody(uint32_t tag) {
            t4 == "C25B";
 }
 
+CollBody collBodyOf(Chr& chr) {
+    CollBody body;
+    body.chr = &chr;
+    body.phys = &chr.body;
+    body.position = &chr.frame.position;
+    body.right = &chr.frame.right;
+    body.forward = &chr.frame.forward;
+    body.tagLetter = static_cast<char>(chr.tag & 0xFF);
+    body.cell = chr.cell;
+    body.cellColumn = chr.cellColumn;
+    body.cellRow = chr.cellRow;
+    return body;
+}
+
 }  // namespace zimbrel::game

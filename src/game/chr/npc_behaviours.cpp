@@ -10,11 +10,11 @@
 #include "game/chr/npc_extras.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
 #include "game/items/items.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 #include "game/talk/talk_manager.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 

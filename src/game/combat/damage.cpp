@@ -16,12 +16,12 @@
 #include "game/combat/knockback.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/combat/status_rules.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "game/objects/chr_adapter.h"
 #include "game/player/player_control.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
 
 namespace zimbrel::game {
 

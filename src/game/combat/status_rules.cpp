@@ -15,11 +15,11 @@
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/combat_services.h"
 #include "game/combat/prm_char_fields.h"
+#include "game/floor/dungeon.h"
 #include "game/player/player_control.h"
 #include "game/player/player_hooks.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
 #include "game/world/status_hooks.h"
 
 namespace zimbrel::game {

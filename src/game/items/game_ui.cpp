@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/chr/chr.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
@@ -18,8 +20,6 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/ui_sprite.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
 #include "game/world/mini_map.h"
 
 namespace zimbrel::game {

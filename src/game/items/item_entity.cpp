@@ -16,8 +16,8 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/collision.h"
 #include "game/items/item_menu.h"
 #include "game/items/item_trap.h"
 #include "game/items/item_world.h"
@@ -28,7 +28,7 @@
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 

@@ -8,8 +8,8 @@
 #include "data/prm.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
+#include "game/shell/game_random.h"
 #include "game/shell/text_language.h"
-#include "game/world/game_random.h"
 #include "platform/base_folders.h"
 #include "platform/log.h"
 

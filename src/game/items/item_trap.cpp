@@ -6,7 +6,7 @@
 #include "game/items/items.h"
 #include "game/objects/character_access.h"
 #include "game/objects/game_access.h"
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
 
 namespace zimbrel::game {
 

@@ -5,7 +5,7 @@
 #include "data/byte_reader.h"
 #include "game/items/item_codes.h"
 #include "game/objects/game_access.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 

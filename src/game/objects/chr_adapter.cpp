@@ -12,13 +12,13 @@
 #include "game/combat/knockback.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/dungeon.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/game_flags.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 

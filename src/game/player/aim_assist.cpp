@@ -9,9 +9,9 @@
 #include "game/chr/chr.h"
 #include "game/chr/orient_frame.h"
 #include "game/combat/move_hooks.h"
+#include "game/floor/free_camera.h"
 #include "game/player/player_control.h"
-#include "game/world/four_cc.h"
-#include "game/world/free_camera.h"
+#include "game/shell/four_cc.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

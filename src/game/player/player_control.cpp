@@ -8,15 +8,15 @@
 #include "game/chr/gait.h"
 #include "game/chr/orient_frame.h"
 #include "game/combat/move_hooks.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/game_camera.h"
 #include "game/player/aim_assist.h"
 #include "game/player/player_hooks.h"
 #include "game/player/throw_aim.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/world/free_camera.h"
-#include "game/world/game_camera.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 

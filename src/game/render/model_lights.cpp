@@ -6,9 +6,9 @@
 #include "alchemy/scene_render.h"
 #include "game/chr/chr.h"
 #include "game/events/scene_lights.h"
+#include "game/floor/dungeon.h"
 #include "game/render/model_shadow.h"
 #include "game/shell/game_flags.h"
-#include "game/world/dungeon.h"
 
 namespace zimbrel::game {
 

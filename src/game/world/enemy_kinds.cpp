@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "game/chr/chr.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/game_random.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "game/chr/chr.h"
+#include "game/floor/dungeon.h"
 #include "game/items/game_ui.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/ui_sprite.h"
-#include "game/world/dungeon.h"
 
 namespace zimbrel::game {
 

@@ -5,12 +5,16 @@
 #include "audio/sound_manager.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
+#include "game/floor/game_camera.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
 #include "game/objects/game_access.h"
 #include "game/player/player_control.h"
 #include "game/progress/resume_floor.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_data_manager.h"
@@ -19,10 +23,6 @@
 #include "game/shell/screen_fade.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/system_message.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_camera.h"
 
 namespace zimbrel::game {
 

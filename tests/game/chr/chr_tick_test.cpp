@@ -13,8 +13,8 @@
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_tick.h"
 #include "game/combat/chr_runtime_hooks.h"
-#include "game/combat/collision.h"
 #include "game/events/event_mode.h"
+#include "game/floor/collision.h"
 #include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
 

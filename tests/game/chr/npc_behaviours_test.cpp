@@ -11,8 +11,8 @@
 #include "game/chr/npc_behaviours.h"
 #include "game/chr/npc_extras.h"
 #include "game/chr/special_parts.h"
+#include "game/floor/dungeon.h"
 #include "game/shell/game_flags.h"
-#include "game/world/dungeon.h"
 #include "game/world/game_scene.h"
 #include "npc_test_items.h"
 

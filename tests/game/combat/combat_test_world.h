@@ -13,8 +13,8 @@
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/prm_char_fields.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_random.h"
+#include "game/shell/four_cc.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::test {
 

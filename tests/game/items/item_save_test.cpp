@@ -11,9 +11,9 @@
 #include "game/items/item_hooks.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_random.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
-#include "game/world/game_random.h"
 
 namespace {
 

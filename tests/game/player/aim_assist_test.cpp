@@ -9,9 +9,9 @@
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
+#include "game/floor/free_camera.h"
 #include "game/player/aim_assist.h"
 #include "game/player/player_control.h"
-#include "game/world/free_camera.h"
 
 namespace zimbrel::game {
 namespace {

@@ -5,7 +5,7 @@
 #include "fixtures/le_bytes.h"
 #include "game/app/game_session.h"
 #include "game/chr/chr.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 #include "world_test_support.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "alchemy/scene_mesh.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/map_scene.h"
 #include "game/render/present.h"
-#include "game/world/free_camera.h"
-#include "game/world/map_scene.h"
 
 namespace zimbrel::game {
 namespace {

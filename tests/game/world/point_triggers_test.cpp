@@ -16,9 +16,9 @@
 #include "game/menus/menu_host.h"
 #include "game/objects/game_adapter.h"
 #include "game/progress/resume_floor.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/save_data_manager.h"
 #include "game/talk/talk_manager.h"
-#include "game/world/four_cc.h"
 
 namespace {
 

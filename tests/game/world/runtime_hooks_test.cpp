@@ -10,12 +10,12 @@
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/game_camera.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/player/player_control.h"
-#include "game/world/game_camera.h"
 #include "game/world/game_hooks.h"
 #include "world_test_support.h"
 

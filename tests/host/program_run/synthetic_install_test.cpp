@@ -17,7 +17,7 @@
 #include "game/chr/chr_act_load.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_model.h"
-#include "game/world/dungeon.h"
+#include "game/floor/dungeon.h"
 #include "host/data_install.h"
 #include "host/scripted_input.h"
 #include "test_support.h"

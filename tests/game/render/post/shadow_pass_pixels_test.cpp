@@ -9,7 +9,7 @@
 #include "fixtures/scene_build_fixture.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
-#include "game/world/dungeon.h"
+#include "game/floor/dungeon.h"
 #include "game/render/post/post_config.h"
 #include "game/render/post/post_shader.h"
 #include "game/render/post/post_target.h"

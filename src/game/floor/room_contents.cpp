@@ -3,9 +3,9 @@
 // random cell picks and item rolls serve the game rules after the build.
 #include <numbers>
 
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
+#include "game/shell/four_cc.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

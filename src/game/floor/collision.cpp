@@ -1,11 +1,10 @@
-#include "game/combat/collision.h"
+#include "game/floor/collision.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "game/chr/chr.h"
-#include "game/combat/phys.h"
+#include "game/floor/phys.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -123,20 +122,6 @@ void collisionSetActive(std::shared_ptr<CollisionSet> set) {
 }
 
 CollisionSet* collisionActiveSet() { return collisionState().active.get(); }
-
-CollBody collBodyOf(Chr& chr) {
-    CollBody body;
-    body.chr = &chr;
-    body.phys = &chr.body;
-    body.position = &chr.frame.position;
-    body.right = &chr.frame.right;
-    body.forward = &chr.frame.forward;
-    body.tagLetter = static_cast<char>(chr.tag & 0xFF);
-    body.cell = chr.cell;
-    body.cellColumn = chr.cellColumn;
-    body.cellRow = chr.cellRow;
-    return body;
-}
 
 void collisionSetBodyProvider(CollBodyProvider provider) { collisionState().provider = std::move(provider); }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/world/four_cc.h"
-#include "world_test_support.h"
+#include "../world/world_test_support.h"
+#include "game/shell/four_cc.h"
 
 namespace {
 

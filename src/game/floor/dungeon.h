@@ -68,7 +68,7 @@ constexpr int kPieceKinds = 19;
 
 // One light of a room as the room file gives it (32 bytes).
 struct DungeonRoomLight {
-    int32_t kind = 0;  // 0 to 5 a fixed direction, 6 from the light toward the character
+    int32_t kind = 0;                                 // 0 to 5 a fixed direction, 6 from the light toward the character
     std::array<float, 3> position{0.0f, 0.0f, 0.0f};  // x and z relative to the room origin
     std::array<float, 3> color{0.0f, 0.0f, 0.0f};
     float radius = 0.0f;
@@ -226,9 +226,6 @@ public:
     bool pickSpawnCell(float out[3], int32_t exclude, uint32_t kind);
     int32_t rollItemCategory();
     uint32_t rollItemInCategory(int32_t category);
-    // Floor 100: the items the last run kept are put on random room floor cells (a gun while
-    // flag 30 is set is destroyed instead).
-    void dropKeptItems();
 
     // The build's steps, in the order build runs them.
     void placePieces();
@@ -281,10 +278,12 @@ public:
     std::vector<Placement> placements;
     PlayerStart playerStart;
 
+    // A story flag through the floor's flag hook (false without one).
+    bool testFlag(unsigned flag) const { return flagTest && flagTest(flag); }
+
 private:
     void addRoom(data::RdtFile&& file);
     void applyStoryRooms(DungeonRoom& room);
-    bool testFlag(unsigned flag) const { return flagTest && flagTest(flag); }
     uint32_t draw();
     uint32_t drawBelow(uint32_t n);
     float randomFacing();

@@ -1,4 +1,4 @@
-#include "game/world/free_camera.h"
+#include "game/floor/free_camera.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_mesh.h"
 #include "game/app/session_control.h"
-#include "game/world/map_scene.h"
+#include "game/floor/map_scene.h"
 
 namespace zimbrel::game {
 namespace {

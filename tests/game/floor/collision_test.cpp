@@ -7,8 +7,8 @@
 
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
-#include "game/combat/collision.h"
-#include "game/combat/phys.h"
+#include "game/floor/collision.h"
+#include "game/floor/phys.h"
 
 using namespace zimbrel::game;
 using namespace zimbrel::test;

@@ -1,7 +1,7 @@
 // The floor map scene built from a Dungeon: model sharing, missing files,
 // placements of rooms, connector pieces and extra room models, collision sets.
 // Scene builds upload meshes, so these run with a hidden GL window.
-#include "game/world/map_scene.h"
+#include "game/floor/map_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "../world/view_test_support.h"
+#include "../world/world_test_support.h"
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_render.h"
 #include "data/cls_file.h"
 #include "fixtures/scene_build_fixture.h"
-#include "game/world/four_cc.h"
-#include "view_test_support.h"
-#include "world_test_support.h"
+#include "game/shell/four_cc.h"
 
 namespace zimbrel::game {
 namespace {

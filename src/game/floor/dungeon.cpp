@@ -1,16 +1,12 @@
-#include "game/world/dungeon.h"
+#include "game/floor/dungeon.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdio>
 
-#include "game/chr/chr.h"
-#include "game/items/inventory.h"
-#include "game/objects/game_access.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_random.h"
-#include "platform/log.h"
+#include "game/floor/floor_rules.h"
+#include "game/shell/four_cc.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 
@@ -204,34 +200,6 @@ bool Dungeon::loadCollision(std::string* error) {
         if (!readInto(path, room.collision)) return false;
     }
     return true;
-}
-
-void Dungeon::dropKeptItems() {
-    ItemContext& ctx = itemsContext();
-    if (ctx.game == nullptr) return;  // the item rules never ran: nothing was kept
-    const ChrItemHooks& hooks = chrItemHooks();
-    for (ItemInstance*& entry : itemsInventory().kept) {
-        ItemInstance* item = entry;
-        if (item == nullptr) continue;
-        if (item->category == kCatGN && testFlag(30)) {
-            entry = nullptr;
-            ctx.game->destroyItem(item);
-            continue;
-        }
-        float pos[3] = {0.0f, 0.0f, 0.0f};
-        if (!pickCell(pos, cell::kFloor)) {
-            logLine("dungeon: no free room cell for a kept item; it stays kept");
-            continue;
-        }
-        entry = nullptr;
-        item->position = {pos[0], pos[1], pos[2]};
-        item->state |= item_state::kDroppedInPlace;
-        // Dropped where it lies with a random yaw, as the world items drop an item without a thrower.
-        if (hooks.launch)
-            hooks.launch(item, -1.0f);
-        else
-            ctx.game->placeItemInWorld(item);
-    }
 }
 
 void Dungeon::build() {

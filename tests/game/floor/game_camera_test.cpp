@@ -1,4 +1,4 @@
-#include "game/world/game_camera.h"
+#include "game/floor/game_camera.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "alchemy/vec3.h"
-#include "game/combat/collision.h"
+#include "game/floor/collision.h"
 
 namespace zimbrel::game {
 

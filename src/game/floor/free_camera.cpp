@@ -1,11 +1,11 @@
-#include "game/world/free_camera.h"
+#include "game/floor/free_camera.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_mesh.h"
-#include "game/world/map_scene.h"
+#include "game/floor/map_scene.h"
 
 namespace zimbrel::game {
 

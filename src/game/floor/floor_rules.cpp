@@ -1,6 +1,6 @@
-#include "game/world/floor_rules.h"
+#include "game/floor/floor_rules.h"
 
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
 
 namespace zimbrel::game {
 int32_t floorLevel(int32_t floor) {

@@ -1,4 +1,4 @@
-#include "game/world/map_scene.h"
+#include "game/floor/map_scene.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,10 +12,10 @@
 #include "alchemy/scene_render.h"
 #include "data/asset_paths.h"
 #include "data/cls_file.h"
-#include "game/combat/collision.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
+#include "game/floor/collision.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
+#include "game/shell/four_cc.h"
 
 namespace zimbrel::game {
 

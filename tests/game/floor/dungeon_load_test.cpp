@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "../world/world_test_support.h"
 #include "data/cls_file.h"
 #include "data/fdt_file.h"
 #include "data/rdt_file.h"
-#include "game/world/four_cc.h"
-#include "world_test_support.h"
+#include "game/shell/four_cc.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "alchemy/mat4.h"
 #include "alchemy/vec3.h"
-#include "game/combat/collision.h"
+#include "game/floor/collision.h"
 
 namespace zimbrel::alchemy {
 class IgbScene;

@@ -100,10 +100,6 @@ struct CollBody {
     int32_t cellRow = 0;
 };
 
-// A character's body entry: its character, Phys, position, axes, tag letter
-// and cell; the providers set the three flags.
-CollBody collBodyOf(Chr& chr);
-
 using CollBodyProvider = std::function<void(std::vector<CollBody>&)>;
 
 // A mesh placed on the floor; the mesh's coordinates are relative to position.

@@ -1,4 +1,4 @@
-#include "game/world/floor_rules.h"
+#include "game/floor/floor_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 #include <gtest/gtest.h>
 

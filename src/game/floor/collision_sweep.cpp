@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/combat/collision.h"
-#include "game/combat/phys.h"
+#include "game/floor/collision.h"
+#include "game/floor/phys.h"
 
 namespace zimbrel::game {
 

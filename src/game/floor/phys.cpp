@@ -1,4 +1,4 @@
-#include "game/combat/phys.h"
+#include "game/floor/phys.h"
 
 #include <algorithm>
 #include <cmath>
