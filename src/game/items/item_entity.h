@@ -14,8 +14,8 @@
 
 #include "alchemy/vec3.h"
 #include "game/chr/chr.h"
+#include "game/items/game_access.h"
 #include "game/items/item_codes.h"  // itemCodeValid
-#include "game/objects/game_access.h"
 
 namespace zimbrel::game {
 

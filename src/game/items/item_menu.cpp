@@ -4,14 +4,14 @@
 #include <string>
 
 #include "game/chr/chr.h"
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_rule_support.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
 #include "game/player/player_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "data/byte_reader.h"
+#include "game/items/game_access.h"
 #include "game/items/item_codes.h"
-#include "game/objects/game_access.h"
 #include "game/shell/game_random.h"
 
 namespace zimbrel::game {

@@ -17,7 +17,7 @@
 
 #include "data/prm.h"
 #include "game/chr/chr.h"
-#include "game/objects/character_access.h"
+#include "game/items/character_access.h"
 
 namespace zimbrel::game {
 

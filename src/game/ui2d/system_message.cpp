@@ -3,10 +3,10 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "game/items/character_access.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
-#include "game/objects/character_access.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/front_end_scenes.h"
 #include "game/shell/game_flags.h"
