@@ -31,6 +31,7 @@
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/world/common_tick.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_view.h"
 #include "game/world/point_triggers.h"
@@ -147,7 +148,7 @@ TEST(HooksInstall, TheItemRulesAreInForceFromTheFirstTickWithoutOptions) {
     game::gameSessionReset();
     tools::devToolsReset();
     hooksInstall(MainOptions{}, nullptr);
-    game::FrameState::instance().commonTick();
+    game::commonTick();
     EXPECT_TRUE(game::chrRuntimeHooks().steal);
     EXPECT_TRUE(game::chrRuntimeHooks().defeat);
     EXPECT_TRUE(game::aiState().tickEndHook);

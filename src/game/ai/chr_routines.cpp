@@ -15,7 +15,7 @@
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/app/scene_movie.h"
+#include "game/app/scene_table.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
@@ -41,7 +43,6 @@
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
 #include "game/menus/pc_page_base.h"
-#include "game/menus/player_name.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_aim.h"
@@ -59,12 +60,10 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/player_name.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/save_record.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/scene_movie.h"
-#include "game/shell/scene_table.h"
-#include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
 #include "game/shell/text_language.h"
 #include "game/talk/talk_manager.h"
@@ -72,6 +71,7 @@
 #include "game/ui2d/display_layout.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/prim_list.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"

@@ -28,7 +28,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"

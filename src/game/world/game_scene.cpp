@@ -33,17 +33,18 @@
 #include "game/render/weapon_trails.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/front_end_scenes.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_start.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/save_record.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
 #include "game/talk/talk_manager.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/window_gradient.h"
+#include "game/world/common_tick.h"
 #include "game/world/enemy_kinds.h"
 #include "game/world/floor_load.h"
 #include "game/world/game_helpers.h"
@@ -371,7 +372,7 @@ void GameScene::init() {
 
 void GameScene::tick() {
     GameRuntime& rt = gameRuntime();
-    FrameState::instance().commonTick();
+    commonTick();
     for (Chr* chr : characterList().live)
         if (!chr->removed()) chrUpdatePose(*chr);
     post::shadowPass().tick();

@@ -20,8 +20,8 @@
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
 #include "game/talk/talk_manager.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 
 namespace zimbrel::game {

@@ -23,9 +23,9 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/screen_fade.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/world/mini_map.h"
 
 namespace zimbrel::game {

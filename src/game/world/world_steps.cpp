@@ -21,7 +21,7 @@
 #include "game/shell/four_cc.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/world/enemy_kinds.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"

@@ -11,7 +11,7 @@
 #include "game/items/game_ui.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 
 namespace zimbrel::game {
 namespace {

@@ -10,7 +10,7 @@
 #include "game/menus/pc_bindings_page.h"
 #include "game/menus/pc_settings_page.h"
 #include "game/shell/game_config.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"
 #include "host/controls_config.h"

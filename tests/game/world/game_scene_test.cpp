@@ -10,9 +10,9 @@
 #include "game/floor/dungeon.h"
 #include "game/render/post/screen_fx.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
 #include "game/talk/talk_manager.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/world/game_scene_services.h"
 #include "game_world_rig.h"
 

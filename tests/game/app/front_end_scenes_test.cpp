@@ -1,4 +1,4 @@
-#include "game/shell/front_end_scenes.h"
+#include "game/app/front_end_scenes.h"
 #include "game/app/game_session.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/app/scene_rig.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/scene_rig.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/window_gradient.h"

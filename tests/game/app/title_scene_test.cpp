@@ -1,4 +1,4 @@
-#include "game/shell/title_scene.h"
+#include "game/app/title_scene.h"
 #include "game/app/game_session.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/front_end_scenes.h"
+#include "game/app/front_end_scenes.h"
+#include "game/app/scene_rig.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/scene_rig.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 
 namespace zimbrel::game {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/menus/player_name.h"
+#include "game/shell/player_name.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/talk/talk_flag_rank.h"
+#include "game/shell/talk_flag_rank.h"
 
 #include "game/shell/game_flags.h"
 

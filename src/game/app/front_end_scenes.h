@@ -1,24 +1,16 @@
 // The scenes before and after the dungeon (boot check, credits, attract movie,
-// ending), the placeholder for ids whose scene is not there yet, and the record
-// that tells the game scene how to start.
+// ending) and the placeholder for ids whose scene is not there yet.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "game/shell/game_start.h"
 #include "game/shell/scene.h"
 
 namespace zimbrel::game {
 
 struct SpriteNode;
-
-struct GameStart {
-    static GameStart& instance();
-
-    int32_t mode = 0;   // 1: a new game
-    int32_t slot = -1;  // save slot to start from, -1 none
-    int32_t flag = 0;
-};
 
 // What the front end keeps across scene changes: the boot check's step runs
 // once per process, and the attract movies alternate across visits.

@@ -1,20 +1,21 @@
-#include "game/shell/title_scene.h"
+#include "game/app/title_scene.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "alchemy/table_trig.h"
 #include "audio/sound_manager.h"
+#include "game/app/front_end_scenes.h"
 #include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/front_end_scenes.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/texture_bank.h"
+#include "game/world/common_tick.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -131,7 +132,7 @@ void TitleScene::leave() {
 void TitleScene::tick() {
     logic();
     fades();
-    FrameState::instance().commonTick();
+    commonTick();
 }
 
 // The blink wrapped: a waiting phase change takes effect now.

@@ -7,20 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include "game/shell/game_start.h"
 #include "game/shell/scene.h"
 
 namespace zimbrel::game {
 
 struct SpriteNode;
-
-// Written by the option menu's event list before it asks for "EvMovie.".
-struct EventMovieChoice {
-    int32_t index = 0;       // movie table index to replay
-    int32_t returnPage = 0;  // menu page type to reopen afterwards
-};
-
-int32_t& eventMovieIndex();
-int32_t& eventMovieReturnPage();
 
 // Four 256 x 256 tiles of slots 63..66 behind a menu page.
 class MenuBackground {

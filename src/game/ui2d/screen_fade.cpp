@@ -1,4 +1,4 @@
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 
 #include "game/ui2d/sprite_list.h"
 

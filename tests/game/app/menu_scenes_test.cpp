@@ -1,4 +1,4 @@
-#include "game/shell/menu_scenes.h"
+#include "game/app/menu_scenes.h"
 #include "game/app/game_session.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/menus/player_name.h"
+#include "game/app/scene_rig.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/scene_rig.h"
+#include "game/shell/player_name.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/window_gradient.h"
 #include "game/world/game_scene.h"

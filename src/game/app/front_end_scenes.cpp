@@ -1,8 +1,9 @@
-#include "game/shell/front_end_scenes.h"
+#include "game/app/front_end_scenes.h"
 
 #include <algorithm>
 
 #include "audio/sound_manager.h"
+#include "game/app/scene_movie.h"
 #include "game/items/items.h"
 #include "game/menus/menu_pointer.h"
 #include "game/progress/run_progress.h"
@@ -11,13 +12,13 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/scene_movie.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/window_gradient.h"
+#include "game/world/common_tick.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
 #include "log.h"
@@ -49,7 +50,6 @@ constexpr uint32_t kFlagEndingSeen = 25;
 constexpr uint32_t kFlagFirstMovieSeen = 30;
 
 void request(const char* id) { SceneManager::instance().request(sceneIdPack(id)); }
-void commonTick() { FrameState::instance().commonTick(); }
 bool english() { return stringsLanguage() == TextLanguage::English; }
 FrontEndProgress& progress() { return frontEndProgress(); }
 

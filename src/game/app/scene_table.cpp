@@ -1,4 +1,4 @@
-#include "game/shell/scene_table.h"
+#include "game/app/scene_table.h"
 #include "game/shell/scene_manager.h"
 
 namespace zimbrel::game {

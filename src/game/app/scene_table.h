@@ -2,9 +2,9 @@
 // their registration with the scene manager.
 #pragma once
 
-#include "game/shell/front_end_scenes.h"
-#include "game/shell/menu_scenes.h"
-#include "game/shell/title_scene.h"
+#include "game/app/front_end_scenes.h"
+#include "game/app/menu_scenes.h"
+#include "game/app/title_scene.h"
 
 namespace zimbrel::game {
 

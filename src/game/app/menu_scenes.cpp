@@ -1,19 +1,20 @@
-#include "game/shell/menu_scenes.h"
+#include "game/app/menu_scenes.h"
 
 #include "audio/sound_manager.h"
+#include "game/app/scene_movie.h"
 #include "game/menus/menu_host.h"
-#include "game/menus/player_name.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/player_name.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/scene_movie.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/window_gradient.h"
+#include "game/world/common_tick.h"
 #include "game/world/game_scene.h"
 #include "pad_state.h"
 
@@ -35,7 +36,6 @@ void fade(uint32_t from, uint32_t to, int32_t frames) {
 bool fadeIdle() { return ScreenFade::instance().isIdle(); }
 bool circlePressed() { return (padState().pressed & kPadCircle) != 0; }
 bool menuOpen() { return ui::menuHost().open != 0; }
-void commonTick() { FrameState::instance().commonTick(); }
 // The scene's pages and messages read no file once the scene runs.
 void keepTextures() {
     ui::menuKeepTextures();

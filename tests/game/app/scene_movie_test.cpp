@@ -1,4 +1,4 @@
-#include "game/shell/scene_movie.h"
+#include "game/app/scene_movie.h"
 
 #include <gtest/gtest.h>
 
