@@ -22,6 +22,7 @@
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/font_textures.h"
 #include "game/ui2d/renderer_2d.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
@@ -110,6 +111,7 @@ audio::SoundSystem* startAudio() {
 void startGameSubsystems() {
     game::stringsSetLanguage(game::TextLanguage::English);
     game::stringsInit();
+    game::fontTexturesLoad();
     game::TextPrinter::instance().init();
 
     game::SaveDataManager& saves = game::SaveDataManager::instance();
