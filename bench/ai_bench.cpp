@@ -9,7 +9,7 @@
 
 #include "fixtures/collision_meshes.h"
 #include "game/ai/ai_test_world.h"
-#include "game/combat/collision.h"
+#include "game/floor/collision.h"
 
 using namespace zimbrel;
 using namespace zimbrel::game;

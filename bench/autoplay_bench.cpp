@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "data/asset_paths.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/game_camera.h"
 #include "game/items/items.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_camera.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "tools/autoplay.h"

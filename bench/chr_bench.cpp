@@ -10,7 +10,7 @@
 
 #include "game/chr/act_runner_rig.h"
 #include "game/chr/chr_contact.h"
-#include "game/combat/collision.h"
+#include "game/floor/collision.h"
 
 using namespace zimbrel::game;
 using namespace zimbrel::test;

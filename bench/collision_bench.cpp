@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "fixtures/collision_meshes.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/collision.h"
-#include "game/combat/phys.h"
-#include "game/shell/game_session.h"
+#include "game/floor/collision.h"
+#include "game/floor/phys.h"
 
 using namespace zimbrel::game;
 using namespace zimbrel::test;

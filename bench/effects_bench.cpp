@@ -10,8 +10,8 @@
 
 #include "alchemy/table_trig.h"
 #include "fixtures/exi_writer.h"
+#include "game/app/session_control.h"
 #include "game/effects/effects_world.h"
-#include "game/shell/game_session.h"
 
 namespace {
 

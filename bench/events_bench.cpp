@@ -9,10 +9,11 @@
 
 #include "base_folders.h"
 #include "fixtures/evt_writer.h"
+#include "game/app/session_control.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "fixtures/map_writers.h"
-#include "game/world/dungeon.h"
+#include "game/floor/dungeon.h"
 #include "test_support.h"
 
 namespace {

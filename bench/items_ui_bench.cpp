@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fixtures/item_tables.h"
+#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/items/hud_test_support.h"
 #include "game/items/inventory.h"
@@ -21,7 +22,6 @@
 #include "game/menus/menu_pointer.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 

@@ -6,6 +6,7 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/text_printer.h"
+#include "game/world/common_tick.h"
 #include "host/frame_render.h"
 #include "raylib.h"
 
@@ -15,7 +16,7 @@ class EmptyScene : public zimbrel::game::Scene {
 public:
     void init() override {}
     void leave() override {}
-    void tick() override { zimbrel::game::FrameState::instance().commonTick(); }
+    void tick() override { zimbrel::game::commonTick(); }
 };
 
 void BM_EmptyLogicTick(benchmark::State& state) {

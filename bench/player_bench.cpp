@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/gait.h"
 #include "game/combat/move_hooks.h"
@@ -14,8 +15,7 @@
 #include "game/player/throw_aim.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 using namespace zimbrel;
 using namespace zimbrel::game;

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "fixtures/save_file_writer.h"
-#include "game/menus/player_name.h"
+#include "game/app/session_control.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
+#include "game/shell/player_name.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/save_record.h"
 #include "test_support.h"

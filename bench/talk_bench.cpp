@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "fixtures/fake_talk_world.h"
+#include "game/app/session_control.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/talk/talk_manager.h"
 
 namespace {

@@ -14,13 +14,13 @@
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_mesh.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/map_scene.h"
 #include "game/render/present.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/ui_sprite.h"
-#include "game/world/free_camera.h"
 #include "game/world/game_view.h"
-#include "game/world/map_scene.h"
 #include "game/world/mini_map.h"
 
 namespace {

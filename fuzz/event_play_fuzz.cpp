@@ -7,11 +7,12 @@
 
 #include "base_folders.h"
 #include "fuzz_check.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_model.h"
 #include "game/events/event_mode.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "fixtures/save_file_writer.h"
 #include "fuzz_check.h"
 #include "fuzz_world.h"
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/save_record.h"
 

@@ -7,7 +7,7 @@
 
 #include "fixtures/fake_talk_world.h"
 #include "fuzz_check.h"
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/talk/talk_conditions.h"
 #include "game/talk/talk_manager.h"
 

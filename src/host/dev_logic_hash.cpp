@@ -8,7 +8,7 @@
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/shell/frame_state.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel {
 

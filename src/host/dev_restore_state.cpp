@@ -7,13 +7,13 @@
 
 #include "file_status.h"
 #include "game/chr/chr.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/free_camera.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_bag.h"
 #include "game/objects/game_adapter.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
-#include "game/world/free_camera.h"
+#include "game/shell/four_cc.h"
 #include "log.h"
 
 namespace zimbrel {

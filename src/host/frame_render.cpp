@@ -1,10 +1,10 @@
 #include "host/frame_render.h"
 
 #include "audio/movie_player.h"
-#include "game/world/game_scene.h"
+#include "game/app/scene_movie.h"
 #include "game/items/game_ui.h"
 #include "game/ui2d/renderer_2d.h"
-#include "game/shell/scene_movie.h"
+#include "game/world/game_scene.h"
 #include "raylib.h"
 
 namespace zimbrel {

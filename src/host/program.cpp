@@ -10,21 +10,23 @@
 #include "audio/sound_system.h"
 #include "base_folders.h"
 #include "game/ai/ai_seq.h"
+#include "game/app/front_end_scenes.h"
+#include "game/app/scene_movie.h"
+#include "game/app/scene_table.h"
+#include "game/app/session_control.h"
 #include "game/effects/effects_world.h"
-#include "game/shell/front_end_scenes.h"
+#include "game/floor/map_scene.h"
+#include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/scene_movie.h"
-#include "game/shell/scene_table.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/font_textures.h"
 #include "game/ui2d/renderer_2d.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_view.h"
-#include "game/world/map_scene.h"
 #include "host/controls_config.h"
 #include "host/fatal_error.h"
 #include "host/hooks_install.h"
@@ -110,6 +112,7 @@ audio::SoundSystem* startAudio() {
 void startGameSubsystems() {
     game::stringsSetLanguage(game::TextLanguage::English);
     game::stringsInit();
+    game::fontTexturesLoad();
     game::TextPrinter::instance().init();
 
     game::SaveDataManager& saves = game::SaveDataManager::instance();

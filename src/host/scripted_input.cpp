@@ -8,11 +8,11 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/game_camera.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
 #include "game/ui2d/system_message.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_camera.h"
 #include "game/world/game_scene_services.h"
 #include "host/dev_tick_actions.h"
 #include "host/pad_input.h"

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "game/chr/chr_runtime.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/game_camera.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_camera.h"
+#include "game/shell/four_cc.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "tools/autoplay.h"

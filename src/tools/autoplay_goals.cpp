@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/floor/dungeon.h"
 #include "game/items/inventory.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
 #include "tools/autoplay.h"
 #include "tools/autoplay_floor.h"
 #include "tools/autoplay_nav.h"

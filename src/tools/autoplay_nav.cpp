@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "game/chr/chr_runtime.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/game_camera.h"
 #include "game/items/items.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_camera.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"

@@ -6,8 +6,8 @@
 
 #include "alchemy/mat4.h"
 #include "game/chr/chr.h"
-#include "game/world/free_camera.h"
-#include "game/world/game_camera.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/game_camera.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"

@@ -8,11 +8,11 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
+#include "game/floor/dungeon.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/talk/talk_manager.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"

@@ -6,12 +6,12 @@
 
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
 #include "game/world/game_scene_services.h"
 #include "log.h"
 

@@ -11,12 +11,12 @@
 #include <sys/stat.h>
 
 #include "fixtures/chr_files.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_model.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 #include "test_support.h"
 
 namespace zimbrel {

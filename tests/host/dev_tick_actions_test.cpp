@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/free_camera.h"
 #include "game/items/game_ui.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/free_camera.h"
 #include "host/dev_restore_state.h"
 #include "test_support.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "host/controls_config.h"

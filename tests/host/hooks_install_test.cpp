@@ -7,13 +7,14 @@
 #include "alchemy/anim_clock.h"
 #include "alchemy/scene_clock.h"
 #include "game/ai/ai_seq.h"
+#include "game/app/session_control.h"
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
-#include "game/combat/collision.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/events/event_world.h"
+#include "game/floor/collision.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_menu_pointer.h"
 #include "game/menus/database_page.h"
@@ -22,14 +23,15 @@
 #include "game/objects/obj_aim.h"
 #include "game/player/aim_assist.h"
 #include "game/player/gun_aim.h"
+#include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_record.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/world/common_tick.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_view.h"
 #include "game/world/point_triggers.h"
@@ -146,7 +148,7 @@ TEST(HooksInstall, TheItemRulesAreInForceFromTheFirstTickWithoutOptions) {
     game::gameSessionReset();
     tools::devToolsReset();
     hooksInstall(MainOptions{}, nullptr);
-    game::FrameState::instance().commonTick();
+    game::commonTick();
     EXPECT_TRUE(game::chrRuntimeHooks().steal);
     EXPECT_TRUE(game::chrRuntimeHooks().defeat);
     EXPECT_TRUE(game::aiState().tickEndHook);

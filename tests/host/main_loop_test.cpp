@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene_manager.h"
+#include "game/world/common_tick.h"
 #include "host/port_settings.h"
 #include "host/port_window.h"
 #include "host/screenshots.h"
@@ -31,7 +32,7 @@ public:
     void leave() override {}
     void tick() override {
         ++ticks;
-        game::FrameState::instance().commonTick();
+        game::commonTick();
     }
     int ticks = 0;
 };

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/option_page.h"
 #include "game/menus/ranking_page.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/world_test_support.h"

@@ -5,9 +5,9 @@
 
 #include "autoplay_support.h"
 #include "data/asset_paths.h"
+#include "game/floor/dungeon.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
-#include "game/world/dungeon.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "tools/autoplay_floor.h"

@@ -6,8 +6,8 @@
 
 #include "autoplay_support.h"
 #include "game/items/inventory.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/world/four_cc.h"
 #include "tools/autoplay_goals.h"
 
 namespace zimbrel::tools::test {

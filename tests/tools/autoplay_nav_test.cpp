@@ -2,7 +2,7 @@
 
 #include "autoplay_support.h"
 #include "data/asset_paths.h"
-#include "game/world/dungeon.h"
+#include "game/floor/dungeon.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
+#include "game/floor/game_camera.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
-#include "game/world/game_camera.h"
 #include "tools/autoplay.h"
 #include "tools/autoplay_nav.h"
 #include "tools/tool_pad.h"

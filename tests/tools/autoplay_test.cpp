@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "autoplay_support.h"
+#include "game/shell/scene_manager.h"
 #include "game/ui2d/system_message.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/chr_runtime_hooks.h"
+#include "game/floor/dungeon.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "data/prm.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_camera.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/game_camera.h"
+#include "game/shell/four_cc.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/world_test_support.h"

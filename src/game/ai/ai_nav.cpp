@@ -6,9 +6,9 @@
 
 #include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
-#include "game/combat/collision.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_random.h"
+#include "game/floor/collision.h"
+#include "game/floor/dungeon.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 

@@ -10,9 +10,8 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_random.h"
+#include "game/floor/dungeon.h"
+#include "game/shell/game_random.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -263,7 +262,6 @@ uint32_t AiSeqData::u32(uint64_t offset) const {
            uint32_t{bytes[offset + 3]} << 24;
 }
 
-AiState& aiState() { return gameSession().ai; }
 const AiSeqData& aiSeqData() { return data(); }
 
 std::string_view aiSeqReadString(uint32_t offset) {

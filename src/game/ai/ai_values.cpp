@@ -5,8 +5,7 @@
 
 #include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
+#include "game/floor/dungeon.h"
 #include "game/world/enemy_kinds.h"
 
 namespace zimbrel::game {

@@ -12,10 +12,10 @@
 #include "game/objects/game_adapter.h"
 #include "game/player/player_control.h"
 #include "game/progress/run_progress.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
-#include "game/world/four_cc.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
 

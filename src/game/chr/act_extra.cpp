@@ -10,9 +10,9 @@
 #include "game/chr/chr_joints.h"
 #include "game/chr/head_turn.h"
 #include "game/chr/npc_extras.h"
+#include "game/floor/dungeon.h"
 #include "game/items/item_entity.h"
 #include "game/render/weapon_trails.h"
-#include "game/world/dungeon.h"
 
 namespace zimbrel::game {
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "game/chr/chr_random.h"
-#include "game/combat/phys.h"
+#include "game/floor/phys.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -39,8 +38,6 @@ constexpr int kStepEffectD = 210;
 constexpr int kStepEffectE = 211;
 
 }  // namespace
-
-ActRunnerHooks& actRunnerHooks() { return gameSession().actHooks; }
 
 void ActRunner::bind(const std::vector<data::ActAction>* actionList, alchemy::ActorAnim* animPlayer,
                      Phys* collisionBody, const uint8_t* viewFlagByte, const uint32_t* statusFlagWord) {

@@ -1,7 +1,5 @@
 #include "game/chr/chr.h"
 
-#include "game/shell/game_session.h"
-
 namespace zimbrel::game {
 
 ChrHandle::ChrHandle(const Chr* chr) : id_(chr != nullptr ? chr->id : 0) {}
@@ -32,15 +30,7 @@ Chr::Chr() = default;
 // The object data goes first: its owner may still look at the character.
 Chr::~Chr() { object.reset(); }
 
-CharacterList& characterList() { return gameSession().characters; }
-
 void chrListPurge() { characterList().purge(); }
-
-ChrItemHooks& chrItemHooks() { return gameSession().chrItems; }
-
-PlayerControl* playerControl() { return gameSession().playerControl; }
-void setPlayerControl(PlayerControl* control) { gameSession().playerControl = control; }
-void setPlayerControlHook(PlayerControlHook hook) { gameSession().playerControlHook = std::move(hook); }
 
 namespace {
 
@@ -83,6 +73,20 @@ bool chrHasFixedBody(uint32_t tag) {
     const std::string_view t4(t, 4);
     return t3 == "C02" || t3 == "C03" || t3 == "C05" || t3 == "C22" || t4 == "C04A" || t4 == "C04D" || t4 == "C04E" ||
            t4 == "C25B";
+}
+
+CollBody collBodyOf(Chr& chr) {
+    CollBody body;
+    body.chr = &chr;
+    body.phys = &chr.body;
+    body.position = &chr.frame.position;
+    body.right = &chr.frame.right;
+    body.forward = &chr.frame.forward;
+    body.tagLetter = static_cast<char>(chr.tag & 0xFF);
+    body.cell = chr.cell;
+    body.cellColumn = chr.cellColumn;
+    body.cellRow = chr.cellRow;
+    return body;
 }
 
 }  // namespace zimbrel::game

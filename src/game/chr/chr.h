@@ -21,7 +21,7 @@
 #include "game/chr/chr_model.h"
 #include "game/chr/orient_frame.h"
 #include "game/chr/status_block.h"
-#include "game/combat/phys.h"
+#include "game/floor/phys.h"
 #include "game/objects/obj_data.h"
 
 namespace zimbrel::data {
@@ -295,6 +295,11 @@ struct ChrItemHooks {
     std::function<bool(int)> bagEquipped;
     std::function<bool(int)> bagEquip;
 };
+
+// A character's body entry: its character, Phys, position, axes, tag letter
+// and cell; the providers set the three flags.
+CollBody collBodyOf(Chr& chr);
+
 ChrItemHooks& chrItemHooks();
 
 // The player-control record of the game runtime, or null.
@@ -314,5 +319,8 @@ bool chrAuxModelMatrix(const Chr& chr, alchemy::Mat4& out);
 alchemy::ActorAnim* npcPartActor(const Chr& chr, int32_t partIndex);
 // Bodies of these tags do not fall.
 bool chrHasFixedBody(uint32_t tag);
+
+// The hook setPlayerControlHook installed.
+const PlayerControlHook& playerControlHook();
 
 }  // namespace zimbrel::game

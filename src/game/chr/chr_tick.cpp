@@ -15,15 +15,15 @@
 #include "game/combat/attack_table.h"
 #include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"
 #include "game/player/player_control.h"
 #include "game/player/player_hooks.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
+#include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 
 namespace zimbrel::game {
@@ -175,7 +175,7 @@ void chrTick(Chr* chr) {
     if (chr->flags & Chr::kFlagStopped) return;
     if (chr->active()) {
         if (chr->kind == Chr::Player) {
-            if (const PlayerControlHook& hook = gameSession().playerControlHook) hook(*chr);
+            if (const PlayerControlHook& hook = playerControlHook()) hook(*chr);
         } else {
             chr->ai.step(1);
         }
@@ -240,10 +240,10 @@ void Chr::update() {
             state &= ~kStateWallContact;
         chrStatusSurface(*this);
     }
-    if (Dungeon* dungeon = gameSession().currentDungeon) {
+    if (Dungeon* dungeon = currentDungeon()) {
         const float position[3] = {frame.position.x, frame.position.y, frame.position.z};
         cell = dungeon->cellAt(position, cellColumn, cellRow);
-        if (this == gameSession().characters.player) statusHudSetDepth(frame.position.y);
+        if (this == characterList().player) statusHudSetDepth(frame.position.y);
     }
     if (!(state & kStateOverrideKept)) {
         overrideActive = 0;

@@ -6,9 +6,10 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/head_turn.h"
+#include "game/items/items.h"
 #include "game/render/weapon_trails.h"
-#include "game/shell/game_session.h"
 #include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
 #include "log.h"
 
 namespace zimbrel::game {
@@ -18,7 +19,7 @@ namespace {
 constexpr uint32_t kSpawnedModelFlags = 0x40000011;
 constexpr int kMaxEquipIndex = 19;
 
-DevActionState& state() { return gameSession().devActions; }
+DevActionState& state() { return devActionState(); }
 
 // A line formatted into a buffer of the given size and cut there.
 template <size_t N, typename... Args>

@@ -45,4 +45,6 @@ void devActionsSet(DevActionOrders orders);
 // Once per game tick, after the weapon trails' tick.
 void devActionTick();
 
+DevActionState& devActionState();
+
 }  // namespace zimbrel::game

@@ -9,7 +9,6 @@
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_actor_sets.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
 #include "path_text.h"
 #include "platform/log.h"
 
@@ -22,10 +21,10 @@ EquipModels& EquipModels::operator=(EquipModels&&) noexcept = default;
 
 namespace {
 
-EquipModels& entry(const Chr& chr) { return gameSession().equipModels[&chr]; }
+EquipModels& entry(const Chr& chr) { return equipModelTable()[&chr]; }
 
 EquipModels* existingEntry(const Chr& chr) {
-    EquipModelTable& table = gameSession().equipModels;
+    EquipModelTable& table = equipModelTable();
     const auto it = table.find(&chr);
     return it == table.end() ? nullptr : &it->second;
 }
@@ -162,7 +161,7 @@ void equipDetachModel(Chr& chr, int32_t slot) {
     detachAndFree(chr, taken);
 }
 
-void equipClearAll() { gameSession().equipModels.clear(); }
+void equipClearAll() { equipModelTable().clear(); }
 
 std::unique_ptr<ChrModelPart> chrDetachPart(Chr& chr, const alchemy::IgbFile* file) {
     if (file == nullptr) return nullptr;

@@ -71,4 +71,6 @@ void linkPlayerIdle(Chr& chr);
 // The player-control record's flag word, 0 without one.
 uint32_t playerControlFlags();
 
+EquipModelTable& equipModelTable();
+
 }  // namespace zimbrel::game

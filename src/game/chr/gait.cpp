@@ -6,7 +6,7 @@
 
 #include "game/chr/orient_frame.h"
 #include "game/chr/status_block.h"
-#include "game/combat/phys.h"
+#include "game/floor/phys.h"
 #include "game/player/player_control.h"
 
 namespace zimbrel::game {

@@ -8,7 +8,6 @@
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -101,8 +100,6 @@ void track(Chr& self, NTurnState& e, const Mat4& head) {
 }
 
 }  // namespace
-
-NTurnStates& nturnStates() { return gameSession().nturnStates; }
 
 NTurnState& nturnEntry(Chr& chr) {
     auto [it, made] = nturnStates().try_emplace(&chr);

@@ -10,11 +10,12 @@
 #include "game/chr/npc_extras.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
+#include "game/items/items.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/talk/talk_manager.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
+#include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 
 namespace zimbrel::game {
@@ -76,7 +77,7 @@ bool matchesEntry(uint32_t entry, uint32_t code, int32_t category) {
     }
 }
 
-std::array<ItemInstance*, 3>& heldItems() { return gameSession().npcExtras.heldItems; }
+std::array<ItemInstance*, 3>& heldItems() { return npcExtrasState().heldItems; }
 
 uint32_t codeOf(const ItemInstance& item) { return static_cast<uint32_t>(item.code); }
 

@@ -11,7 +11,7 @@
 #include "game/chr/npc_behaviours.h"
 #include "game/objects/obj_aim.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
+#include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 
 namespace zimbrel::game {
@@ -26,7 +26,7 @@ constexpr uint32_t kFlagKeepSmithItems = 5;
 constexpr int kStorageSlots = 50;
 constexpr int kCategoryStored = 12;
 
-NpcExtrasState& state() { return gameSession().npcExtras; }
+NpcExtrasState& state() { return npcExtrasState(); }
 
 bool isNpcGroup(uint8_t group) { return group >= 2 && group <= 7; }
 

@@ -90,4 +90,6 @@ void npcPlayUnlessCurrent(Chr& chr, const char* current, const char* name);
 void npcNormalize(alchemy::Vec3& v);
 bool npcLoadSlotModel(Chr& chr, NpcSlot& slot, const std::string& path, const char* joint);
 
+NpcExtrasState& npcExtrasState();
+
 }  // namespace zimbrel::game

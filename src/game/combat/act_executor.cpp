@@ -15,13 +15,13 @@
 #include "game/combat/attack_table.h"
 #include "game/combat/damage.h"
 #include "game/combat/move_hooks.h"
+#include "game/floor/dungeon.h"
 #include "game/items/item_entity.h"
 #include "game/items/items.h"
 #include "game/objects/obj_projectile.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

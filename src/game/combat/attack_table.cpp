@@ -10,10 +10,10 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
+#include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/damage.h"
 #include "game/combat/joint_effects.h"
 #include "game/objects/obj_spawn.h"
-#include "game/shell/game_session.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -265,8 +265,6 @@ void AttackTable::resolve() {
     }
     ++tick;
 }
-
-AttackTable& attackTable() { return gameSession().attacks; }
 
 Vec3 chrJointWorldPosition(Chr& chr, int32_t joint) { return translationOf(chrJointMatrix(chr, joint)); }
 

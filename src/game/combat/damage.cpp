@@ -16,13 +16,12 @@
 #include "game/combat/knockback.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/combat/status_rules.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "game/objects/chr_adapter.h"
 #include "game/player/player_control.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
 
 namespace zimbrel::game {
 
@@ -93,7 +92,7 @@ int32_t weaponStance() {
 bool swordStance() { return static_cast<uint32_t>(weaponStance()) < 3; }
 
 int32_t dungeonLevel() {
-    const Dungeon* dungeon = gameSession().currentDungeon;
+    const Dungeon* dungeon = currentDungeon();
     return dungeon != nullptr ? floorLevel(dungeon->floor) : 0;
 }
 
@@ -297,7 +296,7 @@ void recordKill(Chr& victim, Chr* attacker, Chr* other) {
     }
     if (byItem && victim.kind == Chr::Enemy) addCounter(kCounterItemKills, 1);
     const GameFlags& flags = GameFlags::instance();
-    const Dungeon* dungeon = gameSession().currentDungeon;
+    const Dungeon* dungeon = currentDungeon();
     if (flags.test(kSkipC10AFlag) && &victim == player && attacker != nullptr && attacker->kind == Chr::Enemy &&
         flags.test(kFloor91DeathFlag) && dungeon != nullptr && dungeon->floor == 91)
         GameFlags::instance().setRunResult(kFloor91DeathResult);

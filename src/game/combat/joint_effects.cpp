@@ -6,7 +6,6 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/effects/effects_world.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -40,7 +39,7 @@ void spawn(Chr& chr, JointEffectSlot& slot, int32_t effect, float scale) {
 
 }  // namespace
 
-bool chrJointEffectsPassDone() { return gameSession().jointEffects.passDone; }
+bool chrJointEffectsPassDone() { return jointEffectsState().passDone; }
 
 alchemy::Mat4 chrJointMatrix(Chr& chr, int32_t joint) {
     const alchemy::Mat4 world = chrWorldMatrix(chr);
@@ -130,7 +129,7 @@ void chrUpdateJointEffects(Chr& chr) {
 }
 
 void chrUpdateAllJointEffects() {
-    gameSession().jointEffects.passDone = true;
+    jointEffectsState().passDone = true;
     for (Chr* chr : characterList().live) {
         if (chr->object || chr->specialPart >= 0 || chr->kind > Chr::Enemy) continue;
         if (!chr->active() || chr->actLoaded == 0) continue;

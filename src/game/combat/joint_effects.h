@@ -49,4 +49,6 @@ bool chrJointEffectsPassDone();
 alchemy::Mat4 chrJointMatrix(Chr& chr, int32_t joint);
 alchemy::Vec3 chrJointEffectPosition(Chr& chr, const JointEffectSlot& slot);
 
+JointEffectsState& jointEffectsState();
+
 }  // namespace zimbrel::game

@@ -3,7 +3,7 @@
 #include "game/chr/chr.h"
 #include "game/combat/combat_services.h"
 #include "game/combat/status_rules.h"
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
 
 namespace zimbrel::game {
 

@@ -1,10 +1,6 @@
 #include "game/combat/move_hooks.h"
 
-#include "game/shell/game_session.h"
-
 namespace zimbrel::game {
-
-MoveHooks& moveHooks() { return gameSession().moveHooks; }
 
 int playerFloorNumber() {
     const MoveHooks& h = moveHooks();

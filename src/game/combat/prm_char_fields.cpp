@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "data/prm.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -22,8 +21,6 @@ float floatOr0(const data::PrmCharRecord* record, int32_t offset) {
 }
 
 }  // namespace
-
-PrmCharFieldOffsets& prmCharFieldOffsets() { return gameSession().prmCharFields; }
 
 int32_t prmWord(const data::PrmCharRecord& r, int32_t offset) {
     if (offset % 4 != 0) return 0;

@@ -15,12 +15,11 @@
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/combat_services.h"
 #include "game/combat/prm_char_fields.h"
+#include "game/floor/dungeon.h"
 #include "game/player/player_control.h"
 #include "game/player/player_hooks.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
 #include "game/world/status_hooks.h"
 
 namespace zimbrel::game {
@@ -90,7 +89,7 @@ void soundAtOwner(const StatusBlock& s, int32_t id) {
 }
 
 bool floorPlaysStatusSounds() {
-    const Dungeon* dungeon = gameSession().currentDungeon;
+    const Dungeon* dungeon = currentDungeon();
     return dungeon != nullptr && (dungeon->flags & 1u) != 0;
 }
 
@@ -116,8 +115,6 @@ void setBandFlags(const int32_t (&flags)[3], int32_t value, const int32_t (&limi
 }
 
 }  // namespace
-
-PlayerStatusTimers& playerStatusTimers() { return gameSession().playerStatusTimers; }
 
 float flagBonusFraction(const StatusBlock& s, FlagBonus which) {
     return static_cast<float>(s.flagBonus[static_cast<size_t>(which)]) / 255.0f;

@@ -7,7 +7,6 @@
 
 #include "alchemy/table_trig.h"
 #include "base_folders.h"
-#include "game/shell/game_session.h"
 #include "log.h"
 #include "path_text.h"
 
@@ -44,8 +43,6 @@ EffectsWorld::EffectsWorld() {
         freeInstances[static_cast<size_t>(i)] = static_cast<int16_t>(kEffectInstanceCount - 1 - i);
     freeInstanceTop = kEffectInstanceCount;
 }
-
-EffectsWorld& effectsWorld() { return gameSession().effects; }
 
 // ---------------------------------------------------------------------------
 // Pools

@@ -24,7 +24,7 @@
 #include "data/exi_file.h"
 #include "game/effects/effect_records.h"
 #include "game/effects/effects_renderer.h"
-#include "game/world/game_camera.h"
+#include "game/floor/game_camera.h"
 
 namespace zimbrel::game {
 

@@ -3,7 +3,6 @@
 #include "alchemy/vec3.h"
 #include "audio/sound_system.h"
 #include "game/effects/effects_world.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -12,8 +11,6 @@ namespace {
 alchemy::Vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
 
 }  // namespace
-
-EventBindings& eventBindings() { return gameSession().eventBindings; }
 
 void eventBindEffects() {
     EventBindings& b = eventBindings();
@@ -38,7 +35,7 @@ void eventBindEffects() {
 }
 
 void eventBindSoundSystem(audio::SoundSystem* system) {
-    gameSession().eventSound = system;
+    setEventBoundSoundSystem(system);
     EventBindings& b = eventBindings();
     if (!system) {
         b.positionalSound = nullptr;
@@ -62,8 +59,6 @@ void eventBindSoundSystem(audio::SoundSystem* system) {
     b.playVoiceFull = [system](float volume, int id) { system->playVoiceFull(volume, id); };
     b.stopVoice = [system](uint32_t handle, int fade) { system->stopVoiceHandle(handle, fade); };
 }
-
-audio::SoundSystem* eventBoundSoundSystem() { return gameSession().eventSound; }
 
 int32_t eventVoicePlaying() {
     audio::SoundSystem* system = eventBoundSoundSystem();

@@ -101,4 +101,6 @@ audio::SoundSystem* eventBoundSoundSystem();
 // The bound sound system's voice state, 0 without one.
 int32_t eventVoicePlaying();
 
+void setEventBoundSoundSystem(audio::SoundSystem* system);
+
 }  // namespace zimbrel::game

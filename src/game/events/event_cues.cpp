@@ -11,9 +11,11 @@
 #include "game/events/event_motion.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
-#include "game/shell/game_session.h"
+#include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
+#include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
 #include "log.h"
 
 namespace zimbrel::game {

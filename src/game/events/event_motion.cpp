@@ -4,7 +4,7 @@
 #include "game/events/event_camera.h"
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
-#include "game/shell/game_session.h"
+#include "game/ui2d/sprite_list.h"
 
 namespace zimbrel::game {
 

@@ -15,8 +15,14 @@
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
-#include "game/shell/game_session.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "game/ui2d/message_window.h"
+#include "game/ui2d/screen_fade.h"
+#include "game/ui2d/sprite_list.h"
+#include "game/ui2d/text_boxes.h"
 #include "log.h"
 
 namespace zimbrel::game {
@@ -195,7 +201,6 @@ bool trackedModelsReady(EventState& s) {
 
 EventState::EventState() : keys(kKeyCount), cues(kCueCount) {}
 
-EventState& eventState() { return gameSession().eventMode; }
 EventWorldHooks& eventWorldHooks() { return eventState().worldHooks; }
 
 void eventSetDiagnostics(bool on) { eventState().diagnostics = on; }

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "game/events/event_mode.h"
-#include "game/shell/game_session.h"
+#include "game/shell/frame_state.h"
+#include "game/ui2d/sprite_list.h"
+#include "game/ui2d/text_printer.h"
 #include "raylib.h"
 
 namespace zimbrel::game {

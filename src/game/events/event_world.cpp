@@ -6,7 +6,6 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/items.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

@@ -1,6 +1,5 @@
 #include "game/events/scene_lights.h"
-
-#include "game/shell/game_session.h"
+#include <cstddef>
 
 namespace zimbrel::game {
 
@@ -27,7 +26,5 @@ void SceneLights::release(int32_t index) {
     sets[static_cast<size_t>(index)].inUse = 0;
     sets[static_cast<size_t>(index)].enabled = 0;
 }
-
-SceneLights& sceneLights() { return gameSession().lights; }
 
 }  // namespace zimbrel::game

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/chr/chr.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
@@ -11,16 +13,13 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
 #include "game/ui2d/message_window.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/ui_sprite.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
 #include "game/world/mini_map.h"
 
 namespace zimbrel::game {
@@ -100,7 +99,7 @@ void gameUiTick() {
 }
 
 void gamePauseOverlay(bool paused) {
-    PauseOverlay& overlay = gameSession().pauseOverlay;
+    PauseOverlay& overlay = pauseOverlay();
     MessageWindow& window = itemsMessageWindow();
     SpriteList& sprites = SpriteList::instance();
     const bool menuOpen = itemMenuIsOpen();
@@ -129,11 +128,6 @@ void gamePauseOverlay(bool paused) {
 }
 void itemsDrawOverlay(int, int, float) {}
 
-ItemMenuHooks& itemMenuHooks() { return gameSession().itemMenuHooks; }
-
-MessageWindow& itemsMessageWindow() { return gameSession().messageWindow; }
-FloorInfo& itemsFloorInfo() { return gameSession().floorInfo; }
-
 uint32_t itemsEffectiveFloorFlags(uint32_t dungeonFlags) {
     const FloorInfo& info = itemsFloorInfo();
     return (dungeonFlags & ~info.forcedOff) | info.forcedOn;
@@ -143,10 +137,8 @@ uint32_t itemsCurrentFloorFlags() {
     const Dungeon* dungeon = currentDungeon();
     return itemsEffectiveFloorFlags(dungeon != nullptr ? dungeon->flags : 0u);
 }
-StatusHud& itemsStatusHud() { return gameSession().statusHud; }
-QuickItemPanel& itemsQuickPanel() { return gameSession().quickPanel; }
-void statusHudSetHp(int32_t hp) { gameSession().statusHud.hpTarget = hp; }
-void statusHudSetVt(int32_t vt) { gameSession().statusHud.vtTarget = vt; }
+void statusHudSetHp(int32_t hp) { itemsStatusHud().hpTarget = hp; }
+void statusHudSetVt(int32_t vt) { itemsStatusHud().vtTarget = vt; }
 
 int32_t statusHudDepthFor(int32_t floor, float height) {
     if (floor == 99) return 99999;
@@ -155,13 +147,13 @@ int32_t statusHudDepthFor(int32_t floor, float height) {
 }
 
 void statusHudSetDepth(float height) {
-    StatusHud& hud = gameSession().statusHud;
+    StatusHud& hud = itemsStatusHud();
     hud.depthTarget = statusHudDepthFor(itemsFloorInfo().floor, height);
     hud.commit(4);
 }
 
-void statusHudCommit(uint32_t mask) { gameSession().statusHud.commit(mask); }
-void statusHudLayout(bool maxOnly) { gameSession().statusHud.layoutGauges(maxOnly); }
+void statusHudCommit(uint32_t mask) { itemsStatusHud().commit(mask); }
+void statusHudLayout(bool maxOnly) { itemsStatusHud().layoutGauges(maxOnly); }
 
 void itemsFloorInfoRefresh() {
     const Dungeon* dungeon = currentDungeon();

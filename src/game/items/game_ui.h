@@ -128,4 +128,6 @@ void miniMapHide();
 void miniMapClose();
 void miniMapTick();
 
+PauseOverlay& pauseOverlay();
+
 }  // namespace zimbrel::game

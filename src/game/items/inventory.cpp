@@ -2,10 +2,10 @@
 // effects, the ratings the player's status reads, and the possession flags.
 #include <algorithm>
 
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
 
 namespace zimbrel::game {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
 
 namespace zimbrel::game {
 

@@ -1,8 +1,8 @@
 #include "game/items/item_bag.h"
 
+#include "game/items/game_access.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
-#include "game/objects/game_access.h"
 
 namespace zimbrel::game {
 

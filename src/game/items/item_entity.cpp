@@ -16,19 +16,19 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/collision.h"
+#include "game/items/character_access.h"
+#include "game/items/item_menu.h"
 #include "game/items/item_trap.h"
 #include "game/items/item_world.h"
 #include "game/items/item_world_tables.h"
 #include "game/items/items.h"
-#include "game/objects/character_access.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 
@@ -44,7 +44,7 @@ constexpr int32_t kMarkerSound = 116;
 constexpr uint32_t kWdFloorsFlag = 73;
 constexpr uint32_t kModelFlagsItem = 0x44000001;
 
-ItemEntityState& entityState() { return gameSession().itemEntities; }
+ItemEntityState& entityState() { return itemEntityState(); }
 
 bool isListed(const Chr& chr) {
     const std::vector<Chr*>& live = characterList().live;

@@ -14,8 +14,8 @@
 
 #include "alchemy/vec3.h"
 #include "game/chr/chr.h"
+#include "game/items/game_access.h"
 #include "game/items/item_codes.h"  // itemCodeValid
-#include "game/objects/game_access.h"
 
 namespace zimbrel::game {
 
@@ -93,5 +93,7 @@ bool objTaskTick(Chr& chr);
 bool objTaskRemove(Chr& chr);
 // The effect of a ground marker laid on the floor under p; -1 without floor.
 int32_t placeMarkerEffect(int32_t effect, const alchemy::Vec3& p);
+
+ItemEntityState& itemEntityState();
 
 }  // namespace zimbrel::game

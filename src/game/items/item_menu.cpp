@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "game/chr/chr.h"
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_rule_support.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
+#include "game/player/player_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/sprite_list.h"
@@ -174,7 +175,6 @@ const std::array<int32_t, 4>& itemMenuActions(int32_t category) {
     return kActionTable[size_t(category >= 0 && category < 14 ? category : 0)];
 }
 
-ItemMenu& itemsMenu() { return gameSession().itemMenu; }
 bool itemMenuIsOpen() { return itemsMenu().open != 0; }
 
 ItemMenuContext itemMenuContextNow(bool forTick) {

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
 #include "game/items/inventory.h"
 #include "game/items/item_menu.h"
 #include "game/items/item_menu_tables.h"
 #include "game/items/items.h"
 #include "game/menus/menu_draw.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_menu.h"
 #include "game/items/item_menu_tables.h"
 #include "game/items/items.h"
 #include "game/menus/menu_pointer.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {

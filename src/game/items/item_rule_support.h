@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
 
 namespace zimbrel::game::item_rules {
 

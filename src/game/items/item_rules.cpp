@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/items/game_access.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
-#include "game/objects/game_access.h"
 
 namespace zimbrel::game {
 

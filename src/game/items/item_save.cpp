@@ -3,9 +3,9 @@
 #include <array>
 
 #include "data/byte_reader.h"
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
 #include "game/items/inventory.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
 
 namespace zimbrel::game {
 

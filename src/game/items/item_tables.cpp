@@ -8,9 +8,8 @@
 #include "data/prm.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
-#include "game/shell/game_session.h"
+#include "game/shell/game_random.h"
 #include "game/shell/text_language.h"
-#include "game/world/game_random.h"
 #include "platform/base_folders.h"
 #include "platform/log.h"
 
@@ -27,27 +26,8 @@ std::optional<std::vector<uint8_t>> readAsset(const std::string& relative) {
 
 }  // namespace
 
-void itemRulesInit() {
-    GameSession& session = gameSession();
-    if (session.itemRulesReady) return;
-    session.itemRulesReady = true;
-    ItemContext& ctx = session.items;
-    ctx.tables = &session.itemTables;
-    ctx.random = &gameRandomState();
-    ctx.game = &session.itemGame;
-    ctx.bag = &session.inventory;
-    ctx.storage = &session.storage;
-    GameAdapter& game = session.itemGame;
-    game.itemContext = &ctx;
-    game.messageWindow = &session.messageWindow;
-    game.itemMenu = &session.itemMenu;
-    session.itemRulesEnv = ItemRulesEnv{&session.inventory, &ctx, &session.statusHud};
-    session.statusHud.init();
-}
-
 bool itemTablesLoad() {
     itemRulesInit();
-    GameSession& session = gameSession();
     const bool japanese = stringsLanguage() == TextLanguage::Japanese;
     bool ok = true;
     for (unsigned category = 0; category < unsigned(kItemTableCount); ++category) {
@@ -64,22 +44,20 @@ bool itemTablesLoad() {
             ok = false;
             continue;
         }
-        session.itemTables.items[category] = std::move(*table);
+        itemTables().items[category] = std::move(*table);
     }
     const std::string path = data::prmCharPath(japanese);
     const std::optional<std::vector<uint8_t>> bytes = readAsset(path);
     std::string error;
     auto chars = bytes ? data::readPrmChar(data::DataSpan(bytes->data(), bytes->size()), &error) : std::nullopt;
     if (chars) {
-        session.itemTables.chars = std::move(*chars);
+        itemTables().chars = std::move(*chars);
     } else {
         if (bytes) logLine("items: " + path + ": " + error);
         ok = false;
     }
-    session.itemTablesLoaded = ok;
+    setItemTablesLoaded(ok);
     return ok;
 }
-
-bool itemTablesLoaded() { return gameSession().itemTablesLoaded; }
 
 }  // namespace zimbrel::game

@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
 #include "game/items/items.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
 
 namespace zimbrel::game {
 

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/chr/chr.h"
 #include "game/chr/orient_frame.h"
-#include "game/combat/collision.h"
+#include "game/floor/collision.h"
+#include "game/floor/dungeon.h"
+#include "game/items/character_access.h"
+#include "game/items/game_access.h"
+#include "game/items/inventory.h"
 #include "game/items/item_effects.h"
 #include "game/items/item_entity.h"
 #include "game/items/items.h"
-#include "game/objects/character_access.h"
-#include "game/objects/game_access.h"
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 
@@ -896,6 +900,34 @@ void Inventory::finishPendingThrow(ItemContext& ctx, PendingItemAction& pending,
     }
     pending.kind = PendingItemAction::None;
     pendingThrow = nullptr;
+}
+
+void itemsDropKept(Dungeon& floor) {
+    ItemContext& ctx = itemsContext();
+    if (ctx.game == nullptr) return;  // the item rules never ran: nothing was kept
+    const ChrItemHooks& hooks = chrItemHooks();
+    for (ItemInstance*& entry : itemsInventory().kept) {
+        ItemInstance* item = entry;
+        if (item == nullptr) continue;
+        if (item->category == kCatGN && floor.testFlag(30)) {
+            entry = nullptr;
+            ctx.game->destroyItem(item);
+            continue;
+        }
+        float pos[3] = {0.0f, 0.0f, 0.0f};
+        if (!floor.pickCell(pos, cell::kFloor)) {
+            logLine("dungeon: no free room cell for a kept item; it stays kept");
+            continue;
+        }
+        entry = nullptr;
+        item->position = {pos[0], pos[1], pos[2]};
+        item->state |= item_state::kDroppedInPlace;
+        // Dropped where it lies with a random yaw, as the world items drop an item without a thrower.
+        if (hooks.launch)
+            hooks.launch(item, -1.0f);
+        else
+            ctx.game->placeItemInWorld(item);
+    }
 }
 
 }  // namespace zimbrel::game

@@ -16,6 +16,7 @@ namespace zimbrel::game {
 
 class CharacterAccess;
 class CollisionQuery;
+class Dungeon;
 class ItemContext;
 struct ItemInstance;
 
@@ -48,6 +49,10 @@ bool itemCanHandOver(ItemContext& ctx, int32_t index);
 // The non-player character in front of the player that could take an item, or null.
 CharacterAccess* itemHandOverTarget(ItemContext& ctx);
 bool canReceiveItem(ItemContext& ctx, CharacterAccess& chr);
+
+// Floor 100: the items the last run kept are put on random room floor cells of `floor` (a gun
+// while flag 30 is set is destroyed instead).
+void itemsDropKept(Dungeon& floor);
 // Also members of the item record, the context and the bag (declared with
 // them): ItemInstance::requestWorldState, tickWorld, dropInPlace, checkPickUp,
 // pickedUp, handOver, throwArc and the orientation helpers;

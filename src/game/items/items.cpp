@@ -3,10 +3,9 @@
 #include <cstring>
 
 #include "data/byte_reader.h"
+#include "game/items/game_access.h"
 #include "game/items/item_codes.h"
-#include "game/objects/game_access.h"
-#include "game/shell/game_session.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 
@@ -26,12 +25,6 @@ const data::PrmItemTable* tableOf(const ItemTables* tables, int32_t category) {
 }
 
 }  // namespace
-
-ItemContext& itemsContext() { return gameSession().items; }
-ItemTables& itemTables() { return gameSession().itemTables; }
-ItemRulesEnv& itemRulesEnv() { return gameSession().itemRulesEnv; }
-Inventory& itemsInventory() { return gameSession().inventory; }
-ItemStorage& itemsStorage() { return gameSession().storage; }
 
 uint32_t ItemContext::draw() const { return randomNext(random != nullptr ? *random : unsetRandom_); }
 

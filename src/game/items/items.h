@@ -325,6 +325,8 @@ bool itemTablesLoaded();
 // The text shown for an item: its name, its category's generic name or a combined name.
 std::string itemDisplayName(const ItemContext& ctx, const ItemInstance& item);
 
+void setItemTablesLoaded(bool loaded);
+
 }  // namespace zimbrel::game
 
 #include "game/items/inventory.h"  // IWYU pragma: export

@@ -10,7 +10,6 @@
 #include "game/menus/zimbrel_list_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_printer.h"
 #include "pad_state.h"
@@ -20,8 +19,6 @@ namespace zimbrel::game::ui {
 namespace {
 constexpr int32_t kFirstEntryText = 2;
 }  // namespace
-
-DatabaseStatics& databaseStatics() { return gameSession().database; }
 
 bool menuTalkAvailable() { return static_cast<bool>(databaseStatics().talk.startByName); }
 

@@ -7,7 +7,7 @@
 #include "game/menus/menu_pointer.h"
 #include "game/menus/option_page.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/menu_scenes.h"
+#include "game/shell/game_start.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/text_language.h"

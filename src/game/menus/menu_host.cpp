@@ -11,7 +11,6 @@
 #include "game/menus/pc_settings_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
@@ -66,10 +65,6 @@ void brightnessOverlayStep() {
 }
 
 }  // namespace
-
-MenuHost& menuHost() { return gameSession().menuHost; }
-MenuStatics& menuStatics() { return gameSession().menuStatics; }
-FileSelectOutcome& fileSelectOutcome() { return gameSession().fileSelect; }
 
 std::unique_ptr<MenuPage> menuPageForType(int32_t type) {
     if (type >= 0 && type <= 6) return databasePageMake(type);

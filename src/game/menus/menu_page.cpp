@@ -4,7 +4,7 @@
 #include "game/shell/game_config.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 

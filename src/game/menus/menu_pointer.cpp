@@ -4,7 +4,6 @@
 
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/display_layout.h"
 #include "game/ui2d/system_message.h"
 #include "pad_state.h"
@@ -88,8 +87,6 @@ uint32_t handOut(MenuPointer& p) {
 }
 
 }  // namespace
-
-MenuPointer& menuPointer() { return gameSession().menuPointer; }
 
 bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX,
                            float* outY) {

@@ -6,7 +6,6 @@
 
 #include "game/items/game_ui.h"
 #include "game/menus/menu_pointer.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"
@@ -24,7 +23,6 @@ constexpr float kHoverDownY = 367;
 constexpr float kHoverReach = 15.5f;
 }  // namespace
 
-PcPageStatics& pcPageStatics() { return gameSession().pcPages; }
 PcHostHooks& pcHostHooks() { return pcPageStatics().host; }
 
 PcPageBase::PcPageBase() { edgeAnchoring = 1; }

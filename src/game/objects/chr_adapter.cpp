@@ -12,14 +12,13 @@
 #include "game/combat/knockback.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/dungeon.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 
@@ -89,7 +88,7 @@ uint32_t fixedImmunityMask(uint32_t code) {
 CharacterAccess* chrAccessFor(Chr* chr) { return chrAdapterFor(chr); }
 
 ChrAdapter* chrAdapterFor(Chr* chr) {
-    ChrAccessCache& cache = gameSession().chrAccess;
+    ChrAccessCache& cache = chrAccessCache();
     if (chr == nullptr) return &cache.neutral;
     std::unique_ptr<ChrAdapter>& slot = cache.adapters[chr->id];
     if (!slot) slot = std::make_unique<ChrAdapter>(chr);
@@ -103,7 +102,7 @@ Chr* chrOfAccess(const CharacterAccess* access) {
 
 void chrAccessClear() {
     itemsGame().forgetCharacters();
-    gameSession().chrAccess.adapters.clear();
+    chrAccessCache().adapters.clear();
     equipClearAll();
 }
 

@@ -17,7 +17,7 @@
 
 #include "data/prm.h"
 #include "game/chr/chr.h"
-#include "game/objects/character_access.h"
+#include "game/items/character_access.h"
 
 namespace zimbrel::game {
 
@@ -153,5 +153,7 @@ bool chrRoomAllowsAction(const Chr& chr);
 // The effective maxima of a status block (the player's with the equipment, at most 999).
 int32_t statusMaxHpEffective(const StatusBlock& status);
 int32_t statusMaxVtEffective(const StatusBlock& status);
+
+ChrAccessCache& chrAccessCache();
 
 }  // namespace zimbrel::game

@@ -10,19 +10,18 @@
 #include "audio/sound_system.h"
 #include "game/chr/chr_reaction.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
+#include "game/shell/game_random.h"
 #include "game/shell/text_language.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/message_window.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/game_random.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -88,8 +87,6 @@ int32_t itemSeenFlag(uint32_t code) {
     }
     return -1;
 }
-
-GameAdapter& itemsGame() { return gameSession().itemGame; }
 
 GameAdapter::~GameAdapter() {
     queuedTraps.clear();

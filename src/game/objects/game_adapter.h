@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/objects/game_access.h"
+#include "game/items/game_access.h"
 
 namespace zimbrel::game {
 

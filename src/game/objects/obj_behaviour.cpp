@@ -5,14 +5,14 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_reaction.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/dungeon.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_projectile.h"
 #include "game/objects/obj_spawn.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 

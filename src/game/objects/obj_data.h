@@ -65,4 +65,7 @@ struct ObjectsState {
     std::unordered_map<const ItemInstance*, int32_t> pullRegistry;
 };
 
+// The world objects' shared records of the running game.
+ObjectsState& objectsState();
+
 }  // namespace zimbrel::game

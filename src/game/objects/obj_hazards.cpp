@@ -7,12 +7,12 @@
 #include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/floor_rules.h"
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_spawn.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
 
 namespace zimbrel::game {
 

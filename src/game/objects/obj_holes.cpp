@@ -7,6 +7,8 @@
 #include "audio/sound_manager.h"
 #include "game/chr/chr.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "game/items/item_entity.h"
 #include "game/items/item_world.h"
 #include "game/items/items.h"
@@ -15,11 +17,8 @@
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_spawn.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
 #include "game/world/point_triggers.h"
 
 namespace zimbrel::game {
@@ -157,7 +156,7 @@ void pullItem(Chr& hole, Chr& carrier, float radius) {
         absorbItem(hole, item);
         return;
     }
-    auto& registry = gameSession().objects.pullRegistry;
+    auto& registry = objectsState().pullRegistry;
     const float outer = radius * 1.5f * radius * 1.5f;
     if (d2 < outer && (item->state & kClaimed) == 0) {
         item->state |= kClaimed;

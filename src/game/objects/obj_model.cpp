@@ -10,7 +10,6 @@
 #include "alchemy/scene_render.h"
 #include "game/chr/chr.h"
 #include "game/objects/obj_data.h"
-#include "game/shell/game_session.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -73,7 +72,7 @@ bool objSafePathName(std::string_view name) {
 }
 
 const alchemy::IgbTextureSet* objTexturePack(const std::string& path) {
-    auto& cache = gameSession().objects.texturePacks;
+    auto& cache = objectsState().texturePacks;
     if (auto it = cache.find(path); it != cache.end()) return it->second.textures.get();
     ObjTexturePack pack;
     auto file = alchemy::makeIgbFile();

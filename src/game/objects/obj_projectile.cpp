@@ -8,8 +8,9 @@
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/collision.h"
+#include "game/floor/game_camera.h"
 #include "game/items/items.h"
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_data.h"
@@ -18,9 +19,8 @@
 #include "game/objects/obj_spawn.h"
 #include "game/player/gun_aim.h"
 #include "game/player/player_control.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_camera.h"
 
 namespace zimbrel::game {
 

@@ -2,16 +2,15 @@
 
 #include "audio/sound_manager.h"
 #include "game/chr/chr.h"
-#include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/collision.h"
+#include "game/floor/dungeon.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_projectile.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -258,8 +257,8 @@ void objSoundMove(uint32_t handle, const Vec3& position) { soundManager().moveSe
 
 void objSoundStop(uint32_t handle) { soundManager().stopSe(handle, 2); }
 
-void objPullForget(const ItemInstance* item) { gameSession().objects.pullRegistry.erase(item); }
+void objPullForget(const ItemInstance* item) { objectsState().pullRegistry.erase(item); }
 
-void objPullRegistryClear() { gameSession().objects.pullRegistry.clear(); }
+void objPullRegistryClear() { objectsState().pullRegistry.clear(); }
 
 }  // namespace zimbrel::game

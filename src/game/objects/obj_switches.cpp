@@ -5,13 +5,13 @@
 
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/collision.h"
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_spawn.h"
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
 
 namespace zimbrel::game {
 

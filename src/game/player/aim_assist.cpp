@@ -9,10 +9,9 @@
 #include "game/chr/chr.h"
 #include "game/chr/orient_frame.h"
 #include "game/combat/move_hooks.h"
+#include "game/floor/free_camera.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
-#include "game/world/four_cc.h"
-#include "game/world/free_camera.h"
+#include "game/shell/four_cc.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -174,7 +173,7 @@ bool vec3FlattenNormalize(Vec3& v) {
 }
 
 void aimAttackStartHook(PlayerControl& control, Chr& player, int32_t stance) {
-    AimLastAttack& last = gameSession().aimLastAttack;
+    AimLastAttack& last = aimLastAttack();
     last.valid = false;
     if (!orbitAttacksApply(control)) return;
     const bool camRel = aimCameraRelativeAttacks();
@@ -235,7 +234,7 @@ void aimAttackStartHook(PlayerControl& control, Chr& player, int32_t stance) {
 }
 
 bool aimStoredDirection(PlayerControl& control, Chr& player, Vec3& out) {
-    const AimLastAttack& last = gameSession().aimLastAttack;
+    const AimLastAttack& last = aimLastAttack();
     if (!last.valid || last.player != &player || last.playerId != player.id) return false;
     if (!orbitAttacksApply(control) || !aimCameraRelativeAttacks()) return false;
     out = {last.dir.x, 0.0f, last.dir.z};

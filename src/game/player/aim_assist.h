@@ -49,4 +49,6 @@ int32_t aimParseCameraAttacksOverride(const std::string& value);
 // The variable's value, empty when unset.
 std::string envString(const char* name);
 
+AimLastAttack& aimLastAttack();
+
 }  // namespace zimbrel::game

@@ -8,14 +8,14 @@
 #include "game/chr/chr.h"
 #include "game/chr/orient_frame.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/collision.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_mode.h"
+#include "game/floor/collision.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/game_camera.h"
 #include "game/objects/obj_spawn.h"
 #include "game/player/aim_assist.h"
 #include "game/player/player_control.h"
-#include "game/world/free_camera.h"
-#include "game/world/game_camera.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

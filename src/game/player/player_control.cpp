@@ -8,16 +8,15 @@
 #include "game/chr/gait.h"
 #include "game/chr/orient_frame.h"
 #include "game/combat/move_hooks.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/game_camera.h"
 #include "game/player/aim_assist.h"
 #include "game/player/player_hooks.h"
 #include "game/player/throw_aim.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/world/free_camera.h"
-#include "game/world/game_camera.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 
@@ -167,8 +166,6 @@ const char* strongAttackCode(const Chr& player, int stance) {
 }
 
 }  // namespace
-
-PlayerAimHooks& playerAimHooks() { return gameSession().playerAim; }
 
 bool chrUsable(const Chr& chr) { return !((chr.kind == Chr::Player || chr.kind == Chr::Enemy) && chr.status.hp == 0); }
 

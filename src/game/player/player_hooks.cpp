@@ -8,7 +8,6 @@
 #include "game/player/player_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -91,7 +90,7 @@ bool playerHoleFall(PlayerControl& pc, Chr& player) {
     const float dz = player.frame.position.z - roomOriginZ(room);
     const float vz = player.body.extraVelocity.z;
 
-    int32_t& calls = gameSession().holeLogCalls;
+    int32_t& calls = holeLogCalls();
     if (++calls >= kHoleLogEvery) {
         calls = 0;
         logLine("hole: room ' ' local x " + std::to_string(static_cast<int>(dx)) + " z " +

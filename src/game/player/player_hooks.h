@@ -26,4 +26,7 @@ inline constexpr uint32_t kFlagTrackedStrongAttack = 3661;
 inline constexpr uint32_t kFlagTrackedMiniMap = 3662;
 inline constexpr int32_t kHoleFallEvent = 50;
 
+// Calls since the last hole log line.
+int32_t& holeLogCalls();
+
 }  // namespace zimbrel::game

@@ -2,12 +2,9 @@
 
 #include <string>
 
-#include "game/shell/game_session.h"
 #include "log.h"
 
 namespace zimbrel::game {
-
-ProgressHooks& progressHooks() { return gameSession().progress; }
 
 void progressHookMissing(std::string_view name) { logLine(std::string("progress: hook not installed: ").append(name)); }
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -21,8 +20,6 @@ void writeRow(RankingEntry& dst, const RankingEntry& src) {
 }
 
 }  // namespace
-
-RankingTable& rankingTable() { return gameSession().ranking; }
 
 void rankingTableClear() { rankingTable() = RankingTable{}; }
 

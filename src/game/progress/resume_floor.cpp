@@ -2,8 +2,8 @@
 
 #include <span>
 
+#include "game/floor/floor_rules.h"
 #include "game/shell/game_flags.h"
-#include "game/world/floor_rules.h"
 
 namespace zimbrel::game {
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "game/floor/floor_rules.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/progress/run_results.h"
 #include "game/progress/save_resume.h"
 #include "game/shell/game_flags.h"
-#include "game/world/floor_rules.h"
 #include "game/world/game_runtime.h"
 #include "log.h"
 

@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -59,8 +58,6 @@ void markEndOfRunKind(GameFlags& flags, const GameCounters& counters, const RunE
 }
 
 }  // namespace
-
-RunEndState& runEndState() { return gameSession().runEnd; }
 
 void progressMarkRunResults() {
     GameFlags& flags = GameFlags::instance();

@@ -1,9 +1,9 @@
 #include "game/progress/save_resume.h"
 
+#include "game/floor/floor_rules.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
-#include "game/world/floor_rules.h"
 
 namespace zimbrel::game {
 

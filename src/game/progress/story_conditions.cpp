@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "log.h"
 
 namespace zimbrel::game {
@@ -160,7 +159,7 @@ private:
 constexpr StoryData kStoryData = StoryParser(kStoryText).parse();
 
 void logUnknownOnce(int32_t id) {
-    auto& logged = gameSession().storyLog.logged;
+    auto& logged = storyConditionLog().logged;
     if (logged.test(static_cast<size_t>(id))) return;
     logged.set(static_cast<size_t>(id));
     logLine("progress: story condition of talk entry " + std::to_string(id) + " is not known; it answers " +

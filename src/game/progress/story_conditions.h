@@ -64,4 +64,6 @@ struct StoryConditionLog {
 // True when the story allows entry id; ids outside 0..1599 answer false.
 bool progressTalkCondition(const GameFlags& flags, int32_t id);
 
+StoryConditionLog& storyConditionLog();
+
 }  // namespace zimbrel::game

@@ -6,10 +6,9 @@
 #include "alchemy/scene_render.h"
 #include "game/chr/chr.h"
 #include "game/events/scene_lights.h"
+#include "game/floor/dungeon.h"
 #include "game/render/model_shadow.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
 
 namespace zimbrel::game {
 
@@ -28,7 +27,7 @@ constexpr uint8_t kSpecialFloorType = 6;
 constexpr uint32_t kSpecialFloorFlag = 73;
 constexpr int32_t kTowardCharacter = 6;
 
-ModelLightFollow& lightFollow() { return gameSession().lightFollow; }
+ModelLightFollow& lightFollow() { return modelLightFollow(); }
 
 Vec3 fixedDirection(int32_t kind) {
     switch (kind) {

@@ -25,4 +25,6 @@ struct ModelLightFollow {
 // The one list handed to the renderer for the model being drawn.
 alchemy::LightList& modelLightList();
 
+ModelLightFollow& modelLightFollow();
+
 }  // namespace zimbrel::game

@@ -6,7 +6,6 @@
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_scene.h"
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 
@@ -16,7 +15,7 @@ constexpr std::string_view kShadowSkinName = "sh";
 // Shadow scenes unused for this many caster passes are freed.
 constexpr uint64_t kSkinIdlePasses = 300;
 
-CasterPassState& casterState() { return gameSession().casters; }
+CasterPassState& casterState() { return casterPassState(); }
 
 // Shadow skins are built scenes with GPU buffers: a renderer resource, not game state.
 std::vector<ShadowSkinEntry>& cache() {

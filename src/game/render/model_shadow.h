@@ -58,4 +58,6 @@ const std::vector<ShadowSkinEntry>& shadowSkinCache();
 // Frees every cached shadow scene; for shutdown, while the GL context still exists.
 void shadowSkinCacheClear();
 
+CasterPassState& casterPassState();
+
 }  // namespace zimbrel::game

@@ -1,7 +1,5 @@
 #include "game/render/present.h"
 
-#include "game/shell/game_session.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -161,8 +159,6 @@ const PresentObject* PresentSnapshot::find(const Chr* chr) const {
 PresentBuffer::PresentBuffer() {
     for (PresentSnapshot& s : snapshots) s.objectIndex.reserve(8);
 }
-
-PresentBuffer& presentBuffer() { return gameSession().present; }
 
 const alchemy::AnimPose& presentPoseBlend(const PresentPose* older, const PresentPose& newer, float x,
                                           alchemy::AnimPose& scratch) {

@@ -12,11 +12,10 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_runtime.h"
+#include "game/floor/game_camera.h"
 #include "game/items/items.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/texture_bank.h"
-#include "game/world/game_camera.h"
 #include "log.h"
 #include "path_text.h"
 #include "raylib.h"
@@ -62,7 +61,7 @@ struct TrailRenderer {
     bool tried = false;
 };
 
-WeaponTrailState& state() { return gameSession().trails; }
+WeaponTrailState& state() { return weaponTrailState(); }
 
 // The trail shader and buffers are a GPU resource, not game state.
 TrailRenderer& trailRenderer() {

@@ -95,4 +95,6 @@ int trailSpline(const alchemy::Vec3* points, int n, alchemy::Vec3* out);
 // (before the window's context goes away).
 void trailRendererRelease();
 
+WeaponTrailState& weaponTrailState();
+
 }  // namespace zimbrel::game

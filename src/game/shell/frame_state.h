@@ -1,6 +1,5 @@
-// The per-tick record every scene shares, and the common per-frame tick that
-// every scene's tick runs once: save requests, AI bookkeeping, tasks, fade,
-// event and talk steps, windows, HUD, menus, animation clock, pad and sound.
+// The per-tick record every scene shares: pause, the tick count, the pad and the
+// hooks the common tick (world/common_tick.h) runs.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +20,6 @@ public:
     bool isPaused() const { return (flags & kFlagPause) != 0; }
     // Paused, or within the last three ticks of a skip countdown.
     bool isPausedOrSkipping() const { return isPaused() || (skipCountdown >= 1 && skipCountdown <= 3); }
-    void commonTick();
     // Builds this tick's pad from the pad source (released without one).
     void updatePad();
 

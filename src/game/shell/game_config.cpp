@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "audio/sound_manager.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_layout.h"
 
 namespace zimbrel::game {
@@ -55,8 +54,6 @@ float gameConfigVoiceLevel(uint32_t step) { return levelOf(kSeLevels, step); }
 
 // --- Button map --------------------------------------------------------------------
 
-ButtonMap& ButtonMap::instance() { return gameSession().buttonMap; }
-
 void ButtonMap::reset() { buttons = kDefaultButtons; }
 
 void ButtonMap::swap(int32_t x, int32_t y, int32_t a, int32_t b) {
@@ -85,10 +82,6 @@ void ButtonMap::swap(int32_t x, int32_t y, int32_t a, int32_t b) {
 }
 
 // --- Options record -------------------------------------------------------------
-
-GameConfig& GameConfig::instance() { return gameSession().config; }
-
-GameConfig& GameConfig::backup() { return gameSession().configBackup; }
 
 void GameConfig::fillDefaults() {
     modeWord = 1;

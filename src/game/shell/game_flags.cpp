@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "game/shell/game_session.h"
 #include "log.h"
 
 namespace zimbrel::game {
@@ -213,8 +212,6 @@ void fullReset(GameFlags& flags) {
 
 // --- Flags ---------------------------------------------------------------------
 
-GameFlags& GameFlags::instance() { return gameSession().flags; }
-
 bool GameFlags::test(uint32_t id) const { return id < kFlagCount && (words[id / 32] >> (id % 32)) & 1u; }
 
 void GameFlags::setBit(uint32_t id) {
@@ -329,8 +326,6 @@ bool flagsProgressGate() {
 
 // --- Counters --------------------------------------------------------------------
 
-GameCounters& GameCounters::instance() { return gameSession().counters; }
-
 uint32_t GameCounters::maximum(uint32_t id) { return id < kCounterCount ? kCounterTable[id].maximum : 0; }
 
 bool GameCounters::isAtMax(uint32_t id) const { return id < kCounterCount && words[id] == kCounterTable[id].maximum; }
@@ -425,7 +420,5 @@ void GameCounters::copy(GameCounters& dst, const GameCounters& src) {
     dst.words = src.words;
     for (uint32_t id = 0; id < kCounterCount; ++id) dst.words[id] = std::min(dst.words[id], kCounterTable[id].maximum);
 }
-
-GameFlagHooks& GameFlagHooks::instance() { return gameSession().flagHooks; }
 
 }  // namespace zimbrel::game

@@ -7,7 +7,6 @@
 
 #include "base_folders.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
 #include "log.h"
@@ -51,8 +50,6 @@ SaveData summaryOf(const uint8_t* slot) {
 }
 
 }  // namespace
-
-SaveDataManager& SaveDataManager::instance() { return gameSession().saveData; }
 
 SaveDataManager::~SaveDataManager() {
     if (!writer_.busy()) return;

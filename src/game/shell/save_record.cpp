@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/menus/player_name.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/progress/resume_floor.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
+#include "game/shell/player_name.h"
 #include "game/shell/save_layout.h"
-#include "game/talk/talk_flag_rank.h"
+#include "game/shell/talk_flag_rank.h"
 #include "os.h"
 
 namespace zimbrel::game {
@@ -149,8 +148,6 @@ bool timeStampSound(const uint8_t* t) {
 }
 
 }  // namespace
-
-SaveHooks& SaveHooks::instance() { return gameSession().saveHooks; }
 
 void saveInstallShellHooks() {
     SaveHooks& hooks = SaveHooks::instance();

@@ -1,7 +1,5 @@
 #include "game/shell/scene_manager.h"
 
-#include "game/shell/game_session.h"
-
 #include "log.h"
 
 namespace zimbrel::game {
@@ -20,8 +18,6 @@ std::string sceneIdText(uint64_t key) {
     for (int i = 0; i < 8; ++i) text[i] = static_cast<char>((key >> (8 * i)) & 0xff);
     return text;
 }
-
-SceneManager& SceneManager::instance() { return gameSession().scenes; }
 
 void SceneManager::add(std::string_view id, Scene* sceneObject) {
     if (count >= kMaxScenes) return;

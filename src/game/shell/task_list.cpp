@@ -1,10 +1,6 @@
 #include "game/shell/task_list.h"
 
-#include "game/shell/game_session.h"
-
 namespace zimbrel::game {
-
-TaskList& TaskList::instance() { return gameSession().tasks; }
 
 void TaskList::add(Task* task, int32_t order) {
     if ((task->taskFlags & Task::kRemove) == 0) {

@@ -17,9 +17,7 @@ void stringsSetLanguage(TextLanguage language);
 // program's lifetime.
 const char* stringsGet(std::int32_t id);
 
-// Loads the string table, then swaps the font textures of the texture bank
-// (slots 0 to 25) for the language's: all 26 for Japanese, the four English
-// fonts and the UI sheet for English.
+// Loads the string table (the language's font textures: ui2d/font_textures.h).
 void stringsInit();
 
 }  // namespace zimbrel::game

@@ -16,6 +16,8 @@
 #include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_menu.h"
 #include "game/items/items.h"
@@ -24,13 +26,10 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"
@@ -191,7 +190,7 @@ public:
     uint32_t itemMenuTargetNpc() override { return itemsMenu().handOverTag; }
     TalkItemHandle itemMenuGivenItem() override { return talkItemHandle(itemsMenu().handOverItem); }
     void clearItemMenuTarget() override { itemsMenu().handOverTag = 0xFFFFFFFFu; }
-    int32_t storageCount() override { return gameSession().storage.count; }
+    int32_t storageCount() override { return itemsStorage().count; }
     int32_t countSetFlags() override {
         const GameFlags& flags = GameFlags::instance();
         int32_t count = 0;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "game/chr/chr.h"
+#include "game/floor/game_camera.h"
 #include "game/talk/talk_manager.h"
-#include "game/world/game_camera.h"
 
 namespace zimbrel::game {
 

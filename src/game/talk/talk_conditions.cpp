@@ -7,7 +7,7 @@
 #include "data/tlk.h"
 #include "game/progress/story_conditions.h"
 #include "game/shell/game_flags.h"
-#include "game/talk/talk_flag_rank.h"
+#include "game/shell/talk_flag_rank.h"
 #include "game/talk/talk_manager.h"
 #include "platform/log.h"
 

@@ -6,8 +6,8 @@
 #include "data/byte_reader.h"
 #include "data/tlk.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/talk_flag_rank.h"
 #include "game/shell/text_language.h"
-#include "game/talk/talk_flag_rank.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/text_boxes.h"
 

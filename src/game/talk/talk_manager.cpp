@@ -6,7 +6,6 @@
 
 #include "data/tlk.h"
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
@@ -53,9 +52,6 @@ std::string entryPath(int32_t entry) {
 std::bitset<kTalkEntryCount>& missingFiles() { return talkLinks().missingFiles; }
 
 }  // namespace
-
-TalkManager& talkManager() { return gameSession().talk; }
-TalkLinks& talkLinks() { return gameSession().talkLinks; }
 
 TalkWorld* talkWorld() { return talkLinks().world; }
 void setTalkWorld(TalkWorld* world) { talkLinks().world = world; }

@@ -6,7 +6,7 @@
 
 #include "game/chr/chr.h"
 #include "game/shell/game_flags.h"
-#include "game/talk/talk_flag_rank.h"
+#include "game/shell/talk_flag_rank.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/text_boxes.h"
 

@@ -1,13 +1,11 @@
 #include "game/ui2d/button_label.h"
 
-#include "game/shell/game_session.h"
-
 namespace zimbrel::game {
 
-void setButtonLabelHook(ButtonLabelFn fn) { gameSession().buttonLabel = fn; }
+void setButtonLabelHook(ButtonLabelFn fn) { buttonLabelSlot() = fn; }
 
 const char* uiButtonLabel(uint32_t padBit) {
-    ButtonLabelFn fn = gameSession().buttonLabel;
+    ButtonLabelFn fn = buttonLabelSlot();
     return fn ? fn(padBit) : nullptr;
 }
 

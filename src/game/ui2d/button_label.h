@@ -14,4 +14,7 @@ void setButtonLabelHook(ButtonLabelFn fn);
 // The installed hook's text, or null when none is installed.
 const char* uiButtonLabel(uint32_t padBit);
 
+// The slot setButtonLabelHook fills.
+ButtonLabelFn& buttonLabelSlot();
+
 }  // namespace zimbrel::game

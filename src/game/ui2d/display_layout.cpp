@@ -1,7 +1,5 @@
 #include "game/ui2d/display_layout.h"
 
-#include "game/shell/game_session.h"
-
 namespace zimbrel::game {
 
 DisplayRect displayFit4x3(int width, int height) {
@@ -21,10 +19,10 @@ DisplayLayout displayLayoutDefault(int width, int height) {
     return layout;
 }
 
-void setDisplayLayoutFn(DisplayLayoutFn fn) { gameSession().displayLayout = fn ? fn : &displayLayoutDefault; }
+void setDisplayLayoutFn(DisplayLayoutFn fn) { displayLayoutSlot() = fn ? fn : &displayLayoutDefault; }
 
 DisplayLayout displayLayout(int windowWidth, int windowHeight) {
-    return gameSession().displayLayout(windowWidth, windowHeight);
+    return displayLayoutSlot()(windowWidth, windowHeight);
 }
 
 }  // namespace zimbrel::game

@@ -30,4 +30,7 @@ DisplayLayout displayLayoutDefault(int width, int height);
 void setDisplayLayoutFn(DisplayLayoutFn fn);
 DisplayLayout displayLayout(int windowWidth, int windowHeight);
 
+// The slot setDisplayLayoutFn fills.
+DisplayLayoutFn& displayLayoutSlot();
+
 }  // namespace zimbrel::game

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/shell/game_session.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/key_label.h"
 #include "game/ui2d/prim_list.h"
@@ -92,7 +91,7 @@ bool addSideArt(DrawList2D& list, const SpriteDrawRecord& s, const DrawState2D& 
 
 // A console button icon shown as the key bound to its button; false to draw the icon.
 bool addKeyLabel(DrawList2D& list, const SpriteDrawRecord& s, int tw, int th, float shift, bool scissor) {
-    if (s.keepButtonIcon || (s.texture != 39 && s.texture != 40) || !gameSession().buttonLabel) return false;
+    if (s.keepButtonIcon || (s.texture != 39 && s.texture != 40) || !buttonLabelSlot()) return false;
     const int row = buttonGlyphRow(s, tw, th);
     if (row < 0) return false;
     const uint32_t bit = buttonGlyphTable()[static_cast<size_t>(row)].padBit;

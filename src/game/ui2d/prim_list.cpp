@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/shell/game_session.h"
 #include "game/ui2d/sprite_list.h"
 
 namespace zimbrel::game {
@@ -40,8 +39,6 @@ void PrimObject::rotate(const float angles[3]) {
         work[i].z = (cy * sx * sz - sy * cz) * p.x + (cy * sx * cz + sy * sz) * p.y + cy * cx * p.z;
     }
 }
-
-PrimList& PrimList::instance() { return gameSession().prims; }
 
 PrimList::~PrimList() {
     for (PrimObject* p : live_) delete p;

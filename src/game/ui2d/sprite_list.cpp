@@ -1,6 +1,5 @@
 #include "game/ui2d/sprite_list.h"
 
-#include "game/shell/game_session.h"
 #include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {
@@ -24,8 +23,6 @@ void appendChain(const SpriteNode* node, std::vector<SpriteDrawRecord>& out) {
 }
 
 }  // namespace
-
-SpriteList& SpriteList::instance() { return gameSession().sprites; }
 
 SpriteList::~SpriteList() {
     freeChain(layered_.head);

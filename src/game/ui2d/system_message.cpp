@@ -3,14 +3,15 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "game/items/character_access.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/menu_pointer.h"
-#include "game/objects/character_access.h"
-#include "game/shell/front_end_scenes.h"
+#include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
+#include "game/shell/game_start.h"
 #include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
@@ -216,8 +217,6 @@ void placePiece(SpriteNode* node, const Rect& r, float offset, float scale) {
 
 }  // namespace
 
-MessageFrame& MessageFrame::instance() { return gameSession().messageFrame; }
-
 void MessageFrame::build(float frameOffset, float frameScale, bool wantBackdrop, uint32_t backdropAlpha) {
     if (built) return;
     offset = frameOffset;
@@ -300,8 +299,6 @@ void messageFrameAnimate() {
         f.fillPiece->hh += 12 * f.scale;
     }
 }
-
-SystemMessage& SystemMessage::instance() { return gameSession().systemMessage; }
 
 int SystemMessage::answer() const { return isOpen ? m_answer : 0; }
 int SystemMessage::choice() const { return isOpen ? m_choice : 0; }

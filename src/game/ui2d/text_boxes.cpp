@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "game/shell/game_session.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_printer.h"
 
@@ -31,8 +30,6 @@ float lineAdvance(const TextBox& box) {
 }
 
 }  // namespace
-
-TextBoxes& TextBoxes::instance() { return gameSession().textBoxes; }
 
 void TextBoxes::setArgs(float x, float y, float width, float height, int index, std::string_view format,
                         std::span<const FormatArg> args) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "game/shell/game_session.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/texture_bank.h"
 
@@ -82,8 +81,6 @@ uint16_t punctuationCode(unsigned char c) {
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 }  // namespace
-
-TextPrinter& TextPrinter::instance() { return gameSession().printer; }
 
 void TextPrinter::init() {
     clear();

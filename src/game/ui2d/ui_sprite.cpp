@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "game/shell/game_session.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {
-
-UiSprite2D& UiSprite2D::instance() { return gameSession().uiSprites; }
 
 void UiSprite2D::addSprite(int texture, float uL, float vT, float uR, float vB, float cx, float cy, float depth,
                            float hw, float hh, uint32_t colour, int layer) {

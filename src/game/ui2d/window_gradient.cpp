@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/shell/game_session.h"
 #include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {
@@ -21,8 +20,6 @@ uint32_t ringAlpha(int p) { return static_cast<uint32_t>(p < 127 ? p : 255 - p);
 int nextPhase(int p, int by) { return p + by > kLastPhase ? 0 : p + by; }
 
 }  // namespace
-
-WindowGradient& WindowGradient::instance() { return gameSession().windowGradient; }
 
 void WindowGradient::create() {
     if (slot != -1) return;

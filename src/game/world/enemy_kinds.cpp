@@ -3,16 +3,15 @@
 #include <algorithm>
 
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/game_random.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 
 namespace {
 
-EnemyKindTracker& tracker() { return gameSession().enemyKinds; }
+EnemyKindTracker& tracker() { return enemyKindTracker(); }
 
 bool isEnemyTag(uint32_t tag) { return (tag & 0xFF) == 'E'; }
 

@@ -41,4 +41,6 @@ class Dungeon;
 // the side dungeons' floors.
 void enemyRespawnTick(Dungeon* dungeon, int32_t floor);
 
+EnemyKindTracker& enemyKindTracker();
+
 }  // namespace zimbrel::game

@@ -6,19 +6,20 @@
 #include "base_folders.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_contact.h"
-#include "game/combat/collision.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/collision.h"
+#include "game/floor/floor_rules.h"
+#include "game/floor/free_camera.h"
+#include "game/items/game_access.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
+#include "game/items/item_world.h"
 #include "game/items/items.h"
-#include "game/objects/game_access.h"
 #include "game/render/post/shadow_pass.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 #include "game/world/enemy_kinds.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
-#include "game/world/free_camera.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
@@ -94,7 +95,7 @@ void giveDungeonHooks(Dungeon& dungeon) {
     hooks.placePlayer = &entityPlacePlayer;
     hooks.entitiesPlaced = &enemyKindsCaptureLimits;
     hooks.floor100Items = [] {
-        if (Dungeon* current = currentDungeon()) current->dropKeptItems();
+        if (Dungeon* current = currentDungeon()) itemsDropKept(*current);
     };
     dungeon.entityHooks = std::move(hooks);
 }

@@ -9,6 +9,9 @@
 #include "game/chr/chr.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
+#include "game/floor/game_camera.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_entity.h"
 #include "game/items/item_hooks.h"
@@ -19,14 +22,15 @@
 #include "game/progress/run_progress.h"
 #include "game/render/post/screen_fx.h"
 #include "game/render/post/shadow_pass.h"
+#include "game/shell/four_cc.h"
+#include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_record.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_camera.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "game/world/game_helpers.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
 #include "platform/log.h"
 
@@ -38,7 +42,7 @@ constexpr int32_t kStatusWords = 12;  // maximum HP, HP, maximum VT, VT and the 
 constexpr float kNearPlane = 10.0f;
 constexpr float kPi = std::numbers::pi_v<float>;
 
-GameRuntime& runtime() { return gameSession().runtime; }
+GameRuntime& runtime() { return gameRuntime(); }
 Chr* player() { return characterList().player; }
 bool hasPlayer() { return player() != nullptr; }
 
@@ -84,7 +88,7 @@ void playPlayerMotion(const char* name) {
 }
 
 void requestScene(const char* id) {
-    if (id) gameSession().scenes.request(sceneIdPack(id));
+    if (id) SceneManager::instance().request(sceneIdPack(id));
 }
 
 void postRunScript(const char* text) {
@@ -239,7 +243,7 @@ void fillDungeonBindings(EventBindings& b) {
 
 // The entities the floor's build hands back: a listed point trigger, else a character.
 PointTrigger* asTrigger(void* entity) {
-    for (PointTrigger* t : gameSession().stageTriggers)
+    for (PointTrigger* t : stageTriggers())
         if (t == entity) return t;
     return nullptr;
 }
@@ -256,9 +260,8 @@ void dropHeldItem(Chr& chr) {
 }  // namespace
 
 void installGameHooks() {
-    GameSession& session = gameSession();
-    if (session.gameHooksInstalled) return;
-    session.gameHooksInstalled = true;
+    if (gameHooksInstalled()) return;
+    gameHooksInstalled() = true;
     fillFlagHooks();
     fillProgressHooks();
     fillSaveHooks();
@@ -275,12 +278,12 @@ void installGameHooks() {
 void* stageSpawn(unsigned tag) {
     if ((tag & 0xFFFFu) != 0x5450u) return characterList().spawn(tag, true);
     PointTrigger& trigger = pointTriggerCreate(tag);
-    gameSession().stageTriggers.push_back(&trigger);
+    stageTriggers().push_back(&trigger);
     return &trigger;
 }
 
 EntityHooks entityHooks() {
-    gameSession().stageTriggers.clear();
+    stageTriggers().clear();
     EntityHooks hooks;
     hooks.spawn = &stageSpawn;
     hooks.setPosition = [](void* entity, const float position[3]) {

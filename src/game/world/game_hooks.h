@@ -31,4 +31,7 @@ void entityDropItem(void* entity);
 // Puts the player at the floor's start (nothing without player or a valid start).
 void entityPlacePlayer(const PlayerStart& start);
 
+// Set once installGameHooks has run in this session.
+bool& gameHooksInstalled();
+
 }  // namespace zimbrel::game

@@ -15,11 +15,11 @@
 #include "data/asset_paths.h"
 #include "data/prm.h"
 #include "game/chr/chr_runtime.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/game_camera.h"
+#include "game/floor/map_scene.h"
 #include "game/player/player_control.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_camera.h"
 #include "game/world/game_view.h"
-#include "game/world/map_scene.h"
 
 namespace zimbrel::game {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "audio/game_sound_manager.h"
 #include "audio/sound_manager.h"
 #include "base_folders.h"
 #include "game/ai/ai_seq.h"
@@ -12,11 +13,13 @@
 #include "game/chr/dev_actions.h"
 #include "game/chr/equip_models.h"
 #include "game/combat/act_executor.h"
-#include "game/combat/collision.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
+#include "game/floor/collision.h"
+#include "game/floor/floor_rules.h"
+#include "game/floor/free_camera.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/objects/chr_adapter.h"
@@ -24,17 +27,26 @@
 #include "game/objects/obj_spawn.h"
 #include "game/progress/run_progress.h"
 #include "game/render/post/post_load.h"
+#include "game/render/post/screen_fx.h"
 #include "game/render/post/shadow_pass.h"
 #include "game/render/present.h"
 #include "game/render/weapon_trails.h"
-#include "game/shell/game_session.h"
+#include "game/shell/four_cc.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_config.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_start.h"
+#include "game/shell/save_data_manager.h"
+#include "game/shell/save_record.h"
+#include "game/shell/scene_manager.h"
 #include "game/talk/talk_manager.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/texture_bank.h"
+#include "game/ui2d/window_gradient.h"
+#include "game/world/common_tick.h"
 #include "game/world/enemy_kinds.h"
 #include "game/world/floor_load.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
 #include "game/world/game_helpers.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_runtime.h"
@@ -44,6 +56,7 @@
 #include "game/world/runtime_hooks.h"
 #include "game/world/world_steps.h"
 #include "log.h"
+#include "platform/pad_state.h"
 #include "raylib.h"
 
 namespace zimbrel::game {
@@ -138,7 +151,7 @@ void enterFromOtherScene(GameRuntime& rt) {
     setChrGameRuntime(&rt.chrView);
 
     installSceneRuntimeHooks();
-    gameSession().screenFx.init();
+    post::screenFx().init();
     if (IsWindowReady()) post::postLoad();  // GPU resources: only with the window open
 }
 
@@ -259,7 +272,7 @@ void leaveGame(GameRuntime& rt, bool toEnding) {
     rt.playerControl.camera = nullptr;
     rt.chrView.camera = nullptr;
     rt.camera.reset();
-    gameSession().screenFx.reset();
+    post::screenFx().reset();
     if (IsWindowReady()) {
         post::postUnload();
         gameViewRelease();
@@ -276,8 +289,6 @@ void leaveGame(GameRuntime& rt, bool toEnding) {
 }
 
 }  // namespace
-
-GameRuntime& gameRuntime() { return gameSession().runtime; }
 
 bool freeCameraSteerable(const GameRuntime& rt) {
     if (!rt.camera || freeCameraState().active == 0) return false;
@@ -310,11 +321,10 @@ CameraHooks GameScene::makeHooks() {
     hooks.unused = [] {};
     return hooks;
 }
-GameSceneObjects& gameSceneObjects() { return gameSession().gameScene; }
 
 void GameScene::init() {
     GameRuntime& rt = gameRuntime();
-    presentReset(gameSession().present);
+    presentReset(presentBuffer());
     ScreenFade& fade = ScreenFade::instance();
     fade.start(0xFF000000u, 0, 0);
     fade.start(0x00000000u, 15, 0);
@@ -362,11 +372,11 @@ void GameScene::init() {
 
 void GameScene::tick() {
     GameRuntime& rt = gameRuntime();
-    FrameState::instance().commonTick();
+    commonTick();
     for (Chr* chr : characterList().live)
         if (!chr->removed()) chrUpdatePose(*chr);
     post::shadowPass().tick();
-    gameSession().screenFx.tick();
+    post::screenFx().tick();
     if (rt.camera && rt.floorLoaded != 0) {
         alchemy::Mat4 view = rt.camera->matrix;
         eventCameraMatrix(view, 1.0f);  // the event camera's view while an event runs
@@ -385,7 +395,7 @@ void GameScene::tick() {
 
 void GameScene::leave() {
     GameRuntime& rt = gameRuntime();
-    presentReset(gameSession().present);
+    presentReset(presentBuffer());
     rt.floorMusic = -1;
     if (const EventBindings& bindings = eventBindings(); bindings.afterExit) bindings.afterExit();
     talkManager().end();  // a talk does not outlive its floor
@@ -398,7 +408,7 @@ void GameScene::leave() {
     const Chr* player = characterList().player;
     enemyKindsKeepOnly(player != nullptr ? player->tag : 0u);
     pointTriggersClear();
-    gameSession().stageTriggers.clear();
+    stageTriggers().clear();
     clearRoomEffects(rt);
     effectsWorld().killAll();
     effectsClearBatches();

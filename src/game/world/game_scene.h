@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
+#include "game/floor/game_camera.h"
 #include "game/items/items_scene.h"
+#include "game/shell/game_random.h"  // gameRandomState, which callers of the scene reach through here
 #include "game/shell/scene.h"
 #include "game/shell/task_list.h"
-#include "game/world/game_camera.h"
-#include "game/world/game_random.h"  // gameRandomState, which callers of the scene reach through here
 
 namespace zimbrel::game {
 

@@ -11,6 +11,8 @@
 #include "game/chr/chr_model.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/map_scene.h"
 #include "game/player/player_control.h"
 #include "game/player/throw_aim.h"
 #include "game/render/model_lights.h"
@@ -19,11 +21,9 @@
 #include "game/render/post/shadow_pass.h"
 #include "game/render/present.h"
 #include "game/render/weapon_trails.h"
-#include "game/shell/game_session.h"
+#include "game/shell/frame_state.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/display_layout.h"
-#include "game/world/free_camera.h"
-#include "game/world/map_scene.h"
 #include "platform/log.h"
 #include "raylib.h"
 #include "rlgl.h"
@@ -191,8 +191,6 @@ void drawObjects(const GameViewSource& source, const std::vector<PresentedObject
 }
 
 }  // namespace
-
-GameViewState& gameViewState() { return gameSession().view; }
 
 void gameViewSetSettings(GameViewSettingsFn settings) { gameViewState().settings = std::move(settings); }
 

@@ -14,7 +14,7 @@
 #include "alchemy/mat4.h"
 #include "alchemy/scene_render.h"
 #include "alchemy/vec3.h"
-#include "game/world/game_camera.h"
+#include "game/floor/game_camera.h"
 
 namespace zimbrel::game {
 

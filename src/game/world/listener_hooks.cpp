@@ -5,10 +5,10 @@
 #include "audio/sound_system.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/game_camera.h"
 #include "game/player/player_control.h"
-#include "game/world/dungeon.h"
-#include "game/world/free_camera.h"
-#include "game/world/game_camera.h"
 
 namespace zimbrel::game {
 

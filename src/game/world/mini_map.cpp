@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "game/chr/chr.h"
+#include "game/floor/dungeon.h"
 #include "game/items/game_ui.h"
-#include "game/shell/game_session.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/ui_sprite.h"
-#include "game/world/dungeon.h"
 
 namespace zimbrel::game {
 
@@ -114,8 +113,6 @@ DungeonMapSource& dungeonMapSource() {
 }
 
 // ---- MapView ----
-
-MapView& mapView() { return gameSession().mapView; }
 
 int mapTextureSize(int n) {
     if (n < 9) return 8;

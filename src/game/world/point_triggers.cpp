@@ -5,18 +5,24 @@
 #include "audio/sound_manager.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
+#include "game/floor/game_camera.h"
+#include "game/items/game_access.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/menus/menu_host.h"
-#include "game/objects/game_access.h"
 #include "game/player/player_control.h"
 #include "game/progress/resume_floor.h"
-#include "game/shell/game_session.h"
+#include "game/shell/four_cc.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/save_data_manager.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "game/talk/talk_manager.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_camera.h"
+#include "game/ui2d/screen_fade.h"
+#include "game/ui2d/system_message.h"
 
 namespace zimbrel::game {
 
@@ -71,7 +77,7 @@ constexpr std::array<RewardRow, 10> kRewardRows{{
 }};
 // clang-format on
 
-PointTriggerState& triggers() { return gameSession().pointTriggers; }
+PointTriggerState& triggers() { return pointTriggerState(); }
 SystemMessage& message() { return SystemMessage::instance(); }
 
 int32_t startState(uint32_t code) {
@@ -499,7 +505,7 @@ void goToSideOrDeepDungeon() {
 
 void leaveForDestination(PointTrigger& t) {
     if ((t.flags & PointTrigger::kToTitle) != 0) {
-        gameSession().scenes.request(sceneIdPack("Title..."));
+        SceneManager::instance().request(sceneIdPack("Title..."));
     } else if ((t.flags & PointTrigger::kToHub) != 0 || t.code == kPt13 || t.code == kPt14) {
         gotoFloor(91);
     } else if (t.code == kPt00) {

@@ -65,4 +65,9 @@ void pointTriggerAskSave(PointTrigger& trigger);
 // Straight to the prompt that offers no save (a progress hook's script).
 void pointTriggerAskNoSave(PointTrigger& trigger);
 
+PointTriggerState& pointTriggerState();
+
+// The triggers the current floor's build created.
+std::vector<PointTrigger*>& stageTriggers();
+
 }  // namespace zimbrel::game

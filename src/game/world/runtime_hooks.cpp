@@ -10,6 +10,9 @@
 #include "game/effects/effects_world.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
+#include "game/floor/game_camera.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
@@ -20,13 +23,9 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
-#include "game/shell/screen_fade.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
-#include "game/world/game_camera.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/world/mini_map.h"
 
 namespace zimbrel::game {
@@ -158,7 +157,7 @@ void fillPlayerServices(MoveHooks& hooks) {
         auto* instance = static_cast<ItemInstance*>(const_cast<void*>(item));
         std::array<alchemy::Vec3, PlayerControl::kArcVertices> points{};
         instance->throwArc(itemRules(), {start[0], start[1], start[2]}, {direction[0], direction[1], direction[2]},
-                           {side[0], side[1], side[2]}, points.data(), colours, gameSession().throwPreviewPhase);
+                           {side[0], side[1], side[2]}, points.data(), colours, throwPreviewPhase());
         for (size_t k = 0; k < points.size(); ++k) {
             vertices[k][0] = points[k].x;
             vertices[k][1] = points[k].y;

@@ -19,4 +19,7 @@ void installSceneRuntimeHooks();
 // and status-visual slots.
 void installCharacterRuntimeHooks();
 
+// The throw preview's colour phase, kept between calls.
+float& throwPreviewPhase();
+
 }  // namespace zimbrel::game

@@ -8,8 +8,8 @@
 
 #include "ai_test_world.h"
 #include "game/ai/ai_nav.h"
-#include "game/combat/collision.h"
-#include "game/world/game_random.h"
+#include "game/floor/collision.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::test {
 namespace {

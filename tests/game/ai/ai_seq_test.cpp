@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "ai_test_world.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr_joints.h"
-#include "game/shell/game_session.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 #include "test_support.h"
 
 namespace zimbrel::test {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "act_runner_rig.h"
-#include "game/combat/phys.h"
+#include "game/floor/phys.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "alchemy/anim_clock.h"
 #include "data/prm.h"
 #include "fixtures/chr_files.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_model.h"
 #include "game/chr/chr_tick.h"
-#include "game/shell/game_session.h"
 #include "test_support.h"
 
 namespace zimbrel::test {

@@ -8,14 +8,15 @@
 #include "act_runner_rig.h"
 #include "audio/sound_manager.h"
 #include "fixtures/collision_meshes.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_tick.h"
 #include "game/combat/chr_runtime_hooks.h"
-#include "game/combat/collision.h"
+#include "game/events/event_mode.h"
+#include "game/floor/collision.h"
 #include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chr_test_world.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr_act_load.h"
 #include "game/chr/dev_actions.h"
 #include "game/chr/head_turn.h"

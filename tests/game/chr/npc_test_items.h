@@ -11,7 +11,7 @@
 #include "game/chr/chr.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/items/items.h"
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
 
 namespace zimbrel::test {
 

@@ -8,7 +8,7 @@
 #include "alchemy/ps2_float.h"
 #include "game/chr/gait.h"
 #include "game/chr/orient_frame.h"
-#include "game/combat/phys.h"
+#include "game/floor/phys.h"
 #include "game/player/player_control.h"
 
 namespace {

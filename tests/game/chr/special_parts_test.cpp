@@ -11,7 +11,7 @@
 #include "game/chr/chr_ground_effect.h"
 #include "game/chr/special_parts.h"
 #include "game/combat/chr_runtime_hooks.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::test {
 namespace {

@@ -20,7 +20,7 @@
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 #include "game/world/world_test_support.h"
 
 namespace zimbrel::test {

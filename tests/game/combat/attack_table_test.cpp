@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
-#include "game/shell/game_session.h"
 
 using namespace zimbrel::game;
 using zimbrel::alchemy::Vec3;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "data/prm.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/prm_char_fields.h"
-#include "game/shell/game_session.h"
-#include "game/world/four_cc.h"
-#include "game/world/game_random.h"
+#include "game/shell/four_cc.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::test {
 

@@ -10,11 +10,12 @@
 #include "audio/sound_manager.h"
 #include "combat_test_world.h"
 #include "fixtures/collision_meshes.h"
-#include "game/combat/collision.h"
+#include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/damage.h"
 #include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"
 #include "game/combat/status_rules.h"
+#include "game/floor/collision.h"
 #include "game/objects/chr_adapter.h"
 #include "game/shell/game_flags.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/exi_writer.h"
+#include "game/app/session_control.h"
 #include "game/effects/effects_world.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 

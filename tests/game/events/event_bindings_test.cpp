@@ -5,6 +5,7 @@
 
 #include "audio/sound_system.h"
 #include "event_rig.h"
+#include "game/effects/effects_world.h"
 #include "game/events/event_bindings.h"
 
 namespace zimbrel::game {

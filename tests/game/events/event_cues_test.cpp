@@ -6,6 +6,9 @@
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
+#include "game/shell/game_flags.h"
+#include "game/ui2d/sprite_list.h"
+#include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {
 namespace {

@@ -8,6 +8,10 @@
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
+#include "game/items/game_ui.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
+#include "game/ui2d/screen_fade.h"
 
 namespace zimbrel::game {
 namespace {

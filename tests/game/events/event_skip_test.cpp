@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "event_rig.h"
+#include "game/shell/frame_state.h"
+#include "game/shell/game_flags.h"
 
 namespace zimbrel::game {
 namespace {

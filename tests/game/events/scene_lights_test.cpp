@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "alchemy/scene_render.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr_model.h"
 #include "game/render/model_lights.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 namespace {

@@ -8,6 +8,7 @@
 #include "data/act.h"
 #include "fixtures/chr_files.h"
 #include "fixtures/item_tables.h"
+#include "game/app/game_session.h"
 #include "game/chr/act_extra.h"
 #include "game/events/event_actor_sets.h"
 #include "game/events/event_mode.h"
@@ -15,7 +16,6 @@
 #include "game/items/item_world.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "test_support.h"
 
 namespace {

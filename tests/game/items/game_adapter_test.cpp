@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "fixtures/item_tables.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
+#include "game/floor/dungeon.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
+#include "game/shell/game_random.h"
 #include "game/talk/talk_manager.h"
-#include "game/world/dungeon.h"
-#include "game/world/game_random.h"
 
 namespace {
 

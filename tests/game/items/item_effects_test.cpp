@@ -5,7 +5,7 @@
 #include <bit>
 #include <memory>
 
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 #include "item_rule_table.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "game/app/game_session.h"
 #include "game/items/game_ui.h"
 #include "game/items/items.h"
 #include "game/items/items_scene.h"
 #include "game/menus/menu_pointer.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/text_boxes.h"

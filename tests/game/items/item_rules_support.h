@@ -10,9 +10,9 @@
 
 #include "fixtures/access_doubles.h"
 #include "fixtures/item_tables.h"
+#include "game/app/session_control.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::test {
 

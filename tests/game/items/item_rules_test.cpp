@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "game/items/item_codes.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 #include "item_rules_support.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "game/app/game_session.h"
 #include "game/combat/attack_table.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_trap.h"

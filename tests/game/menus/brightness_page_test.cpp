@@ -7,6 +7,7 @@
 
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_config.h"
+#include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures/font_page_writer.h"
+#include "game/app/menu_scenes.h"
 #include "game/menus/character_list_page.h"
 #include "game/menus/database_page.h"
 #include "game/menus/event_list_page.h"
@@ -15,8 +16,7 @@
 #include "game/menus/voice_list_page.h"
 #include "game/menus/zimbrel_list_page.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/menu_scenes.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {

@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "fixtures/save_file_writer.h"
+#include "game/app/front_end_scenes.h"
 #include "game/menus/menu_test_support.h"
-#include "game/menus/player_name.h"
 #include "game/progress/ranking.h"
-#include "game/shell/front_end_scenes.h"
 #include "game/shell/game_config.h"
+#include "game/shell/player_name.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
-#include "game/shell/screen_fade.h"
+#include "game/shell/text_language.h"
+#include "game/ui2d/screen_fade.h"
+#include "game/ui2d/text_boxes.h"
 #include "test_support.h"
 
 namespace zimbrel::game {

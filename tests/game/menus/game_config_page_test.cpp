@@ -11,6 +11,7 @@
 #include "game/events/event_mode.h"
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_config.h"
+#include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {
 namespace {

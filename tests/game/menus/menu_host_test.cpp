@@ -11,11 +11,12 @@
 #include "game/items/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/menu_test_support.h"
-#include "game/menus/player_name.h"
 #include "game/shell/game_config.h"
+#include "game/shell/player_name.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/system_message.h"
+#include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {
 namespace {

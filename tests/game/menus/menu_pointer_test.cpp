@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/ui2d/display_layout.h"
 #include "pad_state.h"
 

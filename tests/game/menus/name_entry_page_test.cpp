@@ -10,9 +10,10 @@
 
 #include "game/menus/menu_pointer.h"
 #include "game/menus/menu_test_support.h"
-#include "game/menus/player_name.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/screen_fade.h"
+#include "game/shell/player_name.h"
+#include "game/ui2d/screen_fade.h"
+#include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/menus/menu_draw.h"
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_config.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {

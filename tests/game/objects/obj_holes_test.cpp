@@ -1,6 +1,7 @@
 // Item holes pulling thrown items over real ticks, warp plates and dens.
 #include <gtest/gtest.h>
 
+#include "game/app/game_session.h"
 #include "game/items/item_world.h"
 #include "game/shell/game_flags.h"
 #include "game/world/point_triggers.h"

@@ -8,7 +8,7 @@
 #include "fixtures/collision_meshes.h"
 #include "fixtures/igb_scene_writer.h"
 #include "fixtures/map_writers.h"
-#include "game/combat/collision.h"
+#include "game/floor/collision.h"
 #include "game/objects/obj_aim.h"
 #include "game/objects/obj_projectile.h"
 #include "game/shell/game_flags.h"

@@ -3,7 +3,7 @@
 // solid rule, the collision bodies, and names refused as path parts.
 #include <gtest/gtest.h>
 
-#include "game/combat/collision.h"
+#include "game/floor/collision.h"
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_projectile.h"
 #include "obj_floor.h"

@@ -8,17 +8,18 @@
 
 #include "audio/sound_manager.h"
 #include "game/ai/chr_routines.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
 #include "game/items/item_floor_harness.h"
 #include "game/player/player_control.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
-#include "game/shell/screen_fade.h"
-#include "game/world/four_cc.h"
+#include "game/ui2d/screen_fade.h"
+#include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 
 namespace zimbrel::game {

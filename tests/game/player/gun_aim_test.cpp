@@ -5,14 +5,14 @@
 #include <cmath>
 #include <memory>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/move_hooks.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/game_camera.h"
 #include "game/player/gun_aim.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
-#include "game/world/free_camera.h"
-#include "game/world/game_camera.h"
 
 namespace zimbrel::game {
 namespace {

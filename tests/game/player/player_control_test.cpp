@@ -7,9 +7,9 @@
 
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
+#include "game/floor/game_camera.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
-#include "game/world/game_camera.h"
 #include "player_rig.h"
 
 namespace zimbrel::game {

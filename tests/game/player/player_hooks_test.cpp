@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
 #include "game/player/player_control.h"
 #include "game/player/player_hooks.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 namespace {

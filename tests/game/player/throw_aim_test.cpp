@@ -7,13 +7,13 @@
 #include <array>
 #include <cmath>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
 #include "game/player/player_control.h"
 #include "game/player/throw_aim.h"
 #include "game/render/post/post_pixels.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 namespace {

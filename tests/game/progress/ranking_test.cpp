@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fixtures/ranking_block_writer.h"
+#include "game/app/session_control.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 namespace {

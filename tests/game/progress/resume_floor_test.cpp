@@ -8,11 +8,11 @@
 
 #include "fixtures/ranking_block_writer.h"
 #include "fixtures/save_file_writer.h"
-#include "game/menus/player_name.h"
+#include "game/app/session_control.h"
 #include "game/progress/ranking.h"
 #include "game/progress/save_resume.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
+#include "game/shell/player_name.h"
 #include "game/shell/save_record.h"
 
 namespace zimbrel::game {

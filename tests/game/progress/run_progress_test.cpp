@@ -7,11 +7,11 @@
 
 #include "fixtures/ranking_block_writer.h"
 #include "fixtures/save_file_writer.h"
+#include "game/app/session_control.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/progress/run_results.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 #include "game/shell/save_record.h"
 #include "game/world/game_runtime.h"
 

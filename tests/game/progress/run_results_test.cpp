@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 namespace {

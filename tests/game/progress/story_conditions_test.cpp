@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
 
 namespace zimbrel::game {
 namespace {

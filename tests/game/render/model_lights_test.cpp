@@ -8,11 +8,11 @@
 #include "alchemy/scene_render.h"
 #include "fixtures/igb_scene_writer.h"
 #include "game/chr/chr.h"
-#include "game/world/dungeon.h"
-#include "game/shell/game_flags.h"
+#include "game/events/scene_lights.h"
+#include "game/floor/dungeon.h"
 #include "game/render/model_lights.h"
 #include "game/render/model_shadow.h"
-#include "game/events/scene_lights.h"
+#include "game/shell/game_flags.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // sampled points and colours, the ring of pairs, the B-spline and the ribbon.
 #include "game/render/weapon_trails.h"
 
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/chr/chr_runtime.h"
+#include "game/floor/game_camera.h"
 #include "game/items/items.h"
 #include "game/shell/frame_state.h"
-#include "game/world/game_camera.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "alchemy/anim_clock.h"
-#include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
+#include "game/ui2d/screen_fade.h"
+#include "game/world/common_tick.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -64,7 +65,7 @@ TEST_F(FrameStateTest, CommonTickRunsItsStepsInOrder) {
         records.erase(records.begin());
         return next;
     };
-    state.commonTick();
+    commonTick();
     TaskList::instance().remove(&task);
     EXPECT_EQ(journal, (std::vector<std::string>{"task fade=10", "frame fade=9 paused=0 clock=0 cross=0",
                                                  "end clock=33333333 cross=1 counter=0"}));
@@ -72,7 +73,7 @@ TEST_F(FrameStateTest, CommonTickRunsItsStepsInOrder) {
     // The next tick's pad no longer holds Cross.
     state.frameHook = nullptr;
     state.endOfTickHook = nullptr;
-    state.commonTick();
+    commonTick();
     EXPECT_EQ(padState().held & kPadCross, 0u);
 }
 
@@ -85,8 +86,8 @@ TEST_F(FrameStateTest, PauseStopsOnlyTheAnimationClock) {
     bool hookPaused = false;
     state.frameHook = [&](bool paused) { hookPaused = paused; };
     uint64_t clockBefore = alchemy::animClockNow();
-    state.commonTick();
-    state.commonTick();
+    commonTick();
+    commonTick();
     TaskList::instance().remove(&task);
     EXPECT_EQ(alchemy::animClockNow(), clockBefore);
     EXPECT_TRUE(hookPaused);
@@ -97,7 +98,7 @@ TEST_F(FrameStateTest, PauseStopsOnlyTheAnimationClock) {
 
 TEST_F(FrameStateTest, EmptyHooksAreSkipped) {
     uint64_t clockBefore = alchemy::animClockNow();
-    state.commonTick();
+    commonTick();
     EXPECT_EQ(state.tickCounter, 1u);
     EXPECT_EQ(alchemy::animClockNow() - clockBefore, FrameState::kAnimStepNs);
 }

@@ -6,7 +6,7 @@
 
 #include "audio/sound_manager.h"
 #include "fixtures/le_bytes.h"
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 
 namespace zimbrel::game {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 
 namespace zimbrel::game {
 namespace {

@@ -9,12 +9,13 @@
 #include <thread>
 
 #include "fixtures/save_file_writer.h"
-#include "game/menus/player_name.h"
+#include "game/app/session_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
+#include "game/shell/player_name.h"
 #include "game/shell/save_record.h"
+#include "game/world/common_tick.h"
 #include "os.h"
 #include "test_process.h"
 #include "test_support.h"
@@ -470,10 +471,10 @@ TEST_F(SaveDataManagerTest, ASaveInFlightHoldsNoTick) {
         ASSERT_EQ(summaries(), SaveDataManager::kDone);
         WriteGate gate;
         manager().requestSaveSlot(0);
-        frame.commonTick();
+        commonTick();
         gate.waitUntilHeld();
         const uint64_t ticks = frame.tickCounter;
-        for (int i = 0; i < 3; ++i) frame.commonTick();
+        for (int i = 0; i < 3; ++i) commonTick();
         EXPECT_EQ(frame.tickCounter, ticks + 3);
         EXPECT_EQ(manager().pending, SaveDataManager::kSaveSlot);
         EXPECT_EQ(test::readWholeFile(file()), old);
@@ -481,7 +482,7 @@ TEST_F(SaveDataManagerTest, ASaveInFlightHoldsNoTick) {
         gate.open(c.fail);
         manager().waitForWrite();
         testing::internal::CaptureStderr();
-        frame.commonTick();
+        commonTick();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
         EXPECT_EQ(manager().pending, 0);
         EXPECT_EQ(manager().result, c.result);

@@ -8,12 +8,12 @@
 
 #include "fixtures/ranking_block_writer.h"
 #include "fixtures/save_file_writer.h"
-#include "game/menus/player_name.h"
+#include "game/app/session_control.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/game_session.h"
+#include "game/shell/player_name.h"
 
 namespace zimbrel::game {
 namespace {

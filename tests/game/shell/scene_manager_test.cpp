@@ -1,7 +1,7 @@
 #include "game/shell/scene_manager.h"
 
-#include "game/shell/game_session.h"
-#include "game/shell/scene_table.h"
+#include "game/app/scene_table.h"
+#include "game/app/session_control.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../ui2d/ui2d_test_support.h"
+#include "game/app/front_end_scenes.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/front_end_scenes.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 

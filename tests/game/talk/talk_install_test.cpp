@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/events/event_world.h"
 #include "game/items/game_ui.h"
@@ -13,7 +14,6 @@
 #include "game/menus/database_page.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/game_session.h"
 #include "game/talk/game_talk_world.h"
 #include "game/talk/talk_manager.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fixtures/fake_talk_world.h"
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/talk/talk_manager.h"
 
 namespace zimbrel::game::test {

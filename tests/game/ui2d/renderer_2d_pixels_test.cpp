@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixtures/font_page_writer.h"
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/ui2d/prim_list.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"

@@ -9,10 +9,10 @@
 
 #include "audio/sound_manager.h"
 #include "fixtures/access_doubles.h"
+#include "game/app/front_end_scenes.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/front_end_scenes.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/sprite_list.h"

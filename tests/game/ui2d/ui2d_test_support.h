@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fixtures/font_page_writer.h"
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/ui2d/texture_bank.h"
 #include "test_support.h"
 

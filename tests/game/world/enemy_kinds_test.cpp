@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/le_bytes.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
-#include "game/shell/game_session.h"
-#include "game/world/game_random.h"
+#include "game/shell/game_random.h"
 #include "world_test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "game/floor/free_camera.h"
 #include "game/shell/scene_manager.h"
-#include "game/world/free_camera.h"
 #include "game/world/game_view.h"
 #include "game_world_rig.h"
 #include "view_test_support.h"

@@ -9,17 +9,18 @@
 #include <vector>
 
 #include "fixtures/item_tables.h"
+#include "game/app/game_session.h"
 #include "game/chr/chr.h"
-#include "game/combat/collision.h"
 #include "game/events/event_mode.h"
+#include "game/floor/collision.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_random.h"
 #include "game/world/floor_load.h"
-#include "game/world/four_cc.h"
 #include "game/world/game_hooks.h"
-#include "game/world/game_random.h"
 #include "game/world/point_triggers.h"
 #include "game_world_rig.h"
 

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "fixtures/item_tables.h"
+#include "game/app/session_control.h"
+#include "game/chr/chr.h"
+#include "game/chr/status_block.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/objects/game_adapter.h"
-#include "game/shell/game_session.h"
+#include "game/shell/game_flags.h"
 #include "game/shell/save_layout.h"
+#include "game/talk/talk_world.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "fixtures/le_bytes.h"
+#include "game/app/game_session.h"
 #include "game/events/event_bindings.h"
+#include "game/floor/dungeon.h"
 #include "game/items/item_world_tables.h"
 #include "game/items/items.h"
 #include "game/progress/progress_hooks.h"
-#include "game/shell/game_session.h"
-#include "game/world/dungeon.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
 #include "world_test_support.h"

@@ -7,12 +7,12 @@
 
 #include "fixtures/fake_talk_world.h"
 #include "game/chr/chr.h"
+#include "game/floor/dungeon.h"
 #include "game/render/post/screen_fx.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/screen_fade.h"
 #include "game/shell/task_list.h"
 #include "game/talk/talk_manager.h"
-#include "game/world/dungeon.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/world/game_scene_services.h"
 #include "game_world_rig.h"
 

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "alchemy/scene_render.h"
+#include "game/app/session_control.h"
+#include "game/floor/map_scene.h"
 #include "game/render/post/post_pixels.h"
 #include "game/render/present.h"
-#include "game/shell/game_session.h"
 #include "game/world/game_view.h"
-#include "game/world/map_scene.h"
 #include "view_test_support.h"
 #include "world_test_support.h"
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_system.h"
+#include "game/app/game_session.h"
 #include "game/events/event_mode.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/game_camera.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
-#include "game/world/free_camera.h"
-#include "game/world/game_camera.h"
 #include "world_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "game/shell/game_session.h"
+#include "game/app/session_control.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/ui_sprite.h"
 

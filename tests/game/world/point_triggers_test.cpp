@@ -7,6 +7,7 @@
 #include "fixtures/fake_talk_world.h"
 #include "fixtures/item_tables.h"
 #include "fixtures/le_bytes.h"
+#include "game/app/game_session.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
@@ -15,10 +16,9 @@
 #include "game/menus/menu_host.h"
 #include "game/objects/game_adapter.h"
 #include "game/progress/resume_floor.h"
-#include "game/shell/game_session.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/save_data_manager.h"
 #include "game/talk/talk_manager.h"
-#include "game/world/four_cc.h"
 
 namespace {
 

@@ -5,17 +5,17 @@
 #include <string>
 
 #include "fixtures/item_tables.h"
+#include "game/app/game_session.h"
 #include "game/chr/act_runner.h"
 #include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/game_camera.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/player/player_control.h"
-#include "game/shell/game_session.h"
-#include "game/world/game_camera.h"
 #include "game/world/game_hooks.h"
 #include "world_test_support.h"
 

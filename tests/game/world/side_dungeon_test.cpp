@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "game/world/four_cc.h"
+#include "game/shell/four_cc.h"
 #include "world_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
-#include "game/shell/screen_fade.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/world/world_steps.h"
 #include "game_world_rig.h"
 #include "pad_state.h"

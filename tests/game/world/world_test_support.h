@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures/map_writers.h"
-#include "game/world/dungeon.h"
+#include "game/floor/dungeon.h"
 #include "test_support.h"
 
 namespace zimbrel::test {

@@ -1,7 +1,5 @@
 #include "game/render/post/screen_fx.h"
 
-#include "game/shell/game_session.h"
-
 namespace zimbrel::game::post {
 
 namespace {
@@ -24,8 +22,6 @@ void startValue(float& value, float& target, float& step, float newTarget, int32
 }
 
 }  // namespace
-
-ScreenFxState& screenFx() { return gameSession().screenFx; }
 
 void ScreenFxState::init() {
     master = 1;

@@ -6,12 +6,12 @@
 #include "alchemy/scene_render.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/floor_rules.h"
 #include "game/render/model_shadow.h"
 #include "game/render/post/post_config.h"
 #include "game/render/post/post_shader.h"
 #include "game/render/post/post_target.h"
-#include "game/world/dungeon.h"
-#include "game/world/floor_rules.h"
 #include "rlgl.h"
 
 namespace zimbrel::game::post {

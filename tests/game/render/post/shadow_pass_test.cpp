@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/world/dungeon.h"
+#include "game/floor/dungeon.h"
 #include "shadow_receivers.h"
 
 namespace {

@@ -1,0 +1,31 @@
+// The scene objects behind the ten registered scene ids, one of each, and
+// their registration with the scene manager.
+#pragma once
+
+#include "game/app/front_end_scenes.h"
+#include "game/app/menu_scenes.h"
+#include "game/app/title_scene.h"
+
+namespace zimbrel::game {
+
+struct SceneTable {
+    BootMcScene bootMc;
+    CreditScene credit;
+    TitleScene title;
+    AdvScene adv;
+    OptionScene option;
+    EvMovieScene evMovie;
+    NameEntrScene nameEntr;
+    GameLoadScene gameLoad;
+    NotTranslatedScene gamePlaceholder{"Game"};
+    EndingScene ending;
+    bool registered = false;
+};
+
+// Registers the ten scene ids with the session's scene objects (first call of
+// a session only).
+void sceneRegisterAll();
+
+SceneTable& sceneTable();
+
+}  // namespace zimbrel::game

@@ -1,9 +1,0 @@
-#include "game/combat/chr_runtime_hooks.h"
-
-#include "game/shell/game_session.h"
-
-namespace zimbrel::game {
-
-ChrRuntimeHooks& chrRuntimeHooks() { return gameSession().chrHooks; }
-
-}  // namespace zimbrel::game

@@ -1,9 +1,0 @@
-#include "game/objects/obj_aim.h"
-
-#include "game/shell/game_session.h"
-
-namespace zimbrel::game {
-
-ObjAimFn& objAimHook() { return gameSession().objAim; }
-
-}  // namespace zimbrel::game

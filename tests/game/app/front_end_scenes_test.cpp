@@ -1,0 +1,251 @@
+#include "game/app/front_end_scenes.h"
+#include "game/app/game_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/app/scene_rig.h"
+#include "game/menus/menu_pointer.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/text_language.h"
+#include "game/ui2d/system_message.h"
+#include "game/ui2d/window_gradient.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::SceneRig;
+
+int32_t bootState() { return gameSession().frontEnd.bootCheckState; }
+
+// One step of the check per tick: begin, read, look at the result, go on.
+TEST(BootCheck, WithoutASaveFileGoesToTheCreditsWithoutAMessage) {
+    SceneRig rig;
+    const int sprites = SceneRig::liveSprites();
+    const int slots = SceneRig::loadedSlots();
+    rig.start("BootMC..");
+    std::vector<int32_t> states;
+    for (int i = 0; i < 4; ++i) {
+        rig.tick();
+        states.push_back(bootState());
+        EXPECT_EQ(SystemMessage::instance().isOpen, 0);
+        if (i == 0) {
+            EXPECT_TRUE(TextureBank::instance().isLoaded(37));
+            EXPECT_TRUE(TextureBank::instance().isLoaded(39));
+            EXPECT_NE(WindowGradient::instance().textureId(), -1);
+            EXPECT_EQ(SceneRig::sound().isActive(), 1);
+        }
+    }
+    // Begin, read, result, and the request of the credits, each in its own tick.
+    EXPECT_EQ(states, (std::vector<int32_t>{1, 2, 3, 3}));
+    rig.tick();
+    EXPECT_EQ(rig.current(), "Credit..");
+    EXPECT_FALSE(TextureBank::instance().isLoaded(37));
+    EXPECT_FALSE(TextureBank::instance().isLoaded(39));
+    EXPECT_EQ(WindowGradient::instance().textureId(), -1);
+    EXPECT_EQ(gameSession().sceneTable.bootMc.phase, 3);
+    EXPECT_EQ(GameConfig::instance().initMarker, 1) << "the options are applied on leaving";
+    // The credits' first logo is the only new sprite; the boot scene left nothing behind.
+    EXPECT_EQ(SceneRig::liveSprites(), sprites + 1);
+    EXPECT_EQ(SceneRig::loadedSlots(), slots + 2);
+}
+
+TEST(BootCheck, ADamagedFileAsksAndTheAnswerDecides) {
+    SceneRig rig;
+    SceneRig::writeSaveFile(true);
+    rig.start("BootMC..");
+    rig.tick();
+    rig.tick();
+    rig.tick();
+    SystemMessage& message = SystemMessage::instance();
+    ASSERT_EQ(message.isOpen, 1);
+    EXPECT_EQ(message.kind, 4);
+    EXPECT_EQ(message.value, 999999);
+    EXPECT_EQ(bootState(), 4);
+    rig.tick();
+    EXPECT_EQ(bootState(), 4) << "unanswered, the question stays";
+    // Read again: the file is still damaged, so the question comes back.
+    message.m_answer = 2;
+    rig.tick();
+    EXPECT_EQ(message.isOpen, 0);
+    EXPECT_EQ(bootState(), 1);
+    rig.tick();
+    rig.tick();
+    ASSERT_EQ(message.isOpen, 1);
+    message.m_answer = 1;
+    rig.tick();
+    EXPECT_EQ(message.isOpen, 0);
+    EXPECT_EQ(bootState(), 3);
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ(rig.current(), "Credit..");
+}
+
+TEST(BootCheck, AValidFileGoesOnAtOnce) {
+    SceneRig rig;
+    SceneRig::writeSaveFile(false);
+    rig.start("BootMC..");
+    EXPECT_EQ(rig.runUntil("Credit..", 10), 5);
+    EXPECT_EQ(SystemMessage::instance().lastKind, 0);
+}
+
+// Phase lengths with no button: 16 ticks of fade-in, 91 of hold, 16 of
+// fade-out per logo, two ticks of logo work, 16 ticks of waiting at the end.
+TEST(Credits, TimelineWithoutButtons) {
+    SceneRig rig;
+    const int sprites = SceneRig::liveSprites();
+    const int slots = SceneRig::loadedSlots();
+    rig.start("Credit..");
+    CreditScene& credits = gameSession().sceneTable.credit;
+    std::vector<std::pair<int32_t, int64_t>> phaseStarts;
+    int32_t last = -1;
+    for (int i = 0; i < 300; ++i) {
+        rig.tick();
+        if (rig.current() != "Credit..") break;
+        if (credits.phase != last) phaseStarts.emplace_back(credits.phase, rig.ticks);
+        last = credits.phase;
+        // The whole screen is one region that stands for start; the pad builder ends the tick.
+        const ui::MenuPointer& pointer = ui::menuPointer();
+        ASSERT_GT(pointer.regionCount, 0);
+        EXPECT_EQ(pointer.regions[static_cast<size_t>(pointer.regionCount - 1)].padBits, kPadStart);
+        ui::menuPointerNextEvent();
+        if (credits.phase == 3) {
+            EXPECT_EQ(credits.logo->colour, 0x407F7F7Fu);
+        }
+    }
+    // clang-format off
+    const std::vector<std::pair<int32_t, int64_t>> expected = {
+        {1, 1}, {2, 2}, {3, 18}, {4, 109}, {5, 125}, {6, 126}, {7, 142}, {8, 233}, {9, 249},
+    };
+    // clang-format on
+    EXPECT_EQ(phaseStarts, expected);
+    EXPECT_EQ(rig.current(), "Adv.....");
+    EXPECT_EQ(rig.ticks, 266);
+    EXPECT_EQ(SceneRig::liveSprites(), sprites);
+    EXPECT_EQ(SceneRig::loadedSlots(), slots);
+}
+
+// In Japanese only the first logo shows; its sprite is still freed on leaving.
+TEST(Credits, JapaneseShowsOneLogo) {
+    SceneRig rig;
+    stringsSetLanguage(TextLanguage::Japanese);
+    const int sprites = SceneRig::liveSprites();
+    const int slots = SceneRig::loadedSlots();
+    rig.start("Credit..");
+    rig.tick();
+    EXPECT_FALSE(TextureBank::instance().isLoaded(284));
+    EXPECT_EQ(rig.runUntil("Adv.....", 200), 142);
+    EXPECT_EQ(SceneRig::liveSprites(), sprites);
+    EXPECT_EQ(SceneRig::loadedSlots(), slots);
+    stringsSetLanguage(TextLanguage::English);
+}
+
+TEST(Credits, StartOrCrossCutsEachHoldShort) {
+    SceneRig rig;
+    rig.start("Credit..");
+    CreditScene& credits = gameSession().sceneTable.credit;
+    for (int i = 0; i < 20; ++i) rig.tick();
+    ASSERT_EQ(credits.phase, 3);
+    rig.tick(kPadCross);
+    EXPECT_EQ(credits.phase, 4);
+    while (credits.phase != 7) rig.tick();
+    rig.tick(kPadStart);
+    EXPECT_EQ(credits.phase, 8);
+    EXPECT_EQ(rig.runUntil("Adv.....", 40), 20 + 1 + 16 + 1 + 16 + 1 + 16 + 16 + 1);
+}
+
+TEST(Attract, AMissingMovieRunsTheCommonTickTwiceAndGoesToTheTitle) {
+    SceneRig rig;
+    rig.start("Adv.....");
+    std::vector<uint64_t> counters;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 17; ++i) {
+        rig.tick();
+        counters.push_back(FrameState::instance().tickCounter);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    // 15 ticks of waiting, then the failed start in tick 16 runs the common tick again.
+    EXPECT_EQ(counters[14], 15u);
+    EXPECT_EQ(counters[15], 17u);
+    EXPECT_EQ(rig.current(), "Title...");
+    EXPECT_NE(log.find("movie: cannot open " + (rig.disc.path() / "MOVIE_EN" / "OPENING.PSS").string()),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(GameFlags::instance().test(927));
+    EXPECT_TRUE(GameFlags::instance().test(678));
+    EXPECT_FALSE(GameFlags::instance().test(928));
+    EXPECT_EQ(gameSession().frontEnd.attractToggle, 1);
+    EXPECT_EQ(movieActivePlayer(), nullptr);
+}
+
+TEST(Attract, TheMoviesAlternateAcrossVisits) {
+    SceneRig rig;
+    gameSession().frontEnd.attractToggle = 1;
+    rig.start("Adv.....");
+    testing::internal::CaptureStderr();
+    rig.runUntil("Title...", 20);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("PLAYABLE.PSS"), std::string::npos) << log;
+    EXPECT_TRUE(GameFlags::instance().test(928));
+    EXPECT_TRUE(GameFlags::instance().test(655));
+    EXPECT_EQ(gameSession().frontEnd.attractToggle, 0);
+}
+
+// Flag 25 set and 30 clear: "EV15B.PSS", the flags it sets, then "EV18.PSS" and the run's end.
+TEST(Ending, BothMoviesThenTheEndOfTheRun) {
+    SceneRig rig;
+    const int sprites = SceneRig::liveSprites();
+    const int slots = SceneRig::loadedSlots();
+    GameFlags::instance().set(25);
+    rig.start("Ending..");
+    EndingScene& ending = gameSession().sceneTable.ending;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 15; ++i) rig.tick();
+    EXPECT_EQ(ending.active, 1);
+    EXPECT_FALSE(GameFlags::instance().test(30));
+    rig.tick();
+    EXPECT_TRUE(GameFlags::instance().test(30));
+    EXPECT_TRUE(GameFlags::instance().test(673));
+    EXPECT_TRUE(GameFlags::instance().test(952));
+    EXPECT_EQ(ending.stage, 1);
+    EXPECT_EQ(ending.active, 1);
+    rig.tick();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ending.active, 0);
+    EXPECT_EQ(ending.currentMovie, -1);
+    EXPECT_TRUE(TextureBank::instance().isLoaded(35));
+    EXPECT_TRUE(TextureBank::instance().isLoaded(43));
+    const size_t first = log.find("EV15B.PSS");
+    const size_t second = log.find("EV18.PSS");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    // Leaving for anything but the game clears the flags and frees what the end of the run loaded.
+    SceneManager::instance().request(sceneIdPack("Title..."));
+    rig.tick();
+    EXPECT_FALSE(GameFlags::instance().test(25));
+    EXPECT_EQ(WindowGradient::instance().textureId(), -1);
+    EXPECT_EQ(SceneRig::loadedSlots(), slots);
+    EXPECT_EQ(SceneRig::liveSprites(), sprites);
+}
+
+TEST(Ending, WithoutTheEndingFlagsOnlyTheRunEnds) {
+    SceneRig rig;
+    rig.start("Ending..");
+    EndingScene& ending = gameSession().sceneTable.ending;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 17; ++i) rig.tick();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ending.active, 0);
+    EXPECT_EQ(log.find("movie: "), std::string::npos) << log;
+    // Going on to the game keeps the flags.
+    GameFlags::instance().set(900);
+    SceneManager::instance().request(sceneIdPack("Game...."));
+    rig.tick();
+    EXPECT_TRUE(GameFlags::instance().test(900));
+}
+
+}  // namespace
+}  // namespace zimbrel::game

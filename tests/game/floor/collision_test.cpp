@@ -1,0 +1,198 @@
+// Floor collision: meshes built from CLS files, ray casts and sphere sweeps
+// against triangles and bodies, and the rules that keep or drop contacts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "fixtures/collision_meshes.h"
+#include "game/app/session_control.h"
+#include "game/floor/collision.h"
+#include "game/floor/phys.h"
+
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+using zimbrel::alchemy::Vec3;
+
+namespace {
+
+std::shared_ptr<CollisionMesh> meshOf(const std::vector<ClsTriangleDesc>& triangles) {
+    auto mesh = std::make_shared<CollisionMesh>();
+    collisionBuildSet(*mesh, clsFromTriangles(triangles));
+    return mesh;
+}
+
+class Collision : public testing::Test {
+protected:
+    Collision() {
+        gameSessionReset();
+        set = std::make_shared<CollisionSet>();
+        collisionSetActive(set);
+    }
+    ~Collision() override { gameSessionReset(); }
+
+    void place(const std::vector<ClsTriangleDesc>& triangles, Vec3 at = {}) {
+        set->instances.push_back({meshOf(triangles), at});
+    }
+
+    // The distance of a ray cast, or -1 for no hit.
+    static float ray(Vec3 start, Vec3 vector, float radius) {
+        float distance = -1.0f;
+        return collisionRayCast(start, vector, radius, &distance) ? distance : -1.0f;
+    }
+
+    std::shared_ptr<CollisionSet> set;
+};
+
+TEST_F(Collision, RayDistancesAgainstAFloorAndAWall) {
+    place(floorSquare(0.0f, 0.0f, 400.0f, 400.0f, 0.0f));
+    place(wallAtX(300.0f, 0.0f, 400.0f, 0.0f, 200.0f, false));
+    struct Case {
+        Vec3 start, vector;
+        float radius, distance;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{100, 100, 100}, {0, -200, 0},  0,  100},       // straight down onto the face
+        {{100, 100, 100}, {0, -200, 0},  10, 90},        // the sphere's bottom meets it
+        {{-5, 100, 100},  {0, -200, 0},  10, 100 - std::sqrt(75.0f)},  // over the rim: the edge line
+        {{-15, 100, 100}, {0, -200, 0},  10, -1},        // beyond the rim by more than the radius
+        {{100, 100, 100}, {0, -50, 0},   10, -1},        // too short
+        {{100, 100, 100}, {0, 200, 0},   10, -1},        // moving away
+        {{600, 100, 100}, {0, -200, 0},  10, -1},        // outside the grid
+        {{100, 50, 100},  {200, 0, 0},   10, 190},       // into the wall
+        {{295, 50, 100},  {0, 0, 200},   10, -1},        // along the wall, reaching into it
+        {{295, 50, 100},  {1e-5f, 0, 200}, 10, -1},      // the same: the cut cosine is 0
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start.x << " " << c.vector.x << "," << c.vector.y << "," << c.vector.z);
+        EXPECT_NEAR(ray(c.start, c.vector, c.radius), c.distance, 1e-3f);
+    }
+}
+
+TEST_F(Collision, ASphereMovingInwardFromBeyondAnEdgeTouchesIt) {
+    // The sphere already reaches over the rim (x = 20) and moves back over the face: the
+    // plane point lies outside the edge while the centre lies on the face's side of the
+    // plane through the edge and the motion, so m is negative (it never falls below -r
+    // while the plane point lies outside the edge, so testing |m| > r rejects the same).
+    place(floorSquare(0.0f, 0.0f, 20.0f, 400.0f, 0.0f));
+    EXPECT_TRUE(collisionRayCast({25.0f, 5.0f, 100.0f}, {-99.5f, -10.0f, 0.0f}, 10.0f, nullptr));
+}
+
+TEST_F(Collision, EquallyNearContactsAreKeptAndFartherOnesDropped) {
+    const auto triangle = [](float y) { return ClsTriangleDesc{{{{0, y, 0}, {0, y, 400}, {400, y, 0}}}, 'F', ""}; };
+    place({triangle(0.0f)});
+    place({triangle(-0.005f)});
+    EXPECT_NEAR(ray({100, 100, 100}, {0, -200, 0}, 0), 100.0f, 1e-3f);
+    EXPECT_EQ(collisionLastHits().count, 2u);
+
+    set->instances.clear();
+    place({triangle(0.0f)});
+    place({triangle(-0.02f)});
+    EXPECT_NEAR(ray({100, 100, 100}, {0, -200, 0}, 0), 100.0f, 1e-3f);
+    EXPECT_EQ(collisionLastHits().count, 1u);
+
+    // A nearer mesh later in the list replaces the contacts.
+    set->instances.clear();
+    place({triangle(-0.02f)});
+    place({triangle(0.0f)});
+    ray({100, 100, 100}, {0, -200, 0}, 0);
+    ASSERT_EQ(collisionLastHits().count, 1u);
+    EXPECT_EQ(collisionLastHits()[0].mesh, set->instances[1].mesh.get());
+}
+
+TEST_F(Collision, AMeshKeepsEightEquallyNearContacts) {
+    std::vector<ClsTriangleDesc> stack(9, ClsTriangleDesc{{{{0, 0, 0}, {0, 0, 400}, {400, 0, 0}}}, 'F', ""});
+    place(stack);
+    ray({100, 100, 100}, {0, -200, 0}, 0);
+    EXPECT_EQ(collisionLastHits().count, 8u);
+}
+
+TEST_F(Collision, InstancesPlaceMeshesAndATouchingSphereReportsZero) {
+    place(floorSquare(0.0f, 0.0f, 400.0f, 400.0f, 0.0f), {1000.0f, 50.0f, 0.0f});
+    EXPECT_NEAR(ray({1100, 100, 100}, {0, -200, 0}, 0), 50.0f, 1e-3f);
+    EXPECT_EQ(collisionLastHits()[0].point.x, 1000.0f);
+    EXPECT_EQ(ray({100, 100, 100}, {0, -200, 0}, 0), -1.0f);
+    EXPECT_EQ(ray({1100, 60, 100}, {0, -5, 0}, 10), 0.0f);  // already touching
+}
+
+TEST_F(Collision, WithoutAnActiveSetNothingHits) {
+    place(floorSquare(0.0f, 0.0f, 400.0f, 400.0f, 0.0f));
+    collisionSetActive(nullptr);
+    EXPECT_EQ(ray({100, 100, 100}, {0, -200, 0}, 0), -1.0f);
+    EXPECT_EQ(collisionLastHits().count, 0u);
+}
+
+TEST_F(Collision, ARayOfRadius45PassesAGapOnlyWhenItMissesBothWalls) {
+    // Two walls facing each other across a gap of 100 along x.
+    place(wallAtX(0.0f, -500.0f, 500.0f, -100.0f, 300.0f, true));
+    place(wallAtX(100.0f, -500.0f, 500.0f, -100.0f, 300.0f, false));
+    EXPECT_EQ(ray({50, 50, -400}, {0, 0, 800}, 45), -1.0f);
+    EXPECT_GE(ray({44, 50, -400}, {20, 0, 800}, 45), 0.0f);
+}
+
+TEST_F(Collision, BodiesOfCharactersAndObjects) {
+    place(floorSquare(-1000.0f, -1000.0f, 1000.0f, 1000.0f, -1.0f));
+    Vec3 cylinderAt{0, 0, 200};
+    Vec3 boxAt{300, 0, 0};
+    const Vec3 right{1, 0, 0}, forward{0, 0, 1};
+    CollShape cylinder{nullptr, 30.0f, 100.0f, -1.0f, -1.0f, 100.0f};
+    CollShape box{nullptr, 0.0f, 100.0f, 20.0f, 40.0f, 100.0f};
+    Phys cylinderBody, boxBody;
+    physInit(cylinderBody, &cylinderAt, &cylinder, 30.0f);
+    physInit(boxBody, &boxAt, &box, 20.0f);
+    uint32_t cellWord = 0x1003;  // room 3 everywhere
+    set->cellLookup = [&](const Vec3&) { return &cellWord; };
+    set->objectBodies = [&](std::vector<CollBody>& out) {
+        out.push_back({nullptr, &cylinderBody, &cylinderAt, &right, &forward, 'O', 1, 0, 0, nullptr, 0, 0});
+        out.push_back({nullptr, &boxBody, &boxAt, &right, &forward, 'J', 1, 0, 0, nullptr, 0, 0});
+    };
+    // A ray of radius 10 at height 50 ending near the cylinder: stops 40 before its axis.
+    EXPECT_NEAR(ray({0, 50, 0}, {0, 0, 180}, 10), 160.0f, 1e-3f);
+    ASSERT_EQ(collisionLastHits().count, 1u);
+    EXPECT_EQ(collisionLastHits()[0].body, &cylinderBody);
+    EXPECT_EQ(collisionLastHits()[0].tagLetter, 'O');
+    EXPECT_NEAR(collisionLastHits()[0].point.z, -1.0f, 1e-5f);
+    // Toward the box: its -x side lies at 280.
+    EXPECT_NEAR(ray({0, 50, 0}, {400, 0, 0}, 10), 270.0f, 1e-3f);
+    EXPECT_EQ(collisionLastHits()[0].point.x, -1.0f);
+    // Above the tops, or in another room: nothing. (A body is only met by a motion that ends near it.)
+    EXPECT_EQ(ray({0, 150, 0}, {0, 0, 180}, 10), -1.0f);
+    set->cellLookup = [&](const Vec3& p) { return p.z > 100.0f ? &cellWord : nullptr; };
+    EXPECT_EQ(ray({0, 50, 0}, {0, 0, 180}, 10), -1.0f);
+}
+
+TEST(CollisionBuild, BadIndicesAreRejectedAndBadNeighboursCleared) {
+    gameSessionReset();
+    zimbrel::data::ClsFile cls = clsFromTriangles(floorSquare(0.0f, 0.0f, 200.0f, 200.0f, 0.0f));
+    cls.faces.push_back(cls.faces[0]);
+    cls.faces[2].corners[1] = 999;                                            // no such vertex: the face is left out
+    cls.faces[0].neighbour[0] = 7;                                            // no such face
+    cls.faces[1].neighbour[2] = 2;                                            // the face that is left out
+    cls.cells.push_back({static_cast<uint32_t>(cls.faceIndices.size()), 5});  // beyond the list
+    CollisionMesh mesh;
+    collisionBuildSet(mesh, cls);
+    ASSERT_EQ(mesh.triangles.size(), 2u);
+    EXPECT_EQ(mesh.triangles[0].edges[0].neighbour, -1);
+    EXPECT_EQ(mesh.triangles[1].edges[2].neighbour, -1);
+    EXPECT_EQ(mesh.cells.back().count, 0u);
+    EXPECT_EQ(mesh.countX, cls.nx);
+    for (uint32_t face : mesh.cellTriangles) EXPECT_LT(face, mesh.triangles.size());
+}
+
+TEST(CollisionVectors, RotateAndSlide) {
+    Vec3 out;
+    vec3RotatedY(static_cast<float>(M_PI / 2), {1, 2, 0}, out);
+    EXPECT_NEAR(out.x, 0.0f, 1e-6f);
+    EXPECT_EQ(out.y, 2.0f);
+    EXPECT_NEAR(out.z, -1.0f, 1e-6f);
+    ASSERT_TRUE(vec3SlideAlongPlane(out, {1, 0, 1}, {-1, 0, 0}));
+    EXPECT_NEAR(out.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(out.x, 0.0f, 1e-6f);
+    out = {5, 5, 5};
+    EXPECT_FALSE(vec3SlideAlongPlane(out, {-1, 0, 0}, {-1, 0, 0}));
+    EXPECT_EQ(out.x, 5.0f);
+}
+
+}  // namespace

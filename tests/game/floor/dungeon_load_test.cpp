@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "../world/world_test_support.h"
+#include "data/cls_file.h"
+#include "data/fdt_file.h"
+#include "data/rdt_file.h"
+#include "game/shell/four_cc.h"
+
+namespace {
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using test::DungeonHarness;
+using test::FloorFilesDesc;
+using test::RdtDesc;
+
+RdtDesc room(uint8_t id, uint8_t flags = 0, uint32_t flagId = 0) {
+    RdtDesc r;
+    r.roomId = id;
+    r.flags = flags;
+    r.flagId = flagId;
+    r.cells = test::rdtRingRoomCells(1, 1);
+    r.doors = {{1, 6, 3, 0}};
+    r.spawns = {test::rdtSpawn("O00A", 150.5f, 0, 220, -1, 7)};
+    return r;
+}
+
+FloorFilesDesc floorFiles(int floor, std::vector<RdtDesc> rooms, const char* prefix = "MR") {
+    FloorFilesDesc f;
+    f.floor = floor;
+    f.prefix = prefix;
+    f.table.roomIds.clear();
+    for (const RdtDesc& r : rooms) f.table.roomIds.push_back(r.roomId);
+    f.rooms = std::move(rooms);
+    return f;
+}
+
+// Every file the floor writer makes is one its reader accepts.
+TEST(DungeonLoad, FloorFixturesPassTheirReaders) {
+    DungeonHarness h;
+    test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
+    const auto root = h.dir.path() / "DATA/MAP";
+    std::string error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        const auto bytes = data::readWholeFile(entry.path());
+        ASSERT_TRUE(bytes);
+        const std::string ext = entry.path().extension().string();
+        const bool ok = ext == ".FDT"   ? data::readFdt(*bytes, &error).has_value()
+                        : ext == ".RDT" ? data::readRdt(*bytes, &error).has_value()
+                                        : data::readCls(*bytes, &error).has_value();
+        EXPECT_TRUE(ok) << entry.path() << ": " << error;
+    }
+}
+
+TEST(DungeonLoad, FileNamesByFloor) {
+    struct Case {
+        int32_t floor;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{91, "MO"}, Case{92, "MO"}, Case{93, "ME"}, Case{96, "ME"}, Case{100, "MR"}}) {
+        DungeonHarness h;
+        test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(4)}, c.prefix));
+        std::string error;
+        ASSERT_TRUE(h.dungeon.load(c.floor, 0, &error)) << c.floor << ": " << error;
+        EXPECT_EQ(h.dungeon.rooms[0].modelPath, std::string("DATA/MAP/M07/") + c.prefix + "07_04.IGB");
+        ASSERT_TRUE(h.dungeon.loadCollision(&error)) << c.floor << ": " << error;
+        EXPECT_TRUE(h.dungeon.rooms[0].collision.has_value());
+        EXPECT_FALSE(h.dungeon.pieceSlots[0].collision.has_value());  // chain length 0 reads no pieces
+        EXPECT_EQ(h.dungeon.texturePath(), "DATA/MAP/M07/M07_TEX.IGB");
+    }
+}
+
+TEST(DungeonLoad, RoomsAsLoaded) {
+    DungeonHarness h;
+    test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
+    ASSERT_TRUE(h.dungeon.load(105, 104, nullptr));
+    EXPECT_TRUE(h.dungeon.fdtLoaded);
+    EXPECT_EQ(h.dungeon.previousFloor, 104);
+    ASSERT_EQ(h.dungeon.roomCount, 2);
+    const DungeonRoom& second = h.dungeon.rooms[1];
+    EXPECT_EQ(second.id, 2);
+    EXPECT_EQ(second.slotIndex, 1);
+    EXPECT_EQ(second.state, 0);
+    EXPECT_EQ(second.cells[0], 0u);            // void stays void
+    EXPECT_EQ(second.cells[9], 0x1000u | 1u);  // floor cells carry the room index
+    ASSERT_EQ(second.spawns.size(), 1u);
+    EXPECT_EQ(second.spawns[0].code, fourCc("O00A"));
+    EXPECT_EQ(second.spawns[0].point[0], 150.5f);
+    EXPECT_EQ(second.spawns[0].facing, -1.0f);
+    EXPECT_EQ(second.spawns[0].condition, 7);
+    ASSERT_EQ(second.lights.size(), 1u);  // the writer's default light: words 1..7 and bytes 8..11
+    EXPECT_EQ(second.lights[0].kind, 1);
+    EXPECT_EQ(second.lights[0].position[0], std::bit_cast<float>(2u));
+    EXPECT_EQ(second.lights[0].radius, std::bit_cast<float>(0x0B0A0908u));
+}
+
+TEST(DungeonLoad, TheFloorPackComesFirst) {
+    DungeonHarness h;
+    FloorFilesDesc main = floorFiles(12, {room(1)});
+    test::writeFloorFiles(h.dir.path(), main);
+    FloorFilesDesc pack = main;
+    pack.pack = "F012";
+    pack.table.mapNumber = 8;
+    test::writeFloorFiles(h.dir.path(), pack);
+    ASSERT_TRUE(h.dungeon.load(12, 11, nullptr));
+    EXPECT_EQ(h.assets.pack, "F012");
+    EXPECT_EQ(h.dungeon.fdt.mapNumber, 8);
+}
+
+TEST(DungeonLoad, Failures) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        std::string error;
+        int32_t roomsLeft;
+    };
+    const Case cases[] = {
+        {"no floor table", [](const auto& dir) { std::filesystem::remove(dir / "DATA/MAP/FLOOR/F105.FDT"); },
+         "missing DATA/MAP/FLOOR/F105.FDT", 0},
+        {"second room missing", [](const auto& dir) { std::filesystem::remove(dir / "DATA/MAP/ROOM/MR07_02.RDT"); },
+         "missing DATA/MAP/ROOM/MR07_02.RDT", 1},
+        {"room rejected",
+         [](const auto& dir) {
+             RdtDesc bad = room(2);
+             bad.width = 7;
+             test::writeAssetFile(dir, "DATA/MAP/ROOM/MR07_02.RDT", test::writeRdt(bad));
+         },
+         "DATA/MAP/ROOM/MR07_02.RDT: RDT size out of range", 1},
+        {"table rejected",
+         [](const auto& dir) {
+             test::FdtDesc bad;
+             bad.roomIds = {1, 1};
+             test::writeAssetFile(dir, "DATA/MAP/FLOOR/F105.FDT", test::writeFdt(bad));
+         },
+         "FDT duplicate room id", 0},
+    };
+    for (const Case& c : cases) {
+        DungeonHarness h;
+        test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
+        c.damage(h.dir.path());
+        std::string error;
+        EXPECT_FALSE(h.dungeon.load(105, 0, &error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(h.dungeon.roomCount, c.roomsLeft) << c.name;
+    }
+}
+
+TEST(DungeonLoad, CollisionFailures) {
+    DungeonHarness h;
+    FloorFilesDesc files = floorFiles(105, {room(1), room(2)});
+    files.pieces = false;
+    test::writeFloorFiles(h.dir.path(), files);
+    ASSERT_TRUE(h.dungeon.load(105, 0, nullptr));
+    h.dungeon.chainLength = 2;  // a chain of rooms uses connector pieces
+    std::string error;
+    EXPECT_FALSE(h.dungeon.loadCollision(&error));
+    EXPECT_EQ(error, "missing DATA/MAP/M07/MT07_00.CLS");
+
+    test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
+    test::writeAssetFile(h.dir.path(), "DATA/MAP/M07/MR07_02.CLS", test::Bytes(8, 0));
+    EXPECT_FALSE(h.dungeon.loadCollision(&error));
+    EXPECT_EQ(error.rfind("DATA/MAP/M07/MR07_02.CLS: CLS too short", 0), 0u) << error;
+    EXPECT_TRUE(h.dungeon.pieceSlots[18].collision.has_value());
+    EXPECT_TRUE(h.dungeon.rooms[0].collision.has_value());  // read before the failure, kept
+}
+
+TEST(DungeonLoad, RoomsOnAndOffTheFloorByFlags) {
+    struct Case {
+        int32_t floor;
+        uint8_t roomFlags;
+        std::set<unsigned> flags;
+        bool hook;
+        uint8_t expected;  // roomFlags after loading
+    };
+    const Case cases[] = {
+        {89, 2, {}, true, 2},       {90, 2, {}, true, 0x82},   {90, 2, {40}, true, 2},
+        {90, 2, {40}, false, 0x82}, {90, 4, {40}, true, 0x84}, {90, 4, {}, true, 4},
+        {90, 4, {40}, false, 4},    {120, 6, {40}, true, 6},   {120, 6, {}, true, 0x86},
+    };
+    for (const Case& c : cases) {
+        DungeonHarness h;
+        h.flags = c.flags;
+        if (!c.hook) h.dungeon.flagTest = nullptr;
+        test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(5, c.roomFlags, 40)}));
+        ASSERT_TRUE(h.dungeon.load(c.floor, 0, nullptr));
+        EXPECT_EQ(h.dungeon.rooms[0].roomFlags, c.expected) << c.floor << " flags " << int(c.roomFlags);
+    }
+}
+
+TEST(DungeonLoad, StoryRooms) {
+    struct Case {
+        int32_t floor;
+        std::set<unsigned> flags;
+        std::vector<uint8_t> ids;
+        std::vector<uint8_t> expected;  // roomFlags per room
+    };
+    const Case cases[] = {
+        {103, {209, 210}, {30, 32, 33, 5}, {0x80, 0x80, 1, 0}},
+        {103, {209}, {30, 32, 33}, {0x80, 1, 0x80}},
+        {103, {}, {30, 32, 33}, {1, 0x80, 0x80}},
+        {137, {30, 958}, {21}, {1}},
+        {137, {30, 958, 959}, {21}, {0x80}},
+        {127, {}, {21}, {0x80}},
+        {127, {30}, {21}, {0x80}},
+        {127, {30, 956}, {21}, {1}},
+        {127, {30, 961}, {21}, {1}},
+        {127, {30, 961, 962}, {21}, {0x80}},
+        {128, {}, {21}, {0}},
+    };
+    for (const Case& c : cases) {
+        DungeonHarness h;
+        h.flags = c.flags;
+        std::vector<RdtDesc> rooms;
+        for (uint8_t id : c.ids) rooms.push_back(room(id));
+        test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, rooms));
+        ASSERT_TRUE(h.dungeon.load(c.floor, 0, nullptr));
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            EXPECT_EQ(h.dungeon.rooms[i].roomFlags, c.expected[i]) << c.floor << " room " << int(c.ids[i]);
+    }
+}
+
+TEST(DungeonLoad, CellsByPosition) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        int32_t floor;
+        float x;
+        float z;
+        int32_t cellX;
+        int32_t cellZ;
+        bool found;
+    };
+    const Case cases[] = {
+        {99, -10, 0, 5, 9, true},   // t(-0.05) is -1
+        {99, -200, 0, 4, 9, true},  // t(-1) is -2
+        {91, -200, -200, 21, 18, true},
+        {91, 0, 0, 23, 20, true},
+        {91, -4800, 0, -2, 20, false},  // left of the room's grid
+        {105, -150, 100, 0, 0, true},   // integer division truncates toward zero
+        {105, 1700, 100, 8, 0, true},   // second room
+        {105, 3300, 100, 16, 0, false},
+        {94, 100, 100, 0, 0, false},
+        // Positions no int32 holds lie on no cell.
+        {105, std::nanf(""), 100, 0, 0, false},
+        {105, 100, -kInf, 0, 0, false},
+        {91, kInf, 0, 0, 0, false},
+        {99, -1e30f, 0, 0, 0, false},
+        {105, 2147483648.0f, 100, 0, 0, false},
+        {105, 2147483520.0f, 100, 10737417, 0, false},  // the largest float below 2^31 still converts
+    };
+    for (const Case& c : cases) {
+        DungeonHarness h(c.floor);
+        h.addRoom(0, 3, 3);
+        h.addRoom(1, 1, 1, 1, 0);
+        h.dungeon.rooms[0].widthBlocks = 1;  // 8 cells across, 24 rows of cells listed
+        if (c.floor == 91 || c.floor == 99) h.dungeon.rooms[0].widthBlocks = 3;
+        const float pos[3] = {c.x, 0, c.z};
+        int32_t cx = -99;
+        int32_t cz = -99;
+        const uint32_t* word = h.dungeon.cellAt(pos, cx, cz);
+        EXPECT_EQ(word != nullptr, c.found) << c.floor << " " << c.x;
+        EXPECT_EQ(cx, c.cellX) << c.floor << " " << c.x;
+        EXPECT_EQ(cz, c.cellZ) << c.floor << " " << c.x;
+    }
+}
+
+}  // namespace

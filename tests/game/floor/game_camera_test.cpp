@@ -1,0 +1,261 @@
+#include "game/floor/game_camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/pad_state.h"
+
+namespace zimbrel::game {
+namespace {
+
+using alchemy::Vec3;
+
+// A camera over a target at the origin facing +z, with a ray cast that answers from a script.
+struct CameraRig {
+    struct Cast {
+        Vec3 start;
+        Vec3 vector;
+        float radius;
+    };
+    CameraTarget target;
+    CameraProjection projection;
+    std::vector<Cast> casts;
+    // Hit distance by call index within a tick; negative or missing: no hit.
+    std::vector<float> answers;
+    int snaps = 0;
+    GameCamera camera{&target, &projection, hooks()};
+
+    CameraHooks hooks() {
+        CameraHooks h;
+        h.castRay = [this](const float* s, const float* v, float radius, float* hit) {
+            size_t i = casts.size();
+            casts.push_back({{s[0], s[1], s[2]}, {v[0], v[1], v[2]}, radius});
+            if (i >= answers.size() || answers[i] < 0.0f) return false;
+            *hit = answers[i];
+            return true;
+        };
+        h.afterSnap = [this] { ++snaps; };
+        return h;
+    }
+    void tick(std::vector<float> hits = {}) {
+        answers = std::move(hits);
+        casts.clear();
+        camera.update();
+    }
+    float eyeDistance() const {
+        Vec3 d = camera.eye - camera.look;
+        return alchemy::vec3Length(d);
+    }
+};
+
+PadState stick(float x, float y, float magnitude, uint32_t pressed = 0) {
+    PadState pad;
+    pad.rightStick = {x, y, magnitude};
+    pad.pressed = pressed;
+    return pad;
+}
+
+TEST(GameCamera, SnapsBehindTheTargetWithThePreset) {
+    CameraRig rig;
+    GameCamera& c = rig.camera;
+    EXPECT_EQ(c.serial, 1);
+    EXPECT_FLOAT_EQ(c.look.y, 185.0f);
+    EXPECT_FLOAT_EQ(c.eye.z, -300.0f);
+    EXPECT_FLOAT_EQ(c.direction.z, -1.0f);
+    EXPECT_FLOAT_EQ(c.pitch, -15.0f);
+    // Wide preset: serial + 1, a new snap at 400 behind and 145 up.
+    rig.target.position = {100.0f, 10.0f, 0.0f};
+    rig.target.facing = {1.0f, 0.0f, 0.0f};
+    c.setFollowParams(kCameraPresetWide);
+    EXPECT_EQ(c.serial, 2);
+    EXPECT_FLOAT_EQ(c.eye.x, -300.0f);
+    EXPECT_FLOAT_EQ(c.eye.y, 155.0f);
+    EXPECT_FLOAT_EQ(c.pitch, -6.0f);
+    // X is horizontal and Y = Z x X.
+    EXPECT_FLOAT_EQ(c.axisZ.x, -1.0f);
+    EXPECT_FLOAT_EQ(c.axisX.z, 1.0f);
+    EXPECT_FLOAT_EQ(c.axisY.y, 1.0f);
+}
+
+TEST(GameCamera, BlockedRayPullsTheEyeInAtOnceAndEasesOutOverFourTicks) {
+    CameraRig rig;
+    for (int i = 0; i < 4; ++i) rig.tick();
+    EXPECT_NEAR(rig.eyeDistance(), 300.0f, 1e-3f);
+    ASSERT_EQ(rig.casts.size(), 1u);  // no side probes without control flag 0x10
+    EXPECT_FLOAT_EQ(rig.casts[0].radius, 5.0f);
+    EXPECT_NEAR(alchemy::vec3Length(rig.casts[0].vector), 300.0f, 1e-3f);
+
+    rig.tick({100.0f});
+    EXPECT_NEAR(rig.eyeDistance(), 100.0f, 1e-3f);
+    rig.tick({0.25f});  // raised to at least 1
+    EXPECT_NEAR(rig.eyeDistance(), 1.0f, 1e-3f);
+    const float expected[] = {(300 + 1 + 100 + 300) / 4.0f, (600 + 1 + 100) / 4.0f, (900 + 1) / 4.0f, 300.0f};
+    for (float e : expected) {
+        rig.tick();
+        EXPECT_NEAR(rig.eyeDistance(), e, 1e-3f);
+    }
+}
+
+TEST(GameCamera, EventRunningLeavesTheMatricesAsTheyWere) {
+    CameraRig rig;
+    rig.tick();
+    alchemy::Mat4 before = rig.camera.matrix;
+    alchemy::Mat4 viewBefore = rig.camera.view;
+    rig.target.eventRunning = 1;
+    rig.target.position = {500.0f, 0.0f, 500.0f};
+    rig.tick();
+    EXPECT_EQ(rig.camera.matrix.m, before.m);
+    EXPECT_EQ(rig.camera.view.m, viewBefore.m);
+    EXPECT_TRUE(rig.casts.empty());
+}
+
+TEST(GameCamera, LagLimitKeepsTheLookPointWithinReachOfTheTarget) {
+    CameraRig rig;
+    rig.tick();
+    rig.target.position = {200.0f, 0.0f, 0.0f};
+    rig.tick();
+    EXPECT_NEAR(rig.camera.look.x, 150.0f, 1e-3f);  // 50 behind
+    EXPECT_FLOAT_EQ(rig.camera.eye.y, 185.0f);      // the eye stays at the look point's height
+}
+
+TEST(GameCamera, FirstPersonLooksAheadOfTheTargetFromHeadHeight) {
+    CameraRig rig;
+    rig.target.controlFlags = kCameraFirstPerson;
+    rig.target.position = {40.0f, 0.0f, 60.0f};
+    rig.camera.setFollowParams(kCameraPresetFirstPerson);
+    EXPECT_FLOAT_EQ(rig.camera.look.z, 60.0f);
+    for (int i = 0; i < 5; ++i) rig.tick();
+    // The look point starts 10 ahead of the target and the lag limit of 1 draws it back to 1 ahead;
+    // the eye keeps the distance of 10 behind it, 120 up.
+    EXPECT_NEAR(rig.camera.look.z, 61.0f, 1e-3f);
+    EXPECT_NEAR(rig.camera.eye.z, 51.0f, 1e-3f);
+    EXPECT_NEAR(rig.camera.eye.x, 40.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(rig.camera.eye.y, 120.0f);
+    EXPECT_NEAR(rig.camera.axisZ.z, -1.0f, 1e-3f);  // looking along +z (tilted 2 degrees down)
+}
+
+TEST(GameCamera, PitchLimits) {
+    CameraRig rig;
+    rig.camera.addPitch(-100.0f);
+    EXPECT_FLOAT_EQ(rig.camera.pitch, -45.0f);
+    rig.tick();  // steered this tick: no return toward the preset
+    EXPECT_FLOAT_EQ(rig.camera.pitch, -45.0f);
+    EXPECT_FLOAT_EQ(rig.camera.appliedPitch, -0.43633232f);
+    rig.tick();
+    EXPECT_FLOAT_EQ(rig.camera.pitch, -43.0f);  // 2 degrees back per tick
+    rig.camera.addPitch(100.0f);
+    EXPECT_FLOAT_EQ(rig.camera.pitch, 5.0f);
+    // A negative pitch looks down: the viewing direction -Z gains a negative y.
+    CameraRig down;
+    down.tick();
+    EXPECT_LT(-down.camera.axisZ.y, 0.0f);
+    EXPECT_NEAR(down.camera.appliedPitch, -15.0f * 3.14159265f / 180.0f, 1e-6f);
+
+    rig.target.controlFlags = kCameraFirstPerson;
+    rig.camera.addPitch(-100.0f);
+    EXPECT_FLOAT_EQ(rig.camera.pitch, -25.0f);
+}
+
+TEST(GameCamera, ResetButtonSnapsOnlyAfterATurnOrSteering) {
+    CameraRig rig;
+    rig.camera.applyPadInput(stick(0, 0, 0, kPadR3));  // the remembered facing starts at 0: differs
+    EXPECT_EQ(rig.camera.serial, 2);
+    EXPECT_EQ(rig.snaps, 1);
+    rig.camera.applyPadInput(stick(0, 0, 0, kPadR3));
+    EXPECT_EQ(rig.camera.serial, 2);  // facing unchanged
+    rig.camera.applyPadInput(stick(1.0f, 0, 1.0f));
+    EXPECT_FLOAT_EQ(rig.camera.yawInput, 2.0f);  // 4 x 1 x (1 - 0.5)
+    rig.camera.applyPadInput(stick(0, 0, 0, kPadR3));
+    EXPECT_EQ(rig.camera.serial, 3);
+    EXPECT_FLOAT_EQ(rig.camera.yawInput, 0.0f);
+    EXPECT_EQ(rig.snaps, 2);
+    rig.camera.applyPadInput(stick(0, -1.0f, 1.0f));  // stick up raises the pitch
+    EXPECT_FLOAT_EQ(rig.camera.pitch, -14.0f);
+}
+
+TEST(GameCamera, YawInputTurnsTheDirectionAndDecays) {
+    CameraRig rig;
+    rig.camera.yawInput = 2.0f;
+    rig.tick();
+    float angle = 0.0175f * 2.0f / 4.0f;
+    EXPECT_NEAR(rig.camera.direction.x, -std::sin(angle), 1e-5f);
+    EXPECT_FLOAT_EQ(rig.camera.yawInput, 2.0f / 1.5f);
+    EXPECT_FLOAT_EQ(rig.camera.yawHistory[0], 2.0f);
+    rig.target.paused = 1;
+    rig.tick();
+    EXPECT_FLOAT_EQ(rig.camera.yawInput, 2.0f / 1.5f);  // paused: no decay
+}
+
+TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
+    // clang-format off
+    struct Case { std::vector<float> hits; float assist; };
+    const Case cases[] = {
+        {{-1.0f, 0.0f, 0.0f}, 0.0f},       // the short probe is free
+        {{10.0f, 100.0f, 300.0f}, -0.5f},  // d3 > d2
+        {{10.0f, 300.0f, 100.0f}, 0.5f},
+        {{10.0f, 100.0f, 120.0f}, 0.0f},   // within 50 of each other
+        {{10.0f, 100.0f, -1.0f}, -0.5f},   // only probe 2 hits
+        {{10.0f, -1.0f, 100.0f}, 0.5f},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CameraRig rig;
+        rig.target.controlFlags = kCameraSideProbes;
+        std::vector<float> hits = c.hits;
+        hits.push_back(-1.0f);  // the eye ray
+        rig.tick(hits);
+        EXPECT_FLOAT_EQ(rig.camera.assistSpeed, c.assist);
+        ASSERT_GE(rig.casts.size(), 2u);
+        EXPECT_FLOAT_EQ(rig.casts[0].radius, 20.0f);
+        EXPECT_FLOAT_EQ(rig.casts[0].start.y, 205.0f);  // 20 above the eye
+        EXPECT_NEAR(alchemy::vec3Length(rig.casts[0].vector), 200.0f, 1e-3f);
+    }
+}
+
+TEST(GameCamera, SingularMatrixKeepsTheLastView) {
+    CameraRig rig;
+    rig.tick();
+    alchemy::Mat4 view = rig.camera.view;
+    rig.target.facing = {0.0f, 1.0f, 0.0f};  // straight up: no horizontal direction
+    rig.camera.reset();
+    EXPECT_FLOAT_EQ(alchemy::vec3Length(rig.camera.direction), 0.0f);
+    rig.tick();
+    EXPECT_EQ(rig.camera.view.m, view.m);
+}
+
+TEST(GameCamera, ViewDirectionGoesToTheLightsOnOrdinaryFloors) {
+    CameraRig rig;
+    Vec3 seen{};
+    rig.camera.hooks.viewDirection = [&](const float* d) { seen = {d[0], d[1], d[2]}; };
+    rig.tick();
+    EXPECT_FLOAT_EQ(seen.z, 0.0f);
+    rig.target.ordinaryFloor = 1;
+    rig.tick();
+    EXPECT_NEAR(seen.z, -rig.camera.axisZ.z, 1e-6f);
+    EXPECT_GT(seen.z, 0.5f);
+}
+
+TEST(GameCamera, ProjectionAndHelpers) {
+    CameraProjection p;
+    p.nearZ = 3.0f;
+    cameraSetProjection(p, 70000.0f, -1.0f);
+    EXPECT_FLOAT_EQ(p.fov, 48.0f);
+    EXPECT_FLOAT_EQ(p.nearZ, 10.0f);
+    EXPECT_FLOAT_EQ(p.farZ, 70000.0f);
+    cameraSetProjection(p, 1500.0f, 45.0f);
+    EXPECT_FLOAT_EQ(p.fov, 45.0f);
+
+    Vec3 v{1.0f, 0.0f, 0.0f};
+    vec3RotateY(3.14159265f / 2.0f, v);
+    EXPECT_NEAR(v.z, -1.0f, 1e-6f);
+    alchemy::Mat4 r = axisAngleMatrix3(0.5f, Vec3{0.0f, 1.0f, 0.0f});
+    Vec3 x{1.0f, 0.0f, 0.0f};
+    alchemy::mat4RotateVector(x, x, r);
+    EXPECT_NEAR(x.x, std::cos(0.5f), 1e-6f);
+    EXPECT_NEAR(x.z, -std::sin(0.5f), 1e-6f);
+}
+
+}  // namespace
+}  // namespace zimbrel::game

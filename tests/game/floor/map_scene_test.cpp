@@ -1,0 +1,153 @@
+// The floor map scene built from a Dungeon: model sharing, missing files,
+// placements of rooms, connector pieces and extra room models, collision sets.
+// Scene builds upload meshes, so these run with a hidden GL window.
+#include "game/floor/map_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "../world/view_test_support.h"
+#include "../world/world_test_support.h"
+#include "alchemy/igb_scene.h"
+#include "alchemy/scene_render.h"
+#include "data/cls_file.h"
+#include "fixtures/scene_build_fixture.h"
+#include "game/shell/four_cc.h"
+#include "test_process.h"
+
+namespace zimbrel::game {
+namespace {
+
+using test::DungeonHarness;
+
+class FloorMapSceneTest : public test::SceneBuildTest {
+protected:
+    void SetUp() override {
+        test::SceneBuildTest::SetUp();
+        test::writeWall(h.dir.path(), "DATA/MAP/M00/ROOM.IGB");
+        test::writeWall(h.dir.path(), "DATA/MAP/M00/PIECE.IGB", {.z = 10.0f, .half = 50.0f});
+        test::writeWall(h.dir.path(), "DATA/MAP/M00/EXTRA.IGB", {.z = 20.0f, .half = 30.0f});
+        test::writeAssetFile(h.dir.path(), "DATA/MAP/M00/BROKEN.IGB", {1, 2, 3});
+        map.buildCollisionSet = [this](const data::ClsFile&) {
+            ++setsBuilt;
+            return std::shared_ptr<CollisionMesh>(reinterpret_cast<CollisionMesh*>(new int(setsBuilt)),
+                                                  [](CollisionMesh* p) { delete reinterpret_cast<int*>(p); });
+        };
+    }
+    void addPiece(uint8_t piece, float yaw, std::array<float, 3> position, std::string path) {
+        PieceInstance p;
+        p.piece = piece;
+        p.yaw = yaw;
+        p.position = position;
+        p.modelPath = std::move(path);
+        h.dungeon.pieceInstances.push_back(p);
+    }
+
+    DungeonHarness h{5};
+    FloorMapScene map;
+    int setsBuilt = 0;
+};
+
+TEST_F(FloorMapSceneTest, RoomsPiecesAndExtraModelsWithSharedModelsAndMissingFiles) {
+    DungeonRoom& a = h.addRoom(1, 1, 1, 0, 0);
+    a.modelPath = "DATA/MAP/M00/ROOM.IGB";
+    a.collision = data::ClsFile{};
+    DungeonRoom& b = h.addRoom(2, 1, 1, 1, 2);
+    b.modelPath = "DATA/MAP/M00/ROOM.IGB";
+    b.collision = data::ClsFile{};
+    h.addRoom(3, 1, 1, 2, 0).modelPath = "DATA/MAP/M00/GONE.IGB";
+    h.addRoom(4, 1, 1, 3, 0).modelPath = "DATA/MAP/M00/GONE.IGB";
+    h.addRoom(5, 1, 1, 4, 0).modelPath = "DATA/MAP/M00/BROKEN.IGB";
+    DungeonRoom& unplaced = h.addRoom(6, 1, 1, 5, 0);
+    unplaced.modelPath = "DATA/MAP/M00/ROOM.IGB";
+    unplaced.state = 0;
+    h.dungeon.pieceSlots[3].collision = data::ClsFile{};
+    addPiece(3, 3.14159265f / 2.0f, {100, 5, 200}, "DATA/MAP/M00/PIECE.IGB");
+    addPiece(3, 0.0f, {300, 0, 200}, "DATA/MAP/M00/PIECE.IGB");
+    addPiece(19, 0.0f, {500, 0, 200}, "DATA/MAP/M00/PIECE.IGB");  // drawn, no collision
+    h.dungeon.recordPlacement(PlacementKind::RoomModel, fourCc("J024"), std::array<float, 3>{7, 8, 9}.data(), 0.0f, -1,
+                              "DATA/MAP/M00/EXTRA.IGB");
+    h.dungeon.recordPlacement(PlacementKind::RoomModel, fourCc("J001"), std::array<float, 3>{1, 1, 1}.data(), 0.0f, -1,
+                              "");
+
+    ASSERT_TRUE(map.build(h.dungeon, h.assets, true));
+    ASSERT_EQ(map.drawList.size(), 6u);
+    EXPECT_EQ(map.drawList[0].scene, map.drawList[1].scene);
+    EXPECT_FLOAT_EQ(map.drawList[1].world[12], 1700.0f);
+    EXPECT_FLOAT_EQ(map.drawList[1].world[14], 3300.0f);
+    // The piece turned a quarter: its x axis becomes (cos, 0, -sin) = (0, 0, -1).
+    EXPECT_NEAR(map.drawList[2].world[2], -1.0f, 1e-6f);
+    EXPECT_NEAR(map.drawList[2].world[8], 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(map.drawList[2].world[13], 5.0f);
+    EXPECT_FLOAT_EQ(map.drawList[5].world[12], 7.0f);
+    EXPECT_EQ(map.models.size(), 5u);  // room, gone, broken, piece, extra
+
+    ASSERT_EQ(map.missing.size(), 4u);
+    EXPECT_EQ(map.missing[0], "DATA/MAP/M00/M00_TEX.IGB");
+    EXPECT_EQ(map.missing[1], "DATA/MAP/M00/GONE.IGB");  // listed once for two rooms
+    EXPECT_EQ(map.missing[2].rfind("DATA/MAP/M00/BROKEN.IGB (", 0), 0u) << map.missing[2];
+    EXPECT_EQ(map.missing[3], "DATA/MAP/M54/M54_TEX.IGB");
+
+    // Two room sets and one set for piece 3, placed twice.
+    EXPECT_EQ(setsBuilt, 3);
+    ASSERT_EQ(map.placements.size(), 4u);
+    EXPECT_FLOAT_EQ(map.placements[1].x, 1700.0f);
+    EXPECT_FLOAT_EQ(map.placements[1].z, 3300.0f);
+    EXPECT_EQ(map.placements[2].set, map.placements[3].set);
+    EXPECT_EQ(map.placements[3].piece, 1);
+    EXPECT_FLOAT_EQ(map.placements[3].x, 300.0f);
+
+    // A second build reuses the cache: no second attempt at the missing model.
+    map.build(h.dungeon, h.assets, true);
+    EXPECT_EQ(map.missing, std::vector<std::string>{"DATA/MAP/M00/M00_TEX.IGB"});  // packs already tried stay
+    EXPECT_EQ(map.drawList.size(), 6u);
+
+    // The renderer's scene index names the entry being drawn, and -1 after the last.
+    alchemy::SceneRenderer renderer;
+    ASSERT_TRUE(renderer.init());
+    renderer.sceneIndex = 5;
+    map.draw(renderer, 0);
+    EXPECT_EQ(renderer.sceneIndex, -1);
+}
+
+TEST_F(FloorMapSceneTest, FixedFloorDrawsRoomsAtTheOriginWithRoomZeroCollisionOnly) {
+    h.dungeon.floor = 99;
+    for (int i = 0; i < 2; ++i) {
+        DungeonRoom& room = h.addRoom(static_cast<uint8_t>(i + 1), 1, 1, static_cast<int16_t>(i + 1), 1);
+        room.modelPath = "DATA/MAP/M00/ROOM.IGB";
+        room.collision = data::ClsFile{};
+    }
+    map.build(h.dungeon, h.assets, true);
+    ASSERT_EQ(map.drawList.size(), 2u);
+    EXPECT_EQ(map.drawList[1].world.m, alchemy::kMat4Identity.m);
+    EXPECT_EQ(setsBuilt, 1);
+    ASSERT_EQ(map.placements.size(), 1u);
+    EXPECT_FLOAT_EQ(map.placements[0].x, 0.0f);
+    // Without rendering only the collision is built.
+    FloorMapScene bare;
+    bare.buildCollisionSet = map.buildCollisionSet;
+    bare.build(h.dungeon, h.assets, false);
+    EXPECT_TRUE(bare.drawList.empty());
+    EXPECT_TRUE(bare.missing.empty());
+    EXPECT_EQ(bare.placements.size(), 1u);
+}
+
+TEST_F(FloorMapSceneTest, BlendDebugPrintsOneLinePerMesh) {
+    test::setEnvironment("ZIMBREL_DEBUG_BLEND", "0");
+    mapBlendDebugInit();
+    test::setEnvironment("ZIMBREL_DEBUG_BLEND", std::nullopt);
+    EXPECT_TRUE(mapBlendDebug);
+    testing::internal::CaptureStdout();
+    map.loadModel("DATA/MAP/M00/ROOM.IGB", h.assets, nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    mapBlendDebugInit();
+    EXPECT_FALSE(mapBlendDebug);
+    EXPECT_EQ(out.rfind("  DATA/MAP/M00/ROOM.IGB mesh tex= blend=0 (", 0), 0u) << out;
+    EXPECT_NE(out.find("tris=2\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace zimbrel::game

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../world/world_test_support.h"
+#include "game/shell/four_cc.h"
+
+namespace {
+
+using namespace zimbrel::game;
+using zimbrel::test::DungeonHarness;
+using zimbrel::test::Lcg;
+using zimbrel::test::rdtSpawn;
+
+DungeonSpawn spawn(const char* code, float x, float z, float facing, int32_t condition) {
+    const auto raw = rdtSpawn(code, x, 0.0f, z, facing, condition);
+    return DungeonSpawn{raw.tag, {x, 0.0f, z}, facing, condition};
+}
+
+std::vector<std::string> codesOf(const Dungeon& d) {
+    std::vector<std::string> codes;
+    for (const Placement& p : d.placements) codes.push_back(fourCcText(p.code));
+    return codes;
+}
+
+// The cell walk as the rules describe it: skip n eligible cells cyclically within
+// a budget of (n + 1) x total visits.
+bool literalPick(const DungeonRoom& room, uint32_t& state, uint32_t kind, int32_t& chosen) {
+    auto eligible = [&](uint32_t w) {
+        if (w == 0 || (w & ((1u << 20) | (1u << 24))) != 0) return false;
+        if (kind == 0) return true;
+        if ((w & 0xF000) != kind) return false;
+        return kind != 0x2000 || (w & 0xFF) <= 1;
+    };
+    const uint32_t total = static_cast<uint32_t>(room.cells.size());
+    Lcg lcg{state};
+    uint32_t skip = lcg.below(total + 1);
+    uint64_t budget = (uint64_t{skip} + 1) * total;
+    state = lcg.x;
+    for (uint32_t i = 0;; i = (i + 1) % total) {
+        if (eligible(room.cells[i])) {
+            if (skip == 0) {
+                chosen = static_cast<int32_t>(i);
+                return true;
+            }
+            --skip;
+        }
+        if (budget == 0) return false;
+        --budget;
+    }
+}
+
+TEST(RoomContents, CellPickMatchesTheLiteralWalk) {
+    for (uint32_t seed = 1; seed < 160; ++seed) {
+        DungeonHarness h;
+        DungeonRoom& room = h.addRoom(0, 1 + seed % 2, 1, 1, 2);
+        Lcg fill{seed * 7919u};
+        const uint32_t words[] = {0, 0x1000, 0x1100, 0x2000, 0x2001, 0x2004, 0x1000 | (1u << 20), 0x1000 | (1u << 24)};
+        // Sparse rooms too, down to none eligible.
+        const uint32_t density = seed % 5;
+        for (uint32_t& w : room.cells) w = fill.below(5) < density ? words[fill.below(8)] : 0;
+        for (uint32_t kind : {0u, 0x1000u, 0x2000u}) {
+            uint32_t expectState = seed;
+            int32_t chosen = -1;
+            const bool expected = literalPick(room, expectState, kind, chosen);
+            h.random = seed;
+            const std::vector<uint32_t> before = room.cells;
+            float out[3] = {-1, -1, -1};
+            ASSERT_EQ(h.dungeon.pickCellInRoom(room, out, kind), expected) << seed << " " << kind;
+            EXPECT_EQ(h.random, expectState);
+            if (!expected) continue;
+            const int32_t columns = room.cellColumns();
+            EXPECT_EQ(out[0], 1600.0f + (chosen % columns) * 200.0f + 100.0f);
+            EXPECT_EQ(out[1], (before[chosen] & 0xF00) != 0 ? 300.0f : 0.0f);
+            EXPECT_EQ(out[2], 3200.0f + (chosen / columns) * 200.0f + 100.0f);
+            EXPECT_EQ(room.cells[chosen], before[chosen] | (1u << 20));
+            room.cells = before;
+        }
+    }
+}
+
+TEST(RoomContents, PicksOnABuiltFloorLeaveTheCellsAlone) {
+    DungeonHarness h;
+    DungeonRoom& room = h.addRoom(0, 1, 1);
+    h.dungeon.flags = Dungeon::kFlagBuilt;
+    float out[3];
+    ASSERT_TRUE(h.dungeon.pickCellInRoom(room, out, 0x1000));
+    for (uint32_t w : room.cells) EXPECT_EQ(w, 0x1000u);
+}
+
+TEST(RoomContents, SpawnCellPicks) {
+    DungeonHarness h;
+    h.addRoom(0, 1, 1, 0, 0);
+    h.addRoom(1, 1, 1, 1, 0);
+    h.random = 99;
+    float out[3];
+    // Negative exclude: false at once, no draw.
+    EXPECT_FALSE(h.dungeon.pickSpawnCell(out, -1, 0x1000));
+    EXPECT_EQ(h.random, 99u);
+    // Excluding room 0 always lands in room 1, whichever room the walk meets first.
+    for (uint32_t seed = 0; seed < 50; ++seed) {
+        h.random = seed;
+        ASSERT_TRUE(h.dungeon.pickSpawnCell(out, 0, 0x1000));
+        EXPECT_GE(out[0], 1600.0f);
+    }
+    // Forced and unplaced rooms are never picked.
+    h.dungeon.rooms[1].roomFlags = kRoomForced;
+    h.dungeon.rooms[0].state = 0;
+    EXPECT_FALSE(h.dungeon.pickCell(out, 0));
+}
+
+TEST(RoomContents, RoomSpawnEntries) {
+    struct Case {
+        const char* name;
+        std::vector<DungeonSpawn> entries;
+        std::set<unsigned> flags;
+        std::vector<std::string> placed;
+    };
+    const Case cases[] = {
+        {"two unconditional", {spawn("O00A", 100, 100, 0, 0), spawn("O00A", 200, 100, 0, 0)}, {}, {"O00A", "O00A"}},
+        {"flag set: first of group", {spawn("O00A", 100, 100, 0, 12), spawn("O00B", 200, 100, 0, 0)}, {12}, {"O00A"}},
+        {"flag clear: the other", {spawn("O00A", 100, 100, 0, 12), spawn("O00B", 200, 100, 0, 0)}, {}, {"O00B"}},
+        {"negative marks the group", {spawn("O00A", 100, 100, 0, -12), spawn("O00B", 200, 100, 0, 0)}, {12}, {}},
+        {"negative never placed", {spawn("O00A", 100, 100, 0, -12), spawn("O00B", 200, 100, 0, 0)}, {}, {"O00B"}},
+        {"O99Z ends a group",
+         {spawn("O00A", 100, 100, 0, 12), spawn("O99Z", 300, 300, 0, 0), spawn("O00B", 200, 100, 0, 0)},
+         {12},
+         {"O00A", "O99Z", "O00B"}},
+        {"items group by whole code",
+         {spawn("SD01", 100, 100, 0, 12), spawn("SD01", 300, 100, 0, 0), spawn("SD02", 200, 100, 0, 0)},
+         {12},
+         {"SD01", "SD02"}},
+        {"C05 takes the first set alternative",
+         {spawn("C05A", 100, 100, 0, 0), spawn("C05A", 200, 100, 0, 0)},
+         {5, 184},
+         {"C05B"}},
+        {"C05 falls back to C05D", {spawn("C05X", 100, 100, 0, 0)}, {5}, {"C05D"}},
+        {"C05 not after the story", {spawn("C05A", 100, 100, 0, 0)}, {5, 30}, {}},
+        {"PLAY is never placed", {spawn("PLAY", 100, 100, 0, 0)}, {}, {}},
+        {"C07A on its floor and room", {spawn("C07A", 100, 100, 0, 0)}, {1636}, {"C07A"}},
+        {"C07A: an earlier set row decides", {spawn("C07A", 100, 100, 0, 0)}, {1634, 1636}, {}},
+    };
+    for (const Case& c : cases) {
+        DungeonHarness h(108);
+        h.flags = c.flags;
+        DungeonRoom& room = h.addRoom(10, 1, 1);
+        room.spawns = c.entries;
+        h.dungeon.placeCharacters(0);
+        h.dungeon.placeCharacters(1);
+        EXPECT_EQ(codesOf(h.dungeon), c.placed) << c.name;
+    }
+    // A placed C05 sets flag 1039, so no later "C05" is placed on this or a later floor.
+    DungeonHarness h(108);
+    h.flags = {5};
+    h.addRoom(10, 1, 1).spawns = {spawn("C05A", 100, 100, 0, 0), spawn("O00A", 0, 0, 0, 0),
+                                  spawn("C05B", 200, 100, 0, 0)};
+    h.dungeon.placeCharacters(1);
+    EXPECT_EQ(codesOf(h.dungeon), std::vector<std::string>{"C05D"});
+    EXPECT_EQ(h.flags.count(1039), 1u);
+}
+
+TEST(RoomContents, RoomSpawnPositionsAndModels) {
+    DungeonHarness h(105);
+    DungeonRoom& room = h.addRoom(3, 1, 1, 1, 2);
+    room.spawns = {spawn("O00A", 300, 500, 30, 0), spawn("J025", 100, 100, 0, 0), spawn("O00B", -1, 500, 0, 0)};
+    int spawned = 0;
+    h.dungeon.entityHooks.spawn = [&](unsigned) -> void* { return &spawned; };
+    h.random = 5;
+    h.dungeon.placeCharacters(0);
+    ASSERT_EQ(h.dungeon.placements.size(), 3u);
+    const Placement& o = h.dungeon.placements[0];
+    EXPECT_EQ(o.position, (std::array<float, 3>{1600 + 100 + 300, 0, 3200 + 100 + 500}));
+    EXPECT_EQ(o.facing, 30.0f);
+    EXPECT_EQ(o.room, 0);
+    EXPECT_NE(room.cells[3 * 8 + 2] & (1u << 20), 0u);  // the cell under it is taken
+    const Placement& model = h.dungeon.placements[1];
+    EXPECT_EQ(model.kind, PlacementKind::RoomModel);
+    EXPECT_EQ(model.note, "DATA/MAP/M99/MR99_01.IGB");
+    // A negative x takes a random floor cell of the room: 62 are left once O00A took
+    // local cell (2, 3) and J025 local cell (1, 1).
+    Lcg lcg{5};
+    const int32_t k = static_cast<int32_t>(lcg.below(65) % 62);
+    int32_t index = -1;
+    for (int32_t i = 0, seen = 0; i < 64 && index < 0; ++i) {
+        if (i == 3 * 8 + 2 || i == 1 * 8 + 1) continue;
+        if (seen++ == k) index = i;
+    }
+    EXPECT_EQ(h.dungeon.placements[2].position,
+              (std::array<float, 3>{1600 + (index % 8) * 200.0f + 100, 0, 3200 + (index / 8) * 200.0f + 100}));
+    EXPECT_EQ(h.random, lcg.x);
+}
+
+TEST(RoomContents, RandomFacingTopsOutAt359) {
+    DungeonHarness h(105);
+    h.addRoom(3, 1, 1).spawns = {spawn("O00A", 100, 100, -1, 0)};
+    h.random = 653637408u;  // the next state is 0xffffffff: k = 32768
+    h.dungeon.placeCharacters(0);
+    ASSERT_EQ(h.dungeon.placements.size(), 1u);
+    EXPECT_EQ(h.dungeon.placements[0].facing, 359.0f);
+}
+
+TEST(RoomContents, ItemCategoryOverrides) {
+    struct Case {
+        unsigned flag;
+        std::set<int32_t> allowed;
+    };
+    const Case cases[] = {{920, {3, 4, 5, 6, 7, 8, 9, 10, 11, -1}},
+                          {921, {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, -1}},
+                          {922, {8, 9}},
+                          {924, {-1}},
+                          {925, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1}}};
+    for (const Case& c : cases) {
+        DungeonHarness h;
+        h.dungeon.fdtLoaded = true;
+        h.dungeon.fdt.itemWeights = {10, 10, 10, 10, 10, 10, 10, 10, 5, 5, 5, 5};
+        h.flags = {c.flag};
+        for (uint32_t seed = 0; seed < 200; ++seed) {
+            h.random = seed;
+            EXPECT_EQ(c.allowed.count(h.dungeon.rollItemCategory()), 1u) << c.flag << " " << seed;
+        }
+    }
+    // 924: no draw at all; without a floor table -1 and no draw either.
+    DungeonHarness h;
+    h.dungeon.fdtLoaded = true;
+    h.flags = {924};
+    h.random = 3;
+    EXPECT_EQ(h.dungeon.rollItemCategory(), -1);
+    h.dungeon.fdtLoaded = false;
+    h.flags.clear();
+    EXPECT_EQ(h.dungeon.rollItemCategory(), -1);
+    EXPECT_EQ(h.random, 3u);
+    // The item roll is the top byte of one draw.
+    h.dungeon.itemPick = [](int category, unsigned roll) { return static_cast<unsigned>(category * 1000) + roll; };
+    EXPECT_EQ(h.dungeon.rollItemInCategory(-1), 0u);
+    EXPECT_EQ(h.random, 3u);
+    Lcg lcg{3};
+    EXPECT_EQ(h.dungeon.rollItemInCategory(4), 4000u + (lcg.next() >> 24));
+}
+
+TEST(RoomContents, ItemsUnderFlags) {
+    for (unsigned flag : {922u, 924u}) {
+        DungeonHarness h;
+        h.addRoom(1, 1, 1);
+        h.dungeon.fdtLoaded = true;
+        h.dungeon.fdt.itemCount = 20;
+        h.dungeon.fdt.itemWeights = {10, 10, 10, 10, 10, 10, 10, 10, 5, 5, 5, 5};
+        h.dungeon.itemPick = [](int category, unsigned) { return category == 8 ? 0u : fourCc("TP00"); };
+        h.flags = {flag};
+        h.dungeon.placeItems();
+        if (flag == 924) {
+            EXPECT_TRUE(h.dungeon.placements.empty());
+            continue;
+        }
+        ASSERT_EQ(h.dungeon.placements.size(), 20u);
+        for (const Placement& p : h.dungeon.placements) {
+            EXPECT_TRUE(p.code == fourCc("TP00") || p.note == "category TL") << p.note;
+        }
+    }
+}
+
+TEST(RoomContents, CorridorEnemiesNeedStraights) {
+    DungeonHarness h;
+    DungeonRoom& room = h.addRoom(1, 1, 1);
+    room.cells[9] = 0x2004;  // a door end only
+    h.dungeon.fdt.entities = {{fourCc("E19A"), 2}};
+    int entity = 0;
+    int spawns = 0;
+    h.dungeon.entityHooks.spawn = [&](unsigned) -> void* {
+        ++spawns;
+        return &entity;
+    };
+    h.dungeon.spawnFloorEntities();
+    EXPECT_EQ(spawns, 0);
+    EXPECT_TRUE(h.dungeon.placements.empty());
+
+    // On a straight along x the facing is 90 or 270 by one draw.
+    room.cells[10] = 0x2001;
+    h.random = 11;
+    h.dungeon.fdt.entities = {{fourCc("E16B"), 1}};
+    h.dungeon.spawnFloorEntities();
+    Lcg lcg{11};
+    lcg.below(17);
+    lcg.below(65);
+    const float facing = lcg.below(101) < 50 ? 90.0f : 270.0f;
+    ASSERT_EQ(h.dungeon.placements.size(), 1u);
+    EXPECT_EQ(h.dungeon.placements[0].facing, facing);
+    EXPECT_EQ(h.dungeon.placements[0].position, (std::array<float, 3>{2 * 200 + 100, 0, 1 * 200 + 100}));
+    EXPECT_EQ(h.random, lcg.x);
+}
+
+TEST(RoomContents, HubTriggers) {
+    for (bool late : {false, true}) {
+        DungeonHarness h(91);
+        if (late) h.flags = {712};
+        h.dungeon.exitRoom = 4;
+        h.dungeon.placeExit();
+        const std::vector<std::string> expected =
+            late ? std::vector<std::string>{"PT10", "PT11"} : std::vector<std::string>{"PT10", "PT11", "PT12"};
+        EXPECT_EQ(codesOf(h.dungeon), expected);
+        EXPECT_EQ(h.dungeon.exitRoom, 4);  // the hub's exit fields stay
+        EXPECT_EQ(h.dungeon.placements[0].position, (std::array<float, 3>{-584.74f, 0, -2100}));
+    }
+}
+
+TEST(RoomContents, NoExitOnFloorsLeftOtherwise) {
+    for (int32_t floor : {99, 139, 140, 216, 222, 230}) {
+        DungeonHarness h(floor);
+        h.addRoom(1, 1, 1);
+        h.dungeon.exitRoom = 3;
+        h.dungeon.placeExit();
+        EXPECT_EQ(h.dungeon.exitRoom, -1) << floor;
+        EXPECT_TRUE(h.dungeon.placements.empty()) << floor;
+    }
+    for (int32_t floor : {92, 98, 300, 309, 500}) {
+        DungeonHarness h(floor);
+        h.addRoom(1, 1, 1);
+        h.dungeon.exitRoom = 3;
+        h.dungeon.placeExit();
+        EXPECT_EQ(h.dungeon.exitRoom, 3) << floor;
+        EXPECT_TRUE(h.dungeon.placements.empty()) << floor;
+    }
+}
+
+}  // namespace

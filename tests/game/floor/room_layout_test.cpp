@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "../world/world_test_support.h"
+
+namespace {
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using data::RdtDoor;
+using test::DungeonHarness;
+using test::Lcg;
+
+uint32_t cellOf(const DungeonRoom& r, int x, int z) { return r.cells[z * r.cellColumns() + x]; }
+
+// A 1 x 1 room, void but for its door cells, with doors on all four edges.
+struct CrossRoom {
+    DungeonHarness h;
+    DungeonRoom& room = h.addRoom(0, 1, 1, 0, 0, 0);
+    CrossRoom() { room.doors = {{0, 3, 7, 0}, {2, 3, 0, 0}, {3, 7, 4, 0}, {1, 0, 4, 0}, {3, 7, 6, 0}, {1, 0, 6, 0}}; }
+    bool carve(int a, int b) { return h.dungeon.openDoorPath(room, room.doors[a], room, room.doors[b], false); }
+};
+
+TEST(RoomLayout, CorridorsMergeWhereTheyMeet) {
+    CrossRoom r;
+    ASSERT_TRUE(r.carve(0, 1));                    // along z at column 3, from row 6 to row 1
+    EXPECT_EQ(cellOf(r.room, 3, 6), 0x02002003u);  // door end, door to its +z side
+    EXPECT_EQ(cellOf(r.room, 3, 4), 0x2000u);      // straight along z
+    EXPECT_EQ(cellOf(r.room, 3, 1), 0x02002002u);  // door end, door to its -z side
+    EXPECT_NE(r.room.doors[0].flags & kDoorUsed, 0);
+    EXPECT_NE(r.room.doors[1].flags & kDoorUsed, 0);
+
+    ASSERT_TRUE(r.carve(2, 3));                // along x at row 4
+    EXPECT_EQ(cellOf(r.room, 3, 4), 0x200Eu);  // the crossing
+    EXPECT_EQ(cellOf(r.room, 5, 4), 0x2001u);
+    EXPECT_EQ(cellOf(r.room, 1, 4), 0x02002004u);  // door end, door to its -x side
+
+    ASSERT_TRUE(r.carve(4, 5));                    // along x at row 6, through the first door end
+    EXPECT_EQ(cellOf(r.room, 3, 6), 0x02002001u);  // a door end has no openings: it becomes the straight
+
+    r.h.dungeon.placePieces();
+    ASSERT_FALSE(r.h.dungeon.pieceInstances.empty());
+    const PieceInstance& first = r.h.dungeon.pieceInstances.front();  // row-major: (3, 1) comes first
+    EXPECT_EQ(first.cellX, 3);
+    EXPECT_EQ(first.cellZ, 1);
+    EXPECT_EQ(first.piece, 2);
+    EXPECT_EQ(first.modelIndex, 2);
+    EXPECT_EQ(first.position, (std::array<float, 3>{700, 0, 300}));
+    EXPECT_EQ(first.modelPath, "DATA/MAP/M00/MT00_02.IGB");
+}
+
+TEST(RoomLayout, TestWalksRefuseAnotherLevelsCorridor) {
+    CrossRoom r;
+    r.room.cells[4 * 8 + 3] = 0x2100;  // a raised straight where the z corridor passes
+    EXPECT_FALSE(r.h.dungeon.openDoorPath(r.room, r.room.doors[0], r.room, r.room.doors[1], true));
+    EXPECT_EQ(r.room.doors[0].flags & kDoorUsed, 0);  // a test walk marks nothing
+    EXPECT_EQ(cellOf(r.room, 3, 6), 0u);
+}
+
+TEST(RoomLayout, LastFloorsOfTheSideDungeonsAreRoomNineAlone) {
+    for (int32_t floor : {307, 317, 327}) {
+        DungeonHarness h(floor);
+        h.addRoom(4, 1, 1).state = 0;
+        DungeonRoom& nine = h.addRoom(9, 2, 1);
+        nine.state = 0;
+        nine.column = 5;
+        nine.doors = {{0, 3, 1, 0}, {1, 14, 3, 1}};
+        h.random = 7;
+        h.dungeon.layOut();
+        EXPECT_TRUE(nine.placed());
+        EXPECT_FALSE(h.dungeon.rooms[0].placed());
+        EXPECT_EQ(nine.column, 0);
+        EXPECT_EQ(h.dungeon.layoutCursor, &nine);
+        EXPECT_EQ(cellOf(nine, 3, 0), 0x2000u | 16u);  // caps
+        EXPECT_EQ(cellOf(nine, 15, 3), 0x2100u | 17u);
+        EXPECT_EQ(h.dungeon.gridWidth, 16);
+        EXPECT_EQ(h.dungeon.gridHeight, 8);
+        EXPECT_EQ(h.random, 7u);  // scenario floors draw nothing
+    }
+}
+
+TEST(RoomLayout, ForcedRoomsComeFirstFromFloorNinety) {
+    for (int32_t floor : {89, 90}) {
+        DungeonHarness h(floor);
+        for (uint8_t i = 0; i < 3; ++i) h.addRoom(i, 1, 1).state = 0;
+        h.dungeon.rooms[1].roomFlags = kRoomForced;
+        h.dungeon.rooms[2].roomFlags = kRoomForced;
+        h.random = 1;
+        DungeonRoom* start = h.dungeon.attachRoom(nullptr);
+        if (floor == 90) {
+            EXPECT_EQ(start, &h.dungeon.rooms[1]);
+            EXPECT_EQ(h.random, 1u);
+            EXPECT_EQ(h.dungeon.attachRoom(nullptr), &h.dungeon.rooms[2]);
+            EXPECT_EQ(h.random, 1u);
+        } else {
+            Lcg lcg{1};
+            EXPECT_EQ(start, &h.dungeon.rooms[lcg.below(17) % 3]);
+            EXPECT_EQ(h.random, lcg.x);
+        }
+    }
+}
+
+TEST(RoomLayout, ConnectionsAlternateTheDoorAxis) {
+    struct Case {
+        uint8_t lastAxis;
+        std::vector<uint8_t> sides;
+        int expectedAxis;  // -1: door n mod count
+    };
+    const Case cases[] = {{1, {1, 0, 3}, 0}, {0, {1, 0, 3}, 1}, {1, {1, 3}, -1}, {0xFF, {1, 0, 3}, -1}};
+    for (const Case& c : cases) {
+        for (uint32_t seed = 0; seed < 20; ++seed) {
+            DungeonHarness h;
+            DungeonRoom& from = h.addRoom(0, 1, 1);
+            for (uint8_t s : c.sides) from.doors.push_back(RdtDoor{s, 3, 3, 0});
+            DungeonRoom& lone = h.addRoom(1, 1, 1);  // no doors: nothing fits
+            lone.state = 0;
+            h.dungeon.lastDoorAxis = c.lastAxis;
+            h.random = seed;
+            EXPECT_FALSE(h.dungeon.connectRooms(from, lone));
+            Lcg lcg{seed};
+            const uint32_t n = lcg.below(static_cast<uint32_t>(c.sides.size()) + 1);
+            const int axis = c.expectedAxis >= 0 ? c.expectedAxis : c.sides[n % c.sides.size()] & 1;
+            EXPECT_EQ(h.dungeon.lastDoorAxis, axis);
+            EXPECT_EQ(h.random, lcg.x);
+        }
+    }
+}
+
+// Rooms of one block with a door on each side edge line up in a row.
+void addRowRoom(DungeonHarness& h, uint8_t id) {
+    DungeonRoom& r = h.addRoom(id, 1, 1, 0, 0, 0);
+    r.state = 0;
+    r.doors = {{1, 6, 3, 0}, {3, 1, 3, 0}};
+}
+
+TEST(RoomLayout, ChainLengthZeroGrowsUntilNothingFits) {
+    for (uint8_t length : {0, 2}) {
+        DungeonHarness h;
+        h.dungeon.fdt.roomCountChoices = {length, length, length, length};
+        for (uint8_t id = 0; id < 4; ++id) addRowRoom(h, id);
+        h.random = 3;
+        h.dungeon.layOut();
+        int placed = 0;
+        for (int i = 0; i < 4; ++i) placed += h.dungeon.rooms[i].placed() ? 1 : 0;
+        EXPECT_EQ(placed, length == 0 ? 4 : 2);
+        EXPECT_EQ(h.dungeon.chainLength, length);
+        EXPECT_EQ(h.dungeon.gridWidth, placed * 8);
+        EXPECT_EQ(h.dungeon.originZ, 0);
+    }
+}
+
+}  // namespace
