@@ -117,7 +117,7 @@ BENCHMARK(BM_ActRunnerTick50);
 
 void BM_BareWalk50(benchmark::State& state) {
     RunnerRig rig({actAction("LONG", fiftyCommands())});
-    const std::vector<zimbrel::data::ActCmnd>& list = rig.chr->runner.actions->front().commands;
+    const zimbrel::data::ActCmndList& list = rig.chr->runner.actions->front().commands;
     for (auto _ : state) {
         int sum = 0;
         for (const zimbrel::data::ActCmnd& c : list) sum += c.command + static_cast<int>(c.operands.size());

@@ -64,12 +64,15 @@ void report(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
+// The ACT reader also at a third size (an 8 MB file): its tree of about 80 MB is
+// more than the C library keeps between iterations, so that size also pays for
+// fresh pages, as every first read of a file does.
 void BM_ReadAct(benchmark::State& state) {
     const auto bytes = actFile(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(data::readAct(bytes));
     report(state, bytes.size());
 }
-BENCHMARK(BM_ReadAct)->Arg(500)->Arg(4000);
+BENCHMARK(BM_ReadAct)->Arg(500)->Arg(4000)->Arg(32000);
 
 void BM_ReadPrmChar(benchmark::State& state) {
     const auto bytes = prmCharFile(static_cast<int>(state.range(0)));

@@ -1,5 +1,6 @@
 #include "data/act.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -133,7 +134,8 @@ std::size_t countActions(DataSpan bytes) {
     return n;
 }
 
-ActCmnd parseCommandChunk(DataSpan bytes, std::uint64_t b, std::uint64_t end, int depth) {
+// Fills `cmnd`, already in its list and so in the list's arena.
+void parseCommandChunk(DataSpan bytes, std::uint64_t b, std::uint64_t end, int depth, ActCmnd& cmnd) {
     const std::uint32_t s = bytes.u32(b + 4);
     if (s < 12 || s % 4 != 0 || b + 8 + s > end)
         throw FormatError("bad CMND size " + std::to_string(s) + " at " + dataHexOffset(b));
@@ -141,7 +143,6 @@ ActCmnd parseCommandChunk(DataSpan bytes, std::uint64_t b, std::uint64_t end, in
     // Reads of the chunk's contents stop at the chunk's end.
     const DataSpan chunk(bytes.data(), chunkEnd);
 
-    ActCmnd cmnd;
     cmnd.offset = static_cast<std::uint32_t>(b);
     cmnd.size = s;
     cmnd.name = std::string(chunk.fixedString(b + 8, 8));
@@ -155,14 +156,14 @@ ActCmnd parseCommandChunk(DataSpan bytes, std::uint64_t b, std::uint64_t end, in
     if (info.nested) {
         cmnd.operands.reserve(static_cast<std::size_t>(info.lead));
         for (int i = 0; i < info.lead; ++i) {
-            ActOperand lead;
+            ActOperand& lead = cmnd.operands.emplace_back();
             lead.kind = kActOperandInt;
             lead.intValue = chunk.i32(areaStart + 4 * static_cast<std::uint64_t>(i));
-            cmnd.operands.push_back(std::move(lead));
         }
         if (depth + 1 > kActMaxNesting)
             throw FormatError("commands nested too deeply at " + dataHexOffset(b));
-        cmnd.children = parseActCmnd(chunk, areaStart + 4 * static_cast<std::uint64_t>(info.lead), chunkEnd, depth + 1);
+        cmnd.children = parseActCmnd(chunk, areaStart + 4 * static_cast<std::uint64_t>(info.lead), chunkEnd, depth + 1,
+                                     cmnd.children.get_allocator());
         const std::int64_t expected = static_cast<std::int64_t>(cmnd.argc) - info.lead;
         if (static_cast<std::int64_t>(cmnd.children.size()) != expected)
             throw FormatError(cmnd.name + " argc=" + std::to_string(cmnd.argc) + " lead=" + std::to_string(info.lead) +
@@ -172,11 +173,10 @@ ActCmnd parseCommandChunk(DataSpan bytes, std::uint64_t b, std::uint64_t end, in
             throw FormatError("unexpected nested CMND in " + cmnd.name + " at " + dataHexOffset(b));
         parseActOperands(info.operands, chunk, areaStart, cmnd.operands);
     }
-    return cmnd;
 }
 
-ActOperand readOperand(std::string_view token, DataSpan area, std::uint64_t& pos) {
-    ActOperand op;
+// Fills `op`, already in its list, with the operand `token` names at `pos`.
+void readOperand(std::string_view token, DataSpan area, std::uint64_t& pos, ActOperand& op) {
     if (token == "i") {
         op.kind = kActOperandInt;
         op.intValue = area.i32(pos);
@@ -189,27 +189,60 @@ ActOperand readOperand(std::string_view token, DataSpan area, std::uint64_t& pos
     } else if (token == "s4") {
         op.kind = kActOperandString4;
         op.intValue = area.i32(pos);
-        op.text = std::string(area.fixedString(pos, 4));
+        op.text.assign(area.fixedString(pos, 4));
         pos += 4;
     } else if (token == "s8") {
         op.kind = kActOperandString8;
-        op.text = std::string(area.fixedString(pos, 8));
+        op.text.assign(area.fixedString(pos, 8));
         pos += 8;
     } else if (token == "S") {
         op.kind = kActOperandString;
-        op.text = std::string(area.stringAt(pos));
+        op.text.assign(area.stringAt(pos));
         pos += (op.text.size() + 1 + 3) / 4 * 4;
     } else {
         throw FormatError("bad operand template " + std::string(token));
     }
-    return op;
+}
+
+// The arena's first block, from the file's size: the tree takes about ten times
+// the bytes of its chunks (each 4-byte operand becomes a record with a string),
+// so most files fit one block. Capped so that a huge file of padding reserves
+// little; a bigger tree takes further, growing blocks.
+constexpr std::uint64_t kArenaBytesPerFileByte = 12;
+constexpr std::uint64_t kArenaMinBlock = 4096;
+constexpr std::uint64_t kArenaMaxBlock = 16u << 20;
+
+std::unique_ptr<std::pmr::monotonic_buffer_resource> newArena(std::uint64_t fileBytes) {
+    const std::uint64_t block = std::clamp(fileBytes * kArenaBytesPerFileByte, kArenaMinBlock, kArenaMaxBlock);
+    return std::make_unique<std::pmr::monotonic_buffer_resource>(static_cast<std::size_t>(block));
 }
 
 }  // namespace
 
+ActFile::ActFile(const ActFile& other) : bytes(other.bytes) {
+    if (other.actions.empty()) return;
+    arena = newArena(bytes.size());
+    const ActAllocator alloc(arena.get());
+    actions.reserve(other.actions.size());
+    for (const ActAction& action : other.actions) actions.emplace_back(action, alloc);
+}
+
+ActFile& ActFile::operator=(ActFile&& other) noexcept {
+    if (this == &other) return *this;
+    actions = std::move(other.actions);
+    bytes = std::move(other.bytes);
+    arena = std::move(other.arena);
+    return *this;
+}
+
+ActFile& ActFile::operator=(const ActFile& other) {
+    if (this != &other) *this = ActFile(other);
+    return *this;
+}
+
 std::span<const ActCommandRow> actCommandTable() { return kActCommands; }
 
-void parseActOperands(std::string_view templ, DataSpan area, std::uint64_t start, std::vector<ActOperand>& operands) {
+void parseActOperands(std::string_view templ, DataSpan area, std::uint64_t start, ActOperandList& operands) {
     const std::uint64_t end = area.size();
     std::uint64_t pos = start;
     // Every operand takes at least one word of the area.
@@ -223,26 +256,26 @@ void parseActOperands(std::string_view templ, DataSpan area, std::uint64_t start
         const std::string_view token = templ.substr(i, j - i);
         i = j;
         if (pos >= end) break;
-        operands.push_back(readOperand(token, area, pos));
+        readOperand(token, area, pos, operands.emplace_back());
     }
     while (pos < end && end - pos >= 4) {
-        ActOperand extra;
+        ActOperand& extra = operands.emplace_back();
         extra.kind = kActOperandExtra;
         extra.intValue = area.i32(pos);
-        operands.push_back(std::move(extra));
         pos += 4;
     }
 }
 
-std::vector<ActCmnd> parseActCmnd(DataSpan bytes, std::uint64_t start, std::uint64_t end, int depth) {
-    std::vector<ActCmnd> commands;
+ActCmndList parseActCmnd(DataSpan bytes, std::uint64_t start, std::uint64_t end, int depth, const ActAllocator& alloc) {
+    ActCmndList commands(alloc);
     commands.reserve(countChunks(bytes, start, end));
     while (start + 8 <= end) {
         const std::uint32_t tag = bytes.u32(start);
         if (tag == 0 || tag == kTagActn) break;
         if (tag != kTagCmnd) throw FormatError("bad chunk tag at " + dataHexOffset(start));
-        commands.push_back(parseCommandChunk(bytes, start, end, depth));
-        start += 8 + static_cast<std::uint64_t>(commands.back().size);
+        ActCmnd& cmnd = commands.emplace_back();
+        parseCommandChunk(bytes, start, end, depth, cmnd);
+        start += 8 + static_cast<std::uint64_t>(cmnd.size);
     }
     return commands;
 }
@@ -250,17 +283,18 @@ std::vector<ActCmnd> parseActCmnd(DataSpan bytes, std::uint64_t start, std::uint
 ActFile parseAct(DataSpan bytes) {
     if (bytes.size() % kActFileAlign != 0) throw FormatError("ACT size not a multiple of 2048");
     ActFile file;
+    file.arena = newArena(bytes.size());
+    const ActAllocator alloc(file.arena.get());
     file.actions.reserve(countActions(bytes));
     std::uint64_t p = 0;
     while (bytes.has(p, 8) && bytes.u32(p) == kTagActn) {
         const std::uint32_t c = bytes.u32(p + 4);
         if (c < 8 || c % 4 != 0 || !bytes.has(p + 8, c)) throw FormatError("bad ACTN size at " + dataHexOffset(p));
-        ActAction action;
+        ActAction& action = file.actions.emplace_back(alloc);
         action.name = std::string(bytes.fixedString(p + 8, 8));
-        action.commands = parseActCmnd(bytes, p + 16, p + 8 + c, 0);
+        action.commands = parseActCmnd(bytes, p + 16, p + 8 + c, 0, alloc);
         action.offset = static_cast<std::uint32_t>(p);
         action.size = c;
-        file.actions.push_back(std::move(action));
         p += 8 + static_cast<std::uint64_t>(c);
     }
     if (file.actions.empty()) throw FormatError("bad ACTN list terminator");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "fixtures/act_writer.h"
 
@@ -129,7 +131,7 @@ TEST(Act, StringOperandAdvancesToTheNextWord) {
         ActFile file = readOk(test::writeAct(desc));
         const auto& ops = file.actions[0].commands[0].operands;
         ASSERT_EQ(ops.size(), 3u) << text;
-        EXPECT_EQ(ops[1].text, text);
+        EXPECT_EQ(std::string_view(ops[1].text), text);
         EXPECT_EQ(ops[2].intValue, expectExtra);
         EXPECT_EQ(file.actions[0].commands[0].size, 12u + 4 + (text.size() == 3 ? 4 : 8) + 4);
     }
@@ -158,6 +160,68 @@ TEST(Act, NestedChildrenAndDepth) {
     ASSERT_EQ(initial.children[0].children.size(), 1u);
     EXPECT_EQ(initial.children[0].children[0].command, 59);
     EXPECT_TRUE(initial.children[1].children.empty());
+}
+
+// A file whose texts are too long for a string's own buffer, so they live in
+// the file's arena, with a nested command.
+std::vector<std::uint8_t> arenaFile(const std::string& action, const std::string& joint) {
+    ActFileDesc desc;
+    desc.actions[0].name = action;
+    desc.actions[0].commands = {
+        cmnd("Frame", ActOperandBytes().i(4),
+             {cmnd("Track", ActOperandBytes().i(1).S(joint)), cmnd("End", ActOperandBytes().i(0))})};
+    return test::writeAct(desc);
+}
+
+void expectArenaFile(const ActFile& file, const std::string& action, const std::string& joint) {
+    ASSERT_EQ(file.actions.size(), 1u);
+    EXPECT_EQ(file.actions[0].name, action);
+    ASSERT_EQ(file.actions[0].commands.size(), 1u);
+    const ActCmnd& frame = file.actions[0].commands[0];
+    ASSERT_EQ(frame.children.size(), 2u);
+    ASSERT_EQ(frame.children[0].operands.size(), 2u);
+    EXPECT_EQ(std::string_view(frame.children[0].operands[1].text), joint);
+    EXPECT_EQ(file.bytes, arenaFile(action, joint));
+}
+
+// Copies and assignments leave a whole tree whose source is gone, and release
+// the tree they replace before its arena (the sanitizer build sees both).
+TEST(Act, CopiedAndAssignedFilesOutliveTheirSource) {
+    const std::string joint = "Bip01 R Forearm Twist Nub";
+    const auto parsed = [&] { return readOk(arenaFile("ATK_01", joint)); };
+    const auto other = [] { return readOk(arenaFile("WAIT", "Bip01 Spine1 Pelvis Root")); };
+    const std::pair<const char*, std::function<ActFile()>> cases[] = {
+        {"copy",
+         [&] {
+             const ActFile source = parsed();
+             return ActFile(source);
+         }},
+        {"copy_assigned_over_a_parse",
+         [&] {
+             ActFile file = other();
+             {
+                 const ActFile source = parsed();
+                 file = source;
+             }
+             return file;
+         }},
+        {"move_assigned_over_a_parse",
+         [&] {
+             ActFile file = other();
+             file = parsed();
+             return file;
+         }},
+        {"reread_into_an_optional",
+         [&] {
+             std::optional<ActFile> file = readAct(arenaFile("WAIT", "Bip01 Spine1 Pelvis Root"));
+             file = readAct(arenaFile("ATK_01", joint));
+             return std::move(*file);
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        expectArenaFile(make(), "ATK_01", joint);
+    }
 }
 
 ActFileDesc nestedDesc(int depth) {

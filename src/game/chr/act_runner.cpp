@@ -39,8 +39,8 @@ constexpr int kStepEffectE = 211;
 
 }  // namespace
 
-void ActRunner::bind(const std::vector<data::ActAction>* actionList, alchemy::ActorAnim* animPlayer,
-                     Phys* collisionBody, const uint8_t* viewFlagByte, const uint32_t* statusFlagWord) {
+void ActRunner::bind(const data::ActActionList* actionList, alchemy::ActorAnim* animPlayer, Phys* collisionBody,
+                     const uint8_t* viewFlagByte, const uint32_t* statusFlagWord) {
     actions = actionList;
     anim = animPlayer;
     body = collisionBody;
@@ -141,14 +141,14 @@ void ActRunner::tick() {
         if ((flags & kPadWindow1) && (pressed & button(kWindow1Action))) flags |= kPadCaught1;
     }
     // The list held when the walk began, even when a command switches the action.
-    const std::vector<ActCmnd>& list = current->commands;
+    const data::ActCmndList& list = current->commands;
     runCommands(list);
     const int32_t f = clipFrame();
     lastClipFrame = f < lastClipFrame ? -1 : f;
     lastTrackFrame = trackFrame();
 }
 
-void ActRunner::runCommands(const std::vector<ActCmnd>& list) {
+void ActRunner::runCommands(const data::ActCmndList& list) {
     for (const ActCmnd& c : list)
         if (!runCommand(c)) break;
 }

@@ -107,7 +107,7 @@ public:
     ActRunner(const ActRunner&) = delete;
     ActRunner& operator=(const ActRunner&) = delete;
 
-    void bind(const std::vector<data::ActAction>* actionList, alchemy::ActorAnim* animPlayer, Phys* collisionBody,
+    void bind(const data::ActActionList* actionList, alchemy::ActorAnim* animPlayer, Phys* collisionBody,
               const uint8_t* viewFlagByte, const uint32_t* statusFlagWord);
     bool play(std::string_view actionName);
     bool playUnlessCurrent(std::string_view actionName);
@@ -117,7 +117,7 @@ public:
     bool hasAction(std::string_view actionName) const;
     void tick();
     bool runCommand(const data::ActCmnd& command);
-    void runCommands(const std::vector<data::ActCmnd>& list);
+    void runCommands(const data::ActCmndList& list);
     void stopLoopSound(int32_t slot);
 
     std::function<void(ActRunner&, const data::ActCmnd&)> onCommand;
@@ -129,7 +129,7 @@ public:
     std::array<int32_t, 4> loopSounds{};
     alchemy::Vec3 dropPoint;
     int32_t executorMode = 0;
-    const std::vector<data::ActAction>* actions = nullptr;
+    const data::ActActionList* actions = nullptr;
     alchemy::ActorAnim* anim = nullptr;
     Phys* body = nullptr;
     const uint8_t* viewFlags = nullptr;

@@ -22,7 +22,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string actOperandText(const data::ActCmnd& command, size_t n) {
-    return command.operands.size() > n ? command.operands[n].text : std::string();
+    return command.operands.size() > n ? std::string(command.operands[n].text) : std::string();
 }
 
 int32_t actOperandInt(const data::ActCmnd& command, size_t n) {

@@ -29,7 +29,6 @@ constexpr int kIconSlot = 40;
 constexpr int32_t kListMusic = 25;
 constexpr uint32_t kListMusicFlag = 951;
 constexpr int32_t kSeRefused = 3;
-constexpr int32_t kItems = 310;
 
 // The categories in list order: prefix, first number, last number, first flag,
 // and numbers left out.

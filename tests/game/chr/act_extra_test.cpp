@@ -32,7 +32,7 @@ data::ActOperand text(const std::string& t) {
     o.text = t;
     return o;
 }
-data::ActCmnd command(uint8_t code, std::vector<data::ActOperand> operands = {}) {
+data::ActCmnd command(uint8_t code, data::ActOperandList operands = {}) {
     data::ActCmnd c;
     c.command = code;
     c.operands = std::move(operands);

@@ -1,5 +1,6 @@
-// The action runner allocates nothing per tick: a counting allocator around
-// many ticks of a 50-command action.
+// The action runner allocates nothing per tick, and reading an ACT file takes a
+// handful of allocations however many commands it holds: a counting allocator
+// around many ticks of a 50-command action and around one read.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <new>
 
 #include "act_runner_rig.h"
+#include "data/act.h"
 
 namespace {
 
@@ -50,6 +52,27 @@ TEST(ActRunnerAlloc, TicksAllocateNothing) {
     for (int t = 0; t < 300; ++t) rig.at(t);
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
+}
+
+TEST(ActRunnerAlloc, ReadingAFileTakesAHandfulOfAllocations) {
+    // 200 actions of 7 commands, with texts too long for a string's own buffer.
+    std::vector<ActActionDesc> actions;
+    for (int a = 0; a < 200; ++a) {
+        const ActCmndDesc hit = cmd("Track", ActOperandBytes().i(a).S("Bip01 R Forearm Twist Nub"));
+        actions.push_back(
+            actAction("A" + std::to_string(a), {frame(a, {hit, hit}), cmd("Move", ActOperandBytes().f(1).f(2)),
+                                                cmd("Initial", {}, {cmd("AnmSet", ActOperandBytes().s4("M001"))})}));
+    }
+    const std::vector<uint8_t> bytes = writeAct(actFile(std::move(actions)));
+    allocations = 0;
+    counting = true;
+    const auto file = zimbrel::data::readAct(bytes);
+    counting = false;
+    const long made = allocations.exchange(0);
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file->actions.size(), 200u);
+    // The arena and its first block or two, the action list and the copy of the bytes.
+    EXPECT_LE(made, 6);
 }
 
 }  // namespace
