@@ -7,6 +7,23 @@
 
 #include "host/data_archive.h"
 
+namespace {
+
+// A name may hold dots ("F00..FDT" is one file); only a whole component of "." or
+// ".." (or an empty one) would leave the install folder.
+bool leavesFolder(const std::string& path) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = path.find('/', start);
+        const std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::uint64_t binSize = 0;
     if (size >= 8) {
@@ -20,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (zimbrel::planDataExtraction(dir, binSize, plan, &error)) {
         for (const auto& e : plan)
-            if (e.dataOffset + e.size > binSize || e.outputPath.find("..") != std::string::npos) __builtin_trap();
+            if (e.dataOffset + e.size > binSize || leavesFolder(e.outputPath)) __builtin_trap();
     }
     return 0;
 }
