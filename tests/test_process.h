@@ -25,6 +25,7 @@ struct ProcessResult {
     bool started = false;
     bool timedOut = false;
     int exitCode = -1;  // -1 when it did not end by itself
+    int signal = 0;     // POSIX: the signal that ended it; Windows ends a crash with its code
 };
 
 ProcessResult runProcess(const ProcessRun& run);
@@ -35,6 +36,10 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
 
 // The system's message for a full disk, as the OS services report it.
 std::string diskFullMessage();
+
+// A Linux program a test uses as its peer (xorriso), found on the PATH. A Windows build
+// has none: Wine starts Linux programs but cannot wait for them to end.
+std::optional<std::filesystem::path> peerProgram(const std::string& name);
 
 // Cases whose premise holds on POSIX systems only skip on Windows, saying why.
 extern const bool kOnWindows;
@@ -62,6 +67,9 @@ private:
 };
 
 }  // namespace zimbrel::test
+
+#define ZIMBREL_SKIP_WITHOUT_PEER(name) \
+    if (!::zimbrel::test::peerProgram(name)) GTEST_SKIP() << name << ", the peer of this case, is a Linux program"
 
 #define ZIMBREL_SKIP_WITHOUT_FIFOS() \
     if (!::zimbrel::test::kHaveFifos) GTEST_SKIP() << "this system has no named pipes in the file system"

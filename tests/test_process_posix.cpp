@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -82,6 +83,7 @@ ProcessResult runProcess(const ProcessRun& run) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status) && !result.timedOut) result.signal = WTERMSIG(status);
     return result;
 }
 
@@ -94,6 +96,18 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
 }
 
 std::string diskFullMessage() { return std::generic_category().message(ENOSPC); }
+
+std::optional<std::filesystem::path> peerProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
+        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
 
 const bool kOnWindows = false;
 

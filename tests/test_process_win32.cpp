@@ -126,6 +126,8 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
 
 std::string diskFullMessage() { return std::system_category().message(ERROR_DISK_FULL); }
 
+std::optional<std::filesystem::path> peerProgram(const std::string&) { return std::nullopt; }
+
 const bool kOnWindows = true;
 
 const bool kHaveFifos = false;

@@ -470,10 +470,24 @@ AccessKind accessKind(ULONG_PTR kind) {
     }
 }
 
+#if defined(_M_X64) || defined(__x86_64__)
+// Steps out of a frame without unwind data (a leaf function, or a call through a null
+// pointer): its return address is on top of the stack.
+bool popReturnAddress(CONTEXT& context) {
+    if (context.Rsp == 0 || context.Rsp % sizeof(DWORD64) != 0) return false;
+    context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
+    context.Rsp += sizeof(DWORD64);
+    return true;
+}
+#endif
+
 // Walks the crashed thread's stack from its context with the unwind tables every x64
 // program carries: no allocation, no symbol files.
 void walkStack(CrashInfo& info, CONTEXT context) {
 #if defined(_M_X64) || defined(__x86_64__)
+    // A call through a null pointer faults at address 0, where no walk can start: frame 0
+    // is its caller.
+    if (context.Rip == 0 && !popReturnAddress(context)) return;
     for (int depth = 0; depth < 64 && info.frameCount < kMaxCrashFrames; ++depth) {
         const DWORD64 ip = context.Rip;
         if (ip == 0) break;
@@ -481,11 +495,7 @@ void walkStack(CrashInfo& info, CONTEXT context) {
         DWORD64 imageBase = 0;
         PRUNTIME_FUNCTION function = ::RtlLookupFunctionEntry(ip, &imageBase, nullptr);
         if (function == nullptr) {
-            // A leaf function, or a jump to nowhere (a call through a null pointer): the
-            // return address is on top of the stack.
-            if (context.Rsp == 0 || context.Rsp % sizeof(DWORD64) != 0) break;
-            context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
-            context.Rsp += sizeof(DWORD64);
+            if (!popReturnAddress(context)) break;
         } else {
             void* handlerData = nullptr;
             DWORD64 establisher = 0;
@@ -493,7 +503,6 @@ void walkStack(CrashInfo& info, CONTEXT context) {
                                nullptr);
         }
     }
-    // A null jump leaves address 0 as the faulting instruction: frame 0 is its caller.
 #else
     (void)context;
     if (info.address) info.frames[info.frameCount++] = info.address;

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
 #include "os.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -373,10 +372,11 @@ TEST_F(ControlsFile, AFailedSaveKeepsTheOldFileAndAPipeIsRefused) {
     os::setWriteFaultHook({});
     EXPECT_EQ(readFile(path), before);
     EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini.partial"));
-    EXPECT_EQ(log.rfind("controls: cannot write " + path.string() + ": No space left on device", 0), 0u) << log;
+    EXPECT_EQ(log.rfind("controls: cannot write " + path.string() + ": " + test::diskFullMessage(), 0), 0u) << log;
 
     std::filesystem::remove(path);
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ZIMBREL_SKIP_WITHOUT_FIFOS();
+    ASSERT_TRUE(test::makeFifo(path));
     testing::internal::CaptureStderr();
     EXPECT_EQ(loadControls(true), defaultControlsConfig());
     log = testing::internal::GetCapturedStderr();

@@ -1,16 +1,18 @@
 #include "host/crash_report.h"
 
-#include <fcntl.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -18,47 +20,101 @@
 #include "host/fatal_error.h"
 #include "log.h"
 #include "os.h"
+#include "test_process.h"
 #include "test_support.h"
 
-using testing::MatchesRegex;
 using zimbrel::test::readFile;
 using zimbrel::test::TempDir;
 
 namespace {
 
+// A full match with ECMAScript syntax on every platform (GoogleTest's own regular
+// expressions are a small subset on Windows).
+MATCHER_P(MatchesRegex, pattern, "matches " + std::string(pattern)) {
+    return std::regex_match(arg, std::regex(pattern));
+}
+
+// The child runs the same test again with these set: which call of runCrashingChild in
+// the test is its own, and where its log goes.
+constexpr const char* kChildCallVariable = "ZIMBREL_CRASH_CHILD";
+constexpr const char* kChildLogVariable = "ZIMBREL_CRASH_LOG_DIR";
+
+#ifdef _WIN32
+const char* const kModule = "test_host\\.exe";
+const char* const kNullPointer = "0000000000000000";
+#else
+const char* const kModule = "test_host";
+const char* const kNullPointer = "(nil)";
+#endif
+
+enum class Ending { AccessViolation, DivisionByZero, Abort };
+
 struct ChildEnd {
     bool finished = false;  // false: still running after the time limit (a deadlock)
-    int signal = 0;         // the signal that ended it, 0 when it exited
+    int signal = 0;         // POSIX: the signal that ended it
+    int exitCode = -1;      // Windows: a crash ends the process with its exception code
     std::vector<std::string> crashLines;
 };
 
-// Runs `body` in a child process with the crash handlers installed and a log in
-// `dir`, and returns how it ended with the "crash:" lines of its log.
-ChildEnd runCrashingChild(const TempDir& dir, const std::function<void()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        int devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devNull, STDERR_FILENO);
-        zimbrel::installCrashHandlers();
-        zimbrel::openLog(dir.path());
-        body();
-        ::_exit(0);
+// How each platform's crash handlers end the process: POSIX raises the signal again,
+// Windows ends with the exception code (3, the C runtime's code, for abort()).
+testing::AssertionResult endedBy(const ChildEnd& end, Ending ending) {
+#ifdef _WIN32
+    const int expected = ending == Ending::AccessViolation  ? int(0xC0000005u)
+                         : ending == Ending::DivisionByZero ? int(0xC0000094u)
+                                                            : 3;
+    if (end.exitCode == expected) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "exit code " << std::hex << end.exitCode << ", expected " << expected;
+#else
+    const int expected = ending == Ending::AccessViolation  ? SIGSEGV
+                         : ending == Ending::DivisionByZero ? SIGFPE
+                                                            : SIGABRT;
+    if (end.signal == expected) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "signal " << end.signal << " (exit code " << end.exitCode << "), expected "
+                                       << expected;
+#endif
+}
+
+[[noreturn]] void runAsChild(const std::function<void()>& body) {
+#ifndef _WIN32
+    rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+#endif
+    zimbrel::installCrashHandlers();
+    zimbrel::openLog(std::getenv(kChildLogVariable));
+    body();
+    std::_Exit(0);
+}
+
+// Runs `body` in a child process (this test program running the current test again)
+// with the crash handlers installed and a log of its own, and returns how it ended
+// with the "crash:" lines of its log. In the child, the call whose number it was given
+// runs the body; earlier calls return at once.
+ChildEnd runCrashingChild(const std::function<void()>& body) {
+    static int calls = 0;
+    static const testing::TestInfo* callsIn = nullptr;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    if (callsIn != test) calls = 0;
+    callsIn = test;
+    const int call = ++calls;
+    if (const char* child = std::getenv(kChildCallVariable)) {
+        if (std::atoi(child) == call) runAsChild(body);
+        return {};
     }
+
+    TempDir dir;
+    zimbrel::test::ProcessRun run;
+    run.program = zimbrel::os::executablePath();
+    run.args = {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+    run.outputFile = dir / "output.txt";
+    run.setEnv = {std::string(kChildCallVariable) + "=" + std::to_string(call),
+                  std::string(kChildLogVariable) + "=" + dir.path().string()};
+    run.timeoutSeconds = 20;
+    const zimbrel::test::ProcessResult result = zimbrel::test::runProcess(run);
     ChildEnd end;
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return end;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    end.finished = true;
-    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    end.finished = result.started && !result.timedOut;
+    end.signal = result.signal;
+    end.exitCode = result.exitCode;
     std::string log = readFile(dir / "zimbrel.log");
     std::size_t start = 0;
     for (std::size_t stop; (stop = log.find("\r\n", start)) != std::string::npos; start = stop + 2) {
@@ -90,13 +146,13 @@ __attribute__((noinline, no_sanitize("undefined"))) int divideBy(int value, int 
 __attribute__((noinline)) int readLowAddress() { return *lowAddress; }
 
 TEST(CrashReport, WriteToAddressZero) {
-    TempDir dir;
-    auto end = runCrashingChild(dir, [] { writeToZero(); });
+    auto end = runCrashingChild([] { writeToZero(); });
     ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.signal, SIGSEGV);
+    EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
     ASSERT_GE(end.crashLines.size(), 3u);
     EXPECT_THAT(end.crashLines[0],
-                MatchesRegex("crash: unhandled exception 0xc0000005 at 0x[0-9a-f]+ \\(test_host\\+0x[0-9a-f]+\\)"));
+                MatchesRegex(std::string("crash: unhandled exception 0xc0000005 at [0-9a-fA-Fx]+ \\(") + kModule +
+                             "\\+0x[0-9a-f]+\\)"));
     EXPECT_EQ(end.crashLines[1], "crash: write address 0x0");
     expectFrameLines(end.crashLines, 2);
     // Frame 0 is the faulting instruction itself, in the same place as the first line.
@@ -116,53 +172,53 @@ __attribute__((noinline)) void callThroughNull() {
 }
 
 TEST(CrashReport, JumpToAddressZeroStillWalksFromTheCaller) {
-    TempDir dir;
-    auto end = runCrashingChild(dir, [] { callThroughNull(); });
+    auto end = runCrashingChild([] { callThroughNull(); });
     ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.signal, SIGSEGV);
+    EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
     ASSERT_GE(end.crashLines.size(), 4u);
-    EXPECT_EQ(end.crashLines[0], "crash: unhandled exception 0xc0000005 at (nil) (0x0)");
+    EXPECT_EQ(end.crashLines[0], std::string("crash: unhandled exception 0xc0000005 at ") + kNullPointer + " (0x0)");
     EXPECT_EQ(end.crashLines[1], "crash: execute address 0x0");
     expectFrameLines(end.crashLines, 2);
-    EXPECT_THAT(end.crashLines[2], MatchesRegex("crash:   #00 test_host\\+0x[0-9a-f]+")) << "the caller";
+    EXPECT_THAT(end.crashLines[2], MatchesRegex(std::string("crash:   #00 ") + kModule + "\\+0x[0-9a-f]+"))
+        << "the caller";
     EXPECT_GE(end.crashLines.size(), 5u) << "the walk went on past the caller";
 }
 
 // A fault signal sent with kill() carries the sender's pid where a fault address
 // would be; the report must not present it as one.
 TEST(CrashReport, ASignalFromAnotherProcessIsNoFault) {
-    TempDir dir;
-    auto end = runCrashingChild(dir, [] { ::kill(::getpid(), SIGSEGV); });
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no signals sent between processes";
+#else
+    auto end = runCrashingChild([] { ::kill(::getpid(), SIGSEGV); });
     ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.signal, SIGSEGV);
+    EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
     ASSERT_GE(end.crashLines.size(), 2u);
     EXPECT_THAT(end.crashLines[0], MatchesRegex("crash: unhandled exception 0xc0000005 at .*"));
     EXPECT_THAT(end.crashLines[1], MatchesRegex("crash: signal sent by process [0-9]+ \\(no fault address\\)"));
     for (const std::string& line : end.crashLines) EXPECT_EQ(line.find(" address 0x"), std::string::npos) << line;
+#endif
 }
 
 TEST(CrashReport, ReadFromAnUnmappedAddress) {
-    TempDir dir;
-    auto end = runCrashingChild(dir, [] { std::exit(readLowAddress()); });
+    auto end = runCrashingChild([] { std::exit(readLowAddress()); });
     ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.signal, SIGSEGV);
+    EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
     ASSERT_GE(end.crashLines.size(), 3u);
     EXPECT_EQ(end.crashLines[1], "crash: read address 0x10");
 }
 
 TEST(CrashReport, CrashInsideLogLineDoesNotDeadlock) {
-    TempDir dir;
     // logLine copies the text while it holds the log's lock; a bad pointer faults there.
-    auto end = runCrashingChild(dir, [] { zimbrel::logLine(std::string_view(reinterpret_cast<const char*>(8), 64)); });
+    auto end = runCrashingChild([] { zimbrel::logLine(std::string_view(reinterpret_cast<const char*>(8), 64)); });
     ASSERT_TRUE(end.finished) << "the crash report deadlocked";
-    EXPECT_EQ(end.signal, SIGSEGV);
+    EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
     ASSERT_GE(end.crashLines.size(), 3u);
     EXPECT_THAT(end.crashLines[1], MatchesRegex("crash: read address 0x[0-9a-f]+"));
 }
 
 TEST(CrashReport, CrashWhileAnotherThreadHoldsTheLog) {
-    TempDir dir;
-    auto end = runCrashingChild(dir, [] {
+    auto end = runCrashingChild([] {
         std::thread busy([] {
             for (;;) zimbrel::logLine("test: busy");
         });
@@ -170,7 +226,7 @@ TEST(CrashReport, CrashWhileAnotherThreadHoldsTheLog) {
         writeToZero();
     });
     ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.signal, SIGSEGV);
+    EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
     ASSERT_GE(end.crashLines.size(), 3u);
     EXPECT_EQ(end.crashLines[1], "crash: write address 0x0");
 }
@@ -178,38 +234,34 @@ TEST(CrashReport, CrashWhileAnotherThreadHoldsTheLog) {
 [[noreturn]] void throwUncaught() noexcept(false) { throw std::runtime_error("disc image vanished"); }
 
 TEST(CrashReport, UncaughtExceptionThenAbort) {
-    TempDir dir;
     // Thrown on a thread of its own, so no test framework catches it.
-    auto end = runCrashingChild(dir, [] { std::thread(throwUncaught).join(); });
+    auto end = runCrashingChild([] { std::thread(throwUncaught).join(); });
     ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.signal, SIGABRT);
+    EXPECT_TRUE(endedBy(end, Ending::Abort));
     EXPECT_EQ(end.crashLines, (std::vector<std::string>{
                                   "crash: std::terminate (uncaught exception: disc image vanished)",
                                   "crash: abort()"}));
 }
 
 TEST(CrashReport, UnknownExceptionAndPlainAbort) {
-    TempDir dir;
-    auto unknown = runCrashingChild(dir, [] { std::thread([] { throw 7; }).join(); });
+    auto unknown = runCrashingChild([] { std::thread([] { throw 7; }).join(); });
     EXPECT_EQ(unknown.crashLines,
               (std::vector<std::string>{"crash: std::terminate (uncaught exception: unknown)", "crash: abort()"}));
 
-    TempDir dir2;
-    auto aborted = runCrashingChild(dir2, [] { std::abort(); });
+    auto aborted = runCrashingChild([] { std::abort(); });
     ASSERT_TRUE(aborted.finished);
-    EXPECT_EQ(aborted.signal, SIGABRT);
+    EXPECT_TRUE(endedBy(aborted, Ending::Abort));
     EXPECT_EQ(aborted.crashLines, (std::vector<std::string>{"crash: abort()"}));
 }
 
 TEST(CrashReport, DivisionByZero) {
-    TempDir dir;
-    auto end = runCrashingChild(dir, [] {
+    auto end = runCrashingChild([] {
         volatile int seven = 7, zero = 0;
         volatile int result = divideBy(seven, zero);
         (void)result;
     });
     ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.signal, SIGFPE);
+    EXPECT_TRUE(endedBy(end, Ending::DivisionByZero));
     ASSERT_GE(end.crashLines.size(), 2u);
     EXPECT_THAT(end.crashLines[0], MatchesRegex("crash: unhandled exception 0xc0000094 at .*"));
     expectFrameLines(end.crashLines, 1);

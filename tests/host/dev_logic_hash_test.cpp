@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "fixtures/chr_files.h"
 #include "game/app/session_control.h"
@@ -17,6 +13,7 @@
 #include "game/chr/chr_model.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_random.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -100,11 +97,13 @@ TEST_F(LogicHash, EachChangeMovesItsOwnSubHash) {
 // file behind.
 TEST_F(LogicHash, TheFileReportsWritesThatFailed) {
     test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     LogicHashFile file;
     std::string error;
-    EXPECT_FALSE(file.open(dir / "pipe", &error));
-    EXPECT_EQ(error, "not a regular file");
+    if (test::kHaveFifos) {
+        ASSERT_TRUE(test::makeFifo(dir / "pipe"));
+        EXPECT_FALSE(file.open(dir / "pipe", &error));
+        EXPECT_EQ(error, "not a regular file");
+    }
     ASSERT_TRUE(file.open(dir / "h.txt", &error)) << error;
     game::FrameState::instance().tickCounter = 7;
     logicHashWrite(file);
@@ -113,18 +112,15 @@ TEST_F(LogicHash, TheFileReportsWritesThatFailed) {
     const std::string line = logicHashFormat(logicHashCompute());
     EXPECT_EQ(test::readFile(dir / "h.txt"), line + line);
 
-    // Beyond the limit a write fails with EFBIG; the signal it would raise is ignored.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    ASSERT_TRUE(file.open(dir / "h.txt", &error)) << error;
-    for (int i = 0; i < 3; ++i) logicHashWrite(file);
-    const bool closed = file.close(&error);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    // Beyond the limit a write fails with EFBIG.
+    bool closed = true;
+    {
+        test::FileSizeLimit limit(100);
+        if (!limit.ok()) GTEST_SKIP() << "this system has no limit on the size of a process's files";
+        ASSERT_TRUE(file.open(dir / "h.txt", &error)) << error;
+        for (int i = 0; i < 3; ++i) logicHashWrite(file);
+        closed = file.close(&error);
+    }
     EXPECT_FALSE(closed);
     EXPECT_EQ(error, "File too large");
 }

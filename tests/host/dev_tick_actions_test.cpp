@@ -3,8 +3,6 @@
 // and a restore-state file applies once, reporting every line it could not.
 #include "host/dev_tick_actions.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +15,7 @@
 #include "game/items/game_ui.h"
 #include "game/shell/frame_state.h"
 #include "host/dev_restore_state.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -170,7 +169,8 @@ TEST_F(DevActions, StartHoleWalkwayEntersTheFirstRoomOfItsKind) {
 // time the file is read, it is reported once, never waited on nor read without end.
 TEST_F(DevActions, AnUnreadableRestoreStateFileIsReportedOnce) {
     test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ZIMBREL_SKIP_WITHOUT_FIFOS();
+    ASSERT_TRUE(test::makeFifo(dir / "pipe"));
     test::writeFile(dir / "big", std::string(70000, '#'));
     const std::pair<std::string, std::string> cases[] = {
         {"no/such/state.txt", "No such file or directory"},

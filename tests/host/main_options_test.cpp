@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -362,10 +363,12 @@ TEST(MainOptionsLimits, FilesAreOfTheKindTheOptionNeeds) {
     EXPECT_TRUE(o.refused.empty());
     EXPECT_EQ(o.restoreStatePath, std::optional<std::string>(folder + "/s.txt"));
     EXPECT_EQ(o.logicHashPath, folder + "/h.txt");
+    // A device as the shot: POSIX's /dev/full (Windows keeps its devices out of the file system).
     o = parse({"--restore-state", folder, "--logic-hash", folder, "--shot", "/dev/full", "1"});
-    EXPECT_EQ(o.refused, (std::vector<std::string>{"--restore-state: " + folder + " is not a regular file",
-                                                   "--logic-hash: " + folder + " is not a regular file",
-                                                   "--shot: /dev/full is not a regular file"}));
+    std::vector<std::string> refused{"--restore-state: " + folder + " is not a regular file",
+                                     "--logic-hash: " + folder + " is not a regular file"};
+    if (!test::kOnWindows) refused.push_back("--shot: /dev/full is not a regular file");
+    EXPECT_EQ(o.refused, refused);
     EXPECT_FALSE(o.restoreStatePath.has_value());
     EXPECT_TRUE(o.logicHashPath.empty());
 }

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
 #include "os.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -272,7 +271,7 @@ TEST_F(PortSettings, AFailedSaveKeepsTheOldFile) {
     os::setWriteFaultHook({});
     EXPECT_EQ(readFile(path), before);
     EXPECT_FALSE(std::filesystem::exists(dir / "zimbrel_port.ini.partial"));
-    EXPECT_NE(log.find("zimbrel_port.ini: cannot write " + path.string() + ": No space left on device"),
+    EXPECT_NE(log.find("zimbrel_port.ini: cannot write " + path.string() + ": " + test::diskFullMessage()),
               std::string::npos)
         << log;
     EXPECT_TRUE(savePortSettings());
@@ -282,7 +281,8 @@ TEST_F(PortSettings, AFailedSaveKeepsTheOldFile) {
 // A named pipe in place of the file is never waited on, nor replaced.
 TEST_F(PortSettings, ANamedPipeIsRefusedWithoutWaiting) {
     auto path = dir / "zimbrel_port.ini";
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ZIMBREL_SKIP_WITHOUT_FIFOS();
+    ASSERT_TRUE(test::makeFifo(path));
     testing::internal::CaptureStderr();
     loadPortSettings(path, true);
     const std::string log = testing::internal::GetCapturedStderr();

@@ -10,6 +10,7 @@
 #include "fixtures/edition_discs.h"
 #include "platform_test_seam.h"
 #include "raylib.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -46,6 +47,7 @@ TEST(SetupWindowTexts, HeadingAndStatusFollowModeAndPhase) {
 }
 
 TEST(SetupWindow, RunWithOptionsInstallsOnTheWorkerAndLogsProgress) {
+    ZIMBREL_SKIP_WITHOUT_PEER("xorriso");
     TempDir dir;
     const fs::path exe = dir / "game";
     fs::create_directories(exe);
@@ -65,6 +67,7 @@ TEST(SetupWindow, RunWithOptionsInstallsOnTheWorkerAndLogsProgress) {
 }
 
 TEST(SetupWindow, WorkerFailureReasonIsHandedBack) {
+    ZIMBREL_SKIP_WITHOUT_PEER("xorriso");
     TempDir dir;
     fixtures::buildDiscImage(dir / "staging", dir / "jp.iso", fixtures::japanDiscFiles("", false));
     std::string reason;
@@ -82,6 +85,7 @@ bool haveDisplay() { return std::getenv("DISPLAY") != nullptr || std::getenv("WA
 
 TEST(SetupWindow, PlainStartInstallsBehindTheProgressWindow) {
     if (!haveDisplay()) GTEST_SKIP() << "no display for the progress window";
+    ZIMBREL_SKIP_WITHOUT_PEER("xorriso");
     TempDir dir;
     const fs::path exe = dir / "game";
     fs::create_directories(exe);
@@ -95,6 +99,7 @@ TEST(SetupWindow, PlainStartInstallsBehindTheProgressWindow) {
 
 TEST(SetupWindow, ClosingTheWindowCancelsTheWorker) {
     if (!haveDisplay()) GTEST_SKIP() << "no display for the progress window";
+    ZIMBREL_SKIP_WITHOUT_PEER("xorriso");
     // Esc, raylib's exit key, closes the window as its close button does.
     platform::seam::injectKey(KEY_ESCAPE, true);
     std::string reason;

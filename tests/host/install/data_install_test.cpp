@@ -1,8 +1,9 @@
 #include "host/data_install.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "fixtures/pss_writer.h"
 #include "host/iso_reader.h"
 #include "os.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -364,6 +366,9 @@ TEST(CopyImageRange, CopiesThroughBufferOrSystemAndChecksTheRange) {
 // reader has taken all but a pipe's capacity of it, and the reader sets cancel just
 // before that point: the copy must stop right after the first chunk.
 TEST(CopyImageRange, CancelTakesEffectAtTheNextChunk) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reader at the other end is a named pipe in the file system, which Windows has not";
+#else
     TempDir dir;
     std::string big(3 * kCopyBufferBytes, '\0');
     for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i >> 12);
@@ -373,7 +378,7 @@ TEST(CopyImageRange, CancelTakesEffectAtTheNextChunk) {
     os::InputFile direct;
     ASSERT_TRUE(direct.open(dir / "a.iso"));
     const fs::path pipe = dir / "pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(pipe));
 
     SetupProgress progress;
     std::uint64_t received = 0;
@@ -401,6 +406,7 @@ TEST(CopyImageRange, CancelTakesEffectAtTheNextChunk) {
     EXPECT_EQ(error, "cancelled");
     EXPECT_EQ(progress.bytesDone.load(), kCopyBufferBytes);
     EXPECT_EQ(received, kCopyBufferBytes);
+#endif
 }
 
 }  // namespace

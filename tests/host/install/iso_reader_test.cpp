@@ -1,7 +1,5 @@
 #include "host/iso_reader.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <functional>
 
 #include "fixtures/disc_image.h"
+#include "test_process.h"
 #include "test_support.h"
 
 using zimbrel::DiscEdition;
@@ -264,7 +263,8 @@ TEST(IsoReader, OpenFailureNamesOnlyTheFile) {
     EXPECT_EQ(error, "cannot open folder.iso");
 
     // A named pipe with no writer would hold a plain open for ever.
-    ASSERT_EQ(::mkfifo((dir / "pipe.iso").c_str(), 0600), 0);
+    ZIMBREL_SKIP_WITHOUT_FIFOS();
+    ASSERT_TRUE(zimbrel::test::makeFifo(dir / "pipe.iso"));
     EXPECT_FALSE(image.open(dir / "pipe.iso", &error));
     EXPECT_EQ(error, "cannot open pipe.iso");
     EXPECT_EQ(zimbrel::imageEdition(dir / "pipe.iso"), zimbrel::DiscEdition::None);

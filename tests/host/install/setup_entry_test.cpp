@@ -3,27 +3,18 @@
 // with disc images made by xorriso.
 #include "host/setup_entry.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
-#include <thread>
 
 #include "fixtures/disc_image.h"
 #include "fixtures/edition_discs.h"
 #include "fixtures/pss_writer.h"
 #include "fixtures/sound_archive_writer.h"
+#include "test_process.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace zimbrel {
 namespace {
@@ -68,48 +59,18 @@ public:
 
     // Runs the game without a display (message boxes then go to standard error).
     RunResult run(const std::vector<std::string>& args) {
-        std::vector<std::string> argStrings{program.string()};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argStrings) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
-            envStrings.push_back(entry);
-        }
-        std::vector<char*> envp;
-        for (auto& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const fs::path outputFile = dir / "output.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        test::ProcessRun process;
+        process.program = program;
+        process.args = args;
+        process.outputFile = dir / "output.txt";
+        process.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+        process.timeoutSeconds = 60;
+        const test::ProcessResult ended = test::runProcess(process);
         RunResult result;
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << program;
-            return result;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "the game did not end";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.output = readFile(outputFile);
+        if (!ended.started) ADD_FAILURE() << "cannot start " << program;
+        if (ended.timedOut) ADD_FAILURE() << "the game did not end";
+        result.exitCode = ended.exitCode;
+        result.output = readFile(process.outputFile);
         std::error_code ec;
         if (fs::exists(exe / "zimbrel.log", ec)) result.log = readFile(exe / "zimbrel.log");
         return result;
@@ -125,11 +86,17 @@ public:
 
     TempDir dir;
     fs::path exe = dir / "game";
-    fs::path program = exe / "zimbrel";
+    fs::path program = exe / test::gameExe().filename();
 };
 
 class SetupEntryTest : public testing::Test {
 protected:
+    void SetUp() override {
+        // These runs rely on a missing display sending message boxes to standard error;
+        // a Windows program always has its desktop, and a box there waits for a click.
+        if (test::kOnWindows) GTEST_SKIP() << "message boxes of a Windows program wait for a click";
+    }
+
     fs::path makeUsaImage(const fs::path& image, const UsaDiscDesc& desc = {}) {
         usa = usaDisc(desc);
         buildDiscImage(game.dir / ("staging-" + image.stem().string()), image, usa.files);
@@ -393,9 +360,9 @@ TEST_F(SetupEntryTest, EuropeanImageDubsAJapaneseVoicedInstallation) {
     char digest[17];
     std::snprintf(digest, sizeof digest, "%016llx",
                   static_cast<unsigned long long>(fixtures::japaneseVoicedSoundArchiveDigest()));
-    setenv("ZIMBREL_JAPANESE_ARCHIVE_DIGEST", digest, 1);
+    test::setEnvironment("ZIMBREL_JAPANESE_ARCHIVE_DIGEST", digest);
     const RunResult r = game.run({"--setup-data", europeImage.string()});
-    unsetenv("ZIMBREL_JAPANESE_ARCHIVE_DIGEST");
+    test::setEnvironment("ZIMBREL_JAPANESE_ARCHIVE_DIGEST", std::nullopt);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(contains(r.log, "] data setup: extracting from " + usaImage.string())) << r.log;
     EXPECT_TRUE(contains(r.log, "] voice setup: English voices from " + europeImage.string() + "\r\n")) << r.log;
