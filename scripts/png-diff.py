@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Says where two 8-bit RGB or RGBA PNG pictures differ: the count of differing pixels,
-their bounding box and the largest channel difference. Standard library only."""
+their bounding box and the largest channel difference. Standard library only.
+
+    png-diff.py A.png B.png [LEVELS]   exit 0 when no channel differs by more than LEVELS (0)"""
 import struct
 import sys
 import zlib
@@ -49,6 +51,7 @@ def read_png(path):
 
 def main():
     (w1, h1, c1, a), (w2, h2, c2, b) = read_png(sys.argv[1]), read_png(sys.argv[2])
+    allowed = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     if (w1, h1, c1) != (w2, h2, c2):
         print(f"sizes differ: {w1}x{h1}x{c1} and {w2}x{h2}x{c2}")
         return 1
@@ -65,7 +68,7 @@ def main():
         return 0
     print(f"{count} of {w1 * h1} pixels differ, within x {box[0]}..{box[2]}, y {box[1]}..{box[3]}, "
           f"by at most {largest} in a channel")
-    return 1
+    return 0 if largest <= allowed else 1
 
 
 if __name__ == "__main__":

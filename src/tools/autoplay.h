@@ -163,7 +163,13 @@ const char* autoplayPopShotName();
 // Queues "<folder>/t<tick>_f<floor>_<label>.png" when a screenshot folder is set.
 void autoplayQueueShot(const char* label);
 // Writes "autoplay t=<tick> " and the formatted text (at most 511 characters) to the log.
+#ifdef __MINGW_PRINTF_FORMAT
+// MinGW's plain "printf" checks the system C library's formats, which lack %zu; the C++
+// library formats with MinGW's own printf.
+void autoplayLog(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+#else
 void autoplayLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 // The frame state's tick counter as the bot's clock.
 int64_t autoplayNow();
