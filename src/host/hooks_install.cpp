@@ -12,6 +12,7 @@
 #include "game/objects/obj_spawn.h"
 #include "game/player/aim_assist.h"
 #include "game/player/gun_aim.h"
+#include "game/progress/progress_save.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_record.h"
 #include "game/talk/talk_install.h"
@@ -75,6 +76,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
 
     game::eventSetDiagnostics(!isPlainStart());
     game::saveInstallShellHooks();
+    game::progressInstallSaveHooks();
     game::installRuntimeHooks();
     game::installGameHooks();
     game::itemEntityInstall();

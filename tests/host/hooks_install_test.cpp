@@ -83,7 +83,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::progressHooks().playerName && game::progressHooks().rankingBlock);
     const game::SaveHooks& save = game::SaveHooks::instance();
     EXPECT_TRUE(save.packOptions && save.unpackOptions && save.packRanking && save.unpackRanking &&
-                save.packPlayerName && save.unpackPlayerName && save.timeStamp);
+                save.packPlayerName && save.unpackPlayerName && save.timeStamp && save.resumeFloor &&
+                save.rankingSound);
     EXPECT_TRUE(save.packBag && save.unpackBag && save.packStorage && save.unpackStorage);
     EXPECT_TRUE(game::progressHooks().itemWorldRunEnd);
     EXPECT_TRUE(game::chrRuntimeHooks().maxHp && game::chrRuntimeHooks().equipModifiers);
