@@ -31,6 +31,8 @@
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/system_message.h"
+#include "game/ui2d/ui_status.h"
 #include "game/world/common_tick.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_view.h"
@@ -47,10 +49,15 @@
 namespace zimbrel {
 namespace {
 
-// A clean session has no hook filled; one install call fills every slot the
-// program needs, sound excepted when no sound system runs.
+// A clean session has its wiring and no optional hook filled; one install call
+// fills every slot the program needs, sound excepted when no sound system runs.
 TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     game::gameSessionReset();
+    const game::UiStatusHooks& status = game::uiStatusHooks();
+    EXPECT_TRUE(status.menuPageOpen && status.itemMenuOpen);  // wiring: the session's assembly
+    const game::SystemMessageContext& message = game::systemMessageContext();
+    EXPECT_TRUE(message.statusOwnerDown && message.floor && message.bagCount && message.fileSelectWaited);
+    EXPECT_TRUE(message.miniMapShown && message.miniMapShow && message.miniMapHide);
     alchemy::sceneSetClock(nullptr);
     game::FrameState& frame = game::FrameState::instance();
     EXPECT_FALSE(frame.padSource);

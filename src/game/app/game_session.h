@@ -41,7 +41,6 @@
 #include "game/items/items.h"
 #include "game/menus/database_page.h"
 #include "game/menus/menu_host.h"
-#include "game/menus/menu_pointer.h"
 #include "game/menus/pc_page_base.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
@@ -69,6 +68,7 @@
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/prim_list.h"
 #include "game/ui2d/screen_fade.h"
@@ -77,6 +77,7 @@
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui_sprite.h"
+#include "game/ui2d/ui_status.h"
 #include "game/ui2d/window_gradient.h"
 #include "game/world/enemy_kinds.h"
 #include "game/world/game_runtime.h"
@@ -123,6 +124,8 @@ struct GameSession {
     PrimList prims;
     TextPrinter printer;
     WindowGradient windowGradient;
+    UiStatusHooks uiStatus;
+    SystemMessageContext messageContext;
     UiSprite2D uiSprites;
     DisplayLayoutFn displayLayout = &displayLayoutDefault;
     ButtonLabelFn buttonLabel = nullptr;

@@ -6,9 +6,9 @@
 #include "audio/movie_player.h"
 #include "audio/sound_folders.h"
 #include "base_folders.h"
-#include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
+#include "game/ui2d/menu_pointer.h"
 #include "log.h"
 #include "pad_state.h"
 
