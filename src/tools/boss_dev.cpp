@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "alchemy/vec3.h"
+#include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
 #include "game/floor/dungeon.h"

@@ -16,7 +16,7 @@
 #include "game/app/scene_table.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_world.h"

@@ -9,7 +9,7 @@
 #include "game/ai/ai_seq.h"
 #include "game/app/session_control.h"
 #include "game/chr/act_runner.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"

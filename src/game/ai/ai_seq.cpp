@@ -331,6 +331,8 @@ void AiSeqRunner::setPendingAction(const char* name, size_t length) {
     std::memcpy(pendingAction.data(), name, std::min(length, pendingAction.size()));
 }
 
+void AiSeqRunner::start(Chr* holder) { aiSeqStart(*this, holder); }
+
 void aiSeqStart(AiSeqRunner& runner, Chr* chr) {
     runner.chr = chr;
     runner.setTargetChr(nullptr);

@@ -15,17 +15,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ai/ai_seq.h"
 #include "game/app/scene_movie.h"
 #include "game/app/scene_table.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/dev_actions.h"
 #include "game/chr/equip_models.h"
 #include "game/chr/head_turn.h"
 #include "game/chr/npc_extras.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/joint_effects.h"
 #include "game/combat/move_hooks.h"
 #include "game/combat/prm_char_fields.h"
@@ -45,6 +46,7 @@
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_aim.h"
+#include "game/objects/obj_data.h"
 #include "game/player/aim_assist.h"
 #include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"

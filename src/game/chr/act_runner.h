@@ -31,13 +31,14 @@
 #include "alchemy/actor_anim.h"
 #include "alchemy/vec3.h"
 #include "data/act.h"
-#include "game/combat/act_executor.h"
+#include "game/chr/joint_effect_slot.h"
 
 namespace zimbrel::game {
 
 struct Chr;
 struct Phys;
 struct PlayerControl;
+class ActRunner;
 
 struct ActRunnerHooks {
     std::function<int(float, int, alchemy::Vec3)> playSe3D;

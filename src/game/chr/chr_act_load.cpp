@@ -7,9 +7,9 @@
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_draw.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/chr_runtime_hooks.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

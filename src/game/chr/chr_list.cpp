@@ -65,7 +65,7 @@ void chrSetupFromParams(Chr& chr) {
     }
     if (chr.tag == chrTagFromText("E03B") || chr.tag == chrTagFromText("E09B")) chr.scale = {0.5f, 0.5f, 0.5f};
     if (radius == 0.0f || chrHasFixedBody(chr.tag)) chr.body.gravityScale = 0.0f;
-    aiSeqStart(chr.ai, &chr);
+    chr.ai.start(&chr);
 }
 
 // What leaves the game with a removed character.

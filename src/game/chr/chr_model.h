@@ -16,7 +16,7 @@
 #include "alchemy/draw_overrides.h"
 #include "alchemy/mat4.h"
 #include "alchemy/vec3.h"
-#include "game/render/model_tint.h"
+#include "game/chr/model_tint.h"
 
 namespace zimbrel::alchemy {
 class IgbFile;
