@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/floor/dungeon.h"
 #include "game/shell/game_random.h"
 #include "platform/log.h"

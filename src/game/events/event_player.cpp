@@ -6,7 +6,7 @@
 
 #include "audio/sound_manager.h"
 #include "base_folders.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_camera.h"
 #include "game/events/event_cues.h"
