@@ -121,6 +121,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::eventBindings().spawnEffect && game::eventBindings().purgeStoppedEffects);  // the effects
     EXPECT_EQ(game::eventState().diagnostics, !isPlainStart());
     EXPECT_TRUE(game::actRunnerHooks().playSe3D && game::actRunnerHooks().addCounter);
+    EXPECT_TRUE(game::actRunnerHooks().trailStart && game::actRunnerHooks().trailStop &&
+                game::actRunnerHooks().trailRelease);
     EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
     EXPECT_TRUE(game::chrItemHooks().place && game::chrItemHooks().launch && game::chrItemHooks().showAt);
     EXPECT_TRUE(game::chrItemHooks().placeShown && game::chrItemHooks().wake);

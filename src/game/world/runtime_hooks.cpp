@@ -20,6 +20,7 @@
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/player/player_control.h"
+#include "game/render/weapon_trails.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
@@ -119,6 +120,9 @@ void fillActionRunner(ActRunnerHooks& hooks) {
     hooks.addCounter = [](int counter, int amount) {
         GameCounters::instance().add(static_cast<uint32_t>(counter), static_cast<uint32_t>(amount));
     };
+    hooks.trailStart = &trailStart;
+    hooks.trailStop = &trailStop;
+    hooks.trailRelease = &trailReleaseChr;
 }
 
 ItemContext& itemRules() {
