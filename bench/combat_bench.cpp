@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "audio/sound_manager.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/combat_test_world.h"
 #include "game/combat/damage.h"
 #include "game/combat/knockback.h"

@@ -19,11 +19,11 @@
 #include "game/items/item_menu_pointer.h"
 #include "game/items/items.h"
 #include "game/items/items_scene.h"
-#include "game/menus/menu_pointer.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
+#include "game/ui2d/menu_pointer.h"
 
 namespace {
 

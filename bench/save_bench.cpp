@@ -18,6 +18,7 @@
 
 #include "fixtures/save_file_writer.h"
 #include "game/app/session_control.h"
+#include "game/progress/progress_save.h"
 #include "game/shell/game_config.h"
 #include "game/shell/player_name.h"
 #include "game/shell/save_data_manager.h"
@@ -36,6 +37,7 @@ void fixedTime(uint8_t out[6]) {
 game::SaveDataManager& startManager(const test::TempDir& dir) {
     game::gameSessionReset();
     game::saveInstallShellHooks();
+    game::progressInstallSaveHooks();
     game::SaveHooks::instance().timeStamp = &fixedTime;
     game::GameConfig::instance().apply();
     std::strcpy(game::ui::playerNameBuffer().text, "BENCH");

@@ -10,6 +10,7 @@
 #include "fuzz_check.h"
 #include "fuzz_world.h"
 #include "game/app/session_control.h"
+#include "game/progress/progress_save.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/save_record.h"
 
@@ -40,6 +41,7 @@ void restore(const std::vector<uint8_t>& bytes) {
     }
     game::gameSessionReset();
     game::saveInstallShellHooks();
+    game::progressInstallSaveHooks();
     manager().setDirectory(dir);
     manager().init();
     manager().requestRead();

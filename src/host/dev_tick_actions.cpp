@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/events/event_mode.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_bag.h"

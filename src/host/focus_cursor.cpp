@@ -3,10 +3,10 @@
 #include <string>
 
 #include "game/app/scene_movie.h"
-#include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/world/game_scene_services.h"
 #include "host/controls_config.h"
 #include "host/pad_input.h"

@@ -8,15 +8,16 @@
 #include "game/events/event_mode.h"
 #include "game/items/item_entity.h"
 #include "game/items/item_menu_pointer.h"
-#include "game/menus/menu_pointer.h"
 #include "game/objects/obj_spawn.h"
 #include "game/player/aim_assist.h"
 #include "game/player/gun_aim.h"
+#include "game/progress/progress_save.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_record.h"
 #include "game/talk/talk_install.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_view.h"
 #include "game/world/listener_hooks.h"
@@ -75,6 +76,7 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
 
     game::eventSetDiagnostics(!isPlainStart());
     game::saveInstallShellHooks();
+    game::progressInstallSaveHooks();
     game::installRuntimeHooks();
     game::installGameHooks();
     game::itemEntityInstall();

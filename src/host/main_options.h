@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/chr/dev_actions.h"
+#include "game/world/dev_actions.h"
 #include "host/focus_cursor.h"
 
 namespace zimbrel {

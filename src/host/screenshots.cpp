@@ -1,6 +1,6 @@
 #include "host/screenshots.h"
 
-#include "game/menus/menu_pointer.h"
+#include "game/ui2d/menu_pointer.h"
 #include "host/frame_render.h"
 #include "log.h"
 #include "raylib.h"

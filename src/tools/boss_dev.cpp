@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "alchemy/vec3.h"
+#include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/floor/dungeon.h"
 #include "game/objects/obj_projectile.h"
 #include "game/shell/game_flags.h"

@@ -11,7 +11,7 @@
 #include "file_status.h"
 #include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/floor/dungeon.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"

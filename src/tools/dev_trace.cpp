@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/floor/dungeon.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/frame_state.h"

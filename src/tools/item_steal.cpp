@@ -5,8 +5,8 @@
 
 #include "data/prm.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
+#include "game/chr/chr_tag.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_rules.h"

@@ -16,7 +16,7 @@
 #include "game/app/scene_table.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_world.h"
@@ -34,6 +34,8 @@
 #include "game/shell/scene_manager.h"
 #include "game/talk/talk_conditions.h"
 #include "game/talk/talk_world.h"
+#include "game/ui2d/system_message.h"
+#include "game/ui2d/ui_status.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
@@ -129,6 +131,8 @@ Census takeCensus(const audio::SoundSystem& sound) {
     c.walk("ItemMenuHooks", game::itemMenuHooks());
     c.walk("PlayerAimHooks", game::playerAimHooks());
     c.walk("ToolPadHooks", tools::toolPadHooks());
+    c.walk("UiStatusHooks", game::uiStatusHooks());
+    c.walk("SystemMessageContext", game::systemMessageContext());
     const game::FrameState& frame = game::FrameState::instance();
     c.note("FrameState", 0, !frame.padSource);
     c.note("FrameState", 1, !frame.frameHook);

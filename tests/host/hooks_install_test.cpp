@@ -9,7 +9,7 @@
 #include "game/ai/ai_seq.h"
 #include "game/app/session_control.h"
 #include "game/chr/act_runner.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
@@ -31,6 +31,8 @@
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/system_message.h"
+#include "game/ui2d/ui_status.h"
 #include "game/world/common_tick.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_view.h"
@@ -47,10 +49,15 @@
 namespace zimbrel {
 namespace {
 
-// A clean session has no hook filled; one install call fills every slot the
-// program needs, sound excepted when no sound system runs.
+// A clean session has its wiring and no optional hook filled; one install call
+// fills every slot the program needs, sound excepted when no sound system runs.
 TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     game::gameSessionReset();
+    const game::UiStatusHooks& status = game::uiStatusHooks();
+    EXPECT_TRUE(status.menuPageOpen && status.itemMenuOpen);  // wiring: the session's assembly
+    const game::SystemMessageContext& message = game::systemMessageContext();
+    EXPECT_TRUE(message.statusOwnerDown && message.floor && message.bagCount && message.fileSelectWaited);
+    EXPECT_TRUE(message.miniMapShown && message.miniMapShow && message.miniMapHide);
     alchemy::sceneSetClock(nullptr);
     game::FrameState& frame = game::FrameState::instance();
     EXPECT_FALSE(frame.padSource);
@@ -83,7 +90,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::progressHooks().playerName && game::progressHooks().rankingBlock);
     const game::SaveHooks& save = game::SaveHooks::instance();
     EXPECT_TRUE(save.packOptions && save.unpackOptions && save.packRanking && save.unpackRanking &&
-                save.packPlayerName && save.unpackPlayerName && save.timeStamp);
+                save.packPlayerName && save.unpackPlayerName && save.timeStamp && save.resumeFloor &&
+                save.rankingSound);
     EXPECT_TRUE(save.packBag && save.unpackBag && save.packStorage && save.unpackStorage);
     EXPECT_TRUE(game::progressHooks().itemWorldRunEnd);
     EXPECT_TRUE(game::chrRuntimeHooks().maxHp && game::chrRuntimeHooks().equipModifiers);
@@ -113,6 +121,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::eventBindings().spawnEffect && game::eventBindings().purgeStoppedEffects);  // the effects
     EXPECT_EQ(game::eventState().diagnostics, !isPlainStart());
     EXPECT_TRUE(game::actRunnerHooks().playSe3D && game::actRunnerHooks().addCounter);
+    EXPECT_TRUE(game::actRunnerHooks().trailStart && game::actRunnerHooks().trailStop &&
+                game::actRunnerHooks().trailRelease);
     EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
     EXPECT_TRUE(game::chrItemHooks().place && game::chrItemHooks().launch && game::chrItemHooks().showAt);
     EXPECT_TRUE(game::chrItemHooks().placeShown && game::chrItemHooks().wake);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
+#include "game/ui2d/menu_pointer.h"
 #include "host/controls_config.h"
 #include "input_script.h"
 #include "raylib.h"

@@ -8,7 +8,7 @@
 
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/floor/dungeon.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/items/inventory.h"
 #include "game/items/item_floor_harness.h"
 #include "game/shell/game_flags.h"

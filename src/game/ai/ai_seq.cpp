@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/floor/dungeon.h"
 #include "game/shell/game_random.h"
 #include "platform/log.h"
@@ -330,6 +330,8 @@ void AiSeqRunner::setPendingAction(const char* name, size_t length) {
     pendingAction.fill(0);
     std::memcpy(pendingAction.data(), name, std::min(length, pendingAction.size()));
 }
+
+void AiSeqRunner::start(Chr* holder) { aiSeqStart(*this, holder); }
 
 void aiSeqStart(AiSeqRunner& runner, Chr* chr) {
     runner.chr = chr;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/ai/ai_nav.h"
-#include "game/combat/ai_runner.h"
+#include "game/chr/ai_runner.h"
 
 namespace zimbrel::game {
 

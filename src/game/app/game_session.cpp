@@ -9,12 +9,23 @@ std::unique_ptr<GameSession>& current() {
     static std::unique_ptr<GameSession> session;
     return session;
 }
+
+// The wiring every session has from its start: the slots through which the 2D
+// layer asks the menus and the in-game interface what is open.
+void wire() {
+    ui::menuInstallUiStatus();
+    gameUiInstallStatus();
+}
+
+void create() {
+    current() = std::make_unique<GameSession>();
+    wire();
+}
 }  // namespace
 
 GameSession& gameSession() {
-    std::unique_ptr<GameSession>& session = current();
-    if (!session) session = std::make_unique<GameSession>();
-    return *session;
+    if (!current()) create();
+    return *current();
 }
 
 void gameSessionStart() { gameSession(); }
@@ -22,7 +33,7 @@ void gameSessionStart() { gameSession(); }
 void gameSessionReset() {
     // The old records go first: a record's destructor may still reach the session.
     current().reset();
-    current() = std::make_unique<GameSession>();
+    create();
 }
 
 void gameSessionEnd() { current().reset(); }

@@ -15,17 +15,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ai/ai_seq.h"
 #include "game/app/scene_movie.h"
 #include "game/app/scene_table.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime.h"
-#include "game/chr/dev_actions.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/equip_models.h"
 #include "game/chr/head_turn.h"
 #include "game/chr/npc_extras.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/joint_effects.h"
 #include "game/combat/move_hooks.h"
 #include "game/combat/prm_char_fields.h"
@@ -41,11 +41,11 @@
 #include "game/items/items.h"
 #include "game/menus/database_page.h"
 #include "game/menus/menu_host.h"
-#include "game/menus/menu_pointer.h"
 #include "game/menus/pc_page_base.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_aim.h"
+#include "game/objects/obj_data.h"
 #include "game/player/aim_assist.h"
 #include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
@@ -69,6 +69,7 @@
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/prim_list.h"
 #include "game/ui2d/screen_fade.h"
@@ -77,7 +78,9 @@
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui_sprite.h"
+#include "game/ui2d/ui_status.h"
 #include "game/ui2d/window_gradient.h"
+#include "game/world/dev_actions.h"
 #include "game/world/enemy_kinds.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
@@ -123,6 +126,8 @@ struct GameSession {
     PrimList prims;
     TextPrinter printer;
     WindowGradient windowGradient;
+    UiStatusHooks uiStatus;
+    SystemMessageContext messageContext;
     UiSprite2D uiSprites;
     DisplayLayoutFn displayLayout = &displayLayoutDefault;
     ButtonLabelFn buttonLabel = nullptr;

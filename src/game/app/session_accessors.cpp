@@ -138,6 +138,8 @@ void setItemTablesLoaded(bool loaded) { gameSession().itemTablesLoaded = loaded;
 void setEventBoundSoundSystem(audio::SoundSystem* system) { gameSession().eventSound = system; }
 ButtonLabelFn& buttonLabelSlot() { return gameSession().buttonLabel; }
 DisplayLayoutFn& displayLayoutSlot() { return gameSession().displayLayout; }
+UiStatusHooks& uiStatusHooks() { return gameSession().uiStatus; }
+SystemMessageContext& systemMessageContext() { return gameSession().messageContext; }
 
 // The item rules' context, wired to the session's records on first use.
 void itemRulesInit() {

@@ -6,13 +6,12 @@
 #include "alchemy/mat4.h"
 #include "data/act.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
 #include "game/chr/chr_joints.h"
+#include "game/chr/chr_tag.h"
 #include "game/chr/head_turn.h"
 #include "game/chr/npc_extras.h"
 #include "game/floor/dungeon.h"
 #include "game/items/item_entity.h"
-#include "game/render/weapon_trails.h"
 
 namespace zimbrel::game {
 
@@ -154,18 +153,24 @@ void actShowItem(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
 }
 
 bool actExtraCommand(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
+    const ActRunnerHooks& trails = actRunnerHooks();
     switch (c.command) {
         case ObjThrow: actObjThrow(self, runner, c); return true;
         case DropItem: actDropItem(self, runner, c); return true;
         case ClearItm: clearHeldItem(self); return true;
         case Track:
-            trailStart(&self, actOperandInt(c, 0), chrJointIndex(self, actOperandText(c, 1)), 2, 0, 0);
+            if (trails.trailStart)
+                trails.trailStart(&self, actOperandInt(c, 0), chrJointIndex(self, actOperandText(c, 1)), 2, 0, 0);
             return true;
         case TrackEx:
-            trailStart(&self, actOperandInt(c, 0), chrJointIndex(self, actOperandText(c, 4)), actOperandInt(c, 1),
-                       actOperandInt(c, 2), actOperandInt(c, 3));
+            if (trails.trailStart) {
+                trails.trailStart(&self, actOperandInt(c, 0), chrJointIndex(self, actOperandText(c, 4)),
+                                  actOperandInt(c, 1), actOperandInt(c, 2), actOperandInt(c, 3));
+            }
             return true;
-        case TrackEnd: trailStop(&self, actOperandInt(c, 0), actOperandInt(c, 1)); return true;
+        case TrackEnd:
+            if (trails.trailStop) trails.trailStop(&self, actOperandInt(c, 0), actOperandInt(c, 1));
+            return true;
         case NTurnPos: turnTowardPoint(self, c); return true;
         case NTurnAct: turnTowardCharacter(self, c); return true;
         case NTurnEnd: nturnRelease(self); return true;
@@ -191,7 +196,7 @@ bool actExtraCommand(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
 }
 
 void chrReleaseActionExtras(Chr& chr) {
-    trailReleaseChr(&chr);
+    if (const auto& release = actRunnerHooks().trailRelease) release(&chr);
     nturnRelease(chr);
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/chr/chr_random.h"
+#include "game/chr/player_control_record.h"
 #include "game/floor/phys.h"
-#include "game/player/player_control.h"
 
 namespace zimbrel::game {
 

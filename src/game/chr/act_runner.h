@@ -4,7 +4,7 @@
 // does not handle go to the ACT command executor through onCommand.
 //
 // What the runner needs from the rest of the game reaches it through
-// ActRunnerHooks, one table of 13 slots in the session. Their signatures, held
+// ActRunnerHooks, one table of 16 slots in the session. Their signatures, held
 // here once (other callers of the table use these):
 //   0 playSe3D           int (float volume, int sound, Vec3 position)
 //   1 startLoopSe        int (float volume, int sound, Vec3 position)
@@ -19,6 +19,9 @@
 //  10 actionButton       uint32 (int action)
 //  11 playerControl      PlayerControl* ()
 //  12 addCounter         void (int counter, int amount)
+//  13 trailStart         void (Chr*, int slot, int bone, int axis, int base, int length)
+//  14 trailStop          void (Chr*, int slot, int frames)
+//  15 trailRelease       void (Chr*)
 #pragma once
 
 #include <array>
@@ -31,13 +34,14 @@
 #include "alchemy/actor_anim.h"
 #include "alchemy/vec3.h"
 #include "data/act.h"
-#include "game/combat/act_executor.h"
+#include "game/chr/joint_effect_slot.h"
 
 namespace zimbrel::game {
 
 struct Chr;
 struct Phys;
 struct PlayerControl;
+class ActRunner;
 
 struct ActRunnerHooks {
     std::function<int(float, int, alchemy::Vec3)> playSe3D;
@@ -53,6 +57,10 @@ struct ActRunnerHooks {
     std::function<uint32_t(int)> actionButton;
     std::function<PlayerControl*()> playerControl;
     std::function<void(int, int)> addCounter;
+    // The weapon trails of the extended commands Track, TrackEx and TrackEnd.
+    std::function<void(Chr*, int32_t, int32_t, int32_t, int32_t, int32_t)> trailStart;
+    std::function<void(Chr*, int32_t, int32_t)> trailStop;
+    std::function<void(Chr*)> trailRelease;
 };
 
 ActRunnerHooks& actRunnerHooks();

@@ -16,13 +16,12 @@
 #include "alchemy/mat4.h"
 #include "alchemy/vec3.h"
 #include "data/act.h"
-#include "game/ai/ai_seq.h"
 #include "game/chr/act_runner.h"
+#include "game/chr/ai_runner.h"
 #include "game/chr/chr_model.h"
 #include "game/chr/orient_frame.h"
 #include "game/chr/status_block.h"
 #include "game/floor/phys.h"
-#include "game/objects/obj_data.h"
 
 namespace zimbrel::data {
 struct PrmCharTable;
@@ -32,6 +31,7 @@ namespace zimbrel::game {
 
 struct Chr;
 struct ItemInstance;
+struct ObjData;  // a world object's record (game/objects)
 struct PlayerControl;
 
 // A reference to a character that another owner may free: it holds the id and

@@ -6,10 +6,10 @@
 #include "game/chr/act_extra.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_runtime_hooks.h"
+#include "game/chr/chr_tag.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
-#include "game/combat/chr_runtime_hooks.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

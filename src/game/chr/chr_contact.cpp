@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 
 namespace zimbrel::game {
 

@@ -2,7 +2,7 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_random.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/floor/collision.h"
 
 namespace zimbrel::game {

@@ -1,11 +1,12 @@
 // Spawning by tag, the live list, removal and purging.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "data/prm.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/chr/npc_extras.h"
 #include "game/combat/attack_table.h"
 #include "game/items/item_entity.h"
@@ -65,7 +66,7 @@ void chrSetupFromParams(Chr& chr) {
     }
     if (chr.tag == chrTagFromText("E03B") || chr.tag == chrTagFromText("E09B")) chr.scale = {0.5f, 0.5f, 0.5f};
     if (radius == 0.0f || chrHasFixedBody(chr.tag)) chr.body.gravityScale = 0.0f;
-    aiSeqStart(chr.ai, &chr);
+    chr.ai.start(&chr);
 }
 
 // What leaves the game with a removed character.
@@ -202,6 +203,13 @@ void CharacterList::clear() {
     live.clear();
     owners.clear();
     player = nullptr;
+}
+
+std::string chrTagText(const Chr& chr) { return chrTagString(chr.tag); }
+
+bool chrIsLive(const Chr* chr) {
+    const std::vector<Chr*>& live = characterList().live;
+    return chr != nullptr && std::find(live.begin(), live.end(), chr) != live.end();
 }
 
 }  // namespace zimbrel::game

@@ -16,7 +16,7 @@
 #include "alchemy/draw_overrides.h"
 #include "alchemy/mat4.h"
 #include "alchemy/vec3.h"
-#include "game/render/model_tint.h"
+#include "game/chr/model_tint.h"
 
 namespace zimbrel::alchemy {
 class IgbFile;
@@ -127,7 +127,6 @@ public:
 };
 
 struct Chr;
-struct PresentedObject;
 
 // Loads the main part once (from the tag's model path under the data root).
 bool chrLoadModel(Chr& chr);
@@ -143,16 +142,5 @@ const std::vector<alchemy::Mat4>& chrBoneMatrices(Chr& chr);
 void chrListUpdateLod(const alchemy::Vec3& viewPoint, bool reset);
 // Plays a clip of the part that has its own animation (the head of body group 1).
 bool chrPlayPartAnim(Chr& chr, const char* clipName, double start, double speed);
-// Draws the character as the frame presents it, and in the shadow pass between
-// its previous and current position.
-void chrDrawPresented(Chr& chr, const PresentedObject& presented, alchemy::SceneRenderer& renderer, int pass);
-void chrDrawLerp(Chr& chr, alchemy::SceneRenderer& renderer, int pass, float t);
-// The matrix a part is drawn with (a named part on its bone, an attached part
-// at its bone index, others with their local matrix); false when not drawn.
-bool chrPartMatrix(const ChrModel& model, const ChrModelPart& part, const alchemy::Mat4& world,
-                   const std::vector<alchemy::Mat4>& pose, alchemy::Mat4& out);
-// The world matrix at t between the previous and the current position (the
-// override position, when active, unchanged).
-alchemy::Mat4 chrLerpMatrix(const Chr& chr, float t);
 
 }  // namespace zimbrel::game

@@ -1,6 +1,6 @@
 #include "game/chr/chr_random.h"
 
-#include "game/world/game_scene.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 

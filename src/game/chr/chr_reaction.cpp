@@ -11,13 +11,13 @@
 #include "game/ai/chr_routines.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
 #include "game/chr/chr_random.h"
+#include "game/chr/chr_runtime_hooks.h"
+#include "game/chr/chr_tag.h"
 #include "game/chr/gait.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/player_control_record.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"
-#include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
 
 namespace zimbrel::game {

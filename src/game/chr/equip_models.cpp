@@ -5,10 +5,10 @@
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_scene.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/gait.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/player_control_record.h"
 #include "game/events/event_actor_sets.h"
-#include "game/player/player_control.h"
 #include "path_text.h"
 #include "platform/log.h"
 

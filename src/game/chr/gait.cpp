@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "game/chr/orient_frame.h"
+#include "game/chr/player_control_record.h"
 #include "game/chr/status_block.h"
 #include "game/floor/phys.h"
-#include "game/player/player_control.h"
 
 namespace zimbrel::game {
 

@@ -5,9 +5,9 @@
 
 #include "alchemy/mat4.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
 #include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
+#include "game/chr/chr_tag.h"
 
 namespace zimbrel::game {
 

@@ -7,8 +7,8 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_random.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/npc_extras.h"
-#include "game/combat/chr_runtime_hooks.h"
 #include "game/events/event_mode.h"
 #include "game/floor/dungeon.h"
 #include "game/items/items.h"

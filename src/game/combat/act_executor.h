@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/chr/act_flags.h"  // the flags these commands set
 #include "game/combat/joint_effects.h"
 
 namespace zimbrel::data {
@@ -18,14 +19,6 @@ namespace zimbrel::game {
 
 struct Chr;
 class ActRunner;
-
-// ActRunner flags these commands set.
-namespace actflag {
-constexpr uint32_t kRefusedThrow = 0x100000;
-constexpr uint32_t kReachExtended = 0x400000;
-constexpr uint32_t kInvincible = 0x1000000;
-constexpr uint32_t kAttackIssued = 0x2000000;
-}  // namespace actflag
 
 void actRunCommand(Chr& chr, ActRunner& runner, const data::ActCmnd& command);
 // True when the command is ThrowItm (33), after running it.

@@ -10,7 +10,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/damage.h"
 #include "game/combat/joint_effects.h"
 #include "game/objects/obj_spawn.h"

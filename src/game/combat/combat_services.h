@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "alchemy/vec3.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 
 namespace zimbrel::data {
 struct PrmCharRecord;

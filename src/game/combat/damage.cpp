@@ -10,7 +10,8 @@
 #include "game/chr/chr_ground_effect.h"
 #include "game/chr/chr_random.h"
 #include "game/chr/chr_reaction.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
+#include "game/chr/player_control_record.h"
 #include "game/combat/combat_services.h"
 #include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"
@@ -19,7 +20,6 @@
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_rules.h"
 #include "game/objects/chr_adapter.h"
-#include "game/player/player_control.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_random.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/combat_services.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/floor/collision.h"

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "alchemy/mat4.h"
+#include "game/chr/joint_effect_slot.h"
 
 namespace zimbrel::data {
 struct ActCmnd;
@@ -18,19 +19,6 @@ namespace zimbrel::game {
 
 struct Chr;
 class ActRunner;
-
-// One of a runner's 8 effect slots.
-struct JointEffectSlot {
-    static constexpr uint32_t kFollow = 1u << 0;       // moved every frame
-    static constexpr uint32_t kAtJoint = 1u << 1;      // placed at the joint
-    static constexpr uint32_t kJointMatrix = 1u << 3;  // follows the joint's full matrix
-
-    int32_t effectId = -1;            // live effect instance id, -1 free
-    int32_t joint = -1;               // bone index in the main skeleton, -1 none
-    std::array<float, 3> offset{};    // in the character's axes (right, up, forward), scaled as its world matrix
-    std::array<float, 3> rotation{};  // degrees; only y, a yaw added to the character's facing
-    uint32_t flags = 0;
-};
 
 // Process-wide (a session member).
 struct JointEffectsState {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/events/event_motion.h"

@@ -6,7 +6,7 @@
 
 #include "audio/sound_manager.h"
 #include "base_folders.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_camera.h"
 #include "game/events/event_cues.h"
@@ -14,7 +14,6 @@
 #include "game/events/event_motion.h"
 #include "game/events/scene_lights.h"
 #include "game/items/game_ui.h"
-#include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene.h"
@@ -23,6 +22,7 @@
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/ui_status.h"
 #include "log.h"
 
 namespace zimbrel::game {
@@ -270,7 +270,7 @@ void EventState::begin(const char* name) {
 void EventState::update(bool paused) {
     framesSinceStart += 1;
     const bool sceneCovered =
-        SceneManager::instance().currentId != sceneIdPack("Game....") || itemMenuIsOpen() || ui::menuHost().open != 0;
+        SceneManager::instance().currentId != sceneIdPack("Game....") || itemMenuIsOpen() || uiMenuPageOpen();
     if (letterboxTop && letterboxBottom && sceneCovered) {
         freeSprite(letterboxTop);
         freeSprite(letterboxBottom);

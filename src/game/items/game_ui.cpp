@@ -7,7 +7,6 @@
 #include "game/floor/floor_rules.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
-#include "game/menus/menu_host.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/frame_state.h"
@@ -20,6 +19,7 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/ui_sprite.h"
+#include "game/ui2d/ui_status.h"
 #include "game/world/mini_map.h"
 
 namespace zimbrel::game {
@@ -31,7 +31,7 @@ UiStateSnapshot uiStateCapture() {
     state.actionMask4 = 8;
     state.actionMask6 = 4;
     state.gameSceneCurrent = SceneManager::instance().currentId == sceneIdPack("Game....") ? 1 : 0;
-    state.menuPageOpen = ui::menuHost().open != 0 ? 1 : 0;
+    state.menuPageOpen = uiMenuPageOpen() ? 1 : 0;
     state.systemMessageOpen = SystemMessage::instance().isOpen != 0 ? 1 : 0;
     state.fadeActive = ScreenFade::instance().isIdle() ? 0 : 1;
     const FrameState& frame = FrameState::instance();
@@ -105,7 +105,7 @@ void gamePauseOverlay(bool paused) {
     const bool menuOpen = itemMenuIsOpen();
     if (paused) {
         if (menuOpen) overlay.armed = false;
-        if (overlay.armed && ui::menuHost().open == 0 && SystemMessage::instance().isOpen == 0 &&
+        if (overlay.armed && !uiMenuPageOpen() && SystemMessage::instance().isOpen == 0 &&
             itemsFloorInfo().stateBytes[3] == 0) {
             if (overlay.dimming == nullptr) {
                 overlay.dimming = sprites.alloc(0, 0, 0, 512, 448, 0, 0, 0, 0, SpriteList::kUntextured, 3);
@@ -192,5 +192,30 @@ void miniMapShow() {
 void miniMapHide() { mapView().close(); }
 void miniMapClose() { mapView().destroy(UiSprite2D::instance()); }
 void miniMapTick() { mapView().update(dungeonMapSource(), UiSprite2D::instance()); }
+
+namespace {
+
+// Nobody on the status display, or a player or enemy there that has fallen.
+bool statusOwnerDown() {
+    const CharacterAccess* chr = itemsStatusHud().owner;
+    if (!chr) return true;
+    const int32_t kind = chr->kind();
+    return (kind == 0 || kind == 2) && !chr->isAlive();
+}
+
+int32_t shownFloor() { return itemsFloorInfo().floor; }
+
+}  // namespace
+
+void gameUiInstallStatus() {
+    uiStatusHooks().itemMenuOpen = &itemMenuIsOpen;
+    SystemMessageContext& message = systemMessageContext();
+    message.statusOwnerDown = &statusOwnerDown;
+    message.floor = &shownFloor;
+    message.bagCount = &itemsBagCount;
+    message.miniMapShown = &miniMapIsShown;
+    message.miniMapShow = &miniMapShow;
+    message.miniMapHide = &miniMapHide;
+}
 
 }  // namespace zimbrel::game

@@ -128,6 +128,10 @@ void miniMapHide();
 void miniMapClose();
 void miniMapTick();
 
+// Fills the 2D layer's slots the in-game interface answers: the item menu is
+// open, the status display's owner has fallen, the floor, the mini-map.
+void gameUiInstallStatus();
+
 PauseOverlay& pauseOverlay();
 
 }  // namespace zimbrel::game

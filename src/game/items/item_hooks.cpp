@@ -1,7 +1,7 @@
 #include "game/items/item_hooks.h"
 
 #include "game/chr/chr.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/events/event_world.h"
 #include "game/items/character_access.h"
 #include "game/items/game_access.h"

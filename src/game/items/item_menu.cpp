@@ -11,7 +11,6 @@
 #include "game/items/item_codes.h"
 #include "game/items/item_rule_support.h"
 #include "game/items/items.h"
-#include "game/menus/menu_host.h"
 #include "game/player/player_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
@@ -20,6 +19,7 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
+#include "game/ui2d/ui_status.h"
 #include "log.h"
 #include "pad_state.h"
 
@@ -182,7 +182,7 @@ ItemMenuContext itemMenuContextNow(bool forTick) {
     const FloorInfo& floor = itemsFloorInfo();
     auto set = [&mc](ItemMenuContext::Byte b, bool on) { mc.bytes[size_t(b)] = on ? 1 : 0; };
     set(ItemMenuContext::kGameScene, SceneManager::instance().currentId == sceneIdPack("Game...."));
-    set(ItemMenuContext::kMenuPage, ui::menuHost().open != 0);
+    set(ItemMenuContext::kMenuPage, uiMenuPageOpen());
     set(ItemMenuContext::kEventRuns, floor.stateBytes[0] != 0);
     set(ItemMenuContext::kEventMode, floor.stateBytes[3] != 0);
     set(ItemMenuContext::kTalkA, floor.stateBytes[4] != 0);

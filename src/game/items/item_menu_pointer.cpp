@@ -9,7 +9,7 @@
 #include "game/items/item_menu.h"
 #include "game/items/item_menu_tables.h"
 #include "game/items/items.h"
-#include "game/menus/menu_pointer.h"
+#include "game/ui2d/menu_pointer.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {

@@ -16,6 +16,7 @@
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/texture_bank.h"
+#include "game/ui2d/ui_status.h"
 #include "game/ui2d/window_gradient.h"
 #include "pad_state.h"
 
@@ -154,6 +155,11 @@ void menuFrame() {
     TextBoxes::instance().drawAll();
     menuHost().tick();
     brightnessOverlayStep();
+}
+
+void menuInstallUiStatus() {
+    uiStatusHooks().menuPageOpen = [] { return menuHost().open != 0; };
+    systemMessageContext().fileSelectWaited = [] { return fileSelectOutcome().waitCount != 0; };
 }
 
 }  // namespace zimbrel::game::ui

@@ -75,4 +75,7 @@ std::unique_ptr<MenuPage> menuPageForType(int32_t type);
 // Per tick: text boxes, the host's page tick, the brightness overlay.
 void menuFrame();
 
+// Fills the 2D layer's slots the menus answer: a page is open, the file page has waited.
+void menuInstallUiStatus();
+
 }  // namespace zimbrel::game::ui

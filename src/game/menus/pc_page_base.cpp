@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "game/items/game_ui.h"
-#include "game/menus/menu_pointer.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"

@@ -9,6 +9,7 @@
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/obj_classes.h"
+#include "game/objects/obj_data.h"
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_projectile.h"
 #include "game/objects/obj_spawn.h"

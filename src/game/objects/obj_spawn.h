@@ -11,6 +11,7 @@
 
 #include "alchemy/mat4.h"
 #include "alchemy/vec3.h"
+#include "game/objects/obj_data.h"  // what its spawns carry
 
 namespace zimbrel::game {
 

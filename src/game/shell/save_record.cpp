@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/progress/progress_hooks.h"
-#include "game/progress/ranking.h"
-#include "game/progress/resume_floor.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/player_name.h"
@@ -17,8 +14,6 @@ namespace zimbrel::game {
 
 namespace {
 
-constexpr size_t kRankingBytes = sizeof(RankingTable);
-static_assert(kRankingBytes == 2600);
 constexpr size_t kNameChars = slot_at::kNameSize - 1;
 constexpr uint32_t kFloorLimit = 1000;
 constexpr uint32_t kHubFloor = 91;
@@ -28,26 +23,6 @@ constexpr uint32_t kHubFloor = 91;
 void packOptions(uint8_t* slot) { GameConfig::instance().pack(slot + slot_at::kOptions); }
 
 void unpackOptions(const uint8_t* slot) { GameConfig::instance().unpack(slot + slot_at::kOptions); }
-
-void packRanking(uint8_t* dst) { std::memcpy(dst, rankingTable().data(), kRankingBytes); }
-
-// A row is valid with rank <= 50, area kind <= 10 and not-by-death 0 or 1; one bad
-// row drops the whole table.
-bool rankingRowValid(const RankingEntry& row) {
-    return static_cast<uint32_t>(row.rank) <= 50 && static_cast<uint32_t>(row.stats.areaKind) <= 10 &&
-           (row.notByDeath == 0 || row.notByDeath == 1);
-}
-
-void unpackRanking(const uint8_t* src) {
-    RankingTable& table = rankingTable();
-    std::memcpy(table.data(), src, kRankingBytes);
-    if (!std::all_of(table.begin(), table.end(), rankingRowValid)) {
-        rankingTableClear();
-        return;
-    }
-    // The ranking page shows a row's depth as -100 x floor; no floor the game writes comes near the limit.
-    for (RankingEntry& row : table) row.stats.floor = std::min(row.stats.floor, kFloorLimit - 1);
-}
 
 // Copies at most 15 characters up to the first NUL and terminates the copy.
 void copyName(char* dst, const char* src) {
@@ -65,10 +40,6 @@ void unpackPlayerName(const char* src) { copyName(ui::playerNameBuffer().text, s
 
 void timeStampNow(uint8_t out[6]) { saveTimeBytes(os::localTimeNow(), out); }
 
-const char* progressPlayerName() { return ui::playerNameBuffer().text; }
-
-RankingEntry* progressRankingBlock() { return rankingTable().data(); }
-
 // --- Slot building -----------------------------------------------------------------
 
 void packFlagsAndCounters(uint8_t* slot) {
@@ -82,7 +53,9 @@ void packFlagsAndCounters(uint8_t* slot) {
 
 void packFloorAndPlayer(uint8_t* slot, const SaveHooks& hooks) {
     const uint32_t floor = hooks.currentFloor ? hooks.currentFloor() : saveGetU32(slot, slot_at::kFloor);
-    savePutU32(slot, slot_at::kResumeFloor, static_cast<uint32_t>(saveResumeFloor(static_cast<int32_t>(floor))));
+    if (hooks.resumeFloor) {
+        savePutU32(slot, slot_at::kResumeFloor, static_cast<uint32_t>(hooks.resumeFloor(static_cast<int32_t>(floor))));
+    }
     savePutU32(slot, slot_at::kFloor, floor);
 
     if (!(hooks.hasPlayer && hooks.hasPlayer())) {
@@ -127,10 +100,10 @@ bool optionsBlockSound(const uint8_t* block) {
     return config.initMarker <= 1 && stepsInRange && std::memcmp(block, again, sizeof again) == 0;
 }
 
+// Without the ranking's own check the block passes: the other checks still place the slot.
 bool rankingBlockSound(const uint8_t* block) {
-    RankingTable table;
-    std::memcpy(table.data(), block, kRankingBytes);
-    return std::all_of(table.begin(), table.end(), rankingRowValid);
+    const auto check = SaveHooks::instance().rankingSound;
+    return !check || check(block);
 }
 
 bool equipmentSound(const uint8_t* slot) {
@@ -153,14 +126,9 @@ void saveInstallShellHooks() {
     SaveHooks& hooks = SaveHooks::instance();
     hooks.packOptions = &packOptions;
     hooks.unpackOptions = &unpackOptions;
-    hooks.packRanking = &packRanking;
-    hooks.unpackRanking = &unpackRanking;
     hooks.packPlayerName = &packPlayerName;
     hooks.unpackPlayerName = &unpackPlayerName;
     hooks.timeStamp = &timeStampNow;
-    ProgressHooks& progress = progressHooks();
-    progress.playerName = &progressPlayerName;
-    progress.rankingBlock = &progressRankingBlock;
 }
 
 void saveBuildSlot(uint8_t* slot) {

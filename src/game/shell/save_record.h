@@ -1,8 +1,9 @@
 // What goes into a save slot and how it comes back: the hook table through
 // which the shell reaches the subsystems that own the saved state, the slot
 // builder and restorer that walk it, and the header helpers (time stamp and
-// checksum). The shell fills its own hooks (options, ranking, name, time stamp)
-// with saveInstallShellHooks; the game world fills the rest.
+// checksum). The shell fills its own hooks (options, name, time stamp) with
+// saveInstallShellHooks, run progress the ranking and resume floor with
+// progressInstallSaveHooks; the game world fills the rest.
 #pragma once
 
 #include <cstddef>
@@ -39,12 +40,15 @@ struct SaveHooks {
     void (*packPlayerStatus)(uint8_t* dst) = nullptr;                                  // 22
     void (*unpackPlayerStatus)(const uint8_t* src) = nullptr;                          // 23
     void (*timeStamp)(uint8_t out[6]) = nullptr;                                       // 24
+    // Run progress's rules: the floor a saved game resumes on (without it the slot's
+    // word stays) and the ranking block's check of a damaged file (without it the block passes).
+    int32_t (*resumeFloor)(int32_t floor) = nullptr;
+    bool (*rankingSound)(const uint8_t* block) = nullptr;
     // 1: a restored slot keeps the current player name (a new game).
     uint32_t newGameMode = 0;
 };
 
-// Fills the shell's own save hooks (options, ranking, name, time stamp) and the
-// progress hooks that hand out the player name and the ranking table.
+// Fills the shell's own save hooks: options, name, time stamp.
 void saveInstallShellHooks();
 
 // Packs the game state into one slot of the save buffer (kSaveSlotSize bytes).

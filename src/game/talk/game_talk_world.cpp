@@ -9,8 +9,8 @@
 #include "audio/sound_system.h"
 #include "data/asset_paths.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
 #include "game/chr/chr_runtime.h"
+#include "game/chr/chr_tag.h"
 #include "game/chr/npc_extras.h"
 #include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
@@ -21,7 +21,6 @@
 #include "game/items/game_ui.h"
 #include "game/items/item_menu.h"
 #include "game/items/items.h"
-#include "game/menus/menu_host.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
@@ -30,6 +29,7 @@
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
+#include "game/ui2d/ui_status.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"
@@ -76,7 +76,7 @@ class GameTalkWorld final : public TalkWorld {
 public:
     bool isGameScene() override { return SceneManager::instance().currentId == sceneIdPack("Game...."); }
     bool isItemMenuOpen() override { return itemMenuIsOpen(); }
-    bool isMenuOpen() override { return ui::menuHost().open != 0; }
+    bool isMenuOpen() override { return uiMenuPageOpen(); }
     bool isPaused() override { return FrameState::instance().isPausedOrSkipping(); }
     bool isSystemMessageOpen() override { return SystemMessage::instance().isOpen != 0; }
     uint32_t floorFlags() override {

@@ -3,19 +3,17 @@
 #include <string>
 
 #include "audio/sound_manager.h"
-#include "game/items/character_access.h"
-#include "game/items/game_ui.h"
-#include "game/menus/menu_host.h"
-#include "game/menus/menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_start.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
+#include "game/ui2d/ui_status.h"
 #include "game/ui2d/window_gradient.h"
 #include "log.h"
 #include "pad_state.h"
@@ -184,7 +182,17 @@ KindSetup kindSetup(int kind, int lastKind) {
 }
 
 bool inGameScene() { return SceneManager::instance().currentId == sceneIdPack("Game...."); }
-bool menuPageOpen() { return ui::menuHost().open != 0; }
+// The game's answers; an empty slot answers false.
+bool ask(bool (*query)()) { return query && query(); }
+void callIfSet(void (*action)()) {
+    if (action) action();
+}
+bool miniMapShown() { return ask(systemMessageContext().miniMapShown); }
+bool fileSelectWaited() { return ask(systemMessageContext().fileSelectWaited); }
+int32_t bagCount() {
+    const auto count = systemMessageContext().bagCount;
+    return count ? count() : 0;
+}
 void playSound(int id) { soundManager().playSe(1.0f, id); }
 
 uint32_t withAlpha(uint32_t rgb, int32_t alpha) { return rgb | static_cast<uint32_t>(alpha) << 24; }
@@ -193,16 +201,9 @@ uint32_t withAlpha(uint32_t rgb, int32_t alpha) { return rgb | static_cast<uint3
 // floors 95 and 99, else the usual dimming.
 uint32_t backdropAlpha() {
     bool dark = false;
-    if (inGameScene()) {
-        const CharacterAccess* chr = itemsStatusHud().owner;
-        if (!chr) {
-            dark = true;
-        } else {
-            const int32_t kind = chr->kind();
-            dark = (kind == 0 || kind == 2) && !chr->isAlive();
-        }
-    }
-    const int32_t floor = itemsFloorInfo().floor;
+    const SystemMessageContext& game = systemMessageContext();
+    if (inGameScene()) dark = ask(game.statusOwnerDown);
+    const int32_t floor = game.floor ? game.floor() : 0;
     if (floor == 95 || floor == 99) dark = true;
     return dark ? 128 : 68;
 }
@@ -327,7 +328,7 @@ void SystemMessage::open(int newKind, int newValue) {
     m_choice = setup.choice;
     closeDelay = setup.closeDelay;
     bool wantBackdrop = true;
-    if (menuPageOpen()) {
+    if (uiMenuPageOpen()) {
         if (setup.menuFrame) {
             frameOffset = 85;
             frameScale = 0.85f;
@@ -365,8 +366,8 @@ void SystemMessage::open(int newKind, int newValue) {
         busyTrough = SpriteList::instance().alloc(126, y, 6, 260, 4, 0, 0, 0, 0, SpriteList::kUntextured, 1);
     }
     if (inGameScene()) {
-        mapWasShown = miniMapIsShown();
-        if (mapWasShown) miniMapHide();
+        mapWasShown = miniMapShown();
+        if (mapWasShown) callIfSet(systemMessageContext().miniMapHide);
         soundManager().setMuteBypass(1);
     }
     playSound(kSoundOpen);
@@ -384,8 +385,8 @@ void SystemMessage::close() {
     }
     freeBusy();
     if (inGameScene()) {
-        if (!menuPageOpen()) TextureBank::instance().unload(48);
-        if (mapWasShown) miniMapShow();
+        if (!uiMenuPageOpen()) TextureBank::instance().unload(48);
+        if (mapWasShown) callIfSet(systemMessageContext().miniMapShow);
         soundManager().setMuteBypass(0);
     }
     lastKind = kind;
@@ -564,7 +565,7 @@ void SystemMessage::drawKind(bool ready) {
     }
     switch (kind) {
         case 54:
-            if (itemsBagCount() >= kBagFull) {
+            if (bagCount() >= kBagFull) {
                 centred(stringsGet(537), kCentreY + s, 0);
                 const PadState& pad = padState();
                 // Answered even during the input delay: the bag cannot take the item.
@@ -578,7 +579,7 @@ void SystemMessage::drawKind(bool ready) {
         case 57:
             printer.penX = kLeftX;
             printer.penY = kTopY;
-            printer.print(stringsGet(ui::fileSelectOutcome().waitCount != 0 ? 549 : 548));
+            printer.print(stringsGet(fileSelectWaited() ? 549 : 548));
             yesNo(ready);
             break;
         case 58:
@@ -641,7 +642,7 @@ void SystemMessage::tick() {
     const int32_t lastCount = regionCount;
     regionCount = 0;
     const MessageFrame& frame = MessageFrame::instance();
-    if ((!isOpen && menuPageOpen()) || !frame.built) return;
+    if ((!isOpen && uiMenuPageOpen()) || !frame.built) return;
     if (inputDelay > 0) --inputDelay;
     alpha = messageFrameIsOpen() ? 64 : 0;
     TextPrinter& printer = TextPrinter::instance();

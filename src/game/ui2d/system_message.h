@@ -44,6 +44,24 @@ bool messageFrameIsOpen();
 // One step of the frame's opening or closing; once per tick.
 void messageFrameAnimate();
 
+// What the window reads of the game: the in-game status display, the floor, the
+// bag, the map (hidden while a message is open) and the file page. Wiring: the session's
+// assembly has the item interface and the menus fill it; an empty slot reads as
+// no one shown, floor 0, an empty bag, no map, not waiting.
+struct SystemMessageContext {
+    // The status display shows no one, or a player or enemy that has fallen.
+    bool (*statusOwnerDown)() = nullptr;
+    int32_t (*floor)() = nullptr;
+    int32_t (*bagCount)() = nullptr;  // items in the bag, 20 when full
+    bool (*miniMapShown)() = nullptr;
+    void (*miniMapShow)() = nullptr;
+    void (*miniMapHide)() = nullptr;
+    // The file page has waited for the save file to be recreated.
+    bool (*fileSelectWaited)() = nullptr;
+};
+
+SystemMessageContext& systemMessageContext();
+
 // One answer drawn this tick that the pointer may pick.
 struct MessageRegion {
     int32_t answer = 0;

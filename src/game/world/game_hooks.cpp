@@ -17,6 +17,7 @@
 #include "game/items/item_hooks.h"
 #include "game/items/items.h"
 #include "game/objects/obj_classes.h"
+#include "game/objects/obj_data.h"
 #include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
 #include "game/progress/run_progress.h"

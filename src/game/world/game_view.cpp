@@ -15,6 +15,7 @@
 #include "game/floor/map_scene.h"
 #include "game/player/player_control.h"
 #include "game/player/throw_aim.h"
+#include "game/render/chr_draw.h"
 #include "game/render/model_lights.h"
 #include "game/render/post/post_effects.h"
 #include "game/render/post/post_target.h"

@@ -4,8 +4,8 @@
 #include "audio/sound_system.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/act_executor.h"
-#include "game/combat/chr_runtime_hooks.h"
 #include "game/combat/move_hooks.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_bindings.h"
@@ -20,6 +20,7 @@
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/player/player_control.h"
+#include "game/render/weapon_trails.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
@@ -119,6 +120,9 @@ void fillActionRunner(ActRunnerHooks& hooks) {
     hooks.addCounter = [](int counter, int amount) {
         GameCounters::instance().add(static_cast<uint32_t>(counter), static_cast<uint32_t>(amount));
     };
+    hooks.trailStart = &trailStart;
+    hooks.trailStop = &trailStop;
+    hooks.trailRelease = &trailReleaseChr;
 }
 
 ItemContext& itemRules() {

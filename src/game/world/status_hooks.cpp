@@ -5,7 +5,7 @@
 #include "audio/sound_manager.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_reaction.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/effects/effects_world.h"
 #include "game/shell/game_flags.h"
 

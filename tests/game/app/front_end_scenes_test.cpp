@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/app/scene_rig.h"
-#include "game/menus/menu_pointer.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/window_gradient.h"
 

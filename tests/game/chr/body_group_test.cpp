@@ -8,8 +8,8 @@
 
 #include "alchemy/igb_scene.h"
 #include "game/chr/body_group.h"
-#include "game/chr/chr_draw.h"
 #include "game/chr/chr_model.h"
+#include "game/chr/chr_tag.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "chr_test_world.h"
 #include "game/chr/chr_contact.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "act_runner_rig.h"
 #include "game/chr/chr_contact.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/combat/knockback.h"
 #include "game/floor/collision.h"
 #include "game/world/game_scene.h"

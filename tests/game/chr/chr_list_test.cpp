@@ -4,7 +4,7 @@
 
 #include "chr_test_world.h"
 #include "game/chr/body_group.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/combat/attack_table.h"
 #include "game/world/enemy_kinds.h"
 

@@ -9,7 +9,8 @@
 #include "alchemy/igb_scene.h"
 #include "alchemy/table_trig.h"
 #include "chr_test_world.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
+#include "game/render/chr_draw.h"
 
 namespace {
 

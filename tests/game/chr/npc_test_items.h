@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/chr/chr.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/items/items.h"
 #include "game/shell/four_cc.h"
 

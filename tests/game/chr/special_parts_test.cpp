@@ -9,8 +9,8 @@
 #include "chr_test_world.h"
 #include "game/chr/chr_act_load.h"
 #include "game/chr/chr_ground_effect.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/special_parts.h"
-#include "game/combat/chr_runtime_hooks.h"
 #include "game/shell/game_random.h"
 
 namespace zimbrel::test {

@@ -10,7 +10,7 @@
 #include "audio/sound_manager.h"
 #include "combat_test_world.h"
 #include "fixtures/collision_meshes.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/damage.h"
 #include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"

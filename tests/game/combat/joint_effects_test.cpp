@@ -14,6 +14,7 @@
 #include "game/chr/chr_test_world.h"
 #include "game/combat/joint_effects.h"
 #include "game/effects/effects_world.h"
+#include "game/objects/obj_data.h"
 
 namespace zimbrel::test {
 namespace {

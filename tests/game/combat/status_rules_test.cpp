@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "combat_test_world.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/status_rules.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"

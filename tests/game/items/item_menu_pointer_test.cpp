@@ -13,10 +13,10 @@
 #include "game/items/game_ui.h"
 #include "game/items/items.h"
 #include "game/items/items_scene.h"
-#include "game/menus/menu_pointer.h"
 #include "game/player/player_control.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/text_boxes.h"
 #include "item_menu_rig.h"
 

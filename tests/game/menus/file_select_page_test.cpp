@@ -12,6 +12,7 @@
 #include "fixtures/save_file_writer.h"
 #include "game/app/front_end_scenes.h"
 #include "game/menus/menu_test_support.h"
+#include "game/progress/progress_save.h"
 #include "game/progress/ranking.h"
 #include "game/shell/game_config.h"
 #include "game/shell/player_name.h"
@@ -38,6 +39,7 @@ protected:
         SaveDataManager::instance().init();
         SaveDataManager::instance().setDirectory(dir.path());
         saveInstallShellHooks();
+        progressInstallSaveHooks();
         rig.messages = true;
     }
     void TearDown() override { ScreenFade::instance().reset(); }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/menus/menu_pointer.h"
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/player_name.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
 

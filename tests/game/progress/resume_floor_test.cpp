@@ -9,6 +9,7 @@
 #include "fixtures/ranking_block_writer.h"
 #include "fixtures/save_file_writer.h"
 #include "game/app/session_control.h"
+#include "game/progress/progress_save.h"
 #include "game/progress/ranking.h"
 #include "game/progress/save_resume.h"
 #include "game/shell/game_flags.h"
@@ -84,6 +85,7 @@ protected:
     void SetUp() override {
         gameSessionReset();
         saveInstallShellHooks();
+        progressInstallSaveHooks();
         installRecordingHooks();
         g_calls.clear();
         g_args.clear();

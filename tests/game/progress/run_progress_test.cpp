@@ -9,6 +9,7 @@
 #include "fixtures/save_file_writer.h"
 #include "game/app/session_control.h"
 #include "game/progress/progress_hooks.h"
+#include "game/progress/progress_save.h"
 #include "game/progress/ranking.h"
 #include "game/progress/run_results.h"
 #include "game/shell/game_flags.h"
@@ -155,6 +156,7 @@ TEST_F(RunProgressTest, NewGameStartsFromTheDefaultsAndKeepsTheDifficulty) {
 
 TEST_F(RunProgressTest, NewGameFromAClearedSaveTakesWhatItCarriesOver) {
     saveInstallShellHooks();
+    progressInstallSaveHooks();
     installFakeGame();
     SaveHooks::instance().newGameMode = 1;
     test::SaveSlotDesc slot;

@@ -10,6 +10,7 @@
 #include "alchemy/anim_clock.h"
 #include "alchemy/igb_scene.h"
 #include "game/chr/chr.h"
+#include "game/objects/obj_data.h"
 #include "game/render/present.h"
 #include "test_process.h"
 

@@ -9,7 +9,7 @@
 #include "alchemy/mat4.h"
 #include "base_folders.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/render/weapon_trails.h"
 #include "game/ui2d/texture_bank.h"
 #include "post/post_pixels.h"

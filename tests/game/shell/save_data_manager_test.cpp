@@ -10,6 +10,7 @@
 
 #include "fixtures/save_file_writer.h"
 #include "game/app/session_control.h"
+#include "game/progress/progress_save.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
@@ -101,6 +102,7 @@ protected:
     void SetUp() override {
         gameSessionReset();
         saveInstallShellHooks();
+        progressInstallSaveHooks();
         SaveHooks::instance().timeStamp = &fixedTimeStamp;
         manager().setDirectory(dir.path() / "save");
         manager().init();
@@ -335,6 +337,8 @@ TEST_F(SaveDataManagerTest, DamagedFilesKeepTheSlotsThatPassTheirChecks) {
         {"cut inside slot 2", Bytes(whole.begin(), whole.begin() + 100000), true, false, 0,
          "save: slot 2 lost: the file ends before it\n"},
         {"slot 2's level garbled", changed(slot2 + test::save_slot::kLevel, 0x12345), true, false, 1,
+         "save: slot 2 lost: it fails its checks\n"},
+        {"slot 2's first ranking row garbled", changed(slot2 + test::save_slot::kRanking + 40, 2), true, false, 1,
          "save: slot 2 lost: it fails its checks\n"},
         {"a byte changed in slot 0's storage", changed(slot0 + 5000, 0x77), true, true, 1,
          "save: checksum mismatch in "},

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/ranking_block_writer.h"
 #include "fixtures/save_file_writer.h"
 #include "game/app/session_control.h"
 #include "game/progress/progress_hooks.h"
-#include "game/progress/ranking.h"
+#include "game/progress/progress_save.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/player_name.h"
@@ -29,6 +28,7 @@ protected:
     void SetUp() override {
         gameSessionReset();
         saveInstallShellHooks();
+        progressInstallSaveHooks();
         SaveHooks::instance().timeStamp = nullptr;
         g_calls.clear();
         slot.assign(test::kSaveSlotBytes, 0);
@@ -47,41 +47,6 @@ protected:
 
     Bytes slot;
 };
-
-TEST_F(SaveRecordTest, RankingWithABadRowIsDroppedWhole) {
-    Bytes block(2600, 0);
-    test::putU32(block, 0, 1);        // row 0: rank 1
-    test::putU32(block, 52, 2);       // row 1: rank 2
-    test::putU32(block, 52 + 40, 2);  // row 1: not-by-death 2
-    SaveHooks::instance().unpackRanking(block.data());
-    const auto* tableBytes = reinterpret_cast<const uint8_t*>(rankingTable().data());
-    EXPECT_EQ(Bytes(tableBytes, tableBytes + 2600), Bytes(2600, 0));
-
-    test::putU32(block, 52 + 40, 1);
-    test::putU32(block, 52 + 32, 10);  // area kind 10 is allowed
-    SaveHooks::instance().unpackRanking(block.data());
-    EXPECT_EQ(rankingTable()[1].rank, 2);
-    EXPECT_EQ(rankingTable()[1].stats.areaKind, 10);
-    EXPECT_EQ(progressHooks().rankingBlock(), rankingTable().data());
-
-    Bytes packed(2600, 0xEE);
-    SaveHooks::instance().packRanking(packed.data());
-    EXPECT_EQ(packed, block);
-}
-
-TEST_F(SaveRecordTest, RankingFloorsAreBoundWhenRead) {
-    test::RankingRowDesc deep;
-    deep.rank = 1;
-    deep.floor = 21474837;
-    test::RankingRowDesc shallow;
-    shallow.rank = 2;
-    shallow.floor = 12;
-    const Bytes block = test::rankingBlockBytes({deep, shallow});
-    SaveHooks::instance().unpackRanking(block.data());
-    EXPECT_EQ(rankingTable()[0].rank, 1);
-    EXPECT_EQ(rankingTable()[0].stats.floor, 999u);
-    EXPECT_EQ(rankingTable()[1].stats.floor, 12u);
-}
 
 TEST_F(SaveRecordTest, NamesAreCutAtFifteenCharactersAndTerminated) {
     ui::PlayerNameBuffer& name = ui::playerNameBuffer();

@@ -7,7 +7,7 @@
 #include "fixtures/item_tables.h"
 #include "game/app/game_session.h"
 #include "game/chr/act_runner.h"
-#include "game/combat/chr_runtime_hooks.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/floor/game_camera.h"

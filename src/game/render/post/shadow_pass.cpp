@@ -5,9 +5,10 @@
 
 #include "alchemy/scene_render.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_rules.h"
+#include "game/render/chr_draw.h"
 #include "game/render/model_shadow.h"
 #include "game/render/post/post_config.h"
 #include "game/render/post/post_shader.h"

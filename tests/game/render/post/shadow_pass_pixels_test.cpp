@@ -8,7 +8,7 @@
 #include "alchemy/scene_render.h"
 #include "fixtures/scene_build_fixture.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/floor/dungeon.h"
 #include "game/render/post/post_config.h"
 #include "game/render/post/post_shader.h"

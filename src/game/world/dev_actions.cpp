@@ -1,10 +1,10 @@
-#include "game/chr/dev_actions.h"
+#include "game/world/dev_actions.h"
 
 #include <cstdio>
 #include <utility>
 
 #include "game/chr/chr.h"
-#include "game/chr/chr_draw.h"
+#include "game/chr/chr_tag.h"
 #include "game/chr/head_turn.h"
 #include "game/items/items.h"
 #include "game/render/weapon_trails.h"

@@ -1,4 +1,4 @@
-#include "game/chr/chr_draw.h"
+#include "game/render/chr_draw.h"
 
 #include <algorithm>
 
@@ -13,13 +13,6 @@
 namespace zimbrel::game {
 
 using alchemy::Mat4;
-
-std::string chrTagText(const Chr& chr) { return chrTagString(chr.tag); }
-
-bool chrIsLive(const Chr* chr) {
-    const std::vector<Chr*>& live = characterList().live;
-    return chr != nullptr && std::find(live.begin(), live.end(), chr) != live.end();
-}
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The mouse layer's timeline, stepped the way the main loop and the pad record
 // builder step it: frames feed the pointer, regions are added during a tick,
 // and the pad hook runs once at the end of the tick.
-#include "game/menus/menu_pointer.h"
+#include "game/ui2d/menu_pointer.h"
 
 #include <gtest/gtest.h>
 

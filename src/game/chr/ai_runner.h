@@ -67,6 +67,9 @@ struct AiSeqRunner {
     bool faulted = false;                 // stopped for good: bad byte code (logged once) or the end of the data
     uint32_t steps = 0;                   // per-tick calls received, for traces and tests
 
+    // Binds the runner to its character, draws its random value and picks the
+    // character's sequence entry by tag (null: the runner stays stopped).
+    void start(Chr* holder);
     // One run of the interpreter from `entry`; 1 when it ended at op 0 and did its after-step work.
     int32_t step(bool tick);
     // Runs the hit entry; true when the sequence handled the hit (it raised the signal).

@@ -13,8 +13,10 @@ using alchemy::SceneRenderer;
 namespace {
 
 void applyPose(IgbScene& scene, const std::vector<alchemy::Mat4>& pose) {
-    if (pose.empty()) scene.skinToBind();
-    else scene.applyBoneMatrices(pose);
+    if (pose.empty())
+        scene.skinToBind();
+    else
+        scene.applyBoneMatrices(pose);
 }
 
 }  // namespace

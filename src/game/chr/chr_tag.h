@@ -1,12 +1,9 @@
-// Character services that the shadow pass and the weapon trails call: tags as
-// text, whether a character is live, its bone matrices and drawing it.
+// A character's tag as an integer and as text, and whether a character is live.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "game/chr/chr_model.h"
 
 namespace zimbrel::game {
 

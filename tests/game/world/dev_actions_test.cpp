@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "chr_test_world.h"
 #include "game/app/game_session.h"
 #include "game/chr/chr_act_load.h"
-#include "game/chr/dev_actions.h"
+#include "game/chr/chr_test_world.h"
 #include "game/chr/head_turn.h"
 #include "game/items/items.h"
+#include "game/world/dev_actions.h"
 #include "game/world/game_runtime.h"
 
 namespace zimbrel::test {

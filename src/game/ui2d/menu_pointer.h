@@ -68,8 +68,7 @@ MenuPointer& menuPointer();
 
 // Maps a window position through the 4:3 picture onto the 512 x 448 menu
 // screen; true when inside it (nothing is written when the picture is empty).
-bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX,
-                           float* outY);
+bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX, float* outY);
 // One presented frame's pointer while the cursor is not captured; the latches
 // gather everything between two ticks. The wheel is in notches, positive away
 // from the user.

@@ -1,9 +1,9 @@
-#include "game/render/model_tint.h"
+#include "game/chr/model_tint.h"
 
 #include <algorithm>
 
 #include "alchemy/anim_clock.h"
-#include "game/world/game_scene.h"
+#include "game/shell/game_random.h"
 
 namespace zimbrel::game {
 

@@ -10,8 +10,8 @@
 #include "fixtures/render_quad.h"
 #include "fixtures/scene_build_fixture.h"
 #include "game/chr/chr.h"
-#include "game/render/model_shadow.h"
 #include "game/events/scene_lights.h"
+#include "game/render/model_shadow.h"
 #include "raylib.h"
 #include "rlgl.h"
 

@@ -1,11 +1,10 @@
-#include "game/menus/menu_pointer.h"
+#include "game/ui2d/menu_pointer.h"
 
 #include <cmath>
 
-#include "game/items/game_ui.h"
-#include "game/menus/menu_host.h"
 #include "game/ui2d/display_layout.h"
 #include "game/ui2d/system_message.h"
+#include "game/ui2d/ui_status.h"
 #include "pad_state.h"
 #include "raylib.h"
 
@@ -88,8 +87,7 @@ uint32_t handOut(MenuPointer& p) {
 
 }  // namespace
 
-bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX,
-                           float* outY) {
+bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX, float* outY) {
     DisplayRect r = displayLayout(windowWidth, windowHeight).picture;
     if (r.w <= 0 || r.h <= 0) return false;
     float x = (windowX + 0.5f - static_cast<float>(r.x)) * kScreenWidth / static_cast<float>(r.w) - 0.5f;
@@ -175,7 +173,7 @@ bool menuPointerTakeClick() {
     return click;
 }
 
-bool menuWantsPointer() { return menuHost().open != 0 || SystemMessage::instance().isOpen || itemMenuIsOpen(); }
+bool menuWantsPointer() { return uiMenuPageOpen() || SystemMessage::instance().isOpen || uiItemMenuOpen(); }
 
 uint32_t menuPointerNextEvent() {
     MenuPointer& p = menuPointer();

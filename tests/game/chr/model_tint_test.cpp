@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "alchemy/anim_clock.h"
+#include "game/chr/model_tint.h"
 #include "game/world/game_scene.h"
-#include "game/render/model_tint.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ TEST(ChrTint, DarkGlowAndTransparentFadeDrawNothing) {
         uint32_t mode;
         Colour target;
     };
-    const Case cases[] = {{ChrTint::ColourGlow, {0, 0, 0, 1}}, {ChrTint::Fade, {1, 1, 1, 0}},
-                          {ChrTint::AdditiveFade, {1, 1, 1, 0}}};
+    const Case cases[] = {
+        {ChrTint::ColourGlow, {0, 0, 0, 1}}, {ChrTint::Fade, {1, 1, 1, 0}}, {ChrTint::AdditiveFade, {1, 1, 1, 0}}};
     for (const Case& c : cases) {
         nextTick();
         ChrTint tint;
