@@ -11,6 +11,7 @@
 
 #include "fixtures/item_tables.h"
 #include "game/app/game_session.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/items/hud_test_support.h"
 #include "game/items/inventory.h"
@@ -38,7 +39,7 @@ public:
         gameSession().itemTablesLoaded = true;
         ButtonMap::instance().reset();
         SceneManager::instance().currentId = sceneIdPack("Game....");
-        itemsFloorInfo().forcedOn = hudShown ? 1u : 0u;
+        floorInfo().forcedOn = hudShown ? 1u : 0u;
         itemsHudReset();
         for (int i = 0; i < Inventory::kCapacity; ++i) itemsGive(itemMakeCode(kCatGN, 0), true);
         ItemContext& ctx = itemsContext();

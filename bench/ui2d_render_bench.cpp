@@ -19,6 +19,7 @@
 #include "fixtures/item_tables.h"
 #include "fixtures/png_writer.h"
 #include "game/app/game_session.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_bag.h"
@@ -76,7 +77,7 @@ public:
         gameSession().itemTablesLoaded = true;
         ButtonMap::instance().reset();
         SceneManager::instance().currentId = sceneIdPack("Game....");
-        itemsFloorInfo().forcedOn = 1;
+        floorInfo().forcedOn = 1;
         itemsHudReset();
         for (int i = 0; i < Inventory::kCapacity; ++i) itemsGive(itemMakeCode(kCatGN, 0), true);
         ItemContext& ctx = itemsContext();

@@ -8,6 +8,7 @@
 #include "file_status.h"
 #include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/free_camera.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
@@ -193,7 +194,7 @@ bool restoreStateStep(const std::string& path) {
     }
     game::Chr* player = devLivingPlayer();
     if (player == nullptr) return false;
-    if (file.wantedFloor >= 0 && game::itemsFloorInfo().floor != file.wantedFloor) return false;
+    if (file.wantedFloor >= 0 && game::floorInfo().floor != file.wantedFloor) return false;
     if (++file.wait < kWaitTicks) return false;
     // The lines are outside text: a control byte in one never reaches the log as it is.
     for (const std::string& line : file.lines)

@@ -11,6 +11,7 @@
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/free_camera.h"
 #include "game/items/game_ui.h"
 #include "game/shell/frame_state.h"
@@ -114,10 +115,10 @@ TEST_F(DevActions, ARestoreStateFileAppliesOnItsFloorAfterThirtyTicks) {
     player->status.maxVt = 40;
     MainOptions o;
     o.restoreStatePath = (dir / "state.txt").string();
-    game::itemsFloorInfo().floor = 4;
+    game::floorInfo().floor = 4;
     for (int t = 1; t <= 40; ++t) tick(o, t);
     EXPECT_TRUE(o.restoreStatePath.has_value()) << "another floor: it waits";
-    game::itemsFloorInfo().floor = 5;
+    game::floorInfo().floor = 5;
     for (int t = 41; t < 70; ++t) tick(o, t);
     EXPECT_EQ(player->status.hp, 150);
     testing::internal::CaptureStderr();

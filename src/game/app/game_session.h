@@ -35,6 +35,7 @@
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/floor/collision.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/free_camera.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_entity.h"

@@ -38,8 +38,6 @@ SceneLights& sceneLights() { return gameSession().lights; }
 
 // items
 ItemMenuHooks& itemMenuHooks() { return gameSession().itemMenuHooks; }
-MessageWindow& itemsMessageWindow() { return gameSession().messageWindow; }
-FloorInfo& itemsFloorInfo() { return gameSession().floorInfo; }
 StatusHud& itemsStatusHud() { return gameSession().statusHud; }
 QuickItemPanel& itemsQuickPanel() { return gameSession().quickPanel; }
 ItemMenu& itemsMenu() { return gameSession().itemMenu; }
@@ -89,6 +87,7 @@ TalkManager& talkManager() { return gameSession().talk; }
 TalkLinks& talkLinks() { return gameSession().talkLinks; }
 
 // ui2d
+MessageWindow& gameMessageWindow() { return gameSession().messageWindow; }
 PrimList& PrimList::instance() { return gameSession().prims; }
 SpriteList& SpriteList::instance() { return gameSession().sprites; }
 MessageFrame& MessageFrame::instance() { return gameSession().messageFrame; }
@@ -97,6 +96,9 @@ TextBoxes& TextBoxes::instance() { return gameSession().textBoxes; }
 TextPrinter& TextPrinter::instance() { return gameSession().printer; }
 UiSprite2D& UiSprite2D::instance() { return gameSession().uiSprites; }
 WindowGradient& WindowGradient::instance() { return gameSession().windowGradient; }
+
+// floor
+FloorInfo& floorInfo() { return gameSession().floorInfo; }
 
 // world
 Dungeon* currentDungeon() { return gameSession().currentDungeon; }

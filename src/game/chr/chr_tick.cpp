@@ -17,6 +17,7 @@
 #include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_entity.h"
@@ -264,7 +265,7 @@ void Chr::update() {
 
 void chrDamagingSurface(Chr& chr) {
     // The first touch of a wall on floors that make walls sound.
-    if (!(chr.state & Chr::kStateWallContact) && (itemsCurrentFloorFlags() & FloorInfo::kWallSound) != 0) {
+    if (!(chr.state & Chr::kStateWallContact) && (floorCurrentFlags() & FloorInfo::kWallSound) != 0) {
         playSeAt(kWallSound, chr.frame.position);
     }
     // The first wall touched: its attribute text and its normal.

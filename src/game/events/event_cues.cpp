@@ -10,7 +10,6 @@
 #include "game/events/event_mode.h"
 #include "game/events/event_motion.h"
 #include "game/events/scene_lights.h"
-#include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
@@ -737,7 +736,7 @@ bool eventRunCues(EventState& s, bool skipMode) {
 
 void eventCueText(EventState& s) {
     s.cueCursor += 1;
-    MessageWindow& window = itemsMessageWindow();
+    MessageWindow& window = gameMessageWindow();
     if (window.enabled == 0) window.enabled = 1;
     const int32_t n = s.nextCueWord();
     const int32_t box = s.nextCueWord();

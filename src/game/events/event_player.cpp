@@ -13,7 +13,8 @@
 #include "game/events/event_mode.h"
 #include "game/events/event_motion.h"
 #include "game/events/scene_lights.h"
-#include "game/items/game_ui.h"
+#include "game/floor/floor_info.h"
+#include "game/items/item_menu.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene.h"
@@ -77,7 +78,7 @@ std::string eventName(int32_t event) {
 
 void clearTexts() {
     TextBoxes::instance().clear(-1);
-    MessageWindow& window = itemsMessageWindow();
+    MessageWindow& window = gameMessageWindow();
     window.clearCaption();
     window.reset();
 }
@@ -402,7 +403,7 @@ void eventFrame(bool paused) {
     EventState& s = eventState();
     s.update(paused);
     eventSkipTick(&s, paused);
-    FloorInfo& info = itemsFloorInfo();
+    FloorInfo& info = floorInfo();
     info.stateBytes[0] = eventIsRunning() ? 1 : 0;
     info.stateBytes[3] = s.mode != 0 ? 1 : 0;
 }
@@ -440,7 +441,7 @@ float eventCrossfadeLevel(float* value) {
 void eventSetMode(int32_t on) {
     EventState& s = eventState();
     s.mode = on;
-    itemsFloorInfo().stateBytes[3] = on != 0 ? 1 : 0;
+    floorInfo().stateBytes[3] = on != 0 ? 1 : 0;
     FrameState& frame = FrameState::instance();
     if (on != 0) {
         frame.flags |= FrameState::kFlagPause;

@@ -4,6 +4,7 @@
 
 #include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
@@ -47,9 +48,9 @@ UiStateSnapshot uiStateCapture() {
 }
 
 HudContext hudContextFor(const UiStateSnapshot& state) {
-    const FloorInfo& info = itemsFloorInfo();
+    const FloorInfo& info = floorInfo();
     HudContext context;
-    context.bytes = {state.gameSceneCurrent, static_cast<uint8_t>(itemsCurrentFloorFlags() & 1u),
+    context.bytes = {state.gameSceneCurrent, static_cast<uint8_t>(floorCurrentFlags() & 1u),
                      state.menuPageOpen,     info.stateBytes[0],
                      state.fadeActive,       info.stateBytes[1],
                      info.stateBytes[2],     state.paused,
@@ -59,7 +60,7 @@ HudContext hudContextFor(const UiStateSnapshot& state) {
 
 void gameUiTick() {
     itemRulesInit();
-    itemsFloorInfoRefresh();
+    floorInfoRefresh();
     GameAdapter& game = itemsGame();
     game.syncItemEntities();
     const UiStateSnapshot state = uiStateCapture();
@@ -91,7 +92,7 @@ void gameUiTick() {
         SpriteAnchorScope left(1);
         hud.tick(context);
     }
-    MessageWindow& window = itemsMessageWindow();
+    MessageWindow& window = gameMessageWindow();
     if (window.enabled == 0) return;
     window.drawCaption();
     SpriteAnchorScope left(1);
@@ -100,13 +101,13 @@ void gameUiTick() {
 
 void gamePauseOverlay(bool paused) {
     PauseOverlay& overlay = pauseOverlay();
-    MessageWindow& window = itemsMessageWindow();
+    MessageWindow& window = gameMessageWindow();
     SpriteList& sprites = SpriteList::instance();
     const bool menuOpen = itemMenuIsOpen();
     if (paused) {
         if (menuOpen) overlay.armed = false;
         if (overlay.armed && !uiMenuPageOpen() && SystemMessage::instance().isOpen == 0 &&
-            itemsFloorInfo().stateBytes[3] == 0) {
+            floorInfo().stateBytes[3] == 0) {
             if (overlay.dimming == nullptr) {
                 overlay.dimming = sprites.alloc(0, 0, 0, 512, 448, 0, 0, 0, 0, SpriteList::kUntextured, 3);
                 if (overlay.dimming != nullptr) overlay.dimming->colour = 0x20000000;
@@ -128,15 +129,6 @@ void gamePauseOverlay(bool paused) {
 }
 void itemsDrawOverlay(int, int, float) {}
 
-uint32_t itemsEffectiveFloorFlags(uint32_t dungeonFlags) {
-    const FloorInfo& info = itemsFloorInfo();
-    return (dungeonFlags & ~info.forcedOff) | info.forcedOn;
-}
-
-uint32_t itemsCurrentFloorFlags() {
-    const Dungeon* dungeon = currentDungeon();
-    return itemsEffectiveFloorFlags(dungeon != nullptr ? dungeon->flags : 0u);
-}
 void statusHudSetHp(int32_t hp) { itemsStatusHud().hpTarget = hp; }
 void statusHudSetVt(int32_t vt) { itemsStatusHud().vtTarget = vt; }
 
@@ -148,21 +140,12 @@ int32_t statusHudDepthFor(int32_t floor, float height) {
 
 void statusHudSetDepth(float height) {
     StatusHud& hud = itemsStatusHud();
-    hud.depthTarget = statusHudDepthFor(itemsFloorInfo().floor, height);
+    hud.depthTarget = statusHudDepthFor(floorInfo().floor, height);
     hud.commit(4);
 }
 
 void statusHudCommit(uint32_t mask) { itemsStatusHud().commit(mask); }
 void statusHudLayout(bool maxOnly) { itemsStatusHud().layoutGauges(maxOnly); }
-
-void itemsFloorInfoRefresh() {
-    const Dungeon* dungeon = currentDungeon();
-    if (dungeon == nullptr) return;
-    FloorInfo& info = itemsFloorInfo();
-    info.floor = dungeon->floor;
-    info.floorKind = dungeon->fdt.mapNumber;
-    info.floorWord = dungeon->exitRoom;
-}
 
 int32_t itemsBagCount() { return itemsInventory().count; }
 ItemInstance* itemsBagItem(int32_t i) { return itemsInventory().at(i); }
@@ -186,8 +169,8 @@ void quickItemCycle(bool forward) {
 void miniMapOpen() { mapView().create(dungeonMapSource(), UiSprite2D::instance()); }
 bool miniMapIsShown() { return mapView().isOpen != 0; }
 void miniMapShow() {
-    itemsFloorInfoRefresh();
-    if (mapView().open(dungeonMapSource(), itemsFloorInfo().floor)) GameFlags::instance().set(99);
+    floorInfoRefresh();
+    if (mapView().open(dungeonMapSource(), floorInfo().floor)) GameFlags::instance().set(99);
 }
 void miniMapHide() { mapView().close(); }
 void miniMapClose() { mapView().destroy(UiSprite2D::instance()); }
@@ -203,7 +186,7 @@ bool statusOwnerDown() {
     return (kind == 0 || kind == 2) && !chr->isAlive();
 }
 
-int32_t shownFloor() { return itemsFloorInfo().floor; }
+int32_t shownFloor() { return floorInfo().floor; }
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 // overlay are drawn.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "game/items/item_menu.h"   // ItemMenu, itemsMenu
@@ -15,7 +14,6 @@
 namespace zimbrel::game {
 
 class CharacterAccess;
-class MessageWindow;
 
 // What the interface reads of the shell each tick.
 struct UiStateSnapshot {
@@ -60,29 +58,6 @@ void gamePauseOverlay(bool paused);
 // Calls the installed 3D overlay draw hook, if any (none yet).
 void itemsDrawOverlay(int width, int height, float blend);
 
-// The in-game message window.
-MessageWindow& itemsMessageWindow();
-
-// What the interface knows of the current floor. The effective floor flags are
-// (the Dungeon's flags AND NOT forcedOff) OR forcedOn; the game scene clears
-// both masks at every floor load and scene leave.
-struct FloorInfo {
-    static constexpr uint32_t kWallSound = 0x1000000;  // touching a wall makes a sound
-
-    int32_t floor = 0;
-    uint32_t forcedOn = 0;   // floor flags forced on (bit 20: the map is revealed)
-    uint32_t forcedOff = 0;  // floor flags forced off
-    int32_t floorKind = 0;   // the floor's kind byte (the item rules' attribute byte)
-    int32_t floorWord = 0;   // the floor's marked room, -1 none
-    // Written by the event and talk code: 0 an event runs, 3 event mode, 2, 4 and 5 talk states.
-    std::array<uint8_t, 6> stateBytes{};
-};
-FloorInfo& itemsFloorInfo();
-// The floor's flags with the forced masks applied.
-uint32_t itemsEffectiveFloorFlags(uint32_t dungeonFlags);
-// The same for the current floor's Dungeon (only the forced flags without one).
-uint32_t itemsCurrentFloorFlags();
-
 StatusHud& itemsStatusHud();
 QuickItemPanel& itemsQuickPanel();
 void statusHudSetHp(int32_t hp);
@@ -96,10 +71,6 @@ void statusHudSetDepth(float height);
 void statusHudCommit(uint32_t mask);
 // Lays the HUD's gauges out again from the player's effective maxima (the flag: the back bars only).
 void statusHudLayout(bool maxOnly);
-// Copies the current Dungeon's floor number, kind (its map number) and marked
-// room (-1 none) into FloorInfo (nothing without one).
-void itemsFloorInfoRefresh();
-
 struct SpriteNode;
 
 // The pause overlay's state: armed by a tick unpaused with the item menu closed.

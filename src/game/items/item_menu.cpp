@@ -4,9 +4,9 @@
 #include <string>
 
 #include "game/chr/chr.h"
+#include "game/floor/floor_info.h"
 #include "game/items/character_access.h"
 #include "game/items/game_access.h"
-#include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_rule_support.h"
@@ -179,7 +179,7 @@ bool itemMenuIsOpen() { return itemsMenu().open != 0; }
 
 ItemMenuContext itemMenuContextNow(bool forTick) {
     ItemMenuContext mc;
-    const FloorInfo& floor = itemsFloorInfo();
+    const FloorInfo& floor = floorInfo();
     auto set = [&mc](ItemMenuContext::Byte b, bool on) { mc.bytes[size_t(b)] = on ? 1 : 0; };
     set(ItemMenuContext::kGameScene, SceneManager::instance().currentId == sceneIdPack("Game...."));
     set(ItemMenuContext::kMenuPage, uiMenuPageOpen());
@@ -188,7 +188,7 @@ ItemMenuContext itemMenuContextNow(bool forTick) {
     set(ItemMenuContext::kTalkA, floor.stateBytes[4] != 0);
     set(ItemMenuContext::kTalkB, floor.stateBytes[5] != 0);
     set(ItemMenuContext::kPaused, FrameState::instance().isPausedOrSkipping());
-    set(ItemMenuContext::kFloorAllows, (itemsCurrentFloorFlags() & 1u) != 0);
+    set(ItemMenuContext::kFloorAllows, (floorCurrentFlags() & 1u) != 0);
     const PlayerControl* control = playerControl();
     set(ItemMenuContext::kTickBlock, forTick && control != nullptr && (control->flags & PlayerControl::kLocked) != 0);
     set(ItemMenuContext::kCursorReset, GameConfig::instance().modeWord == 1);

@@ -1,6 +1,7 @@
 #include "game/items/items_scene.h"
 
 #include "game/events/event_skip.h"
+#include "game/floor/floor_info.h"
 #include "game/items/inventory.h"
 #include "game/items/item_menu.h"
 #include "game/ui2d/message_window.h"
@@ -44,7 +45,7 @@ void pauseSetForMenu(bool on, uint32_t uiState, PauseHooks& hooks) { setPause(on
 void itemMenuOpenIfRequested() {
     itemRulesInit();
     itemsMenu().openStorageIfRequested(itemsContext(), itemMenuContextNow(false), false, false,
-                                       itemsMessageWindow().enabled);
+                                       gameMessageWindow().enabled);
 }
 
 void itemMenuInput(uint32_t pressed, uint32_t repeated) {
@@ -66,7 +67,7 @@ void itemsHudReset() {
 }
 void itemsSceneEnter() {
     itemRulesInit();
-    itemsFloorInfoRefresh();
+    floorInfoRefresh();
     ItemContext& ctx = itemsContext();
     itemsInventory().restoreStripped(ctx);
     itemsInventory().refreshFlags(ctx);
@@ -88,15 +89,15 @@ void itemsSceneExit(bool kept, bool toEnding) {
     }
     // Nothing the floor printed may show on the next scene.
     TextBoxes::instance().clear(-1);
-    MessageWindow& window = itemsMessageWindow();
+    MessageWindow& window = gameMessageWindow();
     window.reset();
     window.clearCaption();
     UiSprite2D::instance().clear();
 }
 void itemsDepthReset() {
-    itemsFloorInfoRefresh();
+    floorInfoRefresh();
     StatusHud& hud = itemsStatusHud();
-    hud.depthTarget = statusHudDepthFor(itemsFloorInfo().floor, 0.0f);
+    hud.depthTarget = statusHudDepthFor(floorInfo().floor, 0.0f);
     hud.commit(0);
 }
 

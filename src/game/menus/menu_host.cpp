@@ -97,7 +97,7 @@ void menuHostOpen(int32_t type) {
             if (!bank.isLoaded(slot)) bank.load(slot);
         }
     }
-    itemsMessageWindow().reset();
+    gameMessageWindow().reset();
     MenuHost& host = menuHost();
     host.open = 1;
     host.framesSinceEnter = 0;

@@ -13,7 +13,6 @@
 #include "game/combat/prm_char_fields.h"
 #include "game/effects/effects_world.h"
 #include "game/floor/dungeon.h"
-#include "game/items/game_ui.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"

@@ -11,6 +11,7 @@
 #include "game/chr/chr_reaction.h"
 #include "game/effects/effects_world.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
 #include "game/items/game_ui.h"
 #include "game/items/item_codes.h"
@@ -321,15 +322,15 @@ bool GameAdapter::floorInMainRange() const { return floorIsMainDungeon(floorNumb
 bool GameAdapter::floorIn400Range() const { return floorIsDeepDungeon(floorNumber()); }
 bool GameAdapter::floorIs99() const { return game::floorIs99(floorNumber()); }
 int32_t GameAdapter::floorLevelIndex() const { return floorLevel(floorNumber()); }
-int32_t GameAdapter::floorNumber() const { return itemsFloorInfo().floor; }
-int32_t GameAdapter::floorAttrByte() const { return itemsFloorInfo().floorKind; }
-uint32_t GameAdapter::floorFlags() const { return itemsCurrentFloorFlags(); }
+int32_t GameAdapter::floorNumber() const { return floorInfo().floor; }
+int32_t GameAdapter::floorAttrByte() const { return floorInfo().floorKind; }
+uint32_t GameAdapter::floorFlags() const { return floorCurrentFlags(); }
 
 void GameAdapter::forceFloorFlags(uint32_t bits) {
-    itemsFloorInfo().forcedOn |= bits;  // the effective flags follow (itemsCurrentFloorFlags)
+    floorInfo().forcedOn |= bits;  // the effective flags follow (floorCurrentFlags)
 }
 
-int32_t GameAdapter::floorAttrWord() const { return itemsFloorInfo().floorWord; }
+int32_t GameAdapter::floorAttrWord() const { return floorInfo().floorWord; }
 
 bool GameAdapter::randomRoomSpot(int32_t room, Vec3& out) {
     Dungeon* dungeon = currentDungeon();

@@ -5,7 +5,7 @@
 #include "game/effects/effects_world.h"
 #include "game/floor/collision.h"
 #include "game/floor/dungeon.h"
-#include "game/items/game_ui.h"
+#include "game/floor/floor_info.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_model.h"
@@ -230,7 +230,7 @@ Chr* objFindCharacter(uint32_t tag, uint32_t kind) {
     return nullptr;
 }
 
-uint32_t objFloorFlags() { return currentDungeon() != nullptr ? itemsCurrentFloorFlags() : 0u; }
+uint32_t objFloorFlags() { return currentDungeon() != nullptr ? floorCurrentFlags() : 0u; }
 
 int32_t objFloorNumber() { return currentDungeon() != nullptr ? currentDungeon()->floor : 0; }
 

@@ -17,8 +17,8 @@
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
-#include "game/items/game_ui.h"
 #include "game/items/item_menu.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
@@ -81,7 +81,7 @@ public:
     bool isSystemMessageOpen() override { return SystemMessage::instance().isOpen != 0; }
     uint32_t floorFlags() override {
         const Dungeon* dungeon = currentDungeon();
-        return dungeon != nullptr ? itemsEffectiveFloorFlags(dungeon->flags) : 0u;
+        return dungeon != nullptr ? floorEffectiveFlags(dungeon->flags) : 0u;
     }
     bool isEventRunning() override { return eventIsRunning(); }
     int32_t isEventMode() override { return eventModeActive() ? 1 : 0; }

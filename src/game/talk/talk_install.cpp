@@ -5,7 +5,7 @@
 
 #include "game/combat/move_hooks.h"
 #include "game/events/event_world.h"
-#include "game/items/game_ui.h"
+#include "game/floor/floor_info.h"
 #include "game/menus/database_page.h"
 #include "game/shell/frame_state.h"
 #include "game/talk/game_talk_world.h"
@@ -23,7 +23,7 @@ constexpr size_t kSilentByte = 5;
 void talkStep() {
     TalkManager& talk = talkManager();
     talk.update();
-    FloorInfo& info = itemsFloorInfo();
+    FloorInfo& info = floorInfo();
     info.stateBytes[kViewAvailableByte] = talk.talkViewAvailable() ? 1 : 0;
     info.stateBytes[kLoadingByte] = talk.state == TalkManager::Loading ? 1 : 0;
     info.stateBytes[kSilentByte] = talk.silent != 0 ? 1 : 0;

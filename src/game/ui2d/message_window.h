@@ -72,4 +72,7 @@ private:
     void addLine(std::string_view text);
 };
 
+// The in-game message window of the game scene.
+MessageWindow& gameMessageWindow();
+
 }  // namespace zimbrel::game

@@ -9,6 +9,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
 #include "game/floor/free_camera.h"
 #include "game/items/game_access.h"
@@ -140,7 +141,7 @@ bool loadFloor(GameRuntime& rt) {
     const int32_t floor = rt.currentFloor;
     rt.floorGeneration += 1;
     clearRoomEffects(rt);
-    FloorInfo& info = itemsFloorInfo();
+    FloorInfo& info = floorInfo();
     info.forcedOn = 0;
     info.forcedOff = 0;
 
@@ -166,7 +167,7 @@ bool loadFloor(GameRuntime& rt) {
         return false;
     }
     // The items the build drops read the floor (its drop weights, floor 91's traps): this one.
-    itemsFloorInfoRefresh();
+    floorInfoRefresh();
     dungeon.layOut();
     if (!dungeon.loadCollision(&error)) {
         logLine("game: floor collision: " + error);

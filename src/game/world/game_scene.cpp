@@ -17,6 +17,7 @@
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/floor/collision.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
 #include "game/floor/free_camera.h"
 #include "game/items/game_ui.h"
@@ -413,7 +414,7 @@ void GameScene::leave() {
     effectsWorld().killAll();
     effectsClearBatches();
     trailClearAll();
-    FloorInfo& info = itemsFloorInfo();
+    FloorInfo& info = floorInfo();
     info.forcedOn = 0;
     info.forcedOff = 0;
     itemsGame().sceneGeneration += 1;  // item records destroyed before now may be freed

@@ -6,6 +6,7 @@
 
 #include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/ui_sprite.h"
@@ -101,7 +102,7 @@ bool DungeonMapSource::roomInfo(int i, uint8_t& id, int& width, int& height, int
 
 bool DungeonMapSource::mapRevealed() const {
     Dungeon* dungeon = currentDungeon();
-    return (itemsEffectiveFloorFlags(dungeon != nullptr ? dungeon->flags : 0) & (1u << 20)) != 0;
+    return (floorEffectiveFlags(dungeon != nullptr ? dungeon->flags : 0) & (1u << 20)) != 0;
 }
 
 int DungeonMapSource::exitCellX() const { return currentDungeon() != nullptr ? currentDungeon()->exitCellX : -1; }

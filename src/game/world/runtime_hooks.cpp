@@ -11,6 +11,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
 #include "game/floor/game_camera.h"
 #include "game/items/game_ui.h"
@@ -138,7 +139,7 @@ void fillPlayerServices(MoveHooks& hooks) {
     hooks.cycleQuickItem = [](bool forward) { quickItemCycle(forward); };
     hooks.eventRunning = [] { return eventIsRunning() ? 1 : 0; };
     hooks.startEvent = [](int n) { eventStart(n); };
-    hooks.floorNumber = [] { return static_cast<int>(itemsFloorInfo().floor); };
+    hooks.floorNumber = [] { return static_cast<int>(floorInfo().floor); };
     hooks.fadeFramesLeft = [] { return static_cast<int>(ScreenFade::instance().framesLeft); };
     hooks.miniMapShown = [] { return miniMapIsShown(); };
     hooks.showMiniMap = [] { miniMapShow(); };
@@ -211,7 +212,7 @@ void installSceneRuntimeHooks() {
     ChrRuntimeHooks& hooks = chrRuntimeHooks();
     hooks.showMessage = [](int text, int number) {
         const char* format = stringsGet(text);
-        if (format) itemsMessageWindow().printf(format, number);
+        if (format) gameMessageWindow().printf(format, number);
     };
     hooks.hudSetHp = [](int hp) { statusHudSetHp(hp); };
     hooks.hudSetVt = [](int vt) { statusHudSetVt(vt); };

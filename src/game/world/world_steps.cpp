@@ -12,6 +12,7 @@
 #include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
+#include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
 #include "game/items/game_ui.h"
 #include "game/items/items_scene.h"
@@ -193,7 +194,7 @@ uint32_t uiStateWord() {
 
 uint32_t effectiveFloorFlags(const GameRuntime& runtime) {
     if (!runtime.dungeon) return 0;
-    return itemsEffectiveFloorFlags(runtime.dungeon->flags);
+    return floorEffectiveFlags(runtime.dungeon->flags);
 }
 
 bool playerAlive(const Chr& player) {
@@ -287,7 +288,7 @@ void deathSequence(GameRuntime& rt) {
 }
 
 void gameWorldStep(GameRuntime& rt) {
-    FloorInfo& info = itemsFloorInfo();
+    FloorInfo& info = floorInfo();
     info.forcedOff |= kForcedOffEveryStep;
     miniMapTick();
     chrUpdateRoomLights();

@@ -15,6 +15,7 @@
 #include "game/chr/chr_tick.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
 
@@ -308,7 +309,7 @@ TEST(ChrWallSound, FirstWallTouchSoundsOnlyWhereTheFloorAsks) {
     chrDamagingSurface(chr);
     EXPECT_TRUE(sound.sounds.empty());
     chr.state = 0;
-    itemsFloorInfo().forcedOn = FloorInfo::kWallSound;
+    floorInfo().forcedOn = FloorInfo::kWallSound;
     chrDamagingSurface(chr);
     chrDamagingSurface(chr);  // still touching
     EXPECT_EQ(sound.sounds, std::vector<int32_t>{108});

@@ -8,6 +8,7 @@
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
@@ -186,7 +187,7 @@ TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
     EXPECT_FALSE(FrameState::instance().isPaused());
     EXPECT_FALSE(effectsPaused);
     eventFrame(false);
-    EXPECT_EQ(itemsFloorInfo().stateBytes[3], 0);
+    EXPECT_EQ(floorInfo().stateBytes[3], 0);
 }
 
 TEST(EventPlayer, AFiveFrameCrossfadeReadsOneThenStepsDown) {

@@ -10,6 +10,7 @@
 #include "fixtures/item_tables.h"
 #include "game/app/game_session.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/items/item_bag.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
@@ -77,7 +78,7 @@ TEST(GamePause, StartTogglesThePauseUnlessAnEventOrAMenuPageHasIt) {
 TEST(GamePause, OverlayShowsOnlyForAPauseBegunWithTheItemMenuClosed) {
     gameSessionReset();
     const PauseOverlay& overlay = gameSession().pauseOverlay;
-    const MessageWindow& window = itemsMessageWindow();
+    const MessageWindow& window = gameMessageWindow();
     gamePauseOverlay(true);  // never unpaused yet: not armed
     EXPECT_EQ(overlay.dimming, nullptr);
     gamePauseOverlay(false);
@@ -118,7 +119,7 @@ TEST(StatusHudDepth, LevelTimesHundredMinusATenthOfTheHeight) {
 
 TEST(StatusHudDepth, SettingTheDepthCommitsOnlyTheDepth) {
     gameSessionReset();
-    itemsFloorInfo().floor = 105;
+    floorInfo().floor = 105;
     StatusHud& hud = itemsStatusHud();
     statusHudSetHp(40);
     statusHudSetDepth(-100.0f);
@@ -157,8 +158,8 @@ TEST(ItemsFacade, SnapshotReadsTheButtonMapAndTheContextTheFloor) {
     EXPECT_EQ(state.actionMask3, 16u);
     EXPECT_EQ(state.actionMask4, 8u);
     EXPECT_EQ(state.actionMask6, 4u);
-    itemsFloorInfo().forcedOn = 1;
-    itemsFloorInfo().stateBytes = {1, 2, 3, 4, 0, 0};
+    floorInfo().forcedOn = 1;
+    floorInfo().stateBytes = {1, 2, 3, 4, 0, 0};
     EXPECT_EQ(hudContextFor(state).bytes, (std::array<uint8_t, 9>{1, 1, 0, 1, 0, 2, 3, 0, 4}));
     gameSessionReset();
 }
@@ -198,7 +199,7 @@ TEST(ItemsFacade, TheFloorsKindAndMarkedRoomReachTheItemRules) {
     for (const auto& c : cases) {
         dungeon.fdt.mapNumber = c.map;
         dungeon.exitRoom = c.exitRoom;
-        itemsFloorInfoRefresh();
+        floorInfoRefresh();
         EXPECT_EQ(itemsGame().floorAttrByte(), c.map);
         EXPECT_EQ(itemsGame().floorAttrWord(), c.exitRoom);
         bool marked = false;
@@ -219,7 +220,7 @@ TEST(ItemsFacade, TheUiTickDrawsThePanelAtTheRightEdgeAndTheHudAtTheLeft) {
     gameSession().itemTablesLoaded = true;
     ButtonMap::instance().reset();
     SceneManager::instance().currentId = sceneIdPack("Game....");
-    itemsFloorInfo().forcedOn = 1;  // the floor shows the HUD
+    floorInfo().forcedOn = 1;  // the floor shows the HUD
     itemsHudReset();
     ASSERT_TRUE(itemsGive(itemCode("CT01"), true));
     ASSERT_TRUE(itemsGive(itemCode("CT02"), true));
@@ -238,14 +239,14 @@ TEST(ItemsFacade, TheUiTickDrawsThePanelAtTheRightEdgeAndTheHudAtTheLeft) {
     EXPECT_EQ(itemsMenu().cursor[0], 0);
     // Leaving the scene takes the floor's texts with it.
     TextBoxes::instance().set(24, 369, 480, 40, 1, "%s", "a description");
-    itemsMessageWindow().puts("a message");
-    std::snprintf(itemsMessageWindow().caption.data(), MessageWindow::kCaptionBytes, "%s", "a caption");
+    gameMessageWindow().puts("a message");
+    std::snprintf(gameMessageWindow().caption.data(), MessageWindow::kCaptionBytes, "%s", "a caption");
     itemsSceneExit(false, false);
     EXPECT_TRUE(UiSprite2D::instance().nodes.empty());
     EXPECT_EQ(itemsStatusHud().hpGaugeTexture, -1);
     EXPECT_FALSE(TextBoxes::instance().isActive(1));
-    EXPECT_EQ(itemsMessageWindow().timers[0], 0);
-    EXPECT_EQ(itemsMessageWindow().caption[0], '\0');
+    EXPECT_EQ(gameMessageWindow().timers[0], 0);
+    EXPECT_EQ(gameMessageWindow().caption[0], '\0');
 }
 
 }  // namespace

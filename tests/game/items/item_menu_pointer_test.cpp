@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/app/game_session.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/items/items.h"
 #include "game/items/items_scene.h"
@@ -296,7 +297,7 @@ TEST(ItemMenuHookSlots, TheFacadeCallsThemAroundTheMenuSteps) {
     gameSessionReset();
     hookCalls.clear();
     SceneManager::instance().currentId = sceneIdPack("Game....");
-    itemsFloorInfo().forcedOn = 1;
+    floorInfo().forcedOn = 1;
     PlayerControl control;
     control.flags = PlayerControl::kLocked;
     gameSession().playerControl = &control;

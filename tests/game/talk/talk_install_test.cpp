@@ -9,6 +9,7 @@
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/events/event_world.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/items/items.h"
 #include "game/menus/database_page.h"
@@ -51,7 +52,7 @@ TEST_F(TalkInstall, FillsTheSlotsAndWrapsTheFrameHookOnce) {
     talkManager().silent = 1;
     FrameState::instance().frameHook(false);
     EXPECT_EQ(before, 1);
-    const FloorInfo& info = itemsFloorInfo();
+    const FloorInfo& info = floorInfo();
     EXPECT_EQ(info.stateBytes[2], 0);  // no talk view outside the game
     EXPECT_EQ(info.stateBytes[4], 1);
     EXPECT_EQ(info.stateBytes[5], 1);

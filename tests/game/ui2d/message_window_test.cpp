@@ -51,7 +51,7 @@ protected:
         bank.loadFontPages();
         TextPrinter::instance().init();
     }
-    MessageWindow& window() { return itemsMessageWindow(); }
+    MessageWindow& window() { return gameMessageWindow(); }
     void tick() {
         TextPrinter::instance().clear();
         gameUiTick();

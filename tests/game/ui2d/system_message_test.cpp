@@ -10,6 +10,7 @@
 #include "audio/sound_manager.h"
 #include "fixtures/access_doubles.h"
 #include "game/app/front_end_scenes.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
@@ -226,7 +227,7 @@ TEST_F(SystemMessageTest, TheBackdropDarkensFullyOverADeadCharacterAndOnFloors95
     EXPECT_EQ(backdropAlpha(), 128u);
     enemy.setAlive(true);
     EXPECT_EQ(backdropAlpha(), 68u);
-    itemsFloorInfo().floor = 99;
+    floorInfo().floor = 99;
     EXPECT_EQ(backdropAlpha(), 128u);
     itemsStatusHud().owner = nullptr;
     // Closing in the game scene without a menu page unloads slot 48.

@@ -13,6 +13,7 @@
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
@@ -39,12 +40,12 @@ TEST(FloorLoad, BuildsTheFloorFromItsPackAndMakesItsCollisionActive) {
     rig.writeFloor(files);
     GameRuntime& rt = gameRuntime();
     rt.currentFloor = 12;
-    itemsFloorInfo().forcedOn = 0xFF;
+    floorInfo().forcedOn = 0xFF;
     ASSERT_TRUE(loadFloor(rt));
     EXPECT_EQ(rt.assetRoot->pack, "F012");
     ASSERT_NE(rt.dungeon, nullptr);
     EXPECT_EQ(currentDungeon(), rt.dungeon.get());
-    EXPECT_EQ(itemsFloorInfo().forcedOn, 0u);
+    EXPECT_EQ(floorInfo().forcedOn, 0u);
     ASSERT_NE(rt.mapScene, nullptr);
     ASSERT_NE(rt.mapScene->collision, nullptr);
     EXPECT_FALSE(rt.mapScene->collision->instances.empty());

@@ -8,6 +8,7 @@
 
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
+#include "game/floor/floor_info.h"
 #include "game/items/game_ui.h"
 #include "game/shell/game_flags.h"
 #include "game/ui2d/screen_fade.h"
@@ -188,12 +189,12 @@ TEST(WorldSteps, RoomEffectsFollowThePlayersRoomAndTheExitRoomIsMarked) {
     rig.standIn(0);
     gameWorldStep(rt);
     EXPECT_EQ(rt.roomEffectsRoom, 0);
-    EXPECT_EQ(itemsFloorInfo().forcedOn & (1u << 20), 0u);
-    EXPECT_NE(itemsFloorInfo().forcedOff & (1u << 3), 0u);
+    EXPECT_EQ(floorInfo().forcedOn & (1u << 20), 0u);
+    EXPECT_NE(floorInfo().forcedOff & (1u << 3), 0u);
     rig.standIn(1);
     gameWorldStep(rt);
     EXPECT_EQ(rt.roomEffectsRoom, 1);
-    EXPECT_NE(itemsFloorInfo().forcedOn & (1u << 20), 0u);
+    EXPECT_NE(floorInfo().forcedOn & (1u << 20), 0u);
     uint32_t corridor = cell::kConnector;
     rig.player->cell = &corridor;
     gameWorldStep(rt);
