@@ -13,8 +13,8 @@
 #include "game/items/item_menu.h"
 #include "game/items/item_menu_tables.h"
 #include "game/items/items.h"
-#include "game/menus/menu_draw.h"
 #include "game/ui2d/button_label.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 

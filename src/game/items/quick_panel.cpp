@@ -9,7 +9,7 @@
 #include "game/items/item_menu.h"
 #include "game/items/items.h"
 #include "game/items/status_hud_tables.h"
-#include "game/menus/menu_draw.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/texture_bank.h"

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "game/menus/menu_draw.h"
 #include "game/menus/menu_page.h"
+#include "game/ui2d/menu_draw.h"
 
 namespace zimbrel::game::ui {
 

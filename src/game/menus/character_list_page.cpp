@@ -5,11 +5,11 @@
 
 #include "audio/sound_manager.h"
 #include "game/menus/database_page.h"
-#include "game/menus/menu_draw.h"
 #include "game/menus/option_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"

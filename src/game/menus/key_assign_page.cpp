@@ -4,11 +4,11 @@
 
 #include "game/items/game_ui.h"
 #include "game/menus/game_config_page.h"
-#include "game/menus/menu_draw.h"
 #include "game/menus/menu_in_game.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/menus/menu_draw.h"
 #include "game/menus/menu_page.h"
+#include "game/menus/sound_test_panel.h"
 
 namespace zimbrel::game {
 struct SpriteNode;

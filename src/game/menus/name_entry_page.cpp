@@ -1,11 +1,11 @@
 #include "game/menus/name_entry_page.h"
 
 #include "audio/sound_manager.h"
-#include "game/menus/menu_draw.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/player_name.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/sprite_list.h"

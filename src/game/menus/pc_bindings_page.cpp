@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/menus/menu_draw.h"
 #include "game/menus/pc_settings_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "game/menus/menu_draw.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/option_page.h"
 #include "game/progress/ranking.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"

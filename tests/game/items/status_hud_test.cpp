@@ -9,7 +9,7 @@
 
 #include "fixtures/access_doubles.h"
 #include "game/items/game_ui.h"
-#include "game/menus/menu_draw.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/sprite_list.h"
 #include "hud_test_support.h"
 

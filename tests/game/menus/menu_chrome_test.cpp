@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/menus/menu_draw.h"
 #include "game/menus/menu_panel_table.h"
 #include "game/menus/menu_test_support.h"
+#include "game/menus/sound_test_panel.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/screen_fade.h"
 
 namespace zimbrel::game {

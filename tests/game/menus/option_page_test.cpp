@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/menus/menu_draw.h"
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_config.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
 

@@ -1,7 +1,6 @@
-#include "game/menus/menu_draw.h"
+#include "game/ui2d/menu_draw.h"
 
 #include "alchemy/table_trig.h"
-#include "game/menus/menu_host.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
@@ -15,8 +14,6 @@ constexpr float kFontWidth = 128;
 constexpr int kFaceIconSlot = 40;
 constexpr int kShoulderIconSlot = 39;
 constexpr uint32_t kIconColour = 0x888888;
-constexpr int kPanelSlot = 46;
-constexpr int kBarSlot = 39;
 
 struct TexRect {
     float u0, v0, u1, v1;
@@ -33,9 +30,6 @@ float textureHeight(int slot) {
     const int h = TextureBank::instance().height(slot);
     return h > 0 ? static_cast<float>(h) : kFontWidth;
 }
-
-// The icon's texture and texel rectangle, or slot -1 for a value that is no button.
-SoundTestPanel& soundTestPanel() { return menuStatics().soundTest; }
 
 }  // namespace
 
@@ -148,43 +142,6 @@ float menuTextWidth(const char* text) {
     printer.spacing = spacing;
     printer.proportional = proportional;
     return width;
-}
-
-void menuSoundTestPanelBuild() {
-    SoundTestPanel& group = soundTestPanel();
-    if (group.built) return;
-    group.built = true;
-    SpriteList& list = SpriteList::instance();
-    size_t n = 0;
-    auto add = [&](float x, float y, float w, float h, TexRect r, int slot) {
-        group.sprites[n++] = list.alloc(x, y, 1, w, h, r.u0, r.v0, r.u1, r.v1, slot, slot == kPanelSlot ? 1 : 0);
-    };
-    for (int k = 0; k < 10; ++k) add(107 + 30.0f * static_cast<float>(k), 70, 30, 6, {93, 6, 103, 12}, kPanelSlot);
-    for (int k = 0; k < 10; ++k) add(107 + 30.0f * static_cast<float>(k), 106, 30, 6, {93, 0, 103, 6}, kPanelSlot);
-    add(407, 70, 13, 6, {103, 6, 116, 12}, kPanelSlot);
-    add(407, 106, 13, 6, {103, 0, 116, 6}, kPanelSlot);
-    add(427, 82, 15, 18, {116, 0, 128, 18}, kPanelSlot);
-    add(412, 76, 15, 30, {116, 18, 128, 48}, kPanelSlot);
-    add(99, 70, 8, 6, {85, 6, 93, 12}, kPanelSlot);
-    add(99, 106, 8, 6, {85, 0, 93, 6}, kPanelSlot);
-    add(96, 76, 9, 30, {76, 18, 85, 48}, kPanelSlot);
-    add(79, 71, 17, 40, {59, 8, 76, 48}, kPanelSlot);
-    group.sprites[n++] = list.allocBlank(kPanelSlot, 1);
-    add(105, 76, 307, 30, {50, 42, 58, 50}, kBarSlot);
-}
-
-void menuSoundTestPanelRecolour(uint32_t c) {
-    SoundTestPanel& group = soundTestPanel();
-    if (!group.built) return;
-    for (SpriteNode* s : group.sprites) {
-        if (s) s->colour = c + 0x7f7f7f;
-    }
-}
-
-void menuSoundTestPanelFree() {
-    SoundTestPanel& group = soundTestPanel();
-    group.built = false;
-    for (SpriteNode*& s : group.sprites) menuFreeSprite(s);
 }
 
 }  // namespace zimbrel::game::ui

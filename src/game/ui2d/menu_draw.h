@@ -1,5 +1,5 @@
 // Small drawing helpers the menu pages share: the small number font, pad
-// button icons, the sound test's panel group, the menu's table sine and the
+// button icons, the volume slider's track, the menu's table sine and the
 // width of a menu text.
 #pragma once
 
@@ -51,16 +51,5 @@ inline constexpr std::array<MenuSliderPiece, kMenuSliderPieces> kMenuSliderTrack
     {417, 20, 18, 38},
     {437, 18, 38, 56},
 }};
-
-// The sound test's panel group, built once until freed.
-struct SoundTestPanel {
-    static constexpr int kSprites = 30;
-    bool built = false;
-    std::array<SpriteNode*, kSprites> sprites{};
-};
-void menuSoundTestPanelBuild();
-// Colours every sprite of the group c + 0x7f7f7f (c: an alpha in the top byte).
-void menuSoundTestPanelRecolour(uint32_t c);
-void menuSoundTestPanelFree();
 
 }  // namespace zimbrel::game::ui
