@@ -18,10 +18,10 @@
 #include "game/chr/chr.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/map_scene.h"
+#include "game/hud/mini_map.h"
 #include "game/render/present.h"
 #include "game/ui2d/ui_sprite.h"
 #include "game/world/game_view.h"
-#include "game/world/mini_map.h"
 
 namespace {
 

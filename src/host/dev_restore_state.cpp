@@ -10,7 +10,7 @@
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/floor/free_camera.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_bag.h"
 #include "game/objects/game_adapter.h"

@@ -7,7 +7,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_tag.h"
 #include "game/events/event_mode.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/item_bag.h"
 #include "game/progress/run_progress.h"
 #include "game/shell/frame_state.h"

@@ -2,7 +2,7 @@
 
 #include "audio/movie_player.h"
 #include "game/app/scene_movie.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/ui2d/renderer_2d.h"
 #include "game/world/game_scene.h"
 #include "raylib.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/events/event_mode.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/frame_state.h"

@@ -5,7 +5,7 @@
 #include "game/chr/chr_runtime.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/game_camera.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/shell/four_cc.h"

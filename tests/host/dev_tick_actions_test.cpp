@@ -13,7 +13,7 @@
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/floor/free_camera.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/shell/frame_state.h"
 #include "host/dev_restore_state.h"
 #include "test_process.h"

@@ -23,7 +23,7 @@
 #include "game/floor/collision.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/game_camera.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/pc_host_hooks.h"
 #include "game/player/player_control.h"

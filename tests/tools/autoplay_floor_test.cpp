@@ -6,7 +6,7 @@
 #include "autoplay_support.h"
 #include "data/asset_paths.h"
 #include "game/floor/dungeon.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"

@@ -37,7 +37,8 @@
 #include "game/floor/collision.h"
 #include "game/floor/floor_info.h"
 #include "game/floor/free_camera.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
+#include "game/hud/mini_map.h"
 #include "game/items/item_entity.h"
 #include "game/items/items.h"
 #include "game/menus/database_page.h"
@@ -86,7 +87,6 @@
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_view.h"
-#include "game/world/mini_map.h"
 #include "game/world/point_triggers.h"
 
 namespace zimbrel::audio {

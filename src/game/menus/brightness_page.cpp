@@ -1,6 +1,6 @@
 #include "game/menus/brightness_page.h"
 
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"

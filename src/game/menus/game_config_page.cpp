@@ -2,7 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "game/events/event_mode.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/brightness_page.h"
 #include "game/menus/key_assign_page.h"
 #include "game/menus/menu_host.h"

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/game_config_page.h"
 #include "game/menus/menu_in_game.h"
 #include "game/shell/frame_state.h"

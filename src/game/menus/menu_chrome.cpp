@@ -2,7 +2,7 @@
 // strip, the frame ornament, the picture background and the help window.
 #include <cstring>
 
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/menu_page.h"
 #include "game/menus/menu_panel_table.h"
 #include "game/ui2d/sprite_list.h"

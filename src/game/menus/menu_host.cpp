@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/file_select_page.h"
 #include "game/menus/game_config_page.h"

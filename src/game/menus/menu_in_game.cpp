@@ -1,6 +1,6 @@
 #include "game/menus/menu_in_game.h"
 
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/menu_page.h"
 #include "game/ui2d/text_boxes.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"

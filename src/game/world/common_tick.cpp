@@ -2,7 +2,7 @@
 
 #include "alchemy/anim_clock.h"
 #include "game/ai/ai_seq.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_data_manager.h"

@@ -4,11 +4,11 @@
 #include <array>
 
 #include "game/chr/chr.h"
-#include "game/chr/chr_tick.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_layout.h"
+#include "game/world/chr_tick.h"
 
 namespace zimbrel::game {
 

@@ -12,7 +12,7 @@
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_rules.h"
 #include "game/floor/game_camera.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/item_entity.h"
 #include "game/items/item_hooks.h"
 #include "game/items/items.h"

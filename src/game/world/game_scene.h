@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "game/floor/game_camera.h"
-#include "game/items/items_scene.h"
+#include "game/hud/items_scene.h"
 #include "game/shell/game_random.h"  // gameRandomState, which callers of the scene reach through here
 #include "game/shell/scene.h"
 #include "game/shell/task_list.h"

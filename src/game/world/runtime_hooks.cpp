@@ -14,7 +14,8 @@
 #include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
 #include "game/floor/game_camera.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
+#include "game/hud/mini_map.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_hooks.h"
@@ -28,7 +29,6 @@
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/screen_fade.h"
-#include "game/world/mini_map.h"
 
 namespace zimbrel::game {
 

@@ -14,7 +14,7 @@
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_model.h"
-#include "game/chr/chr_tick.h"
+#include "game/world/chr_tick.h"
 #include "test_support.h"
 
 namespace zimbrel::test {

@@ -9,7 +9,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
 #include "game/floor/floor_info.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/ui2d/screen_fade.h"

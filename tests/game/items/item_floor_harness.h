@@ -12,7 +12,6 @@
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_tick.h"
 #include "game/floor/collision.h"
 #include "game/items/item_entity.h"
 #include "game/items/item_world.h"
@@ -21,6 +20,7 @@
 #include "game/objects/game_adapter.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_random.h"
+#include "game/world/chr_tick.h"
 
 namespace zimbrel::test {
 

@@ -8,7 +8,7 @@
 
 #include "game/app/game_session.h"
 #include "game/combat/attack_table.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/item_trap.h"
 #include "game/items/item_world_tables.h"
 #include "game/objects/obj_spawn.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_config.h"

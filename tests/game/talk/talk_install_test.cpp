@@ -10,7 +10,7 @@
 #include "game/chr/chr.h"
 #include "game/events/event_world.h"
 #include "game/floor/floor_info.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/items.h"
 #include "game/menus/database_page.h"
 #include "game/objects/game_adapter.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui2d_test_support.h"

@@ -11,7 +11,7 @@
 #include "fixtures/access_doubles.h"
 #include "game/app/front_end_scenes.h"
 #include "game/floor/floor_info.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"

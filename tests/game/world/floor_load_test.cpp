@@ -14,7 +14,7 @@
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
 #include "game/floor/floor_info.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/shell/four_cc.h"

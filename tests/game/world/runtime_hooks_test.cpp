@@ -11,7 +11,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/floor/game_camera.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"

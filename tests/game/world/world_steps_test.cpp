@@ -9,7 +9,7 @@
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/floor/floor_info.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/shell/game_flags.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/world/world_steps.h"

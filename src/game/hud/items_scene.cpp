@@ -1,4 +1,4 @@
-#include "game/items/items_scene.h"
+#include "game/hud/items_scene.h"
 
 #include "game/events/event_skip.h"
 #include "game/floor/floor_info.h"

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/items/status_hud.h"  // HudContext
+#include "game/hud/status_hud.h"  // HudContext
 
 namespace zimbrel::game {
 

@@ -1,4 +1,4 @@
-#include "game/items/quick_panel.h"
+#include "game/hud/quick_panel.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "game/items/status_hud.h"
+#include "game/hud/status_hud.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixtures/access_doubles.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/ui2d/menu_draw.h"
 #include "game/ui2d/sprite_list.h"
 #include "hud_test_support.h"

@@ -1,7 +1,7 @@
 // The item menu under the mouse: the click regions published after each
 // update, the cursors the pointer moves before the input step, clicks going
 // through the menu pointer as buttons, and the facade's two hook slots.
-#include "game/items/item_menu_pointer.h"
+#include "game/hud/item_menu_pointer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "../items/item_menu_rig.h"
 #include "game/app/game_session.h"
 #include "game/floor/floor_info.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
+#include "game/hud/items_scene.h"
 #include "game/items/items.h"
-#include "game/items/items_scene.h"
 #include "game/player/player_control.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/text_boxes.h"
-#include "item_menu_rig.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // is open) through the pause hooks, as does opening and closing the item menu.
 #pragma once
 
-#include "game/items/game_ui.h"  // itemMenuIsOpen
+#include "game/hud/game_ui.h"  // itemMenuIsOpen
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
-#include "game/items/quick_panel.h"
+#include "game/hud/quick_panel.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "../items/item_rules_support.h"
 #include "game/items/item_codes.h"
 #include "hud_test_support.h"
-#include "item_rules_support.h"
 
 namespace {
 

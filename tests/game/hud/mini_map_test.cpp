@@ -1,4 +1,4 @@
-#include "game/world/mini_map.h"
+#include "game/hud/mini_map.h"
 
 #include <gtest/gtest.h>
 

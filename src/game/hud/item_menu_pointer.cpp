@@ -1,10 +1,10 @@
-#include "game/items/item_menu_pointer.h"
+#include "game/hud/item_menu_pointer.h"
 
 #include <algorithm>
 
+#include "game/hud/game_ui.h"
 #include "game/items/character_access.h"
 #include "game/items/game_access.h"
-#include "game/items/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_menu.h"
 #include "game/items/item_menu_tables.h"

@@ -5,19 +5,19 @@
 
 #include <cmath>
 
-#include "act_runner_rig.h"
+#include "../chr/act_runner_rig.h"
 #include "audio/sound_manager.h"
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/chr_tag.h"
-#include "game/chr/chr_tick.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
 #include "game/floor/floor_info.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/shell/game_flags.h"
+#include "game/world/chr_tick.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/world/mini_map.h"
+#include "game/hud/mini_map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/ui_sprite.h"
 

@@ -1,4 +1,4 @@
-#include "game/items/status_hud.h"
+#include "game/hud/status_hud.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 
 #include <cmath>
 
@@ -6,6 +6,7 @@
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
+#include "game/hud/mini_map.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
@@ -21,7 +22,6 @@
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/ui_sprite.h"
 #include "game/ui2d/ui_status.h"
-#include "game/world/mini_map.h"
 
 namespace zimbrel::game {
 

@@ -13,7 +13,7 @@
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"

@@ -1,4 +1,4 @@
-#include "game/chr/chr_tick.h"
+#include "game/world/chr_tick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"
 #include "game/player/player_hooks.h"

@@ -1,4 +1,4 @@
-#include "game/items/game_ui.h"
+#include "game/hud/game_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include "game/app/game_session.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
+#include "game/hud/items_scene.h"
 #include "game/items/item_bag.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
-#include "game/items/items_scene.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_random.h"
 #include "game/shell/scene.h"

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "game/hud/quick_panel.h"
+#include "game/hud/status_hud.h"
 #include "game/items/item_menu.h"   // ItemMenu, itemsMenu
 #include "game/items/item_world.h"  // PendingItemAction
-#include "game/items/quick_panel.h"
-#include "game/items/status_hud.h"
 
 namespace zimbrel::game {
 
