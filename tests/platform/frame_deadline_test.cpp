@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include "test_process.h"
+
 namespace {
 
 using zimbrel::platform::FrameDeadline;
@@ -58,13 +60,16 @@ double threadCpuSeconds() {
 // the time waited (the whole wait was spun or yielded away before).
 TEST(FrameDeadline, WaitReachesTheDeadlineAndSleepsMostOfIt) {
     using Clock = std::chrono::steady_clock;
-    constexpr auto kWait = std::chrono::milliseconds(20);
+    // Windows' thread clock moves in steps of 10 to 16 ms: there the wait is long beside a
+    // step, and a step or two read while sleeping stay well under the bound.
+    const bool coarseClock = zimbrel::test::kOnWindows;
+    const auto wait = std::chrono::milliseconds(coarseClock ? 200 : 20);
     const double cpuBefore = threadCpuSeconds();
-    const Clock::time_point deadline = Clock::now() + kWait;
+    const Clock::time_point deadline = Clock::now() + wait;
     zimbrel::platform::waitUntil(deadline);
     EXPECT_GE(Clock::now(), deadline);
-    EXPECT_LT(threadCpuSeconds() - cpuBefore, 0.001);
-    zimbrel::platform::waitUntil(Clock::now() - kWait);  // a deadline already passed returns at once
+    EXPECT_LT(threadCpuSeconds() - cpuBefore, coarseClock ? 0.05 : 0.001);
+    zimbrel::platform::waitUntil(Clock::now() - wait);  // a deadline already passed returns at once
 }
 
 }  // namespace
