@@ -10,6 +10,7 @@
 #include "game/hud/game_ui.h"
 #include "game/items/item_bag.h"
 #include "game/progress/run_progress.h"
+#include "game/progress/run_state.h"
 #include "game/shell/frame_state.h"
 #include "game/world/game_scene.h"
 #include "host/dev_restore_state.h"
@@ -42,7 +43,7 @@ void stateOverrides(MainOptions& o, int64_t n) {
         o.gives.clear();
     }
     if (o.restoreStatePath && restoreStateStep(*o.restoreStatePath)) o.restoreStatePath.reset();
-    if (dueAt(o.runEndTick, n)) game::progressOnPlayerDeath(game::gameRuntime());
+    if (dueAt(o.runEndTick, n)) game::progressOnPlayerDeath(game::runState());
     if (o.hpMax > 0) {
         if (game::Chr* player = devLivingPlayer()) {
             player->status.maxHp = player->status.hp = o.hpMax;

@@ -12,6 +12,7 @@
 #include "game/objects/game_adapter.h"
 #include "game/player/player_control.h"
 #include "game/progress/run_progress.h"
+#include "game/progress/run_state.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene_manager.h"
@@ -130,7 +131,7 @@ void chrPickPostEventRoutine(Chr& chr) {
 
 void chrRunPostEventRoutine(Chr& chr) {
     if (eventIsRunning() || chr.routine == 0) return;
-    GameRuntime& rt = gameRuntime();
+    RunState& rt = runState();
     GameFlags& flags = GameFlags::instance();
     switch (routineOf(chr)) {
         case ChrRoutine::Idle: break;
@@ -209,12 +210,12 @@ void chrRunApproachRoutine(Chr& chr) {
         }
         case ChrRoutine::ApproachFired:
             if (ScreenFade::instance().framesLeft != 0) return;
-            progressOnTriggerEnding(gameRuntime());
+            progressOnTriggerEnding(runState());
             chrRequestIdle(chr);
             return;
         case ChrRoutine::Leaving:
             if (ScreenFade::instance().framesLeft != 0) return;
-            progressOnTriggerExit(gameRuntime());
+            progressOnTriggerExit(runState());
             chrRequestIdle(chr);
             return;
         default: return;

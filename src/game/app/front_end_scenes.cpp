@@ -6,6 +6,7 @@
 #include "game/app/scene_movie.h"
 #include "game/items/items.h"
 #include "game/progress/run_progress.h"
+#include "game/progress/run_state.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
@@ -283,7 +284,7 @@ void EndingScene::afterMovie() {
         WindowGradient::instance().create();
         TextureBank::instance().loadRange(kSlotEndingFirst, kSlotEndingLast);
         soundManager().start();
-        progressEndRun(gameRuntime());
+        progressEndRun(runState());
         active = 0;
     }
     currentMovie = -1;

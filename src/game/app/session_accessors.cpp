@@ -58,6 +58,7 @@ PlayerAimHooks& playerAimHooks() { return gameSession().playerAim; }
 // progress
 ProgressHooks& progressHooks() { return gameSession().progress; }
 RankingTable& rankingTable() { return gameSession().ranking; }
+RunState& runState() { return gameSession().runtime; }
 RunEndState& runEndState() { return gameSession().runEnd; }
 
 // render

@@ -7,9 +7,9 @@
 #include "game/progress/progress_hooks.h"
 #include "game/progress/ranking.h"
 #include "game/progress/run_results.h"
+#include "game/progress/run_state.h"
 #include "game/progress/save_resume.h"
 #include "game/shell/game_flags.h"
-#include "game/world/game_runtime.h"
 #include "log.h"
 
 namespace zimbrel::game {
@@ -111,15 +111,15 @@ void startNewGame(int32_t slot, std::span<const uint8_t> image) {
     newRunStatus();
 }
 
-void resumeSave(GameRuntime& runtime, int32_t slot, std::span<const uint8_t> image) {
+void resumeSave(RunState& run, int32_t slot, std::span<const uint8_t> image) {
     if (image.empty()) return;
     ResumePoint point{};
     if (!saveImageResumePoint(image, slot, point)) return;
-    runtime.currentFloor = point.floor;
-    runtime.previousFloor = point.previousFloor;
-    runtime.clockSeconds = point.seconds;
-    runtime.clockMinutes = point.minutes;
-    runtime.clockHours = point.hours;
+    run.currentFloor = point.floor;
+    run.previousFloor = point.previousFloor;
+    run.clockSeconds = point.seconds;
+    run.clockMinutes = point.minutes;
+    run.clockHours = point.hours;
 }
 
 // Run-end entry points: the kind of run end, with the value of flag 5 at that moment.
@@ -131,15 +131,15 @@ void recordRunEndKind(bool died, bool triggerEnding) {
 }
 
 // Shared by the two scripted run ends: base attack check, ranking values and masks.
-void scriptedRunEnd(GameRuntime& runtime, bool triggerEnding) {
+void scriptedRunEnd(RunState& run, bool triggerEnding) {
     recordRunEndKind(false, triggerEnding);
     const ProgressHooks& hooks = progressHooks();
     if (flags().test(1270) && hooks.playerStat && hooks.playerStat(kBaseAttackOffset) > kBaseAttackLimit) {
         flags().setRunResult(kBaseAttackResult);
     }
-    progressCollectRankingStats(runtime);
-    runtime.flagResetMask = kScriptedRunEndMask;
-    runtime.counterResetMask = kScriptedRunEndMask;
+    progressCollectRankingStats(run);
+    run.flagResetMask = kScriptedRunEndMask;
+    run.counterResetMask = kScriptedRunEndMask;
     flags().clearResetSet();
 }
 
@@ -164,54 +164,54 @@ int32_t areaKind(int32_t floor) {
     return 0;
 }
 
-RankingEntry runEntry(const GameRuntime& runtime) {
+RankingEntry runEntry(const RunState& run) {
     const RunEndState& end = runEndState();
     RankingEntry entry;
     if (const auto hook = progressHooks().playerName) {
         if (const char* name = hook()) std::strncpy(entry.name, name, sizeof entry.name - 1);
     }
     entry.stats = end.stats;
-    entry.notByDeath = runtime.counterResetMask == kDeathCounterMask ? 0 : 1;
+    entry.notByDeath = run.counterResetMask == kDeathCounterMask ? 0 : 1;
     entry.difficulty = static_cast<uint8_t>(end.difficulty);
     return entry;
 }
 
 }  // namespace
 
-void progressEnterFloor(GameRuntime& runtime, bool fromGameScene, bool fromEnding, int32_t mode, int32_t slot,
+void progressEnterFloor(RunState& run, bool fromGameScene, bool fromEnding, int32_t mode, int32_t slot,
                         std::span<const uint8_t> image) {
-    runtime.previousFloor = runtime.currentFloor;
-    runtime.currentFloor = runtime.nextFloor;
-    runtime.nextFloor = -1;
+    run.previousFloor = run.currentFloor;
+    run.currentFloor = run.nextFloor;
+    run.nextFloor = -1;
     const ProgressHooks& hooks = progressHooks();
     if (fromGameScene) {
-        if (runtime.runFlags & GameRuntime::kRevivePending) {
+        if (run.runFlags & RunState::kRevivePending) {
             revivePlayer();
             if (hooks.applyRunBonuses) hooks.applyRunBonuses();
             if (hooks.playPlayerMotion) hooks.playPlayerMotion(kReviveMotion);
             flags().setRunResult(kNewRunResult);
         }
     } else if (fromEnding) {
-        runtime.previousFloor = -1;
-        runtime.currentFloor = kHubFloor;
+        run.previousFloor = -1;
+        run.currentFloor = kHubFloor;
         newRunStatus();
         flags().setRunResult(kNewRunResult);
     } else if (mode == 1) {
         startNewGame(slot, image);
     } else {
-        resumeSave(runtime, slot, image);
+        resumeSave(run, slot, image);
     }
-    runtime.runFlags &= ~GameRuntime::kRevivePending;
+    run.runFlags &= ~RunState::kRevivePending;
     if (hooks.onGameEntered) hooks.onGameEntered();
 }
 
-void progressSetNextFloor(GameRuntime& runtime, int32_t floor, int32_t switchNow) {
-    runtime.nextFloor = floor;
+void progressSetNextFloor(RunState& run, int32_t floor, int32_t switchNow) {
+    run.nextFloor = floor;
     if (switchNow == 1) requestScene(kGameScene);
 }
 
-void progressOnTriggerExit(GameRuntime& runtime) {
-    scriptedRunEnd(runtime, false);
+void progressOnTriggerExit(RunState& run) {
+    scriptedRunEnd(run, false);
     if (flags().test(28)) {
         triggerEvent(10);
     } else if (flags().test(22)) {
@@ -220,7 +220,7 @@ void progressOnTriggerExit(GameRuntime& runtime) {
         triggerEvent(10);
     } else if (!flags().test(5)) {
         for (uint32_t id : {2u, 3084u, 3101u, 3102u}) flags().set(id);
-        runtime.nextFloor = kStoryFloor95;
+        run.nextFloor = kStoryFloor95;
         requestScene(kGameScene);
     } else if (!flags().test(88)) {
         triggerEvent(83);
@@ -231,8 +231,8 @@ void progressOnTriggerExit(GameRuntime& runtime) {
     }
 }
 
-void progressOnTriggerEnding(GameRuntime& runtime) {
-    scriptedRunEnd(runtime, true);
+void progressOnTriggerEnding(RunState& run) {
+    scriptedRunEnd(run, true);
     if (flags().test(30)) {
         requestScene(kEndingScene);
     } else if (flags().test(25)) {
@@ -240,47 +240,47 @@ void progressOnTriggerEnding(GameRuntime& runtime) {
     } else if (flags().test(22)) {
         triggerEvent(11);
     } else if (!flags().test(5)) {
-        progressEndRun(runtime);
+        progressEndRun(run);
     } else {
-        runtime.nextFloor = kStoryFloor96;
+        run.nextFloor = kStoryFloor96;
         requestScene(kGameScene);
     }
 }
 
-void progressOnPlayerDeath(GameRuntime& runtime) {
+void progressOnPlayerDeath(RunState& run) {
     recordRunEndKind(true, false);
     if (flags().test(5)) flags().set(86);
     // The area's reset group replaces what the mask held; off the areas it keeps its value.
-    if (const uint32_t bit = areaResetBit(runtime.currentFloor)) runtime.flagResetMask = bit;
-    runtime.flagResetMask |= kDeathFlagMask;
-    runtime.counterResetMask = kDeathCounterMask;
-    progressCollectRankingStats(runtime);
+    if (const uint32_t bit = areaResetBit(run.currentFloor)) run.flagResetMask = bit;
+    run.flagResetMask |= kDeathFlagMask;
+    run.counterResetMask = kDeathCounterMask;
+    progressCollectRankingStats(run);
     if (flags().test(33)) {
         // Revived at once on the story floor: the run goes on, the masks wait for the next run end.
         revivePlayer();
-        runtime.nextFloor = kStoryFloor95;
+        run.nextFloor = kStoryFloor95;
         requestScene(kGameScene);
         return;
     }
-    progressEndRun(runtime);
+    progressEndRun(run);
 }
 
-void progressCollectRankingStats(const GameRuntime& runtime) {
+void progressCollectRankingStats(const RunState& run) {
     const ProgressHooks& hooks = progressHooks();
     if (!hooks.hasPlayer || !hooks.hasPlayer()) return;
     RunEndState& end = runEndState();
     RunStats& stats = end.stats;
     stats.level = hooks.playerStat ? hooks.playerStat(kLevelOffset) : 0;
     stats.experience = hooks.playerStat ? hooks.playerStat(kExperienceOffset) : 0;
-    stats.floor = static_cast<uint32_t>(floorLevel(runtime.currentFloor));
-    stats.areaKind = areaKind(runtime.currentFloor);
+    stats.floor = static_cast<uint32_t>(floorLevel(run.currentFloor));
+    stats.areaKind = areaKind(run.currentFloor);
     if (const int difficulty = difficultyIndex(); difficulty >= 0) end.difficulty = difficulty;
-    stats.seconds = runtime.clockSeconds;
-    stats.minutes = runtime.clockMinutes;
-    stats.hours = runtime.clockHours;
+    stats.seconds = run.clockSeconds;
+    stats.minutes = run.clockMinutes;
+    stats.hours = run.clockHours;
 }
 
-void progressEndRun(GameRuntime& runtime) {
+void progressEndRun(RunState& run) {
     const ProgressHooks& hooks = progressHooks();
     if (hooks.postRunScript) {
         hooks.postRunScript(kRunEndTrigger);
@@ -288,15 +288,15 @@ void progressEndRun(GameRuntime& runtime) {
         progressHookMissing(kRunScriptName);
     }
     GameCounters::instance().add(kRunsCounter, 1);
-    runtime.runFlags |= GameRuntime::kRevivePending;
-    runtime.clockSeconds = 0;
-    runtime.clockMinutes = 0;
-    runtime.clockHours = 0;
+    run.runFlags |= RunState::kRevivePending;
+    run.clockSeconds = 0;
+    run.clockMinutes = 0;
+    run.clockHours = 0;
 
     progressMarkRunResults();
     RankingEntry* table = hooks.rankingBlock ? hooks.rankingBlock() : nullptr;
     if (table) {
-        rankingInsert(table, runEntry(runtime));
+        rankingInsert(table, runEntry(run));
     } else {
         progressHookMissing(kRankingName);
     }
@@ -308,10 +308,10 @@ void progressEndRun(GameRuntime& runtime) {
         progressHookMissing(kItemsName);
     }
     flags().clearRunResult(kClearedOnRunEnd);
-    flags().resetGroups(runtime.flagResetMask);
-    GameCounters::instance().resetGroups(runtime.counterResetMask);
-    runtime.flagResetMask = 0;
-    runtime.counterResetMask = 0;
+    flags().resetGroups(run.flagResetMask);
+    GameCounters::instance().resetGroups(run.counterResetMask);
+    run.flagResetMask = 0;
+    run.counterResetMask = 0;
 }
 
 }  // namespace zimbrel::game

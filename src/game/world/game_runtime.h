@@ -1,5 +1,5 @@
-// The game scene's single state record: the floor numbers and run flags of the
-// run, the reset masks of a run end, the play clock, the floor's Dungeon, map
+// The game scene's single state record: the run (its base record: floor numbers,
+// run flags, reset masks and play clock), the floor's Dungeon, map
 // scene and parameter table, the player-control record, the camera with what it
 // follows, and the small per-floor states of the world steps. One per session
 // (gameRuntime()); it survives every scene switch, and a floor change keeps the
@@ -19,23 +19,14 @@
 #include "game/floor/game_camera.h"
 #include "game/floor/map_scene.h"
 #include "game/player/player_control.h"
+#include "game/progress/run_state.h"
 #include "game/world/game_view.h"
 
 namespace zimbrel::game {
 
-struct GameRuntime {
-    static constexpr uint32_t kRevivePending = 1u << 0;  // a run ended: the next floor entry starts the new one
+struct GameRuntime : RunState {
     static constexpr int kRoomEffectSlots = 32;
 
-    uint32_t runFlags = 0;
-    int32_t currentFloor = -1;
-    int32_t previousFloor = -1;
-    int32_t nextFloor = 0;  // -1 once entered
-    uint32_t flagResetMask = 0;
-    uint32_t counterResetMask = 0;  // 128: the run ended by death
-    uint8_t clockSeconds = 0;
-    uint8_t clockMinutes = 0;
-    uint16_t clockHours = 0;
     int32_t floorMusic = -1;
     int32_t musicStartDelay = 0;  // ticks until floorMusic starts; 0 idle
     uint32_t clockTicks = 0;      // toward the next play-clock second, 0..29
