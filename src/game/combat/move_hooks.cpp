@@ -2,6 +2,11 @@
 
 namespace zimbrel::game {
 
+int playerEventRunning() {
+    const MoveHooks& h = moveHooks();
+    return h.eventRunning ? h.eventRunning() : 0;
+}
+
 int playerFloorNumber() {
     const MoveHooks& h = moveHooks();
     return h.floorNumber ? h.floorNumber() : 0;

@@ -51,6 +51,8 @@ struct MoveHooks {
 MoveHooks& moveHooks();
 
 // Accessors with the slots' fallbacks.
+// 1 while an event script runs (slot 0; 0 when empty).
+int playerEventRunning();
 int playerFloorNumber();
 void playerStartEvent(int n);
 float roomOriginX(int room);

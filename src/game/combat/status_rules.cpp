@@ -15,12 +15,12 @@
 #include "game/chr/player_control_record.h"
 #include "game/chr/status_block.h"
 #include "game/combat/combat_services.h"
+#include "game/combat/move_hooks.h"
 #include "game/combat/prm_char_fields.h"
+#include "game/combat/status_effects.h"
 #include "game/floor/dungeon.h"
-#include "game/player/player_hooks.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/world/status_hooks.h"
 
 namespace zimbrel::game {
 

@@ -25,11 +25,6 @@ bool holeFloor(int floor) { return floor == 139 || floor == 216 || floor == 222 
 
 }  // namespace
 
-int playerEventRunning() {
-    const MoveHooks& h = moveHooks();
-    return h.eventRunning ? h.eventRunning() : 0;
-}
-
 ItemInstance* playerInventoryItem(int32_t index) {
     const MoveHooks& h = moveHooks();
     // The slot hands out the bag's own records; the bag is the only owner.

@@ -11,8 +11,6 @@ struct Chr;
 struct ItemInstance;
 struct PlayerControl;
 
-// 1 while an event script runs (slot 0; 0 when empty).
-int playerEventRunning();
 // The bag's item at an index (slot 14; null when empty) and the remembered bag cursor (slot 19; -1 when empty).
 ItemInstance* playerInventoryItem(int32_t index);
 int32_t playerSelectedItemSlot();

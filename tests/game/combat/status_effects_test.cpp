@@ -1,4 +1,4 @@
-#include "game/world/status_hooks.h"
+#include "game/combat/status_effects.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ struct MuteCounter : SoundManager {
     int mutes = 0;
 };
 
-class StatusHooks : public ::testing::Test {
+class StatusEffects : public ::testing::Test {
 protected:
     void SetUp() override {
         gameSessionReset();
@@ -47,7 +47,7 @@ protected:
     bool menuOpen = false;
 };
 
-TEST_F(StatusHooks, MaskOnThePlayerSetsFlagsTimersBitsAndMessages) {
+TEST_F(StatusEffects, MaskOnThePlayerSetsFlagsTimersBitsAndMessages) {
     const uint32_t applied = player->status.applyStatusMask((1u << 0) | (1u << 7) | (1u << 15));
     EXPECT_EQ(applied, (1u << 0) | (1u << 7) | (1u << 15));
     EXPECT_TRUE(GameFlags::instance().test(101));
@@ -57,14 +57,14 @@ TEST_F(StatusHooks, MaskOnThePlayerSetsFlagsTimersBitsAndMessages) {
     EXPECT_EQ(messages, (std::vector<int>{704, 635, 643}));
 }
 
-TEST_F(StatusHooks, MuteOnAnotherCharacterMutesWithoutAMessage) {
+TEST_F(StatusEffects, MuteOnAnotherCharacterMutesWithoutAMessage) {
     enemy->status.applyStatusMask(1u << 18);
     EXPECT_EQ(sound.mutes, 1);
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(GameFlags::instance().test(111));
 }
 
-TEST_F(StatusHooks, AnOpenItemMenuHidesTheMessagesOnly) {
+TEST_F(StatusEffects, AnOpenItemMenuHidesTheMessagesOnly) {
     menuOpen = true;
     player->status.applyStatusMask(1u << 14);
     EXPECT_TRUE(messages.empty());
@@ -78,7 +78,7 @@ TEST_F(StatusHooks, AnOpenItemMenuHidesTheMessagesOnly) {
     EXPECT_EQ(messages, std::vector<int>{724});
 }
 
-TEST_F(StatusHooks, FlagOnlyStatusesNeverShowAMessage) {
+TEST_F(StatusEffects, FlagOnlyStatusesNeverShowAMessage) {
     for (int index : {15, 17}) {
         statusFlagSet(index);
         statusStartMessage(index, true);
@@ -92,7 +92,7 @@ TEST_F(StatusHooks, FlagOnlyStatusesNeverShowAMessage) {
     statusFlagSet(40);  // outside the table
 }
 
-TEST_F(StatusHooks, VisibleEffectsStartOnceAndNeverOnThePlayer) {
+TEST_F(StatusEffects, VisibleEffectsStartOnceAndNeverOnThePlayer) {
     enemy->status.statusEffect[2] = 41;  // already shown
     enemy->status.startEffect(2);
     EXPECT_EQ(enemy->status.statusEffect[2], 41);

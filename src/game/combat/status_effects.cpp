@@ -1,4 +1,4 @@
-#include "game/world/status_hooks.h"
+#include "game/combat/status_effects.h"
 
 #include <array>
 
