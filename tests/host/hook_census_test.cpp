@@ -26,8 +26,10 @@
 #include "game/hud/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/pc_host_hooks.h"
+#include "game/objects/obj_data.h"
 #include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
+#include "game/shell/event_status.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_record.h"
@@ -133,6 +135,8 @@ Census takeCensus(const audio::SoundSystem& sound) {
     c.walk("ToolPadHooks", tools::toolPadHooks());
     c.walk("UiStatusHooks", game::uiStatusHooks());
     c.walk("SystemMessageContext", game::systemMessageContext());
+    c.walk("EventStatusHooks", game::eventStatusHooks());
+    c.walk("ObjWorldHooks", game::objWorldHooks());
     const game::FrameState& frame = game::FrameState::instance();
     c.note("FrameState", 0, !frame.padSource);
     c.note("FrameState", 1, !frame.frameHook);

@@ -10,6 +10,7 @@
 #include "game/app/session_control.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr_runtime_hooks.h"
+#include "game/chr/shooter_aim.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
@@ -20,11 +21,12 @@
 #include "game/menus/database_page.h"
 #include "game/menus/pc_page_base.h"
 #include "game/objects/game_adapter.h"
-#include "game/objects/obj_aim.h"
+#include "game/objects/obj_data.h"
 #include "game/player/aim_assist.h"
 #include "game/player/gun_aim.h"
 #include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
+#include "game/shell/event_status.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_record.h"
@@ -58,6 +60,12 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     const game::SystemMessageContext& message = game::systemMessageContext();
     EXPECT_TRUE(message.statusOwnerDown && message.floor && message.bagCount && message.fileSelectWaited);
     EXPECT_TRUE(message.miniMapShown && message.miniMapShow && message.miniMapHide);
+    EXPECT_TRUE(game::eventStatusHooks().running && game::eventStatusHooks().modeOn);
+    const game::ChrRuntimeHooks& wired = game::chrRuntimeHooks();
+    EXPECT_TRUE(wired.itemCode && wired.talkSpeaker && wired.loadActorSet && wired.releaseActorSet);
+    EXPECT_FALSE(wired.maxHp);  // an optional hook: the install fills it
+    const game::ObjWorldHooks& objects = game::objWorldHooks();
+    EXPECT_TRUE(objects.crossfade && objects.mapToggle && objects.addTrigger);
     alchemy::sceneSetClock(nullptr);
     game::FrameState& frame = game::FrameState::instance();
     EXPECT_FALSE(frame.padSource);

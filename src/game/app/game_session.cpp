@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "game/world/runtime_hooks.h"
+
 namespace zimbrel::game {
 
 namespace {
@@ -11,10 +13,14 @@ std::unique_ptr<GameSession>& current() {
 }
 
 // The wiring every session has from its start: the slots through which the 2D
-// layer asks the menus and the in-game interface what is open.
+// layer asks the menus and the in-game interface what is open, through which the
+// areas below the event player ask whether an event runs, and through which the
+// characters and objects reach items, talks, actor sets, the map and the triggers.
 void wire() {
     ui::menuInstallUiStatus();
     gameUiInstallStatus();
+    eventInstallStatus();
+    installRuntimeWiring();
 }
 
 void create() {

@@ -25,6 +25,7 @@
 #include "game/chr/equip_models.h"
 #include "game/chr/head_turn.h"
 #include "game/chr/npc_extras.h"
+#include "game/chr/shooter_aim.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/joint_effects.h"
 #include "game/combat/move_hooks.h"
@@ -46,7 +47,6 @@
 #include "game/menus/pc_page_base.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
-#include "game/objects/obj_aim.h"
 #include "game/objects/obj_data.h"
 #include "game/player/aim_assist.h"
 #include "game/player/player_control.h"
@@ -59,6 +59,7 @@
 #include "game/render/post/screen_fx.h"
 #include "game/render/present.h"
 #include "game/render/weapon_trails.h"
+#include "game/shell/event_status.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
@@ -116,6 +117,7 @@ struct GameSession {
     GameStart start;
     SaveDataManager saveData;
     SaveHooks saveHooks;
+    EventStatusHooks eventStatus;
     TextLanguage textLanguage = TextLanguage::English;
 
     // 2D layer.

@@ -19,6 +19,7 @@ void setPlayerControlHook(PlayerControlHook hook) { gameSession().playerControlH
 ChrGameRuntime* chrGameRuntime() { return gameSession().chrRuntime; }
 void setChrGameRuntime(ChrGameRuntime* view) { gameSession().chrRuntime = view; }
 NTurnStates& nturnStates() { return gameSession().nturnStates; }
+ObjAimFn& objAimHook() { return gameSession().objAim; }
 
 // combat
 AttackTable& attackTable() { return gameSession().attacks; }
@@ -50,7 +51,6 @@ ItemStorage& itemsStorage() { return gameSession().storage; }
 
 // objects
 GameAdapter& itemsGame() { return gameSession().itemGame; }
-ObjAimFn& objAimHook() { return gameSession().objAim; }
 
 // player
 PlayerAimHooks& playerAimHooks() { return gameSession().playerAim; }
@@ -73,6 +73,7 @@ GameConfig& GameConfig::backup() { return gameSession().configBackup; }
 GameFlags& GameFlags::instance() { return gameSession().flags; }
 GameCounters& GameCounters::instance() { return gameSession().counters; }
 GameFlagHooks& GameFlagHooks::instance() { return gameSession().flagHooks; }
+EventStatusHooks& eventStatusHooks() { return gameSession().eventStatus; }
 int32_t& eventMovieIndex() { return gameSession().eventMovie.index; }
 int32_t& eventMovieReturnPage() { return gameSession().eventMovie.returnPage; }
 SaveDataManager& SaveDataManager::instance() { return gameSession().saveData; }

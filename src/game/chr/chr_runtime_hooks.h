@@ -1,9 +1,11 @@
-// The table of 35 callable slots through which the combat and status rules
-// reach what lies above them: the player's equipment and bag, the status
-// display, the message window, effects, sound and the camera. The combat code
-// never includes those areas; it calls a slot only when the slot is set and
-// does without it otherwise. Slot numbers count the members in declaration
-// order from 0; the table lives in the game session and starts empty.
+// The table of callable slots through which the characters and the combat and
+// status rules reach what lies above them: the player's equipment and bag, the
+// status display, the message window, effects, sound, the camera, the talk and
+// the event player's actor sets. The combat code never includes those areas; it
+// calls a slot only when the slot is set and does without it otherwise. Slot
+// numbers count the members in declaration order from 0; the table lives in the
+// game session. Slots 40 to 43 are wiring, filled by the session's assembly
+// (installRuntimeWiring); the others start empty.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +44,7 @@ enum class EquipMode : uint8_t {
 };
 
 struct ChrRuntimeHooks {
-    static constexpr int kSlotCount = 35;
+    static constexpr int kSlotCount = 39;
 
     // 0: fills the list with the modifier rows of the equipped sword, coat and wing.
     std::function<void(std::vector<EquipModifierRow>&)> equipModifiers;
@@ -115,6 +117,14 @@ struct ChrRuntimeHooks {
     std::function<bool()> skipStatusUpkeep;
     // 34: the attack rate inputs of a status block.
     std::function<void(const StatusBlock&, alchemy::AttackRateInputs&)> attackRate;
+    // 40: an item's four-character code.
+    std::function<uint32_t(const ItemInstance&)> itemCode;
+    // 41: whether the character speaks in the talk that runs.
+    std::function<bool(const Chr&)> talkSpeaker;
+    // 42: appends the clips of an actor set ("C00A_" + letters) to the character (set 0..3).
+    std::function<void(Chr&, int set, const char* letters)> loadActorSet;
+    // 43: releases the character's actor set.
+    std::function<void(Chr&, int set)> releaseActorSet;
 };
 
 ChrRuntimeHooks& chrRuntimeHooks();

@@ -8,7 +8,6 @@
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/gait.h"
 #include "game/chr/player_control_record.h"
-#include "game/events/event_actor_sets.h"
 #include "path_text.h"
 #include "platform/log.h"
 
@@ -188,8 +187,13 @@ void chrPlayModelAnim(Chr& chr, const char* name) {
     if (clip >= 0) chr.model.anim.play(clip);
 }
 
-void chrLoadAnimSet(Chr& chr, int32_t slot, const char* letters) { eventLoadActorSet(chr, slot, letters); }
-void chrUnloadAnimSet(Chr& chr, int32_t slot) { eventReleaseActorSet(chr, slot); }
+void chrLoadAnimSet(Chr& chr, int32_t slot, const char* letters) {
+    if (const ChrRuntimeHooks& h = chrRuntimeHooks(); h.loadActorSet) h.loadActorSet(chr, slot, letters);
+}
+
+void chrUnloadAnimSet(Chr& chr, int32_t slot) {
+    if (const ChrRuntimeHooks& h = chrRuntimeHooks(); h.releaseActorSet) h.releaseActorSet(chr, slot);
+}
 
 void linkPlayerIdle(Chr& chr) {
     MoveOutputs outputs;

@@ -63,7 +63,8 @@ std::unique_ptr<ChrModelPart> chrDetachPart(Chr& chr, const alchemy::IgbFile* fi
 bool chrPartIsBody(const ChrModelPart& part);
 // Plays the model's clip of that name; nothing when it has none.
 void chrPlayModelAnim(Chr& chr, const char* name);
-// Extra animation sets (slot 0..3) named by four letters.
+// Extra animation sets (slot 0..3) named by four letters: the event player's actor
+// sets, through the runtime hooks.
 void chrLoadAnimSet(Chr& chr, int32_t slot, const char* letters);
 void chrUnloadAnimSet(Chr& chr, int32_t slot);
 // Plays the player's idle gait with the weapon suffix unless it already plays.

@@ -9,14 +9,11 @@
 #include "game/chr/chr_random.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/npc_extras.h"
-#include "game/events/event_mode.h"
 #include "game/floor/dungeon.h"
-#include "game/items/items.h"
+#include "game/progress/run_state.h"
+#include "game/shell/event_status.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/talk/talk_manager.h"
-#include "game/world/game_runtime.h"
-#include "game/world/game_scene.h"
 
 namespace zimbrel::game {
 
@@ -79,7 +76,10 @@ bool matchesEntry(uint32_t entry, uint32_t code, int32_t category) {
 
 std::array<ItemInstance*, 3>& heldItems() { return npcExtrasState().heldItems; }
 
-uint32_t codeOf(const ItemInstance& item) { return static_cast<uint32_t>(item.code); }
+uint32_t codeOf(const ItemInstance& item) {
+    const ChrRuntimeHooks& h = chrRuntimeHooks();
+    return h.itemCode ? h.itemCode(item) : 0;
+}
 
 int32_t categoryOf(const ItemInstance* item) {
     const ChrItemHooks& h = chrItemHooks();
@@ -107,9 +107,8 @@ void stop(NpcExtra& e) {
 // The room the wandering happens in, or null when the character may not wander now.
 const DungeonRoom* wanderRoom(const Chr& chr) {
     if (characterList().player == nullptr) return nullptr;
-    const TalkManager& talk = talkManager();
-    if (talk.speaker != 0 && talkFindNpc(talk, talk.speaker) == &chr) return nullptr;
-    if (eventIsRunning()) return nullptr;
+    if (const ChrRuntimeHooks& h = chrRuntimeHooks(); h.talkSpeaker && h.talkSpeaker(chr)) return nullptr;
+    if (eventScriptRunning()) return nullptr;
     if (chr.cell == nullptr || (*chr.cell & cell::kType) != cell::kFloor) return nullptr;
     const Dungeon* dungeon = currentDungeon();
     const int32_t r = static_cast<int32_t>(*chr.cell & cell::kRoomIndex);
@@ -421,7 +420,7 @@ void npcWander(Chr& chr) {
     const Chr& player = *characterList().player;
     const char* action = chr.runner.currentName();
     const Vec3 origin{room->column * 1600.0f + 100.0f, 0.0f, room->row * 1600.0f + 100.0f};
-    const int32_t floor = gameRuntime().currentFloor;
+    const int32_t floor = runState().currentFloor;
     if (e.mode == 1) {
         wanderCircle(chr, e, origin, player);
         if (action == nullptr || npcIsIdleAction(action))

@@ -9,10 +9,9 @@
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/chr/npc_behaviours.h"
-#include "game/objects/obj_aim.h"
+#include "game/chr/shooter_aim.h"
+#include "game/progress/run_state.h"
 #include "game/shell/game_flags.h"
-#include "game/world/game_runtime.h"
-#include "game/world/game_scene.h"
 
 namespace zimbrel::game {
 
@@ -159,7 +158,7 @@ bool npcInitExtras(Chr& chr) {
         case 3: {
             loadHead(chr);
             NpcExtra& e = npcExtra(chr);
-            e.mode = wanderModeForFloor(gameRuntime().currentFloor);
+            e.mode = wanderModeForFloor(runState().currentFloor);
             e.timer = 0;
             e.speedTarget = e.speed = 0.0f;
             break;

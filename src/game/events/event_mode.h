@@ -211,6 +211,8 @@ float eventCrossfadeLevel(float* value);
 // Event mode on or off: the pause bit, effects and voice paused, music at 0.7.
 void eventSetMode(int32_t on);
 bool eventModeActive();
+// Wiring: answers the lower areas' questions (shell/event_status.h) from this player's state.
+void eventInstallStatus();
 // A room's origin on one axis (0 x, else z): column or row x 1600 + 100; 0 without rooms.
 float eventRoomOrigin(int32_t room, int32_t axis);
 

@@ -15,6 +15,7 @@
 #include "game/events/scene_lights.h"
 #include "game/floor/floor_info.h"
 #include "game/items/item_menu.h"
+#include "game/shell/event_status.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene.h"
@@ -456,6 +457,12 @@ void eventSetMode(int32_t on) {
 }
 
 bool eventModeActive() { return eventState().mode != 0; }
+
+void eventInstallStatus() {
+    EventStatusHooks& hooks = eventStatusHooks();
+    hooks.running = &eventIsRunning;
+    hooks.modeOn = &eventModeActive;
+}
 
 float eventRoomOrigin(int32_t room, int32_t axis) {
     const EventBindings& b = eventBindings();

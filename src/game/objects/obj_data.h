@@ -1,8 +1,8 @@
 // The per-object data of a world object: its class and console routine id,
 // the work areas in which every class keeps its state, the draw frame the
 // object stored for drawing, and the trap an item-placed trap object holds.
-// The process-wide state of the objects (the texture-pack cache and the item
-// holes' pull registry) is a session member.
+// The process-wide state of the objects (the texture-pack cache, the item
+// holes' pull registry and the slots to the areas above) is a session member.
 #pragma once
 
 #include <array>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "alchemy/vec3.h"
 
 namespace zimbrel::alchemy {
 class IgbFile;
@@ -58,14 +60,24 @@ struct ObjTexturePack {
     ObjTexturePack& operator=(ObjTexturePack&&) noexcept;
 };
 
+// What the objects ask of the areas above them. Wiring: the session's assembly
+// fills the slots; an empty slot does nothing.
+struct ObjWorldHooks {
+    void (*crossfade)(float value, int32_t frames) = nullptr;              // the event player's crossfade
+    void (*mapToggle)(bool on) = nullptr;                                  // the floor map's toggle piece
+    void (*addTrigger)(uint32_t code, const alchemy::Vec3& at) = nullptr;  // a point trigger
+};
+
 // The objects' process-wide state (a session member).
 struct ObjectsState {
     std::unordered_map<std::string, ObjTexturePack> texturePacks;
     // Item -> the id of the hole that claimed it.
     std::unordered_map<const ItemInstance*, int32_t> pullRegistry;
+    ObjWorldHooks hooks;
 };
 
 // The world objects' shared records of the running game.
 ObjectsState& objectsState();
+inline ObjWorldHooks& objWorldHooks() { return objectsState().hooks; }
 
 }  // namespace zimbrel::game

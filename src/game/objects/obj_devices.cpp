@@ -8,7 +8,6 @@
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
-#include "game/events/event_mode.h"
 #include "game/floor/dungeon.h"
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_data.h"
@@ -16,7 +15,6 @@
 #include "game/objects/obj_spawn.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/world/game_scene.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -310,8 +308,8 @@ void objLeverEffects(Chr& lever, bool quiet) {
     const uint32_t f = objLeverFlag(lever.tag);
     const bool on = d.iwork[15] != 0;
     if (f == 73) {
-        if (!quiet) eventState().requestCrossfade(0, 10);
-        gameSetMapToggle(!on);
+        if (!quiet) objRequestCrossfade(0, 10);
+        objSetMapToggle(!on);
         if (on && d.iwork[16] == 0) {
             d.iwork[16] = static_cast<int32_t>(soundManager().playSe(1.0f, 18));
         } else if (!on && d.iwork[16] != 0) {

@@ -19,7 +19,6 @@
 #include "game/objects/obj_spawn.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
-#include "game/world/point_triggers.h"
 
 namespace zimbrel::game {
 
@@ -278,13 +277,14 @@ void objDenTick(Chr& den) {
         if (const DenRow* row = denRow())
             if (const uint32_t flag = denFlag(objCode(row->tag)); flag != 0) GameFlags::instance().set(flag);
         if (floor == 140) {
-            PointTrigger& trigger = pointTriggerCreate(fourCc("PT00"));
+            alchemy::Vec3 at;  // the floor's first room, else the origin
             if (const Dungeon* dungeon = currentDungeon()) {
                 const DungeonRoom& first = dungeon->rooms[0];
-                trigger.x = 1600.0f * first.column + 100.0f + 800.0f;
-                trigger.y = 0.0f;
-                trigger.z = 1600.0f * first.row + 100.0f + 1000.0f;
+                at.x = 1600.0f * first.column + 100.0f + 800.0f;
+                at.y = 0.0f;
+                at.z = 1600.0f * first.row + 100.0f + 1000.0f;
             }
+            objAddTrigger(fourCc("PT00"), at);
         }
     }
     const char third = fourCcChar(den.tag, 2);

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "game/chr/chr.h"
+#include "game/chr/shooter_aim.h"
 #include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
 #include "game/floor/collision.h"
-#include "game/objects/obj_aim.h"
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_model.h"

@@ -68,6 +68,11 @@ void objEffectStop(int32_t id);
 uint32_t objSoundAt(int32_t id, const alchemy::Vec3& position, float volume);
 void objSoundMove(uint32_t handle, const alchemy::Vec3& position);
 void objSoundStop(uint32_t handle);
+// Through the slots of objWorldHooks(): the event crossfade toward a value over
+// some frames, the floor map's toggle piece, a point trigger of the code at a place.
+void objRequestCrossfade(float value, int32_t frames);
+void objSetMapToggle(bool on);
+void objAddTrigger(uint32_t code, const alchemy::Vec3& at);
 
 // The second and third characters of the tag as a decimal number (blanks and
 // tabs skipped, an optional sign, digits until the first non-digit).

@@ -9,13 +9,13 @@
 #include "game/chr/orient_frame.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/move_hooks.h"
-#include "game/events/event_mode.h"
 #include "game/floor/collision.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
 #include "game/objects/obj_spawn.h"
 #include "game/player/aim_assist.h"
 #include "game/player/player_control.h"
+#include "game/shell/event_status.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -85,7 +85,7 @@ bool aimConditions() {
         return false;
     if ((pc->flags & PlayerControl::kCameraMode) != 0 || pc->lockOnTarget != nullptr) return false;
     if (characterList().player == nullptr || playerWeaponStance() != 3 || playerTalkCameraActive()) return false;
-    return !eventIsRunning() && !eventModeActive();
+    return !eventScriptRunning() && !eventModeOn();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/combat/act_executor.h"
 #include "game/combat/move_hooks.h"
 #include "game/effects/effects_world.h"
+#include "game/events/event_actor_sets.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/floor/dungeon.h"
@@ -21,14 +22,18 @@
 #include "game/items/item_hooks.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
+#include "game/objects/obj_data.h"
 #include "game/player/player_control.h"
 #include "game/render/weapon_trails.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/world/game_scene.h"
+#include "game/world/point_triggers.h"
 
 namespace zimbrel::game {
 
@@ -197,6 +202,26 @@ void fillMoveHooks(MoveHooks& hooks) {
 }
 
 }  // namespace
+
+void installRuntimeWiring() {
+    ChrRuntimeHooks& hooks = chrRuntimeHooks();
+    hooks.itemCode = [](const ItemInstance& item) { return static_cast<uint32_t>(item.code); };
+    hooks.talkSpeaker = [](const Chr& chr) {
+        const TalkManager& talk = talkManager();
+        return talk.speaker != 0 && talkFindNpc(talk, talk.speaker) == &chr;
+    };
+    hooks.loadActorSet = [](Chr& chr, int set, const char* letters) { eventLoadActorSet(chr, set, letters); };
+    hooks.releaseActorSet = [](Chr& chr, int set) { eventReleaseActorSet(chr, set); };
+    ObjWorldHooks& objects = objWorldHooks();
+    objects.crossfade = [](float value, int32_t frames) { eventState().requestCrossfade(value, frames); };
+    objects.mapToggle = &gameSetMapToggle;
+    objects.addTrigger = [](uint32_t code, const alchemy::Vec3& at) {
+        PointTrigger& trigger = pointTriggerCreate(code);
+        trigger.x = at.x;
+        trigger.y = at.y;
+        trigger.z = at.z;
+    };
+}
 
 void installRuntimeHooks() {
     fillCombatRuntime(chrRuntimeHooks());

@@ -1,8 +1,9 @@
 // The glue that fills the lower game rules' hook tables with small callbacks
 // forwarding to sound, effects, events, the pad, the button map, the counters,
 // the item rules and the floor: the movement, combat runtime and action runner
-// slots once per process, the scene's slots when the game is entered, and two
-// event-binding slots at every spawn of the player.
+// slots once per process, the scene's slots when the game is entered, two
+// event-binding slots at every spawn of the player, and the wiring that every
+// session has from its start.
 //
 // The item rules fill the combat runtime's equipment and bag slots and the
 // character item hooks (itemsInstallRuntimeHooks). Callers test each slot.
@@ -10,6 +11,10 @@
 
 namespace zimbrel::game {
 
+// Wiring, called by the session's assembly: the combat runtime's item-code,
+// talk-speaker and actor-set slots and the objects' crossfade, map-toggle and
+// trigger slots, which stand for calls the lower areas once made directly.
+void installRuntimeWiring();
 // Called once at start-up by the program's hook installation; again is harmless.
 void installRuntimeHooks();
 // When the game is entered from another scene: the player-control hook and the

@@ -10,8 +10,8 @@
 #include "game/app/game_session.h"
 #include "game/chr/npc_behaviours.h"
 #include "game/chr/npc_extras.h"
+#include "game/chr/shooter_aim.h"
 #include "game/chr/special_parts.h"
-#include "game/objects/obj_aim.h"
 #include "game/shell/game_flags.h"
 #include "npc_test_items.h"
 

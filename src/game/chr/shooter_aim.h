@@ -1,6 +1,6 @@
 // The shooter direction hook: projectiles that steer by their shooter (the
-// J074 bolt) ask it for their launch direction. Empty until the character code
-// installs its answer at start-up.
+// J074 bolt) ask it for their launch direction. Empty until the non-player
+// characters' extras install their answer at start-up.
 #pragma once
 
 #include <functional>
