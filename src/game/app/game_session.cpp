@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "game/items/item_entity.h"
+#include "game/objects/obj_spawn.h"
+#include "game/world/runtime_hooks.h"
+
 namespace zimbrel::game {
 
 namespace {
@@ -11,10 +15,16 @@ std::unique_ptr<GameSession>& current() {
 }
 
 // The wiring every session has from its start: the slots through which the 2D
-// layer asks the menus and the in-game interface what is open.
+// layer asks the menus and the in-game interface what is open, the rows of the
+// character kinds that items, objects and the world implement, and the ACT
+// command executor's slots into the AI, the item rules and the objects.
 void wire() {
     ui::menuInstallUiStatus();
     gameUiInstallStatus();
+    itemsInstallChrKind();
+    objectsInstallChrKind();
+    worldInstallChrKind();
+    installActionRunnerWiring();
 }
 
 void create() {
