@@ -66,6 +66,9 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_FALSE(wired.maxHp);  // an optional hook: the install fills it
     const game::ObjWorldHooks& objects = game::objWorldHooks();
     EXPECT_TRUE(objects.crossfade && objects.mapToggle && objects.addTrigger);
+    const game::ActRunnerHooks& act = game::actRunnerHooks();  // the ACT executor's calls upward
+    EXPECT_TRUE(act.spotNearTarget && act.bossLogLevel && act.unseenItemCode && act.launchProjectile);
+    EXPECT_FALSE(act.playSe3D);
     alchemy::sceneSetClock(nullptr);
     game::FrameState& frame = game::FrameState::instance();
     EXPECT_FALSE(frame.padSource);
@@ -134,6 +137,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(game::chrRuntimeHooks().spawnEffect);
     EXPECT_TRUE(game::chrItemHooks().place && game::chrItemHooks().launch && game::chrItemHooks().showAt);
     EXPECT_TRUE(game::chrItemHooks().placeShown && game::chrItemHooks().wake);
+    EXPECT_TRUE(game::chrItemHooks().throwFromHand && game::chrItemHooks().pendingThrow &&
+                game::chrItemHooks().finishPendingThrow);
     const game::ui::PcHostHooks& pc = game::ui::pcHostHooks();
     EXPECT_TRUE(pc.readPort && pc.savePort && pc.readControls && pc.saveControls && pc.keyDown);
     EXPECT_EQ(pc.readControls().sensitivityX, controlsConfig().sensitivityX);

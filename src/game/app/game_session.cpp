@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "game/items/item_entity.h"
+#include "game/objects/obj_spawn.h"
 #include "game/world/runtime_hooks.h"
 
 namespace zimbrel::game {
@@ -15,12 +17,18 @@ std::unique_ptr<GameSession>& current() {
 // The wiring every session has from its start: the slots through which the 2D
 // layer asks the menus and the in-game interface what is open, through which the
 // areas below the event player ask whether an event runs, and through which the
-// characters and objects reach items, talks, actor sets, the map and the triggers.
+// characters and objects reach items, talks, actor sets, the map and the triggers;
+// the rows of the character kinds that items, objects and the world implement; and
+// the ACT command executor's slots into the AI, the item rules and the objects.
 void wire() {
     ui::menuInstallUiStatus();
     gameUiInstallStatus();
     eventInstallStatus();
     installRuntimeWiring();
+    itemsInstallChrKind();
+    objectsInstallChrKind();
+    worldInstallChrKind();
+    installActionRunnerWiring();
 }
 
 void create() {

@@ -6,8 +6,9 @@
 // members of the current session, so nothing else holds game state, and no
 // area sees this record.
 //
-// The game-side hook slots live here too: a clean session has none filled, and
-// the program fills them once, in hooksInstall, after starting the session.
+// The game-side hook slots live here too: a clean session has only its wiring
+// filled (game_session.cpp), and the program fills the others once, in
+// hooksInstall, after starting the session.
 // GPU resources (textures, shaders, render targets) are not game state: the
 // renderers that own them load and release them explicitly.
 #pragma once
@@ -20,6 +21,7 @@
 #include "game/app/scene_table.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/chr_runtime.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/equip_models.h"
@@ -149,6 +151,7 @@ struct GameSession {
     ChrGameRuntime* chrRuntime = nullptr;
     ChrItemHooks chrItems;
     ActRunnerHooks actHooks;
+    ChrKindTable chrKinds;
     PlayerControl* playerControl = nullptr;
     PlayerControlHook playerControlHook;
     FreeCameraState freeCamera;

@@ -12,7 +12,9 @@ AiState& aiState() { return gameSession().ai; }
 // chr
 ActRunnerHooks& actRunnerHooks() { return gameSession().actHooks; }
 CharacterList& characterList() { return gameSession().characters; }
+ChrKindTable& chrKindTable() { return gameSession().chrKinds; }
 ChrItemHooks& chrItemHooks() { return gameSession().chrItems; }
+HitVolumeTable& hitVolumeTable() { return gameSession().attacks; }
 PlayerControl* playerControl() { return gameSession().playerControl; }
 void setPlayerControl(PlayerControl* control) { gameSession().playerControl = control; }
 void setPlayerControlHook(PlayerControlHook hook) { gameSession().playerControlHook = std::move(hook); }

@@ -11,7 +11,6 @@
 #include "game/chr/head_turn.h"
 #include "game/chr/npc_extras.h"
 #include "game/floor/dungeon.h"
-#include "game/items/item_entity.h"
 
 namespace zimbrel::game {
 
@@ -112,10 +111,12 @@ void actObjThrow(Chr& self, ActRunner& runner, const data::ActCmnd& c) {
     alchemy::vec3Normalize(velocity);
     velocity *= kThrowSpeed;
     if (tagFromText(actOperandText(c, 0)) == kItemTag) {
-        if (holdsItemAsNpcOrEnemy(self))
-            itemThrowFromHand(self.heldItem, runner.dropPoint, velocity, self);
-        else if (self.kind != Chr::Npc && self.kind != Chr::Enemy)
+        const auto& throwFromHand = chrItemHooks().throwFromHand;
+        if (holdsItemAsNpcOrEnemy(self)) {
+            if (throwFromHand) throwFromHand(self.heldItem, runner.dropPoint, velocity, self);
+        } else if (self.kind != Chr::Npc && self.kind != Chr::Enemy) {
             runner.flags |= ActRunner::kThrowDue;
+        }
         return;
     }
     Chr* spawned = nullptr;

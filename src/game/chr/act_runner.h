@@ -4,7 +4,7 @@
 // does not handle go to the ACT command executor through onCommand.
 //
 // What the runner needs from the rest of the game reaches it through
-// ActRunnerHooks, one table of 16 slots in the session. Their signatures, held
+// ActRunnerHooks, one table of 20 slots in the session. Their signatures, held
 // here once (other callers of the table use these):
 //   0 playSe3D           int (float volume, int sound, Vec3 position)
 //   1 startLoopSe        int (float volume, int sound, Vec3 position)
@@ -22,6 +22,12 @@
 //  13 trailStart         void (Chr*, int slot, int bone, int axis, int base, int length)
 //  14 trailStop          void (Chr*, int slot, int frames)
 //  15 trailRelease       void (Chr*)
+// The ACT command executor's calls into the AI, the item rules and the
+// objects; these four are wiring, filled by the session's assembly:
+//  16 spotNearTarget     bool (Chr&, Vec3& out)
+//  17 bossLogLevel       int ()
+//  18 unseenItemCode     uint32 ()
+//  19 launchProjectile   void (Chr& projectile, Chr& shooter, Vec3 point, int joint)
 #pragma once
 
 #include <array>
@@ -61,6 +67,13 @@ struct ActRunnerHooks {
     std::function<void(Chr*, int32_t, int32_t, int32_t, int32_t, int32_t)> trailStart;
     std::function<void(Chr*, int32_t, int32_t)> trailStop;
     std::function<void(Chr*)> trailRelease;
+    // A random spot near the AI target of a character its spawner made; false when there is none.
+    std::function<bool(Chr&, alchemy::Vec3&)> spotNearTarget;
+    // The boss tools' log level (0: off).
+    std::function<int()> bossLogLevel;
+    // An item code the player has not seen yet (0 when none).
+    std::function<uint32_t()> unseenItemCode;
+    std::function<void(Chr&, Chr&, const alchemy::Vec3&, int32_t)> launchProjectile;
 };
 
 ActRunnerHooks& actRunnerHooks();

@@ -294,6 +294,11 @@ struct ChrItemHooks {
     std::function<ItemInstance*(int)> bagItem;
     std::function<bool(int)> bagEquipped;
     std::function<bool(int)> bagEquip;
+    // The throws of the character code: an item thrown from a character's hand,
+    // the bag's pending throw item, and its release at the hand.
+    std::function<void(ItemInstance*, const alchemy::Vec3& hand, const alchemy::Vec3& aim, Chr& thrower)> throwFromHand;
+    std::function<ItemInstance*()> pendingThrow;
+    std::function<void(Chr& thrower, const alchemy::Vec3& hand)> finishPendingThrow;
 };
 
 // A character's body entry: its character, Phys, position, axes, tag letter

@@ -6,21 +6,16 @@
 #include "data/prm.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/chr_tag.h"
+#include "game/chr/hit_volumes.h"
 #include "game/chr/npc_extras.h"
-#include "game/combat/attack_table.h"
-#include "game/items/item_entity.h"
-#include "game/objects/obj_spawn.h"
 #include "game/world/enemy_kinds.h"
-#include "game/world/runtime_hooks.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
 
 namespace {
-
-// When this many items lie in the world, the farthest goes before a new one.
-constexpr int kMaxWorldItems = 500;
 
 // The tag for a log line: bytes outside printable ASCII become '?'.
 std::string printableTag(uint32_t tag) {
@@ -60,8 +55,8 @@ void chrSetupFromParams(Chr& chr) {
         if (a >= 0.0f) {
             const float b = recordFloat(*prm, 172);
             const float cDepth = recordFloat(*prm, 176);
-            chr.hitVolume = cDepth >= 0.0f ? attackTable().addBoxVolume(b, a, cDepth, &chr)
-                                           : attackTable().addCylinderVolume(a, b, &chr);
+            chr.hitVolume = cDepth >= 0.0f ? hitVolumeTable().addBoxVolume(b, a, cDepth, &chr)
+                                           : hitVolumeTable().addCylinderVolume(a, b, &chr);
         }
     }
     if (chr.tag == chrTagFromText("E03B") || chr.tag == chrTagFromText("E09B")) chr.scale = {0.5f, 0.5f, 0.5f};
@@ -71,12 +66,13 @@ void chrSetupFromParams(Chr& chr) {
 
 // What leaves the game with a removed character.
 void removalSteps(Chr& chr) {
-    if (chr.object)
-        objOnRemove(chr);
-    else if (chr.kind == Chr::Npc)
+    if (chr.object) {
+        if (const auto removed = chrKindOps(Chr::WorldObject).removed) removed(chr);
+    } else if (chr.kind == Chr::Npc) {
         npcRemoveExtras(chr);
-    if (chr.hitVolume >= 0) attackTable().releaseVolume(chr.hitVolume);
-    attackTable().forgetChr(&chr);
+    }
+    if (chr.hitVolume >= 0) hitVolumeTable().releaseVolume(chr.hitVolume);
+    hitVolumeTable().forgetChr(&chr);
     if (chr.kind <= Chr::Enemy) enemyKindsOnDespawn(chr.tag);
 }
 
@@ -91,14 +87,16 @@ Chr* CharacterList::spawn(uint32_t tag, bool doActivate) {
     const char first = static_cast<char>(tag & 0xff);
     Chr* chr = nullptr;
     uint32_t kind = Chr::Player;
-    if (itemCodeValid(tag)) {
-        if (itemsRegisteredCount() == kMaxWorldItems) itemsEvictFarthest();
-        chr = adopt(itemEntitySpawn(tag));
-        kind = Chr::Item;
-    } else if (first == 'J' || first == 'O') {
-        chr = adopt(objSpawn(tag));
-        kind = Chr::WorldObject;
-    } else {
+    bool madeByKind = false;  // by the spawn of another area's kind
+    for (const uint32_t k : {Chr::Item, Chr::WorldObject}) {
+        const ChrKindOps& ops = chrKindOps(k);
+        if (ops.claims == nullptr || ops.spawn == nullptr || !ops.claims(tag)) continue;
+        chr = adopt(ops.spawn(tag));
+        kind = k;
+        madeByKind = true;
+        break;
+    }
+    if (!madeByKind) {
         int count = 0;
         for (const std::unique_ptr<Chr>& c : owners)
             if (c->kind <= Chr::Enemy && !c->object && c->itemLink == nullptr && !c->removed()) ++count;
@@ -114,7 +112,6 @@ Chr* CharacterList::spawn(uint32_t tag, bool doActivate) {
         else
             classed = false;
         if (classed) {
-            if (kind == Chr::Player) installCharacterRuntimeHooks();
             owners.push_back(std::make_unique<Chr>());
             chr = owners.back().get();
             chr->state = 0;
@@ -134,12 +131,8 @@ Chr* CharacterList::spawn(uint32_t tag, bool doActivate) {
     chr->flags |= Chr::kFlagInWorld;
     chr->kind = kind;
     chr->tag = tag;
-    if (kind == Chr::Item)
-        itemEntityBind(*chr);
-    else if (kind == Chr::WorldObject)
-        objSetup(*chr);
-    else
-        chrSetupFromParams(*chr);
+    if (!madeByKind) chrSetupFromParams(*chr);
+    if (const auto setup = chrKindOps(kind).setup) setup(*chr);
     if (kind <= Chr::Enemy) enemyKindsOnSpawn(tag);
     return chr;
 }
@@ -199,7 +192,7 @@ void CharacterList::clearKeepPlayer() {
 }
 
 void CharacterList::clear() {
-    attackTable().clear();
+    hitVolumeTable().clear();
     live.clear();
     owners.clear();
     player = nullptr;

@@ -9,9 +9,9 @@
 #include "alchemy/igb_texture.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/npc_extras.h"
 #include "game/chr/special_parts.h"
-#include "game/objects/obj_model.h"
 #include "path_text.h"
 #include "platform/log.h"
 
@@ -128,7 +128,7 @@ void chrFinishSetup(Chr& chr) {
 
 void chrUpdatePose(Chr& chr) {
     if (chr.object) {
-        objAnimate(chr);
+        if (const auto animate = chrKindOps(Chr::WorldObject).animate) animate(chr);
         return;
     }
     ChrModel& model = chr.model;

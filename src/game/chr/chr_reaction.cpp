@@ -11,13 +11,12 @@
 #include "game/ai/chr_routines.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/chr_random.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/chr_tag.h"
 #include "game/chr/gait.h"
 #include "game/chr/player_control_record.h"
-#include "game/items/item_entity.h"
-#include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
 
 namespace zimbrel::game {
@@ -225,7 +224,8 @@ void chrDeathStep(Chr* chr) {
 }
 
 void chrThrowAction(Chr* chr, const char* code) {
-    chr->heldItem = itemPendingThrow();
+    const ChrItemHooks& items = chrItemHooks();
+    chr->heldItem = items.pendingThrow ? items.pendingThrow() : nullptr;
     chr->body.extraVelocity = {};
     chr->runner.play(std::string(code) + "_00");
     chr->throwPending = 1;
@@ -238,7 +238,7 @@ void chrThrowStep(Chr* chr, bool) {
         return;
     }
     if (c.throwPending != 0 && (c.runner.flags & ActRunner::kThrowDue)) {
-        itemFinishPendingThrow(c, c.runner.dropPoint);
+        if (const auto& finish = chrItemHooks().finishPendingThrow) finish(c, c.runner.dropPoint);
         c.throwPending = 0;
     }
 }
@@ -263,7 +263,10 @@ bool playerThrowReaction(const char* code) {
 }
 
 bool chrHitAnswer(Chr* victim, Chr* attacker, int value) {
-    if (victim->object) return objOnHit(*victim, attacker, value) != 0;
+    if (victim->object) {
+        const auto hit = chrKindOps(Chr::WorldObject).hit;
+        return hit != nullptr && hit(*victim, attacker, value) != 0;
+    }
     if (victim->bodyGroup == 4) return victim->groupState != 0;
     return chrHitStoryFlags(victim, attacker);
 }

@@ -5,8 +5,6 @@
 #include <string>
 
 #include "data/act.h"
-#include "game/ai/ai_nav.h"
-#include "game/ai/ai_seq.h"
 #include "game/chr/act_extra.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
@@ -16,9 +14,6 @@
 #include "game/combat/damage.h"
 #include "game/combat/move_hooks.h"
 #include "game/floor/dungeon.h"
-#include "game/items/item_entity.h"
-#include "game/items/items.h"
-#include "game/objects/obj_projectile.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_random.h"
@@ -86,7 +81,8 @@ void throwHeldItem(Chr& chr, ActRunner& runner, const Vec3& from, const Vec3& ve
         runner.flags |= actflag::kRefusedThrow;
         return;
     }
-    if (chr.heldItem != nullptr) itemThrowFromHand(chr.heldItem, from, velocity, chr);
+    const auto& throwFromHand = chrItemHooks().throwFromHand;
+    if (chr.heldItem != nullptr && throwFromHand) throwFromHand(chr.heldItem, from, velocity, chr);
 }
 
 void attack(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
@@ -154,7 +150,8 @@ void object(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
         return;
     }
     if (Chr* spawned = characterList().spawn(tag, true)) {
-        objLaunchProjectile(*spawned, chr, point, chrJointIndex(chr, actOperandText(c, 4), JointName::Exact));
+        if (const auto& launch = actRunnerHooks().launchProjectile)
+            launch(*spawned, chr, point, chrJointIndex(chr, actOperandText(c, 4), JointName::Exact));
     }
 }
 
@@ -226,8 +223,9 @@ void warp(Chr& chr, const data::ActCmnd& c) {
         return;
     }
     if (mode == 3 && (chr.ai.flags & AiSeqRunner::kSpawnedBySpawner) != 0) {
+        const auto& nearTarget = actRunnerHooks().spotNearTarget;
         Vec3 spot;
-        if (aiRandomSpotNearTarget(chr, spot)) chr.frame.position = spot;
+        if (nearTarget && nearTarget(chr, spot)) chr.frame.position = spot;
         return;
     }
     if (dungeon == nullptr || chr.cell == nullptr || (*chr.cell & 0xF000) != 0x1000) return;
@@ -362,8 +360,7 @@ void actThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
             break;
         }
         case B:
-            itemRulesInit();
-            code = itemsContext().pickUnseenCode();
+            if (const auto& unseen = actRunnerHooks().unseenItemCode) code = unseen();
             break;
         case C:
             if (dungeon != nullptr) code = dungeon->rollItemInCategory(5);
@@ -388,7 +385,8 @@ void actThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
         return;
     }
     if (chrItemHooks().throwItem) chrItemHooks().throwItem(entity->itemLink, from, velocity, &chr);
-    if (aiState().bossLogLevel > 0) {
+    const auto& bossLogLevel = actRunnerHooks().bossLogLevel;
+    if (bossLogLevel && bossLogLevel() > 0) {
         char line[256];
         // The operand and the tags come from the game's files.
         std::snprintf(line, sizeof line, "boss-log ThrowItm %s by %s: %s from (%.0f,%.0f,%.0f) vel (%.2f,%.2f,%.2f)",

@@ -9,11 +9,11 @@
 #include "alchemy/ps2_float.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/chr_model.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/damage.h"
 #include "game/combat/joint_effects.h"
-#include "game/objects/obj_spawn.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -29,7 +29,7 @@ constexpr int kSwordStances = 3;
 
 bool ownerStrikeable(const Chr& owner) {
     if (owner.removed()) return false;
-    if (owner.object) return objIsSolid(owner);
+    if (owner.object) return chrObjectSolid(owner);
     return owner.active();
 }
 
@@ -85,80 +85,6 @@ Vec3 unitTimes(Vec3 v, float length) {
 }  // namespace
 
 AttackTable::AttackTable() : applyHit(&combatApplyHit) {}
-
-void AttackTable::clear() {
-    for (HitVolume& v : hitVolumes) {
-        v.owner = nullptr;
-        for (HitMemory& m : v.memories) m.attacker = nullptr;
-    }
-    for (AttackVolume& a : attackVolumes) a.attacker = nullptr;
-    tick = 0;
-}
-
-int32_t AttackTable::addVolume(float radius, float heightOffset, float halfX, float halfZ, Chr* owner, bool setTop) {
-    for (size_t i = 0; i < hitVolumes.size(); ++i) {
-        HitVolume& v = hitVolumes[i];
-        if (v.owner != nullptr) continue;
-        v.owner = owner;
-        v.radius = radius;
-        v.heightOffset = heightOffset;
-        v.halfX = halfX;
-        v.halfZ = halfZ;
-        if (setTop && owner != nullptr) v.top = heightOffset + owner->frame.position.y;
-        return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
-int32_t AttackTable::addBoxVolume(float heightOffset, float halfX, float halfZ, Chr* owner) {
-    return addVolume(std::sqrt(halfX * halfX + halfZ * halfZ), heightOffset, halfX, halfZ, owner, true);
-}
-
-int32_t AttackTable::addCylinderVolume(float radius, float heightOffset, Chr* owner) {
-    return addVolume(radius, heightOffset, -1.0f, -1.0f, owner, true);
-}
-
-int32_t AttackTable::addSphereVolume(float radius, Chr* owner) {
-    return addVolume(radius, -1.0f, -1.0f, -1.0f, owner, false);
-}
-
-void AttackTable::releaseVolume(int32_t slot) {
-    if (static_cast<uint32_t>(slot) < static_cast<uint32_t>(kMaxVolumes))
-        hitVolumes[static_cast<size_t>(slot)].owner = nullptr;
-}
-
-void AttackTable::forgetChr(const Chr* chr) {
-    for (AttackVolume& a : attackVolumes)
-        if (a.attacker == chr) a.attacker = nullptr;
-    for (HitVolume& v : hitVolumes) {
-        if (v.owner == chr) v.owner = nullptr;
-        for (HitMemory& m : v.memories)
-            if (m.attacker == chr) m.attacker = nullptr;
-    }
-}
-
-void AttackTable::stopAttacksOf(const Chr* chr, int32_t which) {
-    if (which != 0 && which != 1) return;
-    for (AttackVolume& a : attackVolumes) {
-        if (a.attacker != chr) continue;
-        const bool act = (a.flags & AttackVolume::kFlagAct) != 0;
-        if (act == (which == 1)) a.attacker = nullptr;
-    }
-}
-
-std::vector<Chr*> AttackTable::victimsOf(const Chr* attacker) const {
-    std::vector<Chr*> victims;
-    for (const HitVolume& v : hitVolumes) {
-        if (v.owner == nullptr) continue;
-        for (const HitMemory& m : v.memories) {
-            if (m.attacker == attacker && (m.state & (HitMemory::kFresh | HitMemory::kRefused)) == HitMemory::kFresh) {
-                victims.push_back(v.owner);
-                break;
-            }
-        }
-    }
-    return victims;
-}
 
 bool AttackTable::hitSphere(float radius, float power, Chr* attacker, int32_t attackId, const Vec3& centre,
                             uint32_t damageBits, uint32_t statusBits, uint32_t effectBits, uint32_t sourceTag,

@@ -1,97 +1,26 @@
-// The combat table: the one place where attacks meet bodies. Every character
-// and every world object that can be struck owns a damageable volume; every
-// running attack owns a sweep that follows one or two joints of its attacker.
-// Once per tick resolve() moves every sweep to where its joints are now and
-// tests it, in steps of its radius, against the volumes. The first contact of
-// an attack with a volume applies the hit once; while the contact lasts it is
-// not hit again; a contact broken for one tick lets the attack hit again.
-//
-// Characters are held by plain pointers: the character list calls forgetChr
-// before a character goes, which clears every reference to it here.
+// The combat table: the one place where attacks meet bodies. Once per tick
+// resolve() moves every sweep to where its joints are now and tests it, in
+// steps of its radius, against the volumes (kept by the characters' own
+// HitVolumeTable). The first contact of an attack with a volume applies the
+// hit once; while the contact lasts it is not hit again; a contact broken for
+// one tick lets the attack hit again.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "alchemy/vec3.h"
+#include "game/chr/hit_volumes.h"
 
 namespace zimbrel::game {
 
 struct Chr;
 
-// One attack touching a volume.
-struct HitMemory {
-    // state bits
-    static constexpr uint32_t kFresh = 1u << 0;      // began in the current resolve, not seen again since
-    static constexpr uint32_t kRefused = 1u << 1;    // the hit did not count
-    static constexpr uint32_t kSwordHit = 1u << 16;  // the player's hit in a sword stance
-
-    Chr* attacker = nullptr;  // null: free
-    int32_t attackId = 0;
-    int32_t tick = 0;  // the table tick of the last contact
-    uint32_t hitWord = 0;
-    uint32_t state = 0;
-};
-
-// A damageable volume: a sphere (heightOffset < 0), a cylinder (halfX < 0) or a
-// box oriented by the owner's axes (halfX > 0).
-struct HitVolume {
-    static constexpr int kMemories = 32;
-
-    Chr* owner = nullptr;  // null: free slot
-    float radius = 0.0f;   // a box's bounding radius
-    float heightOffset = 0.0f;
-    float halfX = -1.0f;
-    float halfZ = -1.0f;
-    float top = 0.0f;  // world height of the top, refreshed by every resolve
-    std::array<HitMemory, kMemories> memories{};
-};
-
-// A running attack's sweep.
-struct AttackVolume {
-    static constexpr uint32_t kFlagTested = 1u << 0;  // from now on the path from the last position is swept too
-    static constexpr uint32_t kFlagAct = 0x100;       // made by an ACT attack command
-    static constexpr int32_t kPoint = -1;             // joint2: a point at joint1
-    static constexpr int32_t kOffset = -2;            // joint2: a segment from joint1 along offset
-
-    Chr* attacker = nullptr;  // null: free slot
-    int32_t attackId = 0;
-    uint32_t flags = 0;
-    float radius = 0.0f;  // every test sphere's radius and every sweep's step
-    int32_t joint1 = 0;
-    int32_t joint2 = kPoint;
-    alchemy::Vec3 offset;
-    alchemy::Vec3 pointA;
-    alchemy::Vec3 pointB;
-    uint32_t damageBits = 0;
-    uint32_t statusBits = 0;
-    uint32_t effectBits = 0;
-    float power = 0.0f;
-};
-
 // How a new hit is applied (combatApplyHit in the game).
 using HitApplyFn = int32_t (*)(float power, Chr& victim, Chr* attacker, uint32_t& damageBits, uint32_t& statusBits,
                                uint32_t& effectBits, uint32_t sourceTag, int32_t attackId, Chr* other);
 
-class AttackTable {
+class AttackTable : public HitVolumeTable {
 public:
-    static constexpr int kMaxVolumes = 64;
-    static constexpr int kMaxAttacks = 32;
-
-    // Frees every volume, memory and attack; tick 0.
-    void clear();
-    // The first free slot (0..63), or -1 when all are taken.
-    int32_t addBoxVolume(float heightOffset, float halfX, float halfZ, Chr* owner);
-    int32_t addCylinderVolume(float radius, float heightOffset, Chr* owner);
-    int32_t addSphereVolume(float radius, Chr* owner);
-    void releaseVolume(int32_t slot);
-    // Drops the character from every volume, hit memory and attack.
-    void forgetChr(const Chr* chr);
-    // Frees the character's attacks made by ACT attack commands (which = 1) or the others (which = 0).
-    void stopAttacksOf(const Chr* chr, int32_t which);
-    // The owners of the volumes this attacker hit freshly (and the hit counted), in slot order.
-    std::vector<Chr*> victimsOf(const Chr* attacker) const;
     // Tests one sphere against every volume and applies the new hits; true when one counted.
     bool hitSphere(float radius, float power, Chr* attacker, int32_t attackId, const alchemy::Vec3& centre,
                    uint32_t damageBits, uint32_t statusBits, uint32_t effectBits, uint32_t sourceTag, Chr* excluded);
@@ -100,15 +29,11 @@ public:
     // Tests the points strictly between `from` and `to` with the attack's spheres.
     void sweepPath(float radius, const AttackVolume& attack, const alchemy::Vec3& from, const alchemy::Vec3& to);
 
-    int32_t tick = 0;
-    std::array<HitVolume, kMaxVolumes> hitVolumes{};
-    std::array<AttackVolume, kMaxAttacks> attackVolumes{};
     HitApplyFn applyHit;  // combatApplyHit; tests put their own
 
     AttackTable();
 
 private:
-    int32_t addVolume(float radius, float heightOffset, float halfX, float halfZ, Chr* owner, bool setTop);
     void sweepSegment(AttackVolume& attack);
 };
 

@@ -15,6 +15,7 @@
 #include "data/prm.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
+#include "game/chr/chr_kinds.h"
 #include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
 #include "game/floor/collision.h"
@@ -35,6 +36,9 @@ namespace zimbrel::game {
 namespace {
 
 using alchemy::Vec3;
+
+// When this many items lie in the world, the farthest goes before a new one.
+constexpr int kMaxWorldItems = 500;
 
 constexpr uint32_t kTaskItemTrap = 0x1E7630;
 constexpr uint32_t kTaskGroundMarker = 0x1E4400;
@@ -352,6 +356,11 @@ void installChrItemHooks() {
         showWhereItIs(*item);
     };
     hooks.wake = &wakeItem;
+    hooks.throwFromHand = [](ItemInstance* item, const Vec3& hand, const Vec3& aim, Chr& thrower) {
+        itemThrowFromHand(item, hand, aim, thrower);
+    };
+    hooks.pendingThrow = &itemPendingThrow;
+    hooks.finishPendingThrow = &itemFinishPendingThrow;
 }
 
 }  // namespace
@@ -370,6 +379,16 @@ void itemEntityInstall() {
         return trap;
     };
     game.trapOps.apply = [](TrapObject& trap, ItemContext& ctx) { TrapObject::apply(trap, ctx); };
+}
+
+void itemsInstallChrKind() {
+    ChrKindOps& row = chrKindOps(Chr::Item);
+    row.claims = &itemCodeValid;
+    row.spawn = [](uint32_t tag) {
+        if (itemsRegisteredCount() == kMaxWorldItems) itemsEvictFarthest();
+        return itemEntitySpawn(tag);
+    };
+    row.setup = &itemEntityBind;
 }
 
 std::unique_ptr<Chr> itemEntitySpawn(uint32_t tag) {

@@ -61,6 +61,9 @@ struct ItemEntityState {
 // Fills the game access's entity and task hook slots and its trap operations,
 // and the character code's item slots that act on items in the world.
 void itemEntityInstall();
+// Fills the item row of the character kinds (the item codes; at most 500 items
+// lie in the world, the farthest goes first): the session's assembly calls it.
+void itemsInstallChrKind();
 
 // A new entity with a new owned item of the code (CharacterList::spawn).
 std::unique_ptr<Chr> itemEntitySpawn(uint32_t tag);

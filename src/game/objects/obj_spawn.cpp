@@ -2,6 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_kinds.h"
 #include "game/effects/effects_world.h"
 #include "game/floor/collision.h"
 #include "game/floor/dungeon.h"
@@ -207,6 +208,20 @@ void objCollisionBodies(std::vector<CollBody>& list) {
 }
 
 void objInstall() { collisionSetBodyProvider(&objCollisionBodies); }
+
+void objectsInstallChrKind() {
+    ChrKindOps& row = chrKindOps(Chr::WorldObject);
+    row.claims = [](uint32_t tag) {
+        const char first = static_cast<char>(tag & 0xff);
+        return first == 'J' || first == 'O';
+    };
+    row.spawn = &objSpawn;
+    row.setup = &objSetup;
+    row.removed = &objOnRemove;
+    row.hit = &objOnHit;
+    row.animate = &objAnimate;
+    row.solid = &objIsSolid;
+}
 
 Chr* objWorkChr(const ObjData& data, int word) {
     const auto id = static_cast<int32_t>(data.pwork[static_cast<size_t>(word)]);

@@ -49,6 +49,9 @@ bool objIsSolid(const Chr& chr);
 void objCollisionBodies(std::vector<CollBody>& list);
 // Registers the provider with the collision (once at start-up).
 void objInstall();
+// Fills the world-object row of the character kinds ("J" and "O" codes): the
+// session's assembly calls it.
+void objectsInstallChrKind();
 
 // The character an object work word names (by id), or null once it is gone.
 Chr* objWorkChr(const ObjData& data, int word);

@@ -6,13 +6,13 @@
 
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/orient_frame.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/move_hooks.h"
 #include "game/floor/collision.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
-#include "game/objects/obj_spawn.h"
 #include "game/player/aim_assist.h"
 #include "game/player/player_control.h"
 #include "game/shell/event_status.h"
@@ -42,7 +42,7 @@ constexpr float kTiny = 1e-8f;
 bool usable(const HitVolume& v, const Chr* shooter) {
     const Chr* owner = v.owner;
     if (owner == nullptr || owner == shooter || owner->removed() || !(v.radius > 0.0f)) return false;
-    return owner->object != nullptr ? objIsSolid(*owner) : owner->active();
+    return owner->object != nullptr ? chrObjectSolid(*owner) : owner->active();
 }
 
 // The t range [lo, hi] in which the ray lies inside one slab |(x - c) . n| <= h; false when it never does.

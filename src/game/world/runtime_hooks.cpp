@@ -2,8 +2,11 @@
 
 #include "audio/sound_manager.h"
 #include "audio/sound_system.h"
+#include "game/ai/ai_nav.h"
+#include "game/ai/ai_seq.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/move_hooks.h"
@@ -23,6 +26,7 @@
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/obj_data.h"
+#include "game/objects/obj_projectile.h"
 #include "game/player/player_control.h"
 #include "game/render/weapon_trails.h"
 #include "game/shell/frame_state.h"
@@ -129,6 +133,17 @@ void fillActionRunner(ActRunnerHooks& hooks) {
     hooks.trailStart = &trailStart;
     hooks.trailStop = &trailStop;
     hooks.trailRelease = &trailReleaseChr;
+}
+
+// The ACT command executor's calls into the AI, the item rules and the objects.
+void wireActionRunner(ActRunnerHooks& hooks) {
+    hooks.spotNearTarget = &aiRandomSpotNearTarget;
+    hooks.bossLogLevel = [] { return static_cast<int>(aiState().bossLogLevel); };
+    hooks.unseenItemCode = [] {
+        itemRulesInit();
+        return itemsContext().pickUnseenCode();
+    };
+    hooks.launchProjectile = &objLaunchProjectile;
 }
 
 ItemContext& itemRules() {
@@ -247,6 +262,12 @@ void installSceneRuntimeHooks() {
         const alchemy::Mat4& world = control->camera->matrix;
         return alchemy::Vec3{world[12], world[13], world[14]};
     };
+}
+
+void installActionRunnerWiring() { wireActionRunner(actRunnerHooks()); }
+
+void worldInstallChrKind() {
+    chrKindOps(Chr::Player).setup = [](Chr&) { installCharacterRuntimeHooks(); };
 }
 
 void installCharacterRuntimeHooks() {

@@ -23,6 +23,12 @@ void installSceneRuntimeHooks();
 // At every spawn of the player (C00A, C01A): the event player's hold-player
 // and status-visual slots.
 void installCharacterRuntimeHooks();
+// The ACT command executor's slots of the action-runner table (AI spots, the
+// boss log level, unseen item codes, projectiles): the session's assembly calls it.
+void installActionRunnerWiring();
+// Fills the player's row of the character kinds with that step: the session's
+// assembly calls it.
+void worldInstallChrKind();
 
 // The throw preview's colour phase, kept between calls.
 float& throwPreviewPhase();

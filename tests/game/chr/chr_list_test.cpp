@@ -4,8 +4,11 @@
 
 #include "chr_test_world.h"
 #include "game/chr/body_group.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/chr_tag.h"
 #include "game/combat/attack_table.h"
+#include "game/events/event_bindings.h"
+#include "game/items/items.h"
 #include "game/world/enemy_kinds.h"
 
 namespace {
@@ -61,6 +64,69 @@ TEST(ChrList, KindsAndGroupsByTag) {
     EXPECT_EQ(list.spawnNamed("X12", true), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("chr: spawn dropped X12A (no class for tag)"),
               std::string::npos);
+}
+
+// The session's assembly fills the rows of the kinds that items, world objects
+// and the world implement; a spawn reaches each through its row, and without
+// the row the tag is not of that kind.
+TEST(ChrList, TheSessionFillsTheKindRowsAndSpawnsReachThem) {
+    ChrWorld world;
+    struct Row {
+        uint32_t kind;
+        bool claims, spawn, setup, removed, hit, animate, solid;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {Chr::Player,      false, false, true,  false, false, false, false},
+        {Chr::Npc,         false, false, false, false, false, false, false},
+        {Chr::Enemy,       false, false, false, false, false, false, false},
+        {Chr::Item,        true,  true,  true,  false, false, false, false},
+        {Chr::WorldObject, true,  true,  true,  true,  true,  true,  true},
+        {Chr::PlacedObject, false, false, false, false, false, false, false},
+        {99,               false, false, false, false, false, false, false},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        const ChrKindOps& ops = chrKindOps(r.kind);
+        EXPECT_EQ(ops.claims != nullptr, r.claims) << r.kind;
+        EXPECT_EQ(ops.spawn != nullptr, r.spawn) << r.kind;
+        EXPECT_EQ(ops.setup != nullptr, r.setup) << r.kind;
+        EXPECT_EQ(ops.removed != nullptr, r.removed) << r.kind;
+        EXPECT_EQ(ops.hit != nullptr, r.hit) << r.kind;
+        EXPECT_EQ(ops.animate != nullptr, r.animate) << r.kind;
+        EXPECT_EQ(ops.solid != nullptr, r.solid) << r.kind;
+    }
+
+    struct Spawn {
+        const char* tag;
+        uint32_t kind;
+        bool (*reached)(const Chr&);  // what the row's own steps leave
+    };
+    const Spawn spawns[] = {
+        {"SD01", Chr::Item, [](const Chr& c) { return c.itemLink != nullptr && c.itemLink->entityId == c.id; }},
+        {"O00A", Chr::WorldObject, [](const Chr& c) { return c.object != nullptr; }},
+        {"C00A", Chr::Player, [](const Chr&) { return static_cast<bool>(eventBindings().holdPlayer); }},
+    };
+    for (const Spawn& s : spawns) {
+        Chr* chr = characterList().spawnNamed(s.tag, true);
+        ASSERT_NE(chr, nullptr) << s.tag;
+        EXPECT_EQ(chr->kind, s.kind) << s.tag;
+        EXPECT_TRUE(s.reached(*chr)) << s.tag;
+    }
+    // Each row emptied: an item or object code has no class left, the player misses its step.
+    eventBindings().holdPlayer = nullptr;
+    for (const Spawn& s : spawns) {
+        chrKindOps(s.kind) = ChrKindOps{};
+        testing::internal::CaptureStderr();
+        Chr* chr = characterList().spawnNamed(s.tag, true);
+        testing::internal::GetCapturedStderr();
+        if (s.kind == Chr::Player) {
+            ASSERT_NE(chr, nullptr);
+            EXPECT_FALSE(s.reached(*chr));
+        } else {
+            EXPECT_EQ(chr, nullptr) << s.tag;
+        }
+    }
 }
 
 TEST(ChrList, IdsCountUpAndAreNeverReused) {
