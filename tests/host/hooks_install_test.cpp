@@ -69,6 +69,9 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     const game::ActRunnerHooks& act = game::actRunnerHooks();  // the ACT executor's calls upward
     EXPECT_TRUE(act.spotNearTarget && act.bossLogLevel && act.unseenItemCode && act.launchProjectile);
     EXPECT_FALSE(act.playSe3D);
+    const game::ChrItemHooks& throws = game::chrItemHooks();
+    EXPECT_TRUE(throws.throwFromHand && throws.pendingThrow && throws.finishPendingThrow);
+    EXPECT_FALSE(throws.place);  // an optional hook: the install fills it
     alchemy::sceneSetClock(nullptr);
     game::FrameState& frame = game::FrameState::instance();
     EXPECT_FALSE(frame.padSource);

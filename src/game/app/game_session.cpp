@@ -18,7 +18,8 @@ std::unique_ptr<GameSession>& current() {
 // layer asks the menus and the in-game interface what is open, through which the
 // areas below the event player ask whether an event runs, and through which the
 // characters and objects reach items, talks, actor sets, the map and the triggers;
-// the rows of the character kinds that items, objects and the world implement; and
+// the rows of the character kinds that items, objects and the world implement and
+// the item throws the character code asks for; and
 // the ACT command executor's slots into the AI, the item rules and the objects.
 void wire() {
     ui::menuInstallUiStatus();
@@ -26,6 +27,7 @@ void wire() {
     eventInstallStatus();
     installRuntimeWiring();
     itemsInstallChrKind();
+    itemsInstallThrows();
     objectsInstallChrKind();
     worldInstallChrKind();
     installActionRunnerWiring();

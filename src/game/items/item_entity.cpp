@@ -356,11 +356,6 @@ void installChrItemHooks() {
         showWhereItIs(*item);
     };
     hooks.wake = &wakeItem;
-    hooks.throwFromHand = [](ItemInstance* item, const Vec3& hand, const Vec3& aim, Chr& thrower) {
-        itemThrowFromHand(item, hand, aim, thrower);
-    };
-    hooks.pendingThrow = &itemPendingThrow;
-    hooks.finishPendingThrow = &itemFinishPendingThrow;
 }
 
 }  // namespace
@@ -379,6 +374,17 @@ void itemEntityInstall() {
         return trap;
     };
     game.trapOps.apply = [](TrapObject& trap, ItemContext& ctx) { TrapObject::apply(trap, ctx); };
+}
+
+// The throws the character code asks of the items are wiring: they were direct calls,
+// so a session throws a held item before any optional hook is installed.
+void itemsInstallThrows() {
+    ChrItemHooks& hooks = chrItemHooks();
+    hooks.throwFromHand = [](ItemInstance* item, const Vec3& hand, const Vec3& aim, Chr& thrower) {
+        itemThrowFromHand(item, hand, aim, thrower);
+    };
+    hooks.pendingThrow = &itemPendingThrow;
+    hooks.finishPendingThrow = &itemFinishPendingThrow;
 }
 
 void itemsInstallChrKind() {

@@ -64,6 +64,9 @@ void itemEntityInstall();
 // Fills the item row of the character kinds (the item codes; at most 500 items
 // lie in the world, the farthest goes first): the session's assembly calls it.
 void itemsInstallChrKind();
+// Fills the character code's throw slots (from the hand, the bag's pending throw and
+// its release): the session's assembly calls it.
+void itemsInstallThrows();
 
 // A new entity with a new owned item of the code (CharacterList::spawn).
 std::unique_ptr<Chr> itemEntitySpawn(uint32_t tag);
