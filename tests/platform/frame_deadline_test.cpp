@@ -57,7 +57,9 @@ double threadCpuSeconds() {
 }
 
 // The wait sleeps: only its last stretch may spin, so it costs a small part of
-// the time waited (the whole wait was spun or yielded away before).
+// the time waited (the whole wait was spun or yielded away before). The bound is a
+// quarter of the wait: a spun wait costs all of it, while a sleeping one on a busy
+// machine still pays its wake-ups and the last stretch (over 1 ms of 20 seen under load).
 TEST(FrameDeadline, WaitReachesTheDeadlineAndSleepsMostOfIt) {
     using Clock = std::chrono::steady_clock;
     // Windows' thread clock moves in steps of 10 to 16 ms: there the wait is long beside a
@@ -68,7 +70,7 @@ TEST(FrameDeadline, WaitReachesTheDeadlineAndSleepsMostOfIt) {
     const Clock::time_point deadline = Clock::now() + wait;
     zimbrel::platform::waitUntil(deadline);
     EXPECT_GE(Clock::now(), deadline);
-    EXPECT_LT(threadCpuSeconds() - cpuBefore, coarseClock ? 0.05 : 0.001);
+    EXPECT_LT(threadCpuSeconds() - cpuBefore, 0.25 * std::chrono::duration<double>(wait).count());
     zimbrel::platform::waitUntil(Clock::now() - wait);  // a deadline already passed returns at once
 }
 
