@@ -7,11 +7,11 @@
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_tag.h"
+#include "game/chr/enemy_kinds.h"
 #include "game/chr/npc_extras.h"
 #include "game/combat/attack_table.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"
-#include "game/world/enemy_kinds.h"
 #include "game/world/runtime_hooks.h"
 #include "platform/log.h"
 

@@ -5,8 +5,8 @@
 #include "chr_test_world.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr_tag.h"
+#include "game/chr/enemy_kinds.h"
 #include "game/combat/attack_table.h"
-#include "game/world/enemy_kinds.h"
 
 namespace {
 
