@@ -1,4 +1,4 @@
-// The table of 35 callable slots through which the combat and status rules
+// The table of 36 callable slots through which the combat and status rules
 // reach what lies above them: the player's equipment and bag, the status
 // display, the message window, effects, sound and the camera. The combat code
 // never includes those areas; it calls a slot only when the slot is set and
@@ -42,7 +42,7 @@ enum class EquipMode : uint8_t {
 };
 
 struct ChrRuntimeHooks {
-    static constexpr int kSlotCount = 35;
+    static constexpr int kSlotCount = 36;
 
     // 0: fills the list with the modifier rows of the equipped sword, coat and wing.
     std::function<void(std::vector<EquipModifierRow>&)> equipModifiers;
@@ -115,6 +115,8 @@ struct ChrRuntimeHooks {
     std::function<bool()> skipStatusUpkeep;
     // 34: the attack rate inputs of a status block.
     std::function<void(const StatusBlock&, alchemy::AttackRateInputs&)> attackRate;
+    // 35: starts a character's leave routine (the gun shot hit "C19A" or "C19D" on its approach).
+    std::function<void(Chr&)> startLeaveRoutine;
 };
 
 ChrRuntimeHooks& chrRuntimeHooks();

@@ -29,6 +29,7 @@
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/world/chr_routines.h"
 
 namespace zimbrel::game {
 
@@ -97,6 +98,7 @@ void fillCombatRuntime(ChrRuntimeHooks& hooks) {
     hooks.spawnEffect = [](int effect, const alchemy::Vec3& position, const alchemy::Vec3* rotation, float scale) {
         spawnEffect(effect, position, rotation, scale);
     };
+    hooks.startLeaveRoutine = &chrStartLeaveRoutine;
 }
 
 void fillActionRunner(ActRunnerHooks& hooks) {
