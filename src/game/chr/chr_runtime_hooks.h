@@ -1,4 +1,4 @@
-// The table of 36 callable slots through which the combat and status rules
+// The table of 37 callable slots through which the combat and status rules
 // reach what lies above them: the player's equipment and bag, the status
 // display, the message window, effects, sound and the camera. The combat code
 // never includes those areas; it calls a slot only when the slot is set and
@@ -42,7 +42,7 @@ enum class EquipMode : uint8_t {
 };
 
 struct ChrRuntimeHooks {
-    static constexpr int kSlotCount = 36;
+    static constexpr int kSlotCount = 37;
 
     // 0: fills the list with the modifier rows of the equipped sword, coat and wing.
     std::function<void(std::vector<EquipModifierRow>&)> equipModifiers;
@@ -117,6 +117,8 @@ struct ChrRuntimeHooks {
     std::function<void(const StatusBlock&, alchemy::AttackRateInputs&)> attackRate;
     // 35: starts a character's leave routine (the gun shot hit "C19A" or "C19D" on its approach).
     std::function<void(Chr&)> startLeaveRoutine;
+    // 36: the damage a trap placed by an item does as the victim's own rules take it.
+    std::function<int(Chr& victim, Chr& trap, int power, uint32_t elementBits)> trapDamage;
 };
 
 ChrRuntimeHooks& chrRuntimeHooks();

@@ -18,7 +18,6 @@
 #include "game/hud/mini_map.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
-#include "game/items/item_hooks.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/player/player_control.h"
@@ -30,6 +29,7 @@
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/world/chr_routines.h"
+#include "game/world/item_hooks.h"
 
 namespace zimbrel::game {
 
@@ -99,6 +99,9 @@ void fillCombatRuntime(ChrRuntimeHooks& hooks) {
         spawnEffect(effect, position, rotation, scale);
     };
     hooks.startLeaveRoutine = &chrStartLeaveRoutine;
+    hooks.trapDamage = [](Chr& victim, Chr& trap, int power, uint32_t elementBits) {
+        return static_cast<int>(chrAccessFor(&victim)->damageFrom(chrAccessFor(&trap), power, elementBits));
+    };
 }
 
 void fillActionRunner(ActRunnerHooks& hooks) {

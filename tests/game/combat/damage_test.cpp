@@ -18,6 +18,7 @@
 #include "game/floor/collision.h"
 #include "game/objects/chr_adapter.h"
 #include "game/shell/game_flags.h"
+#include "game/world/runtime_hooks.h"
 
 namespace {
 
@@ -374,6 +375,7 @@ TEST(DefeatedEnemyFlag, TableCorners) {
 TEST(CombatApplyHit, PlacedTrapsHurtThroughTheVictimsAccess) {
     for (const char* tag : {"FBLW", "DTNT"}) {
         Scene s;
+        installRuntimeHooks();
         Chr& trap = s.world.add({.tag = tag, .kind = Chr::PlacedObject, .position = {0.0f, 0.0f, 8.0f}});
         s.enemy.status.hp = s.enemy.status.maxHp = 500;
         const CharacterAccess* access = chrAccessFor(&s.enemy);
