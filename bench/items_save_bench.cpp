@@ -13,11 +13,11 @@
 #include "game/app/session_control.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
-#include "game/items/item_hooks.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
+#include "game/world/item_hooks.h"
 
 namespace {
 

@@ -62,7 +62,8 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     EXPECT_TRUE(message.miniMapShown && message.miniMapShow && message.miniMapHide);
     EXPECT_TRUE(game::eventStatusHooks().running && game::eventStatusHooks().modeOn);
     const game::ChrRuntimeHooks& wired = game::chrRuntimeHooks();
-    EXPECT_TRUE(wired.itemCode && wired.talkSpeaker && wired.loadActorSet && wired.releaseActorSet);
+    EXPECT_TRUE(wired.startLeaveRoutine && wired.trapDamage && wired.itemCode && wired.talkSpeaker);
+    EXPECT_TRUE(wired.loadActorSet && wired.releaseActorSet);
     EXPECT_FALSE(wired.maxHp);  // an optional hook: the install fills it
     const game::ObjWorldHooks& objects = game::objWorldHooks();
     EXPECT_TRUE(objects.crossfade && objects.mapToggle && objects.addTrigger);

@@ -5,8 +5,8 @@
 
 #include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
+#include "game/chr/enemy_kinds.h"
 #include "game/floor/dungeon.h"
-#include "game/world/enemy_kinds.h"
 
 namespace zimbrel::game {
 

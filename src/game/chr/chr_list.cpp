@@ -8,9 +8,9 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_kinds.h"
 #include "game/chr/chr_tag.h"
+#include "game/chr/enemy_kinds.h"
 #include "game/chr/hit_volumes.h"
 #include "game/chr/npc_extras.h"
-#include "game/world/enemy_kinds.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {

@@ -8,7 +8,6 @@
 #include "alchemy/igb_scene.h"
 #include "audio/sound_manager.h"
 #include "data/prm.h"
-#include "game/ai/chr_routines.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_kinds.h"
@@ -275,8 +274,10 @@ bool chrHitStoryFlags(Chr* victim, Chr* attacker) {
     const bool byShot = attacker != nullptr && attacker->tag == chrTagFromText("J030");
     GameFlags& flags = GameFlags::instance();
     const ChrReaction& r = victim->reaction;
-    if (tagIs(*victim, "C19") && byShot && r.state == ChrReaction::Approach && r.requested == 0 && r.end == 0)
-        chrStartLeaveRoutine(*victim);
+    if (tagIs(*victim, "C19") && byShot && r.state == ChrReaction::Approach && r.requested == 0 && r.end == 0) {
+        const ChrRuntimeHooks& hooks = chrRuntimeHooks();
+        if (hooks.startLeaveRoutine) hooks.startLeaveRoutine(*victim);
+    }
     if (victim->tag == chrTagFromText("C10A")) {
         flags.set(222);
         GameCounters::instance().add(2, 1);

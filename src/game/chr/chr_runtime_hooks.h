@@ -4,7 +4,7 @@
 // the event player's actor sets. The combat code never includes those areas; it
 // calls a slot only when the slot is set and does without it otherwise. Slot
 // numbers count the members in declaration order from 0; the table lives in the
-// game session. Slots 40 to 43 are wiring, filled by the session's assembly
+// game session. Slots 35 to 40 are wiring, filled by the session's assembly
 // (installRuntimeWiring); the others start empty.
 #pragma once
 
@@ -44,7 +44,7 @@ enum class EquipMode : uint8_t {
 };
 
 struct ChrRuntimeHooks {
-    static constexpr int kSlotCount = 39;
+    static constexpr int kSlotCount = 41;
 
     // 0: fills the list with the modifier rows of the equipped sword, coat and wing.
     std::function<void(std::vector<EquipModifierRow>&)> equipModifiers;
@@ -117,13 +117,17 @@ struct ChrRuntimeHooks {
     std::function<bool()> skipStatusUpkeep;
     // 34: the attack rate inputs of a status block.
     std::function<void(const StatusBlock&, alchemy::AttackRateInputs&)> attackRate;
-    // 40: an item's four-character code.
+    // 35: starts a character's leave routine (the gun shot hit "C19A" or "C19D" on its approach).
+    std::function<void(Chr&)> startLeaveRoutine;
+    // 36: the damage a trap placed by an item does as the victim's own rules take it.
+    std::function<int(Chr& victim, Chr& trap, int power, uint32_t elementBits)> trapDamage;
+    // 37: an item's four-character code.
     std::function<uint32_t(const ItemInstance&)> itemCode;
-    // 41: whether the character speaks in the talk that runs.
+    // 38: whether the character speaks in the talk that runs.
     std::function<bool(const Chr&)> talkSpeaker;
-    // 42: appends the clips of an actor set ("C00A_" + letters) to the character (set 0..3).
+    // 39: appends the clips of an actor set ("C00A_" + letters) to the character (set 0..3).
     std::function<void(Chr&, int set, const char* letters)> loadActorSet;
-    // 43: releases the character's actor set.
+    // 40: releases the character's actor set.
     std::function<void(Chr&, int set)> releaseActorSet;
 };
 

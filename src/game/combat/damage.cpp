@@ -19,7 +19,6 @@
 #include "game/combat/status_rules.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_rules.h"
-#include "game/objects/chr_adapter.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 
@@ -162,9 +161,9 @@ int32_t sourceRule(float power, Chr& victim, Chr& attacker, StatusBlock* s, uint
         }
         // These two placed traps hurt as the victim's own rules say it takes damage from them.
         if (attacker.tag != fourCc("FBLW") && attacker.tag != fourCc("DTNT")) return -1;
-        const CharacterAccess* victimAccess = chrAccessFor(&victim);
-        if (victimAccess == nullptr) return -1;
-        return std::max(1, victimAccess->damageFrom(chrAccessFor(&attacker), saturate(power), damageBits));
+        const ChrRuntimeHooks& hooks = chrRuntimeHooks();
+        if (!hooks.trapDamage) return -1;
+        return std::max(1, hooks.trapDamage(victim, attacker, saturate(power), damageBits));
     }
     if (attacker.tag == fourCc("C10A")) {
         if (!chrIsPlayer(&victim)) {

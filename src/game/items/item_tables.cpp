@@ -7,7 +7,6 @@
 #include "data/asset_paths.h"
 #include "data/prm.h"
 #include "game/items/items.h"
-#include "game/objects/game_adapter.h"
 #include "game/shell/game_random.h"
 #include "game/shell/text_language.h"
 #include "platform/base_folders.h"

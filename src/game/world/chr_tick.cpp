@@ -5,9 +5,7 @@
 
 #include "alchemy/ps2_float.h"
 #include "audio/sound_manager.h"
-#include "game/ai/chr_routines.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_act_load.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/head_turn.h"
 #include "game/chr/player_control_record.h"
@@ -24,6 +22,8 @@
 #include "game/objects/obj_spawn.h"
 #include "game/player/player_hooks.h"
 #include "game/shell/game_flags.h"
+#include "game/world/chr_act_load.h"
+#include "game/world/chr_routines.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 

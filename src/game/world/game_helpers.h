@@ -1,6 +1,6 @@
 // Game-side helpers of the game rules: the player section of a save slot, the
 // player's new-run status and the cancelling of its reaction. (The floor's
-// character kinds and the enemy respawn are in enemy_kinds.h.)
+// character kinds and the enemy respawn are in chr/enemy_kinds.h.)
 #pragma once
 
 #include <cstddef>

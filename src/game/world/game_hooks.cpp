@@ -14,7 +14,6 @@
 #include "game/floor/game_camera.h"
 #include "game/hud/game_ui.h"
 #include "game/items/item_entity.h"
-#include "game/items/item_hooks.h"
 #include "game/items/items.h"
 #include "game/objects/obj_classes.h"
 #include "game/objects/obj_data.h"
@@ -32,6 +31,7 @@
 #include "game/world/game_helpers.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
+#include "game/world/item_hooks.h"
 #include "game/world/point_triggers.h"
 #include "platform/log.h"
 

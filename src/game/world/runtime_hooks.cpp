@@ -22,7 +22,6 @@
 #include "game/hud/mini_map.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
-#include "game/items/item_hooks.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/obj_data.h"
@@ -36,7 +35,9 @@
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/world/chr_routines.h"
 #include "game/world/game_scene.h"
+#include "game/world/item_hooks.h"
 #include "game/world/point_triggers.h"
 
 namespace zimbrel::game {
@@ -220,6 +221,10 @@ void fillMoveHooks(MoveHooks& hooks) {
 
 void installRuntimeWiring() {
     ChrRuntimeHooks& hooks = chrRuntimeHooks();
+    hooks.startLeaveRoutine = &chrStartLeaveRoutine;
+    hooks.trapDamage = [](Chr& victim, Chr& trap, int power, uint32_t elementBits) {
+        return static_cast<int>(chrAccessFor(&victim)->damageFrom(chrAccessFor(&trap), power, elementBits));
+    };
     hooks.itemCode = [](const ItemInstance& item) { return static_cast<uint32_t>(item.code); };
     hooks.talkSpeaker = [](const Chr& chr) {
         const TalkManager& talk = talkManager();

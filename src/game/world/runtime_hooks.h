@@ -11,9 +11,10 @@
 
 namespace zimbrel::game {
 
-// Wiring, called by the session's assembly: the combat runtime's item-code,
-// talk-speaker and actor-set slots and the objects' crossfade, map-toggle and
-// trigger slots, which stand for calls the lower areas once made directly.
+// Wiring, called by the session's assembly: the combat runtime's leave-routine,
+// trap-damage, item-code, talk-speaker and actor-set slots and the objects'
+// crossfade, map-toggle and trigger slots, which stand for calls the lower areas
+// once made directly.
 void installRuntimeWiring();
 // Called once at start-up by the program's hook installation; again is harmless.
 void installRuntimeHooks();

@@ -10,8 +10,8 @@
 #include "fixtures/aiseq_writer.h"
 #include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
-#include "game/chr/chr_act_load.h"
 #include "game/chr/chr_test_world.h"
+#include "game/world/chr_act_load.h"
 #include "game/world/world_test_support.h"
 
 namespace zimbrel::test {

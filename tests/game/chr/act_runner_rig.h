@@ -9,8 +9,8 @@
 
 #include "chr_test_world.h"
 #include "game/chr/act_runner.h"
-#include "game/chr/chr_act_load.h"
 #include "game/player/player_control.h"
+#include "game/world/chr_act_load.h"
 
 namespace zimbrel::test {
 

@@ -6,10 +6,10 @@
 #include "game/chr/body_group.h"
 #include "game/chr/chr_kinds.h"
 #include "game/chr/chr_tag.h"
+#include "game/chr/enemy_kinds.h"
 #include "game/combat/attack_table.h"
 #include "game/events/event_bindings.h"
 #include "game/items/items.h"
-#include "game/world/enemy_kinds.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "alchemy/igb_scene.h"
 #include "chr_test_world.h"
-#include "game/chr/chr_act_load.h"
 #include "game/chr/chr_ground_effect.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/special_parts.h"
 #include "game/shell/game_random.h"
+#include "game/world/chr_act_load.h"
 
 namespace zimbrel::test {
 namespace {

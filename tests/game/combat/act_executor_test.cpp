@@ -13,7 +13,6 @@
 #include "data/act.h"
 #include "fixtures/item_tables.h"
 #include "game/ai/ai_seq.h"
-#include "game/chr/chr_act_load.h"
 #include "game/chr/chr_test_world.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
@@ -21,6 +20,7 @@
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_random.h"
+#include "game/world/chr_act_load.h"
 #include "game/world/world_test_support.h"
 
 namespace zimbrel::test {

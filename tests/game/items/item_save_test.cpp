@@ -8,12 +8,12 @@
 #include "fixtures/save_file_writer.h"
 #include "game/app/session_control.h"
 #include "game/items/item_codes.h"
-#include "game/items/item_hooks.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_random.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
+#include "game/world/item_hooks.h"
 
 namespace {
 

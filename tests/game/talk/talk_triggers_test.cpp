@@ -9,8 +9,8 @@
 
 #include "fixtures/tlk_writer.h"
 #include "game/shell/game_flags.h"
-#include "game/talk/talk_install.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/world/talk_install.h"
 #include "talk_test_support.h"
 
 namespace zimbrel::game {

@@ -17,6 +17,7 @@
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/shell/game_flags.h"
+#include "game/world/chr_routines.h"
 #include "game/world/chr_tick.h"
 
 namespace {
@@ -285,6 +286,14 @@ TEST_F(ChrTick, StoryHits) {
     chrHitAnswer(characterList().spawnNamed("C10A", true), shot, 0);
     EXPECT_TRUE(flags.test(222));
     EXPECT_EQ(GameCounters::instance().words[2], before + 1);
+    // The shot at C19A on its approach starts its leave routine; a request pending holds it back.
+    Chr* c19 = characterList().spawnNamed("C19A", true);
+    c19->reaction.state = ChrReaction::Approach;
+    EXPECT_TRUE(chrHitAnswer(c19, shot, 0));
+    EXPECT_EQ(c19->routine, 0);
+    c19->reaction.requested = 0;
+    EXPECT_TRUE(chrHitAnswer(c19, shot, 0));
+    EXPECT_EQ(c19->routine, static_cast<int32_t>(ChrRoutine::Leaving));
 }
 
 }  // namespace

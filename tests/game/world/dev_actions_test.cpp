@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "game/app/game_session.h"
-#include "game/chr/chr_act_load.h"
 #include "game/chr/chr_test_world.h"
 #include "game/chr/head_turn.h"
 #include "game/items/items.h"
+#include "game/world/chr_act_load.h"
 #include "game/world/dev_actions.h"
 #include "game/world/game_runtime.h"
 

@@ -1,4 +1,4 @@
-#include "game/talk/talk_install.h"
+#include "game/world/talk_install.h"
 
 #include <functional>
 #include <utility>
@@ -8,8 +8,8 @@
 #include "game/floor/floor_info.h"
 #include "game/menus/database_page.h"
 #include "game/shell/frame_state.h"
-#include "game/talk/game_talk_world.h"
 #include "game/talk/talk_manager.h"
+#include "game/world/game_talk_world.h"
 
 namespace zimbrel::game {
 

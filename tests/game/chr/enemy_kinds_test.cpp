@@ -1,12 +1,12 @@
-#include "game/world/enemy_kinds.h"
+#include "game/chr/enemy_kinds.h"
 
 #include <gtest/gtest.h>
 
+#include "../world/world_test_support.h"
 #include "fixtures/le_bytes.h"
 #include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/shell/game_random.h"
-#include "world_test_support.h"
 
 namespace {
 

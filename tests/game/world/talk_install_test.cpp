@@ -1,6 +1,6 @@
 // The talk system's installation into the game, and the game's talk world over
 // the character list and the item records.
-#include "game/talk/talk_install.h"
+#include "game/world/talk_install.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "game/menus/database_page.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/frame_state.h"
-#include "game/talk/game_talk_world.h"
 #include "game/talk/talk_manager.h"
+#include "game/world/game_talk_world.h"
 
 namespace zimbrel::game {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/chr/chr_act_load.h"
+#include "game/world/chr_act_load.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "game/world/enemy_kinds.h"
+#include "game/chr/enemy_kinds.h"
 
 #include <algorithm>
 

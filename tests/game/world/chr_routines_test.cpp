@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
-#include "game/ai/chr_routines.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
@@ -19,6 +18,7 @@
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/world/chr_routines.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 

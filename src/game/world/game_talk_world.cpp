@@ -1,6 +1,6 @@
 // The talk world over the running game: the character list, the item records,
 // the sound system, the light sets, the event state and the installed files.
-#include "game/talk/game_talk_world.h"
+#include "game/world/game_talk_world.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/ai/chr_routines.h"
+#include "game/world/chr_routines.h"
 
 #include "audio/sound_manager.h"
 #include "audio/sound_system.h"

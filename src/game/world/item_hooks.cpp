@@ -1,4 +1,4 @@
-#include "game/items/item_hooks.h"
+#include "game/world/item_hooks.h"
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime_hooks.h"
