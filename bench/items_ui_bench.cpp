@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include "fixtures/item_tables.h"
-#include "game/app/game_session.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/hud/hud_test_support.h"
@@ -35,8 +34,8 @@ public:
     explicit FullBagFloor(bool hudShown) {
         test::loadHudArt(bank_);
         itemRulesInit();
-        zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 30);
-        gameSession().itemTablesLoaded = true;
+        zimbrel::test::itemTablesInstallPlain(itemTables(), 30);
+        setItemTablesLoaded(true);
         ButtonMap::instance().reset();
         SceneManager::instance().currentId = sceneIdPack("Game....");
         floorInfo().forcedOn = hudShown ? 1u : 0u;

@@ -18,7 +18,6 @@
 #include "fixtures/font_page_writer.h"
 #include "fixtures/item_tables.h"
 #include "fixtures/png_writer.h"
-#include "game/app/game_session.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/hud/item_menu_pointer.h"
@@ -73,8 +72,8 @@ public:
         ready_ = zimbrel::bench::benchWindow(64, 64) && Renderer2D::instance().init();
         if (!ready_) return;
         itemRulesInit();
-        zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 30);
-        gameSession().itemTablesLoaded = true;
+        zimbrel::test::itemTablesInstallPlain(itemTables(), 30);
+        setItemTablesLoaded(true);
         ButtonMap::instance().reset();
         SceneManager::instance().currentId = sceneIdPack("Game....");
         floorInfo().forcedOn = 1;

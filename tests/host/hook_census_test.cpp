@@ -12,7 +12,6 @@
 #include "aggregate_fields.h"
 #include "audio/sound_system.h"
 #include "fixtures/synthetic_install.h"
-#include "game/app/game_session.h"
 #include "game/app/scene_table.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
@@ -143,7 +142,7 @@ Census takeCensus(const audio::SoundSystem& sound) {
     c.note("FrameState", 2, !frame.endOfTickHook);
     c.note("SoundSystem", 0, !sound.listenerHook);
     c.note("SoundSystem", 1, !sound.areaLookupHook);
-    c.note("PlayerControlHook", 0, !game::gameSession().playerControlHook);
+    c.note("PlayerControlHook", 0, !game::playerControlHook());
     // What a floor's load and the game scene's entry fill.
     const game::GameRuntime& rt = game::gameRuntime();
     if (rt.camera) c.walk("CameraHooks", rt.camera->hooks);

@@ -1,5 +1,5 @@
 #include "game/app/front_end_scenes.h"
-#include "game/app/game_session.h"
+#include "game/app/scene_table.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 using test::SceneRig;
 
-int32_t bootState() { return gameSession().frontEnd.bootCheckState; }
+int32_t bootState() { return frontEndProgress().bootCheckState; }
 
 // One step of the check per tick: begin, read, look at the result, go on.
 TEST(BootCheck, WithoutASaveFileGoesToTheCreditsWithoutAMessage) {
@@ -45,7 +45,7 @@ TEST(BootCheck, WithoutASaveFileGoesToTheCreditsWithoutAMessage) {
     EXPECT_FALSE(TextureBank::instance().isLoaded(37));
     EXPECT_FALSE(TextureBank::instance().isLoaded(39));
     EXPECT_EQ(WindowGradient::instance().textureId(), -1);
-    EXPECT_EQ(gameSession().sceneTable.bootMc.phase, 3);
+    EXPECT_EQ(sceneTable().bootMc.phase, 3);
     EXPECT_EQ(GameConfig::instance().initMarker, 1) << "the options are applied on leaving";
     // The credits' first logo is the only new sprite; the boot scene left nothing behind.
     EXPECT_EQ(SceneRig::liveSprites(), sprites + 1);
@@ -98,7 +98,7 @@ TEST(Credits, TimelineWithoutButtons) {
     const int sprites = SceneRig::liveSprites();
     const int slots = SceneRig::loadedSlots();
     rig.start("Credit..");
-    CreditScene& credits = gameSession().sceneTable.credit;
+    CreditScene& credits = sceneTable().credit;
     std::vector<std::pair<int32_t, int64_t>> phaseStarts;
     int32_t last = -1;
     for (int i = 0; i < 300; ++i) {
@@ -145,7 +145,7 @@ TEST(Credits, JapaneseShowsOneLogo) {
 TEST(Credits, StartOrCrossCutsEachHoldShort) {
     SceneRig rig;
     rig.start("Credit..");
-    CreditScene& credits = gameSession().sceneTable.credit;
+    CreditScene& credits = sceneTable().credit;
     for (int i = 0; i < 20; ++i) rig.tick();
     ASSERT_EQ(credits.phase, 3);
     rig.tick(kPadCross);
@@ -176,13 +176,13 @@ TEST(Attract, AMissingMovieRunsTheCommonTickTwiceAndGoesToTheTitle) {
     EXPECT_TRUE(GameFlags::instance().test(927));
     EXPECT_TRUE(GameFlags::instance().test(678));
     EXPECT_FALSE(GameFlags::instance().test(928));
-    EXPECT_EQ(gameSession().frontEnd.attractToggle, 1);
+    EXPECT_EQ(frontEndProgress().attractToggle, 1);
     EXPECT_EQ(movieActivePlayer(), nullptr);
 }
 
 TEST(Attract, TheMoviesAlternateAcrossVisits) {
     SceneRig rig;
-    gameSession().frontEnd.attractToggle = 1;
+    frontEndProgress().attractToggle = 1;
     rig.start("Adv.....");
     testing::internal::CaptureStderr();
     rig.runUntil("Title...", 20);
@@ -190,7 +190,7 @@ TEST(Attract, TheMoviesAlternateAcrossVisits) {
     EXPECT_NE(log.find("PLAYABLE.PSS"), std::string::npos) << log;
     EXPECT_TRUE(GameFlags::instance().test(928));
     EXPECT_TRUE(GameFlags::instance().test(655));
-    EXPECT_EQ(gameSession().frontEnd.attractToggle, 0);
+    EXPECT_EQ(frontEndProgress().attractToggle, 0);
 }
 
 // Flag 25 set and 30 clear: "EV15B.PSS", the flags it sets, then "EV18.PSS" and the run's end.
@@ -200,7 +200,7 @@ TEST(Ending, BothMoviesThenTheEndOfTheRun) {
     const int slots = SceneRig::loadedSlots();
     GameFlags::instance().set(25);
     rig.start("Ending..");
-    EndingScene& ending = gameSession().sceneTable.ending;
+    EndingScene& ending = sceneTable().ending;
     testing::internal::CaptureStderr();
     for (int i = 0; i < 15; ++i) rig.tick();
     EXPECT_EQ(ending.active, 1);
@@ -234,7 +234,7 @@ TEST(Ending, BothMoviesThenTheEndOfTheRun) {
 TEST(Ending, WithoutTheEndingFlagsOnlyTheRunEnds) {
     SceneRig rig;
     rig.start("Ending..");
-    EndingScene& ending = gameSession().sceneTable.ending;
+    EndingScene& ending = sceneTable().ending;
     testing::internal::CaptureStderr();
     for (int i = 0; i < 17; ++i) rig.tick();
     const std::string log = testing::internal::GetCapturedStderr();

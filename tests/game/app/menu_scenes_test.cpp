@@ -1,5 +1,5 @@
 #include "game/app/menu_scenes.h"
-#include "game/app/game_session.h"
+#include "game/app/scene_table.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(OptionScene, FromTheFileSelectWithoutASaveFileTheMenuClosesAndTheTitleFollo
     rig.tick();
     EXPECT_EQ(pageTitle(), "OPTION");
     EXPECT_EQ(ui::menuHost().open, 1);
-    EXPECT_EQ(gameSession().sceneTable.option.background.tiles[0]->flags, spriteFlagOptionsArt | spriteFlagEdgeFill);
+    EXPECT_EQ(sceneTable().option.background.tiles[0]->flags, spriteFlagOptionsArt | spriteFlagEdgeFill);
     rig.tick();
     EXPECT_EQ(ui::menuHost().open, 0) << "the summaries found no file";
     // Tick 3 starts the 21-tick fade; the title is entered in the tick after it ends.
@@ -55,7 +55,7 @@ TEST(OptionScene, WithASaveFileTheClosedMenuGoesBackToTheFileSelect) {
     for (int i = 0; i < 5; ++i) rig.tick();
     EXPECT_EQ(pageTitle(), "OPTION") << "a type outside the menu's types opens the option menu";
     EXPECT_EQ(ui::menuHost().open, 1);
-    EXPECT_EQ(gameSession().sceneTable.option.saveState, OptionScene::kCheck);
+    EXPECT_EQ(sceneTable().option.saveState, OptionScene::kCheck);
     ui::menuHostClose();
     EXPECT_EQ(rig.runUntil("GameLoad", 40), 5 + 1 + 21 + 1);
 }
@@ -80,13 +80,13 @@ TEST(NameEntry, CircleCancelsBackToTheTitleOnlyWhenTheNameMayBeLeft) {
     ui::playerNameBuffer().mayLeave = 1;
     enterFrom(rig, "Title...", "NameEntr");
     for (int i = 0; i < 31; ++i) rig.tick(kPadCircle);
-    EXPECT_FALSE(gameSession().sceneTable.nameEntr.leaving) << "count 30 is too early";
+    EXPECT_FALSE(sceneTable().nameEntr.leaving) << "count 30 is too early";
     ui::playerNameBuffer().mayLeave = 0;
     rig.tick(kPadCircle);
-    EXPECT_FALSE(gameSession().sceneTable.nameEntr.leaving);
+    EXPECT_FALSE(sceneTable().nameEntr.leaving);
     ui::playerNameBuffer().mayLeave = 1;
     rig.tick(kPadCircle);
-    EXPECT_TRUE(gameSession().sceneTable.nameEntr.leaving);
+    EXPECT_TRUE(sceneTable().nameEntr.leaving);
     EXPECT_EQ(ui::menuHost().open, 0);
     EXPECT_EQ(SceneRig::sound().lastMessage.rfind("se 2 ", 0), 0u) << SceneRig::sound().lastMessage;
     EXPECT_EQ(rig.runUntil("Title...", 30), 33 + 16 + 1);
@@ -101,10 +101,10 @@ TEST(FileSelect, CircleIsIgnoredForThirtyOneTicksAndTheMusicStartsAtThirty) {
         EXPECT_EQ(SceneRig::sound().currentBgmId, i + 1 >= 31 ? 24 : -1) << i;
     }
     EXPECT_TRUE(GameFlags::instance().test(950));
-    EXPECT_FALSE(gameSession().sceneTable.gameLoad.leaving);
+    EXPECT_FALSE(sceneTable().gameLoad.leaving);
     EXPECT_EQ(ui::menuHost().open, 1);
     rig.tick(kPadCircle);
-    EXPECT_TRUE(gameSession().sceneTable.gameLoad.leaving);
+    EXPECT_TRUE(sceneTable().gameLoad.leaving);
     EXPECT_EQ(rig.runUntil("Title...", 40), 32 + 31 + 1);
 }
 

@@ -9,7 +9,6 @@
 #include "audio/movie_player.h"
 #include "audio/sound_folders.h"
 #include "fixtures/pss_writer.h"
-#include "game/app/game_session.h"
 #include "game/shell/frame_state.h"
 #include "game/ui2d/menu_pointer.h"
 #include "pad_state.h"
@@ -28,7 +27,7 @@ class MovieDisc {
 public:
     MovieDisc() {
         gameSessionReset();
-        gameSession().movie.discFolder = dir.path();
+        sceneMovieState().discFolder = dir.path();
         audio::soundSetDiscFolder(dir.path());
     }
     ~MovieDisc() {

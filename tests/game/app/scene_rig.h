@@ -11,7 +11,7 @@
 #include "audio/sound_manager.h"
 #include "fixtures/font_page_writer.h"
 #include "fixtures/save_file_writer.h"
-#include "game/app/game_session.h"
+#include "game/app/scene_movie.h"
 #include "game/app/scene_table.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
@@ -42,7 +42,7 @@ public:
         }
         SaveDataManager::instance().init();
         SaveDataManager::instance().setDirectory(saves.path());
-        gameSession().movie.discFolder = disc.path();
+        sceneMovieState().discFolder = disc.path();
         sceneRegisterAll();
     }
     ~SceneRig() { FrameState::instance().padSource = nullptr; }

@@ -1,5 +1,5 @@
 #include "game/app/title_scene.h"
-#include "game/app/game_session.h"
+#include "game/app/scene_table.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using test::SceneRig;
 
-TitleScene& title() { return gameSession().sceneTable.title; }
+TitleScene& title() { return sceneTable().title; }
 
 // Music and the menu at tick 60; 1260 idle ticks start a 31-tick fade, and
 // the attract movie follows in the tick after the fade has ended.

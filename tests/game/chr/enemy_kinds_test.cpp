@@ -4,7 +4,6 @@
 
 #include "../world/world_test_support.h"
 #include "fixtures/le_bytes.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/shell/game_random.h"
 
@@ -17,7 +16,7 @@ class EnemyKinds : public ::testing::Test {
 protected:
     void SetUp() override { gameSessionReset(); }
     void TearDown() override { gameSessionReset(); }
-    const EnemyKindSlot& slot(int i) { return gameSession().enemyKinds.slots[i]; }
+    const EnemyKindSlot& slot(int i) { return enemyKindTracker().slots[i]; }
 };
 
 TEST_F(EnemyKinds, LimitsAreTheCountsOnceTheFloorIsPlaced) {
@@ -41,10 +40,10 @@ TEST_F(EnemyKinds, LimitsAreTheCountsOnceTheFloorIsPlaced) {
     enemyKindsKeepOnly(fourCC("C00A"));
     EXPECT_EQ(slot(0).tag, 0u);
     EXPECT_EQ(slot(1).tag, fourCC("C00A"));
-    gameSession().enemyKinds.respawnTimer = 40;
+    enemyKindTracker().respawnTimer = 40;
     enemyKindsReset();
     EXPECT_EQ(slot(1).tag, 0u);
-    EXPECT_EQ(gameSession().enemyKinds.respawnTimer, 40);
+    EXPECT_EQ(enemyKindTracker().respawnTimer, 40);
 }
 
 TEST_F(EnemyKinds, AnEleventhKindIsNotTracked) {
@@ -95,7 +94,7 @@ TEST_F(EnemyKinds, RespawnBringsAKilledKindBackEveryNineHundredTicks) {
     EXPECT_EQ(enemyKindsLiveCount(), 1u);
 
     // Side dungeons never respawn and draw nothing.
-    gameSession().enemyKinds.respawnTimer = 0;
+    enemyKindTracker().respawnTimer = 0;
     enemyRespawnTick(nullptr, 303);
     EXPECT_EQ(gameRandomState(), expected);
 }
@@ -116,7 +115,7 @@ TEST_F(EnemyKinds, RespawnAvoidsThePlayersRoomAlsoOnARaisedCell) {
         enemy->flags |= Chr::kFlagRemoved;
         list.purge();
         h.random = seed * 0x9E3779B9u;  // spread, so that the walk starts at either room
-        gameSession().enemyKinds.respawnTimer = 0;
+        enemyKindTracker().respawnTimer = 0;
         enemyRespawnTick(&h.dungeon, 105);
         ASSERT_EQ(enemyKindsLiveCount(), 1u) << seed;
         enemy = list.live.back();

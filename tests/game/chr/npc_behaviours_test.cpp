@@ -6,7 +6,6 @@
 
 #include "chr_test_world.h"
 #include "data/asset_paths.h"
-#include "game/app/game_session.h"
 #include "game/chr/npc_behaviours.h"
 #include "game/chr/npc_extras.h"
 #include "game/chr/special_parts.h"
@@ -74,7 +73,7 @@ protected:
         game::chrInitSpecialParts(*chr);
         return chr;
     }
-    game::ItemInstance* held(int i) const { return game::gameSession().npcExtras.heldItems[static_cast<size_t>(i)]; }
+    game::ItemInstance* held(int i) const { return game::npcExtrasState().heldItems[static_cast<size_t>(i)]; }
     void hand(Chr& smith, game::ItemInstance* item) {
         smith.heldItem = item;
         game::npcItemSmith(smith);

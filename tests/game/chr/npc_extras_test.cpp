@@ -7,7 +7,6 @@
 #include <string>
 
 #include "chr_test_world.h"
-#include "game/app/game_session.h"
 #include "game/chr/npc_behaviours.h"
 #include "game/chr/npc_extras.h"
 #include "game/chr/shooter_aim.h"
@@ -179,19 +178,19 @@ TEST_F(NpcExtras, RemovingC18ADestroysTheKeptItemsUnlessFlag5IsSet) {
     game::ItemInstance* sword = items.make("SD01", 0, 12);
     first->heldItem = sword;
     game::npcItemSmith(*first);
-    EXPECT_EQ(game::gameSession().npcExtras.heldItems[0], sword);  // shared by every C18A
+    EXPECT_EQ(game::npcExtrasState().heldItems[0], sword);  // shared by every C18A
     game::GameFlags& flags = game::GameFlags::instance();
     flags.set(5);
     game::npcRemoveExtras(*second);
-    EXPECT_EQ(game::gameSession().npcExtras.heldItems[0], sword);
+    EXPECT_EQ(game::npcExtrasState().heldItems[0], sword);
     flags.clear(5);
     flags.set(260);
     flags.set(267);
     game::npcRemoveExtras(*first);
     EXPECT_EQ(items.destroyed, std::vector<game::ItemInstance*>{sword});
-    EXPECT_EQ(game::gameSession().npcExtras.heldItems[0], nullptr);
+    EXPECT_EQ(game::npcExtrasState().heldItems[0], nullptr);
     EXPECT_FALSE(flags.test(260) || flags.test(267));
-    EXPECT_EQ(game::gameSession().npcExtras.records.count(first), 0u);
+    EXPECT_EQ(game::npcExtrasState().records.count(first), 0u);
 }
 
 TEST_F(NpcExtras, RecordsAreResetForANewCharacterAtTheSameAddress) {

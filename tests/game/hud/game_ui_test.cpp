@@ -8,7 +8,6 @@
 
 #include "data/asset_paths.h"
 #include "fixtures/item_tables.h"
-#include "game/app/game_session.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/items_scene.h"
@@ -77,7 +76,7 @@ TEST(GamePause, StartTogglesThePauseUnlessAnEventOrAMenuPageHasIt) {
 
 TEST(GamePause, OverlayShowsOnlyForAPauseBegunWithTheItemMenuClosed) {
     gameSessionReset();
-    const PauseOverlay& overlay = gameSession().pauseOverlay;
+    const PauseOverlay& overlay = pauseOverlay();
     const MessageWindow& window = gameMessageWindow();
     gamePauseOverlay(true);  // never unpaused yet: not armed
     EXPECT_EQ(overlay.dimming, nullptr);
@@ -133,8 +132,8 @@ TEST(StatusHudDepth, SettingTheDepthCommitsOnlyTheDepth) {
 TEST(ItemsFacade, GiveFillsTheBagAndAFullBagKeepsNothing) {
     gameSessionReset();
     itemRulesInit();
-    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
-    gameSession().itemTablesLoaded = true;
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 4);
+    setItemTablesLoaded(true);
     const uint32_t code = itemCode("CT01");
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(itemsGive(code, i == 0)) << i;
     EXPECT_TRUE(itemsBagItem(0)->identified());
@@ -170,8 +169,8 @@ TEST(ItemsFacade, SnapshotReadsTheButtonMapAndTheContextTheFloor) {
 TEST(ItemsFacade, TheFloorsKindAndMarkedRoomReachTheItemRules) {
     gameSessionReset();
     itemRulesInit();
-    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
-    gameSession().itemTablesLoaded = true;
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 4);
+    setItemTablesLoaded(true);
     zimbrel::data::AssetRoot assets{"."};
     uint32_t layoutRandom = 0;
     Dungeon dungeon(assets, &layoutRandom);
@@ -216,8 +215,8 @@ TEST(ItemsFacade, TheUiTickDrawsThePanelAtTheRightEdgeAndTheHudAtTheLeft) {
     zimbrel::game::test::MemoryBank memory;
     zimbrel::game::test::loadHudArt(memory);
     itemRulesInit();
-    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
-    gameSession().itemTablesLoaded = true;
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 4);
+    setItemTablesLoaded(true);
     ButtonMap::instance().reset();
     SceneManager::instance().currentId = sceneIdPack("Game....");
     floorInfo().forcedOn = 1;  // the floor shows the HUD

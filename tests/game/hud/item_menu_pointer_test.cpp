@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../items/item_menu_rig.h"
-#include "game/app/game_session.h"
+#include "game/chr/chr.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/hud/items_scene.h"
@@ -300,7 +300,7 @@ TEST(ItemMenuHookSlots, TheFacadeCallsThemAroundTheMenuSteps) {
     floorInfo().forcedOn = 1;
     PlayerControl control;
     control.flags = PlayerControl::kLocked;
-    gameSession().playerControl = &control;
+    setPlayerControl(&control);
 
     itemMenuInput(zimbrel::kPadTriangle, 0);
     gameUiTick();
@@ -326,7 +326,7 @@ TEST(ItemMenuHookSlots, TheFacadeCallsThemAroundTheMenuSteps) {
     EXPECT_STREQ(hookCalls[1].hook, "tick");
     EXPECT_EQ(hookCalls[1].ticksOpen, 1) << "after the update";
     EXPECT_TRUE(hookCalls[1].tickBlock);
-    gameSession().playerControl = nullptr;
+    setPlayerControl(nullptr);
     gameSessionReset();
 }
 

@@ -6,12 +6,13 @@
 
 #include <cmath>
 
-#include "game/app/game_session.h"
 #include "game/combat/attack_table.h"
 #include "game/hud/game_ui.h"
+#include "game/items/item_entity.h"
 #include "game/items/item_trap.h"
 #include "game/items/item_world_tables.h"
 #include "game/objects/obj_spawn.h"
+#include "game/ui2d/message_window.h"
 #include "item_floor_harness.h"
 
 using namespace zimbrel;
@@ -28,7 +29,7 @@ constexpr int32_t kThrown = static_cast<int32_t>(ItemWorldState::Thrown);
 // Messages put in the window since its last reset (nothing ticks its timers here; at most six).
 size_t messagesShown() {
     size_t n = 0;
-    for (int32_t t : gameSession().messageWindow.timers) n += t == MessageWindow::kLifetime ? 1 : 0;
+    for (int32_t t : gameMessageWindow().timers) n += t == MessageWindow::kLifetime ? 1 : 0;
     return n;
 }
 
@@ -157,7 +158,7 @@ TEST(ItemsInTheWorld, FullBagLeavesTheItemAndNoticesOncePerTouch) {
     item->position = {0.0f, 20.0f, 0.0f};
     itemLaunch(floor.ctx(), item, 0.0f, nullptr);
     floor.ticks(20);
-    gameSession().messageWindow.reset();
+    gameMessageWindow().reset();
     const size_t before = messagesShown();
     floor.player->frame.position = {0.0f, 0.0f, 0.0f};
     floor.ticks(5);
@@ -424,7 +425,7 @@ TEST(GroundMarkers, TwentiethMarkerRemovesTheFarthest) {
         }
     EXPECT_EQ(live, 19);
     EXPECT_EQ(farthest, 100.0f + 50.0f * 18.0f);  // the newest was the farthest
-    EXPECT_EQ(gameSession().itemEntities.markers.count, 19);
+    EXPECT_EQ(itemEntityState().markers.count, 19);
 }
 
 TEST(GroundMarkers, NoFloorBelowGivesNoEffect) {

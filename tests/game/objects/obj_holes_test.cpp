@@ -1,7 +1,6 @@
 // Item holes pulling thrown items over real ticks, warp plates and dens.
 #include <gtest/gtest.h>
 
-#include "game/app/game_session.h"
 #include "game/items/item_world.h"
 #include "game/shell/game_flags.h"
 #include "game/world/point_triggers.h"
@@ -127,7 +126,7 @@ TEST(ObjDens, WarpDenReleaseAndClear) {
         EXPECT_TRUE(den->removed());
         EXPECT_EQ(gate->object->iwork[12] & 1, 1);
         bool pt00 = false;
-        for (const auto& t : gameSession().pointTriggers.list) pt00 = pt00 || t->code == tagOf("PT00");
+        for (const auto& t : pointTriggerState().list) pt00 = pt00 || t->code == tagOf("PT00");
         EXPECT_EQ(pt00, c.floor == 140);
         int rising = 0;
         while ((gate->object->iwork[12] & 1) != 0 && rising < 100) floor.tick(), ++rising;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game_session.h"
 #include "game/chr/chr_test_world.h"
 #include "game/chr/head_turn.h"
 #include "game/items/items.h"
@@ -120,7 +119,7 @@ TEST_F(DevActions, TrailLogListsNonPlayerCharactersEveryNTicks) {
 TEST_F(DevActions, WithoutOrdersTheCounterStands) {
     game::devActionsSet({});
     EXPECT_TRUE(ticks(3).empty());
-    EXPECT_EQ(game::gameSession().devActions.tick, 0);
+    EXPECT_EQ(game::devActionState().tick, 0);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "fixtures/item_tables.h"
-#include "game/app/game_session.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
@@ -100,8 +99,8 @@ TEST(FloorLoad, StageSpawnTellsTriggersFromCharacters) {
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(static_cast<Chr*>(enemy)->tag, fourCc("E01A"));
     // Only the trigger is remembered as one: the hooks tell the two apart by this list.
-    ASSERT_EQ(gameSession().stageTriggers.size(), 1u);
-    EXPECT_EQ(gameSession().stageTriggers[0], trigger);
+    ASSERT_EQ(stageTriggers().size(), 1u);
+    EXPECT_EQ(stageTriggers()[0], trigger);
 }
 
 // Four sword rows whose drop weights count only on the floors of depth band 1

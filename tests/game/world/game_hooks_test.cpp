@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "fixtures/le_bytes.h"
-#include "game/app/game_session.h"
 #include "game/events/event_bindings.h"
 #include "game/floor/dungeon.h"
 #include "game/items/item_world_tables.h"
 #include "game/items/items.h"
 #include "game/progress/progress_hooks.h"
+#include "game/shell/scene_manager.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
 #include "world_test_support.h"
@@ -93,7 +93,7 @@ TEST_F(GameHooks, PointTriggerHooksChangeTheFloorThroughRunProgress) {
     EXPECT_EQ(hooks.currentFloor(), 150);
     hooks.gotoFloor(151);
     EXPECT_EQ(gameRuntime().nextFloor, 151);
-    EXPECT_EQ(gameSession().scenes.requestedId, sceneIdPack("Game...."));
+    EXPECT_EQ(SceneManager::instance().requestedId, sceneIdPack("Game...."));
     hooks.hideMap();
     EXPECT_EQ(gameRuntime().mapHidden, 1);
 }
@@ -138,7 +138,7 @@ TEST_F(GameHooks, EntityHooksTellTriggersFromCharacters) {
     void* trigger = hooks.spawn(fourCC("PT10"));
     void* enemy = hooks.spawn(fourCC("E01A"));
     ASSERT_TRUE(trigger && enemy);
-    EXPECT_EQ(gameSession().stageTriggers.size(), 1u);
+    EXPECT_EQ(stageTriggers().size(), 1u);
     EXPECT_EQ(hooks.code(trigger), 0u);
     EXPECT_EQ(hooks.code(enemy), fourCC("E01A"));
 
@@ -152,7 +152,7 @@ TEST_F(GameHooks, EntityHooksTellTriggersFromCharacters) {
     hooks.turn(trigger, 1.0f);  // nothing for a trigger
 
     entityHooks();
-    EXPECT_TRUE(gameSession().stageTriggers.empty());
+    EXPECT_TRUE(stageTriggers().empty());
 }
 
 // The item an item entity carries follows where the floor's build puts it: it

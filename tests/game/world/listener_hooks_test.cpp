@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_system.h"
-#include "game/app/game_session.h"
 #include "game/events/event_mode.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
@@ -50,7 +49,7 @@ TEST_F(ListenerHooks, ListenerFollowsTheEventOrTheCameraAndThePlayersRoom) {
     EXPECT_EQ(system.listenerRight, (std::array<float, 3>{0.0f, 0.0f, -1.0f}));
     EXPECT_EQ(system.listenerArea, -1);  // no player: kept
 
-    gameSession().eventMode.running = true;
+    eventState().running = true;
     eventState().listenerPosition = {1.0f, 2.0f, 3.0f};
     soundListenerUpdate(system);
     EXPECT_EQ(system.listenerPosition, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));

@@ -7,7 +7,6 @@
 #include "fixtures/fake_talk_world.h"
 #include "fixtures/item_tables.h"
 #include "fixtures/le_bytes.h"
-#include "game/app/game_session.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
@@ -18,6 +17,7 @@
 #include "game/progress/resume_floor.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/save_data_manager.h"
+#include "game/shell/scene_manager.h"
 #include "game/talk/talk_manager.h"
 
 namespace {
@@ -214,7 +214,7 @@ TEST_F(PointTriggers, SavePromptAnswersRouteToTitleOrBack) {
     pointTriggersTick();
     EXPECT_EQ(t.state, 16);
     tickUntil(t, 0);
-    EXPECT_EQ(gameSession().scenes.requestedId, sceneIdPack("Title..."));
+    EXPECT_EQ(SceneManager::instance().requestedId, sceneIdPack("Title..."));
     EXPECT_TRUE(wentTo.empty());
 }
 
@@ -284,8 +284,8 @@ TEST_F(PointTriggers, TheDescentMenusTenthWayRotsTheFoodInTheBag) {
     floor = 91;
     GameFlags::instance().set(30);
     itemRulesInit();
-    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
-    gameSession().itemTablesLoaded = true;
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 4);
+    setItemTablesLoaded(true);
     Inventory& bag = itemsInventory();
     // clang-format off
     const struct { const char* code; bool rots; } items[] = {

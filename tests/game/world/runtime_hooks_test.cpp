@@ -5,7 +5,6 @@
 #include <string>
 
 #include "fixtures/item_tables.h"
-#include "game/app/game_session.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
@@ -113,8 +112,8 @@ TEST_F(RuntimeHooks, TheFreezeIsRefusedByTagAndByTheRoomsOfTheMapNumber) {
 TEST_F(RuntimeHooks, AttackRateInputsComeFromThePlayersSwordsAndTheWornItem) {
     installRuntimeHooks();
     itemRulesInit();
-    test::itemTablesInstallPlain(gameSession().itemTables, 20);
-    gameSession().itemTablesLoaded = true;
+    test::itemTablesInstallPlain(itemTables(), 20);
+    setItemTablesLoaded(true);
     Chr* player = characterList().spawnNamed("C00A", true);
     Chr* enemy = characterList().spawnNamed("E01A", true);
     ASSERT_TRUE(player && enemy);
