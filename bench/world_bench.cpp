@@ -29,6 +29,7 @@
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_world_rig.h"
+#include "game/world/item_hooks.h"
 #include "game/world/world_steps.h"
 #include "raylib.h"
 #include "test_support.h"

@@ -19,6 +19,7 @@
 #include "game/ui2d/menu_pointer.h"
 #include "game/world/game_hooks.h"
 #include "game/world/game_view.h"
+#include "game/world/item_hooks.h"
 #include "game/world/listener_hooks.h"
 #include "game/world/runtime_hooks.h"
 #include "game/world/talk_install.h"

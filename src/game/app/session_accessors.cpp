@@ -50,6 +50,7 @@ ItemTables& itemTables() { return gameSession().itemTables; }
 ItemRulesEnv& itemRulesEnv() { return gameSession().itemRulesEnv; }
 Inventory& itemsInventory() { return gameSession().inventory; }
 ItemStorage& itemsStorage() { return gameSession().storage; }
+GameAccess& itemsGameAccess() { return gameSession().itemGame; }
 
 // objects
 GameAdapter& itemsGame() { return gameSession().itemGame; }

@@ -13,6 +13,7 @@
 
 namespace zimbrel::game {
 
+struct Chr;
 struct ItemInstance;
 
 class CharacterAccess {
@@ -124,5 +125,12 @@ public:
     virtual bool isActive() const = 0;
     virtual bool aiFlag0() const = 0;
 };
+
+// The session's access to a character (filled in by the adapters): the same
+// character always yields the same access until the adapters are cleared; null
+// gives the neutral access.
+CharacterAccess* chrAccessFor(Chr* chr);
+// The character behind an access, or null (not an adapter, or its character is gone).
+Chr* chrOfAccess(const CharacterAccess* access);
 
 }  // namespace zimbrel::game

@@ -94,6 +94,12 @@ public:
     virtual void placeTrap(const Vec3& position, int32_t kind, uint32_t elementBits, uint32_t trapStatus,
                            uint32_t reactionBits, int32_t strength, CharacterAccess* source, uint32_t sourceCode) = 0;
     virtual bool placeMarker(const Vec3& position) = 0;
+    // A new owned item with the record's defaults, not registered (an item entity's spawn).
+    virtual ItemInstance* newOwnedItem() = 0;
+    virtual void registryAdd(ItemInstance* item) = 0;
+    // Reconciles the registry with the items the entities carry.
+    virtual void syncItemEntities() = 0;
+    virtual void evictFarthestItem() = 0;
     // The registry of items the game knows.
     virtual int32_t itemCount() const = 0;
     virtual ItemInstance* itemAt(int32_t index) const = 0;
@@ -148,6 +154,10 @@ public:
     virtual void collectItems(std::vector<ItemInstance*>& out) = 0;
     virtual bool wdFloorActive(const CollisionTriangle* polygon) = 0;
 };
+
+// The session's adapter as the item rules see it. (Not itemsContext().game:
+// that stays null until the item rules first run.)
+GameAccess& itemsGameAccess();
 
 // What the placed traps and ground markers do for the adapter.
 class ItemTaskHooks {

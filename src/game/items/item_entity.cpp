@@ -1,6 +1,5 @@
 // Item entities: spawning and binding, the per-tick step with its collision
-// object, the entity hooks of the game access, and the trap and marker objects
-// placed by items.
+// object, the entity hooks of the game access, and the ground under a marker.
 #include "game/items/item_entity.h"
 
 #include <cmath>
@@ -25,9 +24,6 @@
 #include "game/items/item_world.h"
 #include "game/items/item_world_tables.h"
 #include "game/items/items.h"
-#include "game/objects/chr_adapter.h"
-#include "game/objects/game_adapter.h"
-#include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_random.h"
 
@@ -40,11 +36,6 @@ using alchemy::Vec3;
 // When this many items lie in the world, the farthest goes before a new one.
 constexpr int kMaxWorldItems = 500;
 
-constexpr uint32_t kTaskItemTrap = 0x1E7630;
-constexpr uint32_t kTaskGroundMarker = 0x1E4400;
-constexpr int kMarkerEffectWord = 9;
-constexpr int32_t kMarkerEffect = 145;
-constexpr int32_t kMarkerSound = 116;
 constexpr uint32_t kWdFloorsFlag = 73;
 constexpr uint32_t kModelFlagsItem = 0x44000001;
 
@@ -218,83 +209,6 @@ public:
     }
 };
 
-ItemHooks& itemHooks() {
-    static ItemHooks hooks;  // stateless
-    return hooks;
-}
-
-bool markerUsed(const MarkerTable::Entry& e) { return e.object.id() != 0; }
-
-void markerClear(MarkerTable& table, MarkerTable::Entry& e) {
-    e = MarkerTable::Entry{};
-    --table.count;
-}
-
-// Drops the markers whose objects are gone.
-void markerPurge(MarkerTable& table) {
-    for (MarkerTable::Entry& e : table.entries)
-        if (markerUsed(e) && e.data.expired()) markerClear(table, e);
-}
-
-bool placeTrapObject(std::shared_ptr<TrapObject> trap) {
-    if (!trap) return false;
-    const Vec3 p = trap->position;
-    std::unique_ptr<Chr> object = objSpawnTask(kTaskItemTrap);
-    object->object->trap = std::move(trap);
-    objAddPlaced(std::move(object), p);
-    return true;
-}
-
-bool placeGroundMarker(const Vec3& p) {
-    MarkerTable& table = entityState().markers;
-    markerPurge(table);
-    std::unique_ptr<Chr> object = objSpawnTask(kTaskGroundMarker);
-    std::shared_ptr<ObjData> data = object->object;
-    data->iwork[kMarkerEffectWord] = placeMarkerEffect(kMarkerEffect, p);
-    soundManager().playSe3D(1.0f, kMarkerSound, &p.x);
-    Chr* marker = objAddPlaced(std::move(object), p);
-    // The entry is taken once the list has given the marker its id.
-    for (MarkerTable::Entry& e : table.entries) {
-        if (markerUsed(e)) continue;
-        e.object = ChrHandle(marker);
-        e.data = data;
-        ++table.count;
-        break;
-    }
-    if (table.count <= MarkerTable::kKept) return true;
-    const Chr* player = characterList().player;
-    const Vec3 from = player != nullptr ? player->frame.position : Vec3{};
-    MarkerTable::Entry* farthest = nullptr;
-    float best = 0.0f;
-    for (MarkerTable::Entry& e : table.entries) {
-        const Chr* chr = e.object.get();
-        if (chr == nullptr) continue;
-        const Vec3 d = chr->frame.position - from;
-        const float dist = alchemy::vec3Dot(d, d);
-        if (farthest == nullptr || dist > best) {
-            best = dist;
-            farthest = &e;
-        }
-    }
-    if (farthest != nullptr) {
-        Chr* chr = farthest->object.get();
-        markerClear(table, *farthest);
-        objMarkRemoved(*chr);
-    }
-    return true;
-}
-
-class TaskHooks final : public ItemTaskHooks {
-public:
-    bool placeTrap(std::shared_ptr<TrapObject> trap) override { return placeTrapObject(std::move(trap)); }
-    bool placeMarker(const Vec3& point) override { return placeGroundMarker(point); }
-};
-
-TaskHooks& taskHooks() {
-    static TaskHooks hooks;  // stateless
-    return hooks;
-}
-
 // An item at rest (or whose world routine never started) starts it again, so
 // that it shows once it is placed.
 void wakeItem(ItemInstance* item) {
@@ -326,7 +240,7 @@ void showItemAt(ItemInstance* item, const OrientFrame& at) {
 }
 
 void itemAccessOperation(ItemInstance* item, ChrItemHooks::Operation op) {
-    GameAdapter& game = itemsGame();
+    GameAccess& game = itemsGameAccess();
     switch (op) {
         case ChrItemHooks::Destroy: game.destroyItem(item); break;
         case ChrItemHooks::Retire: game.markItemGone(item); break;
@@ -335,8 +249,14 @@ void itemAccessOperation(ItemInstance* item, ChrItemHooks::Operation op) {
     }
 }
 
-// The character code's item slots that act on items in the world.
-void installChrItemHooks() {
+}  // namespace
+
+ItemEntityHooks& itemEntityHooks() {
+    static ItemHooks hooks;  // stateless
+    return hooks;
+}
+
+void itemsInstallWorldChrHooks() {
     ChrItemHooks& hooks = chrItemHooks();
     hooks.place = [](ItemInstance* item, const Vec3& at) {
         if (item != nullptr) item->position = at;
@@ -356,24 +276,6 @@ void installChrItemHooks() {
         showWhereItIs(*item);
     };
     hooks.wake = &wakeItem;
-}
-
-}  // namespace
-
-void itemEntityInstall() {
-    GameAdapter& game = itemsGame();
-    game.entityHooks = &itemHooks();
-    installChrItemHooks();
-    game.taskHooks = &taskHooks();
-    game.trapOps.make = [](const Vec3& position, int32_t kind, uint32_t elementBits, uint32_t trapStatus,
-                           uint32_t reactionBits, int32_t strength, CharacterAccess* source, uint32_t sourceCode,
-                           ItemContext& ctx) {
-        auto trap = std::make_shared<TrapObject>();
-        TrapObject::init(*trap, position, kind, elementBits, trapStatus, reactionBits, strength, source, sourceCode,
-                         ctx);
-        return trap;
-    };
-    game.trapOps.apply = [](TrapObject& trap, ItemContext& ctx) { TrapObject::apply(trap, ctx); };
 }
 
 // The throws the character code asks of the items are wiring: they were direct calls,
@@ -398,8 +300,8 @@ void itemsInstallChrKind() {
 }
 
 std::unique_ptr<Chr> itemEntitySpawn(uint32_t tag) {
-    itemsGame().syncItemEntities();
-    ItemInstance* item = itemsGame().newOwnedItem();
+    itemsGameAccess().syncItemEntities();
+    ItemInstance* item = itemsGameAccess().newOwnedItem();
     item->code = tag;
     auto chr = std::make_unique<Chr>();
     chr->kind = Chr::Item;
@@ -422,7 +324,7 @@ void itemEntityBind(Chr& chr) {
     itemEntitySetBody(chr);
     itemEntitySyncFromItem(chr);
     chr.previousPosition = chr.frame.position;
-    itemsGame().registryAdd(item);
+    itemsGameAccess().registryAdd(item);
     entityState().pendingItem = item;
     if (!listed) {
         chr.itemLink = nullptr;
@@ -499,10 +401,10 @@ void itemThrowFromPlayerHand(ItemInstance* item, const Vec3& target) {
     itemThrowFromHand(itemsContext(), item, origin, target, chrAccessFor(player));
 }
 
-void itemsRemoveFromWorld(ItemInstance* item) { itemsGame().removeItemFromWorld(item); }
+void itemsRemoveFromWorld(ItemInstance* item) { itemsGameAccess().removeItemFromWorld(item); }
 
-int itemsRegisteredCount() { return itemsGame().itemCount(); }
-void itemsEvictFarthest() { itemsGame().evictFarthestItem(); }
+int itemsRegisteredCount() { return itemsGameAccess().itemCount(); }
+void itemsEvictFarthest() { itemsGameAccess().evictFarthestItem(); }
 
 void itemThrowFromHand(ItemInstance* item, const Vec3& hand, const Vec3& aim, Chr& thrower) {
     if (item == nullptr) return;
@@ -515,34 +417,6 @@ void itemFinishPendingThrow(Chr&, const Vec3& hand) {
     ItemContext& ctx = itemsContext();
     if (ctx.bag == nullptr) return;
     ctx.bag->finishPendingThrow(ctx, itemsMenu().pendingAction, true, hand);
-}
-
-bool objTaskTick(Chr& chr) {
-    if (!chr.object || chr.object->objClass != ObjData::kClassTask) return false;
-    switch (chr.object->taskId) {
-        case kTaskItemTrap:
-            if (chr.object->trap) TrapObject::apply(*chr.object->trap, itemsContext());
-            objMarkRemoved(chr);
-            return true;
-        case kTaskGroundMarker: return true;
-        default: return false;
-    }
-}
-
-bool objTaskRemove(Chr& chr) {
-    if (!chr.object || chr.object->objClass != ObjData::kClassTask) return false;
-    switch (chr.object->taskId) {
-        case kTaskItemTrap: return true;
-        case kTaskGroundMarker: {
-            MarkerTable& table = entityState().markers;
-            for (MarkerTable::Entry& e : table.entries)
-                if (markerUsed(e) && e.object.id() == chr.id) markerClear(table, e);
-            const int32_t effect = chr.object->iwork[kMarkerEffectWord];
-            if (effect != -1) effectsWorld().setLoop(effect, 0, -1, 0);
-            return true;
-        }
-        default: return false;
-    }
 }
 
 int32_t placeMarkerEffect(int32_t effect, const Vec3& p) {

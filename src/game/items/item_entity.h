@@ -1,8 +1,9 @@
 // Items lying in or flying through the world as characters: an item entity is
 // a character of kind 3 that carries one item (its item link) and is drawn,
 // moved and collided for it. The item rules reach entities only through
-// ItemEntityHooks, and place traps and ground markers through ItemTaskHooks;
-// both (game_access.h) are installed by itemEntityInstall (hooksInstall). The item's world
+// ItemEntityHooks, and place traps and ground markers through ItemTaskHooks
+// (game_access.h), which the placed objects answer; itemEntityInstall
+// (hooksInstall) fills both slots of the session's adapter. The item's world
 // state machine gets its collision through a CollisionQuery bound to the
 // entity for one step.
 #pragma once
@@ -58,9 +59,10 @@ struct ItemEntityState {
     MarkerTable markers;
 };
 
-// Fills the game access's entity and task hook slots and its trap operations,
-// and the character code's item slots that act on items in the world.
-void itemEntityInstall();
+// What the adapter's entity hook slot is filled with.
+ItemEntityHooks& itemEntityHooks();
+// Fills the character code's item slots that act on items in the world: itemEntityInstall calls it.
+void itemsInstallWorldChrHooks();
 // Fills the item row of the character kinds (the item codes; at most 500 items
 // lie in the world, the farthest goes first): the session's assembly calls it.
 void itemsInstallChrKind();
@@ -93,10 +95,6 @@ ItemInstance* itemPendingThrow();
 void itemThrowFromPlayerHand(ItemInstance* item, const alchemy::Vec3& target);
 void itemFinishPendingThrow(Chr& thrower, const alchemy::Vec3& hand);
 
-// Placed trap and marker objects (class 23 task objects): their tick and
-// removal; false when the object is not one of theirs.
-bool objTaskTick(Chr& chr);
-bool objTaskRemove(Chr& chr);
 // The effect of a ground marker laid on the floor under p; -1 without floor.
 int32_t placeMarkerEffect(int32_t effect, const alchemy::Vec3& p);
 

@@ -126,11 +126,9 @@ struct ChrAccessCache {
     ChrAdapter neutral;
 };
 
-// The same character always yields the same adapter until chrAccessClear; null gives the neutral adapter.
-CharacterAccess* chrAccessFor(Chr* chr);
+// The same character always yields the same adapter until chrAccessClear; null gives the neutral adapter
+// (chrAccessFor and chrOfAccess, character_access.h, answer through these adapters).
 ChrAdapter* chrAdapterFor(Chr* chr);
-// The character behind an access, or null (not an adapter, or its character is gone).
-Chr* chrOfAccess(const CharacterAccess* access);
 // Deletes every adapter (after clearing what items still hold of them) and empties the equipment model store.
 void chrAccessClear();
 

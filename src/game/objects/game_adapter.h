@@ -56,18 +56,16 @@ public:
     ItemTaskHooks* taskHooks = nullptr;
     ItemTrapOps trapOps;
 
-    // A new owned item with the record's defaults, not registered.
-    ItemInstance* newOwnedItem();
+    ItemInstance* newOwnedItem() override;
     bool owns(const ItemInstance* item) const { return ownedSet_.count(item) != 0; }
     bool isRegistered(const ItemInstance* item) const { return registrySet_.count(item) != 0; }
-    void registryAdd(ItemInstance* item);
+    void registryAdd(ItemInstance* item) override;
     const std::vector<ItemInstance*>& registry() const { return registry_; }
     size_t ownedCount() const { return owned_.size(); }
     size_t deferredCount() const { return deferred_.size(); }
-    // Reconciles the registry with the items the entities carry.
-    void syncItemEntities();
+    void syncItemEntities() override;
     void runQueuedTraps(bool run);
-    void evictFarthestItem();
+    void evictFarthestItem() override;
     // Clears every stored character reference of the owned items and the bag (the adapters are going away).
     void forgetCharacters();
 

@@ -1,5 +1,7 @@
 #include "game/world/item_hooks.h"
 
+#include <memory>
+
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/events/event_world.h"
@@ -8,10 +10,12 @@
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_entity.h"
+#include "game/items/item_trap.h"
 #include "game/items/item_world.h"
 #include "game/menus/database_page.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
+#include "game/objects/obj_item_tasks.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/save_record.h"
 
@@ -255,6 +259,22 @@ void itemsInstallGameHooks() {
     save.packBag = &packBag;
     save.unpackBag = &unpackBag;
     progressHooks().itemWorldRunEnd = &runEnd;
+}
+
+void itemEntityInstall() {
+    GameAdapter& game = itemsGame();
+    game.entityHooks = &itemEntityHooks();
+    itemsInstallWorldChrHooks();
+    game.taskHooks = &objItemTaskHooks();
+    game.trapOps.make = [](const alchemy::Vec3& position, int32_t kind, uint32_t elementBits, uint32_t trapStatus,
+                           uint32_t reactionBits, int32_t strength, CharacterAccess* source, uint32_t sourceCode,
+                           ItemContext& ctx) {
+        auto trap = std::make_shared<TrapObject>();
+        TrapObject::init(*trap, position, kind, elementBits, trapStatus, reactionBits, strength, source, sourceCode,
+                         ctx);
+        return trap;
+    };
+    game.trapOps.apply = [](TrapObject& trap, ItemContext& ctx) { TrapObject::apply(trap, ctx); };
 }
 
 }  // namespace zimbrel::game

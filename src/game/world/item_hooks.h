@@ -13,5 +13,9 @@ void itemsInstallGameHooks();
 // item hooks other than those acting on items in the world (itemEntityInstall fills those), the
 // event player's item slots and the item list's slots; called by installRuntimeHooks.
 void itemsInstallRuntimeHooks();
+// Hands the session's adapter the item entities' hooks, the placed objects' task hooks and the
+// trap operations, and fills the character code's item slots that act on items in the world;
+// called by hooksInstall.
+void itemEntityInstall();
 
 }  // namespace zimbrel::game

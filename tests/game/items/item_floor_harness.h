@@ -21,6 +21,7 @@
 #include "game/shell/four_cc.h"
 #include "game/shell/game_random.h"
 #include "game/world/chr_tick.h"
+#include "game/world/item_hooks.h"
 
 namespace zimbrel::test {
 
