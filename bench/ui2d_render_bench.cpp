@@ -18,6 +18,7 @@
 #include "fixtures/font_page_writer.h"
 #include "fixtures/item_tables.h"
 #include "fixtures/png_writer.h"
+#include "game/app/session_control.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/hud/item_menu_pointer.h"

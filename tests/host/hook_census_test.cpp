@@ -13,6 +13,7 @@
 #include "audio/sound_system.h"
 #include "fixtures/synthetic_install.h"
 #include "game/app/scene_table.h"
+#include "game/app/session_control.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime_hooks.h"

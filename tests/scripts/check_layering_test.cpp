@@ -28,10 +28,8 @@ struct CheckResult {
 
 const std::string kScript = std::string("'") + ZIMBREL_SOURCE_DIR + "/scripts/check-layering'";
 
-CheckResult runCheck(const fs::path& src, const fs::path& outFile, const fs::path& baseline = {}) {
-    std::string command = kScript;
-    if (!baseline.empty()) command += " --baseline '" + baseline.string() + "'";
-    command += " '" + src.string() + "' >'" + outFile.string() + "' 2>&1";
+CheckResult runCheck(const fs::path& src, const fs::path& outFile) {
+    const std::string command = kScript + " '" + src.string() + "' >'" + outFile.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outFile)};
 }
@@ -68,7 +66,6 @@ struct LayeringCase {
     std::vector<std::pair<std::string, std::string>> add;  // files written over the clean tree
     std::vector<std::string> remove;                       // folders removed from it
     std::vector<std::string> expected;                     // in the output; none: the check passes
-    std::string baseline = {};                             // known upward includes, when given
 };
 
 class CheckLayering : public testing::TestWithParam<LayeringCase> {};
@@ -83,10 +80,8 @@ TEST_P(CheckLayering, PassesOnlyATreeThatKeepsTheTable) {
         writeFile(src / "game" / area / (area + "_base.h"), "#pragma once\n#include \"game/shell/frame.h\"\n");
     for (const auto& [path, text] : c.add) writeFile(src / path, text);
     for (const std::string& folder : c.remove) fs::remove_all(src / folder);
-    fs::path baseline;
-    if (!c.baseline.empty()) writeFile(baseline = dir / "baseline.txt", c.baseline);
 
-    const CheckResult result = runCheck(src, dir / "out.txt", baseline);
+    const CheckResult result = runCheck(src, dir / "out.txt");
     EXPECT_EQ(result.exitCode, c.expected.empty() ? 0 : 1) << result.output;
     for (const std::string& text : c.expected) EXPECT_NE(result.output.find(text), std::string::npos) << result.output;
 }
@@ -146,16 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {"src/game/world/scene.cpp:1: only the session's own units may include the session record",
                       "src/host/program.cpp:1: only the session's own units"}},
-        LayeringCase{"known_upward_include_in_the_baseline",
-                     {{"game/chr/gait.cpp", "#include \"game/menus/menu_host.h\"\n"}},
-                     {},
-                     {},
-                     "# known\nsrc/game/chr/gait.cpp -> game/menus/menu_host.h\n"},
-        LayeringCase{"stale_baseline_line",
-                     {},
-                     {},
-                     {"baseline.txt:1: 'src/game/chr/gait.cpp -> game/menus/menu_host.h' is no longer in the tree"},
-                     "src/game/chr/gait.cpp -> game/menus/menu_host.h\n"},
         LayeringCase{"area_missing_from_the_order",
                      {{"game/net/socket.cpp", "#include \"game/shell/frame.h\"\n"}},
                      {},

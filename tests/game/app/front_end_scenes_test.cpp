@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/app/scene_rig.h"
+#include "game/app/session_control.h"
+#include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/menu_pointer.h"

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "game/app/scene_rig.h"
+#include "game/app/session_control.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/player_name.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/window_gradient.h"
 #include "game/world/game_scene.h"

@@ -9,6 +9,7 @@
 #include "audio/movie_player.h"
 #include "audio/sound_folders.h"
 #include "fixtures/pss_writer.h"
+#include "game/app/session_control.h"
 #include "game/shell/frame_state.h"
 #include "game/ui2d/menu_pointer.h"
 #include "pad_state.h"

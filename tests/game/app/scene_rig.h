@@ -13,6 +13,7 @@
 #include "fixtures/save_file_writer.h"
 #include "game/app/scene_movie.h"
 #include "game/app/scene_table.h"
+#include "game/app/session_control.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_data_manager.h"

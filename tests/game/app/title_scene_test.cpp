@@ -8,6 +8,7 @@
 
 #include "game/app/front_end_scenes.h"
 #include "game/app/scene_rig.h"
+#include "game/app/session_control.h"
 #include "game/shell/game_flags.h"
 #include "game/ui2d/screen_fade.h"
 

@@ -4,6 +4,7 @@
 
 #include "../world/world_test_support.h"
 #include "fixtures/le_bytes.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/shell/game_random.h"
 

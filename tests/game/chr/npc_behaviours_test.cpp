@@ -6,12 +6,14 @@
 
 #include "chr_test_world.h"
 #include "data/asset_paths.h"
+#include "game/app/session_control.h"
 #include "game/chr/npc_behaviours.h"
 #include "game/chr/npc_extras.h"
 #include "game/chr/special_parts.h"
 #include "game/floor/dungeon.h"
 #include "game/shell/game_flags.h"
 #include "game/world/chr_act_load.h"
+#include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "npc_test_items.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chr_test_world.h"
+#include "game/app/session_control.h"
 #include "game/chr/npc_behaviours.h"
 #include "game/chr/npc_extras.h"
 #include "game/chr/shooter_aim.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../items/item_menu_rig.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"

@@ -8,14 +8,16 @@
 #include "data/act.h"
 #include "fixtures/chr_files.h"
 #include "fixtures/item_tables.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/act_extra.h"
 #include "game/events/event_actor_sets.h"
 #include "game/events/event_mode.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_world.h"
 #include "game/items/items.h"
+#include "game/objects/game_adapter.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_random.h"
 #include "test_support.h"
 
 namespace {
@@ -112,11 +114,11 @@ TEST_F(ChrAdapterTest, LevelDownFromLevelTwoSetsTheMaximumWithoutADraw) {
     EXPECT_EQ(chr->status.level, 1);
     chr->status.level = 2;
     chr->status.maxHp = 300;
-    const uint32_t seed = gameSession().randomState;
+    const uint32_t seed = gameRandomState();
     a->levelDown();
     EXPECT_EQ(chr->status.level, 1);
     EXPECT_EQ(chr->status.maxHp, 100);
-    EXPECT_EQ(gameSession().randomState, seed);
+    EXPECT_EQ(gameRandomState(), seed);
     chr->status.level = 2;
     GameFlags::instance().set(88);
     a->levelDown();
@@ -248,7 +250,7 @@ TEST_F(ChrAdapterTest, ClearingForgetsWhatItemsHeldOfTheAdapters) {
     chrAccessClear();
     EXPECT_EQ(item->thrower, nullptr);
     EXPECT_EQ(itemsInventory().handOverTarget, nullptr);
-    EXPECT_TRUE(gameSession().chrAccess.adapters.empty());
+    EXPECT_TRUE(chrAccessCache().adapters.empty());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixtures/item_tables.h"
-#include "game/app/game_session.h"
+#include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
 #include "game/items/item_codes.h"
@@ -215,8 +215,8 @@ TEST_F(GameAdapterTest, MarkingAnUnlistedCodeRaisesTheCounterEveryTime) {
 // A stored item tells the talks whether its code was new: 1 the first time a
 // code goes in, 0 for a code already seen.
 TEST_F(GameAdapterTest, TheStorageTellsTheTalksWhetherADepositedCodeWasNew) {
-    zimbrel::test::itemTablesInstallPlain(gameSession().itemTables, 4);
-    gameSession().itemTablesLoaded = true;
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 4);
+    setItemTablesLoaded(true);
     // clang-format off
     const struct { const char* code; int32_t rank; } deposits[] = {{"SD01", 1}, {"SD01", 0}, {"CT02", 1}, {"SD01", 0}};
     // clang-format on

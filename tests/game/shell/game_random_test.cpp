@@ -1,4 +1,5 @@
 #include "game/shell/game_random.h"
+#include "game/app/session_control.h"
 
 #include <gtest/gtest.h>
 

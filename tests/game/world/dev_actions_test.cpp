@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "game/app/session_control.h"
 #include "game/chr/chr_test_world.h"
 #include "game/chr/head_turn.h"
 #include "game/items/items.h"
 #include "game/world/chr_act_load.h"
 #include "game/world/dev_actions.h"
 #include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
 
 namespace zimbrel::test {
 namespace {

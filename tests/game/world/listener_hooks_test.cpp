@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_system.h"
+#include "game/app/session_control.h"
 #include "game/events/event_mode.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"

@@ -7,6 +7,7 @@
 #include "fixtures/fake_talk_world.h"
 #include "fixtures/item_tables.h"
 #include "fixtures/le_bytes.h"
+#include "game/app/session_control.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
@@ -16,9 +17,12 @@
 #include "game/objects/game_adapter.h"
 #include "game/progress/resume_floor.h"
 #include "game/shell/four_cc.h"
+#include "game/shell/game_flags.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
 #include "game/talk/talk_manager.h"
+#include "game/ui2d/screen_fade.h"
+#include "game/ui2d/system_message.h"
 
 namespace {
 

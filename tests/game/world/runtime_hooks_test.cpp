@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fixtures/item_tables.h"
+#include "game/app/session_control.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
@@ -14,7 +15,10 @@
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
+#include "game/objects/game_adapter.h"
 #include "game/player/player_control.h"
+#include "game/shell/game_config.h"
+#include "game/shell/game_flags.h"
 #include "game/world/game_hooks.h"
 #include "world_test_support.h"
 
