@@ -27,6 +27,7 @@
 #include "game/items/item_bag.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
+#include "game/objects/game_adapter.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene.h"
