@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/shell/frame_state.h"
+#include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/text_printer.h"
 #include "host/dev_tick_actions.h"
@@ -11,6 +12,7 @@
 #include "host/port_window.h"
 #include "host/screenshots.h"
 #include "log.h"
+#include "os.h"
 #include "tools/autoplay.h"
 
 namespace zimbrel {
@@ -20,6 +22,10 @@ namespace {
 uint64_t tickCounter() { return game::FrameState::instance().tickCounter; }
 
 bool tickReached(int64_t tick) { return static_cast<int64_t>(tickCounter()) >= tick; }
+
+// Where the system ends the process soon after asking (the end of a Windows session),
+// the save the player asked for is finished before the loop gets to end.
+void finishSaveBeforeEnd() { game::SaveDataManager::instance().finishBeforeEnd(); }
 
 }  // namespace
 
@@ -32,7 +38,10 @@ MainLoop::MainLoop(MainOptions& options, HostClock& clock, HostCursorState& curs
       shotRun_(options.isShotRun()) {}
 
 LoopEnd MainLoop::run() {
-    if (WindowShouldClose()) return LoopEnd::WindowClosed;
+    // From here on a request to end (SIGTERM, Ctrl+C, a closed console) closes the
+    // window instead of killing the program mid-save. Before, there is nothing to save.
+    os::installEndRequestHandlers(&finishSaveBeforeEnd);
+    if (closeAsked()) return LoopEnd::WindowClosed;
     for (;;) {
         if (std::optional<LoopEnd> end = iterate()) return *end;
     }
@@ -74,8 +83,21 @@ std::optional<LoopEnd> MainLoop::iterate() {
         }
     }
     perf_.frame(times_, ticksThisFrame_, clock_.nowNs());
-    if (WindowShouldClose()) return LoopEnd::WindowClosed;
+    if (closeAsked()) return LoopEnd::WindowClosed;
     return std::nullopt;
+}
+
+// The window's close, or the system's request to end, which ends the program the
+// same way; a save asked for in the last tick is written before the loop ends.
+bool MainLoop::closeAsked() {
+    const os::EndRequest request = os::endRequest();
+    if (request != os::EndRequest::None) {
+        logLine(std::string("main: ") + os::endRequestName(request) + " received: ending as if the window were closed");
+    } else if (!WindowShouldClose()) {
+        return false;
+    }
+    game::SaveDataManager::instance().finishBeforeEnd();
+    return true;
 }
 
 void MainLoop::tickPhase() {

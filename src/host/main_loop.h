@@ -49,6 +49,8 @@ private:
     void windowTestStep();
     void noteShot(bool written) { screenshotFailed_ = screenshotFailed_ || !written; }
     void drawFrame();
+    // True when the window was closed or the system asked the program to end.
+    bool closeAsked();
 
     MainOptions& options_;
     HostClock& clock_;

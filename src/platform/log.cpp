@@ -22,6 +22,10 @@ struct LogState {
     std::mutex mutex;
     // The thread inside logLine or openLog, so a crash there can still report.
     std::atomic<std::thread::id> owner{};
+    // The thread writing a crash report; once set, every other thread's entries wait
+    // for the process to end, so nothing is written beside the report.
+    std::atomic<std::thread::id> crashWriter{};
+    bool crashLockSettled = false;  // only the crash writer touches it
     std::atomic<os::FileHandle> file{os::kInvalidFile};
     std::filesystem::path path;  // guarded by mutex
 };
@@ -80,6 +84,49 @@ bool openLogIn(LogState& state, const std::filesystem::path& folder) {
     return true;
 }
 
+bool crashReportByOther(const LogState& state) {
+    const std::thread::id writer = state.crashWriter.load();
+    return writer != std::thread::id{} && writer != std::this_thread::get_id();
+}
+
+// Another thread is writing a crash report: the process ends when it is done, and
+// until then this thread writes nothing that could land among the report's lines.
+void waitOutCrashReport(const LogState& state) {
+    while (crashReportByOther(state)) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void writeEntry(LogState& state, std::string_view text) {
+    if (os::standardErrorValid()) {
+        std::string line;
+        line.reserve(text.size() + 1);
+        line.append(text).push_back('\n');
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    os::FileHandle file = state.file.load();
+    if (file != os::kInvalidFile) {
+        char stamp[32];
+        std::size_t stampLength = formatStamp(secondsSinceStart(state), stamp);
+        std::string entry;
+        entry.reserve(stampLength + text.size() + 2);
+        entry.append(stamp, stampLength).append(text).append("\r\n");
+        os::writeAll(file, entry.data(), entry.size());
+    }
+}
+
+// Once the report has begun, other threads write no further entry, so the lock is
+// free as soon as an entry in progress ends; the report then keeps it. A holder that
+// never lets go (stuck on a full pipe, or this very thread, crashed inside an entry)
+// is not waited for beyond a moment: the report is written without the lock.
+void takeLockForReport(LogState& state, std::thread::id self) {
+    if (state.owner.load() == self) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!state.mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    state.owner.store(self);
+}
+
 }  // namespace
 
 std::string escapeControlBytes(std::string_view text) {
@@ -113,21 +160,13 @@ std::string logTimeStamp(double seconds) {
 
 void logLine(std::string_view text) {
     LogState& state = logState();
-    LogLock lock(state);
-    if (os::standardErrorValid()) {
-        std::string line;
-        line.reserve(text.size() + 1);
-        line.append(text).push_back('\n');
-        std::fwrite(line.data(), 1, line.size(), stderr);
-    }
-    os::FileHandle file = state.file.load();
-    if (file != os::kInvalidFile) {
-        char stamp[32];
-        std::size_t stampLength = formatStamp(secondsSinceStart(state), stamp);
-        std::string entry;
-        entry.reserve(stampLength + text.size() + 2);
-        entry.append(stamp, stampLength).append(text).append("\r\n");
-        os::writeAll(file, entry.data(), entry.size());
+    for (;;) {
+        waitOutCrashReport(state);
+        LogLock lock(state);
+        // A report that began while this thread waited for the lock has it now.
+        if (crashReportByOther(state)) continue;
+        writeEntry(state, text);
+        return;
     }
 }
 
@@ -161,32 +200,31 @@ std::filesystem::path logPath() {
 void logLineInCrash(std::string_view text) {
     LogState& state = logState();
     const auto self = std::this_thread::get_id();
-    if (state.owner.load() != self) {
-        // Another thread may be in the middle of an entry; give it a moment, then
-        // write regardless: a report matters more than a clean line. Once taken, the
-        // lock stays with this dying thread so the report's lines stay together.
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            if (state.mutex.try_lock()) {
-                state.owner.store(self);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    std::thread::id none{};
+    if (!state.crashWriter.compare_exchange_strong(none, self) && none != self) {
+        // Another thread is reporting its own crash; the process ends with that report.
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (!state.crashLockSettled) {
+        state.crashLockSettled = true;
+        takeLockForReport(state, self);
     }
 
+    // The file first: it is what the report is for. Standard error only when a write
+    // cannot hang the report (a full pipe nobody reads).
     char line[1024];
     const std::size_t length = std::min(text.size(), sizeof line - 32 - 2);
-    if (os::standardErrorValid()) {
-        std::memcpy(line, text.data(), length);
-        line[length] = '\n';
-        os::writeStandardError(line, length + 1);
-    }
     os::FileHandle file = state.file.load();
     if (file != os::kInvalidFile) {
         std::size_t stampLength = formatStamp(secondsSinceStart(state), line);
         std::memcpy(line + stampLength, text.data(), length);
         std::memcpy(line + stampLength + length, "\r\n", 2);
         os::writeAll(file, line, stampLength + length + 2);
+    }
+    if (os::standardErrorValid() && os::standardErrorReady()) {
+        std::memcpy(line, text.data(), length);
+        line[length] = '\n';
+        os::writeStandardError(line, length + 1);
     }
 }
 

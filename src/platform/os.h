@@ -127,9 +127,46 @@ void setWriteFaultHook(WriteFaultHook hook);
 bool standardErrorValid();
 // Writes straight to the standard-error descriptor, bypassing the C stream.
 void writeStandardError(const void* data, std::size_t size);
+// False when a write to standard error would wait now: a pipe that nobody reads has
+// filled up. Usable from a fault handler.
+bool standardErrorReady();
 
 // The local calendar time now.
 std::tm localTimeNow();
+
+// --- Requests to end the program ---------------------------------------------
+
+// Why the system asked the program to end.
+enum class EndRequest : int {
+    None = 0,
+    Interrupt,     // SIGINT, or Ctrl+C or Ctrl+Break in a Windows console
+    Terminate,     // SIGTERM
+    Hangup,        // SIGHUP: the terminal went away
+    ConsoleClose,  // the Windows console window was closed
+    Logoff,        // the user logs off (Windows console event)
+    Shutdown,      // the system shuts down (Windows console event)
+    SessionEnd,    // the window system ends the session (Windows WM_ENDSESSION)
+};
+
+// Catches the system's requests to end the program, so that it can end the way
+// closing its window does instead of dying mid-save: SIGTERM, SIGINT and SIGHUP on
+// POSIX systems (a signal the program was started ignoring stays ignored), the
+// console's Ctrl+C, Ctrl+Break, close, logoff and shutdown events on Windows. A
+// request only marks itself; the main loop asks endRequest(). Where Windows ends the
+// process soon after it asks, the asking thread waits for the program to end by itself.
+// `settle` runs where the request cannot wait for the main loop (endSessionNow).
+void installEndRequestHandlers(void (*settle)());
+
+// The first request that came, None while none has. Safe from any thread.
+EndRequest endRequest();
+// Its name for the log: "SIGTERM", "console close" and the like.
+const char* endRequestName(EndRequest request);
+// Marks a request as if the system had made it; None forgets it (tests).
+void requestEnd(EndRequest request);
+
+// The window system ends the session: the process may be ended as soon as the window
+// procedure returns, so this marks the request and runs `settle` on the calling thread.
+void endSessionNow();
 
 // --- Console and message box -------------------------------------------------
 

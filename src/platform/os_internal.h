@@ -32,6 +32,11 @@ private:
 ServiceHook<FreeDiskSpaceHook>& freeDiskSpaceHook();
 ServiceHook<MessageBoxHook>& messageBoxHook();
 
+// Marks a request to end the program unless one came already; safe in a signal handler.
+void markEndRequest(EndRequest request) noexcept;
+// What endSessionNow runs after marking its request.
+void setEndSettle(void (*settle)());
+
 // True when a test wants this write step to fail as on a full disk.
 bool writeFaultWanted(const std::filesystem::path& path, WriteStep step);
 

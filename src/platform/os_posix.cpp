@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -316,6 +317,13 @@ void writeStandardError(const void* data, std::size_t size) {
     writeLoop(STDERR_FILENO, static_cast<const char*>(data), size, nullptr);
 }
 
+bool standardErrorReady() {
+    pollfd check{};
+    check.fd = STDERR_FILENO;
+    check.events = POLLOUT;
+    return ::poll(&check, 1, 0) == 1 && (check.revents & POLLOUT) != 0;
+}
+
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
@@ -395,6 +403,36 @@ void showMessageBox(std::string_view title, std::string_view message) {
     }
     std::string text = t + "\n\n" + m + "\n";
     writeStandardError(text.data(), text.size());
+}
+
+// --- Requests to end the program ---------------------------------------------
+
+namespace {
+
+void onEndSignal(int signal) {
+    const int savedErrno = errno;
+    detail::markEndRequest(signal == SIGINT   ? EndRequest::Interrupt
+                           : signal == SIGHUP ? EndRequest::Hangup
+                                              : EndRequest::Terminate);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void installEndRequestHandlers(void (*settle)()) {
+    detail::setEndSettle(settle);
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // Started ignoring it (nohup, a background job): it stays ignored.
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && !(before.sa_flags & SA_SIGINFO) &&
+            before.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 // --- Crashes -----------------------------------------------------------------

@@ -389,6 +389,9 @@ void writeStandardError(const void* data, std::size_t size) {
     writeLoop(handle, static_cast<const char*>(data), size);
 }
 
+// Windows cannot tell whether a pipe has room without writing to it.
+bool standardErrorReady() { return true; }
+
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -451,6 +454,31 @@ void showMessageBox(std::string_view title, std::string_view message) {
     }
     ::MessageBoxW(nullptr, widen(message).c_str(), widen(title).c_str(),
                   MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
+}
+
+// --- Requests to end the program ---------------------------------------------
+
+namespace {
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT: detail::markEndRequest(EndRequest::Interrupt); return TRUE;
+        case CTRL_CLOSE_EVENT: detail::markEndRequest(EndRequest::ConsoleClose); break;
+        case CTRL_LOGOFF_EVENT: detail::markEndRequest(EndRequest::Logoff); break;
+        case CTRL_SHUTDOWN_EVENT: detail::markEndRequest(EndRequest::Shutdown); break;
+        default: return FALSE;
+    }
+    // Windows ends the process as soon as this returns: this thread waits while the
+    // main loop ends the program, whose exit ends the wait.
+    for (;;) ::Sleep(INFINITE);
+}
+
+}  // namespace
+
+void installEndRequestHandlers(void (*settle)()) {
+    detail::setEndSettle(settle);
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 // --- Crashes -----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gl_api.h"
+#include "os.h"
 #include "raylib_internal.h"
 
 namespace zimbrel::platform {
@@ -317,6 +318,11 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (hwnd != w.hwnd || !w.delivering) return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
         case WM_CLOSE: windowOnClose(); return 0;
+        case WM_ENDSESSION:
+            // Windows may end the process once this returns: a save is finished here,
+            // and the loop then ends as if the window were closed.
+            if (wParam) os::endSessionNow();
+            return 0;
         case WM_SIZE: onSize(wParam, lParam); return 0;
         case WM_SETFOCUS: onFocus(true); return 0;
         case WM_KILLFOCUS: onFocus(false); return 0;

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -54,6 +56,7 @@ struct ChildEnd {
     int signal = 0;         // POSIX: the signal that ended it
     int exitCode = -1;      // Windows: a crash ends the process with its exception code
     std::vector<std::string> crashLines;
+    std::vector<std::string> lines;  // every line of the log after the started line, without time stamps
 };
 
 // How each platform's crash handlers end the process: POSIX raises the signal again,
@@ -119,6 +122,8 @@ ChildEnd runCrashingChild(const std::function<void()>& body) {
     std::size_t start = 0;
     for (std::size_t stop; (stop = log.find("\r\n", start)) != std::string::npos; start = stop + 2) {
         std::string line = log.substr(start, stop - start);
+        auto stamp = line.find("] ");
+        if (line.rfind("[", 0) == 0 && stamp != std::string::npos) end.lines.push_back(line.substr(stamp + 2));
         auto at = line.find("] crash:");
         if (at != std::string::npos) end.crashLines.push_back(line.substr(at + 2));
     }
@@ -229,6 +234,40 @@ TEST(CrashReport, CrashWhileAnotherThreadHoldsTheLog) {
     EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
     ASSERT_GE(end.crashLines.size(), 3u);
     EXPECT_EQ(end.crashLines[1], "crash: write address 0x0");
+    // Once the report has begun, the busy thread writes nothing among its lines.
+    auto first = std::find(end.lines.begin(), end.lines.end(), end.crashLines[0]);
+    ASSERT_NE(first, end.lines.end());
+    EXPECT_EQ(std::vector<std::string>(first, end.lines.end()), end.crashLines);
+}
+
+// Another thread holds the log for good: its entry waits on a standard error that is a
+// full pipe nobody reads. The report is still written whole to the log file, and the
+// process still ends.
+TEST(CrashReport, CrashWhileTheLogIsHeldForGood) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full pipe cannot be told from a ready one on Windows";
+#else
+    auto end = runCrashingChild([] {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::dup2(ends[1], STDERR_FILENO);
+        const int flags = ::fcntl(STDERR_FILENO, F_GETFL);
+        ::fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
+        const char fill[4096] = {};
+        while (::write(STDERR_FILENO, fill, sizeof fill) > 0) {
+        }
+        ::fcntl(STDERR_FILENO, F_SETFL, flags);
+        std::thread stuck([] { zimbrel::logLine("test: stuck on standard error"); });
+        stuck.detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        writeToZero();
+    });
+    ASSERT_TRUE(end.finished) << "the crash report hung";
+    EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
+    ASSERT_GE(end.crashLines.size(), 4u);
+    EXPECT_EQ(end.crashLines[1], "crash: write address 0x0");
+    expectFrameLines(end.crashLines, 2);
+#endif
 }
 
 [[noreturn]] void throwUncaught() noexcept(false) { throw std::runtime_error("disc image vanished"); }

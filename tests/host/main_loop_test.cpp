@@ -9,11 +9,13 @@
 
 #include "game/app/session_control.h"
 #include "game/shell/frame_state.h"
+#include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
 #include "game/world/common_tick.h"
 #include "host/port_settings.h"
 #include "host/port_window.h"
 #include "host/screenshots.h"
+#include "os.h"
 #include "raylib.h"
 #include "test_support.h"
 
@@ -96,6 +98,32 @@ TEST_F(MainLoopTest, StoppedSceneManagerEndsTheLoopBeforeAnotherTick) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(scene.ticks, 0);
     EXPECT_EQ(game::FrameState::instance().tickCounter, 0u);
+}
+
+// A request to end (a signal) ends the loop as the window's close does, at the end of
+// the frame, once the save the frame's tick started is on the disk.
+TEST_F(MainLoopTest, ARequestToEndClosesTheLoopOnceTheSaveIsWritten) {
+    MainOptions options;
+    game::SceneManager::instance().start(game::sceneIdPack("Count..."));
+    game::SaveDataManager& saves = game::SaveDataManager::instance();
+    saves.setDirectory(dir.path() / "save");
+    saves.init();
+    MainLoop loop(options, clock, cursor, resources);
+    clock.now += 40'000'000;
+    EXPECT_EQ(loop.iterate(), std::nullopt);
+    ASSERT_EQ(scene.ticks, 1);
+
+    saves.requestSaveSlot(0);
+    os::requestEnd(os::EndRequest::Terminate);
+    clock.now += 40'000'000;
+    testing::internal::CaptureStderr();
+    const std::optional<LoopEnd> end = loop.iterate();
+    const std::string log = testing::internal::GetCapturedStderr();
+    os::requestEnd(os::EndRequest::None);
+    EXPECT_EQ(end, LoopEnd::WindowClosed);
+    EXPECT_EQ(scene.ticks, 2) << "the frame ran its tick";
+    EXPECT_NE(log.find("main: SIGTERM received: ending as if the window were closed\n"), std::string::npos) << log;
+    EXPECT_EQ(std::filesystem::file_size(saves.filePath()), 128876u);
 }
 
 TEST_F(MainLoopTest, ShotAlsoWritesAtItsTickAndShotWindowStopsAtItsLimit) {

@@ -164,6 +164,17 @@ void SaveDataManager::poll() {
 
 void SaveDataManager::waitForWrite() { writer_.wait(); }
 
+void SaveDataManager::finishBeforeEnd() {
+    if (pending != 0 && (request == kSaveSlot || request == kClearSlot)) {
+        // As in a repeatable run: the poll collects a write in flight, then writes this one.
+        const bool finishing = finishWritesInPoll;
+        finishWritesInPoll = true;
+        poll();
+        finishWritesInPoll = finishing;
+    }
+    if (writer_.busy()) collectWrite(true);
+}
+
 int32_t SaveDataManager::read() { return takeRead(saveFileRead(filePath())); }
 
 int32_t SaveDataManager::takeRead(SaveFileRead read) {

@@ -84,6 +84,9 @@ public:
     void poll();
     // Blocks until a write in flight has finished; the next poll reports it.
     void waitForWrite();
+    // The program is about to end: a save or clear that is asked for but not
+    // started yet is written now, and a write in flight is waited for and collected.
+    void finishBeforeEnd();
 
     int32_t result = 0;
     int32_t pending = 0;

@@ -147,9 +147,43 @@ bool writeReplacing(const fs::path& file, const Bytes& bytes, std::vector<std::s
     return false;
 }
 
+// The backup that has been kept longest: the earliest last write among the names
+// that hold a plain file, the lower number among equals. Empty when none does.
+std::optional<int> oldestKept(const fs::path& file) {
+    std::optional<int> oldest;
+    fs::file_time_type oldestTime{};
+    for (int n = 1; n <= kSaveKeptFilesMax; ++n) {
+        const fs::path kept = saveKeptFilePath(file, n);
+        std::error_code error;
+        if (fs::symlink_status(kept, error).type() != fs::file_type::regular) continue;
+        const fs::file_time_type time = fs::last_write_time(kept, error);
+        if (error || (oldest && time >= oldestTime)) continue;
+        oldest = n;
+        oldestTime = time;
+    }
+    return oldest;
+}
+
+// Copies the damaged file beside the kept file, flushes the copy and renames it over
+// the kept file: at every moment one of the two is whole on the disk.
+bool copyOver(const fs::path& file, const fs::path& kept, std::string& errorText) {
+    const fs::path aside = withSuffix(kept, ".partial");
+    std::error_code error;
+    fs::copy_file(file, aside, fs::copy_options::overwrite_existing, error);
+    if (error) {
+        errorText = error.message();
+    } else if (os::syncFile(aside, &errorText) && os::moveReplace(aside, kept, &errorText) &&
+               os::syncFolder(folderOf(file), &errorText)) {
+        return true;
+    }
+    fs::remove(aside, error);
+    return false;
+}
+
 // Copies a damaged file under the first backup name nothing holds yet and flushes
-// the copy, so that no earlier backup is ever overwritten; true when it is kept
-// (or there is no file any more).
+// the copy, so that no earlier backup is overwritten while a name is free; with
+// every name taken the oldest backup gives way, so that saving never stops for
+// good. True when it is kept (or there is no file any more).
 bool keepDamaged(const fs::path& file, std::vector<std::string>& log) {
     std::error_code error;
     if (fs::status(file, error).type() == fs::file_type::not_found) return true;
@@ -170,9 +204,23 @@ bool keepDamaged(const fs::path& file, std::vector<std::string>& log) {
         log.push_back(notReplaced + syncError + "; not replaced");
         return false;
     }
-    log.push_back(notReplaced + std::to_string(kSaveKeptFilesMax) +
-                  " damaged files are kept already; not replaced until some are moved away");
-    return false;
+    const std::string folder = utf8Text(folderOf(file));
+    const std::optional<int> oldest = oldestKept(file);
+    if (!oldest) {
+        log.push_back(notReplaced + "every backup name in " + folder + " is taken by something else than a file" +
+                      "; not replaced until some are moved away");
+        return false;
+    }
+    const fs::path kept = saveKeptFilePath(file, *oldest);
+    log.push_back("save: " + std::to_string(kSaveKeptFilesMax) + " damaged files are kept in " + folder +
+                  " already; the oldest, " + utf8Text(kept.filename()) + ", gives way");
+    std::string copyError;
+    if (!copyOver(file, kept, copyError)) {
+        log.push_back(notReplaced + copyError + "; not replaced");
+        return false;
+    }
+    log.push_back("save: kept damaged file as " + utf8Text(kept));
+    return true;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // "<file>.partial" first and is moved over the file only when complete, so a
 // failed or interrupted write leaves the old file as it was. A damaged file
 // gives up the slots that still pass their own checks, and is kept under a
-// backup name that no earlier backup holds before anything replaces it.
+// backup name before anything replaces it: one that no earlier backup holds, or
+// with every name taken, that of the oldest backup.
 //
 // Nothing here touches the game's state or writes the log: the functions run on
 // the save writer's thread too, and hand their log lines back to the caller.
@@ -20,7 +21,7 @@
 namespace zimbrel::game {
 
 // At most this many damaged files are kept beside the save file; with all of
-// them there, a damaged file is not replaced until the player moves some away.
+// them there, the oldest gives way to the next.
 inline constexpr int kSaveKeptFilesMax = 10;
 
 struct SaveFileRead {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -379,9 +380,9 @@ TEST_F(SaveDataManagerTest, DamagedFilesKeepTheSlotsThatPassTheirChecks) {
     }
 }
 
-// Every damaged file is kept under a name of its own; with ten kept, the next
-// damaged file is not replaced at all.
-TEST_F(SaveDataManagerTest, EarlierKeptFilesAreNeverReplaced) {
+// Every damaged file is kept under a name of its own while one is free; with ten
+// kept, the oldest of them gives way, so that saving never stops for good.
+TEST_F(SaveDataManagerTest, EarlierKeptFilesAreReplacedOnlyWhenAllNamesAreTaken) {
     const std::filesystem::path older = file().string() + ".bak";
     std::filesystem::create_directories(file().parent_path());
     test::writeWholeFile(older, {1});
@@ -399,15 +400,54 @@ TEST_F(SaveDataManagerTest, EarlierKeptFilesAreNeverReplaced) {
     ASSERT_EQ(save(1, &log), SaveDataManager::kDone) << "a sound file is replaced without a question";
     EXPECT_EQ(log, "");
 
-    for (int n = 3; n <= 10; ++n) test::writeWholeFile(kept(n), {static_cast<uint8_t>(n)});
+    // Ten kept: the one written longest ago gives way, whatever its number.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int n = 1; n <= 10; ++n) {
+        if (n >= 3) test::writeWholeFile(kept(n), {static_cast<uint8_t>(n)});
+        std::filesystem::last_write_time(kept(n), now - std::chrono::hours(n == 4 ? 100 : 20 - n));
+    }
     writeFile(damaged);
     ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
-    EXPECT_EQ(saveOverDamaged(1, &log), SaveDataManager::kWriteFailed);
-    EXPECT_EQ(log, "save: cannot keep damaged file " + file().string() +
-                       ": 10 damaged files are kept already; not replaced until some are moved away\n");
-    EXPECT_EQ(test::readWholeFile(file()), damaged);
-    EXPECT_EQ(test::readWholeFile(kept(10)), Bytes{10});
+    ASSERT_EQ(saveOverDamaged(1, &log), SaveDataManager::kDone);
+    EXPECT_EQ(log, "save: 10 damaged files are kept in " + file().parent_path().string() +
+                       " already; the oldest, BASLUS-48305_DATA.4.bak, gives way\n"
+                       "save: kept damaged file as " +
+                       kept(4).string() + "\n");
+    EXPECT_EQ(test::readWholeFile(kept(4)), damaged);
+    for (int n = 3; n <= 10; ++n) {
+        if (n != 4) {
+            EXPECT_EQ(test::readWholeFile(kept(n)), Bytes{static_cast<uint8_t>(n)}) << n;
+        }
+    }
+    EXPECT_EQ(test::readWholeFile(older), Bytes{1});
     EXPECT_FALSE(std::filesystem::exists(kept(11)));
+    EXPECT_FALSE(std::filesystem::exists(kept(4).string() + ".partial"));
+    EXPECT_EQ(manager().summaries[1].inUse, 1u) << "the new save is in place";
+
+    // The next damaged start gives the next oldest: number 1 now.
+    writeFile(damaged);
+    ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
+    ASSERT_EQ(saveOverDamaged(1, &log), SaveDataManager::kDone);
+    EXPECT_NE(log.find("the oldest, BASLUS-48305_DATA.1.bak, gives way"), std::string::npos) << log;
+}
+
+// Backup names that hold something other than a file are never given way: they are
+// the player's. With all ten such, the damaged file is not replaced, and the log says
+// where they lie.
+TEST_F(SaveDataManagerTest, BackupNamesHoldingFoldersNeverGiveWay) {
+    std::filesystem::create_directories(file().parent_path());
+    for (int n = 1; n <= 10; ++n) std::filesystem::create_directories(kept(n));
+    Bytes damaged = test::saveFileBytes(twoSlotFile());
+    damaged.push_back(0);
+    writeFile(damaged);
+    ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
+    std::string log;
+    EXPECT_EQ(saveOverDamaged(1, &log), SaveDataManager::kWriteFailed);
+    EXPECT_EQ(log, "save: cannot keep damaged file " + file().string() + ": every backup name in " +
+                       file().parent_path().string() +
+                       " is taken by something else than a file; not replaced until some are moved away\n");
+    EXPECT_EQ(test::readWholeFile(file()), damaged);
+    for (int n = 1; n <= 10; ++n) EXPECT_TRUE(std::filesystem::is_directory(kept(n)));
 }
 
 TEST_F(SaveDataManagerTest, AFileThatCannotBeReadIsNeverReplaced) {
@@ -547,6 +587,34 @@ TEST_F(SaveDataManagerTest, ARepeatableRunFinishesTheWriteInItsPoll) {
     EXPECT_EQ(manager().pending, 0);
     EXPECT_EQ(manager().result, SaveDataManager::kDone);
     EXPECT_EQ(manager().summaries[0].inUse, 1u);
+}
+
+// The program ends before the next poll: a save asked for and not started yet is
+// written, behind a write in flight, and both are on the disk when it returns.
+TEST_F(SaveDataManagerTest, EndingTheProgramWritesTheSaveAskedFor) {
+    WriteGate gate;
+    manager().requestSaveSlot(0);
+    manager().poll();
+    gate.waitUntilHeld();
+    testing::internal::CaptureStderr();
+    manager().requestSaveSlot(2);
+    std::thread opener([&gate] { gate.open(); });
+    manager().finishBeforeEnd();
+    opener.join();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(manager().pending, 0);
+    EXPECT_EQ(manager().result, SaveDataManager::kDone);
+    test::SaveFileDesc desc;
+    desc.slots[0] = savedStateSlot();
+    desc.slots[2] = savedStateSlot();
+    desc.time = kFixedTime;
+    EXPECT_EQ(test::readWholeFile(file()), test::saveFileBytes(desc));
+    EXPECT_FALSE(manager().finishWritesInPoll) << "only for this one poll";
+
+    // Nothing else asked for runs then: a load waits for a poll that never comes.
+    manager().requestLoadSlot(0);
+    manager().finishBeforeEnd();
+    EXPECT_EQ(manager().pending, SaveDataManager::kLoadSlot);
 }
 
 TEST_F(SaveDataManagerTest, ClearMarkClearSlotLoadAndDelete) {
