@@ -1,12 +1,15 @@
 // Writes the seed inputs of every fuzz target, made by the test fixtures' writers,
 // into <folder>/<target>/: a fuzz run starts from valid files and mutates them.
 //   fuzz_seeds <folder>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/act_writer.h"
@@ -17,12 +20,15 @@
 #include "fixtures/enbaya_writer.h"
 #include "fixtures/evt_writer.h"
 #include "fixtures/exi_writer.h"
+#include "fixtures/igb_anim_writer.h"
 #include "fixtures/map_writers.h"
+#include "fixtures/png_writer.h"
 #include "fixtures/prm_writer.h"
 #include "fixtures/pss_writer.h"
 #include "fixtures/save_file_writer.h"
 #include "fixtures/sound_archive_writer.h"
 #include "fixtures/tlk_writer.h"
+#include "fuzz_floor.h"
 
 namespace {
 
@@ -62,6 +68,128 @@ test::ActFileDesc actSample() {
     return act;
 }
 
+test::ActCmndDesc cmnd(const std::string& name, std::vector<std::uint8_t> operands,
+                       std::vector<test::ActCmndDesc> children = {}) {
+    test::ActCmndDesc c;
+    c.name = name;
+    c.operands = std::move(operands);
+    c.children = std::move(children);
+    return c;
+}
+
+// An enemy's actions whose commands reach the executor: an attack sweep, moves, a
+// turn toward a point, flags, a spawn, invincibility and a position change.
+test::ActFileDesc actCommandsSample() {
+    using test::ActOperandBytes;
+    test::ActFileDesc act;
+    act.actions.clear();
+    test::ActActionDesc wait;
+    wait.commands = {
+        cmnd("Initial", {}, {cmnd("AnmSet", ActOperandBytes().s4("M001")), cmnd("Move", ActOperandBytes().f(2).f(0))}),
+        cmnd("Frame", ActOperandBytes().i(2), {cmnd("SetFlag", ActOperandBytes().i(700).i(1))}),
+        cmnd("ChkFlag", ActOperandBytes().i(700).i(1), {cmnd("Invincib", ActOperandBytes().i(1))}),
+        cmnd("End", ActOperandBytes().i(0))};
+    test::ActActionDesc attack;
+    attack.name = "AT01";
+    attack.commands = {cmnd("Frame", ActOperandBytes().i(1),
+                            {cmnd("Hit_a", ActOperandBytes().i(1).f(40).i(2).i(0).i(5).i(3).f(1).S("Spine"))}),
+                       cmnd("Frame", ActOperandBytes().i(4), {cmnd("HitEnd", ActOperandBytes().i(1))}),
+                       cmnd("RotYPos", ActOperandBytes().f(100).f(0).f(300).f(10)),
+                       cmnd("SetPos", ActOperandBytes().f(10).f(0).f(20).f(0)),
+                       cmnd("Enemy", ActOperandBytes().s4("E01A").s8("WAIT").f(0).f(0).f(50).f(0).S("Head")),
+                       cmnd("End", ActOperandBytes().i(1))};
+    act.actions = {wait, attack};
+    return act;
+}
+
+// A model whose clips play: a skeleton, a compressed stream of three bones, clips
+// of stream and constant tracks bound to it, and one clip bound to another skeleton.
+std::string animatedModel() {
+    test::IgbBuilder b;
+    const int skeleton = test::igbSkeleton(b, "body", {{"b0", -1}, {"b1", 0}, {"b2", 1}}, {});
+    const int other = test::igbSkeleton(b, "other", {{"x", -1}}, {});
+    test::EnbayaSource keys;
+    keys.boneCount = 3;
+    keys.duration = 1.0f;
+    for (int f = 0; f <= 8; ++f) {
+        std::vector<int32_t> key;
+        for (int bone = 0; bone < 3; ++bone) {
+            const double half = 0.05 * f * (bone + 1);
+            key.insert(key.end(), {0, 0, int32_t(std::lround(std::sin(half) * 4096)),
+                                   int32_t(std::lround(std::cos(half) * 4096)), 100 * f, 4096 * bone, 0});
+        }
+        keys.keys.push_back(key);
+    }
+    const int source = test::igbEnbayaSource(
+        b, {.stream = test::enbayaEncode(keys), .methods = std::vector<uint8_t>{1, 1, 0, 0}, .playMode = 1});
+    const int binding = test::igbAnimationBinding(b, skeleton, {0, 1, 2});
+    const int walk =
+        test::igbAnimation(b, {.name = "M001",
+                               .duration = 1'000'000'000,
+                               .tracks = {{.name = "root",
+                                           .constantQuaternion = std::array<float, 4>{0, 0.6f, 0, 0.8f},
+                                           .constantTranslation = std::array<float, 3>{4, 5, 6}},
+                                          {.name = "spine", .source = test::igbEnbayaTrackSource(b, 0, source)},
+                                          {.name = "arm", .source = test::igbEnbayaTrackSource(b, 2, source)}},
+                               .bindings = {test::igbAnimationBinding(b, other, {0}), binding},
+                               .useTranslation = std::vector<uint32_t>{0b011}});
+    const int turn =
+        test::igbAnimation(b, {.name = "M002",
+                               .duration = 500'000'000,
+                               .tracks = {{.name = "spine", .source = test::igbEnbayaTrackSource(b, 1, source)}},
+                               .bindings = {binding}});
+    const int database = test::igbAnimationDatabase(b, {skeleton}, {});
+    test::igbSetAnimationList(b, database, {walk, turn});
+    test::igbInfoList(b, {database, test::igbActorInfo(b, database)});
+    return text(b.bytes());
+}
+
+// A textured quad under a transform and a switch, a second quad with an indexed
+// picture, and a skeleton: what the scene build, the textures and skinning read.
+std::string texturedScene() {
+    test::IgbBuilder b;
+    const int image =
+        test::igbImage(b, {.name = "brick", .width = 2, .height = 2, .pixels = std::vector<uint8_t>(16, 0x80)});
+    const int texture = test::igbTextureAttr(b, {.image = image, .magFilter = 0, .minFilter = 5, .wrapS = 0});
+    const int clut = test::igbClut(b, 4, 4, std::vector<uint8_t>(16, 0x40));
+    const int indexed = test::igbImage(b, {.name = "tile",
+                                           .width = 4,
+                                           .height = 2,
+                                           .bitsDepth = 0,
+                                           .bitsIdx = 8,
+                                           .pixels = std::vector<uint8_t>{0, 1, 2, 3, 3, 2, 1, 0},
+                                           .clut = clut});
+    const int texture2 = test::igbTextureAttr(b, {.image = indexed});
+    test::IgbVertexDesc quad;
+    quad.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    quad.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    quad.colors = std::vector<uint8_t>(16, 0x80);
+    quad.texCoords = {0, 0, 1, 0, 0, 1, 1, 1};
+    auto geometry = [&](const char* name, int tex) {
+        const int bind = b.object("igTextureBindAttr", {{"_texture", test::igbRef(tex)}});
+        const int enable = b.object("igTextureStateAttr", {{"_enabled", test::igbBool(true)}});
+        return test::igbGeometry(b, name, {bind, enable, test::igbGeometryAttr(b, test::igbVertexArray(b, quad))});
+    };
+    const int first = test::igbTransform(b, "place", test::igbTranslate(10, 0, -2), {geometry("quad", texture)});
+    const int second = test::igbSwitch(b, "pick", {geometry("tiled", texture2)}, 1u);
+    test::igbSceneInfo(b, test::igbNode(b, "igGroup", "root", {first, second}));
+    const int skeleton = test::igbSkeleton(b, "body", {{"b0", -1, 0}, {"b1", 0, 1}},
+                                           {test::igbIdentity(), test::igbTranslate(0, -1, 0)});
+    test::igbAnimationDatabase(b, {skeleton}, {});
+    return text(b.bytes());
+}
+
+std::string pngFile(int width, int height) {
+    const fs::path scratch = root / "png_scratch.png";
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37);
+    if (!test::writeRgbaPng(scratch, width, height, pixels)) throw std::runtime_error("cannot write a PNG");
+    std::ifstream in(scratch, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(scratch);
+    return bytes;
+}
+
 void readerSeeds() {
     put("act_fuzz", "two_actions", text(test::writeAct(actSample())));
     put("byte_reader_fuzz", "ascii_and_sjis", le64(3) + "NAME\0\x82\xa0\x82\xa2;END" + std::string(1, '\0'));
@@ -82,6 +210,19 @@ void readerSeeds() {
     const std::string model = text(test::writeChrModel());
     put("igb_fuzz", "character", model);
     put("igb_scene_fuzz", "character", model);
+    put("igb_scene_fuzz", "textured", texturedScene());
+    put("anim_clip_fuzz", "character", model);
+    put("anim_clip_fuzz", "animated", animatedModel());
+    put("png_fuzz", "picture", pngFile(8, 4));
+    put("png_fuzz", "dot", pngFile(1, 1));
+    put("effects_play_fuzz", "sample", text(test::writeExi(test::exiSampleDesc())));
+    put("effects_play_fuzz", "quad", text(test::writeExi(test::exiQuadEffectDesc())));
+    const test::FloorFilesDesc floor = fuzz::fuzzFloor();
+    put("dungeon_fuzz", "two_rooms",
+        fuzz::packFloorFiles(test::writeFdt(floor.table), test::writeRdt(floor.rooms[0]),
+                             test::writeCls(test::clsFlatBlock())));
+    put("dungeon_fuzz", "one_face",
+        fuzz::packFloorFiles(test::writeFdt(floor.table), test::writeRdt(floor.rooms[0]), test::writeCls()));
     put("prm_fuzz", "prmchar", std::string(1, '\0') + text(test::writePrmChar({})));
     put("prm_fuzz", "prmitem", std::string(1, '\3') + text(test::writePrmItem({})));
     test::BootExeDesc exe;
@@ -118,6 +259,14 @@ void soundSeeds() {
 
 void movieSeeds() {
     put("pss_movie_fuzz", "pattern", fixtures::pssMovie(1, 2));
+    // The dub's walks: the European movie's length, that movie, then the USA one.
+    const std::string europe = fixtures::pssMovie(1, 3);
+    for (const auto& [name, usa] :
+         {std::pair{"other_sound", fixtures::pssMovie(1, 2)}, std::pair{"same_sound", europe}}) {
+        std::string split(4, '\0');
+        for (int i = 0; i < 4; ++i) split[static_cast<size_t>(i)] = static_cast<char>(europe.size() >> (8 * i));
+        put("pss_audio_fuzz", name, split + europe + usa);
+    }
     // Real MPEG-2 pictures with movie sound, when the ffmpeg tool is there.
     const fs::path scratch = root / "pss_movie_scratch.mpg";
     fixtures::Mpeg2StreamDesc desc;
@@ -164,6 +313,8 @@ void gameSeeds() {
                  test::evtEnd()};
     put("event_play_fuzz", "texts_and_voice", text(test::writeEvt(event)));
     put("event_play_fuzz", "plain", text(test::writeEvt()));
+    put("act_play_fuzz", "commands", text(test::writeAct(actCommandsSample())));
+    put("act_play_fuzz", "two_actions", text(test::writeAct(actSample())));
 
     test::TlkStreamDesc commands;
     commands.commands = {{101, {0, 17, 0, 0, 0}}, {108, {0, 3000}}, {115, {0}}, {103, {1}}};

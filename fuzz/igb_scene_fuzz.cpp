@@ -1,6 +1,9 @@
 // Any byte string that parses as an IGB file goes through everything the scene code
-// reads from it: image decoding, transform sequences at extreme times, and, when a
-// display is there for a GL window, the texture set, the scene build and skinning.
+// reads from it: image decoding, transform sequences at extreme times, the texture
+// set, the scene build and skinning. The textures and meshes go to the GPU, so the
+// target needs a display for its hidden GL window: scripts/fuzz gives it one
+// (a private Xvfb) when there is none, and without one the target stops at once
+// rather than skip what it is for.
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_image.h"
 #include "alchemy/igb_scene.h"
@@ -11,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -33,6 +37,14 @@ bool glWindow() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!glWindow()) {
+        std::fprintf(stderr, "igb_scene_fuzz: no GL window (no display?); scripts/fuzz runs it on Xvfb\n");
+        std::abort();
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto file = makeIgbFile();
     if (!file->parse(std::vector<uint8_t>(data, data + size), nullptr)) return 0;
@@ -47,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)transformSequenceEvaluate(sequence, t);
     }
 
-    if (!glWindow()) return 0;
     IgbTextureSet textures;
     igbLoadTextures(textures, *file, &warnings);
     IgbScene scene;

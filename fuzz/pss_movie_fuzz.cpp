@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (format.valid) {
         FUZZ_CHECK(format.channels == 1 || format.channels == 2);
         FUZZ_CHECK(format.interleave >= 1 && format.interleave <= 1048576);
+        FUZZ_CHECK(format.format != 16 || format.interleave % 16 == 0);  // whole compressed units
     }
 
     zimbrel::audio::MovieVideoDecoder decoder;

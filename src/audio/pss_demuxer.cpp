@@ -221,7 +221,9 @@ void PssDemuxer::parseHeader() {
     f.channels = h.u32(16);
     f.interleave = h.u32(20);
     if ((f.format != kFormatPcm && f.format != kFormatAdpcm) || (f.channels != 1 && f.channels != 2) ||
-        f.interleave < 1 || f.interleave > kMaxInterleave || f.sampleRate == 0) {
+        f.interleave < 1 || f.interleave > kMaxInterleave || f.sampleRate == 0 ||
+        (f.format == kFormatAdpcm && f.interleave % kAdpcmUnit != 0)) {
+        // A compressed block is decoded in whole units: a part unit could never be played.
         return failHeader("unsupported SShd format/channels/interleave");
     }
     if (std::memcmp(h.data() + headerSize + 8, "SSbd", 4) != 0) return failHeader("SSbd marker missing after SShd");

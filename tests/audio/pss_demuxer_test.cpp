@@ -185,6 +185,11 @@ TEST(PssDemuxerSound, BadHeaderDisablesSoundOnceAndThePicturesGoOn) {
          "unsupported SShd format/channels/interleave"},
         {"interleave_0", [](MovieSoundDesc& d, std::string&) { d.interleave = 0; },
          "unsupported SShd format/channels/interleave"},
+        // Compressed sound comes in whole 16-byte units; the first is what the fuzzer found.
+        {"adpcm_interleave_1", [](MovieSoundDesc& d, std::string&) { d.interleave = 1; },
+         "unsupported SShd format/channels/interleave"},
+        {"adpcm_interleave_24", [](MovieSoundDesc& d, std::string&) { d.interleave = 24; },
+         "unsupported SShd format/channels/interleave"},
         {"interleave_too_large", [](MovieSoundDesc& d, std::string&) { d.interleave = 1048577; },
          "unsupported SShd format/channels/interleave"},
         {"rate_0", [](MovieSoundDesc& d, std::string&) { d.sampleRate = 0; },
