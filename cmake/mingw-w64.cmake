@@ -19,3 +19,7 @@ find_program(ZIMBREL_WINE NAMES wine wine64)
 if(ZIMBREL_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ZIMBREL_WINE})
 endif()
+
+# The shipped program's debug information is moved to a file beside it with MinGW's
+# objcopy (CMakeLists.txt).
+set(CMAKE_OBJCOPY ${ZIMBREL_MINGW_PREFIX}-objcopy CACHE FILEPATH "MinGW-w64 objcopy")

@@ -1,4 +1,5 @@
 #include "alchemy/mat4.h"
+#include "alchemy/portable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,15 +35,15 @@ void setRotation(Mat4& m, const Rows3& r) {
     m[15] = 1.0f;
 }
 
-// Library sine and cosine, skipped for an angle of exactly 0.
+// Sine and cosine (the same bits on every system), skipped for an angle of exactly 0.
 void sinCos(float angle, float& s, float& c) {
     if (angle == 0.0f) {
         s = 0.0f;
         c = 1.0f;
         return;
     }
-    s = std::sin(angle);
-    c = std::cos(angle);
+    s = portableSin(angle);
+    c = portableCos(angle);
 }
 
 float dot3(const std::array<float, 3>& a, const std::array<float, 3>& b) {
@@ -184,7 +185,7 @@ bool mat4InverseConsole(Mat4& out, const Mat4& src) {
 }
 
 Mat4& mat4Perspective(Mat4& out, float fovyDegrees, float aspect, float nearZ, float farZ) {
-    const float f = 1.0f / std::tan(fovyDegrees * 3.1415927f / 360.0f);
+    const float f = 1.0f / portableTan(fovyDegrees * 3.1415927f / 360.0f);
     out.m.fill(0.0f);
     out[0] = f / aspect;
     out[5] = f;
@@ -229,8 +230,8 @@ void mat4RotateVector(Vec3& out, const Vec3& v, const Mat4& m) {
 }
 
 void mat4FromAxisAngle(Mat4& out, float angle, const Vec3& axis) {
-    const float s = std::sin(angle);
-    const float c = std::cos(angle);
+    const float s = portableSin(angle);
+    const float c = portableCos(angle);
     const float t = 1.0f - c;
     const float x = axis.x, y = axis.y, z = axis.z;
     setRotation(out, {{{t * x * x + c, t * x * y + s * z, t * x * z - s * y},
@@ -271,14 +272,14 @@ void mat4Decompose(float& outA, float& outB, float& outC, const Mat4& m) {
     if (dot3(r[0], cross) < 0.0f)
         for (auto& row : r)
             for (float& v : row) v = -v;
-    const float b = std::asin(std::clamp(-r[0][2], -1.0f, 1.0f));
+    const float b = portableAsin(std::clamp(-r[0][2], -1.0f, 1.0f));
     float a, c;
-    if (std::cos(b) != 0.0f) {
-        c = std::atan2(r[0][1], r[0][0]);
-        a = std::atan2(r[1][2], r[2][2]);
+    if (portableCos(b) != 0.0f) {
+        c = portableAtan2(r[0][1], r[0][0]);
+        a = portableAtan2(r[1][2], r[2][2]);
     } else {
         c = 0.0f;
-        a = std::atan2(r[1][0], r[1][1]);
+        a = portableAtan2(r[1][0], r[1][1]);
     }
     outA = a;
     outB = b;

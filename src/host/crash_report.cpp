@@ -27,9 +27,11 @@ const char* accessWord(os::AccessKind kind) {
 void reportFault(const os::CrashInfo& info) {
     char location[kLocationBytes];
     char line[kLineBytes];
+    char address[32];
     os::describeCodeAddress(info.address, location, sizeof location);
-    std::snprintf(line, sizeof line, "crash: unhandled exception 0x%08lx at %p (%s)",
-                  static_cast<unsigned long>(info.code), reinterpret_cast<void*>(info.address), location);
+    os::formatPointer(info.address, address, sizeof address);
+    std::snprintf(line, sizeof line, "crash: unhandled exception 0x%08lx at %s (%s)",
+                  static_cast<unsigned long>(info.code), address, location);
     logLineInCrash(line);
     if (info.sentByProcess) {
         // Not a fault of this program: the signal came from elsewhere.

@@ -216,6 +216,11 @@ using AbortHandler = void (*)();
 
 void installCrashSignalHandlers(FaultHandler onFault, AbortHandler onAbort);
 
+// An address in the platform's own pointer form ("%p": 16 upper-case hexadecimal digits
+// on 64-bit Windows, C library's form elsewhere); cut to fit `size` bytes (always
+// terminated). Usable from a fault handler.
+void formatPointer(std::uintptr_t address, char* buffer, std::size_t size);
+
 // "module+0x1a2b" for an address inside a loaded module, else "0x..." of the
 // address; cut to fit `size` bytes (always terminated). Usable from a fault handler.
 void describeCodeAddress(std::uintptr_t address, char* buffer, std::size_t size);
@@ -227,7 +232,10 @@ struct ProcessCounters {
     std::uint64_t peakResidentBytes = 0;  // most memory in use so far
     std::uint64_t privateBytes = 0;       // memory the process alone has asked for (heap, anonymous maps)
     std::uint32_t openHandles = 0;        // open files, sockets and the like
-    std::uint32_t guiObjects = 0;         // window-system objects, where the platform counts them
+    // Window-system objects, where the platform counts them: drawing objects (GDI) and
+    // windows, menus and the like (USER).
+    std::uint32_t gdiObjects = 0;
+    std::uint32_t userObjects = 0;
 };
 
 std::optional<ProcessCounters> processCounters();

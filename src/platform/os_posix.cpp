@@ -614,6 +614,10 @@ void installCrashSignalHandlers(FaultHandler onFault, AbortHandler onAbort) {
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) ::sigaction(signal, &action, nullptr);
 }
 
+void formatPointer(std::uintptr_t address, char* buffer, std::size_t size) {
+    if (size > 0) std::snprintf(buffer, size, "%p", reinterpret_cast<void*>(address));
+}
+
 void describeCodeAddress(std::uintptr_t address, char* buffer, std::size_t size) {
     if (size == 0) return;
     Dl_info dl{};

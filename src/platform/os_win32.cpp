@@ -433,14 +433,33 @@ void reopenOnConsole(DWORD which, std::FILE* stream, const wchar_t* device, cons
     if (handle != INVALID_HANDLE_VALUE) ::SetStdHandle(which, handle);
 }
 
+// The console's output code page before ours; 0 while it is unchanged.
+std::atomic<UINT> playerCodePage{0};
+
+void restorePlayerCodePage() {
+    if (const UINT codePage = playerCodePage.exchange(0)) ::SetConsoleOutputCP(codePage);
+}
+
+// Our text is UTF-8. The console is the player's shell's too and outlives the program, so
+// its own code page comes back at exit.
+void useUtf8Output() {
+    const UINT current = ::GetConsoleOutputCP();
+    if (current == 0 || current == CP_UTF8 || !::SetConsoleOutputCP(CP_UTF8)) return;
+    playerCodePage = current;
+    std::atexit(restorePlayerCodePage);
+}
+
 }  // namespace
 
 bool attachConsole(bool allowNew) {
     if (standardHandleValid(STD_OUTPUT_HANDLE) && standardHandleValid(STD_ERROR_HANDLE)) return false;
+    // A process that has a console window already (a console program, or one that made
+    // its own) keeps it as it is.
+    if (::GetConsoleWindow() != nullptr) return false;
     // A program built for the windows subsystem starts without a console: take the one
     // of the process that started it, or make one when asked.
     if (!::AttachConsole(ATTACH_PARENT_PROCESS) && !(allowNew && ::AllocConsole())) return false;
-    ::SetConsoleOutputCP(CP_UTF8);
+    useUtf8Output();
     reopenOnConsole(STD_INPUT_HANDLE, stdin, L"CONIN$", L"r");
     reopenOnConsole(STD_OUTPUT_HANDLE, stdout, L"CONOUT$", L"w");
     reopenOnConsole(STD_ERROR_HANDLE, stderr, L"CONOUT$", L"w");
@@ -538,6 +557,8 @@ void walkStack(CrashInfo& info, CONTEXT context) {
 }
 
 void endProcess(std::uint32_t code) {
+    // No exit handlers run from here: the console gets its code page back now.
+    restorePlayerCodePage();
     // Ends here rather than handing the exception on: the system's error reporting (or
     // Wine's debugger) would hold the process open.
     ::TerminateProcess(::GetCurrentProcess(), code);
@@ -581,6 +602,13 @@ void installCrashSignalHandlers(FaultHandler onFault, AbortHandler onAbort) {
     ::SetUnhandledExceptionFilter(onException);
 }
 
+void formatPointer(std::uintptr_t address, char* buffer, std::size_t size) {
+    // Windows' own form, which MinGW's C99 printf does not keep (it writes lower case).
+    if (size > 0)
+        std::snprintf(buffer, size, "%0*llX", static_cast<int>(2 * sizeof(void*)),
+                      static_cast<unsigned long long>(address));
+}
+
 void describeCodeAddress(std::uintptr_t address, char* buffer, std::size_t size) {
     if (size == 0) return;
     HMODULE module = nullptr;
@@ -616,7 +644,8 @@ std::optional<ProcessCounters> processCounters() {
     counters.privateBytes = memory.PrivateUsage;
     DWORD handles = 0;
     if (::GetProcessHandleCount(process, &handles)) counters.openHandles = handles;
-    counters.guiObjects = ::GetGuiResources(process, GR_GDIOBJECTS) + ::GetGuiResources(process, GR_USEROBJECTS);
+    counters.gdiObjects = ::GetGuiResources(process, GR_GDIOBJECTS);
+    counters.userObjects = ::GetGuiResources(process, GR_USEROBJECTS);
     return counters;
 }
 

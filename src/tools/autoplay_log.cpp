@@ -172,16 +172,25 @@ void autoplayEventLog() {
     if (t % 300 == 0) positionLine(*player);
 }
 
+namespace {
+
+ProcessCountersHook countersHook = nullptr;
+
+}  // namespace
+
+void setProcessCountersHook(ProcessCountersHook hook) { countersHook = hook; }
+
 bool processMemoryCounts(uint64_t& workingSet, uint64_t& privateBytes, unsigned long& handles, unsigned long& gdi,
                          unsigned long& user) {
     workingSet = privateBytes = 0;
     handles = gdi = user = 0;
-    const std::optional<os::ProcessCounters> counters = os::processCounters();
+    const std::optional<os::ProcessCounters> counters = countersHook ? countersHook() : os::processCounters();
     if (!counters) return false;
     workingSet = counters->residentBytes;
     privateBytes = counters->privateBytes;
     handles = counters->openHandles;
-    gdi = counters->guiObjects;
+    gdi = counters->gdiObjects;
+    user = counters->userObjects;
     return true;
 }
 

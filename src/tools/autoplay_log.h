@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "os.h"
 
 namespace zimbrel::tools {
 
@@ -20,6 +23,10 @@ void autoplayMemoryLine();
 // The process's memory and handle counts; false when they cannot be asked.
 bool processMemoryCounts(uint64_t& workingSet, uint64_t& privateBytes, unsigned long& handles, unsigned long& gdi,
                          unsigned long& user);
+// Tests stand in for the system's counts with their own figures (an empty result: the
+// query failed); null restores the system's.
+using ProcessCountersHook = std::optional<os::ProcessCounters> (*)();
+void setProcessCountersHook(ProcessCountersHook hook);
 // Writes the watched-flag line when a watched flag changed (the first time: the set ones).
 void autoplayFlagDump();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "alchemy/mat4.h"
+#include "alchemy/portable_math.h"
 #include "game/chr/chr.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
@@ -44,10 +45,10 @@ GroundAxes groundAxes(const game::GameCamera& camera) {
     GroundAxes a;
     const game::FreeCameraState& orbit = game::freeCameraState();
     if (orbit.active != 0) {
-        a.forwardX = std::sin(orbit.yaw);
-        a.forwardZ = std::cos(orbit.yaw);
-        a.rightX = std::cos(orbit.yaw);
-        a.rightZ = -std::sin(orbit.yaw);
+        a.forwardX = alchemy::portableSin(orbit.yaw);
+        a.forwardZ = alchemy::portableCos(orbit.yaw);
+        a.rightX = alchemy::portableCos(orbit.yaw);
+        a.rightZ = -alchemy::portableSin(orbit.yaw);
         return a;
     }
     const alchemy::Mat4& m = camera.matrix;
@@ -55,12 +56,12 @@ GroundAxes groundAxes(const game::GameCamera& camera) {
     a.forwardZ = m[10];
     a.rightX = m[0];
     a.rightZ = m[2];
-    const float f = std::hypot(a.forwardX, a.forwardZ);
+    const float f = alchemy::portableHypot(a.forwardX, a.forwardZ);
     if (f > 0.0f) {
         a.forwardX /= f;
         a.forwardZ /= f;
     }
-    const float r = std::hypot(a.rightX, a.rightZ);
+    const float r = alchemy::portableHypot(a.rightX, a.rightZ);
     if (r > 0.0f) {
         a.rightX /= r;
         a.rightZ /= r;
@@ -89,7 +90,7 @@ void walkTick(DevToolsState& s, int64_t t) {
         const alchemy::Vec3& at = player->frame.position;
         const float dx = target.x - at.x;
         const float dz = target.z - at.z;
-        const float length = std::hypot(dx, dz);
+        const float length = alchemy::portableHypot(dx, dz);
         if (length < kReachedDistance || t - target.startedTick > kGotoTimeout) {
             target.reached = true;
             logGoto("trace goto (%.0f %.0f) %s at t=%ld pos=(%.0f %.0f)", target.x, target.z,
@@ -106,7 +107,7 @@ void walkTick(DevToolsState& s, int64_t t) {
 }  // namespace
 
 StickPosition devWalkStick(float dx, float dz, float forwardX, float forwardZ, float rightX, float rightZ) {
-    const float length = std::hypot(dx, dz);
+    const float length = alchemy::portableHypot(dx, dz);
     if (!(length > 0.0f)) return {};
     const float f = (forwardX * dx + forwardZ * dz) / length;
     const float r = (rightX * dx + rightZ * dz) / length;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "alchemy/portable_math.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_tag.h"
 #include "game/floor/dungeon.h"
@@ -91,7 +92,7 @@ void traceCharacters(const Chr& player) {
             logFormatted("trace   enemy %s pos=(%.0f %.0f %.0f) hp=%d/%d", tag.c_str(), at.x, at.y, at.z, c.status.hp,
                          c.status.maxHp);
         } else if (c.kind == Chr::Npc && dx <= kNpcRange && dz <= kNpcRange) {
-            const float d = std::hypot(at.x - p.x, at.z - p.z);
+            const float d = alchemy::portableHypot(at.x - p.x, at.z - p.z);
             const alchemy::Vec3& f = c.frame.forward;
             const float faces = d > 0.0f ? ((p.x - at.x) * f.x + (p.z - at.z) * f.z) / d : 0.0f;
             logFormatted("trace   npc %s pos=(%.0f %.0f %.0f) fwd=(%.2f %.2f) dist=%.0f npcFacesPlayer=%.2f",

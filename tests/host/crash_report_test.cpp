@@ -1,7 +1,9 @@
 #include "host/crash_report.h"
 
 #include <signal.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,9 +46,12 @@ constexpr const char* kChildLogVariable = "ZIMBREL_CRASH_LOG_DIR";
 #ifdef _WIN32
 const char* const kModule = "test_host\\.exe";
 const char* const kNullPointer = "0000000000000000";
+// Windows' pointer form: 16 upper-case digits, nothing before them.
+const char* const kAddress = "[0-9A-F]{16}";
 #else
 const char* const kModule = "test_host";
 const char* const kNullPointer = "(nil)";
+const char* const kAddress = "0x[0-9a-f]+";
 #endif
 
 enum class Ending { AccessViolation, DivisionByZero, Abort };
@@ -155,9 +160,8 @@ TEST(CrashReport, WriteToAddressZero) {
     ASSERT_TRUE(end.finished);
     EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
     ASSERT_GE(end.crashLines.size(), 3u);
-    EXPECT_THAT(end.crashLines[0],
-                MatchesRegex(std::string("crash: unhandled exception 0xc0000005 at [0-9a-fA-Fx]+ \\(") + kModule +
-                             "\\+0x[0-9a-f]+\\)"));
+    EXPECT_THAT(end.crashLines[0], MatchesRegex(std::string("crash: unhandled exception 0xc0000005 at ") + kAddress +
+                                                " \\(" + kModule + "\\+0x[0-9a-f]+\\)"));
     EXPECT_EQ(end.crashLines[1], "crash: write address 0x0");
     expectFrameLines(end.crashLines, 2);
     // Frame 0 is the faulting instruction itself, in the same place as the first line.
@@ -327,6 +331,30 @@ TEST(Console, StreamsThatLeadSomewhereStay) {
     testing::internal::CaptureStderr();
     zimbrel::logLine("test: after attach");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "test: after attach\n");
+}
+
+// A process that has a console window already keeps its streams and the console its
+// code page, even when the streams lead nowhere.
+TEST(Console, AConsoleWindowIsKeptAsItIs) {
+#ifdef _WIN32
+    if (::GetConsoleWindow() == nullptr) GTEST_SKIP() << "this process has no console window";
+    const UINT codePage = ::GetConsoleOutputCP();
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE), error = ::GetStdHandle(STD_ERROR_HANDLE);
+    ASSERT_TRUE(::SetConsoleOutputCP(437));
+    ::SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    ::SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    const bool attached = zimbrel::os::attachConsole(true);
+    const HANDLE outputAfter = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    const UINT codePageAfter = ::GetConsoleOutputCP();
+    ::SetStdHandle(STD_OUTPUT_HANDLE, output);
+    ::SetStdHandle(STD_ERROR_HANDLE, error);
+    ::SetConsoleOutputCP(codePage);
+    EXPECT_FALSE(attached);
+    EXPECT_EQ(outputAfter, nullptr);
+    EXPECT_EQ(codePageAfter, 437u);
+#else
+    GTEST_SKIP() << "console windows are a Windows matter";
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "autoplay_support.h"
@@ -138,6 +139,45 @@ TEST_F(AutoplayLogTest, PositionAndMemoryLinesOnTheirIntervals) {
     EXPECT_EQ(log.find(" pos "), std::string::npos);
     EXPECT_EQ(log.find(" mem "), std::string::npos);
     EXPECT_NE(tick(5300).find("autoplay t=5300 mem ws="), std::string::npos);
+}
+
+std::optional<os::ProcessCounters> someCounts() {
+    os::ProcessCounters counts;
+    counts.residentBytes = 3 * 1048576 + 524289;  // 3.5 MiB and a byte
+    counts.peakResidentBytes = 64 * 1048576;
+    counts.privateBytes = 5 * 1048576 + 300000;  // 5.29 MiB
+    counts.openHandles = 42;
+    counts.gdiObjects = 17;
+    counts.userObjects = 9;
+    return counts;
+}
+
+std::optional<os::ProcessCounters> noCounts() { return std::nullopt; }
+
+// Each figure lands in its own field: the drawing objects in gdi=, the window objects in user=.
+TEST_F(AutoplayLogTest, TheMemoryLineHasEachCountInItsField) {
+    struct Case {
+        ProcessCountersHook hook;
+        const char* fields;
+    };
+    const Case cases[] = {
+        {someCounts, "mem ws=3.5MB private=5.3MB handles=42 gdi=17 user=9 chrs=1 inv=0 floor=-1 "},
+        {noCounts, "mem ws=0.0MB private=0.0MB handles=0 gdi=0 user=0 chrs=1 inv=0 floor=-1 "},
+    };
+    addPlayer(0, 0);
+    for (const Case& c : cases) {
+        setProcessCountersHook(c.hook);
+        setTick(40);
+        testing::internal::CaptureStderr();
+        autoplayMemoryLine();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(std::string("autoplay t=40 ") + c.fields + "gltex="), std::string::npos) << log;
+    }
+    setProcessCountersHook(nullptr);
+    uint64_t workingSet = 0, privateBytes = 0;
+    unsigned long handles = 0, gdi = 0, user = 0;
+    EXPECT_TRUE(processMemoryCounts(workingSet, privateBytes, handles, gdi, user));
+    EXPECT_GT(workingSet, 0u);
 }
 
 TEST_F(AutoplayLogTest, ScenesAndEventsAreLoggedWithTheirShots) {

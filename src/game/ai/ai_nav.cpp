@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "alchemy/portable_math.h"
 #include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
 #include "game/floor/collision.h"
@@ -284,7 +285,7 @@ void aiLinkWaypoints(int32_t room) {
             bool crossing = false;
             if (!linkable(wi, wj, d, crossing)) continue;
             dist[j] = alchemy::vec3Length(d);
-            angle[j] = std::atan2(d.x, d.z);
+            angle[j] = alchemy::portableAtan2(d.x, d.z);
             if (crossing) special = j;  // the last such waypoint wins
         }
         wi.links = {-1, -1, -1, -1};
@@ -437,7 +438,7 @@ bool aiSteer(Chr& chr, Vec3& out) {
 
 bool aiCorridorStep(Chr& chr, const Vec3& from, uint32_t cellWord, Vec3& out) {
     AiSeqRunner& r = chr.ai;
-    const float a = std::atan2(chr.frame.forward.x, chr.frame.forward.z) * kDegrees;
+    const float a = alchemy::portableAtan2(chr.frame.forward.x, chr.frame.forward.z) * kDegrees;
     const Vec3 d = dirVector(corridorDirection(cellWord, a)) * kCell;
     const auto centre = [](float v) {
         return static_cast<float>(static_cast<int32_t>(std::trunc(v)) / 200 * 200 + 100);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "alchemy/portable_math.h"
 #include "game/chr/orient_frame.h"
 #include "game/chr/player_control_record.h"
 #include "game/chr/status_block.h"
@@ -80,8 +81,8 @@ void playerMoveStep(PlayerControl& pc, OrientFrame& frame, Phys& body, const Mov
         } else {
             pc.confusionCountdown = kConfusionTicks;
             const float angle = static_cast<float>(draw(randomState, 360)) * 3.14159265f / 180.0f;
-            pc.confusionX = std::sin(angle);
-            pc.confusionZ = std::cos(angle);
+            pc.confusionX = alchemy::portableSin(angle);
+            pc.confusionZ = alchemy::portableCos(angle);
             pc.confusionMagnitude = m;
             static constexpr uint32_t kVertical[3] = {0, kDpadUp, kDpadDown};
             static constexpr uint32_t kSideways[3] = {0, kDpadLeft, kDpadRight};

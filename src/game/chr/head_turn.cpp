@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "alchemy/mat4.h"
+#include "alchemy/portable_math.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
 #include "game/chr/chr_model.h"
@@ -76,8 +77,9 @@ void track(Chr& self, NTurnState& e, const Mat4& head) {
     Vec3 h;
     alchemy::mat4GetTranslation(h, head);
     const Vec3 d = e.target - h;
-    const float yaw = std::atan2(d.x, d.z);
-    const float pitch = std::atan2(d.y, d.z * std::cos(-yaw) - d.x * std::sin(-yaw));
+    const float yaw = alchemy::portableAtan2(d.x, d.z);
+    const float pitch =
+        alchemy::portableAtan2(d.y, d.z * alchemy::portableCos(-yaw) - d.x * alchemy::portableSin(-yaw));
     Mat4 inverse;
     if (!alchemy::mat4Inverse(inverse, head)) alchemy::mat4Identity(inverse);
     Mat4 r;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "alchemy/portable_math.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_random.h"
 #include "game/chr/chr_runtime_hooks.h"
@@ -340,7 +341,8 @@ void orbitKeptItems(Chr& chr, NpcExtra& e) {
         if (h.access) h.access(item, ChrItemHooks::PlaceInWorld);
         const float radians = t * std::numbers::pi_v<float> / 180.0f;
         if (h.placeShown)
-            h.placeShown(item, {p.x + 50.0f * std::sin(radians), p.y + 100.0f, p.z + 50.0f * std::cos(radians)});
+            h.placeShown(item, {p.x + 50.0f * alchemy::portableSin(radians), p.y + 100.0f,
+                                p.z + 50.0f * alchemy::portableCos(radians)});
         t = wrapDegrees(t + 120.0f);
     }
 }
@@ -460,13 +462,13 @@ void npcAimBattery(Chr& chr) {
         e.targetPoint = translationOf(t);
     }
     e.aimDir = {e.targetPoint.x - p.x, 0.0f, e.targetPoint.z - p.z};
-    const float yaw = std::atan2(e.aimDir.x, e.aimDir.z);
+    const float yaw = alchemy::portableAtan2(e.aimDir.x, e.aimDir.z);
     Mat4 inverse;
     if (!alchemy::mat4Inverse(inverse, j)) inverse = alchemy::kMat4Identity;
     Mat4 m = rotationOnly(inverse);
-    const float ahead = e.aimDir.z * std::cos(-yaw) - e.aimDir.x * std::sin(-yaw);
+    const float ahead = e.aimDir.z * alchemy::portableCos(-yaw) - e.aimDir.x * alchemy::portableSin(-yaw);
     Mat4 d;
-    alchemy::mat4FromEuler(d, -std::atan2(0.0f, ahead), yaw, 0.0f);
+    alchemy::mat4FromEuler(d, -alchemy::portableAtan2(0.0f, ahead), yaw, 0.0f);
     alchemy::mat4PreMultiply(m, d);
     std::array<float, 3> angles{};
     alchemy::mat4Decompose(angles[0], angles[1], angles[2], m);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "alchemy/portable_math.h"
 #include "alchemy/table_trig.h"
 
 namespace zimbrel::game {
@@ -39,8 +40,8 @@ const Vec3& worldUpAxis() {
 }
 
 void axisAngleMatrix(Mat3& out, float angle, const Vec3& u) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
+    const float c = alchemy::portableCos(angle);
+    const float s = alchemy::portableSin(angle);
     const float t = 1.0f - c;
     out[0] = {t * u.x * u.x + c, t * u.x * u.y + u.z * s, t * u.x * u.z - u.y * s};
     out[1] = {t * u.x * u.y - u.z * s, t * u.y * u.y + c, t * u.y * u.z + u.x * s};

@@ -7,6 +7,7 @@
 #include "alchemy/anim_clip.h"
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_scene.h"
+#include "alchemy/portable_math.h"
 #include "alchemy/scene_render.h"
 #include "alchemy/table_trig.h"
 #include "game/chr/body_group.h"
@@ -193,7 +194,7 @@ float tiltOfBone(Mat4 m) {
     const Vec3 w = normalized(r2 - u * alchemy::vec3Dot(r2, u) - v * alchemy::vec3Dot(r2, v));
     const float d = alchemy::vec3Dot(alchemy::vec3Cross(u, v), w);
     const float c = std::clamp(d < 0.0f ? u.z : -u.z, -1.0f, 1.0f);
-    return std::asin(c);
+    return alchemy::portableAsin(c);
 }
 
 void tickE07(Chr& chr) {

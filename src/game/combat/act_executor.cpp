@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "alchemy/portable_math.h"
 #include "data/act.h"
 #include "game/chr/act_extra.h"
 #include "game/chr/act_runner.h"
@@ -289,8 +290,8 @@ bool runCommand(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
 Vec3 throwDirection(const Chr& chr, float yawDegrees, float pitchDegrees) {
     const auto turn = [](const Vec3& v, const Vec3& k, float degrees) {
         const double a = static_cast<double>(degrees) * std::numbers::pi / 180.0;
-        const auto c = static_cast<float>(std::cos(a));
-        const auto s = static_cast<float>(std::sin(a));
+        const auto c = static_cast<float>(alchemy::portableCos(a));
+        const auto s = static_cast<float>(alchemy::portableSin(a));
         const Vec3 cross = alchemy::vec3Cross(k, v);
         return v * c + cross * s + k * (alchemy::vec3Dot(k, v) * (1.0f - c));
     };

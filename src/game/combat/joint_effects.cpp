@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "alchemy/portable_math.h"
 #include "data/act.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_joints.h"
@@ -23,7 +24,7 @@ bool live(const JointEffectSlot& slot) {
 
 // The character's facing in degrees within [0, 360), plus the slot's yaw.
 float slotYaw(const Chr& chr, const JointEffectSlot& slot) {
-    float yaw = std::atan2(chr.frame.forward.x, chr.frame.forward.z) * 180.0f / kPi;
+    float yaw = alchemy::portableAtan2(chr.frame.forward.x, chr.frame.forward.z) * 180.0f / kPi;
     if (yaw < 0.0f) yaw += 360.0f;
     if (yaw >= 360.0f) yaw -= 360.0f;
     return yaw + slot.rotation[1];

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "alchemy/portable_math.h"
 #include "data/prm.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_random.h"
@@ -401,7 +402,7 @@ bool StatusBlock::applyDamage(Chr* attacker, int32_t amount, uint32_t bits, Item
             alchemy::Vec3 d = attacker->frame.position - owner->frame.position;
             d.y = 0.0f;
             alchemy::vec3Normalize(d);
-            rotation.y = static_cast<float>(std::atan2(d.x, d.z) * 180.0 / std::numbers::pi);
+            rotation.y = static_cast<float>(alchemy::portableAtan2(d.x, d.z) * 180.0 / std::numbers::pi);
         }
         spawnEffectAt(kEffectBlock, ownerMid(*this, 0.5f), &rotation, 100.0f);
         soundAtOwner(*this, kSoundBlock);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "alchemy/portable_math.h"
 #include "game/events/event_mode.h"
 
 namespace zimbrel::game {
@@ -101,11 +102,12 @@ void EventState::cameraStep(float span) {
             angle *= kDegToRad;
             if (a.arcFlag != 0) {
                 cameraEye.x += (b.position.x - a.position.x) / span;
-                cameraEye.y = std::cos(angle) * half.y + std::sin(angle) * half.x + b.position.y + half.y;
+                cameraEye.y =
+                    alchemy::portableCos(angle) * half.y + alchemy::portableSin(angle) * half.x + b.position.y + half.y;
                 cameraEye.z = b.position.z + 2.0f * half.z;
             } else {
-                const float c = std::cos(angle);
-                const float sn = std::sin(angle);
+                const float c = alchemy::portableCos(angle);
+                const float sn = alchemy::portableSin(angle);
                 const Vec3 v{half.z * sn + half.x * c, half.y, half.z * c - half.x * sn};
                 cameraEye.x = v.x + b.position.x + half.x;
                 cameraEye.z = v.z + b.position.z + half.z;

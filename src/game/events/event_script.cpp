@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "alchemy/portable_math.h"
 #include "audio/sound_folders.h"
 #include "data/byte_reader.h"
 #include "data/evt_timing.h"
@@ -61,7 +62,7 @@ alchemy::Vec3 wordsVec(const StreamWords& w, uint64_t p) {
     return {static_cast<float>(w.at(p)), static_cast<float>(w.at(p + 1)), static_cast<float>(w.at(p + 2))};
 }
 
-float acosDegrees(float v) { return std::acos(std::fmax(-1.0f, std::fmin(1.0f, v))) * kDegreesPerRadian; }
+float acosDegrees(float v) { return alchemy::portableAcos(std::fmax(-1.0f, std::fmin(1.0f, v))) * kDegreesPerRadian; }
 
 // Key 0 is the view the event starts from.
 void keyFromCurrentView(EventState& s) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "alchemy/portable_math.h"
 #include "game/floor/phys.h"
 #include "platform/log.h"
 
@@ -141,8 +142,8 @@ bool collisionRayCast(const Vec3& start, const Vec3& vector, float radius, float
 }
 
 void vec3RotatedY(float angle, const Vec3& v, Vec3& out) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
+    const float c = alchemy::portableCos(angle);
+    const float s = alchemy::portableSin(angle);
     out = {v.x * c + v.z * s, v.y, v.z * c - v.x * s};
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "alchemy/igb_scene.h"
+#include "alchemy/portable_math.h"
 #include "alchemy/scene_mesh.h"
 #include "game/floor/map_scene.h"
 
@@ -150,8 +151,9 @@ float cameraGridSegmentTestFor(const FloorMapScene* scene, uint32_t floorGenerat
 
 float freeCameraProbe(const Vec3& p, float yaw, float pitchOffset, float distance, Vec3& dir, Vec3& right, Vec3& up) {
     float pitch = pitchOffset * kDegToRad;
-    dir = {std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
-    right = {std::cos(yaw), 0.0f, -std::sin(yaw)};
+    dir = {alchemy::portableCos(pitch) * alchemy::portableSin(yaw), alchemy::portableSin(pitch),
+           alchemy::portableCos(pitch) * alchemy::portableCos(yaw)};
+    right = {alchemy::portableCos(yaw), 0.0f, -alchemy::portableSin(yaw)};
     up = alchemy::vec3Cross(dir, right);
     float clear = distance;
     // clang-format off
@@ -191,15 +193,16 @@ void freeCameraUpdate(const FloorMapScene* scene, uint32_t floorGeneration, cons
         float r = state.smoothedDistance;
         float dt = std::max(frameTime, 0.0f);
         float k = r > u ? 4.0f : 3.0f;
-        float w = r + std::min(1.0f, 1.0f - std::exp(-k * dt)) * (u - r);
+        float w = r + std::min(1.0f, 1.0f - alchemy::portableExp(-k * dt)) * (u - r);
         w = std::min(w, distance * 0.4f + u);
         if (lookingUp) w = std::min(w, lowLimit);
         state.smoothedDistance = w;
     }
     Vec3 eye = p + state.smoothedDistance * dir;
-    float drop = presetPitch < 0.0f ? std::tan(-presetPitch * kDegToRad) * distance : 0.0f;
+    float drop = presetPitch < 0.0f ? alchemy::portableTan(-presetPitch * kDegToRad) * distance : 0.0f;
     Vec3 z = eye - Vec3{p.x, p.y - drop, p.z};
-    if (!(alchemy::vec3Normalize(z) > 0.0f)) z = {std::sin(state.yaw), 0.0f, std::cos(state.yaw)};
+    if (!(alchemy::vec3Normalize(z) > 0.0f))
+        z = {alchemy::portableSin(state.yaw), 0.0f, alchemy::portableCos(state.yaw)};
     Vec3 y = alchemy::vec3Cross(z, right);
     out = {{right.x, right.y, right.z, 0.0f, y.x, y.y, y.z, 0.0f, z.x, z.y, z.z, 0.0f, eye.x, eye.y, eye.z, 1.0f}};
 }
@@ -207,7 +210,7 @@ void freeCameraUpdate(const FloorMapScene* scene, uint32_t floorGeneration, cons
 void freeCameraSeed(float directionX, float directionZ, int32_t serial) {
     FreeCameraState& state = freeCameraState();
     if (state.seeded != 0 && state.serial == serial) return;
-    if (directionX != 0.0f || directionZ != 0.0f) state.yaw = std::atan2(directionX, directionZ);
+    if (directionX != 0.0f || directionZ != 0.0f) state.yaw = alchemy::portableAtan2(directionX, directionZ);
     state.pitchOffset = 0.0f;
     state.seeded = 1;
     state.serial = serial;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "alchemy/portable_math.h"
 #include "platform/pad_state.h"
 
 namespace zimbrel::game {
@@ -37,8 +38,8 @@ void pushNewest(std::array<float, N>& history, float value) {
 }  // namespace
 
 void vec3RotateY(float angle, Vec3& v) {
-    float s = sinf(angle);
-    float c = cosf(angle);
+    float s = alchemy::portableSin(angle);
+    float c = alchemy::portableCos(angle);
     float x = v.z * s + v.x * c;
     float z = v.z * c - v.x * s;
     v.x = x;
@@ -46,8 +47,8 @@ void vec3RotateY(float angle, Vec3& v) {
 }
 
 Mat4 axisAngleMatrix3(float angle, const Vec3& a) {
-    float c = cosf(angle);
-    float s = sinf(angle);
+    float c = alchemy::portableCos(angle);
+    float s = alchemy::portableSin(angle);
     float t = 1.0f - c;
     Mat4 r = alchemy::kMat4Identity;
     r[0] = t * a.x * a.x + c;
@@ -159,8 +160,8 @@ void GameCamera::applyPadInput(const PadState& pad) {
         if (hooks.turnTarget) hooks.turnTarget(degrees * kPi / 180.0f);
     }
     // Turn the view after the target's facing: Z turned a quarter to the side, against the facing.
-    float s = sinf(-kPi / 2.0f);
-    float c = cosf(-kPi / 2.0f);
+    float s = alchemy::portableSin(-kPi / 2.0f);
+    float c = alchemy::portableCos(-kPi / 2.0f);
     const Vec3& f = target->facing;
     yawInput += (axisZ.z * s + axisZ.x * c) * f.x + axisZ.y * f.y + (axisZ.z * c - axisZ.x * s) * f.z;
     rememberedFacing.x = kForceReset;

@@ -8,6 +8,7 @@
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_scene.h"
 #include "alchemy/igb_texture.h"
+#include "alchemy/portable_math.h"
 #include "alchemy/scene_mesh.h"
 #include "alchemy/scene_render.h"
 #include "data/asset_paths.h"
@@ -155,8 +156,8 @@ bool FloorMapScene::build(Dungeon& dungeon, const data::AssetRoot& root, bool wi
         if (piece.modelPath.empty()) continue;
         IgbScene* scene = loadModel(piece.modelPath, root, nullptr);
         if (scene == nullptr) continue;
-        float c = std::cos(piece.yaw);
-        float s = std::sin(piece.yaw);
+        float c = alchemy::portableCos(piece.yaw);
+        float s = alchemy::portableSin(piece.yaw);
         Mat4 world{{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, piece.position[0], piece.position[1], piece.position[2], 1}};
         drawList.push_back({scene, world});
     }

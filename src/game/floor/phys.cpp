@@ -1,4 +1,5 @@
 #include "game/floor/phys.h"
+#include "alchemy/portable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,8 +64,8 @@ uint32_t Phys::step() {
     Vec3 v;
     if (speed != 0.0f && heading != nullptr) {
         const float a = yaw * kPi / 180.0f;
-        const float s = std::sin(a);
-        const float c = std::cos(a);
+        const float s = alchemy::portableSin(a);
+        const float c = alchemy::portableCos(a);
         const Vec3& h = *heading;
         v = {(h.z * s + h.x * c) * speed, speed * h.y, (h.z * c - h.x * s) * speed};
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "alchemy/portable_math.h"
 #include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
@@ -49,7 +50,7 @@ void rotateZ(PrimObject* p, float degrees) {
 float arrowAngle(const Map2DSource& source) {
     alchemy::Vec3 facing;
     source.playerFacing(facing);
-    return -(std::atan2(facing.x, facing.z) * 180.0f / 3.14159265f);
+    return -(alchemy::portableAtan2(facing.x, facing.z) * 180.0f / 3.14159265f);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "alchemy/portable_math.h"
 #include "game/hud/game_ui.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
@@ -65,7 +66,7 @@ void PcPageBase::stepFade() {
     blinkAngle += 12;
     if (blinkAngle > 360) blinkAngle = -360;
     const double radians = static_cast<double>(blinkAngle) * std::numbers::pi / 180.0;
-    blinkAlpha = static_cast<int32_t>((std::sin(radians) + 1.0) * 32.0) + 32;
+    blinkAlpha = static_cast<int32_t>((alchemy::portableSin(radians) + 1.0) * 32.0) + 32;
     menuFadeIn(fadeAlpha);
 }
 

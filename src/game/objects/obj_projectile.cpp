@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "alchemy/portable_math.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
@@ -241,7 +242,7 @@ bool projHit(Chr& p, float radius, float power, uint32_t damageBits, uint32_t st
                                    shooter != nullptr ? shooter->tag : 0u, shooter);
 }
 
-float projHeadingDegrees(const Vec3& v) { return std::atan2(v.x, v.z) * kRadToDeg; }
+float projHeadingDegrees(const Vec3& v) { return alchemy::portableAtan2(v.x, v.z) * kRadToDeg; }
 
 void projEffectFollow(Chr& p) { effectsWorld().setPosition(objData(p).iwork[kProjEffect], p.frame.position); }
 

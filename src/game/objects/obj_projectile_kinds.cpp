@@ -3,6 +3,7 @@
 // pair, orbit ring, scatter orb, dash and bolt.
 #include <cmath>
 
+#include "alchemy/portable_math.h"
 #include "game/chr/chr.h"
 #include "game/chr/shooter_aim.h"
 #include "game/combat/attack_table.h"
@@ -342,7 +343,7 @@ void orbitPairTick(Chr& p) {
         if (r >= 80.0f) r = 80.0f;
     }
     const float a = d.fwork[14];
-    const Vec3 o{0.6f * r * std::sin(a), 0.0f, 0.6f * r * std::cos(a)};
+    const Vec3 o{0.6f * r * alchemy::portableSin(a), 0.0f, 0.6f * r * alchemy::portableCos(a)};
     const Vec3 up{0.0f, 90.0f, 0.0f};
     const Vec3 hitA{c.x + o.x, c.y + 90.0f, c.z + o.z};
     const Vec3 hitB{c.x - o.x, c.y + 90.0f, c.z - o.z};
@@ -380,8 +381,8 @@ void orbitRingTick(Chr& p) {
         if (r >= 60.0f) r = 60.0f;
     }
     const float a = d.fwork[16];
-    const Vec3 A{r * std::sin(a), 0.0f, r * std::cos(a)};
-    const Vec3 B{r * std::cos(a), 0.0f, -r * std::sin(a)};
+    const Vec3 A{r * alchemy::portableSin(a), 0.0f, r * alchemy::portableCos(a)};
+    const Vec3 B{r * alchemy::portableCos(a), 0.0f, -r * alchemy::portableSin(a)};
     const Vec3 c = shooter->frame.position + Vec3{0.0f, 100.0f, 0.0f};
     const Vec3 at[4] = {c + A, c - A, c + B, c - B};
     for (int i = 0; i < 4; ++i)

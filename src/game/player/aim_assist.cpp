@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "alchemy/portable_math.h"
 #include "game/chr/chr.h"
 #include "game/chr/orient_frame.h"
 #include "game/combat/move_hooks.h"
@@ -67,7 +68,7 @@ bool orbitAttacksApply(const PlayerControl& control) {
            control.lockOnTarget == nullptr && !playerTalkCameraActive();
 }
 
-float bearing(float dx, float dz) { return std::atan2(dx, dz) * kDegrees; }
+float bearing(float dx, float dz) { return alchemy::portableAtan2(dx, dz) * kDegrees; }
 
 void logEnemies(const Chr& player, const Vec3& base) {
     char line[160];
@@ -102,7 +103,7 @@ AimPick pickTarget(const Chr& player, const Vec3& base, const AimLimits& limits,
         if (d > range) continue;
         Vec3 g{c->frame.position.x - player.frame.position.x, 0.0f, c->frame.position.z - player.frame.position.z};
         if (!vec3FlattenNormalize(g)) continue;
-        const float angle = std::acos(std::clamp(vec3Dot(base, g), -1.0f, 1.0f)) * kDegrees;
+        const float angle = alchemy::portableAcos(std::clamp(vec3Dot(base, g), -1.0f, 1.0f)) * kDegrees;
         if (angle > limits.maxAngle) continue;
         const float score = angle / limits.maxAngle + d / range;
         if (best.target != nullptr && !(score < bestScore)) continue;
@@ -159,8 +160,8 @@ void aimSetCameraRelativeAttacks(bool on, bool save) {
 
 void freeCameraAxes(Vec3& back, Vec3& right) {
     const float yaw = freeCameraState().yaw;
-    back = {std::sin(yaw), 0.0f, std::cos(yaw)};
-    right = {std::cos(yaw), 0.0f, -std::sin(yaw)};
+    back = {alchemy::portableSin(yaw), 0.0f, alchemy::portableCos(yaw)};
+    right = {alchemy::portableCos(yaw), 0.0f, -alchemy::portableSin(yaw)};
 }
 
 bool vec3FlattenNormalize(Vec3& v) {
@@ -181,7 +182,7 @@ void aimAttackStartHook(PlayerControl& control, Chr& player, int32_t stance) {
     Vec3 base;
     if (camRel) {
         const float yaw = freeCameraState().yaw;
-        base = {-std::sin(yaw), 0.0f, -std::cos(yaw)};
+        base = {-alchemy::portableSin(yaw), 0.0f, -alchemy::portableCos(yaw)};
     } else {
         if (level == 0) return;
         base = {player.frame.forward.x, 0.0f, player.frame.forward.z};
@@ -200,7 +201,8 @@ void aimAttackStartHook(PlayerControl& control, Chr& player, int32_t stance) {
                 // Spherical interpolation from the base toward the target by `turn` degrees.
                 const float th = pick.angle / kDegrees;
                 const float t = turn / pick.angle;
-                dir = (base * std::sin((1.0f - t) * th) + pick.toward * std::sin(t * th)) * (1.0f / std::sin(th));
+                dir = (base * alchemy::portableSin((1.0f - t) * th) + pick.toward * alchemy::portableSin(t * th)) *
+                      (1.0f / alchemy::portableSin(th));
                 if (!vec3FlattenNormalize(dir)) dir = base;
             } else {
                 dir = pick.toward;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "alchemy/portable_math.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_kinds.h"
@@ -129,16 +130,17 @@ bool gunAimCameraRay(const Vec3& p, GunAimRay& out) {
     const float yaw = orbit.yaw;
     const float pitch = orbit.pitchOffset * kRadians;
     const float d = orbit.smoothedDistance < 0.0f ? preset.distance : orbit.smoothedDistance;
-    const float drop = preset.pitch < 0.0f ? std::tan(-preset.pitch * kRadians) * preset.distance : 0.0f;
+    const float drop = preset.pitch < 0.0f ? alchemy::portableTan(-preset.pitch * kRadians) * preset.distance : 0.0f;
     const Vec3 look{p.x, p.y + preset.height - drop, p.z};
-    out.eye = {std::cos(pitch) * std::sin(yaw) * d + p.x, std::sin(pitch) * d + p.y + preset.height,
-               std::cos(pitch) * std::cos(yaw) * d + p.z};
+    out.eye = {alchemy::portableCos(pitch) * alchemy::portableSin(yaw) * d + p.x,
+               alchemy::portableSin(pitch) * d + p.y + preset.height,
+               alchemy::portableCos(pitch) * alchemy::portableCos(yaw) * d + p.z};
     out.back = out.eye - look;
-    if (!vec3NormalizeChecked(out.back)) out.back = {std::sin(yaw), 0.0f, std::cos(yaw)};
-    out.right = {std::cos(yaw), 0.0f, -std::sin(yaw)};
+    if (!vec3NormalizeChecked(out.back)) out.back = {alchemy::portableSin(yaw), 0.0f, alchemy::portableCos(yaw)};
+    out.right = {alchemy::portableCos(yaw), 0.0f, -alchemy::portableSin(yaw)};
     out.up = vec3Cross(out.back, out.right);
     const float k = std::clamp(-preset.pitch - kTiltAboveView, 2.0f, 20.0f) * kRadians;
-    out.direction = out.up * std::sin(k) - out.back * std::cos(k);
+    out.direction = out.up * alchemy::portableSin(k) - out.back * alchemy::portableCos(k);
     vec3NormalizeChecked(out.direction);
     out.origin = out.eye + std::max(0.0f, vec3Dot(look - out.eye, out.direction)) * out.direction;
     return true;
@@ -270,10 +272,11 @@ bool gunAimLaunchDirection(const Vec3& s, const Vec3& a, const Vec3& facing, Vec
     const Vec3 h{dx / hd, 0.0f, dz / hd};
     float r = vec3Dot(h, f);
     bool clamped = false;
-    if (r < std::cos(kMaxSide)) {
+    if (r < alchemy::portableCos(kMaxSide)) {
         const float w = (h.x * f.z - h.z * f.x) >= 0.0f ? kMaxSide : -kMaxSide;
-        dir = {std::cos(w) * f.x + std::sin(w) * f.z, 0.0f, std::cos(w) * f.z - std::sin(w) * f.x};
-        r = std::cos(kMaxSide);
+        dir = {alchemy::portableCos(w) * f.x + alchemy::portableSin(w) * f.z, 0.0f,
+               alchemy::portableCos(w) * f.z - alchemy::portableSin(w) * f.x};
+        r = alchemy::portableCos(kMaxSide);
         clamped = true;
     } else {
         dir = h;
@@ -283,7 +286,7 @@ bool gunAimLaunchDirection(const Vec3& s, const Vec3& a, const Vec3& facing, Vec
         slope = std::clamp(slope, -kMaxSlope, kMaxSlope);
         clamped = true;
     }
-    pitch = std::atan(slope);
+    pitch = alchemy::portableAtan(slope);
     return clamped;
 }
 

@@ -1,4 +1,5 @@
 #include "game/render/present_blend.h"
+#include "alchemy/portable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,10 +76,10 @@ Quat presentQuatBlend(const Quat& a, const Quat& bIn, float x) {
     if (d > kLinearBlendDot) {
         q = Quat{lerp(a.x, b.x, x), lerp(a.y, b.y, x), lerp(a.z, b.z, x), lerp(a.w, b.w, x)};
     } else {
-        float t = std::acos(std::min(d, 1.0f));
-        float s = std::sin(t);
-        float wa = std::sin((1.0f - x) * t) / s;
-        float wb = std::sin(x * t) / s;
+        float t = alchemy::portableAcos(std::min(d, 1.0f));
+        float s = alchemy::portableSin(t);
+        float wa = alchemy::portableSin((1.0f - x) * t) / s;
+        float wb = alchemy::portableSin(x * t) / s;
         q = Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
     }
     float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);

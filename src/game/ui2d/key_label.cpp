@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "alchemy/portable_math.h"
 #include "game/ui2d/draw_list_2d.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
@@ -92,7 +93,8 @@ KeyLabelLayout keyLabelLayout(const SpriteDrawRecord& s, const char* text, float
         for (int j = 0; j < 5; ++j) {
             const size_t at = static_cast<size_t>(5 * i + j) * 2;
             const double angle = (180.0 + 90.0 * i + 22.5 * j) * std::numbers::pi / 180.0;
-            const float c = static_cast<float>(std::cos(angle)), sn = static_cast<float>(std::sin(angle));
+            const float c = static_cast<float>(alchemy::portableCos(angle)),
+                        sn = static_cast<float>(alchemy::portableSin(angle));
             k.outer[at] = centres[i][0] + R * c;
             k.outer[at + 1] = centres[i][1] + R * sn;
             k.inner[at] = centres[i][0] + k.innerRadius * c;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "alchemy/portable_math.h"
 #include "game/ui2d/sprite_list.h"
 
 namespace zimbrel::game {
@@ -29,9 +30,9 @@ void PrimObject::setMeshColours(const PrimVertex* source, const float* uv, const
 void PrimObject::rotate(const float angles[3]) {
     if (!vertices || !work) return;
     constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
-    const float sx = std::sin(angles[0] * kRadians), cx = std::cos(angles[0] * kRadians);
-    const float sy = std::sin(angles[1] * kRadians), cy = std::cos(angles[1] * kRadians);
-    const float sz = std::sin(angles[2] * kRadians), cz = std::cos(angles[2] * kRadians);
+    const float sx = alchemy::portableSin(angles[0] * kRadians), cx = alchemy::portableCos(angles[0] * kRadians);
+    const float sy = alchemy::portableSin(angles[1] * kRadians), cy = alchemy::portableCos(angles[1] * kRadians);
+    const float sz = alchemy::portableSin(angles[2] * kRadians), cz = alchemy::portableCos(angles[2] * kRadians);
     for (uint16_t i = 0; i < count; ++i) {
         const PrimVertex p = vertices[i];
         work[i].x = (cy * cz + sy * sx * sz) * p.x + (sy * sx * cz - cy * sz) * p.y + sy * cx * p.z;

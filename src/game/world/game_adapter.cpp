@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "alchemy/portable_math.h"
 #include "audio/game_sound_manager.h"
 #include "audio/sound_manager.h"
 #include "audio/sound_system.h"
@@ -487,7 +488,7 @@ CharacterAccess* GameAdapter::playerAccess() const { return chrAccessFor(charact
 
 CharacterAccess* GameAdapter::nearestCharacter(float maxDistance, float coneAngle, const CharacterAccess* from,
                                                int32_t kind, const Vec3* direction, const Vec3* origin) const {
-    const float cosLimit = std::cos(coneAngle);
+    const float cosLimit = alchemy::portableCos(coneAngle);
     Vec3 start;
     Vec3 dir;
     bool reduceByFrom = false;

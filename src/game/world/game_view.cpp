@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "alchemy/fov43.h"
+#include "alchemy/portable_math.h"
 #include "alchemy/scene_clock.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_model.h"
@@ -236,11 +237,11 @@ bool fadeLevelStep(float& level, float& timer, bool occluding, float dt) {
     timer = occluding ? kHoldSeconds : timer - dt;
     const float step = std::max(dt, 0.0f);
     if (timer > 0.0f) {
-        level = level + (1.0f - level) * (1.0f - std::exp(-14.0f * step));
+        level = level + (1.0f - level) * (1.0f - alchemy::portableExp(-14.0f * step));
         if (level > 0.995f) level = 1.0f;
         return true;
     }
-    level = level * std::exp(-5.0f * step);
+    level = level * alchemy::portableExp(-5.0f * step);
     if (level < 0.01f) {
         level = 0.0f;
         return false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "alchemy/portable_math.h"
 #include "audio/sound_system.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
@@ -28,7 +29,7 @@ void soundListenerUpdate(audio::SoundSystem& system) {
         const alchemy::Mat4& world = control->camera->matrix;
         const FreeCameraState& orbit = freeCameraState();
         if (orbit.active != 0) {
-            const float right[3] = {std::cos(orbit.yaw), 0.0f, -std::sin(orbit.yaw)};
+            const float right[3] = {alchemy::portableCos(orbit.yaw), 0.0f, -alchemy::portableSin(orbit.yaw)};
             system.setListener(&world.m[12], right);
         } else {
             system.setListener(&world.m[12], &world.m[0]);

@@ -402,6 +402,19 @@ TEST(OsServices, CodeAddressesNameTheirModule) {
     EXPECT_STREQ(tiny, "0x123");
 }
 
+TEST(OsServices, PointersTakeThePlatformsOwnForm) {
+    char text[32];
+    os::formatPointer(0xabc1234, text, sizeof text);
+#ifdef _WIN32
+    EXPECT_STREQ(text, "000000000ABC1234");
+#else
+    EXPECT_STREQ(text, "0xabc1234");
+#endif
+    char tiny[5];
+    os::formatPointer(0xabc1234, tiny, sizeof tiny);
+    EXPECT_EQ(std::string(tiny).size(), 4u);
+}
+
 TEST(OsServices, ProcessCountersFollowOpenFiles) {
     auto before = os::processCounters();
     ASSERT_TRUE(before);

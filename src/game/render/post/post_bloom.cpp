@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "alchemy/portable_math.h"
 #include "game/render/post/post_config.h"
 #include "game/render/post/post_effects.h"
 #include "game/render/post/post_shader.h"
@@ -59,8 +60,8 @@ void ringBlur(PostTargets& targets) {
         for (int j = 0; j < 6; ++j) {
             float angle = static_cast<float>(j) * 1.0466667f + phase;
             PostUvRect uv;
-            uv.uOffset = (std::sin(angle) * radius + 1.0f) / smallWidth;
-            uv.vOffset = (std::cos(angle) * radius + 0.5f) / 128.0f;
+            uv.uOffset = (alchemy::portableSin(angle) * radius + 1.0f) / smallWidth;
+            uv.vOffset = (alchemy::portableCos(angle) * radius + 0.5f) / 128.0f;
             postBlit(small1.framebuffer, targets.small2, small1.width, small1.height);
             postBindTarget(small1.framebuffer, small1.width, small1.height);
             postDrawQuad(targets.small2.texture, true, uv, tap, params);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "alchemy/portable_math.h"
 #include "game/effects/effects_world.h"
 #include "game/render/post/post_config.h"
 #include "game/render/post/post_effects.h"
@@ -51,7 +52,7 @@ void blurIntoSmall(PostTargets& targets, const PostScreenGeometry& g) {
 void drawPlanes(const PostTarget& blurred, const PostScreenGeometry& g, const alchemy::Mat4& projection,
                 float fieldOfView, float distance) {
     const float pi = std::numbers::pi_v<float>;
-    float t = std::tan((180.0f - fieldOfView) * 0.5f * pi / 180.0f);
+    float t = alchemy::portableTan((180.0f - fieldOfView) * 0.5f * pi / 180.0f);
     float a = static_cast<float>(g.width) / static_cast<float>(g.height);
     PostDrawParams params;
     params.texture = blurred.texture;

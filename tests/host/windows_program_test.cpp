@@ -1,0 +1,124 @@
+// The shipped Windows program as the system sees it: its manifest and version
+// information are in its resources, and its debug information lies beside it, not in it.
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <winver.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace zimbrel {
+namespace {
+
+#if defined(_WIN32) && defined(ZIMBREL_EXE)
+
+// The build passes a path of the build machine; Wine shows its root as drive Z.
+std::filesystem::path programPath() {
+    std::string path = ZIMBREL_EXE;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    return std::filesystem::path(path);
+}
+
+// One resource's bytes, read from the program's file without running it.
+class ProgramResources {
+public:
+    ProgramResources()
+        : module_(::LoadLibraryExW(programPath().c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+    ~ProgramResources() {
+        if (module_) ::FreeLibrary(module_);
+    }
+    ProgramResources(const ProgramResources&) = delete;
+    ProgramResources& operator=(const ProgramResources&) = delete;
+
+    bool loaded() const { return module_ != nullptr; }
+    std::string bytes(LPCWSTR type, WORD id) const {
+        HRSRC found = ::FindResourceW(module_, MAKEINTRESOURCEW(id), type);
+        if (found == nullptr) return {};
+        HGLOBAL data = ::LoadResource(module_, found);
+        const DWORD size = ::SizeofResource(module_, found);
+        const void* at = data ? ::LockResource(data) : nullptr;
+        return at ? std::string(static_cast<const char*>(at), size) : std::string();
+    }
+
+private:
+    HMODULE module_;
+};
+
+// UTF-16 text as the version resource stores its strings.
+std::string utf16(const char* text) {
+    std::string out;
+    for (const char* c = text; *c != '\0'; ++c) {
+        out += *c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST(WindowsProgram, TheManifestAsksForUtf8PerMonitorDpiAndLongPaths) {
+    ProgramResources program;
+    ASSERT_TRUE(program.loaded()) << programPath().string();
+    const std::string manifest = program.bytes(MAKEINTRESOURCEW(24), 1);
+    ASSERT_FALSE(manifest.empty()) << "no manifest resource";
+    const char* const wanted[] = {
+        ">UTF-8</activeCodePage>",
+        ">PerMonitorV2, PerMonitor</dpiAwareness>",
+        ">true/pm</dpiAware>",
+        ">true</longPathAware>",
+        "level=\"asInvoker\"",
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // Windows 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // Windows 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // Windows 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // Windows 10 and 11
+    };
+    for (const char* text : wanted) EXPECT_NE(manifest.find(text), std::string::npos) << text;
+}
+
+TEST(WindowsProgram, TheVersionInformationNamesTheProgram) {
+    ProgramResources program;
+    ASSERT_TRUE(program.loaded()) << programPath().string();
+    const std::string version = program.bytes(MAKEINTRESOURCEW(16), 1);
+    ASSERT_FALSE(version.empty()) << "no version resource";
+    // The fixed part starts with its signature and gives the version as 16-bit numbers.
+    const char signature[] = {'\xBD', '\x04', '\xEF', '\xFE'};
+    const std::size_t fixed = version.find(std::string(signature, 4));
+    ASSERT_NE(fixed, std::string::npos);
+    ASSERT_LE(fixed + sizeof(VS_FIXEDFILEINFO), version.size());
+    VS_FIXEDFILEINFO info;
+    std::memcpy(&info, version.data() + fixed, sizeof info);
+    EXPECT_EQ(info.dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_NE(info.dwFileVersionMS | info.dwFileVersionLS, 0u);
+    for (const char* text : {"ProductName", "Zimbrel", "FileVersion", "OriginalFilename", "zimbrel.exe"})
+        EXPECT_NE(version.find(utf16(text)), std::string::npos) << text;
+}
+
+TEST(WindowsProgram, TheDebugInformationLiesBesideTheProgram) {
+    std::error_code ec;
+    const std::uintmax_t program = std::filesystem::file_size(programPath(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::filesystem::path debugFile = programPath();
+    debugFile += ".debug";
+    const std::uintmax_t debug = std::filesystem::file_size(debugFile, ec);
+    ASSERT_FALSE(ec) << debugFile.string() << ": " << ec.message();
+    // The program alone is some megabytes; with its debug information it was some 200.
+    EXPECT_LT(program, 40u * 1024 * 1024);
+    EXPECT_GT(debug, program);
+}
+
+#else
+
+TEST(WindowsProgram, TheManifestAsksForUtf8PerMonitorDpiAndLongPaths) {
+    GTEST_SKIP() << "a Windows program's resources";
+}
+
+#endif
+
+}  // namespace
+}  // namespace zimbrel
