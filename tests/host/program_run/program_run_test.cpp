@@ -273,12 +273,12 @@ TEST(ProgramRun, FrontEndTimelinesReachTheirMusicAtTheirTicks) {
     }
 }
 
-// --floor enters that floor in the game scene (here one the install lacks); a
-// given --start-scene wins and --floor is then not applied.
+// --floor enters that floor in the game scene (here one the install lacks, which
+// ends the run); a given --start-scene wins and --floor is then not applied.
 TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
     GameFolder game;
     RunResult floor = game.run({"--floor", "3", "--shot", "f.png", "1", "--aspect", "16", "16"});
-    EXPECT_EQ(floor.exitCode, 0);
+    EXPECT_EQ(floor.exitCode, 1);
     EXPECT_EQ(countOf(floor.output, "game: floor 3: missing DATA/MAP/FLOOR/F003.FDT\n"), 1) << floor.output;
     RunResult title =
         game.run({"--start-scene", "Title...", "--floor", "3", "--shot", "t.png", "1", "--aspect", "16", "16"});
@@ -494,8 +494,9 @@ TEST(ProgramRun, ToolchainCheckOnlyAsFirstArgument) {
 // the cursor be captured again.
 TEST(ProgramRun, SimulatedFocusLossLogsItsLines) {
     GameFolder game;
+    writeOneRoomFloor(game);
     RunResult run =
-        game.run({"--floor", "3", "--simulate-unfocus", "1", "3", "--shot", "f.png", "20", "--aspect", "16", "16"});
+        game.run({"--floor", "105", "--simulate-unfocus", "1", "3", "--shot", "f.png", "20", "--aspect", "16", "16"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* lines[] = {
         "focus: cursor captured (tick 0, ",
