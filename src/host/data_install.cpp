@@ -24,6 +24,8 @@ namespace {
 constexpr const char* kUsaBootExecutable = "SLUS_483.05";
 constexpr const char* kSoundArchive = "SOUND_EN/ZMBSOUND.SFS";
 constexpr const char* kMovieFolder = "MOVIE_EN";
+constexpr const char* kOpeningMovie = "MOVIE_EN/OPENING.PSS";
+constexpr const char* kDataFolder = "DATA";
 constexpr std::uint64_t kMiB = 1048576;
 
 // A file already in the disc folder is kept when its size matches the image's.
@@ -118,6 +120,7 @@ public:
         if (!checkEdition() || !findParts()) return false;
         if (doData && !planData()) return false;
         if (doDisc && !planDisc()) return false;
+        if (!startFilesPlanned(doData, doDisc)) return false;
         if (!setTotalsAndCheckSpace()) return false;
         buffer_.assign(kCopyBufferBytes, 0);
         if (doData && !copyData()) return false;
@@ -140,8 +143,33 @@ private:
         sound_ = image_.findPath(kSoundArchive);
         movies_ = image_.findPath(kMovieFolder);
         boot_ = image_.findPath(kUsaBootExecutable);
-        if (dataDir_ && dataBin_ && sound_ && movies_) return true;
-        error_ = "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN";
+        std::string missing;
+        for (const auto& [part, name] : {std::pair{&dataDir_, "DATA.DIR"}, std::pair{&dataBin_, "DATA.BIN"},
+                                         std::pair{&movies_, kMovieFolder}, std::pair{&sound_, kSoundArchive}}) {
+            if (*part) continue;
+            missing += missing.empty() ? "" : ", ";
+            missing += name;
+        }
+        if (missing.empty()) return true;
+        error_ = "the disc image is missing " + missing;
+        return false;
+    }
+
+    // What the game starts with must come out of this installation: an image that
+    // would leave it out is refused before anything is written.
+    bool startFilesPlanned(bool doData, bool doDisc) {
+        const char* lacking = nullptr;
+        if (doData && std::none_of(plan_.files.begin(), plan_.files.end(), [](const ExtractEntry& f) {
+                return f.outputPath.rfind(std::string(kDataFolder) + "/", 0) == 0;
+            })) {
+            lacking = "no DATA folder in DATA.DIR";
+        } else if (doDisc && std::none_of(copyList_.begin(), copyList_.end(),
+                                          [](const DiscCopyEntry& c) { return c.relativePath == kOpeningMovie; })) {
+            lacking = "no MOVIE_EN/OPENING.PSS";
+        }
+        if (lacking == nullptr) return true;
+        error_ = pathText(imagePath_.filename()) + " is not the game's North American disc: it has " + lacking +
+                 ", which the game starts with.";
         return false;
     }
 
@@ -194,8 +222,8 @@ private:
         progress_.filesTotal = static_cast<std::uint32_t>(plan_.files.size() + copyList_.size());
         const std::optional<std::uint64_t> free = os::freeDiskSpace(exeFolder_);
         if (free && *free < total + kFreeSpaceMargin) {
-            error_ = "not enough free disk space: " + std::to_string(total / kMiB + 64) +
-                     " MB needed next to Zimbrel.exe, " + std::to_string(*free / kMiB) + " MB free";
+            error_ = "not enough free disk space: " + std::to_string(total / kMiB + 64) + " MB needed next to " +
+                     programName() + ", " + std::to_string(*free / kMiB) + " MB free";
             return false;
         }
         return true;
@@ -214,7 +242,8 @@ private:
     }
 
     bool refuseAssets() {
-        error_ = "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start again.";
+        error_ = "the folder 'assets' next to " + programName() +
+                 " exists but has no DATA folder. Delete it and start again.";
         return false;
     }
 
@@ -229,6 +258,11 @@ private:
         fs::create_directories(assetsPartial_, ec);
         os::VolumeFlush volume;
         std::string message;
+        if (ec) {
+            // The system's reason (a folder that cannot be written), not what follows from it.
+            error_ = "cannot write " + pathText(assetsPartial_) + ": " + ec.message();
+            return false;
+        }
         if (!volume.open(assetsPartial_, &message)) {
             error_ = "cannot write " + pathText(assetsPartial_) + ": " + message;
             removeTree(assetsPartial_);
@@ -306,8 +340,8 @@ InstallState gameDataPresentIn(const fs::path& exeFolder) {
     };
     const fs::path disc = exeFolder / "disc";
     InstallState state;
-    state.dataPresent = exists(exeFolder / "assets" / "DATA");
-    state.discPresent = isRegularFile(disc / kSoundArchive) && isRegularFile(disc / kMovieFolder / "OPENING.PSS") &&
+    state.dataPresent = exists(exeFolder / "assets" / kDataFolder);
+    state.discPresent = isRegularFile(disc / kSoundArchive) && isRegularFile(disc / kOpeningMovie) &&
                         isRegularFile(disc / kUsaBootExecutable);
     return state;
 }

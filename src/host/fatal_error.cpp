@@ -14,4 +14,11 @@ void fatalError(std::string_view title, std::string_view message, bool showBox) 
     if (showBox) os::showMessageBox(title, message);
 }
 
+void tellPlayer(std::string_view title, std::string_view message, bool showBox) {
+    std::string line = "warning: ";
+    line.append(title).append(": ").append(message);
+    logLine(line);
+    if (showBox) os::showMessageBox(title, message);
+}
+
 }  // namespace zimbrel

@@ -10,4 +10,8 @@ namespace zimbrel {
 // the box is closed. The caller decides how the program ends.
 void fatalError(std::string_view title, std::string_view message, bool showBox);
 
+// The same for what the player should know although the program goes on: logs
+// "warning: " + title + ": " + message, and shows the box with `showBox`.
+void tellPlayer(std::string_view title, std::string_view message, bool showBox);
+
 }  // namespace zimbrel

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/app/session_control.h"
 #include "game/effects/effects_world.h"
 #include "game/floor/map_scene.h"
+#include "game/shell/data_failure.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/save_data_manager.h"
@@ -81,7 +83,16 @@ bool openWindow(const MainOptions& options) {
         InitWindow(1440, 1080, "ZIMBREL");
     }
     if (!IsWindowReady()) {
-        fatalError("Zimbrel", kWindowFailure, isPlainStart());
+        // Without a display no driver is to blame: the player needs another place to start from.
+        std::string noDisplay;
+        if (os::displayAvailable(&noDisplay)) {
+            fatalError("Zimbrel", kWindowFailure, isPlainStart());
+        } else {
+            fatalError("Zimbrel",
+                       "Could not open the game window: there is no display to show it on (" + noDisplay + "). Start " +
+                           programName() + " from your desktop session. Details are in zimbrel.log.",
+                       isPlainStart());
+        }
         return false;
     }
     SetWindowState(FLAG_WINDOW_ALWAYS_RUN);
@@ -170,6 +181,19 @@ bool closeLogicHash(const MainOptions& options, LoopResources& resources) {
     return false;
 }
 
+// After the window has closed, so that the message is not hidden behind it.
+bool reportGameDataFailure() {
+    const std::optional<game::GameDataFailure>& failure = game::gameDataFailure();
+    if (!failure) return false;
+    fatalError("Zimbrel - game data damaged",
+               "The game cannot go on: " + failure->what + ": " + failure->reason +
+                   ".\n\nThe installed game data is incomplete or damaged. Delete the folder 'assets' in\n" +
+                   pathText(exeDir()) + "\nand start " + programName() +
+                   " again with your disc image: it installs the data anew. Details are in zimbrel.log.",
+               isPlainStart());
+    return true;
+}
+
 void logShotWindow() {
     logLine("shot-window: " + std::to_string(GetScreenWidth()) + "x" + std::to_string(GetScreenHeight()) +
             " render " + std::to_string(GetRenderWidth()) + "x" + std::to_string(GetRenderHeight()));
@@ -187,7 +211,8 @@ void shutDown(LoopResources& resources) {
     game::TextureBank::instance().unloadAll();
     game::gameViewRelease();
     game::gameSessionEnd();
-    CloseAudioDevice();
+    // Without a sound device it was never open: the start said so once already.
+    if (IsAudioDeviceReady()) CloseAudioDevice();
     CloseWindow();
 }
 
@@ -251,6 +276,7 @@ int runProgram(int argc, char** argv) {
     }
     failed = !closeLogicHash(options, resources) || failed;
     shutDown(resources);
+    if (reportGameDataFailure()) failed = true;
     return failed ? 1 : 0;
 }
 

@@ -11,7 +11,9 @@
 #include "host/fatal_error.h"
 #include "host/install_paths.h"
 #include "host/setup_window.h"
+#include "host/voice_install.h"
 #include "log.h"
+#include "os.h"
 #include "path_text.h"
 #include "raylib.h"
 
@@ -74,10 +76,113 @@ std::optional<fs::path> firstOfEdition(const std::vector<fs::path>& images, Disc
 
 void showError(const std::string& title, const std::string& text) { fatalError(title, text, isPlainStart()); }
 
+// The program folder's lock, held until the process ends.
+os::FileLock& folderLock() {
+    static os::FileLock* lock = new os::FileLock;  // never released before exit
+    return *lock;
+}
+
+// Two copies in one folder would share its data, saves, settings and log: the second
+// would write the save file over the first one's slots. The lock is taken before any
+// of them is read or written, the log included (each start moves the previous log
+// aside), so the second copy adds its lines to the log of the first. When the lock
+// file cannot be made at all the folder cannot be written either, and nothing there
+// can clash.
+bool claimProgramFolder(const fs::path& folder) {
+    if (folderLock().take(folder / "zimbrel.lock") != os::LockResult::HeldElsewhere) return true;
+    openLogAppending(folder);
+    return false;
+}
+
+std::string alreadyRunningText(const fs::path& folder) {
+    return "Zimbrel is already running from this folder:\n" + pathText(folder) +
+           "\n\nOnly one copy at a time can use the game data, saves and settings there. Close the other copy "
+           "of " +
+           programName() + " first.";
+}
+
+// Once at start, when the game is about to run: saves and settings would fail one by
+// one later, each without the reason.
+void warnWhenFolderUnwritable(const fs::path& folder) {
+    std::string reason;
+    if (os::folderWritable(folder, &reason)) return;
+    tellPlayer("Zimbrel - saves cannot be kept",
+               "Zimbrel cannot write in its folder:\n" + pathText(folder) + "\n(" + reason +
+                   ")\n\nSaves and settings cannot be kept there. Move the game to a folder you can write in to "
+                   "keep them.",
+               isPlainStart());
+}
+
+std::string hexDigest(std::uint64_t digest) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+    return text;
+}
+
+// The installed archive's digest, so that a player whose archive has Japanese voices can
+// name it in ZIMBREL_JAPANESE_ARCHIVE_DIGEST.
+void logInstalledArchive() {
+    const fs::path archive = audio::soundArchivePath("SOUND_EN");
+    const std::optional<std::uint64_t> digest = soundArchiveFileDigest(archive);
+    if (!digest) {
+        logLine("voice check: cannot read the first " + std::to_string(audio::kArchiveIdentityBytes) + " bytes of " +
+                pathText(archive));
+        return;
+    }
+    logLine("voice check: the installed sound archive " + pathText(archive) + " has the digest " + hexDigest(*digest) +
+            ", taken for the " + (audio::soundBaseArchiveIsJapanese() ? "Japanese" : "English") + "-voiced one");
+}
+
+std::string editionName(DiscEdition edition) {
+    return edition == DiscEdition::Japan ? "Japanese edition of Zimbrel (SLPM-71358)"
+                                         : "European edition of Zimbrel (SLES-69027)";
+}
+
+std::string editionAdds(DiscEdition edition) {
+    return edition == DiscEdition::Japan
+               ? "It adds the Japanese voices to an installed game"
+               : "It adds English voices and the dubbed movies to an installed game whose voices are Japanese";
+}
+
+// A voice image given while the game data is missing: it cannot supply the data.
+std::string voiceDiscFirstText(const fs::path& image, DiscEdition edition) {
+    return pathText(image.filename()) + " is the " + editionName(edition) + ". " + editionAdds(edition) +
+           ", but it does not hold the game data.\n\nInstall the game first from the North American disc "
+           "(SLUS-48305): make an .iso image of it and put it in this folder:\n" +
+           pathText(exeDir()) + "\n\nThen start " + programName() +
+           " again. After that, this image can add its voices.";
+}
+
+// A voice image given for a language the game can already play: said, not ignored.
+void explainUnusedVoiceImage(const fs::path& image, DiscEdition edition) {
+    const bool english = edition == DiscEdition::Europe;
+    const fs::path added = audio::soundArchivePath(english ? "SOUND_EN_DUB" : "SOUND_JP");
+    std::error_code ec;
+    if (fs::exists(added, ec)) {
+        logLine("voice setup: " + pathText(image) + " adds the " + (english ? "English" : "Japanese") +
+                " voices, which are installed already");
+        return;
+    }
+    const std::string language = english ? "English" : "Japanese";
+    std::string text = pathText(image.filename()) + " is the " + editionName(edition) + ". " + editionAdds(edition) +
+                       ".\n\nThe installed sound archive counts as " + language + "-voiced, so nothing was added.";
+    const std::optional<std::uint64_t> digest = soundArchiveFileDigest(audio::soundArchivePath("SOUND_EN"));
+    if (english && digest) {
+        text +=
+            " If its voices are Japanese, start the game with the environment variable "
+            "ZIMBREL_JAPANESE_ARCHIVE_DIGEST=" +
+            hexDigest(*digest) + " and give the image again.";
+    }
+    tellPlayer("Zimbrel - " + language + " voices", text, isPlainStart());
+}
+
 // One voice language from the image of its edition, when that language is missing.
 bool setupVoiceEdition(const VoiceSetupContext& context, DiscEdition edition) {
     const bool english = edition == DiscEdition::Europe;
-    if (audio::soundVoiceChoiceAvailable(english)) return true;
+    if (audio::soundVoiceChoiceAvailable(english)) {
+        if (context.chosenEdition == edition) explainUnusedVoiceImage(context.chosenImage, edition);
+        return true;
+    }
     std::optional<fs::path> image;
     if (context.chosenEdition == edition) image = context.chosenImage;
     else image = firstOfEdition(context.images, edition);
@@ -103,6 +208,7 @@ bool isPlainStart() { return plainStart; }
 bool setupVoices(const VoiceSetupContext& context) {
     const InstallState present = gameDataPresent();
     if (!present.dataPresent || !present.discPresent) return true;
+    logInstalledArchive();
     bool result = true;
     for (DiscEdition edition : {DiscEdition::Japan, DiscEdition::Europe})
         if (!setupVoiceEdition(context, edition)) result = false;
@@ -114,9 +220,15 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     const SetupOptions options = readOptions(argc, argv);
     if (!plainStart) attachConsole(options.forceConsole);
     installCrashHandlers();
-    const fs::path logPath = openLog(exeDir());
+    const bool ours = claimProgramFolder(exeDir());
+    const fs::path logFile = ours ? openLog(exeDir()) : logPath();
     SetTraceLogCallback(raylibLogToLog);
-    logStartLines(argc, argv, logPath);
+    logStartLines(argc, argv, logFile);
+    if (!ours) {
+        showError("Zimbrel - already running", alreadyRunningText(exeDir()));
+        exitCode = kExitAlreadyRunning;
+        return false;
+    }
     if (options.setupDataWithoutImage) {
         // Asked to install and exit: starting the game instead would hide the mistake.
         reportUsageError("--setup-data needs the path of a disc image");
@@ -134,6 +246,7 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     const InstallState present = gameDataPresent();
     if (present.dataPresent && present.discPresent) {
         if (!options.setupImage) {
+            warnWhenFolderUnwritable(exeDir());
             setupVoices(voices);
             return true;
         }
@@ -147,7 +260,9 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     if (!source) source = firstOfEdition(voices.images, DiscEdition::NorthAmerica);
     if (!source) source = firstOfEdition(voices.images, DiscEdition::None);
     if (!source) {
-        showError("Zimbrel - game data needed", gameDataNeededText());
+        showError("Zimbrel - game data needed", isVoiceEdition(voices.chosenEdition)
+                                                    ? voiceDiscFirstText(voices.chosenImage, voices.chosenEdition)
+                                                    : gameDataNeededText());
         exitCode = 2;
         return false;
     }
@@ -191,10 +306,10 @@ void reportUsageError(std::string_view message) {
 std::string gameDataNeededText() {
     return "Zimbrel needs the game data from your own copy of Zimbrel (USA, PlayStation 2).\n\n"
            "Make an .iso image of your disc and put it in this folder:\n" +
-           pathText(exeDir()) +
-           "\n\nThen start Zimbrel.exe again. On the first start the game copies what it needs from the image "
-           "(about 2.5 GB, once); the .iso can be deleted afterwards.\n\nYou can also drag the .iso file onto "
-           "Zimbrel.exe.";
+           pathText(exeDir()) + "\n\nThen start " + programName() +
+           " again. On the first start the game copies what it needs from the image (about 2.5 GB, once); the .iso "
+           "can be deleted afterwards.\n\nYou can also drag the .iso file onto " +
+           programName() + ".";
 }
 
 void raylibLogToLog(int level, const char* format, va_list args) {

@@ -15,8 +15,11 @@ namespace zimbrel {
 // True means start the game; false means exit with exitCode:
 // 0 (also after a --setup-data run that succeeded or had nothing to do),
 // 2 (data missing, no usable disc image, or --setup-data without an image), 3 (installation failed, cancelled or
-// left the data incomplete, or a --setup-data voice setup failed).
+// left the data incomplete, or a --setup-data voice setup failed),
+// 4 (another copy of the program runs from the same folder).
 bool runSetup(int argc, char** argv, int& exitCode);
+
+inline constexpr int kExitAlreadyRunning = 4;
 
 // True when no argument began with "--" (a double-click or a file dropped on the
 // program): only then are errors shown in message boxes.

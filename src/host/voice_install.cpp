@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "audio/sound_folders.h"
 #include "base_folders.h"
 #include "file_copy.h"
 #include "host/data_install.h"
@@ -240,6 +241,13 @@ bool readFileBytes(const fs::path& path, std::vector<std::uint8_t>& bytes) {
     in.seekg(0);
     in.read(reinterpret_cast<char*>(bytes.data()), length);
     return !in.fail();
+}
+
+std::optional<std::uint64_t> soundArchiveFileDigest(const fs::path& archive) {
+    std::ifstream in(archive, std::ios::binary);
+    std::vector<std::uint8_t> head(audio::kArchiveIdentityBytes);
+    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) return std::nullopt;
+    return audio::soundArchiveDigest(head);
 }
 
 }  // namespace zimbrel

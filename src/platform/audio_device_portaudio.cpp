@@ -1,4 +1,5 @@
 // Sound device backend over PortAudio: the default output at 48000 Hz, 16-bit stereo.
+#include <dlfcn.h>
 #include <portaudio.h>
 
 #include <algorithm>
@@ -27,12 +28,35 @@ int deviceCallback(const void*, void* output, unsigned long frames, const PaStre
     return paContinue;
 }
 
+// Hooks of the sound libraries under PortAudio that take their messages; these drop them.
+void alsaMessagesDropped(const char*, int, const char*, int, const char*, ...) {}
+void jackMessagesDropped(const char*) {}
+
+// ALSA's configuration and JACK's server connection write to standard error for each
+// device PortAudio probes: some sixty lines on a machine without sound, where the
+// program has one line of its own to say. Their error hooks quieten them. They are
+// looked up, not linked: both libraries come with PortAudio, and a build of it without
+// one of them simply has no hook to set.
+void quietenSoundLibraries() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using AlsaHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using JackHandler = void (*)(const char*);
+    if (void* set = ::dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))
+        reinterpret_cast<int (*)(AlsaHandler)>(set)(&alsaMessagesDropped);
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+        if (void* set = ::dlsym(RTLD_DEFAULT, name)) reinterpret_cast<void (*)(JackHandler)>(set)(&jackMessagesDropped);
+    }
+}
+
 }  // namespace
 
 bool audioDeviceOpen(AudioFill fill, void* user) {
     PortAudioDevice& d = device();
     d.fill = fill;
     d.user = user;
+    quietenSoundLibraries();
     if (Pa_Initialize() != paNoError) return false;
     PaDeviceIndex index = Pa_GetDefaultOutputDevice();
     const PaDeviceInfo* info = index != paNoDevice ? Pa_GetDeviceInfo(index) : nullptr;

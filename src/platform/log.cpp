@@ -191,6 +191,21 @@ std::filesystem::path openLog(const std::filesystem::path& folder) {
     return state.path;
 }
 
+std::filesystem::path openLogAppending(const std::filesystem::path& folder) {
+    LogState& state = logState();
+    LogLock lock(state);
+    os::closeFile(state.file.exchange(os::kInvalidFile));
+    state.path.clear();
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(folder, ec) / "zimbrel.log";
+    if (ec) path = folder / "zimbrel.log";
+    os::FileHandle file = os::openAppend(path);
+    if (file == os::kInvalidFile) return {};
+    state.path = path;
+    state.file.store(file);
+    return state.path;
+}
+
 std::filesystem::path logPath() {
     LogState& state = logState();
     LogLock lock(state);

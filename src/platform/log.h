@@ -19,6 +19,11 @@ void logLine(std::string_view text);
 // (a later call replaces the open log).
 std::filesystem::path openLog(const std::filesystem::path& folder);
 
+// Opens "zimbrel.log" in `folder` to add to it, moving nothing and writing no started
+// line: for a copy of the program that finds another one running there, whose log
+// this is. Returns the log's full path, or an empty path when it cannot be opened.
+std::filesystem::path openLogAppending(const std::filesystem::path& folder);
+
 // The open log file's path; empty while there is none.
 std::filesystem::path logPath();
 

@@ -121,6 +121,45 @@ enum class WriteStep { Write, Sync };
 using WriteFaultHook = std::function<bool(const std::filesystem::path& path, WriteStep step)>;
 void setWriteFaultHook(WriteFaultHook hook);
 
+// --- One copy per folder -----------------------------------------------------
+
+enum class LockResult { Taken, HeldElsewhere, Failed };
+
+// An exclusive lock on one file that no other process can take meanwhile: flock on
+// POSIX, LockFileEx on Windows. The system drops it when the process ends, however it
+// ends, so a crash leaves no stale lock behind; the file itself stays. Programs this
+// one starts do not inherit it.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Opens the file (created when missing; an existing one is also locked where it can
+    // only be read) and locks it without waiting. Failed leaves the system's reason in
+    // `errorText` (when given).
+    LockResult take(const std::filesystem::path& path, std::string* errorText = nullptr);
+    void release();
+    bool held() const { return handle_ != kInvalidFile; }
+
+private:
+    FileHandle handle_ = kInvalidFile;
+};
+
+// Whether this process can make files in `folder`: one is made there and removed
+// again. False with the system's reason ("Permission denied", "Read-only file
+// system") in `errorText` (when given).
+bool folderWritable(const std::filesystem::path& folder, std::string* errorText = nullptr);
+
+// --- Display -----------------------------------------------------------------
+
+// Whether there is a display to open windows on. On Windows always; elsewhere a Wayland
+// session, or an X server that DISPLAY names and that takes a connection (a local one
+// is asked through its socket; a remote one is left to the window system). False with
+// what was missing in `reason` (when given).
+bool displayAvailable(std::string* reason = nullptr);
+
 // --- Standard streams --------------------------------------------------------
 
 // True when the process's standard error is connected to anything.

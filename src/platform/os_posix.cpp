@@ -12,14 +12,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -309,6 +313,113 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
     // the old or the new file whole, never a mix.
     syncFolder(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
     return ReplaceResult::Done;
+}
+
+// --- One copy per folder -----------------------------------------------------
+
+FileLock::~FileLock() { release(); }
+
+LockResult FileLock::take(const std::filesystem::path& path, std::string* errorText) {
+    release();
+    // flock, not fcntl: an fcntl lock goes when this process closes any descriptor of
+    // the file, and belongs to no descriptor a child could keep alive. O_CLOEXEC: a
+    // dialog program started meanwhile must not hold the lock on after this process.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errorText) *errorText = errnoMessage(errno);
+        return LockResult::Failed;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int code = errno;
+        ::close(fd);
+        if (code == EWOULDBLOCK) return LockResult::HeldElsewhere;
+        if (errorText) *errorText = errnoMessage(code);
+        return LockResult::Failed;
+    }
+    handle_ = static_cast<FileHandle>(fd);
+    return LockResult::Taken;
+}
+
+void FileLock::release() {
+    if (handle_ == kInvalidFile) return;
+    ::close(static_cast<int>(handle_));  // drops the lock
+    handle_ = kInvalidFile;
+}
+
+bool folderWritable(const std::filesystem::path& folder, std::string* errorText) {
+    const std::filesystem::path probe = folder / (".zimbrel-write-test-" + std::to_string(::getpid()));
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Left behind by an earlier process of the same number that ended meanwhile.
+        ::unlink(probe.c_str());
+        fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    }
+    if (fd < 0) {
+        if (errorText) *errorText = errnoMessage(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// --- Display -----------------------------------------------------------------
+
+namespace {
+
+// Whether a local X server takes a connection on display number `number`: its socket
+// in the abstract namespace (Linux) or in /tmp/.X11-unix, as the X library tries them.
+bool localXServerAnswers(const std::string& number) {
+    const std::string socketPath = "/tmp/.X11-unix/X" + number;
+    for (bool abstract : {true, false}) {
+#if !defined(__linux__)
+        if (abstract) continue;
+#endif
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::size_t offset = abstract ? 1 : 0;  // the abstract name starts with a zero byte
+        if (socketPath.size() + offset >= sizeof address.sun_path) return false;
+        std::memcpy(address.sun_path + offset, socketPath.data(), socketPath.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + socketPath.size() + (abstract ? 0 : 1));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        int result = 0;
+        while ((result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length)) != 0 && errno == EINTR) {
+        }
+        ::close(fd);
+        if (result == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool displayAvailable(std::string* reason) {
+    if (!environment("WAYLAND_DISPLAY").empty()) return true;
+    const std::string display = environment("DISPLAY");
+    if (display.empty()) {
+        if (reason) *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    // [host]:number[.screen]; an empty host or "unix" is this machine's socket. A path
+    // (a launcher's socket) or a remote host is left to the window system.
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string::npos || display.front() == '/') return true;
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return true;
+    std::string number = display.substr(colon + 1);
+    number = number.substr(0, number.find('.'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        if (reason) *reason = "DISPLAY is \"" + display + "\", which names no display";
+        return false;
+    }
+    if (localXServerAnswers(number)) return true;
+    if (reason) *reason = "no X server answers on DISPLAY " + display;
+    return false;
 }
 
 bool standardErrorValid() { return descriptorValid(STDERR_FILENO); }

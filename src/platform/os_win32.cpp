@@ -378,6 +378,58 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
     return ReplaceResult::Done;
 }
 
+// --- One copy per folder -----------------------------------------------------
+
+FileLock::~FileLock() { release(); }
+
+LockResult FileLock::take(const std::filesystem::path& path, std::string* errorText) {
+    release();
+    // Shared for reading and writing: the second copy opens the file too, and is
+    // refused by the lock, not by the sharing. The handle is not inheritable.
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
+        handle = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setError(errorText, ::GetLastError());
+        return LockResult::Failed;
+    }
+    OVERLAPPED at{};
+    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD code = ::GetLastError();
+        ::CloseHandle(handle);
+        if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return LockResult::HeldElsewhere;
+        setError(errorText, code);
+        return LockResult::Failed;
+    }
+    handle_ = fromHandle(handle);
+    return LockResult::Taken;
+}
+
+void FileLock::release() {
+    if (handle_ == kInvalidFile) return;
+    ::CloseHandle(toHandle(handle_));  // drops the lock
+    handle_ = kInvalidFile;
+}
+
+bool folderWritable(const std::filesystem::path& folder, std::string* errorText) {
+    const fs::path probe = folder / (L".zimbrel-write-test-" + std::to_wstring(::GetCurrentProcessId()));
+    HANDLE handle = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setError(errorText, ::GetLastError());
+        return false;
+    }
+    ::CloseHandle(handle);
+    return true;
+}
+
+// --- Display -----------------------------------------------------------------
+
+// A Windows program always has its desktop.
+bool displayAvailable(std::string* /*reason*/) { return true; }
+
 bool standardErrorValid() {
     HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;

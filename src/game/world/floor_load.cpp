@@ -19,6 +19,7 @@
 #include "game/items/item_world.h"
 #include "game/items/items.h"
 #include "game/render/post/shadow_pass.h"
+#include "game/shell/data_failure.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 #include "game/world/game_hooks.h"
@@ -131,6 +132,16 @@ void fillCollisionCallbacks(FloorMapScene& scene) {
     set.contactPush = &chrContactPush;
 }
 
+// A floor without its table, rooms or collision cannot be played: the game stops and
+// the player is told which file, rather than left before a black window.
+void floorFilesFailed(int32_t floor, const std::string& error) {
+    const std::string table = "DATA/MAP/FLOOR/F" + std::string(floor < 100 ? "0" : "") +
+                              std::string(floor < 10 ? "0" : "") + std::to_string(floor) + ".FDT";
+    // A reader's refusal of the table names no file.
+    const bool named = error.find("DATA/") != std::string::npos;
+    gameDataFailed("floor " + std::to_string(floor), named ? error : table + ": " + error);
+}
+
 }  // namespace
 
 void forgetDungeonCells() {
@@ -164,6 +175,7 @@ bool loadFloor(GameRuntime& rt) {
     std::string error;
     if (!dungeon.load(floor, rt.previousFloor, &error)) {
         logLine("game: floor " + std::to_string(floor) + ": " + error);
+        floorFilesFailed(floor, error);
         return false;
     }
     // The items the build drops read the floor (its drop weights, floor 91's traps): this one.
@@ -171,6 +183,7 @@ bool loadFloor(GameRuntime& rt) {
     dungeon.layOut();
     if (!dungeon.loadCollision(&error)) {
         logLine("game: floor collision: " + error);
+        floorFilesFailed(floor, error);
         return false;
     }
     dungeon.build();

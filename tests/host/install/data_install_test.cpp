@@ -15,6 +15,7 @@
 #include "fixtures/disc_image.h"
 #include "fixtures/edition_discs.h"
 #include "fixtures/pss_writer.h"
+#include "host/install_paths.h"
 #include "host/iso_reader.h"
 #include "os.h"
 #include "test_process.h"
@@ -271,7 +272,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"no_movies",
                     [](const fs::path&, const fs::path&, UsaDiscDesc& s) { s.movies.clear(); },
                     {},
-                    "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN"},
+                    "the disc image is missing MOVIE_EN"},
+        // Only what is missing is named.
+        FailureCase{"no_sound_and_no_data_bin",
+                    {},
+                    [](const fs::path& image, const fs::path&) {
+                        for (const auto& [from, to] :
+                             {std::pair{"DATA.BIN;1", "DATA.BIX;1"}, std::pair{"ZMBSOUND.SFS;1", "ZMBSOUND.SFX;1"}}) {
+                            patchRecord(image, from,
+                                        [to](DiscImageBytes& b, std::uint64_t r) { b.renameRecord(r, to); });
+                        }
+                    },
+                    "the disc image is missing DATA.BIN, SOUND_EN/ZMBSOUND.SFS"},
+        // The game starts with the opening movie: an image without it is refused before
+        // anything is written, not installed as far as it goes.
+        FailureCase{"no_opening_movie",
+                    [](const fs::path&, const fs::path&, UsaDiscDesc& s) {
+                        s.movies = {{"ENDING.PSS", fixtures::pssMovie(3, 4)}};
+                    },
+                    {},
+                    "usa.iso is not the game's North American disc: it has no MOVIE_EN/OPENING.PSS, which the game "
+                    "starts with."},
         FailureCase{"data_dir_unreadable",
                     {},
                     [](const fs::path& image, const fs::path&) {
@@ -301,13 +322,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"assets_not_empty",
                     {},
                     [](const fs::path&, const fs::path& exe) { writeFile(exe / "assets/notes.txt", "mine"); },
-                    "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
-                    "again."},
+                    "the folder 'assets' next to " + programName() +
+                        " exists but has no DATA folder. Delete it and start again."},
         FailureCase{"assets_is_a_file",
                     {},
                     [](const fs::path&, const fs::path& exe) { writeFile(exe / "assets", "x"); },
-                    "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
-                    "again."},
+                    "the folder 'assets' next to " + programName() +
+                        " exists but has no DATA folder. Delete it and start again."},
         // DATA.BIN claims 4 GiB and 4000 overlapping files of nearly 4 GiB: more
         // than any disk holds, refused before anything is written.
         FailureCase{"not_enough_space",

@@ -12,6 +12,7 @@
 #include "fixtures/edition_discs.h"
 #include "fixtures/pss_writer.h"
 #include "host/data_install.h"
+#include "host/install_paths.h"
 #include "host/voice_install.h"
 #include "os.h"
 #include "test_support.h"
@@ -111,12 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, InstallSpaceCheck,
     testing::Values(
         SpaceCase{"data_2000_mib_with_2048_free", Run::Usa, 2000 * kMiB, freeBytes(2048 * kMiB),
-                  "not enough free disk space: 2064 MB needed next to Zimbrel.exe, 2048 MB free"},
+                  "not enough free disk space: 2064 MB needed next to " + programName() + ", 2048 MB free"},
         // A part of a MiB is not counted, on either side.
         SpaceCase{"data_one_byte_short", Run::Usa, 100 * kMiB, marginPlus(-1),
-                  "not enough free disk space: 164 MB needed next to Zimbrel.exe, 164 MB free"},
+                  "not enough free disk space: 164 MB needed next to " + programName() + ", 164 MB free"},
         SpaceCase{"data_free_just_under_a_mib_boundary", Run::Usa, 100 * kMiB, freeBytes(164 * kMiB - 1),
-                  "not enough free disk space: 164 MB needed next to Zimbrel.exe, 163 MB free"},
+                  "not enough free disk space: 164 MB needed next to " + programName() + ", 163 MB free"},
         SpaceCase{"data_exactly_the_margin", Run::Usa, 100 * kMiB, marginPlus(0), kReadError},
         SpaceCase{"data_query_fails", Run::Usa, 0xF0000000u, [](std::uint64_t) { return std::nullopt; }, kReadError},
         SpaceCase{"english_200_mib_with_100_free", Run::English, 200 * kMiB, freeBytes(100 * kMiB),

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "audio/sound_folders.h"
 #include "fixtures/disc_image.h"
 #include "fixtures/edition_discs.h"
 #include "fixtures/pss_writer.h"
@@ -173,14 +174,52 @@ TEST_F(SetupEntryTest, NoImageAnywhereNeedsTheGameData) {
                          "copy of Zimbrel (USA, PlayStation 2).\n\nMake an .iso image of your disc and " +
                              folderLine))
         << plain.log;
-    EXPECT_TRUE(contains(plain.log, "You can also drag the .iso file onto Zimbrel.exe.\r\n")) << plain.log;
+    // The program as the system shows it.
+    EXPECT_TRUE(contains(plain.log, "\n\nThen start " + game.program.filename().string() + " again.")) << plain.log;
+    EXPECT_TRUE(
+        contains(plain.log, "You can also drag the .iso file onto " + game.program.filename().string() + ".\r\n"))
+        << plain.log;
     EXPECT_EQ(game.written(), std::vector<std::string>{});
+}
 
-    // A European image is never used for the game data.
-    const fs::path europe = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles({}));
-    const RunResult withEurope = game.run({"--setup-data", europe.string()});
-    EXPECT_EQ(withEurope.exitCode, 2) << withEurope.output;
-    EXPECT_EQ(game.written(), std::vector<std::string>{});
+// A voice disc given while nothing is installed is never used for the game data; the
+// player is told which edition it is, what it adds and that the North American disc
+// comes first, not given the general text.
+TEST_F(SetupEntryTest, AVoiceDiscWithNothingInstalledSaysTheNorthAmericanDiscComesFirst) {
+    struct Case {
+        const char* image;
+        std::vector<fixtures::DiscFile> files;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"eu.iso",
+         fixtures::europeDiscFiles({}),
+         {"--setup-data"},
+         "eu.iso is the European edition of Zimbrel (SLES-69027). It adds English voices and the dubbed movies to an "
+         "installed game whose voices are Japanese, but it does not hold the game data."},
+        {"jp.iso",
+         fixtures::japanDiscFiles("sound"),
+         {},
+         "jp.iso is the Japanese edition of Zimbrel (SLPM-71358). It adds the Japanese voices to an installed game, "
+         "but it does not hold the game data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        const fs::path image = makeImage(game.dir / c.image, c.files);
+        std::vector<std::string> args = c.args;
+        args.push_back(image.string());
+        const RunResult r = game.run(args);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        const std::string text = c.says +
+                                 "\n\nInstall the game first from the North American disc (SLUS-48305): make an .iso "
+                                 "image of it and put it in this folder:\n" +
+                                 game.exe.string() + "\n\nThen start " + game.program.filename().string() +
+                                 " again. After that, this image can add its voices.";
+        EXPECT_TRUE(contains(r.log, "] error: Zimbrel - game data needed: " + text + "\r\n")) << r.log;
+        EXPECT_FALSE(contains(r.log, "your own copy of Zimbrel (USA, PlayStation 2)")) << r.log;
+        EXPECT_EQ(game.written(), std::vector<std::string>{});
+    }
 }
 
 // A failed installation: the image, the exit code 3, the message and nothing written.
@@ -213,30 +252,35 @@ TEST_P(SetupEntryFailure, ExitsWithThreeAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetupEntryFailure,
-    testing::Values(EntryFailure{"not_the_usa_disc",
-                                 [](UsaDiscDesc& s) { s.systemCnf = false; },
-                                 {},
-                                 "usa.iso is not Zimbrel (USA, SLUS-48305). The port needs the North American disc."},
-                    EntryFailure{"no_movies",
-                                 [](UsaDiscDesc& s) { s.movies.clear(); },
-                                 {},
-                                 "the disc image is missing DATA.BIN / MOVIE_EN / SOUND_EN"},
-                    EntryFailure{"bad_data_dir",
-                                 [](UsaDiscDesc& s) { s.archive.main.name = "NOTDATA"; },
-                                 {},
-                                 "DATA.DIR has an unexpected layout (not the Zimbrel USA disc?)"},
-                    EntryFailure{"two_names_one_file",
-                                 [](UsaDiscDesc& s) {
-                                     s.archive.main.files.push_back({"system.bin", "other bytes", {}, {}});
-                                 },
-                                 {},
-                                 "DATA.DIR lists two files under one name: DATA/SYSTEM.BIN and DATA/system.bin"},
-                    EntryFailure{
-                        "assets_in_the_way",
-                        {},
-                        [](const fs::path& exe) { writeFile(exe / "assets/mine.txt", "keep me"); },
-                        "the folder 'assets' next to Zimbrel.exe exists but has no DATA folder. Delete it and start "
-                        "again."}),
+    testing::Values(
+        EntryFailure{"not_the_usa_disc",
+                     [](UsaDiscDesc& s) { s.systemCnf = false; },
+                     {},
+                     "usa.iso is not Zimbrel (USA, SLUS-48305). The port needs the North American disc."},
+        EntryFailure{"no_movies", [](UsaDiscDesc& s) { s.movies.clear(); }, {}, "the disc image is missing MOVIE_EN"},
+        EntryFailure{"bad_data_dir",
+                     [](UsaDiscDesc& s) { s.archive.main.name = "NOTDATA"; },
+                     {},
+                     "DATA.DIR has an unexpected layout (not the Zimbrel USA disc?)"},
+        EntryFailure{"two_names_one_file",
+                     [](UsaDiscDesc& s) {
+                         s.archive.main.files.push_back({"system.bin", "other bytes", {}, {}});
+                     },
+                     {},
+                     "DATA.DIR lists two files under one name: DATA/SYSTEM.BIN and DATA/system.bin"},
+        EntryFailure{"assets_in_the_way",
+                     {},
+                     [](const fs::path& exe) { writeFile(exe / "assets/mine.txt", "keep me"); },
+                     "the folder 'assets' next to zimbrel exists but has no DATA folder. Delete it and start "
+                     "again."},
+        // An image whose install would lack what the game starts with is refused.
+        EntryFailure{"no_opening_movie",
+                     [](UsaDiscDesc& s) {
+                         s.movies = {{"ENDING.PSS", pssMovie(3, 4)}};
+                     },
+                     {},
+                     "usa.iso is not the game's North American disc: it has no MOVIE_EN/OPENING.PSS, which "
+                     "the game starts with."}),
     [](const testing::TestParamInfo<EntryFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupEntryTest, DroppedImageIsAPlainStartWithMessageBoxes) {
@@ -282,19 +326,6 @@ TEST_F(SetupEntryTest, DroppedJapaneseImageAddsItsVoicesAfterTheData) {
     expectGameDataInstalled();
 }
 
-TEST_F(SetupEntryTest, DataStillIncompleteAfterSetupExitsWithThree) {
-    UsaDiscDesc desc;
-    desc.movies = {{"ENDING.PSS", pssMovie(3, 4)}};  // no opening movie
-    const fs::path image = makeUsaImage(game.dir / "usa.iso", desc);
-    const RunResult r = game.run({"--setup-data", image.string()});
-    EXPECT_EQ(r.exitCode, 3) << r.output;
-    EXPECT_TRUE(contains(r.log, "] data setup: complete\r\n")) << r.log;
-    EXPECT_TRUE(contains(r.log,
-                         "] error: Zimbrel - setup failed: The game data is still incomplete after the setup. "
-                         "Details are in zimbrel.log.\r\n"))
-        << r.log;
-}
-
 TEST_F(SetupEntryTest, LargerNorthAmericanImageBesideTheGameIsUsed) {
     const fs::path small = makeUsaImage(game.exe / "a.iso");
     UsaDiscDesc bigger;
@@ -322,10 +353,13 @@ TEST_F(SetupEntryTest, JapaneseImageAddsJapaneseVoices) {
         r.log, "] voice setup: Japanese voices in " + (game.exe / "disc/SOUND_JP/ZMBSOUND.SFS").string() + "\r\n"))
         << r.log;
 
-    // Installed once: a second run has nothing to do.
+    // Installed once: a second run has nothing to do, and says so.
     const RunResult again = game.run({"--setup-data", japan.string()});
     EXPECT_EQ(again.exitCode, 0) << again.output;
-    EXPECT_FALSE(contains(again.log, "voice setup:")) << again.log;
+    EXPECT_TRUE(contains(
+        again.log, "] voice setup: " + japan.string() + " adds the Japanese voices, which are installed already\r\n"))
+        << again.log;
+    EXPECT_FALSE(contains(again.log, "voice setup: Japanese voices from")) << again.log;
 }
 
 TEST_F(SetupEntryTest, JapaneseVoiceFailureExitsWithThreeInASetupRun) {
@@ -379,8 +413,28 @@ TEST_F(SetupEntryTest, EuropeanImageHasNothingToAddToEnglishVoices) {
     const fs::path europeImage = makeImage(game.dir / "eu.iso", fixtures::europeDiscFiles(europe));
     const RunResult r = game.run({"--setup-data", europeImage.string()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_FALSE(contains(r.log, "voice setup:")) << r.log;
+    EXPECT_FALSE(contains(r.log, "voice setup: English voices from")) << r.log;
     EXPECT_FALSE(fs::exists(game.exe / "disc/SOUND_EN_DUB"));
+    // Not ignored without a word: the player learns what the image adds and why nothing
+    // was added, with the digest to give when the installed voices are Japanese.
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx",
+                  static_cast<unsigned long long>(audio::soundArchiveDigest(
+                      std::span(reinterpret_cast<const std::uint8_t*>(usa.fileBytes("SOUND_EN/ZMBSOUND.SFS").data()),
+                                audio::kArchiveIdentityBytes))));
+    EXPECT_TRUE(contains(r.log,
+                         "] warning: Zimbrel - English voices: eu.iso is the European edition of Zimbrel "
+                         "(SLES-69027). It adds English voices and the dubbed movies to an installed game whose "
+                         "voices are Japanese.\n\nThe installed sound archive counts as English-voiced, so "
+                         "nothing was added. If its voices are Japanese, start the game with the environment "
+                         "variable ZIMBREL_JAPANESE_ARCHIVE_DIGEST=" +
+                             std::string(digest) + " and give the image again.\r\n"))
+        << r.log;
+    // The voice check names the installed archive's digest on every start.
+    EXPECT_TRUE(contains(r.log, "] voice check: the installed sound archive " +
+                                    (game.exe / "disc/SOUND_EN/ZMBSOUND.SFS").string() + " has the digest " + digest +
+                                    ", taken for the English-voiced one\r\n"))
+        << r.log;
 }
 
 }  // namespace

@@ -273,12 +273,12 @@ TEST(ProgramRun, FrontEndTimelinesReachTheirMusicAtTheirTicks) {
     }
 }
 
-// --floor enters that floor in the game scene (here one the install lacks); a
-// given --start-scene wins and --floor is then not applied.
+// --floor enters that floor in the game scene (here one the install lacks, which
+// ends the run); a given --start-scene wins and --floor is then not applied.
 TEST(ProgramRun, FloorStartsTheGameSceneUnlessAStartSceneIsGiven) {
     GameFolder game;
     RunResult floor = game.run({"--floor", "3", "--shot", "f.png", "1", "--aspect", "16", "16"});
-    EXPECT_EQ(floor.exitCode, 0);
+    EXPECT_EQ(floor.exitCode, 1);
     EXPECT_EQ(countOf(floor.output, "game: floor 3: missing DATA/MAP/FLOOR/F003.FDT\n"), 1) << floor.output;
     RunResult title =
         game.run({"--start-scene", "Title...", "--floor", "3", "--shot", "t.png", "1", "--aspect", "16", "16"});
@@ -431,16 +431,14 @@ TEST(ProgramRun, AFloorWithoutItsCollisionOrRoomFileStaysBlack) {
         writeOneRoomFloor(game);
         ASSERT_TRUE(fs::remove(game / (std::string("assets/") + c.removed))) << c.removed;
         RunResult run = game.run({"--floor", "105", "--shot", "f.png", "20", "--aspect", "64", "48"});
-        ASSERT_EQ(run.exitCode, 0) << run.output;
+        // The floor cannot be played: the run ends naming the file instead of staying black.
+        EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_EQ(countOf(run.output, c.message), 1) << c.removed << "\n" << run.output;
         EXPECT_EQ(countOf(run.output, " characters:"), 0) << run.output;
         EXPECT_EQ(countOf(run.output, "[sound-stub] bgm play"), 0) << run.output;
-        PngInfo png = readPng(game / "f.png");
-        ASSERT_EQ(png.width, 64);
-        bool black = true;
-        for (size_t i = 0; i + 3 < png.pixels.size(); i += 4)
-            black = black && png.pixels[i] == 0 && png.pixels[i + 1] == 0 && png.pixels[i + 2] == 0;
-        EXPECT_TRUE(black) << c.removed;
+        EXPECT_EQ(countOf(run.output, std::string("game data damaged: The game cannot go on: floor 105: ")), 1)
+            << run.output;
+        EXPECT_FALSE(fs::exists(game / "f.png"));
     }
 }
 
@@ -459,8 +457,8 @@ TEST(ProgramRun, WithoutADisplayExitsOneWithTheWindowMessage) {
     RunResult run = game.run({"--shot", "x.png", "1"}, {"DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(run.exitCode, 1);
     const std::string message =
-        "error: Zimbrel: Could not open the game window (OpenGL 3.3 is required). Please update your graphics "
-        "driver. Details are in zimbrel.log.";
+        "error: Zimbrel: Could not open the game window: there is no display to show it on (neither DISPLAY nor "
+        "WAYLAND_DISPLAY is set). Start zimbrel from your desktop session. Details are in zimbrel.log.";
     EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
     ASSERT_TRUE(fs::exists(game / "zimbrel.log"));
     EXPECT_NE(test::readFile(game / "zimbrel.log").find(message), std::string::npos);
@@ -494,8 +492,9 @@ TEST(ProgramRun, ToolchainCheckOnlyAsFirstArgument) {
 // the cursor be captured again.
 TEST(ProgramRun, SimulatedFocusLossLogsItsLines) {
     GameFolder game;
+    writeOneRoomFloor(game);
     RunResult run =
-        game.run({"--floor", "3", "--simulate-unfocus", "1", "3", "--shot", "f.png", "20", "--aspect", "16", "16"});
+        game.run({"--floor", "105", "--simulate-unfocus", "1", "3", "--shot", "f.png", "20", "--aspect", "16", "16"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* lines[] = {
         "focus: cursor captured (tick 0, ",

@@ -1,0 +1,218 @@
+// Runs of the built program as a player meets its folder and its machine: one copy
+// at a time, a folder it cannot write in, no display, no sound device, and installed
+// data that cannot be played.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures/save_file_writer.h"
+#include "host/program_run/program_run_support.h"
+#include "test_process.h"
+#include "test_support.h"
+
+namespace zimbrel {
+namespace {
+
+namespace fs = std::filesystem;
+using program_run::countOf;
+using program_run::GameFolder;
+using program_run::Install;
+using program_run::RunResult;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A run of the folder's program with its own output file, so that two can run at once.
+test::ProcessResult runInto(const GameFolder& game, const std::vector<std::string>& args, const fs::path& output,
+                            int timeoutSeconds) {
+    test::ProcessRun process;
+    process.program = game.exe();
+    process.args = args;
+    process.workingDir = game.exe().parent_path();
+    process.outputFile = output;
+    process.timeoutSeconds = timeoutSeconds;
+    return test::runProcess(process);
+}
+
+std::string logOf(const GameFolder& game) {
+    std::error_code ec;
+    return fs::exists(game / "zimbrel.log", ec) ? test::readFile(game / "zimbrel.log") : std::string();
+}
+
+// Two copies in one folder would share its save file: the second one's save of a slot
+// wrote the file over the first one's. The second copy is refused before it reads or
+// writes anything there; the first runs to its end with its save as it was.
+TEST(ProgramRunFolder, ASecondCopyInTheSameFolderStopsAtOnceAndTheFirstRunsOn) {
+    GameFolder game(Install::Synthetic);
+    test::SaveFileDesc desc;
+    test::SaveSlotDesc slot;
+    slot.name = "FIRST";
+    slot.level = 4;
+    slot.resumeFloor = 101;
+    desc.slots[0] = slot;
+    const test::Bytes save = test::saveFileBytes(desc);
+    fs::create_directories(game / "save");
+    test::writeWholeFile(game / "save/BASLUS-48305_DATA", save);
+
+    // The first copy plays long enough for the second to start meanwhile.
+    test::ProcessResult first;
+    std::thread firstRun([&] {
+        first = runInto(game, {"--shot", "first.png", "3000", "--aspect", "16", "16"}, game / "first.txt", 300);
+    });
+    // The lock comes before the log: once the first copy's log has its start lines, it holds the folder.
+    bool started = false;
+    for (int i = 0; i < 6000 && !started; ++i) {
+        started = contains(logOf(game), "] asset root ");
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const test::ProcessResult second =
+        runInto(game, {"--shot", "second.png", "10", "--aspect", "16", "16"}, game / "second.txt", 60);
+    const bool firstStillRunning = !fs::exists(game / "first.png");
+    firstRun.join();
+    ASSERT_TRUE(started) << test::readFile(game / "first.txt");
+    ASSERT_TRUE(firstStillRunning) << "the first copy ended before the second started";
+
+    const std::string secondOutput = test::readFile(game / "second.txt");
+    EXPECT_EQ(second.exitCode, 4) << secondOutput;
+    const std::string refusal = "error: Zimbrel - already running: Zimbrel is already running from this folder:\n" +
+                                game.exe().parent_path().string() +
+                                "\n\nOnly one copy at a time can use the game data, saves and settings there. Close "
+                                "the other copy of zimbrel first.";
+    EXPECT_TRUE(contains(secondOutput, refusal)) << secondOutput;
+    EXPECT_FALSE(contains(secondOutput, "save:")) << secondOutput;
+    EXPECT_FALSE(fs::exists(game / "second.png"));
+
+    EXPECT_EQ(first.exitCode, 0) << test::readFile(game / "first.txt");
+    EXPECT_TRUE(fs::exists(game / "first.png"));
+    EXPECT_EQ(test::readWholeFile(game / "save/BASLUS-48305_DATA"), save);
+    // The second copy added its lines to the first one's log and moved nothing aside.
+    const std::string log = logOf(game);
+    EXPECT_EQ(log.rfind("Zimbrel log, started ", 0), 0u) << log;
+    EXPECT_EQ(countOf(log, "] " + refusal + "\r\n"), 1) << log;
+    EXPECT_FALSE(fs::exists(game / "zimbrel.old.log"));
+
+    // The lock went with the first copy: a copy started now runs.
+    RunResult third = game.run({"--shot", "third.png", "10", "--aspect", "16", "16"});
+    EXPECT_EQ(third.exitCode, 0) << third.output;
+}
+
+// A folder the program cannot write in: it says so once at the start, with the
+// system's reason, rather than failing each save and settings file later with a reason
+// that hides the cause.
+TEST(ProgramRunFolder, AFolderThatCannotBeWrittenIsToldOnceWithTheSystemsReason) {
+    if (test::kOnWindows) GTEST_SKIP() << "the folder's permissions are set the POSIX way";
+    GameFolder game;
+    test::TempDir logHome;  // where the log goes when the program folder takes none
+    fs::permissions(logHome.path(), fs::perms::all);
+    fs::permissions(game.exe().parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                  fs::perms::group_exec | fs::perms::others_read |
+                                                  fs::perms::others_exec);
+    // The superuser writes anywhere: the program then runs as nobody.
+    test::ProcessRun process;
+    process.program = game.exe();
+    process.args = {"--console"};
+    if (::geteuid() == 0) {
+        process.program = "/usr/bin/setpriv";
+        process.args = {"--reuid=65534", "--regid=65534", "--clear-groups", game.exe().string(), "--console"};
+    }
+    process.outputFile = logHome.path() / "output.txt";
+    process.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "LOCALAPPDATA"};
+    process.setEnv = {"XDG_DATA_HOME=" + logHome.path().string()};
+    const test::ProcessResult ended = test::runProcess(process);
+    fs::permissions(game.exe().parent_path(), fs::perms::owner_all, fs::perm_options::add);
+    const std::string output = test::readFile(process.outputFile);
+    // Without a display the game window then fails.
+    EXPECT_EQ(ended.exitCode, 1) << output;
+    const std::string warning = "warning: Zimbrel - saves cannot be kept: Zimbrel cannot write in its folder:\n" +
+                                game.exe().parent_path().string() +
+                                "\n(Permission denied)\n\nSaves and settings cannot be kept there. Move the game to a "
+                                "folder you can write in to keep them.";
+    EXPECT_EQ(countOf(output, warning), 1) << output;
+    const std::string log = test::readFile(logHome.path() / "Zimbrel/zimbrel.log");
+    EXPECT_EQ(countOf(log, "] " + warning + "\r\n"), 1) << log;
+}
+
+// Without a display the window cannot open, and the message says that, not that the
+// graphics driver is too old; a display that is there but cannot give OpenGL 3.3 keeps
+// the driver's message (the window-open failure without a display is the one testable
+// here).
+TEST(ProgramRunFolder, NoDisplayIsToldApartFromAnOldGraphicsDriver) {
+    GameFolder game;
+    struct Case {
+        std::vector<std::string> unset, set;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {{"DISPLAY", "WAYLAND_DISPLAY"}, {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{"WAYLAND_DISPLAY"}, {"DISPLAY=:987"}, "no X server answers on DISPLAY :987"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RunResult run = game.run({"--console"}, c.unset, c.set);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(countOf(run.output,
+                          "error: Zimbrel: Could not open the game window: there is no display to show it "
+                          "on (" +
+                              c.why + "). Start zimbrel from your desktop session. Details are in zimbrel.log.\n"),
+                  1)
+            << run.output;
+        EXPECT_FALSE(contains(run.output, "graphics driver")) << run.output;
+    }
+}
+
+// Without a sound device the program writes one line about it, where the sound
+// libraries' own probing wrote some sixty. (With a device there is none.)
+TEST(ProgramRunFolder, ASoundDeviceIsMissingInOneLineAtMost) {
+    GameFolder game;
+    RunResult run = game.run({"--shot", "s.png", "5", "--aspect", "16", "16"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    int soundLines = 0;
+    for (const char* word : {"ALSA", "alsa", "jack", "Jack", "JACK", "AUDIO:", "PortAudio"})
+        soundLines += countOf(run.output, word);
+    EXPECT_LE(soundLines, 1) << run.output;
+}
+
+// A floor whose files are missing or refused cannot be played: the player learns
+// which file and what to do, and the run fails, where it used to log one line and
+// leave the window black (and a shot run passed).
+TEST(ProgramRunFolder, AFloorThatCannotBeLoadedEndsTheGameNamingTheFile) {
+    GameFolder game;
+    struct Case {
+        const char* floor;
+        const char* reason;
+    };
+    program_run::writeOneRoomFloor(game, {}, 105);
+    test::writeFile(game / "assets/DATA/MAP/FLOOR/F106.FDT", "not a floor table");
+    const std::vector<Case> cases = {
+        {"101", "floor 101: missing DATA/MAP/FLOOR/F101.FDT"},
+        {"106", "floor 106: DATA/MAP/FLOOR/F106.FDT: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.floor);
+        RunResult run = game.run({"--floor", c.floor, "--shot", "f.png", "30", "--aspect", "16", "16"});
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_FALSE(fs::exists(game / "f.png"));
+        const std::string message =
+            "error: Zimbrel - game data damaged: The game cannot go on: " + std::string(c.reason);
+        EXPECT_EQ(countOf(run.output, message), 1) << run.output;
+        EXPECT_TRUE(contains(run.output,
+                             ".\n\nThe installed game data is incomplete or damaged. Delete the folder "
+                             "'assets' in\n" +
+                                 game.exe().parent_path().string() +
+                                 "\nand start zimbrel again with your disc image: it installs the data "
+                                 "anew. Details are in zimbrel.log.\n"))
+            << run.output;
+    }
+    // A floor that loads plays on.
+    RunResult good = game.run({"--floor", "105", "--shot", "f.png", "10", "--aspect", "16", "16"});
+    EXPECT_EQ(good.exitCode, 0) << good.output;
+    EXPECT_FALSE(contains(good.output, "game data damaged")) << good.output;
+}
+
+}  // namespace
+}  // namespace zimbrel
