@@ -159,7 +159,7 @@ void startFirstScene(const MainOptions& options) {
         game::gameSetStartFloor(options.startFloor, 0);
         first = "Game....";
     }
-    game::SceneManager::instance().start(game::sceneIdPack(first));
+    game::sceneStartFirst(first);
 }
 
 // False when the logic-hash file cannot be made: a run asked for hash lines

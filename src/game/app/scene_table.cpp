@@ -1,4 +1,5 @@
 #include "game/app/scene_table.h"
+#include "game/shell/game_config.h"
 #include "game/shell/scene_manager.h"
 
 namespace zimbrel::game {
@@ -18,6 +19,11 @@ void sceneRegisterAll() {
     manager.add("GameLoad", &table.gameLoad);
     manager.add("Game....", &table.gamePlaceholder);
     manager.add("Ending..", &table.ending);
+}
+
+void sceneStartFirst(std::string_view id) {
+    if (id != "BootMC..") GameConfig::instance().apply();
+    SceneManager::instance().start(sceneIdPack(id));
 }
 
 }  // namespace zimbrel::game

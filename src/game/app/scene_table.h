@@ -2,6 +2,8 @@
 // their registration with the scene manager.
 #pragma once
 
+#include <string_view>
+
 #include "game/app/front_end_scenes.h"
 #include "game/app/menu_scenes.h"
 #include "game/app/title_scene.h"
@@ -27,5 +29,10 @@ struct SceneTable {
 void sceneRegisterAll();
 
 SceneTable& sceneTable();
+
+// Starts the run's first scene. The boot scene applies the game options as it
+// leaves (after reading them from the save); a scene started in its place gets
+// them first (their defaults, as no save was read), so its sound is heard.
+void sceneStartFirst(std::string_view id);
 
 }  // namespace zimbrel::game

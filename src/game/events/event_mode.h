@@ -116,9 +116,9 @@ struct EventState {
     EventCameraTask* cameraMatrix = nullptr;  // the camera task while begun; null: not begun
     alchemy::Vec3 roomOrigin;
     int32_t roomIndex = -1;
-    alchemy::Vec3 cameraRight{-1.0f, 0.0f, 0.0f};
-    alchemy::Vec3 cameraUp{0.0f, 1.0f, 0.0f};
-    alchemy::Vec3 cameraForward{0.0f, 0.0f, -1.0f};
+    alchemy::Vec3 cameraRight;  // all zero until an event sets them
+    alchemy::Vec3 cameraUp;
+    alchemy::Vec3 cameraForward;
     alchemy::Vec3 cameraEye;
     std::array<char, kHeaderBytes> header{};
     int32_t entryLimit = 0;

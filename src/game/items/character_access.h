@@ -36,9 +36,9 @@ public:
     virtual Vec3 position() const = 0;
     virtual void setPosition(const Vec3& position) = 0;
     virtual Vec3 facing() const = 0;
-    // The height the item rules use for effects on the character (PRMCHAR float at byte 300).
+    // The height the item rules use for effects on the character: its PRMCHAR body height.
     virtual float paramValueA() const = 0;
-    // The PRMCHAR float at byte 312, used the same way.
+    // Used the same way; the same body height.
     virtual float paramHeight() const = 0;
     // Radius of the hit volume.
     virtual float bodyValueA() const = 0;

@@ -893,7 +893,12 @@ void Inventory::finishPendingThrow(ItemContext& ctx, PendingItemAction& pending,
         case PendingItemAction::HandOver:
             if (handOverTarget != nullptr) {
                 const int32_t index = indexOf(item);
-                if (index >= 0 && removeAt(ctx, index) != nullptr) item->handOver(ctx, *handOverTarget);
+                if (index >= 0 && removeAt(ctx, index) != nullptr && !item->handOver(ctx, *handOverTarget)) {
+                    // The character took something else or went since the request: the item
+                    // falls at the player's feet rather than vanish.
+                    item->position = player->position();
+                    item->dropInPlace(ctx);
+                }
             }
             break;
         default: break;

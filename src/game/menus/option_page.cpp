@@ -3,6 +3,7 @@
 #include "audio/sound_manager.h"
 #include "game/menus/database_page.h"
 #include "game/menus/menu_host.h"
+#include "game/menus/pc_settings_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/menu_draw.h"
@@ -119,7 +120,9 @@ void OptionPage::handleInput() {
 
 std::unique_ptr<MenuPage> OptionPage::makeNext() {
     if (nextType >= 0 && nextType <= 6) return databasePageMake(nextType);
-    if (nextType == kPageGameConfig || nextType == kPagePcSettings) return menuPageForType(nextType);
+    if (nextType == kPageGameConfig) return menuPageForType(nextType);
+    // Opened from here, the PC settings lead back here, whatever the scene.
+    if (nextType == kPagePcSettings) return pcSettingsPageNew(false);
     return nullptr;
 }
 

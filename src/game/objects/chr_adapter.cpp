@@ -26,8 +26,6 @@ namespace {
 using alchemy::Mat4;
 using alchemy::Vec3;
 
-constexpr int32_t kParamHeightA = 300;
-constexpr int32_t kParamHeightB = 312;
 constexpr uint32_t kCellKindMask = 0xF000;
 constexpr uint32_t kCellRoomKind = 0x1000;
 constexpr uint32_t kAiVarFirst = 0xFFFFFF;
@@ -206,15 +204,14 @@ Vec3 ChrAdapter::facing() const {
     return c != nullptr ? c->frame.forward : Vec3{0.0f, 0.0f, 1.0f};
 }
 
+// The item rules' two heights are the body height the hits use: where PRMCHAR
+// would hold others is not known, and an effect at the feet is a worse guess.
 float ChrAdapter::paramValueA() const {
     const Chr* c = chr();
-    return c != nullptr && c->status.prm != nullptr ? prmFloat(*c->status.prm, kParamHeightA) : 0.0f;
+    return c != nullptr ? prmBodyHeight(c->status.prm) : 0.0f;
 }
 
-float ChrAdapter::paramHeight() const {
-    const Chr* c = chr();
-    return c != nullptr && c->status.prm != nullptr ? prmFloat(*c->status.prm, kParamHeightB) : 0.0f;
-}
+float ChrAdapter::paramHeight() const { return paramValueA(); }
 
 float ChrAdapter::bodyValueA() const {
     const Chr* c = chr();

@@ -1,8 +1,19 @@
 #include "game/shell/scene_manager.h"
 
+#include "game/shell/scene_entries.h"
 #include "log.h"
 
 namespace zimbrel::game {
+
+namespace {
+
+// Process-wide, not the session's: what outlives a session (the texture bank)
+// must not take a new session's first scene for one it has seen.
+uint64_t g_sceneEntries = 0;
+
+}  // namespace
+
+uint64_t sceneEntrySerial() { return g_sceneEntries; }
 
 uint64_t sceneIdPack(std::string_view text) {
     uint64_t key = 0;
@@ -62,6 +73,7 @@ void SceneManager::tick() {
 }
 
 void SceneManager::enterRequested() {
+    ++g_sceneEntries;
     previousId = currentId;
     currentId = requestedId;
     requestedId = 0;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base_folders.h"
+#include "game/shell/scene_entries.h"
 #include "log.h"
 #include "path_text.h"
 #include "rlgl.h"
@@ -194,6 +195,11 @@ std::string TextureBank::path(int slot) const {
 
 void TextureBank::load(int slot) {
     if (slot < 0 || slot > kLastPathSlot || slots_[slot].loaded) return;
+    // A scene that keeps a texture at its init and shows it later asks twice: a
+    // missing file is read and logged once per scene.
+    const uint64_t scene = sceneEntrySerial() + 1;
+    if (failedInScene_[slot] == scene) return;
+    failedInScene_[slot] = scene;
     std::string relative = path(slot);
     if (relative.empty()) {
         logLine("texture: no path for id " + std::to_string(slot));
@@ -227,6 +233,7 @@ void TextureBank::load(int slot) {
     s.height = texture.height;
     s.dynamic = false;
     s.loaded = true;
+    failedInScene_[slot] = 0;
     ++generations_[slot];
 }
 
@@ -247,6 +254,7 @@ void TextureBank::unload(int slot) {
 
 void TextureBank::unloadAll() {
     kept_.fill(false);
+    failedInScene_.fill(0);
     for (int slot = 0; slot < kSlotCount; ++slot) unload(slot);
 }
 

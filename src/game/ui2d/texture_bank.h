@@ -64,7 +64,8 @@ public:
     int width(int slot) const;
     int height(int slot) const;
     // Loads a slot 0..285 that is not loaded yet from assets (or assets/PACKS/FONT);
-    // a slot without a path or a file that cannot be loaded is logged and stays empty.
+    // a slot without a path or a file that cannot be loaded is logged and stays
+    // empty, and is not tried again until the next scene (or unloadAll).
     void load(int slot);
     void loadRange(int first, int last);
     // The slot's texture, or null when it is not loaded.
@@ -110,6 +111,8 @@ private:
     std::array<Slot, kSlotCount> slots_{};
     std::array<uint32_t, kSlotCount> generations_{};
     std::array<bool, kSlotCount> kept_{};
+    // 1 + the scene entry serial of a failed load; 0 for none.
+    std::array<uint64_t, kSlotCount> failedInScene_{};
     uint32_t fileReads_ = 0;
     TextureBackend* backend_ = nullptr;
     std::filesystem::path assetsFolder_;

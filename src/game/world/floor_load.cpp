@@ -278,7 +278,10 @@ void floorEntryEvents(GameRuntime& rt) {
             return;
         case 96: eventStart(flags.test(88) ? 71 : 72); return;
         case 99:
-            if (flags.test(33)) floor99Gun();
+            if (flags.test(33)) {
+                floor99Gun();
+                return;
+            }
             break;
         default: break;
     }

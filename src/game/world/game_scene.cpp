@@ -78,15 +78,11 @@ std::filesystem::path dataFolder(const GameRuntime& rt) {
 // The parameter table, read once per process (tried again at the next entry after a failure).
 void loadPrmChar(GameRuntime& rt) {
     if (rt.prmCharLoaded) return;
-    const auto bytes = data::readWholeFile(dataFolder(rt) / kPrmCharPath);
-    if (!bytes) {
-        // append, not +: GCC 12 warns falsely (-Warray-bounds) on + here when <string>
-        // comes from the precompiled header.
-        logLine(std::string("game: PRMCHAR cannot read ").append(kPrmCharPath));
-        return;
-    }
+    // A file that cannot be read parses as empty, so the reader's own text says what is wrong.
+    const std::vector<uint8_t> bytes =
+        data::readWholeFile(dataFolder(rt) / kPrmCharPath).value_or(std::vector<uint8_t>{});
     std::string error;
-    auto table = data::readPrmChar(*bytes, &error);
+    auto table = data::readPrmChar(bytes, &error);
     if (!table) {
         logLine("game: PRMCHAR " + error);
         return;

@@ -185,7 +185,6 @@ public:
     // The floor layouts carry no talk value here: every floor reads 0.
     int32_t floorValue() override { return 0; }
     float roomOrigin(int32_t room, int32_t axis) override { return eventRoomOrigin(room, axis); }
-    // The item menu does not note the character an item was used on: nothing is handed over.
     // The item menu's last hand-over: the character's code and the item given.
     uint32_t itemMenuTargetNpc() override { return itemsMenu().handOverTag; }
     TalkItemHandle itemMenuGivenItem() override { return talkItemHandle(itemsMenu().handOverItem); }

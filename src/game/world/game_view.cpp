@@ -342,16 +342,26 @@ const Chr* seeThroughPass(const GameViewSource& source, const Mat4& camera, cons
     return player;
 }
 
+namespace {
+
+// The first-person camera looks from inside the player; an event or a talk camera
+// takes the view elsewhere, and the player is seen again.
+bool firstPersonView() {
+    const PlayerControl* control = playerControl();
+    if (control == nullptr || (control->flags & kCameraFirstPerson) == 0) return false;
+    float eye[3];
+    float target[3];
+    return !eventIsRunning() && !talkCameraEyeTarget(eye, target);
+}
+
+}  // namespace
+
 bool altModelPlacement(const PresentedObject& object, const Mat4& camera, float farZ, Mat4& out) {
     const Chr* chr = object.chr;
     if (chr == nullptr || chr->kind > 3 || chr->object != nullptr) return false;
     const ChrModel& model = chr->model;
     if (model.parts.empty() || !model.parts[0].scene || model.parts[0].visible == 0) return false;
-    if (chr == characterList().player) {
-        // The first-person camera looks from inside the player: keep it out of the view.
-        const PlayerControl* control = playerControl();
-        if (control != nullptr && (control->flags & kCameraFirstPerson) != 0) return false;
-    }
+    if (chr == characterList().player && firstPersonView()) return false;
     const Vec3 offset = translationOf(object.world) - translationOf(camera);
     if (!(alchemy::vec3Length(offset) < farZ + 100.0f)) return false;
     out = object.world;
@@ -449,6 +459,8 @@ bool gameRenderView(const GameViewSource& source, int width, int height, float b
     flush();
 
     post::shadowPass().renderReceivers(view, projection);
+    // The aim arc is part of the scene the depth of field and the effects' screen copy see.
+    throwArcDraw(view, projection);
     post::postDofAndExiScreen(post::postTargets(), width, height, projection, source.projection.fov);
     rlEnableDepthTest();
     const CameraMatrices frame = frameCamera(source.projection, source.fogNear, source.fogFar, camera, aspect);
@@ -457,7 +469,6 @@ bool gameRenderView(const GameViewSource& source, int width, int height, float b
     flush();
     trailRender(frame.view, frame.projection);
     flush();
-    throwArcDraw(frame.view, frame.projection);
     rlDisableDepthTest();
     post::postBloom(post::postTargets(), width, height);
     drawCrossfade(source, width, height);

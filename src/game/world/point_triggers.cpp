@@ -3,6 +3,7 @@
 #include <array>
 
 #include "audio/sound_manager.h"
+#include "game/chr/equip_models.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/floor/dungeon.h"
@@ -191,6 +192,8 @@ void enterLeaving1(PointTrigger& t) {
     triggers().leaving = 1;
     if (PlayerControl* control = playerControl()) control->flags |= PlayerControl::kLocked;
     if (Chr* chr = player()) {
+        // Control is locked from here: a player who ran onto the exit must not run on the spot.
+        linkPlayerIdle(*chr);
         const ChrTint::Colour from{0.0f, 0.0f, 0.0f, 0.0f};
         chr->model.startTint(1, 10, &from, {1.0f, 0.3f, 0.0f, 1.0f});
     }

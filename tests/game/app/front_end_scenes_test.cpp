@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,24 @@ TEST(BootCheck, ADamagedFileAsksAndTheAnswerDecides) {
     rig.tick();
     rig.tick();
     EXPECT_EQ(rig.current(), "Credit..");
+}
+
+// The boot scene keeps its message textures at its init and shows them later:
+// a missing one is read and logged once, and the scene goes on without it.
+TEST(BootCheck, AMissingMessageTextureIsLoggedOnce) {
+    SceneRig rig;
+    std::filesystem::remove(rig.bank.assets.path() / TextureBank::instance().path(37));
+    SceneRig::writeSaveFile(true);
+    testing::internal::CaptureStderr();
+    rig.start("BootMC..");
+    for (int i = 0; i < 4; ++i) rig.tick();
+    ASSERT_EQ(SystemMessage::instance().isOpen, 1);
+    SystemMessage::instance().m_answer = 1;
+    EXPECT_EQ(rig.runUntil("Credit..", 10), 7);
+    const std::string log = testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (size_t at = log.find("TEX_UI02.PNG"); at != std::string::npos; at = log.find("TEX_UI02.PNG", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << log;
 }
 
 TEST(BootCheck, AValidFileGoesOnAtOnce) {

@@ -9,8 +9,12 @@
 #include "audio/movie_player.h"
 #include "audio/sound_folders.h"
 #include "fixtures/pss_writer.h"
+#include "game/app/scene_table.h"
 #include "game/app/session_control.h"
 #include "game/shell/frame_state.h"
+#include "game/shell/game_config.h"
+#include "game/shell/game_start.h"
+#include "game/shell/scene_manager.h"
 #include "game/ui2d/menu_pointer.h"
 #include "pad_state.h"
 #include "platform/gl_test_window.h"
@@ -172,6 +176,19 @@ TEST_F(SceneMoviePlayTest, UpdateRefreshesThePadButNotTheCommonTick) {
     EXPECT_TRUE(movieUpdate());
     EXPECT_EQ(padState().pressed, kPadCircle);
     EXPECT_EQ(FrameState::instance().tickCounter, ticks);
+    movieStop();
+}
+
+// A run started on the event movie has no boot scene to apply the options: the
+// movie still plays at the default music volume (step 6), not silent.
+TEST_F(SceneMoviePlayTest, AnEventMovieStartedFirstPlaysAtTheDefaultMusicVolume) {
+    sceneRegisterAll();
+    eventMovieIndex() = 2;
+    ASSERT_EQ(GameConfig::instance().bgmStep, 0);
+    sceneStartFirst("EvMovie.");
+    for (int i = 0; i < 20 && movieActivePlayer() == nullptr; ++i) SceneManager::instance().tick();
+    ASSERT_NE(movieActivePlayer(), nullptr);
+    EXPECT_FLOAT_EQ(movieActivePlayer()->volume(), 0.6f);
     movieStop();
 }
 

@@ -21,6 +21,29 @@ using test_events::cue;
 using test_events::cueScript;
 using test_events::EventRig;
 
+// The record is made with every field 0 except the few that mean "none" or
+// "unlocked" otherwise; the camera has no view until an event gives it one.
+TEST(EventPlayer, AFreshStateIsZeroExceptItsNoneMarkers) {
+    EventRig rig;
+    const EventState& s = rig.state();
+    // clang-format off
+    const struct { const char* name; int32_t value, expected; } fields[] = {
+        {"running", s.running, 0},             {"frame", s.frame, 0},
+        {"roomIndex", s.roomIndex, -1},        {"selector", s.selector, -1},
+        {"letterboxCounter", s.letterboxCounter, -1}, {"crossfadeFrames", s.crossfadeFrames, -1},
+        {"lightSet", s.lightSet, -1},          {"nextEvent", s.nextEvent, -1},
+        {"skipCountdown", s.skipCountdown, -1}, {"seStopFade", s.seStopFade, 2},
+        {"skippable", s.skippable, 1},         {"skipLocked", s.skipLocked, 1},
+    };
+    // clang-format on
+    for (const auto& f : fields) EXPECT_EQ(f.value, f.expected) << f.name;
+    for (const alchemy::Vec3* axis : {&s.cameraRight, &s.cameraUp, &s.cameraForward, &s.cameraEye}) {
+        EXPECT_EQ(axis->x, 0.0f);
+        EXPECT_EQ(axis->y, 0.0f);
+        EXPECT_EQ(axis->z, 0.0f);
+    }
+}
+
 TEST(EventPlayer, StartsByNumberPlaysItsCuesAndEndsAtTheEndCue) {
     EventRig rig;
     rig.write(7, cueScript({{0, {cue(190, {700})}}, {10, {cue(200)}}}));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 
 #include "base_folders.h"
@@ -10,6 +11,7 @@
 #include "fixtures/item_tables.h"
 #include "game/app/session_control.h"
 #include "game/chr/act_extra.h"
+#include "game/combat/prm_char_fields.h"
 #include "game/events/event_actor_sets.h"
 #include "game/events/event_mode.h"
 #include "game/items/item_codes.h"
@@ -173,6 +175,34 @@ TEST_F(ChrAdapterTest, SomeEnemiesNeverActOnRooms) {
     EXPECT_FALSE(chrAccessFor(spawn(Chr::Enemy, "E19A"))->roomAllowsAction());
     EXPECT_FALSE(chrAccessFor(spawn(Chr::Enemy, "E16B"))->roomAllowsAction());
     EXPECT_TRUE(chrAccessFor(spawn(Chr::Enemy, "E01A"))->roomAllowsAction());
+}
+
+// The item rules' heights are the body height the hits read (PRMCHAR byte
+// 172): an item launched from a character leaves it at half that height.
+TEST_F(ChrAdapterTest, TheItemRulesHeightsAreTheBodyHeight) {
+    Chr* enemy = spawn(Chr::Enemy, "E01A");
+    enemy->frame.position = {100.0f, 20.0f, 300.0f};
+    CharacterAccess& access = *chrAccessFor(enemy);
+    EXPECT_EQ(access.paramValueA(), 0.0f);  // no record
+    EXPECT_EQ(access.paramHeight(), 0.0f);
+
+    zimbrel::data::PrmCharTable table;
+    table.records.emplace_back();
+    zimbrel::data::PrmCharRecord& record = table.records.back();
+    record.id = "E01A";
+    record.params4[(172 - 144) / 4] = std::bit_cast<int32_t>(160.0f);
+    record.params4[(176 - 144) / 4] = std::bit_cast<int32_t>(-1.0f);
+    enemy->status.prm = &record;
+    EXPECT_EQ(prmBodyHeight(&record), 160.0f);
+    EXPECT_EQ(access.paramValueA(), 160.0f);
+    EXPECT_EQ(access.paramHeight(), 160.0f);
+
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 5);
+    ItemInstance* item = itemsGame().createItem(itemCode("SD01"), false);
+    ASSERT_NE(item, nullptr);
+    itemLaunch(itemsContext(), item, 0.0f, &access);
+    EXPECT_EQ(item->position.y, 100.0f);
+    enemy->status.prm = nullptr;
 }
 
 // GetItem 0 raises the catch word and any other operand lowers it; a raised

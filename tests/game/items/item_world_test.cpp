@@ -281,6 +281,39 @@ TEST(ItemsInTheWorld, PutDownFromTheBagLandsInFront) {
     EXPECT_GT(item->position.z, -950.0f);  // pushed along the player's facing
 }
 
+// At the release the character takes the item; one that took something else
+// since the request refuses it, and the item falls at the player's feet.
+TEST(ItemsInTheWorld, AHandOverRefusedAtTheReleaseDropsTheItemAtThePlayersFeet) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        ItemFloor floor;
+        Chr* npc = characterList().adopt(std::make_unique<Chr>());
+        characterList().activate(npc);
+        npc->tag = fourCc("C05A");
+        npc->kind = Chr::Npc;
+        npc->frame.position = {0.0f, 0.0f, -950.0f};
+        ItemInstance* item = floor.make("SD01");
+        ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), item));
+        PendingItemAction& pending = itemsMenu().pendingAction;
+        pending.kind = PendingItemAction::HandOver;
+        floor.ctx().bag->pendingThrow = item;
+        floor.ctx().bag->handOverTarget = chrAccessFor(npc);
+        ItemInstance* other = floor.make("SD01");
+        if (refused) npc->heldItem = other;
+        floor.ctx().bag->finishPendingThrow(floor.ctx(), pending, true, {0.0f, 50.0f, -980.0f});
+        EXPECT_EQ(floor.ctx().bag->count, 0);
+        EXPECT_EQ(pending.kind, PendingItemAction::None);
+        EXPECT_EQ(npc->heldItem, refused ? other : item);
+        EXPECT_EQ(item->presentInWorld(), refused);
+        if (!refused) continue;
+        floor.ticks(30);
+        EXPECT_EQ(item->worldState, kResting);
+        EXPECT_NEAR(item->position.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(item->position.z, -1000.0f, 1e-3f);
+        npc->heldItem = nullptr;
+    }
+}
+
 TEST(ItemsInTheWorld, CharacterCodeDropsThroughItsHooks) {
     ItemFloor floor;
     ItemInstance* item = floor.make("SD01");

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "game/menus/menu_test_support.h"
+#include "game/menus/pc_page_base.h"
 #include "game/shell/game_config.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "game/ui2d/menu_draw.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
@@ -111,6 +114,24 @@ TEST(OptionPage, TheCursorIsKeptOrResetByTheCursorOption) {
         ui::menuStatics().optionCursor = 5;
         ui::menuHostOpen(ui::kPageOptions);
         EXPECT_EQ(cursor(), option == 1 ? 0 : 5) << option;
+    }
+}
+
+// The PC settings chosen on the option page lead back to it, also when the
+// option page is open in the game scene.
+TEST(OptionPage, ThePcSettingsOpenedHereLeadBackHere) {
+    for (const char* scene : {"Option..", "Game...."}) {
+        MenuRig rig;
+        SceneManager::instance().currentId = sceneIdPack(scene);
+        GameConfig::instance().modeWord = 0;
+        ui::menuStatics().optionCursor = ui::OptionPage::kPcSettingsEntry;
+        ui::pcPageStatics().settingsReturnToGameConfig = true;
+        ui::menuHostOpen(ui::kPageOptions);
+        rig.ticksN(40);
+        rig.tick(kPadCross);
+        ASSERT_NE(MenuRig::page(), nullptr) << scene;
+        EXPECT_STREQ(MenuRig::page()->title(), "PC SETTINGS") << scene;
+        EXPECT_FALSE(ui::pcPageStatics().settingsReturnToGameConfig) << scene;
     }
 }
 

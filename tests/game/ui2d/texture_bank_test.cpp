@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "game/ui2d/ui2d_test_support.h"
 
 namespace zimbrel::game {
@@ -122,10 +124,56 @@ TEST(TextureBank, UndecodableOrOversizedPicturesCountAsFailedLoads) {
     };
     for (const auto& [name, bytes] : cases) {
         zimbrel::test::writeFile(m.assets / bank.path(29), bytes);
+        bank.unloadAll();  // forgets the last case's failure
         EXPECT_NE(captureLoad(29).find("texture: failed to load "), std::string::npos) << name;
         EXPECT_FALSE(bank.isLoaded(29)) << name;
     }
     EXPECT_TRUE(m.backend.textures.empty());
+}
+
+// A scene that keeps a texture at its init and shows it later asks twice; a
+// missing one is read and logged once per scene, and tried again in the next.
+TEST(TextureBank, AFailedLoadIsTriedOncePerScene) {
+    struct Still : Scene {
+        void init() override {}
+        void leave() override {}
+        void tick() override {}
+    } still;
+    MemoryBank m;
+    TextureBank& bank = MemoryBank::bank();
+    SceneManager& scenes = SceneManager::instance();
+    scenes.add("SceneA..", &still);
+    scenes.add("SceneB..", &still);
+    const auto enter = [&scenes](const char* id) {
+        scenes.start(sceneIdPack(id));
+        scenes.tick();
+    };
+    enter("SceneA..");
+    const uint32_t reads = bank.fileReads();
+    EXPECT_NE(captureLoad(36).find("texture: failed to load "), std::string::npos);
+    testing::internal::CaptureStderr();
+    bank.keep(36);
+    bank.load(36);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(bank.fileReads(), reads + 1);
+    EXPECT_NE(captureLoad(10).find("texture: no path for id 10"), std::string::npos);
+    EXPECT_EQ(captureLoad(10), "");
+
+    // The file arrives: this scene does not look again, the next one does.
+    ASSERT_TRUE(writeFontPage(m.assets / bank.path(36), FontPageDesc{}));
+    bank.load(36);
+    EXPECT_FALSE(bank.isLoaded(36));
+    enter("SceneB..");
+    EXPECT_EQ(captureLoad(36), "");
+    EXPECT_TRUE(bank.isLoaded(36));
+    EXPECT_EQ(bank.fileReads(), reads + 2);
+
+    // The same scene entered again counts as a new one.
+    enter("SceneB..");
+    EXPECT_NE(captureLoad(37).find("texture: failed to load "), std::string::npos);
+    EXPECT_EQ(captureLoad(37), "");
+    enter("SceneB..");
+    EXPECT_NE(captureLoad(37).find("texture: failed to load "), std::string::npos);
 }
 
 TEST(TextureBank, AFontPageOfAnotherSizeLogsOneWarning) {

@@ -4,15 +4,21 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "alchemy/igb_file.h"
+#include "alchemy/igb_scene.h"
+#include "data/asset_paths.h"
 #include "fixtures/item_tables.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
+#include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
+#include "game/floor/map_scene.h"
 #include "game/hud/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
@@ -256,6 +262,44 @@ TEST(FloorLoad, EntryEventsOfTheFixedFloors) {
         floorEntryEvents(rt);
         EXPECT_EQ(eventState().lastStarted, c.event) << c.floor;
         EXPECT_EQ(rt.playerControl.flags & (1u << 20), 0u) << c.floor;
+    }
+}
+
+// Map 6 shows the child flag 73 picks, except on floor 99 entered with flag 33
+// (the gun's floor), whose entry does nothing more.
+TEST(FloorLoad, TheMapSixToggleFollowsFlag73ExceptOnFloor99WithFlag33) {
+    struct Case {
+        int32_t floor;
+        std::vector<uint32_t> flags;
+        int32_t child;  // -1: not switched
+    };
+    // clang-format off
+    const Case cases[] = {
+        {105, {},       1},
+        {105, {73},     0},
+        {99,  {},       1},
+        {99,  {73},     0},
+        {99,  {33},     -1},
+        {99,  {33, 73}, -1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        GameWorldRig rig;
+        for (uint32_t f : c.flags) GameFlags::instance().set(f);
+        GameRuntime& rt = gameRuntime();
+        rt.currentFloor = c.floor;
+        data::AssetRoot assets(rig.dir.path());
+        rt.dungeon = std::make_unique<Dungeon>(assets, &gameRandomState());
+        rt.dungeon->fdt.mapNumber = 6;
+        rt.mapScene = std::make_unique<FloorMapScene>();
+        auto scene = std::make_unique<alchemy::IgbScene>();
+        scene->switches.push_back(alchemy::SceneSwitch{0, "Toggle", -1, 0xFFFFFFFFu});
+        const alchemy::IgbScene& seen = *scene;
+        rt.mapScene->models["DATA/MAP/M06/ROOM.IGB"].scene = std::move(scene);
+        floorEntryEvents(rt);
+        EXPECT_EQ(seen.switches[0].selectedChild, c.child) << c.floor << " flags " << c.flags.size();
+        rt.mapScene.reset();
+        rt.dungeon.reset();
     }
 }
 

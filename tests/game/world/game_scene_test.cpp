@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "fixtures/fake_talk_world.h"
 #include "game/chr/chr.h"
@@ -128,16 +130,31 @@ TEST(GameScene, BrokenInstallsAreLoggedAndTheSceneStaysBlack) {
     }
 }
 
+// A missing or unreadable PRMCHAR is logged with the reader's own words, and
+// the game goes on with an empty table.
 TEST(GameScene, WithoutPrmCharTheGameGoesOnWithAnEmptyTable) {
-    GameWorldRig rig;
-    rig.writeFloor(oneRoomFloor(105, {rdtSpawn("PLAY", 300, 0, 300)}));
-    testing::internal::CaptureStderr();
-    rig.enterNewGame(105);
-    for (int i = 0; i < 3; ++i) rig.tick();
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("game: PRMCHAR cannot read DATA/PARAM/PRMCHAR.PRM\n"), std::string::npos) << log;
-    EXPECT_EQ(gameRuntime().floorLoaded, 1);
-    EXPECT_NE(characterList().player, nullptr);
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, "game: PRMCHAR read of 4 bytes past end at 0x0\n"},
+        {"empty", std::string(), "game: PRMCHAR read of 4 bytes past end at 0x0\n"},
+        {"no records", std::string(8, '\0'), "game: PRMCHAR PRMCHAR has no records\n"},
+    };
+    for (const Case& c : cases) {
+        GameWorldRig rig;
+        rig.writeFloor(oneRoomFloor(105, {rdtSpawn("PLAY", 300, 0, 300)}));
+        if (c.file) test::writeFile(rig.dir.path() / "DATA/PARAM/PRMCHAR.PRM", *c.file);
+        testing::internal::CaptureStderr();
+        rig.enterNewGame(105);
+        for (int i = 0; i < 3; ++i) rig.tick();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.name << "\n" << log;
+        EXPECT_EQ(gameRuntime().floorLoaded, 1) << c.name;
+        EXPECT_NE(characterList().player, nullptr) << c.name;
+    }
 }
 
 TEST(GameScene, LeavingClearsFlagsUnlessTheEndingFollows) {

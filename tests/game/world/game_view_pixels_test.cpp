@@ -6,8 +6,13 @@
 
 #include "alchemy/scene_render.h"
 #include "game/app/session_control.h"
+#include "game/chr/chr.h"
 #include "game/floor/map_scene.h"
+#include "game/player/player_control.h"
+#include "game/player/throw_aim.h"
 #include "game/render/post/post_pixels.h"
+#include "game/render/post/post_shader.h"
+#include "game/render/post/post_target.h"
 #include "game/render/present.h"
 #include "game/world/game_view.h"
 #include "view_test_support.h"
@@ -16,6 +21,7 @@
 namespace zimbrel::game {
 namespace {
 
+using alchemy::Vec3;
 using test::post::Frame;
 using test::post::Pixels;
 using test::post::Rgba;
@@ -93,6 +99,44 @@ TEST_F(GameViewPixels, AWideWindowIsFilledSideToSide) {
     EXPECT_TRUE(isWall(wide.atTop(0, 72))) << test::post::describe(wide.atTop(0, 72));
     EXPECT_TRUE(isWall(wide.atTop(343, 72)));
     EXPECT_TRUE(isWall(wide.atTop(172, 0)));
+}
+
+// The throw aim arc is drawn with the scene, before the depth of field: the
+// screen copy the effects are given holds it.
+TEST_F(GameViewPixels, TheAimArcIsInTheSceneThePostPassesSee) {
+    ASSERT_TRUE(post::postShader().ready());
+    PlayerControl control;
+    control.throwAiming = 1;
+    control.arcValid = 1;
+    // A band across the view, halfway from the eye to the target.
+    const alchemy::Mat4& m = camera->matrix;
+    const Vec3 eye{m[12], m[13], m[14]};
+    const Vec3 right{m[0], m[1], m[2]};
+    const Vec3 up{m[4], m[5], m[6]};
+    const Vec3 forward{-m[8], -m[9], -m[10]};
+    const Vec3 toTarget = target.position - eye;
+    const float d = 0.5f * alchemy::vec3Length(toTarget);
+    const Vec3 centre = eye + forward * d;
+    for (int k = 0; k < PlayerControl::kArcVertices; ++k) {
+        const float across = -1.0f + 2.0f * static_cast<float>(k) / (PlayerControl::kArcVertices - 1);
+        const float side = (k % 2) != 0 ? 0.1f : -0.1f;
+        control.arc[static_cast<size_t>(k)] = centre + right * (across * d) + up * (side * d);
+        control.arcColours[static_cast<size_t>(k)] = 0x80000080u;
+    }
+    setPlayerControl(&control);
+    uint8_t altLook = 0;
+    capturePresentation(camera.get(), altLook);
+    Frame frame(128, 112);
+    const Pixels shown = draw(frame);
+    const Rgba middle = shown.atTop(64, 56);
+    EXPECT_TRUE(middle.r > 200 && middle.g < 40 && middle.b < 40) << test::post::describe(middle);
+    // The copy of the frame at 512 x 448 (row 0 at the bottom of the frame).
+    const Pixels copy(post::postTargets().exiScreen);
+    ASSERT_TRUE(copy.valid());
+    const Rgba copied = copy.at(256, 224);
+    EXPECT_TRUE(copied.r > 200 && copied.g < 40 && copied.b < 40) << test::post::describe(copied);
+    setPlayerControl(nullptr);
+    throwArcRelease();
 }
 
 TEST_F(GameViewPixels, SingularCameraDrawsNothing) {

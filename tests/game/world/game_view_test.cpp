@@ -13,9 +13,13 @@
 #include "alchemy/scene_mesh.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/events/event_mode.h"
 #include "game/floor/free_camera.h"
+#include "game/floor/game_camera.h"
 #include "game/floor/map_scene.h"
+#include "game/player/player_control.h"
 #include "game/render/present.h"
+#include "game/talk/talk_manager.h"
 
 namespace zimbrel::game {
 namespace {
@@ -204,6 +208,43 @@ TEST(GameView, AltModelPlacementNormalisesTheAxes) {
     chr.model.parts[0].visible = 1;
     chr.kind = Chr::WorldObject;
     EXPECT_FALSE(altModelPlacement(object, camera, 1500.0f, out));
+}
+
+// The first-person player is kept out of its own view, unless an event or a
+// talk camera looks at it from elsewhere.
+TEST(GameView, TheFirstPersonPlayerTakesTheAltModelOnlyUnderAnEventOrTalkCamera) {
+    // clang-format off
+    const struct { bool firstPerson, event, talkCamera, placed; } cases[] = {
+        {false, false, false, true},
+        {true,  false, false, false},
+        {true,  true,  false, true},
+        {true,  false, true,  true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        gameSessionReset();
+        Chr* player = characterList().spawnNamed("C00A", true);
+        ASSERT_NE(player, nullptr);
+        characterList().player = player;
+        player->model.parts.emplace_back();
+        player->model.parts[0].scene = std::make_unique<alchemy::IgbScene>();
+        PlayerControl control;
+        control.flags = c.firstPerson ? kCameraFirstPerson : 0u;
+        setPlayerControl(&control);
+        eventState().running = c.event ? 1 : 0;
+        talkManager().active = c.talkCamera ? 1 : 0;
+        talkManager().camera.active = c.talkCamera ? 1 : 0;
+        PresentedObject object;
+        object.chr = player;
+        object.world = alchemy::kMat4Identity;
+        Mat4 out;
+        EXPECT_EQ(altModelPlacement(object, alchemy::kMat4Identity, 1500.0f, out), c.placed)
+            << c.firstPerson << c.event << c.talkCamera;
+        eventState().running = 0;
+        talkManager().active = 0;
+        setPlayerControl(nullptr);
+    }
+    gameSessionReset();
 }
 
 TEST(GameView, NothingIsDrawnBeforeTheFloorAndTheFirstSnapshot) {

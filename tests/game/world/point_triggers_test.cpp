@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "data/act.h"
 #include "fixtures/fake_talk_world.h"
 #include "fixtures/item_tables.h"
 #include "fixtures/le_bytes.h"
 #include "game/app/session_control.h"
+#include "game/chr/chr.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
@@ -232,6 +234,21 @@ TEST_F(PointTriggers, LastExitWithoutRewardStillLeavesAndOffersTheSave) {
     EXPECT_EQ(openMessage(), 58);
     EXPECT_EQ(pointTriggerLeaving(), 0);
     EXPECT_TRUE(eventModeActive());
+}
+
+// The leave locks control: a player who ran onto the exit stands in its idle gait.
+TEST_F(PointTriggers, TheLeaveReturnsARunningPlayerToItsIdleGait) {
+    std::vector<zimbrel::data::ActAction> actions(2);
+    actions[0].name = "WT01_H1";
+    actions[1].name = "RN01_H1";
+    player->runner.bind(&actions, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(player->runner.play("RN01_H1"));
+    PointTrigger& t = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    ASSERT_EQ(t.state, 5);
+    ASSERT_NE(player->runner.currentName(), nullptr);
+    EXPECT_STREQ(player->runner.currentName(), "WT01_H1");
+    player->runner.stop();
 }
 
 TEST_F(PointTriggers, LastExitTakesTheFirstRewardRowWhoseFlagIsSet) {
