@@ -450,8 +450,13 @@ TEST_F(IgbSceneBuild, AnimatedTransformFollowsItsSequence) {
     EXPECT_EQ(world(), vec({100, 5, 1}));
     scene.setTransformTranslation(0, 7, 8, 9);
     EXPECT_EQ(world(), vec({107, 8, 10}));
-    scene.freezeTransform(5);  // out of range: ignored
+    // Out of range: ignored.
+    scene.freezeTransform(5);
     scene.setTransformTranslation(-1, 0, 0, 0);
+    scene.setTransformTranslation(1, 0, 0, 0);
+    EXPECT_EQ(world(), vec({107, 8, 10}));
+    scene.evaluateTransformsAt(4 * U);  // still frozen
+    EXPECT_EQ(world(), vec({107, 8, 10}));
 }
 
 TEST_F(IgbSceneBuild, NestedAndTextureTransforms) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -130,21 +131,58 @@ TEST_F(MoviePlayerTest, PicturesFollowTheSoundAndTheMovieEndsWithIt) {
     for (std::size_t i = sound_->size(); i < played.size(); ++i) ASSERT_EQ(played[i], 0) << i;
 }
 
+// The movie's clock read just before and just after an update brackets the clock the
+// update went by, and GetTime read around the first update brackets the start: the
+// checks below compare the player with the clock it reads, so no load on the machine
+// can make them pass or fail.
+struct ClockedUpdate {
+    double before = 0.0;
+    double after = 0.0;
+};
+
+ClockedUpdate clockedUpdate(MoviePlayer& player) {
+    ClockedUpdate u;
+    u.before = player.clock();
+    player.update();
+    u.after = player.clock();
+    return u;
+}
+
+// The movie ends at the first update whose clock has reached `end`, never before.
+void expectEndsAt(const MoviePlayer& player, const ClockedUpdate& u, double end) {
+    if (player.finished()) {
+        EXPECT_GE(u.after, end) << "ended before " << end << " s";
+    } else {
+        EXPECT_LT(u.before, end) << "still playing at " << u.before << " s";
+    }
+}
+
 TEST_F(MoviePlayerTest, SilentMovieEndsOneFrameAfterItsLastPictureOnTheWallClock) {
     MoviePlayer player;  // no audio device: the wall clock
     std::string error;
     ASSERT_TRUE(player.open(movie("sound.pss"), error)) << error;
     EXPECT_FALSE(player.audioActive());
-    const double start = GetTime();
+    const double startBefore = GetTime();
     player.update();
-    while (!player.finished() && GetTime() - start < 5.0) {
+    const double startAfter = GetTime();
+    constexpr double kEnd = kFrames * 0.04;  // the last picture, at 0.36 s, shows for one frame
+    // Every 2 ms at least: 5000 updates outlast the movie many times over.
+    for (int n = 0; n < 5000 && !player.finished(); ++n) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        player.update();
+        const double wallBefore = GetTime();
+        const ClockedUpdate u = clockedUpdate(player);
+        const double wallAfter = GetTime();
+        // The clock is the wall time since the first update.
+        EXPECT_GE(u.before, wallBefore - startAfter);
+        EXPECT_LE(u.after, wallAfter - startBefore);
+        // The picture shown is the one due at the clock.
+        const double shown = player.currentPicture().time;
+        const double due = std::floor((u.before - 1e-5) / 0.04) * 0.04;
+        EXPECT_GE(shown, std::min(due, (kFrames - 1) * 0.04) - 1e-9);
+        EXPECT_LE(shown, u.after + 1e-5);
+        expectEndsAt(player, u, kEnd);
     }
-    const double took = GetTime() - start;
     EXPECT_TRUE(player.finished());
-    EXPECT_GE(took, 0.4);
-    EXPECT_LT(took, 0.6);  // the loop looks every 2 ms; the rest is room for a loaded machine
     EXPECT_NEAR(player.currentPicture().time, 0.36, 1e-9);
 }
 
@@ -212,16 +250,15 @@ TEST_F(MoviePlayerTest, SoundShorterThanThePicturesDoesNotStopTheMovie) {
         ASSERT_TRUE(player.open(*dir_ / "short.pss", error));
         ASSERT_TRUE(player.audioActive());
         player.update();
-        const double start = GetTime();
-        while (!player.finished() && GetTime() - start < 5.0) {
+        // Every 5 ms at least: 2000 updates are ten seconds, many times the movie.
+        for (int n = 0; n < 2000 && !player.finished(); ++n) {
             std::vector<std::int16_t> out(kTickFrames * 2);
             seam::pullNullAudio(out.data(), kTickFrames);
-            player.update();
+            expectEndsAt(player, clockedUpdate(player), 56.0 / 60.0);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_TRUE(player.finished());
+        EXPECT_TRUE(player.finished()) << "the clock stopped at " << player.clock() << " s";
         EXPECT_NEAR(player.currentPicture().time, 55.0 / 60.0, 1e-9);
-        EXPECT_LT(GetTime() - start, 1.5);
         CloseAudioDevice();
     }
 }

@@ -121,10 +121,10 @@ TEST(PssDemuxerSound, AllPredictorsStayCloseToFfmpeg) {
     const std::string stream = fixtures::movieSoundStream(desc);
     const Demuxed got = demuxAll(movieWithSound(stream, 500));
     const std::vector<std::int16_t> reference = ffmpegAds(stream);
+    ASSERT_FALSE(reference.empty());
     ASSERT_EQ(got.sound.size(), reference.size());
     int worst = 0;
     for (std::size_t i = 0; i < reference.size(); ++i) worst = std::max(worst, std::abs(got.sound[i] - reference[i]));
-    EXPECT_GT(worst, 0);
     EXPECT_LE(worst, 64);
 }
 

@@ -88,6 +88,10 @@ TEST(SoundBank, SampleDataStaysInsideTheBody) {
     EXPECT_EQ(bank.sampleData(2, size), nullptr);  // 8192 + 1808 passes the 9000 loaded
     EXPECT_EQ(bank.sampleData(3, size), nullptr);
     EXPECT_EQ(bank.sampleData(-1, size), nullptr);
+    // 8192 + 1808 ends exactly where the 10000 loaded end: the sample is whole.
+    bank.body.assign(10000, 0);
+    EXPECT_EQ(bank.sampleData(2, size), bank.body.data() + 8192);
+    EXPECT_EQ(size, 1808u);
 }
 
 struct ParseFailure {

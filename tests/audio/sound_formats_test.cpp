@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures/sound_archive_writer.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel::audio {
@@ -62,7 +63,7 @@ TEST(AdpcmDecode, LowNibbleFirstAndHistoryCarriesOver) {
     int16_t out[28];
     adpcmDecodeBlock(bytes(block), h, out);
     EXPECT_EQ(out[0], 1);
-    EXPECT_EQ(out[1], 2 + ((60 * 1 + 32) >> 6));
+    EXPECT_EQ(out[1], 3);  // 2 + (60 x 1 + 32) / 64: filter 1 predicts 60/64 of the sample before, rounded
     EXPECT_EQ(h.s1, out[27]);
     EXPECT_EQ(h.s2, out[26]);
 }
@@ -141,7 +142,7 @@ TEST(SterStreamReader, LoopsAtItsLoopOffsetKeepingHistories) {
     StringSource source;
     source.data = fixtures::sterFile(48000, 48, numberedSide(512, 1), numberedSide(512, -1));
     AudioStreamHeader h;
-    parseSterHeader(bytes(source.data), source.data.size(), h);
+    ASSERT_TRUE(parseSterHeader(bytes(source.data), source.data.size(), h));
     SterStreamReader reader;
     reader.open(source, h, static_cast<uint32_t>(source.data.size()), 0);
     EXPECT_EQ(pairsUntilEnd(reader, 512), 512);
@@ -158,7 +159,7 @@ TEST(SterStreamReader, AShortSourceEndsTheStream) {
     source.data = fixtures::sterFile(48000, 48, numberedSide(64, 1), numberedSide(64, -1));
     source.cap = 20;
     AudioStreamHeader h;
-    parseSterHeader(bytes(source.data), source.data.size(), h);
+    ASSERT_TRUE(parseSterHeader(bytes(source.data), source.data.size(), h));
     SterStreamReader reader;
     reader.open(source, h, static_cast<uint32_t>(source.data.size()), 0);
     EXPECT_EQ(pairsUntilEnd(reader, 10), 0);
@@ -173,7 +174,7 @@ TEST(SterStreamReader, LaterStartSlotStartsOnAPairBoundary) {
     source.data = fixtures::sterFile(48000, -1, numberedSide(blocks, 1), numberedSide(blocks, -1));
     source.data.resize(65536, '\0');
     AudioStreamHeader h;
-    parseSterHeader(bytes(source.data), source.data.size(), h);
+    ASSERT_TRUE(parseSterHeader(bytes(source.data), source.data.size(), h));
     SterStreamReader reader;
     reader.open(source, h, 65536, 3);
     int16_t l[28], r[28];
@@ -185,11 +186,15 @@ TEST(SterStreamReader, LaterStartSlotStartsOnAPairBoundary) {
 
 // --- The ffmpeg tool decodes the same PS-ADPCM data -------------------------
 
+// The ffmpeg tool is the peer: where it is missing these cases fail, they never skip.
 std::vector<int16_t> ffmpegDecode(const std::filesystem::path& input, const char* format) {
     const std::filesystem::path raw = input.string() + ".raw";
     const std::string command = "ffmpeg -v error -y -f " + std::string(format) + " -i '" + input.string() +
                                 "' -f s16le -acodec pcm_s16le '" + raw.string() + "'";
-    if (std::system(command.c_str()) != 0) return {};
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "the ffmpeg tool did not decode " << input.string();
+        return {};
+    }
     const std::string bytes = test::readFile(raw);
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
@@ -204,7 +209,7 @@ std::vector<int16_t> decodeMono(const std::string& adpcm) {
 }
 
 TEST(AdpcmAgainstFfmpeg, FilterZeroIsExact) {
-    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+    if (test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
     test::TempDir dir;
     const std::string adpcm = fixtures::adpcmNoise(7, 200, true);
     test::writeFile(dir / "noise.vag", fixtures::vagFile(48000, adpcm));
@@ -216,7 +221,7 @@ TEST(AdpcmAgainstFfmpeg, FilterZeroIsExact) {
 // then travels through the history. Started from ffmpeg's own history, the first
 // sample of every block agrees with it to within that one unit.
 TEST(AdpcmAgainstFfmpeg, OtherFiltersDifferOnlyByRounding) {
-    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+    if (test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
     test::TempDir dir;
     const std::string adpcm = fixtures::adpcmNoise(11, 200, false);
     test::writeFile(dir / "noise.vag", fixtures::vagFile(48000, adpcm));
@@ -234,7 +239,7 @@ TEST(AdpcmAgainstFfmpeg, OtherFiltersDifferOnlyByRounding) {
 }
 
 TEST(AdpcmAgainstFfmpeg, StereoStreamMatchesAdsDecoding) {
-    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+    if (test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
     test::TempDir dir;
     const std::string left = fixtures::adpcmNoise(21, 300, true);
     const std::string right = fixtures::adpcmNoise(22, 300, true);
@@ -244,7 +249,7 @@ TEST(AdpcmAgainstFfmpeg, StereoStreamMatchesAdsDecoding) {
     test::writeFile(dir / "music.ads", fixtures::adsFile(48000, 2, 16, source.data.substr(48)));
     const std::vector<int16_t> theirs = ffmpegDecode(dir / "music.ads", "ads");
     AudioStreamHeader h;
-    parseSterHeader(bytes(source.data), source.data.size(), h);
+    ASSERT_TRUE(parseSterHeader(bytes(source.data), source.data.size(), h));
     SterStreamReader reader;
     reader.open(source, h, static_cast<uint32_t>(source.data.size()), 0);
     std::vector<int16_t> ours;

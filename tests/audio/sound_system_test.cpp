@@ -151,14 +151,10 @@ TEST_F(SoundSystemTest, TheRingFillsToItsLowWaterMarkAndHoversThere) {
 
 // --- Mixed frames ---------------------------------------------------------
 
-// One output sample: envelope level e on a constant sample x through gain g, summed
-// with more such terms, under master volume 0x3ff0.
-int32_t term(int32_t e, int32_t x, int32_t gain) { return (((e * x) >> 15) * gain) >> 14; }
-int16_t out(int32_t acc) {
-    return static_cast<int16_t>(std::clamp<int64_t>((0x3ff0 * int64_t{acc}) >> 14, -32768, 32767));
-}
-// The stream envelope (ADSR1 15, ADSR2 8129) frame by frame.
-constexpr int32_t kEnvelope[] = {14336, 28672, 32767, 32767, 32767};
+// The stream envelope (ADSR1 15, ADSR2 8129) reaches full level on the third frame:
+// 14336, 28672, 32767. On the constant sample 4096 a voice gives (level x 4096) >> 15
+// = 1792, 3584, 4095 before its gain; each side is (that x gain) >> 14, then the master
+// volume 0x3ff0 scales the sum by 0x3ff0 >> 14.
 
 TEST_F(SoundSystemTest, ASynthesisedEffectMixesItsBankNote) {
     installStarted();
@@ -166,14 +162,14 @@ TEST_F(SoundSystemTest, ASynthesisedEffectMixesItsBankNote) {
     ASSERT_NE(handle, 0u);
     EXPECT_EQ(slotOf(handle), 1u);
     ticks(1);
-    // Volume 100 of 127 at pan 50 (channel pan 64): left 63/64, right 64/64 of the gain.
-    const double g = 100.0 / 127.0;
-    const int32_t left = static_cast<int32_t>(63 * 0.015625 * g * 16383);
-    const int32_t right = static_cast<int32_t>(64 * 0.015625 * g * 16383);
+    // Volume 100 of 127 at pan 50 (channel pan 64): left 63/64, right 64/64 of
+    // 100/127 x 16383, truncated: gains 12698 and 12900.
+    const int16_t left[] = {1386, 2774, 3169, 3169, 3169};
+    const int16_t right[] = {1408, 2818, 3220, 3220, 3220};
     const std::vector<int16_t>& mix = system->mixBuffer();
     for (int f = 0; f < 5; ++f) {
-        EXPECT_EQ(mix[2 * f], out(term(kEnvelope[f], 4096, left))) << f;
-        EXPECT_EQ(mix[2 * f + 1], out(term(kEnvelope[f], 4096, right))) << f;
+        EXPECT_EQ(mix[2 * f], left[f]) << f;
+        EXPECT_EQ(mix[2 * f + 1], right[f]) << f;
     }
 }
 
@@ -181,11 +177,14 @@ TEST_F(SoundSystemTest, StereoMusicMixesEachSideMostlyOnItsOwnSide) {
     installStarted();
     game::soundManager().playBgm(0, 0, 1);
     ticks(1);
+    // Volume 100: curve 99 x 16368 = 1620432; each side's own voice at 1620432 x 100 / 10000
+    // = 16204, the other (sample -4096) at 1620432 / 10000 = 162.
+    const int16_t left[] = {1752, 3504, 4005, 4005, 4005};
+    const int16_t right[] = {-1755, -3507, -4008, -4008, -4008};
     const std::vector<int16_t>& mix = system->mixBuffer();
     for (int f = 0; f < 5; ++f) {
-        const int32_t e = kEnvelope[f];
-        EXPECT_EQ(mix[2 * f], out(term(e, 4096, 16204) + term(e, -4096, 162))) << f;
-        EXPECT_EQ(mix[2 * f + 1], out(term(e, 4096, 162) + term(e, -4096, 16204))) << f;
+        EXPECT_EQ(mix[2 * f], left[f]) << f;
+        EXPECT_EQ(mix[2 * f + 1], right[f]) << f;
     }
     EXPECT_EQ(game::soundManager().currentBgm(), 2);
 }
@@ -195,8 +194,9 @@ TEST_F(SoundSystemTest, AVoicePlaysFromItsArchiveEntry) {
     system->playVoice(1.0f, 0, false);
     ticks(1);
     // Voice level 100, volume 100 at pan 50 on a mono stream: both sides 16204.
+    const int16_t side[] = {1770, 3540, 4046, 4046, 4046};
     const std::vector<int16_t>& mix = system->mixBuffer();
-    for (int f = 0; f < 5; ++f) EXPECT_EQ(mix[2 * f], out(term(kEnvelope[f], 4096, 16204))) << f;
+    for (int f = 0; f < 5; ++f) EXPECT_EQ(mix[2 * f], side[f]) << f;
     EXPECT_EQ(system->voiceState(), 4);
     ticks(3);  // 120 blocks: 3360 frames
     EXPECT_EQ(system->voiceState(), 0);
@@ -226,14 +226,13 @@ TEST_F(SoundSystemTest, AStreamedRowInModeOneIsNotStartedTwice) {
     EXPECT_NE(game::soundManager().playSe(1.0f, 0), 0u);
 }
 
-TEST_F(SoundSystemTest, PriorityDecidesWhoGetsAFullRange) {
+TEST_F(SoundSystemTest, AFullRangeOfEqualPriorityRefusesTheNext) {
     installStarted();
     for (int id = 1; id <= 8; ++id) EXPECT_NE(game::soundManager().playSe(1.0f, id), 0u) << id;
     EXPECT_EQ(game::soundManager().playSe(1.0f, 9), 0u);  // all eight hold priority 11
-    ticks(1);
-    // A priority-10 sound in a slot is replaced.
-    SoundSystemTest::TearDown();
-    SoundSystemTest::SetUp();
+}
+
+TEST_F(SoundSystemTest, ALowerPrioritySoundInAFullRangeIsReplaced) {
     installStarted();
     const uint32_t low = game::soundManager().playSe(1.0f, 245);  // row 246: priority 10
     ASSERT_NE(low, 0u);

@@ -88,7 +88,10 @@ TEST(EventPlayer, AScriptThatCannotBeReadEndsAtOnceWithItsLine) {
     EXPECT_NE(log.find("event: end"), std::string::npos);
     EXPECT_FALSE(eventIsRunning());
     EXPECT_EQ(rig.state().lastStarted, 123);
-    rig.ticks(3);  // nothing left to step
+    rig.ticks(3);  // nothing left to step: no frame passes and nothing starts again
+    EXPECT_FALSE(eventIsRunning());
+    EXPECT_FALSE(eventCameraActive());
+    EXPECT_EQ(rig.state().frame, 0);
 }
 
 TEST(EventPlayer, NoPlayerOrADeadPlayerStartsNothing) {

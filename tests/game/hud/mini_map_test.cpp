@@ -200,22 +200,24 @@ TEST(MiniMap, WholeFloorViewScrollsTheArrowIntoItsBoxAndSpinsTheExitMarker) {
     rig.source.facing = {1, 0, 0};
     rig.source.revealed = true;
     rig.view.update(rig.source, rig.sprites);
-    // dx = 9 - 12 = -3, s = 4: x = 256 - 12 = 244 stays; dz = 2 - 8 = -6: y = 224 - 24 = 200 stays.
+    // dx = 9 - 12 = -3, s = 4: X = 256 - 12 = 244 inside 106..406, the arrow 2 past it at 246;
+    // dz = 2 - 8 = -6: Z = 224 - 24 = 200 inside 124..324, the arrow at 202.
     EXPECT_FLOAT_EQ(rig.view.arrow->x, 246.0f);
     EXPECT_FLOAT_EQ(rig.view.arrow->y, 202.0f);
     EXPECT_NEAR(std::fabs(rig.view.arrow->work[0].x), 6.0f, 1e-4f);  // (0, 6) turned a quarter
     ASSERT_NE(rig.view.marker, nullptr);
     EXPECT_EQ(rig.view.marker->colour, 0xFFFF0000u);
     EXPECT_EQ(rig.view.markerAngle, 3);
-    EXPECT_FLOAT_EQ(rig.view.marker->x, 256.0f + 0.0f * 4 + 2);
+    EXPECT_FLOAT_EQ(rig.view.marker->x, 258.0f);  // the exit in the middle column
     rig.view.markerAngle = 358;
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.view.markerAngle, 1);
 
-    rig.source.px = 23;  // x = 256 + 44 + 2 > 406? no; move the view far right
+    // dx = 23 - 12 = 11: X = 400 + 44 = 444 puts the arrow past 406: the view moves by 404 - 444.
+    rig.source.px = 23;
     rig.view.viewX = 400;
     rig.view.update(rig.source, rig.sprites);
-    EXPECT_EQ(rig.view.viewX, 400 + 404 - (400 + 11 * 4));
+    EXPECT_EQ(rig.view.viewX, 360);
     EXPECT_FLOAT_EQ(rig.view.arrow->x, 406.0f);
 
     rig.sprites.sprites.clear();
@@ -248,8 +250,9 @@ TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
     EXPECT_EQ(rig.view.windowX, 36);  // at most 100 - 64
     EXPECT_EQ(rig.view.windowZ, 0);
     EXPECT_EQ(rig.view.marker, nullptr);
-    EXPECT_FLOAT_EQ(rig.view.arrow->x, 2.0f * (90 - 36) + 21);
-    EXPECT_FLOAT_EQ(rig.view.arrow->y, 432.0f - 104 + 4 + 1);
+    // Two pixels a cell from x 21, and from y 432 - 2 x 52 + 1.
+    EXPECT_FLOAT_EQ(rig.view.arrow->x, 129.0f);  // 54 cells into the window
+    EXPECT_FLOAT_EQ(rig.view.arrow->y, 333.0f);  // 2 cells down
     EXPECT_EQ(rig.view.arrow->anchor, 1);
 
     rig.source.px = 20;

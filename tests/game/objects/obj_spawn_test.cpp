@@ -77,7 +77,7 @@ TEST(ObjSpawn, CollisionBodiesOfPassageObjects) {
     EXPECT_EQ(bodies[0].tagLetter, 'O');
     EXPECT_EQ(bodies[1].chr, gate);
     EXPECT_FLOAT_EQ(wall->collider.halfX, 400.0f);
-    EXPECT_FLOAT_EQ(wall->collider.radius, std::sqrt(400.0f * 400.0f + 50.0f * 50.0f));
+    EXPECT_NEAR(wall->collider.radius, 403.1129f, 1e-3f);  // to the corner of the 400 x 50 half extents
     EXPECT_FLOAT_EQ(wall->collider.top, 500.0f);
     objMarkRemoved(*gate);
     bodies.clear();

@@ -45,7 +45,7 @@ const std::vector<NextFloorCase> kNextFloorCases = {
     {130, {36, 74},   99},  {121, {35},      222}, {129, {36},      230},
     // After the ending only the rows of flags 73 and 74 apply.
     {216, {30, 34},   117}, {121, {30, 35},  122}, {122, {30, 35},  123}, {122, {30, 73},  223},
-    {130, {30, 74},   231}, {104, {30, 33},  105},
+    {130, {30, 74},   231}, {104, {30, 33},  105}, {107, {30, 73},  208},
     {139, {30},       91},  {139, {30, 957}, 99},  {139, {30, 957, 713, 963}, 140},
     {139, {30, 957, 713, 963, 965}, 99}, {239, {30, 957, 713}, 99},
 };
@@ -96,6 +96,16 @@ protected:
         file.slots[static_cast<size_t>(slot)] = desc;
         return test::saveFileBytes(file);
     }
+
+    // A cleared save in slot 1: the run's flags and counters, and a name other than the player's.
+    Bytes clearedSave() {
+        test::SaveSlotDesc desc;
+        desc.name = "OLDNAME";
+        desc.flags = {5, 30, 1155, 1265};
+        desc.counters = {{1, 9}, {16, 12}, {17, 34}, {18, 3}};
+        desc.ranking = test::rankingBlockBytes({{1, "OLD", 5, 500, 12, 1, 1, 2, 3, 1, 63, 0}});
+        return image(1, desc);
+    }
 };
 
 TEST_F(SaveResumeTest, ResumesOnTheSavedResumeFloorWithItsStatus) {
@@ -120,28 +130,38 @@ TEST_F(SaveResumeTest, ResumesOnTheSavedResumeFloorWithItsStatus) {
     EXPECT_EQ(GameFlags::instance().firstRunResult(), 0u);
 }
 
-TEST_F(SaveResumeTest, ASaveLeadingBackToTheHubOrWithoutHpStartsANewRunThere) {
-    struct Case {
-        uint32_t floor;
-        uint32_t resume;
-        uint32_t hp;
-    };
-    for (const Case& c : {Case{99, 91, 50}, Case{96, 91, 50}, Case{150, 151, 0}, Case{91, 91, 0}}) {
-        SetUp();
-        test::SaveSlotDesc desc;
-        desc.floor = c.floor;
-        desc.resumeFloor = c.resume;
-        desc.hp = c.hp;
-        const Bytes bytes = image(0, desc);
-        ResumePoint point{};
-        ASSERT_TRUE(saveImageResumePoint(bytes, 0, point));
-        EXPECT_EQ(point.floor, 91) << c.floor;
-        EXPECT_EQ(point.previousFloor, -1) << c.floor;
-        EXPECT_EQ(g_calls, (std::vector<std::string>{"storage", "bag", "resetStatus", "runBonuses"})) << c.floor;
-        EXPECT_EQ(GameFlags::instance().firstRunResult(), 1152u) << c.floor;
-    }
-    // A hub save with HP keeps its floors: 91 is not a dungeon floor.
-    SetUp();
+struct NewRunCase {
+    uint32_t floor;
+    uint32_t resume;
+    uint32_t hp;
+};
+
+class SaveResumeNewRun : public SaveResumeTest, public testing::WithParamInterface<NewRunCase> {};
+
+TEST_P(SaveResumeNewRun, ASaveLeadingBackToTheHubOrWithoutHpStartsANewRunThere) {
+    const NewRunCase& c = GetParam();
+    test::SaveSlotDesc desc;
+    desc.floor = c.floor;
+    desc.resumeFloor = c.resume;
+    desc.hp = c.hp;
+    const Bytes bytes = image(0, desc);
+    ResumePoint point{};
+    ASSERT_TRUE(saveImageResumePoint(bytes, 0, point));
+    EXPECT_EQ(point.floor, 91);
+    EXPECT_EQ(point.previousFloor, -1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"storage", "bag", "resetStatus", "runBonuses"}));
+    EXPECT_EQ(GameFlags::instance().firstRunResult(), 1152u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveResumeNewRun,
+                         testing::Values(NewRunCase{99, 91, 50}, NewRunCase{96, 91, 50}, NewRunCase{150, 151, 0},
+                                         NewRunCase{91, 91, 0}),
+                         [](const testing::TestParamInfo<NewRunCase>& info) {
+                             return "floor" + std::to_string(info.param.floor) + "_hp" + std::to_string(info.param.hp);
+                         });
+
+// A hub save with HP keeps its floors: 91 is not a dungeon floor.
+TEST_F(SaveResumeTest, AHubSaveWithHpKeepsItsFloors) {
     test::SaveSlotDesc hub;
     hub.floor = 91;
     hub.resumeFloor = 91;
@@ -178,12 +198,7 @@ TEST_F(SaveResumeTest, AnImageWithoutAUsableSaveChangesNothing) {
 
 TEST_F(SaveResumeTest, AClearedSaveCarriesOverOptionsRankingStorageAndKeptState) {
     std::snprintf(ui::playerNameBuffer().text, sizeof ui::playerNameBuffer().text, "%s", "NEWNAME");
-    test::SaveSlotDesc desc;
-    desc.name = "OLDNAME";
-    desc.flags = {5, 30, 1155, 1265};
-    desc.counters = {{1, 9}, {16, 12}, {17, 34}, {18, 3}};
-    desc.ranking = test::rankingBlockBytes({{1, "OLD", 5, 500, 12, 1, 1, 2, 3, 1, 63, 0}});
-    const Bytes bytes = image(1, desc);
+    const Bytes bytes = clearedSave();
     const uint8_t* slot = bytes.data() + test::saveSlotStart(1);
 
     SaveHooks::instance().unpackOptions = [](const uint8_t* at) { record("options", at); };
@@ -200,9 +215,11 @@ TEST_F(SaveResumeTest, AClearedSaveCarriesOverOptionsRankingStorageAndKeptState)
     EXPECT_EQ(counters.words[18], 3u);
     EXPECT_TRUE(GameFlags::instance().test(1155));
     for (uint32_t id : {5u, 30u, 1265u}) EXPECT_FALSE(GameFlags::instance().test(id)) << id;
+}
 
-    SetUp();
-    saveImageRestoreState(bytes, 1);  // mode word 0: the slot's name comes back
+TEST_F(SaveResumeTest, AClearedSaveRestoredWithModeWordZeroBringsBackTheSlotsName) {
+    std::snprintf(ui::playerNameBuffer().text, sizeof ui::playerNameBuffer().text, "%s", "NEWNAME");
+    ASSERT_TRUE(saveImageRestoreState(clearedSave(), 1));
     EXPECT_STREQ(ui::playerNameBuffer().text, "OLDNAME");
 }
 

@@ -12,7 +12,8 @@ namespace zimbrel::game {
 namespace {
 
 void setBare(uint32_t id) { GameFlags::instance().words[id / 32] |= 1u << (id % 32); }
-bool marked(uint32_t result) { return GameFlags::instance().test(result + GameFlags::kRunResultBankOffset); }
+// Results 1091..1154 are marked in the flag bank 3900..3963.
+bool marked(uint32_t result) { return GameFlags::instance().test(result + 2809); }
 
 struct MarkCase {
     const char* name;

@@ -181,9 +181,9 @@ TEST(ChrRoutines, Event13HandsOverIs04OrDropsItAtThePlayersFeetWithoutAFade) {
         }
         eventState().lastStarted = 13;
         Chr* giver = characterList().spawn(fourCc("C19A"), true);
-        Chr& chr = giver != nullptr ? *giver : *floor.player;
-        chrPickPostEventRoutine(chr);
-        chrRunPostEventRoutine(chr);
+        ASSERT_NE(giver, nullptr) << "the giver is spawned";
+        chrPickPostEventRoutine(*giver);
+        chrRunPostEventRoutine(*giver);
         EXPECT_EQ(ScreenFade::instance().framesLeft, 0) << "no fade";
         const ItemInstance* is04 = bag.findCode(fourCc("IS04"));
         if (!full) {

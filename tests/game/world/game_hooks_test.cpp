@@ -156,7 +156,20 @@ TEST_F(GameHooks, EntityHooksTellTriggersFromCharacters) {
     const Chr* chr = static_cast<Chr*>(enemy);
     EXPECT_EQ(chr->frame.position.z, 30.0f);
     EXPECT_EQ(chr->previousPosition.x, 10.0f);
-    hooks.turn(trigger, 1.0f);  // nothing for a trigger
+    // Turning a trigger leaves it as it was (it has no facing) and turns no character.
+    const PointTrigger before = *static_cast<PointTrigger*>(trigger);
+    const zimbrel::alchemy::Vec3 facing = chr->frame.forward;
+    hooks.turn(trigger, 1.0f);
+    const PointTrigger& after = *static_cast<PointTrigger*>(trigger);
+    EXPECT_EQ(after.kind, before.kind);
+    EXPECT_EQ(after.code, before.code);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.z, before.z);
+    EXPECT_EQ(after.flags, before.flags);
+    EXPECT_EQ(after.state, before.state);
+    EXPECT_EQ(chr->frame.forward.x, facing.x);
+    EXPECT_EQ(chr->frame.forward.z, facing.z);
 
     entityHooks();
     EXPECT_TRUE(stageTriggers().empty());

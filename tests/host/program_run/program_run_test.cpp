@@ -645,12 +645,16 @@ TEST(ProgramRun, EventOptionPlaysAScriptOnAFloorAndLogsAMissingOne) {
     desc.ops = {test::evtFrame(0), test::evtBlock({{190, {705}}, {999, {}}}), test::evtFrame(5),
                 test::evtBlock({{200, {}}}), test::evtEnd()};
     test::writeAssetFile(game / "assets", "DATA/EVENT_EN/E07.EVT", test::writeEvt(desc));
-    RunResult run = game.run({"--floor", "105", "--event", "7", "--shot", "e.png", "40", "--aspect", "16", "16"});
+    // A fixed seed: one taken from the clock can put the room's exit under the player's
+    // start, and the exit's prompt then holds the game, and the event with it, until answered.
+    RunResult run =
+        game.run({"--floor", "105", "--seed", "1", "--event", "7", "--shot", "e.png", "40", "--aspect", "16", "16"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(countOf(run.output, "event: start E07.EVT\n"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "event: end\n"), 1) << run.output;
 
-    RunResult missing = game.run({"--floor", "105", "--event", "8", "--shot", "m.png", "10", "--aspect", "16", "16"});
+    RunResult missing =
+        game.run({"--floor", "105", "--seed", "1", "--event", "8", "--shot", "m.png", "10", "--aspect", "16", "16"});
     ASSERT_EQ(missing.exitCode, 0) << missing.output;
     EXPECT_EQ(countOf(missing.output, "event: cannot read DATA/EVENT_EN/E08.EVT\n"), 1) << missing.output;
 }

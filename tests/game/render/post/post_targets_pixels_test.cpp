@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "game/effects/effects_world.h"
 #include "game/render/post/post_config.h"
@@ -37,23 +40,69 @@ void fillTopAndBottom(const Frame& frame) {
     rlDisableScissorTest();
 }
 
-TEST(PostTargetsPixels, EnsureBlitDownsampleDumpAndUnload) {
-    PostGlWindow window;
-    ASSERT_TRUE(window.ready());
-    ASSERT_TRUE(postShader().ready());
-    zimbrel::test::TempDir dumps;
-    zimbrel::test::setEnvironment("ZIMBREL_POST_DUMP", std::nullopt);
-    postConfigReload();
+// Sets the dump folder (or none) for its lifetime and then puts the variable back as
+// it was, also when an assertion ends the test early.
+class DumpFolderScope {
+public:
+    explicit DumpFolderScope(const std::optional<std::filesystem::path>& folder) {
+        if (const char* value = std::getenv(kName)) saved_ = value;
+        zimbrel::test::setEnvironment(kName, folder ? std::optional(zimbrel::utf8Text(*folder)) : std::nullopt);
+        postConfigReload();
+    }
+    ~DumpFolderScope() {
+        zimbrel::test::setEnvironment(kName, saved_);
+        postConfigReload();
+    }
+    DumpFolderScope(const DumpFolderScope&) = delete;
+    DumpFolderScope& operator=(const DumpFolderScope&) = delete;
 
-    Frame frame(96, 72);
-    fillTopAndBottom(frame);
-    frame.bind();
+private:
+    static constexpr const char* kName = "ZIMBREL_POST_DUMP";
+    std::optional<std::string> saved_;
+};
 
-    // Creating a target leaves the frame bound; the same size is not recreated.
-    PostScreenGeometry g = postScreenGeometry(96, 72);
-    postEnsureTargets(g);
-    PostTargets& t = postTargets();
-    EXPECT_EQ(postActiveFramebuffer(), frame.framebuffer());
+// A 96 x 72 frame, red above blue, bound as the current framebuffer, without dumps.
+class PostTargetsPixels : public testing::Test {
+protected:
+    void SetUp() override {
+        window_ = std::make_unique<PostGlWindow>();
+        ASSERT_TRUE(window_->ready());
+        ASSERT_TRUE(postShader().ready());
+        noDumps_.emplace(std::nullopt);
+        frame_ = std::make_unique<Frame>(96, 72);
+        fillTopAndBottom(*frame_);
+        frame_->bind();
+    }
+    void TearDown() override {
+        if (window_ && window_->ready()) {
+            postUnload();
+            postTargets().shadow.release();
+        }
+        frame_.reset();
+        noDumps_.reset();
+        window_.reset();
+    }
+    PostTargets& ensureTargets() {
+        postEnsureTargets(postScreenGeometry(96, 72));
+        return postTargets();
+    }
+    // The frame blitted into the screen copy and that downsampled into small3.
+    PostTargets& copyAndDownsample() {
+        PostTargets& t = ensureTargets();
+        postBlit(frame_->framebuffer(), t.screenCopy, 96, 72);
+        t.small3.drawScreenCopy();
+        postShaderFinish();
+        return t;
+    }
+
+    std::unique_ptr<PostGlWindow> window_;
+    std::optional<DumpFolderScope> noDumps_;
+    std::unique_ptr<Frame> frame_;
+};
+
+TEST_F(PostTargetsPixels, CreatingTargetsLeavesTheFrameBoundAndTheSameSizeIsNotRecreated) {
+    PostTargets& t = ensureTargets();
+    EXPECT_EQ(postActiveFramebuffer(), frame_->framebuffer());
     EXPECT_EQ(t.screenCopy.width, 96);
     EXPECT_EQ(t.screenCopy.height, 72);
     EXPECT_EQ(t.small1.width, 128);
@@ -62,29 +111,41 @@ TEST(PostTargetsPixels, EnsureBlitDownsampleDumpAndUnload) {
     EXPECT_EQ(t.half.height, 256);
     const uint32_t copyFramebuffer = t.screenCopy.framebuffer;
     const uint32_t copyTexture = t.screenCopy.texture;
-    postEnsureTargets(g);
+    ensureTargets();
     EXPECT_EQ(t.screenCopy.framebuffer, copyFramebuffer);
     EXPECT_EQ(t.screenCopy.texture, copyTexture);
+}
 
-    // The blit copies the frame and leaves it current.
-    postBlit(frame.framebuffer(), t.screenCopy, 96, 72);
-    EXPECT_EQ(postActiveFramebuffer(), frame.framebuffer());
+TEST_F(PostTargetsPixels, TheBlitCopiesTheFrameAndLeavesItCurrent) {
+    PostTargets& t = ensureTargets();
+    postBlit(frame_->framebuffer(), t.screenCopy, 96, 72);
+    EXPECT_EQ(postActiveFramebuffer(), frame_->framebuffer());
     Pixels copy(t.screenCopy);
     EXPECT_TRUE(rgbaNear(copy.atTop(10, 5), kTop, 0));
     EXPECT_TRUE(rgbaNear(copy.atTop(90, 70), kBottom, 0));
+}
 
-    // The downsample keeps the picture upright and its colours (128 is full).
-    t.small3.drawScreenCopy();
-    postShaderFinish();
+// 128 is full size for the downsample.
+TEST_F(PostTargetsPixels, TheDownsampleKeepsThePictureUprightAndItsColours) {
+    PostTargets& t = copyAndDownsample();
     Pixels small(t.small3);
     EXPECT_TRUE(rgbaNear(small.atTop(64, 4), kTop, 0));
     EXPECT_TRUE(rgbaNear(small.atTop(64, 123), kBottom, 0));
+}
 
-    // No dump folder: nothing written. With one: "<folder>/<name>.png", top row first.
+TEST_F(PostTargetsPixels, WithoutADumpFolderNothingIsWritten) {
+    zimbrel::test::TempDir dumps;
+    PostTargets& t = copyAndDownsample();
     postDump(t.small3, "bloom_tex6");
-    EXPECT_FALSE(std::filesystem::exists(dumps / "bloom_tex6.png"));
-    zimbrel::test::setEnvironment("ZIMBREL_POST_DUMP", zimbrel::utf8Text(dumps.path()));
-    postConfigReload();
+    EXPECT_TRUE(std::filesystem::is_empty(dumps.path()));
+    EXPECT_FALSE(std::filesystem::exists("bloom_tex6.png"));
+}
+
+// "<folder>/<name>.png", top row first, read back by a PNG decoder.
+TEST_F(PostTargetsPixels, ADumpIsAPngInTheFolderNamedAfterItsTargetTopRowFirst) {
+    zimbrel::test::TempDir dumps;
+    PostTargets& t = copyAndDownsample();
+    const DumpFolderScope folder(dumps.path());
     postDump(t.small3, "bloom_tex6");
     postDump(t.screenCopy, "dof_screen");
     Image png = LoadImage(zimbrel::utf8Text(dumps / "bloom_tex6.png").c_str());
@@ -103,17 +164,22 @@ TEST(PostTargetsPixels, EnsureBlitDownsampleDumpAndUnload) {
     EXPECT_EQ(screen.width, 96);
     EXPECT_EQ(screen.height, 72);
     UnloadImage(screen);
-    zimbrel::test::setEnvironment("ZIMBREL_POST_DUMP", std::nullopt);
-    postConfigReload();
+}
 
-    // A target of another size is recreated at that size.
+TEST_F(PostTargetsPixels, ATargetOfAnotherSizeIsRecreatedAtThatSize) {
+    PostTargets& t = ensureTargets();
     t.small2.ensure(40, 20, false);
     EXPECT_EQ(t.small2.width, 40);
     EXPECT_EQ(t.small2.height, 20);
     t.small2.ensure(128, 128, true);
+    EXPECT_EQ(t.small2.width, 128);
+    EXPECT_EQ(t.small2.height, 128);
+}
 
-    // Unloading frees the frame-sized targets and the exi screen, and takes the
-    // external texture back from the effects renderer; the shadow map stays.
+// Unloading frees the frame-sized targets and the exi screen, and takes the
+// external texture back from the effects renderer; the shadow map stays.
+TEST_F(PostTargetsPixels, UnloadingFreesTheFrameSizedTargetsAndKeepsTheShadowMap) {
+    PostTargets& t = ensureTargets();
     postExiScreen(t, 96, 72);
     EXPECT_EQ(effectsRenderer().externalTexture, t.exiScreen.texture);
     EXPECT_NE(t.exiScreen.framebuffer, 0u);
@@ -127,9 +193,11 @@ TEST(PostTargetsPixels, EnsureBlitDownsampleDumpAndUnload) {
     EXPECT_EQ(effectsRenderer().externalTexture, 0u);
     EXPECT_NE(t.shadow.framebuffer, 0u);
     EXPECT_NE(postShader().program, 0u);
+}
 
-    // Loading takes the threshold and overlay textures from the bank's slots;
-    // unloading gives them back.
+// Loading takes the threshold and overlay textures from the bank's slots;
+// unloading gives them back.
+TEST_F(PostTargetsPixels, LoadingTakesTheBankTexturesAndUnloadingGivesThemBack) {
     ASSERT_TRUE(installAssetPng("DATA/TEX_EN/SUBTRACT.PNG", 8, 8, [](int, int) { return Rgba{100, 100, 100, 255}; }));
     ASSERT_TRUE(installAssetPng("DATA/TEX_EN/NOISE_T.PNG", 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; }));
     postLoad();
@@ -138,7 +206,6 @@ TEST(PostTargetsPixels, EnsureBlitDownsampleDumpAndUnload) {
     postUnload();
     EXPECT_FALSE(TextureBank::instance().isLoaded(26));
     EXPECT_FALSE(TextureBank::instance().isLoaded(27));
-    t.shadow.release();
 }
 
 }  // namespace
