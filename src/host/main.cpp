@@ -1,9 +1,11 @@
 // The program's only entry.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/main_options.h"
 #include "host/program.h"
 #include "os.h"
 #include "raylib.h"
@@ -29,5 +31,8 @@ int main(int argc, char** argv) {
         CloseWindow();
         return 0;
     }
+    // The help, unknown options and arguments nobody reads are answered before
+    // anything is read or written.
+    if (const std::optional<int> answered = zimbrel::answerCommandLine(argc, argv)) return *answered;
     return zimbrel::runProgram(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -10,6 +11,8 @@
 
 #include "game/menus/menu_host.h"
 #include "game/shell/game_flags.h"
+#include "host/console.h"
+#include "log.h"
 #include "option_values.h"
 #include "pad_state.h"
 
@@ -20,11 +23,17 @@ namespace {
 using Values = const char* const*;
 using Apply = void (*)(MainOptions&, OptionReader&, Values);
 
+// The groups of the help text, in its order.
+enum class OptionGroup { Setup, Shots, Input, State, Traces, Talks, Characters, Boss, Autoplay };
+
 struct OptionRule {
     std::string_view name;
+    OptionGroup group;
     int values;
-    std::string_view usage;  // the values' names, for the message when they are missing
-    Apply apply;
+    std::string_view usage;  // the values' names, for the help and the message when they are missing
+    Apply apply;             // null: the option of another reader (the setup, the test tools)
+    // One value more, taken when it follows and does not begin with "-".
+    bool optionalLast = false;
 };
 
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
@@ -102,8 +111,8 @@ void shot(MainOptions& o, OptionReader& r, Values v, std::string_view option, bo
 }
 
 void pointer(MainOptions& o, OptionReader& r, Values v, std::string_view option, PointerEventKind kind) {
-    const auto x = r.number(option, v[0]);
-    const auto y = r.number(option, v[1]);
+    const auto x = r.number(option, v[0], -kMaxPointerPosition, kMaxPointerPosition);
+    const auto y = r.number(option, v[1], -kMaxPointerPosition, kMaxPointerPosition);
     const auto tick = r.tick(option, v[2]);
     if (x && y && tick)
         appendLimited(o.pointerEvents, MainOptions::kMaxPointerEvents, PointerEvent{kind, *x, *y, *tick});
@@ -126,33 +135,33 @@ void mouseLook(MainOptions& o, OptionReader& r, Values v, bool span) {
 // Each option with its number of values; an option matches only when all its
 // values follow it, and one without them is a usage error.
 constexpr std::array kRules = {
-    OptionRule{"--simulate-unfocus", 2, "TICK FRAMES",
+    OptionRule{"--simulate-unfocus", OptionGroup::Shots, 2, "TICK FRAMES",
                [](MainOptions& o, OptionReader& r, Values v) { simulateFocusLoss(o, r, v, false); }},
-    OptionRule{"--simulate-minimize", 2, "TICK FRAMES",
+    OptionRule{"--simulate-minimize", OptionGroup::Shots, 2, "TICK FRAMES",
                [](MainOptions& o, OptionReader& r, Values v) { simulateFocusLoss(o, r, v, true); }},
-    OptionRule{"--window-test", 1, "TICK",
+    OptionRule{"--window-test", OptionGroup::Shots, 1, "TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto tick = r.tick("--window-test", v[0])) o.windowTestTick = *tick;
                }},
-    OptionRule{"--shot-alpha", 1, "ALPHA",
+    OptionRule{"--shot-alpha", OptionGroup::Shots, 1, "ALPHA",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto alpha = r.number("--shot-alpha", v[0], 0.0f, 1.0f)) o.shotAlpha = *alpha;
                }},
-    OptionRule{"--aspect", 2, "W H", shotSize},
-    OptionRule{"--port-set", 1, "NAME=VALUE",
+    OptionRule{"--aspect", OptionGroup::Shots, 2, "W H", shotSize},
+    OptionRule{"--port-set", OptionGroup::State, 1, "NAME=VALUE",
                [](MainOptions& o, OptionReader&, Values v) { o.portSets.emplace_back(v[0]); }},
-    OptionRule{"--present-per-tick", 1, "N",
+    OptionRule{"--present-per-tick", OptionGroup::Shots, 1, "N",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto n = r.integer("--present-per-tick", v[0], kIntMin, kMaxPresentPerTick))
                        o.presentPerTick = *n;
                }},
-    OptionRule{"--logic-hash", 1, "FILE",
+    OptionRule{"--logic-hash", OptionGroup::Traces, 1, "FILE",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (r.outputFile("--logic-hash", v[0])) o.logicHashPath = v[0];
                }},
-    OptionRule{"--shot", 2, "FILE TICK",
+    OptionRule{"--shot", OptionGroup::Shots, 2, "FILE TICK",
                [](MainOptions& o, OptionReader& r, Values v) { shot(o, r, v, "--shot", false); }},
-    OptionRule{"--shot-window-ms", 2, "FILE MS",
+    OptionRule{"--shot-window-ms", OptionGroup::Shots, 2, "FILE MS",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto path = r.outputFile("--shot-window-ms", v[0]);
                    const auto ms = r.integer("--shot-window-ms", v[1], 0, kMaxShotWindowMs);
@@ -162,13 +171,13 @@ constexpr std::array kRules = {
                    o.shotTick = kIntMax;
                    o.shotWindow = true;
                }},
-    OptionRule{"--shot-window", 2, "FILE TICK",
+    OptionRule{"--shot-window", OptionGroup::Shots, 2, "FILE TICK",
                [](MainOptions& o, OptionReader& r, Values v) { shot(o, r, v, "--shot-window", true); }},
-    OptionRule{"--press-start-at", 1, "TICK",
+    OptionRule{"--press-start-at", OptionGroup::Input, 1, "TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto tick = r.tick("--press-start-at", v[0])) o.pressStartTick = *tick;
                }},
-    OptionRule{"--stick", 4, "X Y FROM TO",
+    OptionRule{"--stick", OptionGroup::Input, 4, "X Y FROM TO",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto x = r.integer("--stick", v[0], 0, kStickMax);
                    const auto y = r.integer("--stick", v[1], 0, kStickMax);
@@ -177,7 +186,7 @@ constexpr std::array kRules = {
                    if (x && y && from && to)
                        appendLimited(o.sticks, MainOptions::kMaxSticks, StickOrder{*x, *y, *from, *to});
                }},
-    OptionRule{"--walk-to", 4, "X Z FROM TO",
+    OptionRule{"--walk-to", OptionGroup::Input, 4, "X Z FROM TO",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto x = r.number("--walk-to", v[0]);
                    const auto z = r.number("--walk-to", v[1]);
@@ -186,30 +195,30 @@ constexpr std::array kRules = {
                    if (x && z && from && to)
                        appendLimited(o.walks, MainOptions::kMaxWalks, WalkOrder{*x, *z, *from, *to, false});
                }},
-    OptionRule{"--walk-exit", 2, "FROM TO",
+    OptionRule{"--walk-exit", OptionGroup::Input, 2, "FROM TO",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto from = r.tick("--walk-exit", v[0]);
                    const auto to = r.tick("--walk-exit", v[1]);
                    if (from && to) appendLimited(o.walks, MainOptions::kMaxWalks, WalkOrder{0, 0, *from, *to, true});
                }},
-    OptionRule{"--shot-also", 2, "FILE TICK",
+    OptionRule{"--shot-also", OptionGroup::Shots, 2, "FILE TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto path = r.outputFile("--shot-also", v[0]);
                    const auto tick = r.tick("--shot-also", v[1]);
                    if (path && tick) appendLimited(o.shotAlso, MainOptions::kMaxShotAlso, ShotAlsoOrder{v[0], *tick});
                }},
-    OptionRule{"--mouse-look", 3, "DX DY TICK",
+    OptionRule{"--mouse-look", OptionGroup::Input, 3, "DX DY TICK",
                [](MainOptions& o, OptionReader& r, Values v) { mouseLook(o, r, v, false); }},
-    OptionRule{"--mouse-look-span", 4, "DX DY FROM TO",
+    OptionRule{"--mouse-look-span", OptionGroup::Input, 4, "DX DY FROM TO",
                [](MainOptions& o, OptionReader& r, Values v) { mouseLook(o, r, v, true); }},
-    OptionRule{"--arrow-cursor", 0, "", [](MainOptions& o, OptionReader&, Values) { o.arrowCursor = true; }},
-    OptionRule{"--input-device", 2, "KIND TICK",
+    OptionRule{"--arrow-cursor", OptionGroup::Shots, 0, "", [](MainOptions& o, OptionReader&, Values) { o.arrowCursor = true; }},
+    OptionRule{"--input-device", OptionGroup::Input, 2, "KIND TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto tick = r.tick("--input-device", v[1]))
                        appendLimited(o.inputDevices, MainOptions::kMaxInputDevices,
                                      InputDeviceOrder{std::strcmp(v[0], "gamepad") == 0, *tick});
                }},
-    OptionRule{"--hold", 3, "BUTTONS FROM TO",
+    OptionRule{"--hold", OptionGroup::Input, 3, "BUTTONS FROM TO",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto buttons = r.bits("--hold", v[0]);
                    const auto from = r.tick("--hold", v[1]);
@@ -217,56 +226,56 @@ constexpr std::array kRules = {
                    if (buttons && from && to)
                        appendLimited(o.holds, MainOptions::kMaxHolds, HoldOrder{*buttons, *from, *to});
                }},
-    OptionRule{"--press", 2, "BUTTONS TICK",
+    OptionRule{"--press", OptionGroup::Input, 2, "BUTTONS TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto buttons = r.bits("--press", v[0]);
                    const auto tick = r.tick("--press", v[1]);
                    if (buttons && tick) appendLimited(o.presses, MainOptions::kMaxPresses, PressOrder{*buttons, *tick});
                }},
-    OptionRule{"--spawn-at", 5, "TAG X Y Z TICK", devSpawnAt},
-    OptionRule{"--act-at", 3, "TAG ACTION TICK", devActAt},
-    OptionRule{"--equip-at", 1, "TICK",
+    OptionRule{"--spawn-at", OptionGroup::Characters, 5, "TAG X Y Z TICK", devSpawnAt},
+    OptionRule{"--act-at", OptionGroup::Characters, 3, "TAG ACTION TICK", devActAt},
+    OptionRule{"--equip-at", OptionGroup::Characters, 1, "TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto tick = r.tick("--equip-at", v[0])) o.devActions.equipTick = *tick;
                }},
-    OptionRule{"--trail-log", 1, "N",
+    OptionRule{"--trail-log", OptionGroup::Characters, 1, "N",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto period = r.tick("--trail-log", v[0])) o.devActions.trailLogPeriod = *period;
                }},
-    OptionRule{"--floor", 1, "N",
+    OptionRule{"--floor", OptionGroup::State, 1, "N",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto floor = r.integer("--floor", v[0], 0, kIntMax)) o.startFloor = *floor;
                }},
-    OptionRule{"--seed", 1, "N",
+    OptionRule{"--seed", OptionGroup::State, 1, "N",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto seed = r.integer64("--seed", v[0])) o.seed = *seed;
                }},
-    OptionRule{"--flag", 1, "N", [](MainOptions& o, OptionReader& r, Values v) { flagEdit(o, r, v[0], "--flag", 0); }},
-    OptionRule{"--clear-flag", 1, "N",
+    OptionRule{"--flag", OptionGroup::State, 1, "N", [](MainOptions& o, OptionReader& r, Values v) { flagEdit(o, r, v[0], "--flag", 0); }},
+    OptionRule{"--clear-flag", OptionGroup::State, 1, "N",
                [](MainOptions& o, OptionReader& r, Values v) {
                    flagEdit(o, r, v[0], "--clear-flag", kFlagEditClear);
                }},
-    OptionRule{"--ctl-flag", 1, "BITS",
+    OptionRule{"--ctl-flag", OptionGroup::State, 1, "BITS",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto bits = r.bits("--ctl-flag", v[0])) o.ctlFlagBits |= *bits;
                }},
-    OptionRule{"--start-scene", 1, "ID",
+    OptionRule{"--start-scene", OptionGroup::State, 1, "ID",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto id = r.code("--start-scene", v[0], 8)) o.startScene = *id;
                }},
-    OptionRule{"--event", 1, "N",
+    OptionRule{"--event", OptionGroup::State, 1, "N",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto event = r.integer("--event", v[0], 0, kIntMax)) o.eventNumber = *event;
                }},
-    OptionRule{"--run-end", 1, "TICK",
+    OptionRule{"--run-end", OptionGroup::State, 1, "TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto tick = r.tick("--run-end", v[0])) o.runEndTick = *tick;
                }},
-    OptionRule{"--kill", 1, "TICK",
+    OptionRule{"--kill", OptionGroup::State, 1, "TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto tick = r.tick("--kill", v[0])) o.killTick = *tick;
                }},
-    OptionRule{"--status", 2, "MASK TICK",
+    OptionRule{"--status", OptionGroup::State, 2, "MASK TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto mask = r.bits("--status", v[0]);
                    const auto tick = r.tick("--status", v[1]);
@@ -274,7 +283,7 @@ constexpr std::array kRules = {
                    o.statusMask = *mask;
                    o.statusTick = *tick;
                }},
-    OptionRule{"--warp-to", 4, "X Y Z TICK",
+    OptionRule{"--warp-to", OptionGroup::State, 4, "X Y Z TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto x = r.number("--warp-to", v[0]);
                    const auto y = r.number("--warp-to", v[1]);
@@ -286,21 +295,21 @@ constexpr std::array kRules = {
                    o.warpZ = *z;
                    o.warpTick = *tick;
                }},
-    OptionRule{"--keep-hp", 0, "", [](MainOptions& o, OptionReader&, Values) { o.keepHp = true; }},
-    OptionRule{"--hp-max", 1, "N",
+    OptionRule{"--keep-hp", OptionGroup::State, 0, "", [](MainOptions& o, OptionReader&, Values) { o.keepHp = true; }},
+    OptionRule{"--hp-max", OptionGroup::State, 1, "N",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto hp = r.integer("--hp-max", v[0], 1, kIntMax)) o.hpMax = *hp;
                }},
-    OptionRule{"--give", 1, "CODE",
+    OptionRule{"--give", OptionGroup::State, 1, "CODE",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto code = r.code("--give", v[0], 4)) o.gives.push_back(codeValue(*code));
                }},
-    OptionRule{"--give-identified", 0, "", [](MainOptions& o, OptionReader&, Values) { o.giveIdentified = true; }},
-    OptionRule{"--restore-state", 1, "FILE",
+    OptionRule{"--give-identified", OptionGroup::State, 0, "", [](MainOptions& o, OptionReader&, Values) { o.giveIdentified = true; }},
+    OptionRule{"--restore-state", OptionGroup::State, 1, "FILE",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (r.inputFile("--restore-state", v[0])) o.restoreStatePath = std::string(v[0]);
                }},
-    OptionRule{"--menu-at", 2, "PAGE TICK",
+    OptionRule{"--menu-at", OptionGroup::Input, 2, "PAGE TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto page = r.integer("--menu-at", v[0], game::ui::kPageOptions, game::ui::kPagePcSettings);
                    const auto tick = r.tick("--menu-at", v[1]);
@@ -308,29 +317,132 @@ constexpr std::array kRules = {
                    o.menuAtPage = *page;
                    o.menuAtTick = *tick;
                }},
-    OptionRule{"--mouse-at", 3, "X Y TICK",
+    OptionRule{"--mouse-at", OptionGroup::Input, 3, "X Y TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    pointer(o, r, v, "--mouse-at", PointerEventKind::Move);
                }},
-    OptionRule{"--click-at", 3, "X Y TICK",
+    OptionRule{"--click-at", OptionGroup::Input, 3, "X Y TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    pointer(o, r, v, "--click-at", PointerEventKind::LeftClick);
                }},
-    OptionRule{"--rclick-at", 1, "TICK",
+    OptionRule{"--rclick-at", OptionGroup::Input, 1, "TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
                    if (const auto tick = r.tick("--rclick-at", v[0]))
                        appendLimited(o.pointerEvents, MainOptions::kMaxPointerEvents,
                                      PointerEvent{PointerEventKind::RightClick, 0, 0, *tick});
                }},
-    OptionRule{"--wheel-at", 2, "AMOUNT TICK",
+    OptionRule{"--wheel-at", OptionGroup::Input, 2, "AMOUNT TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
-                   const auto amount = r.number("--wheel-at", v[0]);
+                   const auto amount = r.number("--wheel-at", v[0], -kMaxWheelAmount, kMaxWheelAmount);
                    const auto tick = r.tick("--wheel-at", v[1]);
                    if (amount && tick)
                        appendLimited(o.pointerEvents, MainOptions::kMaxPointerEvents,
                                      PointerEvent{PointerEventKind::Wheel, *amount, 0, *tick});
                }},
+    OptionRule{"--free-camera", OptionGroup::Shots, 0, "",
+               [](MainOptions& o, OptionReader&, Values) { o.freeCamera = true; }},
+    // Read by the setup before everything else.
+    OptionRule{"--help", OptionGroup::Setup, 0, "", nullptr},
+    OptionRule{"-h", OptionGroup::Setup, 0, "", nullptr},
+    OptionRule{"--setup-data", OptionGroup::Setup, 1, "IMAGE", nullptr},
+    OptionRule{"--console", OptionGroup::Setup, 0, "", nullptr},
+    OptionRule{"--toolchain-check", OptionGroup::Setup, 0, "", nullptr},
+    // Read by the test tools.
+    OptionRule{"--trace-pos", OptionGroup::Traces, 1, "N", nullptr},
+    OptionRule{"--trace-flag", OptionGroup::Traces, 1, "F", nullptr},
+    OptionRule{"--press-every", OptionGroup::Input, 4, "MASK FIRST END PERIOD", nullptr},
+    OptionRule{"--stick-more", OptionGroup::Input, 4, "X Y FIRST END", nullptr},
+    OptionRule{"--goto", OptionGroup::Input, 3, "X Z TICK", nullptr},
+    OptionRule{"--talk", OptionGroup::Talks, 1, "CODE", nullptr},
+    OptionRule{"--talk-name", OptionGroup::Talks, 1, "NAME", nullptr},
+    OptionRule{"--talk-batch", OptionGroup::Talks, 1, "FILE", nullptr},
+    OptionRule{"--talk-trace", OptionGroup::Talks, 0, "", nullptr},
+    OptionRule{"--warp-player-to", OptionGroup::Boss, 1, "TAG [T]", nullptr, true},
+    OptionRule{"--warp-offset", OptionGroup::Boss, 1, "F", nullptr},
+    OptionRule{"--boss-log", OptionGroup::Boss, 1, "N", nullptr},
+    OptionRule{"--boss-kill-at", OptionGroup::Boss, 1, "T", nullptr},
+    OptionRule{"--boss-hp-at", OptionGroup::Boss, 2, "T PCT", nullptr},
+    OptionRule{"--player-keep-hp", OptionGroup::Boss, 0, "", nullptr},
+    OptionRule{"--fire-j030-at", OptionGroup::Boss, 1, "T", nullptr},
+    OptionRule{"--boss-flag", OptionGroup::Boss, 1, "N", nullptr},
+    OptionRule{"--autoplay", OptionGroup::Autoplay, 1, "TICK", nullptr},
+    OptionRule{"--autoplay-save-every", OptionGroup::Autoplay, 1, "N", nullptr},
+    OptionRule{"--autoplay-shots", OptionGroup::Autoplay, 1, "DIR", nullptr},
+    OptionRule{"--autoplay-max-stall", OptionGroup::Autoplay, 1, "N", nullptr},
+    OptionRule{"--autoplay-phase", OptionGroup::Autoplay, 1, "N", nullptr},
+    OptionRule{"--autoplay-keep-hp-now", OptionGroup::Autoplay, 0, "", nullptr},
+    OptionRule{"--autoplay-story", OptionGroup::Autoplay, 0, "", nullptr},
 };
+
+constexpr std::string_view kGroupTitles[] = {
+    "Setup",
+    "Screenshot runs (a run with a shot is one: hidden window, one tick per frame)",
+    "Scripted input (shot runs only)",
+    "Game state",
+    "Traces",
+    "Talks",
+    "Characters",
+    "Boss fights",
+    "The autoplay bot (shot runs only)",
+};
+
+const OptionRule* findRule(std::string_view name) {
+    for (const OptionRule& rule : kRules)
+        if (rule.name == name) return &rule;
+    return nullptr;
+}
+
+bool isShotOption(std::string_view name) {
+    return name == "--shot" || name == "--shot-window" || name == "--shot-window-ms";
+}
+
+// Same test as the setup's: a first argument ending in ".iso", in any case.
+bool isDiscImageArgument(std::string_view arg) {
+    if (arg.size() < 5) return false;
+    std::string tail(arg.substr(arg.size() - 4));
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == ".iso";
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "--flooor is not an option (did you mean --floor?)": a slip of one or two
+// letters gets the option it was probably meant to be.
+std::string unknownOptionMessage(std::string_view arg) {
+    std::string message = optionEcho(arg) + " is not an option";
+    const OptionRule* nearest = nullptr;
+    std::size_t best = 3;
+    for (const OptionRule& rule : kRules) {
+        if (rule.name.size() < 4) continue;  // "-h" is one slip from any short word
+        const std::size_t distance = editDistance(arg, rule.name);
+        if (distance < best) {
+            best = distance;
+            nearest = &rule;
+        }
+    }
+    if (nearest != nullptr) message.append(" (did you mean ").append(nearest->name).append("?)");
+    return message;
+}
+
+// True when no argument begins with "--", as for a file dropped on the program.
+bool plainStart(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr && std::string_view(argv[i]).starts_with("--")) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -344,6 +456,7 @@ MainOptions parseMainOptions(int argc, const char* const* argv) {
         std::string_view arg = argv[i];
         for (const OptionRule& rule : kRules) {
             if (arg != rule.name) continue;
+            if (rule.apply == nullptr) break;
             if (i + rule.values < argc) {
                 rule.apply(options, reader, argv + i + 1);
             } else {
@@ -353,12 +466,104 @@ MainOptions parseMainOptions(int argc, const char* const* argv) {
         }
     }
     options.refused = reader.messages();
-    if (options.isShotRun()) {
-        for (int i = 1; i < argc; ++i) {
-            if (argv[i] && std::string_view(argv[i]) == "--free-camera") options.freeCamera = true;
+    options.freeCamera = options.freeCamera && options.isShotRun();
+    return options;
+}
+
+CommandLineCheck checkCommandLine(int argc, const char* const* argv) {
+    CommandLineCheck check;
+    if (argc <= 1 || argv == nullptr) return check;
+    // A file dropped on the program comes without options; one it cannot use is left to the setup.
+    const bool strayIsError = !plainStart(argc, argv);
+    bool shotRun = false;
+    bool autoplay = false;
+    bool optionsEnded = false;
+    bool afterUnknown = false;  // an unknown option's values are not named again
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr) continue;
+        const std::string_view arg = argv[i];
+        if (i == 1 && isDiscImageArgument(arg)) continue;
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionRule* rule = optionsEnded ? nullptr : findRule(arg);
+        if (rule != nullptr) {
+            afterUnknown = false;
+            check.help = check.help || arg == "--help" || arg == "-h";
+            shotRun = shotRun || isShotOption(arg);
+            autoplay = autoplay || arg == "--autoplay";
+            // Missing values are the option's reader's to report, with its own words.
+            i += rule->values;
+            if (rule->optionalLast && i + 1 < argc && argv[i + 1] != nullptr && argv[i + 1][0] != '-') ++i;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            check.errors.push_back(unknownOptionMessage(arg));
+            afterUnknown = true;
+        } else if (!afterUnknown && strayIsError) {
+            check.errors.push_back("unexpected argument " + optionEcho(arg));
         }
     }
-    return options;
+    // The bot plays only where one tick follows another without waiting for the screen.
+    if (autoplay && !shotRun) check.errors.push_back("--autoplay plays only in a shot run (--shot FILE TICK)");
+    return check;
+}
+
+std::string usageText() {
+    return "usage: zimbrel [image.iso]\n"
+           "       zimbrel --setup-data image.iso   install the game data (or its voices) from a disc image, then "
+           "exit\n"
+           "       zimbrel [--console] [developer options]\n"
+           "       zimbrel --help   lists the developer options";
+}
+
+std::string helpText() {
+    constexpr std::size_t kWidth = 100;
+    constexpr std::string_view kIndent = "    ";
+    std::string text = usageText() + "\n\nOptions, by what they are for:\n";
+    for (std::size_t group = 0; group < std::size(kGroupTitles); ++group) {
+        text.append("\n  ").append(kGroupTitles[group]).append(":\n");
+        std::string line(kIndent);
+        bool first = true;
+        for (const OptionRule& rule : kRules) {
+            if (static_cast<std::size_t>(rule.group) != group || rule.name == "-h") continue;
+            std::string entry(rule.name);
+            if (!rule.usage.empty()) entry.append(" ").append(rule.usage);
+            if (!first && line.size() + 2 + entry.size() > kWidth) {
+                text.append(line).append(",\n");
+                line = kIndent;
+                first = true;
+            }
+            if (!first) line.append(", ");
+            line.append(entry);
+            first = false;
+        }
+        text.append(line).append("\n");
+    }
+    text.append(
+        "\nThe autoplay bot's buttons win over --press, --hold, --stick, --walk-to and the other scripted input.\n"
+        "A value the program cannot use stops it with a usage error (exit code 2) before its window opens.\n");
+    return text;
+}
+
+void reportUsageErrors(const std::vector<std::string>& messages) {
+    for (const std::string& message : messages) logLine("usage error: " + message);
+    logLine(usageText());
+}
+
+std::optional<int> answerCommandLine(int argc, char** argv) {
+    const CommandLineCheck check = checkCommandLine(argc, argv);
+    if (!check.help && check.errors.empty()) return std::nullopt;
+    // A program without a console of its own (Windows) answers in the one it was started from.
+    attachConsole(false);
+    if (check.help) {
+        std::fputs(helpText().c_str(), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    reportUsageErrors(check.errors);
+    return 2;
 }
 
 }  // namespace zimbrel

@@ -141,11 +141,39 @@ inline constexpr int32_t kMaxShotWindowMs = 3'600'000;
 inline constexpr int32_t kMaxSimulatedFrames = 100'000;
 // More in-between frames per tick than this only makes the run crawl.
 inline constexpr int32_t kMaxPresentPerTick = 1'000;
+// Scripted pointer positions, on the 512 x 448 menu screen: any point of the
+// largest window, scaled to screen pixels, still fits an int.
+inline constexpr float kMaxPointerPosition = 16384.0f;
+// Wheel notches in one scripted turn; a real wheel gives a few per frame.
+inline constexpr float kMaxWheelAmount = 100.0f;
 
 // Fills the options from the command line. Unknown arguments are left to the
 // other readers of the command line; every value of a known option is read
 // strictly (option_values.h), and each refusal is listed in `refused` instead of
 // being used.
 MainOptions parseMainOptions(int argc, const char* const* argv);
+
+// The whole command line against the table of every option the program reads
+// (its own, the setup's, the test tools', the characters'), each with its number
+// of values, which are skipped. An argument that begins with "-" and is no
+// option, an argument nobody reads (unless no argument begins with "--": a file
+// dropped on the program), and --autoplay without a shot are errors. Missing
+// values are left to each option's reader.
+struct CommandLineCheck {
+    bool help = false;  // --help or -h
+    std::vector<std::string> errors;
+};
+CommandLineCheck checkCommandLine(int argc, const char* const* argv);
+
+// The command-line summary printed with a usage error.
+std::string usageText();
+// The summary and every option with its values, in short groups.
+std::string helpText();
+// Logs "usage error: " + each message, then the usage text; the caller exits with 2.
+void reportUsageErrors(const std::vector<std::string>& messages);
+// Answers the command line before anything is read or written: the help on
+// standard output (exit code 0), or its usage errors (exit code 2). Nothing when
+// the program should run on.
+std::optional<int> answerCommandLine(int argc, char** argv);
 
 }  // namespace zimbrel

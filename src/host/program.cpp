@@ -229,7 +229,7 @@ int runProgram(int argc, char** argv) {
     const std::vector<std::string> toolsRefused = tools::devToolsParseArgs(argc, argv);
     refused.insert(refused.end(), toolsRefused.begin(), toolsRefused.end());
     if (!refused.empty()) {
-        for (const std::string& message : refused) reportUsageError(message);
+        reportUsageErrors(refused);
         return 2;
     }
     if (options.isShotRun()) setFreeCameraMode(options.mouseLooks.empty() && !options.freeCamera ? 2 : 1);

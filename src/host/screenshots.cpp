@@ -15,6 +15,13 @@ bool shotFailed(const std::string& path, const std::string& why) {
     return false;
 }
 
+// Far outside the picture the cross is not seen: it is held where an int holds it.
+int crossPixel(float v) {
+    constexpr int kFar = 1'000'000;
+    if (!(v > -kFar)) return -kFar;
+    return v < kFar ? static_cast<int>(v) : kFar;
+}
+
 }  // namespace
 
 bool takeRenderTextureShot(const MainOptions& options, const std::string& path, bool withPointer) {
@@ -80,8 +87,8 @@ void drawShotPointerAt(float px, float py, const game::DisplayRect& picture, int
         return;
     }
     const Color red{230, 41, 55, 255};
-    int ix = static_cast<int>(x);
-    int iy = static_cast<int>(y);
+    int ix = crossPixel(x);
+    int iy = crossPixel(y);
     DrawCircleLines(ix, iy, 10, red);
     DrawLine(ix - 16, iy, ix + 16, iy, red);
     DrawLine(ix, iy - 16, ix, iy + 16, red);

@@ -10,6 +10,7 @@
 #include "host/data_install.h"
 #include "host/fatal_error.h"
 #include "host/install_paths.h"
+#include "host/main_options.h"
 #include "host/setup_window.h"
 #include "host/voice_install.h"
 #include "log.h"
@@ -231,7 +232,7 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     }
     if (options.setupDataWithoutImage) {
         // Asked to install and exit: starting the game instead would hide the mistake.
-        reportUsageError("--setup-data needs the path of a disc image");
+        reportUsageErrors({"--setup-data needs the path of a disc image"});
         exitCode = 2;
         return false;
     }
@@ -287,20 +288,6 @@ bool runSetup(int argc, char** argv, int& exitCode) {
               "The game data is still incomplete after the setup. Details are in zimbrel.log.");
     exitCode = 3;
     return false;
-}
-
-std::string usageText() {
-    return "usage: zimbrel [image.iso]\n"
-           "       zimbrel --setup-data image.iso   install the game data (or its voices) from a disc image, then "
-           "exit\n"
-           "       zimbrel [--console] [developer options]\n"
-           "       zimbrel --shot FILE TICK --autoplay N [--autoplay-shots DIR] [--autoplay-story] ...   the autoplay "
-           "bot plays from tick N; its buttons win: --press, --hold, --stick, --walk-to and the other scripted "
-           "input orders are ignored";
-}
-
-void reportUsageError(std::string_view message) {
-    logLine("usage error: " + std::string(message) + "\n" + usageText());
 }
 
 std::string gameDataNeededText() {

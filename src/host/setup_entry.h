@@ -36,11 +36,6 @@ struct VoiceSetupContext {
 // when a voice setup was attempted and failed or was cancelled.
 bool setupVoices(const VoiceSetupContext& context);
 
-// The command-line summary printed with a usage error.
-std::string usageText();
-// Logs "usage error: " + message and the usage text; the caller exits with 2.
-void reportUsageError(std::string_view message);
-
 // The message shown when the data is missing and no usable disc image exists.
 std::string gameDataNeededText();
 

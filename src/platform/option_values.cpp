@@ -18,6 +18,8 @@ namespace {
 // Longer values are cut in messages: the message is about the option, not the text.
 constexpr std::size_t kMaxEchoBytes = 160;
 
+constexpr std::string_view kDeviceName = "is named like a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The strto* functions skip leading blanks and stop at the first character they
@@ -37,7 +39,30 @@ std::string rangeText(float low, float high) {
     return text;
 }
 
+bool isNamedDevice(std::string_view name) {
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (name == device) return true;
+    if (name.size() < 4 || (name.substr(0, 3) != "COM" && name.substr(0, 3) != "LPT")) return false;
+    const std::string_view number = name.substr(3);
+    if (number.size() == 1) return number[0] >= '1' && number[0] <= '9';
+    // Superscript one, two and three in UTF-8.
+    return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
 }  // namespace
+
+bool isWindowsDeviceName(std::string_view path) {
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+    const std::size_t separator = path.find_last_of("/\\");
+    std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    // Windows reads the device from the part before the first dot, blanks at its end dropped.
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return isNamedDevice(upper);
+}
 
 std::string optionEcho(std::string_view text) {
     if (text.empty()) return "an empty value";
@@ -170,6 +195,10 @@ std::optional<fs::path> OptionReader::outputFile(std::string_view option, const 
         refuse(option, text, "is not a file name");
         return std::nullopt;
     }
+    if (isWindowsDeviceName(text)) {
+        refuse(option, text, kDeviceName);
+        return std::nullopt;
+    }
     const fs::path path = pathFromUtf8(text);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
@@ -188,6 +217,10 @@ std::optional<fs::path> OptionReader::outputFile(std::string_view option, const 
 std::optional<fs::path> OptionReader::folder(std::string_view option, const char* text) {
     if (*text == '\0') {
         refuse(option, text, "is not a folder name");
+        return std::nullopt;
+    }
+    if (isWindowsDeviceName(text)) {
+        refuse(option, text, kDeviceName);
         return std::nullopt;
     }
     const fs::path path = pathFromUtf8(text);

@@ -40,9 +40,9 @@ public:
     // read or feed it without end.
     std::optional<std::filesystem::path> inputFile(std::string_view option, const char* text);
     // A file to write: a name in an existing folder, where nothing but a regular
-    // file stands yet.
+    // file stands yet, and not a name Windows keeps for a device.
     std::optional<std::filesystem::path> outputFile(std::string_view option, const char* text);
-    // A folder, created (with its parents) when missing.
+    // A folder, created (with its parents) when missing; not named like a Windows device.
     std::optional<std::filesystem::path> folder(std::string_view option, const char* text);
 
     // The option stands without all of its values; `values` names them ("FILE TICK").
@@ -56,6 +56,13 @@ public:
 private:
     std::vector<std::string> messages_;
 };
+
+// True when Windows takes the last part of `path` for a device instead of a file:
+// CON, PRN, AUX, NUL, COM1-COM9 or LPT1-LPT9 (and the superscript COM and LPT
+// digits, CONIN$ and CONOUT$) in any case, with any extension and blanks before
+// it. A picture written there is lost without an error; the same names are refused
+// on every system, so a run that works on one works on the other.
+bool isWindowsDeviceName(std::string_view path);
 
 // An outside value made fit for one message: control bytes escaped, long texts cut.
 std::string optionEcho(std::string_view text);

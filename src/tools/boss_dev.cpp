@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "alchemy/vec3.h"
@@ -19,6 +20,7 @@
 #include "game/world/game_scene_services.h"
 #include "game/world/point_triggers.h"
 #include "log.h"
+#include "option_values.h"
 #include "tools/item_steal.h"
 
 namespace zimbrel::tools {
@@ -124,13 +126,72 @@ void logFlagWord(BossDevState& s) {
                  static_cast<unsigned long long>(word));
 }
 
-}  // namespace
+using Values = const char* const*;
 
-int32_t optionDecimal(const char* text) {
-    const long value = std::strtol(text, nullptr, 10);
-    return static_cast<int32_t>(
-        std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+// Enemies' HP is cut, never raised.
+constexpr int32_t kMaxPercent = 100;
+// Farther than any floor reaches: the player stays on a real point.
+constexpr float kMaxWarpOffset = 1.0e6f;
+
+struct BossOption {
+    std::string_view name;
+    int values;              // needed; --warp-player-to takes one more when it follows
+    std::string_view usage;  // the values' names, for the message when they are missing
+    void (*apply)(BossDevOptions&, OptionReader&, Values values, Values end);
+};
+
+void setTick(OptionReader& r, std::string_view option, const char* text, int32_t& into) {
+    if (const auto tick = r.tick(option, text)) into = *tick;
 }
+
+// TAG, and T from the next argument when there is one that does not begin with "-".
+void warpTo(BossDevOptions& o, OptionReader& r, Values v, Values end) {
+    const auto tag = r.code("--warp-player-to", v[0], 4);
+    std::optional<int32_t> tick = o.warpTick;
+    if (v + 1 < end && v[1] != nullptr && v[1][0] != '-') tick = r.tick("--warp-player-to", v[1]);
+    if (!tag || !tick) return;
+    o.warpTag = *tag;
+    o.warpTick = *tick;
+}
+
+constexpr std::array kBossOptions = {
+    BossOption{"--warp-player-to", 1, "TAG [T]", warpTo},
+    BossOption{"--warp-offset", 1, "F",
+               [](BossDevOptions& o, OptionReader& r, Values v, Values) {
+                   if (const auto f = r.number("--warp-offset", v[0], -kMaxWarpOffset, kMaxWarpOffset))
+                       o.warpOffset = *f;
+               }},
+    BossOption{"--boss-log", 1, "N",
+               [](BossDevOptions& o, OptionReader& r, Values v, Values) { setTick(r, "--boss-log", v[0], o.bossLog); }},
+    BossOption{
+        "--boss-kill-at", 1, "T",
+        [](BossDevOptions& o, OptionReader& r, Values v, Values) { setTick(r, "--boss-kill-at", v[0], o.killAt); }},
+    BossOption{"--boss-hp-at", 2, "T PCT",
+               [](BossDevOptions& o, OptionReader& r, Values v, Values) {
+                   const auto tick = r.tick("--boss-hp-at", v[0]);
+                   const auto percent = r.integer("--boss-hp-at", v[1], 0, kMaxPercent);
+                   if (!tick || !percent) return;
+                   o.hpAt = *tick;
+                   o.hpPercent = *percent;
+               }},
+    BossOption{"--player-keep-hp", 0, "", [](BossDevOptions& o, OptionReader&, Values, Values) { o.keepHp = true; }},
+    BossOption{
+        "--fire-j030-at", 1, "T",
+        [](BossDevOptions& o, OptionReader& r, Values v, Values) { setTick(r, "--fire-j030-at", v[0], o.j030At); }},
+    BossOption{"--boss-flag", 1, "N",
+               [](BossDevOptions& o, OptionReader& r, Values v, Values) {
+                   if (const auto flag = r.bits("--boss-flag", v[0], game::GameFlags::kFlagCount - 1))
+                       o.flags.push_back(*flag);
+               }},
+};
+
+const BossOption* bossOption(std::string_view name) {
+    for (const BossOption& option : kBossOptions)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+}  // namespace
 
 bool BossDevOptions::anyActive() const {
     return !warpTag.empty() || bossLog >= 1 || killAt >= 0 || hpAt >= 0 || j030At >= 0 || keepHp || !flags.empty();
@@ -143,39 +204,19 @@ BossDevState& bossDevState() {
 
 void bossDevReset() { bossDevState() = BossDevState{}; }
 
-void bossDevSetArgs(int argc, const char* const* argv) {
-    BossDevState& s = bossDevState();
-    s.args.clear();
-    for (int i = 0; i < argc && argv != nullptr; ++i) s.args.emplace_back(argv[i] != nullptr ? argv[i] : "");
-}
-
-void bossDevParseArgs(int argc, const char* const* argv) {
+void bossDevParseArgs(int argc, const char* const* argv, OptionReader& reader) {
     BossDevOptions& o = bossDevState().options;
     if (argc < 2 || argv == nullptr) return;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
-        const bool one = i + 1 < argc;
-        const bool two = i + 2 < argc;
-        if (arg == "--warp-player-to" && one) {
-            if (std::strlen(argv[i + 1]) != 4) continue;
-            o.warpTag = argv[i + 1];
-            if (two && argv[i + 2][0] != '-') o.warpTick = optionDecimal(argv[i + 2]);
-        } else if (arg == "--warp-offset" && one) {
-            o.warpOffset = static_cast<float>(std::strtod(argv[i + 1], nullptr));
-        } else if (arg == "--boss-log" && one) {
-            o.bossLog = optionDecimal(argv[i + 1]);
-        } else if (arg == "--boss-kill-at" && one) {
-            o.killAt = optionDecimal(argv[i + 1]);
-        } else if (arg == "--boss-hp-at" && two) {
-            o.hpAt = optionDecimal(argv[i + 1]);
-            o.hpPercent = optionDecimal(argv[i + 2]);
-        } else if (arg == "--player-keep-hp") {
-            o.keepHp = true;
-        } else if (arg == "--fire-j030-at" && one) {
-            o.j030At = optionDecimal(argv[i + 1]);
-        } else if (arg == "--boss-flag" && one) {
-            o.flags.push_back(static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 0)));
+        if (argv[i] == nullptr) continue;
+        const std::string_view arg = argv[i];
+        const BossOption* option = bossOption(arg);
+        if (option == nullptr) continue;
+        if (i + option->values >= argc) {
+            reader.missing(option->name, option->usage);
+            continue;
         }
+        option->apply(o, reader, argv + i + 1, argv + argc);
     }
 }
 
@@ -207,11 +248,9 @@ void placePlayerBefore(Chr& player, const Chr& target, float offset, bool turn) 
 void bossDevTick() {
     itemStealInstall();
     BossDevState& s = bossDevState();
-    if (!s.parsed) {
-        s.parsed = true;
-        std::vector<const char*> argv;
-        for (const std::string& arg : s.args) argv.push_back(arg.c_str());
-        bossDevParseArgs(static_cast<int>(argv.size()), argv.data());
+    if (!s.started) {
+        // The session, and the AI's state with it, starts after the options are read.
+        s.started = true;
         game::aiState().bossLogLevel = s.options.bossLog;
     }
     if (!s.options.anyActive()) return;

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace zimbrel {
+class OptionReader;
+}
+
 namespace zimbrel::game {
 struct Chr;
 }
@@ -34,8 +38,7 @@ struct BossDevOptions {
 
 struct BossDevState {
     BossDevOptions options;
-    std::vector<std::string> args;  // the command line, read on the first tick
-    bool parsed = false;
+    bool started = false;          // the first tick has run
     uint32_t floorGeneration = 0;  // the floor load t counts on (0: none yet)
     uint32_t t = 0;                // ticks on the current floor, the first is 1
     bool warped = false;
@@ -46,20 +49,15 @@ struct BossDevState {
 BossDevState& bossDevState();
 // Back to a fresh process's state (tests).
 void bossDevReset();
-// Keeps the command line for the first tick's bossDevParseArgs.
-void bossDevSetArgs(int argc, const char* const* argv);
-
-// Reads the boss options; nothing with fewer than two arguments. Values are not
-// skipped: a value is compared with the option names too.
-void bossDevParseArgs(int argc, const char* const* argv);
+// Reads the boss options strictly (option_values.h), before the window opens;
+// each refused value, and an option without its values, is a message in
+// `reader`. Values are not skipped: a value is compared with the option names too.
+void bossDevParseArgs(int argc, const char* const* argv, OptionReader& reader);
 void bossDevTick();
 // The status lines of the boss log.
 void bossLogStatus();
 // The --boss-log setting (0 off).
 int32_t bossLogPeriod();
-
-// A decimal number of the command line as strtol reads it, saturated to 32 bits.
-int32_t optionDecimal(const char* text);
 
 // The first four characters packed low byte first, missing ones as spaces.
 uint32_t tagFromString(const std::string& text);

@@ -175,14 +175,13 @@ std::vector<std::string> devToolsParseArgs(int argc, char** argv) {
         for (const ToolOption& option : kOptions) {
             if (arg != option.name) continue;
             if (k + option.values < argc) {
-                // An option without values in the last position is not seen.
-                if (option.values > 0 || k + 1 < argc) option.apply(s, reader, argv + k + 1);
+                option.apply(s, reader, argv + k + 1);
             } else {
                 reader.missing(option.name, option.usage);
             }
         }
     }
-    bossDevSetArgs(argc, argv);
+    bossDevParseArgs(argc, argv, reader);
     autoplayParseArgs(argc, argv, reader);
     return reader.messages();
 }

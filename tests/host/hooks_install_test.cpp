@@ -179,7 +179,7 @@ TEST(HooksInstall, TheItemRulesAreInForceFromTheFirstTickWithoutOptions) {
     EXPECT_TRUE(game::chrRuntimeHooks().steal);
     EXPECT_TRUE(game::chrRuntimeHooks().defeat);
     EXPECT_TRUE(game::aiState().tickEndHook);
-    EXPECT_TRUE(tools::bossDevState().parsed);  // the boss tools read their (empty) options on that tick
+    EXPECT_TRUE(tools::bossDevState().started);  // the boss tools ran their first tick
     EXPECT_FALSE(tools::devToolsState().shotRun);
 
     // The tools' shot run is the main program's, whichever option made it one.

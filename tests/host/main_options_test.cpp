@@ -320,6 +320,13 @@ TEST(MainOptionsLimits, BadValuesAreRefusedByName) {
         {{"--act-at", "E01A", "MV\x1b", "5"}, "--act-at: MV\\x1b is not a name"},
         {{"--equip-at", "4z"}, "--equip-at: 4z is not a whole number"},
         {{"--click-at", "1e40", "0", "5"}, "--click-at: 1e40 is not a finite number"},
+        {{"--mouse-at", "1e30", "10", "7"}, "--mouse-at: 1e30 is out of range (-16384 to 16384)"},
+        {{"--click-at", "10", "1e30", "5"}, "--click-at: 1e30 is out of range (-16384 to 16384)"},
+        {{"--click-at", "10", "-16385", "5"}, "--click-at: -16385 is out of range (-16384 to 16384)"},
+        {{"--wheel-at", "1e30", "6"}, "--wheel-at: 1e30 is out of range (-100 to 100)"},
+        {{"--wheel-at", "-101", "6"}, "--wheel-at: -101 is out of range (-100 to 100)"},
+        {{"--shot", "aux.png", "30"},
+         "--shot: aux.png is named like a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9)"},
         {{"--shot", "", "5"}, "--shot: an empty value is not a file name"},
         {{"--logic-hash", "no/such/h.txt"}, "--logic-hash: no/such/h.txt is not in an existing folder"},
         {{"--restore-state", "no/such/s.txt"}, "--restore-state: no/such/s.txt does not exist"},
@@ -338,10 +345,33 @@ TEST(MainOptionsLimits, BadValuesAreRefusedByName) {
         EXPECT_EQ(o.warpTick, defaults.warpTick);
         EXPECT_EQ(o.startScene, defaults.startScene);
         EXPECT_TRUE(o.gives.empty() && o.flagEdits.empty() && o.devActions.empty()) << c.message;
+        EXPECT_TRUE(o.pointerEvents.empty()) << c.message;
     }
-    const MainOptions edges =
-        parse({"--shot-window-ms", "w.png", "0", "--simulate-unfocus", "0", "100000", "--aspect", "16384", "-3",
-               "--present-per-tick", "1000", "--flag", "3999", "--warp-to", "-3.4e38", "0", "1e-50", "0"});
+    const MainOptions edges = parse({"--shot-window-ms",
+                                     "w.png",
+                                     "0",
+                                     "--simulate-unfocus",
+                                     "0",
+                                     "100000",
+                                     "--aspect",
+                                     "16384",
+                                     "-3",
+                                     "--present-per-tick",
+                                     "1000",
+                                     "--flag",
+                                     "3999",
+                                     "--warp-to",
+                                     "-3.4e38",
+                                     "0",
+                                     "1e-50",
+                                     "0",
+                                     "--mouse-at",
+                                     "-16384",
+                                     "16384",
+                                     "1",
+                                     "--wheel-at",
+                                     "-100",
+                                     "2"});
     EXPECT_TRUE(edges.refused.empty()) << edges.refused.front();
     EXPECT_EQ(edges.shotWindowMs, 0);
     EXPECT_EQ(edges.focusSimulation.frames, 100000);
@@ -351,6 +381,263 @@ TEST(MainOptionsLimits, BadValuesAreRefusedByName) {
     EXPECT_EQ(edges.flagEdits, std::vector<FlagEdit>{3999});
     EXPECT_EQ(edges.warpX, -3.4e38f);
     EXPECT_EQ(edges.warpZ, 0.0f);
+    ASSERT_EQ(edges.pointerEvents.size(), 2u);
+    EXPECT_EQ(edges.pointerEvents[0].y, 16384.0f);
+    EXPECT_EQ(edges.pointerEvents[1].x, -100.0f);
+}
+
+CommandLineCheck checked(std::vector<std::string> args) {
+    args.insert(args.begin(), "zimbrel");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return checkCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+// The option stands in the text as a whole name, not as the start of a longer one.
+bool namesOption(const std::string& text, const std::string& option) {
+    for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+        const char next = at + option.size() < text.size() ? text[at + option.size()] : '\n';
+        if (next == ' ' || next == ',' || next == '\n') return true;
+    }
+    return false;
+}
+
+// Every option the program reads, with its values: the developer options, the
+// setup's, the test tools', the boss tools', the autoplay bot's and the
+// characters'. None of them is an error, and the help names each.
+TEST(CommandLine, EveryOptionOfEveryReaderIsKnownAndInTheHelp) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"disc.ISO", "--console", "--setup-data", "image.iso"},
+        {"--toolchain-check"},
+        {"--simulate-unfocus",
+         "1",
+         "2",
+         "--simulate-minimize",
+         "1",
+         "2",
+         "--window-test",
+         "3",
+         "--shot-alpha",
+         "0.5",
+         "--aspect",
+         "16",
+         "16",
+         "--present-per-tick",
+         "2",
+         "--logic-hash",
+         "h.txt",
+         "--shot",
+         "a.png",
+         "5",
+         "--shot-window-ms",
+         "a.png",
+         "10",
+         "--shot-window",
+         "a.png",
+         "5",
+         "--shot-also",
+         "b.png",
+         "4",
+         "--arrow-cursor",
+         "--free-camera"},
+        {"--press-start-at",
+         "1",
+         "--stick",
+         "1",
+         "2",
+         "3",
+         "4",
+         "--walk-to",
+         "-1",
+         "-2",
+         "3",
+         "4",
+         "--walk-exit",
+         "1",
+         "2",
+         "--mouse-look",
+         "-1",
+         "1",
+         "3",
+         "--mouse-look-span",
+         "1",
+         "1",
+         "1",
+         "2",
+         "--input-device",
+         "gamepad",
+         "3",
+         "--hold",
+         "64",
+         "1",
+         "2",
+         "--press",
+         "0x800",
+         "5",
+         "--menu-at",
+         "-1",
+         "4",
+         "--mouse-at",
+         "1",
+         "2",
+         "3",
+         "--click-at",
+         "1",
+         "2",
+         "3",
+         "--rclick-at",
+         "4",
+         "--wheel-at",
+         "-1",
+         "5"},
+        {"--floor",
+         "101",
+         "--seed",
+         "-5",
+         "--flag",
+         "1",
+         "--clear-flag",
+         "2",
+         "--ctl-flag",
+         "3",
+         "--start-scene",
+         "Title...",
+         "--event",
+         "4",
+         "--run-end",
+         "5",
+         "--kill",
+         "6",
+         "--status",
+         "1",
+         "7",
+         "--warp-to",
+         "-1",
+         "-2",
+         "-3",
+         "8",
+         "--keep-hp",
+         "--hp-max",
+         "9",
+         "--give",
+         "SD01",
+         "--give-identified",
+         "--restore-state",
+         "s.txt",
+         "--port-set",
+         "fps=60"},
+        {"--talk",
+         "C10A",
+         "--talk-name",
+         "T1",
+         "--talk-batch",
+         "b.txt",
+         "--talk-trace",
+         "--trace-pos",
+         "10",
+         "--trace-flag",
+         "25",
+         "--press-every",
+         "64",
+         "1",
+         "2",
+         "3",
+         "--goto",
+         "-1",
+         "-2",
+         "3",
+         "--stick-more",
+         "1",
+         "2",
+         "3",
+         "4"},
+        {"--warp-player-to",
+         "E05A",
+         "12",
+         "--warp-offset",
+         "-50",
+         "--boss-log",
+         "1",
+         "--boss-kill-at",
+         "2",
+         "--boss-hp-at",
+         "3",
+         "40",
+         "--player-keep-hp",
+         "--fire-j030-at",
+         "4",
+         "--boss-flag",
+         "0x3bc",
+         "--warp-player-to",
+         "E05A",
+         "--boss-log",
+         "2"},
+        {"--shot", "a.png", "5", "--autoplay", "1", "--autoplay-save-every", "2", "--autoplay-shots", "dir",
+         "--autoplay-max-stall", "3", "--autoplay-phase", "1", "--autoplay-keep-hp-now", "--autoplay-story"},
+        {"--spawn-at", "E01A", "-1", "-2", "-3", "4", "--act-at", "E01A", "MV01", "5", "--equip-at", "6", "--trail-log",
+         "7"},
+    };
+    const std::string help = helpText();
+    for (const std::vector<std::string>& line : lines) {
+        const CommandLineCheck check = checked(line);
+        EXPECT_TRUE(check.errors.empty()) << line.front() << ": " << check.errors.front();
+        EXPECT_FALSE(check.help);
+        for (const std::string& arg : line) {
+            if (!arg.starts_with("--")) continue;
+            EXPECT_TRUE(namesOption(help, arg)) << arg;
+        }
+    }
+}
+
+TEST(CommandLine, UnknownOptionsAndStrayArgumentsAreErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {{"--flooor", "101"}, {"--flooor is not an option (did you mean --floor?)"}},
+        {{"--shoot", "s.png", "30"}, {"--shoot is not an option (did you mean --shot?)"}},
+        {{"--shot", "s.png", "30", "--bogus"}, {"--bogus is not an option"}},
+        {{"-x", "--floor", "1", "--qq"}, {"-x is not an option", "--qq is not an option"}},
+        {{"--floor", "101", "102"}, {"unexpected argument 102"}},
+        {{"--keep-hp", "disc.iso"}, {"unexpected argument disc.iso"}},
+        {{"--floor", "1", "--", "--floor"}, {"unexpected argument --floor"}},
+        {{"--autoplay", "5"}, {"--autoplay plays only in a shot run (--shot FILE TICK)"}},
+        {{"--shot-also", "a.png", "3", "--autoplay", "5"}, {"--autoplay plays only in a shot run (--shot FILE TICK)"}},
+        {{"--flo\x1b[2J"}, {"--flo\\x1b[2J is not an option"}},
+        // A file dropped on the program: no option, nothing to answer.
+        {{"game.bin"}, {}},
+        {{"disc.iso"}, {}},
+        // Values are skipped, negative ones and those that spell an option too.
+        {{"--warp-to", "-1", "-2", "-3", "4", "--talk-name", "--floor"}, {}},
+        {{"--warp-player-to", "E05A", "-5"}, {"-5 is not an option"}},
+        {{"--shot-window-ms", "w.png", "100", "--autoplay", "1"}, {}},
+        // Missing values are for the option's reader to name.
+        {{"--floor"}, {}},
+        {{"--setup-data"}, {}},
+    };
+    for (const Case& c : cases) {
+        const CommandLineCheck check = checked(c.args);
+        EXPECT_EQ(check.errors, c.errors) << c.args.front();
+        EXPECT_FALSE(check.help);
+    }
+}
+
+TEST(CommandLine, HelpIsAskedAnywhereAndListsTheGroups) {
+    EXPECT_TRUE(checked({"--help"}).help);
+    EXPECT_TRUE(checked({"-h"}).help);
+    EXPECT_TRUE(checked({"--floor", "1", "--help", "--bogus"}).help);
+    EXPECT_FALSE(checked({"--talk-name", "--help"}).help) << "a value, not an option";
+    const std::string help = helpText();
+    EXPECT_EQ(help.rfind(usageText(), 0), 0u);
+    for (const char* group : {"Setup:", "Screenshot runs", "Scripted input",
+                              "Game state:", "Traces:", "Talks:", "Characters:", "Boss fights:", "autoplay bot"})
+        EXPECT_NE(help.find(group), std::string::npos) << group;
+    EXPECT_NE(help.find("--warp-player-to TAG [T]"), std::string::npos);
+    EXPECT_EQ(help.find("-h,"), std::string::npos);
+    std::size_t start = 0;
+    for (std::size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start = end + 1))
+        EXPECT_LE(end - start, 110u) << help.substr(start, end - start);
 }
 
 // Files to read must be regular files that exist; files to write must not be

@@ -115,6 +115,27 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "made/below"));
 }
 
+// Windows writes a file named like a device to the device: the picture is lost
+// and the run succeeds. Such names are refused on every system alike.
+TEST(OptionValues, FilesNamedLikeWindowsDevicesAreRefused) {
+    for (const char* name : {"aux.png", "AUX", "con", "Nul.txt", "prn.tar.gz", "COM1.png", "lpt9", "com\xC2\xB9.png",
+                             "aux .png", "shots/aux.png", "shots\\CON.png", "conin$", "CONOUT$.log"}) {
+        EXPECT_TRUE(isWindowsDeviceName(name)) << name;
+    }
+    for (const char* name : {"auxx.png", "aux_1.png", "xaux.png", "com0.png", "com10", "lpt", "com.png", "aux/shot.png",
+                             "connect.png", "nul-shot.png", ".aux", "", "a.aux"}) {
+        EXPECT_FALSE(isWindowsDeviceName(name)) << name;
+    }
+    TempDir dir;
+    const std::string why = " is named like a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
+    OptionReader reader;
+    EXPECT_FALSE(reader.outputFile("--f", (dir.path() / "Aux.png").string().c_str()));
+    EXPECT_FALSE(reader.folder("--f", (dir.path() / "lpt1/").string().c_str()));
+    EXPECT_EQ(reader.messages(), (std::vector<std::string>{"--f: " + (dir.path() / "Aux.png").string() + why,
+                                                           "--f: " + (dir.path() / "lpt1/").string() + why}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "lpt1")) << "no folder is made";
+}
+
 // A small outside file is read whole; a longer one is cut and says so, and a pipe
 // or a device is refused rather than read without end.
 TEST(OptionValues, SmallFilesAreReadWithABound) {

@@ -16,6 +16,7 @@
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
 #include "game/world/world_test_support.h"
+#include "option_values.h"
 #include "tools/dev_tools_state.h"
 #include "tools/item_steal.h"
 #include "tools_test_support.h"
@@ -26,10 +27,13 @@ namespace {
 using game::Chr;
 using game::fourCc;
 
-tools::BossDevOptions parsed(std::vector<const char*> args) {
+tools::BossDevOptions parsed(std::vector<const char*> args, std::vector<std::string>* refused = nullptr) {
     tools::devToolsReset();
     args.insert(args.begin(), "zimbrel");
-    tools::bossDevParseArgs(static_cast<int>(args.size()), args.data());
+    OptionReader reader;
+    tools::bossDevParseArgs(static_cast<int>(args.size()), args.data(), reader);
+    if (refused != nullptr) *refused = reader.messages();
+    EXPECT_TRUE(refused != nullptr || reader.ok()) << reader.messages().front();
     return tools::bossDevState().options;
 }
 
@@ -44,15 +48,10 @@ TEST(BossDevOptions, ReadEachOptionWithItsValues) {
     const Case cases[] = {
         {"warp tag and tick", {"--warp-player-to", "E05A", "12"},
          [](O o) { EXPECT_EQ(o.warpTag, "E05A"); EXPECT_EQ(o.warpTick, 12); }},
-        {"a five-character tag is ignored", {"--warp-player-to", "E05AB", "12"},
-         [](O o) { EXPECT_EQ(o.warpTag, ""); EXPECT_EQ(o.warpTick, 30); }},
         {"a tag followed by an option keeps T = 30", {"--warp-player-to", "E05A", "--boss-log", "5"},
          [](O o) { EXPECT_EQ(o.warpTick, 30); EXPECT_EQ(o.bossLog, 5); }},
         {"a tag as the last argument keeps T = 30", {"--warp-player-to", "E05A"},
          [](O o) { EXPECT_EQ(o.warpTag, "E05A"); EXPECT_EQ(o.warpTick, 30); }},
-        {"hp-at needs both values", {"--boss-kill-at", "3", "--boss-hp-at", "40"},
-         [](O o) { EXPECT_EQ(o.hpAt, -1); EXPECT_EQ(o.hpPercent, 100); EXPECT_EQ(o.killAt, 3); }},
-        {"hp-at last is ignored", {"--boss-hp-at"}, [](O o) { EXPECT_EQ(o.hpAt, -1); }},
         {"hp-at with both", {"--boss-hp-at", "40", "25"},
          [](O o) { EXPECT_EQ(o.hpAt, 40); EXPECT_EQ(o.hpPercent, 25); }},
         {"flags in C notation, repeatable", {"--boss-flag", "0x3bc", "--boss-flag", "010", "--boss-flag", "7"},
@@ -61,13 +60,60 @@ TEST(BossDevOptions, ReadEachOptionWithItsValues) {
          [](O o) { EXPECT_TRUE(o.keepHp); EXPECT_EQ(o.j030At, 9); EXPECT_FLOAT_EQ(o.warpOffset, -120.5f); }},
         {"the offset alone activates nothing", {"--warp-offset", "50"},
          [](O o) { EXPECT_FALSE(o.anyActive()); }},
-        {"a value is compared with the names too", {"--boss-flag", "--player-keep-hp"},
-         [](O o) { EXPECT_TRUE(o.keepHp); EXPECT_EQ(o.flags, std::vector<uint32_t>{0}); }},
+        {"the largest values", {"--warp-offset", "-1e6", "--boss-hp-at", "0", "100", "--boss-flag", "3999"},
+         [](O o) {
+             EXPECT_FLOAT_EQ(o.warpOffset, -1e6f); EXPECT_EQ(o.hpPercent, 100); EXPECT_EQ(o.flags.back(), 3999u);
+         }},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.check(parsed(c.args));
+    }
+    tools::devToolsReset();
+}
+
+// Every value is read whole, before the window opens: one the tool cannot use,
+// and an option without its values, is refused by name and the option keeps its
+// start value (a nan offset would put the player at nan).
+TEST(BossDevOptions, BadValuesAndMissingValuesAreRefusedByName) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--warp-offset", "nan"}, "--warp-offset: nan is not a number"},
+        {{"--warp-offset", "inf"}, "--warp-offset: inf is not a number"},
+        {{"--warp-offset", "1e7"}, "--warp-offset: 1e7 is out of range (-1e+06 to 1e+06)"},
+        {{"--warp-offset", "50cm"}, "--warp-offset: 50cm is not a number"},
+        {{"--warp-player-to", "E05AB", "12"}, "--warp-player-to: E05AB is not a code of 4 characters"},
+        {{"--warp-player-to", "E05A", "12x"}, "--warp-player-to: 12x is not a whole number"},
+        {{"--boss-log", "-3"}, "--boss-log: -3 is out of range (0 to 2147483647)"},
+        {{"--boss-kill-at", "ten"}, "--boss-kill-at: ten is not a whole number"},
+        {{"--boss-kill-at", "99999999999"}, "--boss-kill-at: 99999999999 is out of range (0 to 2147483647)"},
+        {{"--boss-hp-at", "40", "101"}, "--boss-hp-at: 101 is out of range (0 to 100)"},
+        {{"--boss-hp-at", "40", "-1"}, "--boss-hp-at: -1 is out of range (0 to 100)"},
+        {{"--fire-j030-at", "1.5"}, "--fire-j030-at: 1.5 is not a whole number"},
+        {{"--boss-flag", "4000"}, "--boss-flag: 4000 is out of range (0 to 3999)"},
+        {{"--boss-flag", "-1"}, "--boss-flag: -1 is not a whole number"},
+        {{"--boss-flag", "--player-keep-hp"}, "--boss-flag: --player-keep-hp is not a whole number"},
+        {{"--boss-kill-at", "3", "--boss-hp-at", "40"}, "--boss-hp-at needs T PCT"},
+        {{"--boss-hp-at"}, "--boss-hp-at needs T PCT"},
+        {{"--warp-player-to"}, "--warp-player-to needs TAG [T]"},
+    };
+    const tools::BossDevOptions defaults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> refused;
+        const tools::BossDevOptions o = parsed(c.args, &refused);
+        EXPECT_EQ(refused, std::vector<std::string>{c.message});
+        EXPECT_EQ(o.warpOffset, defaults.warpOffset);
+        EXPECT_EQ(o.warpTick, defaults.warpTick);
+        EXPECT_EQ(o.bossLog, defaults.bossLog);
+        EXPECT_EQ(o.hpAt, defaults.hpAt);
+        EXPECT_EQ(o.hpPercent, defaults.hpPercent);
+        EXPECT_EQ(o.j030At, defaults.j030At);
+        EXPECT_TRUE(o.flags.empty());
     }
     tools::devToolsReset();
 }
@@ -85,7 +131,9 @@ protected:
 
     void options(std::vector<const char*> args) {
         args.insert(args.begin(), "zimbrel");
-        tools::bossDevSetArgs(static_cast<int>(args.size()), args.data());
+        OptionReader reader;
+        tools::bossDevParseArgs(static_cast<int>(args.size()), args.data(), reader);
+        ASSERT_TRUE(reader.ok()) << reader.messages().front();
     }
     std::vector<std::string> ticks(int n) {
         LogCapture log;

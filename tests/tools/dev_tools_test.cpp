@@ -53,10 +53,10 @@ TEST(DevToolsOptions, ReadEachOptionWithItsValues) {
     const Case cases[] = {
         {"a four-character talk code", {"--talk", "C10A", "--talk-name", "T0101"},
          [](S s) { EXPECT_EQ(s.talkCode, "C10A"); EXPECT_EQ(s.talkName, "T0101"); }},
-        {"an option in the last position is not seen", {"--trace-pos", "30", "--talk-trace"},
-         [](S s) { EXPECT_FALSE(s.talkTrace); EXPECT_EQ(s.traceInterval, 30); }},
+        {"an option in the last position is seen", {"--trace-pos", "30", "--talk-trace"},
+         [](S s) { EXPECT_TRUE(s.talkTrace); EXPECT_EQ(s.traceInterval, 30); }},
         {"talk trace before another argument", {"--talk-trace", "--shot"},
-         [](S s) { EXPECT_TRUE(s.talkTrace); EXPECT_FALSE(s.shotOption); }},
+         [](S s) { EXPECT_TRUE(s.talkTrace); EXPECT_TRUE(s.shotOption); }},
         {"trace flags in any base", {"--trace-flag", "0x3bc", "--trace-flag", "017", "--trace-flag", "25", "x"},
          [](S s) { EXPECT_EQ(s.traceFlags, (std::vector<uint32_t>{956, 15, 25})); }},
         {"press-every with all four values", {"--press-every", "0x40", "100", "200", "0", "x"},

@@ -1,5 +1,6 @@
 #include "game/ui2d/menu_pointer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/ui2d/display_layout.h"
@@ -47,7 +48,8 @@ void queueWheelSteps(MenuPointer& p) {
     p.wheelAccum = v - steps;
     const bool forward = steps > 0;
     const uint32_t bits = p.wheelToSides ? (forward ? kPadRight : kPadLeft) : (forward ? kPadUp : kPadDown);
-    const int count = static_cast<int>(std::fabs(steps));
+    // The queue takes a few notches; a huge turn is no more and must not overflow the count.
+    const int count = static_cast<int>(std::min(float{MenuPointer::kMaxQueuedWheel}, std::fabs(steps)));
     for (int i = 0; i < count; ++i) {
         if (queuedWheelSteps(p) >= MenuPointer::kMaxQueuedWheel) break;
         queueEvent(p, bits, nullptr, MenuPointer::kWheelIndex);

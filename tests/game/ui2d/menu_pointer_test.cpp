@@ -123,6 +123,15 @@ TEST_F(MenuPointerTest, FiveNotchesQueueTwoStepsAndKeepTheFraction) {
     EXPECT_FLOAT_EQ(menuPointer().wheelAccum, -0.5f);
 }
 
+// A turn no wheel gives (a scripted one) still queues two steps: the count of
+// notches is not taken into an int whole.
+TEST_F(MenuPointerTest, AHugeTurnQueuesTwoSteps) {
+    menuPointerInput(true, 0, 0, false, false, false, 1e30f);
+    EXPECT_EQ(run(5, false), (std::vector<uint32_t>{kPadUp, 0, kPadUp, 0, 0}));
+    menuPointerInput(true, 0, 0, false, false, false, -1e30f);
+    EXPECT_EQ(run(5, false), (std::vector<uint32_t>{kPadDown, 0, kPadDown, 0, 0}));
+}
+
 TEST_F(MenuPointerTest, TheWheelFollowsThePagesWishesForTheTick) {
     // A slider turns steps into left and right.
     menuPointerInput(true, 0, 0, false, false, false, 1.0f);

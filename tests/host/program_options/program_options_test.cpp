@@ -36,14 +36,35 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
         {{"--restore-state", "/dev/zero"}, "--restore-state: /dev/zero is not a regular file"},
         {{"--restore-state", "folder"}, "--restore-state: folder is not a regular file"},
         {{"--restore-state", "none.txt"}, "--restore-state: none.txt does not exist"},
-        {{"--talk-batch", "pipe", "x"}, "--talk-batch: pipe is not a regular file"},
-        {{"--talk-batch", "/dev/zero", "x"}, "--talk-batch: /dev/zero is not a regular file"},
+        {{"--talk-batch", "pipe"}, "--talk-batch: pipe is not a regular file"},
+        {{"--talk-batch", "/dev/zero"}, "--talk-batch: /dev/zero is not a regular file"},
         {{"--logic-hash", "pipe"}, "--logic-hash: pipe is not a regular file"},
         {{"--logic-hash", "/dev/full"}, "--logic-hash: /dev/full is not a regular file"},
         {{"--logic-hash", "folder"}, "--logic-hash: folder is not a regular file"},
         {{"--logic-hash", "no/such/h.txt"}, "--logic-hash: no/such/h.txt is not in an existing folder"},
-        {{"--autoplay-shots", "file", "x"}, "--autoplay-shots: file is not a folder"},
-        {{"--talk", "C10", "x"}, "--talk: C10 is not a code of 4 characters"},
+        {{"--autoplay-shots", "file"}, "--autoplay-shots: file is not a folder"},
+        {{"--talk", "C10"}, "--talk: C10 is not a code of 4 characters"},
+        {{"--flooor", "101"}, "--flooor is not an option (did you mean --floor?)"},
+        {{"--shoot", "s.png", "30"}, "--shoot is not an option (did you mean --shot?)"},
+        {{"--floor", "101", "102"}, "unexpected argument 102"},
+        {{"--autoplay", "5"}, "--autoplay plays only in a shot run (--shot FILE TICK)"},
+        {{"--shot", "aux.png", "30"},
+         "--shot: aux.png is named like a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9)"},
+        {{"--shot-also", "folder/Com1.x.png", "3"},
+         "--shot-also: folder/Com1.x.png is named like a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9)"},
+        {{"--logic-hash", "nul"},
+         "--logic-hash: nul is named like a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9)"},
+        {{"--mouse-at", "1e30", "10", "7"}, "--mouse-at: 1e30 is out of range (-16384 to 16384)"},
+        {{"--click-at", "10", "1e30", "5"}, "--click-at: 1e30 is out of range (-16384 to 16384)"},
+        {{"--wheel-at", "1e30", "6"}, "--wheel-at: 1e30 is out of range (-100 to 100)"},
+        {{"--warp-offset", "nan"}, "--warp-offset: nan is not a number"},
+        {{"--warp-player-to", "E05A", "1x"}, "--warp-player-to: 1x is not a whole number"},
+        {{"--boss-log", "-1"}, "--boss-log: -1 is out of range (0 to 2147483647)"},
+        {{"--boss-kill-at", "5s"}, "--boss-kill-at: 5s is not a whole number"},
+        {{"--boss-hp-at", "5", "150"}, "--boss-hp-at: 150 is out of range (0 to 100)"},
+        {{"--fire-j030-at", ""}, "--fire-j030-at: an empty value is not a whole number"},
+        {{"--boss-flag", "0x10000"}, "--boss-flag: 0x10000 is out of range (0 to 3999)"},
+        {{"--boss-hp-at", "5"}, "--boss-hp-at needs T PCT"},
     };
     for (const Case& c : cases) {
         const RunResult run = game.run(c.args, {}, {}, 20);
@@ -52,6 +73,8 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
         EXPECT_EQ(countOf(run.output, "usage: zimbrel [image.iso]\n"), 1) << run.output;
     }
     EXPECT_FALSE(fs::exists(game / "f.png"));
+    EXPECT_FALSE(fs::exists(game / "s.png"));
+    EXPECT_FALSE(fs::exists(game / "aux.png"));
     EXPECT_EQ(test::readFile(game / "file"), "x");
 }
 

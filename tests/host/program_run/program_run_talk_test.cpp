@@ -74,9 +74,9 @@ TEST(ProgramRunTalk, ATalkStartedByNameShowsItsText) {
     writeOneRoomTalkFloor(game, 7);
     test::writeAssetFile(game / "assets", "DATA/TALK_EN/C01A_V16.TLK",
                          test::writeTlkFile({"NAMED TALK;SECOND PIECE", {2, 3, 9, 4, 0, 7, 2, 201}}));
-    RunResult run = game.run({"--floor", "105", "--seed", "5", "--shot", "t.png", "80", "--aspect", "16", "16",
-                              "--talk-name", "C01A_V16", "x"},
-                             {}, {"ZIMBREL_TALK_LOG=1"}, 120);
+    RunResult run = game.run(
+        {"--floor", "105", "--seed", "5", "--shot", "t.png", "80", "--aspect", "16", "16", "--talk-name", "C01A_V16"},
+        {}, {"ZIMBREL_TALK_LOG=1"}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(countOf(run.output, "talk dev: playing C01A_V16\n"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "talk: C01A_V16 shows \"NAMED TALK\"\n"), 1) << run.output;

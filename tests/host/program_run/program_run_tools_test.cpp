@@ -53,8 +53,7 @@ TEST(ProgramRunTools, BossSwitchesAndTracesWriteTheirLinesOnTheSyntheticFloor) {
                               "--goto",
                               "-5000",
                               "-5000",
-                              "21",
-                              "x"},
+                              "21"},
                              {}, {}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* line : {"boss dev: player placed on E01A at t=3\n", "boss dev: enemies HP 50% at t=5\n",
@@ -105,14 +104,14 @@ TEST(ProgramRunTools, AFloorEnteredAgainByTheBossFlagsCountsItsTicksFromOne) {
 // talk trace writes its lines.
 TEST(ProgramRunTools, TalkOptionsPlaceThePlayerAndStartTalksByName) {
     GameFolder game(Install::Synthetic);
-    RunResult run = game.run({"--floor", "101", "--shot", "t.png", "35", "--aspect", "16", "16", "--talk-name", "T0001",
-                              "--talk", "C99A", "x"});
+    RunResult run = game.run(
+        {"--floor", "101", "--shot", "t.png", "35", "--aspect", "16", "16", "--talk-name", "T0001", "--talk", "C99A"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(countOf(run.output, "talk dev: no NPC C99A on this floor\n"), 1) << run.output;
     EXPECT_EQ(countOf(run.output, "talk dev: talk is not available"), 0) << run.output;
 
-    RunResult named = game.run({"--floor", "101", "--shot", "t.png", "35", "--aspect", "16", "16", "--talk-name",
-                                "C01A_V16", "--talk-trace", "x"});
+    RunResult named = game.run(
+        {"--floor", "101", "--shot", "t.png", "35", "--aspect", "16", "16", "--talk-name", "C01A_V16", "--talk-trace"});
     ASSERT_EQ(named.exitCode, 0) << named.output;
     EXPECT_EQ(countOf(named.output, "talk dev: playing C01A_V16\n"), 1) << named.output;
     EXPECT_EQ(countOf(named.output, "talk: cannot open DATA/TALK_EN/C01A_V16.TLK\n"), 1) << named.output;
