@@ -5,8 +5,8 @@
 #include <cstring>
 #include <thread>
 
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 #include "rlgl.h"
 
 namespace zimbrel::audio {

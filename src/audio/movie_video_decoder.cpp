@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "log.h"
+#include "platform/log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -3,7 +3,7 @@
 // sequence header gives, so the movie keeps its length and its skip and end rules.
 #include "audio/movie_video_decoder.h"
 
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::audio {
 

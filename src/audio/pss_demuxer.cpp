@@ -7,8 +7,8 @@
 
 #include "audio/pss_packets.h"
 #include "data/byte_reader.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel::audio {
 

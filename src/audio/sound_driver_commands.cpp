@@ -2,8 +2,8 @@
 // record, the boot sequence, and archive and bank loading.
 #include "audio/sound_folders.h"
 #include "audio/sound_system.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel::audio {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

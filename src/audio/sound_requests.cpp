@@ -4,7 +4,7 @@
 #include <string>
 
 #include "audio/sound_system.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::audio {
 

@@ -10,8 +10,8 @@
 #include "audio/game_sound_manager.h"
 #include "audio/sound_folders.h"
 #include "audio/sound_manager.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel::audio {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base_folders.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel::data {
 

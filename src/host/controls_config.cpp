@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "host/settings_text.h"
 #include "base_folders.h"
-#include "log.h"
+#include "host/settings_text.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "log.h"
 #include "os.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

@@ -12,8 +12,8 @@
 #include "host/file_names.h"
 #include "host/install_paths.h"
 #include "host/iso_reader.h"
-#include "log.h"
 #include "os.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

@@ -15,7 +15,7 @@
 #include "game/items/item_bag.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/four_cc.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

@@ -14,7 +14,7 @@
 #include "game/shell/frame_state.h"
 #include "game/world/game_scene.h"
 #include "host/dev_restore_state.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

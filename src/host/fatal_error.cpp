@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "log.h"
 #include "os.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

@@ -11,7 +11,7 @@
 #include "host/controls_config.h"
 #include "host/pad_input.h"
 #include "host/port_window.h"
-#include "log.h"
+#include "platform/log.h"
 #include "raylib.h"
 
 namespace zimbrel {

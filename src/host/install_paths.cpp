@@ -1,8 +1,8 @@
 #include "host/install_paths.h"
 
-#include "log.h"
 #include "os.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

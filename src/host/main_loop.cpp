@@ -11,8 +11,8 @@
 #include "host/port_settings.h"
 #include "host/port_window.h"
 #include "host/screenshots.h"
-#include "log.h"
 #include "os.h"
+#include "platform/log.h"
 #include "tools/autoplay.h"
 
 namespace zimbrel {

@@ -12,9 +12,9 @@
 #include "game/menus/menu_host.h"
 #include "game/shell/game_flags.h"
 #include "host/console.h"
-#include "log.h"
 #include "option_values.h"
 #include "pad_state.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

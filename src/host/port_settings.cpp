@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "host/settings_text.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

@@ -4,7 +4,7 @@
 
 #include "host/pad_input.h"
 #include "host/port_settings.h"
-#include "log.h"
+#include "platform/log.h"
 #include "raylib.h"
 
 namespace zimbrel {

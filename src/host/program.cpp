@@ -42,9 +42,9 @@
 #include "host/setup_entry.h"
 #include "host/start_seed.h"
 #include "host/window_placement.h"
-#include "log.h"
 #include "os.h"
 #include "path_text.h"
+#include "platform/log.h"
 #include "raylib.h"
 #include "tools/dev_tools.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/ui2d/menu_pointer.h"
 #include "host/frame_render.h"
-#include "log.h"
+#include "platform/log.h"
 #include "raylib.h"
 #include "rlgl.h"
 

@@ -16,8 +16,8 @@
 #include "game/world/game_scene_services.h"
 #include "host/dev_tick_actions.h"
 #include "host/pad_input.h"
-#include "log.h"
 #include "pad_state.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

@@ -2,8 +2,8 @@
 
 #include "file_status.h"
 #include "host/install_paths.h"
-#include "log.h"
 #include "os.h"
+#include "platform/log.h"
 
 #include <algorithm>
 #include <cerrno>

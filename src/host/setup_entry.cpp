@@ -13,9 +13,9 @@
 #include "host/main_options.h"
 #include "host/setup_window.h"
 #include "host/voice_install.h"
-#include "log.h"
 #include "os.h"
 #include "path_text.h"
+#include "platform/log.h"
 #include "raylib.h"
 
 namespace zimbrel {

@@ -7,7 +7,7 @@
 #include "base_folders.h"
 #include "host/install_paths.h"
 #include "host/voice_install.h"
-#include "log.h"
+#include "platform/log.h"
 #include "raylib.h"
 
 namespace zimbrel {

@@ -13,8 +13,8 @@
 #include "host/install_paths.h"
 #include "host/iso_reader.h"
 #include "host/pss_audio.h"
-#include "log.h"
 #include "os.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

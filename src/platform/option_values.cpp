@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel {
 

@@ -19,8 +19,8 @@
 #include "game/shell/game_flags.h"
 #include "game/world/game_scene_services.h"
 #include "game/world/point_triggers.h"
-#include "log.h"
 #include "option_values.h"
+#include "platform/log.h"
 #include "tools/item_steal.h"
 
 namespace zimbrel::tools {

@@ -12,7 +12,7 @@
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"
-#include "log.h"
+#include "platform/log.h"
 #include "tools/dev_tools_state.h"
 #include "tools/tool_pad.h"
 

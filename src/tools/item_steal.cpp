@@ -22,7 +22,7 @@
 #include "game/ui2d/message_window.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
-#include "log.h"
+#include "platform/log.h"
 #include "tools/boss_dev.h"
 
 namespace zimbrel::tools {

@@ -13,7 +13,7 @@
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
 #include "game/world/game_scene_services.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::tools {
 

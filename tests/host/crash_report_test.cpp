@@ -22,8 +22,8 @@
 
 #include "host/console.h"
 #include "host/fatal_error.h"
-#include "log.h"
 #include "os.h"
+#include "platform/log.h"
 #include "test_process.h"
 #include "test_support.h"
 

@@ -22,8 +22,8 @@
 #include "game/world/common_tick.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
-#include "log.h"
 #include "pad_state.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -9,9 +9,9 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/ui2d/menu_pointer.h"
-#include "log.h"
 #include "pad_state.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -8,8 +8,8 @@
 
 #include "alchemy/uniform_matrix.h"
 #include "base_folders.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 #include "raylib.h"
 #include "rlgl.h"
 

@@ -10,7 +10,7 @@
 
 #include "alchemy/table_trig.h"
 #include "game/effects/effects_world.h"
-#include "log.h"
+#include "platform/log.h"
 #include "rlgl.h"
 
 namespace zimbrel::game {

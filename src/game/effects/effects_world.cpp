@@ -7,8 +7,8 @@
 
 #include "alchemy/table_trig.h"
 #include "base_folders.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -7,7 +7,7 @@
 #include "alchemy/igb_file.h"
 #include "base_folders.h"
 #include "game/events/event_mode.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

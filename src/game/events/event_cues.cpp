@@ -15,7 +15,7 @@
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

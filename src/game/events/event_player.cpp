@@ -25,7 +25,7 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/ui_status.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -12,7 +12,7 @@
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/shell/text_language.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

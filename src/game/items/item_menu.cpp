@@ -20,8 +20,8 @@
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui_status.h"
-#include "log.h"
 #include "pad_state.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -10,7 +10,7 @@
 #include "game/progress/run_state.h"
 #include "game/progress/save_resume.h"
 #include "game/shell/game_flags.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "game/shell/game_flags.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -12,7 +12,7 @@
 #include "game/chr/chr.h"
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_model.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -16,8 +16,8 @@
 #include "game/items/items.h"
 #include "game/shell/frame_state.h"
 #include "game/ui2d/texture_bank.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 #include "raylib.h"
 #include "rlgl.h"
 

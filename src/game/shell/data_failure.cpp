@@ -1,7 +1,7 @@
 #include "game/shell/data_failure.h"
 
 #include "game/shell/scene_manager.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

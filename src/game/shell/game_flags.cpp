@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

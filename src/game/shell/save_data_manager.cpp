@@ -9,8 +9,8 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

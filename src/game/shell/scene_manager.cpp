@@ -1,7 +1,7 @@
 #include "game/shell/scene_manager.h"
 
 #include "game/shell/scene_entries.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

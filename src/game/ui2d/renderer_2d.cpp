@@ -2,7 +2,7 @@
 
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/wide_art.h"
-#include "log.h"
+#include "platform/log.h"
 #include "rlgl.h"
 
 namespace zimbrel::game {

@@ -15,8 +15,8 @@
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/ui_status.h"
 #include "game/ui2d/window_gradient.h"
-#include "log.h"
 #include "pad_state.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

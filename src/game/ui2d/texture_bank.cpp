@@ -7,8 +7,8 @@
 
 #include "base_folders.h"
 #include "game/shell/scene_entries.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 #include "rlgl.h"
 
 namespace zimbrel::game {

@@ -5,8 +5,8 @@
 
 #include "base_folders.h"
 #include "game/ui2d/texture_bank.h"
-#include "log.h"
 #include "path_text.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -10,7 +10,7 @@
 #include "game/render/weapon_trails.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

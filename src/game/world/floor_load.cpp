@@ -27,7 +27,7 @@
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
 #include "game/world/world_steps.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -56,7 +56,7 @@
 #include "game/world/point_triggers.h"
 #include "game/world/runtime_hooks.h"
 #include "game/world/world_steps.h"
-#include "log.h"
+#include "platform/log.h"
 #include "platform/pad_state.h"
 #include "raylib.h"
 

@@ -27,7 +27,7 @@
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
-#include "log.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 

@@ -106,8 +106,7 @@ TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
     // player's post-event routine fades to black and sends the game on to floor 91 (written above).
     const std::size_t eventEnd = run.output.find("event: end");
     ASSERT_NE(eventEnd, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("game: floor 91 characters:", eventEnd), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find("game: floor 91 characters:", eventEnd), std::string::npos) << run.output;
     const std::string hash = test::readFile(game / "hash.txt");
     EXPECT_GE(countOf(hash, "\n"), 530) << "one line per tick";
 }

@@ -4,7 +4,7 @@
 
 #include "alchemy/uniform_matrix.h"
 #include "game/render/post/post_target.h"
-#include "log.h"
+#include "platform/log.h"
 #include "rlgl.h"
 
 namespace zimbrel::game::post {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/render/post/post_config.h"
-#include "log.h"
+#include "platform/log.h"
 #include "raylib.h"
 #include "rlgl.h"
 
