@@ -12,6 +12,7 @@
 #include "game/menus/menu_host.h"
 #include "game/shell/game_flags.h"
 #include "host/console.h"
+#include "host/install_paths.h"
 #include "option_values.h"
 #include "pad_state.h"
 #include "platform/log.h"
@@ -511,11 +512,11 @@ CommandLineCheck checkCommandLine(int argc, const char* const* argv) {
 }
 
 std::string usageText() {
-    return "usage: zimbrel [image.iso]\n"
-           "       zimbrel --setup-data image.iso   install the game data (or its voices) from a disc image, then "
-           "exit\n"
-           "       zimbrel [--console] [developer options]\n"
-           "       zimbrel --help   lists the developer options";
+    const std::string name = programName();
+    return "usage: " + name + " [image.iso]\n" + "       " + name +
+           " --setup-data image.iso   install the game data (or its voices) from a disc image, then exit\n" +
+           "       " + name + " [--console] [developer options]\n" + "       " + name +
+           " --help   lists the developer options";
 }
 
 std::string helpText() {
