@@ -64,7 +64,8 @@ bool pssCollectAudio(std::span<const std::uint8_t> stream, std::vector<std::uint
 bool pssCompareAudio(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> reference,
                      std::uint64_t& offset, bool& identical) {
     return walkProgramStream(stream, [&](std::size_t start, std::size_t length) {
-        if (identical) {
+        // An empty packet compares nothing (and an empty reference has no bytes to point at).
+        if (identical && length != 0) {
             if (offset > reference.size() || reference.size() - offset < length ||
                 std::memcmp(stream.data() + start, reference.data() + offset, length) != 0)
                 identical = false;

@@ -52,6 +52,16 @@ TEST(PssAudio, CompareFindsEqualSoundAndShortReference) {
     EXPECT_EQ(offset, sound.size());  // the offset still counts the whole sound
 }
 
+TEST(PssAudio, AnEmptySoundPacketMatchesAnEmptyReference) {
+    const auto movie = bytes(PssWriter().soundPacket("").bytes());
+    const std::vector<std::uint8_t> none;
+    std::uint64_t offset = 0;
+    bool identical = true;
+    ASSERT_TRUE(pssCompareAudio(movie, none, offset, identical));
+    EXPECT_TRUE(identical);
+    EXPECT_EQ(offset, 0u);
+}
+
 struct WalkCase {
     const char* name;
     std::string stream;
