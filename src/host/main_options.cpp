@@ -514,9 +514,8 @@ CommandLineCheck checkCommandLine(int argc, const char* const* argv) {
 std::string usageText() {
     const std::string name = programName();
     return "usage: " + name + " [image.iso]\n" + "       " + name +
-           " --setup-data image.iso   install the game data (or its voices) from a disc image, then exit\n" +
-           "       " + name + " [--console] [developer options]\n" + "       " + name +
-           " --help   lists the developer options";
+           " --setup-data image.iso   install the game data (or its voices) from an image, then exit\n" + "       " +
+           name + " [--console] [developer options]\n" + "       " + name + " --help   lists the developer options";
 }
 
 std::string helpText() {

@@ -58,11 +58,23 @@ float libraryAcos(float x) { return std::acos(x); }
 float libraryAtan(float x) { return std::atan(x); }
 float libraryExp(float x) { return std::exp(x); }
 
+// MinGW's float sine and cosine use the x87 instructions, whose reduction by a 66-bit pi
+// loses the result's bits for large arguments (and which hand the argument back unchanged
+// past 2^63); there the library is no reference.
+#ifdef _WIN32
+constexpr float kLibraryTrigLimit = 0x1p16f;
+#else
+constexpr float kLibraryTrigLimit = kInf;
+#endif
+
 TEST(PortableMath, WithinOneUlpOfTheLibraryOverSweeps) {
     const UnaryCase cases[] = {
-        {"sin", portableSin, librarySin, -kInf, kInf},    {"cos", portableCos, libraryCos, -kInf, kInf},
-        {"tan", portableTan, libraryTan, -1e4f, 1e4f},    {"asin", portableAsin, libraryAsin, -1.0f, 1.0f},
-        {"acos", portableAcos, libraryAcos, -1.0f, 1.0f}, {"atan", portableAtan, libraryAtan, -kInf, kInf},
+        {"sin", portableSin, librarySin, -kLibraryTrigLimit, kLibraryTrigLimit},
+        {"cos", portableCos, libraryCos, -kLibraryTrigLimit, kLibraryTrigLimit},
+        {"tan", portableTan, libraryTan, -1e4f, 1e4f},
+        {"asin", portableAsin, libraryAsin, -1.0f, 1.0f},
+        {"acos", portableAcos, libraryAcos, -1.0f, 1.0f},
+        {"atan", portableAtan, libraryAtan, -kInf, kInf},
         {"exp", portableExp, libraryExp, -110.0f, 89.0f},
     };
     for (const UnaryCase& c : cases) {
