@@ -24,18 +24,7 @@ constexpr int kActions = 6;
 constexpr int kTicksPerAction = 8;
 
 const std::filesystem::path& dataRoot() {
-    static const std::filesystem::path root = [] {
-        const std::filesystem::path& dir = fuzz::scratchDir("act");
-        test::ActFileDesc act;
-        act.actions.clear();
-        for (const char* name : {"WAIT", "AT01", "WALK", "DAMG"}) {
-            test::ActActionDesc action;
-            action.name = name;
-            act.actions.push_back(action);
-        }
-        for (const char* tag : {"E01A", "C00A"}) test::writeChrFiles(dir, tag, act);
-        return dir;
-    }();
+    static const std::filesystem::path root = fuzz::writeTwoCharacters("act");
     return root;
 }
 

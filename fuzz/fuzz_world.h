@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "fixtures/chr_files.h"
 #include "fuzz_check.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_model.h"
@@ -50,6 +51,21 @@ inline game::Dungeon& startSmallFloor(data::AssetRoot& assets) {
     dungeon.flags |= game::Dungeon::kFlagBuilt | game::Dungeon::kFlagLaidOut;
     game::setCurrentDungeon(&dungeon);
     return dungeon;
+}
+
+// A scratch folder with the enemy's and the player's character files, their ACT files
+// holding four plain actions.
+inline std::filesystem::path writeTwoCharacters(const char* name) {
+    const std::filesystem::path& dir = scratchDir(name);
+    test::ActFileDesc act;
+    act.actions.clear();
+    for (const char* action : {"WAIT", "AT01", "WALK", "DAMG"}) {
+        test::ActActionDesc desc;
+        desc.name = action;
+        act.actions.push_back(desc);
+    }
+    for (const char* tag : {"E01A", "C00A"}) test::writeChrFiles(dir, tag, act);
+    return dir;
 }
 
 inline void endSmallFloor() {
