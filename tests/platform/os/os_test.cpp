@@ -13,11 +13,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base_folders.h"
+#include "test_process.h"
 #include "test_support.h"
 
 using testing::HasSubstr;
@@ -428,5 +430,46 @@ TEST(OsServices, ProcessCountersFollowOpenFiles) {
     if (before->openHandles == 0) GTEST_SKIP() << "the system counts no handles (Wine)";
     EXPECT_EQ(after->openHandles, before->openHandles + 1);
 }
+
+#if defined(_WIN32)
+// The console is the player's shell's and outlives the program. A program that takes its
+// parent's console writes UTF-8 there and gives the shell its own code page back at exit;
+// one that has a console window already leaves it as it is. The child side runs in a
+// process of its own, started by the case below (the console_code_page test runs the
+// pair under a terminal, which a console needs under Wine).
+constexpr UINT kPlayerCodePage = 850;
+
+TEST(ConsoleCodePage, ChildSide) {
+    const char* mode = std::getenv("ZIMBREL_CONSOLE_CHILD");
+    if (!mode) GTEST_SKIP() << "started only by ConsoleCodePage.ThePlayersCodePageComesBack";
+    const bool detached = std::string(mode) == "detached";
+    if (detached) ::FreeConsole();
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) ::SetStdHandle(which, nullptr);
+    EXPECT_EQ(os::attachConsole(false), detached);
+    EXPECT_EQ(::GetConsoleOutputCP(), detached ? CP_UTF8 : kPlayerCodePage);
+}
+
+TEST(ConsoleCodePage, ThePlayersCodePageComesBack) {
+    if (::GetConsoleWindow() == nullptr) {
+        // The console_code_page test gives it a terminal and must not pass on a skip.
+        ASSERT_EQ(std::getenv("ZIMBREL_CONSOLE_REQUIRED"), nullptr) << "no console under the terminal";
+        GTEST_SKIP() << "no console: the console_code_page test runs this under a terminal";
+    }
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const UINT saved = ::GetConsoleOutputCP();
+    ASSERT_TRUE(::SetConsoleOutputCP(kPlayerCodePage));
+    for (const char* mode : {"detached", "attached"}) {
+        zimbrel::test::ProcessRun run;
+        run.program = self;
+        run.args = {"--gtest_filter=ConsoleCodePage.ChildSide", "--gtest_brief=1"};
+        run.setEnv = {std::string("ZIMBREL_CONSOLE_CHILD=") + mode};
+        const zimbrel::test::ProcessResult result = zimbrel::test::runProcess(run);
+        EXPECT_EQ(result.exitCode, 0) << mode;
+        EXPECT_EQ(::GetConsoleOutputCP(), kPlayerCodePage) << mode;
+    }
+    ::SetConsoleOutputCP(saved);
+}
+#endif
 
 }  // namespace
