@@ -30,6 +30,9 @@ struct ProcessResult {
 
 ProcessResult runProcess(const ProcessRun& run);
 
+// The file of the running test program, for cases that start a child of their own suite.
+std::filesystem::path thisProgram();
+
 // Sets a variable of this process's environment as getenv sees it, or removes it
 // without a value. Windows cannot hold an empty value: there it is removed.
 void setEnvironment(const std::string& name, const std::optional<std::string>& value);

@@ -137,4 +137,6 @@ FileSizeLimit::~FileSizeLimit() {
     std::signal(SIGXFSZ, savedSignal_);
 }
 
+std::filesystem::path thisProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
+
 }  // namespace zimbrel::test

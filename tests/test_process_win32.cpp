@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <string>
 #include <system_error>
 
 namespace zimbrel::test {
@@ -137,5 +138,14 @@ bool makeFifo(const std::filesystem::path&) { return false; }
 // Windows has no per-process limit on file size.
 FileSizeLimit::FileSizeLimit(unsigned long long) {}
 FileSizeLimit::~FileSizeLimit() = default;
+
+std::filesystem::path thisProgram() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) return path.substr(0, length);
+        path.resize(path.size() * 2);
+    }
+}
 
 }  // namespace zimbrel::test

@@ -103,38 +103,63 @@ TEST(ProgramRunFolder, ASecondCopyInTheSameFolderStopsAtOnceAndTheFirstRunsOn) {
 
 // A folder the program cannot write in: it says so once at the start, with the
 // system's reason, rather than failing each save and settings file later with a reason
-// that hides the cause.
+// that hides the cause. Two causes a player meets: the folder's permissions, and a
+// read-only file system (a disc, or a share mounted that way).
 TEST(ProgramRunFolder, AFolderThatCannotBeWrittenIsToldOnceWithTheSystemsReason) {
-    if (test::kOnWindows) GTEST_SKIP() << "the folder's permissions are set the POSIX way";
-    GameFolder game;
-    test::TempDir logHome;  // where the log goes when the program folder takes none
-    fs::permissions(logHome.path(), fs::perms::all);
-    fs::permissions(game.exe().parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                                  fs::perms::group_exec | fs::perms::others_read |
-                                                  fs::perms::others_exec);
-    // The superuser writes anywhere: the program then runs as nobody.
-    test::ProcessRun process;
-    process.program = game.exe();
-    process.args = {"--console"};
-    if (::geteuid() == 0) {
-        process.program = "/usr/bin/setpriv";
-        process.args = {"--reuid=65534", "--regid=65534", "--clear-groups", game.exe().string(), "--console"};
+    if (test::kOnWindows) GTEST_SKIP() << "the folder's permissions and mounts are set the POSIX way";
+    struct Case {
+        const char* reason;
+        bool readOnlyMount;
+    };
+    for (const Case& c : {Case{"Permission denied", false}, Case{"Read-only file system", true}}) {
+        SCOPED_TRACE(c.reason);
+        GameFolder game;
+        const fs::path folder = game.exe().parent_path();
+        test::TempDir logHome;  // where the log goes when the program folder takes none
+        fs::permissions(logHome.path(), fs::perms::all);
+        test::ProcessRun process;
+        process.program = game.exe();
+        process.args = {"--console"};
+        if (c.readOnlyMount) {
+            // The folder mounted read-only over itself, in a mount namespace of the run's
+            // own (a user namespace too, so no privilege is needed where the system
+            // allows them).
+            process.program = "/usr/bin/unshare";
+            process.args = {"-rm",
+                            "sh",
+                            "-c",
+                            "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" || exit 97; exec \"$1\" "
+                            "--console",
+                            folder.string(),
+                            game.exe().string()};
+        } else {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+            // The superuser writes anywhere: the program then runs as nobody.
+            if (::geteuid() == 0) {
+                process.program = "/usr/bin/setpriv";
+                process.args = {"--reuid=65534", "--regid=65534", "--clear-groups", game.exe().string(), "--console"};
+            }
+        }
+        process.outputFile = logHome.path() / "output.txt";
+        process.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "LOCALAPPDATA"};
+        process.setEnv = {"XDG_DATA_HOME=" + logHome.path().string()};
+        const test::ProcessResult ended = test::runProcess(process);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        const std::string output = test::readFile(process.outputFile);
+        if (c.readOnlyMount && ended.exitCode == 97) {
+            GTEST_SKIP() << "this system lets no process mount a folder read-only: " << output;
+        }
+        // Without a display the game window then fails.
+        EXPECT_EQ(ended.exitCode, 1) << output;
+        const std::string warning = "warning: Zimbrel - saves cannot be kept: Zimbrel cannot write in its folder:\n" +
+                                    folder.string() + "\n(" + c.reason +
+                                    ")\n\nSaves and settings cannot be kept there. Move the game to a "
+                                    "folder you can write in to keep them.";
+        EXPECT_EQ(countOf(output, warning), 1) << output;
+        const std::string log = test::readFile(logHome.path() / "Zimbrel/zimbrel.log");
+        EXPECT_EQ(countOf(log, "] " + warning + "\r\n"), 1) << log;
     }
-    process.outputFile = logHome.path() / "output.txt";
-    process.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "LOCALAPPDATA"};
-    process.setEnv = {"XDG_DATA_HOME=" + logHome.path().string()};
-    const test::ProcessResult ended = test::runProcess(process);
-    fs::permissions(game.exe().parent_path(), fs::perms::owner_all, fs::perm_options::add);
-    const std::string output = test::readFile(process.outputFile);
-    // Without a display the game window then fails.
-    EXPECT_EQ(ended.exitCode, 1) << output;
-    const std::string warning = "warning: Zimbrel - saves cannot be kept: Zimbrel cannot write in its folder:\n" +
-                                game.exe().parent_path().string() +
-                                "\n(Permission denied)\n\nSaves and settings cannot be kept there. Move the game to a "
-                                "folder you can write in to keep them.";
-    EXPECT_EQ(countOf(output, warning), 1) << output;
-    const std::string log = test::readFile(logHome.path() / "Zimbrel/zimbrel.log");
-    EXPECT_EQ(countOf(log, "] " + warning + "\r\n"), 1) << log;
 }
 
 // Without a display the window cannot open, and the message says that, not that the

@@ -431,6 +431,42 @@ TEST(OsServices, ProcessCountersFollowOpenFiles) {
     EXPECT_EQ(after->openHandles, before->openHandles + 1);
 }
 
+// The folder lock keeps out another process, and goes with its holder however that ends:
+// a child of this suite tries the lock the case holds, then holds it and ends at once
+// without releasing, as a crash would.
+TEST(FileLock, ChildSide) {
+    const char* path = std::getenv("ZIMBREL_LOCK_CHILD");
+    if (!path) GTEST_SKIP() << "started only by FileLock.AnotherProcessIsKeptOutUntilTheHolderEnds";
+    os::FileLock lock;
+    const os::LockResult result = lock.take(path);
+    if (std::string(std::getenv("ZIMBREL_LOCK_EXPECT")) == "held") {
+        EXPECT_EQ(result, os::LockResult::HeldElsewhere);
+        return;
+    }
+    ASSERT_EQ(result, os::LockResult::Taken);
+    std::_Exit(0);  // no destructor, no exit handler: the system alone drops the lock
+}
+
+TEST(FileLock, AnotherProcessIsKeptOutUntilTheHolderEnds) {
+    TempDir dir;
+    const std::filesystem::path path = dir / "zimbrel.lock";
+    const auto tryInChild = [&](const char* expect) {
+        zimbrel::test::ProcessRun run;
+        run.program = zimbrel::test::thisProgram();
+        run.args = {"--gtest_filter=FileLock.ChildSide", "--gtest_brief=1"};
+        run.setEnv = {"ZIMBREL_LOCK_CHILD=" + path.string(), std::string("ZIMBREL_LOCK_EXPECT=") + expect};
+        return zimbrel::test::runProcess(run).exitCode;
+    };
+    {
+        os::FileLock held;
+        ASSERT_EQ(held.take(path), os::LockResult::Taken);
+        EXPECT_EQ(tryInChild("held"), 0) << "a second process is kept out";
+    }
+    EXPECT_EQ(tryInChild("taken"), 0) << "a released lock is free";
+    os::FileLock after;
+    EXPECT_EQ(after.take(path), os::LockResult::Taken) << "a holder that ended without releasing leaves no lock";
+}
+
 #if defined(_WIN32)
 // The console is the player's shell's and outlives the program. A program that takes its
 // parent's console writes UTF-8 there and gives the shell its own code page back at exit;
@@ -455,13 +491,11 @@ TEST(ConsoleCodePage, ThePlayersCodePageComesBack) {
         ASSERT_EQ(std::getenv("ZIMBREL_CONSOLE_REQUIRED"), nullptr) << "no console under the terminal";
         GTEST_SKIP() << "no console: the console_code_page test runs this under a terminal";
     }
-    wchar_t self[MAX_PATH];
-    ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
     const UINT saved = ::GetConsoleOutputCP();
     ASSERT_TRUE(::SetConsoleOutputCP(kPlayerCodePage));
     for (const char* mode : {"detached", "attached"}) {
         zimbrel::test::ProcessRun run;
-        run.program = self;
+        run.program = zimbrel::test::thisProgram();
         run.args = {"--gtest_filter=ConsoleCodePage.ChildSide", "--gtest_brief=1"};
         run.setEnv = {std::string("ZIMBREL_CONSOLE_CHILD=") + mode};
         const zimbrel::test::ProcessResult result = zimbrel::test::runProcess(run);
