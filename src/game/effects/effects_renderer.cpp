@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 #include <vector>
 
 #include "alchemy/uniform_matrix.h"
 #include "base_folders.h"
+#include "game/ui2d/texture_bank.h"
 #include "path_text.h"
 #include "platform/log.h"
 #include "raylib.h"
@@ -73,13 +73,6 @@ void main() {
 }
 )";
 
-// rlgl's matrix whose upload makes mvp x column equal the row vector x m.
-std::vector<unsigned char> readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 uint32_t exiRegionMask(uint32_t span) {
@@ -144,13 +137,18 @@ bool EffectsRenderer::init() {
     rlDisableVertexBufferElement();
 
     const std::filesystem::path path = assetsDir() / "DATA" / "EXI" / "ZM.PNG";
-    const std::vector<unsigned char> bytes = readWhole(path);
-    if (bytes.empty()) {
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(path, missing)) {
         logLine("effects: cannot open " + utf8Text(path));
         return false;
     }
-    Image image = LoadImageFromMemory(".png", bytes.data(), static_cast<int>(bytes.size()));
-    if (image.data == nullptr) return false;
+    // Read as every other picture of the game: a header that announces more than a
+    // texture can hold is refused before anything is decoded.
+    Image image = textureLoadPng(path);
+    if (image.data == nullptr) {
+        logLine("effects: " + utf8Text(path) + " is not a picture the game can use");
+        return false;
+    }
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
     atlasTexture = rlLoadTexture(image.data, image.width, image.height, image.format, 1);
     atlasWidth = image.width;

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "effects_fixture.h"
 #include "game/render/post/post_pixels.h"
+#include "test_support.h"
 
 namespace zimbrel::game {
 namespace {
@@ -158,6 +160,22 @@ TEST_F(EffectsPixels, AtlasWindowExternalTextureAndAMissingAtlas) {
     const int grey = clampByte(128.0f * a);
     EXPECT_TRUE(rgbaNear(draw(frame, {10, 20, 30, 255}), Rgba{10 + grey, 20 + grey, 30 + grey, 0}, 2, false));
     quad().untextured = false;
+    effectsRenderer() = EffectsRenderer{};
+
+    // An atlas whose header announces a picture wider than a texture holds is refused
+    // before it is decoded.
+    ASSERT_TRUE(installAssetPng(kAtlas, 16, 4, [](int, int) { return Rgba{0, 0, 0, 255}; }));
+    std::string png = zimbrel::test::readFile(assetsDir() / kAtlas);
+    ASSERT_GT(png.size(), 24u);
+    png[17] = '\x01';  // width 65 552
+    zimbrel::test::writeFile(assetsDir() / kAtlas, png);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(effectsRenderer().init());
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refused.find("effects: " + (assetsDir() / kAtlas).make_preferred().string() +
+                           " is not a picture the game can use"),
+              std::string::npos)
+        << refused;
     effectsRenderer() = EffectsRenderer{};
 
     // Atlas 256 x 4 whose red is the texel column: every fragment reads column
