@@ -92,8 +92,10 @@ void requestScene(const char* id) {
     if (id) SceneManager::instance().request(sceneIdPack(id));
 }
 
+// Without a player (the run ended by the ending's movies) there is no one to take
+// off the floor: no trigger, no message.
 void postRunScript(const char* text) {
-    if (!text) return;
+    if (!text || !player()) return;
     uint32_t code = 0;
     for (int k = 0; k < 4 && text[k] != '\0'; ++k)
         code |= static_cast<uint32_t>(static_cast<uint8_t>(text[k])) << (8 * k);

@@ -106,6 +106,9 @@ TEST_F(GameHooks, PointTriggerHooksChangeTheFloorThroughRunProgress) {
 }
 
 TEST_F(GameHooks, RunScriptCreatesATriggerThatOffersNoSave) {
+    progressHooks().postRunScript("PT99");
+    EXPECT_EQ(pointTriggerCount(), 0) << "no player: nothing to take off the floor";
+    EXPECT_NE(SystemMessage::instance().kind, 59);
     spawnPlayer();
     progressHooks().postRunScript("PT99");
     ASSERT_EQ(pointTriggerCount(), 1);
