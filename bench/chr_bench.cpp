@@ -11,6 +11,7 @@
 #include "game/chr/act_runner_rig.h"
 #include "game/chr/chr_contact.h"
 #include "game/floor/collision.h"
+#include "game/world/chr_pass.h"
 
 using namespace zimbrel::game;
 using namespace zimbrel::test;
@@ -51,7 +52,7 @@ struct Crowd {
             Chr* c = list.spawnNamed("E01A", true);
             c->frame.position = {static_cast<float>(i % 6) * 50.0f, 0.0f, static_cast<float>(i / 6) * 50.0f};
         }
-        world.ticks(3);
+        chrPassTicks(3);
         if (walk)
             for (Chr* c : list.live) c->runner.play("WALK");
     }
@@ -60,13 +61,13 @@ struct Crowd {
 
 void BM_CharacterPassIdle32(benchmark::State& state) {
     Crowd crowd(false);
-    for (auto _ : state) crowd.world.tick();
+    for (auto _ : state) chrPassTick();
 }
 BENCHMARK(BM_CharacterPassIdle32)->Unit(benchmark::kMicrosecond);
 
 void BM_CharacterPassWalking32(benchmark::State& state) {
     Crowd crowd(true);
-    for (auto _ : state) crowd.world.tick();
+    for (auto _ : state) chrPassTick();
 }
 BENCHMARK(BM_CharacterPassWalking32)->Unit(benchmark::kMicrosecond);
 

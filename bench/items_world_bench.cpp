@@ -4,7 +4,7 @@
 // reconciliation (syncItemEntities) alone beside an empty registry.
 #include <benchmark/benchmark.h>
 
-#include "game/items/item_floor_harness.h"
+#include "game/world/items/item_floor_harness.h"
 
 using namespace zimbrel;
 using namespace zimbrel::game;

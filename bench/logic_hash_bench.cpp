@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "game/chr/chr_test_world.h"
-#include "game/world/world_test_support.h"
+#include "game/floor/dungeon_harness.h"
+#include "game/world/chr_pass.h"
 #include "host/dev_logic_hash.h"
 #include "host/scripted_input.h"
 
@@ -23,9 +24,9 @@ struct Crowd {
         game::CharacterList& list = game::characterList();
         list.player = list.spawnNamed("C00", true);
         for (int i = 1; i < 32; ++i) list.spawnNamed("E01A", true);
-        world.ticks(2);
+        chrPassTicks(2);
         for (game::Chr* c : list.live) c->model.anim.blendTo(0.5f, 1.0f, 1, 0);
-        world.ticks(3);
+        chrPassTicks(3);
     }
     ChrWorld world;
 };

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "game/objects/obj_floor.h"
 #include "game/objects/obj_projectile.h"
+#include "game/world/objects/obj_floor.h"
 
 using namespace zimbrel;
 using namespace zimbrel::game;

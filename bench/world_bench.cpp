@@ -29,7 +29,6 @@
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_world_rig.h"
-#include "game/world/item_hooks.h"
 #include "game/world/world_steps.h"
 #include "raylib.h"
 #include "test_support.h"
@@ -155,7 +154,6 @@ public:
         const std::filesystem::path assets = dir.path() / "assets";
         game::soundSetManager(&quiet_);
         game::itemRulesInit();
-        game::itemEntityInstall();
         for (unsigned category = 0; category < data::kPrmItemClassCount; ++category) {
             const auto bytes = data::readWholeFile(assets / data::prmItemPath(false, category));
             auto table = bytes ? data::readPrmItem(data::DataSpan(*bytes), category) : std::nullopt;

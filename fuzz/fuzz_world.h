@@ -14,8 +14,8 @@
 #include "fuzz_check.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_model.h"
+#include "game/combat/chr_act_load.h"
 #include "game/floor/dungeon.h"
-#include "game/world/chr_act_load.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 

@@ -3,26 +3,15 @@
 #include "alchemy/anim_clock.h"
 #include "alchemy/scene_clock.h"
 #include "audio/sound_system.h"
-#include "game/chr/npc_extras.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/hud/item_menu_pointer.h"
-#include "game/items/item_entity.h"
-#include "game/objects/obj_spawn.h"
-#include "game/player/aim_assist.h"
-#include "game/player/gun_aim.h"
-#include "game/progress/progress_save.h"
 #include "game/shell/frame_state.h"
-#include "game/shell/save_record.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
 #include "game/ui2d/menu_pointer.h"
-#include "game/world/game_hooks.h"
 #include "game/world/game_view.h"
-#include "game/world/item_hooks.h"
 #include "game/world/listener_hooks.h"
-#include "game/world/runtime_hooks.h"
-#include "game/world/talk_install.h"
 #include "host/command_line_flags.h"
 #include "host/key_labels.h"
 #include "host/main_options.h"
@@ -32,7 +21,6 @@
 #include "host/setup_entry.h"
 #include "raylib.h"
 #include "tools/dev_tools.h"
-#include "tools/item_steal.h"
 
 namespace zimbrel {
 
@@ -65,9 +53,6 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::setDisplayLayoutFn(&portDisplayLayout);
     game::setButtonLabelHook(&padButtonKeyLabel);
     installPcPageHooks();
-    // The gun's attack hook goes in front of the aim assist's.
-    game::aimInstallHooks();
-    game::gunAimChainHook();
 
     if (sound) {
         frame.endOfTickHook = [sound] { sound->tick(); };
@@ -76,17 +61,8 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     }
 
     game::eventSetDiagnostics(!isPlainStart());
-    game::saveInstallShellHooks();
-    game::progressInstallSaveHooks();
-    game::installRuntimeHooks();
-    game::installGameHooks();
-    game::itemEntityInstall();
-    game::objInstall();
-    game::talkInstallGame();
     tools::devToolsInstall(tools::DevToolsHost{&padForceButtons, &padForceStick, options.isShotRun()});
-    tools::itemStealInstall();
     game::gameViewSetSettings(viewSettings(options.isShotRun()));
-    game::npcExtrasInstall();
     installCommandLineFlags(options.flagEdits, options.ctlFlagBits);
 }
 

@@ -21,7 +21,6 @@
 #include "game/world/point_triggers.h"
 #include "option_values.h"
 #include "platform/log.h"
-#include "tools/item_steal.h"
 
 namespace zimbrel::tools {
 
@@ -246,7 +245,6 @@ void placePlayerBefore(Chr& player, const Chr& target, float offset, bool turn) 
 }
 
 void bossDevTick() {
-    itemStealInstall();
     BossDevState& s = bossDevState();
     if (!s.started) {
         // The session, and the AI's state with it, starts after the options are read.

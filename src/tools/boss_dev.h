@@ -2,8 +2,7 @@
 // to a character, keep the player's HP up, cut or zero the enemies' HP at a
 // tick, fire a "J030" at the player, set game flags and re-enter the floor, and
 // a "boss-log" of the player, the enemies and a set of story flags. The AI's
-// per-tick start runs bossDevTick once in every common tick; it keeps the item
-// steal and death drop installed too.
+// per-tick start runs bossDevTick once in every common tick.
 #pragma once
 
 #include <cstdint>

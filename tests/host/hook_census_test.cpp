@@ -1,7 +1,10 @@
 // The hook census: after the program's hook installation, the game scene's
 // entry and a floor's load on the synthetic install, every slot of every hook
 // table is filled, except the few below that stay empty by design, each with
-// its reason. A slot nobody fills is a silent fault: its callers skip it.
+// its reason. A slot nobody fills is a silent fault: its callers skip it. A
+// fresh session, before any installation, already has every slot of a game
+// rule: only the slots of what a run may lack (sound, the host, the tools) and
+// of the game scene's own life wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +78,37 @@ const EmptyByDesign kEmptyByDesign[] = {
     {"SaveHooks", 12, "the block at slot offset 25012: nothing unpacks it"},
     {"ProgressHooks", 12, "the command line's flag edits on entry: filled only when the command line has some"},
 };
+// A slot that a fresh session leaves to the program's installation (what a run may
+// lack) or to the game scene; slot -1 stands for every slot of the table.
+struct FilledLater {
+    const char* table;
+    int slot;
+    const char* reason;
+};
+
+const FilledLater kFilledLater[] = {
+    {"FrameState", 0, "the host's pad record"},
+    {"FrameState", 2, "the sound system's tick"},
+    {"SoundSystem", 0, "the listener: only with a sound system"},
+    {"SoundSystem", 1, "the sound's cell: only with a sound system"},
+    {"EventBindings", 26, "event sounds: only with a sound system"},
+    {"EventBindings", 27, "event sounds: only with a sound system"},
+    {"EventBindings", 28, "event sounds: only with a sound system"},
+    {"EventBindings", 29, "event sounds: only with a sound system"},
+    {"EventBindings", 30, "event voices: only with a sound system"},
+    {"EventBindings", 31, "event voices: only with a sound system"},
+    {"EventBindings", 32, "event voices: only with a sound system"},
+    {"EventBindings", 33, "event voices: only with a sound system"},
+    {"EventBindings", 34, "event voices: only with a sound system"},
+    {"PlayerControlHook", 0, "lives while the game scene does"},
+    {"PcHostHooks", -1, "the host's settings records and keyboard"},
+    {"ItemMenuHooks", -1, "the pointer"},
+    {"PlayerAimHooks", 3, "the aim settings of the host's controls file"},
+    {"PlayerAimHooks", 4, "the aim settings of the host's controls file"},
+    {"PlayerAimHooks", 5, "the aim settings of the host's controls file"},
+    {"PlayerAimHooks", 6, "the aim settings of the host's controls file"},
+    {"ToolPadHooks", -1, "the developer tools"},
+};
 // clang-format on
 
 class Census {
@@ -92,14 +126,20 @@ public:
         if (empty) emptySlots.insert(name);
     }
 
-    // Empty slots not on the list, and listed slots that are filled now (or were never seen).
-    std::vector<std::string> problems() const {
+    // Empty slots not on the list, and listed slots that are filled now (or were never
+    // seen). On a fresh session the slots filled later must be empty, the others filled.
+    std::vector<std::string> problems(bool fresh = false) const {
         std::vector<std::string> out;
         std::set<std::string> listed;
         for (const EmptyByDesign& row : kEmptyByDesign)
             listed.insert(std::string(row.table) + " slot " + std::to_string(row.slot));
         for (const std::string& name : emptySlots)
-            if (!listed.count(name)) out.push_back(name + " is empty");
+            if (!listed.count(name) && !(fresh && filledLater(name))) out.push_back(name + " is empty");
+        if (fresh) {
+            for (const std::string& name : seen)
+                if (filledLater(name) && !emptySlots.count(name))
+                    out.push_back(name + " is filled on a fresh session: take it off the later list");
+        }
         for (const std::string& name : listed) {
             if (!seen.count(name))
                 out.push_back(name + " is listed but not walked");
@@ -107,6 +147,15 @@ public:
                 out.push_back(name + " is filled now: take it off the list");
         }
         return out;
+    }
+
+    static bool filledLater(const std::string& name) {
+        for (const FilledLater& row : kFilledLater) {
+            const std::string table = std::string(row.table) + " slot ";
+            if (name.rfind(table, 0) != 0) continue;
+            if (row.slot < 0 || name == table + std::to_string(row.slot)) return true;
+        }
+        return false;
     }
 
     std::set<std::string> seen;
@@ -206,6 +255,20 @@ TEST_F(HookCensus, EverySlotIsFilledOrEmptyByDesignAfterAFloorIsEntered) {
     game::chrRuntimeHooks().moveEffect = nullptr;
     census = takeCensus(sound);
     EXPECT_EQ(census.problems(), std::vector<std::string>{"ChrRuntimeHooks slot 12 is empty"});
+}
+
+// A test's fresh session is the game the program plays: without the program's
+// installation, no scene and no floor, every slot of a game rule is filled.
+TEST_F(HookCensus, AFreshSessionHasEveryRuleSlotFilled) {
+    const Census census = takeCensus(sound);
+    EXPECT_TRUE(census.problems(true).empty()) << joined(census.problems(true));
+    for (const char* slot : {"ChrRuntimeHooks slot 20", "ChrRuntimeHooks slot 21", "ChrRuntimeHooks slot 27",
+                             "ChrRuntimeHooks slot 15", "ActRunnerHooks slot 12", "ActRunnerHooks slot 14"})
+        EXPECT_TRUE(census.seen.count(slot) && !census.emptySlots.count(slot)) << slot;
+
+    // One rule slot emptied is one fault found.
+    game::actRunnerHooks().trailStart = nullptr;
+    EXPECT_EQ(takeCensus(sound).problems(true), std::vector<std::string>{"ActRunnerHooks slot 12 is empty"});
 }
 
 }  // namespace

@@ -51,12 +51,14 @@
 namespace zimbrel {
 namespace {
 
-// A clean session has its wiring and no optional hook filled; one install call
-// fills every slot the program needs, sound excepted when no sound system runs.
-TEST(HooksInstall, FillsEverySlotOfACleanSession) {
+// A clean session is the whole game: every slot of a game rule is filled by
+// the session's assembly. One install call adds what a run may lack: the host's
+// input, settings and labels, the pointer, the developer tools, and sound when a
+// sound system runs.
+TEST(HooksInstall, FillsWhatARunMayLackOnACleanSession) {
     game::gameSessionReset();
     const game::UiStatusHooks& status = game::uiStatusHooks();
-    EXPECT_TRUE(status.menuPageOpen && status.itemMenuOpen);  // wiring: the session's assembly
+    EXPECT_TRUE(status.menuPageOpen && status.itemMenuOpen);
     const game::SystemMessageContext& message = game::systemMessageContext();
     EXPECT_TRUE(message.statusOwnerDown && message.floor && message.bagCount && message.fileSelectWaited);
     EXPECT_TRUE(message.miniMapShown && message.miniMapShow && message.miniMapHide);
@@ -64,19 +66,29 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     const game::ChrRuntimeHooks& wired = game::chrRuntimeHooks();
     EXPECT_TRUE(wired.startLeaveRoutine && wired.trapDamage && wired.itemCode && wired.talkSpeaker);
     EXPECT_TRUE(wired.loadActorSet && wired.releaseActorSet);
-    EXPECT_FALSE(wired.maxHp);  // an optional hook: the install fills it
+    EXPECT_TRUE(wired.maxHp && wired.equipModifiers && wired.attackRating && wired.steal && wired.defeat);
+    EXPECT_TRUE(wired.showMessage && wired.hudSetHp && wired.cameraEye);
     const game::ObjWorldHooks& objects = game::objWorldHooks();
     EXPECT_TRUE(objects.crossfade && objects.mapToggle && objects.addTrigger);
-    const game::ActRunnerHooks& act = game::actRunnerHooks();  // the ACT executor's calls upward
+    const game::ActRunnerHooks& act = game::actRunnerHooks();
     EXPECT_TRUE(act.spotNearTarget && act.bossLogLevel && act.unseenItemCode && act.launchProjectile);
-    EXPECT_FALSE(act.playSe3D);
+    EXPECT_TRUE(act.playSe3D && act.trailStart && act.trailStop && act.trailRelease);
     const game::ChrItemHooks& throws = game::chrItemHooks();
-    EXPECT_TRUE(throws.throwFromHand && throws.pendingThrow && throws.finishPendingThrow);
-    EXPECT_FALSE(throws.place);  // an optional hook: the install fills it
+    EXPECT_TRUE(throws.throwFromHand && throws.pendingThrow && throws.finishPendingThrow && throws.place);
+    EXPECT_TRUE(game::SaveHooks::instance().packBag && game::SaveHooks::instance().packOptions);
+    EXPECT_NE(game::talkWorld(), nullptr);
+    EXPECT_TRUE(game::objAimHook() && game::collisionBodyProvider());
+    EXPECT_EQ(game::playerAimHooks().attackStart, &game::gunAimAttackStartHook);
+    EXPECT_TRUE(game::itemsGame().entityHooks && game::itemsGame().taskHooks && game::itemsGame().trapOps.make);
+    // What a run may lack waits for the install.
     alchemy::sceneSetClock(nullptr);
     game::FrameState& frame = game::FrameState::instance();
     EXPECT_FALSE(frame.padSource);
     EXPECT_EQ(game::uiButtonLabel(kPadSelect), nullptr);
+    EXPECT_FALSE(game::ui::pcHostHooks().readPort);
+    EXPECT_EQ(game::itemMenuHooks().input, nullptr);
+    EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
+    EXPECT_FALSE(game::playerAimHooks().settingsAssistLevel);
 
     MainOptions options;
     options.flagEdits = {12};
@@ -159,19 +171,19 @@ TEST(HooksInstall, FillsEverySlotOfACleanSession) {
     game::gameSessionReset();
     EXPECT_FALSE(game::FrameState::instance().padSource);
     EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
-    EXPECT_FALSE(game::SaveHooks::instance().packOptions);
-    EXPECT_EQ(game::itemsGame().entityHooks, nullptr);
     EXPECT_FALSE(game::ui::pcHostHooks().readPort);
-    EXPECT_FALSE(game::ui::databaseStatics().talk.startByName);
-    EXPECT_EQ(game::talkWorld(), nullptr);
     EXPECT_FALSE(game::gameViewSettings().silhouette);
     EXPECT_EQ(game::itemMenuHooks().input, nullptr);
+    // A new session is wired again.
+    EXPECT_TRUE(game::SaveHooks::instance().packOptions && game::chrRuntimeHooks().maxHp);
+    EXPECT_NE(game::talkWorld(), nullptr);
+    EXPECT_NE(game::itemsGame().entityHooks, nullptr);
 }
 
-// The item steal and the death drop are game rules of every run: without any
-// option their slots are filled after the first tick, and the boss tools' step
-// ends the AI's per-tick start.
-TEST(HooksInstall, TheItemRulesAreInForceFromTheFirstTickWithoutOptions) {
+// Without any option the boss tools' step ends the AI's per-tick start and
+// reads its (empty) options on the first tick; the item steal and the death
+// drop stay the session's.
+TEST(HooksInstall, TheToolsStepRunsFromTheFirstTickWithoutOptions) {
     game::gameSessionReset();
     tools::devToolsReset();
     hooksInstall(MainOptions{}, nullptr);

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "game/app/session_control.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/menus/menu_host.h"
 #include "game/menus/option_page.h"
 #include "game/menus/ranking_page.h"
 #include "game/shell/frame_state.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
-#include "game/world/world_test_support.h"
 #include "host/controls_config.h"
 #include "host/dev_tick_actions.h"
 #include "input_script.h"

@@ -10,15 +10,14 @@
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
-#include "game/world/world_test_support.h"
 #include "option_values.h"
 #include "tools/dev_tools_state.h"
-#include "tools/item_steal.h"
 #include "tools_test_support.h"
 
 namespace zimbrel::test {
@@ -142,18 +141,12 @@ protected:
     }
 };
 
-TEST_F(BossFloor, WithoutOptionsTheTickOnlyInstallsTheItemRules) {
-    game::chrRuntimeHooks() = {};
+TEST_F(BossFloor, WithoutOptionsTheTickDoesNothing) {
     EXPECT_TRUE(ticks(3).empty());
+    EXPECT_EQ(tools::bossDevState().t, 0u);  // no option: the floor's ticks are not even counted
+    // The item steal and death drop are the session's, not the tools'.
     EXPECT_TRUE(game::chrRuntimeHooks().steal);
     EXPECT_TRUE(game::chrRuntimeHooks().defeat);
-    EXPECT_EQ(tools::bossDevState().t, 0u);  // no option: the floor's ticks are not even counted
-
-    // A slot someone else filled is left alone.
-    game::chrRuntimeHooks().defeat = [](Chr&) {};
-    const auto type = game::chrRuntimeHooks().defeat.target_type().name();
-    tools::itemStealInstall();
-    EXPECT_STREQ(game::chrRuntimeHooks().defeat.target_type().name(), type);
 }
 
 TEST_F(BossFloor, WarpCutKillAndKeepHpAtTheirTicks) {

@@ -1,16 +1,16 @@
-#include "tools/item_steal.h"
+#include "game/world/item_steal.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "game/ai/ai_seq.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/items/inventory.h"
-#include "game/items/item_floor_harness.h"
 #include "game/shell/game_flags.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
-#include "tools/boss_dev.h"
+#include "game/world/items/item_floor_harness.h"
 #include "tools/dev_tools_state.h"
 #include "tools_test_support.h"
 
@@ -52,12 +52,12 @@ TEST_F(ItemSteal, AThiefTakesTheSeededLooseItemFromThePlayersBag) {
     game::ItemInstance* second = give("SD02");
     give("SD03");
     Chr* thief = spawn("E15A", Chr::Enemy);
-    tools::bossDevState().options.bossLog = 1;
+    game::aiState().bossLogLevel = 1;
     // The loose-item pick starts at (x' * count) >> 32: x' = 2^31 of three items is index 1.
     game::gameRandomState() = seedBefore(0x80000000u);
 
     LogCapture log;
-    ASSERT_TRUE(tools::itemStealHook(thief->status, floor.player->status));
+    ASSERT_TRUE(game::itemStealHook(thief->status, floor.player->status));
     const std::vector<std::string> lines = log.lines();
 
     EXPECT_EQ(thief->status.stolenItem, second);
@@ -68,7 +68,7 @@ TEST_F(ItemSteal, AThiefTakesTheSeededLooseItemFromThePlayersBag) {
     EXPECT_EQ(lines[0].rfind("boss-log steal: E15A took ", 0), 0u) << lines[0];
 
     // An enemy that already carries a stolen item steals nothing more.
-    EXPECT_FALSE(tools::itemStealHook(thief->status, floor.player->status));
+    EXPECT_FALSE(game::itemStealHook(thief->status, floor.player->status));
     EXPECT_EQ(bag().count, 2);
 }
 
@@ -96,7 +96,7 @@ TEST_F(ItemSteal, RefusedStealsLeaveTheBagAlone) {
         Chr* victim = c.victimKind == Chr::Player ? floor.player : spawn("C10A", c.victimKind);
         victim->status.wornItem = c.seal;
         const uint32_t before = game::gameRandomState();
-        EXPECT_FALSE(tools::itemStealHook(thief->status, victim->status));
+        EXPECT_FALSE(game::itemStealHook(thief->status, victim->status));
         EXPECT_EQ(bag().count, c.items);
         EXPECT_EQ(thief->status.stolenItem, nullptr);
         EXPECT_EQ(game::gameRandomState(), before);
@@ -132,7 +132,7 @@ TEST_F(ItemSteal, AStealFromAnEnemyTakesTheDrawnDropEntry) {
         setDrop(record, 1, c.entry1, 10);
         enemy->status.prm = &record;
         game::gameRandomState() = seedBefore(c.drawn);
-        EXPECT_EQ(tools::itemStealHook(floor.player->status, enemy->status), c.expected != 0);
+        EXPECT_EQ(game::itemStealHook(floor.player->status, enemy->status), c.expected != 0);
         ASSERT_EQ(bag().count, c.expected != 0 ? 1 : 0);
         if (c.expected != 0) {
             EXPECT_EQ(bag().at(0)->code, c.expected);
@@ -147,12 +147,12 @@ TEST_F(ItemSteal, AStealFromAnEnemyNeedsRoomInTheBagAndARecord) {
     enemy->status.prm = &prm;
     for (int i = 0; i < game::Inventory::kCapacity; ++i) give("SD01");
     const uint32_t seed = game::gameRandomState();
-    EXPECT_FALSE(tools::itemStealHook(floor.player->status, enemy->status));
+    EXPECT_FALSE(game::itemStealHook(floor.player->status, enemy->status));
     EXPECT_EQ(game::gameRandomState(), seed);  // a full bag refuses before the draw
 
     bag().clear(floor.ctx());
     enemy->status.prm = nullptr;
-    EXPECT_FALSE(tools::itemStealHook(floor.player->status, enemy->status));
+    EXPECT_FALSE(game::itemStealHook(floor.player->status, enemy->status));
     EXPECT_EQ(game::gameRandomState(), lcgNext(seed));  // without a record the draw is still made
     EXPECT_EQ(bag().count, 0);
 }
@@ -162,10 +162,10 @@ TEST_F(ItemSteal, AKilledThiefDropsWhatItStoleAndRollsNothing) {
     Chr* thief = spawn("E15A", Chr::Enemy);
     setDrop(prm, 0, "CT01", 255);  // would always drop, were it rolled
     thief->status.prm = &prm;
-    ASSERT_TRUE(tools::itemStealHook(thief->status, floor.player->status));
+    ASSERT_TRUE(game::itemStealHook(thief->status, floor.player->status));
     const uint32_t seed = game::gameRandomState();
 
-    tools::deathDropHook(*thief);
+    game::deathDropHook(*thief);
 
     EXPECT_EQ(thief->status.stolenItem, nullptr);
     EXPECT_TRUE(loot->presentInWorld());
@@ -177,10 +177,10 @@ TEST_F(ItemSteal, ADyingEnemyDropsItsRolledItemAndThePlayerDropsNothing) {
     Chr* enemy = spawn("E01A", Chr::Enemy);
     setDrop(prm, 0, "CT01", 255);
     enemy->status.prm = &prm;
-    tools::bossDevState().options.bossLog = 1;
+    game::aiState().bossLogLevel = 1;
     const size_t live = game::characterList().live.size();
     LogCapture log;
-    tools::deathDropHook(*enemy);
+    game::deathDropHook(*enemy);
     const std::vector<std::string> lines = log.lines();
     ASSERT_EQ(game::characterList().live.size(), live + 1);
     const Chr* drop = game::characterList().live.back();
@@ -190,7 +190,7 @@ TEST_F(ItemSteal, ADyingEnemyDropsItsRolledItemAndThePlayerDropsNothing) {
     EXPECT_EQ(lines, std::vector<std::string>{"boss-log drop: E01A dropped CT01"});
 
     floor.player->status.prm = &prm;
-    tools::deathDropHook(*floor.player);
+    game::deathDropHook(*floor.player);
     EXPECT_EQ(game::characterList().live.size(), live + 1);
 }
 
@@ -226,24 +226,24 @@ TEST_F(ItemSteal, TheDropPickWalksTheWeightsAfterTheFlagChain) {
         game::GameFlags::instance().clearAll();
         for (uint32_t f : c.flags) game::GameFlags::instance().set(f);
         game::gameRandomState() = seedBefore((c.r << 24) | 0x00ABCDEFu);
-        EXPECT_EQ(tools::deathDropPick(1.0f, &prm), c.expected);
+        EXPECT_EQ(game::deathDropPick(1.0f, &prm), c.expected);
     }
     game::GameFlags::instance().clearAll();
 }
 
 TEST_F(ItemSteal, EmptyOrWeightlessTablesDropNothing) {
     game::gameRandomState() = seedBefore(0);
-    EXPECT_EQ(tools::deathDropPick(1.0f, &prm), 0u);  // all three entries empty
+    EXPECT_EQ(game::deathDropPick(1.0f, &prm), 0u);  // all three entries empty
     setDrop(prm, 0, "0000", 255);
     game::gameRandomState() = seedBefore(0);
-    EXPECT_EQ(tools::deathDropPick(1.0f, &prm), 0u);  // an empty entry is never picked
-    EXPECT_EQ(tools::deathDropPick(1.0f, nullptr), 0u);
+    EXPECT_EQ(game::deathDropPick(1.0f, &prm), 0u);  // an empty entry is never picked
+    EXPECT_EQ(game::deathDropPick(1.0f, nullptr), 0u);
 
     // Flag 925 draws once for its category-9 chance (no floor here), then the table as usual.
     setDrop(prm, 0, "SD01", 255);
     game::GameFlags::instance().set(925);
     game::gameRandomState() = seedBefore(seedBefore(0x01000000u));
-    EXPECT_EQ(tools::deathDropPick(1.0f, &prm), fourCc("SD01"));
+    EXPECT_EQ(game::deathDropPick(1.0f, &prm), fourCc("SD01"));
 }
 
 // A picked stone stays a stone only when a second roll of 0..100 lies below
@@ -279,7 +279,7 @@ TEST_F(ItemSteal, AStoneDropsOnlyBelowTheTruncatedLimitElseACoin) {
         uint32_t first = 0;
         while (roll101(lcgNext(first)) != c.roll) ++first;
         game::gameRandomState() = seedBefore(first);
-        EXPECT_EQ(tools::deathDropPick(c.factor, &prm), c.expected);
+        EXPECT_EQ(game::deathDropPick(c.factor, &prm), c.expected);
     }
     game::GameFlags::instance().clearAll();
 }

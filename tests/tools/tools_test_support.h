@@ -16,11 +16,11 @@
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/floor/game_camera.h"
 #include "game/shell/four_cc.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
-#include "game/world/world_test_support.h"
 #include "tools/dev_tools_state.h"
 
 namespace zimbrel::test {

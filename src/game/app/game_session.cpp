@@ -2,9 +2,18 @@
 
 #include <memory>
 
+#include "game/chr/npc_extras.h"
 #include "game/items/item_entity.h"
 #include "game/objects/obj_spawn.h"
+#include "game/player/aim_assist.h"
+#include "game/player/gun_aim.h"
+#include "game/progress/progress_save.h"
+#include "game/shell/save_record.h"
+#include "game/world/game_hooks.h"
+#include "game/world/item_hooks.h"
+#include "game/world/item_steal.h"
 #include "game/world/runtime_hooks.h"
+#include "game/world/talk_install.h"
 
 namespace zimbrel::game {
 
@@ -14,13 +23,19 @@ std::unique_ptr<GameSession>& current() {
     return session;
 }
 
-// The wiring every session has from its start: the slots through which the 2D
-// layer asks the menus and the in-game interface what is open, through which the
-// areas below the event player ask whether an event runs, and through which the
-// characters and objects reach items, talks, actor sets, the map and the triggers;
-// the rows of the character kinds that items, objects and the world implement and
-// the item throws the character code asks for; and
-// the ACT command executor's slots into the AI, the item rules and the objects.
+// Every session is the whole game from its start, so a test's fresh session
+// plays by the program's rules. Filled here: the slots through which the 2D
+// layer asks the menus and the in-game interface what is open and the areas
+// below the event player ask whether an event runs; the rows of the character
+// kinds and the item throws; the save record's blocks; the combat runtime's,
+// movement and action runner's slots (the item rules' equipment, ratings and
+// bag among them, the weapon trails, the ACT executor's calls up); the flag,
+// progress, point-trigger and event-binding slots with the event step as the
+// frame hook, which the talk step follows; the item entities and placed
+// objects, the collision's body provider, the non-player extras' aim, the item
+// steal and death drop, and the aim rules' attack hooks (the gun's in front).
+// Left to hooksInstall: what a run may lack (sound, the host's input and
+// settings, the developer tools).
 void wire() {
     ui::menuInstallUiStatus();
     gameUiInstallStatus();
@@ -31,6 +46,18 @@ void wire() {
     objectsInstallChrKind();
     worldInstallChrKind();
     installActionRunnerWiring();
+    saveInstallShellHooks();
+    progressInstallSaveHooks();
+    installRuntimeHooks();
+    installCharacterRuntimeHooks();
+    installGameHooks();
+    itemEntityInstall();
+    objInstall();
+    talkInstallGame();
+    itemStealInstall();
+    npcExtrasInstall();
+    aimInstallHooks();
+    gunAimChainHook();
 }
 
 void create() {

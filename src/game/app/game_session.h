@@ -6,9 +6,10 @@
 // members of the current session, so nothing else holds game state, and no
 // area sees this record.
 //
-// The game-side hook slots live here too: a clean session has only its wiring
-// filled (game_session.cpp), and the program fills the others once, in
-// hooksInstall, after starting the session.
+// The game-side hook slots live here too: a clean session has every slot that
+// carries a game rule filled (wire() in game_session.cpp); the program fills
+// what a run may lack (sound, its input and settings, the developer tools)
+// once, in hooksInstall, after starting the session.
 // GPU resources (textures, shaders, render targets) are not game state: the
 // renderers that own them load and release them explicitly.
 #pragma once

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/chr/chr_random.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/player_control_record.h"
 #include "game/floor/phys.h"
 
@@ -322,8 +323,8 @@ void ActRunner::floorStepSound(const ActCmnd& c) {
             if (code[0] != 'F') continue;
             if (code[2] == 'D' || code[2] == 'E') {
                 const alchemy::Vec3 rotation{0.0f, static_cast<float>(chrRandomBelow(360)), 0.0f};
-                if (hooks.spawnEffect)
-                    hooks.spawnEffect(code[2] == 'D' ? kStepEffectD : kStepEffectE, position, &rotation, 100.0f);
+                if (const auto& spawn = chrRuntimeHooks().spawnEffect)
+                    spawn(code[2] == 'D' ? kStepEffectD : kStepEffectE, position, &rotation, 100.0f);
             }
             if (code[1] == 'F') {
                 sound = intOf(c, 1, 0);

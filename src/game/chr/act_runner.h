@@ -4,30 +4,30 @@
 // does not handle go to the ACT command executor through onCommand.
 //
 // What the runner needs from the rest of the game reaches it through
-// ActRunnerHooks, one table of 20 slots in the session. Their signatures, held
-// here once (other callers of the table use these):
+// ActRunnerHooks, one table of 19 slots in the session, all filled by the
+// session's assembly. Their signatures, held here once (other callers of the
+// table use these); the runner's effects go through the character runtime's
+// spawnEffect (ChrRuntimeHooks):
 //   0 playSe3D           int (float volume, int sound, Vec3 position)
 //   1 startLoopSe        int (float volume, int sound, Vec3 position)
 //   2 stopSound          void (int handle, int mode)
 //   3 playVoice          void (int voice)
 //   4 playBgm            void (int music)
-//   5 spawnEffect        void (int effect, Vec3 position, const Vec3* rotation, float scale)
-//   6 jointEffectCommand void (ActRunner&, const ActCmnd&)
-//   7 killJointEffects   void (ActRunner&)
-//   8 startEvent         void (int event)
-//   9 padPressed         uint32 ()
-//  10 actionButton       uint32 (int action)
-//  11 playerControl      PlayerControl* ()
-//  12 addCounter         void (int counter, int amount)
-//  13 trailStart         void (Chr*, int slot, int bone, int axis, int base, int length)
-//  14 trailStop          void (Chr*, int slot, int frames)
-//  15 trailRelease       void (Chr*)
-// The ACT command executor's calls into the AI, the item rules and the
-// objects; these four are wiring, filled by the session's assembly:
-//  16 spotNearTarget     bool (Chr&, Vec3& out)
-//  17 bossLogLevel       int ()
-//  18 unseenItemCode     uint32 ()
-//  19 launchProjectile   void (Chr& projectile, Chr& shooter, Vec3 point, int joint)
+//   5 jointEffectCommand void (ActRunner&, const ActCmnd&)
+//   6 killJointEffects   void (ActRunner&)
+//   7 startEvent         void (int event)
+//   8 padPressed         uint32 ()
+//   9 actionButton       uint32 (int action)
+//  10 playerControl      PlayerControl* ()
+//  11 addCounter         void (int counter, int amount)
+//  12 trailStart         void (Chr*, int slot, int bone, int axis, int base, int length)
+//  13 trailStop          void (Chr*, int slot, int frames)
+//  14 trailRelease       void (Chr*)
+// The ACT command executor's calls into the AI, the item rules and the objects:
+//  15 spotNearTarget     bool (Chr&, Vec3& out)
+//  16 bossLogLevel       int ()
+//  17 unseenItemCode     uint32 ()
+//  18 launchProjectile   void (Chr& projectile, Chr& shooter, Vec3 point, int joint)
 #pragma once
 
 #include <array>
@@ -55,7 +55,6 @@ struct ActRunnerHooks {
     std::function<void(int, int)> stopSound;
     std::function<void(int)> playVoice;
     std::function<void(int)> playBgm;
-    std::function<void(int, alchemy::Vec3, const alchemy::Vec3*, float)> spawnEffect;
     std::function<void(ActRunner&, const data::ActCmnd&)> jointEffectCommand;
     std::function<void(ActRunner&)> killJointEffects;
     std::function<void(int)> startEvent;

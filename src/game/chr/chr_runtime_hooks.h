@@ -4,8 +4,7 @@
 // the event player's actor sets. The combat code never includes those areas; it
 // calls a slot only when the slot is set and does without it otherwise. Slot
 // numbers count the members in declaration order from 0; the table lives in the
-// game session. Slots 35 to 40 are wiring, filled by the session's assembly
-// (installRuntimeWiring); the others start empty.
+// game session, whose assembly fills it (runtime_hooks, item_hooks, item_steal).
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // moved and collided for it. The item rules reach entities only through
 // ItemEntityHooks, and place traps and ground markers through ItemTaskHooks
 // (game_access.h), which the placed objects answer; itemEntityInstall
-// (hooksInstall) fills both slots of the session's adapter. The item's world
+// (the session's assembly) fills both slots of the session's adapter. The item's world
 // state machine gets its collision through a CollisionQuery bound to the
 // entity for one step.
 #pragma once

@@ -47,7 +47,7 @@ bool objIsSolid(const Chr& chr);
 
 // The collision-body provider: doors, gates, walls, the rising wall and the sinking plate.
 void objCollisionBodies(std::vector<CollBody>& list);
-// Registers the provider with the collision (once at start-up).
+// Registers the provider with the collision (the session's assembly).
 void objInstall();
 // Fills the world-object row of the character kinds ("J" and "O" codes): the
 // session's assembly calls it.

@@ -15,7 +15,7 @@ void itemsInstallGameHooks();
 void itemsInstallRuntimeHooks();
 // Hands the session's adapter the item entities' hooks, the placed objects' task hooks and the
 // trap operations, and fills the character code's item slots that act on items in the world;
-// called by hooksInstall.
+// called by the session's assembly.
 void itemEntityInstall();
 
 }  // namespace zimbrel::game

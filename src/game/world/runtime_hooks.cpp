@@ -33,6 +33,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/talk/talk_manager.h"
+#include "game/talk/talk_world.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/world/chr_routines.h"
@@ -107,6 +108,20 @@ void fillCombatRuntime(ChrRuntimeHooks& hooks) {
     hooks.spawnEffect = [](int effect, const alchemy::Vec3& position, const alchemy::Vec3* rotation, float scale) {
         spawnEffect(effect, position, rotation, scale);
     };
+    // The message window, the status HUD and the camera's eye: each callback
+    // answers nothing while the game scene has not made what it needs.
+    hooks.showMessage = [](int text, int number) {
+        const char* format = stringsGet(text);
+        if (format) gameMessageWindow().printf(format, number);
+    };
+    hooks.hudSetHp = [](int hp) { statusHudSetHp(hp); };
+    hooks.hudSetVt = [](int vt) { statusHudSetVt(vt); };
+    hooks.cameraEye = [] {
+        const PlayerControl* control = playerControl();
+        if (!control || !control->camera) return alchemy::Vec3{};
+        const alchemy::Mat4& world = control->camera->matrix;
+        return alchemy::Vec3{world[12], world[13], world[14]};
+    };
 }
 
 void fillActionRunner(ActRunnerHooks& hooks) {
@@ -117,11 +132,6 @@ void fillActionRunner(ActRunnerHooks& hooks) {
     hooks.stopSound = [](int handle, int value) { soundManager().stopSe(static_cast<uint32_t>(handle), value); };
     hooks.playVoice = [](int id) { soundManager().playVoice(1.0f, id); };
     hooks.playBgm = [](int id) { soundManager().playBgm(id, 0, 1); };
-    hooks.spawnEffect = [](int effect, alchemy::Vec3 position, const alchemy::Vec3* rotation, float scale) {
-        const ChrRuntimeHooks& combat = chrRuntimeHooks();
-        if (!combat.spawnEffect) return;
-        combat.spawnEffect(effect, position, rotation, scale);
-    };
     hooks.jointEffectCommand = &chrJointEffectCommand;
     hooks.killJointEffects = &chrKillJointEffects;
     hooks.startEvent = [](int n) { eventStart(n); };
@@ -241,6 +251,16 @@ void installRuntimeWiring() {
         trigger.y = at.y;
         trigger.z = at.z;
     };
+    objects.talkItemUsed = [](const ItemInstance* item) { talkMarkItemMemory(talkItemHandle(item)); };
+    objects.talkMemoryYesNo = &talkMarkMemoryYesNo;
+    objects.talkMemoryA = &talkMarkMemoryA;
+    objects.talkMemoryB = &talkMarkMemoryB;
+    objects.talkGivenItem = [](const ItemInstance* item, uint8_t value) {
+        talkNoteGivenItem(talkItemHandle(item), value);
+    };
+    objects.talkItemRank = &talkNoteItemRank;
+    objects.statusHudCommit = &statusHudCommit;
+    objects.statusHudLayout = &statusHudLayout;
 }
 
 void installRuntimeHooks() {
@@ -254,19 +274,6 @@ void installSceneRuntimeHooks() {
     setPlayerControlHook([](Chr& chr) {
         if (PlayerControl* control = playerControl()) control->update(chr);
     });
-    ChrRuntimeHooks& hooks = chrRuntimeHooks();
-    hooks.showMessage = [](int text, int number) {
-        const char* format = stringsGet(text);
-        if (format) gameMessageWindow().printf(format, number);
-    };
-    hooks.hudSetHp = [](int hp) { statusHudSetHp(hp); };
-    hooks.hudSetVt = [](int vt) { statusHudSetVt(vt); };
-    hooks.cameraEye = [] {
-        const PlayerControl* control = playerControl();
-        if (!control || !control->camera) return alchemy::Vec3{};
-        const alchemy::Mat4& world = control->camera->matrix;
-        return alchemy::Vec3{world[12], world[13], world[14]};
-    };
 }
 
 void installActionRunnerWiring() { wireActionRunner(actRunnerHooks()); }

@@ -11,8 +11,8 @@
 #include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_test_world.h"
-#include "game/world/chr_act_load.h"
-#include "game/world/world_test_support.h"
+#include "game/combat/chr_act_load.h"
+#include "game/floor/dungeon_harness.h"
 
 namespace zimbrel::test {
 

@@ -10,8 +10,8 @@
 #include "game/chr/act_extra.h"
 #include "game/chr/chr_joints.h"
 #include "game/chr/head_turn.h"
+#include "game/combat/chr_act_load.h"
 #include "game/items/items.h"
-#include "game/world/chr_act_load.h"
 
 namespace zimbrel::test {
 namespace {

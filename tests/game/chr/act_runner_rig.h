@@ -9,8 +9,9 @@
 
 #include "chr_test_world.h"
 #include "game/chr/act_runner.h"
+#include "game/chr/chr_runtime_hooks.h"
+#include "game/combat/chr_act_load.h"
 #include "game/player/player_control.h"
-#include "game/world/chr_act_load.h"
 
 namespace zimbrel::test {
 
@@ -44,7 +45,7 @@ public:
         h.startEvent = [this](int e) {
             if (recording) record("event " + std::to_string(e));
         };
-        h.spawnEffect = [this](int e, alchemy::Vec3, const alchemy::Vec3*, float) {
+        game::chrRuntimeHooks().spawnEffect = [this](int e, const alchemy::Vec3&, const alchemy::Vec3*, float) {
             if (recording) record("effect " + std::to_string(e));
         };
         h.padPressed = [this] { return pressed; };

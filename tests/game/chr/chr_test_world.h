@@ -1,5 +1,6 @@
 // A clean game with a data root of character files, a PRMCHAR table and the
-// character pass as the world task runs it, for the character tests.
+// spawns of the character list, for the character tests (the character pass
+// that ticks them is the world's: tests/game/world/chr_pass.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_model.h"
-#include "game/world/chr_tick.h"
 #include "test_support.h"
 
 namespace zimbrel::test {
@@ -44,24 +44,6 @@ public:
 
     void files(const std::string& tag, const ActFileDesc& act, const ChrModelDesc& model = {}) {
         writeChrFiles(dir_.path(), tag, act, model);
-    }
-
-    // One logic tick: the animation clock, the character pass (purge, then
-    // every live character's tick with its previous position kept) and the poses.
-    void tick() {
-        alchemy::animClockAdvance(alchemy::kAnimClockTickNs);
-        game::CharacterList& list = game::characterList();
-        list.purge();
-        for (size_t i = 0; i < list.live.size(); ++i) {
-            game::Chr* c = list.live[i];
-            if (c->removed()) continue;
-            c->previousPosition = c->frame.position;
-            game::chrTick(c);
-        }
-        for (size_t i = 0; i < list.live.size(); ++i) game::chrUpdatePose(*list.live[i]);
-    }
-    void ticks(int n) {
-        for (int i = 0; i < n; ++i) tick();
     }
 
     const std::filesystem::path& root() const { return dir_.path(); }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../world/world_test_support.h"
 #include "fixtures/le_bytes.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/shell/game_random.h"
 
 namespace {

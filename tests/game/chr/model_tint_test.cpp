@@ -3,7 +3,7 @@
 
 #include "alchemy/anim_clock.h"
 #include "game/chr/model_tint.h"
-#include "game/world/game_scene.h"
+#include "game/shell/game_random.h"
 
 namespace {
 

@@ -10,11 +10,10 @@
 #include "game/chr/npc_behaviours.h"
 #include "game/chr/npc_extras.h"
 #include "game/chr/special_parts.h"
+#include "game/combat/chr_act_load.h"
 #include "game/floor/dungeon.h"
+#include "game/progress/run_state.h"
 #include "game/shell/game_flags.h"
-#include "game/world/chr_act_load.h"
-#include "game/world/game_runtime.h"
-#include "game/world/game_scene.h"
 #include "npc_test_items.h"
 
 namespace zimbrel::test {
@@ -174,7 +173,7 @@ TEST_F(NpcBehaviours, SmithHeadSpinsFasterWhileHit) {
 class NpcWander : public NpcBehaviours {
 protected:
     void enter(int32_t floor) {
-        game::gameRuntime().currentFloor = floor;
+        game::runState().currentFloor = floor;
         game::DungeonRoom& room = dungeon.rooms[0];
         room.id = 30;
         room.column = 1;

@@ -10,8 +10,8 @@
 #include "game/chr/chr_ground_effect.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/special_parts.h"
+#include "game/combat/chr_act_load.h"
 #include "game/shell/game_random.h"
-#include "game/world/chr_act_load.h"
 
 namespace zimbrel::test {
 namespace {

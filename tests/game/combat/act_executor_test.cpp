@@ -16,12 +16,12 @@
 #include "game/chr/chr_test_world.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
+#include "game/combat/chr_act_load.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_random.h"
-#include "game/world/chr_act_load.h"
-#include "game/world/world_test_support.h"
 
 namespace zimbrel::test {
 namespace {

@@ -11,10 +11,10 @@
 #include "fixtures/exi_writer.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr_test_world.h"
+#include "game/combat/chr_act_load.h"
 #include "game/combat/joint_effects.h"
 #include "game/effects/effects_world.h"
 #include "game/objects/obj_data.h"
-#include "game/world/chr_act_load.h"
 
 namespace zimbrel::test {
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "../world/world_test_support.h"
 #include "data/cls_file.h"
 #include "data/fdt_file.h"
 #include "data/rdt_file.h"
+#include "dungeon_harness.h"
 #include "game/shell/four_cc.h"
 
 namespace {

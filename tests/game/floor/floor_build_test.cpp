@@ -8,7 +8,7 @@
 #include <deque>
 #include <numbers>
 
-#include "../world/world_test_support.h"
+#include "dungeon_harness.h"
 #include "game/shell/four_cc.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "../world/view_test_support.h"
-#include "../world/world_test_support.h"
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_render.h"
 #include "data/cls_file.h"
+#include "dungeon_harness.h"
 #include "fixtures/scene_build_fixture.h"
+#include "floor_wall.h"
 #include "game/shell/four_cc.h"
 #include "test_process.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "../world/world_test_support.h"
+#include "dungeon_harness.h"
 #include "game/shell/four_cc.h"
 
 namespace {

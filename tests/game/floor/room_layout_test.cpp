@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../world/world_test_support.h"
+#include "dungeon_harness.h"
 
 namespace {
 

@@ -58,6 +58,10 @@ class GameAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gameSessionReset();
+        // The adapter alone, without the entity code and the placed objects: the
+        // cases that need the entity code install their own.
+        itemsGame().entityHooks = nullptr;
+        itemsGame().taskHooks = nullptr;
         itemRulesInit();
         zimbrel::test::itemTablesInstallPlain(itemTables(), 30);
     }

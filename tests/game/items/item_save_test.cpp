@@ -13,7 +13,6 @@
 #include "game/shell/game_random.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
-#include "game/world/item_hooks.h"
 
 namespace {
 
@@ -61,7 +60,6 @@ protected:
         gameSessionReset();
         itemRulesInit();
         zimbrel::test::itemTablesInstallPlain(itemTables(), 40);
-        itemsInstallGameHooks();
         GameFlags::instance().set(736);  // the whole storage is open
     }
     void TearDown() override { gameSessionReset(); }

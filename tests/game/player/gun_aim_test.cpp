@@ -175,16 +175,18 @@ TEST(GunAim, TheGunTurnsThePlayerWhereTheCameraLooksAndTheShotFliesThere) {
     EXPECT_NEAR(dir.z, -1.0f, 1e-4f);
     EXPECT_LT(std::fabs(pitch), 25.0f * kDeg);
 
-    // With a lock-on target or another weapon the gun leaves the facing alone.
+    // With a lock-on target the gun leaves the facing alone.
     rig.shooter->frame.forward = {0, 0, 1};
     rig.shooter->frame.right = {1, 0, 0};
     rig.control.lockOnTarget = rig.shooter;
     gunAimAttackStartHook(rig.control, *rig.shooter, 3);
     EXPECT_EQ(rig.shooter->frame.forward.z, 1.0f);
     EXPECT_FALSE(gunAimSolveLaunch(*rig.shooter, {0, 100, 0}, {0, 100, 30}, dir, pitch));
+    // Another weapon's attack goes to the aim assist behind the gun, which with
+    // attacks where the camera looks turns the player along the camera too.
     rig.control.lockOnTarget = nullptr;
     gunAimAttackStartHook(rig.control, *rig.shooter, 0);
-    EXPECT_EQ(rig.shooter->frame.forward.z, 1.0f);
+    EXPECT_NEAR(rig.shooter->frame.forward.z, -1.0f, 1e-4f);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "game/progress/progress_save.h"
 #include "game/progress/ranking.h"
 #include "game/progress/run_results.h"
+#include "game/progress/run_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_record.h"
-#include "game/world/game_runtime.h"
 
 namespace zimbrel::game {
 namespace {
@@ -89,7 +89,7 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
-    GameRuntime runtime;
+    RunState runtime;
 };
 
 // --- Floor entry ----------------------------------------------------------------
@@ -107,7 +107,7 @@ TEST_F(RunProgressTest, FloorAfterFloorOnlyMovesTheFloorNumbers) {
 }
 
 TEST_F(RunProgressTest, FloorEntryAfterARunEndRevivesThePlayer) {
-    runtime.runFlags = GameRuntime::kRevivePending | 0x10;
+    runtime.runFlags = RunState::kRevivePending | 0x10;
     runtime.currentFloor = 150;
     runtime.nextFloor = 91;
     progressEnterFloor(runtime, true, false, 0, -1, {});
@@ -118,7 +118,7 @@ TEST_F(RunProgressTest, FloorEntryAfterARunEndRevivesThePlayer) {
 
     // Without its hook the revival is reported and the rest still runs.
     SetUp();
-    runtime.runFlags = GameRuntime::kRevivePending;
+    runtime.runFlags = RunState::kRevivePending;
     progressHooks().revivePlayer = nullptr;
     progressHooks().onGameEntered = nullptr;
     const std::string log = logged([&] { progressEnterFloor(runtime, true, false, 0, -1, {}); });
@@ -128,7 +128,7 @@ TEST_F(RunProgressTest, FloorEntryAfterARunEndRevivesThePlayer) {
 }
 
 TEST_F(RunProgressTest, ComingBackFromTheEndingStartsOnTheHub) {
-    runtime.runFlags = GameRuntime::kRevivePending;
+    runtime.runFlags = RunState::kRevivePending;
     runtime.currentFloor = 140;
     runtime.nextFloor = 150;
     progressEnterFloor(runtime, false, true, 0, 0, {});
@@ -144,7 +144,7 @@ TEST_F(RunProgressTest, NewGameStartsFromTheDefaultsAndKeepsTheDifficulty) {
     for (uint32_t id : {5u, 30u, 1155u, 1267u, 1268u}) setBare(id);
     GameCounters::instance().words[18] = 4;
     runtime.nextFloor = 91;
-    runtime.runFlags = GameRuntime::kRevivePending;
+    runtime.runFlags = RunState::kRevivePending;
     progressEnterFloor(runtime, false, false, 1, -1, {});
     for (uint32_t id : {926u, 88u, 3083u, 1267u}) EXPECT_TRUE(flag(id)) << id;
     for (uint32_t id : {5u, 30u, 1155u, 1268u}) EXPECT_FALSE(flag(id)) << id;
@@ -217,7 +217,7 @@ TEST_F(RunProgressTest, ResumingASaveTakesItsFloorsAndClock) {
 
     // Without a usable save the shifted floor numbers stay.
     for (const Bytes& bytes : {image, Bytes{}}) {
-        GameRuntime fresh;
+        RunState fresh;
         fresh.currentFloor = 150;
         fresh.nextFloor = 104;
         progressEnterFloor(fresh, false, false, 0, -1, bytes);
@@ -272,7 +272,7 @@ const std::vector<TriggerCase> kTriggerCases = {
 TEST_F(RunProgressTest, ScriptedRunEndsFollowTheirFlags) {
     for (const TriggerCase& c : kTriggerCases) {
         SetUp();
-        runtime = GameRuntime{};
+        runtime = RunState{};
         runtime.nextFloor = -1;
         runtime.currentFloor = 150;
         for (uint32_t id : c.flags) setBare(id);
@@ -395,7 +395,7 @@ TEST_F(RunProgressTest, DeathEndsTheRun) {
     runtime.currentFloor = 150;
     progressOnPlayerDeath(runtime);
     EXPECT_EQ(actions(), (Calls{"postRunScript PT99", "itemWorldRunEnd"}));
-    EXPECT_EQ(runtime.runFlags, GameRuntime::kRevivePending);
+    EXPECT_EQ(runtime.runFlags, RunState::kRevivePending);
     EXPECT_EQ(rankingTable()[0].rank, 1);
     EXPECT_EQ(rankingTable()[0].notByDeath, 0);
     EXPECT_FALSE(flag(86)) << "flag 5 was clear";
@@ -474,7 +474,7 @@ TEST_F(RunProgressTest, EndRunCountsRecordsAndResets) {
     EXPECT_EQ(actions(), (Calls{"postRunScript PT99", "itemWorldRunEnd"}));
     EXPECT_EQ(GameCounters::instance().words[1], 5u);
     EXPECT_EQ(GameCounters::instance().words[21], 0u);
-    EXPECT_EQ(runtime.runFlags, GameRuntime::kRevivePending);
+    EXPECT_EQ(runtime.runFlags, RunState::kRevivePending);
     EXPECT_EQ(runtime.clockSeconds, 0);
     EXPECT_FALSE(flag(3710));
     EXPECT_FALSE(marked(1102));

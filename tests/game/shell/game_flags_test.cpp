@@ -163,6 +163,7 @@ TEST(GameFlags, TableOfCases) {
 
 TEST(GameFlags, PlayerStatusFlagsReachTheHookOrAreLoggedOnce) {
     gameSessionReset();
+    GameFlagHooks::instance().playerStatus = nullptr;
     GameFlags& flags = GameFlags::instance();
     testing::internal::CaptureStderr();
     flags.set(2061);

@@ -100,6 +100,7 @@ TEST_F(SaveRecordTest, OptionsRoundTripThroughASlot) {
 
 TEST_F(SaveRecordTest, NoPlayerWritesAnEmptyStatusWithLevelOne) {
     std::memset(slot.data() + test::save_slot::kStatus, 0x77, 1096);
+    SaveHooks::instance().currentFloor = nullptr;
     test::putU32(slot, test::save_slot::kFloor, 150);  // no floor hook: the floor in the slot stays
     saveBuildSlot(slot.data());
     for (size_t i = 0; i < 1096; ++i) {

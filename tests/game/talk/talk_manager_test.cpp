@@ -421,6 +421,7 @@ TEST(TalkEntries, NamesOutsideTheTableAreEmpty) {
 
 TEST(TalkWithoutWorld, OperationsLogOnceAndDoNothing) {
     gameSessionReset();
+    setTalkWorld(nullptr);
     testing::internal::CaptureStderr();
     TalkManager& m = talkManager();
     m.startByName("C00A_V15B");

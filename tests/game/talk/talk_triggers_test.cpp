@@ -10,7 +10,6 @@
 #include "fixtures/tlk_writer.h"
 #include "game/shell/game_flags.h"
 #include "game/ui2d/text_boxes.h"
-#include "game/world/talk_install.h"
 #include "talk_test_support.h"
 
 namespace zimbrel::game {
@@ -31,7 +30,7 @@ protected:
         talk().delayCountdown = 0;
         talk().approachDelay = 20;
         talk().floorTalkDone = 1;
-        talkConditionHooks().characterPresent = &talkNpcPresentHook;
+        ASSERT_TRUE(talkConditionHooks().characterPresent);  // the session's: a talker in the list
     }
     // Entry e of speaker C03A with its file (a voiced talk with one text piece).
     void entry(int32_t e, const char* name, TalkConditionRow row, const char* speaker = "C03A") {

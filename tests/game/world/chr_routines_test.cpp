@@ -11,7 +11,6 @@
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
-#include "game/items/item_floor_harness.h"
 #include "game/player/player_control.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
@@ -21,6 +20,7 @@
 #include "game/world/chr_routines.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
+#include "game/world/items/item_floor_harness.h"
 
 namespace zimbrel::game {
 namespace {

@@ -5,10 +5,11 @@
 
 #include <cmath>
 
-#include "../chr/act_runner_rig.h"
 #include "audio/sound_manager.h"
+#include "chr_pass.h"
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
+#include "game/chr/act_runner_rig.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/chr_tag.h"
@@ -54,9 +55,9 @@ protected:
 
     Chr* loaded(const char* text) {
         Chr* chr = characterList().spawnNamed(text, true);
-        world.tick();
+        chrPassTick();
         EXPECT_TRUE(chr->active());
-        world.tick();
+        chrPassTick();
         EXPECT_EQ(chr->reaction.state, 0u);
         return chr;
     }
@@ -70,14 +71,14 @@ protected:
 TEST_F(ChrTick, LoadingTakesOneTickAndEndsTheNext) {
     Chr* chr = characterList().spawnNamed("E01A", true);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::Loading);
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Loading));
     EXPECT_EQ(chr->actLoaded, 1);
     EXPECT_TRUE(chr->model.animated());
     EXPECT_TRUE(chr->active());
     EXPECT_EQ(chr->reaction.end, 1);
     EXPECT_EQ(chr->ai.steps, 1u);
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->reaction.state, 0u);
     EXPECT_EQ(chr->reaction.current, 0u);
     EXPECT_EQ(chr->previousReaction, static_cast<uint32_t>(ChrReaction::Loading));
@@ -86,7 +87,7 @@ TEST_F(ChrTick, LoadingTakesOneTickAndEndsTheNext) {
 TEST_F(ChrTick, WithoutAnActFileTheCharacterLogsOnceAndStaysLoading) {
     Chr* chr = characterList().spawnNamed("E02A", true);
     testing::internal::CaptureStderr();
-    world.ticks(5);
+    chrPassTicks(5);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("chr E02A: ACT "), std::string::npos);
     EXPECT_EQ(log.find("chr E02A: ACT "), log.rfind("chr E02A: ACT "));
@@ -101,13 +102,13 @@ TEST_F(ChrTick, AKnockBackOfThirtySlidesThirtyOneTicks) {
     ASSERT_TRUE(chr->reaction.request(ChrReaction::KnockBack, 0, 0));
     float expected = 0.0f;
     for (int k = 0; k < 31; ++k) {
-        world.tick();
+        chrPassTick();
         expected += static_cast<float>(30 - k);
         ASSERT_EQ(chr->frame.position.x, expected) << k;
         ASSERT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::KnockBack)) << k;
     }
     EXPECT_EQ(expected, 465.0f);
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->reaction.state, 0u);
     EXPECT_EQ(chr->frame.position.x, 465.0f);
     EXPECT_EQ(effects, std::vector<int>{219});
@@ -117,9 +118,9 @@ TEST_F(ChrTick, APullMovesFiveUnitsATickForTenTicks) {
     Chr* chr = loaded("E01A");
     chr->body.knockVelocity = {0.0f, 0.0f, -1.0f};
     ASSERT_TRUE(chr->reaction.request(ChrReaction::Pull, 0, 0));
-    world.ticks(10);
+    chrPassTicks(10);
     EXPECT_EQ(chr->frame.position.z, -50.0f);
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->reaction.state, 0u);
     EXPECT_EQ(chr->frame.position.z, -50.0f);
 }
@@ -130,7 +131,7 @@ TEST_F(ChrTick, AFlinchShakesTenTicksWithShrinkingOffsets) {
     chr->body.knockVelocity = {1.0f, 0.0f, 0.0f};
     ASSERT_TRUE(chr->reaction.request(ChrReaction::Flinch, 0, 0));
     for (int k = 0; k < 10; ++k) {
-        world.tick();
+        chrPassTick();
         const float n = static_cast<float>(10 - k);
         ASSERT_EQ(chr->overrideActive, 1) << k;
         EXPECT_LE(std::fabs(chr->overridePosition.x - 100.0f), n / 2.0f);
@@ -138,7 +139,7 @@ TEST_F(ChrTick, AFlinchShakesTenTicksWithShrinkingOffsets) {
         EXPECT_LE(std::fabs(chr->overridePosition.z - 100.0f), n / 2.0f);
     }
     EXPECT_STREQ(chr->runner.currentName(), nullptr);  // DM01_E1 ended at its fourth frame
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->reaction.state, 0u);
     EXPECT_EQ(chr->overrideActive, 0);
     EXPECT_EQ(chr->frame.position.x, 100.0f);
@@ -148,11 +149,11 @@ TEST_F(ChrTick, APositivePriorityKeepsLowerRequestsOut) {
     Chr* chr = loaded("E01A");
     eventState().running = 1;  // the post-event routine waits for the event, so the reaction stays
     ASSERT_TRUE(chr->reaction.request(ChrReaction::PostEvent, 0, 2));
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::PostEvent));
     EXPECT_FALSE(chr->reaction.request(ChrReaction::KnockBack, 0, 0));
     chr->status.hp = 0;
-    world.tick();  // chrStartDying asks with priority 0: refused
+    chrPassTick();  // chrStartDying asks with priority 0: refused
     EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::PostEvent));
     EXPECT_EQ(chr->reaction.requested, 0);
 }
@@ -160,20 +161,20 @@ TEST_F(ChrTick, APositivePriorityKeepsLowerRequestsOut) {
 TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
     Chr* chr = loaded("E01A");
     chr->body.extraVelocity = {2.0f, 0.0f, 0.0f};
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->frame.position.x, 2.0f);
     chr->state |= Chr::kStateUpdated;  // as after the reaction step's own update
     chr->update();
     EXPECT_EQ(chr->frame.position.x, 2.0f);
     chr->state &= ~Chr::kStateUpdated;
     chr->state |= Chr::kStateHeldByEvent;
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->frame.position.x, 2.0f);
     chr->state &= ~Chr::kStateHeldByEvent;
     chr->flags |= Chr::kFlagStopped;
     chr->body.knockVelocity = {0.0f, 0.0f, 1.0f};
     ASSERT_TRUE(chr->reaction.request(ChrReaction::Pull, 0, 0));
-    world.tick();  // the reaction step still moves it, with the pull in place of the push
+    chrPassTick();  // the reaction step still moves it, with the pull in place of the push
     EXPECT_EQ(chr->frame.position.z, 5.0f);
     EXPECT_EQ(chr->frame.position.x, 2.0f);
     EXPECT_EQ(chr->ai.steps, 3u);  // two loading ticks and the plain one; not the held or stopped one
@@ -185,7 +186,7 @@ TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
     const ChrHandle handle(chr);
     int ticks = 0;
     while (!chr->removed() && ticks < 30) {
-        world.tick();
+        chrPassTick();
         ++ticks;
         if (!chr->removed()) {
             EXPECT_EQ(defeats, 0);
@@ -195,7 +196,7 @@ TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
     EXPECT_EQ(defeats, 1);
     EXPECT_EQ(effects, std::vector<int>{21});
     EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Dying));
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(handle.get(), nullptr);
     EXPECT_TRUE(characterList().live.empty());
 }
@@ -207,7 +208,7 @@ TEST_F(ChrTick, ThePlayerRevivesWithST05AndWaitsWithout) {
     player->status.hp = 0;
     int ticks = 0;
     while ((player->reaction.state != 0 && ticks < 60) || ticks < 2) {
-        world.tick();
+        chrPassTick();
         ++ticks;
     }
     EXPECT_EQ(player->status.wornItem, chrTagFromText("ST09"));
@@ -216,7 +217,7 @@ TEST_F(ChrTick, ThePlayerRevivesWithST05AndWaitsWithout) {
     EXPECT_FALSE(player->removed());
 
     player->status.hp = 0;
-    world.ticks(30);
+    chrPassTicks(30);
     EXPECT_EQ(player->wait, 1);
     EXPECT_EQ(player->reaction.state, static_cast<uint32_t>(ChrReaction::Dying));
     EXPECT_FALSE(player->removed());
@@ -228,11 +229,11 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     characterList().player = player;
     EXPECT_FALSE(playerThrowReaction("TH01"));
     EXPECT_TRUE(playerThrowReaction("TH00"));
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(player->reaction.state, static_cast<uint32_t>(ChrReaction::ThrowForward));
     EXPECT_STREQ(player->runner.currentName(), "TH00_00");
     EXPECT_EQ(player->throwPending, 1);
-    world.ticks(8);
+    chrPassTicks(8);
     EXPECT_EQ(player->reaction.state, 0u);
     EXPECT_EQ(player->throwPending, 0);
 }
@@ -254,11 +255,11 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     };
     Chr* chr = loaded("E01A");
     code("FAD0");
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->status.statusBits & 4u, 4u);
     EXPECT_TRUE(chr->state & Chr::kStateOnStatusSurface);
     code("FDA0");
-    world.tick();
+    chrPassTick();
     EXPECT_EQ(chr->status.hp, 39);  // 40 x 0.02 / 10, at least 1
     EXPECT_FALSE(chr->state & Chr::kStateOnStatusSurface);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::Flinch);

@@ -10,6 +10,7 @@
 #include "game/chr/chr.h"
 #include "game/events/event_bindings.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/items/item_world_tables.h"
 #include "game/items/items.h"
 #include "game/objects/obj_data.h"
@@ -21,7 +22,6 @@
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
-#include "world_test_support.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "alchemy/scene_render.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/floor/map_scene.h"
 #include "game/player/player_control.h"
 #include "game/player/throw_aim.h"
@@ -16,7 +17,6 @@
 #include "game/render/present.h"
 #include "game/world/game_view.h"
 #include "view_test_support.h"
-#include "world_test_support.h"
 
 namespace zimbrel::game {
 namespace {

@@ -6,10 +6,10 @@
 #include "fixtures/item_tables.h"
 #include "game/events/event_world.h"
 #include "game/items/item_entity.h"
-#include "game/items/item_floor_harness.h"
 #include "game/items/item_world.h"
 #include "game/menus/database_page.h"
 #include "game/world/item_hooks.h"
+#include "game/world/items/item_floor_harness.h"
 
 using namespace zimbrel;
 using namespace zimbrel::game;

@@ -5,10 +5,10 @@
 #include "audio/sound_system.h"
 #include "game/app/session_control.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
 #include "game/player/player_control.h"
-#include "world_test_support.h"
 
 namespace {
 

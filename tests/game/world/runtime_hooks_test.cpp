@@ -10,6 +10,7 @@
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/floor/game_camera.h"
 #include "game/hud/game_ui.h"
 #include "game/items/inventory.h"
@@ -20,7 +21,6 @@
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/world/game_hooks.h"
-#include "world_test_support.h"
 
 namespace {
 
@@ -33,8 +33,12 @@ protected:
     void TearDown() override { gameSessionReset(); }
 };
 
+// The session's assembly fills the event player's two slots; a player's spawn
+// fills them again.
 TEST_F(RuntimeHooks, PlayerSpawnFillsTheEventPlayersTwoSlots) {
-    EXPECT_FALSE(eventBindings().holdPlayer);
+    EXPECT_TRUE(eventBindings().holdPlayer && eventBindings().statusVisual);
+    eventBindings().holdPlayer = nullptr;
+    eventBindings().statusVisual = nullptr;
     Chr* player = characterList().spawnNamed("C00A", true);
     ASSERT_TRUE(eventBindings().holdPlayer && eventBindings().statusVisual);
     characterList().player = player;
@@ -52,9 +56,8 @@ TEST_F(RuntimeHooks, PlayerSpawnFillsTheEventPlayersTwoSlots) {
 }
 
 TEST_F(RuntimeHooks, ActionRunnerReachesTheButtonMapAndTheCounters) {
-    EXPECT_FALSE(actRunnerHooks().actionButton);
-    installRuntimeHooks();
-    installRuntimeHooks();  // again: harmless
+    EXPECT_TRUE(actRunnerHooks().actionButton);  // the session's assembly
+    installRuntimeHooks();                       // again: harmless
     const ActRunnerHooks& hooks = actRunnerHooks();
     ButtonMap::instance().buttons[2] = 0x8000;
     EXPECT_EQ(hooks.actionButton(10), 0x8000u);  // action AND 7
@@ -205,8 +208,12 @@ TEST_F(RuntimeHooks, TheEventsEndResetsTheCameraWhenThePlayerTurned) {
     setPlayerControl(nullptr);
 }
 
+// The HUD and camera slots are the session's; the game scene's entry adds the
+// player-control hook.
 TEST_F(RuntimeHooks, SceneHooksReachTheHudAndTheCamera) {
+    EXPECT_FALSE(playerControlHook());
     installSceneRuntimeHooks();
+    EXPECT_TRUE(playerControlHook());
     ChrRuntimeHooks& hooks = chrRuntimeHooks();
     hooks.hudSetHp(42);
     hooks.hudSetVt(17);

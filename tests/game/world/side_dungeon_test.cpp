@@ -2,8 +2,8 @@
 
 #include <numbers>
 
+#include "game/floor/dungeon_harness.h"
 #include "game/shell/four_cc.h"
-#include "world_test_support.h"
 
 namespace {
 

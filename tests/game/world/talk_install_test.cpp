@@ -28,6 +28,9 @@ protected:
 };
 
 TEST_F(TalkInstall, FillsTheSlotsAndWrapsTheFrameHookOnce) {
+    EXPECT_EQ(talkWorld(), &gameTalkWorld()) << "the session's assembly installs the talks";
+    // Installed anew over a frame hook of the test's own.
+    talkLinks().installed = false;
     int before = 0;
     FrameState::instance().frameHook = [&before](bool) { ++before; };
     talkInstallGame();

@@ -8,6 +8,7 @@
 
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/shell/game_flags.h"
@@ -16,7 +17,6 @@
 #include "game_world_rig.h"
 #include "pad_state.h"
 #include "test_process.h"
-#include "world_test_support.h"
 
 namespace {
 

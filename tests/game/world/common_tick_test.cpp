@@ -43,14 +43,11 @@ struct FrameStateTest : testing::Test {
 TEST_F(FrameStateTest, CommonTickRunsItsStepsInOrder) {
     ScreenFade::instance().start(0x80000000u, 10, 0);
     uint64_t clockBefore = alchemy::animClockNow();
-    CallbackTask task([&] {
-        journal.push_back("task fade=" + std::to_string(ScreenFade::instance().framesLeft));
-    });
+    CallbackTask task([&] { journal.push_back("task fade=" + std::to_string(ScreenFade::instance().framesLeft)); });
     TaskList::instance().add(&task, 0);
     state.frameHook = [&](bool paused) {
-        journal.push_back("frame fade=" + std::to_string(ScreenFade::instance().framesLeft) +
-                          " paused=" + std::to_string(paused) +
-                          " clock=" + std::to_string(alchemy::animClockNow() - clockBefore) +
+        journal.push_back("frame fade=" + std::to_string(ScreenFade::instance().framesLeft) + " paused=" +
+                          std::to_string(paused) + " clock=" + std::to_string(alchemy::animClockNow() - clockBefore) +
                           " cross=" + std::to_string((padState().held & kPadCross) != 0));
     };
     state.endOfTickHook = [&] {

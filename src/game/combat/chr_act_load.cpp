@@ -1,4 +1,4 @@
-#include "game/world/chr_act_load.h"
+#include "game/combat/chr_act_load.h"
 
 #include <fstream>
 #include <iterator>

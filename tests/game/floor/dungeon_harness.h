@@ -1,5 +1,6 @@
-// A Dungeon for the world tests: an assets folder of its own, its own random
-// state and game flags, and rooms set up directly or from fixture files.
+// A Dungeon for the tests of the floor and the areas above it: an assets folder
+// of its own, its own random state and game flags, and rooms set up directly or
+// from fixture files.
 #pragma once
 
 #include <cstdint>

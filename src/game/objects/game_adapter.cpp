@@ -10,19 +10,20 @@
 #include "audio/sound_manager.h"
 #include "audio/sound_system.h"
 #include "game/chr/chr_reaction.h"
+#include "game/combat/move_hooks.h"
 #include "game/effects/effects_world.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
-#include "game/hud/game_ui.h"
 #include "game/items/item_codes.h"
+#include "game/items/item_menu.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
+#include "game/objects/obj_data.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_random.h"
 #include "game/shell/text_language.h"
-#include "game/talk/talk_manager.h"
 #include "game/ui2d/message_window.h"
 #include "platform/log.h"
 
@@ -548,25 +549,46 @@ bool GameAdapter::requestThrowAction(uint32_t actionCode) {
 
 // Talks, the mini-map, the HUD and sound control.
 
-void GameAdapter::talkItemUsed(const ItemInstance* item) { talkMarkItemMemory(talkItemHandle(item)); }
-void GameAdapter::talkMemoryYesNo(bool yes) { talkMarkMemoryYesNo(yes); }
-void GameAdapter::talkMemoryA() { talkMarkMemoryA(); }
-void GameAdapter::talkMemoryB() { talkMarkMemoryB(); }
-void GameAdapter::setTalkItem(const ItemInstance* item, uint8_t value) {
-    talkNoteGivenItem(talkItemHandle(item), value);
+void GameAdapter::talkItemUsed(const ItemInstance* item) {
+    if (const auto used = objWorldHooks().talkItemUsed) used(item);
 }
-void GameAdapter::talkItemCondition(int32_t rank) { talkNoteItemRank(rank); }
-bool GameAdapter::miniMapIsShown() const { return game::miniMapIsShown(); }
-void GameAdapter::miniMapShow() { game::miniMapShow(); }
-void GameAdapter::miniMapHide() { game::miniMapHide(); }
+void GameAdapter::talkMemoryYesNo(bool yes) {
+    if (const auto mark = objWorldHooks().talkMemoryYesNo) mark(yes);
+}
+void GameAdapter::talkMemoryA() {
+    if (const auto mark = objWorldHooks().talkMemoryA) mark();
+}
+void GameAdapter::talkMemoryB() {
+    if (const auto mark = objWorldHooks().talkMemoryB) mark();
+}
+void GameAdapter::setTalkItem(const ItemInstance* item, uint8_t value) {
+    if (const auto given = objWorldHooks().talkGivenItem) given(item, value);
+}
+void GameAdapter::talkItemCondition(int32_t rank) {
+    if (const auto note = objWorldHooks().talkItemRank) note(rank);
+}
+bool GameAdapter::miniMapIsShown() const {
+    const auto& shown = moveHooks().miniMapShown;
+    return shown && shown();
+}
+void GameAdapter::miniMapShow() {
+    if (const auto& show = moveHooks().showMiniMap) show();
+}
+void GameAdapter::miniMapHide() {
+    if (const auto& hide = moveHooks().hideMiniMap) hide();
+}
 
 void GameAdapter::messageClear() {
     if (messageWindow != nullptr) messageWindow->reset();
 }
 
 void GameAdapter::setSoundMuteExempt(bool on) { soundManager().setMuteBypass(on ? 1 : 0); }
-void GameAdapter::statusHudCommit(uint32_t mask) { game::statusHudCommit(mask); }
-void GameAdapter::statusHudLayout(bool on) { game::statusHudLayout(on); }
+void GameAdapter::statusHudCommit(uint32_t mask) {
+    if (const auto commit = objWorldHooks().statusHudCommit) commit(mask);
+}
+void GameAdapter::statusHudLayout(bool on) {
+    if (const auto layout = objWorldHooks().statusHudLayout) layout(on);
+}
 void GameAdapter::stopSounds() { soundManager().stopSe(0xFFFE, 2); }
 
 void GameAdapter::stopVoice() {

@@ -1,8 +1,8 @@
-// Two game rules of the character runtime that live beside the boss tools: the
-// item steal (a stealing hit on the player takes an item from the bag; one on
-// another character gives the bag an item from that character's drop table)
-// and the death drop (a dying character drops what it stole, or an item rolled
-// from its drop table). They are installed at start-up in every run.
+// Two game rules of the character runtime: the item steal (a stealing hit on
+// the player takes an item from the bag; one on another character gives the
+// bag an item from that character's drop table) and the death drop (a dying
+// character drops what it stole, or an item rolled from its drop table). The
+// session's assembly installs them; with the boss log on, both log what moved.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,9 @@ struct PrmCharRecord;
 }
 
 namespace zimbrel::game {
+
 struct Chr;
 struct StatusBlock;
-}  // namespace zimbrel::game
-
-namespace zimbrel::tools {
 
 // One entry of a PRMCHAR record's drop table.
 struct DropEntry {
@@ -34,13 +32,13 @@ struct DropTable {
 DropTable dropTableOf(const data::PrmCharRecord* record);
 
 // The steal rule (ChrRuntimeHooks slot 27): true when the thief took something.
-bool itemStealHook(game::StatusBlock& thief, game::StatusBlock& victim);
+bool itemStealHook(StatusBlock& thief, StatusBlock& victim);
 // The death drop (ChrRuntimeHooks slot 21), for a dying character being removed.
-void deathDropHook(game::Chr& chr);
+void deathDropHook(Chr& chr);
 // The item code a dying character drops, 0 for nothing; draws from the game's random state.
 uint32_t deathDropPick(float dropFactor, const data::PrmCharRecord* record);
 
-// Fills the steal and death-drop slots of the character runtime where they are empty.
+// Fills the steal and death-drop slots of the character runtime: the session's assembly calls it.
 void itemStealInstall();
 
-}  // namespace zimbrel::tools
+}  // namespace zimbrel::game

@@ -21,7 +21,6 @@
 #include "game/shell/four_cc.h"
 #include "game/shell/game_random.h"
 #include "game/world/chr_tick.h"
-#include "game/world/item_hooks.h"
 
 namespace zimbrel::test {
 
@@ -57,7 +56,6 @@ public:
         set->instances.push_back({mesh, {}});
         game::collisionSetActive(set);
         game::itemRulesInit();
-        game::itemEntityInstall();
         game::gameRandomState() = 12345;
         auto owned = std::make_unique<game::Chr>();
         player = game::characterList().adopt(std::move(owned));

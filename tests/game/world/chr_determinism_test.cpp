@@ -9,12 +9,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "act_runner_rig.h"
+#include "chr_pass.h"
+#include "game/chr/act_runner_rig.h"
 #include "game/chr/chr_contact.h"
 #include "game/chr/chr_tag.h"
 #include "game/combat/knockback.h"
 #include "game/floor/collision.h"
-#include "game/world/game_scene.h"
+#include "game/shell/game_random.h"
 #include "os.h"
 #include "path_text.h"
 #include "test_process.h"
@@ -86,7 +87,7 @@ std::string runScenario() {
         }
         if (t == 150) list.live[4]->status.hp = 0;
         list.player->frame.turn(0.03f);
-        world.tick();
+        chrPassTick();
     }
     std::string out;
     char line[128];

@@ -12,11 +12,11 @@
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
 #include "game/floor/dungeon.h"
-#include "game/items/item_floor_harness.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/four_cc.h"
-#include "game/world/world_test_support.h"
+#include "game/world/items/item_floor_harness.h"
 #include "test_support.h"
 
 namespace zimbrel::test {

@@ -1,9 +1,10 @@
-#include "tools/item_steal.h"
+#include "game/world/item_steal.h"
 
 #include <algorithm>
 #include <string>
 
 #include "data/prm.h"
+#include "game/ai/ai_seq.h"
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/chr_tag.h"
@@ -23,16 +24,10 @@
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "platform/log.h"
-#include "tools/boss_dev.h"
 
-namespace zimbrel::tools {
+namespace zimbrel::game {
 
 namespace {
-
-using game::Chr;
-using game::fourCc;
-using game::GameFlags;
-using game::StatusBlock;
 
 // The drop table lies in the record's three 8-byte entries after the status
 // resistances (the console's in-memory record places them 140 bytes further,
@@ -64,11 +59,11 @@ constexpr DropSilence kSilences[] = {
 bool flagSet(uint32_t id) { return GameFlags::instance().test(id); }
 
 // A roll of 0..100 from one draw.
-uint32_t roll101() { return static_cast<uint32_t>((uint64_t{game::randomNext(game::gameRandomState())} * 101) >> 32); }
+uint32_t roll101() { return static_cast<uint32_t>((uint64_t{randomNext(gameRandomState())} * 101) >> 32); }
 
 int32_t effectiveWeight(const DropEntry& entry) {
     if (entry.empty()) return 0;
-    const int32_t category = game::itemCategoryOf(entry.code);
+    const int32_t category = itemCategoryOf(entry.code);
     for (const DropSilence& s : kSilences) {
         if (flagSet(s.flag)) return s.silences(category) ? 0 : entry.weight;
     }
@@ -76,37 +71,35 @@ int32_t effectiveWeight(const DropEntry& entry) {
 }
 
 // The item owned by the game access, or null when it went away.
-game::ItemInstance* stillOwned(game::ItemInstance* item) {
-    return item != nullptr && game::itemsGame().owns(item) ? item : nullptr;
-}
+ItemInstance* stillOwned(ItemInstance* item) { return item != nullptr && itemsGame().owns(item) ? item : nullptr; }
 
-game::MessageArg textArg(const std::string& text) { return game::MessageArg{game::MessageArg::kText, 0, text.c_str()}; }
+MessageArg textArg(const std::string& text) { return MessageArg{MessageArg::kText, 0, text.c_str()}; }
 
 bool stealFromPlayer(StatusBlock& thief, StatusBlock& victim) {
     if (victim.wornItem == fourCc("ST02")) {
-        if (game::CharacterAccess* access = game::chrAccessFor(victim.owner)) access->spawnHeadEffect();
+        if (CharacterAccess* access = chrAccessFor(victim.owner)) access->spawnHeadEffect();
         return false;
     }
-    game::ItemContext& ctx = game::itemsContext();
-    game::Inventory& bag = game::itemsInventory();
+    ItemContext& ctx = itemsContext();
+    Inventory& bag = itemsInventory();
     const int32_t index = bag.randomLooseIndex(ctx);
     if (index < 0) return false;
-    game::ItemInstance* item = bag.removeAt(ctx, index);
+    ItemInstance* item = bag.removeAt(ctx, index);
     if (item == nullptr) return false;
     thief.stolenItem = item;
-    const std::string name = game::itemDisplayName(ctx, *item);
-    game::itemsGame().messageWithText(kStolenText, textArg(name), {}, {});
-    const std::string tag = game::chrTagText(*thief.owner);
-    if (bossLogPeriod() >= 1) logLine("boss-log steal: " + tag + " took " + name);
-    if (tag.compare(0, 3, "E15") == 0) game::GameCounters::instance().add(kThiefCounter, 1);
+    const std::string name = itemDisplayName(ctx, *item);
+    itemsGame().messageWithText(kStolenText, textArg(name), {}, {});
+    const std::string tag = chrTagText(*thief.owner);
+    if (aiState().bossLogLevel >= 1) logLine("boss-log steal: " + tag + " took " + name);
+    if (tag.compare(0, 3, "E15") == 0) GameCounters::instance().add(kThiefCounter, 1);
     return true;
 }
 
 bool stealFromDropTable(StatusBlock& victim) {
-    game::ItemContext& ctx = game::itemsContext();
-    game::Inventory& bag = game::itemsInventory();
-    if (bag.count >= game::Inventory::kCapacity) return false;
-    const uint32_t x = game::randomNext(game::gameRandomState());
+    ItemContext& ctx = itemsContext();
+    Inventory& bag = itemsInventory();
+    if (bag.count >= Inventory::kCapacity) return false;
+    const uint32_t x = randomNext(gameRandomState());
     if (victim.prm == nullptr) return false;
     const DropTable table = dropTableOf(victim.prm);
     const int pick = (x >> 31) != 0 ? 1 : 0;
@@ -114,10 +107,10 @@ bool stealFromDropTable(StatusBlock& victim) {
     const DropEntry& other = table.entries[1 - pick];
     const DropEntry& entry = first.empty() ? other : first;
     if (entry.empty()) return false;
-    game::GameAdapter& game = game::itemsGame();
-    game::ItemInstance* item = game.createItem(entry.code, false);
+    GameAdapter& game = itemsGame();
+    ItemInstance* item = game.createItem(entry.code, false);
     if (item == nullptr) return false;
-    const std::string name = game::itemDisplayName(ctx, *item);
+    const std::string name = itemDisplayName(ctx, *item);
     game.messageWithText(kGivenText, textArg(name), {}, {});
     if (bag.add(ctx, item)) return true;
     // The bag refused it: nobody holds the new item, so it goes again.
@@ -132,8 +125,8 @@ DropTable dropTableOf(const data::PrmCharRecord* record) {
     if (record == nullptr) return table;
     for (int k = 0; k < DropTable::kEntries; ++k) {
         const int32_t at = kDropTableAt + 8 * k;
-        table.entries[k].code = static_cast<uint32_t>(game::prmWord(*record, at));
-        table.entries[k].weight = game::prmWord(*record, at + 4);
+        table.entries[k].code = static_cast<uint32_t>(prmWord(*record, at));
+        table.entries[k].weight = prmWord(*record, at + 4);
     }
     return table;
 }
@@ -145,45 +138,45 @@ bool itemStealHook(StatusBlock& thief, StatusBlock& victim) {
     Chr* victimChr = victim.owner;
     if (thiefChr == nullptr || victimChr == nullptr || thiefChr->kind == victimChr->kind) return false;
     if (victimChr->kind == Chr::Npc) return false;
-    game::itemRulesInit();
+    itemRulesInit();
     if (victimChr->kind == Chr::Player) return stealFromPlayer(thief, victim);
     return stealFromDropTable(victim);
 }
 
 void deathDropHook(Chr& chr) {
     if (chr.kind == Chr::Player) return;
-    game::ItemInstance* item = stillOwned(chr.status.stolenItem);
+    ItemInstance* item = stillOwned(chr.status.stolenItem);
     chr.status.stolenItem = nullptr;
     if (item == nullptr) {
         const uint32_t code = deathDropPick(chr.status.dropScale, chr.status.prm);
         if (code == 0) return;
-        Chr* entity = game::characterList().spawn(code, true);
+        Chr* entity = characterList().spawn(code, true);
         if (entity == nullptr || entity->itemLink == nullptr) return;
         item = entity->itemLink;
     }
-    game::itemRulesInit();
-    game::itemLaunch(game::itemsContext(), item, -1.0f, game::chrAccessFor(&chr));
-    if (bossLogPeriod() >= 1)
-        logLine("boss-log drop: " + game::chrTagText(chr) + " dropped " + game::tagToTrimmedString(item->code));
+    itemRulesInit();
+    itemLaunch(itemsContext(), item, -1.0f, chrAccessFor(&chr));
+    if (aiState().bossLogLevel >= 1)
+        logLine("boss-log drop: " + chrTagText(chr) + " dropped " + tagToTrimmedString(item->code));
 }
 
 uint32_t deathDropPick(float dropFactor, const data::PrmCharRecord* record) {
-    const int32_t floor = game::gameRuntime().currentFloor;
-    const int32_t band = game::floorIsSideDungeon(floor) || game::floorIsDeepDungeon(floor) ? 2 : 1;
+    const int32_t floor = gameRuntime().currentFloor;
+    const int32_t band = floorIsSideDungeon(floor) || floorIsDeepDungeon(floor) ? 2 : 1;
     if (flagSet(kFlagCategory9Drops)) {
         const uint32_t roll = roll101();
-        game::Dungeon* dungeon = game::currentDungeon();
+        Dungeon* dungeon = currentDungeon();
         if (roll < 50 && dungeon != nullptr) {
             if (const uint32_t code = dungeon->rollItemInCategory(kCategoryTp)) return code;
         }
     }
     if (record == nullptr) return 0;
-    int32_t r = static_cast<int32_t>(game::randomNext(game::gameRandomState()) >> 24);
+    int32_t r = static_cast<int32_t>(randomNext(gameRandomState()) >> 24);
     const DropTable table = dropTableOf(record);
     for (const DropEntry& entry : table.entries) {
         const int32_t weight = effectiveWeight(entry);
         if (r < weight) {
-            if (game::itemCategoryOf(entry.code) != kCategoryIs) return entry.code;
+            if (itemCategoryOf(entry.code) != kCategoryIs) return entry.code;
             // Stones drop as often as the band, the flag and the kill's factor allow; else a coin.
             const float scaled = static_cast<float>(band * (flagSet(kFlagMoreStones) ? 3 : 1)) * dropFactor;
             const int32_t limit = static_cast<int32_t>(std::clamp(scaled, -1.0e9f, 1.0e9f));
@@ -195,9 +188,9 @@ uint32_t deathDropPick(float dropFactor, const data::PrmCharRecord* record) {
 }
 
 void itemStealInstall() {
-    game::ChrRuntimeHooks& hooks = game::chrRuntimeHooks();
-    if (!hooks.steal) hooks.steal = &itemStealHook;
-    if (!hooks.defeat) hooks.defeat = &deathDropHook;
+    ChrRuntimeHooks& hooks = chrRuntimeHooks();
+    hooks.steal = &itemStealHook;
+    hooks.defeat = &deathDropHook;
 }
 
-}  // namespace zimbrel::tools
+}  // namespace zimbrel::game
