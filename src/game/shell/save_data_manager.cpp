@@ -203,7 +203,10 @@ bool SaveDataManager::startWrite(int32_t kind) {
     }
     saveFinishHeader(buffer.data(), buffer.size());
     result = 0;
-    writer_.start({filePath(), buffer, fileDamaged_});
+    if (writeHoldMs > 0)
+        logLine("save: writing slot " + std::to_string(slot) + " after a hold of " + std::to_string(writeHoldMs) +
+                " ms");
+    writer_.start({filePath(), buffer, fileDamaged_, writeHoldMs});
     if (finishWritesInPoll) collectWrite(true);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "game/shell/save_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -275,6 +276,7 @@ SaveWriteDone saveFileWriteJob(const SaveWriteJob& job) {
         done.kept = keepDamaged(job.file, done.log);
         if (!done.kept) return done;
     }
+    if (job.holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(job.holdMs));
     done.written = writeReplacing(job.file, job.bytes, done.log);
     if (done.written) done.reread = saveFileRead(job.file);
     return done;

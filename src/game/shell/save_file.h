@@ -47,6 +47,7 @@ struct SaveWriteJob {
     std::filesystem::path file;
     std::vector<uint8_t> bytes;
     bool keepOld = false;  // the file there is damaged: keep it under a new backup name first
+    int32_t holdMs = 0;    // waited before the write, as on a slow disk (tests)
 };
 
 struct SaveWriteDone {
