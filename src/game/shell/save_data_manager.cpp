@@ -67,6 +67,7 @@ void SaveDataManager::init() {
     checkFlags = 0;
     checkRequested = false;
     summaries = {};
+    keptFile.clear();
     fileDamaged_ = false;
     askBeforeReplacing_ = false;
     salvaged_ = false;
@@ -217,6 +218,7 @@ bool SaveDataManager::collectWrite(bool wait) {
     if (!done) return false;
     for (const std::string& line : done->log) logLine(line);
     if (done->kept) fileDamaged_ = false;
+    keptFile = std::move(done->keptAs);
     if (done->written) {
         result = takeRead(std::move(done->reread));
         if (result == kDone) buildSummaries();

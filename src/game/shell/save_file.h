@@ -51,9 +51,10 @@ struct SaveWriteJob {
 };
 
 struct SaveWriteDone {
-    bool kept = false;     // the damaged file there was kept
-    bool written = false;  // the new file replaced the old one
-    SaveFileRead reread;   // the file read back after the write
+    bool kept = false;             // the damaged file there was kept
+    std::filesystem::path keptAs;  // the backup it was copied to; empty when none was made
+    bool written = false;          // the new file replaced the old one
+    SaveFileRead reread;           // the file read back after the write
     std::vector<std::string> log;
 };
 
