@@ -12,6 +12,7 @@
 #include "game/progress/run_progress.h"
 #include "game/progress/run_state.h"
 #include "game/shell/frame_state.h"
+#include "game/shell/save_data_manager.h"
 #include "game/world/game_scene.h"
 #include "host/dev_restore_state.h"
 #include "platform/log.h"
@@ -30,6 +31,21 @@ bool dueAt(int32_t& tick, int64_t n) {
     if (tick < 0 || tick != n) return false;
     tick = -1;
     return true;
+}
+
+// As the file page saves: the file is read first, so that the save keeps the other
+// slots, and the save is asked for once the read is done; from there it takes the
+// game's own path to the disk.
+void saveAt(MainOptions& o, int64_t n) {
+    game::SaveDataManager& saves = game::SaveDataManager::instance();
+    if (dueAt(o.saveTick, n)) {
+        saves.requestRead();
+        o.saveAfterRead = true;
+    } else if (o.saveAfterRead && saves.pending == 0) {
+        o.saveAfterRead = false;
+        logLine("--save-at: saving slot " + std::to_string(o.saveSlot));
+        saves.requestSaveSlot(o.saveSlot);
+    }
 }
 
 void stateOverrides(MainOptions& o, int64_t n) {
@@ -61,6 +77,7 @@ void stateOverrides(MainOptions& o, int64_t n) {
     if (dueAt(o.warpTick, n) && player != nullptr) player->frame.position = {o.warpX, o.warpY, o.warpZ};
     if (dueAt(o.killTick, n) && player != nullptr) player->status.hp = 0;
     if (dueAt(o.statusTick, n) && player != nullptr) player->status.inflictStatus(o.statusMask);
+    saveAt(o, n);
 }
 
 const char* actionName(const game::Chr& chr) {

@@ -15,7 +15,7 @@
 namespace zimbrel {
 
 // --event, --give, --restore-state, --run-end, --hp-max, --keep-hp,
-// --warp-to, --kill, --status, then the player and character trace lines.
+// --warp-to, --kill, --status, --save-at, then the player and character trace lines.
 void devActionsAfterTick(MainOptions& options);
 // Shot runs: --press-start-at, --press, --hold, --stick, --mouse-look,
 // --input-device, --walk-to / --walk-exit and --menu-at.

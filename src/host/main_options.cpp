@@ -296,6 +296,18 @@ constexpr std::array kRules = {
                    o.warpZ = *z;
                    o.warpTick = *tick;
                }},
+    OptionRule{"--save-at", OptionGroup::State, 2, "SLOT TICK",
+               [](MainOptions& o, OptionReader& r, Values v) {
+                   const auto slot = r.integer("--save-at", v[0], 0, 2);
+                   const auto tick = r.tick("--save-at", v[1]);
+                   if (!slot || !tick) return;
+                   o.saveSlot = *slot;
+                   o.saveTick = *tick;
+               }},
+    OptionRule{"--save-hold", OptionGroup::State, 1, "MS",
+               [](MainOptions& o, OptionReader& r, Values v) {
+                   if (const auto ms = r.integer("--save-hold", v[0], 0, kMaxSaveHoldMs)) o.saveHoldMs = *ms;
+               }},
     OptionRule{"--keep-hp", OptionGroup::State, 0, "", [](MainOptions& o, OptionReader&, Values) { o.keepHp = true; }},
     OptionRule{"--hp-max", OptionGroup::State, 1, "N",
                [](MainOptions& o, OptionReader& r, Values v) {

@@ -117,6 +117,12 @@ struct MainOptions {
     float warpY = 0;
     float warpZ = 0;
     int32_t warpTick = -1;
+    // --save-at: the slot (0..2) saved at the tick, through the save data manager.
+    int32_t saveSlot = 0;
+    int32_t saveTick = -1;
+    bool saveAfterRead = false;  // the file is being read for --save-at
+    // --save-hold: each save waits this long on the writer's thread before it is written.
+    int32_t saveHoldMs = 0;
     bool keepHp = false;
     int32_t hpMax = -1;
     std::vector<uint32_t> gives;  // four-character codes, first character in the low byte
@@ -141,6 +147,8 @@ inline constexpr int32_t kMaxShotWindowMs = 3'600'000;
 inline constexpr int32_t kMaxSimulatedFrames = 100'000;
 // More in-between frames per tick than this only makes the run crawl.
 inline constexpr int32_t kMaxPresentPerTick = 1'000;
+// A held save longer than this is no slow disk but a hung one.
+inline constexpr int32_t kMaxSaveHoldMs = 60'000;
 // Scripted pointer positions, on the 512 x 448 menu screen: any point of the
 // largest window, scaled to screen pixels, still fits an int.
 inline constexpr float kMaxPointerPosition = 16384.0f;

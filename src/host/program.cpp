@@ -251,6 +251,7 @@ int runProgram(int argc, char** argv) {
     startGameSubsystems();
     // Shot runs repeat tick for tick: there a save is finished in the tick that starts it.
     game::SaveDataManager::instance().finishWritesInPoll = options.isShotRun();
+    game::SaveDataManager::instance().writeHoldMs = options.saveHoldMs;
     seedRandomState(options);
     loadGameData();
     startFirstScene(options);

@@ -207,6 +207,13 @@ const OptionCase kCases[] = {
     {"event", {"--event", "42"}, [](const MainOptions& o) { EXPECT_EQ(o.eventNumber, 42); }},
     {"run_end", {"--run-end", "90"}, [](const MainOptions& o) { EXPECT_EQ(o.runEndTick, 90); }},
     {"kill", {"--kill", "91"}, [](const MainOptions& o) { EXPECT_EQ(o.killTick, 91); }},
+    {"save_at",
+     {"--save-at", "2", "92", "--save-hold", "1500"},
+     [](const MainOptions& o) {
+         EXPECT_EQ(o.saveSlot, 2);
+         EXPECT_EQ(o.saveTick, 92);
+         EXPECT_EQ(o.saveHoldMs, 1500);
+     }},
     {"status",
      {"--status", "0x40", "7"},
      [](const MainOptions& o) {
@@ -304,6 +311,8 @@ TEST(MainOptionsLimits, BadValuesAreRefusedByName) {
         {{"--window-test", "12xyz"}, "--window-test: 12xyz is not a whole number"},
         {{"--floor", "99999999999999999999"}, "--floor: 99999999999999999999 is out of range (0 to 2147483647)"},
         {{"--kill", "-1"}, "--kill: -1 is out of range (0 to 2147483647)"},
+        {{"--save-at", "3", "5"}, "--save-at: 3 is out of range (0 to 2)"},
+        {{"--save-hold", "60001"}, "--save-hold: 60001 is out of range (0 to 60000)"},
         {{"--hp-max", "0"}, "--hp-max: 0 is out of range (1 to 2147483647)"},
         {{"--menu-at", "12", "5"}, "--menu-at: 12 is out of range (-1 to 11)"},
         {{"--stick", "256", "0", "1", "2"}, "--stick: 256 is out of range (0 to 255)"},
@@ -508,6 +517,11 @@ TEST(CommandLine, EveryOptionOfEveryReaderIsKnownAndInTheHelp) {
          "5",
          "--kill",
          "6",
+         "--save-at",
+         "1",
+         "7",
+         "--save-hold",
+         "10",
          "--status",
          "1",
          "7",

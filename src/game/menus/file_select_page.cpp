@@ -1,6 +1,7 @@
 #include "game/menus/file_select_page.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "audio/sound_manager.h"
 #include "game/events/event_mode.h"
@@ -23,6 +24,7 @@
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/window_gradient.h"
 #include "pad_state.h"
+#include "path_text.h"
 
 namespace zimbrel::game::ui {
 
@@ -125,6 +127,10 @@ void setNumberPlate(SpriteNode* s, int n) {
 
 SaveDataManager& saves() { return SaveDataManager::instance(); }
 SystemMessage& message() { return SystemMessage::instance(); }
+
+// A message about the file names the folder that holds it, so that the player can
+// find the file, and the copies of damaged files kept beside it.
+void noteSaveFolder(std::string_view label) { message().setNote(label, utf8Text(saves().directory())); }
 FileSelectOutcome& outcome() { return fileSelectOutcome(); }
 bool managerIdle() { return saves().pending == 0; }
 
@@ -297,6 +303,8 @@ void FileSelectPage::waitingState(int32_t state) {
             break;
         case kSaving:
             message().open(kMsgSaved, kNoValue);
+            if (!saves().keptFile.empty())
+                message().setNote("The damaged file was kept as", utf8Text(saves().keptFile));
             slotState[slot()] = kSlotInUse;
             out.state = kChoosing;
             checkState = kCheckToRequest;
@@ -367,16 +375,19 @@ bool FileSelectPage::reportResult(int32_t state) {
             slotState.fill(kSlotUnusable);
             if (save && state == kSaving) {
                 message().open(kMsgDamagedAskSave, value);
+                noteSaveFolder("Saving keeps the damaged file beside it, in");
                 return true;
             }
             if (!save) {
                 message().open(kMsgDamaged, kNoValue);
+                noteSaveFolder("The save file is in");
                 return true;
             }
             return false;
         case SaveDataManager::kWriteFailed:
         case 6:
             message().open(state == kSaving ? kMsgWriteFailed : kMsgLoadBroken, state == kSaving ? value : kNoValue);
+            noteSaveFolder("The save file is in");
             return true;
         case 5: message().open(save ? kMsgNoFileAskCreate : kMsgNoCard, kNoValue); return true;
         default: return false;

@@ -67,6 +67,7 @@ void SaveDataManager::init() {
     checkFlags = 0;
     checkRequested = false;
     summaries = {};
+    keptFile.clear();
     fileDamaged_ = false;
     askBeforeReplacing_ = false;
     salvaged_ = false;
@@ -203,7 +204,10 @@ bool SaveDataManager::startWrite(int32_t kind) {
     }
     saveFinishHeader(buffer.data(), buffer.size());
     result = 0;
-    writer_.start({filePath(), buffer, fileDamaged_});
+    if (writeHoldMs > 0)
+        logLine("save: writing slot " + std::to_string(slot) + " after a hold of " + std::to_string(writeHoldMs) +
+                " ms");
+    writer_.start({filePath(), buffer, fileDamaged_, writeHoldMs});
     if (finishWritesInPoll) collectWrite(true);
     return true;
 }
@@ -214,6 +218,7 @@ bool SaveDataManager::collectWrite(bool wait) {
     if (!done) return false;
     for (const std::string& line : done->log) logLine(line);
     if (done->kept) fileDamaged_ = false;
+    keptFile = std::move(done->keptAs);
     if (done->written) {
         result = takeRead(std::move(done->reread));
         if (result == kDone) buildSummaries();

@@ -100,6 +100,11 @@ public:
     // Runs that must repeat tick for tick (shot runs): the poll that starts a
     // write waits for it, as if it were written in the poll.
     bool finishWritesInPoll = false;
+    // Where the last write collected kept the damaged file it replaced; empty when it kept none.
+    std::filesystem::path keptFile;
+    // Each write waits this long on the writer's thread before it touches the
+    // disk, as a slow disk would: tests end the program while a save is in flight.
+    int32_t writeHoldMs = 0;
 
 private:
     void post(Request kind, int32_t slotIndex);

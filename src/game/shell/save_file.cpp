@@ -1,6 +1,7 @@
 #include "game/shell/save_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -184,7 +185,7 @@ bool copyOver(const fs::path& file, const fs::path& kept, std::string& errorText
 // the copy, so that no earlier backup is overwritten while a name is free; with
 // every name taken the oldest backup gives way, so that saving never stops for
 // good. True when it is kept (or there is no file any more).
-bool keepDamaged(const fs::path& file, std::vector<std::string>& log) {
+bool keepDamaged(const fs::path& file, std::vector<std::string>& log, fs::path& keptAs) {
     std::error_code error;
     if (fs::status(file, error).type() == fs::file_type::not_found) return true;
     const std::string notReplaced = "save: cannot keep damaged file " + utf8Text(file) + ": ";
@@ -199,6 +200,7 @@ bool keepDamaged(const fs::path& file, std::vector<std::string>& log) {
             syncError = error.message();
         } else if (os::syncFile(kept, &syncError) && os::syncFolder(folderOf(file), &syncError)) {
             log.push_back("save: kept damaged file as " + utf8Text(kept));
+            keptAs = kept;
             return true;
         }
         log.push_back(notReplaced + syncError + "; not replaced");
@@ -220,6 +222,7 @@ bool keepDamaged(const fs::path& file, std::vector<std::string>& log) {
         return false;
     }
     log.push_back("save: kept damaged file as " + utf8Text(kept));
+    keptAs = kept;
     return true;
 }
 
@@ -272,9 +275,10 @@ SaveWriteDone saveFileWriteJob(const SaveWriteJob& job) {
     std::error_code ignored;  // a folder that cannot be made shows as a failed write
     fs::create_directories(folderOf(job.file), ignored);
     if (job.keepOld) {
-        done.kept = keepDamaged(job.file, done.log);
+        done.kept = keepDamaged(job.file, done.log, done.keptAs);
         if (!done.kept) return done;
     }
+    if (job.holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(job.holdMs));
     done.written = writeReplacing(job.file, job.bytes, done.log);
     if (done.written) done.reread = saveFileRead(job.file);
     return done;

@@ -47,12 +47,14 @@ struct SaveWriteJob {
     std::filesystem::path file;
     std::vector<uint8_t> bytes;
     bool keepOld = false;  // the file there is damaged: keep it under a new backup name first
+    int32_t holdMs = 0;    // waited before the write, as on a slow disk (tests)
 };
 
 struct SaveWriteDone {
-    bool kept = false;     // the damaged file there was kept
-    bool written = false;  // the new file replaced the old one
-    SaveFileRead reread;   // the file read back after the write
+    bool kept = false;             // the damaged file there was kept
+    std::filesystem::path keptAs;  // the backup it was copied to; empty when none was made
+    bool written = false;          // the new file replaced the old one
+    SaveFileRead reread;           // the file read back after the write
     std::vector<std::string> log;
 };
 

@@ -1,5 +1,6 @@
 #include "game/ui2d/system_message.h"
 
+#include <algorithm>
 #include <string>
 
 #include "audio/sound_manager.h"
@@ -33,6 +34,11 @@ constexpr float kAnswerDepth = 5.1f;
 constexpr float kLeftX = 78;
 constexpr float kTopY = 118;
 constexpr float kCentreY = 206;
+// The note's glyph size: smaller than the kind's texts.
+constexpr float kNoteScaleX = 6;
+constexpr float kNoteScaleY = 7;
+constexpr float kNoteScaleXMin = 4;
+constexpr float kNoteWidth = 496;
 
 // System sounds.
 constexpr int kSoundConfirm = 1;
@@ -137,6 +143,24 @@ const KindTexts* kindTexts(int kind) {
     for (const KindTexts& row : kKindTexts)
         if (row.kind == kind) return &row;
     return nullptr;
+}
+
+// The text's last `keep` bytes or fewer after "...", starting on a character: the end
+// of a path is the part most its own.
+std::string noteTail(const std::string& text, size_t keep) {
+    if (text.size() <= keep) return text;
+    size_t from = text.size() - keep;
+    // Never start inside a two-byte character.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (i >= from) {
+            from = i;
+            break;
+        }
+        if (lead) ++i;
+    }
+    return "..." + text.substr(from);
 }
 
 bool kindShowsNone(int kind) { return (kind >= 5 && kind <= 10) || (kind >= 44 && kind <= 50); }
@@ -321,6 +345,8 @@ void SystemMessage::open(int newKind, int newValue) {
     m_choice = 0;
     m_answer = 0;
     regionCount = 0;
+    noteLabel.clear();
+    noteValue.clear();
 
     const bool known = newKind >= kFirstKind && newKind <= kLastKind;
     const KindSetup setup = known ? kindSetup(newKind, lastKind) : KindSetup{};
@@ -373,6 +399,12 @@ void SystemMessage::open(int newKind, int newValue) {
     playSound(kSoundOpen);
 }
 
+void SystemMessage::setNote(std::string_view label, std::string_view text) {
+    logLine("system message " + std::to_string(kind) + ": " + std::string(label) + " " + std::string(text));
+    noteLabel = fontTextOf(label);
+    noteValue = fontTextOf(text);
+}
+
 void SystemMessage::close() {
     if (!isOpen) return;
     isOpen = 0;
@@ -409,9 +441,11 @@ void SystemMessage::answerWith(int32_t id, int sound) {
     playSound(sound);
 }
 
+float SystemMessage::answerRowY() const { return (frameOffset > 0 ? 264 : 284) + frameOffset * frameScale; }
+
 void SystemMessage::yesNo(bool ready) {
     TextPrinter& printer = TextPrinter::instance();
-    const float y = (frameOffset > 0 ? 264 : 284) + frameOffset * frameScale;
+    const float y = answerRowY();
     const std::string line = std::string(kYes) + kSlash + kNo;
     float x = 0;
     textCenterPos(printer.measure("%s", line), 0, &x, nullptr);
@@ -524,7 +558,7 @@ void SystemMessage::kindGrid(bool ready) {
     }
 }
 
-void SystemMessage::drawKind(bool ready) {
+float SystemMessage::drawKind(bool ready) {
     TextPrinter& printer = TextPrinter::instance();
     const float s = frameOffset * frameScale;
     auto centred = [&](const char* text, float y, int32_t withValue) {
@@ -542,7 +576,7 @@ void SystemMessage::drawKind(bool ready) {
         printer.penX = kLeftX;
         printer.penY = kTopY;
         printer.print("(NONE)");
-        return;
+        return 0;
     }
     if (const KindTexts* row = kindTexts(kind)) {
         if (kind == 67 || kind == 68) printer.depth = kAnswerDepth;
@@ -560,8 +594,9 @@ void SystemMessage::drawKind(bool ready) {
             }
         }
         printer.depth = kTextDepth;
+        const float textBottom = printer.penY + 2 * printer.scaleY;
         if (row->yesNo) yesNo(ready);
-        return;
+        return textBottom;
     }
     switch (kind) {
         case 54:
@@ -626,6 +661,42 @@ void SystemMessage::drawKind(bool ready) {
         }
         default: break;  // 65 and unknown kinds draw nothing
     }
+    return 0;
+}
+
+// Two centred lines just above the row of the answers (where a kind without answers
+// has it empty), below the kind's own texts however far they reach; smaller still, or
+// cut at the front, when the value is wider than the screen.
+void SystemMessage::drawNote(float textBottom) {
+    if (noteLabel.empty() && noteValue.empty()) return;
+    TextPrinter& printer = TextPrinter::instance();
+    const float saveX = printer.scaleX, saveY = printer.scaleY;
+    const float lineStep = 2 * kNoteScaleY + 2;
+    const float top = std::max(answerRowY() - 2 * lineStep, textBottom + 2);
+    auto line = [&](const std::string& text, float y) {
+        printer.scaleX = kNoteScaleX;
+        printer.scaleY = kNoteScaleY;
+        size_t keep = TextPrinter::kMeasureLimit - 4;
+        std::string shown = noteTail(text, keep);
+        const float width = printer.measure("%s", shown);
+        if (width > kNoteWidth) {
+            printer.scaleX = std::max(kNoteScaleX * kNoteWidth / width, kNoteScaleXMin);
+            printer.scaleY = printer.scaleX * kNoteScaleY / kNoteScaleX;
+        }
+        while (printer.measure("%s", shown) > kNoteWidth && keep > 8) {
+            keep -= 4;
+            shown = noteTail(text, keep);
+        }
+        float x = 0;
+        textCenterPos(printer.measure("%s", shown), 0, &x, nullptr);
+        printer.penX = x;
+        printer.penY = y;
+        printer.print("%s", shown);
+    };
+    line(noteLabel, top);
+    line(noteValue, top + lineStep);
+    printer.scaleX = saveX;
+    printer.scaleY = saveY;
 }
 
 void SystemMessage::stepBusy() {
@@ -662,7 +733,7 @@ void SystemMessage::tick() {
             }
         }
     }
-    drawKind(ready);
+    drawNote(drawKind(ready));
     stepBusy();
 
     ticks += 1;

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace zimbrel::game {
 
@@ -91,6 +93,9 @@ public:
     int choice() const;
     // Frame built and fully open, input delay over.
     bool isReady() const;
+    // Two lines of the system's own under the window while it is open: a label and
+    // a value (UTF-8), such as where the saves are. Logged once; open() clears it.
+    void setNote(std::string_view label, std::string_view noteValue);
 
     int32_t isOpen = 0;  // first field: read by the host
     bool mapWasShown = false;
@@ -115,11 +120,16 @@ public:
     std::array<MessageRegion, kMaxRegions> regions{};
     int32_t regionCount = 0;
     bool hoverChanged = false;
+    std::string noteLabel;  // in the font's text
+    std::string noteValue;
 
 private:
     void freeBusy();
-    void drawKind(bool ready);
+    // Returns the lowest row the kind's own texts reach (0 for the kinds drawn otherwise).
+    float drawKind(bool ready);
+    void drawNote(float textBottom);
     void addRegion(int32_t answerId, float x, float y, float width);
+    float answerRowY() const;
     // The two-answer line and its input.
     void yesNo(bool ready);
     // A wrapping list of entries first..last centred at the given rows.

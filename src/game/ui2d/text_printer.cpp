@@ -1,5 +1,6 @@
 #include "game/ui2d/text_printer.h"
 
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -79,6 +80,22 @@ uint16_t punctuationCode(unsigned char c) {
 }
 
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+bool fontHas(uint16_t code) {
+    for (const GlyphInfo& glyph : kGlyphs)
+        if (glyph.code == code) return true;
+    return false;
+}
+
+// The font's own form of an ASCII character that has no glyph of its own; 0 for none.
+uint16_t wideFormCode(unsigned char c) {
+    switch (c) {
+        case '_': return 0x8151;
+        case '\\': return 0x815F;
+        case '~': return 0x8160;
+        default: return 0;
+    }
+}
 
 }  // namespace
 
@@ -261,6 +278,27 @@ void TextPrinter::clear() {
 void textCenterPos(float w, float h, float* x, float* y) {
     if (w > 0 && x) *x = (512 - w) / 2;
     if (h > 0 && y) *y = (448 - h) / 2;
+}
+
+std::string fontTextOf(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            // One "?" per character: the bytes that continue it are skipped.
+            if (c >= 0xC0) out += '?';
+            continue;
+        }
+        if (const uint16_t wide = wideFormCode(c); wide != 0 && fontHas(wide)) {
+            out += static_cast<char>(wide >> 8);
+            out += static_cast<char>(wide & 0xFF);
+            continue;
+        }
+        const uint16_t punctuation = punctuationCode(c);
+        const bool shown = c == ' ' || (c < 0x7F && std::isalnum(c)) || (punctuation != 0 && fontHas(punctuation));
+        out += shown ? static_cast<char>(c) : '?';
+    }
+    return out;
 }
 
 }  // namespace zimbrel::game

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "game/ui2d/prim_list.h"
@@ -100,5 +101,11 @@ private:
 
 // Centres a measured text on the virtual screen: x when w > 0, y when h > 0.
 void textCenterPos(float w, float h, float* x, float* y);
+
+// A text of the system's own in UTF-8 (a file path) as the font can show it:
+// printable ASCII as it stands, the font's wide forms for _ ~ and \ (whose byte
+// the game's texts take for the yen sign), and "?" for each character the font
+// lacks (accented letters, other scripts, control bytes).
+std::string fontTextOf(std::string_view text);
 
 }  // namespace zimbrel::game

@@ -17,11 +17,13 @@
 #include "game/shell/game_config.h"
 #include "game/shell/player_name.h"
 #include "game/shell/save_data_manager.h"
+#include "game/shell/save_file.h"
 #include "game/shell/save_layout.h"
 #include "game/shell/save_record.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
 #include "test_support.h"
 
 namespace zimbrel::game {
@@ -205,6 +207,8 @@ TEST_F(FileSelectPageTest, ADamagedFileMakesEverySlotUnusableAndBackGoesToTheTit
     EXPECT_EQ(state(), Page::kError);
     EXPECT_EQ(page->slotState, (std::array<int32_t, 3>{3, 3, 3}));
     untilMessage(24);
+    EXPECT_EQ(message().noteLabel, "The save file is in");
+    EXPECT_EQ(message().noteValue, fontTextOf(dir.path().string()));
     tick(kPadCross);
     EXPECT_FALSE(page->isOpen());
     EXPECT_EQ(state(), Page::kError);
@@ -255,8 +259,40 @@ TEST_F(FileSelectPageTest, AFailedWriteIsReportedAndClosesThePage) {
     tick(kPadCross);
     untilMessage(40);
     EXPECT_EQ(state(), Page::kError);
+    EXPECT_EQ(message().noteLabel, "The save file is in");
+    EXPECT_EQ(message().noteValue, fontTextOf(dir.path().string()));
     tick(kPadCircle);
     EXPECT_FALSE(page->isOpen());
+}
+
+// Saving over a damaged file: the question names the folder the damaged file is
+// kept in, and the message after the save the copy it was kept as.
+TEST_F(FileSelectPageTest, SavingOverADamagedFileNamesWhereTheDamagedFileIsKept) {
+    writeFile(true);
+    open("Option..");
+    tick(0, kPadDown);
+    tick(kPadCross);
+    untilMessage(34);
+    tick(0, kPadLeft);
+    tick(kPadCross);
+    untilMessage(36);
+    EXPECT_EQ(message().noteLabel, "Saving keeps the damaged file beside it, in");
+    EXPECT_EQ(message().noteValue, fontTextOf(dir.path().string()));
+    tick(0, kPadLeft);
+    tick(kPadCross);
+    untilMessage(39);
+    const std::filesystem::path kept = saveKeptFilePath(SaveDataManager::instance().filePath(), 1);
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(message().noteLabel, "The damaged file was kept as");
+    EXPECT_EQ(message().noteValue, fontTextOf(kept.string()));
+    tick(kPadCross);
+    for (int i = 0; i < 8; ++i) tick();
+    tick(kPadCross);
+    untilMessage(35);
+    tick(0, kPadLeft);
+    tick(kPadCross);
+    untilMessage(39);
+    EXPECT_TRUE(message().noteLabel.empty()) << "a save over a sound file keeps nothing";
 }
 
 // The first recreation of the file in a run waits until its 122nd idle tick;

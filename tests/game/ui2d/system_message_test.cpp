@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -202,6 +203,59 @@ TEST_F(SystemMessageTest, BusyKindsHaveAnIndicatorAndTextsComeFromTheStringTable
     EXPECT_EQ(TextPrinter::instance().count, 19 + 24 + 22);  // spaces are glyphs too
     message().close();
     EXPECT_EQ(message().busyTrough, nullptr);
+}
+
+// A note of the system's own sits between the kind's texts and its answers, inside
+// the screen however long its value, is logged once, and the next message opens
+// without it.
+TEST_F(SystemMessageTest, ANoteSitsBetweenTheTextsAndTheAnswersWithinTheScreen) {
+    struct Case {
+        bool menuFrame;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {false, "/home/pat/.local/share/zimbrel/save"},
+        {true, "/home/pat/.local/share/zimbrel/save"},
+        {true, "/" + std::string(300, 'w') + "/save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.size());
+        ui::menuHost().open = c.menuFrame ? 1 : 0;
+        message().open(36, 2);
+        testing::internal::CaptureStderr();
+        message().setNote("The save file is in", c.value);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "system message 36: The save file is in " + c.value + "\n");
+        for (int i = 0; i < 10; ++i) tick();
+        ASSERT_EQ(message().regionCount, 2);
+        const float answerRow = message().regions[0].y;
+        // The kind's texts are printed at the full size, the note smaller.
+        const TextPrinter& printer = TextPrinter::instance();
+        float textBottom = 0;
+        for (int i = 0; i < printer.count; ++i) {
+            const SpriteNode* glyph = printer.glyphSprites[static_cast<size_t>(i)];
+            if (glyph->hw == 8 && glyph->cy < answerRow) textBottom = std::max(textBottom, glyph->cy + glyph->hh);
+        }
+        int noteGlyphs = 0;
+        for (int i = 0; i < printer.count; ++i) {
+            const SpriteNode* glyph = printer.glyphSprites[static_cast<size_t>(i)];
+            if (glyph->hw >= 8) continue;
+            noteGlyphs += 1;
+            EXPECT_GE(glyph->cy - glyph->hh, textBottom);
+            EXPECT_LE(glyph->cy + glyph->hh, answerRow);
+            EXPECT_GE(glyph->cx - glyph->hw, 0.0f);
+            EXPECT_LE(glyph->cx + glyph->hw, 512.0f);
+        }
+        if (c.value.size() < 100) {
+            EXPECT_EQ(noteGlyphs, 19 + static_cast<int>(c.value.size())) << "both lines, spaces included";
+        } else {
+            EXPECT_GT(noteGlyphs, 19 + 40) << "the value's end, as much as fits";
+        }
+        message().open(39, 0);
+        EXPECT_TRUE(message().noteLabel.empty() && message().noteValue.empty());
+        message().close();
+        ui::menuHost().open = 0;
+        for (int i = 0; i < 8; ++i) messageFrameAnimate();
+    }
 }
 
 zimbrel::test::AccessJournal journal;

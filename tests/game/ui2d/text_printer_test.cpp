@@ -125,6 +125,39 @@ TEST_F(TextPrinterTest, GlyphIndexMapsAsciiOntoFullWidthForms) {
     }
 }
 
+// Texts of the system's own (file paths) keep what the font shows; what it lacks
+// becomes "?", one per character, and every byte that remains has a glyph.
+TEST_F(TextPrinterTest, OwnTextsKeepWhatTheFontShowsAndMarkTheRest) {
+    struct Case {
+        const char* text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"/home/pat/.local/share/zimbrel/save", "/home/pat/.local/share/zimbrel/save"},
+        {"C:\\Games\\my_game~1",
+         "C:\x81\x5F"
+         "Games\x81\x5F"
+         "my\x81\x51"
+         "game\x81\x60"
+         "1"},
+        {"/home/Ren\xC3\xA9"
+         "e/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0",
+         "/home/Ren?e/???"},
+        {"a\tb\x7F{c}[d]^`", "a?b??c??d???"},
+        {"\x88\xF3 lead", "? lead"},  // a Shift-JIS pair of bytes is no UTF-8: never passed on as a glyph
+    };
+    for (const Case& c : cases) EXPECT_EQ(fontTextOf(c.text), c.shown) << c.text;
+    std::string everyAscii;
+    for (int c = 0x20; c < 0x7F; ++c) everyAscii += static_cast<char>(c);
+    const std::string shown = fontTextOf(everyAscii);
+    for (size_t i = 0; i < shown.size();) {
+        int length = 0;
+        const int glyph = printer().glyphIndex(shown.c_str() + i, &length);
+        EXPECT_TRUE(glyph > 0 || shown[i] == ' ') << "byte " << i << " of " << shown;
+        i += static_cast<size_t>(length);
+    }
+}
+
 TEST_F(TextPrinterTest, VerticalTextIsQuarterTurnedPrimitivesRunningUp) {
     printer().primMode = 1;
     printer().penX = 100.7f;

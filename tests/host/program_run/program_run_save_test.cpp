@@ -2,6 +2,7 @@
 // the file logs of the slots it still holds, and that reading never replaces it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fixtures/save_file_writer.h"
@@ -12,6 +13,7 @@ namespace {
 
 using program_run::countOf;
 using program_run::GameFolder;
+using program_run::Install;
 using program_run::RunResult;
 
 // A save file one byte too long, with slots 0 and 2 in use: the check at the
@@ -41,6 +43,21 @@ TEST(ProgramRunSave, TheStartsCheckLogsTheSlotsADamagedFileStillHolds) {
     EXPECT_EQ(countOf(run.output, "save: bad size "), 1) << run.output;
     EXPECT_EQ(test::readWholeFile(file), bytes);
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".1.bak"));
+}
+
+// The file page's message over a damaged file names the folder the file is in,
+// under the game's own texts (the picture shows it).
+TEST(ProgramRunSave, TheFilePagesMessageOverADamagedFileNamesTheSaveFolder) {
+    GameFolder game(Install::Synthetic);
+    const std::filesystem::path file = game / "save/BASLUS-48305_DATA";
+    std::filesystem::create_directories(file.parent_path());
+    test::writeWholeFile(file, test::Bytes(100, 0));
+
+    RunResult run = game.run({"--start-scene", "GameLoad", "--shot", "note.png", "90", "--aspect", "512", "448"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(countOf(run.output, "system message 24: The save file is in " + file.parent_path().string() + "\n"), 1)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(game / "note.png"));
 }
 
 }  // namespace
