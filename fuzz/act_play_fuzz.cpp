@@ -21,7 +21,7 @@ namespace {
 using namespace zimbrel;
 
 constexpr int kActions = 6;
-constexpr int kTicksPerAction = 8;
+constexpr int kTicksPerAction = 6;
 
 const std::filesystem::path& dataRoot() {
     static const std::filesystem::path root = fuzz::writeTwoCharacters("act");
@@ -39,6 +39,7 @@ void writeAct(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A clean game for each input: the last input's records go here, not at its end.
     game::gameSessionReset();
     game::characterList().dataRoot = dataRoot();
     writeAct(data, size);
@@ -62,6 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     fuzz::endSmallFloor();
-    game::gameSessionReset();
     return 0;
 }

@@ -27,6 +27,7 @@ const std::filesystem::path& dataRoot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A clean game for each input: the last input's records go here, not at its end.
     game::gameSessionReset();
     game::characterList().dataRoot = dataRoot();
     static data::AssetRoot assets(dataRoot());
@@ -46,6 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     fuzz::endSmallFloor();
-    game::gameSessionReset();
     return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto track = enbayaTrackCreate(std::vector<uint8_t>(data, data + size), mode, 1, 3, 1, &error);
     if (!track) return 0;
     const int32_t bones = track->header.boneCount();
-    for (int64_t ms : {0, 40, 20, 700, 650, 3000, 10, 0})
+    for (int64_t ms : {0, 40, 20, 300, 280, 3000, 10, 0})
         for (int32_t bone = -1; bone <= bones && bone < 64; ++bone)
             (void)enbayaTrackSample(*track, ms * 1'000'000, bone);
     return 0;

@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         FUZZ_CHECK(out.good());
     }
+    // A clean game for each input: the last input's records go here, not at its end.
     game::gameSessionReset();
     game::SceneManager::instance().currentId = game::sceneIdPack("Game....");
     game::Chr* player = game::characterList().spawnNamed("C00A", true);
@@ -50,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     game::eventStart(kEvent);
     for (int frame = 0; frame < kMaxFrames && game::eventIsRunning(); ++frame) game::eventFrame(false);
-    game::gameSessionReset();
     return 0;
 }

@@ -39,7 +39,7 @@ void restore(const std::vector<uint8_t>& bytes) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         FUZZ_CHECK(out.good());
     }
-    game::gameSessionReset();
+    game::gameSessionReset();  // the last input's records go here, not at its end
     game::saveInstallShellHooks();
     game::progressInstallSaveHooks();
     manager().setDirectory(dir);
@@ -67,6 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         test::saveFileSeal(bytes, {1, 2, 3, 4, 5, 6});
         restore(bytes);
     }
-    game::gameSessionReset();
     return 0;
 }

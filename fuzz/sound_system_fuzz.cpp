@@ -1,6 +1,6 @@
 // The sound archive from arbitrary bytes, installed through the sound system on the
 // null audio device and played: sound effects flat and placed, every BGM of the
-// fixture's numbering, a voice, a few seconds of ticks and pulled mix; never a
+// fixture's numbering, a voice, some twenty ticks and their pulled mix; never a
 // fault and never a read outside the archive.
 #include <cstdint>
 #include <filesystem>
@@ -20,7 +20,11 @@ namespace {
 using namespace zimbrel;
 namespace seam = platform::seam;
 
-constexpr int kTicks = 90;  // three seconds of game
+// Each kind of sound is asked for once a round, a tick apart: the mix of a tick is
+// most of an input's time, and a sound's first ticks read its header, its first
+// blocks and the archive's bounds as later ticks would.
+constexpr int kRounds = 3;
+constexpr int kTicksPerRound = 6;
 constexpr size_t kPullFrames = 1600;
 
 const std::filesystem::path& discDir() {
@@ -49,13 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sound.start();
         const float at[3] = {100.0f, 0.0f, -50.0f};
         static int16_t pulled[kPullFrames * 2];
-        for (int t = 0; t < kTicks; ++t) {
-            switch (t % 30) {
-                case 0: sound.playSe(1.0f, t / 30); break;
-                case 5: system->playSe3D(0.8f, 1 + t / 30, at); break;
-                case 10: sound.playBgm(t / 30, 0, 1); break;
-                case 15: system->playVoice(1.0f, t / 30, false); break;
-                case 20: system->stopBgm(4); break;
+        for (int t = 0; t < kRounds * kTicksPerRound; ++t) {
+            const int round = t / kTicksPerRound;
+            switch (t % kTicksPerRound) {
+                case 0: sound.playSe(1.0f, round); break;
+                case 1: system->playSe3D(0.8f, 1 + round, at); break;
+                case 2: sound.playBgm(round, 0, 1); break;
+                case 3: system->playVoice(1.0f, round, false); break;
+                case 5: system->stopBgm(4); break;
                 default: break;
             }
             system->tick();

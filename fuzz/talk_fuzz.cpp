@@ -31,6 +31,7 @@ void installEntry() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A clean game for each input: the last input's records go here, not at its end.
     game::gameSessionReset();
     game::test::FakeTalkWorld world;
     world.add(game::Chr::Npc, "C03A", {0, 0, 0});
@@ -51,6 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     talk.reset();
     game::setTalkWorld(nullptr);
-    game::gameSessionReset();
     return 0;
 }

@@ -14,8 +14,8 @@ namespace zimbrel::audio {
 
 namespace {
 
-constexpr std::size_t kReadPiece = 1048576;      // bytes read from the file at a time
-constexpr std::size_t kBufferReserve = 2097152;  // a refill never has to grow the buffer
+constexpr std::size_t kReadPiece = 1048576;  // bytes read from the file at a time
+constexpr std::size_t kLeastPiece = 4096;    // a file whose size reads 0 may still hold bytes
 constexpr std::uint32_t kMinHeaderSize = 16;
 constexpr std::uint32_t kMaxHeaderSize = 4096;
 constexpr std::uint32_t kMaxInterleave = 1048576;  // bounds one block to 2 MiB
@@ -58,7 +58,12 @@ bool PssDemuxer::open(const std::filesystem::path& path, std::string& errorOut) 
         return false;
     }
     path_ = utf8Text(path);
-    buffer_.reserve(kBufferReserve);
+    // A small file is read in one piece of its size, and a byte more to see its end,
+    // instead of a buffer sized for a film.
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    readPiece_ =
+        ec ? kReadPiece : static_cast<std::size_t>(std::clamp<std::uintmax_t>(size + 1, kLeastPiece, kReadPiece));
+    buffer_.reserve(2 * readPiece_);  // room for a piece and what is left of the last
     history_ = {};
     return true;
 }
@@ -71,6 +76,7 @@ void PssDemuxer::close() {
     buffer_.shrink_to_fit();
     bufferBase_ = 0;
     readPos_ = 0;
+    readPiece_ = kReadPiece;
     eof_ = false;
     finished_ = false;
     format_ = MovieAudioFormat{};
@@ -95,11 +101,11 @@ bool PssDemuxer::fillTo(std::uint64_t n) {
             readPos_ = 0;
         }
         const std::size_t old = buffer_.size();
-        buffer_.resize(old + kReadPiece);
-        file_.read(reinterpret_cast<char*>(buffer_.data() + old), static_cast<std::streamsize>(kReadPiece));
+        buffer_.resize(old + readPiece_);
+        file_.read(reinterpret_cast<char*>(buffer_.data() + old), static_cast<std::streamsize>(readPiece_));
         const auto got = static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0));
         buffer_.resize(old + got);
-        if (got < kReadPiece) {
+        if (got < readPiece_) {
             if (file_.bad()) logLine("pss_demux: read error in " + path_);
             eof_ = true;
         }

@@ -71,6 +71,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::uint64_t bufferBase_ = 0;  // file offset of buffer_[0]
     std::size_t readPos_ = 0;
+    std::size_t readPiece_ = 0;  // bytes read from the file at a time
     bool eof_ = false;
     bool finished_ = false;
     MovieAudioFormat format_;

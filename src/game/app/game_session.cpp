@@ -1,6 +1,7 @@
 #include "game/app/game_session.h"
 
 #include <memory>
+#include <new>
 
 #include "game/chr/npc_extras.h"
 #include "game/items/item_entity.h"
@@ -74,9 +75,20 @@ GameSession& gameSession() {
 void gameSessionStart() { gameSession(); }
 
 void gameSessionReset() {
+    std::unique_ptr<GameSession>& session = current();
+    if (!session) {
+        create();
+        return;
+    }
     // The old records go first: a record's destructor may still reach the session.
-    current().reset();
-    create();
+    // The clean session is built in the old one's storage: tests reset it thousands
+    // of times, and a fresh block of this size costs more than the reset's own work
+    // under the sanitizers' allocator.
+    GameSession* storage = session.release();
+    storage->~GameSession();
+    ::new (static_cast<void*>(storage)) GameSession();
+    session.reset(storage);
+    wire();
 }
 
 void gameSessionEnd() { current().reset(); }

@@ -142,6 +142,7 @@ bool EventState::loadScript(const char* scriptName) {
     int32_t key = -1;
     int32_t cue = -1;
     bool firstKeyAtZero = true;
+    bool stuck = false;
     auto keyRecord = [&]() -> EventCameraKey* {
         return key >= 0 && key < kLoadedKeyLimit ? &keys[static_cast<size_t>(key)] : nullptr;
     };
@@ -214,12 +215,16 @@ bool EventState::loadScript(const char* scriptName) {
                         } else if (op >= kOpWrapX && op <= kOpWrapZ) {
                             if (k) k->wrapFlags[static_cast<size_t>(op - kOpWrapX)] = w.at(p + 1);
                             p += 2;
+                        } else {
+                            // Any other code stays where it is until the passes run out:
+                            // no later pass changes anything, so they are skipped.
+                            stuck = true;
                         }
-                        // Any other code stays where it is until the passes run out.
                         break;
                 }
             }
-            if (p < n && w.at(p) == kOpEnd) break;
+            if (stuck || p >= n) break;  // the passes left would find nothing to read
+            if (w.at(p) == kOpEnd) break;
         }
     }
     if (firstKeyAtZero) {

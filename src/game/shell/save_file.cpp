@@ -37,14 +37,24 @@ std::string hex32(uint32_t value) {
     return text;
 }
 
-// Reads at most kReadLimit bytes; `whole` tells whether that was the whole file.
+// Reads at most kReadLimit bytes; `whole` tells whether that was the whole file. The
+// buffer starts at the file's size and a byte more (the byte that shows a file grown
+// since), so a file of the usual size is read without first zeroing twice its size.
 bool readBounded(const fs::path& file, Bytes& bytes, bool& whole) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    bytes.resize(kReadLimit + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return false;
-    const auto got = static_cast<size_t>(in.gcount());
+    std::error_code error;
+    const uintmax_t size = fs::file_size(file, error);
+    size_t want = error ? kReadLimit + 1 : static_cast<size_t>(std::min<uintmax_t>(size, kReadLimit)) + 1;
+    size_t got = 0;
+    for (;;) {
+        bytes.resize(want);
+        in.read(reinterpret_cast<char*>(bytes.data() + got), static_cast<std::streamsize>(want - got));
+        if (in.bad()) return false;
+        got += static_cast<size_t>(in.gcount());
+        if (got < want || want == kReadLimit + 1) break;
+        want = std::min(2 * want, kReadLimit + 1);  // it grew while being read
+    }
     whole = got <= kReadLimit;
     bytes.resize(std::min(got, kReadLimit));
     return true;

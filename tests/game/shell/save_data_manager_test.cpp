@@ -98,6 +98,13 @@ TEST_F(SaveDataManagerTest, EveryResultOfARead) {
          }(),
          3, "save: bad size " + path + "\nsave: the file holds 128877 bytes, 128876 expected\n" + emptySlots,
          markedDamaged(Bytes(test::kSaveFileBytes, 0))},
+        // Twice the size is read whole; past it the read stops at the bound.
+        {"twice the size", Bytes(2 * test::kSaveFileBytes, 0), 3,
+         "save: bad size " + path + "\nsave: the file holds 257752 bytes, 128876 expected\n" + emptySlots,
+         markedDamaged(Bytes(test::kSaveFileBytes, 0))},
+        {"past twice the size", Bytes(3 * test::kSaveFileBytes, 0), 3,
+         "save: bad size " + path + "\nsave: the file holds more than 257752 bytes, 128876 expected\n" + emptySlots,
+         markedDamaged(Bytes(test::kSaveFileBytes, 0))},
         {"bad checksum", badSum, 3,
          "save: checksum mismatch in " + path + ": stored 0x00000039, sum 0x0000003A\n" + emptySlots,
          markedDamaged(badSum)},
