@@ -68,12 +68,15 @@ void adjustDefense(ItemInstance* item, int delta) {
 
 void adjustAttack(ItemInstance* item, int delta) {
     if (item == nullptr) return;
+    const int32_t before = item->attackBase + item->attackMod;
     const bool changed = item->adjustAttack(delta);
     ItemContext& ctx = context();
     if (changed && (delta & 0x8000) != 0) {
         if (CharacterAccess* player = ctx.game->playerAccess()) ctx.game->playSeAt(145, player->position());
     }
-    if (item->code == itemCode("SD17") && item->attackBase + item->attackMod < 1) announceName(601, *item);
+    // Only the kill that takes the sword's attack below 1 says so, not every kill after it.
+    if (item->code == itemCode("SD17") && before >= 1 && item->attackBase + item->attackMod < 1)
+        announceName(601, *item);
 }
 
 void drainGrowth(ItemInstance* item, int hp) {

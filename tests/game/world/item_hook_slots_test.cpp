@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/item_tables.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/events/event_world.h"
 #include "game/items/item_entity.h"
 #include "game/items/item_world.h"
 #include "game/menus/database_page.h"
+#include "game/ui2d/message_window.h"
 #include "game/world/item_hooks.h"
 #include "game/world/items/item_floor_harness.h"
 
@@ -66,6 +68,33 @@ TEST_F(ItemHookSlots, CharacterSlotsReadAndChangeTheItem) {
 
     h.transmute(item, itemCode("CT02"));
     EXPECT_EQ(item->code, itemCode("CT02"));
+}
+
+// "SD17" says so once, on the kill that takes its attack from above 0 to below 1;
+// the kills after it, and a change its protection refuses, say nothing.
+TEST_F(ItemHookSlots, TheCursedSwordSpeaksOnlyWhenItsAttackDropsBelowOne) {
+    // clang-format off
+    struct Case { const char* what; int32_t attack; uint32_t state; int delta; bool message; };
+    const Case cases[] = {
+        {"1 to 0",                   1, 0,                       -1, true},
+        {"2 to 1",                   2, 0,                       -1, false},
+        {"5 to -2",                  5, 0,                       -7, true},
+        {"0 to -1",                  0, 0,                       -1, false},
+        {"-1 to -2",                -1, 0,                       -1, false},
+        {"refused, 0 stays 0",       0, item_state::kProtected,  -1, false},
+        {"refused, 1 stays 1",       1, item_state::kProtected,  -1, false},
+        {"0 to 1",                   0, 0,                        1, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ItemInstance* sword = floor.make("SD17");
+        ASSERT_NE(sword, nullptr);
+        sword->attackMod = c.attack - sword->attackBase;
+        sword->state |= c.state;
+        gameMessageWindow().reset();
+        chrRuntimeHooks().adjustAttack(sword, c.delta);
+        EXPECT_EQ(gameMessageWindow().timers[0] != 0, c.message) << c.what;
+    }
 }
 
 TEST_F(ItemHookSlots, StorageSlotsShowAndTakeItems) {
