@@ -29,6 +29,7 @@
 #include "game/ui2d/texture_bank.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_view.h"
+#include "host/console.h"
 #include "host/controls_config.h"
 #include "host/fatal_error.h"
 #include "host/hooks_install.h"
@@ -219,19 +220,21 @@ void shutDown(LoopResources& resources) {
 }  // namespace
 
 int runProgram(int argc, char** argv) {
-    int exitCode = 0;
-    if (!runSetup(argc, argv, exitCode)) return exitCode;
-
+    // The test tools read the same command line. Every value is read before the
+    // folder lock, the log's rotation and the installation: a refused one of
+    // either stops the program having touched nothing.
     MainOptions options = parseMainOptions(argc, argv);
-    // The test tools read the same command line; every refused value of either
-    // stops the program before its window opens.
     std::vector<std::string> refused = options.refused;
     const std::vector<std::string> toolsRefused = tools::devToolsParseArgs(argc, argv);
     refused.insert(refused.end(), toolsRefused.begin(), toolsRefused.end());
     if (!refused.empty()) {
+        attachConsole(false);
         reportUsageErrors(refused);
         return 2;
     }
+
+    int exitCode = 0;
+    if (!runSetup(argc, argv, exitCode)) return exitCode;
     if (options.isShotRun()) setFreeCameraMode(options.mouseLooks.empty() && !options.freeCamera ? 2 : 1);
     SetTraceLogLevel(LOG_WARNING);
     applyPortSettings(options);

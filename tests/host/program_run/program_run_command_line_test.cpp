@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "fixtures/disc_image.h"
+#include "fixtures/edition_discs.h"
 #include "host/program_run/program_run_support.h"
 
 namespace zimbrel::program_run {
@@ -36,6 +38,26 @@ TEST(ProgramRunCommandLine, HelpAndUnknownOptionsAreAnsweredBeforeAnythingStarts
     EXPECT_FALSE(fs::exists(game / "zimbrel.log"));
     EXPECT_FALSE(fs::exists(game / "assets"));
     EXPECT_FALSE(fs::exists(game / "s.png"));
+}
+
+// A value the program refuses stops it before the folder lock, the log's rotation
+// and the installation: the previous start's log stays where it was, and a disc
+// image beside the program is not installed.
+TEST(ProgramRunCommandLine, ABadOptionValueIsRefusedBeforeAnythingIsTouched) {
+    GameFolder game;
+    fs::remove_all(game / "assets");
+    fs::remove_all(game / "disc");
+    fixtures::buildDiscImage(game / "staging", game / "game.iso", fixtures::usaDisc().files);
+    fs::remove_all(game / "staging");
+    const std::string previousLog = "Zimbrel log of the start before\n";
+    test::writeFile(game / "zimbrel.log", previousLog);
+
+    RunResult run = game.run({"--seed", "x", "--floor", "101"}, {}, {}, 60);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(countOf(run.output, "usage error: --seed"), 1) << run.output;
+    EXPECT_EQ(test::readFile(game / "zimbrel.log"), previousLog);
+    for (const char* name : {"zimbrel.old.log", "zimbrel.lock", "assets", "disc"})
+        EXPECT_FALSE(fs::exists(game / name)) << name;
 }
 
 }  // namespace
