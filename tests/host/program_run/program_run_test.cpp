@@ -512,6 +512,11 @@ TEST(ProgramRun, SimulatedFocusLossLogsItsLines) {
         previous = at;
     }
     EXPECT_TRUE(fs::exists(game / "f.png"));
+    // The first frame's capture comes before any scene is entered, whose id is eight
+    // zero bytes: written escaped, so that the log stays text.
+    const std::string log = test::readFile(game / "zimbrel.log");
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+    EXPECT_EQ(countOf(log, "(tick 0, scene '\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00', "), 2) << log;
 }
 
 TEST(ProgramRun, SimulatedMinimiseSaysMinimised) {
