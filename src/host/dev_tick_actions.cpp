@@ -36,9 +36,13 @@ bool dueAt(int32_t& tick, int64_t n) {
 // As the file page saves: the file is read first, so that the save keeps the other
 // slots, and the save is asked for once the read is done; from there it takes the
 // game's own path to the disk.
+// A tick that passed before the game scene ran saves at the scene's first tick.
 void saveAt(MainOptions& o, int64_t n) {
     game::SaveDataManager& saves = game::SaveDataManager::instance();
-    if (dueAt(o.saveTick, n)) {
+    if (o.saveTick >= 0 && n >= o.saveTick) {
+        logLine("--save-at: tick " + std::to_string(n) + " (asked for " + std::to_string(o.saveTick) +
+                "): reading the save file");
+        o.saveTick = -1;
         saves.requestRead();
         o.saveAfterRead = true;
     } else if (o.saveAfterRead && saves.pending == 0) {

@@ -92,10 +92,10 @@ void requestScene(const char* id) {
     if (id) SceneManager::instance().request(sceneIdPack(id));
 }
 
-// Without a player (the run ended by the ending's movies) there is no one to take
-// off the floor: no trigger, no message.
+// The run-end trigger asks the no-save question with or without a player: after the
+// ending's movies no one is on a floor, and that question is the only way on.
 void postRunScript(const char* text) {
-    if (!text || !player()) return;
+    if (!text) return;
     uint32_t code = 0;
     for (int k = 0; k < 4 && text[k] != '\0'; ++k)
         code |= static_cast<uint32_t>(static_cast<uint8_t>(text[k])) << (8 * k);

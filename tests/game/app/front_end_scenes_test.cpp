@@ -9,6 +9,7 @@
 
 #include "game/app/scene_rig.h"
 #include "game/app/session_control.h"
+#include "game/progress/run_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
@@ -243,13 +244,28 @@ TEST(Ending, BothMoviesThenTheEndOfTheRun) {
     ASSERT_NE(first, std::string::npos) << log;
     ASSERT_NE(second, std::string::npos) << log;
     EXPECT_LT(first, second);
-    // Leaving for anything but the game clears the flags and frees what the end of the run loaded.
-    SceneManager::instance().request(sceneIdPack("Title..."));
+    // The run's end asks the no-save question; its way to the title (answer 5, then yes)
+    // fades out and closes the message before the scene changes.
+    SystemMessage& message = SystemMessage::instance();
+    ASSERT_EQ(message.isOpen, 1);
+    ASSERT_EQ(message.kind, 59);
+    message.m_answer = 5;
     rig.tick();
+    ASSERT_EQ(message.kind, 57);
+    message.m_answer = 1;
+    for (int i = 0; i < 40 && SceneManager::instance().enterPending == 0; ++i) rig.tick();
+    ASSERT_EQ(SceneManager::instance().enterPending, 1);
+    EXPECT_EQ(sceneIdText(SceneManager::instance().requestedId), "Title...");
+    EXPECT_EQ(message.isOpen, 0);
+    // Leaving for anything but the game clears the flags and frees what the end of the run loaded.
     EXPECT_FALSE(GameFlags::instance().test(25));
     EXPECT_EQ(WindowGradient::instance().textureId(), -1);
     EXPECT_EQ(SceneRig::loadedSlots(), slots);
-    EXPECT_EQ(SceneRig::liveSprites(), sprites);
+    // What the title finishes: the message's backdrop closes over five more ticks,
+    // and the fade's black stays until the title fades in.
+    for (int i = 0; i < 5; ++i) messageFrameAnimate();
+    EXPECT_EQ(MessageFrame::instance().backdrop, nullptr);
+    EXPECT_EQ(SceneRig::liveSprites(), sprites + 1);
 }
 
 TEST(Ending, WithoutTheEndingFlagsOnlyTheRunEnds) {
@@ -261,10 +277,13 @@ TEST(Ending, WithoutTheEndingFlagsOnlyTheRunEnds) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ending.active, 0);
     EXPECT_EQ(log.find("movie: "), std::string::npos) << log;
-    // Going on to the game keeps the flags.
+    // The no-save question's answer 3 goes on to the game on the hub, keeping the flags.
+    ASSERT_EQ(SystemMessage::instance().kind, 59);
     GameFlags::instance().set(900);
-    SceneManager::instance().request(sceneIdPack("Game...."));
-    rig.tick();
+    SystemMessage::instance().m_answer = 3;
+    for (int i = 0; i < 40 && SceneManager::instance().enterPending == 0; ++i) rig.tick();
+    EXPECT_EQ(sceneIdText(SceneManager::instance().requestedId), "Game....");
+    EXPECT_EQ(runState().nextFloor, 91);
     EXPECT_TRUE(GameFlags::instance().test(900));
 }
 

@@ -105,18 +105,20 @@ TEST_F(GameHooks, PointTriggerHooksChangeTheFloorThroughRunProgress) {
     EXPECT_EQ(gameRuntime().mapHidden, 1);
 }
 
+// With a player (a death on a floor) and without one (the ending's movies ended the
+// run): either way the trigger asks the no-save question, the only way on.
 TEST_F(GameHooks, RunScriptCreatesATriggerThatOffersNoSave) {
-    progressHooks().postRunScript("PT99");
-    EXPECT_EQ(pointTriggerCount(), 0) << "no player: nothing to take off the floor";
-    EXPECT_NE(SystemMessage::instance().kind, 59);
-    spawnPlayer();
-    progressHooks().postRunScript("PT99");
-    ASSERT_EQ(pointTriggerCount(), 1);
-    const PointTrigger& t = *pointTriggerAt(0);
-    EXPECT_EQ(t.code, fourCC("PT99"));
-    EXPECT_EQ(t.state, 13);
-    EXPECT_EQ(SystemMessage::instance().kind, 59);
-    EXPECT_EQ(gameRuntime().mapHidden, 1);
+    for (const bool withPlayer : {true, false}) {
+        gameSessionReset();
+        if (withPlayer) spawnPlayer();
+        progressHooks().postRunScript("PT99");
+        ASSERT_EQ(pointTriggerCount(), 1) << withPlayer;
+        const PointTrigger& t = *pointTriggerAt(0);
+        EXPECT_EQ(t.code, fourCC("PT99"));
+        EXPECT_EQ(t.state, 13);
+        EXPECT_EQ(SystemMessage::instance().kind, 59);
+        EXPECT_EQ(gameRuntime().mapHidden, 1);
+    }
 }
 
 TEST_F(GameHooks, ProbeCountsOpenObjectsUntilOneIsNotDone) {

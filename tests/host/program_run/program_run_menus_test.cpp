@@ -82,14 +82,6 @@ TEST(ProgramRunMenus, TheMouseReachesTheRankingFromTheOptionMenu) {
 // second; the new game then enters floor 95, whose opening event leads on to floor 91.
 TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
     GameFolder game(Install::Synthetic);
-    // Floor 91 is not in the synthetic install: a floor that cannot be loaded ends the game.
-    program_run::writeOneRoomFloor(game, {}, 91);
-    for (const char* kind : {"ROOM/MR07_01.RDT", "M07/MR07_01.CLS"}) {
-        std::string other = kind;
-        other.replace(other.find("MR"), 2, "MO");
-        std::filesystem::copy_file(game / (std::string("assets/DATA/MAP/") + kind),
-                                   game / ("assets/DATA/MAP/" + other));
-    }
     std::vector<std::string> args = {"--start-scene", "Title...", "--shot", "game.png",     "540",
                                      "--aspect",      "64",       "56",     "--logic-hash", "hash.txt"};
     for (int tick = 40; tick <= 460; tick += 20) args.insert(args.end(), {"--press", "0x40", std::to_string(tick)});
@@ -103,7 +95,7 @@ TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
         << "the name entry's music, with its help line" << run.output;
     EXPECT_LT(nameMusic, run.output.find("game: floor 95")) << run.output;
     // Floor 95 starts the opening event; its script is not in the install, so it ends at once and the
-    // player's post-event routine fades to black and sends the game on to floor 91 (written above).
+    // player's post-event routine fades to black and sends the game on to the hub, floor 91.
     const std::size_t eventEnd = run.output.find("event: end");
     ASSERT_NE(eventEnd, std::string::npos) << run.output;
     EXPECT_NE(run.output.find("game: floor 91 characters:", eventEnd), std::string::npos) << run.output;
