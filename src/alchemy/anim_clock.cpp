@@ -15,4 +15,6 @@ uint64_t animClockNow() { return clock(); }
 
 void animClockAdvance(uint64_t ns) { clock() += ns; }
 
+void animClockReset() { clock() = 0; }
+
 }  // namespace zimbrel::alchemy

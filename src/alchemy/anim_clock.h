@@ -11,5 +11,7 @@ inline constexpr uint64_t kAnimClockTickNs = 33'333'333;
 
 uint64_t animClockNow();
 void animClockAdvance(uint64_t ns);
+// Back to 0, as in a fresh process: for tests that pin poses to the clock's absolute value.
+void animClockReset();
 
 }  // namespace zimbrel::alchemy

@@ -1,8 +1,9 @@
 // Poses are pinned bit for bit: two characters played through a fixed clock
 // sequence (plays, fades, speed changes, a pause, backward play, the four-track
 // limit) must give exactly these bone matrices in the optimised build, run after
-// run. The clock starts at 0 only in a fresh process, hence this program of one test.
+// run. The poses depend on the clock's absolute value: the test starts it at 0.
 #include "alchemy/actor_anim.h"
+#include "alchemy/anim_clock.h"
 #include "fixtures/anim_character.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ struct TwoCharacters {
 }  // namespace
 
 TEST(PoseDeterminism, AFixedClockSequenceGivesPinnedPoses) {
-    ASSERT_EQ(animClockNow(), 0u) << "run this program alone: the poses depend on the absolute clock";
+    animClockReset();
     TwoCharacters run;
     ActorAnim& p = run.first;
     ActorAnim& q = run.second;

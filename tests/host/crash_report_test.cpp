@@ -98,13 +98,14 @@ testing::AssertionResult endedBy(const ChildEnd& end, Ending ending) {
 // with the crash handlers installed and a log of its own, and returns how it ended
 // with the "crash:" lines of its log. In the child, the call whose number it was given
 // runs the body; earlier calls return at once.
-ChildEnd runCrashingChild(const std::function<void()>& body) {
+int& childCalls() {
     static int calls = 0;
-    static const testing::TestInfo* callsIn = nullptr;
+    return calls;
+}
+
+ChildEnd runCrashingChild(const std::function<void()>& body) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    if (callsIn != test) calls = 0;
-    callsIn = test;
-    const int call = ++calls;
+    const int call = ++childCalls();
     if (const char* child = std::getenv(kChildCallVariable)) {
         if (std::atoi(child) == call) runAsChild(body);
         return {};
@@ -135,6 +136,12 @@ ChildEnd runCrashingChild(const std::function<void()>& body) {
     return end;
 }
 
+// Each run of a test numbers its children from 1, also when gtest runs it again.
+class CrashReport : public testing::Test {
+protected:
+    void SetUp() override { childCalls() = 0; }
+};
+
 void expectFrameLines(const std::vector<std::string>& lines, std::size_t first) {
     ASSERT_GT(lines.size(), first) << "no frame lines";
     EXPECT_LE(lines.size() - first, 24u);
@@ -155,7 +162,7 @@ __attribute__((noinline, no_sanitize("undefined"))) void writeToZero() { *nullTa
 __attribute__((noinline, no_sanitize("undefined"))) int divideBy(int value, int divisor) { return value / divisor; }
 __attribute__((noinline)) int readLowAddress() { return *lowAddress; }
 
-TEST(CrashReport, WriteToAddressZero) {
+TEST_F(CrashReport, WriteToAddressZero) {
     auto end = runCrashingChild([] { writeToZero(); });
     ASSERT_TRUE(end.finished);
     EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
@@ -180,7 +187,7 @@ __attribute__((noinline)) void callThroughNull() {
     asm volatile("");  // keeps the call from becoming a tail jump
 }
 
-TEST(CrashReport, JumpToAddressZeroStillWalksFromTheCaller) {
+TEST_F(CrashReport, JumpToAddressZeroStillWalksFromTheCaller) {
     auto end = runCrashingChild([] { callThroughNull(); });
     ASSERT_TRUE(end.finished);
     EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
@@ -195,7 +202,7 @@ TEST(CrashReport, JumpToAddressZeroStillWalksFromTheCaller) {
 
 // A fault signal sent with kill() carries the sender's pid where a fault address
 // would be; the report must not present it as one.
-TEST(CrashReport, ASignalFromAnotherProcessIsNoFault) {
+TEST_F(CrashReport, ASignalFromAnotherProcessIsNoFault) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no signals sent between processes";
 #else
@@ -209,7 +216,7 @@ TEST(CrashReport, ASignalFromAnotherProcessIsNoFault) {
 #endif
 }
 
-TEST(CrashReport, ReadFromAnUnmappedAddress) {
+TEST_F(CrashReport, ReadFromAnUnmappedAddress) {
     auto end = runCrashingChild([] { std::exit(readLowAddress()); });
     ASSERT_TRUE(end.finished);
     EXPECT_TRUE(endedBy(end, Ending::AccessViolation));
@@ -217,7 +224,7 @@ TEST(CrashReport, ReadFromAnUnmappedAddress) {
     EXPECT_EQ(end.crashLines[1], "crash: read address 0x10");
 }
 
-TEST(CrashReport, CrashInsideLogLineDoesNotDeadlock) {
+TEST_F(CrashReport, CrashInsideLogLineDoesNotDeadlock) {
     // logLine copies the text while it holds the log's lock; a bad pointer faults there.
     auto end = runCrashingChild([] { zimbrel::logLine(std::string_view(reinterpret_cast<const char*>(8), 64)); });
     ASSERT_TRUE(end.finished) << "the crash report deadlocked";
@@ -226,7 +233,7 @@ TEST(CrashReport, CrashInsideLogLineDoesNotDeadlock) {
     EXPECT_THAT(end.crashLines[1], MatchesRegex("crash: read address 0x[0-9a-f]+"));
 }
 
-TEST(CrashReport, CrashWhileAnotherThreadHoldsTheLog) {
+TEST_F(CrashReport, CrashWhileAnotherThreadHoldsTheLog) {
     auto end = runCrashingChild([] {
         std::thread busy([] {
             for (;;) zimbrel::logLine("test: busy");
@@ -247,7 +254,7 @@ TEST(CrashReport, CrashWhileAnotherThreadHoldsTheLog) {
 // Another thread holds the log for good: its entry waits on a standard error that is a
 // full pipe nobody reads. The report is still written whole to the log file, and the
 // process still ends.
-TEST(CrashReport, CrashWhileTheLogIsHeldForGood) {
+TEST_F(CrashReport, CrashWhileTheLogIsHeldForGood) {
 #ifdef _WIN32
     GTEST_SKIP() << "a full pipe cannot be told from a ready one on Windows";
 #else
@@ -276,7 +283,7 @@ TEST(CrashReport, CrashWhileTheLogIsHeldForGood) {
 
 [[noreturn]] void throwUncaught() noexcept(false) { throw std::runtime_error("disc image vanished"); }
 
-TEST(CrashReport, UncaughtExceptionThenAbort) {
+TEST_F(CrashReport, UncaughtExceptionThenAbort) {
     // Thrown on a thread of its own, so no test framework catches it.
     auto end = runCrashingChild([] { std::thread(throwUncaught).join(); });
     ASSERT_TRUE(end.finished);
@@ -286,7 +293,7 @@ TEST(CrashReport, UncaughtExceptionThenAbort) {
                                   "crash: abort()"}));
 }
 
-TEST(CrashReport, UnknownExceptionAndPlainAbort) {
+TEST_F(CrashReport, UnknownExceptionAndPlainAbort) {
     auto unknown = runCrashingChild([] { std::thread([] { throw 7; }).join(); });
     EXPECT_EQ(unknown.crashLines,
               (std::vector<std::string>{"crash: std::terminate (uncaught exception: unknown)", "crash: abort()"}));
@@ -297,7 +304,7 @@ TEST(CrashReport, UnknownExceptionAndPlainAbort) {
     EXPECT_EQ(aborted.crashLines, (std::vector<std::string>{"crash: abort()"}));
 }
 
-TEST(CrashReport, DivisionByZero) {
+TEST_F(CrashReport, DivisionByZero) {
     auto end = runCrashingChild([] {
         volatile int seven = 7, zero = 0;
         volatile int result = divideBy(seven, zero);

@@ -357,6 +357,8 @@ TEST(ModelShadow, FileWithoutShadowSkinIsSearchedOnceAndPrunedWhenIdle) {
     igbAnimationDatabase(b, {}, {igbSkin(b, "body", igbNode(b, "igGroup", "empty"))});
     auto file = zimbrel::alchemy::makeIgbFile();
     ASSERT_TRUE(file->parse(b.bytes()));
+    // An entry an earlier test left would be pruned in the passes below too.
+    shadowSkinCacheClear();
     const size_t before = shadowSkinCache().size();
     shadowCasterPassBegin();
     EXPECT_EQ(shadowSkinScene(*file, nullptr), nullptr);

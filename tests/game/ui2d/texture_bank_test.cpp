@@ -142,6 +142,14 @@ TEST(TextureBank, AFailedLoadIsTriedOncePerScene) {
     MemoryBank m;
     TextureBank& bank = MemoryBank::bank();
     SceneManager& scenes = SceneManager::instance();
+    // A scene table of the test's own, the process-wide one put back at the end:
+    // a later test must never meet `still` once it is gone.
+    struct Restore {
+        SceneManager& scenes;
+        SceneManager saved;
+        ~Restore() { scenes = saved; }
+    } restore{scenes, scenes};
+    scenes.reset();
     scenes.add("SceneA..", &still);
     scenes.add("SceneB..", &still);
     const auto enter = [&scenes](const char* id) {

@@ -19,7 +19,11 @@ void countSettle() { ++settled; }
 
 class EndRequestTest : public testing::Test {
 protected:
-    void SetUp() override { os::requestEnd(EndRequest::None); }
+    // Every test starts from no request and no settle, whatever ran before it.
+    void SetUp() override {
+        os::requestEnd(EndRequest::None);
+        settled = 0;
+    }
     void TearDown() override {
         os::requestEnd(EndRequest::None);
 #ifndef _WIN32
@@ -71,7 +75,6 @@ TEST_F(EndRequestTest, ASignalIgnoredAtTheStartStaysIgnored) {
 // since the process may be gone as soon as the window procedure returns.
 TEST_F(EndRequestTest, TheEndOfTheSessionSettlesAtOnce) {
     os::installEndRequestHandlers(&countSettle);
-    settled = 0;
     os::endSessionNow();
     EXPECT_EQ(settled, 1);
     EXPECT_EQ(os::endRequest(), EndRequest::SessionEnd);
