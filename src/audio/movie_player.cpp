@@ -210,6 +210,7 @@ void MoviePlayer::showDue(double x) {
         queue_.pop_front();
         hasCurrent_ = true;
         newPicture_ = true;
+        ++picturesShown_;
     }
 }
 

@@ -40,6 +40,8 @@ public:
     // Read access for tests and benchmarks.
     double clock() const;
     bool hasPicture() const { return hasCurrent_; }
+    // Pictures made current since the movie opened.
+    std::uint32_t picturesShown() const { return picturesShown_; }
     const MovieFrame& currentPicture() const { return current_; }
     bool audioActive() const { return audioActive_; }
     std::uint32_t sampleRate() const { return sampleRate_; }
@@ -61,6 +63,7 @@ private:
     std::deque<MovieFrame> queue_;
     MovieFrame current_;
     bool hasCurrent_ = false;
+    std::uint32_t picturesShown_ = 0;
     bool newPicture_ = false;
     bool decodingEnded_ = false;
     bool opened_ = false;

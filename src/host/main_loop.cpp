@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "audio/movie_player.h"
+#include "game/app/scene_movie.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
@@ -137,7 +139,9 @@ std::optional<LoopEnd> MainLoop::testFrames() {
         int64_t now = clock_.nowNs();
         if (!shotWindowStart_) shotWindowStart_ = now;
         bool timeUp = options_.shotWindowMs >= 0 && (now - *shotWindowStart_) / 1'000'000 >= options_.shotWindowMs;
-        if (tickReached(options_.shotTick) || timeUp) return LoopEnd::ShotWindowLimit;
+        const bool picturesShown =
+            options_.shotMoviePictures > 0 && moviePicturesDrawn_ >= static_cast<uint32_t>(options_.shotMoviePictures);
+        if (tickReached(options_.shotTick) || timeUp || picturesShown) return LoopEnd::ShotWindowLimit;
     } else if (shotRun_ && tickReached(options_.shotTick)) {
         noteShot(takeRenderTextureShot(options_, options_.shotPath, true));
         return LoopEnd::ShotTaken;
@@ -186,6 +190,7 @@ void MainLoop::drawFrame() {
         minimisedFrames_ += 1;
     } else {
         frameRender(GetRenderWidth(), GetRenderHeight(), pacer_.blend());
+        if (const audio::MoviePlayer* movie = game::movieActivePlayer()) moviePicturesDrawn_ = movie->picturesShown();
     }
     times_.drawEnd = clock_.nowNs();
     EndDrawing();

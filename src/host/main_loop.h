@@ -68,6 +68,8 @@ private:
     bool screenshotFailed_ = false;
     ScriptedPointer scriptedPointer_;
     std::optional<int64_t> shotWindowStart_;
+    // The playing movie's pictures shown by the last frame drawn (--shot-movie).
+    uint32_t moviePicturesDrawn_ = 0;
 };
 
 // The window-test log line: window, render and monitor sizes and the window state.

@@ -172,6 +172,18 @@ constexpr std::array kRules = {
                    o.shotTick = kIntMax;
                    o.shotWindow = true;
                }},
+    // A movie's pictures follow its own clock, not the ticks (which stand still while it
+    // plays): a test waits for the pictures themselves, never for a time.
+    OptionRule{"--shot-movie", OptionGroup::Shots, 2, "FILE N",
+               [](MainOptions& o, OptionReader& r, Values v) {
+                   const auto path = r.outputFile("--shot-movie", v[0]);
+                   const auto pictures = r.integer("--shot-movie", v[1], 1, kMaxShotMoviePictures);
+                   if (!path || !pictures) return;
+                   o.shotPath = v[0];
+                   o.shotMoviePictures = *pictures;
+                   o.shotTick = kIntMax;
+                   o.shotWindow = true;
+               }},
     OptionRule{"--shot-window", OptionGroup::Shots, 2, "FILE TICK",
                [](MainOptions& o, OptionReader& r, Values v) { shot(o, r, v, "--shot-window", true); }},
     OptionRule{"--press-start-at", OptionGroup::Input, 1, "TICK",
@@ -406,7 +418,7 @@ const OptionRule* findRule(std::string_view name) {
 }
 
 bool isShotOption(std::string_view name) {
-    return name == "--shot" || name == "--shot-window" || name == "--shot-window-ms";
+    return name == "--shot" || name == "--shot-window" || name == "--shot-window-ms" || name == "--shot-movie";
 }
 
 // Same test as the setup's: a first argument ending in ".iso", in any case.

@@ -83,6 +83,8 @@ struct MainOptions {
     int32_t shotTick = 0;
     bool shotWindow = false;
     int32_t shotWindowMs = -1;
+    // --shot-movie: the window shot once the playing movie's pictures shown reach this count.
+    int32_t shotMoviePictures = -1;
     float shotAlpha = 1.0f;
     int32_t shotWidth = 1440;
     int32_t shotHeight = 1080;
@@ -144,6 +146,7 @@ struct MainOptions {
 inline constexpr int32_t kMaxShotSide = 16384;
 // A longer time limit, or a longer simulated focus loss, is a run that never ends.
 inline constexpr int32_t kMaxShotWindowMs = 3'600'000;
+inline constexpr int32_t kMaxShotMoviePictures = 1'000'000;
 inline constexpr int32_t kMaxSimulatedFrames = 100'000;
 // More in-between frames per tick than this only makes the run crawl.
 inline constexpr int32_t kMaxPresentPerTick = 1'000;

@@ -164,7 +164,8 @@ TEST(ProgramRun, AMoviePlayingAtExitIsDrawnAndStoppedCleanly) {
     desc.frames = 250;
     desc.source = "color=c=0x3060C0";
     test::writeFile(game / "disc/MOVIE_EN/OPENING.PSS", fixtures::ffmpegMpeg2Stream(game / "movie.mpg", desc));
-    RunResult run = game.run({"--start-scene", "EvMovie.", "--shot-window-ms", "movie.png", "2500"});
+    // The shot waits for the movie's first picture on the window, however slow the machine.
+    RunResult run = game.run({"--start-scene", "EvMovie.", "--shot-movie", "movie.png", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(countOf(run.output, "movie: cannot open"), 0) << run.output;
     PngInfo png = readPng(game / "movie.png");
