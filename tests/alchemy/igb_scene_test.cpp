@@ -3,6 +3,7 @@
 #include "alchemy/scene_clock.h"
 #include "fixtures/scene_build_fixture.h"
 #include "fixtures/scene_dump.h"
+#include "float_bits.h"
 
 #include <gtest/gtest.h>
 
@@ -663,8 +664,8 @@ TEST_F(IgbSceneBuild, SkinningRoundsAsOrderedFloatSums) {
             normals[v * 3 + c] = n[c] / length;
         }
     }
-    EXPECT_EQ(std::memcmp(positions.data(), mesh.skinnedPositions.data(), positions.size() * sizeof(float)), 0);
-    EXPECT_EQ(std::memcmp(normals.data(), mesh.skinnedNormals.data(), normals.size() * sizeof(float)), 0);
+    EXPECT_TRUE(zimbrel::test::sameBits(mesh.skinnedPositions, positions));
+    EXPECT_TRUE(zimbrel::test::sameBits(mesh.skinnedNormals, normals));
 }
 
 TEST_F(IgbSceneBuild, GeometryAttachedToOneBone) {

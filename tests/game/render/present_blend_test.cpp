@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "alchemy/mat4.h"
+#include "float_bits.h"
 #include "game/render/present_blend.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(PresentBlend, ObjectMatrixBlendsTranslationLinearly) {
     EXPECT_FLOAT_EQ(out[14], -10);
     EXPECT_FLOAT_EQ(out[15], 1);
     presentObjectMatrixBlend(a, b, 1.0f, out);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], b[i]);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(zimbrel::test::sameBits(out[i], b[i])) << i;
 }
 
 TEST(PresentBlend, MirroredObjectMatrixBlendsEachElementLinearly) {
