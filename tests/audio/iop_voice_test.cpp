@@ -65,6 +65,59 @@ TEST(IopEnvelope, ExponentialDecayToTheSustainLevel) {
     EXPECT_EQ(v.state, EnvelopeState::Sustain);
 }
 
+// Each envelope rule at its boundary and one step beyond it, the expected levels
+// worked out from the ADSR words: attack ends above 0x7FFE; an exponential attack
+// slows to a quarter above 0x6000; decay ends at or below (sustain level + 1) x 0x800,
+// checked before the frame's step and after it; release ends below 1; an exponential
+// decrease rounds toward zero; a shift below 11 scales the step, above 11 the period.
+TEST(IopEnvelope, EachTransitionAtItsBoundaryAndOneStepBeyond) {
+    // clang-format off
+    struct Case { const char* what; uint16_t adsr1; uint16_t adsr2; EnvelopeState from; int32_t level; int frames;
+                  EnvelopeState state; int32_t after; };
+    constexpr auto A = EnvelopeState::Attack, D = EnvelopeState::Decay, S = EnvelopeState::Sustain,
+                   R = EnvelopeState::Release, O = EnvelopeState::Off;
+    const Case cases[] = {
+        // ADSR1 0x2F00: attack shift 11, step 3 (+4 a frame, linear).
+        {"attack reaches 0x7FFE",             0x2F00, 0x1F00, A, 0x7FFA, 1, A, 0x7FFE},
+        {"attack reaches 0x7FFF: decay",      0x2F00, 0x1F00, A, 0x7FFB, 1, D, 0x7FFF},
+        // Attack shift 10: the step doubles, the period stays 1.
+        {"attack shift 10: +8",               0x2B00, 0x1F00, A, 0,      1, A, 8},
+        // ADSR1 0xB300: exponential attack, shift 12 (a period of 2), +4.
+        {"exponential at 0x6000: period 2",   0xB300, 0x1F00, A, 0x6000, 2, A, 0x6004},
+        {"exponential above: not after 7",    0xB300, 0x1F00, A, 0x6001, 7, A, 0x6001},
+        {"exponential above: after 8",        0xB300, 0x1F00, A, 0x6001, 8, A, 0x6005},
+        // ADSR1 0x00B3: decay shift 11 (-8 x level / 0x8000), sustain level 3 (0x2000);
+        // ADSR2 0x1F00: sustain shift 31, which holds the level.
+        {"decay at the sustain level",        0x00B3, 0x1F00, D, 0x2000, 1, S, 0x2000},
+        {"decay steps onto it",               0x00B3, 0x1F00, D, 0x2002, 1, S, 0x2000},
+        {"decay stops one above",             0x00B3, 0x1F00, D, 0x2003, 1, D, 0x2001},
+        // ADSR2 0x4B80: sustain decreasing, shift 11, step 2 (-6); 0x0B80 increasing (+5).
+        {"sustain decreasing",                0x000F, 0x4B80, S, 0x1000, 1, S, 0x0FFA},
+        {"sustain increasing",                0x000F, 0x0B80, S, 0x1000, 1, S, 0x1005},
+        // ADSR2 0x1F0B: release shift 11, linear (-8); 0x1F2B exponential.
+        {"release to 1 goes on",              0x000F, 0x1F0B, R, 9,      1, R, 1},
+        {"release to 0 ends",                 0x000F, 0x1F0B, R, 8,      1, O, 0},
+        {"exponential release at 0x1000: -1", 0x000F, 0x1F2B, R, 0x1000, 1, R, 0x0FFF},
+        {"exponential release below: 0",      0x000F, 0x1F2B, R, 0x0FFF, 1, R, 0x0FFF},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VoiceEnvelope e;
+        e.adsr1 = c.adsr1;
+        e.adsr2 = c.adsr2;
+        switch (c.from) {
+            case EnvelopeState::Attack: e.enterAttack(); break;
+            case EnvelopeState::Decay: e.enterDecay(); break;
+            case EnvelopeState::Sustain: e.enterSustain(); break;
+            default: e.enterRelease(); break;
+        }
+        e.level = c.level;
+        for (int i = 0; i < c.frames; ++i) e.envelopeStep();
+        EXPECT_EQ(e.state, c.state) << c.what;
+        EXPECT_EQ(e.level, c.after) << c.what;
+    }
+}
+
 TEST(IopPitch, RatesAndNotes) {
     EXPECT_EQ(iopPitchForRate(48000), 4096);
     EXPECT_EQ(iopPitchForRate(44100), 3763);

@@ -8,6 +8,7 @@
 
 #include "ai_test_world.h"
 #include "game/ai/ai_nav.h"
+#include "game/chr/chr_joints.h"
 #include "game/floor/collision.h"
 #include "game/shell/game_random.h"
 
@@ -134,6 +135,45 @@ TEST_F(AiNav, ACorridorStepGoesToTheNextCellCentreByShapeAndFacing) {
         EXPECT_NEAR(out.z, c.step.z, 1e-6f) << c.shape;
         EXPECT_EQ(enemy->ai.flags & (AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet),
                   AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet);
+    }
+}
+
+// After a run that asked for no steering, the corridor enemies face along their
+// corridor: "E16" with the flag clear turns its back to the target, "E19" in mode 0
+// faces it. Shapes 1, 4 and 5 run along x, 0, 2 and 3 along z; any other shape,
+// another kind of cell or tag, the flag set on "E16" or another mode on "E19" leave
+// the facing as it was.
+TEST_F(AiNav, AfterTheRunCorridorEnemiesFaceAlongTheirCorridor) {
+    addPlayer({300.0f, 0.0f, 300.0f});
+    installMain(AiProgram().target(0).end());
+    const Vec3 before{0.6f, 0.0f, 0.8f};
+    constexpr uint32_t kMode1 = 1u << 1;
+    // clang-format off
+    struct Case { const char* what; const char* tag; uint32_t flags; uint32_t cell; float at; Vec3 facing; };
+    const Case cases[] = {
+        {"E16 away along x",        "E16A", 0,           0x2001, 500.0f, {1.0f, 0.0f, 0.0f}},
+        {"E16 away, shape 5",       "E16A", 0,           0x2005, 500.0f, {1.0f, 0.0f, 0.0f}},
+        {"E16 away, target beyond", "E16A", 0,           0x2001, 100.0f, {-1.0f, 0.0f, 0.0f}},
+        {"E16 away along z",        "E16A", 0,           0x2000, 500.0f, {0.0f, 0.0f, 1.0f}},
+        {"E16 away, shape 3",       "E16A", 0,           0x2003, 500.0f, {0.0f, 0.0f, 1.0f}},
+        {"E16 with its flag",       "E16A", AiSeqRunner::kFlag, 0x2001, 500.0f, before},
+        {"E16, shape 6",            "E16A", 0,           0x2006, 500.0f, before},
+        {"E16, not a corridor",     "E16A", 0,           0x1001, 500.0f, before},
+        {"E19 toward along x",      "E19B", 0,           0x2004, 500.0f, {-1.0f, 0.0f, 0.0f}},
+        {"E19 toward along z",      "E19B", AiSeqRunner::kFlag, 0x2002, 500.0f, {0.0f, 0.0f, -1.0f}},
+        {"E19 in mode 1",           "E19B", kMode1,      0x2004, 500.0f, before},
+        {"E17",                     "E17A", 0,           0x2001, 500.0f, before},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        for (uint32_t& word : room(0).cells) word = c.cell;
+        place(*enemy, {c.at, 0.0f, c.at});
+        enemy->tag = game::tagFromText(c.tag);
+        enemy->ai.flags = c.flags;
+        enemy->frame.face(before);
+        EXPECT_EQ(tick(), 1) << c.what;
+        EXPECT_NEAR(enemy->frame.forward.x, c.facing.x, 1e-6f) << c.what;
+        EXPECT_NEAR(enemy->frame.forward.z, c.facing.z, 1e-6f) << c.what;
     }
 }
 

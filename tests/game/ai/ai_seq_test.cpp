@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "ai_test_world.h"
 #include "game/app/session_control.h"
@@ -82,6 +83,7 @@ TEST_F(AiSeq, ArithmeticOpsOnVariablesFlagAndMode) {
         {"and",                AiProgram().set(aiVar(3), 0xF0F).bitAnd(aiVar(3), 0x0FF).end(), 3, 0x00F},
         {"source is an id",    AiProgram().set(aiVar(4), 77).set(aiVar(7), aiVar(4)).end(),    7, 77},
         {"literal below ids",  AiProgram().set(aiVar(5), 0xFFFFFE).end(),                      5, 0xFFFFFE},
+        {"0xFFFFFF is var 0",  AiProgram().set(aiVar(0), 42).set(aiVar(5), 0xFFFFFF).end(),    5, 42},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -133,8 +135,12 @@ TEST_F(AiSeq, ACallReturnsOnceAndOnlyATakenJumpSetsTheReturnPoint) {
 TEST_F(AiSeq, CompareKindsAreUnsigned) {
     // clang-format off
     const struct { uint8_t kind; uint32_t left, right; bool taken; } cases[] = {
-        {0, 5, 5, true}, {1, 5, 5, false}, {2, 0xFFFFFFFF, 1, true}, {3, 5, 5, true},
-        {4, 1, 0xFFFFFE, true}, {4, 1, 0xFFFFFFFF, false}, {5, 6, 5, false}, {6, 6, 2, true}, {6, 4, 2, false}, {7, 5, 5, false},
+        {0, 5, 5, true}, {0, 5, 6, false}, {1, 5, 5, false}, {1, 5, 6, true},
+        {2, 0xFFFFFFFF, 1, true}, {2, 5, 5, false}, {2, 6, 5, true},
+        {3, 5, 5, true}, {3, 4, 5, false},
+        {4, 1, 0xFFFFFE, true}, {4, 1, 0xFFFFFFFF, false}, {4, 5, 5, false}, {4, 4, 5, true},
+        {5, 6, 5, false}, {5, 5, 5, true},
+        {6, 6, 2, true}, {6, 4, 2, false}, {7, 5, 5, false},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -148,10 +154,18 @@ TEST_F(AiSeq, CompareKindsAreUnsigned) {
 
 TEST_F(AiSeq, ALoopRunsExactlyTheBudgetAndSkipsTheAfterStepWork) {
     addPlayer({300.0f, 0.0f, 900.0f});
+    // Two ops before the loop, then add and jump in turn: the adds are ops 3, 5, 7 ...
+    for (const auto& [budget, adds] : {std::pair{1002u, 500u}, std::pair{1003u, 501u}}) {
+        installMain(AiProgram().target(0).steer(90.0f).at("loop").add(aiVar(0), 1).jump("loop"), budget);
+        enemy->ai.vars = {};
+        EXPECT_EQ(tick(), 0);
+        EXPECT_EQ(var(0), adds) << budget;
+    }
     const alchemy::Vec3 facing = enemy->frame.forward = {1.0f, 0.0f, 0.0f};
     installMain(AiProgram().target(0).steer(90.0f).at("loop").add(aiVar(0), 1).jump("loop"), 1001);
+    enemy->ai.vars = {};
     EXPECT_EQ(tick(), 0);
-    EXPECT_EQ(var(0), 500u);  // 1001 ops: two before the loop, then add and jump in turn
+    EXPECT_EQ(var(0), 500u);  // 1001 ops
     EXPECT_EQ(enemy->frame.forward.x, facing.x);
     EXPECT_EQ(tick(), 0);
     EXPECT_EQ(var(0), 1000u);

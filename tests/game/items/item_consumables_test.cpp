@@ -98,6 +98,44 @@ const RuleRow kBoxRows[] = {
      }, 5, useAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 2, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
+    // Seeds 0 to 35 draw 3 as the chance (the top 4 bits): a chance of 3 sixteenths
+    // is not met, one of 4 is.
+    {"ChanceEqualToTheDrawKeepsTheBoxShut", [](RuleBench& b) {
+         boxes(b, {{2, 116, 3}, {2, 120, 30}});
+         b.known("BX02");
+     }, 0, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.destroyItem(BX02)", "player.clampHpVt()"}, {}},
+    {"ChanceOneAboveTheDrawSprings", [](RuleBench& b) {
+         boxes(b, {{2, 116, 4}, {2, 120, 30}});
+         b.known("BX02");
+     }, 0, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 0, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
+      "game.destroyItem(BX02)", "player.clampHpVt()"}, {}},
+    // BX10's kind at the ends of its roll ranges: seeds 143, 99, 4 and 357 roll 24, 25, 64 and 65.
+    {"Bx10Roll24IsKind0", [](RuleBench& b) {
+         boxes(b, {{10, 116, 16}, {10, 120, 30}});
+         b.known("BX10");
+     }, 143, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 0, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
+      "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
+    {"Bx10Roll25IsKind1", [](RuleBench& b) {
+         boxes(b, {{10, 116, 16}, {10, 120, 30}});
+         b.known("BX10");
+     }, 99, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 1, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
+      "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
+    {"Bx10Roll64IsKind1", [](RuleBench& b) {
+         boxes(b, {{10, 116, 16}, {10, 120, 30}});
+         b.known("BX10");
+     }, 4, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 1, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
+      "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
+    {"Bx10Roll65IsKind2", [](RuleBench& b) {
+         boxes(b, {{10, 116, 16}, {10, 120, 30}});
+         b.known("BX10");
+     }, 357, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 2, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
+      "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
     {"Bit5NeverExplodes", [](RuleBench& b) {
          boxes(b, {{2, 116, 16}});
          b.known("BX02")->state |= item_state::kWmRule;
@@ -125,6 +163,27 @@ const RuleRow kBoxRows[] = {
      }, 0, useAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(637, 20)", "game.playSe(140)",
       "player.addHp(20)", "game.destroyItem(BX01)", "player.clampHpVt()"}, {}},
+    // HP + I reaching the maximum (100) is no longer "below" it; a full HP gets nothing.
+    {"HealBoxReachingTheMaximum", [](RuleBench& b) {
+         boxes(b);
+         b.known("BX01")->counter = 20;
+         b.player.hpValue = 80;
+     }, 0, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(640)", "game.playSe(140)",
+      "player.addHp(20)", "game.destroyItem(BX01)", "player.clampHpVt()"}, {}},
+    {"HealBoxOneBelowTheMaximum", [](RuleBench& b) {
+         boxes(b);
+         b.known("BX01")->counter = 20;
+         b.player.hpValue = 79;
+     }, 0, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(637, 20)", "game.playSe(140)",
+      "player.addHp(20)", "game.destroyItem(BX01)", "player.clampHpVt()"}, {}},
+    {"HealBoxAtFullHp", [](RuleBench& b) {
+         boxes(b);
+         b.known("BX01")->counter = 20;
+     }, 0, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(697)", "player.addHp(20)",
+      "game.destroyItem(BX01)", "player.clampHpVt()"}, {}},
     {"PairedBoxOpensOneMore", [](RuleBench& b) {
          boxes(b);
          for (int i = 0; i < 3; ++i) b.known("BX03");
@@ -137,6 +196,21 @@ const RuleRow kBoxRows[] = {
          b.player.hpValue = 91;
      }, 0, useAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "player.addHp(-45)", "player.addVt(-50)",
+      "game.messageWithText(634)", "game.playSe(97)", "game.destroyItem(BX15)", "player.clampHpVt()"}, {}},
+    // A third of the maximum 100 is 33: at 33 the box heals, at 34 it halves.
+    {"HealsAtAThird", [](RuleBench& b) {
+         boxes(b);
+         b.known("BX15");
+         b.player.hpValue = 33;
+     }, 0, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "player.addHp(999)", "player.addVt(999)",
+      "game.messageWithText(633)", "game.playSe(97)", "game.destroyItem(BX15)", "player.clampHpVt()"}, {}},
+    {"HalvesOneAboveAThird", [](RuleBench& b) {
+         boxes(b);
+         b.known("BX15");
+         b.player.hpValue = 34;
+     }, 0, useAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "player.addHp(-17)", "player.addVt(-50)",
       "game.messageWithText(634)", "game.playSe(97)", "game.destroyItem(BX15)", "player.clampHpVt()"}, {}},
     {"GiftBoxWithAFullBagIsDestroyed", [](RuleBench& b) {
          boxes(b);
@@ -170,6 +244,59 @@ const RuleRow kLiquidRows[] = {
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)",
       "game.messageWithText(584, BN00)", "game.messageWithText(583, 10)", "game.playSe(81)",
       "game.destroyItem(LQ20)", "player.clampHpVt()"}, {"BN00"}},
+    // A second sword numbered below 29 is tempered with the first; SD29 is not.
+    {"SecondSwordBelow29IsTempered", [](RuleBench& b) {
+         liquids(b, {{1, 116, 2}});
+         b.rows(kCatSD, 30);
+         b.bag.equipment[Inventory::kSlotSecondSword] = b.known("SD28");
+         b.known("LQ01");
+     }, 0, [](RuleBench& b) {
+         EXPECT_TRUE(b.ctx.useItem(1, -1));
+         EXPECT_EQ(b.bag.at(0)->attackMod, 2);
+     },
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)",
+      "game.messageWithText(584, SD28)", "game.messageWithText(618, 10, 2)", "game.messageWithText(614)",
+      "game.playSe(144)", "game.destroyItem(LQ01)", "player.clampHpVt()"}, {"SD28"}},
+    {"SecondSword29IsNot", [](RuleBench& b) {
+         liquids(b, {{1, 116, 2}});
+         b.rows(kCatSD, 30);
+         b.bag.equipment[Inventory::kSlotSecondSword] = b.known("SD29");
+         b.known("LQ01");
+     }, 0, [](RuleBench& b) {
+         EXPECT_TRUE(b.ctx.useItem(1, -1));
+         EXPECT_EQ(b.bag.at(0)->attackMod, 0);
+     },
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(697)",
+      "game.playSe(116)", "game.destroyItem(LQ01)", "player.clampHpVt()"}, {"SD29"}},
+    // A level up at 98 speaks of it; at 99 there is none to give; a level down at 1 the same.
+    {"LevelUpAt98", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ06");
+         b.player.levelValue = 98;
+     }, 0, useAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(669)",
+      "player.levelUp()", "game.destroyItem(LQ06)", "player.clampHpVt()"}, {}},
+    {"LevelUpAt99", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ06");
+         b.player.levelValue = 99;
+     }, 0, useAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(697)",
+      "player.levelUp()", "game.destroyItem(LQ06)", "player.clampHpVt()"}, {}},
+    {"LevelDownAt1", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ07");
+         b.player.levelValue = 1;
+     }, 0, useAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(697)",
+      "player.levelDown()", "game.destroyItem(LQ07)", "player.clampHpVt()"}, {}},
+    {"LevelDownAt2", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ07");
+         b.player.levelValue = 2;
+     }, 0, useAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(670)",
+      "player.levelDown()", "game.destroyItem(LQ07)", "player.clampHpVt()"}, {}},
     {"CureAllReportsEachStatusInOrder", [](RuleBench& b) {
          liquids(b);
          b.known("LQ16");

@@ -179,6 +179,10 @@ TEST_F(GameConfigPageTest, TheExtraSwitchesDialogTogglesItsBits) {
     rig.tick(0, kPadUp);
     rig.tick(0, kPadUp);
     EXPECT_EQ(page->subCursor, 3);
+    rig.tick(0, kPadDown);  // and down from the last line to the first
+    EXPECT_EQ(page->subCursor, 1);
+    rig.tick(0, kPadUp);
+    EXPECT_EQ(page->subCursor, 3);
     rig.tick(0, kPadLeft);
     EXPECT_EQ(GameConfig::instance().optionBits, 6u);
     rig.tick(kPadCross);

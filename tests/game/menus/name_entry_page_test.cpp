@@ -130,6 +130,22 @@ TEST_F(NameEntryPageTest, TheCursorWrapsAroundTheGrid) {
     EXPECT_EQ(rig.sound.effects.back(), ui::kSePage);
 }
 
+// The rows' edges: up moves 15 back except from the top row (0..14), which goes to
+// the bottom row (+90); down moves 15 on except from the bottom row (90..104).
+TEST_F(NameEntryPageTest, UpAndDownWrapOnlyFromTheEdgeRows) {
+    // clang-format off
+    const struct { int from; uint32_t repeat; int to; } cases[] = {
+        {14, kPadUp, 104}, {15, kPadUp, 0}, {0, kPadUp, 90},
+        {89, kPadDown, 104}, {90, kPadDown, 0}, {104, kPadDown, 14},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        page->cellCursor = static_cast<uint8_t>(c.from);
+        rig.tick(0, c.repeat);
+        EXPECT_EQ(page->cellCursor, c.to) << c.from;
+    }
+}
+
 TEST_F(NameEntryPageTest, EndWithTheBlankNameIsRefused) {
     page->cellCursor = ui::NameEntryPage::kEndCell;
     rig.tick(kPadCross);

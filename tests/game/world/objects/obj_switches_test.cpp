@@ -2,6 +2,8 @@
 // (shots, jets, pistons, beams), releasing, and the traps' own flight.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "obj_floor.h"
 
 using namespace zimbrel;
@@ -45,6 +47,61 @@ TEST(ObjSwitches, PressingFiresTheEmittersOncePerStep) {
     floor.place(*enemy, {1600.0f, 0.0f, 600.0f});
     floor.tick();
     EXPECT_EQ(placedWithTag(floor, "O01D"), 1);
+}
+
+// A character presses a switch when it stands strictly within 100 of it across
+// (x and z) and strictly within 20 of its height: the switch is moved here, the
+// enemy stands still on the floor.
+TEST(ObjSwitches, PressedOnlyStrictlyWithinTheSwitchsReach) {
+    // clang-format off
+    const struct { Vec3 offset; bool pressed; } cases[] = {
+        {{99.9f, 0.0f, 0.0f}, true},  {{100.0f, 0.0f, 0.0f}, false}, {{-99.9f, 0.0f, 0.0f}, true},
+        {{-100.0f, 0.0f, 0.0f}, false}, {{0.0f, 0.0f, 99.9f}, true}, {{0.0f, 0.0f, -100.0f}, false},
+        {{0.0f, 19.9f, 0.0f}, true},  {{0.0f, 20.0f, 0.0f}, false},  {{0.0f, -19.9f, 0.0f}, true},
+        {{0.0f, -20.0f, 0.0f}, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        ObjFloor floor;
+        Chr* plate = floor.object("O06C", kSwitchAt + c.offset);
+        floor.object("O03D", {200.0f, 100.0f, 200.0f});
+        floor.fighter(kSwitchAt);
+        floor.tick();
+        const std::string where =
+            std::to_string(c.offset.x) + " " + std::to_string(c.offset.y) + " " + std::to_string(c.offset.z);
+        EXPECT_EQ((plate->object->iwork[12] & 1) != 0, c.pressed) << where;
+        EXPECT_EQ(placedWithTag(floor, "O00D"), c.pressed ? 1 : 0) << where;
+    }
+}
+
+// A switch in no row of the table: number 0 activates the emitter O00D, 1 to 4
+// activate O01D, any other number nothing. Both emitters (numbers 0 and 1) shoot
+// O00D shots, told apart by where they start.
+TEST(ObjSwitches, SwitchesOutsideTheTableActivateTheFirstEmitters) {
+    const Vec3 firstAt{200.0f, 100.0f, 200.0f};
+    const Vec3 secondAt{400.0f, 100.0f, 200.0f};
+    // clang-format off
+    const struct { const char* plate; int first; int second; } cases[] = {
+        {"O00C", 1, 0}, {"O01C", 0, 1}, {"O04C", 0, 1}, {"O29C", 0, 0},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        ObjFloor floor;
+        floor.object(c.plate, kSwitchAt);
+        floor.object("O00D", firstAt);
+        floor.object("O01D", secondAt);
+        floor.fighter(kSwitchAt);
+        floor.tick();
+        int first = 0;
+        int second = 0;
+        for (Chr* chr : floor.withTag("O00D")) {
+            if (chr->kind != Chr::PlacedObject) continue;
+            first += chr->frame.position.x == firstAt.x ? 1 : 0;
+            second += chr->frame.position.x == secondAt.x ? 1 : 0;
+        }
+        EXPECT_EQ(first, c.first) << c.plate;
+        EXPECT_EQ(second, c.second) << c.plate;
+    }
 }
 
 // A shot waits 45 ticks at its emitter, then flies 30 a tick along the
