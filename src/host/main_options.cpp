@@ -12,6 +12,7 @@
 #include "game/menus/menu_host.h"
 #include "game/shell/game_flags.h"
 #include "host/console.h"
+#include "host/controls_config.h"
 #include "host/install_paths.h"
 #include "option_values.h"
 #include "pad_state.h"
@@ -244,6 +245,13 @@ constexpr std::array kRules = {
                    const auto buttons = r.bits("--press", v[0]);
                    const auto tick = r.tick("--press", v[1]);
                    if (buttons && tick) appendLimited(o.presses, MainOptions::kMaxPresses, PressOrder{*buttons, *tick});
+               }},
+    OptionRule{"--key-tap", OptionGroup::Input, 2, "KEY TICK",
+               [](MainOptions& o, OptionReader& r, Values v) {
+                   const int32_t key = keyCodeFromName(v[0]);
+                   if (key <= 0) r.refuse("--key-tap", v[0], "is not a key name of controls.ini");
+                   const auto tick = r.tick("--key-tap", v[1]);
+                   if (key > 0 && tick) appendLimited(o.keyTaps, MainOptions::kMaxKeyTaps, KeyTapOrder{key, *tick});
                }},
     OptionRule{"--spawn-at", OptionGroup::Characters, 5, "TAG X Y Z TICK", devSpawnAt},
     OptionRule{"--act-at", OptionGroup::Characters, 3, "TAG ACTION TICK", devActAt},

@@ -23,6 +23,13 @@ struct PressOrder {
     int32_t tick = 0;
 };
 
+// --key-tap: a key pressed and released back to back, as the window system
+// delivers a tap shorter than a frame.
+struct KeyTapOrder {
+    int32_t key = 0;
+    int32_t tick = 0;
+};
+
 struct HoldOrder {
     uint32_t buttons = 0;
     int32_t from = 0;
@@ -72,6 +79,7 @@ inline constexpr FlagEdit kFlagEditClear = 0x80000000u;
 struct MainOptions {
     static constexpr std::size_t kMaxShotAlso = 256;
     static constexpr std::size_t kMaxPresses = 64;
+    static constexpr std::size_t kMaxKeyTaps = 64;
     static constexpr std::size_t kMaxHolds = 16;
     static constexpr std::size_t kMaxSticks = 32;
     static constexpr std::size_t kMaxWalks = 32;
@@ -97,6 +105,7 @@ struct MainOptions {
     FocusSimulation focusSimulation;
     int32_t pressStartTick = -1;
     std::vector<PressOrder> presses;
+    std::vector<KeyTapOrder> keyTaps;
     std::vector<HoldOrder> holds;
     std::vector<StickOrder> sticks;
     std::vector<WalkOrder> walks;

@@ -18,6 +18,7 @@
 #include "host/pad_input.h"
 #include "pad_state.h"
 #include "platform/log.h"
+#include "platform_test_seam.h"
 
 namespace zimbrel {
 
@@ -357,6 +358,12 @@ void scriptedInputAfterTick(MainOptions& options) {
     if (n == options.pressStartTick) padForceButtons(kPadStart, 1);
     for (const PressOrder& p : options.presses)
         if (p.tick == n) padForceButtons(p.buttons, 1);
+    // Down and up before the next poll: the keyboard's own way through the window layer.
+    for (const KeyTapOrder& k : options.keyTaps) {
+        if (k.tick != n) continue;
+        platform::seam::injectKey(k.key, true);
+        platform::seam::injectKey(k.key, false);
+    }
     for (const HoldOrder& h : options.holds)
         if (within(n, h.from, h.to)) padForceButtons(h.buttons, 1);
     for (const StickOrder& s : options.sticks)

@@ -1,6 +1,6 @@
 // Test seam of the raylib layer: input injected as if the window system had
 // delivered it, and a null audio device whose mix a test pulls by hand.
-// Production code never calls these.
+// The game itself never calls these; the shot runs' scripted key taps do.
 #pragma once
 
 #include <cstddef>

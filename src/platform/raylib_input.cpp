@@ -22,6 +22,9 @@ struct InputState {
     char currentKey[kMaxKeys] = {};
     char previousKey[kMaxKeys] = {};
     char keyRepeat[kMaxKeys] = {};
+    // A press since the last poll: a key tapped down and up between two polls is
+    // still pressed for the frame, though its state is already up again.
+    char keyPressedSincePoll[kMaxKeys] = {};
     int exitKey = KEY_ESCAPE;
     int keyQueue[kQueueSize] = {};
     int keyQueueCount = 0;
@@ -35,6 +38,7 @@ struct InputState {
     Vector2 previousPosition{0, 0};
     char currentButton[kMaxMouseButtons] = {};
     char previousButton[kMaxMouseButtons] = {};
+    char buttonPressedSincePoll[kMaxMouseButtons] = {};
     Vector2 currentWheel{0, 0};
     Vector2 previousWheel{0, 0};
     bool cursorHidden = false;
@@ -146,7 +150,7 @@ void inputOnKey(int key, KeyAction action) {
     if (action == KeyAction::Release)
         in.currentKey[key] = 0;
     else if (action == KeyAction::Press)
-        in.currentKey[key] = 1;
+        in.currentKey[key] = in.keyPressedSincePoll[key] = 1;
     else
         in.keyRepeat[key] = 1;
     if (action == KeyAction::Press && in.keyQueueCount < kQueueSize) in.keyQueue[in.keyQueueCount++] = key;
@@ -161,6 +165,7 @@ void inputOnChar(unsigned int codepoint) {
 void inputOnMouseButton(int button, bool down) {
     if (button < 0 || button >= kMaxMouseButtons) return;
     input().currentButton[button] = down ? 1 : 0;
+    if (down) input().buttonPressedSincePoll[button] = 1;
 }
 
 void inputOnCursorPos(double x, double y) {
@@ -265,8 +270,12 @@ void PollInputEvents(void) {
     for (int i = 0; i < kMaxKeys; ++i) {
         in.previousKey[i] = in.currentKey[i];
         in.keyRepeat[i] = 0;
+        in.keyPressedSincePoll[i] = 0;
     }
-    for (int i = 0; i < kMaxMouseButtons; ++i) in.previousButton[i] = in.currentButton[i];
+    for (int i = 0; i < kMaxMouseButtons; ++i) {
+        in.previousButton[i] = in.currentButton[i];
+        in.buttonPressedSincePoll[i] = 0;
+    }
     in.previousWheel = in.currentWheel;
     in.currentWheel = Vector2{0, 0};
     in.previousPosition = in.currentPosition;
@@ -280,9 +289,11 @@ void PollInputEvents(void) {
     w.closeRequested = false;
 }
 
+// Also a key pressed and released again since the last poll: a short tap is never lost.
 bool IsKeyPressed(int key) {
     auto& in = input();
-    return zimbrel::platform::validKey(key) && in.previousKey[key] == 0 && in.currentKey[key] == 1;
+    return zimbrel::platform::validKey(key) &&
+           ((in.previousKey[key] == 0 && in.currentKey[key] == 1) || in.keyPressedSincePoll[key] == 1);
 }
 bool IsKeyPressedRepeat(int key) { return zimbrel::platform::validKey(key) && input().keyRepeat[key] == 1; }
 bool IsKeyDown(int key) { return zimbrel::platform::validKey(key) && input().currentKey[key] == 1; }
@@ -370,7 +381,9 @@ int SetGamepadMappings(const char* mappings) {
 
 bool IsMouseButtonPressed(int button) {
     auto& in = input();
-    return zimbrel::platform::validButton(button) && in.currentButton[button] == 1 && in.previousButton[button] == 0;
+    return zimbrel::platform::validButton(button) &&
+           ((in.currentButton[button] == 1 && in.previousButton[button] == 0) ||
+            in.buttonPressedSincePoll[button] == 1);
 }
 bool IsMouseButtonDown(int button) {
     return zimbrel::platform::validButton(button) && input().currentButton[button] == 1;

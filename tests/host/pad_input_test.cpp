@@ -124,6 +124,31 @@ TEST_F(PadInput, PressBetweenTwoTicksShowsAsOneEdge) {
     EXPECT_EQ(padState().released, kPadCross);
 }
 
+// A key or mouse button tapped down and up within one frame is one press of its
+// pad button, seen by exactly one tick, as a press held across the frame would be.
+TEST_F(PadInput, ATapWithinOneFrameIsOnePress) {
+    padSetMouseLookActive(true);
+    for (const bool mouse : {false, true}) {
+        if (mouse) {
+            in.mouseDown(MOUSE_BUTTON_LEFT);
+            in.mouseUp(MOUSE_BUTTON_LEFT);
+        } else {
+            in.keyDown(KEY_C);
+            in.keyUp(KEY_C);
+        }
+        in.frame();
+        std::vector<uint32_t> pressed;
+        for (int i = 0; i < 3; ++i) {
+            tick();
+            pressed.push_back(padState().pressed);
+        }
+        EXPECT_EQ(pressed, (std::vector<uint32_t>{kPadSquare, 0, 0})) << mouse;
+        in.frame();
+        tick();
+        EXPECT_EQ(padState().held, 0u) << mouse;
+    }
+}
+
 TEST_F(PadInput, EdgeShowsInExactlyOneTickOfAFrameWithSeveralTicks) {
     in.keyDown(KEY_C);
     in.frame();

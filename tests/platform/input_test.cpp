@@ -48,6 +48,37 @@ TEST_F(Input, KeyEdgesLastOneFrame) {
     EXPECT_FALSE(IsKeyReleased(KEY_SPACE));
 }
 
+// A key or button pressed and released again between two polls is pressed for the
+// frame, though it is already up: a tap shorter than a frame is never lost.
+TEST_F(Input, ATapBetweenTwoPollsIsPressedForOneFrame) {
+    seam::injectKey(KEY_LEFT, true);
+    seam::injectKey(KEY_LEFT, false);
+    seam::injectMouseButton(MOUSE_BUTTON_RIGHT, true);
+    seam::injectMouseButton(MOUSE_BUTTON_RIGHT, false);
+    frame();
+    EXPECT_TRUE(IsKeyPressed(KEY_LEFT));
+    EXPECT_FALSE(IsKeyDown(KEY_LEFT));
+    EXPECT_TRUE(IsMouseButtonPressed(MOUSE_BUTTON_RIGHT));
+    EXPECT_FALSE(IsMouseButtonDown(MOUSE_BUTTON_RIGHT));
+    frame();
+    EXPECT_FALSE(IsKeyPressed(KEY_LEFT));
+    EXPECT_FALSE(IsMouseButtonPressed(MOUSE_BUTTON_RIGHT));
+
+    // Held across frames, a key is pressed in its first frame only; let go and
+    // pressed again within one frame, it is pressed anew.
+    seam::injectKey(KEY_LEFT, true);
+    frame();
+    seam::injectKey(KEY_LEFT, false);
+    seam::injectKey(KEY_LEFT, true);
+    frame();
+    EXPECT_TRUE(IsKeyPressed(KEY_LEFT));
+    EXPECT_TRUE(IsKeyDown(KEY_LEFT));
+    frame();
+    EXPECT_FALSE(IsKeyPressed(KEY_LEFT));
+    seam::injectKey(KEY_LEFT, false);
+    frame();
+}
+
 TEST_F(Input, KeysOutsideTheTableAreNeverDown) {
     seam::injectKey(-5, true);
     seam::injectKey(4000, true);
