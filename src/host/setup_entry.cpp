@@ -202,6 +202,30 @@ bool setupVoiceEdition(const VoiceSetupContext& context, DiscEdition edition) {
     return false;
 }
 
+// An image given (on the command line, or dropped on the program) to a game whose data
+// is installed already gets an answer, and nothing installed is touched: a missing or
+// unreadable one is said, the North American disc is noted. The voice discs are
+// setupVoices' to answer.
+void answerImageForInstalledGame(const fs::path& image, DiscEdition edition) {
+    if (isVoiceEdition(edition)) return;
+    if (edition == DiscEdition::NorthAmerica) {
+        logLine("data setup: " + pathText(image) + " is the North American disc, whose game data is installed already");
+        return;
+    }
+    std::string reason;
+    std::error_code ec;
+    IsoImage iso;
+    if (!fs::exists(image, ec)) {
+        reason = "there is no such file";
+    } else if (iso.open(image, &reason)) {
+        reason = pathText(image.filename()) + " is not a disc of this game";
+    }
+    tellPlayer("Zimbrel - disc image not used",
+               "The disc image " + pathText(image) + " cannot be used (" + reason +
+                   "); the game installed here starts as usual.",
+               isPlainStart());
+}
+
 }  // namespace
 
 bool isPlainStart() { return plainStart; }
@@ -246,6 +270,7 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     }
     const InstallState present = gameDataPresent();
     if (present.dataPresent && present.discPresent) {
+        if (chosen) answerImageForInstalledGame(*chosen, voices.chosenEdition);
         if (!options.setupImage) {
             warnWhenFolderUnwritable(exeDir());
             setupVoices(voices);

@@ -161,6 +161,49 @@ TEST_F(SetupEntryTest, SetupDataInstallsEverythingThenFindsItPresent) {
     EXPECT_TRUE(fs::exists(game.exe / "zimbrel.old.log"));
 }
 
+// An image given to a game that is installed already gets an answer in one line, and
+// the game starts as usual (its window then cannot open without a display): a missing,
+// unreadable or foreign image is said, in a box too when started without options; the
+// North American disc is noted. Nothing installed changes.
+TEST_F(SetupEntryTest, AnImageGivenToAnInstalledGameGetsAnAnswer) {
+    const fs::path usaImage = makeUsaImage(game.dir / "usa.iso");
+    ASSERT_EQ(game.run({"--setup-data", usaImage.string()}).exitCode, 0);
+    game.run({});  // the first start writes its settings file
+    const auto installed = game.written();
+    writeFile(game.dir / "junk.iso", std::string(40000, 'x'));
+    const fs::path other = makeImage(game.dir / "other.iso", {{"README.TXT", "another disc"}});
+    const std::string notUsed = "] warning: Zimbrel - disc image not used: The disc image ";
+    const std::string startsAsUsual = "); the game installed here starts as usual.\r\n";
+    struct Case {
+        fs::path image;
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {game.dir / "missing.iso",
+         notUsed + (game.dir / "missing.iso").string() + " cannot be used (there is no such file" + startsAsUsual},
+        {game.dir / "junk.iso", notUsed + (game.dir / "junk.iso").string() +
+                                    " cannot be used (junk.iso is not an ISO 9660 disc image (a 2048-byte-sector .iso "
+                                    "is required)" +
+                                    startsAsUsual},
+        {other, notUsed + other.string() + " cannot be used (other.iso is not a disc of this game" + startsAsUsual},
+        {usaImage, "] data setup: " + usaImage.string() +
+                       " is the North American disc, whose game data is installed already\r\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = game.run({c.image.string()});
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(contains(r.log, c.logLine)) << r.log;
+        EXPECT_FALSE(contains(r.log, "extracting")) << r.log;
+        const bool said = c.image != usaImage;
+        EXPECT_EQ(contains(r.output, "Zimbrel - disc image not used\n"), said) << "the box's text\n" << r.output;
+        EXPECT_EQ(game.written(), installed) << c.image;
+    }
+    // Given with an option, the line is logged and no box is shown.
+    const RunResult withOption = game.run({(game.dir / "missing.iso").string(), "--floor", "101"});
+    EXPECT_TRUE(contains(withOption.log, notUsed)) << withOption.log;
+    EXPECT_FALSE(contains(withOption.output, "Zimbrel - disc image not used\n")) << withOption.output;
+}
+
 TEST_F(SetupEntryTest, NoImageAnywhereNeedsTheGameData) {
     const RunResult plain = game.run({});
     EXPECT_EQ(plain.exitCode, 2);
