@@ -476,10 +476,15 @@ bool standardHandleValid(DWORD which) {
 }
 
 // Points one standard stream, the C stream and the system's handle alike, at the console.
+// A program of the windows subsystem starts with C streams that have no descriptor; the
+// system's handle is already the console's once AttachConsole or AllocConsole filled it, so
+// the C stream is what decides. A stream led somewhere by the caller (a file, a pipe) stays.
 void reopenOnConsole(DWORD which, std::FILE* stream, const wchar_t* device, const wchar_t* mode) {
-    if (standardHandleValid(which)) return;
+    const bool handleValid = standardHandleValid(which);
+    if (::_fileno(stream) >= 0 && handleValid) return;
     std::FILE* reopened = nullptr;
     if (::_wfreopen_s(&reopened, device, mode, stream) != 0) return;
+    if (handleValid) return;
     HANDLE handle = ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
     if (handle != INVALID_HANDLE_VALUE) ::SetStdHandle(which, handle);
