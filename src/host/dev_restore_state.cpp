@@ -15,6 +15,7 @@
 #include "game/items/item_bag.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/four_cc.h"
+#include "host/install_paths.h"
 #include "platform/log.h"
 
 namespace zimbrel {
@@ -177,7 +178,7 @@ bool restoreStateApplyLine(const std::string& line) {
     return false;
 }
 
-bool restoreStateStep(const std::string& path) {
+bool restoreStateStep(const std::filesystem::path& path) {
     RestoreStateFile& file = st();
     if (!file.loaded) {
         // Never waits on a pipe nor reads a device without end.
@@ -185,7 +186,7 @@ bool restoreStateStep(const std::string& path) {
         bool truncated = false;
         const std::optional<std::string> text = readRegularFile(path, kMaxFileBytes, &truncated, &reason);
         if (!text || truncated) {
-            logLine("--restore-state: cannot open " + escapeControlBytes(path) + ": " +
+            logLine("--restore-state: cannot open " + pathText(path) + ": " +
                     (text ? "longer than " + std::to_string(kMaxFileBytes) + " bytes" : reason));
             file.loaded = true;
             return true;

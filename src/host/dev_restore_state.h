@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ RestoreStateFile restoreStateParse(const std::string& text);
 bool restoreStateApplyLine(const std::string& line);
 // True once the file has been handled (applied, or it could not be opened) and
 // need not be asked for again; false to be asked again next tick.
-bool restoreStateStep(const std::string& path);
+bool restoreStateStep(const std::filesystem::path& path);
 // Forgets the loaded file (tests).
 void restoreStateReset();
 

@@ -159,7 +159,7 @@ constexpr std::array kRules = {
                }},
     OptionRule{"--logic-hash", OptionGroup::Traces, 1, "FILE",
                [](MainOptions& o, OptionReader& r, Values v) {
-                   if (r.outputFile("--logic-hash", v[0])) o.logicHashPath = v[0];
+                   if (const auto path = r.outputFile("--logic-hash", v[0])) o.logicHashPath = *path;
                }},
     OptionRule{"--shot", OptionGroup::Shots, 2, "FILE TICK",
                [](MainOptions& o, OptionReader& r, Values v) { shot(o, r, v, "--shot", false); }},
@@ -340,7 +340,7 @@ constexpr std::array kRules = {
     OptionRule{"--give-identified", OptionGroup::State, 0, "", [](MainOptions& o, OptionReader&, Values) { o.giveIdentified = true; }},
     OptionRule{"--restore-state", OptionGroup::State, 1, "FILE",
                [](MainOptions& o, OptionReader& r, Values v) {
-                   if (r.inputFile("--restore-state", v[0])) o.restoreStatePath = std::string(v[0]);
+                   if (const auto path = r.inputFile("--restore-state", v[0])) o.restoreStatePath = *path;
                }},
     OptionRule{"--menu-at", OptionGroup::Input, 2, "PAGE TICK",
                [](MainOptions& o, OptionReader& r, Values v) {

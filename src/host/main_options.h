@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,7 +101,7 @@ struct MainOptions {
     std::vector<ShotAlsoOrder> shotAlso;
     int32_t presentPerTick = 0;
     int32_t windowTestTick = -1;
-    std::string logicHashPath;
+    std::filesystem::path logicHashPath;  // from the UTF-8 argument
     std::vector<std::string> portSets;
     FocusSimulation focusSimulation;
     int32_t pressStartTick = -1;
@@ -138,7 +139,7 @@ struct MainOptions {
     int32_t hpMax = -1;
     std::vector<uint32_t> gives;  // four-character codes, first character in the low byte
     bool giveIdentified = false;
-    std::optional<std::string> restoreStatePath;
+    std::optional<std::filesystem::path> restoreStatePath;  // from the UTF-8 argument
     bool freeCamera = false;  // "--free-camera" anywhere, shot runs only
     // One message per option refused: a value that is not a whole number, a
     // finite number, a code or a file of the right kind, a value out of its

@@ -227,13 +227,15 @@ void autoplayLog(const char* format, ...) {
     logLine("autoplay t=" + std::to_string(autoplayNow()) + " " + text);
 }
 
+// The folder may be long (the file system allows far more than a fixed buffer): the
+// name is built whole, never cut.
 void autoplayQueueShot(const char* label) {
     if (state.shotDir.empty()) return;
-    char name[256];
-    std::snprintf(name, sizeof name, "%s/t%06ld_f%03d_%s.png", state.shotDir.c_str(), static_cast<long>(autoplayNow()),
-                  state.floor, label);
-    state.shots.emplace_back(name);
-    autoplayLog("shot %s", escapeControlBytes(name).c_str());
+    char file[48];
+    std::snprintf(file, sizeof file, "t%06ld_f%03d_", static_cast<long>(autoplayNow()), state.floor);
+    std::string name = state.shotDir + "/" + file + label + ".png";
+    logLine("autoplay t=" + std::to_string(autoplayNow()) + " shot " + escapeControlBytes(name));
+    state.shots.push_back(std::move(name));
 }
 
 const char* autoplayPopShotName() {

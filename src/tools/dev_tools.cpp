@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -34,10 +35,11 @@ constexpr std::uint64_t kMaxBatchBytes = 1u << 20;
 constexpr uint32_t kLastFlag = game::GameFlags::kFlagCount - 1;
 
 void readTalkBatch(DevToolsState& s, OptionReader& r, const char* path) {
-    if (!r.inputFile("--talk-batch", path)) return;
+    const std::optional<std::filesystem::path> file = r.inputFile("--talk-batch", path);
+    if (!file) return;
     std::string reason;
     bool truncated = false;
-    const std::optional<std::string> text = readRegularFile(path, kMaxBatchBytes, &truncated, &reason);
+    const std::optional<std::string> text = readRegularFile(*file, kMaxBatchBytes, &truncated, &reason);
     if (!text || truncated) {
         r.refuse("--talk-batch", path, text ? "is longer than a talk batch can be" : "cannot be read: " + reason);
         return;

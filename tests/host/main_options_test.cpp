@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "path_text.h"
 #include "test_process.h"
 #include "test_support.h"
 
@@ -662,8 +663,16 @@ TEST(MainOptionsLimits, FilesAreOfTheKindTheOptionNeeds) {
     const std::string folder = dir.path().string();
     MainOptions o = parse({"--restore-state", folder + "/s.txt", "--logic-hash", folder + "/h.txt"});
     EXPECT_TRUE(o.refused.empty());
-    EXPECT_EQ(o.restoreStatePath, std::optional<std::string>(folder + "/s.txt"));
+    EXPECT_EQ(o.restoreStatePath, std::optional<std::filesystem::path>(folder + "/s.txt"));
     EXPECT_EQ(o.logicHashPath, folder + "/h.txt");
+    // Names are UTF-8 as every argument is, on Windows too.
+    const std::filesystem::path state = dir.path() / pathFromUtf8("st\xC3\xA4te \xE6\x97\xA5\xE6\x9C\xAC.txt");
+    const std::filesystem::path hash = dir.path() / pathFromUtf8("h\xC3\xA4sh \xE6\x97\xA5\xE6\x9C\xAC.txt");
+    test::writeFile(state, "hp full\n");
+    o = parse({"--restore-state", utf8Text(state), "--logic-hash", utf8Text(hash)});
+    EXPECT_TRUE(o.refused.empty()) << o.refused.front();
+    EXPECT_EQ(o.restoreStatePath, std::optional<std::filesystem::path>(state));
+    EXPECT_EQ(o.logicHashPath, hash);
     // A device as the shot: POSIX's /dev/full (Windows keeps its devices out of the file system).
     o = parse({"--restore-state", folder, "--logic-hash", folder, "--shot", "/dev/full", "1"});
     std::vector<std::string> refused{"--restore-state: " + folder + " is not a regular file",

@@ -123,6 +123,10 @@ TEST_F(AutoplayBot, ScreenshotNamesAreQueuedOnlyWithAFolder) {
     EXPECT_STREQ(autoplayPopShotName(), "out/t000123_f105_arrive.png");
     EXPECT_STREQ(autoplayPopShotName(), "out/t000123_f105_final.png");
     EXPECT_EQ(autoplayPopShotName(), nullptr);
+    // A folder whose name alone is longer than 255 bytes keeps the whole shot name.
+    autoplayState().shotDir = std::string(300, 'd');
+    autoplayQueueShot("arrive");
+    EXPECT_EQ(autoplayPopShotName(), std::string(300, 'd') + "/t000123_f105_arrive.png");
 }
 
 TEST_F(AutoplayBot, MessagesGetTheirWantedChoice) {

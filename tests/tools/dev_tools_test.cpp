@@ -19,6 +19,7 @@
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "host/scripted_input.h"
+#include "path_text.h"
 #include "test_process.h"
 #include "test_support.h"
 #include "tools/dev_tools_state.h"
@@ -127,13 +128,17 @@ TEST(DevToolsOptions, BadValuesAndMissingValuesAreRefusedByName) {
     tools::devToolsReset();
 }
 
+// The file's name is UTF-8 as every argument is, on Windows too.
 TEST(DevToolsOptions, ATalkBatchFileGivesItsNonEmptyTrimmedLines) {
     TempDir dir;
-    writeFile(dir / "batch.txt", "T0101\r\n\r\n  \nT0102   \nT 03\n");
-    const tools::DevToolsState& s = parsed({"--talk-batch", (dir / "batch.txt").string(), "x"});
-    EXPECT_EQ(s.batchNames, (std::vector<std::string>{"T0101", "T0102", "T 03"}));
-    EXPECT_TRUE(s.talkTrace);
-    tools::devToolsReset();
+    for (const char* name : {"batch.txt", "b\xC3\xA4tch \xE6\x97\xA5\xE6\x9C\xAC.txt"}) {
+        const std::filesystem::path file = dir.path() / pathFromUtf8(name);
+        writeFile(file, "T0101\r\n\r\n  \nT0102   \nT 03\n");
+        const tools::DevToolsState& s = parsed({"--talk-batch", utf8Text(file), "x"});
+        EXPECT_EQ(s.batchNames, (std::vector<std::string>{"T0101", "T0102", "T 03"})) << name;
+        EXPECT_TRUE(s.talkTrace);
+        tools::devToolsReset();
+    }
 }
 
 // What the tools forced onto the pad, per tick.
