@@ -55,8 +55,13 @@ bool isWindowsDeviceName(std::string_view path) {
     while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
     const std::size_t separator = path.find_last_of("/\\");
     std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
-    // Windows reads the device from the part before the first dot, blanks at its end dropped.
-    name = name.substr(0, name.find('.'));
+    // A drive-relative name ("C:NUL") is the device all the same.
+    if (name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        name.remove_prefix(2);
+    // Windows reads the device from the part before the first dot or colon ("NUL.txt",
+    // "CON:"), blanks at its end dropped.
+    name = name.substr(0, name.find_first_of(".:"));
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     std::string upper(name);
     for (char& c : upper)

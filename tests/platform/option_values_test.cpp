@@ -118,12 +118,30 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
 // Windows writes a file named like a device to the device: the picture is lost
 // and the run succeeds. Such names are refused on every system alike.
 TEST(OptionValues, FilesNamedLikeWindowsDevicesAreRefused) {
-    for (const char* name : {"aux.png", "AUX", "con", "Nul.txt", "prn.tar.gz", "COM1.png", "lpt9", "com\xC2\xB9.png",
-                             "aux .png", "shots/aux.png", "shots\\CON.png", "conin$", "CONOUT$.log"}) {
+    for (const char* name : {"aux.png",
+                             "AUX",
+                             "con",
+                             "Nul.txt",
+                             "prn.tar.gz",
+                             "COM1.png",
+                             "lpt9",
+                             "com\xC2\xB9.png",
+                             "aux .png",
+                             "shots/aux.png",
+                             "shots\\CON.png",
+                             "conin$",
+                             "CONOUT$.log",
+                             "CON:",
+                             "NUL:",
+                             "aux:",
+                             "COM1:",
+                             "com1:.png",
+                             "C:NUL",
+                             "d:aux.png"}) {
         EXPECT_TRUE(isWindowsDeviceName(name)) << name;
     }
     for (const char* name : {"auxx.png", "aux_1.png", "xaux.png", "com0.png", "com10", "lpt", "com.png", "aux/shot.png",
-                             "connect.png", "nul-shot.png", ".aux", "", "a.aux"}) {
+                             "connect.png", "nul-shot.png", ".aux", "", "a.aux", "C:", "c:shot.png", "con-x:y"}) {
         EXPECT_FALSE(isWindowsDeviceName(name)) << name;
     }
     TempDir dir;
