@@ -190,7 +190,10 @@ void MainLoop::drawFrame() {
         minimisedFrames_ += 1;
     } else {
         frameRender(GetRenderWidth(), GetRenderHeight(), pacer_.blend());
-        if (const audio::MoviePlayer* movie = game::movieActivePlayer()) moviePicturesDrawn_ = movie->picturesShown();
+        if (options_.shotMoviePictures > 0) {
+            if (const audio::MoviePlayer* movie = game::movieActivePlayer())
+                moviePicturesDrawn_ = movie->picturesShown();
+        }
     }
     times_.drawEnd = clock_.nowNs();
     EndDrawing();
