@@ -141,6 +141,14 @@ std::optional<LoopEnd> MainLoop::testFrames() {
         bool timeUp = options_.shotWindowMs >= 0 && (now - *shotWindowStart_) / 1'000'000 >= options_.shotWindowMs;
         const bool picturesShown =
             options_.shotMoviePictures > 0 && moviePicturesDrawn_ >= static_cast<uint32_t>(options_.shotMoviePictures);
+        // A movie that ends short of the pictures asked for ends the run, which would
+        // otherwise wait for good, and fails it.
+        if (movieEnded_ && !picturesShown) {
+            noteShot(false);
+            logLine("shot: the movie ended after " + std::to_string(moviePicturesDrawn_) + " of " +
+                    std::to_string(options_.shotMoviePictures) + " pictures");
+            return LoopEnd::ShotWindowLimit;
+        }
         if (tickReached(options_.shotTick) || timeUp || picturesShown) return LoopEnd::ShotWindowLimit;
     } else if (shotRun_ && tickReached(options_.shotTick)) {
         noteShot(takeRenderTextureShot(options_, options_.shotPath, true));
@@ -191,8 +199,12 @@ void MainLoop::drawFrame() {
     } else {
         frameRender(GetRenderWidth(), GetRenderHeight(), pacer_.blend());
         if (options_.shotMoviePictures > 0) {
-            if (const audio::MoviePlayer* movie = game::movieActivePlayer())
+            if (const audio::MoviePlayer* movie = game::movieActivePlayer()) {
+                movieSeen_ = true;
                 moviePicturesDrawn_ = movie->picturesShown();
+            } else if (movieSeen_) {
+                movieEnded_ = true;
+            }
         }
     }
     times_.drawEnd = clock_.nowNs();

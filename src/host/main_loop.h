@@ -68,8 +68,11 @@ private:
     bool screenshotFailed_ = false;
     ScriptedPointer scriptedPointer_;
     std::optional<int64_t> shotWindowStart_;
-    // The playing movie's pictures shown by the last frame drawn (--shot-movie).
+    // The playing movie's pictures shown by the last frame drawn (--shot-movie), and
+    // whether a movie was seen and has ended since.
     uint32_t moviePicturesDrawn_ = 0;
+    bool movieSeen_ = false;
+    bool movieEnded_ = false;
 };
 
 // The window-test log line: window, render and monitor sizes and the window state.

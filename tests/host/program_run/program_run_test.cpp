@@ -174,6 +174,14 @@ TEST(ProgramRun, AMoviePlayingAtExitIsDrawnAndStoppedCleanly) {
     EXPECT_NEAR(png.pixels[centre], 0x30, 12);
     EXPECT_NEAR(png.pixels[centre + 1], 0x60, 12);
     EXPECT_NEAR(png.pixels[centre + 2], 0xC0, 12);
+
+    // A movie that ends before the pictures asked for ends the run as failed, instead of
+    // leaving it waiting for good (a movie of one second here).
+    desc.frames = 25;
+    test::writeFile(game / "disc/MOVIE_EN/OPENING.PSS", fixtures::ffmpegMpeg2Stream(game / "short.mpg", desc));
+    run = game.run({"--start-scene", "EvMovie.", "--shot-movie", "short.png", "1000"}, {}, {}, 60);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("shot: the movie ended after "), std::string::npos) << run.output;
 }
 
 // A shot run exists to leave its picture: one that cannot never reports success.
