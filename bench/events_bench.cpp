@@ -1,7 +1,7 @@
 // Cost of one event frame while a story scene plays: 8 actors on the floor, 4
 // of them walking and turning under movers, 10 effect instances flying from
 // their slots, the point light drifting and the letterbox shown. Beside it, as
-// the baseline of the same run: the frame hook's event step with no event.
+// the baseline of the same run: the common tick's event step with no event.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -72,7 +72,6 @@ void UiTickItemMenuOpen(benchmark::State& state) {
     constexpr uint32_t kStorageOf50 = 736;  // the capacity flag of a storage of 50
     FullBagFloor floor(true);
     GameFlags::instance().set(kStorageOf50);
-    itemMenuPointerHooksInit();
     ItemMenu& menu = itemsMenu();
     menu.cursor[0] = 12;  // on the second list page
     menu.openRequest = 1;

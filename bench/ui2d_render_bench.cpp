@@ -87,7 +87,6 @@ public:
         if (screen == Screen::ItemMenu) {
             constexpr uint32_t kStorageOf50 = 736;  // the capacity flag of a storage of 50
             GameFlags::instance().set(kStorageOf50);
-            itemMenuPointerHooksInit();
             ItemMenu& menu = itemsMenu();
             menu.cursor[0] = 12;  // on the second list page
             menu.openRequest = 1;

@@ -5,7 +5,6 @@
 #include "audio/sound_system.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
-#include "game/hud/item_menu_pointer.h"
 #include "game/shell/frame_state.h"
 #include "game/ui2d/button_label.h"
 #include "game/ui2d/display_layout.h"
@@ -48,7 +47,6 @@ void hooksInstall(const MainOptions& options, audio::SoundSystem* sound) {
     game::FrameState& frame = game::FrameState::instance();
     frame.padSource = &padBuildRecord;
     padSetExtraButtonsHook(&game::ui::menuPadHook);
-    game::itemMenuPointerHooksInit();  // the item menu under the same pointer
 
     game::setDisplayLayoutFn(&portDisplayLayout);
     game::setButtonLabelHook(&padButtonKeyLabel);

@@ -22,7 +22,7 @@ struct MainOptions;
 //     and the world's listener reach it;
 //  5. the event player's diagnostics, off in a plain start;
 //  6. the test tools' step (the autoplay bot first, in shot runs, pressing
-//     through the forced pad input) follows the talk step in the frame hook,
+//     through the forced pad input) is the frame hook, after the talk step,
 //     and the boss tools' step ends the AI's per-tick start;
 //  7. the 3D view's settings (interpolation, see-through, the orbit camera, the frame time);
 //  8. the command line's flag edits, applied now and again on entering a game.

@@ -1,7 +1,6 @@
 #include "host/pc_page_hooks.h"
 
 #include "game/menus/pc_page_base.h"
-#include "game/player/aim_assist.h"
 #include "game/player/player_control.h"
 #include "host/controls_config.h"
 #include "host/port_settings.h"
@@ -102,10 +101,6 @@ void installPcPageHooks() {
         setControlsConfig(c);
         if (save) saveControls(c);
     };
-    h.aimAssistLevel = &game::aimAssistLevel;
-    h.aimSetAssistLevel = &game::aimSetAssistLevel;
-    h.aimCameraRelativeAttacks = &game::aimCameraRelativeAttacks;
-    h.aimSetCameraRelativeAttacks = &game::aimSetCameraRelativeAttacks;
     h.keyNameFromCode = &keyNameFromCode;
     h.keyCodeFromName = &keyCodeFromName;
     h.keyDown = [](int32_t key) { return IsKeyDown(key); };

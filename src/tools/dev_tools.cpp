@@ -193,11 +193,7 @@ void devToolsInstall(const DevToolsHost& host) {
     toolPadHooks() = {host.forceButtons, host.forceStick};
     talkToolsInstallGame();
     game::FrameState& frame = game::FrameState::instance();
-    std::function<void(bool)> previous = std::move(frame.frameHook);
-    frame.frameHook = [previous = std::move(previous)](bool paused) {
-        if (previous) previous(paused);
-        devToolsTick();
-    };
+    frame.frameHook = [](bool) { devToolsTick(); };
     game::aiState().tickEndHook = &bossDevTick;
 }
 

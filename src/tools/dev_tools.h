@@ -1,5 +1,5 @@
 // Where the test tools meet the host: the tools' command line, their per-tick
-// step after the talk step of the frame hook, and the boss tools' step at the
+// step after the common tick's talk step (the frame hook), and the boss tools' step at the
 // end of the AI's per-tick start.
 #pragma once
 
@@ -23,7 +23,7 @@ struct DevToolsHost {
     bool shotRun = false;
 };
 
-// Puts devToolsTick behind the frame hook installed so far (the event and talk
+// Makes devToolsTick the frame hook (after the common tick's event and talk
 // steps) and bossDevTick at the end of the AI's per-tick start; the host's
 // forced input becomes the tools' pad (tool_pad.h), which the scripted input
 // and the autoplay bot press.

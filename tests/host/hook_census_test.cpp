@@ -19,6 +19,7 @@
 #include "game/app/session_control.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
@@ -88,6 +89,7 @@ struct FilledLater {
 
 const FilledLater kFilledLater[] = {
     {"FrameState", 0, "the host's pad record"},
+    {"FrameState", 1, "the developer tools' tick"},
     {"FrameState", 2, "the sound system's tick"},
     {"SoundSystem", 0, "the listener: only with a sound system"},
     {"SoundSystem", 1, "the sound's cell: only with a sound system"},
@@ -102,12 +104,32 @@ const FilledLater kFilledLater[] = {
     {"EventBindings", 34, "event voices: only with a sound system"},
     {"PlayerControlHook", 0, "lives while the game scene does"},
     {"PcHostHooks", -1, "the host's settings records and keyboard"},
-    {"ItemMenuHooks", -1, "the pointer"},
-    {"PlayerAimHooks", 3, "the aim settings of the host's controls file"},
-    {"PlayerAimHooks", 4, "the aim settings of the host's controls file"},
-    {"PlayerAimHooks", 5, "the aim settings of the host's controls file"},
-    {"PlayerAimHooks", 6, "the aim settings of the host's controls file"},
+    {"PlayerAimHooks", -1, "the aim settings of the host's controls file"},
     {"ToolPadHooks", -1, "the developer tools"},
+};
+// clang-format on
+
+// Our own tables, which no rule names: a slot only where the answer lives above
+// the asker (what lives in the asker's area or below it is called directly).
+// Each is pinned here at its slot count with who asks whom; a slot added to one
+// fails the census until its answer is checked to live above the asker.
+struct OwnTable {
+    const char* table;
+    size_t slots;
+    const char* asks;
+};
+
+// clang-format off
+const OwnTable kOwnTables[] = {
+    {"UiStatusHooks", 2, "ui2d asks the menus and the item interface (hud)"},
+    {"SystemMessageContext", 7, "ui2d asks the item interface (hud) and the menus"},
+    {"EventStatusHooks", 2, "shell asks the event player (events)"},
+    {"EventWorldHooks", 2, "events asks the talk system (talk)"},
+    {"ObjWorldHooks", 11, "objects asks the event player, the point triggers (world), the talks and the status HUD"},
+    {"PlayerAimHooks", 4, "player asks the host for the controls file"},
+    {"PcHostHooks", 12, "menus ask the host for its settings and keyboard"},
+    {"ToolPadHooks", 2, "the tools ask the host for its pad"},
+    {"ChrKindOps", 7, "chr asks the item, world-object and player rows (items, objects, world)"},
 };
 // clang-format on
 
@@ -176,10 +198,7 @@ Census takeCensus(const audio::SoundSystem& sound) {
     c.walk("SaveHooks", game::SaveHooks::instance());
     c.walk("TalkConditionHooks", game::talkConditionHooks());
     c.note("TalkWorld", 0, game::talkWorld() == nullptr);
-    c.walk("MenuTalkHooks", game::ui::databaseStatics().talk);
-    c.walk("MenuItemHooks", game::ui::databaseStatics().items);
     c.walk("PcHostHooks", game::ui::pcHostHooks());
-    c.walk("ItemMenuHooks", game::itemMenuHooks());
     c.walk("PlayerAimHooks", game::playerAimHooks());
     c.walk("ToolPadHooks", tools::toolPadHooks());
     c.walk("UiStatusHooks", game::uiStatusHooks());
@@ -255,6 +274,20 @@ TEST_F(HookCensus, EverySlotIsFilledOrEmptyByDesignAfterAFloorIsEntered) {
     game::chrRuntimeHooks().moveEffect = nullptr;
     census = takeCensus(sound);
     EXPECT_EQ(census.problems(), std::vector<std::string>{"ChrRuntimeHooks slot 12 is empty"});
+}
+
+// Every table of our own keeps the slots it was checked with.
+TEST_F(HookCensus, OurOwnTablesHaveOnlyTheSlotsAnsweredAbove) {
+    const Census census = takeCensus(sound);
+    for (const OwnTable& own : kOwnTables) {
+        size_t slots = 0;
+        for (const std::string& name : census.seen)
+            if (name.rfind(std::string(own.table) + " slot ", 0) == 0) ++slots;
+        if (std::string(own.table) == "ChrKindOps") slots = test::kAggregateMembers<game::ChrKindOps>;
+        EXPECT_EQ(slots, own.slots) << own.table << " (" << own.asks
+                                    << "): a new slot only where its answer lives above the asker; "
+                                       "what lives in the asker's area or below is called directly";
+    }
 }
 
 // A test's fresh session is the game the program plays: without the program's

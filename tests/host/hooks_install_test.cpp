@@ -17,13 +17,9 @@
 #include "game/events/event_world.h"
 #include "game/floor/collision.h"
 #include "game/hud/game_ui.h"
-#include "game/hud/item_menu_pointer.h"
-#include "game/menus/database_page.h"
 #include "game/menus/pc_page_base.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_data.h"
-#include "game/player/aim_assist.h"
-#include "game/player/gun_aim.h"
 #include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
 #include "game/shell/event_status.h"
@@ -36,7 +32,6 @@
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/ui_status.h"
 #include "game/world/common_tick.h"
-#include "game/world/game_hooks.h"
 #include "game/world/game_view.h"
 #include "game/world/point_triggers.h"
 #include "host/command_line_flags.h"
@@ -53,7 +48,7 @@ namespace {
 
 // A clean session is the whole game: every slot of a game rule is filled by
 // the session's assembly. One install call adds what a run may lack: the host's
-// input, settings and labels, the pointer, the developer tools, and sound when a
+// input, settings and labels, the developer tools, and sound when a
 // sound system runs.
 TEST(HooksInstall, FillsWhatARunMayLackOnACleanSession) {
     game::gameSessionReset();
@@ -78,15 +73,13 @@ TEST(HooksInstall, FillsWhatARunMayLackOnACleanSession) {
     EXPECT_TRUE(game::SaveHooks::instance().packBag && game::SaveHooks::instance().packOptions);
     EXPECT_NE(game::talkWorld(), nullptr);
     EXPECT_TRUE(game::objAimHook() && game::collisionBodyProvider());
-    EXPECT_EQ(game::playerAimHooks().attackStart, &game::gunAimAttackStartHook);
-    EXPECT_TRUE(game::itemsGame().entityHooks && game::itemsGame().taskHooks && game::itemsGame().trapOps.make);
+    EXPECT_TRUE(game::itemsGame().entityHooks && game::itemsGame().taskHooks);
     // What a run may lack waits for the install.
     alchemy::sceneSetClock(nullptr);
     game::FrameState& frame = game::FrameState::instance();
     EXPECT_FALSE(frame.padSource);
     EXPECT_EQ(game::uiButtonLabel(kPadSelect), nullptr);
     EXPECT_FALSE(game::ui::pcHostHooks().readPort);
-    EXPECT_EQ(game::itemMenuHooks().input, nullptr);
     EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
     EXPECT_FALSE(game::playerAimHooks().settingsAssistLevel);
 
@@ -103,15 +96,12 @@ TEST(HooksInstall, FillsWhatARunMayLackOnACleanSession) {
     const game::DisplayLayout port = portDisplayLayout(1920, 1080);
     EXPECT_EQ(ours.picture.w, port.picture.w);
     EXPECT_EQ(ours.viewport.w, port.viewport.w);
-    EXPECT_TRUE(frame.frameHook);  // the talk system's wrapper
+    EXPECT_TRUE(frame.frameHook);  // the developer tools' tick
     EXPECT_FALSE(frame.endOfTickHook);
     EXPECT_TRUE(game::GameFlags::instance().test(12));
     EXPECT_TRUE(game::objAimHook());             // the C27A steers its bolts
     EXPECT_TRUE(game::collisionBodyProvider());  // doors, gates and walls block bodies
-    // The gun's attack hook runs in front of the aim assist's; the aim settings come from controls.ini.
-    EXPECT_EQ(game::playerAimHooks().attackStart, &game::gunAimAttackStartHook);
-    EXPECT_EQ(game::playerAimHooks().beforeGun, &game::aimAttackStartHook);
-    EXPECT_EQ(game::playerAimHooks().storedDirection, &game::aimStoredDirection);
+    // The aim settings come from controls.ini.
     EXPECT_TRUE(game::playerAimHooks().settingsAssistLevel && game::playerAimHooks().settingsSetCameraAttacks);
     EXPECT_EQ(game::progressHooks().onGameEntered, &applyCommandLineFlags);
     EXPECT_TRUE(game::progressHooks().playerName && game::progressHooks().rankingBlock);
@@ -124,11 +114,6 @@ TEST(HooksInstall, FillsWhatARunMayLackOnACleanSession) {
     EXPECT_TRUE(game::chrRuntimeHooks().maxHp && game::chrRuntimeHooks().equipModifiers);
     EXPECT_TRUE(game::chrItemHooks().category && game::chrItemHooks().bagItem);
     EXPECT_TRUE(game::chrItemHooks().storageTake && game::chrItemHooks().transmute);
-    EXPECT_TRUE(game::eventWorldHooks().hideItems && game::eventWorldHooks().createItem);
-    EXPECT_TRUE(game::ui::databaseStatics().items.infoText);
-    const game::ui::MenuTalkHooks& menuTalk = game::ui::databaseStatics().talk;
-    EXPECT_TRUE(menuTalk.startByName && menuTalk.startById && menuTalk.end && menuTalk.isRunning &&
-                menuTalk.updateWindow);
     EXPECT_TRUE(game::eventWorldHooks().releaseTalkCamera && game::eventWorldHooks().talkActive);
     EXPECT_TRUE(game::moveHooks().talkCamera);
     // The player's item slots reach the remembered bag cursor that the item menu shares.
@@ -138,8 +123,6 @@ TEST(HooksInstall, FillsWhatARunMayLackOnACleanSession) {
     EXPECT_EQ(move.itemCursor(), 3);
     EXPECT_EQ(game::itemsMenu().cursor[0], 3);
     EXPECT_NE(game::talkWorld(), nullptr);
-    EXPECT_EQ(game::itemMenuHooks().input, &game::itemMenuPointerHover);
-    EXPECT_EQ(game::itemMenuHooks().tick, &game::itemMenuPointerRegions);
     EXPECT_TRUE(save.currentFloor && save.packPlayerStatus && save.unpackPlayerStatus);
     EXPECT_TRUE(game::progressHooks().hasPlayer && game::progressHooks().postRunScript);
     EXPECT_TRUE(game::pointTriggerHooks().gotoFloor && game::pointTriggerHooks().currentFloor);
@@ -160,20 +143,15 @@ TEST(HooksInstall, FillsWhatARunMayLackOnACleanSession) {
     EXPECT_EQ(pc.readControls().sensitivityX, controlsConfig().sensitivityX);
     portSettings().seeThrough = SeeThrough::Silhouette;
     EXPECT_TRUE(game::gameViewSettings().silhouette);
-    EXPECT_TRUE(game::itemsGame().entityHooks && game::itemsGame().taskHooks && game::itemsGame().trapOps.make);
+    EXPECT_TRUE(game::itemsGame().entityHooks && game::itemsGame().taskHooks);
     portSettings().seeThrough = SeeThrough::Object;
-
-    // Installing again changes nothing: the talk system's wrapper stays the frame hook.
-    const auto wrapperType = frame.frameHook.target_type().name();
-    game::installGameHooks();
-    EXPECT_STREQ(frame.frameHook.target_type().name(), wrapperType);
 
     game::gameSessionReset();
     EXPECT_FALSE(game::FrameState::instance().padSource);
     EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
     EXPECT_FALSE(game::ui::pcHostHooks().readPort);
     EXPECT_FALSE(game::gameViewSettings().silhouette);
-    EXPECT_EQ(game::itemMenuHooks().input, nullptr);
+    EXPECT_FALSE(game::FrameState::instance().frameHook);
     // A new session is wired again.
     EXPECT_TRUE(game::SaveHooks::instance().packOptions && game::chrRuntimeHooks().maxHp);
     EXPECT_NE(game::talkWorld(), nullptr);

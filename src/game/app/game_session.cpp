@@ -31,10 +31,9 @@ std::unique_ptr<GameSession>& current() {
 // kinds and the item throws; the save record's blocks; the combat runtime's,
 // movement and action runner's slots (the item rules' equipment, ratings and
 // bag among them, the weapon trails, the ACT executor's calls up); the flag,
-// progress, point-trigger and event-binding slots with the event step as the
-// frame hook, which the talk step follows; the item entities and placed
-// objects, the collision's body provider, the non-player extras' aim, the item
-// steal and death drop, and the aim rules' attack hooks (the gun's in front).
+// progress, point-trigger and event-binding slots; the talk world and the slots
+// that reach the talks; the item entities and placed objects, the collision's
+// body provider, the non-player extras' aim, and the item steal and death drop.
 // Left to hooksInstall: what a run may lack (sound, the host's input and
 // settings, the developer tools).
 void wire() {
@@ -57,8 +56,6 @@ void wire() {
     talkInstallGame();
     itemStealInstall();
     npcExtrasInstall();
-    aimInstallHooks();
-    gunAimChainHook();
 }
 
 void create() {

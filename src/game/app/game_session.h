@@ -146,8 +146,7 @@ struct GameSession {
     EnemyKindTracker enemyKinds;
     PointTriggerState pointTriggers;
     std::vector<PointTrigger*> stageTriggers;  // the triggers the current floor's build created
-    bool gameHooksInstalled = false;
-    ObjectsState objects;  // before the characters: their models use its texture packs
+    ObjectsState objects;                      // before the characters: their models use its texture packs
     CharacterList characters;
     ChrGameRuntime* chrRuntime = nullptr;
     ChrItemHooks chrItems;
@@ -193,7 +192,6 @@ struct GameSession {
     StatusHud statusHud;
     QuickItemPanel quickPanel;
     ItemMenu itemMenu;
-    ItemMenuHooks itemMenuHooks;
     PauseOverlay pauseOverlay;
     ItemEntityState itemEntities;
     SceneLights lights;

@@ -40,7 +40,6 @@ EventState& eventState() { return gameSession().eventMode; }
 SceneLights& sceneLights() { return gameSession().lights; }
 
 // items
-ItemMenuHooks& itemMenuHooks() { return gameSession().itemMenuHooks; }
 StatusHud& itemsStatusHud() { return gameSession().statusHud; }
 QuickItemPanel& itemsQuickPanel() { return gameSession().quickPanel; }
 ItemMenu& itemsMenu() { return gameSession().itemMenu; }
@@ -137,7 +136,6 @@ SceneTable& sceneTable() { return gameSession().sceneTable; }
 EnemyKindTracker& enemyKindTracker() { return gameSession().enemyKinds; }
 PointTriggerState& pointTriggerState() { return gameSession().pointTriggers; }
 std::vector<PointTrigger*>& stageTriggers() { return gameSession().stageTriggers; }
-bool& gameHooksInstalled() { return gameSession().gameHooksInstalled; }
 float& throwPreviewPhase() { return gameSession().throwPreviewPhase; }
 PauseOverlay& pauseOverlay() { return gameSession().pauseOverlay; }
 ItemEntityState& itemEntityState() { return gameSession().itemEntities; }

@@ -1,7 +1,7 @@
 // Where event scripts reach effects, sound and the game: one table of 47
 // callable slots in a fixed order. The effects world fills slots 0 to 11
 // (eventBindEffects), the game's sound system slots 26 to 34
-// (eventBindSoundSystem), the game scene's hook installation the screen
+// (eventBindSoundSystem), the session's assembly (installGameHooks) the screen
 // effects, projection, fog, camera, mini-map, room and character slots. Some
 // slots have no filler. Every caller tests a slot before calling it; an empty
 // value slot counts as 0 or false.

@@ -10,6 +10,7 @@
 #include "game/events/event_mode.h"
 #include "game/events/event_motion.h"
 #include "game/events/scene_lights.h"
+#include "game/objects/obj_event_items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/message_window.h"
@@ -254,9 +255,8 @@ bool runCharacterOp(EventState& s, int32_t op, Operands& in) {
         case 52:
         case 53: {
             const uint32_t tag = static_cast<uint32_t>(in.next());
-            const EventWorldHooks& hooks = eventWorldHooks();
             for (Chr* chr : matching(s, tag, Chr::Item))
-                if (eventCarriesItem(*chr) && hooks.releaseCarriedItem) hooks.releaseCarriedItem(*chr, op == 52);
+                if (eventCarriesItem(*chr)) eventItemRelease(*chr, op == 52);
             return true;
         }
         case 112: {
@@ -783,8 +783,7 @@ void eventCueSpawn(EventState& s) {
     if (chr->kind <= Chr::Enemy) chr->modelFlags = 0x40000011;
     chr->frame.position = s.roomOrigin + Vec3{f(x), f(y), f(z)};
     chr->previousPosition = chr->frame.position;
-    const EventWorldHooks& hooks = eventWorldHooks();
-    if (eventCarriesItem(*chr) && hooks.placeSpawnedItem) hooks.placeSpawnedItem(*chr);
+    if (eventCarriesItem(*chr)) eventItemPlaceSpawned(*chr);
 }
 
 }  // namespace zimbrel::game

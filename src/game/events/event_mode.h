@@ -1,6 +1,6 @@
 // The event player: the one EventState that plays a story script (camera keys,
 // cue blocks, movers and timed effects), started by number, stepped once per
-// tick from the frame hook, skipped on request and restored at its end; event
+// common tick, skipped on request and restored at its end; event
 // mode, which the point triggers switch; and the small queries the rest of the
 // game asks while an event plays (running, camera, crossfade).
 #pragma once
@@ -199,7 +199,7 @@ bool eventIsRunning();
 bool eventCameraActive();
 // The event camera's matrix between the last two ticks (t 0..1); false without an active camera.
 bool eventCameraMatrix(alchemy::Mat4& out, float t);
-// The frame hook's event step: update, hold-to-skip prompt, the floor information bytes.
+// The common tick's event step: update, hold-to-skip prompt, the floor information bytes.
 void eventFrame(bool paused);
 
 bool eventCrossfadePending();

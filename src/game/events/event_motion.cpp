@@ -4,6 +4,8 @@
 #include "game/events/event_camera.h"
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
+#include "game/items/item_entity.h"
+#include "game/objects/obj_event_items.h"
 #include "game/ui2d/sprite_list.h"
 
 namespace zimbrel::game {
@@ -61,8 +63,7 @@ void moveMover(EventMover& m, Chr& c) {
 bool eventCarriesItem(const Chr& chr) { return chr.kind == Chr::Item && chr.itemLink != nullptr; }
 
 void eventCopyCarriedItem(Chr& chr) {
-    const EventWorldHooks& hooks = eventWorldHooks();
-    if (eventCarriesItem(chr) && hooks.copyEntityTransform) hooks.copyEntityTransform(chr);
+    if (eventCarriesItem(chr)) itemEntityCopyTransform(chr);
 }
 
 void eventStepMovers(EventState& s) {
@@ -93,8 +94,7 @@ void eventHoldPosition(Chr& c, const Vec3& p) {
     c.model.updateTint();
     c.overrideActive = 1;
     c.overridePosition = p;
-    const EventWorldHooks& hooks = eventWorldHooks();
-    if (eventCarriesItem(c) && hooks.holdCarriedItem) hooks.holdCarriedItem(c, p);
+    if (eventCarriesItem(c)) eventItemHold(c, p);
 }
 
 void eventStepEffectSlots(EventState& s) {

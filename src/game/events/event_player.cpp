@@ -226,7 +226,7 @@ void eventStart(int32_t event) {
 void EventState::begin(const char* name) {
     if (running != 0 || letterboxTop) return;
     EventWorldHooks& hooks = worldHooks;
-    if (hooks.releaseTalkCamera) hooks.releaseTalkCamera();
+    hooks.releaseTalkCamera();
     Chr* player = characterList().player;
     if (!player || !playerCanStart(*player)) return;
     if (player->runner.currentName() != nullptr) player->runner.stop();
@@ -281,7 +281,7 @@ void EventState::update(bool paused) {
     if (paused) return;
     eventAnimateLetterbox(*this);
     if (running == 0) return;
-    if (worldHooks.talkActive && worldHooks.talkActive()) return;
+    if (worldHooks.talkActive()) return;
     SceneLights& lights = sceneLights();
     SceneLightSet& set = lights.sets[static_cast<size_t>(lights.current)];
     const bool fixed = lightDirection.x != 0.0f || lightDirection.y != 0.0f || lightDirection.z != 0.0f;

@@ -5,7 +5,11 @@
 
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/items/character_access.h"
+#include "game/items/inventory.h"
 #include "game/items/items.h"
+#include "game/objects/game_adapter.h"
+#include "game/objects/obj_event_items.h"
 
 namespace zimbrel::game {
 
@@ -22,9 +26,15 @@ int32_t code(const char* text) {
                                 static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24);
 }
 
-ItemInstance* newItem(const char* text) {
-    const EventWorldHooks& hooks = eventWorldHooks();
-    return hooks.createItem ? hooks.createItem(code(text)) : nullptr;
+ItemInstance* newItem(const char* text) { return itemsGame().createItem(static_cast<uint32_t>(code(text)), false); }
+
+// The player's equipment models, rebuilt after a swap.
+void refreshEquipment() {
+    if (CharacterAccess* player = itemsGame().playerAccess()) player->refreshEquipVisuals();
+}
+
+void setGunModels(bool show, bool keep) {
+    if (CharacterAccess* player = itemsGame().playerAccess()) player->setGunModels(show, keep);
 }
 
 }  // namespace
@@ -62,8 +72,7 @@ void eventHideWorld() {
         first.visible = 0;
         chr->state |= kHiddenByEvent;
     }
-    const EventWorldHooks& hooks = eventWorldHooks();
-    if (hooks.hideItems) hooks.hideItems();
+    eventItemsHide();
 }
 
 void eventRestoreWorld() {
@@ -72,8 +81,7 @@ void eventRestoreWorld() {
         chr->state &= ~kHiddenByEvent;
         if (!chr->model.parts.empty()) chr->model.parts.front().visible = 1;
     }
-    const EventWorldHooks& hooks = eventWorldHooks();
-    if (hooks.restoreItems) hooks.restoreItems();
+    eventItemsRestore();
 }
 
 void eventSwapEquipment(int32_t type) {
@@ -99,25 +107,23 @@ void eventSwapEquipment(int32_t type) {
             break;
         default: break;
     }
-    const EventWorldHooks& hooks = eventWorldHooks();
-    if (hooks.refreshEquipment) hooks.refreshEquipment();
-    if (eventIsRunning() && hooks.setGunModels) hooks.setGunModels(false, true);
+    refreshEquipment();
+    if (eventIsRunning()) setGunModels(false, true);
 }
 
 void eventRestoreEquipment() {
     EventState& s = eventState();
     std::array<ItemInstance*, Inventory::kEquipSlots>& slots = itemsInventory().equipment;
-    const EventWorldHooks& hooks = eventWorldHooks();
     for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i] && slots[i] != s.savedEquipment[i] && hooks.destroyItem) hooks.destroyItem(slots[i]);
+        if (slots[i] && slots[i] != s.savedEquipment[i]) itemsGame().destroyItem(slots[i]);
         slots[i] = s.savedEquipment[i];
     }
     s.savedEquipment.fill(nullptr);
-    if (hooks.refreshEquipment) hooks.refreshEquipment();
-    const int32_t guns = hooks.countCode ? hooks.countCode(code("GN00")) : 0;
-    const bool nonSword = slots[0] && hooks.category && hooks.category(slots[0]) != 0;
+    refreshEquipment();
+    const int32_t guns = itemsInventory().countCode(static_cast<uint32_t>(code("GN00")));
+    const bool nonSword = slots[0] && slots[0]->category != 0;
     const int32_t needed = nonSword ? 1 : 0;
-    if (guns > needed && hooks.setGunModels) hooks.setGunModels(true, false);
+    if (guns > needed) setGunModels(true, false);
 }
 
 }  // namespace zimbrel::game

@@ -6,6 +6,7 @@
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/floor/floor_rules.h"
+#include "game/hud/item_menu_pointer.h"
 #include "game/hud/mini_map.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
@@ -78,7 +79,7 @@ void gameUiTick() {
     const bool blocked = access != nullptr && (access->kind() == 0 || access->kind() == 2) && !access->isAlive();
     const ItemMenuContext menuContext = itemMenuContextNow(true);
     menu.tick(itemsContext(), menuContext, hud.owner != nullptr, blocked);
-    if (const ItemMenuHook hook = itemMenuHooks().tick) hook(menu, itemsContext(), menuContext);
+    itemMenuPointerRegions(menu, itemsContext(), menuContext);
     // The panel's selection is the remembered bag cursor, shared with the item menu.
     panel.selected = menu.cursor[0];
     panel.tick(itemsContext(), context, menu.page, menu.open != 0, sprite2d);

@@ -42,15 +42,6 @@ HudContext hudContextFor(const UiStateSnapshot& state);
 // (left-edge anchor) update and draw.
 void gameUiTick();
 
-// The item menu's two hook slots, empty in a clean session: the input hook runs
-// right before the menu's input step (itemMenuInput), the tick hook right after
-// its per-tick update (gameUiTick). The menu's pointer layer fills both.
-using ItemMenuHook = void (*)(ItemMenu& menu, ItemContext& ctx, const ItemMenuContext& mc);
-struct ItemMenuHooks {
-    ItemMenuHook input = nullptr;
-    ItemMenuHook tick = nullptr;
-};
-ItemMenuHooks& itemMenuHooks();
 // Shows or hides the pause dimming and sprite: only for a pause that began
 // while the item menu was closed, and not over a menu page, the system message
 // or event mode. The message window's lines hide behind it.

@@ -128,10 +128,4 @@ void itemMenuPointerHover(ItemMenu& menu, ItemContext& ctx, const ItemMenuContex
     menu.showDescription(ctx);
 }
 
-void itemMenuPointerHooksInit() {
-    ItemMenuHooks& hooks = itemMenuHooks();
-    hooks.input = &itemMenuPointerHover;
-    hooks.tick = &itemMenuPointerRegions;
-}
-
 }  // namespace zimbrel::game

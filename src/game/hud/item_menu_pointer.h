@@ -19,11 +19,10 @@ inline constexpr int kItemMenuTabRegion = 768;
 inline constexpr int kItemMenuLeftArrowRegion = 1024;
 inline constexpr int kItemMenuRightArrowRegion = 1025;
 
-// The input hook: the entry under a moved pointer becomes the cursor (sound 6, description).
+// Right before the menu's input step (itemMenuInput): the entry under a moved pointer becomes the cursor (sound 6,
+// description).
 void itemMenuPointerHover(ItemMenu& menu, ItemContext& ctx, const ItemMenuContext& mc);
-// The tick hook: this tick's click regions of the settled menu.
+// Right after the menu's per-tick update (gameUiTick): this tick's click regions of the settled menu.
 void itemMenuPointerRegions(ItemMenu& menu, ItemContext& ctx, const ItemMenuContext& mc);
-// Puts both into the facade's item-menu hook slots; called once by the program's hook install.
-void itemMenuPointerHooksInit();
 
 }  // namespace zimbrel::game

@@ -2,6 +2,7 @@
 
 #include "game/events/event_skip.h"
 #include "game/floor/floor_info.h"
+#include "game/hud/item_menu_pointer.h"
 #include "game/items/inventory.h"
 #include "game/items/item_menu.h"
 #include "game/ui2d/message_window.h"
@@ -51,7 +52,7 @@ void itemMenuOpenIfRequested() {
 void itemMenuInput(uint32_t pressed, uint32_t repeated) {
     itemRulesInit();
     const ItemMenuContext menuContext = itemMenuContextNow(false);
-    if (const ItemMenuHook hook = itemMenuHooks().input) hook(itemsMenu(), itemsContext(), menuContext);
+    itemMenuPointerHover(itemsMenu(), itemsContext(), menuContext);
     itemsMenu().handleInput(itemsContext(), pressed, repeated, menuContext);
 }
 

@@ -9,6 +9,7 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/menu_draw.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
@@ -370,8 +371,7 @@ void CharacterListPage::handleInput() {
             return;
         }
         TextBoxes::instance().clear(0);
-        const MenuTalkHooks& talk = databaseStatics().talk;
-        if (talk.startById) talk.startById(number);
+        talkStartById(number);
     } else if (pad.pressed & kPadCircle) {
         if (menuTalkRunning()) {
             menuTalkEnd();

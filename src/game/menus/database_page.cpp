@@ -11,6 +11,7 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/text_printer.h"
 #include "pad_state.h"
 
@@ -20,22 +21,11 @@ namespace {
 constexpr int32_t kFirstEntryText = 2;
 }  // namespace
 
-bool menuTalkAvailable() { return static_cast<bool>(databaseStatics().talk.startByName); }
+bool menuTalkRunning() { return talkRunning(); }
 
-bool menuTalkRunning() {
-    const MenuTalkHooks& talk = databaseStatics().talk;
-    return talk.isRunning && talk.isRunning();
-}
+void menuTalkEnd() { talkManager().end(); }
 
-void menuTalkEnd() {
-    const MenuTalkHooks& talk = databaseStatics().talk;
-    if (talk.end) talk.end();
-}
-
-void menuTalkUpdateWindow() {
-    const MenuTalkHooks& talk = databaseStatics().talk;
-    if (talk.updateWindow) talk.updateWindow();
-}
+void menuTalkUpdateWindow() { talkManager().updateWindow(); }
 
 bool menuFlag(int32_t n) { return n >= 0 && GameFlags::instance().test(static_cast<uint32_t>(n)); }
 

@@ -12,28 +12,7 @@
 
 namespace zimbrel::game::ui {
 
-// How the voice and character lists play a recorded talk over the menu. The
-// talk system fills these slots when it installs its world into the game; a
-// page with empty slots only clears its number box.
-struct MenuTalkHooks {
-    std::function<void(const char* entryName)> startByName;
-    std::function<void(int32_t number)> startById;
-    std::function<void()> end;
-    std::function<bool()> isRunning;
-    // Drives the text window of the talk the page started, once per frame.
-    std::function<void()> updateWindow;
-};
-
-// How the item list reads the descriptions of the items. The item rules fill
-// these slots; with them empty a found item shows no description.
-struct MenuItemHooks {
-    std::function<int32_t(int32_t category)> rowCount;
-    std::function<void()> tablesLoad;
-    std::function<std::string(int32_t category, int32_t number)> infoText;
-};
-
-// The cursors the database pages keep across openings while the program runs,
-// and the slots through which they reach talks and item texts.
+// The cursors the database pages keep across openings while the program runs.
 struct DatabaseStatics {
     int8_t soundTestTrack = 0;
     uint8_t soundTestListPage = 0;
@@ -49,13 +28,9 @@ struct DatabaseStatics {
     int32_t zimbrelListTop = 0;
     int32_t zimbrelListCursor = 0;
     int32_t characterListIndex = 0;
-    MenuTalkHooks talk;
-    MenuItemHooks items;
 };
 
 DatabaseStatics& databaseStatics();
-// The talk slots are filled: a talk world is installed.
-bool menuTalkAvailable();
 bool menuTalkRunning();
 void menuTalkEnd();
 void menuTalkUpdateWindow();

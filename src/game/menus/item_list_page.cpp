@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/sound_manager.h"
+#include "game/items/items.h"
 #include "game/menus/database_page.h"
 #include "game/menus/option_page.h"
 #include "game/shell/frame_state.h"
@@ -108,10 +109,10 @@ std::string itemListHelp(int32_t entry) {
     const ItemListEntry& e = itemListEntries()[static_cast<size_t>(entry)];
     if (!found(e)) return stringsGet(kUnfoundText);
     const int32_t category = itemListCategory(e.code);
-    MenuItemHooks& items = databaseStatics().items;
-    if (items.rowCount && items.tablesLoad && items.rowCount(0) == 0) items.tablesLoad();
+    itemRulesInit();
+    if (itemsContext().rowCount(0) == 0) itemTablesLoad();
     const int32_t number = (e.code[2] - '0') * 10 + (e.code[3] - '0');
-    return items.infoText ? items.infoText(category, number) : std::string();
+    return itemsContext().itemInfoText(category, number);
 }
 
 void itemListShowHelp(int32_t entry) {

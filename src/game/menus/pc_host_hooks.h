@@ -1,9 +1,7 @@
 // What the PC pages reach of the program around the game: the presentation
-// settings (zimbrel_port.ini), the controls record (controls.ini) with the aim
-// settings, the key names of controls.ini and the live keyboard and mouse. The
-// game keeps no host record itself: the program fills these slots at start-up
-// (hooksInstall) over its own records; a clean session has none, and the pages
-// then change nothing outside the game.
+// settings (zimbrel_port.ini), the controls record (controls.ini), the key names of controls.ini and the live keyboard
+// and mouse. The game keeps no host record itself: the program fills these slots at start-up (hooksInstall) over its
+// own records; a clean session has none, and the pages then change nothing outside the game.
 #pragma once
 
 #include <array>
@@ -66,11 +64,6 @@ struct PcHostHooks {
     std::function<PcControlValues()> defaultControls;
     // Writes controls.ini from the live record; false (logged by the writer) when it cannot.
     std::function<bool()> saveControls;
-
-    std::function<int32_t()> aimAssistLevel;
-    std::function<void(int32_t level, bool save)> aimSetAssistLevel;
-    std::function<bool()> aimCameraRelativeAttacks;
-    std::function<void(bool on, bool save)> aimSetCameraRelativeAttacks;
 
     std::function<std::string(int32_t code)> keyNameFromCode;
     std::function<int32_t(std::string_view name)> keyCodeFromName;

@@ -8,6 +8,7 @@
 #include "game/menus/menu_host.h"
 #include "game/menus/option_page.h"
 #include "game/menus/pc_bindings_page.h"
+#include "game/player/aim_assist.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/menu_pointer.h"
@@ -100,21 +101,14 @@ PcControlValues readControls() {
 void writeControls(const PcControlValues& v) {
     if (pcHostHooks().writeControls) pcHostHooks().writeControls(v);
 }
+// The aim rules' view of their settings, in which the environment overrides win.
 int32_t aimLevel() {
-    const PcHostHooks& h = pcHostHooks();
-    const int32_t level = h.aimAssistLevel ? h.aimAssistLevel() : 1;
+    const int32_t level = aimAssistLevel();
     return level < 0 || level > 2 ? 1 : level;
 }
-bool cameraAttacks() {
-    const PcHostHooks& h = pcHostHooks();
-    return h.aimCameraRelativeAttacks ? h.aimCameraRelativeAttacks() : true;
-}
-void setAimLevel(int32_t level) {
-    if (pcHostHooks().aimSetAssistLevel) pcHostHooks().aimSetAssistLevel(level, false);
-}
-void setCameraAttacks(bool on) {
-    if (pcHostHooks().aimSetCameraRelativeAttacks) pcHostHooks().aimSetCameraRelativeAttacks(on, false);
-}
+bool cameraAttacks() { return aimCameraRelativeAttacks(); }
+void setAimLevel(int32_t level) { aimSetAssistLevel(level, false); }
+void setCameraAttacks(bool on) { aimSetCameraRelativeAttacks(on, false); }
 // The voices follow the stored language: the archive of that language is opened again.
 void applyVoice(uint8_t voice) {
     audio::soundSetEnglishVoices(voice == 1);

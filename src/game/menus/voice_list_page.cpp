@@ -7,6 +7,7 @@
 #include "game/menus/option_page.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/text_language.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/sprite_list.h"
@@ -288,8 +289,7 @@ void VoiceListPage::handleInput() {
                 return;
             }
             TextBoxes::instance().clear(0);
-            const MenuTalkHooks& talk = databaseStatics().talk;
-            if (talk.startByName) talk.startByName(e.name);
+            talkManager().startByName(e.name);
         } else if (rowComplete[static_cast<size_t>(r)]) {
             TextBoxes::instance().clear(0);
             menuTalkEnd();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "alchemy/portable_math.h"
@@ -17,6 +18,7 @@
 #include "game/floor/floor_rules.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_menu.h"
+#include "game/items/item_trap.h"
 #include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/obj_data.h"
@@ -269,13 +271,9 @@ void GameAdapter::forgetCharacters() {
 void GameAdapter::placeTrap(const Vec3& position, int32_t kind, uint32_t elementBits, uint32_t trapStatus,
                             uint32_t reactionBits, int32_t strength, CharacterAccess* source, uint32_t sourceCode) {
     if (itemContext == nullptr) return;
-    if (!trapOps.make) {
-        logLine("item: no trap code installed; trap of kind " + std::to_string(kind) + " skipped");
-        return;
-    }
-    std::shared_ptr<TrapObject> trap =
-        trapOps.make(position, kind, elementBits, trapStatus, reactionBits, strength, source, sourceCode, *itemContext);
-    if (!trap) return;
+    auto trap = std::make_shared<TrapObject>();
+    TrapObject::init(*trap, position, kind, elementBits, trapStatus, reactionBits, strength, source, sourceCode,
+                     *itemContext);
     if (taskHooks != nullptr)
         taskHooks->placeTrap(std::move(trap));
     else
@@ -286,8 +284,7 @@ void GameAdapter::runQueuedTraps(bool run) {
     if (!run || queuedTraps.empty() || itemContext == nullptr) return;
     std::vector<std::shared_ptr<TrapObject>> traps;
     traps.swap(queuedTraps);
-    for (const auto& trap : traps)
-        if (trapOps.apply) trapOps.apply(*trap, *itemContext);
+    for (const auto& trap : traps) TrapObject::apply(*trap, *itemContext);
 }
 
 bool GameAdapter::placeMarker(const Vec3& position) { return taskHooks != nullptr && taskHooks->placeMarker(position); }
@@ -549,24 +546,12 @@ bool GameAdapter::requestThrowAction(uint32_t actionCode) {
 
 // Talks, the mini-map, the HUD and sound control.
 
-void GameAdapter::talkItemUsed(const ItemInstance* item) {
-    if (const auto used = objWorldHooks().talkItemUsed) used(item);
-}
-void GameAdapter::talkMemoryYesNo(bool yes) {
-    if (const auto mark = objWorldHooks().talkMemoryYesNo) mark(yes);
-}
-void GameAdapter::talkMemoryA() {
-    if (const auto mark = objWorldHooks().talkMemoryA) mark();
-}
-void GameAdapter::talkMemoryB() {
-    if (const auto mark = objWorldHooks().talkMemoryB) mark();
-}
-void GameAdapter::setTalkItem(const ItemInstance* item, uint8_t value) {
-    if (const auto given = objWorldHooks().talkGivenItem) given(item, value);
-}
-void GameAdapter::talkItemCondition(int32_t rank) {
-    if (const auto note = objWorldHooks().talkItemRank) note(rank);
-}
+void GameAdapter::talkItemUsed(const ItemInstance* item) { objWorldHooks().talkItemUsed(item); }
+void GameAdapter::talkMemoryYesNo(bool yes) { objWorldHooks().talkMemoryYesNo(yes); }
+void GameAdapter::talkMemoryA() { objWorldHooks().talkMemoryA(); }
+void GameAdapter::talkMemoryB() { objWorldHooks().talkMemoryB(); }
+void GameAdapter::setTalkItem(const ItemInstance* item, uint8_t value) { objWorldHooks().talkGivenItem(item, value); }
+void GameAdapter::talkItemCondition(int32_t rank) { objWorldHooks().talkItemRank(rank); }
 bool GameAdapter::miniMapIsShown() const {
     const auto& shown = moveHooks().miniMapShown;
     return shown && shown();
@@ -583,12 +568,8 @@ void GameAdapter::messageClear() {
 }
 
 void GameAdapter::setSoundMuteExempt(bool on) { soundManager().setMuteBypass(on ? 1 : 0); }
-void GameAdapter::statusHudCommit(uint32_t mask) {
-    if (const auto commit = objWorldHooks().statusHudCommit) commit(mask);
-}
-void GameAdapter::statusHudLayout(bool on) {
-    if (const auto layout = objWorldHooks().statusHudLayout) layout(on);
-}
+void GameAdapter::statusHudCommit(uint32_t mask) { objWorldHooks().statusHudCommit(mask); }
+void GameAdapter::statusHudLayout(bool on) { objWorldHooks().statusHudLayout(on); }
 void GameAdapter::stopSounds() { soundManager().stopSe(0xFFFE, 2); }
 
 void GameAdapter::stopVoice() {

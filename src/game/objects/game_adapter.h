@@ -26,15 +26,6 @@ class ItemContext;
 class MessageWindow;
 struct ItemMenu;
 
-// How item traps are made and applied; filled by the trap code when it is installed.
-struct ItemTrapOps {
-    std::function<std::shared_ptr<TrapObject>(const alchemy::Vec3& position, int32_t kind, uint32_t elementBits,
-                                              uint32_t trapStatus, uint32_t reactionBits, int32_t strength,
-                                              CharacterAccess* source, uint32_t sourceCode, ItemContext& ctx)>
-        make;
-    std::function<void(TrapObject& trap, ItemContext& ctx)> apply;
-};
-
 class GameAdapter final : public GameAccess {
 public:
     static constexpr int kRegistryLimit = 500;
@@ -51,10 +42,9 @@ public:
     std::vector<std::shared_ptr<TrapObject>> queuedTraps;
     int32_t sceneGeneration = 0;
     int32_t worldItemCount = 0;
-    // The hook slots; null until the world-item code installs its objects.
+    // The hook slots, filled by the session's assembly (itemEntityInstall).
     ItemEntityHooks* entityHooks = nullptr;
     ItemTaskHooks* taskHooks = nullptr;
-    ItemTrapOps trapOps;
 
     ItemInstance* newOwnedItem() override;
     bool owns(const ItemInstance* item) const { return ownedSet_.count(item) != 0; }

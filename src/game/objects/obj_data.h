@@ -61,7 +61,7 @@ struct ObjTexturePack {
 };
 
 // What the objects ask of the areas above them. Wiring: the session's assembly
-// fills the slots; an empty slot does nothing.
+// fills the slots, so every slot is always filled.
 struct ObjWorldHooks {
     void (*crossfade)(float value, int32_t frames) = nullptr;              // the event player's crossfade
     void (*mapToggle)(bool on) = nullptr;                                  // the floor map's toggle piece

@@ -272,17 +272,11 @@ void objSoundMove(uint32_t handle, const Vec3& position) { soundManager().moveSe
 
 void objSoundStop(uint32_t handle) { soundManager().stopSe(handle, 2); }
 
-void objRequestCrossfade(float value, int32_t frames) {
-    if (const auto crossfade = objWorldHooks().crossfade) crossfade(value, frames);
-}
+void objRequestCrossfade(float value, int32_t frames) { objWorldHooks().crossfade(value, frames); }
 
-void objSetMapToggle(bool on) {
-    if (const auto toggle = objWorldHooks().mapToggle) toggle(on);
-}
+void objSetMapToggle(bool on) { objWorldHooks().mapToggle(on); }
 
-void objAddTrigger(uint32_t code, const Vec3& at) {
-    if (const auto add = objWorldHooks().addTrigger) add(code, at);
-}
+void objAddTrigger(uint32_t code, const Vec3& at) { objWorldHooks().addTrigger(code, at); }
 
 void objPullForget(const ItemInstance* item) { objectsState().pullRegistry.erase(item); }
 

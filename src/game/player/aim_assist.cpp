@@ -173,7 +173,7 @@ bool vec3FlattenNormalize(Vec3& v) {
     return true;
 }
 
-void aimAttackStartHook(PlayerControl& control, Chr& player, int32_t stance) {
+void aimAttackStart(PlayerControl& control, Chr& player, int32_t stance) {
     AimLastAttack& last = aimLastAttack();
     last.valid = false;
     if (!orbitAttacksApply(control)) return;
@@ -241,12 +241,6 @@ bool aimStoredDirection(PlayerControl& control, Chr& player, Vec3& out) {
     if (!orbitAttacksApply(control) || !aimCameraRelativeAttacks()) return false;
     out = {last.dir.x, 0.0f, last.dir.z};
     return true;
-}
-
-void aimInstallHooks() {
-    PlayerAimHooks& hooks = playerAimHooks();
-    hooks.attackStart = &aimAttackStartHook;
-    hooks.storedDirection = &aimStoredDirection;
 }
 
 }  // namespace zimbrel::game

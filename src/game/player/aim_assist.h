@@ -32,12 +32,12 @@ bool aimCameraRelativeAttacks();
 void aimSetAssistLevel(int32_t level, bool save);
 void aimSetCameraRelativeAttacks(bool on, bool save);
 
-void aimAttackStartHook(PlayerControl& control, Chr& player, int32_t stance);
+// Just before an attack plays: the direction it steers along (camera or assisted pick).
+void aimAttackStart(PlayerControl& control, Chr& player, int32_t stance);
+// The direction the first ticks of that attack steer along; false when none applies.
 bool aimStoredDirection(PlayerControl& control, Chr& player, alchemy::Vec3& out);
 // ZIMBREL_AIM_LOG is set and not empty.
 bool aimLogEnabled();
-// The player's attack-start and stored-direction hooks become the aim assist's.
-void aimInstallHooks();
 
 // The mouse orbit camera's horizontal back axis (sin yaw, 0, cos yaw) and right axis (cos yaw, 0, -sin yaw).
 void freeCameraAxes(alchemy::Vec3& back, alchemy::Vec3& right);

@@ -101,17 +101,7 @@ bool vec3NormalizeChecked(Vec3& v) {
     return true;
 }
 
-void gunAimChainHook() {
-    PlayerAimHooks& hooks = playerAimHooks();
-    if (hooks.attackStart == &gunAimAttackStartHook) return;
-    hooks.beforeGun = hooks.attackStart;
-    hooks.attackStart = &gunAimAttackStartHook;
-}
-
-bool gunAimActive() {
-    gunAimChainHook();
-    return aimConditions();
-}
+bool gunAimActive() { return aimConditions(); }
 
 bool gunAimRayCast(const Vec3& start, const Vec3& vector, float radius, float& distance) {
     const CollisionHits kept = collisionLastHits();
@@ -348,8 +338,7 @@ bool gunAimSolveLaunch(const Chr& shooter, const Vec3& l, const Vec3& s, Vec3& d
     return true;
 }
 
-void gunAimAttackStartHook(PlayerControl& control, Chr& player, int32_t stance) {
-    if (const PlayerAttackStartFn previous = playerAimHooks().beforeGun) previous(control, player, stance);
+void gunAimAttackStart(PlayerControl& control, Chr& player, int32_t stance) {
     if (stance != 3 || &player != characterList().player || !gunAimActive() || control.lockOnTarget != nullptr) return;
     Vec3 aim;
     bool isEnemy = false;

@@ -25,7 +25,8 @@ struct GunAimRay {
 };
 
 bool gunAimActive();
-void gunAimAttackStartHook(PlayerControl& control, Chr& player, int32_t stance);
+// The gun's turn toward the aim point when a stance-3 attack starts (after the aim assist's).
+void gunAimAttackStart(PlayerControl& control, Chr& player, int32_t stance);
 // The shot's launch: a horizontal unit direction and a pitch in radians; false keeps the shot's own.
 bool gunAimSolveLaunch(const Chr& shooter, const alchemy::Vec3& launch, const alchemy::Vec3& spawn,
                        alchemy::Vec3& direction, float& pitch);
@@ -49,7 +50,5 @@ void gunAimLogWallEnd(const alchemy::Vec3& point);
 bool gunAimLogEnabled();
 // Normalises in place; false (unchanged) when the length is 1e-6 or less.
 bool vec3NormalizeChecked(alchemy::Vec3& v);
-// Puts the gun's attack-start hook in front of the one installed (the aim assist's).
-void gunAimChainHook();
 
 }  // namespace zimbrel::game

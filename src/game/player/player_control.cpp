@@ -11,6 +11,7 @@
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
 #include "game/player/aim_assist.h"
+#include "game/player/gun_aim.h"
 #include "game/player/player_hooks.h"
 #include "game/player/throw_aim.h"
 #include "game/shell/frame_state.h"
@@ -328,7 +329,9 @@ int playerChooseAttack(PlayerControl& pc, Chr& player) {
         if (playerTrackingActive()) GameFlags::instance().set(kFlagTrackedStrongAttack);
         code = strongAttackCode(player, stance);
     }
-    if (PlayerAttackStartFn hook = playerAimHooks().attackStart) hook(pc, player, stance);
+    // The aim rules turn the player first: the aim assist's, then the gun's.
+    aimAttackStart(pc, player, stance);
+    gunAimAttackStart(pc, player, stance);
     player.runner.play(playerActionName(code));
     return 1;
 }
@@ -395,10 +398,8 @@ MoveOutputs playerMoveInput(const PlayerControl& pc, const Chr& player) {
 
 void playerMove(PlayerControl& pc, Chr& player, bool useStoredDirection) {
     MoveOutputs in = playerMoveInput(pc, player);
-    const PlayerStoredDirectionFn stored = playerAimHooks().storedDirection;
     Vec3 d;
-    if (useStoredDirection && stored != nullptr && in.stickMagnitude > 0.0f && in.talkCamera == 0 &&
-        stored(pc, player, d)) {
+    if (useStoredDirection && in.stickMagnitude > 0.0f && in.talkCamera == 0 && aimStoredDirection(pc, player, d)) {
         // The stick is rewritten so that the gait turns the player along the stored direction.
         Vec3 c{in.cameraA.x, 0.0f, in.cameraA.z};
         alchemy::vec3Normalize(c);

@@ -17,14 +17,7 @@ namespace zimbrel::game {
 struct Chr;
 struct ItemInstance;
 
-// Hooks of the aim rules: called just before an attack is played, and asked
-// for the direction the first ticks of that attack steer along.
-using PlayerAttackStartFn = void (*)(PlayerControl& control, Chr& player, int32_t stance);
-using PlayerStoredDirectionFn = bool (*)(PlayerControl& control, Chr& player, alchemy::Vec3& out);
 struct PlayerAimHooks {
-    PlayerAttackStartFn attackStart = nullptr;
-    PlayerStoredDirectionFn storedDirection = nullptr;
-    PlayerAttackStartFn beforeGun = nullptr;  // the hook the gun aim chained in front of
     // The aim settings of the controls file, filled by the host: read, and
     // store in the live record (with save: write the file too). Empty: level
     // 1 and camera-relative attacks on, the controls file's defaults.

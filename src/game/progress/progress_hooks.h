@@ -1,7 +1,7 @@
 // The hook table through which run progress reaches the game: 13 plain function
 // pointers, empty until filled by the higher layers; callers test a slot first.
 // The player name and the ranking table come from the save code, onGameEntered
-// from the host, the others from the game scene's hook installation.
+// from the host, the others from the session's assembly (installGameHooks).
 #pragma once
 
 #include <string_view>

@@ -1,7 +1,7 @@
 // What the areas below the event player ask of it: whether an event script runs
 // and whether event mode is on. Wiring: the session's assembly has the event
 // player fill the slots with its live state (not the floor information's copy,
-// which is refreshed once per frame); an empty slot answers "no".
+// which is refreshed once per frame), so both are always filled.
 #pragma once
 
 namespace zimbrel::game {
@@ -13,14 +13,7 @@ struct EventStatusHooks {
 
 EventStatusHooks& eventStatusHooks();
 
-inline bool eventScriptRunning() {
-    const auto running = eventStatusHooks().running;
-    return running && running();
-}
-
-inline bool eventModeOn() {
-    const auto on = eventStatusHooks().modeOn;
-    return on && on();
-}
+inline bool eventScriptRunning() { return eventStatusHooks().running(); }
+inline bool eventModeOn() { return eventStatusHooks().modeOn(); }
 
 }  // namespace zimbrel::game

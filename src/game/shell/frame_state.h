@@ -31,7 +31,8 @@ public:
     int32_t skipCountdown = 0;
     // The sound system's tick while one exists; emptied at shutdown.
     std::function<void()> endOfTickHook;
-    // The event-script step, wrapped by the talk system; gets the pause bit.
+    // The developer tools' tick, after the common tick's event and talk steps;
+    // gets the pause bit. Filled by the tools when the program installs them.
     std::function<void(bool)> frameHook;
     // This tick's pad record, built by the host from the PC's inputs; none
     // gives a released pad.

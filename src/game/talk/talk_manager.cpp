@@ -223,6 +223,11 @@ void talkStartById(int32_t number) {
     }
 }
 
+bool talkRunning() {
+    const TalkManager& talk = talkManager();
+    return talk.active != 0 && talk.state != TalkManager::Idle;
+}
+
 void TalkManager::end() {
     if (active == 0 || state < 3) return;
     if (!talkWorldReady()) return;

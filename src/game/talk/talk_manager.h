@@ -172,6 +172,11 @@ const char* talkEntryName(int32_t index);
 Chr* talkFindNpc(const TalkManager& manager, uint32_t code);
 // Plays the first entry whose number text reads as `number` (nothing when none does).
 void talkStartById(int32_t number);
+// A talk holds the event player and the database pages: one loading or talking.
+// A talk left active in the idle state (a name no entry has, or one loaded while
+// the game could not talk) waits for the triggers to replace it and must not hold
+// an event or a page for ever.
+bool talkRunning();
 
 // Reads the header of the loaded talk bytes, then opens the text and takes the commands.
 void talkReadHeader(TalkManager& manager);

@@ -206,17 +206,9 @@ KindSetup kindSetup(int kind, int lastKind) {
 }
 
 bool inGameScene() { return SceneManager::instance().currentId == sceneIdPack("Game...."); }
-// The game's answers; an empty slot answers false.
-bool ask(bool (*query)()) { return query && query(); }
-void callIfSet(void (*action)()) {
-    if (action) action();
-}
-bool miniMapShown() { return ask(systemMessageContext().miniMapShown); }
-bool fileSelectWaited() { return ask(systemMessageContext().fileSelectWaited); }
-int32_t bagCount() {
-    const auto count = systemMessageContext().bagCount;
-    return count ? count() : 0;
-}
+bool miniMapShown() { return systemMessageContext().miniMapShown(); }
+bool fileSelectWaited() { return systemMessageContext().fileSelectWaited(); }
+int32_t bagCount() { return systemMessageContext().bagCount(); }
 void playSound(int id) { soundManager().playSe(1.0f, id); }
 
 uint32_t withAlpha(uint32_t rgb, int32_t alpha) { return rgb | static_cast<uint32_t>(alpha) << 24; }
@@ -226,8 +218,8 @@ uint32_t withAlpha(uint32_t rgb, int32_t alpha) { return rgb | static_cast<uint3
 uint32_t backdropAlpha() {
     bool dark = false;
     const SystemMessageContext& game = systemMessageContext();
-    if (inGameScene()) dark = ask(game.statusOwnerDown);
-    const int32_t floor = game.floor ? game.floor() : 0;
+    if (inGameScene()) dark = game.statusOwnerDown();
+    const int32_t floor = game.floor();
     if (floor == 95 || floor == 99) dark = true;
     return dark ? 128 : 68;
 }
@@ -393,7 +385,7 @@ void SystemMessage::open(int newKind, int newValue) {
     }
     if (inGameScene()) {
         mapWasShown = miniMapShown();
-        if (mapWasShown) callIfSet(systemMessageContext().miniMapHide);
+        if (mapWasShown) systemMessageContext().miniMapHide();
         soundManager().setMuteBypass(1);
     }
     playSound(kSoundOpen);
@@ -418,7 +410,7 @@ void SystemMessage::close() {
     freeBusy();
     if (inGameScene()) {
         if (!uiMenuPageOpen()) TextureBank::instance().unload(48);
-        if (mapWasShown) callIfSet(systemMessageContext().miniMapShow);
+        if (mapWasShown) systemMessageContext().miniMapShow();
         soundManager().setMuteBypass(0);
     }
     lastKind = kind;

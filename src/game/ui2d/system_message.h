@@ -48,8 +48,7 @@ void messageFrameAnimate();
 
 // What the window reads of the game: the in-game status display, the floor, the
 // bag, the map (hidden while a message is open) and the file page. Wiring: the session's
-// assembly has the item interface and the menus fill it; an empty slot reads as
-// no one shown, floor 0, an empty bag, no map, not waiting.
+// assembly has the item interface and the menus fill it, so every slot is always filled.
 struct SystemMessageContext {
     // The status display shows no one, or a player or enemy that has fallen.
     bool (*statusOwnerDown)() = nullptr;

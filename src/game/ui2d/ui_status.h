@@ -1,6 +1,6 @@
 // What the 2D layer asks of the interfaces drawn above it: whether a menu page or
 // the item menu is open. Wiring: the session's assembly has the menus and the item
-// menu fill their slot; an empty slot answers "not open".
+// menu fill their slot, so both are always filled.
 #pragma once
 
 namespace zimbrel::game {
@@ -12,14 +12,7 @@ struct UiStatusHooks {
 
 UiStatusHooks& uiStatusHooks();
 
-inline bool uiMenuPageOpen() {
-    const auto open = uiStatusHooks().menuPageOpen;
-    return open && open();
-}
-
-inline bool uiItemMenuOpen() {
-    const auto open = uiStatusHooks().itemMenuOpen;
-    return open && open();
-}
+inline bool uiMenuPageOpen() { return uiStatusHooks().menuPageOpen(); }
+inline bool uiItemMenuOpen() { return uiStatusHooks().itemMenuOpen(); }
 
 }  // namespace zimbrel::game

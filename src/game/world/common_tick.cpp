@@ -2,6 +2,7 @@
 
 #include "alchemy/anim_clock.h"
 #include "game/ai/ai_seq.h"
+#include "game/events/event_mode.h"
 #include "game/hud/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
@@ -9,6 +10,7 @@
 #include "game/shell/task_list.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
+#include "game/world/talk_install.h"
 
 namespace zimbrel::game {
 
@@ -20,6 +22,8 @@ void commonTick() {
     aiBeginTick();
     TaskList::instance().run();
     ScreenFade::instance().update();
+    eventFrame(frame.isPaused());
+    talkStep();
     if (frame.frameHook) frame.frameHook(frame.isPaused());
     SystemMessage::instance().tick();
     gameUiTick();

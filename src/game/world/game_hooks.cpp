@@ -263,14 +263,11 @@ void dropHeldItem(Chr& chr) {
 }  // namespace
 
 void installGameHooks() {
-    if (gameHooksInstalled()) return;
-    gameHooksInstalled() = true;
     fillFlagHooks();
     fillProgressHooks();
     fillSaveHooks();
     itemsInstallGameHooks();
     fillPointTriggerHooks();
-    FrameState::instance().frameHook = [](bool paused) { eventFrame(paused); };
     EventBindings& bindings = eventBindings();
     fillScreenBindings(bindings);
     fillViewBindings(bindings);

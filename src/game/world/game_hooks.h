@@ -1,6 +1,6 @@
 // The game's side of the hook tables that the lower game rules publish: the
-// flag, progress, save, point-trigger, frame and event-binding slots filled
-// once per session by its assembly (installGameHooks), and the entity hooks through which a
+// flag, progress, save, point-trigger and event-binding slots filled once per
+// session by its assembly (installGameHooks), and the entity hooks through which a
 // floor's build creates and places characters, items and point triggers. Every
 // callback reaches the game through the runtime and the character list's
 // player and answers 0, false or nothing when what it needs is missing.
@@ -13,8 +13,7 @@ namespace zimbrel::game {
 struct EntityHooks;
 struct PlayerStart;
 
-// Once per session (its assembly calls it); later calls, from the game scene's
-// registration and entry, return at once.
+// Once per session, by its assembly.
 void installGameHooks();
 
 // The entity spawn of a floor's build: a character by tag, or a point trigger
@@ -31,8 +30,5 @@ EntityHooks entityHooks();
 void entityDropItem(void* entity);
 // Puts the player at the floor's start (nothing without player or a valid start).
 void entityPlacePlayer(const PlayerStart& start);
-
-// Set once installGameHooks has run in this session.
-bool& gameHooksInstalled();
 
 }  // namespace zimbrel::game

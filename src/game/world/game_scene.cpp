@@ -330,7 +330,6 @@ void GameScene::init() {
     const SceneManager& scenes = SceneManager::instance();
     const bool fromGame = scenes.previousId == sceneIdPack(kGameSceneId);
     const bool fromEnding = scenes.previousId == sceneIdPack(kEndingSceneId);
-    installGameHooks();
 
     const GameStart& start = GameStart::instance();
     bool revivePending = false;
@@ -489,10 +488,7 @@ void GamePauseHooks::stopSoundEffects() { soundManager().stopSe(0xfffe, 2); }
 void GamePauseHooks::setMusicLevel(float level, int32_t ticks) { soundManager().fadeBgmLevel(level, ticks); }
 void GamePauseHooks::skipEvent() { eventState().requestSkip(false); }
 
-void gameRegisterScene() {
-    SceneManager::instance().replace(kGameSceneId, &gameSceneObjects().scene);
-    installGameHooks();
-}
+void gameRegisterScene() { SceneManager::instance().replace(kGameSceneId, &gameSceneObjects().scene); }
 
 void gameSetStartFloor(int32_t floor, int32_t switchNow) {
     gameRuntime().nextFloor = floor;

@@ -1,7 +1,5 @@
 #include "game/world/item_hooks.h"
 
-#include <memory>
-
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/events/event_world.h"
@@ -10,9 +8,7 @@
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/item_entity.h"
-#include "game/items/item_trap.h"
 #include "game/items/item_world.h"
-#include "game/menus/database_page.h"
 #include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/objects/obj_item_tasks.h"
@@ -105,93 +101,6 @@ ItemInstance* equippedWithCode(uint32_t code) {
     return nullptr;
 }
 
-// Items lying in the world leave it while an event plays; the mark in their
-// state bits brings them back at its end.
-void hideWorldItems() {
-    GameAdapter& game = itemsGame();
-    for (int32_t i = 0; i < game.itemCount(); ++i) {
-        ItemInstance* item = game.itemAt(i);
-        if (item == nullptr || (item->entityFlags & item_entity::kPresent) == 0 ||
-            (item->entityFlags & item_entity::kGone) != 0)
-            continue;
-        item->state |= item_state::kFrozenByEvent;
-        if (Chr* entity = itemEntityOf(item)) itemEntityTick(*entity);
-        itemsRemoveFromWorld(item);
-    }
-}
-
-void restoreWorldItems() {
-    GameAdapter& game = itemsGame();
-    for (int32_t i = 0; i < game.itemCount(); ++i) {
-        ItemInstance* item = game.itemAt(i);
-        if (item == nullptr || !item->hasState(item_state::kFrozenByEvent)) continue;
-        item->state &= ~item_state::kFrozenByEvent;
-        game.placeItemInWorld(item);
-        Chr* entity = itemEntityOf(item);
-        if (entity == nullptr) continue;
-        itemEntitySyncFromItem(*entity);
-        if (entity->model.animated()) entity->model.updateTint();
-    }
-}
-
-// A new object of an event that carries an item puts that item down where it stands, at rest.
-void placeSpawnedItem(Chr& object) {
-    ItemInstance* item = object.itemLink;
-    if (item == nullptr) return;
-    itemEntityCopyTransform(object);
-    item->velocity = {};
-    item->fallSpeed = 0.0f;
-    item->flightSpeed = 0.0f;
-    item->physFlags = 0;
-    itemsGame().placeItemInWorld(item);
-}
-
-void releaseCarriedItem(Chr& object, bool launch) {
-    ItemInstance* item = object.itemLink;
-    if (item == nullptr) return;
-    if (launch) itemLaunch(context(), item, -1.0f, nullptr);
-    item->state |= item_state::kIdentified;
-}
-
-void holdCarriedItem(Chr& object, const alchemy::Vec3& position) {
-    ItemInstance* item = object.itemLink;
-    if (item == nullptr) return;
-    item->position = position;
-    item->right = object.frame.right;
-    item->up = object.frame.up;
-    item->forward = object.frame.forward;
-    item->scale = object.scale[0];
-}
-
-void installEventHooks() {
-    EventWorldHooks& hooks = eventWorldHooks();
-    hooks.hideItems = &hideWorldItems;
-    hooks.restoreItems = &restoreWorldItems;
-    hooks.copyEntityTransform = &itemEntityCopyTransform;
-    hooks.placeSpawnedItem = &placeSpawnedItem;
-    hooks.releaseCarriedItem = &releaseCarriedItem;
-    hooks.holdCarriedItem = &holdCarriedItem;
-    hooks.createItem = [](int32_t code) { return itemsGame().createItem(static_cast<uint32_t>(code), false); };
-    hooks.destroyItem = [](ItemInstance* item) { itemsGame().destroyItem(item); };
-    hooks.refreshEquipment = [] {
-        if (CharacterAccess* player = itemsGame().playerAccess()) player->refreshEquipVisuals();
-    };
-    hooks.setGunModels = [](bool show, bool keep) {
-        if (CharacterAccess* player = itemsGame().playerAccess()) player->setGunModels(show, keep);
-    };
-    hooks.countCode = [](int32_t code) { return bag().countCode(static_cast<uint32_t>(code)); };
-    hooks.category = [](const ItemInstance* item) { return item != nullptr ? item->category : kCatNone; };
-}
-
-void installMenuHooks() {
-    ui::MenuItemHooks& hooks = ui::databaseStatics().items;
-    hooks.rowCount = [](int32_t category) { return context().rowCount(category); };
-    hooks.tablesLoad = [] { itemTablesLoad(); };
-    hooks.infoText = [](int32_t category, int32_t number) {
-        return std::string(context().itemInfoText(category, number));
-    };
-}
-
 void runEnd() {
     ItemContext& ctx = context();
     itemsInventory().resetForRun(ctx);
@@ -250,9 +159,6 @@ void itemsInstallRuntimeHooks() {
     };
     items.storageItem = [](int slot) { return itemsStorage().at(slot); };
     items.storageTake = [](int slot) { return itemsStorage().takeAt(context(), slot); };
-
-    installEventHooks();
-    installMenuHooks();
 }
 
 void itemsInstallGameHooks() {
@@ -269,15 +175,6 @@ void itemEntityInstall() {
     game.entityHooks = &itemEntityHooks();
     itemsInstallWorldChrHooks();
     game.taskHooks = &objItemTaskHooks();
-    game.trapOps.make = [](const alchemy::Vec3& position, int32_t kind, uint32_t elementBits, uint32_t trapStatus,
-                           uint32_t reactionBits, int32_t strength, CharacterAccess* source, uint32_t sourceCode,
-                           ItemContext& ctx) {
-        auto trap = std::make_shared<TrapObject>();
-        TrapObject::init(*trap, position, kind, elementBits, trapStatus, reactionBits, strength, source, sourceCode,
-                         ctx);
-        return trap;
-    };
-    game.trapOps.apply = [](TrapObject& trap, ItemContext& ctx) { TrapObject::apply(trap, ctx); };
 }
 
 }  // namespace zimbrel::game

@@ -35,7 +35,7 @@ struct PointTrigger {
     int32_t timer = 0;
 };
 
-// What the triggers ask of the game; filled by the game's hook installation.
+// What the triggers ask of the game; filled by the session's assembly (installGameHooks).
 struct PointTriggerHooks {
     void (*hideMap)() = nullptr;
     void (*gotoFloor)(int32_t floor) = nullptr;

@@ -6,11 +6,13 @@
 namespace zimbrel::game {
 
 // Once per session: installs the game's talk world, resets the talk state,
-// fills the talk condition hooks and the slots through which the event player,
-// the database pages and the movement hooks reach the talk system, and wraps
-// the frame hook so that the talk step runs once per logic tick after the
-// event step. A second call changes nothing.
+// fills the talk condition hooks and the slots through which the event player
+// and the movement hooks reach the talk system. A second call changes nothing.
 void talkInstallGame();
+
+// The talk's step, once per common tick after the event step: the talk's update
+// and the floor information bytes the interface reads of it.
+void talkStep();
 
 // Whether a non-player character of that code is live (the conditions' hook).
 bool talkNpcPresentHook(uint32_t code);

@@ -203,7 +203,6 @@ TEST_F(NpcExtras, RecordsAreResetForANewCharacterAtTheSameAddress) {
 }
 
 TEST_F(NpcExtras, AimHookAnswersOnlyForATickedC27A) {
-    game::npcExtrasInstall();
     Chr* player = load("C00A");
     game::characterList().player = player;
     Chr* gunner = load("C27A");

@@ -1,6 +1,6 @@
 // A small game for the event tests: a clean session on the game scene, a player
 // whose model counts as loaded, scripts written into the assets folder, and
-// ticks of the frame hook's event step.
+// ticks of the common tick's event step.
 #pragma once
 
 #include <cstdint>

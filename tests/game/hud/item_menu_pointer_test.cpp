@@ -1,6 +1,6 @@
 // The item menu under the mouse: the click regions published after each
 // update, the cursors the pointer moves before the input step, clicks going
-// through the menu pointer as buttons, and the facade's two hook slots.
+// through the menu pointer as buttons, and the facade that runs them.
 #include "game/hud/item_menu_pointer.h"
 
 #include <gmock/gmock.h>
@@ -280,53 +280,29 @@ TEST_F(ItemMenuPointerTest, ClicksPressTheRegionsButtons) {
 // The facade runs the input hook right before the menu's input step and the
 // tick hook right after its update; only the tick's context carries the
 // player's control lock.
-struct HookCall {
-    const char* hook;
-    ItemMenu* menu;
-    ItemContext* ctx;
-    int32_t openRequest;
-    int32_t ticksOpen;
-    bool tickBlock;
-};
-std::vector<HookCall> hookCalls;
-
-void recordHook(const char* hook, ItemMenu& menu, ItemContext& ctx, const ItemMenuContext& mc) {
-    hookCalls.push_back({hook, &menu, &ctx, menu.openRequest, menu.ticksOpen, mc.is(ItemMenuContext::kTickBlock)});
-}
-
-TEST(ItemMenuHookSlots, TheFacadeCallsThemAroundTheMenuSteps) {
+// The facade runs the pointer layer around the session's menu: once the menu
+// has settled, each tick publishes its regions.
+TEST(ItemMenuFacade, TheTickPublishesTheSettledMenusRegions) {
     gameSessionReset();
-    hookCalls.clear();
     SceneManager::instance().currentId = sceneIdPack("Game....");
     floorInfo().forcedOn = 1;
     PlayerControl control;
     control.flags = PlayerControl::kLocked;
     setPlayerControl(&control);
+    ui::MenuPointer& pointer = ui::menuPointer();
 
     itemMenuInput(zimbrel::kPadTriangle, 0);
+    pointer.regionCount = 0;
     gameUiTick();
-    EXPECT_TRUE(hookCalls.empty()) << "a clean session has no hooks";
-    EXPECT_EQ(itemsMenu().openRequest, 1);
-    itemsMenu().openRequest = 0;
-
-    itemMenuHooks().input = [](ItemMenu& m, ItemContext& c, const ItemMenuContext& mc) {
-        recordHook("input", m, c, mc);
-    };
-    itemMenuHooks().tick = [](ItemMenu& m, ItemContext& c, const ItemMenuContext& mc) { recordHook("tick", m, c, mc); };
-    itemMenuInput(zimbrel::kPadTriangle, 0);
-    EXPECT_EQ(itemsMenu().openRequest, 1);
-    itemsMenu().openRequest = 0;
-    itemsMenu().open = 1;  // fading in: the update counts its ticks
-    gameUiTick();
-    ASSERT_EQ(hookCalls.size(), 2u);
-    EXPECT_STREQ(hookCalls[0].hook, "input");
-    EXPECT_EQ(hookCalls[0].menu, &itemsMenu());
-    EXPECT_EQ(hookCalls[0].ctx, &itemsContext());
-    EXPECT_EQ(hookCalls[0].openRequest, 0) << "before the input step took the menu button";
-    EXPECT_FALSE(hookCalls[0].tickBlock);
-    EXPECT_STREQ(hookCalls[1].hook, "tick");
-    EXPECT_EQ(hookCalls[1].ticksOpen, 1) << "after the update";
-    EXPECT_TRUE(hookCalls[1].tickBlock);
+    EXPECT_EQ(pointer.regionCount, 0) << "a closed menu publishes nothing";
+    for (int i = 0; i < 30 && !itemsMenu().isSettled(); ++i) {
+        itemMenuInput(0, 0);
+        pointer.regionCount = 0;
+        gameUiTick();
+    }
+    ASSERT_TRUE(itemsMenu().isSettled());
+    EXPECT_GT(pointer.regionCount, 0);
+    EXPECT_EQ(pointer.regions[0].owner, &itemsMenu());
     setPlayerControl(nullptr);
     gameSessionReset();
 }

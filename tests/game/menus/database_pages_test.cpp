@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/fake_talk_world.h"
 #include "fixtures/font_page_writer.h"
+#include "fixtures/item_tables.h"
+#include "fixtures/tlk_writer.h"
 #include "game/app/menu_scenes.h"
+#include "game/items/items.h"
 #include "game/menus/character_list_page.h"
 #include "game/menus/database_page.h"
 #include "game/menus/event_list_page.h"
@@ -16,6 +20,9 @@
 #include "game/menus/voice_list_page.h"
 #include "game/menus/zimbrel_list_page.h"
 #include "game/shell/game_flags.h"
+#include "game/talk/talk_conditions.h"
+#include "game/talk/talk_manager.h"
+#include "game/talk/talk_world.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
 
@@ -76,9 +83,13 @@ protected:
         texts[126] = "not seen yet";
         test::installStrings(texts);
         soundSetManager(&sound);
+        setTalkWorld(&talkWorld);  // the talks the voice and character lists play
         MenuRig::inOptionScene();
     }
-    void TearDown() override { soundSetManager(nullptr); }
+    void TearDown() override {
+        setTalkWorld(nullptr);
+        soundSetManager(nullptr);
+    }
     template <typename Page>
     Page* open(int32_t type) {
         ui::menuHostOpen(type);
@@ -93,6 +104,7 @@ protected:
 
     MenuRig rig;
     MusicSound sound;
+    test::FakeTalkWorld talkWorld;
 };
 
 TEST_F(DatabasePagesTest, TheFactoryBuildsEveryDatabasePage) {
@@ -261,12 +273,10 @@ TEST_F(DatabasePagesTest, TheItemListShowsFoundItemsAndTheirDescriptions) {
     EXPECT_STREQ(entries[309].code, "IS37");
     EXPECT_EQ(entries[309].flag, 648);
     EXPECT_EQ(entries[310].flag, -1);
-    int loads = 0;
-    statics().items.rowCount = [&loads](int32_t) { return loads; };
-    statics().items.tablesLoad = [&loads] { loads += 1; };
-    statics().items.infoText = [](int32_t category, int32_t number) {
-        return "category " + std::to_string(category) + " item " + std::to_string(number);
-    };
+    // The swords' table with SD01's description; the list reads it from the item rules.
+    zimbrel::test::PrmItemRecordDesc sd01;
+    sd01.description = "category 0 item 1";
+    ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(0, {{}, sd01})));
     GameFlags::instance().set(301);
     auto* page = open<ui::ItemListPage>(2);
     ASSERT_NE(page, nullptr);
@@ -276,7 +286,6 @@ TEST_F(DatabasePagesTest, TheItemListShowsFoundItemsAndTheirDescriptions) {
     EXPECT_EQ(sound.effects, std::vector<int32_t>{3});
     rig.tick(0, kPadRight);
     EXPECT_STREQ(help(), "category 0 item 1\n");
-    EXPECT_EQ(loads, 1);
     EXPECT_EQ(page->icons[7]->colour, 0x407f7f7fu) << "column 1, row 0: found";
     EXPECT_EQ(page->icons[0]->colour, 0x402f2f2fu);
     statics().itemListTop = 16;
@@ -320,29 +329,33 @@ TEST_F(DatabasePagesTest, TheCharacterListPagesThroughUnlockedCharacters) {
     EXPECT_EQ(page->talkRow, 7);
 }
 
-TEST_F(DatabasePagesTest, TheCharacterListPlaysAvailableTalksThroughTheTalkSlots) {
-    std::vector<int32_t> started;
-    bool running = false;
-    statics().talk.startById = [&](int32_t n) { started.push_back(n), running = true; };
-    statics().talk.startByName = [](const char*) {};
-    statics().talk.isRunning = [&] { return running; };
-    statics().talk.end = [&] { running = false; };
+std::string talkPath(const char* name) { return std::string("DATA/TALK_EN/") + name + ".TLK"; }
+
+TEST_F(DatabasePagesTest, TheCharacterListPlaysAvailableTalks) {
+    // Talk number 2701 is entry 5 of a table of our own.
+    constexpr int32_t entry = 5;
+    talkEntrySource().name = [](int32_t e) { return e == entry ? "C20_V0701" : ""; };
+    talkEntrySource().number = [](int32_t e) { return e == entry ? "2701" : ""; };
+    talkWorld.files[talkPath("C20_V0701")] = zimbrel::test::writeTlkFile({"A talk.", {201}});
+    talkWorld.voice = 4;  // the talk's voice plays until the page ends it
     open<ui::CharacterListPage>(5);
     rig.tick(kPadCross);
     EXPECT_EQ(sound.effects, std::vector<int32_t>{3});
+    EXPECT_TRUE(talkWorld.calls.empty()) << "a talk not heard yet is refused";
     GameFlags::instance().set(2701);
     rig.tick(0, kPadDown);
     rig.tick(kPadCross);
-    EXPECT_EQ(started, std::vector<int32_t>{2701});
+    EXPECT_EQ(talkWorld.calls.front(), "read " + talkPath(talkEntryName(entry)));
+    EXPECT_EQ(talkManager().entry, entry);
+    EXPECT_TRUE(talkRunning());
     rig.tick(kPadCircle);
-    EXPECT_FALSE(running);
+    EXPECT_FALSE(talkRunning()) << "back ends the talk first";
     EXPECT_STREQ(MenuRig::page()->title(), "CHARACTER LIST");
 }
 
 TEST_F(DatabasePagesTest, ACompleteVoiceRowUnlocksItsPicture) {
     for (int flag = 3267; flag <= 3279; ++flag) GameFlags::instance().set(flag);
-    std::vector<std::string> started;
-    statics().talk.startByName = [&](const char* name) { started.push_back(name); };
+    talkEntrySource().name = [](int32_t e) { return e == 7 ? "C04A_V009" : ""; };
     auto* page = open<ui::VoiceListPage>(3);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->rowComplete[0], 1);
@@ -350,7 +363,8 @@ TEST_F(DatabasePagesTest, ACompleteVoiceRowUnlocksItsPicture) {
     EXPECT_EQ(page->markers[0]->colour & 0xffffff, 0x7f7f7fu);
     EXPECT_FALSE(shows(page->decorations[3]));
     rig.tick(kPadCross);
-    EXPECT_EQ(started, std::vector<std::string>{"C04A_V009"});
+    ASSERT_FALSE(talkWorld.calls.empty());
+    EXPECT_EQ(talkWorld.calls.front(), "read " + talkPath("C04A_V009"));
     rig.tick(0, kPadLeft);
     EXPECT_TRUE(sound.effects.empty());
     for (int i = 0; i < 13; ++i) rig.tick(0, kPadRight);

@@ -40,8 +40,6 @@ protected:
     void SetUp() override {
         SaveDataManager::instance().init();
         SaveDataManager::instance().setDirectory(dir.path());
-        saveInstallShellHooks();
-        progressInstallSaveHooks();
         rig.messages = true;
     }
     void TearDown() override { ScreenFade::instance().reset(); }

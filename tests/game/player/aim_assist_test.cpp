@@ -74,7 +74,7 @@ public:
         return e;
     }
     float facing() const { return std::atan2(player->frame.forward.x, player->frame.forward.z) * 180.0f / kPi; }
-    void attack(int32_t stance) { aimAttackStartHook(control, *player, stance); }
+    void attack(int32_t stance) { aimAttackStart(control, *player, stance); }
 
     PlayerControl control;
     Chr* player = nullptr;

@@ -11,6 +11,7 @@
 #include "game/combat/move_hooks.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
+#include "game/player/aim_assist.h"
 #include "game/player/gun_aim.h"
 #include "game/player/player_control.h"
 
@@ -165,9 +166,8 @@ TEST(GunAim, TheGunTurnsThePlayerWhereTheCameraLooksAndTheShotFliesThere) {
     moveHooks().weaponStance = [] { return 3; };
     playerAimHooks().settingsAssistLevel = [] { return 0; };
     playerAimHooks().settingsCameraAttacks = [] { return true; };
-    gunAimChainHook();
     ASSERT_TRUE(gunAimActive());
-    gunAimAttackStartHook(rig.control, *rig.shooter, 3);
+    gunAimAttackStart(rig.control, *rig.shooter, 3);
     EXPECT_NEAR(rig.shooter->frame.forward.z, -1.0f, 1e-4f) << "the camera looks along -z";
     Vec3 dir;
     float pitch = 1.0f;
@@ -179,13 +179,14 @@ TEST(GunAim, TheGunTurnsThePlayerWhereTheCameraLooksAndTheShotFliesThere) {
     rig.shooter->frame.forward = {0, 0, 1};
     rig.shooter->frame.right = {1, 0, 0};
     rig.control.lockOnTarget = rig.shooter;
-    gunAimAttackStartHook(rig.control, *rig.shooter, 3);
+    gunAimAttackStart(rig.control, *rig.shooter, 3);
     EXPECT_EQ(rig.shooter->frame.forward.z, 1.0f);
     EXPECT_FALSE(gunAimSolveLaunch(*rig.shooter, {0, 100, 0}, {0, 100, 30}, dir, pitch));
-    // Another weapon's attack goes to the aim assist behind the gun, which with
-    // attacks where the camera looks turns the player along the camera too.
+    // Another weapon's attack is the aim assist's alone, which with attacks
+    // where the camera looks turns the player along the camera too.
     rig.control.lockOnTarget = nullptr;
-    gunAimAttackStartHook(rig.control, *rig.shooter, 0);
+    aimAttackStart(rig.control, *rig.shooter, 0);
+    gunAimAttackStart(rig.control, *rig.shooter, 0);
     EXPECT_NEAR(rig.shooter->frame.forward.z, -1.0f, 1e-4f);
 }
 

@@ -19,10 +19,7 @@ using test::Bytes;
 
 class ProgressSaveTest : public testing::Test {
 protected:
-    void SetUp() override {
-        gameSessionReset();
-        progressInstallSaveHooks();
-    }
+    void SetUp() override { gameSessionReset(); }
     void TearDown() override { gameSessionReset(); }
 };
 

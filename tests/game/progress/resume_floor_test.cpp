@@ -84,8 +84,6 @@ class SaveResumeTest : public testing::Test {
 protected:
     void SetUp() override {
         gameSessionReset();
-        saveInstallShellHooks();
-        progressInstallSaveHooks();
         installRecordingHooks();
         g_calls.clear();
         g_args.clear();

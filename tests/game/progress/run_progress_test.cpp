@@ -155,8 +155,6 @@ TEST_F(RunProgressTest, NewGameStartsFromTheDefaultsAndKeepsTheDifficulty) {
 }
 
 TEST_F(RunProgressTest, NewGameFromAClearedSaveTakesWhatItCarriesOver) {
-    saveInstallShellHooks();
-    progressInstallSaveHooks();
     installFakeGame();
     SaveHooks::instance().newGameMode = 1;
     test::SaveSlotDesc slot;

@@ -102,8 +102,6 @@ class SaveDataManagerTest : public testing::Test {
 protected:
     void SetUp() override {
         gameSessionReset();
-        saveInstallShellHooks();
-        progressInstallSaveHooks();
         SaveHooks::instance().timeStamp = &fixedTimeStamp;
         manager().setDirectory(dir.path() / "save");
         manager().init();

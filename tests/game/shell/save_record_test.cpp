@@ -27,8 +27,6 @@ class SaveRecordTest : public testing::Test {
 protected:
     void SetUp() override {
         gameSessionReset();
-        saveInstallShellHooks();
-        progressInstallSaveHooks();
         SaveHooks::instance().timeStamp = nullptr;
         g_calls.clear();
         slot.assign(test::kSaveSlotBytes, 0);

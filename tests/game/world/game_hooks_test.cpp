@@ -30,10 +30,7 @@ using zimbrel::test::fourCC;
 
 class GameHooks : public ::testing::Test {
 protected:
-    void SetUp() override {
-        gameSessionReset();
-        installGameHooks();
-    }
+    void SetUp() override { gameSessionReset(); }
     void TearDown() override { gameSessionReset(); }
 
     Chr* spawnPlayer() {
@@ -42,15 +39,6 @@ protected:
         return chr;
     }
 };
-
-TEST_F(GameHooks, InstallingTwiceLeavesTheTablesAsTheyWere) {
-    ProgressHooks& progress = progressHooks();
-    ASSERT_TRUE(progress.hasPlayer);
-    progress.hasPlayer = nullptr;  // a later install must not refill it
-    installGameHooks();
-    EXPECT_EQ(progress.hasPlayer, nullptr);
-    EXPECT_TRUE(progress.playerStat);
-}
 
 TEST_F(GameHooks, PlayerStatReadsTheStatusWordsByConsoleOffset) {
     const ProgressHooks& progress = progressHooks();

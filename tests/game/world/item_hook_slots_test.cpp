@@ -1,14 +1,16 @@
 // The slots other subsystems call the item rules through: the character
-// code's item operations and storage, the event player's hidden items,
-// carried items and equipment swap, and the item list's descriptions.
+// code's item operations and storage; and what an event does to the items:
+// the hidden items, carried items and the equipment swap.
 #include <gtest/gtest.h>
 
-#include "fixtures/item_tables.h"
+#include <array>
+
 #include "game/chr/chr_runtime_hooks.h"
-#include "game/events/event_world.h"
+#include "game/events/event_mode.h"
+#include "game/items/inventory.h"
 #include "game/items/item_entity.h"
 #include "game/items/item_world.h"
-#include "game/menus/database_page.h"
+#include "game/objects/obj_event_items.h"
 #include "game/ui2d/message_window.h"
 #include "game/world/item_hooks.h"
 #include "game/world/items/item_floor_harness.h"
@@ -110,15 +112,14 @@ TEST_F(ItemHookSlots, StorageSlotsShowAndTakeItems) {
 }
 
 TEST_F(ItemHookSlots, EventHidesWorldItemsAndPutsThemBack) {
-    const EventWorldHooks& hooks = eventWorldHooks();
     ItemInstance* item = resting("SD01", {300.0f, 50.0f, 300.0f});
     ItemInstance* kept = floor.make("CT01");  // taken out of the world: untouched
     floor.adapter().removeItemFromWorld(kept);
-    hooks.hideItems();
+    eventHideWorld();
     EXPECT_FALSE(item->presentInWorld());
     EXPECT_TRUE(item->hasState(item_state::kFrozenByEvent));
     EXPECT_FALSE(kept->hasState(item_state::kFrozenByEvent));
-    hooks.restoreItems();
+    eventRestoreWorld();
     EXPECT_FALSE(item->hasState(item_state::kFrozenByEvent));
     ASSERT_TRUE(item->presentInWorld());
     Chr* entity = itemEntityOf(item);
@@ -128,56 +129,43 @@ TEST_F(ItemHookSlots, EventHidesWorldItemsAndPutsThemBack) {
 }
 
 TEST_F(ItemHookSlots, EventCarriedItemsFollowTheirObject) {
-    const EventWorldHooks& hooks = eventWorldHooks();
     ItemInstance* item = resting("SD01", {300.0f, 50.0f, 300.0f});
     Chr* entity = itemEntityOf(item);
     ASSERT_NE(entity, nullptr);
     entity->scale = {2.0f, 1.0f, 1.0f};
-    hooks.holdCarriedItem(*entity, {-100.0f, 40.0f, 60.0f});
+    eventItemHold(*entity, {-100.0f, 40.0f, 60.0f});
     EXPECT_EQ(item->position.x, -100.0f);
     EXPECT_EQ(item->scale, 2.0f);
 
     entity->frame.position = {250.0f, 0.0f, 250.0f};
-    hooks.copyEntityTransform(*entity);
+    itemEntityCopyTransform(*entity);
     EXPECT_EQ(item->position.x, 250.0f);
 
-    hooks.releaseCarriedItem(*entity, false);
+    eventItemRelease(*entity, false);
     EXPECT_TRUE(item->hasState(item_state::kIdentified));
     EXPECT_EQ(item->worldState, kResting);
     item->state = 0;
-    hooks.releaseCarriedItem(*entity, true);
+    eventItemRelease(*entity, true);
     EXPECT_TRUE(item->hasState(item_state::kIdentified));
     EXPECT_NE(item->nextWorldState, 0);  // launched: falls in place
 }
 
-TEST_F(ItemHookSlots, EventEquipmentSwapSlots) {
-    const EventWorldHooks& hooks = eventWorldHooks();
-    ItemInstance* coat = hooks.createItem(static_cast<int32_t>(itemCode("CT16")));
+TEST_F(ItemHookSlots, AnEventDressesThePlayerAndPutsTheEquipmentBack) {
+    std::array<ItemInstance*, Inventory::kEquipSlots>& equipment = itemsInventory().equipment;
+    ItemInstance* own = floor.make("CT01");
+    equipment[2] = own;
+    eventSwapEquipment(2);
+    ItemInstance* coat = equipment[2];
     ASSERT_NE(coat, nullptr);
+    EXPECT_EQ(coat->code, itemCode("CT16"));
     EXPECT_TRUE(floor.adapter().isRegistered(coat));
-    EXPECT_EQ(hooks.category(coat), coat->category);
-    EXPECT_EQ(hooks.category(nullptr), kCatNone);
-    hooks.destroyItem(coat);
-    EXPECT_FALSE(floor.adapter().isRegistered(coat));
+    ASSERT_NE(equipment[3], nullptr);
+    EXPECT_EQ(equipment[3]->code, itemCode("WG04"));
 
-    ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), floor.make("GN00")));
-    ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), floor.make("GN00")));
-    EXPECT_EQ(hooks.countCode(static_cast<int32_t>(itemCode("GN00"))), 2);
-    EXPECT_EQ(hooks.countCode(static_cast<int32_t>(itemCode("SD01"))), 0);
-    hooks.refreshEquipment();
-    hooks.setGunModels(true, false);
-}
-
-TEST_F(ItemHookSlots, ItemListReadsRowsAndDescriptions) {
-    ui::MenuItemHooks& hooks = ui::databaseStatics().items;
-    EXPECT_EQ(hooks.rowCount(0), 0);
-    PrmItemRecordDesc row;
-    row.description = "A blade";
-    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(0, {PrmItemRecordDesc{}, row})));
-    EXPECT_EQ(hooks.rowCount(0), 2);
-    EXPECT_EQ(hooks.infoText(0, 1), "A blade");
-    EXPECT_EQ(hooks.infoText(0, 5), "");
-    EXPECT_TRUE(static_cast<bool>(hooks.tablesLoad));
+    eventRestoreEquipment();
+    EXPECT_EQ(equipment[2], own);
+    EXPECT_EQ(equipment[3], nullptr);
+    EXPECT_FALSE(floor.adapter().isRegistered(coat)) << "the event's coat is destroyed";
 }
 
 }  // namespace

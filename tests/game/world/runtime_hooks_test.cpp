@@ -57,7 +57,6 @@ TEST_F(RuntimeHooks, PlayerSpawnFillsTheEventPlayersTwoSlots) {
 
 TEST_F(RuntimeHooks, ActionRunnerReachesTheButtonMapAndTheCounters) {
     EXPECT_TRUE(actRunnerHooks().actionButton);  // the session's assembly
-    installRuntimeHooks();                       // again: harmless
     const ActRunnerHooks& hooks = actRunnerHooks();
     ButtonMap::instance().buttons[2] = 0x8000;
     EXPECT_EQ(hooks.actionButton(10), 0x8000u);  // action AND 7
@@ -73,7 +72,6 @@ TEST_F(RuntimeHooks, ActionRunnerReachesTheButtonMapAndTheCounters) {
 // The freeze (status 12) is refused to the E16 and E19 families and to anyone
 // standing on the floor of the rooms the floor's map number shuts off.
 TEST_F(RuntimeHooks, TheFreezeIsRefusedByTagAndByTheRoomsOfTheMapNumber) {
-    installRuntimeHooks();
     const ChrRuntimeHooks& hooks = chrRuntimeHooks();
     ASSERT_TRUE(hooks.mayInflictStatus12 && hooks.itemMenuOpen && hooks.moveEffect);
     itemsMenu().open = 1;
@@ -117,7 +115,6 @@ TEST_F(RuntimeHooks, TheFreezeIsRefusedByTagAndByTheRoomsOfTheMapNumber) {
 // "WM16" parts of both swords' chains and of the worn item's chain. Other
 // characters only take the WM16 chain of their own worn item.
 TEST_F(RuntimeHooks, AttackRateInputsComeFromThePlayersSwordsAndTheWornItem) {
-    installRuntimeHooks();
     itemRulesInit();
     test::itemTablesInstallPlain(itemTables(), 20);
     setItemTablesLoaded(true);
@@ -187,7 +184,6 @@ TEST_F(RuntimeHooks, AttackRateInputsComeFromThePlayersSwordsAndTheWornItem) {
 // At an event's end the game camera snaps behind the player only when the
 // player turned while the event ran.
 TEST_F(RuntimeHooks, TheEventsEndResetsTheCameraWhenThePlayerTurned) {
-    installGameHooks();
     const EventBindings& bindings = eventBindings();
     ASSERT_TRUE(bindings.resetCameraIfTurned);
     bindings.resetCameraIfTurned();  // no camera: nothing

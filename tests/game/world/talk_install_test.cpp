@@ -12,9 +12,7 @@
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/items/items.h"
-#include "game/menus/database_page.h"
 #include "game/objects/game_adapter.h"
-#include "game/shell/frame_state.h"
 #include "game/talk/talk_manager.h"
 #include "game/world/game_talk_world.h"
 
@@ -27,34 +25,22 @@ protected:
     void TearDown() override { gameSessionReset(); }
 };
 
-TEST_F(TalkInstall, FillsTheSlotsAndWrapsTheFrameHookOnce) {
+TEST_F(TalkInstall, TheSessionInstallsTheTalksAndTheStepWritesTheFloorInformation) {
     EXPECT_EQ(talkWorld(), &gameTalkWorld()) << "the session's assembly installs the talks";
-    // Installed anew over a frame hook of the test's own.
-    talkLinks().installed = false;
-    int before = 0;
-    FrameState::instance().frameHook = [&before](bool) { ++before; };
-    talkInstallGame();
-    talkInstallGame();
-    EXPECT_EQ(talkWorld(), &gameTalkWorld());
     EXPECT_EQ(talkConditionHooks().characterPresent, &talkNpcPresentHook);
     EXPECT_NE(talkConditionHooks().storageCount, nullptr);
-    EXPECT_TRUE(eventWorldHooks().talkActive && eventWorldHooks().releaseTalkCamera);
-    const ui::MenuTalkHooks& menus = ui::databaseStatics().talk;
-    ASSERT_TRUE(menus.isRunning);
-    EXPECT_FALSE(menus.isRunning());
+    EXPECT_FALSE(talkRunning());
     // A talk left active while idle holds neither a page nor an event.
     talkManager().active = 1;
-    EXPECT_FALSE(menus.isRunning());
+    EXPECT_FALSE(talkRunning());
     EXPECT_FALSE(eventWorldHooks().talkActive());
     talkManager().state = TalkManager::Talking;
-    EXPECT_TRUE(menus.isRunning());
+    EXPECT_TRUE(talkRunning());
     EXPECT_TRUE(eventWorldHooks().talkActive());
 
-    // One tick: the event step once, then the talk step writes the floor information.
     talkManager().state = TalkManager::Loading;
     talkManager().silent = 1;
-    FrameState::instance().frameHook(false);
-    EXPECT_EQ(before, 1);
+    talkStep();
     const FloorInfo& info = floorInfo();
     EXPECT_EQ(info.stateBytes[2], 0);  // no talk view outside the game
     EXPECT_EQ(info.stateBytes[4], 1);

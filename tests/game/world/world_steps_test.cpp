@@ -12,6 +12,7 @@
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/scene_manager.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/world/world_steps.h"
 #include "game_world_rig.h"
@@ -115,24 +116,26 @@ TEST(WorldSteps, HeartbeatDangerIsBelowThirtyPercentInConsoleRounding) {
     }
 }
 
-int g_menuInputs = 0;
-
+// A second input step in one tick would take a pending open request and open
+// the menu: the tick it closed on must not reopen it.
 TEST(WorldSteps, TheItemMenuGetsTheButtonsOnceOnTheTickItCloses) {
     StepRig rig;
     std::vector<data::ActAction> actions(1);
     actions[0].name = "WT01_H1";
     rig.player->runner.bind(&actions, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(rig.player->runner.play("WT01_H1"));  // waiting: the menu could open
-    g_menuInputs = 0;
-    itemMenuHooks().input = [](ItemMenu&, ItemContext&, const ItemMenuContext&) { ++g_menuInputs; };
     GameRuntime& rt = gameRuntime();
-    rt.playerControl.flags |= PlayerControl::kItemMenuOpen;  // the menu has closed since the last tick
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    floorInfo().forcedOn = 1;                                 // the floor allows the menu
+    rt.playerControl.flags |= PlayerControl::kItemMenuOpen;   // the menu has closed since the last tick
+    padState().pressed = itemMenuContextNow(false).menuMask;  // the menu button
     gameMenuGate(rt);
-    EXPECT_EQ(g_menuInputs, 1);
+    EXPECT_EQ(itemsMenu().openRequest, 1) << "one input step took the button";
+    EXPECT_FALSE(itemMenuIsOpen());
     EXPECT_EQ(rt.playerControl.flags & PlayerControl::kItemMenuOpen, 0u);
     gameMenuGate(rt);
-    EXPECT_EQ(g_menuInputs, 2) << "from the next tick on, the buttons may open it again";
-    itemMenuHooks().input = nullptr;
+    EXPECT_TRUE(itemMenuIsOpen()) << "from the next tick on, the buttons may open it again";
+    padState().pressed = 0;
     rig.player->runner.stop();
 }
 

@@ -83,8 +83,7 @@ TEST(ObjSpawn, CollisionBodiesOfPassageObjects) {
     bodies.clear();
     objCollisionBodies(bodies);
     EXPECT_EQ(bodies[1].excluded, 1);
-    // The provider is what the collision asks once installed.
-    objInstall();
+    // The session's assembly makes it the collision's provider.
     EXPECT_TRUE(static_cast<bool>(collisionBodyProvider()));
 }
 
