@@ -669,11 +669,14 @@ void formatPointer(std::uintptr_t address, char* buffer, std::size_t size) {
 void describeCodeAddress(std::uintptr_t address, char* buffer, std::size_t size) {
     if (size == 0) return;
     HMODULE module = nullptr;
-    wchar_t wide[MAX_PATH];
+    // A module's path may be as long as a long path gets; static, as a crash report
+    // must not allocate.
+    static wchar_t wide[32768];
+    constexpr DWORD kWideLength = sizeof wide / sizeof wide[0];
     const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
     DWORD length = 0;
     if (address != 0 && ::GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(address), &module) &&
-        (length = ::GetModuleFileNameW(module, wide, MAX_PATH)) > 0 && length < MAX_PATH) {
+        (length = ::GetModuleFileNameW(module, wide, kWideLength)) > 0 && length < kWideLength) {
         const wchar_t* name = wide + length;
         while (name > wide && name[-1] != L'\\' && name[-1] != L'/') --name;
         char utf8[MAX_PATH * 3];

@@ -404,6 +404,38 @@ TEST(OsServices, CodeAddressesNameTheirModule) {
     EXPECT_STREQ(tiny, "0x123");
 }
 
+#if defined(_WIN32)
+// A module loaded from a folder longer than the old 260-character limit still
+// names itself in a crash report.
+TEST(OsServices, ACodeAddressInAModuleUnderALongFolderNamesItsModule) {
+    std::wstring self(32768, L'\0');
+    self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    const std::wstring module = self.substr(0, self.find_last_of(L"\\/") + 1) + L"zimbrel_test_module.dll";
+    TempDir dir;
+    std::wstring folder = L"\\\\?\\" + std::filesystem::absolute(dir.path()).make_preferred().wstring();
+    for (int i = 0; i < 5; ++i) {
+        folder += L"\\" + std::wstring(60, static_cast<wchar_t>(L'a' + i));
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << ::GetLastError();
+    }
+    const std::wstring copy = folder + L"\\zimbrel_test_module.dll";
+    ASSERT_GT(copy.size(), 320u);
+    ASSERT_TRUE(::CopyFileW(module.c_str(), copy.c_str(), FALSE)) << ::GetLastError();
+    HMODULE loaded = ::LoadLibraryW(copy.c_str());
+    ASSERT_NE(loaded, nullptr) << ::GetLastError();
+    const auto answer = ::GetProcAddress(loaded, "zimbrelTestModuleAnswer");
+    ASSERT_NE(answer, nullptr);
+    char text[160];
+    os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(answer), text, sizeof text);
+    EXPECT_THAT(std::string(text), testing::StartsWith("zimbrel_test_module.dll+0x"));
+    ::FreeLibrary(loaded);
+    ::DeleteFileW(copy.c_str());
+    for (int i = 0; i < 5; ++i) {
+        ::RemoveDirectoryW(folder.c_str());
+        folder.resize(folder.find_last_of(L'\\'));
+    }
+}
+#endif
+
 TEST(OsServices, PointersTakeThePlatformsOwnForm) {
     char text[32];
     os::formatPointer(0xabc1234, text, sizeof text);
