@@ -100,16 +100,21 @@ TEST(Window, FrameTimingFollowsTheTarget) {
     zimbrel::test::HiddenWindow window;
     ASSERT_TRUE(window.ready());
     SetTargetFPS(50);
-    BeginDrawing();
-    EndDrawing();
+    // The first frame starts the schedule; its end is taken before the input poll,
+    // which on a new window (Wine's first messages) can take a whole period, so
+    // the count starts one frame later.
+    for (int i = 0; i < 2; ++i) {
+        BeginDrawing();
+        EndDrawing();
+    }
     double start = GetTime();
     for (int i = 0; i < 3; ++i) {
         BeginDrawing();
         EndDrawing();
+        EXPECT_GE(GetFrameTime(), 0.019f) << "frame " << i;
     }
     double elapsed = GetTime() - start;
     EXPECT_GE(elapsed, 3 * 0.02 - 0.002);
-    EXPECT_GE(GetFrameTime(), 0.019f);
     SetTargetFPS(0);
 }
 
