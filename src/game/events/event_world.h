@@ -3,15 +3,9 @@
 // the talk's installation fills both, so both are always filled.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
-#include "alchemy/vec3.h"
-
 namespace zimbrel::game {
-
-struct Chr;
-struct ItemInstance;
 
 struct EventWorldHooks {
     std::function<void()> releaseTalkCamera;
