@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "fixtures/exi_writer.h"
+#include "fixtures/igb_scene_writer.h"
+#include "fixtures/map_writers.h"
 #include "game/chr/chr.h"
 #include "game/combat/attack_table.h"
+#include "game/effects/effects_world.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/dungeon_harness.h"
 #include "game/objects/obj_data.h"
@@ -69,6 +74,23 @@ inline int32_t recordHit(float, game::Chr& victim, game::Chr* attacker, uint32_t
     return 1;
 }
 
+// An effects archive in which every number up to 255 plays (the runtime tests'
+// quad), so that the effects objects spawn can be read back by number.
+inline bool installEveryEffect() {
+    ExiDesc desc = exiQuadEffectDesc();
+    desc.effects.resize(256, desc.effects[0]);
+    return game::effectsWorld().install(writeExi(desc));
+}
+
+// The effect numbers of the live effect instances, in ascending order.
+inline std::vector<int32_t> liveEffects() {
+    std::vector<int32_t> out;
+    for (const game::EffectInstance& instance : game::effectsWorld().instances)
+        if (instance.inUse != 0 && instance.effect >= 0) out.push_back(instance.effect);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 class ObjFloor : public ItemFloor {
 public:
     ObjFloor() : ItemFloor(), harness(105) {
@@ -95,6 +117,13 @@ public:
         game::Chr* chr = game::characterList().spawnNamed(code, true);
         if (chr != nullptr) place(*chr, at);
         return chr;
+    }
+
+    // An empty scene at the path under the data root: enough for a model to load.
+    void writeModel(const std::string& path) {
+        IgbBuilder model;
+        igbSceneInfo(model, igbNode(model, "igGroup", "root", {}));
+        writeAssetFile(data.path(), path, model.bytes());
     }
 
     // A character of the kind (an enemy unless said) with a hit volume, listed.

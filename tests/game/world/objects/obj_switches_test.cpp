@@ -2,8 +2,11 @@
 // (shots, jets, pistons, beams), releasing, and the traps' own flight.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "game/objects/obj_classes.h"
 #include "obj_floor.h"
 
 using namespace zimbrel;
@@ -101,6 +104,338 @@ TEST(ObjSwitches, SwitchesOutsideTheTableActivateTheFirstEmitters) {
         }
         EXPECT_EQ(first, c.first) << c.plate;
         EXPECT_EQ(second, c.second) << c.plate;
+    }
+}
+
+// Every object a switch can name (emitters, pistons, jet vents, beam posts),
+// each at a place of its own away from the switch.
+std::map<std::string, Chr*> everyTarget(ObjFloor& floor) {
+    const struct {
+        char letter;
+        int count;
+    } kinds[] = {{'D', 20}, {'E', 40}, {'F', 6}, {'G', 5}, {'H', 16}, {'I', 3}};
+    std::map<std::string, Chr*> out;
+    float z = 1800.0f;
+    for (const auto& kind : kinds) {
+        for (int n = 0; n < kind.count; ++n) {
+            char code[5] = {'O', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), kind.letter, 0};
+            out[code] = floor.object(code, {-1800.0f + 80.0f * n, 0.0f, z});
+        }
+        z += 300.0f;
+    }
+    return out;
+}
+
+// Whether the target was activated: an emitter has a shot task at its place, a
+// piston runs, a jet vent has a jet task of its code, a beam post is lit.
+bool activated(const std::string& code, const Chr& target) {
+    const char letter = code[3];
+    if (letter == 'E') return target.object->iwork2[11] != 0;
+    if (letter == 'H') return target.object->iwork[10] != -1;
+    for (const Chr* chr : characterList().live) {
+        if (chr->kind != Chr::PlacedObject) continue;
+        if (letter == 'D' ? chr->frame.position == target.frame.position : chr->tag == tagOf(code.c_str())) return true;
+    }
+    return false;
+}
+
+// One press of each switch number activates exactly the targets of its row
+// (the second numbers 7, 8, 9, 13 and 14 those of the row they share).
+TEST(ObjSwitches, EachNumberActivatesTheTargetsOfItsRow) {
+    // clang-format off
+    const struct { const char* plate; std::vector<std::string> targets; } rows[] = {
+        {"O50C", {"O02I"}}, {"O49C", {"O01I"}}, {"O48C", {"O00I"}},
+        {"O47C", {"O10H", "O11H", "O12H"}}, {"O46C", {"O04H", "O05H", "O06H"}}, {"O45C", {"O00H", "O01H"}},
+        {"O44C", {"O04G"}}, {"O43C", {"O03G"}}, {"O42C", {"O02G"}}, {"O41C", {"O01G"}}, {"O40C", {"O00G"}},
+        {"O35C", {"O05F"}}, {"O34C", {"O04F"}}, {"O33C", {"O03F"}}, {"O32C", {"O02F"}}, {"O31C", {"O01F"}},
+        {"O30C", {"O00F"}},
+        {"O28C", {"O34E", "O35E", "O36E", "O37E", "O38E", "O39E"}},
+        {"O27C", {"O26E", "O27E", "O28E", "O29E", "O30E", "O31E", "O32E", "O33E"}},
+        {"O26C", {"O20E", "O21E", "O22E", "O23E", "O24E", "O25E"}},
+        {"O25C", {"O08E", "O09E"}}, {"O24C", {"O06E", "O07E"}}, {"O23C", {"O04E", "O05E"}},
+        {"O22C", {"O03E"}}, {"O21C", {"O02E"}}, {"O20C", {"O00E", "O01E"}},
+        {"O97C", {"O17D", "O18D", "O19D"}}, {"O14C", {"O17D", "O18D", "O19D"}},
+        {"O96C", {"O15D", "O16D"}}, {"O13C", {"O15D", "O16D"}},
+        {"O12C", {"O14D"}}, {"O11C", {"O13D"}}, {"O10C", {"O12D"}},
+        {"O95C", {"O09D", "O10D", "O11D"}}, {"O09C", {"O09D", "O10D", "O11D"}},
+        {"O94C", {"O07D", "O08D"}}, {"O08C", {"O07D", "O08D"}},
+        {"O93C", {"O04D", "O05D", "O06D"}}, {"O07C", {"O04D", "O05D", "O06D"}},
+        {"O06C", {"O03D"}}, {"O05C", {"O02D"}},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        floor.object(row.plate, kSwitchAt);
+        const std::map<std::string, Chr*> targets = everyTarget(floor);
+        floor.fighter(kSwitchAt);
+        floor.tick();
+        std::vector<std::string> fired;
+        for (const auto& [code, target] : targets)
+            if (activated(code, *target)) fired.push_back(code);
+        std::vector<std::string> expected = row.targets;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(fired, expected) << row.plate;
+    }
+}
+
+// A switch wears the model of its number's range; each range at both ends.
+TEST(ObjSwitches, ModelByNumberRange) {
+    // clang-format off
+    const struct { const char* plate; int32_t index; const char* model; } rows[] = {
+        {"O29C", 0, "DATA/MAP/M06/MG06_00.IGB"}, {"O93C", 0, "DATA/MAP/M06/MG06_00.IGB"},
+        {"O30C", 1, "DATA/MAP/M02/MG02_01.IGB"}, {"O39C", 1, "DATA/MAP/M02/MG02_01.IGB"},
+        {"O40C", 2, "DATA/MAP/M03/MG03_00.IGB"}, {"O44C", 2, "DATA/MAP/M03/MG03_00.IGB"},
+        {"O45C", 3, "DATA/MAP/M07/MG07_04.IGB"}, {"O47C", 3, "DATA/MAP/M07/MG07_04.IGB"},
+        {"O48C", 4, "DATA/MAP/M09/MG09_00.IGB"}, {"O69C", 4, "DATA/MAP/M09/MG09_00.IGB"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        floor.writeModel(row.model);
+        Chr* plate = floor.object(row.plate, kSwitchAt);
+        EXPECT_EQ(plate->object->iwork[11], row.index) << row.plate;
+        EXPECT_EQ(plate->model.parts.size(), 1u) << row.plate;
+        EXPECT_EQ(plate->modelFlags, 0x40000010u | 0x40000011u) << row.plate;
+    }
+}
+
+// A lit post links the partner of its number: the table's seven, O15H for any other.
+TEST(ObjSwitches, BeamPostsLinkThePartnerOfTheirNumber) {
+    // clang-format off
+    const struct { const char* post; const char* partner; } rows[] = {
+        {"O00H", "O02H"}, {"O01H", "O03H"}, {"O04H", "O07H"}, {"O05H", "O08H"}, {"O06H", "O09H"},
+        {"O10H", "O13H"}, {"O11H", "O14H"}, {"O02H", "O15H"}, {"O03H", "O15H"}, {"O07H", "O15H"},
+        {"O12H", "O15H"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        std::map<std::string, Chr*> posts;
+        for (int n = 0; n < 16; ++n) {
+            char code[5] = {'O', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 'H', 0};
+            posts[code] = floor.object(code, {-1800.0f + 200.0f * n, 0.0f, 2600.0f});
+        }
+        objActivateTarget(tagOf(row.post));
+        Chr* post = posts[row.post];
+        EXPECT_EQ(objWorkChr(*post->object, 9), posts[row.partner]) << row.post;
+        EXPECT_NE(post->object->iwork[10], -1) << row.post;
+    }
+}
+
+// A beam strikes with spheres of radius 50 every 100 from the post, the last
+// one below the beam's length (truncated): rows just inside and just outside
+// every edge of the spheres against the player's upright cylinder (radius 30,
+// 150 high), a beam shorter than 1 strikes nothing.
+TEST(ObjSwitches, BeamSpheresReachToThePartner) {
+    constexpr Vec3 kPost{200.0f, 0.0f, 1000.0f};
+    // clang-format off
+    const struct { float length; Vec3 victim; bool struck; } rows[] = {
+        {300.0f, {279.5f, 0.0f, 0.0f}, true},   {300.0f, {280.5f, 0.0f, 0.0f}, false},  // spheres 0, 100, 200
+        {301.0f, {379.5f, 0.0f, 0.0f}, true},   {301.0f, {380.5f, 0.0f, 0.0f}, false},  // and 300
+        {150.0f, {179.5f, 0.0f, 0.0f}, true},   {150.0f, {180.5f, 0.0f, 0.0f}, false},
+        {300.0f, {-79.5f, 0.0f, 0.0f}, true},   {300.0f, {-80.5f, 0.0f, 0.0f}, false},  // behind the post
+        {300.0f, {100.0f, 0.0f, 79.5f}, true},  {300.0f, {100.0f, 0.0f, 80.5f}, false},
+        {300.0f, {100.0f, 0.0f, -79.5f}, true}, {300.0f, {100.0f, 0.0f, -80.5f}, false},
+        {300.0f, {100.0f, 49.5f, 0.0f}, true},  {300.0f, {100.0f, 50.5f, 0.0f}, false},  // feet above the sphere
+        {300.0f, {100.0f, -199.5f, 0.0f}, true}, {300.0f, {100.0f, -200.5f, 0.0f}, false},  // top below it
+        {1.0f, {0.0f, 0.0f, 0.0f}, true},       {0.5f, {0.0f, 0.0f, 0.0f}, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        Chr* post = floor.object("O00H", kPost);
+        floor.object("O02H", kPost + Vec3{row.length, 0.0f, 0.0f});
+        floor.place(*floor.player, kPost + row.victim);
+        objActivateTarget(tagOf("O00H"));
+        floor.tick();
+        const std::string where = std::to_string(row.length) + " at " + std::to_string(row.victim.x) + " " +
+                                  std::to_string(row.victim.y) + " " + std::to_string(row.victim.z);
+        EXPECT_EQ(ObjFloor::hitsOn(floor.player, post), row.struck ? 1 : 0) << where;
+        if (row.struck) {
+            EXPECT_EQ(recordedHits().back().damageBits, 4u) << where;
+            EXPECT_EQ(recordedHits().back().effectBits, 0x1000u) << where;
+        }
+    }
+}
+
+// A beam pair links the partner of its third character and moves both posts
+// up and down by 2 a tick over its travel (950 for '0', '2' and '4', else 500);
+// posts with an odd third character only stand.
+TEST(ObjSwitches, BeamPairsPartnersAndTravel) {
+    // clang-format off
+    const struct { const char* post; const char* partner; float travel; } rows[] = {
+        {"O00K", "O01K", 950.0f}, {"O02K", "O03K", 950.0f}, {"O04K", "O05K", 950.0f},
+        {"O06K", "O07K", 500.0f}, {"O08K", "O07K", 500.0f},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        std::map<std::string, Chr*> posts;
+        for (const char* code : {row.post, "O01K", "O03K", "O05K", "O07K"})
+            posts[code] = floor.object(code, {200.0f + 100.0f * (code[2] - '0'), 0.0f, 600.0f});
+        floor.tick();
+        Chr* post = posts[row.post];
+        ASSERT_EQ(objWorkChr(*post->object, 10), posts[row.partner]) << row.post;
+        float highest = 0.0f;
+        for (int i = 0; i < 1200; ++i) {
+            floor.tick();
+            highest = std::max(highest, post->frame.position.y);
+        }
+        EXPECT_EQ(highest, row.travel) << row.post;
+        EXPECT_EQ(posts[row.partner]->frame.position.y, post->frame.position.y) << row.post;
+    }
+    ObjFloor floor;
+    Chr* odd = floor.object("O01K", {600.0f, 0.0f, 600.0f});
+    floor.object("O07K", {900.0f, 0.0f, 600.0f});
+    floor.ticks(3);
+    EXPECT_EQ(objWorkChr(*odd->object, 10), nullptr);
+    EXPECT_EQ(odd->frame.position.y, 0.0f);
+}
+
+// A beam pair strikes as a beam post does, at the posts' height of the tick.
+TEST(ObjSwitches, BeamPairSpheresReachToThePartner) {
+    constexpr Vec3 kPost{200.0f, 0.0f, 1000.0f};
+    const struct {
+        float victimX;
+        bool struck;
+    } rows[] = {{279.5f, true}, {280.5f, false}, {-79.5f, true}, {-80.5f, false}};
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        Chr* post = floor.object("O00K", kPost);
+        floor.object("O01K", kPost + Vec3{300.0f, 0.0f, 0.0f});
+        floor.place(*floor.player, kPost + Vec3{row.victimX, 0.0f, 0.0f});
+        floor.tick();  // links the partner
+        EXPECT_EQ(ObjFloor::hitsOn(floor.player, post), 0);
+        floor.tick();  // the posts at 2: the player's feet lie within the spheres
+        EXPECT_EQ(ObjFloor::hitsOn(floor.player, post), row.struck ? 1 : 0) << row.victimX;
+    }
+}
+
+// A moving piston strikes with a sphere of radius 80 held 200 behind its face
+// (against its right axis): rows just inside and outside on every axis.
+TEST(ObjSwitches, PistonSphereBehindItsFace) {
+    constexpr Vec3 kPiston{1400.0f, 0.0f, 1000.0f};
+    constexpr Vec3 kCentre{1200.0f, 0.0f, 1000.0f};
+    // clang-format off
+    const Vec3 inside[] = {{109.5f, 0.0f, 0.0f}, {-109.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 109.5f},
+                           {0.0f, 0.0f, -109.5f}, {0.0f, 79.5f, 0.0f}, {0.0f, -229.5f, 0.0f}};
+    const Vec3 outside[] = {{110.5f, 0.0f, 0.0f}, {-110.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 110.5f},
+                            {0.0f, 0.0f, -110.5f}, {0.0f, 80.5f, 0.0f}, {0.0f, -230.5f, 0.0f}};
+    // clang-format on
+    for (const bool struck : {true, false}) {
+        for (const Vec3& offset : struck ? inside : outside) {
+            ObjFloor floor;
+            Chr* piston = floor.object("O03E", kPiston);
+            ObjData& d = *piston->object;
+            ASSERT_FLOAT_EQ(piston->frame.right.x, 1.0f);
+            d.fwork[14] = kPiston.x, d.fwork[15] = kPiston.y, d.fwork[16] = kPiston.z;
+            d.fwork[17] = 0.0f;
+            d.iwork[18] = 100;
+            d.iwork2[11] = 0x1BC3B0;  // holding: the piston stays where it is
+            floor.place(*floor.player, kCentre + offset);
+            floor.tick();
+            EXPECT_EQ(ObjFloor::hitsOn(floor.player, piston), struck ? 1 : 0)
+                << offset.x << " " << offset.y << " " << offset.z;
+        }
+    }
+}
+
+// Pistons numbered 20 to 39 are rolled at set-up; the others keep their frame.
+TEST(ObjSwitches, PistonsTwentyToThirtyNineAreRolled) {
+    const struct {
+        const char* code;
+        bool rolled;
+    } rows[] = {{"O19E", false}, {"O20E", true}, {"O39E", true}, {"O40E", false}};
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        Chr* piston = floor.object(row.code, {1400.0f, 0.0f, 1000.0f});
+        EXPECT_EQ(piston->frame.right.x < 0.5f, row.rolled) << row.code;
+    }
+}
+
+// The effects and sounds of a press, a lit beam, a beam pair, the shots (at
+// the end of the delay and on impact) and the jets of each letter.
+TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
+    {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.object("O45C", kSwitchAt);
+        floor.object("O00H", {200.0f, 0.0f, 2000.0f});
+        floor.object("O02H", {600.0f, 0.0f, 2000.0f});
+        floor.fighter(kSwitchAt);
+        floor.tick();
+        EXPECT_EQ(liveEffects(), (std::vector<int32_t>{164, 217}));
+        EXPECT_EQ(floor.sound.ids, (std::vector<int32_t>{29, 53}));
+    }
+    {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.object("O00K", {600.0f, 0.0f, 600.0f});
+        floor.object("O01K", {900.0f, 0.0f, 600.0f});
+        floor.ticks(2);
+        EXPECT_EQ(liveEffects(), std::vector<int32_t>{166});
+        EXPECT_EQ(floor.sound.ids, std::vector<int32_t>{53});
+    }
+    // clang-format off
+    const struct { const char* emitter; int32_t flight; int32_t flightSound; int32_t impact; uint32_t damage; } shots[] = {
+        {"O11D", 158, 11, 45, 1u}, {"O12D", 160, 49, 40, 2u},
+    };
+    // clang-format on
+    for (const auto& shot : shots) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.object(shot.emitter, {1000.0f, 100.0f, 400.0f});
+        floor.place(*floor.player, {1000.0f, 0.0f, 400.0f + 30.0f * 5});
+        objActivateTarget(tagOf(shot.emitter));
+        floor.ticks(45);
+        EXPECT_EQ(liveEffects(), std::vector<int32_t>{shot.flight}) << shot.emitter;
+        EXPECT_EQ(floor.sound.ids, (std::vector<int32_t>{12, shot.flightSound})) << shot.emitter;
+        floor.ticks(10);
+        const std::vector<int32_t> effects = liveEffects();
+        EXPECT_EQ(std::count(effects.begin(), effects.end(), shot.impact), 1) << shot.emitter;
+        ASSERT_EQ(ObjFloor::hitsOn(floor.player), 1) << shot.emitter;
+        EXPECT_EQ(recordedHits().back().damageBits, shot.damage) << shot.emitter;
+    }
+    // clang-format off
+    const struct { const char* vent; int32_t effect; int32_t sound; uint32_t damage; } jets[] = {
+        {"O00F", 162, 186, 1u}, {"O00G", 163, 52, 0u}, {"O00I", 165, 186, 1u},
+    };
+    // clang-format on
+    for (const auto& jet : jets) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.object(jet.vent, {1000.0f, 0.0f, 1400.0f});
+        objActivateTarget(tagOf(jet.vent));
+        floor.tick();
+        EXPECT_EQ(liveEffects(), std::vector<int32_t>{jet.effect}) << jet.vent;
+        EXPECT_EQ(floor.sound.ids, std::vector<int32_t>{jet.sound}) << jet.vent;
+        ASSERT_EQ(ObjFloor::hitsOn(floor.player), 1) << jet.vent;
+        EXPECT_EQ(recordedHits().back().damageBits, jet.damage) << jet.vent;
+        EXPECT_EQ(recordedHits().back().effectBits, 0x1000u) << jet.vent;
+    }
+}
+
+// A jet strikes with a sphere of radius 500 at its vent: just inside and just
+// outside across, up and down against the player's cylinder.
+TEST(ObjSwitches, JetSphereAroundItsVent) {
+    constexpr Vec3 kVent{1000.0f, 0.0f, 1000.0f};
+    // clang-format off
+    const struct { Vec3 offset; bool struck; } rows[] = {
+        {{529.5f, 0.0f, 0.0f}, true},  {{530.5f, 0.0f, 0.0f}, false}, {{-529.5f, 0.0f, 0.0f}, true},
+        {{-530.5f, 0.0f, 0.0f}, false}, {{0.0f, 0.0f, 529.5f}, true}, {{0.0f, 0.0f, -530.5f}, false},
+        {{0.0f, 499.5f, 0.0f}, true},  {{0.0f, 500.5f, 0.0f}, false}, {{0.0f, -649.5f, 0.0f}, true},
+        {{0.0f, -650.5f, 0.0f}, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.object("O00F", kVent);
+        floor.place(*floor.player, kVent + row.offset);
+        objActivateTarget(tagOf("O00F"));
+        floor.tick();
+        EXPECT_EQ(ObjFloor::hitsOn(floor.player), row.struck ? 1 : 0)
+            << row.offset.x << " " << row.offset.y << " " << row.offset.z;
     }
 }
 
