@@ -92,6 +92,53 @@ TEST_F(TalkCameraTest, AnAngledRowAndSpeakersWithoutARow) {
     expectNear(row(3), {0, 170, 300}, "zero-row eye");
 }
 
+// Every speaker's row: the eye at (distance, height) in front of a speaker
+// facing +z, turned by the row's angle about the vertical, looking at the
+// target height. Rows of zeros take the camera 300 in front at height 170;
+// C18A and C22A never get the camera.
+TEST_F(TalkCameraTest, EverySpeakersRow) {
+    // clang-format off
+    const struct { const char* code; float distance, height, target, angle; } rows[] = {
+        {"C00A", 0, 0, 0, 0},          {"C01A", 0, 0, 0, 0},          {"C02A", 250, 160, 125, -5},
+        {"C03A", 250, 155, 115, 5},    {"C04A", 240, 160, 120, -10},  {"C04B", 180, 170, 160, 0},
+        {"C04E", 240, 160, 120, -10},  {"C05A", 250, 165, 125, 2},    {"C05B", 250, 165, 125, -2},
+        {"C05C", 250, 165, 125, 0},    {"C05D", 250, 165, 125, 2},    {"C05E", 250, 165, 125, -2},
+        {"C05F", 250, 165, 125, 0},    {"C05G", 250, 165, 125, 2},    {"C05H", 250, 165, 125, -2},
+        {"C05I", 250, 165, 125, 0},    {"C05J", 250, 165, 125, 2},    {"C05K", 250, 165, 125, -2},
+        {"C06A", 300, 175, 140, -5},   {"C07A", 250, 150, 105, 10},   {"C08A", 250, 170, 120, 5},
+        {"C08B", 250, 170, 120, -5},   {"C08C", 250, 170, 120, 10},   {"C09A", 250, 170, 120, 5},
+        {"C10A", 240, 155, 150, 10},   {"C10B", 240, 155, 100, 10},   {"C11A", 250, 160, 105, 10},
+        {"C12A", 250, 160, 125, -5},   {"C13A", 240, 160, 140, 10},   {"C13B", 240, 160, 90, -5},
+        {"C13C", 240, 160, 90, 5},     {"C14A", 230, 155, 85, 15},    {"C14B", 230, 155, 85, -5},
+        {"C15A", 250, 170, 110, -15},  {"C15B", 250, 155, 90, 10},    {"C16A", 0, 0, 0, 0},
+        {"C17A", 250, 155, 105, -5},   {"C19A", 250, 155, 100, 15},   {"C20A", 250, 155, 115, 10},
+        {"C21A", 250, 155, 115, -10},  {"C23A", 250, 155, 105, 10},   {"C23B", 250, 155, 105, 5},
+        {"C23C", 250, 155, 105, 0},    {"C23D", 250, 155, 105, -5},   {"C24A", 250, 155, 105, 10},
+        {"C25A", 0, 0, 0, 0},          {"C25B", 0, 0, 0, 0},          {"C26A", 0, 0, 0, 0},
+        {"C26B", 0, 0, 0, 0},          {"C27A", 340, 185, 150, 5},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        talk().end();
+        talkWith(r.code, {0, 0, 0});
+        press();
+        ASSERT_TRUE(talkCameraActive()) << r.code;
+        const float a = r.angle * 0.017453292f;
+        const bool zero = r.distance == 0;
+        const alchemy::Vec3 eye = zero ? alchemy::Vec3{0, 170, 300}
+                                       : alchemy::Vec3{r.distance * std::sin(a), r.height, r.distance * std::cos(a)};
+        expectNear(row(3), eye, r.code);
+        expectNear(talk().cameraTarget, {0, zero ? 170.0f : r.target, 0}, r.code);
+        talk().releaseCamera();
+    }
+    for (const char* code : {"C18A", "C22A"}) {
+        talk().end();
+        talkWith(code, {0, 0, 0});
+        press();
+        EXPECT_FALSE(talkCameraActive()) << code;
+    }
+}
+
 TEST_F(TalkCameraTest, TheButtonTogglesOnItsPressOnly) {
     talkWith("C03A");
     world.light = {0, -1, 0};

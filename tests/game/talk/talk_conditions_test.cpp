@@ -190,6 +190,33 @@ TEST_F(TalkTest, FirstPassingEntrySearchesTheSpeakersEntries) {
     EXPECT_EQ(talkFirstPassingEntry(muted, ref("C03A"), 0, -1, -1, false, flags), -1);
 }
 
+// A speaker's search starts at the first entry of its row of the speaker
+// table: an entry placed there is found, and the entry before it (another
+// speaker's) is never looked at.
+TEST_F(TalkTest, EachSpeakersSearchStartsAtItsFirstEntry) {
+    // clang-format off
+    const struct { const char* speaker; int32_t first; } rows[] = {
+        {"C02A", 30},   {"C03A", 78},   {"C04A", 161},  {"C04B", 223},  {"C04E", 155},  {"C05A", 262},
+        {"C05B", 268},  {"C05C", 304},  {"C05D", 322},  {"C05E", 286},  {"C05F", 274},  {"C05G", 298},
+        {"C05H", 310},  {"C05I", 292},  {"C05J", 316},  {"C05K", 280},  {"C06A", 328},  {"C07A", 361},
+        {"C08A", 376},  {"C08B", 422},  {"C08C", 428},  {"C09A", 436},  {"C10A", 486},  {"C10B", 522},
+        {"C11A", 526},  {"C12A", 736},  {"C13A", 786},  {"C13B", 827},  {"C13C", 836},  {"C14A", 841},
+        {"C14B", 876},  {"C15A", 905},  {"C15B", 956},  {"C17A", 995},  {"C18A", 1003}, {"C19A", 1020},
+        {"C20A", 1040}, {"C21A", 1061}, {"C22B", 1069}, {"C23A", 1100}, {"C24A", 1159}, {"C25B", 0},
+        {"C27A", 1582},
+    };
+    // clang-format on
+    const GameFlags flags;
+    const TalkConditionContext context;
+    for (const auto& row : rows) {
+        entries.clear();
+        entries.put(row.first, row.speaker, "X", {0, -1, -1, -1}, true);
+        if (row.first > 0) entries.put(row.first - 1, row.speaker, "Y", {0, -1, -1, -1}, true);
+        const TalkCharacterRef ref{1, talkCodeOf(row.speaker)};
+        EXPECT_EQ(talkFirstPassingEntry(context, ref, 0, -1, -1, false, flags), row.first) << row.speaker;
+    }
+}
+
 TEST(TalkConditionTable, KnownRowsAndTheDefault) {
     gameSessionReset();
     // clang-format off

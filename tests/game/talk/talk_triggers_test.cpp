@@ -203,6 +203,78 @@ TEST_F(TalkTriggerTest, RoomsAndPlaces) {
     EXPECT_EQ(talk().entry, 5);
 }
 
+// Each marked place is a circle about a point given from the room's origin
+// (room 2 of the fake world lies at 2000, 2002): the player 1 inside its
+// radius on either side in x and in z enters it, on the radius does not.
+TEST_F(TalkTriggerTest, EachMarkedPlaceAtItsEdges) {
+    // clang-format off
+    const struct { int32_t row; float x; float z; float radius; } places[] = {
+        {1, -600, 500, 250},  {2, 800, 2500, 100}, {3, 1000, 2500, 100}, {4, 1000, 1500, 250},
+        {5, 0, 1300, 200},    {6, 0, -200, 200},   {7, 1600, -2250, 200}, {8, 1000, 1700, 200},
+        {9, -600, -1450, 500},
+    };
+    // clang-format on
+    world.rooms[player] = 2;
+    for (const auto& place : places) {
+        entry(6, "R_PLACE", {3, 3, 0, place.row}, "C25B");
+        for (const float edge : {place.radius - 1.0f, place.radius}) {
+            const float offsets[4][2] = {{edge, 0}, {-edge, 0}, {0, edge}, {0, -edge}};
+            for (const auto& offset : offsets) {
+                talk().end();
+                talk().active = 0;
+                talk().state = TalkManager::Idle;
+                talk().currentPlace = -1;
+                talk().placeEntries.fill(-1);
+                talk().placeEntries[0] = 6;
+                player->frame.position = {2000 + place.x + offset[0], 0, 2002 + place.z + offset[1]};
+                const bool inside = edge < place.radius;
+                EXPECT_EQ(talk().checkPlaces(), inside)
+                    << "row " << place.row << " at " << offset[0] << " " << offset[1];
+                EXPECT_EQ(talk().currentPlace, inside ? 6 : -1) << "row " << place.row;
+            }
+        }
+    }
+}
+
+// Leaving a room of class 3, 12, 2 or 1 for a corridor notes its flag; other
+// classes note none.
+TEST_F(TalkTriggerTest, RoomLeftFlagsByClass) {
+    const struct {
+        int32_t roomClass;
+        uint32_t flag;
+    } rows[] = {{3, 3652}, {12, 3653}, {2, 3654}, {1, 3655}, {4, 0}, {0, 0}};
+    npc->frame.forward = {0, 0, -1};
+    for (const auto& row : rows) {
+        GameFlags::instance().clearAll();
+        GameFlags::instance().set(kGateFlag);
+        talk().roomClass = row.roomClass;
+        talk().step = 1;  // keeps the periodic check from clearing the notes
+        world.rooms[player] = -1;
+        talk().dispatchTriggers();
+        for (uint32_t f = 3652; f <= 3655; ++f)
+            EXPECT_EQ(GameFlags::instance().test(f), f == row.flag) << "class " << row.roomClass << " flag " << f;
+        EXPECT_EQ(talk().roomClass, -1);
+    }
+}
+
+// An item lost from the world notes 3645 and the flag of its code.
+TEST_F(TalkTriggerTest, LostItemFlagsByCode) {
+    const struct {
+        const char* code;
+        uint32_t flag;
+    } rows[] = {{"HT00", 3646}, {"BN15", 3647}, {"BN14", 3648}, {"BN02", 3649},
+                {"BN00", 3650}, {"BX00", 3651}, {"BN01", 0},    {"HT01", 0}};
+    for (const auto& row : rows) {
+        GameFlags::instance().clearAll();
+        GameFlags::instance().set(kGateFlag);
+        world.items[0x2001] = {0, talkCodeOf(row.code)};
+        talkMarkItemMemory(0x2001);
+        EXPECT_TRUE(GameFlags::instance().test(3645)) << row.code;
+        for (uint32_t f = 3646; f <= 3651; ++f)
+            EXPECT_EQ(GameFlags::instance().test(f), f == row.flag) << row.code << " flag " << f;
+    }
+}
+
 struct LowCase {
     int32_t last;
     int32_t now;
