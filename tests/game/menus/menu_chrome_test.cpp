@@ -141,6 +141,127 @@ TEST_F(MenuChromeTest, PanelShapesAnchorTheirEndsAndTheThinBarHasNoBody) {
     }
 }
 
+// Each title letter shows its rectangle of texture 44 (128 x 128) or 45
+// (128 x 64) at its own width and height.
+TEST_F(MenuChromeTest, EveryTitleLetter) {
+    // clang-format off
+    const struct { char letter; int texture; float u0, v0, u1, v1; } rows[] = {
+        {'A', 44, 0, 0, 28, 32},     {'B', 44, 28, 0, 53, 32},    {'C', 44, 53, 0, 79, 32},
+        {'D', 44, 79, 0, 106, 32},   {'E', 44, 0, 32, 24, 64},    {'F', 44, 24, 32, 46, 64},
+        {'G', 44, 46, 32, 73, 64},   {'H', 44, 73, 32, 99, 64},   {'I', 44, 106, 0, 115, 32},
+        {'J', 44, 99, 32, 117, 64},  {'K', 44, 0, 64, 25, 96},    {'L', 44, 25, 64, 45, 96},
+        {'M', 44, 45, 64, 77, 96},   {'N', 44, 77, 64, 103, 96},  {'O', 44, 0, 96, 29, 128},
+        {'P', 44, 103, 64, 128, 96}, {'Q', 45, 24, 32, 53, 69},   {'R', 44, 29, 96, 56, 128},
+        {'S', 44, 56, 96, 80, 128},  {'T', 44, 80, 96, 102, 128}, {'U', 44, 102, 96, 126, 128},
+        {'V', 45, 0, 0, 28, 32},     {'W', 45, 28, 0, 58, 32},    {'X', 45, 58, 0, 87, 32},
+        {'Y', 45, 87, 0, 113, 32},   {'Z', 45, 0, 32, 24, 64},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        BarePage page;
+        page.buildFrame();
+        const char text[2] = {row.letter, 0};
+        page.buildTitle(text);
+        const SpriteNode* s = page.titleLetters[0];
+        ASSERT_NE(s, nullptr) << row.letter;
+        const float height = row.texture == 44 ? 128.0f : 64.0f;
+        EXPECT_EQ(s->texture, row.texture) << row.letter;
+        EXPECT_FLOAT_EQ(s->uL * 128, row.u0) << row.letter;
+        EXPECT_FLOAT_EQ(s->uR * 128, row.u1) << row.letter;
+        EXPECT_FLOAT_EQ(s->vT * height, row.v0) << row.letter;
+        EXPECT_FLOAT_EQ(s->vB * height, row.v1) << row.letter;
+        EXPECT_FLOAT_EQ(2 * s->hw, row.u1 - row.u0) << row.letter;
+        EXPECT_FLOAT_EQ(2 * s->hh, row.v1 - row.v0) << row.letter;
+        EXPECT_FLOAT_EQ(s->cx - s->hw, 26) << row.letter;
+        page.freeFrame();
+    }
+}
+
+struct Rect {
+    float x, y, w, h, u0, v0, u1, v1;  // place on the screen and texels of the texture
+};
+
+void expectRect(const SpriteNode* s, int texture, const Rect& r, const std::string& what) {
+    ASSERT_NE(s, nullptr) << what;
+    TextureBank& bank = TextureBank::instance();
+    const auto tw = static_cast<float>(bank.width(texture));
+    const auto th = static_cast<float>(bank.height(texture));
+    ASSERT_GT(tw, 0) << what;
+    EXPECT_EQ(s->texture, texture) << what;
+    EXPECT_FLOAT_EQ(s->cx - s->hw, r.x) << what;
+    EXPECT_FLOAT_EQ(s->cy - s->hh, r.y) << what;
+    EXPECT_FLOAT_EQ(2 * s->hw, r.w) << what;
+    EXPECT_FLOAT_EQ(2 * s->hh, r.h) << what;
+    EXPECT_FLOAT_EQ(s->uL * tw, r.u0) << what;
+    EXPECT_FLOAT_EQ(s->vT * th, r.v0) << what;
+    EXPECT_FLOAT_EQ(s->uR * tw, r.u1) << what;
+    EXPECT_FLOAT_EQ(s->vB * th, r.v1) << what;
+}
+
+// The 22 frame pieces of texture 49 at their places with their texels.
+TEST_F(MenuChromeTest, EveryFramePiece) {
+    // clang-format off
+    const Rect rows[] = {
+        {9, 351, 9, 18, 9, 0, 18, 18},     {9, 369, 9, 18, 9, 0, 18, 18},    {9, 387, 9, 18, 9, 0, 18, 18},
+        {9, 405, 9, 18, 9, 0, 18, 18},     {9, 423, 9, 18, 9, 0, 18, 18},    {0, 351, 7, 18, 9, 18, 16, 36},
+        {0, 369, 7, 18, 9, 18, 16, 36},    {0, 387, 7, 18, 9, 18, 16, 36},   {0, 405, 7, 18, 9, 18, 16, 36},
+        {0, 423, 7, 18, 9, 18, 16, 36},    {0, 301, 9, 50, 0, 0, 9, 50},     {9, 329, 4, 22, 18, 0, 22, 22},
+        {9, 307, 2, 22, 22, 0, 24, 22},    {9, 285, 2, 22, 24, 0, 26, 22},   {11, 314, 6, 3, 9, 36, 15, 39},
+        {0, 441, 23, 7, 70, 2, 93, 9},     {23, 436, 10, 12, 16, 22, 26, 34}, {33, 439, 44, 9, 26, 0, 70, 9},
+        {77, 439, 41, 2, 70, 0, 111, 2},   {77, 441, 29, 7, 93, 2, 122, 9},  {114, 441, 6, 7, 9, 39, 15, 46},
+        {84, 432, 3, 7, 15, 38, 18, 45},
+    };
+    // clang-format on
+    BarePage page;
+    page.buildFrame();
+    for (size_t i = 0; i < std::size(rows); ++i) expectRect(page.frame[i], 49, rows[i], "piece " + std::to_string(i));
+    page.freeFrame();
+}
+
+// The help window's body in each of the six layouts, and the pieces whose
+// places are given: the left corner, the first top segment, and piece 60,
+// which only the narrow layout shows.
+TEST_F(MenuChromeTest, PanelBodiesAndTheGivenPieces) {
+    // clang-format off
+    const Rect bodies[] = {
+        {26, 399, 460, 30, 50, 42, 58, 50}, {26, 381, 460, 48, 50, 42, 58, 50}, {26, 363, 460, 66, 50, 42, 58, 50},
+        {26, 345, 460, 84, 50, 42, 58, 50}, {0, 0, 0, 0, 0, 0, 0, 0},           {26, 345, 340, 84, 50, 42, 58, 50},
+    };
+    struct Piece { int piece; int layout; Rect at; };
+    const Piece pieces[] = {
+        {0, 0, {0, 406, 18, 17, 37, 80, 55, 97}},  {0, 3, {0, 352, 18, 17, 37, 80, 55, 97}},
+        {12, 0, {26, 395, 20, 4, 71, 81, 91, 85}}, {12, 3, {26, 341, 20, 4, 71, 81, 91, 85}},
+        {12, 4, {26, 427, 20, 4, 71, 81, 91, 85}}, {60, 5, {366, 341, 7, 28, 66, 100, 73, 127}},
+    };
+    // clang-format on
+    for (int layout = 0; layout < 6; ++layout) {
+        BarePage page;
+        page.buildPanel(layout);
+        const Rect& body = bodies[layout];
+        const SpriteNode* fill = page.panelFill;
+        if (body.w == 0) {
+            EXPECT_TRUE(fill == nullptr || fill->hw == 0 || fill->hh == 0) << layout;
+        } else {
+            expectRect(fill, 37, body, "body of layout " + std::to_string(layout));
+        }
+        for (const Piece& p : pieces) {
+            const SpriteNode* s = page.panel[static_cast<size_t>(p.piece)];
+            ASSERT_NE(s, nullptr);
+            const bool shown = s->hw > 0 && s->hh > 0;
+            if (p.layout != layout) {
+                if (p.piece == 60) {
+                    EXPECT_FALSE(shown) << "piece 60 in layout " << layout;
+                }
+                continue;
+            }
+            const std::string what = "piece " + std::to_string(p.piece) + " layout " + std::to_string(layout);
+            ASSERT_TRUE(shown) << what;
+            expectRect(s, 46, p.at, what);
+        }
+        page.freePanel();
+    }
+}
+
 TEST_F(MenuChromeTest, SmallFontGlyphs) {
     SpriteNode* s = SpriteList::instance().alloc(0, 0, 1, 8, 12, 0, 0, 0, 0, 35, 1);
     ASSERT_NE(s, nullptr);
