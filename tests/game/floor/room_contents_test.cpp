@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "dungeon_harness.h"
 #include "game/shell/four_cc.h"
@@ -159,6 +162,86 @@ TEST(RoomContents, RoomSpawnEntries) {
     EXPECT_EQ(h.flags.count(1039), 1u);
 }
 
+// A "C05" entry becomes the code of the first alternative whose flag is set
+// (flag 5 is needed for any of them and gives C05D last).
+TEST(RoomContents, EveryC05Alternative) {
+    // clang-format off
+    const struct { unsigned flag; const char* code; } rows[] = {
+        {192, "C05A"}, {184, "C05B"}, {174, "C05F"}, {186, "C05K"}, {178, "C05E"}, {182, "C05I"},
+        {190, "C05G"}, {180, "C05C"}, {176, "C05H"}, {188, "C05J"}, {5, "C05D"},
+    };
+    // clang-format on
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        // This row's flag and every later row's: the row itself is the first set one.
+        DungeonHarness h(108);
+        for (size_t k = i; k < std::size(rows); ++k) h.flags.insert(rows[k].flag);
+        h.addRoom(10, 1, 1).spawns = {spawn("C05X", 100, 100, 0, 0)};
+        h.dungeon.placeCharacters(0);
+        h.dungeon.placeCharacters(1);
+        EXPECT_EQ(codesOf(h.dungeon), std::vector<std::string>{rows[i].code}) << rows[i].flag;
+    }
+}
+
+// "C07A" stands only on the floors and in the room of the first row whose flag
+// is set (the last row needs none).
+TEST(RoomContents, EveryC07ARow) {
+    // clang-format off
+    const struct { unsigned flag; int32_t floorA, floorB; uint8_t room; } rows[] = {
+        {1634, 102, 0, 2}, {1635, 106, 206, 13}, {1636, 108, 208, 10}, {1637, 111, 211, 10},
+        {204, 114, 214, 10}, {0, 120, 0, 3},
+    };
+    // clang-format on
+    auto placed = [](unsigned flag, int32_t floor, uint8_t room) {
+        DungeonHarness h(floor);
+        if (flag != 0) h.flags = {flag};
+        h.addRoom(room, 1, 1).spawns = {spawn("C07A", 100, 100, 0, 0)};
+        h.dungeon.placeCharacters(0);
+        h.dungeon.placeCharacters(1);
+        return codesOf(h.dungeon) == std::vector<std::string>{"C07A"};
+    };
+    for (const auto& row : rows) {
+        const std::string name = "flag " + std::to_string(row.flag);
+        EXPECT_TRUE(placed(row.flag, row.floorA, row.room)) << name;
+        if (row.floorB != 0) {
+            EXPECT_TRUE(placed(row.flag, row.floorB, row.room)) << name;
+        }
+        EXPECT_FALSE(placed(row.flag, row.floorA + 1, row.room)) << name;
+        EXPECT_FALSE(placed(row.flag, row.floorA, static_cast<uint8_t>(row.room + 1))) << name;
+    }
+}
+
+// With flags 30, 960 and 965 each listed deep floor gets three extra enemies of
+// its code; the floors beside it none.
+TEST(RoomContents, ExtraEnemiesOfEachDeepFloor) {
+    // clang-format off
+    const struct { int32_t floor; const char* code; } rows[] = {
+        {426, "E24A"}, {430, "E24A"}, {433, "E27A"}, {438, "E27A"}, {439, "E25A"}, {440, "E25A"}, {444, "E26A"},
+        {445, "E26A"}, {446, "E24B"}, {455, "E27B"}, {456, "E27B"}, {460, "E25B"}, {466, "E26B"}, {469, "E26B"},
+        {471, "E24C"}, {479, "E27C"}, {483, "E25C"}, {489, "E25C"}, {493, "E26C"}, {498, "E26C"},
+    };
+    // clang-format on
+    std::set<int32_t> listed;
+    for (const auto& row : rows) listed.insert(row.floor);
+    auto extras = [](int32_t floor, std::set<unsigned> flags) {
+        DungeonHarness h(floor);
+        h.flags = std::move(flags);
+        h.addRoom(1, 1, 1);
+        int entity = 0;
+        h.dungeon.entityHooks.spawn = [&](unsigned) -> void* { return &entity; };
+        h.dungeon.spawnFloorEntities();
+        return codesOf(h.dungeon);
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(extras(row.floor, {30, 960, 965}), std::vector<std::string>(3, row.code)) << row.floor;
+        EXPECT_TRUE(extras(row.floor, {30, 960}).empty()) << row.floor;
+        for (int32_t beside : {row.floor - 1, row.floor + 1}) {
+            if (listed.count(beside) == 0) {
+                EXPECT_TRUE(extras(beside, {30, 960, 965}).empty()) << beside;
+            }
+        }
+    }
+}
+
 TEST(RoomContents, RoomSpawnPositionsAndModels) {
     DungeonHarness h(105);
     DungeonRoom& room = h.addRoom(3, 1, 1, 1, 2);
@@ -300,6 +383,16 @@ TEST(RoomContents, HubTriggers) {
         EXPECT_EQ(h.dungeon.exitRoom, 4);  // the hub's exit fields stay
         EXPECT_EQ(h.dungeon.placements[0].position, (std::array<float, 3>{-584.74f, 0, -2100}));
     }
+}
+
+// The hub's three exits at their places.
+TEST(RoomContents, HubTriggerPlaces) {
+    DungeonHarness h(91);
+    h.dungeon.placeExit();
+    ASSERT_EQ(h.dungeon.placements.size(), 3u);
+    EXPECT_EQ(h.dungeon.placements[0].position, (std::array<float, 3>{-584.74f, 0, -2100}));
+    EXPECT_EQ(h.dungeon.placements[1].position, (std::array<float, 3>{1600, 0, -2600}));
+    EXPECT_EQ(h.dungeon.placements[2].position, (std::array<float, 3>{-780, 0, 2700}));
 }
 
 TEST(RoomContents, NoExitOnFloorsLeftOtherwise) {

@@ -60,6 +60,33 @@ TEST(ResumeFloor, NextFloorRule) {
     }
 }
 
+// Every row of the next-floor tables, entered from the floor before its own:
+// its flag set gives the replacement (the last eleven rows also after the
+// ending, flag 30, which leaves the first eight out); its flag clear gives the
+// floor itself.
+TEST(ResumeFloor, EveryRowOfTheNextFloorTables) {
+    // clang-format off
+    const struct { uint32_t flag; int32_t floor; int32_t replacement; bool afterTheEnding; } rows[] = {
+        {34, 116, 216, false}, {35, 122, 222, false}, {36, 130, 230, false}, {33, 105, 99, false},
+        {34, 117, 99, false},  {35, 123, 99, false},  {36, 131, 99, false},  {37, 140, 99, false},
+        {73, 108, 208, true},  {73, 111, 211, true},  {73, 113, 213, true},  {73, 114, 214, true},
+        {73, 115, 215, true},  {73, 123, 223, true},  {73, 129, 229, true},  {74, 106, 206, true},
+        {74, 128, 228, true},  {74, 131, 231, true},  {74, 132, 232, true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        const std::string name = "flag " + std::to_string(row.flag) + " floor " + std::to_string(row.floor);
+        gameSessionReset();
+        EXPECT_EQ(saveResumeFloor(row.floor - 1), row.floor) << name;
+        setBare(row.flag);
+        EXPECT_EQ(saveResumeFloor(row.floor - 1), row.replacement) << name;
+        EXPECT_EQ(saveResumeFloor(row.floor + 99), row.replacement) << name << " from the 2xx series";
+        setBare(30);
+        const int32_t ended = row.afterTheEnding ? row.replacement : row.floor == 140 ? 91 : row.floor;
+        EXPECT_EQ(saveResumeFloor(row.floor - 1), ended) << name << " after the ending";
+    }
+}
+
 // Records the save hooks that the resume code calls.
 std::vector<std::string> g_calls;
 std::vector<const uint8_t*> g_args;

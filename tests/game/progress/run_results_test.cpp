@@ -72,6 +72,24 @@ TEST(RunResults, MarkRunResultsByTheRunEnd) {
     }
 }
 
+// Each pair of the fixed run-result table: its flag alone marks its result
+// and no other result of the table.
+TEST(RunResults, EachPairOfTheFlagTable) {
+    // clang-format off
+    const std::vector<std::pair<uint32_t, uint32_t>> pairs = {
+        {1126, 815}, {1129, 817}, {1130, 818}, {1131, 819}, {1132, 820}, {1133, 821},
+        {1134, 822}, {1135, 823}, {1136, 824}, {1137, 825}, {1138, 826}, {1139, 827},
+    };
+    // clang-format on
+    for (const auto& [result, flag] : pairs) {
+        gameSessionReset();
+        setBare(flag);
+        progressMarkRunResults();
+        for (const auto& [other, otherFlag] : pairs)
+            EXPECT_EQ(marked(other), other == result) << "flag " << flag << ": result " << other;
+    }
+}
+
 TEST(RunResults, MarkAllOf615To648For1121) {
     gameSessionReset();
     for (uint32_t id = 615; id <= 647; ++id) setBare(id);

@@ -262,6 +262,30 @@ TEST_F(PointTriggers, LastExitTakesTheFirstRewardRowWhoseFlagIsSet) {
     EXPECT_TRUE(flags.test(921));  // a later row stays
 }
 
+// Each reward row alone: its test flag is taken, both of its flags set and
+// its run result (results 1091..1154 live in flags 3900..3963) marked.
+TEST_F(PointTriggers, EachRewardRowOfTheLastExit) {
+    // clang-format off
+    const struct { uint32_t test, first, second, result; } rows[] = {
+        {757, 49, 1015, 0},      {758, 50, 1016, 0},      {759, 51, 1017, 1147},   {919, 57, 1018, 1091},
+        {920, 60, 1019, 1092},   {921, 63, 1020, 1093},   {922, 66, 1021, 1094},   {923, 69, 1022, 1095},
+        {924, 1010, 1023, 1096}, {925, 1013, 1024, 1097},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SetUp();
+        GameFlags& flags = GameFlags::instance();
+        flags.set(row.test);
+        at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
+        pointTriggersTick();
+        EXPECT_FALSE(flags.test(row.test)) << row.test;
+        EXPECT_TRUE(flags.test(row.first)) << row.test;
+        EXPECT_TRUE(flags.test(row.second)) << row.test;
+        for (uint32_t r = 1091; r <= 1154; ++r)
+            EXPECT_EQ(flags.test(r + 2809), r == row.result) << row.test << " result " << r;
+    }
+}
+
 TEST_F(PointTriggers, DeathCancelsTheLeavingSequence) {
     PointTrigger& t = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
     pointTriggersTick();
