@@ -73,6 +73,30 @@ TEST_F(QuickPanelTest, LayoutKindFollowsTheBagAndTheSelection) {
     }
 }
 
+// The selected item's category picks its icon: cell category + 2 of the 4 x 4
+// grid of 32 x 32 cells of texture 40, centred at x 429.
+TEST_F(QuickPanelTest, TheIconCellOfEachCategory) {
+    // clang-format off
+    const struct { char code[5]; float u, v; } rows[] = {
+        {"SD00", 64, 0}, {"CT00", 96, 0}, {"BN00", 0, 96}, {"GN00", 64, 96},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        bag.clear(ctx);
+        quickItemPanelDefaults(panel);
+        ASSERT_TRUE(bag.add(ctx, game.createItem(itemCode(row.code), false))) << row.code;
+        tickUntilIn();
+        const PanelSprite& icon = panel.slots[QuickItemPanel::slotIcon];
+        EXPECT_EQ(icon.texture, 40) << row.code;
+        EXPECT_FLOAT_EQ(icon.texLeft * 128, row.u) << row.code;
+        EXPECT_FLOAT_EQ(icon.texTop * 128, row.v) << row.code;
+        EXPECT_FLOAT_EQ(icon.texRight * 128, row.u + 32) << row.code;
+        EXPECT_FLOAT_EQ(icon.texBottom * 128, row.v + 32) << row.code;
+        EXPECT_FLOAT_EQ(icon.centreX, 429) << row.code;
+        EXPECT_FLOAT_EQ(icon.centreY, 512 - panel.slide) << row.code;
+    }
+}
+
 TEST_F(QuickPanelTest, SlidesInOverEightTicksAndOutForTheStorageOrAMenuPage) {
     give("CT00");
     std::vector<float> slides;
