@@ -182,6 +182,29 @@ TEST_F(ToolArea, HealReachesTheRoomAndThePlayer) {
     EXPECT_EQ(journal.with("game.spawnEffect(122").size(), 5u);
 }
 
+// The status and hit bits each tool's trap carries, and the tools that ring
+// sound 310 first.
+TEST_F(ToolArea, EachToolsTrapBits) {
+    // clang-format off
+    const struct { int32_t tool; uint32_t status; uint32_t hit; bool sound310; } rows[] = {
+        {0, 0, 0, false},      {8, 0, 0, false},      {9, 0x1, 0, true},     {10, 0x2, 0, true},
+        {11, 0x4, 0, true},    {12, 0x8, 0, true},    {13, 0x40, 0, true},   {14, 0x10, 0, true},
+        {15, 0x20, 0, true},   {17, 0, 0x800, false}, {18, 0x1000, 0, false}, {19, 0x400, 0, false},
+        {20, 0x200, 0, false}, {21, 0, 0, true},       {22, 0, 0x100, false}, {25, 0x80, 0, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        journal.clear();
+        ctx.toolEffect(row.tool, &player, enemies[0].get());
+        const std::vector<std::string> traps = journal.with("game.placeTrap");
+        ASSERT_EQ(traps.size(), 1u) << row.tool;
+        const std::string tail = ", " + std::to_string(row.status) + ", " + std::to_string(row.hit) + ", 0, " +
+                                 std::to_string(itemMakeCode(kCatTL, row.tool)) + ")";
+        EXPECT_EQ(traps[0].substr(traps[0].size() - std::min(traps[0].size(), tail.size())), tail) << row.tool;
+        EXPECT_EQ(journal.with("game.playSeAt(310").size(), row.sound310 ? 1u : 0u) << row.tool;
+    }
+}
+
 TEST_F(ToolArea, TheRandomToolPicksOneOfTwentySeven) {
     // Draw n' = (x' x 27) >> 32 picks the tool; each pick acts like that tool.
     std::set<std::string> placed;
@@ -272,6 +295,39 @@ const RuleRow kTrapRows[] = {
 class TrapTable : public RuleTable {};
 TEST_P(TrapTable, JournalAndBag) { run(); }
 INSTANTIATE_TEST_SUITE_P(Traps, TrapTable, ::testing::ValuesIn(kTrapRows), zimbrel::test::ruleRowName);
+
+// The status each status trap places, and the cures (with their messages in
+// bit order) when the player steps on an upside-down TP14.
+TEST_F(RuleBench, EachStatusTrapsBitsAndTheCureMessages) {
+    traps(*this);
+    // clang-format off
+    const struct { int32_t number; uint32_t status; } rows[] = {
+        {2, 0}, {10, 0}, {11, 0x2}, {12, 0x8}, {13, 0x40}, {14, 0x7f}, {25, 0x10},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ItemInstance* trap = game.createItem(itemMakeCode(kCatTP, row.number), true);
+        journal.clear();
+        trapTriggered(ctx, *trap, player);
+        const std::vector<std::string> placed = journal.with("game.placeTrap");
+        ASSERT_EQ(placed.size(), 1u) << row.number;
+        const std::string tail =
+            ", " + std::to_string(row.status) + ", 0, 0, " + std::to_string(itemMakeCode(kCatTP, row.number)) + ")";
+        EXPECT_EQ(placed[0].substr(placed[0].size() - std::min(placed[0].size(), tail.size())), tail) << row.number;
+    }
+    ItemInstance* cure = game.createItem(itemMakeCode(kCatTP, 14), true);
+    cure->state |= item_state::kUpsideDown;
+    player.status = 0x7f;
+    journal.clear();
+    trapTriggered(ctx, *cure, player);
+    EXPECT_EQ(
+        journal.with("game.messageWithText"),
+        (std::vector<std::string>{"game.messageWithText(665)", "game.messageWithText(698)", "game.messageWithText(733)",
+                                  "game.messageWithText(673)", "game.messageWithText(757)", "game.messageWithText(725)",
+                                  "game.messageWithText(745)"}));
+    EXPECT_EQ(journal.with("game.spawnEffect(140").size(), 1u);
+    EXPECT_TRUE(journal.with("game.placeTrap").empty());
+}
 
 TEST_F(RuleBench, HealTrapSoundsOnceIn61Calls) {
     traps(*this, {{0, 120, 4}});
