@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "audio/sound_manager.h"
 #include "fixtures/access_doubles.h"
@@ -80,6 +81,60 @@ TEST_F(SystemMessageTest, OpensWithItsChoiceAndSoundAndTheFrameOpensInSevenSteps
     message().close();
     EXPECT_EQ(message().choice(), 0);
     EXPECT_EQ(message().lastKind, 1);
+}
+
+// Every one of the 58 frame pieces of slot 39: its closed rectangle when the
+// message opens, its open rectangle seven ticks later, and its texels.
+TEST_F(SystemMessageTest, EveryFramePieceClosedAndOpen) {
+    struct Rect {
+        float x, y, w, h;
+    };
+    struct Piece {
+        Rect closed, open;
+        float u0, v0, u1, v1;
+    };
+    // clang-format off
+    std::vector<Piece> pieces = {
+        {{43, 95, 6, 35}, {43, 95, 6, 35}, 122, 13, 128, 48},      {{49, 90, 20, 45}, {49, 90, 20, 45}, 0, 83, 20, 128},
+        {{69, 89, 9, 16}, {69, 89, 9, 16}, 35, 61, 44, 77},        {{87, 89, 15, 16}, {87, 89, 15, 16}, 79, 51, 94, 67},
+        {{135, 89, 15, 16}, {423, 89, 15, 16}, 79, 51, 94, 67},    {{78, 89, 9, 16}, {78, 89, 9, 16}, 94, 78, 103, 94},
+        {{126, 89, 9, 16}, {414, 89, 9, 16}, 94, 78, 103, 94},     {{150, 89, 6, 16}, {438, 89, 6, 16}, 116, 5, 122, 21},
+        {{156, 91, 25, 35}, {444, 91, 25, 35}, 20, 93, 45, 127},   {{156, 126, 25, 9}, {444, 126, 25, 9}, 71, 94, 96, 103},
+        {{156, 159, 27, 32}, {444, 327, 27, 32}, 101, 96, 128, 128}, {{126, 166, 30, 25}, {414, 334, 30, 25}, 71, 103, 101, 128},
+        {{69, 166, 16, 27}, {69, 334, 16, 27}, 112, 48, 128, 75},  {{85, 166, 8, 27}, {85, 334, 8, 27}, 114, 21, 122, 48},
+        {{93, 166, 9, 27}, {93, 334, 9, 27}, 85, 67, 94, 94},      {{45, 159, 24, 32}, {45, 327, 24, 32}, 47, 96, 71, 128},
+    };
+    // clang-format on
+    for (float k = 0; k < 8; ++k) pieces.push_back({{49, 135, 20, 24}, {49, 135 + 24 * k, 20, 24}, 65, 69, 85, 93});
+    for (float k = 0; k < 13; ++k) pieces.push_back({{102, 89, 24, 16}, {102 + 24 * k, 89, 24, 16}, 20, 77, 44, 93});
+    for (float k = 0; k < 8; ++k) pieces.push_back({{156, 135, 21, 24}, {444, 135 + 24 * k, 21, 24}, 44, 69, 65, 93});
+    for (float k = 0; k < 13; ++k)
+        pieces.push_back({{102, 166, 24, 21}, {102 + 24 * k, 334, 24, 21}, 104, 75, 128, 96});
+    ASSERT_EQ(pieces.size(), 58u);
+    const MessageFrame& frame = MessageFrame::instance();
+    auto expectAt = [&](bool open) {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const SpriteNode* s = frame.pieces[i];
+            const std::string what = (open ? "open piece " : "closed piece ") + std::to_string(i);
+            ASSERT_NE(s, nullptr) << what;
+            const Rect& r = open ? pieces[i].open : pieces[i].closed;
+            EXPECT_EQ(s->texture, 39) << what;
+            EXPECT_FLOAT_EQ(s->cx - s->hw, r.x) << what;
+            EXPECT_FLOAT_EQ(s->cy - s->hh, r.y) << what;
+            EXPECT_FLOAT_EQ(2 * s->hw, r.w) << what;
+            EXPECT_FLOAT_EQ(2 * s->hh, r.h) << what;
+            EXPECT_FLOAT_EQ(s->uL * 128, pieces[i].u0) << what;
+            EXPECT_FLOAT_EQ(s->vT * 128, pieces[i].v0) << what;
+            EXPECT_FLOAT_EQ(s->uR * 128, pieces[i].u1) << what;
+            EXPECT_FLOAT_EQ(s->vB * 128, pieces[i].v1) << what;
+        }
+    };
+    message().open(28, 0);
+    expectAt(false);
+    for (int i = 0; i < 7; ++i) tick();
+    ASSERT_TRUE(messageFrameIsOpen());
+    expectAt(true);
+    message().close();
 }
 
 TEST_F(SystemMessageTest, CrossIsIgnoredDuringTheInputDelayThenAnswers) {
