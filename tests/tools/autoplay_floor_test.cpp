@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,35 @@ TEST_F(AutoplayFloor, AFightLocksOnAndItsStrokesReplaceTheLockOn) {
     play(player, 32);
     EXPECT_TRUE(padLog().buttons.empty());
     EXPECT_EQ(autoplayState().combatTarget.get(), nullptr);
+}
+
+// The bot fights an enemy closer than 320 across and within 180 of its
+// height; beyond 130 it strokes on multiples of 10, within 130 on multiples
+// of 9.
+TEST_F(AutoplayFloor, FightReachAndStrokeRhythmAtTheirEdges) {
+    // clang-format off
+    const struct { float distance; float height; uint64_t tick; bool fights; bool strokes; } rows[] = {
+        {319.5f, 0, 21, true, false},   {320.5f, 0, 21, false, false},
+        {200, 179.5f, 21, true, false}, {200, 180.5f, 21, false, false}, {200, -180.5f, 21, false, false},
+        {130.5f, 0, 20, true, true},    {129.5f, 0, 20, true, false},
+        {129.5f, 0, 27, true, true},    {130.5f, 0, 27, true, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        TearDown();
+        SetUp();
+        game::Chr& player = addPlayer(0, 0);
+        game::Chr& foe = addChr(game::Chr::Enemy, "E01A", row.distance, 0);
+        foe.frame.position.y = row.height;
+        padLog().buttons.clear();
+        play(player, row.tick);
+        const std::string what =
+            std::to_string(row.distance) + " " + std::to_string(row.height) + " tick " + std::to_string(row.tick);
+        EXPECT_EQ(autoplayState().combatTarget.get() == &foe, row.fights) << what;
+        const bool stroked =
+            std::find(padLog().buttons.begin(), padLog().buttons.end(), kBotSquare) != padLog().buttons.end();
+        EXPECT_EQ(stroked, row.strokes) << what;
+    }
 }
 
 TEST_F(AutoplayFloor, AFoeThatLosesNoHpFor900TicksIsIgnored) {
