@@ -2,7 +2,9 @@
 // who may strike them, their durations and the passages they open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "game/shell/game_flags.h"
 #include "obj_floor.h"
@@ -71,6 +73,52 @@ TEST(ObjWalls, PlayerHitsWearTheWallDown) {
     EXPECT_EQ(floor.sound.count(55), 1);
     EXPECT_EQ(objOnHit(*wall, floor.player, 0), 0);
     EXPECT_EQ(floor.ticksUntilRemoved(wall, 100), 10);
+}
+
+// Each breakable wall number wears its model, is as wide as its row (50
+// deep, 500 high) and breaks with its own effect.
+TEST(ObjWalls, EachNumberOfTheWallTable) {
+    // clang-format off
+    const struct { const char* code; const char* model; float halfX; int32_t effect; } rows[] = {
+        {"O00M", "DATA/MAP/M06/MG06_05.IGB", 200, 176}, {"O01M", "DATA/MAP/M06/MG06_06.IGB", 400, 177},
+        {"O02M", "DATA/MAP/M04/MG04_01.IGB", 600, 178}, {"O03M", "DATA/MAP/M05/MG05_01.IGB", 600, 178},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.writeModel(row.model);
+        floor.player->status.attack = 30;
+        Chr* wall = floor.object(row.code, kAt);
+        EXPECT_EQ(wall->model.parts.size(), 1u) << row.code;
+        EXPECT_FLOAT_EQ(wall->collider.halfX, row.halfX) << row.code;
+        EXPECT_FLOAT_EQ(wall->collider.halfZ, 50.0f) << row.code;
+        EXPECT_FLOAT_EQ(wall->collider.top, kAt.y + 500.0f) << row.code;
+        EXPECT_FLOAT_EQ(wall->collider.radius, std::sqrt(row.halfX * row.halfX + 2500.0f)) << row.code;
+        for (int i = 0; i < 200 && wall->object->iwork[13] > 0; ++i) objOnHit(*wall, floor.player, 0);
+        const std::vector<int32_t> effects = liveEffects();
+        EXPECT_EQ(std::count(effects.begin(), effects.end(), row.effect), 1) << row.code;
+        for (const int32_t other : {176, 177, 178})
+            if (other != row.effect) EXPECT_EQ(std::count(effects.begin(), effects.end(), other), 0) << row.code;
+    }
+}
+
+// The gates and doors stand in their collision boxes: gates 100 across, O42N
+// 10 deep and O40N, O41N 15; doors 200 by 10; all 500 high.
+TEST(ObjDoors, CollisionBoxesOfGatesAndDoors) {
+    // clang-format off
+    const struct { const char* code; float halfX, halfZ; } rows[] = {
+        {"O40N", 100, 15}, {"O41N", 100, 15}, {"O42N", 100, 10}, {"O39N", 200, 10}, {"O43N", 200, 10},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        Chr* chr = floor.object(row.code, kAt);
+        EXPECT_FLOAT_EQ(chr->collider.halfX, row.halfX) << row.code;
+        EXPECT_FLOAT_EQ(chr->collider.halfZ, row.halfZ) << row.code;
+        EXPECT_FLOAT_EQ(chr->collider.top, kAt.y + 500.0f) << row.code;
+        EXPECT_FLOAT_EQ(chr->collider.radius, std::sqrt(row.halfX * row.halfX + row.halfZ * row.halfZ)) << row.code;
+    }
 }
 
 TEST(ObjWalls, NumberOutOfTheTablesIsOnlyLogged) {

@@ -74,6 +74,16 @@ TEST(ObjHoles, DroppedItemsAndEmptyHolesCatchNothing) {
 }
 
 // A thrown item near the pair holes comes out of the partner.
+// Every hole number's catch radius; numbers past the table catch nothing.
+TEST(ObjHoles, CatchRadiusOfEveryNumber) {
+    const float radii[17] = {200, 200, 100, 110, 175, 70, 70, 60, 65, 200, 130, 130, 110, 110, 0, 0, 0};
+    ObjFloor floor;
+    for (int n = 0; n < 17; ++n) {
+        const char code[5] = {'O', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 'A', 0};
+        EXPECT_FLOAT_EQ(floor.object(code, {})->object->fwork[9], radii[n]) << code;
+    }
+}
+
 TEST(ObjHoles, PairHolePassesTheItemOn) {
     ObjFloor floor;
     floor.object("O00A", kHoleAt);
