@@ -51,9 +51,10 @@ bool IsoImage::open(const std::filesystem::path& path, std::string* errorText) {
     blockSize_ = 0;
     root_ = IsoEntry{};
 
-    file_ = os::openRegularForReading(path);
+    std::string reason;
+    file_ = os::openRegularForReading(path, &reason);
     if (file_ == os::kInvalidFile) {
-        if (errorText) *errorText = "cannot open " + pathText(path.filename());
+        if (errorText) *errorText = "cannot open " + pathText(path.filename()) + ": " + reason;
         return false;
     }
     fileSize_ = os::fileSize(file_).value_or(0);

@@ -148,7 +148,7 @@ namespace {
 FileHandle regularOrClosed(int fd, std::string* errorText) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (errorText) *errorText = "not a regular file";
+        if (errorText) *errorText = S_ISDIR(info.st_mode) ? "is a folder" : "not a regular file";
         ::close(fd);
         return kInvalidFile;
     }

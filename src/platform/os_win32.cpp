@@ -192,7 +192,8 @@ FileHandle regularOrClosed(HANDLE handle, std::string* errorText) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (errorText) *errorText = "not a regular file";
+        const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (errorText) *errorText = folder ? "is a folder" : "not a regular file";
         ::CloseHandle(handle);
         return kInvalidFile;
     }
@@ -203,7 +204,7 @@ FileHandle openRegular(const fs::path& path, DWORD access, DWORD disposition, st
     // A folder cannot be opened without backup semantics, which would name the fault
     // "access denied"; say what it is instead.
     if (isFolder(path)) {
-        if (errorText) *errorText = "not a regular file";
+        if (errorText) *errorText = "is a folder";
         return kInvalidFile;
     }
     // Opening a pipe that has no free instance fails at once; nothing here waits.

@@ -260,7 +260,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"missing_image",
                     {},
                     [](const fs::path& image, const fs::path&) { fs::remove(image); },
-                    "cannot open usa.iso"},
+                    "cannot open usa.iso: No such file or directory"},
+        FailureCase{"image_is_a_folder",
+                    {},
+                    [](const fs::path& image, const fs::path&) {
+                        fs::remove(image);
+                        fs::create_directory(image);
+                    },
+                    "cannot open usa.iso: is a folder"},
         FailureCase{"not_an_iso",
                     {},
                     [](const fs::path& image, const fs::path&) { writeFile(image, std::string(40000, 'x')); },

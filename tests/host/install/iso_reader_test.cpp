@@ -248,25 +248,26 @@ TEST(IsoReader, DescriptorScan) {
     }
 }
 
-TEST(IsoReader, OpenFailureNamesOnlyTheFile) {
+// The message names the image's file, not its folder, and says why it could not be opened.
+TEST(IsoReader, OpenFailureNamesOnlyTheFileAndTheReason) {
     TempDir dir;
     IsoImage image;
     std::string error;
     EXPECT_FALSE(image.open(dir / "sub" / "missing.iso", &error));
-    EXPECT_EQ(error, "cannot open missing.iso");
+    EXPECT_EQ(error, "cannot open missing.iso: No such file or directory");
     EXPECT_FALSE(image.findPath("ANYTHING"));
     char byte;
     EXPECT_FALSE(image.readAt(0, &byte, 1));
 
     std::filesystem::create_directory(dir / "folder.iso");
     EXPECT_FALSE(image.open(dir / "folder.iso", &error));
-    EXPECT_EQ(error, "cannot open folder.iso");
+    EXPECT_EQ(error, "cannot open folder.iso: is a folder");
 
     // A named pipe with no writer would hold a plain open for ever.
     ZIMBREL_SKIP_WITHOUT_FIFOS();
     ASSERT_TRUE(zimbrel::test::makeFifo(dir / "pipe.iso"));
     EXPECT_FALSE(image.open(dir / "pipe.iso", &error));
-    EXPECT_EQ(error, "cannot open pipe.iso");
+    EXPECT_EQ(error, "cannot open pipe.iso: not a regular file");
     EXPECT_EQ(zimbrel::imageEdition(dir / "pipe.iso"), zimbrel::DiscEdition::None);
 }
 

@@ -172,6 +172,7 @@ TEST_F(SetupEntryTest, AnImageGivenToAnInstalledGameGetsAnAnswer) {
     const auto installed = game.written();
     writeFile(game.dir / "junk.iso", std::string(40000, 'x'));
     const fs::path other = makeImage(game.dir / "other.iso", {{"README.TXT", "another disc"}});
+    fs::create_directory(game.dir / "folder.iso");
     const std::string notUsed = "] warning: Zimbrel - disc image not used: The disc image ";
     const std::string startsAsUsual = "); the game installed here starts as usual.\r\n";
     struct Case {
@@ -185,6 +186,8 @@ TEST_F(SetupEntryTest, AnImageGivenToAnInstalledGameGetsAnAnswer) {
                                     " cannot be used (junk.iso is not an ISO 9660 disc image (a 2048-byte-sector .iso "
                                     "is required)" +
                                     startsAsUsual},
+        {game.dir / "folder.iso", notUsed + (game.dir / "folder.iso").string() +
+                                      " cannot be used (cannot open folder.iso: is a folder" + startsAsUsual},
         {other, notUsed + other.string() + " cannot be used (other.iso is not a disc of this game" + startsAsUsual},
         {usaImage, "] data setup: " + usaImage.string() +
                        " is the North American disc, whose game data is installed already\r\n"},
