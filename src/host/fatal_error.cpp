@@ -11,14 +11,14 @@ void fatalError(std::string_view title, std::string_view message, bool showBox) 
     std::string line = "error: ";
     line.append(title).append(": ").append(message);
     logLine(line);
-    if (showBox) os::showMessageBox(title, message);
+    if (showBox) os::showMessageBox(title, message, os::MessageKind::Error);
 }
 
 void tellPlayer(std::string_view title, std::string_view message, bool showBox) {
     std::string line = "warning: ";
     line.append(title).append(": ").append(message);
     logLine(line);
-    if (showBox) os::showMessageBox(title, message);
+    if (showBox) os::showMessageBox(title, message, os::MessageKind::Warning);
 }
 
 }  // namespace zimbrel

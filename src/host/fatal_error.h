@@ -11,7 +11,8 @@ namespace zimbrel {
 void fatalError(std::string_view title, std::string_view message, bool showBox);
 
 // The same for what the player should know although the program goes on: logs
-// "warning: " + title + ": " + message, and shows the box with `showBox`.
+// "warning: " + title + ": " + message, and with `showBox` shows it in a box with the
+// warning icon.
 void tellPlayer(std::string_view title, std::string_view message, bool showBox);
 
 }  // namespace zimbrel

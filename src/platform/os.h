@@ -214,13 +214,17 @@ void endSessionNow();
 // where the platform can make one. True when streams were reconnected.
 bool attachConsole(bool allowNew);
 
-// Shows an error message to the user: a dialog where the desktop offers one,
-// otherwise the text on standard error. Returns when it is dismissed.
-void showMessageBox(std::string_view title, std::string_view message);
+// What a message box tells: an error (the program cannot go on as asked), or a warning
+// (something was not done, and the program goes on). The box's icon says which.
+enum class MessageKind { Error, Warning };
+
+// Shows a message to the user: a dialog where the desktop offers one, otherwise the
+// text on standard error. Returns when it is dismissed.
+void showMessageBox(std::string_view title, std::string_view message, MessageKind kind);
 
 // Tests (and any embedder) can take over message boxes; an empty function restores
 // the platform's own.
-using MessageBoxHook = std::function<void(std::string_view title, std::string_view message)>;
+using MessageBoxHook = std::function<void(std::string_view title, std::string_view message, MessageKind kind)>;
 void setMessageBoxHook(MessageBoxHook hook);
 
 // --- Crashes -----------------------------------------------------------------

@@ -502,15 +502,18 @@ bool runDialog(const std::vector<std::string>& args) {
 
 }  // namespace
 
-void showMessageBox(std::string_view title, std::string_view message) {
+void showMessageBox(std::string_view title, std::string_view message, MessageKind kind) {
     if (MessageBoxHook hook = detail::messageBoxHook().get()) {
-        hook(title, message);
+        hook(title, message, kind);
         return;
     }
     const std::string t(title), m(message);
+    const bool warning = kind == MessageKind::Warning;
     if (!environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty()) {
-        if (runDialog({"zenity", "--error", "--no-markup", "--title=" + t, "--text=" + m})) return;
-        if (runDialog({"kdialog", "--title", t, "--error", m})) return;
+        if (runDialog({"zenity", warning ? "--warning" : "--error", "--no-markup", "--title=" + t, "--text=" + m}))
+            return;
+        // kdialog's plain box with the warning icon is its "sorry" box.
+        if (runDialog({"kdialog", "--title", t, warning ? "--sorry" : "--error", m})) return;
     }
     std::string text = t + "\n\n" + m + "\n";
     writeStandardError(text.data(), text.size());

@@ -524,13 +524,14 @@ bool attachConsole(bool allowNew) {
     return true;
 }
 
-void showMessageBox(std::string_view title, std::string_view message) {
+void showMessageBox(std::string_view title, std::string_view message, MessageKind kind) {
     if (MessageBoxHook hook = detail::messageBoxHook().get()) {
-        hook(title, message);
+        hook(title, message, kind);
         return;
     }
+    const UINT icon = kind == MessageKind::Warning ? MB_ICONWARNING : MB_ICONERROR;
     ::MessageBoxW(nullptr, widen(message).c_str(), widen(title).c_str(),
-                  MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
+                  MB_OK | icon | MB_SETFOREGROUND | MB_TASKMODAL);
 }
 
 // --- Requests to end the program ---------------------------------------------

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -319,16 +321,65 @@ TEST_F(CrashReport, DivisionByZero) {
 
 TEST(FatalError, LogsAlwaysAndShowsTheBoxOnlyWhenAsked) {
     std::vector<std::string> boxes;
-    zimbrel::os::setMessageBoxHook([&](std::string_view title, std::string_view message) {
-        boxes.push_back(std::string(title) + "|" + std::string(message));
-    });
+    zimbrel::os::setMessageBoxHook(
+        [&](std::string_view title, std::string_view message, zimbrel::os::MessageKind kind) {
+            const char* icon = kind == zimbrel::os::MessageKind::Warning ? "warning" : "error";
+            boxes.push_back(std::string(title) + "|" + std::string(message) + "|" + icon);
+        });
     testing::internal::CaptureStderr();
     zimbrel::fatalError("Zimbrel - setup failed", "reason", false);
     zimbrel::fatalError("Zimbrel - game data needed", "text", true);
+    zimbrel::tellPlayer("Zimbrel - disc image not used", "the game starts", true);
     std::string err = testing::internal::GetCapturedStderr();
     zimbrel::os::setMessageBoxHook({});
-    EXPECT_EQ(err, "error: Zimbrel - setup failed: reason\nerror: Zimbrel - game data needed: text\n");
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Zimbrel - game data needed|text"}));
+    EXPECT_EQ(err,
+              "error: Zimbrel - setup failed: reason\nerror: Zimbrel - game data needed: text\n"
+              "warning: Zimbrel - disc image not used: the game starts\n");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Zimbrel - game data needed|text|error",
+                                               "Zimbrel - disc image not used|the game starts|warning"}));
+}
+
+// A box that only warns (the program goes on) shows the warning icon, one that reports
+// an error the error icon, in whichever dialog program the desktop has.
+TEST(FatalError, AWarningShowsTheWarningIconInTheDesktopsDialog) {
+    if (zimbrel::test::kOnWindows) GTEST_SKIP() << "the dialog programs of a Linux desktop";
+    struct Case {
+        const char* program;
+        bool warning;
+        const char* iconOption;
+    };
+    const Case cases[] = {
+        {"zenity", false, "--error"},
+        {"zenity", true, "--warning"},
+        {"kdialog", false, "--error"},
+        {"kdialog", true, "--sorry"},
+    };
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    const char* display = std::getenv("DISPLAY");
+    const std::optional<std::string> savedDisplay = display ? std::optional<std::string>(display) : std::nullopt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + (c.warning ? " warning" : " error"));
+        // The desktop's dialog program, alone on the PATH, notes the options it was given.
+        TempDir bin;
+        const std::filesystem::path program = bin / c.program;
+        zimbrel::test::writeFile(program, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.options\"\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        zimbrel::test::setEnvironment("PATH", bin.path().string());
+        zimbrel::test::setEnvironment("DISPLAY", ":99");
+        testing::internal::CaptureStderr();
+        if (c.warning) {
+            zimbrel::tellPlayer("Title", "Message", true);
+        } else {
+            zimbrel::fatalError("Title", "Message", true);
+        }
+        testing::internal::GetCapturedStderr();
+        zimbrel::test::setEnvironment("PATH", savedPath);
+        zimbrel::test::setEnvironment("DISPLAY", savedDisplay);
+        const std::string options = "\n" + readFile(bin / (std::string(c.program) + ".options"));
+        EXPECT_NE(options.find(std::string("\n") + c.iconOption + "\n"), std::string::npos) << options;
+        EXPECT_NE(options.find("Message"), std::string::npos) << options;
+    }
 }
 
 TEST(Console, StreamsThatLeadSomewhereStay) {

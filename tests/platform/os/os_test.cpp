@@ -358,11 +358,13 @@ TEST(OsServices, AppendFileAndStandardError) {
 
 TEST(OsServices, MessageBoxGoesToTheHookOrStandardError) {
     std::string seen;
-    os::setMessageBoxHook([&](std::string_view title, std::string_view message) {
-        seen = std::string(title) + "|" + std::string(message);
+    os::setMessageBoxHook([&](std::string_view title, std::string_view message, os::MessageKind kind) {
+        seen = std::string(title) + "|" + std::string(message) + (kind == os::MessageKind::Warning ? "|warning" : "");
     });
-    os::showMessageBox("Zimbrel - setup failed", "text");
+    os::showMessageBox("Zimbrel - setup failed", "text", os::MessageKind::Error);
     EXPECT_EQ(seen, "Zimbrel - setup failed|text");
+    os::showMessageBox("Zimbrel - disc image not used", "text", os::MessageKind::Warning);
+    EXPECT_EQ(seen, "Zimbrel - disc image not used|text|warning");
     os::setMessageBoxHook({});
 
 #if !defined(_WIN32)
@@ -374,7 +376,7 @@ TEST(OsServices, MessageBoxGoesToTheHookOrStandardError) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     testing::internal::CaptureStderr();
-    os::showMessageBox("Title", "Message");
+    os::showMessageBox("Title", "Message", os::MessageKind::Warning);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Title\n\nMessage\n");
     if (savedDisplay) ::setenv("DISPLAY", savedDisplay->c_str(), 1);
     if (savedWayland) ::setenv("WAYLAND_DISPLAY", savedWayland->c_str(), 1);
