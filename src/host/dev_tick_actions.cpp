@@ -1,6 +1,9 @@
 #include "host/dev_tick_actions.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "game/shell/save_data_manager.h"
 #include "game/world/game_scene.h"
 #include "host/dev_restore_state.h"
+#include "os.h"
 #include "platform/log.h"
 
 namespace zimbrel {
@@ -89,15 +93,25 @@ const char* actionName(const game::Chr& chr) {
     return name != nullptr ? name : "-";
 }
 
+// Trace lines go to standard output through the system's handle, as all console text.
+[[gnu::format(printf, 1, 2)]] void writeTraceLine(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length > 0) os::writeStandardOutput(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
+}
+
 void tracePlayer(int64_t n) {
     const game::Chr* player = game::characterList().player;
     if (player == nullptr) return;
     const alchemy::ActorAnim& anim = player->model.anim;
-    std::printf("trace t%" PRId64 " state %d act %s hp %d anim %d (M069 %d M005 %d) states %d\n", n,
-                static_cast<int>(player->reaction.state), actionName(*player), player->status.hp, anim.currentClip,
-                anim.findClip("M069"), anim.findClip("M005"), anim.blender.trackCount());
+    writeTraceLine("trace t%" PRId64 " state %d act %s hp %d anim %d (M069 %d M005 %d) states %d\n", n,
+                   static_cast<int>(player->reaction.state), actionName(*player), player->status.hp, anim.currentClip,
+                   anim.findClip("M069"), anim.findClip("M005"), anim.blender.trackCount());
     const alchemy::Vec3& p = player->frame.position;
-    std::printf("trace pos %.1f %.1f %.1f\n", p.x, p.y, p.z);
+    writeTraceLine("trace pos %.1f %.1f %.1f\n", p.x, p.y, p.z);
 }
 
 void traceCharacters(int64_t n) {
@@ -105,18 +119,22 @@ void traceCharacters(int64_t n) {
     for (const game::Chr* chr : game::characterList().live) {
         if (chr->kind > game::Chr::Enemy) continue;
         const alchemy::Vec3& p = chr->frame.position;
-        std::printf("chrs t%" PRId64 " %s type %u pos %.1f %.1f %.1f lod %d/%d act %s states", n,
-                    game::chrTagText(*chr).c_str(), chr->kind, p.x, p.y, p.z, chr->model.lodShown, chr->model.detail,
-                    actionName(*chr));
+        char part[256];
+        std::snprintf(part, sizeof part, "chrs t%" PRId64 " %s type %u pos %.1f %.1f %.1f lod %d/%d act %s states", n,
+                      game::chrTagText(*chr).c_str(), chr->kind, p.x, p.y, p.z, chr->model.lodShown, chr->model.detail,
+                      actionName(*chr));
+        std::string line = part;
         const alchemy::ActorAnim& anim = chr->model.anim;
         for (const auto& track : anim.blender.tracks()) {
             const bool named =
                 anim.clips != nullptr && track->clip >= 0 && static_cast<size_t>(track->clip) < anim.clips->size();
-            std::printf(" [%s m%d st%d r%.2f t%lld]",
-                        named ? (*anim.clips)[static_cast<size_t>(track->clip)].name.c_str() : "?", track->mode,
-                        track->state, track->weight, static_cast<long long>(track->localTime / 1000000));
+            std::snprintf(part, sizeof part, " [%s m%d st%d r%.2f t%lld]",
+                          named ? (*anim.clips)[static_cast<size_t>(track->clip)].name.c_str() : "?", track->mode,
+                          track->state, track->weight, static_cast<long long>(track->localTime / 1000000));
+            line += part;
         }
-        std::printf("\n");
+        line += '\n';
+        os::writeStandardOutput(line);
     }
 }
 

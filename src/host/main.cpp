@@ -1,5 +1,4 @@
 // The program's only entry.
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -26,8 +25,7 @@ int main(int argc, char** argv) {
             CloseWindow();
             return 1;
         }
-        std::fputs("toolchain ok\n", stdout);
-        std::fflush(stdout);
+        zimbrel::os::writeStandardOutput("toolchain ok\n");
         CloseWindow();
         return 0;
     }

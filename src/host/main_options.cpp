@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "host/controls_config.h"
 #include "host/install_paths.h"
 #include "option_values.h"
+#include "os.h"
 #include "pad_state.h"
 #include "platform/log.h"
 
@@ -590,8 +590,7 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
     // A program without a console of its own (Windows) answers in the one it was started from.
     attachConsole(false);
     if (check.help) {
-        std::fputs(helpText().c_str(), stdout);
-        std::fflush(stdout);
+        os::writeStandardOutput(helpText());
         return 0;
     }
     reportUsageErrors(check.errors);

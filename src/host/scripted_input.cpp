@@ -16,6 +16,7 @@
 #include "game/world/game_scene_services.h"
 #include "host/dev_tick_actions.h"
 #include "host/pad_input.h"
+#include "os.h"
 #include "pad_state.h"
 #include "platform/log.h"
 #include "platform_test_seam.h"
@@ -133,10 +134,12 @@ char mapChar(uint32_t* word) {
 }
 
 void printCellMap(game::Dungeon& floor, const Grid& g, int32_t pc, int32_t pr, int32_t ec, int32_t er) {
-    std::fprintf(stderr,
-                 "walk-exit map %dx%d (. floor ^ upper, digit = attr bits 4-7, o/O piece, D blocked, S exit, "
-                 "P player)\n",
-                 g.width, g.height);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "walk-exit map %dx%d (. floor ^ upper, digit = attr bits 4-7, o/O piece, D blocked, S exit, "
+                  "P player)\n",
+                  g.width, g.height);
+    os::writeStandardError(text);
     std::string line;
     for (int32_t r = 0; r < g.height; ++r) {
         line.assign(static_cast<size_t>(g.width), ' ');
@@ -148,7 +151,8 @@ void printCellMap(game::Dungeon& floor, const Grid& g, int32_t pc, int32_t pr, i
                 ch = 'P';
             line[static_cast<size_t>(c)] = ch;
         }
-        std::fprintf(stderr, "%3d %s\n", r, line.c_str());
+        std::snprintf(text, sizeof text, "%3d ", r);
+        os::writeStandardError(text + line + "\n");
     }
 }
 
@@ -345,7 +349,11 @@ void walkOrderStep(const WalkOrder& order, int64_t n) {
     if (player == nullptr || runtime == nullptr || runtime->camera == nullptr) return;
     float x = order.x, z = order.z;
     if (order.toExit && !walkExitNextWaypoint(x, z)) return;
-    if (n % 60 == 30) std::fprintf(stderr, "walk t=%ld target (%.0f, %.0f)\n", static_cast<long>(n), x, z);
+    if (n % 60 == 30) {
+        char text[96];
+        std::snprintf(text, sizeof text, "walk t=%ld target (%.0f, %.0f)\n", static_cast<long>(n), x, z);
+        os::writeStandardError(text);
+    }
     const WalkStep step = walkSteerStep(st().steer, x, z, player->frame.position, walkCameraAxes(*runtime->camera));
     if (step.cross) padForceButtons(kPadCross, 1);
     if (step.stick) padForceStick(step.stickX, step.stickY, 1);

@@ -100,7 +100,7 @@ void writeEntry(LogState& state, std::string_view text) {
         std::string line;
         line.reserve(text.size() + 1);
         line.append(text).push_back('\n');
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        os::writeStandardError(line);
     }
     os::FileHandle file = state.file.load();
     if (file != os::kInvalidFile) {

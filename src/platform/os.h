@@ -164,8 +164,15 @@ bool displayAvailable(std::string* reason = nullptr);
 
 // True when the process's standard error is connected to anything.
 bool standardErrorValid();
-// Writes straight to the standard-error descriptor, bypassing the C stream.
+// Write text straight to the process's standard output or error, not through the C
+// streams (on Windows a C runtime may have no working stream where the system's handle
+// works): a Windows console gets it as UTF-16, whatever its code page; a file or pipe
+// gets it as given, on Windows with each line ending in CR LF. Nothing is allocated, so a
+// crash report can write through here too. Nothing happens when the stream leads nowhere.
+void writeStandardOutput(const void* data, std::size_t size);
 void writeStandardError(const void* data, std::size_t size);
+inline void writeStandardOutput(std::string_view text) { writeStandardOutput(text.data(), text.size()); }
+inline void writeStandardError(std::string_view text) { writeStandardError(text.data(), text.size()); }
 // False when a write to standard error would wait now: a pipe that nobody reads has
 // filled up. Usable from a fault handler.
 bool standardErrorReady();

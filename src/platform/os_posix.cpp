@@ -424,6 +424,10 @@ bool displayAvailable(std::string* reason) {
 
 bool standardErrorValid() { return descriptorValid(STDERR_FILENO); }
 
+void writeStandardOutput(const void* data, std::size_t size) {
+    writeLoop(STDOUT_FILENO, static_cast<const char*>(data), size, nullptr);
+}
+
 void writeStandardError(const void* data, std::size_t size) {
     writeLoop(STDERR_FILENO, static_cast<const char*>(data), size, nullptr);
 }

@@ -436,11 +436,68 @@ bool standardErrorValid() {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-void writeStandardError(const void* data, std::size_t size) {
-    HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-    writeLoop(handle, static_cast<const char*>(data), size);
+namespace {
+
+// Bytes to buffer for one system call; on the stack, as a crash report writes through here.
+constexpr std::size_t kStandardChunk = 1024;
+
+// UTF-8 for a console, as UTF-16: the console shows it whatever its code page. Each
+// piece ends on a character boundary; a broken sequence shows as U+FFFD.
+void writeConsoleText(HANDLE console, const char* data, std::size_t size) {
+    wchar_t wide[kStandardChunk];
+    while (size > 0) {
+        std::size_t piece = size < kStandardChunk ? size : kStandardChunk;
+        if (piece < size) {
+            std::size_t cut = piece;
+            while (cut > 0 && (static_cast<unsigned char>(data[cut]) & 0xc0) == 0x80) --cut;
+            if (cut > 0) piece = cut;
+        }
+        const int units =
+            ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(piece), wide, static_cast<int>(kStandardChunk));
+        for (int done = 0; done < units;) {
+            DWORD written = 0;
+            if (!::WriteConsoleW(console, wide + done, static_cast<DWORD>(units - done), &written, nullptr) ||
+                written == 0)
+                return;
+            done += static_cast<int>(written);
+        }
+        data += piece;
+        size -= piece;
+    }
 }
+
+// A file or pipe gets Windows text: a line feed without its carriage return gets one.
+void writeWindowsText(HANDLE handle, const char* data, std::size_t size) {
+    char buffer[kStandardChunk + 1];
+    std::size_t used = 0;
+    char previous = '\0';
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n' && previous != '\r') buffer[used++] = '\r';
+        buffer[used++] = previous = data[i];
+        if (used >= kStandardChunk) {
+            if (!writeLoop(handle, buffer, used)) return;
+            used = 0;
+        }
+    }
+    if (used > 0) writeLoop(handle, buffer, used);
+}
+
+void writeStandardHandle(DWORD which, const void* data, std::size_t size) {
+    HANDLE handle = ::GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+        writeConsoleText(handle, static_cast<const char*>(data), size);
+    } else {
+        writeWindowsText(handle, static_cast<const char*>(data), size);
+    }
+}
+
+}  // namespace
+
+void writeStandardOutput(const void* data, std::size_t size) { writeStandardHandle(STD_OUTPUT_HANDLE, data, size); }
+
+void writeStandardError(const void* data, std::size_t size) { writeStandardHandle(STD_ERROR_HANDLE, data, size); }
 
 // Windows cannot tell whether a pipe has room without writing to it.
 bool standardErrorReady() { return true; }
@@ -476,19 +533,22 @@ bool standardHandleValid(DWORD which) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-// Points one standard stream, the C stream and the system's handle alike, at the console.
-// A program of the windows subsystem starts with C streams that have no descriptor; the
-// system's handle is already the console's once AttachConsole or AllocConsole filled it, so
-// the C stream is what decides. A stream led somewhere by the caller (a file, a pipe) stays.
-void reopenOnConsole(DWORD which, std::FILE* stream, const wchar_t* device, const wchar_t* mode) {
+// Points one standard stream at the console. Our own text goes through the system's
+// handle (writeStandardOutput and writeStandardError), so that is what counts: one that
+// leads nowhere gets the console's device. A stream led somewhere by the caller (a file,
+// a pipe) stays. The C stream is reopened on the console too, for whatever other code
+// prints through it; some C runtimes refuse that for a stream that started without a
+// descriptor (and some report success all the same), which then costs only that text.
+void connectToConsole(DWORD which, std::FILE* stream, const wchar_t* device, const wchar_t* mode) {
     const bool handleValid = standardHandleValid(which);
+    if (!handleValid) {
+        HANDLE handle = ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) ::SetStdHandle(which, handle);
+    }
     if (::_fileno(stream) >= 0 && handleValid) return;
     std::FILE* reopened = nullptr;
-    if (::_wfreopen_s(&reopened, device, mode, stream) != 0) return;
-    if (handleValid) return;
-    HANDLE handle = ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) ::SetStdHandle(which, handle);
+    ::_wfreopen_s(&reopened, device, mode, stream);
 }
 
 // The console's output code page before ours; 0 while it is unchanged.
@@ -518,9 +578,9 @@ bool attachConsole(bool allowNew) {
     // of the process that started it, or make one when asked.
     if (!::AttachConsole(ATTACH_PARENT_PROCESS) && !(allowNew && ::AllocConsole())) return false;
     useUtf8Output();
-    reopenOnConsole(STD_INPUT_HANDLE, stdin, L"CONIN$", L"r");
-    reopenOnConsole(STD_OUTPUT_HANDLE, stdout, L"CONOUT$", L"w");
-    reopenOnConsole(STD_ERROR_HANDLE, stderr, L"CONOUT$", L"w");
+    connectToConsole(STD_INPUT_HANDLE, stdin, L"CONIN$", L"r");
+    connectToConsole(STD_OUTPUT_HANDLE, stdout, L"CONOUT$", L"w");
+    connectToConsole(STD_ERROR_HANDLE, stderr, L"CONOUT$", L"w");
     return true;
 }
 

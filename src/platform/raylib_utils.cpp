@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base_folders.h"
+#include "os.h"
 #include "path_text.h"
 #include "raylib.h"
 
@@ -64,7 +65,7 @@ void TraceLog(int logLevel, const char* text, ...) {
     char buffer[1024];
     std::vsnprintf(buffer, sizeof(buffer), text, args);
     va_end(args);
-    std::fprintf(stderr, "%s%s\n", levelPrefix(logLevel), buffer);
+    zimbrel::os::writeStandardError(std::string(levelPrefix(logLevel)) + buffer + "\n");
     if (logLevel == LOG_FATAL) std::exit(EXIT_FAILURE);
 }
 

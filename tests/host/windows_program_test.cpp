@@ -1,5 +1,6 @@
 // The shipped Windows program as the system sees it: its manifest and version
-// information are in its resources, and its debug information lies beside it, not in it.
+// information are in its resources, its debug information lies beside it, not in it, and
+// its text reaches a console however it was started.
 #ifdef _WIN32
 #include <windows.h>
 // After windows.h, which it needs.
@@ -13,18 +14,24 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "fixtures/synthetic_install.h"
+#include "test_process.h"
+#include "test_support.h"
 
 namespace zimbrel {
 namespace {
 
 #if defined(_WIN32) && defined(ZIMBREL_EXE)
 
-// The build passes a path of the build machine; Wine shows its root as drive Z.
-std::filesystem::path programPath() {
-    std::string path = ZIMBREL_EXE;
+// The build passes paths of the build machine; Wine shows its root as drive Z.
+std::filesystem::path onWine(std::string path) {
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
     return std::filesystem::path(path);
 }
+
+std::filesystem::path programPath() { return onWine(ZIMBREL_EXE); }
 
 // One resource's bytes, read from the program's file without running it.
 class ProgramResources {
@@ -111,6 +118,70 @@ TEST(WindowsProgram, TheDebugInformationLiesBesideTheProgram) {
     EXPECT_LT(program, 40u * 1024 * 1024);
     EXPECT_GT(debug, program);
 }
+
+#if defined(ZIMBREL_CONSOLE_STARTER)
+
+// What the starter saw of a run of the program started detached, with no standard
+// handles, as cmd, PowerShell and a shortcut start it: its exit code line, then the text
+// of the console. `console` is "parent" (the starter's own console, which the program may
+// take) or "none" (the starter has none, and reads the one the program makes).
+std::string startedDetached(const char* console, const std::filesystem::path& program,
+                            const std::vector<std::string>& args) {
+    test::TempDir outputDir;
+    test::ProcessRun run;
+    run.program = onWine(ZIMBREL_CONSOLE_STARTER);
+    run.args = {console, program.string()};
+    run.args.insert(run.args.end(), args.begin(), args.end());
+    run.outputFile = outputDir / "starter.txt";
+    run.timeoutSeconds = 300;
+    const test::ProcessResult result = test::runProcess(run);
+    const std::string output = test::readFile(run.outputFile);
+    EXPECT_EQ(result.exitCode, 0) << output;
+    return output;
+}
+
+// The program copied alone into a folder of its own, so that it finds no game data.
+class DetachedStart : public testing::Test {
+protected:
+    void SetUp() override { std::filesystem::copy_file(programPath(), program); }
+    test::TempDir dir;
+    std::filesystem::path program = dir / "zimbrel.exe";
+};
+
+// Started from cmd or PowerShell, the program (of the windows subsystem) has no
+// standard handles: it answers in the console it was started from all the same, each
+// line of its text a line of the console.
+TEST_F(DetachedStart, TheAnswersReachTheConsoleItWasStartedFrom) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {{"--help"}, {"exit 0\n", "\nusage: zimbrel.exe [image.iso]\n", "\nOptions, by what they are for:\n"}},
+        {{"--flooor", "101"}, {"exit 2\n", "\nusage error: --flooor is not an option\n"}},
+        {{"--floor", "101"},
+         {"exit 2\n", "\nerror: Zimbrel - game data needed: Zimbrel needs the game data",
+          "\nYou can also drag the .iso file onto zimbrel.exe.\n"}},
+    };
+    for (const Case& c : cases) {
+        const std::string seen = startedDetached("parent", program, c.args);
+        for (const std::string& text : c.says) EXPECT_NE(seen.find(text), std::string::npos) << text << "\n" << seen;
+    }
+}
+
+// Started from a shortcut, there is no console to take: --console opens one, and the
+// log's lines appear there while the game runs.
+TEST_F(DetachedStart, TheConsoleOptionOpensAConsoleThatShowsTheLog) {
+    test::writeSyntheticInstall(dir.path());
+    const std::string seen =
+        startedDetached("none", program, {"--console", "--start-scene", "Title...", "--shot", "shot.png", "30"});
+    EXPECT_EQ(seen.rfind("exit 0\n", 0), 0u) << seen;
+    EXPECT_NE(seen.find("\nZimbrel native port "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\nasset root "), std::string::npos) << seen;
+    EXPECT_TRUE(std::filesystem::exists(dir / "shot.png")) << seen;
+}
+
+#endif
 
 #else
 

@@ -17,6 +17,7 @@
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_rules.h"
 #include "game/shell/four_cc.h"
+#include "os.h"
 
 namespace zimbrel::game {
 
@@ -48,10 +49,12 @@ const char* extraTexturePath(uint32_t code) {
 void printBlendLines(const std::string& path, const IgbScene& scene) {
     for (const alchemy::SceneMesh& mesh : scene.meshes) {
         const alchemy::DrawState& s = mesh.drawState;
-        std::printf("  %s mesh tex=%s blend=%d (%d,%d) depthWrite=%d alphaTest=%d func=%d ref=%.2f tris=%zu\n",
-                    path.c_str(), s.textureName.c_str(), s.blendingOn ? 1 : 0, s.blendSource, s.blendDestination,
-                    s.depthWriteOn ? 1 : 0, s.alphaTestOn ? 1 : 0, s.alphaFunction, s.alphaReference,
-                    mesh.indices.size() / 3);
+        char numbers[160];
+        std::snprintf(numbers, sizeof numbers,
+                      " blend=%d (%d,%d) depthWrite=%d alphaTest=%d func=%d ref=%.2f tris=%zu\n", s.blendingOn ? 1 : 0,
+                      s.blendSource, s.blendDestination, s.depthWriteOn ? 1 : 0, s.alphaTestOn ? 1 : 0, s.alphaFunction,
+                      s.alphaReference, mesh.indices.size() / 3);
+        os::writeStandardOutput("  " + path + " mesh tex=" + s.textureName + numbers);
     }
 }
 
