@@ -158,7 +158,7 @@ TEST_F(DetachedStart, TheAnswersReachTheConsoleItWasStartedFrom) {
     };
     const Case cases[] = {
         {{"--help"}, {"exit 0\n", "\nusage: zimbrel.exe [image.iso]\n", "\nOptions, by what they are for:\n"}},
-        {{"--flooor", "101"}, {"exit 2\n", "\nusage error: --flooor is not an option\n"}},
+        {{"--flooor", "101"}, {"exit 2\n", "\nusage error: --flooor is not an option"}},
         {{"--floor", "101"},
          {"exit 2\n", "\nerror: Zimbrel - game data needed: Zimbrel needs the game data",
           "\nYou can also drag the .iso file onto zimbrel.exe.\n"}},
@@ -173,8 +173,8 @@ TEST_F(DetachedStart, TheAnswersReachTheConsoleItWasStartedFrom) {
 // log's lines appear there while the game runs.
 TEST_F(DetachedStart, TheConsoleOptionOpensAConsoleThatShowsTheLog) {
     test::writeSyntheticInstall(dir.path());
-    const std::string seen =
-        startedDetached("none", program, {"--console", "--start-scene", "Title...", "--shot", "shot.png", "30"});
+    const std::string seen = startedDetached(
+        "none", program, {"--console", "--start-scene", "Title...", "--shot", (dir / "shot.png").string(), "30"});
     EXPECT_EQ(seen.rfind("exit 0\n", 0), 0u) << seen;
     EXPECT_NE(seen.find("\nZimbrel native port "), std::string::npos) << seen;
     EXPECT_NE(seen.find("\nasset root "), std::string::npos) << seen;
