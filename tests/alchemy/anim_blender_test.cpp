@@ -5,12 +5,14 @@
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/ps2_float.h"
+#include "float_bits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace zimbrel::alchemy;
+using zimbrel::test::sameBits;
 
 namespace {
 
@@ -50,10 +52,10 @@ AnimClip constantClip(const std::string& name, int32_t priority, double angle, f
 }
 
 void expectBits(const Quat& a, const Quat& b, const std::string& what) {
-    EXPECT_EQ(a.x, b.x) << what;
-    EXPECT_EQ(a.y, b.y) << what;
-    EXPECT_EQ(a.z, b.z) << what;
-    EXPECT_EQ(a.w, b.w) << what;
+    EXPECT_TRUE(sameBits(a.x, b.x)) << what << " x";
+    EXPECT_TRUE(sameBits(a.y, b.y)) << what << " y";
+    EXPECT_TRUE(sameBits(a.z, b.z)) << what << " z";
+    EXPECT_TRUE(sameBits(a.w, b.w)) << what << " w";
 }
 
 Vec3 mix(float w, const Vec3& below, const Vec3& over) {
@@ -85,10 +87,10 @@ TEST(AnimBlender, StartsAtRestAndOneTrackGivesItsClipExactly) {
     const AnimPose& pose = f.blender.evaluate(t);
     for (int i = 0; i < 2; ++i) {
         expectBits(pose.quaternions[i], aboutZ(0.5), "bone " + std::to_string(i));
-        EXPECT_EQ(pose.translations[i].x, 3.0f);
+        EXPECT_TRUE(sameBits(pose.translations[i].x, 3.0f));
     }
     expectBits(pose.quaternions[2], Quat{}, "an undriven bone keeps its rest");
-    EXPECT_EQ(pose.translations[2].y, 2.0f);
+    EXPECT_TRUE(sameBits(pose.translations[2].y, 2.0f));
 
     EXPECT_EQ(f.blender.addTrack(1, 0, 4, 0, 0), nullptr) << "no such clip";
     EXPECT_EQ(f.blender.addTrack(-1, 0, 4, 0, 0), nullptr);
@@ -102,11 +104,11 @@ TEST(AnimBlender, HalfWeightBlendsRotationsAndAveragesTranslations) {
                              0, 0);
     const AnimPose& pose = f.blender.evaluate(5 * kTick);
     EXPECT_EQ(f.blender.trackCount(), 2) << "a weight below 1 covers nothing";
-    EXPECT_EQ(f.blender.tracks()[1]->weight, 0.5f);
+    EXPECT_TRUE(sameBits(f.blender.tracks()[1]->weight, 0.5f));
     for (int i = 0; i < 3; ++i) {
         expectBits(pose.quaternions[i], quatSlerpApprox(0.5f, aboutZ(0.2), aboutZ(1.4)), "bone " + std::to_string(i));
-        EXPECT_EQ(pose.translations[i].x, 4.0f);
-        EXPECT_EQ(pose.translations[i].y, float(i));
+        EXPECT_TRUE(sameBits(pose.translations[i].x, 4.0f));
+        EXPECT_TRUE(sameBits(pose.translations[i].y, float(i)));
     }
     // The approximate spherical blend lands near the true half angle.
     EXPECT_NEAR(std::atan2(pose.quaternions[0].z, pose.quaternions[0].w) * 2, 0.8, 2e-3);
@@ -136,23 +138,23 @@ TEST(AnimBlender, AFadeReachesHalfWayAndCompletesOnTime) {
     f.blender.update(c);
     EXPECT_EQ(b->startTime, int64_t(c));
     EXPECT_EQ(b->state, AnimTrack::kStateRunning);
-    EXPECT_EQ(b->weight, 0.0f);
+    EXPECT_TRUE(sameBits(b->weight, 0.0f));
     b->restart = false;  // what the player does after each update
     f.blender.update(c + 3 * kTick);
-    EXPECT_EQ(b->weight, 0.5f) << "0.1 s into a 0.2 s fade";
+    EXPECT_TRUE(sameBits(b->weight, 0.5f)) << "0.1 s into a 0.2 s fade";
     EXPECT_EQ(f.blender.trackCount(), 2);
     f.blender.update(c + 6 * kTick);
     EXPECT_EQ(f.blender.trackCount(), 1) << "complete at 0.2 s: the covered track is dropped";
-    EXPECT_EQ(b->weight, 1.0f);
+    EXPECT_TRUE(sameBits(b->weight, 1.0f));
 }
 
 TEST(AnimBlender, AskingTwiceAtTheSameTimeEvaluatesOnce) {
     Fixture f({constantClip("A", 0, 0.2, 2)});
     f.blender.addTrack(0, AnimTrack::kModeBase, AnimTrack::kKindPlay, 0, 0);
-    EXPECT_EQ(f.blender.evaluate(kTick).translations[0].x, 2.0f);
+    EXPECT_TRUE(sameBits(f.blender.evaluate(kTick).translations[0].x, 2.0f));
     f.clips[0].tracks[0].constantTranslation.x = 9;  // only a new evaluation would see it
-    EXPECT_EQ(f.blender.evaluate(kTick).translations[0].x, 2.0f);
-    EXPECT_EQ(f.blender.evaluate(2 * kTick).translations[0].x, 9.0f);
+    EXPECT_TRUE(sameBits(f.blender.evaluate(kTick).translations[0].x, 2.0f));
+    EXPECT_TRUE(sameBits(f.blender.evaluate(2 * kTick).translations[0].x, 9.0f));
 }
 
 TEST(AnimBlender, PriorityOrdersBindingsAndLowerOnesAreIgnored) {
@@ -175,7 +177,7 @@ TEST(AnimBlender, PriorityOrdersBindingsAndLowerOnesAreIgnored) {
     const Quat q = quatSlerpApprox(0.25f, quatSlerpApprox(0.5f, aboutZ(0.1), aboutZ(0.7)), aboutZ(1.3));
     expectBits(pose.quaternions[1], q, "A, then B, then C; D lies below the base");
     const Vec3 p = mix(0.25f, mix(0.5f, Vec3{1, 1, 0}, Vec3{3, 1, 0}), Vec3{5, 1, 0});
-    EXPECT_EQ(pose.translations[1].x, p.x);
+    EXPECT_TRUE(sameBits(pose.translations[1].x, p.x));
 
     // A later base track above everything becomes the base; removing it brings A back.
     AnimTrack* e = f.blender.addTrack(0, AnimTrack::kModeBase, AnimTrack::kKindPlay, 0, 20);

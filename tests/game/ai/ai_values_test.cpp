@@ -71,13 +71,14 @@ TEST_F(AiValues, DistancesHeightAndFacingUseTheParts_Numbers) {
     EXPECT_EQ(value(LineOfSight), 1u);
 
     // clang-format off
-    const struct { alchemy::Vec3 at; uint32_t height, facing, above; } cases[] = {
-        {{300.0f, 100.0f, 300.0f}, 100, 90, 1},   // straight above: the flat direction is zero
-        {{300.0f, 0.0f, -100.0f},  0,   180, 0},  // behind
-        {{700.0f, 0.0f, 300.0f},   0,   90, 0},   // beside
+    const struct { const char* name; alchemy::Vec3 at; uint32_t height, facing, above; } cases[] = {
+        {"straight above: the flat direction is zero", {300.0f, 100.0f, 300.0f}, 100, 90, 1},
+        {"behind",                                     {300.0f, 0.0f, -100.0f},  0,   180, 0},
+        {"beside",                                     {700.0f, 0.0f, 300.0f},   0,   90, 0},
     };
     // clang-format on
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         place(*player, c.at);
         enemy->ai.cacheBits = 0;
         EXPECT_EQ(value(HeightDiff), c.height);
