@@ -29,6 +29,14 @@ struct CombatChrDesc {
     alchemy::Vec3 position{};
 };
 
+// The game's generator: x' = x * 1664525 + 1013904223. The state whose next draw
+// is `next`, through the multiplier's inverse modulo 2^32.
+inline uint32_t stateBefore(uint32_t next) {
+    uint32_t inverse = 1664525u;
+    for (int i = 0; i < 5; ++i) inverse *= 2u - 1664525u * inverse;
+    return (next - 1013904223u) * inverse;
+}
+
 class CombatWorld {
 public:
     CombatWorld() {

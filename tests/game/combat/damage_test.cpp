@@ -3,14 +3,17 @@
 // counters, flags, experience), for a table of attackers and victims.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "alchemy/ps2_float.h"
 #include "audio/sound_manager.h"
 #include "combat_test_world.h"
 #include "fixtures/collision_meshes.h"
 #include "game/chr/chr_runtime_hooks.h"
+#include "game/chr/player_control_record.h"
 #include "game/combat/damage.h"
 #include "game/combat/hit_effects.h"
 #include "game/combat/knockback.h"
@@ -210,6 +213,320 @@ TEST(CombatApplyHit, MinimumOneAndCapsAt999) {
     s.enemy.status.defence = 0;
     combatApplyHit(1.0f, s.enemy, &s.player, d, st, e, s.player.tag, 0, nullptr);
     EXPECT_EQ(s.enemy.status.hp, 4999 - 999);
+}
+
+// A byte roll (the draw's top byte) of `roll` as the next draw.
+uint32_t stateForByteRoll(uint32_t roll) { return stateBefore(roll << 24 | 0x00800000u); }
+
+struct ComputeCase {
+    const char* name;
+    std::function<void(Scene&)> setup;
+    Who attacker;
+    Who victim;
+    int32_t damage;
+};
+
+// Attack 101 x power 1 against a defence of 0, so that no factor's product lies
+// on a whole number and the float mode cannot move a row.
+int32_t computeDamage(const ComputeCase& c) {
+    Scene s;
+    s.player.status.attack = s.player.status.attackBase = 101;
+    s.enemy2.status.attack = s.enemy2.status.attackBase = 101;
+    s.enemy.status.defence = s.enemy.status.defenceBase = 0;
+    s.player.status.defence = s.player.status.defenceBase = 0;
+    if (c.setup) c.setup(s);
+    alchemy::Ps2FloatScope floatMode;
+    uint32_t outFlags = 0;
+    float outPower = 0.0f;
+    return combatComputeDamage(1.0f, who(s, c.victim)->status, who(s, c.attacker), 0, who(s, c.attacker)->tag, outFlags,
+                               0, outPower);
+}
+
+std::function<void(Scene&)> charged(uint32_t charge) {
+    return [charge](Scene&) {
+        static PlayerControl control;
+        control = {};
+        control.charge = charge;
+        setPlayerControl(&control);
+    };
+}
+
+// The released charge multiplies the player's attack: nothing up to 30 ticks held,
+// then 1.1, 1.2, 1.3, 1.4 up to 60, 90, 120, 150 ticks and 1.5 beyond.
+TEST(CombatComputeDamage, ReleasedChargeMultipliesThePlayersAttackInStepsOfThirty) {
+    constexpr uint32_t kReleased = PlayerControl::kChargeReleased;
+    // clang-format off
+    const ComputeCase cases[] = {
+        {"no player control",                      nullptr,                    kPlayer, kEnemy, 101},
+        {"held 200 but not released",              charged(200),               kPlayer, kEnemy, 101},
+        {"still charging: bit 28 and 200",         charged(PlayerControl::kChargeStarting | 200), kPlayer, kEnemy, 101},
+        {"released at 0",                          charged(kReleased | 0),     kPlayer, kEnemy, 101},
+        {"released at 29",                         charged(kReleased | 29),    kPlayer, kEnemy, 101},
+        {"released at 30",                         charged(kReleased | 30),    kPlayer, kEnemy, 101},
+        {"released at 31: x 1.1 = 111.1",          charged(kReleased | 31),    kPlayer, kEnemy, 111},
+        {"released at 59",                         charged(kReleased | 59),    kPlayer, kEnemy, 111},
+        {"released at 60",                         charged(kReleased | 60),    kPlayer, kEnemy, 111},
+        {"released at 61: x 1.2 = 121.2",          charged(kReleased | 61),    kPlayer, kEnemy, 121},
+        {"released at 90",                         charged(kReleased | 90),    kPlayer, kEnemy, 121},
+        {"released at 91: x 1.3 = 131.3",          charged(kReleased | 91),    kPlayer, kEnemy, 131},
+        {"released at 120",                        charged(kReleased | 120),   kPlayer, kEnemy, 131},
+        {"released at 121: x 1.4 = 141.4",         charged(kReleased | 121),   kPlayer, kEnemy, 141},
+        {"released at 150",                        charged(kReleased | 150),   kPlayer, kEnemy, 141},
+        {"released at 151: x 1.5 = 151.5",         charged(kReleased | 151),   kPlayer, kEnemy, 151},
+        {"released at 200, the most held",         charged(kReleased | 200),   kPlayer, kEnemy, 151},
+        {"an enemy's attack ignores the charge",   charged(kReleased | 200),   kEnemy2, kEnemy, 101},
+    };
+    // clang-format on
+    for (const ComputeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(computeDamage(c), c.damage);
+    }
+}
+
+// The flag bonuses, each a sum out of 255: the attacker's attack bonus multiplies
+// its attack by 1 + bonus / 255 x 0.5, the victim's guard bonus the damage by
+// 1 - bonus / 255 x 0.25.
+TEST(CombatComputeDamage, AttackAndGuardBonusesScaleTheHit) {
+    auto bonus = [](Who w, FlagBonus which, int32_t value) {
+        return [w, which, value](Scene& s) { who(s, w)->status.flagBonus[static_cast<size_t>(which)] = value; };
+    };
+    // clang-format off
+    const ComputeCase cases[] = {
+        {"no bonus",                                    nullptr,                              kPlayer, kEnemy, 101},
+        {"player's attack 255: x 1.5 = 151.5",          bonus(kPlayer, kAttackBonus, 255),    kPlayer, kEnemy, 151},
+        {"player's attack 51: x 1.1 = 111.1",           bonus(kPlayer, kAttackBonus, 51),     kPlayer, kEnemy, 111},
+        {"enemy's attack 255: x 1.5 = 151.5",           bonus(kEnemy2, kAttackBonus, 255),    kEnemy2, kEnemy, 151},
+        {"the victim's attack bonus does nothing",      bonus(kEnemy, kAttackBonus, 255),     kPlayer, kEnemy, 101},
+        {"enemy's guard 255: x 0.75 = 75.75",           bonus(kEnemy, kGuardBonus, 255),      kPlayer, kEnemy, 75},
+        {"enemy's guard 102: x 0.9 = 90.9",             bonus(kEnemy, kGuardBonus, 102),      kPlayer, kEnemy, 90},
+        {"player's guard 255 against an enemy: 75.75",  bonus(kPlayer, kGuardBonus, 255),     kEnemy2, kPlayer, 75},
+        {"the attacker's guard bonus does nothing",     bonus(kPlayer, kGuardBonus, 255),     kPlayer, kEnemy, 101},
+        {"the throw bonus is not a sword's",            bonus(kPlayer, kThrowBonus, 255),     kPlayer, kEnemy, 101},
+        {"attack 255 and guard 255: 151.5 x 0.75",      [](Scene& s) {
+             s.player.status.flagBonus[kAttackBonus] = 255;
+             s.enemy.status.flagBonus[kGuardBonus] = 255;
+         },                                                                                   kPlayer, kEnemy, 113},
+    };
+    // clang-format on
+    for (const ComputeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(computeDamage(c), c.damage);
+    }
+}
+
+// A critical hit (x 1.5: 151.5) when the byte roll is below
+// (1 - victim's critical bonus / 255 x 0.5) x (attacker's critical bonus / 255 + 1) x rate;
+// an enemy attacks, so the byte roll is the hit's first draw.
+TEST(CombatComputeDamage, CriticalBonusesMoveTheCriticalThreshold) {
+    struct Case {
+        const char* name;
+        int32_t attackerBonus;
+        int32_t victimBonus;
+        bool st19;
+        uint32_t roll;
+        int32_t damage;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"rate 100: roll 99 is critical",                 0,   0,   false, 99,  151},
+        {"rate 100: roll 100 is not",                     0,   0,   false, 100, 101},
+        {"attacker's bonus 255 doubles: roll 199",        255, 0,   false, 199, 151},
+        {"attacker's bonus 255 doubles: roll 200",        255, 0,   false, 200, 101},
+        {"victim's bonus 255 halves: roll 49",            0,   255, false, 49,  151},
+        {"victim's bonus 255 halves: roll 50",            0,   255, false, 50,  101},
+        {"both 255: 0.5 x 200, roll 99",                  255, 255, false, 99,  151},
+        {"both 255: 0.5 x 200, roll 100",                 255, 255, false, 100, 101},
+        {"ST19 with status 4 adds 50: roll 149",          0,   0,   true,  149, 151},
+        {"ST19 with status 4 adds 50: roll 150",          0,   0,   true,  150, 101},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ComputeCase compute{c.name,
+                                  [&c](Scene& s) {
+                                      s.enemy2.status.critical = 100;
+                                      s.enemy2.status.flagBonus[kCriticalBonus] = c.attackerBonus;
+                                      s.enemy.status.flagBonus[kCriticalBonus] = c.victimBonus;
+                                      if (c.st19) {
+                                          s.enemy2.status.wornItem = fourCc("ST19");
+                                          s.enemy2.status.statusBits |= 1u << kStatusIdCriticalUp;
+                                      }
+                                      s.world.seed(stateForByteRoll(c.roll));
+                                  },
+                                  kEnemy2, kEnemy, c.damage};
+        EXPECT_EQ(computeDamage(compute), c.damage);
+    }
+    // ST19 without status 4, or status 4 without ST19, adds nothing: roll 100 is not critical.
+    for (bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "ST19 alone" : "status 4 alone");
+        const ComputeCase compute{"",
+                                  [ring](Scene& s) {
+                                      s.enemy2.status.critical = 100;
+                                      if (ring)
+                                          s.enemy2.status.wornItem = fourCc("ST19");
+                                      else
+                                          s.enemy2.status.statusBits |= 1u << kStatusIdCriticalUp;
+                                      s.world.seed(stateForByteRoll(100));
+                                  },
+                                  kEnemy2, kEnemy, 101};
+        EXPECT_EQ(computeDamage(compute), 101);
+    }
+}
+
+// The victim's facing picks its PRMCHAR modifier: front when d . forward < -0.7,
+// back when above 0.7, else side (d from the attacker to the victim); m other than
+// 128 multiplies the attack by (128 - m) / 128 + 1. The player stands 10 behind
+// the victim's origin, so d = (0, 0, 1) and d . forward is forward's z.
+TEST(CombatComputeDamage, FacingPicksTheFrontSideOrBackModifier) {
+    const float justAbove = std::nextafter(0.7f, 1.0f);
+    const float justBelow = std::nextafter(-0.7f, -1.0f);
+    auto facing = [](alchemy::Vec3 forward, bool neutral = false) {
+        return [forward, neutral](Scene& s) {
+            PrmCharFieldOffsets& offsets = prmCharFieldOffsets();
+            offsets.frontModifier = 36;
+            offsets.sideModifier = 40;
+            offsets.backModifier = 44;
+            data::PrmCharRecord& r = s.world.record("E05A");
+            r.params1[6] = neutral ? 128 : 64;   // front: x 1.5
+            r.params1[7] = neutral ? 128 : 192;  // side: x 0.5
+            r.params1[8] = neutral ? 128 : 96;   // back: x 1.25
+            s.enemy.status.prm = &r;
+            s.enemy.frame.forward = forward;
+        };
+    };
+    // clang-format off
+    const ComputeCase cases[] = {
+        {"facing the attacker: front, 151.5",     facing({0.0f, 0.0f, -1.0f}),            kPlayer, kEnemy, 151},
+        {"facing away: back, 126.25",             facing({0.0f, 0.0f, 1.0f}),             kPlayer, kEnemy, 126},
+        {"sideways: side, 50.5",                  facing({1.0f, 0.0f, 0.0f}),             kPlayer, kEnemy, 50},
+        {"0.7 exactly is still the side",         facing({0.714f, 0.0f, 0.7f}),           kPlayer, kEnemy, 50},
+        {"just above 0.7: back",                  facing({0.714f, 0.0f, justAbove}),      kPlayer, kEnemy, 126},
+        {"-0.7 exactly is still the side",        facing({0.714f, 0.0f, -0.7f}),          kPlayer, kEnemy, 50},
+        {"just below -0.7: front",                facing({0.714f, 0.0f, justBelow}),      kPlayer, kEnemy, 151},
+        {"modifiers of 128 change nothing",       facing({0.0f, 0.0f, -1.0f}, true),      kPlayer, kEnemy, 101},
+    };
+    // clang-format on
+    for (const ComputeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(computeDamage(c), c.damage);
+    }
+}
+
+struct SourceCase {
+    const char* name;
+    const char* tag;
+    uint32_t kind;
+    std::function<void(Scene&, Chr& source)> setup;
+    float power;
+    uint32_t damageBits;
+    bool otherIsPlayer;
+    int32_t result;
+    int32_t damage;  // the HP the victim loses
+};
+
+// The fixed rules of attackers that are neither the player nor an item entity's
+// item, and the item entity's "C" rule: the enemy victim has 1001 HP of 1001 and a
+// defence of 5; there is no floor (level 0).
+TEST(CombatApplyHit, FixedRulesOfWorldObjectsAndThrownItems) {
+    auto resist2 = [](Scene& s, Chr&) { s.enemy.status.resist[0] = 2; };                  // element 0: x 1.5
+    auto guard255 = [](Scene& s, Chr&) { s.enemy.status.flagBonus[kGuardBonus] = 255; };  // x 0.75
+    auto maxHp = [](int32_t hp) { return [hp](Scene& s, Chr&) { s.enemy.status.hp = s.enemy.status.maxHp = hp; }; };
+    auto blocking = [](Scene& s, Chr&) { s.enemy.status.statusBits |= 1u << kStatusIdBlock; };
+    auto prmAttack40 = [](Scene& s, Chr&) { s.world.record("J001").params1[2] = 40; };  // attack at offset 20
+    auto player = [](std::function<void(StatusBlock&)> f) { return [f](Scene& s, Chr&) { f(s.player.status); }; };
+    // clang-format off
+    const SourceCase cases[] = {
+        // "O" sources by the fourth letter. D, F, G, H, I, L: a tenth of max HP (+ level), at least 10.
+        {"O00D: 1001 x 0.1",                      "O00D", Chr::WorldObject, nullptr,   1, 0,   false, 1, 100},
+        {"O00F",                                  "O00F", Chr::WorldObject, nullptr,   1, 0,   false, 1, 100},
+        {"O00G",                                  "O00G", Chr::WorldObject, nullptr,   1, 0,   false, 1, 100},
+        {"O00H",                                  "O00H", Chr::WorldObject, nullptr,   1, 0,   false, 1, 100},
+        {"O00I",                                  "O00I", Chr::WorldObject, nullptr,   1, 0,   false, 1, 100},
+        {"O00L",                                  "O00L", Chr::WorldObject, nullptr,   1, 0,   false, 1, 100},
+        {"O00D at max HP 50: at least 10",        "O00D", Chr::WorldObject, maxHp(50), 1, 0,   false, 1, 10},
+        {"O00D at max HP 109: 10.9",              "O00D", Chr::WorldObject, maxHp(109), 1, 0,  false, 1, 10},
+        {"O00D at max HP 119: 11.9",              "O00D", Chr::WorldObject, maxHp(119), 1, 0,  false, 1, 11},
+        {"O00D with element 0 at 2: x 1.5",       "O00D", Chr::WorldObject, resist2,   1, 0x1, false, 1, 150},
+        {"O00D against guard 255: x 0.75",        "O00D", Chr::WorldObject, guard255,  1, 0,   false, 1, 75},
+        // J, K: a hundredth of max HP, a tenth of that for an enemy, at least 1.
+        {"O00J on an enemy of 3601: 36.01 / 10",  "O00J", Chr::WorldObject, maxHp(3601), 1, 0, false, 1, 3},
+        {"O00K on an enemy of 3601",              "O00K", Chr::WorldObject, maxHp(3601), 1, 0, false, 1, 3},
+        {"O00J at max HP 50: at least 1",         "O00J", Chr::WorldObject, maxHp(50), 1, 0,   false, 1, 1},
+        // E and O: 0.2 and 0.3 of the HP left, at least 1.
+        {"O00E: 1001 x 0.2",                      "O00E", Chr::WorldObject, nullptr,   1, 0,   false, 1, 200},
+        {"O00O: 1001 x 0.3",                      "O00O", Chr::WorldObject, nullptr,   1, 0,   false, 1, 300},
+        {"O00E against guard 255: 150.15",        "O00E", Chr::WorldObject, guard255,  1, 0,   false, 1, 150},
+        {"O00E at 3 HP: at least 1",              "O00E", Chr::WorldObject, maxHp(3),  1, 0,   false, 1, 1},
+        {"another letter refuses a blocking victim", "O00A", Chr::WorldObject, blocking, 1, 0, false, 0, 0},
+        // "J" sources: (level / 2 + the source's PRMCHAR attack - defence) x element x guard x power, at least 1.
+        {"J001: (40 - 5) x 2",                    "J001", Chr::WorldObject, prmAttack40, 2, 0, false, 1, 70},
+        {"J001 with element 0 at 2: x 1.5",       "J001", Chr::WorldObject, [=](Scene& s, Chr& c) {
+             prmAttack40(s, c);
+             resist2(s, c);
+         },                                                                             2, 0x1, false, 1, 105},
+        {"J001 against guard 255: 52.5",          "J001", Chr::WorldObject, [=](Scene& s, Chr& c) {
+             prmAttack40(s, c);
+             guard255(s, c);
+         },                                                                             2, 0,   false, 1, 52},
+        {"J001 below the defence: at least 1",    "J001", Chr::WorldObject, [](Scene& s, Chr&) {
+             s.world.record("J001").params1[2] = 4;
+         },                                                                             2, 0,   false, 1, 1},
+        // An item thrown by the player ("C" source): (power + ring + level x 2 - defence)
+        // x element x (1 + throw bonus / 255) x (1 + attack bonus / 255 x 0.5) x guard.
+        {"C00A thrown: 50 + 2 - 5",               "C00A", Chr::Item, nullptr,            50, 0, true,  1, 47},
+        {"C00A at level 10: 50 + 20 - 5",         "C00A", Chr::Item, player([](StatusBlock& p) { p.level = 10; }),
+                                                                                           50, 0, true,  1, 65},
+        {"C00A with throw bonus 255: x 2",        "C00A", Chr::Item, player([](StatusBlock& p) {
+             p.flagBonus[kThrowBonus] = 255;
+         }),                                                                               50, 0, true,  1, 94},
+        {"C00A with attack bonus 255: x 1.5",     "C00A", Chr::Item, player([](StatusBlock& p) {
+             p.flagBonus[kAttackBonus] = 255;
+         }),                                                                               50, 0, true,  1, 70},
+        {"C00A with both: x 3",                   "C00A", Chr::Item, player([](StatusBlock& p) {
+             p.flagBonus[kThrowBonus] = 255;
+             p.flagBonus[kAttackBonus] = 255;
+         }),                                                                               50, 0, true,  1, 141},
+        {"C00A with ST07 of strength 12",         "C00A", Chr::Item, [](Scene& s, Chr&) {
+             s.player.status.wornItem = fourCc("ST07");
+             chrRuntimeHooks().ringStrength = [](int n) { return n == 7 ? 12 : 0; };
+         },                                                                                50, 0, true,  1, 59},
+        {"C00A against guard 255: 35.25",         "C00A", Chr::Item, guard255,             50, 0, true,  1, 35},
+        {"C00A with power 0 deals nothing",       "C00A", Chr::Item, nullptr,              0,  0, true,  1, 0},
+        {"C00A not thrown by the player",         "C00A", Chr::Item, nullptr,              50, 0, false, 0, 0},
+        {"C09A not thrown by the player: 50 - 5", "C09A", Chr::Item, nullptr,              50, 0, false, 1, 45},
+    };
+    // clang-format on
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.enemy.status.hp = s.enemy.status.maxHp = 1001;
+        s.player.status.level = 1;
+        Chr& source = s.world.add({.tag = c.tag, .kind = c.kind, .position = {0.0f, 0.0f, 20.0f}});
+        if (c.setup) c.setup(s, source);
+        const int32_t before = s.enemy.status.hp;
+        uint32_t damageBits = c.damageBits;
+        uint32_t statusBits = 0;
+        uint32_t effectBits = 0;
+        const int32_t result = combatApplyHit(c.power, s.enemy, &source, damageBits, statusBits, effectBits, source.tag,
+                                              0, c.otherIsPlayer ? &s.player : nullptr);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(before - s.enemy.status.hp, c.damage);
+    }
+}
+
+// Non-player characters are never hurt by "O" and "J" sources: the hit is refused.
+TEST(CombatApplyHit, WorldObjectsRefuseNonPlayerCharacters) {
+    for (const char* tag : {"O00D", "O00J", "O00E", "J001"}) {
+        SCOPED_TRACE(tag);
+        Scene s;
+        Chr& npc = s.world.add({.tag = "C03A", .kind = Chr::Npc, .position = {0.0f, 0.0f, 30.0f}});
+        Chr& source = s.world.add({.tag = tag, .kind = Chr::WorldObject, .position = {0.0f, 0.0f, 20.0f}});
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = 0;
+        EXPECT_EQ(combatApplyHit(1.0f, npc, &source, d, st, e, source.tag, 0, nullptr), 0);
+        EXPECT_EQ(npc.status.hp, 100);
+    }
 }
 
 TEST(CombatApplyHit, HitStatusesUseTheVictimsResistance) {
