@@ -2,6 +2,9 @@
 // inflicted, timed and cured, the player's upkeep, drains and level-ups.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "combat_test_world.h"
@@ -213,6 +216,196 @@ TEST(StatusRules, ElementBonusAndDifficulty) {
     EXPECT_FLOAT_EQ(s.player.status.difficultyDamageScale(&s.enemy), 1.25f);
     EXPECT_FLOAT_EQ(e.difficultyDamageScale(&s.player), 0.75f);
     EXPECT_FLOAT_EQ(e.difficultyDamageScale(nullptr), 1.0f);
+}
+
+// The player's HP and VT bands: one flag of each band, by the first limit the value is below.
+TEST(StatusRules, HpAndVtBandFlagsAtEachLimit) {
+    // clang-format off
+    const struct { int32_t hp; uint32_t flag; } hpRows[] = {
+        {0, 1025}, {10, 1025}, {11, 763}, {20, 763}, {21, 764}, {30, 764}, {31, 0},
+    };
+    const struct { int32_t vt; uint32_t flag; } vtRows[] = {
+        {0, 760}, {1, 1026}, {10, 1026}, {11, 762}, {15, 762}, {16, 761}, {30, 761}, {31, 0},
+    };
+    // clang-format on
+    for (const auto& row : hpRows) {
+        SCOPED_TRACE("hp " + std::to_string(row.hp));
+        Scene s;
+        s.player.status.hp = row.hp;
+        s.player.status.addHp(0);
+        for (uint32_t flag : {1025u, 763u, 764u}) EXPECT_EQ(GameFlags::instance().test(flag), flag == row.flag) << flag;
+    }
+    for (const auto& row : vtRows) {
+        SCOPED_TRACE("vt " + std::to_string(row.vt));
+        Scene s;
+        s.player.status.vt = row.vt;
+        s.player.status.addVt(0);
+        for (uint32_t flag : {760u, 1026u, 762u, 761u})
+            EXPECT_EQ(GameFlags::instance().test(flag), flag == row.flag) << flag;
+    }
+}
+
+// Each status's duration when inflicted (resistance 0 always takes effect);
+// a duration of 0 is reported but never kept.
+TEST(StatusRules, DurationOfEachStatus) {
+    const int32_t durations[StatusBlock::kStatusCount] = {300, 450, 900, 1500, 2550, 600,  -1,  0,   0,   0,
+                                                          0,   0,   0,   900,  2400, 1800, 450, 450, 1800};
+    for (int32_t i = 0; i < StatusBlock::kStatusCount; ++i) {
+        SCOPED_TRACE("status " + std::to_string(i));
+        Scene s;
+        chrRuntimeHooks().mayInflictStatus12 = [](const StatusBlock&) { return true; };
+        StatusBlock& e = s.enemy.status;
+        EXPECT_EQ(e.inflictStatus(1u << i), 1u << i);
+        EXPECT_EQ(e.statusTimer[static_cast<size_t>(i)], durations[i]);
+        EXPECT_EQ(e.hasStatus(i), durations[i] != 0);
+    }
+}
+
+// The level-up's maximum-HP table, by the draw's index (high 32 bits of x' x 21).
+TEST(StatusRules, LevelUpHpTableByIndex) {
+    const int32_t table[21] = {2, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 8};
+    for (uint32_t i = 0; i < 21; ++i) {
+        SCOPED_TRACE("index " + std::to_string(i));
+        Scene s;
+        // The smallest draw whose index is i, and the largest.
+        const uint32_t low = static_cast<uint32_t>(((uint64_t{i} << 32) + 20) / 21);
+        const uint32_t high = static_cast<uint32_t>((((uint64_t{i} + 1) << 32) + 20) / 21 - 1);
+        for (uint32_t draw : {low, high}) {
+            s.world.seed(stateBefore(draw));
+            EXPECT_EQ(levelUpHpGain(), table[i]) << std::hex << draw;
+        }
+    }
+}
+
+// The player's upkeep: HP +1 once the regeneration counter passes
+// trunc((1 - guard / 255 x 0.5) x b), b = 60, 45 with ST00, doubled with BX24 in
+// the bag; VT -1 once the VT counter passes trunc(90 x (1 + guard / 255) x the
+// difficulty's factor: 1.25 with flag 1265, 0.75 with 1268 unless 1266 or 1267).
+TEST(StatusRules, RegenerationAndVtDrainPeriods) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> setup;
+        int hpTick;  // the tick whose upkeep gives the first HP
+        int vtTick;  // the tick whose upkeep takes the first VT
+    };
+    auto flags = [](std::vector<uint32_t> set) {
+        return [set](Scene&) {
+            for (uint32_t f : set) GameFlags::instance().set(f);
+        };
+    };
+    auto bx24 = [](Scene&) { chrRuntimeHooks().bagHasCode = [](uint32_t code) { return code == fourCc("BX24"); }; };
+    // clang-format off
+    const Case cases[] = {
+        {"plain: 60 and 90",                   nullptr,                                               61,  91},
+        {"ST00: 45",                           [](Scene& s) { s.player.status.wornItem = fourCc("ST00"); }, 46, 91},
+        {"BX24 in the bag: 120",               bx24,                                                  121, 91},
+        {"ST00 and BX24: 90",                  [bx24](Scene& s) {
+             bx24(s);
+             s.player.status.wornItem = fourCc("ST00");
+         },                                                                                           91,  91},
+        {"guard 255: 30 and 180",              [](Scene& s) { s.player.status.flagBonus[kGuardBonus] = 255; }, 31, 181},
+        {"flag 1265: 112.5",                   flags({1265}),                                         61,  113},
+        {"flag 1268: 67.5",                    flags({1268}),                                         61,  68},
+        {"flag 1267 before 1268",              flags({1267, 1268}),                                   61,  91},
+        {"flag 1266 before 1268",              flags({1266, 1268}),                                   61,  91},
+        {"flag 1265 before 1268",              flags({1265, 1268}),                                   61,  113},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        StatusBlock& p = s.player.status;
+        p.hp = 50;
+        if (c.setup) c.setup(s);
+        int hpTick = 0;
+        int vtTick = 0;
+        for (int tick = 1; tick <= 200 && (hpTick == 0 || vtTick == 0); ++tick) {
+            const int32_t hp = p.hp;
+            const int32_t vt = p.vt;
+            p.tick();
+            if (hpTick == 0 && p.hp != hp) hpTick = tick;
+            if (vtTick == 0 && p.vt != vt) vtTick = tick;
+        }
+        EXPECT_EQ(hpTick, c.hpTick);
+        EXPECT_EQ(vtTick, c.vtTick);
+    }
+}
+
+// "ST21" worn counts the status timers down two at a time.
+TEST(StatusRules, St21HalvesEveryStatus) {
+    for (bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "ST21" : "no ring");
+        Scene s;
+        StatusBlock& e = s.enemy.status;
+        if (ring) e.wornItem = fourCc("ST21");
+        e.inflictStatus(1u << 1);  // 450 ticks
+        for (int i = 0; i < 224; ++i) e.tick();
+        EXPECT_TRUE(e.hasStatus(1));
+        e.tick();  // 225 ticks: 0 with the ring
+        EXPECT_EQ(e.hasStatus(1), !ring);
+        EXPECT_EQ(e.statusTimer[1], ring ? 0 : 225);
+    }
+}
+
+// Difficulty flags: 1265 before 1266 before 1267 before 1268; the first factor is
+// for a hit the player takes, the second for one the player deals; hits between
+// other characters keep 1.
+TEST(StatusRules, DifficultyScaleOfEachFlag) {
+    // clang-format off
+    const struct { const char* name; std::vector<uint32_t> flags; float taken, dealt; } cases[] = {
+        {"none",          {},                  1.0f,  1.0f},
+        {"1265",          {1265},              0.5f,  1.5f},
+        {"1266",          {1266},              1.0f,  1.0f},
+        {"1267",          {1267},              1.25f, 0.75f},
+        {"1268",          {1268},              1.5f,  0.5f},
+        {"1265 and 1268", {1265, 1268},        0.5f,  1.5f},
+        {"1266 and 1268", {1266, 1268},        1.0f,  1.0f},
+        {"1267 and 1268", {1267, 1268},        1.25f, 0.75f},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        Chr& other = s.world.add({.tag = "E02B", .position = {0.0f, 0.0f, 30.0f}});
+        for (uint32_t f : c.flags) GameFlags::instance().set(f);
+        EXPECT_EQ(s.player.status.difficultyDamageScale(&s.enemy), c.taken);
+        EXPECT_EQ(s.enemy.status.difficultyDamageScale(&s.player), c.dealt);
+        EXPECT_EQ(s.enemy.status.difficultyDamageScale(&other), 1.0f);
+        EXPECT_EQ(s.enemy.status.difficultyDamageScale(nullptr), 1.0f);
+    }
+}
+
+// The element bonus (7 - r) / 10 of the smallest resistance r among the attack's
+// elements, 3 higher under status 14; nothing from 7 up.
+TEST(StatusRules, ElementBonusAtEachResistance) {
+    // clang-format off
+    const struct { const char* name; std::array<int32_t, 3> resist; uint32_t bits; bool guard; float bonus; } cases[] = {
+        {"no element",                      {0, 0, 0},   0x0, false, 0.0f},
+        {"element 0 at 0",                  {0, 9, 9},   0x1, false, 0.7f},
+        {"element 1 at 6",                  {9, 6, 9},   0x2, false, 0.1f},
+        {"element 2 at 7",                  {0, 0, 7},   0x4, false, 0.0f},
+        {"element 2 at 1",                  {9, 9, 1},   0x4, false, 0.6f},
+        {"a negative resistance: -3",       {-3, 9, 9},  0x1, false, 1.0f},
+        {"all three: the smallest, 2",      {5, 2, 4},   0x7, false, 0.5f},
+        {"elements 0 and 2: 4, not 2",      {5, 2, 4},   0x5, false, 0.3f},
+        {"status 14: 3 becomes 6",          {3, 9, 9},   0x1, true,  0.1f},
+        {"status 14: 4 becomes 7",          {4, 9, 9},   0x1, true,  0.0f},
+        {"bits above the elements",         {0, 0, 0},   0x10000, false, 0.0f},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        StatusBlock& e = s.enemy.status;
+        for (size_t k = 0; k < 3; ++k) e.resist[k] = c.resist[k];
+        if (c.guard) e.statusBits |= 1u << kStatusIdElementGuard;
+        EXPECT_FLOAT_EQ(e.elementDamageBonus(c.bits), c.bonus);
+    }
+    // The player's coat traits take their elements away first.
+    Scene s;
+    chrRuntimeHooks().coatTraits = [] { return 0x1u; };
+    EXPECT_EQ(s.player.status.elementDamageBonus(0x1), 0.0f);
+    EXPECT_FLOAT_EQ(s.player.status.elementDamageBonus(0x3), 0.7f);
 }
 
 TEST(ChrRuntimeHooks, ThirtyFiveSlots) {
