@@ -3,6 +3,8 @@
 // event is skipped by holding but not by a tap, and the prompt fades.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "event_rig.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
@@ -37,10 +39,41 @@ protected:
     EventRig rig;
 };
 
-TEST_F(EventSkip, HeldFromTheStartItFillsFromFrameSixtyAndSkipsThirtyTicksLater) {
-    hold(rig, true, 2);  // already down before the event: not a fresh press
+// START pressed on the event's first tick and held: the event's frame count is k on
+// its k-th tick, and the fill counts from the tick whose count is above 59, so
+// the bar gains its first tick at frame 60 and is full, asking the skip, at frame 89.
+TEST_F(EventSkip, HeldFromFrameZeroItFillsFromFrameSixtyAndSkipsThirtyCountedTicksLater) {
+    // clang-format off
+    const struct { int frame; int32_t fill; int32_t countdown; } rows[] = {
+        {1, 0, -1}, {58, 0, -1}, {59, 0, -1}, {60, 1, -1}, {61, 2, -1},
+        {87, 28, -1}, {88, 29, -1}, {89, 30, 30},
+    };
+    // clang-format on
+    start(2);
+    int frame = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE("frame " + std::to_string(row.frame));
+        hold(rig, true, row.frame - frame);
+        frame = row.frame;
+        EXPECT_EQ(rig.state().framesSinceStart, row.frame);
+        EXPECT_TRUE(prompt().holding || row.countdown != -1);
+        EXPECT_EQ(prompt().fill, row.fill);
+        EXPECT_EQ(rig.state().skipCountdown, row.countdown);
+    }
+    EXPECT_TRUE(prompt().waiting);
+    const float lit = prompt().opacity;
+    hold(rig, true, 2);
+    EXPECT_EQ(prompt().fill, 30);  // the bar stays full
+    EXPECT_NEAR(prompt().opacity, lit - 0.4f, 1e-5f);
+}
+
+// START already down when the event begins is no fresh press: nothing fills past
+// frame 60 until it is let go and pressed again.
+TEST_F(EventSkip, HeldBeforeTheEventBeginsItFillsOnlyAfterAFreshPress) {
+    hold(rig, true, 2);
     start(2);
     hold(rig, true, 70);
+    EXPECT_FALSE(prompt().holding);
     EXPECT_EQ(prompt().fill, 0);
     hold(rig, false, 1);
     hold(rig, true, 29);
@@ -48,11 +81,6 @@ TEST_F(EventSkip, HeldFromTheStartItFillsFromFrameSixtyAndSkipsThirtyTicksLater)
     EXPECT_EQ(rig.state().skipCountdown, -1);
     hold(rig, true, 1);
     EXPECT_EQ(rig.state().skipCountdown, 30);
-    EXPECT_TRUE(prompt().waiting);
-    const float lit = prompt().opacity;
-    hold(rig, true, 2);
-    EXPECT_EQ(prompt().fill, 30);  // the bar stays full
-    EXPECT_NEAR(prompt().opacity, lit - 0.4f, 1e-5f);
 }
 
 TEST_F(EventSkip, WithoutThePadStepTheFillDoesNotCount) {
