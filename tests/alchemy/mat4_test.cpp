@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 
 using namespace zimbrel::alchemy;
 
@@ -232,6 +234,114 @@ TEST(Mat4, EulerRotationsInRowVectorOrder) {
     expectNear(axis, m, 1e-7f);
     EXPECT_EQ(axis[15], 1.0f);
     EXPECT_EQ(axis[3], 0.0f);
+}
+
+namespace {
+
+using Rows3 = std::array<std::array<double, 3>, 3>;
+
+// The single-axis rotations in the row-vector form, in double.
+Rows3 rx(double a) { return {{{1, 0, 0}, {0, std::cos(a), std::sin(a)}, {0, -std::sin(a), std::cos(a)}}}; }
+Rows3 ry(double b) { return {{{std::cos(b), 0, -std::sin(b)}, {0, 1, 0}, {std::sin(b), 0, std::cos(b)}}}; }
+Rows3 rz(double c) { return {{{std::cos(c), std::sin(c), 0}, {-std::sin(c), std::cos(c), 0}, {0, 0, 1}}}; }
+
+Rows3 times(const Rows3& a, const Rows3& b) {
+    Rows3 out{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) out[i][j] += a[i][k] * b[k][j];
+    return out;
+}
+
+// A rotation's 3 x 3 block against the expected rows; the rest is (0, 0, 0, 1).
+void expectRotation(const Mat4& m, const Rows3& expected, double tolerance, const std::string& what) {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(m[i * 4 + j], expected[i][j], tolerance) << what << ": row " << i << ", column " << j;
+        EXPECT_EQ(m[i * 4 + 3], 0.0f) << what << ": row " << i;
+    }
+    EXPECT_EQ(m[12], 0.0f) << what;
+    EXPECT_EQ(m[13], 0.0f) << what;
+    EXPECT_EQ(m[14], 0.0f) << what;
+    EXPECT_EQ(m[15], 1.0f) << what;
+}
+
+// Rows of unit length, at right angles, and a right-handed frame (determinant +1).
+void expectOrthonormal(const Mat4& m, const std::string& what) {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            double dot = 0;
+            for (int k = 0; k < 3; ++k) dot += double(m[i * 4 + k]) * m[j * 4 + k];
+            EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-6) << what << ": rows " << i << " and " << j;
+        }
+    }
+    const double det = double(m[0]) * (double(m[5]) * m[10] - double(m[6]) * m[9]) -
+                       double(m[1]) * (double(m[4]) * m[10] - double(m[6]) * m[8]) +
+                       double(m[2]) * (double(m[4]) * m[9] - double(m[5]) * m[8]);
+    EXPECT_NEAR(det, 1.0, 1e-6) << what;
+}
+
+}  // namespace
+
+// About each axis the turn is that axis's rotation (x: rows (1, 0, 0), (0, c, s),
+// (0, -s, c); y: (c, 0, -s), (0, 1, 0), (s, 0, c); z: (c, s, 0), (-s, c, 0), (0, 0, 1)).
+// About any other unit axis k, row i is the image of axis i by Rodrigues' rule
+// e c + (k x e) s + k (k . e)(1 - c), worked out here in double.
+TEST(Mat4, AxisAngleTurnsAboutEachAxisAndAnyUnitAxis) {
+    struct Case {
+        const char* name;
+        Vec3 axis;
+        float angle;
+    };
+    const Case cases[] = {
+        {"x", {1, 0, 0}, 0.7f},
+        {"y", {0, 1, 0}, 0.7f},
+        {"z", {0, 0, 1}, 0.7f},
+        {"minus y, a negative angle", {0, -1, 0}, -1.2f},
+        {"(1, 2, 2) / 3", {1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f}, 0.9f},
+        {"(0.6, -0.8, 0), beyond a half turn", {0.6f, -0.8f, 0.0f}, 4.0f},
+        {"(-0.48, 0.6, 0.64), a quarter turn", {-0.48f, 0.6f, 0.64f}, 1.5707964f},
+    };
+    for (const Case& c : cases) {
+        Mat4 m = filled(9);
+        mat4FromAxisAngle(m, c.angle, c.axis);
+        const double k[3] = {c.axis.x, c.axis.y, c.axis.z};
+        const double co = std::cos(double(c.angle)), si = std::sin(double(c.angle));
+        Rows3 expected{};
+        for (int i = 0; i < 3; ++i) {
+            double e[3] = {0, 0, 0};
+            e[i] = 1;
+            const double cross[3] = {k[1] * e[2] - k[2] * e[1], k[2] * e[0] - k[0] * e[2], k[0] * e[1] - k[1] * e[0]};
+            for (int j = 0; j < 3; ++j) expected[i][j] = e[j] * co + cross[j] * si + k[j] * k[i] * (1 - co);
+        }
+        expectRotation(m, expected, 1e-6, c.name);
+        expectOrthonormal(m, c.name);
+        if (std::string(c.name) == "x") expectRotation(m, rx(0.7), 1e-6, "x by hand");
+        if (std::string(c.name) == "y") expectRotation(m, ry(0.7), 1e-6, "y by hand");
+        if (std::string(c.name) == "z") expectRotation(m, rz(0.7), 1e-6, "z by hand");
+        // The axis itself stays where it is.
+        Vec3 kept;
+        mat4RotateVector(kept, c.axis, m);
+        EXPECT_NEAR(kept.x, c.axis.x, 1e-6f) << c.name;
+        EXPECT_NEAR(kept.y, c.axis.y, 1e-6f) << c.name;
+        EXPECT_NEAR(kept.z, c.axis.z, 1e-6f) << c.name;
+    }
+}
+
+// Rx(a) x Ry(b) x Rz(c) (x applied first), against the product of the three single
+// rotations in double; each alone is its axis's rotation.
+TEST(Mat4, EulerIsXThenYThenZ) {
+    const struct {
+        float a, b, c;
+    } cases[] = {{0.7f, 0, 0},        {0, 0.7f, 0},         {0, 0, 0.7f},
+                 {0.3f, -0.7f, 1.1f}, {-2.5f, 1.2f, -0.4f}, {3.0f, 0.1f, 2.0f}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.c);
+        Mat4 m = filled(9);
+        mat4FromEuler(m, c.a, c.b, c.c);
+        expectRotation(m, times(times(rx(c.a), ry(c.b)), rz(c.c)), 1e-6, what);
+        expectOrthonormal(m, what);
+    }
 }
 
 TEST(Mat4, DecomposeGivesBackTheEulerAngles) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace zimbrel::alchemy;
 
@@ -105,6 +107,66 @@ TEST(TableTrig, RotationIsZThenXThenY) {
     EXPECT_FLOAT_EQ(m[2], sz * cy * sx - cz * sy);
     EXPECT_FLOAT_EQ(m[8], cx * sy);
     EXPECT_FLOAT_EQ(m[9], -sx);
+}
+
+// Rz(z) x Rx(x) x Ry(y), each sine read at one table index and its cosine 256
+// entries on: against the product of the three single rotations built from the
+// table's entries and multiplied in double, and each angle alone as its own axis.
+TEST(TableTrig, RotationTableAgainstTheProductOfItsAxes) {
+    using Rows3 = std::array<std::array<double, 3>, 3>;
+    auto entry = [](int k) { return double(sineTable[static_cast<size_t>(k & 1023)]); };
+    auto index = [](float angle) { return static_cast<int>(angle * 162.97466f) & 1023; };
+    auto rx = [&](float a) {
+        const double s = entry(index(a)), c = entry(index(a) + 256);
+        return Rows3{{{1, 0, 0}, {0, c, s}, {0, -s, c}}};
+    };
+    auto ry = [&](float a) {
+        const double s = entry(index(a)), c = entry(index(a) + 256);
+        return Rows3{{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}};
+    };
+    auto rz = [&](float a) {
+        const double s = entry(index(a)), c = entry(index(a) + 256);
+        return Rows3{{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}};
+    };
+    auto times = [](const Rows3& a, const Rows3& b) {
+        Rows3 out{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) out[i][j] += a[i][k] * b[k][j];
+        return out;
+    };
+    const Vec3 cases[] = {{0.7f, 0, 0}, {0, 0.7f, 0}, {0, 0, 0.7f}, {0.3f, -0.7f, 1.1f}, {-2.5f, 1.2f, -0.4f}};
+    for (const Vec3& a : cases) {
+        SCOPED_TRACE(std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.z));
+        Mat4 m = filled(9);
+        mat4RotationTable(m, a);
+        const Rows3 expected = times(times(rz(a.z), rx(a.x)), ry(a.y));
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(m[i * 4 + j], expected[i][j], 1e-6) << "row " << i << ", column " << j;
+            EXPECT_EQ(m[i * 4 + 3], 0.0f);
+        }
+        EXPECT_EQ(m[12], 0.0f);
+        EXPECT_EQ(m[13], 0.0f);
+        EXPECT_EQ(m[14], 0.0f);
+        EXPECT_EQ(m[15], 1.0f);
+    }
+}
+
+// Degrees become radians as angle x 3.1415927 / 180, the product first: at 56.25
+// and 168.75 degrees that order gives indexes 159 and 480, where dividing first
+// gives 160 and 479 (and multiplying by pi / 180 also 479 at 168.75).
+TEST(TableTrig, DegreesAreMultipliedByPiBeforeTheDivision) {
+    const struct {
+        float degrees;
+        int index;
+    } cases[] = {{56.25f, 159}, {168.75f, 480}, {90.0f, 256}, {-3577.5f, 64}};
+    for (const auto& c : cases) {
+        Mat4 m = filled(9);
+        mat4RotationTableDegrees(m, {0, 0, c.degrees});  // Rz alone: row 0 is (cos, sin, 0)
+        EXPECT_EQ(bits(m[1]), bits(sineTable[static_cast<size_t>(c.index)])) << c.degrees;
+        EXPECT_EQ(bits(m[0]), bits(sineTable[static_cast<size_t>(c.index + 256)])) << c.degrees;
+    }
 }
 
 TEST(TableTrig, FloatFromBits) {
