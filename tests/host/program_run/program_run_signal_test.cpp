@@ -4,11 +4,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -27,89 +23,15 @@
 #include "game/shell/save_record.h"
 #include "host/program_run/program_run_support.h"
 
-#ifndef _WIN32
-extern char** environ;
-#endif
-
 namespace zimbrel {
 namespace {
 
 using program_run::countOf;
 using program_run::GameFolder;
 using program_run::Install;
-
 #ifndef _WIN32
-
-struct SignalledRun {
-    bool reached = false;  // the moment to send the signal came
-    int exitCode = -1;     // -1 when a signal ended it
-    int endSignal = 0;
-    std::string output;
-};
-
-// Starts the program in its folder with `set` added to the environment, waits until
-// `ready` holds (asked every 20 ms), sends `signal`, then runs `afterSignal` and waits
-// for the program to end. Gives up (and kills it) after 120 s.
-SignalledRun runAndSignal(const GameFolder& game, const std::vector<std::string>& args,
-                          const std::vector<std::string>& set, int signal, const std::function<bool()>& ready,
-                          const std::function<void()>& afterSignal = {}) {
-    const std::filesystem::path output = game / "run-output.txt";
-    std::vector<std::string> argStrings{game.exe().string()};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    envStrings.insert(envStrings.end(), set.begin(), set.end());
-    auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> out;
-        for (std::string& s : strings) out.push_back(s.data());
-        out.push_back(nullptr);
-        return out;
-    };
-    std::vector<char*> argv = pointers(argStrings);
-    std::vector<char*> envp = pointers(envStrings);
-    const std::string folder = (game / "").string();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    SignalledRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "the program did not start";
-        return run;
-    }
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    bool ended = false;
-    while (!run.reached && !ended && std::chrono::steady_clock::now() < deadline) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended && ready()) run.reached = true;
-        if (!run.reached) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (run.reached) {
-        kill(pid, signal);
-        if (afterSignal) afterSignal();
-    }
-    while (!ended && waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.endSignal = WTERMSIG(status);
-    run.output = test::readFile(output);
-    return run;
-}
-
+using program_run::runAndSignal;
+using program_run::SignalledRun;
 #endif
 
 // A save file one byte too long: the boot scene's check logs it in the loop's first

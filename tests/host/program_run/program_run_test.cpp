@@ -473,17 +473,30 @@ TEST(ProgramRun, WithoutADisplayExitsOneWithTheWindowMessage) {
     EXPECT_NE(test::readFile(game / "zimbrel.log").find(message), std::string::npos);
 }
 
+// The line comes after 2 s of frames, however long the start took: the run is
+// ended once the line is out, not at a time of the clock.
 TEST(ProgramRun, PerformanceLinesWhenAsked) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the run is ended by a signal";
+#else
     GameFolder game;
-    RunResult run = game.run({"--shot-window-ms", "perf.png", "2300"}, {}, {"ZIMBREL_DEBUG_PERF=1"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    std::size_t at = run.output.find("perf: ");
+    const fs::path output = game / "run-output.txt";
+    auto lineOut = [&output] {
+        const std::string text = test::readFile(output);
+        const std::size_t at = text.find("perf: ");
+        return at != std::string::npos && text.find('\n', at) != std::string::npos;
+    };
+    const program_run::SignalledRun run =
+        program_run::runAndSignal(game, {}, {"ZIMBREL_DEBUG_PERF=1"}, SIGTERM, lineOut);
+    ASSERT_TRUE(run.reached) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t at = run.output.find("perf: ");
     ASSERT_NE(at, std::string::npos) << run.output;
-    std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
     EXPECT_NE(line.find(" fps) "), std::string::npos) << line;
     EXPECT_NE(line.find(" ticks | frame "), std::string::npos) << line;
     EXPECT_NE(line.find(" ms, worst "), std::string::npos) << line;
-    EXPECT_TRUE(fs::exists(game / "perf.png"));
+#endif
 }
 
 TEST(ProgramRun, ToolchainCheckOnlyAsFirstArgument) {
