@@ -229,16 +229,14 @@ TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
     trailClearAll();
     trailStart(&player, 1, 0, 1, 0, 0);
     trailTick();
-    Mat4 rotation;
-    zimbrel::alchemy::mat4FromAxisAngle(rotation, -0.3f, Vec3{1, 0, 0});
-    // The bone's origin: (0, -100, 10) rotated, then back by (0, 100, -10), then up 20;
-    // the hilt lies 10 (the player's base) along the rotated y axis from it.
-    Vec3 rotated;
-    zimbrel::alchemy::mat4RotateVector(rotated, Vec3{0, -100, 10}, rotation);
-    Vec3 up;
-    zimbrel::alchemy::mat4RotateVector(up, Vec3{0, 1, 0}, rotation);
-    EXPECT_NEAR(trailList()[0]->hilts[0].y, rotated.y + 100.0f + 20.0f + 10.0f * up.y, 1e-3f);
-    EXPECT_NEAR(trailList()[0]->hilts[0].z, rotated.z - 10.0f + 10.0f * up.z, 1e-3f);
+    // Worked out by hand: a turn about x by -0.3 has rows (1, 0, 0), (0, c, -s), (0, s, c)
+    // with c = cos 0.3 = 0.9553365 and s = sin 0.3 = 0.2955202. The bone's origin
+    // (0, -100, 10) turns to (0, -100c + 10s, 100s + 10c) = (0, -92.57845, 39.10537),
+    // goes back by (0, 100, -10) and up by 20; the hilt lies 10 (the player's base)
+    // along the turned y axis (0, c, -s): y = -92.57845 + 120 + 9.553365 = 36.97492,
+    // z = 39.10537 - 10 - 2.955202 = 26.15018.
+    EXPECT_NEAR(trailList()[0]->hilts[0].y, 36.97492f, 1e-3f);
+    EXPECT_NEAR(trailList()[0]->hilts[0].z, 26.15018f, 1e-3f);
 }
 
 TEST_F(WeaponTrails, NearbyPairsReplaceTheNewestAndRibbonsNeedThreePairs) {
