@@ -377,6 +377,57 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 6, left)))).pan, 0);
 }
 
+// A positional effect starts while x - d^2 / 20000 >= 0.05, d in tenths of units:
+// volume 1 reaches 1378 units from the listener (d^2 = 18988.8) and not 1379
+// (19016.4); volume 2 reaches 1974 units (38967.8) and not 1975 (39006.3); at the
+// listener volume 0.05 is just enough. The area hook's code counts only when its
+// bits 12 to 15 are 1: its low 4 bits are the area, which must be the listener's
+// unless either is -1.
+TEST_F(SoundSystemTest, PositionalEffectsByTheAttenuationLimitAndTheAreaCode) {
+    struct Case {
+        const char* name;
+        float volume;
+        float distance;  // along z from the listener at (0, 0, -10)
+        bool hook;
+        int32_t code;
+        int32_t listenerArea;
+        bool starts;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"volume 1 at 1378",                    1.0f, 1378.0f, false, 0,      -1, true},
+        {"volume 1 at 1379",                    1.0f, 1379.0f, false, 0,      -1, false},
+        {"volume 2 at 1974",                    2.0f, 1974.0f, false, 0,      -1, true},
+        {"volume 2 at 1975",                    2.0f, 1975.0f, false, 0,      -1, false},
+        {"volume 0.05 at the listener",         0.05f, 0.0f,   false, 0,      -1, true},
+        {"volume 0.0499 at the listener",       0.0499f, 0.0f, false, 0,      -1, false},
+        {"area 2 beside listener area 2",       1.0f, 100.0f,  true,  0x1002, 2,  true},
+        {"area 2 beside listener area 3",       1.0f, 100.0f,  true,  0x1002, 3,  false},
+        {"area 2 without a listener area",      1.0f, 100.0f,  true,  0x1002, -1, true},
+        {"code 0x1012: its low 4 bits, area 2", 1.0f, 100.0f,  true,  0x1012, 2,  true},
+        {"code 0x2002 names no area",           1.0f, 100.0f,  true,  0x2002, 3,  true},
+        {"code 0x0002 names no area",           1.0f, 100.0f,  true,  0x0002, 3,  true},
+        {"a hook that finds nothing",           1.0f, 100.0f,  true,  -2,     3,  true},
+    };
+    // clang-format on
+    installStarted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system->stopSe(kHandleAll, 0);
+        ticks(1);
+        system->areaLookupHook = nullptr;
+        if (c.hook) {
+            system->areaLookupHook = [code = c.code](const float*, int32_t& out) {
+                out = code;
+                return code != -2;
+            };
+        }
+        system->listenerArea = c.listenerArea;
+        const float at[3] = {0.0f, 0.0f, -10.0f + c.distance};
+        EXPECT_EQ(system->playSe3D(c.volume, 3, at) != 0u, c.starts);
+    }
+}
+
 TEST_F(SoundSystemTest, MutedEffectsStartQuietAndASecondMuteChangesNothing) {
     installStarted();
     game::SoundManager& m = game::soundManager();

@@ -2,6 +2,8 @@
 // the player and the floor with the Parts' numbers, and the per-tick cache.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ai_test_world.h"
 #include "game/items/items.h"
 
@@ -113,6 +115,25 @@ TEST_F(AiValues, StatusBitsItemsAndUnusedIds) {
     enemy->heldItem = &item;
     EXPECT_EQ(value(HoldsItem), 1u);
     enemy->heldItem = nullptr;
+}
+
+// Each status id reads one bit: self's bits 0 to 5, 16, 18, 13 at 0x100001D to
+// 0x1000025, the player's at 0x1000026 to 0x100002E; with one bit set on one of
+// them, exactly its id reads 1.
+TEST_F(AiValues, EachStatusIdReadsItsOwnBit) {
+    Chr* player = addPlayer({300.0f, 0.0f, 700.0f});
+    const uint32_t bits[] = {0, 1, 2, 3, 4, 5, 16, 18, 13};
+    for (Chr* who : {enemy, player}) {
+        const uint32_t first = who == enemy ? 0x100001Du : 0x1000026u;
+        for (uint32_t k = 0; k < 9; ++k) {
+            SCOPED_TRACE(std::string(who == enemy ? "self" : "player") + " status bit " + std::to_string(bits[k]));
+            enemy->status.statusBits = 0;
+            player->status.statusBits = 0;
+            who->status.statusBits = 1u << bits[k];
+            for (uint32_t id = 0x100001D; id <= 0x100002E; ++id)
+                EXPECT_EQ(value(id), id == first + k ? 1u : 0u) << std::hex << id;
+        }
+    }
 }
 
 TEST_F(AiValues, LineOfSightStopsShortOfThePlayerAndIsKeptSixteenTicks) {

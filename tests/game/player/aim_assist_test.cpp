@@ -99,9 +99,37 @@ TEST(AimAssist, TheLevelDecidesTheAngleAndTheTurn) {
         {"subtle gun, far",                1, 3, 10.0f, 1199.0f, 10.0f},
         {"no weapon, 110 units",           1, -1, 10.0f, 111.0f,  0.0f},
         {"off",                            0, 0, 10.0f, 100.0f,  0.0f},
+        // Each stance's base range (190, 210, 170, 1200, else 110) x the level's factor (1, 1.25),
+        // just inside and just outside.
+        {"subtle sword, 189",              1, 0, 10.0f, 189.0f, 10.0f},
+        {"subtle sword, 191",              1, 0, 10.0f, 191.0f,  0.0f},
+        {"subtle stance 1, 209",           1, 1, 10.0f, 209.0f, 10.0f},
+        {"subtle stance 1, 211",           1, 1, 10.0f, 211.0f,  0.0f},
+        {"strong stance 1, 262 of 262.5",  2, 1, 10.0f, 262.0f, 10.0f},
+        {"strong stance 1, 263",           2, 1, 10.0f, 263.0f,  0.0f},
+        {"subtle stance 2, 169",           1, 2, 10.0f, 169.0f, 10.0f},
+        {"subtle stance 2, 171",           1, 2, 10.0f, 171.0f,  0.0f},
+        {"strong stance 2, 212 of 212.5",  2, 2, 10.0f, 212.0f, 10.0f},
+        {"strong stance 2, 213",           2, 2, 10.0f, 213.0f,  0.0f},
+        {"no weapon, 109 units",           1, -1, 10.0f, 109.0f, 10.0f},
+        {"strong no weapon, 137 of 137.5", 2, -1, 10.0f, 137.0f, 10.0f},
+        {"strong no weapon, 138",          2, -1, 10.0f, 138.0f,  0.0f},
+        {"subtle gun, 1201",               1, 3, 10.0f, 1201.0f, 0.0f},
+        {"strong gun, 1499 of 1500",       2, 3, 10.0f, 1499.0f, 10.0f},
+        {"strong gun, 1501",               2, 3, 10.0f, 1501.0f, 0.0f},
+        // Each level's angle and turn: sword 30 / 20 and 45 / 40, gun 12 / 12 and 25 / 25.
+        {"strong sword, 44.5: turns 40",   2, 0, 44.5f, 100.0f, 40.0f},
+        {"strong sword, 45.5",             2, 0, 45.5f, 100.0f,  0.0f},
+        {"subtle sword, 19.5: all of it",  1, 0, 19.5f, 100.0f, 19.5f},
+        {"subtle gun, 11.5: all of it",    1, 3, 11.5f, 100.0f, 11.5f},
+        {"subtle gun, 12.5",               1, 3, 12.5f, 100.0f,  0.0f},
+        {"strong gun, 24.5: all of it",    2, 3, 24.5f, 100.0f, 24.5f},
+        {"strong gun, 25.5",               2, 3, 25.5f, 100.0f,  0.0f},
+        {"strong, no weapon, 44.5: 40",    2, -1, 44.5f, 100.0f, 40.0f},
     };
     // clang-format on
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         AimRig rig(c.level);
         rig.enemyAt(c.bearing, c.distance);
         rig.attack(c.stance);
