@@ -25,7 +25,8 @@ struct PressOrder {
 };
 
 // --key-tap: a key pressed and released back to back, as the window system
-// delivers a tap shorter than a frame.
+// delivers a tap shorter than a frame; taps at one tick land within one frame, in
+// the order given.
 struct KeyTapOrder {
     int32_t key = 0;
     int32_t tick = 0;

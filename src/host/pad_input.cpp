@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/controls_config.h"
+#include "input_transitions.h"
 #include "raylib.h"
 
 namespace zimbrel {
@@ -24,6 +25,24 @@ constexpr float kGamepadActivity = 0.4f;
 constexpr float kFullDeflection = 128.0f;
 constexpr float kStickDeadZone = 80.0f;
 constexpr float kStickTravel = 48.0f;
+// Presses waiting for a tick that can show them: each takes one or two ticks, so
+// this is some seconds of hammering at the slowest frame rate.
+constexpr int kMaxWaitingPresses = 32;
+
+// Button presses in the order they came, each waiting for a tick that can show it
+// as a new press.
+struct PressQueue {
+    std::array<uint8_t, kMaxWaitingPresses> inputs{};
+    int32_t count = 0;
+
+    void push(int input) {
+        if (count < kMaxWaitingPresses) inputs[static_cast<std::size_t>(count++)] = static_cast<uint8_t>(input);
+    }
+    void dropFront(int32_t n) {
+        std::copy(inputs.begin() + n, inputs.begin() + count, inputs.begin());
+        count -= n;
+    }
+};
 
 struct PadInputState {
     bool inputBlocked = false;
@@ -34,7 +53,9 @@ struct PadInputState {
     int32_t forcedStickY = kStickCentre;
     int32_t forcedStickTicks = 0;
     PadExtraButtonsHook extraButtonsHook = nullptr;
-    uint32_t latchedPresses = 0;
+    PressQueue presses;
+    // The buttons of the record built last: a press of one of them shows only after a tick without it.
+    uint32_t previousButtons = 0;
     int32_t wheelUpSteps = 0;
     int32_t wheelDownSteps = 0;
     bool wheelPulse = false;
@@ -191,6 +212,88 @@ uint32_t wheelBits(const ControlsConfig& c) {
     return bits;
 }
 
+// How many of the input's key and mouse slots name the key or button that changed.
+int bindingsOf(const InputBinding& b, const platform::InputTransition& t, bool keysCount, bool mouseCounts) {
+    int n = 0;
+    if (t.device == platform::InputDevice::Key) {
+        if (!keysCount || !keyUsable(t.code)) return 0;
+        for (int32_t key : b.keys) n += key == t.code ? 1 : 0;
+    } else if (mouseCounts) {
+        for (int32_t code : b.mouse) n += (code >= 1 && code <= kMouseButtonCount && code - 1 == t.code) ? 1 : 0;
+    }
+    return n;
+}
+
+// How many of the input's key and mouse slots were down when the last poll began.
+int bindingsDownBeforePoll(const InputBinding& b, bool keysCount, bool mouseCounts) {
+    int n = 0;
+    for (int32_t key : b.keys) n += (keysCount && keyUsable(key) && platform::keyDownBeforePoll(key)) ? 1 : 0;
+    for (int32_t code : b.mouse) {
+        n += (mouseCounts && code >= 1 && code <= kMouseButtonCount && platform::mouseButtonDownBeforePoll(code - 1))
+                 ? 1
+                 : 0;
+    }
+    return n;
+}
+
+// Queues the presses of the button inputs since the last poll, in the order they
+// came. An input is pressed when it goes from none of its bindings down to one: a
+// second key of a button pressed while the first is held is no new press, as the
+// console's pad has one button for both.
+void queuePolledPresses(const ControlsConfig& c, int pad) {
+    PadInputState& s = st();
+    const bool keysCount = !s.inputBlocked;
+    const bool mouseCounts = keysCount && mouseCountsNow();
+    const platform::PolledTransitions polled = platform::polledInputTransitions();
+    std::array<int, kPadButtonInputCount> down{};
+    // The gamepad is read once, as the poll begins: its presses come first.
+    for (int i = 0; i < kPadButtonInputCount; ++i) {
+        const InputBinding& b = c.inputs[i];
+        const bool gamepadPress = pad >= 0 && gamepadPressed(pad, b);
+        if (!polled.complete) {
+            // Too many changes to replay: one press for each input pressed at all.
+            if (gamepadPress || (keysCount && keysPressed(b)) || (mouseCounts && mousePressed(b))) s.presses.push(i);
+            continue;
+        }
+        down[i] = bindingsDownBeforePoll(b, keysCount, mouseCounts);
+        if (gamepadPress && down[i] == 0) s.presses.push(i);
+        if (gamepadPress || (pad >= 0 && gamepadDown(pad, b, c.triggerThreshold))) down[i] += 1;
+    }
+    if (!polled.complete) return;
+    for (const platform::InputTransition& t : polled.changes) {
+        for (int i = 0; i < kPadButtonInputCount; ++i) {
+            const int n = bindingsOf(c.inputs[i], t, keysCount, mouseCounts);
+            if (n == 0) continue;
+            if (t.down && down[i] == 0) s.presses.push(i);
+            down[i] = t.down ? down[i] + n : std::max(0, down[i] - n);
+        }
+    }
+}
+
+struct PressesShown {
+    uint32_t shown = 0;    // pressed in this record
+    uint32_t waiting = 0;  // held up in this record, so that a later one can show them as new
+};
+
+// Shows the waiting presses that this record can show as new presses, in the order
+// they came: a press of a button that the last record held waits for a record without
+// it, and the presses behind a waiting one wait too. A button that another source
+// holds anyway (forced input, the hook, the wheel) takes its press with it.
+PressesShown showWaitingPresses(uint32_t heldElsewhere) {
+    PadInputState& s = st();
+    PressesShown r;
+    int32_t taken = 0;
+    for (; taken < s.presses.count; ++taken) {
+        const uint32_t bit = 1u << s.presses.inputs[static_cast<std::size_t>(taken)];
+        if (heldElsewhere & bit) continue;
+        if ((r.shown | s.previousButtons) & bit) break;
+        r.shown |= bit;
+    }
+    for (int32_t i = taken; i < s.presses.count; ++i) r.waiting |= 1u << s.presses.inputs[static_cast<std::size_t>(i)];
+    s.presses.dropFront(taken);
+    return r;
+}
+
 }  // namespace
 
 PadRecord padBuildRecord() {
@@ -206,50 +309,40 @@ PadRecord padBuildRecord() {
 
     if (IsWindowReady()) {
         const int pad = padChooseGamepad(c);
-        if (s.inputBlocked) {
-            buttons |= s.latchedPresses;
-            s.latchedPresses = 0;
-            if (pad >= 0) {
-                buttons |= gamepadButtonBits(pad, c);
-                StickBytes left = gamepadStick(pad, 0, 1);
-                StickBytes right = gamepadStick(pad, 2, 3);
-                rec.leftX = left.x;
-                rec.leftY = left.y;
-                rec.rightX = right.x;
-                rec.rightY = right.y;
-            }
-        } else {
-            uint32_t latched = s.latchedPresses;
-            s.latchedPresses = 0;
-            uint32_t held = 0;
+        uint32_t live = 0;
+        uint32_t wheel = 0;
+        StickBytes left;
+        StickBytes right;
+        if (!s.inputBlocked) {
             for (int i = 0; i < kPadButtonInputCount; ++i) {
-                if (keysDown(c.inputs[i]) || mouseDown(c.inputs[i])) held |= 1u << i;
+                if (keysDown(c.inputs[i]) || mouseDown(c.inputs[i])) live |= 1u << i;
             }
-            held |= wheelBits(c);
-            buttons |= held | latched;
-
+            wheel = wheelBits(c);
             float magnitude = kFullDeflection;
             if (keysDown(c.inputs[kInputWalk]) || mouseDown(c.inputs[kInputWalk])) {
                 magnitude = kStickDeadZone + std::clamp(c.walkMagnitude, 0.05f, 0.85f) * kStickTravel;
             }
-            StickBytes left = padKeyStick(c, kInputLeftStickUp, kInputLeftStickDown, kInputLeftStickLeft,
-                                          kInputLeftStickRight, magnitude);
-            StickBytes right = padKeyStick(c, kInputRightStickUp, kInputRightStickDown, kInputRightStickLeft,
-                                           kInputRightStickRight, kFullDeflection);
-            if (pad >= 0) {
-                buttons |= gamepadButtonBits(pad, c);
-                StickBytes gl = gamepadStick(pad, 0, 1);
-                StickBytes gr = gamepadStick(pad, 2, 3);
-                if (gl.deflection2() > left.deflection2()) left = gl;
-                if (gr.deflection2() > right.deflection2()) right = gr;
-            }
-            rec.leftX = left.x;
-            rec.leftY = left.y;
-            rec.rightX = right.x;
-            rec.rightY = right.y;
+            left = padKeyStick(c, kInputLeftStickUp, kInputLeftStickDown, kInputLeftStickLeft, kInputLeftStickRight,
+                               magnitude);
+            right = padKeyStick(c, kInputRightStickUp, kInputRightStickDown, kInputRightStickLeft,
+                                kInputRightStickRight, kFullDeflection);
         }
+        if (pad >= 0) {
+            live |= gamepadButtonBits(pad, c);
+            StickBytes gl = gamepadStick(pad, 0, 1);
+            StickBytes gr = gamepadStick(pad, 2, 3);
+            if (gl.deflection2() > left.deflection2()) left = gl;
+            if (gr.deflection2() > right.deflection2()) right = gr;
+        }
+        const PressesShown presses = showWaitingPresses(buttons | wheel);
+        buttons |= (live & ~presses.waiting) | presses.shown | wheel;
+        rec.leftX = left.x;
+        rec.leftY = left.y;
+        rec.rightX = right.x;
+        rec.rightY = right.y;
     }
     rec.buttons = static_cast<int32_t>(buttons);
+    s.previousButtons = buttons;
 
     if (s.forcedStickTicks > 0) {
         rec.leftX = s.forcedStickX;
@@ -265,12 +358,7 @@ void padFrameUpdate() {
     PadInputState& s = st();
     const int pad = padChooseGamepad(c);
 
-    for (int i = 0; i < kPadButtonInputCount; ++i) {
-        const InputBinding& b = c.inputs[i];
-        bool gamepad = pad >= 0 && gamepadPressed(pad, b);
-        bool pressed = s.inputBlocked ? gamepad : (keysPressed(b) || mousePressed(b) || gamepad);
-        if (pressed) s.latchedPresses |= 1u << i;
-    }
+    queuePolledPresses(c, pad);
 
     if (s.clickSwallowed && !anyMouseButtonDown()) s.clickSwallowed = false;
 
@@ -365,7 +453,7 @@ void padSetInputBlocked(bool block, bool allowGamepad) {
     s.inputBlocked = block;
     s.gamepadWhileBlocked = allowGamepad;
     if (block) {
-        s.latchedPresses = 0;
+        s.presses = PressQueue{};
         s.wheelUpSteps = 0;
         s.wheelDownSteps = 0;
         s.wheelPulse = false;

@@ -1,8 +1,12 @@
 // The PC's keyboard, mouse and gamepad turned into the console pad. Once per
-// presented frame the main loop calls padFrameUpdate (presses latched between
-// ticks, wheel notches, last device used, keys and clicks to ignore); once per
-// logic tick the common tick asks the host for a record (the frame state's pad
-// source, installed at start-up) and updates the pad state from it.
+// presented frame the main loop calls padFrameUpdate (the presses since the last
+// frame queued in their order, wheel notches, last device used, keys and clicks to
+// ignore); once per logic tick the common tick asks the host for a record (the frame
+// state's pad source, installed at start-up) and updates the pad state from it.
+// Every press shows as a new press in one record, in order, however many land in one
+// frame: one that the record cannot show (its button was held in the last record)
+// waits for the next, with a record without that button in between, as on the
+// console's pad.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +43,7 @@ void padForceButtons(uint32_t mask, int32_t ticks);
 void padForceStick(int32_t x, int32_t y, int32_t ticks);
 
 // While blocked (the window lost focus) keyboard and mouse are ignored, and a
-// gamepad unless allowed; blocking drops latched presses and wheel notches.
+// gamepad unless allowed; blocking drops waiting presses and wheel notches.
 void padSetInputBlocked(bool block, bool allowGamepad);
 // Mouse buttons and the wheel count only while the cursor is captured.
 void padSetMouseLookActive(bool active);

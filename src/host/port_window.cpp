@@ -1,9 +1,11 @@
 #include "host/port_window.h"
 
+#include <array>
 #include <string>
 
 #include "host/pad_input.h"
 #include "host/port_settings.h"
+#include "input_transitions.h"
 #include "platform/log.h"
 #include "raylib.h"
 
@@ -113,8 +115,12 @@ void toggleWindowMode() {
 
 bool altEnterFrameUpdate(bool focused, bool shotRun) {
     if (!focused || shotRun) return false;
-    if (!IsKeyDown(KEY_LEFT_ALT) && !IsKeyDown(KEY_RIGHT_ALT)) return false;
-    int enter = IsKeyPressed(KEY_ENTER) ? KEY_ENTER : IsKeyPressed(KEY_KP_ENTER) ? KEY_KP_ENTER : 0;
+    // Alt and Enter down together at any moment since the last poll: at a low frame
+    // rate the whole chord can come and go between two polls.
+    static constexpr std::array<int, 2> kAlt = {KEY_LEFT_ALT, KEY_RIGHT_ALT};
+    int enter = platform::keyPressedTogetherWith(KEY_ENTER, kAlt)      ? KEY_ENTER
+                : platform::keyPressedTogetherWith(KEY_KP_ENTER, kAlt) ? KEY_KP_ENTER
+                                                                       : 0;
     if (enter == 0) return false;
     padSuppressKey(enter);
     toggleWindowMode();

@@ -1,10 +1,12 @@
 // Keyboard, mouse, cursor and gamepad state over the input backend of
 // raylib_internal.h, with edges computed once per polled frame. Injected test input
 // enters through the same handlers as the window system's events.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
 
+#include "input_transitions.h"
 #include "platform_test_seam.h"
 #include "raylib.h"
 #include "raylib_internal.h"
@@ -16,6 +18,8 @@ constexpr int kMaxKeys = 512;
 constexpr int kMaxMouseButtons = 8;
 constexpr int kMaxGamepadAxes = 8;
 constexpr int kQueueSize = 16;
+// Key and button changes kept per poll: far more than hands make in one frame.
+constexpr int kMaxTransitions = 128;
 
 struct InputState {
     // Keyboard
@@ -51,6 +55,11 @@ struct InputState {
     char previousPad[kMaxGamepads][kMaxGamepadButtons] = {};
     float padAxis[kMaxGamepads][kMaxGamepadAxes] = {};
     int lastPadButton = 0;
+
+    // Key and mouse-button changes since the last poll, in order.
+    InputTransition transitions[kMaxTransitions] = {};
+    int transitionCount = 0;
+    bool transitionsLost = false;
 };
 
 InputState& input() {
@@ -139,6 +148,15 @@ bool validButton(int button) { return button >= 0 && button < kMaxMouseButtons; 
 bool validPad(int pad) { return pad >= 0 && pad < kMaxGamepads && input().padReady[pad]; }
 bool validPadButton(int button) { return button >= 0 && button < kMaxGamepadButtons; }
 
+void noteTransition(InputDevice device, int code, bool down) {
+    InputState& in = input();
+    if (in.transitionCount == kMaxTransitions) {
+        in.transitionsLost = true;
+        return;
+    }
+    in.transitions[in.transitionCount++] = InputTransition{device, static_cast<std::int16_t>(code), down};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -147,6 +165,8 @@ bool validPadButton(int button) { return button >= 0 && button < kMaxGamepadButt
 void inputOnKey(int key, KeyAction action) {
     InputState& in = input();
     if (key < 0 || key >= kMaxKeys) return;
+    if (action != KeyAction::Repeat && (action == KeyAction::Press) != (in.currentKey[key] == 1))
+        noteTransition(InputDevice::Key, key, action == KeyAction::Press);
     if (action == KeyAction::Release)
         in.currentKey[key] = 0;
     else if (action == KeyAction::Press)
@@ -164,6 +184,7 @@ void inputOnChar(unsigned int codepoint) {
 
 void inputOnMouseButton(int button, bool down) {
     if (button < 0 || button >= kMaxMouseButtons) return;
+    if (down != (input().currentButton[button] == 1)) noteTransition(InputDevice::MouseButton, button, down);
     input().currentButton[button] = down ? 1 : 0;
     if (down) input().buttonPressedSincePoll[button] = 1;
 }
@@ -183,6 +204,39 @@ void inputOnCursorEnter(bool entered) { input().cursorOnScreen = entered; }
 void inputResetState() {
     // A new window starts with fresh input: Esc as the exit key, unit mouse scale.
     input() = InputState{};
+}
+
+PolledTransitions polledInputTransitions() {
+    const InputState& in = input();
+    return PolledTransitions{
+        std::span<const InputTransition>(in.transitions, static_cast<std::size_t>(in.transitionCount)),
+        !in.transitionsLost};
+}
+
+bool keyDownBeforePoll(int key) { return validKey(key) && input().previousKey[key] == 1; }
+
+bool mouseButtonDownBeforePoll(int button) { return validButton(button) && input().previousButton[button] == 1; }
+
+bool keyPressedTogetherWith(int key, std::span<const int> with) {
+    const InputState& in = input();
+    auto withDown = [&](auto isDown) { return std::any_of(with.begin(), with.end(), isDown); };
+    if (!validKey(key)) return false;
+    if (in.transitionsLost) return IsKeyPressed(key) && withDown([](int k) { return IsKeyDown(k); });
+    // Replayed from the state at the poll: only a press within it starts a chord.
+    bool keyDown = false;
+    bool down[kMaxKeys] = {};
+    for (int k : with)
+        if (validKey(k)) down[k] = in.previousKey[k] == 1;
+    for (int i = 0; i < in.transitionCount; ++i) {
+        const InputTransition& t = in.transitions[i];
+        if (t.device != InputDevice::Key) continue;
+        if (t.code == key)
+            keyDown = t.down;
+        else
+            down[t.code] = t.down;
+        if (keyDown && withDown([&](int k) { return validKey(k) && down[k]; })) return true;
+    }
+    return false;
 }
 
 void inputAfterWindowOpen() {
@@ -279,6 +333,8 @@ void PollInputEvents(void) {
     in.previousWheel = in.currentWheel;
     in.currentWheel = Vector2{0, 0};
     in.previousPosition = in.currentPosition;
+    in.transitionCount = 0;
+    in.transitionsLost = false;
     pollGamepads();
 
     CoreWindow& w = coreWindow();

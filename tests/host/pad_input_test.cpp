@@ -149,6 +149,98 @@ TEST_F(PadInput, ATapWithinOneFrameIsOnePress) {
     }
 }
 
+// Several presses within one frame (a slow machine, a heavy scene): each shows as a
+// new press in a tick of its own order, with a tick without its button in between
+// when it presses a button that is down, as on the console's pad. Keys held before
+// the frame stay held through its first tick.
+TEST_F(PadInput, EveryPressWithinOneFrameShowsOnceInOrder) {
+    struct Event {
+        int key;  // negative: mouse button -key - 1
+        bool down;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> heldBefore;
+        std::vector<Event> frame;
+        std::vector<uint32_t> pressed;  // per tick after the frame
+        std::vector<uint32_t> held;     // buttons, per tick
+    };
+    constexpr int kMouseLeft = -1;
+    const uint32_t L = kPadLeft, R = kPadRight, X = kPadCross, S = kPadSquare;
+    const Case cases[] = {
+        {"four taps",
+         {},
+         {{KEY_LEFT, true},
+          {KEY_LEFT, false},
+          {KEY_LEFT, true},
+          {KEY_LEFT, false},
+          {KEY_LEFT, true},
+          {KEY_LEFT, false},
+          {KEY_LEFT, true},
+          {KEY_LEFT, false}},
+         {L, 0, L, 0, L, 0, L, 0},
+         {L, 0, L, 0, L, 0, L, 0}},
+        {"two buttons, then the first again",
+         {},
+         {{KEY_RIGHT, true},
+          {KEY_RIGHT, false},
+          {KEY_SPACE, true},
+          {KEY_SPACE, false},
+          {KEY_RIGHT, true},
+          {KEY_RIGHT, false}},
+         {R | X, 0, R, 0},
+         {R | X, 0, R, 0}},
+        {"let go and pressed again, held on",
+         {KEY_SPACE},
+         {{KEY_SPACE, false}, {KEY_SPACE, true}},
+         {0, X, 0},
+         {0, X, X}},
+        {"a press behind one that waits for its gap waits too",
+         {KEY_SPACE},
+         {{KEY_SPACE, false}, {KEY_SPACE, true}, {KEY_SPACE, false}, {KEY_RIGHT, true}, {KEY_RIGHT, false}},
+         {0, X | R, 0},
+         {0, X | R, 0}},
+        {"pressed, let go and held again",
+         {},
+         {{KEY_LEFT, true}, {KEY_LEFT, false}, {KEY_LEFT, true}},
+         {L, 0, L, 0},
+         {L, 0, L, L}},
+        {"a second binding of a held button is no new press",
+         {KEY_C},
+         {{kMouseLeft, true}, {kMouseLeft, false}},
+         {0, 0},
+         {S, S}},
+    };
+    padSetMouseLookActive(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto send = [&](const Event& e) {
+            if (e.key >= 0) {
+                e.down ? in.keyDown(e.key) : in.keyUp(e.key);
+            } else {
+                e.down ? in.mouseDown(-e.key - 1) : in.mouseUp(-e.key - 1);
+            }
+        };
+        for (int key : c.heldBefore) in.keyDown(key);
+        in.frame();
+        tick();
+        for (const Event& e : c.frame) send(e);
+        in.frame();
+        std::vector<uint32_t> pressed, held;
+        for (std::size_t t = 0; t < c.pressed.size(); ++t) {
+            tick();
+            pressed.push_back(padState().pressed & 0xffffu);
+            held.push_back(padState().held & 0xffffu);
+        }
+        EXPECT_EQ(pressed, c.pressed);
+        EXPECT_EQ(held, c.held);
+        for (int key : {KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_C}) in.keyUp(key);
+        in.frame();
+        tick();
+        tick();
+    }
+}
+
 TEST_F(PadInput, EdgeShowsInExactlyOneTickOfAFrameWithSeveralTicks) {
     in.keyDown(KEY_C);
     in.frame();

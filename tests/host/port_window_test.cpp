@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/pad_input.h"
 #include "host/port_settings.h"
@@ -106,6 +108,44 @@ TEST_F(ShownWindow, AltEnterSwitchesSavesAndKeepsEnterFromTheGame) {
     // Held on, it is no new press: nothing toggles again.
     PollInputEvents();
     EXPECT_FALSE(altEnterFrameUpdate(true, false));
+}
+
+// At a low frame rate the whole chord can come and go between two polls: it still
+// switches, and its Enter still does not press start. An Enter let go before Alt
+// came is no chord, and presses start.
+TEST_F(ShownWindow, AltEnterWithinOneFrameSwitchesTheWindow) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, bool>> events;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"Alt, Enter, both let go",
+         {{KEY_LEFT_ALT, true}, {KEY_ENTER, true}, {KEY_ENTER, false}, {KEY_LEFT_ALT, false}},
+         true},
+        {"Alt let go before the keypad Enter",
+         {{KEY_RIGHT_ALT, true}, {KEY_KP_ENTER, true}, {KEY_RIGHT_ALT, false}, {KEY_KP_ENTER, false}},
+         true},
+        {"Enter, then Alt", {{KEY_ENTER, true}, {KEY_ENTER, false}, {KEY_LEFT_ALT, true}}, false},
+    };
+    WindowMode mode = WindowMode::Windowed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [key, down] : c.events) seam::injectKey(key, down);
+        PollInputEvents();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(altEnterFrameUpdate(true, false), c.switches);
+        testing::internal::GetCapturedStderr();
+        if (c.switches) mode = mode == WindowMode::Windowed ? WindowMode::Borderless : WindowMode::Windowed;
+        EXPECT_EQ(portSettings().windowMode, mode);
+        EXPECT_EQ(borderlessApplied(), mode == WindowMode::Borderless);
+        padFrameUpdate();
+        EXPECT_EQ(padBuildRecord().buttons & 0x800, c.switches ? 0 : 0x800);
+        for (int key : {KEY_LEFT_ALT, KEY_RIGHT_ALT}) seam::injectKey(key, false);
+        PollInputEvents();
+        padFrameUpdate();
+        padBuildRecord();
+    }
 }
 
 TEST(HiddenWindowMode, NothingIsAppliedToAHiddenWindow) {

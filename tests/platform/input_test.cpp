@@ -1,13 +1,18 @@
 // Injected input reaching raylib's input functions with per-frame edges.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "gl_test_window.h"
+#include "input_transitions.h"
 #include "platform_test_seam.h"
 #include "raylib.h"
 
 namespace {
 
 namespace seam = zimbrel::platform::seam;
+namespace platform = zimbrel::platform;
 
 // One presented frame: EndDrawing polls input, as in the main loop.
 void frame() {
@@ -77,6 +82,98 @@ TEST_F(Input, ATapBetweenTwoPollsIsPressedForOneFrame) {
     EXPECT_FALSE(IsKeyPressed(KEY_LEFT));
     seam::injectKey(KEY_LEFT, false);
     frame();
+}
+
+// The changes one poll delivered keep their order and count, which IsKeyPressed
+// folds into one bit; a key reported down while down is no change.
+TEST_F(Input, ChangesBetweenTwoPollsKeepTheirOrder) {
+    seam::injectKey(KEY_UP, true);
+    frame();
+    seam::injectKey(KEY_LEFT, true);
+    seam::injectKey(KEY_LEFT, false);
+    seam::injectMouseButton(MOUSE_BUTTON_RIGHT, true);
+    seam::injectKey(KEY_UP, true);
+    seam::injectKey(KEY_LEFT, true);
+    seam::injectKey(KEY_UP, false);
+    seam::injectMouseButton(MOUSE_BUTTON_RIGHT, false);
+    frame();
+    using platform::InputDevice;
+    struct Change {
+        InputDevice device;
+        int code;
+        bool down;
+        bool operator==(const Change&) const = default;
+    };
+    std::vector<Change> changes;
+    const platform::PolledTransitions polled = platform::polledInputTransitions();
+    EXPECT_TRUE(polled.complete);
+    for (const platform::InputTransition& t : polled.changes) changes.push_back({t.device, t.code, t.down});
+    const std::vector<Change> expected = {{InputDevice::Key, KEY_LEFT, true},
+                                          {InputDevice::Key, KEY_LEFT, false},
+                                          {InputDevice::MouseButton, MOUSE_BUTTON_RIGHT, true},
+                                          {InputDevice::Key, KEY_LEFT, true},
+                                          {InputDevice::Key, KEY_UP, false},
+                                          {InputDevice::MouseButton, MOUSE_BUTTON_RIGHT, false}};
+    EXPECT_TRUE(changes == expected) << changes.size() << " changes";
+    EXPECT_TRUE(platform::keyDownBeforePoll(KEY_UP));
+    EXPECT_FALSE(platform::keyDownBeforePoll(KEY_LEFT));
+    EXPECT_FALSE(platform::mouseButtonDownBeforePoll(MOUSE_BUTTON_RIGHT));
+    frame();
+    EXPECT_TRUE(platform::polledInputTransitions().changes.empty());
+    EXPECT_TRUE(platform::keyDownBeforePoll(KEY_LEFT));
+    seam::injectKey(KEY_LEFT, false);
+    frame();
+}
+
+// A chord counts when its keys were down together at any moment since the last
+// poll, however quickly it came and went; a key held from before the poll, or keys
+// pressed one after the other, make none.
+TEST_F(Input, AChordCountsWhenItsKeysWereDownTogether) {
+    struct Case {
+        const char* what;
+        bool altHeldBefore;
+        bool enterHeldBefore;
+        std::vector<std::pair<int, bool>> events;
+        bool chord;
+    };
+    const Case cases[] = {
+        {"Alt, Enter, both let go",
+         false,
+         false,
+         {{KEY_LEFT_ALT, true}, {KEY_ENTER, true}, {KEY_ENTER, false}, {KEY_LEFT_ALT, false}},
+         true},
+        {"Alt let go first",
+         false,
+         false,
+         {{KEY_RIGHT_ALT, true}, {KEY_ENTER, true}, {KEY_RIGHT_ALT, false}, {KEY_ENTER, false}},
+         true},
+        {"Alt held from before", true, false, {{KEY_ENTER, true}, {KEY_ENTER, false}}, true},
+        {"Alt comes to a held Enter pressed in this frame",
+         false,
+         false,
+         {{KEY_ENTER, true}, {KEY_LEFT_ALT, true}},
+         true},
+        {"Enter before Alt, never together",
+         false,
+         false,
+         {{KEY_ENTER, true}, {KEY_ENTER, false}, {KEY_LEFT_ALT, true}},
+         false},
+        {"Enter held from before", false, true, {{KEY_LEFT_ALT, true}}, false},
+        {"Alt only", false, false, {{KEY_LEFT_ALT, true}, {KEY_LEFT_ALT, false}}, false},
+    };
+    const std::array<int, 2> alt = {KEY_LEFT_ALT, KEY_RIGHT_ALT};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.altHeldBefore) seam::injectKey(KEY_LEFT_ALT, true);
+        if (c.enterHeldBefore) seam::injectKey(KEY_ENTER, true);
+        frame();
+        for (const auto& [key, down] : c.events) seam::injectKey(key, down);
+        frame();
+        EXPECT_EQ(platform::keyPressedTogetherWith(KEY_ENTER, alt), c.chord);
+        EXPECT_FALSE(platform::keyPressedTogetherWith(KEY_KP_ENTER, alt));
+        for (int key : {KEY_LEFT_ALT, KEY_RIGHT_ALT, KEY_ENTER}) seam::injectKey(key, false);
+        frame();
+    }
 }
 
 TEST_F(Input, KeysOutsideTheTableAreNeverDown) {

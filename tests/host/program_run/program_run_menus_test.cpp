@@ -105,38 +105,49 @@ TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
 
 // Four Left taps, each pressed and released back to back between two polls, move
 // the name entry's cursor four cells, to the same picture as four presses of the
-// pad's left held for a tick each.
+// pad's left held for a tick each: taps in frames of their own, and all four within
+// one frame (a slow machine), where each press waits for a tick without Left.
 TEST(ProgramRunMenus, FourShortTapsMoveTheNameEntryCursorFourCells) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> tapTicks;
+        std::vector<const char*> pressTicks;
+    };
+    const Case cases[] = {
+        {"a frame each", {"60", "70", "80", "90"}, {"60", "70", "80", "90"}},
+        {"one frame", {"60", "60", "60", "60"}, {"60", "62", "64", "66"}},
+    };
     GameFolder game(Install::Synthetic);
-    std::vector<std::string> taps = {"--start-scene", "NameEntr", "--shot", "taps.png",
-                                     "110",           "--aspect", "512",    "448"};
-    std::vector<std::string> presses = taps;
-    presses[3] = "presses.png";
-    for (const char* tick : {"60", "70", "80", "90"}) {
-        taps.insert(taps.end(), {"--key-tap", "LEFT", tick});
-        presses.insert(presses.end(), {"--press", "0x8000", tick});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> taps = {"--start-scene", "NameEntr", "--shot", "taps.png",
+                                         "110",           "--aspect", "512",    "448"};
+        std::vector<std::string> presses = taps;
+        presses[3] = "presses.png";
+        for (const char* tick : c.tapTicks) taps.insert(taps.end(), {"--key-tap", "LEFT", tick});
+        for (const char* tick : c.pressTicks) presses.insert(presses.end(), {"--press", "0x8000", tick});
+        RunResult tapped = game.run(taps);
+        ASSERT_EQ(tapped.exitCode, 0) << tapped.output;
+        EXPECT_EQ(countOf(tapped.output, "[sound-stub] se 6 vol "), 4) << "the cursor's sound, once a step\n"
+                                                                       << tapped.output;
+        RunResult pressed = game.run(presses);
+        ASSERT_EQ(pressed.exitCode, 0) << pressed.output;
+        Image a = LoadImage((game / "taps.png").string().c_str());
+        Image b = LoadImage((game / "presses.png").string().c_str());
+        ASSERT_NE(a.data, nullptr);
+        ASSERT_NE(b.data, nullptr);
+        ASSERT_EQ(a.width * a.height, b.width * b.height);
+        Color* pa = LoadImageColors(a);
+        Color* pb = LoadImageColors(b);
+        int differing = 0;
+        for (int i = 0; i < a.width * a.height; ++i)
+            differing += (pa[i].r != pb[i].r || pa[i].g != pb[i].g || pa[i].b != pb[i].b) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        UnloadImageColors(pa);
+        UnloadImageColors(pb);
+        UnloadImage(a);
+        UnloadImage(b);
     }
-    RunResult tapped = game.run(taps);
-    ASSERT_EQ(tapped.exitCode, 0) << tapped.output;
-    EXPECT_EQ(countOf(tapped.output, "[sound-stub] se 6 vol "), 4) << "the cursor's sound, once a step\n"
-                                                                   << tapped.output;
-    RunResult pressed = game.run(presses);
-    ASSERT_EQ(pressed.exitCode, 0) << pressed.output;
-    Image a = LoadImage((game / "taps.png").string().c_str());
-    Image b = LoadImage((game / "presses.png").string().c_str());
-    ASSERT_NE(a.data, nullptr);
-    ASSERT_NE(b.data, nullptr);
-    ASSERT_EQ(a.width * a.height, b.width * b.height);
-    Color* pa = LoadImageColors(a);
-    Color* pb = LoadImageColors(b);
-    int differing = 0;
-    for (int i = 0; i < a.width * a.height; ++i)
-        differing += (pa[i].r != pb[i].r || pa[i].g != pb[i].g || pa[i].b != pb[i].b) ? 1 : 0;
-    EXPECT_EQ(differing, 0);
-    UnloadImageColors(pa);
-    UnloadImageColors(pb);
-    UnloadImage(a);
-    UnloadImage(b);
     EXPECT_EQ(countOf(game.run({"--key-tap", "LEFTT", "5"}).output, "usage error: --key-tap: LEFTT is not a key name"),
               1);
 }
