@@ -46,13 +46,23 @@ void removeFile(const fs::path& p) {
     fs::remove(p, ec);
 }
 
+// Creates the folders missing on the way to a file; each folder that gains one of
+// them goes into the flush list.
+void createParentFolders(const fs::path& file, os::FlushList& changed) {
+    std::error_code ec;
+    const fs::path folder = file.parent_path();
+    for (fs::path p = folder; !p.empty() && p != p.parent_path() && !fs::exists(p, ec); p = p.parent_path())
+        changed.addFolder(p.parent_path());
+    fs::create_directories(folder, ec);
+}
+
 // The copy of copyImageRange up to the flush, which is left to the caller; the
-// system starts writing the file to the disk meanwhile.
+// system starts writing the file to the disk meanwhile. Folders made on the way go
+// into `changed`.
 bool writeImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length, const fs::path& destination,
                      SetupProgress& progress, std::vector<std::uint8_t>& buffer, std::string& errorText,
-                     os::InputFile* direct) {
-    std::error_code ec;
-    fs::create_directories(destination.parent_path(), ec);
+                     os::InputFile* direct, os::FlushList& changed) {
+    createParentFolders(destination, changed);
     os::OutputFile out;
     if (!out.create(destination)) {
         errorText = "cannot write " + pathText(destination);
@@ -251,33 +261,35 @@ private:
         progress_.phase = SetupPhase::CopyingData;
         removeTree(assetsPartial_);
         if (!clearEmptyAssets()) return false;
-        // The whole tree reaches the disk in one flush of its volume before the rename
-        // makes it final: a flush per file and per folder waits for the disk some
-        // hundred times, each time without anything else to do.
         std::error_code ec;
         fs::create_directories(assetsPartial_, ec);
-        os::VolumeFlush volume;
-        std::string message;
         if (ec) {
             // The system's reason (a folder that cannot be written), not what follows from it.
             error_ = "cannot write " + pathText(assetsPartial_) + ": " + ec.message();
             return false;
         }
-        if (!volume.open(assetsPartial_, &message)) {
-            error_ = "cannot write " + pathText(assetsPartial_) + ": " + message;
-            removeTree(assetsPartial_);
-            return false;
-        }
+        // The tree reaches the disk before the rename makes it final: every file it
+        // holds and every folder's names, flushed once all are written. Each file's
+        // write-back starts as it is closed, so the disk works while the next one is
+        // copied and the flushes find little left to wait for; nothing else written
+        // to the disk meanwhile is waited for.
+        os::FlushList written;
         for (const ExtractEntry& f : plan_.files) {
-            if (!writeImageRange(image_, plan_.binStart + f.dataOffset, f.size, assetsPartial_ / f.outputPath,
-                                 progress_, buffer_, error_, &imageFile_)) {
+            const fs::path file = assetsPartial_ / f.outputPath;
+            if (!writeImageRange(image_, plan_.binStart + f.dataOffset, f.size, file, progress_, buffer_, error_,
+                                 &imageFile_, written)) {
                 removeTree(assetsPartial_);
                 return false;
             }
+            written.addFile(file);
+            written.addFolder(file.parent_path());
             progress_.filesDone += 1;
         }
-        if (!volume.flush(&message)) {
-            error_ = "write error (disk full?) at " + pathText(assetsPartial_) + ": " + message;
+        written.addFolder(assetsPartial_);
+        fs::path failed;
+        std::string message;
+        if (!written.flush(&failed, &message)) {
+            error_ = "write error (disk full?) at " + pathText(failed) + ": " + message;
             removeTree(assetsPartial_);
             return false;
         }
@@ -357,8 +369,11 @@ bool setupUsaData(const fs::path& image, const fs::path& exeFolder, bool doData,
 bool copyImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length, const fs::path& destination,
                     SetupProgress& progress, std::vector<std::uint8_t>& buffer, std::string& errorText,
                     os::InputFile* direct) {
-    if (!writeImageRange(image, offset, length, destination, progress, buffer, errorText, direct)) return false;
-    if (!os::syncFile(destination)) {
+    os::FlushList written;
+    if (!writeImageRange(image, offset, length, destination, progress, buffer, errorText, direct, written))
+        return false;
+    written.addFile(destination);
+    if (!written.flush()) {
         errorText = "write error (disk full?) at " + pathText(destination);
         return false;
     }

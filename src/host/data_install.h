@@ -74,8 +74,9 @@ bool setupUsaData(const std::filesystem::path& image, const std::filesystem::pat
 // truncated), chunk by chunk, adding to bytesDone and stopping with "cancelled" at
 // the first chunk after cancel is set. Chunks pass through buffer, or, when the
 // image file is also open as `direct`, are copied by the system where it can. The
-// copy is flushed to the disk before it returns true, so that the rename that makes
-// it final can never leave an empty or short file behind after a power cut.
+// copy, and any folder made on the way to it, is flushed to the disk before it
+// returns true, so that the rename that makes it final can never leave an empty or
+// short file behind after a power cut.
 bool copyImageRange(IsoImage& image, std::uint64_t offset, std::uint64_t length,
                     const std::filesystem::path& destination, SetupProgress& progress,
                     std::vector<std::uint8_t>& buffer, std::string& errorText, os::InputFile* direct = nullptr);

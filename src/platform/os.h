@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,25 +83,25 @@ std::optional<std::uint64_t> fileSize(FileHandle file);
 bool syncFile(const std::filesystem::path& path, std::string* errorText = nullptr);
 bool syncFolder(const std::filesystem::path& folder, std::string* errorText = nullptr);
 
-// Flushes everything written to the volume that holds one folder, in one step: the
-// data of every file and every folder's list of names. Many new files are on the disk
-// sooner this way than flushed one by one, where each flush waits for the disk. Open
-// it before the writes it is to cover: a failed write-back of any file on the volume
-// since then makes flush() fail (on Linux from 5.8; older kernels report nothing).
-class VolumeFlush {
+// The files one job wrote and the folders whose lists of names it changed, flushed
+// to the disk together when the job is done: those and nothing else, so the job never
+// waits for what other programs write to the same disk meanwhile. Whatever a rename
+// then makes final survives a power cut.
+class FlushList {
 public:
-    VolumeFlush() = default;
-    ~VolumeFlush();
-    VolumeFlush(const VolumeFlush&) = delete;
-    VolumeFlush& operator=(const VolumeFlush&) = delete;
-
-    bool open(const std::filesystem::path& folder, std::string* errorText = nullptr);
-    // False, with the system's message, when the volume reports an error.
-    bool flush(std::string* errorText = nullptr);
+    // A file once it is written whole. The system may write it back meanwhile.
+    void addFile(const std::filesystem::path& file);
+    // A folder that gained or lost an entry; named twice, it is flushed once.
+    void addFolder(const std::filesystem::path& folder);
+    bool empty() const { return files_.empty() && folders_.empty(); }
+    // The files in the order they came, then the folders, each after the folders
+    // inside it. Stops at the first failure: false, with the path that failed and the
+    // system's message (when given). The list is empty afterwards either way.
+    bool flush(std::filesystem::path* failedPath = nullptr, std::string* errorText = nullptr);
 
 private:
-    std::filesystem::path folder_;
-    FileHandle handle_ = kInvalidFile;
+    std::vector<std::filesystem::path> files_;
+    std::set<std::filesystem::path> folders_;
 };
 
 enum class ReplaceResult { Done, WriteFailed, RenameFailed };
@@ -114,8 +115,8 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
 
 // Tests make writes fail as on a full disk: while the hook returns true for a path
 // and a step, that step fails with "No space left on device". The hook is asked
-// before every write of writeFileReplacing and every flush above (a volume flush asks
-// with its folder). An empty function
+// before every write of writeFileReplacing and every flush above (a flush list asks
+// with each of its paths). An empty function
 // restores normal writes.
 enum class WriteStep { Write, Sync };
 using WriteFaultHook = std::function<bool(const std::filesystem::path& path, WriteStep step)>;

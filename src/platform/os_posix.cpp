@@ -247,39 +247,6 @@ bool syncFolder(const std::filesystem::path& folder, std::string* errorText) {
     return syncPath(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY, errorText);
 }
 
-VolumeFlush::~VolumeFlush() {
-    if (handle_ != kInvalidFile) ::close(static_cast<int>(handle_));
-}
-
-bool VolumeFlush::open(const std::filesystem::path& folder, std::string* errorText) {
-    if (handle_ != kInvalidFile) ::close(static_cast<int>(handle_));
-    folder_ = folder;
-    handle_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (handle_ != kInvalidFile) return true;
-    if (errorText) *errorText = errnoMessage(errno);
-    return false;
-}
-
-bool VolumeFlush::flush(std::string* errorText) {
-    int code = 0;
-    if (handle_ == kInvalidFile) {
-        code = EBADF;
-    } else if (injectedFault(folder_, WriteStep::Sync)) {
-        code = errno;
-    } else {
-#if defined(__linux__)
-        if (::syncfs(static_cast<int>(handle_)) != 0) code = errno;
-#else
-        // No flush of one volume here: flush them all, then the folder itself.
-        ::sync();
-        if (::fsync(static_cast<int>(handle_)) != 0) code = errno;
-#endif
-    }
-    if (code == 0) return true;
-    if (errorText) *errorText = errnoMessage(code);
-    return false;
-}
-
 ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* errorText) {
     std::filesystem::path partial = path;
     partial += ".partial";

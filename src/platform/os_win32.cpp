@@ -310,40 +310,6 @@ bool syncFolder(const std::filesystem::path& folder, std::string* errorText) {
     return false;
 }
 
-VolumeFlush::~VolumeFlush() = default;
-
-bool VolumeFlush::open(const std::filesystem::path& folder, std::string* errorText) {
-    folder_ = folder;
-    handle_ = kInvalidFile;
-    if (!isFolder(folder)) {
-        setError(errorText, ::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES
-                                ? ::GetLastError()
-                                : static_cast<DWORD>(ERROR_DIRECTORY));
-        return false;
-    }
-    handle_ = 0;  // opened: flush() walks the folder
-    return true;
-}
-
-bool VolumeFlush::flush(std::string* errorText) {
-    DWORD code = 0;
-    if (handle_ == kInvalidFile) {
-        code = ERROR_INVALID_HANDLE;
-    } else if (injectedFault(folder_, WriteStep::Sync)) {
-        code = ::GetLastError();
-    } else {
-        // Flushing a whole volume needs an administrator: flush every file under the
-        // folder instead, which covers what the caller wrote there.
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(folder_, ec), end; !ec && it != end && code == 0; it.increment(ec))
-            if (it->is_regular_file(ec)) code = flushFile(it->path());
-        if (ec && code == 0) code = static_cast<DWORD>(ERROR_READ_FAULT);
-    }
-    if (code == 0) return true;
-    setError(errorText, code);
-    return false;
-}
-
 ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* errorText) {
     fs::path partial = path;
     partial += ".partial";

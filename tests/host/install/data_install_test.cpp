@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "file_copy.h"
@@ -117,7 +118,9 @@ TEST_F(DataInstallTest, FullInstallWritesEveryFileWholeAndLogsIt) {
 
 // A power cut must never leave an empty file that the completeness test accepts:
 // every file and folder reaches the disk before the rename that makes it final. The
-// data tree goes in one flush of its volume, the disc files one by one.
+// install flushes what it wrote and nothing else (no flush of the whole disk, which
+// waits for other programs' writes too): each file of the data tree and each of its
+// folders before the tree is renamed, the disc files one by one.
 TEST_F(DataInstallTest, EveryFileAndFolderIsFlushedBeforeItBecomesFinal) {
     makeImage();
     struct Flush {
@@ -138,11 +141,25 @@ TEST_F(DataInstallTest, EveryFileAndFolderIsFlushedBeforeItBecomesFinal) {
             if (f.path == path) return std::optional<bool>(f.assetsFinal);
         return std::optional<bool>();
     };
-    EXPECT_EQ(flushed("assets.partial"), false) << "the volume, before the assets folder is renamed";
+    std::set<std::string> written = {".", "disc", "disc/SOUND_EN", "disc/MOVIE_EN", "assets.partial"};
+    for (const auto& f : disc.archive.files) {
+        const std::string file = "assets.partial/" + f.outputPath;
+        EXPECT_EQ(flushed(file), false) << file;
+        written.insert(file);
+        for (fs::path folder = fs::path(file).parent_path(); folder != "assets.partial";
+             folder = folder.parent_path()) {
+            EXPECT_EQ(flushed(folder.generic_string()), false) << folder;
+            written.insert(folder.generic_string());
+        }
+    }
+    EXPECT_EQ(flushed("assets.partial"), false) << "before the assets folder is renamed";
     EXPECT_EQ(flushed("."), true) << "the rename of the assets folder";
-    for (const char* file : {"SLUS_483.05", "SOUND_EN/ZMBSOUND.SFS", "MOVIE_EN/OPENING.PSS"})
+    for (const char* file : {"SLUS_483.05", "SOUND_EN/ZMBSOUND.SFS", "MOVIE_EN/OPENING.PSS", "MOVIE_EN/ENDING.PSS"}) {
         EXPECT_TRUE(flushed(std::string("disc/") + file + ".partial")) << file;
+        written.insert(std::string("disc/") + file + ".partial");
+    }
     for (const char* folder : {"disc", "disc/SOUND_EN", "disc/MOVIE_EN"}) EXPECT_TRUE(flushed(folder)) << folder;
+    for (const Flush& f : flushes) EXPECT_TRUE(written.count(f.path)) << f.path << " was not written by the install";
 }
 
 // The disk reports a failure only when the data is flushed (a full disk on some
@@ -154,6 +171,7 @@ TEST_F(DataInstallTest, AFailedFlushFailsTheInstallAndLeavesNothing) {
         std::string name, reason;
     };
     const Failing failing[] = {{"assets.partial", ": No space left on device"},
+                               {"assets.partial/DATA/EMPTY.DAT", ": No space left on device"},
                                {"disc/SOUND_EN/ZMBSOUND.SFS.partial", ""}};
     for (const auto& [name, reason] : failing) {
         SCOPED_TRACE(name);

@@ -327,14 +327,51 @@ TEST(OsServices, SyncFlushesFilesAndFolders) {
     EXPECT_TRUE(os::syncFolder(dir.path(), &error)) << error;
     EXPECT_FALSE(os::syncFile(dir / "missing", &error));
     EXPECT_FALSE(os::syncFolder(dir / "f", &error)) << "not a folder";
+}
 
-    os::VolumeFlush volume;
-    EXPECT_FALSE(volume.flush(&error)) << "not opened";
-    EXPECT_FALSE(volume.open(dir / "missing", &error));
-    EXPECT_FALSE(error.empty());
-    ASSERT_TRUE(volume.open(dir.path(), &error)) << error;
+// A flush list flushes what it names, each once, files first and the deeper folders
+// before the folders that hold them, and stops at the first failure with its path.
+TEST(OsServices, AFlushListFlushesWhatItNamesAndStopsAtAFailure) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "a" / "b");
+    writeFile(dir / "a" / "b" / "f", "x");
     writeFile(dir / "g", "y");
-    EXPECT_TRUE(volume.flush(&error)) << error;
+    std::vector<std::filesystem::path> flushed;
+    os::setWriteFaultHook([&](const std::filesystem::path& p, os::WriteStep step) {
+        if (step == os::WriteStep::Sync) flushed.push_back(p);
+        return p == dir / "g";
+    });
+    os::FlushList list;
+    EXPECT_TRUE(list.empty());
+    list.addFile(dir / "a" / "b" / "f");
+    for (const std::filesystem::path& folder : {dir.path(), dir / "a", dir / "a" / "b", dir / "a"})
+        list.addFolder(folder);
+    std::filesystem::path failed;
+    std::string error;
+    const bool flushedAll = list.flush(&failed, &error);
+    EXPECT_TRUE(flushedAll) << error;
+    EXPECT_TRUE(list.empty());
+    const std::vector<std::filesystem::path> expected = {dir / "a" / "b" / "f", dir / "a" / "b", dir / "a", dir.path()};
+    EXPECT_EQ(flushed, expected);
+
+    flushed.clear();
+    list.addFile(dir / "g");
+    list.addFile(dir / "a" / "b" / "f");
+    list.addFolder(dir / "a");
+    EXPECT_FALSE(list.flush(&failed, &error));
+    EXPECT_EQ(failed, dir / "g");
+#if defined(_WIN32)
+    EXPECT_EQ(error, std::system_category().message(ERROR_DISK_FULL));
+#else
+    EXPECT_EQ(error, std::system_category().message(ENOSPC));
+#endif
+    EXPECT_EQ(flushed, std::vector<std::filesystem::path>{dir / "g"});
+    EXPECT_TRUE(list.empty());
+    os::setWriteFaultHook({});
+
+    list.addFile(dir / "missing");
+    EXPECT_FALSE(list.flush(&failed, &error));
+    EXPECT_EQ(failed, dir / "missing");
 }
 
 TEST(OsServices, AppendFileAndStandardError) {
