@@ -448,8 +448,9 @@ ControlsConfig loadControls(bool writeDefaultsIfMissing) {
         logLine("controls: cannot read " + settings::pathText(path) + ": " + reason);
         return defaults;
     }
-    if (writeDefaultsIfMissing && saveControls(defaults)) {
-        logLine("controls: wrote defaults to " + settings::pathText(path));
+    if (writeDefaultsIfMissing) {
+        settings::writeDefaultSettingsFile(path, controlsText(defaults),
+                                           "controls: ", "controls: wrote defaults to " + settings::pathText(path));
     }
     return defaults;
 }

@@ -219,7 +219,7 @@ void loadPortSettings(const std::filesystem::path& path, bool writeIfMissing) {
             logLine("zimbrel_port.ini: cannot read " + settings::pathText(path) + ": " + reason);
             return;
         }
-        if (writeIfMissing) settings::writeSettingsFile(path, kDefaultText, "zimbrel_port.ini: ");
+        if (writeIfMissing) settings::writeDefaultSettingsFile(path, std::string(kDefaultText), "zimbrel_port.ini: ");
         return;
     }
     readPortSettingsText(*text);

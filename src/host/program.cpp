@@ -40,6 +40,7 @@
 #include "host/port_settings.h"
 #include "host/port_window.h"
 #include "host/screenshots.h"
+#include "host/settings_text.h"
 #include "host/setup_entry.h"
 #include "host/start_seed.h"
 #include "host/window_placement.h"
@@ -63,8 +64,13 @@ std::filesystem::path applicationDirectory() { return pathFromUtf8(GetApplicatio
 
 void applyPortSettings(const MainOptions& options) {
     // Test runs leave no settings files behind: neither file is created in a shot run.
+    // A first start's default files are written once the window is up, off the main
+    // thread: the records hold the defaults already, and the window need not wait for
+    // the disk. The controls are read here, before the window, for the same reason.
     setControlsDefaultsWritable(!options.isShotRun());
+    settings::deferDefaultSettingsFiles(true);
     loadPortSettings(applicationDirectory() / "zimbrel_port.ini", !options.isShotRun());
+    controlsConfig();
     for (const std::string& argument : options.portSets) portSetFromArgument(argument);
 }
 
@@ -215,6 +221,7 @@ void shutDown(LoopResources& resources) {
     // Without a sound device it was never open: the start said so once already.
     if (IsAudioDeviceReady()) CloseAudioDevice();
     CloseWindow();
+    settings::finishDefaultSettingsWrites();
 }
 
 }  // namespace
@@ -239,7 +246,12 @@ int runProgram(int argc, char** argv) {
     SetTraceLogLevel(LOG_WARNING);
     applyPortSettings(options);
 
-    if (!openWindow(options)) return 1;
+    if (!openWindow(options)) {
+        settings::startDefaultSettingsWrites();
+        settings::finishDefaultSettingsWrites();
+        return 1;
+    }
+    settings::startDefaultSettingsWrites();
     if (!options.isShotRun() || options.shotWindow) placeWindowOnMonitor();
     if (!options.isShotRun()) {
         SetTargetFPS(portSettings().targetFps());

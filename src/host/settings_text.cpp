@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace zimbrel::settings {
 
@@ -80,11 +83,77 @@ std::optional<std::string> readSettingsFile(const std::filesystem::path& path, b
     return readRegularFile(path, kMaxFileBytes, &truncated, errorText);
 }
 
-bool writeSettingsFile(const std::filesystem::path& path, std::string_view text, std::string_view logPrefix) {
+namespace {
+
+struct DefaultFile {
+    std::filesystem::path path;
+    std::string text;
+    std::string logPrefix;
+    std::string doneLine;
+};
+
+// The default files kept while deferring, and the thread that writes them. The thread
+// owns its list from its start until it is joined; the log serialises its lines.
+struct DefaultWrites {
+    bool deferring = false;
+    std::vector<DefaultFile> kept;
+    std::thread writer;
+
+    ~DefaultWrites() {
+        if (writer.joinable()) writer.join();
+    }
+};
+
+DefaultWrites& defaultWrites() {
+    static DefaultWrites writes;
+    return writes;
+}
+
+bool writeNow(const std::filesystem::path& path, std::string_view text, std::string_view logPrefix) {
     std::string reason;
     if (os::writeFileReplacing(path, text, &reason) == os::ReplaceResult::Done) return true;
     logLine(std::string(logPrefix) + "cannot write " + pathText(path) + ": " + reason);
     return false;
+}
+
+void writeDefault(const DefaultFile& file) {
+    if (writeNow(file.path, file.text, file.logPrefix) && !file.doneLine.empty()) logLine(file.doneLine);
+}
+
+}  // namespace
+
+void writeDefaultSettingsFile(const std::filesystem::path& path, std::string text, std::string_view logPrefix,
+                              std::string doneLine) {
+    DefaultFile file{path, std::move(text), std::string(logPrefix), std::move(doneLine)};
+    DefaultWrites& writes = defaultWrites();
+    if (writes.deferring) {
+        writes.kept.push_back(std::move(file));
+    } else {
+        writeDefault(file);
+    }
+}
+
+void deferDefaultSettingsFiles(bool defer) { defaultWrites().deferring = defer; }
+
+void startDefaultSettingsWrites() {
+    DefaultWrites& writes = defaultWrites();
+    writes.deferring = false;
+    if (writes.kept.empty()) return;
+    finishDefaultSettingsWrites();
+    writes.writer = std::thread([files = std::move(writes.kept)] {
+        for (const DefaultFile& file : files) writeDefault(file);
+    });
+    writes.kept.clear();
+}
+
+void finishDefaultSettingsWrites() {
+    DefaultWrites& writes = defaultWrites();
+    if (writes.writer.joinable()) writes.writer.join();
+}
+
+bool writeSettingsFile(const std::filesystem::path& path, std::string_view text, std::string_view logPrefix) {
+    finishDefaultSettingsWrites();
+    return writeNow(path, text, logPrefix);
 }
 
 std::string pathText(const std::filesystem::path& path) { return zimbrel::pathText(path); }

@@ -51,6 +51,19 @@ std::optional<std::string> readSettingsFile(const std::filesystem::path& path, b
 // On failure logs logPrefix + "cannot write " + path + ": " + the system's reason.
 bool writeSettingsFile(const std::filesystem::path& path, std::string_view text, std::string_view logPrefix);
 
+// A settings file found missing is written with its defaults; the record in memory
+// holds them already, so nothing waits for the file. While deferring (the program's
+// start, until its window is up) such files are kept and written later, off the main
+// thread; otherwise at once. `doneLine`, when not empty, is logged once it is written.
+void writeDefaultSettingsFile(const std::filesystem::path& path, std::string text, std::string_view logPrefix,
+                              std::string doneLine = {});
+void deferDefaultSettingsFiles(bool defer);
+// Starts writing the kept default files on a thread of their own and ends deferring.
+void startDefaultSettingsWrites();
+// Waits until the default files started above are written. A save of a settings file
+// waits for them first, so that a default file never lands over a newer save.
+void finishDefaultSettingsWrites();
+
 // Calls fn(lineNumber, line) for every line of the text, split at line feeds,
 // numbered from 1. A final line without a line feed counts; an empty text has
 // no lines.

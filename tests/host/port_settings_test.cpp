@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "host/controls_config.h"
+#include "host/settings_text.h"
 #include "os.h"
 #include "test_process.h"
 #include "test_support.h"
@@ -65,6 +67,34 @@ TEST_F(PortSettings, MissingFileIsWrittenWithTheDefaultTextOnlyWhenAllowed) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(readFile(path), kDefaultFile);
     EXPECT_EQ(portSettingsDefaultText(), kDefaultFile);
+}
+
+// A first start keeps both default files until its window is up and then writes
+// them off the main thread; a save made meanwhile waits for them, so the newer file
+// stays. Without deferring, a missing file is written at once.
+TEST_F(PortSettings, AFirstStartWritesItsDefaultFilesLaterAndASaveStaysNewest) {
+    const auto port = dir / "zimbrel_port.ini";
+    const auto controls = dir / "controls.ini";
+    setControlsPath(controls);
+    testing::internal::CaptureStderr();
+    settings::deferDefaultSettingsFiles(true);
+    loadPortSettings(port, true);
+    EXPECT_EQ(loadControls(true), defaultControlsConfig());
+    EXPECT_FALSE(std::filesystem::exists(port));
+    EXPECT_FALSE(std::filesystem::exists(controls));
+    settings::startDefaultSettingsWrites();
+    portSettings().fpsMode = 5;
+    EXPECT_TRUE(savePortSettings());
+    settings::finishDefaultSettingsWrites();
+    const std::string log = testing::internal::GetCapturedStderr();
+    setControlsPath({});
+    EXPECT_EQ(readFile(port), formatPortSettings(portSettings()));
+    EXPECT_EQ(readFile(controls), controlsText(defaultControlsConfig()));
+    EXPECT_EQ(log, "controls: wrote defaults to " + controls.string() + "\n");
+
+    std::filesystem::remove(port);
+    loadPortSettings(port, true);
+    EXPECT_EQ(readFile(port), kDefaultFile);
 }
 
 TEST_F(PortSettings, DefaultRecordSavesTheTemplateWithItsValuesAndTheTail) {
