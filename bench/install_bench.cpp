@@ -13,6 +13,13 @@
 // The counters are medians over the rounds, with the lowest and highest ratio as the
 // spread.
 //
+// The second run of the benchmark (busy:1) times every side on a busy disk: another
+// program writes to the same volume all along (ZIMBREL_BENCH_BUSY_MIB_S MiB a second,
+// default 64, never flushed by it). An install that flushed the whole volume would wait
+// for those writes too; flushing only its own files, it keeps up with the copy. The
+// target is install_vs_copy_flushed of at least 0.9 (each side's own files on the
+// disk; the full sync after it would wait for the other program too).
+//
 // ZIMBREL_BENCH_DATA_MIB sets the size of DATA.BIN in MiB (default 1024, at most
 // 4088: DATA.DIR holds 32-bit offsets and an ISO 9660 file is below 4 GiB);
 // ZIMBREL_BENCH_ROUNDS sets the number of rounds (default 5). ZIMBREL_BENCH_IMAGE
@@ -23,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "fixtures/disc_image.h"
@@ -175,6 +184,48 @@ bool plainCopy(const BenchImage& bench, const fs::path& into, CopyFlush flush) {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Another program writing to the same disk at a steady rate, over and over into one
+// file of its own, until it is destroyed; it never flushes, so its data waits in the
+// system's cache for the disk as any program's writes do.
+class BusyWriter {
+public:
+    BusyWriter(const fs::path& file, std::uint64_t mibPerSecond) {
+        if (mibPerSecond == 0) return;
+        thread_ = std::thread([this, file, mibPerSecond] { run(file, mibPerSecond); });
+    }
+    ~BusyWriter() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    BusyWriter(const BusyWriter&) = delete;
+    BusyWriter& operator=(const BusyWriter&) = delete;
+
+private:
+    void run(const fs::path& file, std::uint64_t mibPerSecond) {
+        constexpr std::uint64_t kChunk = 1u << 20;
+        constexpr std::uint64_t kFileBytes = 512u << 20;
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        std::vector<char> chunk(kChunk, 'b');
+        const auto start = Clock::now();
+        std::uint64_t written = 0;
+        while (!stop_) {
+            const double due = seconds(Clock::now() - start) * static_cast<double>(mibPerSecond);
+            if (static_cast<double>(written / kChunk) >= due) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            if (::pwrite(fd, chunk.data(), kChunk, static_cast<off_t>(written % kFileBytes)) != ssize_t(kChunk)) break;
+            written += kChunk;
+        }
+        ::close(fd);
+        fs::remove(file);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -216,8 +267,9 @@ Timing timed(const std::function<bool()>& work, bool& ok) {
     return t;
 }
 
-// The iteration time is the install up to the end of its sync.
+// The iteration time is the install up to the end of its sync. Argument 1: on a busy disk.
 void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
+    const bool busy = state.range(0) != 0;
     if (dataMiB() > kMaxDataMiB) {
         state.SkipWithError(("ZIMBREL_BENCH_DATA_MIB above " + std::to_string(kMaxDataMiB) +
                              ": DATA.DIR offsets and ISO 9660 file sizes are 32-bit")
@@ -243,6 +295,8 @@ void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
         std::string error;
         bool ok = true, copyOk = true;
         Timing install, copy, copyOnce;
+        const BusyWriter otherProgram(bench.dir / "other_program.bin",
+                                      busy ? envNumber("ZIMBREL_BENCH_BUSY_MIB_S", 64) : 0);
         const std::function<void()> sides[] = {
             [&] {
                 install =
@@ -273,6 +327,9 @@ void BM_InstallDataVersusPlainCopy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bench.binBytes) * state.iterations());
 }
 BENCHMARK(BM_InstallDataVersusPlainCopy)
+    ->ArgName("busy")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(static_cast<benchmark::IterationCount>(std::max<std::uint64_t>(envNumber("ZIMBREL_BENCH_ROUNDS", 5),
