@@ -177,7 +177,7 @@ TEST_F(DevActions, AnUnreadableRestoreStateFileIsReportedOnce) {
         {"no/such/state.txt", "No such file or directory"},
         {(dir / "pipe").string(), "not a regular file"},
         {"/dev/zero", "not a regular file"},
-        {dir.path().string(), "not a regular file"},
+        {dir.path().string(), "is a folder"},
         {(dir / "big").string(), "longer than 65536 bytes"},
     };
     for (const auto& [path, reason] : cases) {
