@@ -449,6 +449,15 @@ TEST_F(PadInput, EscapePressesStartThroughTheMenuHook) {
     in.keyUp(KEY_ESCAPE);
     in.frame();
     EXPECT_EQ(tick().buttons, 0);
+    // A tap that comes and goes between two polls still reaches the menus once.
+    in.keyDown(KEY_ESCAPE);
+    in.keyUp(KEY_ESCAPE);
+    in.frame();
+    tick();
+    EXPECT_EQ(padState().pressed, kPadStart);
+    in.frame();
+    tick();
+    EXPECT_EQ(padState().held, 0u);
 }
 
 }  // namespace

@@ -202,7 +202,8 @@ uint32_t menuPointerNextEvent() {
 
 uint32_t menuPadHook() {
     uint32_t bits = 0;
-    if (IsKeyDown(KEY_ESCAPE)) bits |= menuWantsPointer() ? kPadCircle : kPadStart;
+    // Pressed as well as down: a tap that came and went between two polls counts too.
+    if (IsKeyDown(KEY_ESCAPE) || IsKeyPressed(KEY_ESCAPE)) bits |= menuWantsPointer() ? kPadCircle : kPadStart;
     return bits | menuPointerNextEvent();
 }
 
