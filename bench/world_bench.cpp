@@ -30,6 +30,7 @@
 #include "game/world/game_scene.h"
 #include "game/world/game_world_rig.h"
 #include "game/world/world_steps.h"
+#include "platform/file_status.h"
 #include "raylib.h"
 #include "test_support.h"
 
@@ -155,7 +156,7 @@ public:
         game::soundSetManager(&quiet_);
         game::itemRulesInit();
         for (unsigned category = 0; category < data::kPrmItemClassCount; ++category) {
-            const auto bytes = data::readWholeFile(assets / data::prmItemPath(false, category));
+            const auto bytes = readWholeFile(assets / data::prmItemPath(false, category));
             auto table = bytes ? data::readPrmItem(data::DataSpan(*bytes), category) : std::nullopt;
             if (table) game::itemTables().items[category] = std::move(*table);
         }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "data/byte_reader.h"
+#include "file_status.h"
 #include "path_text.h"
 
 namespace zimbrel::alchemy {
@@ -98,13 +98,13 @@ std::unique_ptr<IgbFile> makeIgbFile() { return std::make_unique<IgbFile>(); }
 
 bool IgbFile::load(const std::filesystem::path& filePath, std::string* error) {
     path = filePath;
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open " + utf8Text(filePath);
+    std::string reason;
+    std::optional<std::vector<uint8_t>> bytes = readWholeFile(filePath, &reason);
+    if (!bytes) {
+        if (error) *error = "cannot open " + utf8Text(filePath) + ": " + reason;
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parse(std::move(bytes), error);
+    return parse(std::move(*bytes), error);
 }
 
 bool IgbFile::parse(std::vector<uint8_t> input, std::string* error) {

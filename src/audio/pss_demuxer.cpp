@@ -48,21 +48,15 @@ bool PssDemuxer::open(const std::filesystem::path& path, std::string& errorOut) 
         errorOut = "cannot stat " + utf8Text(path);
         return false;
     }
-    if (std::filesystem::is_directory(status)) {
-        errorOut = "cannot open " + utf8Text(path);
-        return false;
-    }
-    file_.open(path, std::ios::binary);
-    if (!file_.is_open()) {
-        errorOut = "cannot open " + utf8Text(path);
+    std::string reason;
+    if (!file_.open(path, &reason)) {
+        errorOut = "cannot open " + utf8Text(path) + ": " + reason;
         return false;
     }
     path_ = utf8Text(path);
     // A small file is read in one piece of its size, and a byte more to see its end,
     // instead of a buffer sized for a film.
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    readPiece_ =
-        ec ? kReadPiece : static_cast<std::size_t>(std::clamp<std::uintmax_t>(size + 1, kLeastPiece, kReadPiece));
+    readPiece_ = static_cast<std::size_t>(std::clamp<std::uint64_t>(file_.size() + 1, kLeastPiece, kReadPiece));
     buffer_.reserve(2 * readPiece_);  // room for a piece and what is left of the last
     history_ = {};
     return true;
@@ -70,8 +64,7 @@ bool PssDemuxer::open(const std::filesystem::path& path, std::string& errorOut) 
 
 void PssDemuxer::close() {
     reportOddPackets();
-    if (file_.is_open()) file_.close();
-    file_.clear();
+    file_.close();
     buffer_.clear();
     buffer_.shrink_to_fit();
     bufferBase_ = 0;
@@ -94,21 +87,24 @@ void PssDemuxer::close() {
 }
 
 bool PssDemuxer::fillTo(std::uint64_t n) {
-    while (buffer_.size() - readPos_ < n && !eof_ && file_.is_open()) {
+    while (buffer_.size() - readPos_ < n && !eof_ && file_.isOpen()) {
         if (readPos_ > 0) {
             buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(readPos_));
             bufferBase_ += readPos_;
             readPos_ = 0;
         }
         const std::size_t old = buffer_.size();
-        buffer_.resize(old + readPiece_);
-        file_.read(reinterpret_cast<char*>(buffer_.data() + old), static_cast<std::streamsize>(readPiece_));
-        const auto got = static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0));
-        buffer_.resize(old + got);
-        if (got < readPiece_) {
-            if (file_.bad()) logLine("pss_demux: read error in " + path_);
+        const std::uint64_t at = bufferBase_ + old;
+        const std::size_t piece =
+            at >= file_.size() ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(readPiece_, file_.size() - at));
+        buffer_.resize(old + piece);
+        std::string reason;
+        if (piece > 0 && !file_.readAt(at, buffer_.data() + old, piece, &reason)) {
+            logLine("pss_demux: read error in " + path_ + ": " + reason);
+            buffer_.resize(old);
             eof_ = true;
         }
+        if (piece < readPiece_) eof_ = true;
     }
     return buffer_.size() - readPos_ >= n;
 }
@@ -127,7 +123,7 @@ PssPacket PssDemuxer::nextPacket(PssVideoPayload& videoOut, std::vector<std::int
     videoOut.pts = -1;
     videoOut.dts = -1;
     soundOut.clear();
-    if (finished_ || !file_.is_open()) return PssPacket::End;
+    if (finished_ || !file_.isOpen()) return PssPacket::End;
     while (fillTo(5)) {
         const std::uint8_t* p = buffer_.data() + readPos_;
         if (!pssStartCode(p)) {

@@ -8,9 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "file_status.h"
 
 namespace zimbrel::audio {
 
@@ -67,7 +68,7 @@ private:
     void decodeAdpcmBlock(const std::uint8_t* block, std::vector<std::int16_t>& soundOut);
     void reportOddPackets();
 
-    std::ifstream file_;
+    RegularFile file_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t bufferBase_ = 0;  // file offset of buffer_[0]
     std::size_t readPos_ = 0;

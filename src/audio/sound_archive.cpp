@@ -1,6 +1,7 @@
 #include "audio/sound_archive.h"
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "data/byte_reader.h"
@@ -17,19 +18,13 @@ bool SoundArchive::fail(std::string reason) {
 
 bool SoundArchive::open(const std::filesystem::path& path) {
     error_.clear();
-    if (file_.is_open()) file_.close();
-    file_.clear();
     table_.clear();
-
+    size_ = -1;
     std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
-    if (ec) {
-        size_ = -1;
-        return fail("cannot stat " + utf8Text(path));
-    }
-    size_ = static_cast<int64_t>(bytes);
-    file_.open(path, std::ios::binary);
-    if (!file_.is_open()) return fail("cannot open " + utf8Text(path));
+    if (!std::filesystem::exists(path, ec)) return fail("cannot stat " + utf8Text(path));
+    std::string reason;
+    if (!file_.open(path, &reason)) return fail("cannot open " + utf8Text(path) + ": " + reason);
+    size_ = static_cast<int64_t>(std::min<uint64_t>(file_.size(), std::numeric_limits<int64_t>::max()));
 
     std::vector<uint8_t> sector(kSectorBytes, 0);
     if (size_ == 0 || readAt(0, sector.data(), kSectorBytes) < static_cast<int64_t>(kSectorBytes))
@@ -66,15 +61,10 @@ SoundArchive::Span SoundArchive::span(int64_t index) const {
 }
 
 int64_t SoundArchive::readAt(int64_t offset, void* buffer, int64_t length) {
-    if (!file_.is_open() || length <= 0 || offset < 0 || offset >= size_) return 0;
-    file_.clear();
-    file_.seekg(offset);
-    if (!file_) return 0;
+    if (!file_.isOpen() || length <= 0 || offset < 0 || offset >= size_) return 0;
     const int64_t count = std::min(length, size_ - offset);
-    file_.read(static_cast<char*>(buffer), count);
-    const int64_t got = file_.gcount();
-    file_.clear();
-    return got;
+    if (!file_.readAt(static_cast<uint64_t>(offset), buffer, static_cast<std::size_t>(count))) return 0;
+    return count;
 }
 
 std::vector<uint8_t> SoundArchive::readEntry(int64_t index, uint64_t wanted) {

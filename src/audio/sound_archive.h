@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "file_status.h"
 
 namespace zimbrel::audio {
 
@@ -23,12 +24,12 @@ public:
 
     // On false error() holds the reason.
     bool open(const std::filesystem::path& path);
-    bool isOpen() const { return file_.is_open(); }
+    bool isOpen() const { return file_.isOpen(); }
     // Entries of the table (0 when nothing is open).
     uint64_t entryCount() const { return table_.size() < 2 ? 0 : table_.size() - 1; }
     // (0, 0) when the index has no following word.
     Span span(int64_t index) const;
-    // Bytes read, cut at the file's end.
+    // Bytes read, cut at the file's end; 0 on a read error.
     int64_t readAt(int64_t offset, void* buffer, int64_t length);
     // The first min(entry length, wanted) bytes of the entry, cut to what could be read.
     std::vector<uint8_t> readEntry(int64_t index, uint64_t wanted);
@@ -40,7 +41,7 @@ public:
 private:
     bool fail(std::string reason);
 
-    std::ifstream file_;
+    RegularFile file_;
     int64_t size_ = -1;
     std::vector<uint32_t> table_;
     std::string error_;

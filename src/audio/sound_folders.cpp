@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -58,12 +57,9 @@ const std::optional<std::uint64_t>& japaneseDigest(BaseArchiveCache& cache) {
 }
 
 bool readIsJapaneseVoiced(const std::filesystem::path& archive, const std::optional<std::uint64_t>& digest) {
-    std::ifstream in(archive, std::ios::binary);
-    if (!in) return false;
-    std::array<std::uint8_t, kArchiveIdentityBytes> head{};
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    if (static_cast<std::size_t>(in.gcount()) != head.size()) return false;
-    return digest && soundArchiveDigest(head) == *digest;
+    if (!digest) return false;
+    const std::optional<std::uint64_t> read = soundArchiveFileDigest(archive);
+    return read && *read == *digest;
 }
 
 bool archiveIsJapaneseVoiced(const std::filesystem::path& archive) {
@@ -84,6 +80,13 @@ std::uint64_t soundArchiveDigest(std::span<const std::uint8_t> bytes) {
         h *= kFnvPrime;
     }
     return h;
+}
+
+std::optional<std::uint64_t> soundArchiveFileDigest(const std::filesystem::path& archive) {
+    RegularFile file;
+    std::array<std::uint8_t, kArchiveIdentityBytes> head{};
+    if (!file.open(archive) || !file.readAt(0, head.data(), head.size())) return std::nullopt;
+    return soundArchiveDigest(head);
 }
 
 bool soundDigestIsJapaneseVoiced(std::uint64_t digest) {

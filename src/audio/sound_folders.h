@@ -56,6 +56,8 @@ private:
 
 // 64-bit FNV-1a of the bytes (published offset basis and prime).
 std::uint64_t soundArchiveDigest(std::span<const std::uint8_t> bytes);
+// The digest of an archive file's first kArchiveIdentityBytes; empty when they cannot be read.
+std::optional<std::uint64_t> soundArchiveFileDigest(const std::filesystem::path& archive);
 // Whether a digest of the first kArchiveIdentityBytes names the Japanese-voiced archive.
 // No digest is known: unless one is given, no archive is taken for the Japanese-voiced
 // one. The environment variable ZIMBREL_JAPANESE_ARCHIVE_DIGEST (hexadecimal) gives one.

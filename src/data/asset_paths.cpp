@@ -1,9 +1,8 @@
 #include "data/asset_paths.h"
 
 #include <cstdio>
-#include <fstream>
-#include <system_error>
 
+#include "file_status.h"
 #include "path_text.h"
 
 namespace zimbrel::data {
@@ -34,12 +33,6 @@ bool safeRelative(std::string_view relative) {
     }
 }
 
-bool isRegularFile(const fs::path& p) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(p, ec);
-    return !ec && fs::is_regular_file(st);
-}
-
 }  // namespace
 
 AssetRoot::AssetRoot(fs::path rootPath) : root(std::move(rootPath)) {}
@@ -56,38 +49,17 @@ std::optional<fs::path> AssetRoot::resolve(std::string_view relative) const {
     return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> AssetRoot::readFile(std::string_view relative) const {
+std::optional<std::vector<std::uint8_t>> AssetRoot::readFile(std::string_view relative, std::string* errorText) const {
+    if (errorText) errorText->clear();
     const auto path = resolve(relative);
     if (!path) return std::nullopt;
-    return readWholeFile(*path);
+    return readWholeFile(*path, errorText);
 }
 
 std::string assetFloorPack(int floor) {
     char name[16];
     std::snprintf(name, sizeof name, "F%03d", floor);
     return name;
-}
-
-std::optional<std::vector<std::uint8_t>> readWholeFile(const fs::path& path) {
-    // A folder opens as a stream on some systems and tells an absurd size.
-    if (!isRegularFile(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (size > 0) {
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        if (!in || in.gcount() != size) return std::nullopt;
-    }
-    return bytes;
 }
 
 }  // namespace zimbrel::data

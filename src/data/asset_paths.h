@@ -20,7 +20,11 @@ public:
     // Paths that could leave the root (absolute, "..", "\\", ":", control bytes)
     // resolve to nothing.
     std::optional<std::filesystem::path> resolve(std::string_view relative) const;
-    std::optional<std::vector<std::uint8_t>> readFile(std::string_view relative) const;
+    // The whole file the relative path stands for. Nothing when no file stands
+    // there (`errorText`, when given, is then empty) or when it cannot be read
+    // (`errorText` then holds the reason).
+    std::optional<std::vector<std::uint8_t>> readFile(std::string_view relative,
+                                                      std::string* errorText = nullptr) const;
 
     std::filesystem::path root;  // the assets folder, set by the constructor
     std::string pack;            // pack folder inside PACKS; empty means none
@@ -28,9 +32,5 @@ public:
 
 // "F%03d" of the floor number: F007, F140, F1000.
 std::string assetFloorPack(int floor);
-
-// The whole file, or nothing when it cannot be opened or read. An empty file
-// gives an empty vector.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path);
 
 }  // namespace zimbrel::data

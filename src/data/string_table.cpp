@@ -1,11 +1,12 @@
 #include "data/string_table.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base_folders.h"
+#include "file_status.h"
 #include "path_text.h"
 #include "platform/log.h"
 
@@ -121,20 +122,6 @@ private:
     std::vector<Segment> segments_;
 };
 
-// The whole file, or no bytes when it is missing, no regular file or unreadable.
-std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
-    std::vector<std::uint8_t> bytes;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return bytes;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    if (size <= 0) return bytes;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
-    return bytes;
-}
-
 StringTable& processTable() {
     static StringTable table;
     return table;
@@ -168,10 +155,13 @@ bool StringTable::readExecutable(DataSpan image) {
 }
 
 bool StringTable::loadFile(const std::filesystem::path& path) {
-    const std::vector<std::uint8_t> image = readWholeFile(path);
-    const bool ok = readExecutable(DataSpan(image));
-    if (!ok) logLine("strings: cannot read the string table from " + utf8Text(path));
-    return ok;
+    std::string reason;
+    const std::optional<std::vector<std::uint8_t>> image = readWholeFile(path, &reason);
+    const bool ok = readExecutable(image ? DataSpan(*image) : DataSpan());
+    if (ok) return true;
+    if (image) reason = "no string table in it";
+    logLine("strings: cannot read the string table from " + utf8Text(path) + ": " + reason);
+    return false;
 }
 
 const char* StringTable::get(std::int32_t id, bool japanese) const {

@@ -7,7 +7,6 @@
 
 #include "data/byte_reader.h"
 #include "host/install_paths.h"
-#include "os.h"
 #include "path_text.h"
 
 namespace zimbrel {
@@ -38,26 +37,17 @@ std::string notAnIsoText(const std::filesystem::path& path) {
 
 }  // namespace
 
-IsoImage::~IsoImage() { close(); }
-
-void IsoImage::close() {
-    os::closeFile(file_);
-    file_ = os::kInvalidFile;
-}
-
 bool IsoImage::open(const std::filesystem::path& path, std::string* errorText) {
-    close();
     fileSize_ = 0;
     blockSize_ = 0;
     root_ = IsoEntry{};
 
     std::string reason;
-    file_ = os::openRegularForReading(path, &reason);
-    if (file_ == os::kInvalidFile) {
+    if (!file_.open(path, &reason)) {
         if (errorText) *errorText = "cannot open " + pathText(path.filename()) + ": " + reason;
         return false;
     }
-    fileSize_ = os::fileSize(file_).value_or(0);
+    fileSize_ = file_.size();
 
     if (!findPrimaryDescriptor()) {
         if (errorText) *errorText = notAnIsoText(path);
@@ -87,10 +77,10 @@ bool IsoImage::findPrimaryDescriptor() {
 }
 
 bool IsoImage::readAt(std::uint64_t offset, void* destination, std::uint64_t length) {
-    if (file_ == os::kInvalidFile) return false;
+    if (!file_.isOpen()) return false;
     if (length > fileSize_ || offset > fileSize_ - length) return false;
     if (length > std::numeric_limits<std::size_t>::max()) return false;
-    return os::readAt(file_, offset, destination, static_cast<std::size_t>(length));
+    return file_.readAt(offset, destination, static_cast<std::size_t>(length));
 }
 
 std::vector<IsoEntry> IsoImage::listDirectory(const IsoEntry& directory) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_status.h"
+
 namespace zimbrel {
 
 // One directory entry of an image; a plain value.
@@ -26,7 +28,6 @@ public:
     static constexpr std::uint32_t kSectorSize = 2048;
 
     IsoImage() = default;
-    ~IsoImage();
     IsoImage(const IsoImage&) = delete;
     IsoImage& operator=(const IsoImage&) = delete;
 
@@ -55,9 +56,7 @@ public:
 private:
     bool findPrimaryDescriptor();
 
-    void close();
-
-    std::intptr_t file_ = -1;  // os::FileHandle
+    RegularFile file_;
     std::uint64_t fileSize_ = 0;
     std::uint32_t blockSize_ = 0;
     IsoEntry root_;

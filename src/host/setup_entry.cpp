@@ -124,7 +124,7 @@ std::string hexDigest(std::uint64_t digest) {
 // name it in ZIMBREL_JAPANESE_ARCHIVE_DIGEST.
 void logInstalledArchive() {
     const fs::path archive = audio::soundArchivePath("SOUND_EN");
-    const std::optional<std::uint64_t> digest = soundArchiveFileDigest(archive);
+    const std::optional<std::uint64_t> digest = audio::soundArchiveFileDigest(archive);
     if (!digest) {
         logLine("voice check: cannot read the first " + std::to_string(audio::kArchiveIdentityBytes) + " bytes of " +
                 pathText(archive));
@@ -167,7 +167,7 @@ void explainUnusedVoiceImage(const fs::path& image, DiscEdition edition) {
     const std::string language = english ? "English" : "Japanese";
     std::string text = pathText(image.filename()) + " is the " + editionName(edition) + ". " + editionAdds(edition) +
                        ".\n\nThe installed sound archive counts as " + language + "-voiced, so nothing was added.";
-    const std::optional<std::uint64_t> digest = soundArchiveFileDigest(audio::soundArchivePath("SOUND_EN"));
+    const std::optional<std::uint64_t> digest = audio::soundArchiveFileDigest(audio::soundArchivePath("SOUND_EN"));
     if (english && digest) {
         text +=
             " If its voices are Japanese, start the game with the environment variable "

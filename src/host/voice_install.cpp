@@ -1,6 +1,6 @@
 #include "host/voice_install.h"
 
-#include <fstream>
+#include <limits>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -8,6 +8,7 @@
 #include "audio/sound_folders.h"
 #include "base_folders.h"
 #include "file_copy.h"
+#include "file_status.h"
 #include "host/data_install.h"
 #include "host/file_names.h"
 #include "host/install_paths.h"
@@ -139,7 +140,11 @@ private:
         }
         std::vector<std::uint8_t> usa;
         std::vector<std::uint8_t> europe;
-        if (!readFileBytes(disc_ / "MOVIE_EN" / m.name, usa) || !readImageEntry(image_, m.entry, europe)) {
+        // A movie copied from an image is no larger than an image's file can be.
+        std::optional<std::vector<std::uint8_t>> installed =
+            readWholeFile(disc_ / "MOVIE_EN" / m.name, nullptr, std::numeric_limits<std::uint32_t>::max());
+        if (installed) usa = std::move(*installed);
+        if (!installed || !readImageEntry(image_, m.entry, europe)) {
             logLine("dub setup: " + m.name + " skipped (no USA movie / read error)");
         } else {
             std::vector<std::uint8_t> europeSound;
@@ -226,28 +231,6 @@ bool writeFileAtomic(const fs::path& path, const std::vector<std::uint8_t>& byte
         case os::ReplaceResult::RenameFailed: errorText = "cannot write " + pathText(path) + ": " + message; break;
     }
     return false;
-}
-
-bool readFileBytes(const fs::path& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff length = in.tellg();
-    if (length < 0) return false;
-    try {
-        bytes.assign(static_cast<std::size_t>(length), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), length);
-    return !in.fail();
-}
-
-std::optional<std::uint64_t> soundArchiveFileDigest(const fs::path& archive) {
-    std::ifstream in(archive, std::ios::binary);
-    std::vector<std::uint8_t> head(audio::kArchiveIdentityBytes);
-    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) return std::nullopt;
-    return audio::soundArchiveDigest(head);
 }
 
 }  // namespace zimbrel

@@ -27,11 +27,4 @@ bool setupJapaneseVoicesIn(const std::filesystem::path& image, const std::filesy
 bool writeFileAtomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                      std::string& errorText);
 
-// The digest that names a sound archive's voices (FNV-1a of its first
-// audio::kArchiveIdentityBytes bytes); empty when the file is shorter or unreadable.
-std::optional<std::uint64_t> soundArchiveFileDigest(const std::filesystem::path& archive);
-
-// Reads a whole file; false when it cannot be opened or read.
-bool readFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
-
 }  // namespace zimbrel

@@ -62,6 +62,8 @@ void closeFile(FileHandle file);
 
 // --- Reading outside files ---------------------------------------------------
 
+inline constexpr char kShortReadText[] = "unexpected end of file";
+
 // Opens an existing regular file for reading without ever waiting: a named pipe, a
 // device or a folder is refused, not opened. kInvalidFile on failure, with the
 // reason in `errorText` (when given).
@@ -70,8 +72,9 @@ FileHandle openRegularForReading(const std::filesystem::path& path, std::string*
 // waiting: a named pipe, a device or a folder standing at the path is refused, not
 // opened. kInvalidFile on failure, with the reason in `errorText` (when given).
 FileHandle openRegularForWriting(const std::filesystem::path& path, std::string* errorText = nullptr);
-// Reads exactly `size` bytes at `offset`; false on a short read or an error.
-bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size);
+// Reads exactly `size` bytes at `offset`; false on an error, with the system's reason
+// in `errorText` (when given), or on a file that ends sooner (kShortReadText).
+bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size, std::string* errorText = nullptr);
 // The size of an open file; empty when it cannot be asked.
 std::optional<std::uint64_t> fileSize(FileHandle file);
 

@@ -185,14 +185,27 @@ FileHandle openRegularForWriting(const std::filesystem::path& path, std::string*
     return file;
 }
 
-bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size) {
-    if (file == kInvalidFile) return false;
+bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size, std::string* errorText) {
+    if (file == kInvalidFile) {
+        if (errorText) *errorText = errnoMessage(EBADF);
+        return false;
+    }
     auto* out = static_cast<char*>(data);
     while (size > 0) {
-        if (offset > std::uint64_t(std::numeric_limits<off_t>::max())) return false;
+        if (offset > std::uint64_t(std::numeric_limits<off_t>::max())) {
+            if (errorText) *errorText = errnoMessage(EOVERFLOW);
+            return false;
+        }
         ssize_t n = ::pread(static_cast<int>(file), out, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) {
+            if (errorText) *errorText = errnoMessage(errno);
+            return false;
+        }
+        if (n == 0) {
+            if (errorText) *errorText = kShortReadText;
+            return false;
+        }
         out += n;
         offset += std::uint64_t(n);
         size -= static_cast<std::size_t>(n);

@@ -234,8 +234,11 @@ FileHandle openRegularForWriting(const std::filesystem::path& path, std::string*
     return file;
 }
 
-bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size) {
-    if (file == kInvalidFile) return false;
+bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size, std::string* errorText) {
+    if (file == kInvalidFile) {
+        setError(errorText, ERROR_INVALID_HANDLE);
+        return false;
+    }
     auto* out = static_cast<char*>(data);
     while (size > 0) {
         OVERLAPPED at{};
@@ -243,7 +246,20 @@ bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size)
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD n = 0;
-        if (!::ReadFile(toHandle(file), out, chunk, &n, &at) || n == 0) return false;
+        if (!::ReadFile(toHandle(file), out, chunk, &n, &at)) {
+            const DWORD code = ::GetLastError();
+            // Reading at or past the end fails so with an offset given.
+            if (code == ERROR_HANDLE_EOF) {
+                if (errorText) *errorText = kShortReadText;
+            } else {
+                setError(errorText, code);
+            }
+            return false;
+        }
+        if (n == 0) {
+            if (errorText) *errorText = kShortReadText;
+            return false;
+        }
         out += n;
         offset += n;
         size -= n;

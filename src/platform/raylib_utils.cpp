@@ -1,6 +1,7 @@
 // Trace log, memory, text formatting and file helpers of the raylib layer.
 #include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "base_folders.h"
+#include "file_status.h"
 #include "os.h"
 #include "path_text.h"
 #include "raylib.h"
@@ -144,22 +146,22 @@ unsigned char* LoadFileData(const char* fileName, int* dataSize) {
         TraceLog(LOG_WARNING, "FILEIO: File name provided is not valid");
         return nullptr;
     }
-    std::ifstream file(zimbrel::pathFromUtf8(fileName), std::ios::binary | std::ios::ate);
-    if (!file) {
-        TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to open file", fileName);
+    zimbrel::RegularFile file;
+    std::string reason;
+    if (!file.open(zimbrel::pathFromUtf8(fileName), &reason)) {
+        TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to open file: %s", fileName, reason.c_str());
         return nullptr;
     }
-    std::streamoff size = file.tellg();
-    if (size <= 0 || size > 0x7FFFFFFF) {
+    const std::uint64_t size = file.size();
+    if (size == 0 || size > 0x7FFFFFFF) {
         TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to read file", fileName);
         return nullptr;
     }
     unsigned char* data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
     if (data == nullptr) return nullptr;
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(data), size)) {
+    if (!file.readAt(0, data, static_cast<size_t>(size), &reason)) {
         std::free(data);
-        TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to read file", fileName);
+        TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to read file: %s", fileName, reason.c_str());
         return nullptr;
     }
     if (dataSize != nullptr) *dataSize = static_cast<int>(size);

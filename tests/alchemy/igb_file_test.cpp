@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <utility>
 
 using namespace zimbrel::alchemy;
 using namespace zimbrel::test;
@@ -269,10 +271,18 @@ TEST(IgbFile, LoadReadsAFileAndReportsOneThatCannotOpen) {
     EXPECT_EQ(file->path, dir / "model.igb");
     EXPECT_EQ(file->objects[0]->getString("_name"), "n");
 
-    auto missing = makeIgbFile();
-    EXPECT_FALSE(missing->load(dir / "none.igb", &error));
-    EXPECT_EQ(error, "cannot open " + (dir / "none.igb").string());
-    EXPECT_FALSE(makeIgbFile()->load(dir / "none.igb"));  // no error text wanted
+    // A missing file, and a folder in the file's place, are named with the reason.
+    std::filesystem::create_directories(dir / "folder.igb");
+    for (const auto& [name, reason] : {std::pair{"none.igb", ""}, std::pair{"folder.igb", "not a regular file"}}) {
+        const std::string opening = "cannot open " + (dir / name).string() + ": ";
+        EXPECT_FALSE(makeIgbFile()->load(dir / name, &error)) << name;
+        EXPECT_EQ(error.rfind(opening, 0), 0u) << error;
+        EXPECT_GT(error.size(), opening.size()) << error;
+        if (*reason != '\0') {
+            EXPECT_EQ(error, opening + reason);
+        }
+        EXPECT_FALSE(makeIgbFile()->load(dir / name)) << name;  // no error text wanted
+    }
 }
 
 TEST(IgbFile, MakeIgbFileIsEmpty) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/file_status.h"
 #include "test_support.h"
 
 namespace zimbrel::data {

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_tag.h"
 #include "game/floor/dungeon.h"
 #include "game/shell/game_random.h"
+#include "platform/file_status.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -307,13 +309,13 @@ bool aiSeqInstall(std::vector<uint8_t> bytes, std::string* error) {
 }
 
 bool aiSeqLoad(const std::filesystem::path& root, std::string* error) {
-    std::ifstream in(root / "DATA" / "AI" / "AISEQ.BIN", std::ios::binary);
-    if (!in) {
-        if (error) *error = "DATA/AI/AISEQ.BIN not found";
+    std::string reason;
+    std::optional<std::vector<uint8_t>> bytes = readWholeFile(root / "DATA" / "AI" / "AISEQ.BIN", &reason);
+    if (!bytes) {
+        if (error) *error = "DATA/AI/AISEQ.BIN: " + reason;
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return aiSeqInstall(std::move(bytes), error);
+    return aiSeqInstall(std::move(*bytes), error);
 }
 
 Chr* AiSeqRunner::targetChr() const {

@@ -1,7 +1,8 @@
 #include "game/combat/chr_act_load.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "game/chr/act_extra.h"
 #include "game/chr/body_group.h"
@@ -10,6 +11,7 @@
 #include "game/chr/chr_tag.h"
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
+#include "platform/file_status.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -45,13 +47,12 @@ bool chrLoadAct(Chr& chr) {
     if (chr.actLoaded != 0) return true;
     const std::string relative = chrActPath(chr.tag);
     if (relative.empty()) return false;
-    std::vector<uint8_t> bytes;
-    if (std::ifstream in(characterList().dataRoot / relative, std::ios::binary); in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::string error;
-    std::optional<data::ActFile> file = data::readAct(data::DataSpan(bytes), &error);
+    const std::optional<std::vector<uint8_t>> bytes = readWholeFile(characterList().dataRoot / relative, &error);
+    std::optional<data::ActFile> file;
+    if (bytes) file = data::readAct(data::DataSpan(*bytes), &error);
     if (!file) {
-        logLine("chr " + chrTagString(chr.tag) + ": ACT " + error);
+        logLine("chr " + chrTagString(chr.tag) + ": ACT " + relative + ": " + error);
         return false;
     }
     chr.actions = std::move(*file);

@@ -137,16 +137,13 @@ bool EffectsRenderer::init() {
     rlDisableVertexBufferElement();
 
     const std::filesystem::path path = assetsDir() / "DATA" / "EXI" / "ZM.PNG";
-    std::error_code missing;
-    if (!std::filesystem::is_regular_file(path, missing)) {
-        logLine("effects: cannot open " + utf8Text(path));
-        return false;
-    }
     // Read as every other picture of the game: a header that announces more than a
     // texture can hold is refused before anything is decoded.
-    Image image = textureLoadPng(path);
+    std::string reason;
+    Image image = textureLoadPng(path, &reason);
     if (image.data == nullptr) {
-        logLine("effects: " + utf8Text(path) + " is not a picture the game can use");
+        logLine(reason == kNotAPictureText ? "effects: " + utf8Text(path) + " is " + reason
+                                           : "effects: cannot open " + utf8Text(path) + ": " + reason);
         return false;
     }
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "alchemy/table_trig.h"
 #include "base_folders.h"
+#include "file_status.h"
 #include "path_text.h"
 #include "platform/log.h"
 
@@ -395,15 +397,15 @@ bool EffectsWorld::install(data::DataSpan bytes) {
 
 bool effectsLoad(EffectsWorld& world) {
     const std::filesystem::path path = assetsDir() / "DATA" / "EXI" / "ZM.EXI";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        logLine("effects: cannot open " + utf8Text(path));
+    std::string reason;
+    const std::optional<std::vector<uint8_t>> bytes = readWholeFile(path, &reason);
+    if (!bytes) {
+        logLine("effects: cannot open " + utf8Text(path) + ": " + reason);
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // A file the reader rejects has its own line; the world stays empty and
     // every spawn returns 0.
-    world.install(data::DataSpan(bytes));
+    world.install(data::DataSpan(*bytes));
     return true;
 }
 

@@ -219,8 +219,9 @@ float eventRoomOrigin(int32_t room, int32_t axis);
 // Voice and frame diagnostics are logged only when the program was started with a "--" option.
 void eventSetDiagnostics(bool on);
 
-// The whole file under the assets folder, empty when it cannot be read.
-std::vector<uint8_t> eventReadAsset(const std::string& relativePath);
+// The whole file under the assets folder, empty when it cannot be read (the reason
+// then in `errorText`, when given).
+std::vector<uint8_t> eventReadAsset(const std::string& relativePath, std::string* errorText = nullptr);
 
 void eventSavePlayerStatus();
 void eventRestorePlayerStatus();

@@ -1,8 +1,7 @@
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "audio/sound_manager.h"
 #include "base_folders.h"
@@ -25,6 +24,7 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/ui_status.h"
+#include "platform/file_status.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
@@ -207,10 +207,8 @@ EventWorldHooks& eventWorldHooks() { return eventState().worldHooks; }
 
 void eventSetDiagnostics(bool on) { eventState().diagnostics = on; }
 
-std::vector<uint8_t> eventReadAsset(const std::string& relativePath) {
-    std::ifstream in(assetsDir() / relativePath, std::ios::binary);
-    if (!in) return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<uint8_t> eventReadAsset(const std::string& relativePath, std::string* errorText) {
+    return readWholeFile(assetsDir() / relativePath, errorText).value_or(std::vector<uint8_t>{});
 }
 
 void eventStart(int32_t event) {

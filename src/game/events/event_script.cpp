@@ -117,9 +117,11 @@ bool EventState::loadScript(const char* scriptName) {
     if (!cameraMatrix) return false;
     const std::string name = scriptName;
     const std::string path = (stringsLanguage() == TextLanguage::Japanese ? "DATA/EVENT/" : "DATA/EVENT_EN/") + name;
-    std::vector<uint8_t> bytes = eventReadAsset(path);
+    std::string reason;
+    std::vector<uint8_t> bytes = eventReadAsset(path, &reason);
     if (bytes.size() < kMinimumSize) {
-        logLine("event: cannot read " + path);
+        if (reason.empty()) reason = std::to_string(bytes.size()) + " bytes, too short for a script";
+        logLine("event: cannot read " + path + ": " + reason);
         return false;
     }
     chooseTiming(bytes, name, diagnostics);

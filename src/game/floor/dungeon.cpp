@@ -3,6 +3,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "game/floor/floor_rules.h"
 #include "game/shell/four_cc.h"
@@ -11,6 +14,15 @@
 namespace zimbrel::game {
 
 namespace {
+
+// A floor file's bytes; otherwise the error names it: missing, or the reason it cannot be read.
+std::optional<std::vector<uint8_t>> readFloorFile(const data::AssetRoot& root, const std::string& path,
+                                                  std::string* error) {
+    std::string reason;
+    auto bytes = root.readFile(path, &reason);
+    if (!bytes && error != nullptr) *error = reason.empty() ? "missing " + path : path + ": " + reason;
+    return bytes;
+}
 
 template <typename... Args>
 std::string format(const char* pattern, Args... args) {
@@ -94,11 +106,8 @@ bool Dungeon::load(int32_t floorNumber, int32_t previous, std::string* error) {
 
     assetRoot.pack = data::assetFloorPack(floor);
     const std::string fdtPath = format("DATA/MAP/FLOOR/F%03d.FDT", floor);
-    const auto fdtBytes = assetRoot.readFile(fdtPath);
-    if (!fdtBytes) {
-        if (error != nullptr) *error = "missing " + fdtPath;
-        return false;
-    }
+    const auto fdtBytes = readFloorFile(assetRoot, fdtPath, error);
+    if (!fdtBytes) return false;
     auto table = data::readFdt(*fdtBytes, error);
     if (!table) return false;
     fdt = std::move(*table);
@@ -107,11 +116,8 @@ bool Dungeon::load(int32_t floorNumber, int32_t previous, std::string* error) {
     for (uint8_t id : fdt.roomIds) {
         if (roomCount >= kMaxRooms) break;  // the reader allows 16 at most
         const std::string path = format("DATA/MAP/ROOM/%s%02d_%02d.RDT", roomFilePrefix(), fdt.mapNumber, id);
-        const auto bytes = assetRoot.readFile(path);
-        if (!bytes) {
-            if (error != nullptr) *error = "missing " + path;
-            return false;
-        }
+        const auto bytes = readFloorFile(assetRoot, path, error);
+        if (!bytes) return false;
         std::string reason;
         auto file = data::readRdt(*bytes, &reason);
         if (!file) {
@@ -173,11 +179,8 @@ void Dungeon::applyStoryRooms(DungeonRoom& room) {
 
 bool Dungeon::loadCollision(std::string* error) {
     auto readInto = [&](const std::string& path, std::optional<data::ClsFile>& into) {
-        const auto bytes = assetRoot.readFile(path);
-        if (!bytes) {
-            if (error != nullptr) *error = "missing " + path;
-            return false;
-        }
+        const auto bytes = readFloorFile(assetRoot, path, error);
+        if (!bytes) return false;
         std::string reason;
         into = data::readCls(*bytes, &reason);
         if (!into) {

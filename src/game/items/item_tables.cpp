@@ -4,22 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "data/asset_paths.h"
 #include "data/prm.h"
 #include "game/items/items.h"
 #include "game/shell/game_random.h"
 #include "game/shell/text_language.h"
 #include "platform/base_folders.h"
+#include "platform/file_status.h"
 #include "platform/log.h"
 
 namespace zimbrel::game {
 
 namespace {
 
-// The file's bytes; a missing file is logged as missing rather than as a short read.
+// The file's bytes; a file that cannot be read is logged with the reason rather than as a short read.
 std::optional<std::vector<uint8_t>> readAsset(const std::string& relative) {
-    auto bytes = data::readWholeFile(assetsDir() / relative);
-    if (!bytes) logLine("items: missing " + relative);
+    std::string reason;
+    auto bytes = readWholeFile(assetsDir() / relative, &reason);
+    if (!bytes) logLine("items: " + relative + ": " + reason);
     return bytes;
 }
 

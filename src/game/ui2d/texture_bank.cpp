@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "base_folders.h"
+#include "file_status.h"
 #include "game/shell/scene_entries.h"
 #include "path_text.h"
 #include "platform/log.h"
@@ -19,7 +21,7 @@ bool inRange(int slot) { return slot >= 0 && slot < TextureBank::kSlotCount; }
 bool isFontPage(int slot) { return slot >= 1 && slot <= 3; }
 
 // A PNG of the largest allowed size is far below this; anything bigger is not a texture of the game.
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr std::uint64_t kMaxFileBytes = 64u << 20;
 
 void addFour(std::vector<std::string>& paths, const std::string& stem) {
     for (const char* suffix : {"_00", "_02", "_01", "_03"}) paths.push_back(stem + suffix);
@@ -92,24 +94,27 @@ uint32_t bigEndian32(const unsigned char* p) {
 
 }  // namespace
 
-Image textureLoadPng(const std::filesystem::path& full) {
-    std::error_code ec;
-    std::uintmax_t size = std::filesystem::file_size(full, ec);
-    if (ec || size < 24 || size > kMaxFileBytes) return Image{};
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    std::ifstream in(full, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return Image{};
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(bytes.data(), kSignature, 8) != 0 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return Image{};
-    uint32_t width = bigEndian32(bytes.data() + 16);
-    uint32_t height = bigEndian32(bytes.data() + 20);
-    if (width == 0 || height == 0 || width > TextureBank::kMaxImageSide || height > TextureBank::kMaxImageSide)
+Image textureLoadPng(const std::filesystem::path& full, std::string* errorText) {
+    const std::optional<std::vector<uint8_t>> bytes = readWholeFile(full, errorText, kMaxFileBytes);
+    if (!bytes) return Image{};
+    auto refuse = [&] {
+        if (errorText) *errorText = kNotAPictureText;
         return Image{};
-    Image image = LoadImageFromMemory(".png", bytes.data(), static_cast<int>(bytes.size()));
+    };
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes->size() < 24 || std::memcmp(bytes->data(), kSignature, 8) != 0 ||
+        std::memcmp(bytes->data() + 12, "IHDR", 4) != 0)
+        return refuse();
+    uint32_t width = bigEndian32(bytes->data() + 16);
+    uint32_t height = bigEndian32(bytes->data() + 20);
+    if (width == 0 || height == 0 || width > TextureBank::kMaxImageSide || height > TextureBank::kMaxImageSide)
+        return refuse();
+    Image image = LoadImageFromMemory(".png", bytes->data(), static_cast<int>(bytes->size()));
     if (image.data != nullptr && (image.width != static_cast<int>(width) || image.height != static_cast<int>(height))) {
         UnloadImage(image);
-        return Image{};
+        return refuse();
     }
+    if (image.data == nullptr) return refuse();
     return image;
 }
 
@@ -211,9 +216,10 @@ void TextureBank::load(int slot) {
     std::error_code ec;
     if (!std::filesystem::exists(full, ec)) full = root / "PACKS" / "FONT" / relative;
     ++fileReads_;
-    Image image = textureLoadPng(full);
+    std::string reason;
+    Image image = textureLoadPng(full, &reason);
     if (image.data == nullptr) {
-        logLine("texture: failed to load " + utf8Text(full));
+        logLine("texture: failed to load " + utf8Text(full) + ": " + reason);
         return;
     }
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);

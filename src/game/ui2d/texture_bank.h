@@ -120,8 +120,10 @@ private:
 
 // Reads a PNG of the player's files, refusing anything that is not a PNG or
 // whose header announces a picture beyond kMaxImageSide before decoding it;
-// an image without data when it fails.
-Image textureLoadPng(const std::filesystem::path& path);
+// an image without data when it fails, with the reason in `errorText` (when given):
+// why the file cannot be read, or kNotAPictureText.
+inline constexpr char kNotAPictureText[] = "not a picture the game can use";
+Image textureLoadPng(const std::filesystem::path& path, std::string* errorText = nullptr);
 
 // The console alpha 0..128 of a pixel word widened for the GPU (above 128: 255).
 uint32_t widenConsoleAlpha(uint32_t pixel);

@@ -1,6 +1,8 @@
 #include "game/world/game_scene.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/game_sound_manager.h"
 #include "audio/sound_manager.h"
@@ -56,6 +58,7 @@
 #include "game/world/point_triggers.h"
 #include "game/world/runtime_hooks.h"
 #include "game/world/world_steps.h"
+#include "platform/file_status.h"
 #include "platform/log.h"
 #include "platform/pad_state.h"
 #include "raylib.h"
@@ -78,13 +81,12 @@ std::filesystem::path dataFolder(const GameRuntime& rt) {
 // The parameter table, read once per process (tried again at the next entry after a failure).
 void loadPrmChar(GameRuntime& rt) {
     if (rt.prmCharLoaded) return;
-    // A file that cannot be read parses as empty, so the reader's own text says what is wrong.
-    const std::vector<uint8_t> bytes =
-        data::readWholeFile(dataFolder(rt) / kPrmCharPath).value_or(std::vector<uint8_t>{});
     std::string error;
-    auto table = data::readPrmChar(bytes, &error);
+    const std::optional<std::vector<uint8_t>> bytes = readWholeFile(dataFolder(rt) / kPrmCharPath, &error);
+    std::optional<data::PrmCharTable> table;
+    if (bytes) table = data::readPrmChar(*bytes, &error);
     if (!table) {
-        logLine("game: PRMCHAR " + error);
+        logLine(std::string("game: PRMCHAR ") + kPrmCharPath + ": " + error);
         return;
     }
     rt.prmChar = std::move(*table);

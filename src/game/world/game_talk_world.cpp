@@ -243,9 +243,10 @@ public:
     bool readTalkFile(std::string_view path, std::vector<uint8_t>& out) override {
         data::AssetRoot root(assetsDir());
         if (currentDungeon() != nullptr) root.pack = data::assetFloorPack(gameRuntime().currentFloor);
-        std::optional<std::vector<uint8_t>> bytes = root.readFile(path);
+        std::string reason;
+        std::optional<std::vector<uint8_t>> bytes = root.readFile(path, &reason);
         if (!bytes) {
-            logLine("talk: cannot open " + std::string(path));
+            logLine("talk: cannot open " + std::string(path) + (reason.empty() ? "" : ": " + reason));
             return false;
         }
         out = std::move(*bytes);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -38,7 +39,12 @@ TEST_F(AiSeq, LoadNeedsTheFileAndItsHead) {
     TempDir dir;
     std::string error;
     EXPECT_FALSE(game::aiSeqLoad(dir.path(), &error));
-    EXPECT_EQ(error, "DATA/AI/AISEQ.BIN not found");
+    EXPECT_EQ(error.rfind("DATA/AI/AISEQ.BIN: ", 0), 0u) << error;
+    // A folder in the file's place is named and refused, never read.
+    std::filesystem::create_directories(dir / "DATA/AI/AISEQ.BIN");
+    EXPECT_FALSE(game::aiSeqLoad(dir.path(), &error));
+    EXPECT_EQ(error, "DATA/AI/AISEQ.BIN: not a regular file");
+    std::filesystem::remove(dir / "DATA/AI/AISEQ.BIN");
     writeAiSeqFile(dir.path(), Bytes(23, 0));
     EXPECT_FALSE(game::aiSeqLoad(dir.path(), &error));
     EXPECT_EQ(error, "AISEQ.BIN truncated");

@@ -9,6 +9,7 @@
 #include "data/rdt_file.h"
 #include "dungeon_harness.h"
 #include "game/shell/four_cc.h"
+#include "platform/file_status.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(DungeonLoad, FloorFixturesPassTheirReaders) {
     std::string error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
-        const auto bytes = data::readWholeFile(entry.path());
+        const auto bytes = readWholeFile(entry.path());
         ASSERT_TRUE(bytes);
         const std::string ext = entry.path().extension().string();
         const bool ok = ext == ".FDT"   ? data::readFdt(*bytes, &error).has_value()

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <utility>
 
 #include "audio/sound_manager.h"
 #include "chr_pass.h"
@@ -84,16 +86,22 @@ TEST_F(ChrTick, LoadingTakesOneTickAndEndsTheNext) {
     EXPECT_EQ(chr->previousReaction, static_cast<uint32_t>(ChrReaction::Loading));
 }
 
+// Without its ACT file (missing, or a folder in its place) a character names the
+// file once and stays loading.
 TEST_F(ChrTick, WithoutAnActFileTheCharacterLogsOnceAndStaysLoading) {
-    Chr* chr = characterList().spawnNamed("E02A", true);
-    testing::internal::CaptureStderr();
-    chrPassTicks(5);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("chr E02A: ACT "), std::string::npos);
-    EXPECT_EQ(log.find("chr E02A: ACT "), log.rfind("chr E02A: ACT "));
-    EXPECT_EQ(log.find("chr model"), std::string::npos);
-    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Loading));
-    EXPECT_FALSE(chr->active());
+    std::filesystem::create_directories(world.root() / "DATA/ACTION/E03A.ACT");
+    for (const auto& [tag, line] : {std::pair{"E02A", "chr E02A: ACT DATA/ACTION/E02A.ACT: "},
+                                    std::pair{"E03A", "chr E03A: ACT DATA/ACTION/E03A.ACT: not a regular file\n"}}) {
+        Chr* chr = characterList().spawnNamed(tag, true);
+        testing::internal::CaptureStderr();
+        chrPassTicks(5);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+        EXPECT_EQ(log.find("chr model"), std::string::npos) << log;
+        EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Loading)) << tag;
+        EXPECT_FALSE(chr->active()) << tag;
+    }
 }
 
 TEST_F(ChrTick, AKnockBackOfThirtySlidesThirtyOneTicks) {

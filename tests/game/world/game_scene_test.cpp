@@ -130,28 +130,38 @@ TEST(GameScene, BrokenInstallsAreLoggedAndTheSceneStaysBlack) {
     }
 }
 
-// A missing or unreadable PRMCHAR is logged with the reader's own words, and
-// the game goes on with an empty table.
+// A PRMCHAR that is missing, not a file or refused by its reader is logged with the
+// file's name and why, and the game goes on with an empty table.
 TEST(GameScene, WithoutPrmCharTheGameGoesOnWithAnEmptyTable) {
     struct Case {
         const char* name;
-        std::optional<std::string> file;
+        std::optional<std::string> file;  // none: missing; "/": a folder in its place
         const char* message;
     };
     const Case cases[] = {
-        {"missing", std::nullopt, "game: PRMCHAR read of 4 bytes past end at 0x0\n"},
-        {"empty", std::string(), "game: PRMCHAR read of 4 bytes past end at 0x0\n"},
-        {"no records", std::string(8, '\0'), "game: PRMCHAR PRMCHAR has no records\n"},
+        {"missing", std::nullopt, "game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: "},
+        {"folder", std::string("/"), "game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: not a regular file\n"},
+        {"empty", std::string(), "game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: read of 4 bytes past end at 0x0\n"},
+        {"no records", std::string(8, '\0'), "game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: PRMCHAR has no records\n"},
     };
     for (const Case& c : cases) {
         GameWorldRig rig;
         rig.writeFloor(oneRoomFloor(105, {rdtSpawn("PLAY", 300, 0, 300)}));
-        if (c.file) test::writeFile(rig.dir.path() / "DATA/PARAM/PRMCHAR.PRM", *c.file);
+        const std::filesystem::path table = rig.dir.path() / "DATA/PARAM/PRMCHAR.PRM";
+        if (c.file == "/") {
+            std::filesystem::create_directories(table);
+        } else if (c.file) {
+            test::writeFile(table, *c.file);
+        }
         testing::internal::CaptureStderr();
         rig.enterNewGame(105);
         for (int i = 0; i < 3; ++i) rig.tick();
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find(c.message), std::string::npos) << c.name << "\n" << log;
+        // A file that cannot be read says why in the system's words, not as an empty table.
+        if (!c.file) {
+            EXPECT_EQ(log.find("past end"), std::string::npos) << log;
+        }
         EXPECT_EQ(gameRuntime().floorLoaded, 1) << c.name;
         EXPECT_NE(characterList().player, nullptr) << c.name;
     }

@@ -7,6 +7,7 @@
 #include "fixtures/pss_writer.h"
 #include "fixtures/sound_archive_writer.h"
 #include "host/data_install.h"
+#include "platform/file_status.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -174,11 +175,9 @@ TEST(WriteFileAtomic, WritesThroughAPartialNameAndReplaces) {
     std::string error;
     ASSERT_TRUE(writeFileAtomic(target, {1, 2, 3}, error)) << error;
     ASSERT_TRUE(writeFileAtomic(target, {4, 5}, error)) << error;
-    std::vector<std::uint8_t> back;
-    ASSERT_TRUE(readFileBytes(target, back));
-    EXPECT_EQ(back, (std::vector<std::uint8_t>{4, 5}));
+    EXPECT_EQ(readWholeFile(target), (std::vector<std::uint8_t>{4, 5}));
     EXPECT_FALSE(fs::exists(dir / "a/b/file.bin.partial"));
-    EXPECT_FALSE(readFileBytes(dir / "missing", back));
+    EXPECT_FALSE(readWholeFile(dir / "missing"));
 
     // A folder in the way of the final name: the move fails with the system's text.
     fs::create_directories(dir / "c/taken/inside");

@@ -683,7 +683,8 @@ TEST(ProgramRun, EventOptionPlaysAScriptOnAFloorAndLogsAMissingOne) {
     RunResult missing =
         game.run({"--floor", "105", "--seed", "1", "--event", "8", "--shot", "m.png", "10", "--aspect", "16", "16"});
     ASSERT_EQ(missing.exitCode, 0) << missing.output;
-    EXPECT_EQ(countOf(missing.output, "event: cannot read DATA/EVENT_EN/E08.EVT\n"), 1) << missing.output;
+    EXPECT_EQ(countOf(missing.output, "event: cannot read DATA/EVENT_EN/E08.EVT: No such file or directory\n"), 1)
+        << missing.output;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/floor/dungeon.h"
 #include "host/data_install.h"
 #include "host/scripted_input.h"
+#include "platform/file_status.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -107,7 +108,7 @@ TEST_F(SyntheticInstall, TheFloorBuildsWithItsEnemyExitAndPlayerStart) {
 
 TEST_F(SyntheticInstall, ThePlayerAndTheEnemyLoadTheirModelsAndActions) {
     game::gameSessionReset();
-    const std::optional<std::vector<uint8_t>> bytes = data::readWholeFile(assets() / data::prmCharPath(false));
+    const std::optional<std::vector<uint8_t>> bytes = readWholeFile(assets() / data::prmCharPath(false));
     ASSERT_TRUE(bytes);
     std::string error;
     std::optional<data::PrmCharTable> table = data::readPrmChar(data::DataSpan(*bytes), &error);
