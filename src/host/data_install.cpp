@@ -350,12 +350,17 @@ InstallState gameDataPresentIn(const fs::path& exeFolder) {
         std::error_code ec;
         return fs::exists(p, ec);
     };
-    const fs::path disc = exeFolder / "disc";
     InstallState state;
     state.dataPresent = exists(exeFolder / "assets" / kDataFolder);
-    state.discPresent = isRegularFile(disc / kSoundArchive) && isRegularFile(disc / kOpeningMovie) &&
-                        isRegularFile(disc / kUsaBootExecutable);
+    state.discPresent = discFilesMissingIn(exeFolder).empty();
     return state;
+}
+
+std::vector<std::string> discFilesMissingIn(const fs::path& exeFolder) {
+    std::vector<std::string> missing;
+    for (const char* file : {kSoundArchive, kOpeningMovie, kUsaBootExecutable})
+        if (!isRegularFile(exeFolder / "disc" / file)) missing.push_back(file);
+    return missing;
 }
 
 InstallState gameDataPresent() { return gameDataPresentIn(exeDir()); }

@@ -65,6 +65,9 @@ inline constexpr const char* kCancelledReason = "cancelled";
 InstallState gameDataPresent();
 // The same test for the assets and disc folders beside another executable folder.
 InstallState gameDataPresentIn(const std::filesystem::path& exeFolder);
+// The files of the disc folder that the completeness test asks for and does not find
+// as files, as paths below it ("SLUS_483.05"), in the test's order.
+std::vector<std::string> discFilesMissingIn(const std::filesystem::path& exeFolder);
 
 // Installs assets (doData) and the disc files (doDisc) beside exeFolder.
 bool setupUsaData(const std::filesystem::path& image, const std::filesystem::path& exeFolder, bool doData,

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "audio/sound_folders.h"
 #include "base_folders.h"
@@ -154,6 +157,21 @@ std::string voiceDiscFirstText(const fs::path& image, DiscEdition edition) {
            " again. After that, this image can add its voices.";
 }
 
+// An installed game (its data folder is there) that lacks a file of the disc folder: the
+// image is needed again, but only for what is missing.
+std::string installIncompleteText(const std::vector<std::string>& missing) {
+    std::string text = "The installed game data is incomplete:\n";
+    for (const std::string& file : missing) {
+        const fs::path path = discDir() / pathFromUtf8(file);
+        std::error_code ec;
+        // Nothing can be copied over a folder standing in the file's place.
+        text += pathText(path) + (fs::exists(path, ec) ? " is not a file: delete it\n" : " is missing\n");
+    }
+    return text + "\nPut the .iso image of your disc in this folder:\n" + pathText(exeDir()) + "\n\nThen start " +
+           programName() + " again, or drag the .iso onto " + programName() +
+           ": the game copies the missing files from it (the .iso can be deleted afterwards).";
+}
+
 // A voice image given for a language the game can already play: said, not ignored.
 void explainUnusedVoiceImage(const fs::path& image, DiscEdition edition) {
     const bool english = edition == DiscEdition::Europe;
@@ -286,9 +304,13 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     if (!source) source = firstOfEdition(voices.images, DiscEdition::NorthAmerica);
     if (!source) source = firstOfEdition(voices.images, DiscEdition::None);
     if (!source) {
-        showError("Zimbrel - game data needed", isVoiceEdition(voices.chosenEdition)
-                                                    ? voiceDiscFirstText(voices.chosenImage, voices.chosenEdition)
-                                                    : gameDataNeededText());
+        if (present.dataPresent) {
+            showError("Zimbrel - game data incomplete", installIncompleteText(discFilesMissingIn(exeDir())));
+        } else {
+            showError("Zimbrel - game data needed", isVoiceEdition(voices.chosenEdition)
+                                                        ? voiceDiscFirstText(voices.chosenImage, voices.chosenEdition)
+                                                        : gameDataNeededText());
+        }
         exitCode = 2;
         return false;
     }

@@ -239,5 +239,102 @@ TEST(ProgramRunFolder, AFloorThatCannotBeLoadedEndsTheGameNamingTheFile) {
     EXPECT_FALSE(contains(good.output, "game data damaged")) << good.output;
 }
 
+// A folder in place of an installed file (a damaged copy, an unpacking gone wrong) is
+// never read: the game names the file and why, then goes on without it, or ends with
+// the damaged-data or incomplete-data message as it does when that file is missing.
+// Such a folder used to end the program by an uncaught exception (exit 134) that named
+// no file. Every kind of installed file the game reads has a row; files whose loss
+// does not touch each other share a run, and the last row has the boot file missing.
+TEST(ProgramRunFolder, AFolderInPlaceOfAnInstalledFileIsNamedAndNeverCrashes) {
+    GameFolder game(Install::Synthetic);
+    auto shot = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"--shot", "s.png", "10", "--aspect", "16", "16"});
+        return args;
+    };
+    const std::vector<std::string> title = shot({"--start-scene", "Title..."});
+    const std::vector<std::string> floor = shot({"--floor", "101", "--seed", "1"});
+    auto full = [&](const char* relative) { return (game / relative).string(); };
+    auto refused = [&](const char* relative) { return full(relative) + ": not a regular file\n"; };
+    auto notAFile = [&](const char* relative) { return full(relative) + " is not a file: delete it\n"; };
+    const std::string incomplete = "error: Zimbrel - game data incomplete: The installed game data is incomplete:\n";
+    struct Row {
+        std::vector<const char*> files;  // below the game's folder
+        bool folder;                     // a folder in each one's place, else the files are missing
+        std::vector<std::string> args;
+        int exitCode;
+        std::vector<std::string> lines;  // what names each file
+    };
+    const std::vector<Row> rows = {
+        {{"assets/DATA/EXI/ZM.EXI", "assets/DATA/EXI/ZM.PNG", "assets/DATA/AI/AISEQ.BIN",
+          "assets/DATA/2D_EN/UI/BG00A_00.PNG"},
+         true,
+         title,
+         0,
+         {"effects: cannot open " + refused("assets/DATA/EXI/ZM.EXI"),
+          "effects: cannot open " + refused("assets/DATA/EXI/ZM.PNG"), "ai: DATA/AI/AISEQ.BIN: not a regular file\n",
+          "texture: failed to load " + refused("assets/DATA/2D_EN/UI/BG00A_00.PNG")}},
+        {{"assets/DATA/CHR/C00/C00A.IGB"}, true, floor, 0, {"cannot open " + refused("assets/DATA/CHR/C00/C00A.IGB")}},
+        {{"assets/DATA/CHR/C00/C00A_BODY.IGB", "assets/DATA/CHR/E01/E01A.IGB", "assets/DATA/PARAM_EN/PRMITEM00.PRM"},
+         true,
+         floor,
+         0,
+         {"cannot open " + refused("assets/DATA/CHR/C00/C00A_BODY.IGB"),
+          "cannot open " + refused("assets/DATA/CHR/E01/E01A.IGB"),
+          "items: DATA/PARAM_EN/PRMITEM00.PRM: not a regular file\n"}},
+        {{"assets/DATA/ACTION/C00A.ACT"}, true, floor, 0, {"chr C00A: ACT DATA/ACTION/C00A.ACT: not a regular file\n"}},
+        {{"assets/DATA/PARAM/PRMCHAR.PRM"},
+         true,
+         floor,
+         0,
+         {"game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: not a regular file\n"}},
+        {{"assets/DATA/EVENT_EN/E07.EVT"},
+         true,
+         shot({"--floor", "101", "--seed", "1", "--event", "7"}),
+         0,
+         {"event: cannot read DATA/EVENT_EN/E07.EVT: not a regular file\n"}},
+        {{"assets/DATA/MAP/FLOOR/F101.FDT"},
+         true,
+         floor,
+         1,
+         {"error: Zimbrel - game data damaged: The game cannot go on: floor 101: missing DATA/MAP/FLOOR/F101.FDT.\n"}},
+        {{"disc/SLUS_483.05", "disc/SOUND_EN/ZMBSOUND.SFS", "disc/MOVIE_EN/OPENING.PSS"},
+         true,
+         title,
+         2,
+         {incomplete + notAFile("disc/SOUND_EN/ZMBSOUND.SFS") + notAFile("disc/MOVIE_EN/OPENING.PSS") +
+          notAFile("disc/SLUS_483.05")}},
+        {{"disc/SLUS_483.05"},
+         false,
+         title,
+         2,
+         {incomplete + full("disc/SLUS_483.05") + " is missing\n\nPut the .iso image of your disc in this folder:\n" +
+          game.exe().parent_path().string() +
+          "\n\nThen start zimbrel again, or drag the .iso onto zimbrel: the game copies the missing files from it "
+          "(the .iso can be deleted afterwards).\n"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.files.front()) + (row.folder ? " (folders)" : " (missing)"));
+        const fs::path kept = game / "kept";
+        fs::create_directories(kept);
+        for (const char* file : row.files) {
+            if (fs::exists(game / file)) fs::rename(game / file, kept / fs::path(file).filename());
+            if (row.folder) fs::create_directories(game / file / "inside");
+        }
+        const RunResult result = game.run(row.args);
+        for (const char* file : row.files) {
+            fs::remove_all(game / file);
+            if (fs::exists(kept / fs::path(file).filename())) fs::rename(kept / fs::path(file).filename(), game / file);
+        }
+
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.output;
+        EXPECT_EQ(countOf(result.output, "crash:"), 0) << result.output;
+        for (const std::string& line : row.lines) EXPECT_TRUE(contains(result.output, line)) << line << result.output;
+    }
+    // Every file back in its place, the game plays as before.
+    RunResult plain = game.run(floor);
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_FALSE(contains(plain.output, "not a regular file")) << plain.output;
+}
+
 }  // namespace
 }  // namespace zimbrel
