@@ -12,11 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string messages;
     zimbrel::ControlsConfig controls = zimbrel::parseControls(text, messages);
-    // What is written reads back without a message, and settles after one more
-    // round (a value written as 10.000 is out of range and reset once).
+    // What is written settles after one more round: a value written as 10.000 is out
+    // of range, said and reset once; after that it reads back without a message.
     std::string first = zimbrel::controlsText(controls);
+    std::string once;
+    std::string second = zimbrel::controlsText(zimbrel::parseControls(first, once));
     std::string reread;
-    std::string second = zimbrel::controlsText(zimbrel::parseControls(first, reread));
     std::string third = zimbrel::controlsText(zimbrel::parseControls(second, reread));
     if (!reread.empty() || second != third) __builtin_trap();
 

@@ -250,6 +250,33 @@ void parseInputListInto(std::string_view value, int32_t* slots, int slotCount, I
     }
 }
 
+std::string rangeNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+// A tuning value outside its range is taken at the range's nearest end, and said.
+float clampedTuning(std::string_view name, std::string_view text, float low, float high, std::string_view prefix,
+                    MessageSink& sink) {
+    const auto value = static_cast<float>(settings::numberPrefix(text));
+    if (value >= low && value <= high) return value;
+    const float used = value > high ? high : low;  // not a number: the low end
+    sink.add(std::string(prefix) + ": " + std::string(name) + " " + settings::echo(text) + " is out of range (" +
+             rangeNumber(low) + " to " + rangeNumber(high) + "): " + rangeNumber(used) + " is used");
+    return used;
+}
+
+// A mouse sensitivity outside the open range -10..10 gives way to its default, and is said.
+float sensitivityTuning(std::string_view name, std::string_view text, float standard, std::string_view prefix,
+                        MessageSink& sink) {
+    const auto value = static_cast<float>(settings::numberPrefix(text));
+    if (value > -10.0f && value < 10.0f) return value;
+    sink.add(std::string(prefix) + ": " + std::string(name) + " " + settings::echo(text) +
+             " is out of range (above -10 and below 10): " + rangeNumber(standard) + " is used");
+    return standard;
+}
+
 struct ControlsState {
     ControlsConfig live;
     bool loaded = false;
@@ -355,7 +382,7 @@ ControlsConfig parseControls(std::string_view text, std::string& messages) {
                 parseInputListInto(value, c.inputs[input].keys.data(), kBindingKeySlots, keyCodeFromName, true,
                                    prefix, sink);
             } else if (name == "walk_magnitude") {
-                c.walkMagnitude = static_cast<float>(settings::numberPrefix(value));
+                c.walkMagnitude = clampedTuning(name, value, 0.05f, 0.85f, prefix, sink);
             } else if (name == "release_cursor") {
                 int32_t code = keyCodeFromName(value);
                 // A number keeps a key without a name (as the file writes it) bound.
@@ -371,9 +398,9 @@ ControlsConfig parseControls(std::string_view text, std::string& messages) {
                 parseInputListInto(value, c.inputs[input].mouse.data(), kBindingMouseSlots, mouseCodeFromName,
                                    true, prefix, sink);
             } else if (name == "sensitivity_x") {
-                c.sensitivityX = static_cast<float>(settings::numberPrefix(value));
+                c.sensitivityX = sensitivityTuning(name, value, ControlsConfig{}.sensitivityX, prefix, sink);
             } else if (name == "sensitivity_y") {
-                c.sensitivityY = static_cast<float>(settings::numberPrefix(value));
+                c.sensitivityY = sensitivityTuning(name, value, ControlsConfig{}.sensitivityY, prefix, sink);
             } else if (name == "invert_y") {
                 c.invertY = parseBool(value);
             } else if (name == "invert_x") {
@@ -394,8 +421,12 @@ ControlsConfig parseControls(std::string_view text, std::string& messages) {
                 c.gamepadEnabled = parseBool(value);
             } else if (name == "index") {
                 c.gamepadIndex = settings::integerPrefix(value);
+                if (c.gamepadIndex < -1 || c.gamepadIndex > 3) {
+                    sink.add(prefix + ": index " + settings::echo(value) + " is out of range (-1 to 3): -1 is used");
+                    c.gamepadIndex = -1;
+                }
             } else if (name == "trigger_threshold") {
-                c.triggerThreshold = static_cast<float>(settings::numberPrefix(value));
+                c.triggerThreshold = clampedTuning(name, value, 0.05f, 0.95f, prefix, sink);
             } else {
                 unknownName();
             }
@@ -415,14 +446,6 @@ ControlsConfig parseControls(std::string_view text, std::string& messages) {
         }
     });
 
-    // Out-of-range tuning is clamped or reset without a message.
-    if (!(c.walkMagnitude >= 0.05f)) c.walkMagnitude = 0.05f;
-    if (c.walkMagnitude > 0.85f) c.walkMagnitude = 0.85f;
-    if (!(c.triggerThreshold >= 0.05f)) c.triggerThreshold = 0.05f;
-    if (c.triggerThreshold > 0.95f) c.triggerThreshold = 0.95f;
-    if (c.gamepadIndex < -1 || c.gamepadIndex > 3) c.gamepadIndex = -1;
-    if (!(c.sensitivityX > -10.0f && c.sensitivityX < 10.0f)) c.sensitivityX = 0.15f;
-    if (!(c.sensitivityY > -10.0f && c.sensitivityY < 10.0f)) c.sensitivityY = 0.12f;
     return c;
 }
 
@@ -438,7 +461,9 @@ ControlsConfig loadControls(bool writeDefaultsIfMissing) {
             messages += "controls.ini: only the first " + std::to_string(settings::kMaxFileBytes) +
                         " bytes were read\n";
         }
-        if (!messages.empty()) logLine("controls: " + messages);
+        // One entry per message: the log writes each entry as one line.
+        for (std::size_t start = 0, end; (end = messages.find('\n', start)) != std::string::npos; start = end + 1)
+            logLine("controls: " + messages.substr(start, end - start));
         return c;
     }
     ControlsConfig defaults;

@@ -107,9 +107,9 @@ void logSummary(const game::Chr& player) {
                  std::to_string(item->counter);
     }
     const game::StatusBlock& s = player.status;
-    logLine("--restore-state: inventory" + escapeControlBytes(items) + ", HP " + std::to_string(s.hp) + "/" +
-            std::to_string(s.maxHp) + ", VT " + std::to_string(s.vt) + "/" + std::to_string(s.maxVt) + ", level " +
-            std::to_string(s.level) + ", exp " + std::to_string(s.experience));
+    logLine("--restore-state: inventory" + items + ", HP " + std::to_string(s.hp) + "/" + std::to_string(s.maxHp) +
+            ", VT " + std::to_string(s.vt) + "/" + std::to_string(s.maxVt) + ", level " + std::to_string(s.level) +
+            ", exp " + std::to_string(s.experience));
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ bool restoreStateStep(const std::filesystem::path& path) {
     if (++file.wait < kWaitTicks) return false;
     // The lines are outside text: a control byte in one never reaches the log as it is.
     for (const std::string& line : file.lines)
-        logLine("--restore-state: " + escapeControlBytes(line) + (restoreStateApplyLine(line) ? "" : "  (FAILED)"));
+        logLine("--restore-state: " + line + (restoreStateApplyLine(line) ? "" : "  (FAILED)"));
     game::itemsInventory().refreshFlags(game::itemsContext());
     logSummary(*player);
     return true;

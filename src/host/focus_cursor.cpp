@@ -34,7 +34,7 @@ std::string sceneIdForCapture() {
 
 void cursorTrace(const HostCursorState& cursor, const std::string& text) {
     if (!cursor.cursorTrace) return;
-    logLine("cursor: " + text + " (tick " + tickText() + ", scene '" + escapeControlBytes(currentSceneIdText()) + "'" +
+    logLine("cursor: " + text + " (tick " + tickText() + ", scene '" + currentSceneIdText() + "'" +
             (IsCursorHidden() ? ", hidden)" : ", visible)"));
 }
 

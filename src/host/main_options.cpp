@@ -581,7 +581,13 @@ std::string helpText() {
 
 void reportUsageErrors(const std::vector<std::string>& messages) {
     for (const std::string& message : messages) logLine("usage error: " + message);
-    logLine(usageText());
+    // The log writes each entry as one line: the usage text goes line by line.
+    const std::string usage = usageText();
+    for (std::size_t start = 0; start <= usage.size();) {
+        const std::size_t end = std::min(usage.find('\n', start), usage.size());
+        logLine(std::string_view(usage).substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 std::optional<int> answerCommandLine(int argc, char** argv) {

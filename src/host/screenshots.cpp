@@ -11,7 +11,7 @@ namespace zimbrel {
 namespace {
 
 bool shotFailed(const std::string& path, const std::string& why) {
-    logLine("shot: cannot write " + escapeControlBytes(path) + ": " + why);
+    logLine("shot: cannot write " + path + ": " + why);
     return false;
 }
 

@@ -72,8 +72,8 @@ int integerPrefix(std::string_view s) {
 }
 
 std::string echo(std::string_view s) {
-    const bool cut = s.size() > kMaxEchoBytes;
-    std::string out = escapeControlBytes(cut ? s.substr(0, kMaxEchoBytes) : s);
+    bool cut = false;
+    std::string out = escapeControlBytesCut(s, kMaxEchoBytes, &cut);
     if (cut) out += "...";
     return out;
 }

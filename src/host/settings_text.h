@@ -35,8 +35,8 @@ double numberPrefix(std::string_view s);
 // beyond the 32-bit range saturate.
 int integerPrefix(std::string_view s);
 
-// Text from a file made fit for one log line: control bytes are written as
-// \xNN and anything past kMaxEchoBytes is replaced by "...".
+// Text from a file made fit for one log line: escaped as escapeControlBytes does,
+// and cut at kMaxEchoBytes, "..." standing for the rest.
 std::string echo(std::string_view s);
 
 // Reads at most kMaxFileBytes of a file. Empty optional when the file cannot be

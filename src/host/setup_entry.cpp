@@ -63,7 +63,7 @@ void logStartLines(int argc, char** argv, const fs::path& logPath) {
     std::string line = kVersionLine + pathText(exeDir());
     if (argc > 1) {
         line += ", args:";
-        for (int i = 1; i < argc; ++i) line += " " + escapeControlBytes(argv[i]);
+        for (int i = 1; i < argc; ++i) line.append(" ").append(argv[i]);
     }
     logLine(line);
     logLine("asset root " + pathText(assetsDir()) + ", disc " + pathText(discDir()) +
@@ -350,7 +350,12 @@ void raylibLogToLog(int level, const char* format, va_list args) {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
     const char* word = level >= 6 ? "FATAL" : level == 5 ? "ERROR" : level == 4 ? "WARNING" : level == 3 ? "INFO" : "DEBUG";
-    logLine(std::string("raylib ") + word + ": " + escapeControlBytes(text));
+    const std::string line = std::string("raylib ") + word + ": " + text;
+    if (level >= LOG_WARNING) {
+        logLine(line);
+    } else {
+        logLineToFileOnly(line);
+    }
 }
 
 }  // namespace zimbrel

@@ -39,7 +39,9 @@ bool setupVoices(const VoiceSetupContext& context);
 // The message shown when the data is missing and no usable disc image exists.
 std::string gameDataNeededText();
 
-// raylib's trace-log callback: routes raylib's own lines into the log.
+// raylib's trace-log callback: routes raylib's own lines into the log; its
+// information and debug lines go to the log file alone, so that a terminal shows
+// only its warnings and errors.
 void raylibLogToLog(int level, const char* format, va_list args);
 
 }  // namespace zimbrel

@@ -95,8 +95,11 @@ void waitOutCrashReport(const LogState& state) {
     while (crashReportByOther(state)) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
-void writeEntry(LogState& state, std::string_view text) {
-    if (os::standardErrorValid()) {
+// Where an entry goes: standard error and the file, or the file alone.
+enum class Sinks { TerminalAndFile, FileOnly };
+
+void writeEntry(LogState& state, std::string_view text, Sinks sinks) {
+    if (sinks == Sinks::TerminalAndFile && os::standardErrorValid()) {
         std::string line;
         line.reserve(text.size() + 1);
         line.append(text).push_back('\n');
@@ -110,6 +113,19 @@ void writeEntry(LogState& state, std::string_view text) {
         entry.reserve(stampLength + text.size() + 2);
         entry.append(stamp, stampLength).append(text).append("\r\n");
         os::writeAll(file, entry.data(), entry.size());
+    }
+}
+
+void logEscaped(std::string_view text, Sinks sinks) {
+    const std::string escaped = escapeControlBytes(text);
+    LogState& state = logState();
+    for (;;) {
+        waitOutCrashReport(state);
+        LogLock lock(state);
+        // A report that began while this thread waited for the lock has it now.
+        if (crashReportByOther(state)) continue;
+        writeEntry(state, escaped, sinks);
+        return;
     }
 }
 
@@ -127,29 +143,97 @@ void takeLockForReport(LogState& state, std::thread::id self) {
     state.owner.store(self);
 }
 
+// The length of the valid UTF-8 sequence that starts at text[at], or 0 when the byte
+// there starts none (a lone continuation byte, an overlong form, a surrogate, a
+// value beyond U+10FFFF, or a sequence cut short).
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf) return 0;
+    return length;
+}
+
+// Hands `put` the escaped text piece by piece, without allocating (the crash report
+// uses it too): a run of bytes kept as they are, which may be cut between its UTF-8
+// sequences, or one \xNN, which is whole or nothing (the flag).
+template <typename Put>
+void forEachEscapedPiece(std::string_view text, Put put) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto escape = [&put](unsigned char c) {
+        const char piece[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
+        put(piece, sizeof piece, true);
+    };
+    std::size_t kept = 0;  // start of the run of bytes kept as they are
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const std::size_t length = c < 0x20 || c == 0x7f ? 0 : utf8SequenceLength(text, at);
+        // U+0080..U+009F: terminals read these as control codes (U+009B starts a sequence).
+        const bool c1Control = length == 2 && c == 0xc2 && static_cast<unsigned char>(text[at + 1]) <= 0x9f;
+        if (length != 0 && !c1Control) {
+            at += length;
+            continue;
+        }
+        if (at > kept) put(text.data() + kept, at - kept, false);
+        const std::size_t escaped = c1Control ? 2 : 1;
+        for (std::size_t i = 0; i < escaped; ++i) escape(static_cast<unsigned char>(text[at + i]));
+        at += escaped;
+        kept = at;
+    }
+    if (at > kept) put(text.data() + kept, at - kept, false);
+}
+
+// The escaped text into `out`, as much as `capacity` holds, cut between whole UTF-8
+// sequences and never inside an escape; returns the length. Allocates nothing.
+std::size_t escapeInto(std::string_view text, char* out, std::size_t capacity, bool* cut) {
+    std::size_t length = 0;
+    bool full = false;
+    forEachEscapedPiece(text, [&](const char* piece, std::size_t pieceLength, bool whole) {
+        if (full) return;
+        std::size_t take = pieceLength;
+        if (length + take > capacity) {
+            full = true;
+            take = whole ? 0 : capacity - length;
+            while (take > 0 && (static_cast<unsigned char>(piece[take]) & 0xc0) == 0x80) --take;
+        }
+        std::memcpy(out + length, piece, take);
+        length += take;
+    });
+    if (cut != nullptr) *cut = full;
+    return length;
+}
+
 }  // namespace
 
 std::string escapeControlBytes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    auto escape = [&out](unsigned char c) {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
-        out += buffer;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
-            escape(c);
-        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-            // U+0080..U+009F: terminals read these as control codes (U+009B starts a sequence).
-            escape(c);
-            escape(static_cast<unsigned char>(text[++i]));
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    forEachEscapedPiece(text, [&out](const char* piece, std::size_t length, bool) { out.append(piece, length); });
+    return out;
+}
+
+std::string escapeControlBytesCut(std::string_view text, std::size_t limit, bool* cut) {
+    std::string out(limit, '\0');
+    out.resize(escapeInto(text, out.data(), limit, cut));
     return out;
 }
 
@@ -158,17 +242,9 @@ std::string logTimeStamp(double seconds) {
     return std::string(stamp, formatStamp(seconds, stamp));
 }
 
-void logLine(std::string_view text) {
-    LogState& state = logState();
-    for (;;) {
-        waitOutCrashReport(state);
-        LogLock lock(state);
-        // A report that began while this thread waited for the lock has it now.
-        if (crashReportByOther(state)) continue;
-        writeEntry(state, text);
-        return;
-    }
-}
+void logLine(std::string_view text) { logEscaped(text, Sinks::TerminalAndFile); }
+
+void logLineToFileOnly(std::string_view text) { logEscaped(text, Sinks::FileOnly); }
 
 std::filesystem::path openLog(const std::filesystem::path& folder) {
     LogState& state = logState();
@@ -212,7 +288,7 @@ std::filesystem::path logPath() {
     return state.path;
 }
 
-void logLineInCrash(std::string_view text) {
+void logLineInCrash(std::string_view entryText) {
     LogState& state = logState();
     const auto self = std::this_thread::get_id();
     std::thread::id none{};
@@ -225,19 +301,22 @@ void logLineInCrash(std::string_view text) {
         takeLockForReport(state, self);
     }
 
+    // The text escaped into a buffer of its own, cut where it is full.
+    char text[960];
+    const std::size_t length = escapeInto(entryText, text, sizeof text, nullptr);
+
     // The file first: it is what the report is for. Standard error only when a write
     // cannot hang the report (a full pipe nobody reads).
-    char line[1024];
-    const std::size_t length = std::min(text.size(), sizeof line - 32 - 2);
+    char line[sizeof text + 34];
     os::FileHandle file = state.file.load();
     if (file != os::kInvalidFile) {
         std::size_t stampLength = formatStamp(secondsSinceStart(state), line);
-        std::memcpy(line + stampLength, text.data(), length);
+        std::memcpy(line + stampLength, text, length);
         std::memcpy(line + stampLength + length, "\r\n", 2);
         os::writeAll(file, line, stampLength + length + 2);
     }
     if (os::standardErrorValid() && os::standardErrorReady()) {
-        std::memcpy(line, text.data(), length);
+        std::memcpy(line, text, length);
         line[length] = '\n';
         os::writeStandardError(line, length + 1);
     }

@@ -85,9 +85,9 @@ void warpPlayer(BossDevState& s, Chr* player) {
     if (target != nullptr) {
         placePlayerBefore(*player, *target, o.warpOffset, o.warpOffset != 0.0f);
         s.warped = true;
-        logLine("boss dev: player placed on " + escapeControlBytes(o.warpTag) + " at t=" + std::to_string(s.t));
+        logLine("boss dev: player placed on " + o.warpTag + " at t=" + std::to_string(s.t));
     } else if (s.t == static_cast<uint32_t>(o.warpTick)) {
-        logLine("boss dev: no entity " + escapeControlBytes(o.warpTag));
+        logLine("boss dev: no entity " + o.warpTag);
     }
 }
 

@@ -97,7 +97,7 @@ void traceText(const game::TextBox& box, const std::string& text, int32_t step, 
                   "col=%06x lines=%d widest=%.0f reach=%.0f text=",
                   static_cast<long>(t), step, box.x, box.y, box.width, box.height, box.layout, box.revealStep,
                   box.scale, box.sizeY, box.proportional, box.colour & 0xFFFFFFu, m.lines, m.widest, m.reach);
-    logLine(std::string(head) + escapeControlBytes(talkTextForLog(text)));
+    logLine(std::string(head) + talkTextForLog(text));
 }
 
 // Measures one line of the walk with the printer as the box has set it up.

@@ -237,34 +237,52 @@ TEST_F(ControlsFile, BindingLinesReplaceOneKindOnly) {
     EXPECT_EQ(c.inputs[9].keys, (std::array<int32_t, 4>{290, 91, 'W', 0}));
 }
 
+// A tuning value out of its range is taken at the nearest end of the range, or at
+// its default, and a line says so, as zimbrel_port.ini says what it ignores.
 TEST_F(ControlsFile, SettingsAndTheirClamps) {
     struct Case {
         const char* text;
         float walk, sensX, sensY, trigger;
         int index, release, freeCamera, aim;
+        const char* messages;
     };
     const Case cases[] = {
-        {"[keyboard]\nrelease_cursor = NONE\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1},
-        {"[keyboard]\nrelease_cursor = f2\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 291, 0, 1},
-        {"[keyboard]\nrelease_cursor = x\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 'X', 0, 1},
-        {"[keyboard]\nwalk_magnitude = 2\n", 0.85f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1},
-        {"[keyboard]\nwalk_magnitude = nope\n", 0.05f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1},
-        {"[keyboard]\nwalk_magnitude = nan\n", 0.05f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1},
-        {"[mouse]\nsensitivity_x = 12\nsensitivity_y = -0.5\n", 0.6f, 0.15f, -0.5f, 0.3f, -1, 290, 0, 1},
-        {"[mouse]\nsensitivity_x = -10\nsensitivity_y = inf\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1},
-        {"[mouse]\nfree_camera = TRUE\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 1, 1},
-        {"[mouse]\nfree_camera = 0\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 2, 1},
-        {"[mouse]\nfree_camera = sometimes\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1},
-        {"[gamepad]\nindex = 7\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1},
-        {"[gamepad]\nindex = 3\ntrigger_threshold = 0.01\n", 0.6f, 0.15f, 0.12f, 0.05f, 3, 290, 0, 1},
-        {"[gamepad]\nindex = 99999999999999\ntrigger_threshold = 1\n", 0.6f, 0.15f, 0.12f, 0.95f, -1, 290, 0, 1},
-        {"[aim]\naim_assist = STRONG\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 2},
-        {"[aim]\naim_assist = 0\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 0},
-        {"[aim]\naim_assist = lots\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1},
+        {"[keyboard]\nrelease_cursor = NONE\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1, ""},
+        {"[keyboard]\nrelease_cursor = f2\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 291, 0, 1, ""},
+        {"[keyboard]\nrelease_cursor = x\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 'X', 0, 1, ""},
+        {"[keyboard]\nwalk_magnitude = 2\n", 0.85f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1,
+         "controls.ini:2: walk_magnitude 2 is out of range (0.05 to 0.85): 0.85 is used\n"},
+        {"[keyboard]\nwalk_magnitude = 1e39\n", 0.85f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1,
+         "controls.ini:2: walk_magnitude 1e39 is out of range (0.05 to 0.85): 0.85 is used\n"},
+        {"[keyboard]\nwalk_magnitude = nope\n", 0.05f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1,
+         "controls.ini:2: walk_magnitude nope is out of range (0.05 to 0.85): 0.05 is used\n"},
+        {"[keyboard]\nwalk_magnitude = nan\n", 0.05f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1,
+         "controls.ini:2: walk_magnitude nan is out of range (0.05 to 0.85): 0.05 is used\n"},
+        {"[keyboard]\nwalk_magnitude = 0.85\n", 0.85f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1, ""},
+        {"[mouse]\nsensitivity_x = 12\nsensitivity_y = -0.5\n", 0.6f, 0.15f, -0.5f, 0.3f, -1, 290, 0, 1,
+         "controls.ini:2: sensitivity_x 12 is out of range (above -10 and below 10): 0.15 is used\n"},
+        {"[mouse]\nsensitivity_x = -10\nsensitivity_y = inf\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1,
+         "controls.ini:2: sensitivity_x -10 is out of range (above -10 and below 10): 0.15 is used\n"
+         "controls.ini:3: sensitivity_y inf is out of range (above -10 and below 10): 0.12 is used\n"},
+        {"[mouse]\nfree_camera = TRUE\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 1, 1, ""},
+        {"[mouse]\nfree_camera = 0\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 2, 1, ""},
+        {"[mouse]\nfree_camera = sometimes\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1, ""},
+        {"[gamepad]\nindex = 7\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1,
+         "controls.ini:2: index 7 is out of range (-1 to 3): -1 is used\n"},
+        {"[gamepad]\nindex = 3\ntrigger_threshold = 0.01\n", 0.6f, 0.15f, 0.12f, 0.05f, 3, 290, 0, 1,
+         "controls.ini:3: trigger_threshold 0.01 is out of range (0.05 to 0.95): 0.05 is used\n"},
+        {"[gamepad]\nindex = 99999999999999\ntrigger_threshold = 1\n", 0.6f, 0.15f, 0.12f, 0.95f, -1, 290, 0, 1,
+         "controls.ini:2: index 99999999999999 is out of range (-1 to 3): -1 is used\n"
+         "controls.ini:3: trigger_threshold 1 is out of range (0.05 to 0.95): 0.95 is used\n"},
+        {"[gamepad]\ntrigger_threshold = -inf\n", 0.6f, 0.15f, 0.12f, 0.05f, -1, 290, 0, 1,
+         "controls.ini:2: trigger_threshold -inf is out of range (0.05 to 0.95): 0.05 is used\n"},
+        {"[aim]\naim_assist = STRONG\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 2, ""},
+        {"[aim]\naim_assist = 0\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 0, ""},
+        {"[aim]\naim_assist = lots\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1, ""},
     };
     for (const Case& k : cases) {
         ControlsConfig c;
-        EXPECT_EQ(parse(k.text, &c), "") << k.text;
+        EXPECT_EQ(parse(k.text, &c), k.messages) << k.text;
         SCOPED_TRACE(k.text);
         EXPECT_FLOAT_EQ(c.walkMagnitude, k.walk);
         EXPECT_FLOAT_EQ(c.sensitivityX, k.sensX);
@@ -329,7 +347,9 @@ TEST_F(ControlsFile, FirstUseWritesNothingWhenDefaultsAreNotWritable) {
     EXPECT_FALSE(std::filesystem::exists(controlsPath()));
 }
 
-TEST_F(ControlsFile, BadFileLogsOneEntryAndKeepsGoodLines) {
+// Each message is an entry of its own, named "controls: "; the file's bytes reach
+// the log escaped.
+TEST_F(ControlsFile, BadFileLogsEachMessageAndKeepsGoodLines) {
     std::string bytes = "[keyboard]\ncross = X\n";
     for (int i = 0; i < 3000; ++i) bytes += static_cast<char>((i * 131 + 7) & 0xff);
     bytes += "\n" + std::string(200000, 'k') + "\nsquare = Z";  // no final line feed
@@ -339,13 +359,16 @@ TEST_F(ControlsFile, BadFileLogsOneEntryAndKeepsGoodLines) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.inputs[6].keys[0], 'X');
     EXPECT_EQ(c.inputs[7].keys[0], 'Z');
-    ASSERT_EQ(log.rfind("controls: controls.ini:", 0), 0u);
     EXPECT_LT(log.size(), 40000u);
-    for (char ch : log) {
-        unsigned char u = static_cast<unsigned char>(ch);
-        EXPECT_TRUE(u >= 0x20 || ch == '\n');
-        if (u < 0x20 && ch != '\n') break;
+    int entries = 0;
+    for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = log.substr(start, end - start);
+        EXPECT_EQ(line.rfind("controls: controls.ini:", 0), 0u) << line;
+        for (char ch : line) ASSERT_GE(static_cast<unsigned char>(ch), 0x20) << line;
+        ++entries;
     }
+    EXPECT_GT(entries, 1);
+    EXPECT_EQ(log.back(), '\n');
 }
 
 TEST_F(ControlsFile, FloodOfBadLinesIsCounted) {

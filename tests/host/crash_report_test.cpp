@@ -295,6 +295,19 @@ TEST_F(CrashReport, UncaughtExceptionThenAbort) {
                                   "crash: abort()"}));
 }
 
+// An exception's text can carry a file's name or bytes: the report shows them
+// escaped, one line each.
+TEST_F(CrashReport, AnExceptionsTextIsEscaped) {
+    auto named = runCrashingChild([] {
+        std::thread([] { throw std::runtime_error("cannot read E\r\n[   0.001] crash: forged\x1b[2J"); }).join();
+    });
+    ASSERT_TRUE(named.finished);
+    EXPECT_EQ(named.crashLines,
+              (std::vector<std::string>{
+                  "crash: std::terminate (uncaught exception: cannot read E\\x0d\\x0a[   0.001] crash: forged\\x1b[2J)",
+                  "crash: abort()"}));
+}
+
 TEST_F(CrashReport, UnknownExceptionAndPlainAbort) {
     auto unknown = runCrashingChild([] { std::thread([] { throw 7; }).join(); });
     EXPECT_EQ(unknown.crashLines,
@@ -380,6 +393,35 @@ TEST(FatalError, AWarningShowsTheWarningIconInTheDesktopsDialog) {
         EXPECT_NE(options.find(std::string("\n") + c.iconOption + "\n"), std::string::npos) << options;
         EXPECT_NE(options.find("Message"), std::string::npos) << options;
     }
+}
+
+// The box's lines and paragraphs make one log entry that reads as the box does; the
+// box keeps them.
+TEST(FatalError, ABoxOfSeveralLinesIsOneLogEntry) {
+    std::vector<std::string> boxes;
+    zimbrel::os::setMessageBoxHook([&](std::string_view title, std::string_view message) {
+        boxes.push_back(std::string(title) + "|" + std::string(message));
+    });
+    const std::string failed =
+        "Could not prepare the game data from\n/x/usa.iso\n\nthe image is not a disc\n\nDetails are in zimbrel.log.";
+    const std::string unwritable =
+        "Zimbrel cannot write in its folder:\n/x\n(Read-only file system)\n\nSaves cannot be kept there.\n";
+    const std::string damaged =
+        "The game cannot go on: PRMITEM: cut short.\n\nDelete the folder 'assets' in\n/x\nand start.";
+    testing::internal::CaptureStderr();
+    zimbrel::fatalError("Zimbrel - setup failed", failed, true);
+    zimbrel::tellPlayer("Zimbrel - saves cannot be kept", unwritable, false);
+    zimbrel::fatalError("Zimbrel - game data damaged", damaged, false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    zimbrel::os::setMessageBoxHook({});
+    EXPECT_EQ(err,
+              "error: Zimbrel - setup failed: Could not prepare the game data from /x/usa.iso; the image is not a "
+              "disc; Details are in zimbrel.log.\n"
+              "warning: Zimbrel - saves cannot be kept: Zimbrel cannot write in its folder: /x (Read-only file "
+              "system); Saves cannot be kept there.\n"
+              "error: Zimbrel - game data damaged: The game cannot go on: PRMITEM: cut short. Delete the folder "
+              "'assets' in /x and start.\n");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Zimbrel - setup failed|" + failed}));
 }
 
 TEST(Console, StreamsThatLeadSomewhereStay) {

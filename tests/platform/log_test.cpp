@@ -68,19 +68,96 @@ TEST(Log, LineReachesStandardError) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "test: hello\n");
 }
 
-// Outside text cannot forge a log line or reach the terminal as a control sequence.
+// Outside text cannot forge a log line or reach the terminal as a control sequence;
+// bytes that are no UTF-8 are shown, valid UTF-8 is kept.
 TEST(Log, ControlBytesOfOutsideTextAreEscaped) {
     const std::pair<std::string, std::string> cases[] = {
-        {"plain text, UTF-8 \xc3\xa9 kept", "plain text, UTF-8 \xc3\xa9 kept"},
+        {"plain text, UTF-8 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 kept",
+         "plain text, UTF-8 \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 kept"},
         {"a\n[   0.001] forged", "a\\x0a[   0.001] forged"},
         {"\x1b[2J\r\t\x7f", "\\x1b[2J\\x0d\\x09\\x7f"},
         {"csi \xc2\x9b"
          " and nbsp \xc2\xa0",
          "csi \\xc2\\x9b and nbsp \xc2\xa0"},
         {std::string("nul\0end", 7), "nul\\x00end"},
-        {"trailing \xc2", "trailing \xc2"},
+        {"trailing \xc2", "trailing \\xc2"},
+        {"cut \xe2\x82 short", "cut \\xe2\\x82 short"},
+        {"lone \x80\xbf continuation", "lone \\x80\\xbf continuation"},
+        {"overlong \xc0\xaf \xe0\x80\xaf", "overlong \\xc0\\xaf \\xe0\\x80\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"beyond \xf4\x90\x80\x80 \xff", "beyond \\xf4\\x90\\x80\\x80 \\xff"},
+        {"Latin-1 caf\xe9.png", "Latin-1 caf\\xe9.png"},
+        // Escaped once, the text stays as it is: a caller's escape is not escaped again.
+        {"already \\x1b escaped", "already \\x1b escaped"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(zimbrel::escapeControlBytes(text), expected) << expected;
+}
+
+// A bounded echo of outside text is cut between whole pieces: never inside an escape
+// or a UTF-8 sequence.
+TEST(Log, EscapedTextIsCutBetweenWholePieces) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string expected;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"abcdef", 6, "abcdef", false},
+        {"abcdefg", 6, "abcdef", true},
+        {"ab\x1b", 5, "ab", true},
+        {"ab\x1b", 6, "ab\\x1b", false},
+        {"a\xc3\xa9\xc3\xa9", 4, "a\xc3\xa9", true},
+        {"\xff\xff", 6, "\\xff", true},
+    };
+    for (const Case& c : cases) {
+        bool cut = !c.cut;
+        EXPECT_EQ(zimbrel::escapeControlBytesCut(c.text, c.limit, &cut), c.expected) << c.expected;
+        EXPECT_EQ(cut, c.cut) << c.expected;
+    }
+}
+
+// The writer escapes every entry itself, on the terminal and in the file, so no
+// caller can let a file's bytes through: an item id "ESC [2J" clears no terminal,
+// "X CR LF [" starts no line, a scene id of zero bytes writes no NUL.
+TEST(Log, EveryEntryIsEscapedByTheWriter) {
+    TempDir dir;
+    const auto path = openLog(dir.path());
+    ASSERT_FALSE(path.empty());
+    testing::internal::CaptureStderr();
+    logLine("items: id \x1b[2J unknown");
+    logLine("items: id X\r\n[   0.001] forged");
+    logLine("scene manager: unknown scene '" + std::string(8, '\0') + "'");
+    logLine("name caf\xe9 \xc3\xa9");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string expected[] = {
+        "items: id \\x1b[2J unknown",
+        "items: id X\\x0d\\x0a[   0.001] forged",
+        "scene manager: unknown scene '\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00'",
+        "name caf\\xe9 \xc3\xa9",
+    };
+    std::string expectedErr;
+    for (const std::string& line : expected) expectedErr += line + "\n";
+    EXPECT_EQ(err, expectedErr);
+    const auto lines = crlfLines(readFile(path));
+    ASSERT_EQ(lines.size(), 1 + std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(lines[i + 1].substr(lines[i + 1].find("] ") + 2), expected[i]);
+}
+
+// Detail for the log alone reaches the file, never the terminal.
+TEST(Log, FileOnlyEntriesStayOffTheTerminal) {
+    TempDir dir;
+    const auto path = openLog(dir.path());
+    ASSERT_FALSE(path.empty());
+    testing::internal::CaptureStderr();
+    zimbrel::logLineToFileOnly("test: for the file\x1b[2J");
+    logLine("test: for both");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test: for both\n");
+    const auto lines = crlfLines(readFile(path));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_THAT(lines[1], MatchesPattern("\\[ *[0-9]+\\.[0-9]{3}\\] test: for the file\\\\x1b\\[2J"));
+    EXPECT_THAT(lines[2], MatchesPattern("\\[ *[0-9]+\\.[0-9]{3}\\] test: for both"));
 }
 
 TEST(Log, TimeStampIsRightAlignedWithThreeDecimals) {
@@ -109,8 +186,8 @@ TEST(Log, OpeningRotatesThePreviousLog) {
     EXPECT_THAT(lines[1], MatchesPattern("\\[ *[0-9]+\\.[0-9]{3}\\] test: first entry"));
     EXPECT_EQ(lines[1].substr(0, 1), "[");
     EXPECT_EQ(lines[1].find("] "), 10u);  // "[%9.3f] "
-    // Line feeds inside an entry are written as they are.
-    EXPECT_THAT(lines[2], MatchesPattern("\\[ *[0-9]+\\.[0-9]{3}\\] test: two\nlines"));
+    // A line feed inside an entry does not start a line of its own.
+    EXPECT_THAT(lines[2], MatchesPattern("\\[ *[0-9]+\\.[0-9]{3}\\] test: two\\\\x0alines"));
 }
 
 TEST(Log, AFolderInTheWayIsRotatedToo) {

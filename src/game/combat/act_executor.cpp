@@ -381,8 +381,7 @@ void actThrowItm(Chr& chr, ActRunner& runner, const data::ActCmnd& c) {
     Chr* entity = characterList().spawn(code, true);
     if (entity == nullptr) return;
     if (entity->itemLink == nullptr) {
-        logLine("ThrowItm: " + escapeControlBytes(chrTagText(*entity)) +
-                " is not an item entity (UNVERIFIED: not launched)");
+        logLine("ThrowItm: " + chrTagText(*entity) + " is not an item entity (UNVERIFIED: not launched)");
         return;
     }
     if (chrItemHooks().throwItem) chrItemHooks().throwItem(entity->itemLink, from, velocity, &chr);

@@ -219,8 +219,7 @@ void aimAttackStart(PlayerControl& control, Chr& player, int32_t stance) {
                       pick.target != nullptr ? "enemy" : "none", pick.angle, turn, dir.x, dir.z);
         std::string text(line);
         if (pick.target != nullptr)
-            text += " id=" + escapeControlBytes(fourCcText(pick.target->tag)) +
-                    " dist=" + std::to_string(static_cast<int>(pick.distance));
+            text += " id=" + fourCcText(pick.target->tag) + " dist=" + std::to_string(static_cast<int>(pick.distance));
         logLine(text);
         if (envString("ZIMBREL_AIM_LOG") == "2") logEnemies(player, base);
     }

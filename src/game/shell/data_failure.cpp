@@ -16,7 +16,7 @@ std::optional<GameDataFailure>& failure() {
 
 void gameDataFailed(std::string_view what, std::string_view reason) {
     if (!failure()) failure() = GameDataFailure{std::string(what), std::string(reason)};
-    logLine("game: cannot go on without " + std::string(what) + ": " + escapeControlBytes(reason));
+    logLine("game: cannot go on without " + std::string(what) + ": " + std::string(reason));
     SceneManager& scenes = SceneManager::instance();
     scenes.flags |= SceneManager::kFlagQuit;
     scenes.stopped = 1;

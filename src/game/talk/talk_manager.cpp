@@ -69,7 +69,7 @@ bool talkWorldReady() {
 void talkTrace(const std::string& line) {
     TalkLinks& links = talkLinks();
     if (links.traceLines < 0) links.traceLines = std::getenv("ZIMBREL_TALK_LOG") != nullptr ? 1 : 0;
-    if (links.traceLines != 0) logLine("talk: " + escapeControlBytes(line));
+    if (links.traceLines != 0) logLine("talk: " + line);
 }
 
 const char* talkEntryName(int32_t index) {

@@ -191,7 +191,7 @@ bool loadFloor(GameRuntime& rt) {
     rt.mapScene = std::make_unique<FloorMapScene>();
     FloorMapScene& scene = *rt.mapScene;
     scene.build(dungeon, *rt.assetRoot, true);
-    for (const std::string& name : scene.missing) logLine("game: missing " + escapeControlBytes(name));
+    for (const std::string& name : scene.missing) logLine("game: missing " + name);
     fillCollisionCallbacks(scene);
     post::shadowPass().buildReceiverMesh(dungeon);
 

@@ -208,7 +208,7 @@ void logFloorCharacters(const GameRuntime& rt) {
     for (const Chr* chr : list.live) {
         if (chr == list.player || chr->removed()) continue;
         ++count;
-        tags += " " + escapeControlBytes(fourCcText(chr->tag));
+        tags += " " + fourCcText(chr->tag);
     }
     logLine("game: floor " + std::to_string(rt.currentFloor) + " characters:" + std::to_string(count) + tags);
 }

@@ -215,13 +215,15 @@ TEST_F(SetupEntryTest, NoImageAnywhereNeedsTheGameData) {
     const std::string folderLine = "put it in this folder:\n" + game.exe.string() + "\n\n";
     EXPECT_TRUE(contains(plain.output, "Zimbrel - game data needed")) << plain.output;
     EXPECT_TRUE(contains(plain.output, folderLine)) << plain.output;
+    // The log has the box's text as one entry.
     EXPECT_TRUE(contains(plain.log,
                          "] error: Zimbrel - game data needed: Zimbrel needs the game data from your own "
-                         "copy of Zimbrel (USA, PlayStation 2).\n\nMake an .iso image of your disc and " +
-                             folderLine))
+                         "copy of Zimbrel (USA, PlayStation 2). Make an .iso image of your disc and put it in this "
+                         "folder: " +
+                             game.exe.string() + "; Then start "))
         << plain.log;
     // The program as the system shows it.
-    EXPECT_TRUE(contains(plain.log, "\n\nThen start " + game.program.filename().string() + " again.")) << plain.log;
+    EXPECT_TRUE(contains(plain.log, "; Then start " + game.program.filename().string() + " again.")) << plain.log;
     EXPECT_TRUE(
         contains(plain.log, "You can also drag the .iso file onto " + game.program.filename().string() + ".\r\n"))
         << plain.log;
@@ -257,10 +259,11 @@ TEST_F(SetupEntryTest, AVoiceDiscWithNothingInstalledSaysTheNorthAmericanDiscCom
         args.push_back(image.string());
         const RunResult r = game.run(args);
         EXPECT_EQ(r.exitCode, 2) << r.output;
+        // The box's lines make one log entry.
         const std::string text = c.says +
-                                 "\n\nInstall the game first from the North American disc (SLUS-48305): make an .iso "
-                                 "image of it and put it in this folder:\n" +
-                                 game.exe.string() + "\n\nThen start " + game.program.filename().string() +
+                                 " Install the game first from the North American disc (SLUS-48305): make an .iso "
+                                 "image of it and put it in this folder: " +
+                                 game.exe.string() + "; Then start " + game.program.filename().string() +
                                  " again. After that, this image can add its voices.";
         EXPECT_TRUE(contains(r.log, "] error: Zimbrel - game data needed: " + text + "\r\n")) << r.log;
         EXPECT_FALSE(contains(r.log, "your own copy of Zimbrel (USA, PlayStation 2)")) << r.log;
@@ -287,9 +290,17 @@ TEST_P(SetupEntryFailure, ExitsWithThreeAndWritesNothing) {
     const auto before = game.written();
     const RunResult r = game.run({"--setup-data", image.string()});
     EXPECT_EQ(r.exitCode, 3) << r.output;
-    EXPECT_TRUE(contains(r.log, "] error: Zimbrel - setup failed: Could not prepare the game data from\n" +
-                                    image.string() + "\n\n" + c.message + "\n\nDetails are in zimbrel.log.\r\n"))
-        << r.log;
+    // One log entry, the box's lines and paragraphs joined.
+    const std::size_t at = r.log.find("] error: Zimbrel - setup failed: ");
+    ASSERT_NE(at, std::string::npos) << r.log;
+    const std::string entry = r.log.substr(at, r.log.find("\r\n", at) - at);
+    EXPECT_EQ(entry.rfind("] error: Zimbrel - setup failed: Could not prepare the game data from " + image.string() +
+                              "; " + c.message,
+                          0),
+              0u)
+        << entry;
+    EXPECT_TRUE(entry.ends_with(" Details are in zimbrel.log.")) << entry;
+    EXPECT_EQ(entry.find('\n'), std::string::npos) << entry;
     // Started with an option: no message box, only the log and standard error.
     EXPECT_FALSE(contains(r.output, "Zimbrel - setup failed\n\n")) << r.output;
     EXPECT_TRUE(contains(r.output, "error: Zimbrel - setup failed: ")) << r.output;
@@ -418,9 +429,9 @@ TEST_F(SetupEntryTest, JapaneseVoiceFailureExitsWithThreeInASetupRun) {
     EXPECT_EQ(r.exitCode, 3) << r.output;
     EXPECT_TRUE(contains(r.log, "] voice setup: failed: the Japan disc image is missing SOUND/ZMBSOUND.SFS\r\n"))
         << r.log;
-    EXPECT_TRUE(contains(r.log, "] error: Zimbrel - Japanese voices: Could not prepare the Japanese voices from\n" +
+    EXPECT_TRUE(contains(r.log, "] error: Zimbrel - Japanese voices: Could not prepare the Japanese voices from " +
                                     japan.string() +
-                                    "\n\nthe Japan disc image is missing SOUND/ZMBSOUND.SFS\n\nThe game runs with "
+                                    "; the Japan disc image is missing SOUND/ZMBSOUND.SFS; The game runs with "
                                     "the English voices.\r\n"))
         << r.log;
     EXPECT_EQ(game.written(), before);
@@ -471,7 +482,7 @@ TEST_F(SetupEntryTest, EuropeanImageHasNothingToAddToEnglishVoices) {
     EXPECT_TRUE(contains(r.log,
                          "] warning: Zimbrel - English voices: eu.iso is the European edition of Zimbrel "
                          "(SLES-69027). It adds English voices and the dubbed movies to an installed game whose "
-                         "voices are Japanese.\n\nThe installed sound archive counts as English-voiced, so "
+                         "voices are Japanese. The installed sound archive counts as English-voiced, so "
                          "nothing was added. If its voices are Japanese, start the game with the environment "
                          "variable ZIMBREL_JAPANESE_ARCHIVE_DIGEST=" +
                              std::string(digest) + " and give the image again.\r\n"))

@@ -79,10 +79,10 @@ TEST(ProgramRunFolder, ASecondCopyInTheSameFolderStopsAtOnceAndTheFirstRunsOn) {
 
     const std::string secondOutput = test::readFile(game / "second.txt");
     EXPECT_EQ(second.exitCode, 4) << secondOutput;
-    const std::string refusal = "error: Zimbrel - already running: Zimbrel is already running from this folder:\n" +
+    const std::string refusal = "error: Zimbrel - already running: Zimbrel is already running from this folder: " +
                                 game.exe().parent_path().string() +
-                                "\n\nOnly one copy at a time can use the game data, saves and settings there. Close "
-                                "the other copy of zimbrel first.";
+                                "; Only one copy at a time can use the game data, saves and settings there. Close "
+                                "the other copy of zimbrel first.\n";
     EXPECT_TRUE(contains(secondOutput, refusal)) << secondOutput;
     EXPECT_FALSE(contains(secondOutput, "save:")) << secondOutput;
     EXPECT_FALSE(fs::exists(game / "second.png"));
@@ -152,9 +152,9 @@ TEST(ProgramRunFolder, AFolderThatCannotBeWrittenIsToldOnceWithTheSystemsReason)
         }
         // Without a display the game window then fails.
         EXPECT_EQ(ended.exitCode, 1) << output;
-        const std::string warning = "warning: Zimbrel - saves cannot be kept: Zimbrel cannot write in its folder:\n" +
-                                    folder.string() + "\n(" + c.reason +
-                                    ")\n\nSaves and settings cannot be kept there. Move the game to a "
+        const std::string warning = "warning: Zimbrel - saves cannot be kept: Zimbrel cannot write in its folder: " +
+                                    folder.string() + " (" + c.reason +
+                                    "); Saves and settings cannot be kept there. Move the game to a "
                                     "folder you can write in to keep them.";
         EXPECT_EQ(countOf(output, warning), 1) << output;
         const std::string log = test::readFile(logHome.path() / "Zimbrel/zimbrel.log");
@@ -226,10 +226,10 @@ TEST(ProgramRunFolder, AFloorThatCannotBeLoadedEndsTheGameNamingTheFile) {
             "error: Zimbrel - game data damaged: The game cannot go on: " + std::string(c.reason);
         EXPECT_EQ(countOf(run.output, message), 1) << run.output;
         EXPECT_TRUE(contains(run.output,
-                             ".\n\nThe installed game data is incomplete or damaged. Delete the folder "
-                             "'assets' in\n" +
+                             ". The installed game data is incomplete or damaged. Delete the folder "
+                             "'assets' in " +
                                  game.exe().parent_path().string() +
-                                 "\nand start zimbrel again with your disc image: it installs the data "
+                                 " and start zimbrel again with your disc image: it installs the data "
                                  "anew. Details are in zimbrel.log.\n"))
             << run.output;
     }

@@ -3,11 +3,14 @@
 // into the bag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "data/prm.h"
+#include "fixtures/item_tables.h"
 #include "program_run_support.h"
 
 namespace zimbrel::program_run {
@@ -76,6 +79,38 @@ TEST(ProgramRunItems, AFloorsItemsComeBySeedAndWalkingOntoOnePutsItInTheBag) {
     const std::string bag = second.output.substr(summary, second.output.find('\n', summary) - summary);
     EXPECT_NE(bag.find(" " + target.tag + "x"), std::string::npos) << bag;
     EXPECT_EQ(first.output.find("--restore-state: inventory "), std::string::npos);
+}
+
+// The bytes of an installed file reach neither the terminal nor the log raw: an
+// item id "ESC [2J" in PRMITEM clears no screen, one of "X CR LF [" starts no line.
+TEST(ProgramRunItems, AnItemTablesBytesReachTheLogEscaped) {
+    GameFolder game(Install::Synthetic);
+    const std::pair<unsigned, std::string> ids[] = {{0, "\x1b[2J"}, {1, "X\r\n["}};
+    for (const auto& [category, id] : ids) {
+        test::PrmItemRecordDesc row;
+        row.id = id;
+        test::writeAssetFile(game / "assets", data::prmItemPath(false, category),
+                             test::writePrmItem(test::itemTableDesc(category, {row})));
+    }
+    RunResult run = game.run({"--floor", "101", "--shot", "f.png", "5", "--aspect", "16", "16"}, {}, {}, 60);
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.output;
+    EXPECT_GE(countOf(run.output, "bad item id '\\x1b[2J'"), 1) << run.output;
+    EXPECT_GE(countOf(run.output, "bad item id 'X\\x0d\\x0a['"), 1) << run.output;
+    // Line ends are the only control bytes: LF on the terminal, CR LF in the log.
+    const auto withoutLineEnds = [](const std::string& text, const std::string& end) {
+        std::string out;
+        std::size_t start = 0;
+        for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size())
+            out.append(text, start, at - start);
+        return out.append(text, start);
+    };
+    const std::string output = withoutLineEnds(run.output, "\n");
+    const std::string log = withoutLineEnds(test::readFile(game / "zimbrel.log"), "\r\n");
+    for (const std::string& text : {output, log}) {
+        const auto control = std::find_if(text.begin(), text.end(),
+                                          [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+        EXPECT_EQ(control, text.end()) << text;
+    }
 }
 
 }  // namespace
