@@ -37,22 +37,35 @@ bool dueAt(int32_t& tick, int64_t n) {
     return true;
 }
 
+// The outcome of the slot's write, once the save data manager has finished it.
+SaveAtStep saveOutcome(const game::SaveDataManager& saves) {
+    if (saves.pending != 0) return SaveAtStep::Saving;
+    return saves.result == game::SaveDataManager::kDone ? SaveAtStep::Saved : SaveAtStep::Failed;
+}
+
 // As the file page saves: the file is read first, so that the save keeps the other
 // slots, and the save is asked for once the read is done; from there it takes the
 // game's own path to the disk.
 // A tick that passed before the game scene ran saves at the scene's first tick.
 void saveAt(MainOptions& o, int64_t n) {
     game::SaveDataManager& saves = game::SaveDataManager::instance();
-    if (o.saveTick >= 0 && n >= o.saveTick) {
-        logLine("--save-at: tick " + std::to_string(n) + " (asked for " + std::to_string(o.saveTick) +
-                "): reading the save file");
-        o.saveTick = -1;
-        saves.requestRead();
-        o.saveAfterRead = true;
-    } else if (o.saveAfterRead && saves.pending == 0) {
-        o.saveAfterRead = false;
-        logLine("--save-at: saving slot " + std::to_string(o.saveSlot));
-        saves.requestSaveSlot(o.saveSlot);
+    switch (o.saveStep) {
+        case SaveAtStep::Waiting:
+            if (n < o.saveTick) break;
+            logLine("--save-at: tick " + std::to_string(n) + " (asked for " + std::to_string(o.saveTick) +
+                    "): reading the save file");
+            o.saveTick = -1;
+            saves.requestRead();
+            o.saveStep = SaveAtStep::Reading;
+            break;
+        case SaveAtStep::Reading:
+            if (saves.pending != 0) break;
+            logLine("--save-at: saving slot " + std::to_string(o.saveSlot));
+            saves.requestSaveSlot(o.saveSlot);
+            o.saveStep = SaveAtStep::Saving;
+            break;
+        case SaveAtStep::Saving: o.saveStep = saveOutcome(saves); break;
+        default: break;
     }
 }
 
@@ -139,6 +152,26 @@ void traceCharacters(int64_t n) {
 }
 
 }  // namespace
+
+bool saveAtKept(MainOptions& options) {
+    // A write finished as the loop ended (the window closed during it) counts.
+    if (options.saveStep == SaveAtStep::Saving) options.saveStep = saveOutcome(game::SaveDataManager::instance());
+    const std::string slot = "slot " + std::to_string(options.saveSlot);
+    switch (options.saveStep) {
+        case SaveAtStep::None:
+        case SaveAtStep::Saved: return true;
+        case SaveAtStep::Waiting:
+            logLine("--save-at: the run ended before tick " + std::to_string(options.saveTick) +
+                    " in the game scene: " + slot + " was not saved");
+            return false;
+        case SaveAtStep::Reading:
+        case SaveAtStep::Saving:
+            logLine("--save-at: the run ended before the save of " + slot + " was written");
+            return false;
+        case SaveAtStep::Failed: logLine("--save-at: " + slot + " could not be saved"); return false;
+    }
+    return false;
+}
 
 void devActionsAfterTick(MainOptions& options) {
     const int64_t n = static_cast<int64_t>(game::FrameState::instance().tickCounter);

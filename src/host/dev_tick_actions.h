@@ -17,6 +17,10 @@ namespace zimbrel {
 // --event, --give, --restore-state, --run-end, --hp-max, --keep-hp,
 // --warp-to, --kill, --status, --save-at, then the player and character trace lines.
 void devActionsAfterTick(MainOptions& options);
+// After the loop: false, with a line saying why, when --save-at was given and its
+// slot was not saved (its tick never came in the game scene, the run ended during
+// the save, or the write failed).
+bool saveAtKept(MainOptions& options);
 // Shot runs: --press-start-at, --press, --hold, --stick, --mouse-look,
 // --input-device, --walk-to / --walk-exit and --menu-at.
 void scriptedInputAfterTick(MainOptions& options);

@@ -149,6 +149,13 @@ std::optional<LoopEnd> MainLoop::testFrames() {
                     std::to_string(options_.shotMoviePictures) + " pictures");
             return LoopEnd::ShotWindowLimit;
         }
+        // Nor does a run wait for good for a movie that never comes.
+        if (options_.shotMoviePictures > 0 && !movieSeen_ && tickReached(kShotMovieWaitTicks) &&
+            game::movieActivePlayer() == nullptr) {
+            noteShot(false);
+            logLine("shot: no movie played in the first " + std::to_string(kShotMovieWaitTicks) + " ticks");
+            return LoopEnd::ShotWindowLimit;
+        }
         if (tickReached(options_.shotTick) || timeUp || picturesShown) return LoopEnd::ShotWindowLimit;
     } else if (shotRun_ && tickReached(options_.shotTick)) {
         noteShot(takeRenderTextureShot(options_, options_.shotPath, true));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -104,7 +105,7 @@ void shotSize(MainOptions& o, OptionReader& r, Values v) {
 
 // A screenshot path and its tick; shotWindow as the option says.
 void shot(MainOptions& o, OptionReader& r, Values v, std::string_view option, bool window) {
-    const auto path = r.outputFile(option, v[0]);
+    const auto path = r.pictureFile(option, v[0]);
     const auto tick = r.tick(option, v[1]);
     if (!path || !tick) return;
     o.shotPath = v[0];
@@ -165,7 +166,7 @@ constexpr std::array kRules = {
                [](MainOptions& o, OptionReader& r, Values v) { shot(o, r, v, "--shot", false); }},
     OptionRule{"--shot-window-ms", OptionGroup::Shots, 2, "FILE MS",
                [](MainOptions& o, OptionReader& r, Values v) {
-                   const auto path = r.outputFile("--shot-window-ms", v[0]);
+                   const auto path = r.pictureFile("--shot-window-ms", v[0]);
                    const auto ms = r.integer("--shot-window-ms", v[1], 0, kMaxShotWindowMs);
                    if (!path || !ms) return;
                    o.shotPath = v[0];
@@ -177,7 +178,7 @@ constexpr std::array kRules = {
     // plays): a test waits for the pictures themselves, never for a time.
     OptionRule{"--shot-movie", OptionGroup::Shots, 2, "FILE N",
                [](MainOptions& o, OptionReader& r, Values v) {
-                   const auto path = r.outputFile("--shot-movie", v[0]);
+                   const auto path = r.pictureFile("--shot-movie", v[0]);
                    const auto pictures = r.integer("--shot-movie", v[1], 1, kMaxShotMoviePictures);
                    if (!path || !pictures) return;
                    o.shotPath = v[0];
@@ -217,7 +218,7 @@ constexpr std::array kRules = {
                }},
     OptionRule{"--shot-also", OptionGroup::Shots, 2, "FILE TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
-                   const auto path = r.outputFile("--shot-also", v[0]);
+                   const auto path = r.pictureFile("--shot-also", v[0]);
                    const auto tick = r.tick("--shot-also", v[1]);
                    if (path && tick) appendLimited(o.shotAlso, MainOptions::kMaxShotAlso, ShotAlsoOrder{v[0], *tick});
                }},
@@ -226,11 +227,15 @@ constexpr std::array kRules = {
     OptionRule{"--mouse-look-span", OptionGroup::Input, 4, "DX DY FROM TO",
                [](MainOptions& o, OptionReader& r, Values v) { mouseLook(o, r, v, true); }},
     OptionRule{"--arrow-cursor", OptionGroup::Shots, 0, "", [](MainOptions& o, OptionReader&, Values) { o.arrowCursor = true; }},
-    OptionRule{"--input-device", OptionGroup::Input, 2, "KIND TICK",
+    OptionRule{"--input-device", OptionGroup::Input, 2, "keyboard|gamepad TICK",
                [](MainOptions& o, OptionReader& r, Values v) {
-                   if (const auto tick = r.tick("--input-device", v[1]))
+                   const std::string_view kind = v[0];
+                   const bool known = kind == "gamepad" || kind == "keyboard";
+                   if (!known) r.refuse("--input-device", kind, "is not keyboard or gamepad");
+                   const auto tick = r.tick("--input-device", v[1]);
+                   if (known && tick)
                        appendLimited(o.inputDevices, MainOptions::kMaxInputDevices,
-                                     InputDeviceOrder{std::strcmp(v[0], "gamepad") == 0, *tick});
+                                     InputDeviceOrder{kind == "gamepad", *tick});
                }},
     OptionRule{"--hold", OptionGroup::Input, 3, "BUTTONS FROM TO",
                [](MainOptions& o, OptionReader& r, Values v) {
@@ -323,6 +328,7 @@ constexpr std::array kRules = {
                    if (!slot || !tick) return;
                    o.saveSlot = *slot;
                    o.saveTick = *tick;
+                   o.saveStep = SaveAtStep::Waiting;
                }},
     OptionRule{"--save-hold", OptionGroup::State, 1, "MS",
                [](MainOptions& o, OptionReader& r, Values v) {

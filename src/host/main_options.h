@@ -74,6 +74,10 @@ struct PointerEvent {
     int32_t tick = 0;
 };
 
+// Where a --save-at stands: asked for, waiting for its tick in the game scene, the
+// file being read, the slot being written, and how that ended.
+enum class SaveAtStep : uint8_t { None, Waiting, Reading, Saving, Saved, Failed };
+
 // A flag number; bit 31 set means "clear".
 using FlagEdit = uint32_t;
 inline constexpr FlagEdit kFlagEditClear = 0x80000000u;
@@ -130,10 +134,11 @@ struct MainOptions {
     float warpY = 0;
     float warpZ = 0;
     int32_t warpTick = -1;
-    // --save-at: the slot (0..2) saved at the tick, through the save data manager.
+    // --save-at: the slot (0..2) saved at the tick, through the save data manager,
+    // and how far that save got.
     int32_t saveSlot = 0;
     int32_t saveTick = -1;
-    bool saveAfterRead = false;  // the file is being read for --save-at
+    SaveAtStep saveStep = SaveAtStep::None;
     // --save-hold: each save waits this long on the writer's thread before it is written.
     int32_t saveHoldMs = 0;
     bool keepHp = false;
@@ -158,6 +163,9 @@ inline constexpr int32_t kMaxShotSide = 16384;
 // A longer time limit, or a longer simulated focus loss, is a run that never ends.
 inline constexpr int32_t kMaxShotWindowMs = 3'600'000;
 inline constexpr int32_t kMaxShotMoviePictures = 1'000'000;
+// A --shot-movie run in which no movie has started by this tick ends as failed: 20 s
+// of the game's time, well past the opening movie of a plain start (tick 290 or so).
+inline constexpr int32_t kShotMovieWaitTicks = 600;
 inline constexpr int32_t kMaxSimulatedFrames = 100'000;
 // More in-between frames per tick than this only makes the run crawl.
 inline constexpr int32_t kMaxPresentPerTick = 1'000;

@@ -31,6 +31,7 @@
 #include "game/world/game_view.h"
 #include "host/console.h"
 #include "host/controls_config.h"
+#include "host/dev_tick_actions.h"
 #include "host/fatal_error.h"
 #include "host/hooks_install.h"
 #include "host/install_paths.h"
@@ -136,6 +137,7 @@ void startGameSubsystems() {
     game::SaveDataManager& saves = game::SaveDataManager::instance();
     saves.init();
     saves.setDirectory(applicationDirectory() / "save");
+    saves.reportUnfinishedWrite();
 
     game::Renderer2D::instance().init();
     game::sceneRegisterAll();
@@ -193,12 +195,30 @@ bool reportGameDataFailure() {
     const std::optional<game::GameDataFailure>& failure = game::gameDataFailure();
     if (!failure) return false;
     fatalError("Zimbrel - game data damaged",
-               "The game cannot go on: " + failure->what + ": " + failure->reason +
+               "The game cannot go on: " + escapeControlBytes(failure->what) + ": " +
+                   escapeControlBytes(failure->reason) +
                    ".\n\nThe installed game data is incomplete or damaged. Delete the folder 'assets' in\n" +
                    pathText(exeDir()) + "\nand start " + programName() +
                    " again with your disc image: it installs the data anew. Details are in zimbrel.log.",
                isPlainStart());
     return true;
+}
+
+// The scene a switch named that is not registered, when that stopped the loop; read
+// before shutdown, which ends the session and its scene manager.
+std::optional<std::string> unknownSceneAsked() {
+    const game::SceneManager& scenes = game::SceneManager::instance();
+    if (!scenes.stoppedOnUnknownScene()) return std::nullopt;
+    return game::sceneIdText(scenes.currentId);
+}
+
+// A switch to a scene that is not registered ends the program: said like any other
+// end it does not choose, after the window has closed.
+void reportUnknownScene(const std::string& id) {
+    fatalError("Zimbrel - unknown scene",
+               "The game asked for the scene '" + escapeControlBytes(id) +
+                   "', which it does not have, and cannot go on. Details are in zimbrel.log.",
+               isPlainStart());
 }
 
 void logShotWindow() {
@@ -234,6 +254,8 @@ int runProgram(int argc, char** argv) {
     std::vector<std::string> refused = options.refused;
     const std::vector<std::string> toolsRefused = tools::devToolsParseArgs(argc, argv);
     refused.insert(refused.end(), toolsRefused.begin(), toolsRefused.end());
+    // Folders the options name are made only once every value has been taken.
+    if (refused.empty()) refused = tools::devToolsMakeFolders();
     if (!refused.empty()) {
         attachConsole(false);
         reportUsageErrors(refused);
@@ -242,6 +264,7 @@ int runProgram(int argc, char** argv) {
 
     int exitCode = 0;
     if (!runSetup(argc, argv, exitCode)) return exitCode;
+    tools::devToolsLogStart();
     if (options.isShotRun()) setFreeCameraMode(options.mouseLooks.empty() && !options.freeCamera ? 2 : 1);
     SetTraceLogLevel(LOG_WARNING);
     applyPortSettings(options);
@@ -290,9 +313,15 @@ int runProgram(int argc, char** argv) {
                 std::string(end == LoopEnd::WindowClosed ? "window closed" : "scene manager stopped") + ")");
         failed = true;
     }
+    failed = !saveAtKept(options) || failed;
     failed = !closeLogicHash(options, resources) || failed;
+    const std::optional<std::string> unknownScene = unknownSceneAsked();
     shutDown(resources);
     if (reportGameDataFailure()) failed = true;
+    if (unknownScene) {
+        reportUnknownScene(*unknownScene);
+        failed = true;
+    }
     return failed ? 1 : 0;
 }
 

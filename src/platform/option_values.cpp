@@ -8,6 +8,7 @@
 
 #include "path_text.h"
 #include "platform/log.h"
+#include "raylib.h"
 
 namespace zimbrel {
 
@@ -69,10 +70,19 @@ bool isWindowsDeviceName(std::string_view path) {
     return isNamedDevice(upper);
 }
 
+bool hasCharacterWindowsRefuses(std::string_view path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+            return true;
+    return false;
+}
+
 std::string optionEcho(std::string_view text) {
     if (text.empty()) return "an empty value";
-    const bool cut = text.size() > kMaxEchoBytes;
-    std::string out = escapeControlBytes(cut ? text.substr(0, kMaxEchoBytes) : text);
+    bool cut = false;
+    std::string out = escapeControlBytesCut(text, kMaxEchoBytes, &cut);
     if (cut) out += "...";
     return out;
 }
@@ -219,6 +229,20 @@ std::optional<fs::path> OptionReader::outputFile(std::string_view option, const 
     return path;
 }
 
+std::optional<fs::path> OptionReader::pictureFile(std::string_view option, const char* text) {
+    std::optional<fs::path> path = outputFile(option, text);
+    if (!path) return std::nullopt;
+    if (!IsFileExtension(text, kPictureFileTypes)) {
+        refuse(option, text, "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)");
+        return std::nullopt;
+    }
+    if (hasCharacterWindowsRefuses(text)) {
+        refuse(option, text, "has a character Windows does not allow in a file name (< > : \" | ? *)");
+        return std::nullopt;
+    }
+    return path;
+}
+
 std::optional<fs::path> OptionReader::folder(std::string_view option, const char* text) {
     if (*text == '\0') {
         refuse(option, text, "is not a folder name");
@@ -235,13 +259,18 @@ std::optional<fs::path> OptionReader::folder(std::string_view option, const char
         refuse(option, text, "is not a folder");
         return std::nullopt;
     }
+    return path;
+}
+
+bool OptionReader::makeFolder(std::string_view option, const fs::path& path) {
+    std::error_code ec;
     fs::create_directories(path, ec);
     std::error_code asked;
     if (ec || !fs::is_directory(path, asked)) {
-        refuse(option, text, "cannot be made a folder: " + (ec ? ec.message() : asked.message()));
-        return std::nullopt;
+        refuse(option, utf8Text(path), "cannot be made a folder: " + (ec ? ec.message() : asked.message()));
+        return false;
     }
-    return path;
+    return true;
 }
 
 }  // namespace zimbrel

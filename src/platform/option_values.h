@@ -34,7 +34,7 @@ public:
     std::optional<float> number(std::string_view option, const char* text, float low = -FLT_MAX, float high = FLT_MAX);
     // Exactly `length` printable ASCII characters (four-character codes, scene ids).
     std::optional<std::string> code(std::string_view option, const char* text, std::size_t length);
-    // Any text without control bytes (names that reach the log and the game).
+    // Printable text: no control bytes, valid UTF-8 (names that reach the log and the game).
     std::optional<std::string> name(std::string_view option, const char* text);
     // An existing regular file to read: a folder, pipe or device would hang the
     // read or feed it without end.
@@ -42,8 +42,15 @@ public:
     // A file to write: a name in an existing folder, where nothing but a regular
     // file stands yet, and not a name Windows keeps for a device.
     std::optional<std::filesystem::path> outputFile(std::string_view option, const char* text);
-    // A folder, created (with its parents) when missing; not named like a Windows device.
+    // A picture to write: an output file whose type the picture writer knows by its
+    // extension (kPictureFileTypes) and whose name Windows can hold too.
+    std::optional<std::filesystem::path> pictureFile(std::string_view option, const char* text);
+    // A folder, or a name where one can be made: nothing but a folder stands there,
+    // and it is not named like a Windows device. Nothing is made while values are
+    // read: makeFolder makes it once every value has been taken.
     std::optional<std::filesystem::path> folder(std::string_view option, const char* text);
+    // Makes a folder that `folder` took (with its parents); refused when it cannot be made.
+    bool makeFolder(std::string_view option, const std::filesystem::path& path);
 
     // The option stands without all of its values; `values` names them ("FILE TICK").
     void missing(std::string_view option, std::string_view values);
@@ -64,7 +71,17 @@ private:
 // on every system, so a run that works on one works on the other.
 bool isWindowsDeviceName(std::string_view path);
 
-// An outside value made fit for one message: control bytes escaped, long texts cut.
+// An outside value made fit for one message: escaped as escapeControlBytes does,
+// long texts cut.
 std::string optionEcho(std::string_view text);
+
+// The extensions of the picture files the picture writer (ExportImage) writes, in its
+// list form: a name ending otherwise is not written at all.
+inline constexpr const char* kPictureFileTypes = ".png;.bmp;.tga;.jpg;.jpeg";
+
+// True when Windows cannot hold a file of this name (the path's last part): one of
+// < > : " | ? * or a control byte in it. Such names are refused on every system, as
+// device names are, so that a run that works on one works on the other.
+bool hasCharacterWindowsRefuses(std::string_view path);
 
 }  // namespace zimbrel

@@ -17,6 +17,7 @@
 #include "game/ui2d/system_message.h"
 #include "game/world/game_scene_services.h"
 #include "option_values.h"
+#include "path_text.h"
 #include "platform/log.h"
 #include "tools/autoplay_floor.h"
 #include "tools/autoplay_goals.h"
@@ -234,7 +235,7 @@ void autoplayQueueShot(const char* label) {
     char file[48];
     std::snprintf(file, sizeof file, "t%06ld_f%03d_", static_cast<long>(autoplayNow()), state.floor);
     std::string name = state.shotDir + "/" + file + label + ".png";
-    logLine("autoplay t=" + std::to_string(autoplayNow()) + " shot " + escapeControlBytes(name));
+    logLine("autoplay t=" + std::to_string(autoplayNow()) + " shot " + name);
     state.shots.push_back(std::move(name));
 }
 
@@ -272,7 +273,7 @@ void autoplayParseArgs(int argc, char** argv, OptionReader& reader) {
         } else if (std::strcmp(option, "--autoplay-save-every") == 0) {
             if (const auto every = reader.integer(option, value)) s.saveEvery = *every < 2 ? 1 : *every;
         } else if (std::strcmp(option, "--autoplay-shots") == 0) {
-            // The pictures need their folder: made now, or the run is refused.
+            // The pictures need their folder: made before the run, or the run is refused.
             if (const auto folder = reader.folder(option, value)) s.shotDir = value;
         } else if (std::strcmp(option, "--autoplay-max-stall") == 0) {
             if (const auto ticks = reader.tick(option, value)) s.maxStall = *ticks;
@@ -280,10 +281,17 @@ void autoplayParseArgs(int argc, char** argv, OptionReader& reader) {
             s.phase = std::clamp<int32_t>(*phase, kPhaseRun1, kPhaseDescent);
         }
     }
-    if (s.enabled) {
-        autoplayLog("enabled from tick %ld, save every %d floors, shots %s", static_cast<long>(s.startTick),
-                    s.saveEvery, escapeControlBytes(s.shotDir).c_str());
-    }
+}
+
+bool autoplayMakeShotFolder(OptionReader& reader) {
+    return state.shotDir.empty() || reader.makeFolder("--autoplay-shots", pathFromUtf8(state.shotDir));
+}
+
+void autoplayLogStart() {
+    const AutoplayState& s = state;
+    if (!s.enabled) return;
+    autoplayLog("enabled from tick %ld, save every %d floors, shots %s", static_cast<long>(s.startTick), s.saveEvery,
+                s.shotDir.c_str());
 }
 
 void autoplayFloorChanged(int32_t newFloor) {

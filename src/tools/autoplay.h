@@ -150,9 +150,15 @@ AutoplayState& autoplayState();
 void autoplayReset();
 
 // Reads the bot's options from the command line into the bot's state, each value
-// strictly through `reader`, which keeps the refusals; logs the start line when
-// --autoplay was given.
+// strictly through `reader`, which keeps the refusals. Writes nothing: the shots'
+// folder is made by autoplayMakeShotFolder, the start line by autoplayLogStart.
 void autoplayParseArgs(int argc, char** argv, OptionReader& reader);
+// Makes the folder of --autoplay-shots, once every value was taken; false (with the
+// refusal in `reader`) when it cannot be made.
+bool autoplayMakeShotFolder(OptionReader& reader);
+// The start line, "autoplay t=0 enabled from tick N, ...", when --autoplay was
+// given: logged once the log is open.
+void autoplayLogStart();
 // True when --autoplay was given.
 bool autoplayEnabled();
 // One tick of the bot.

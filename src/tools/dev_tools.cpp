@@ -113,7 +113,7 @@ constexpr std::array kOptions = {
 void talkNotAvailable(DevToolsState& s, const std::string& what) {
     if (s.talkMissingSaid) return;
     s.talkMissingSaid = true;
-    logLine("talk dev: talk is not available (" + escapeControlBytes(what) + ")");
+    logLine("talk dev: talk is not available (" + what + ")");
 }
 
 void startTalk(DevToolsState& s, const std::string& name) {
@@ -135,7 +135,7 @@ void devTalkPlacementTick() {
     if (s.talkCode.empty()) {
         if (s.talkName.empty() || ++s.placementCounter < kPlacementTicks) return;
         s.placementDone = true;
-        logLine("talk dev: playing " + escapeControlBytes(s.talkName));
+        logLine("talk dev: playing " + s.talkName);
         startTalk(s, s.talkName);
         return;
     }
@@ -146,13 +146,12 @@ void devTalkPlacementTick() {
         if (npc == nullptr && !c->removed() && c->kind == game::Chr::Npc && game::chrTagText(*c) == s.talkCode) npc = c;
     }
     if (npc == nullptr) {
-        if (s.placementCounter == kPlacementTicks)
-            logLine("talk dev: no NPC " + escapeControlBytes(s.talkCode) + " on this floor");
+        if (s.placementCounter == kPlacementTicks) logLine("talk dev: no NPC " + s.talkCode + " on this floor");
         return;
     }
     s.placementDone = true;
     placePlayerBefore(*player, *npc, kPlacementDistance, true);
-    logLine("talk dev: player placed in front of " + escapeControlBytes(s.talkCode));
+    logLine("talk dev: player placed in front of " + s.talkCode);
     if (!s.talkName.empty()) startTalk(s, s.talkName);
 }
 
@@ -187,6 +186,14 @@ std::vector<std::string> devToolsParseArgs(int argc, char** argv) {
     autoplayParseArgs(argc, argv, reader);
     return reader.messages();
 }
+
+std::vector<std::string> devToolsMakeFolders() {
+    OptionReader reader;
+    autoplayMakeShotFolder(reader);
+    return reader.messages();
+}
+
+void devToolsLogStart() { autoplayLogStart(); }
 
 void devToolsInstall(const DevToolsHost& host) {
     devToolsState().shotRun = host.shotRun;

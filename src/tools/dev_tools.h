@@ -14,6 +14,11 @@ namespace zimbrel::tools {
 // one message per refused value or missing values, and the host stops with a
 // usage error when there is any.
 std::vector<std::string> devToolsParseArgs(int argc, char** argv);
+// Makes the folders the tools' options name (the autoplay bot's shots), once every
+// value was read and none refused: one message per folder that cannot be made.
+std::vector<std::string> devToolsMakeFolders();
+// The tools' start lines (the autoplay bot's), once the log is open.
+void devToolsLogStart();
 
 // What the tools ask of the host: input forced onto the pad for some ticks, and
 // whether the run is the main program's shot run (input is injected only then).

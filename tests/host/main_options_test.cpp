@@ -169,7 +169,7 @@ const OptionCase kCases[] = {
      }},
     {"arrow_cursor", {"--arrow-cursor"}, [](const MainOptions& o) { EXPECT_TRUE(o.arrowCursor); }},
     {"input_device",
-     {"--input-device", "gamepad", "3", "--input-device", "Gamepad", "4"},
+     {"--input-device", "gamepad", "3", "--input-device", "keyboard", "4"},
      [](const MainOptions& o) {
          ASSERT_EQ(o.inputDevices.size(), 2u);
          EXPECT_TRUE(o.inputDevices[0].gamepad);
@@ -328,6 +328,18 @@ TEST(MainOptionsLimits, BadValuesAreRefusedByName) {
         {{"--spawn-at", "E01A", "nan", "0", "0", "5"}, "--spawn-at: nan is not a number"},
         {{"--spawn-at", "E0/1", "0", "0", "0", "5"}, "--spawn-at: E0/1 is not a character tag"},
         {{"--act-at", "E01A", "MV\x1b", "5"}, "--act-at: MV\\x1b is not a name"},
+        {{"--input-device", "Gamepad", "5"}, "--input-device: Gamepad is not keyboard or gamepad"},
+        {{"--input-device", "", "5"}, "--input-device: an empty value is not keyboard or gamepad"},
+        {{"--input-device", "key\x1b", "5"}, "--input-device: key\\x1b is not keyboard or gamepad"},
+        {{"--shot", "shot.txt", "5"}, "--shot: shot.txt is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {{"--shot-window", "trail.png.", "5"},
+         "--shot-window: trail.png. is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {{"--shot-window-ms", "w", "5"},
+         "--shot-window-ms: w is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {{"--shot-movie", "shot.png:x", "1"},
+         "--shot-movie: shot.png:x is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {{"--shot-also", "a<b.png", "1"},
+         "--shot-also: a<b.png has a character Windows does not allow in a file name (< > : \" | ? *)"},
         {{"--equip-at", "4z"}, "--equip-at: 4z is not a whole number"},
         {{"--click-at", "1e40", "0", "5"}, "--click-at: 1e40 is not a finite number"},
         {{"--mouse-at", "1e30", "10", "7"}, "--mouse-at: 1e30 is out of range (-16384 to 16384)"},
@@ -355,7 +367,7 @@ TEST(MainOptionsLimits, BadValuesAreRefusedByName) {
         EXPECT_EQ(o.warpTick, defaults.warpTick);
         EXPECT_EQ(o.startScene, defaults.startScene);
         EXPECT_TRUE(o.gives.empty() && o.flagEdits.empty() && o.devActions.empty()) << c.message;
-        EXPECT_TRUE(o.pointerEvents.empty()) << c.message;
+        EXPECT_TRUE(o.pointerEvents.empty() && o.inputDevices.empty()) << c.message;
     }
     const MainOptions edges = parse({"--shot-window-ms",
                                      "w.png",

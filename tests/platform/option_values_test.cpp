@@ -67,15 +67,17 @@ TEST(OptionValues, NumbersAreReadWholeAndFinite) {
 }
 
 // Files to read exist and are regular; files to write are names in an existing
-// folder where nothing but a regular file stands; folders are made when missing.
-// A pipe or a device is refused before anything opens it.
+// folder where nothing but a regular file stands; pictures are files the picture
+// writer can write; folders are taken where one stands or can be made, and made
+// only by makeFolder, once every value is read. A pipe or a device is refused
+// before anything opens it.
 TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
     TempDir dir;
     ZIMBREL_SKIP_WITHOUT_FIFOS();
     writeFile(dir / "plain", "x");
     ASSERT_TRUE(test::makeFifo(dir / "pipe"));
     const std::string d = dir.path().string();
-    enum Kind { In, Out, Folder };
+    enum Kind { In, Out, Picture, Folder };
     struct Case {
         Kind kind;
         std::string path;
@@ -97,6 +99,17 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
         {Out, "/dev/full", "is not a regular file"},
         {Out, d + "/missing/new", "is not in an existing folder"},
         {Out, d + "/plain/new", "is not in an existing folder"},
+        {Picture, d + "/shot.png", ""},
+        {Picture, d + "/shot.v2.JPG", ""},
+        {Picture, "relative.bmp", ""},
+        {Picture, d + "/shot.txt", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {Picture, d + "/trail.png.", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {Picture, d + "/shot.png:x", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {Picture, d + "/shot", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {Picture, d + "/a<b.png", "has a character Windows does not allow in a file name (< > : \" | ? *)"},
+        {Picture, d + "/why?.png", "has a character Windows does not allow in a file name (< > : \" | ? *)"},
+        {Picture, d + "/missing/s.png", "is not in an existing folder"},
+        {Picture, d + "/pipe", "is not a regular file"},
         {Folder, d, ""},
         {Folder, d + "/made/below", ""},
         {Folder, d + "/plain", "is not a folder"},
@@ -105,14 +118,23 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
     for (const Case& c : cases) {
         OptionReader reader;
         const char* text = c.path.c_str();
-        const bool read = c.kind == In    ? reader.inputFile("--f", text).has_value()
-                          : c.kind == Out ? reader.outputFile("--f", text).has_value()
-                                          : reader.folder("--f", text).has_value();
+        const bool read = c.kind == In        ? reader.inputFile("--f", text).has_value()
+                          : c.kind == Out     ? reader.outputFile("--f", text).has_value()
+                          : c.kind == Picture ? reader.pictureFile("--f", text).has_value()
+                                              : reader.folder("--f", text).has_value();
         EXPECT_EQ(read, c.why.empty()) << c.path;
         const std::string message = "--f: " + (c.path.empty() ? std::string("an empty value") : c.path) + " " + c.why;
         EXPECT_EQ(reader.messages(), c.why.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
     }
+    EXPECT_FALSE(std::filesystem::exists(dir / "made")) << "reading a value makes no folder";
+    OptionReader reader;
+    EXPECT_TRUE(reader.makeFolder("--f", dir / "made/below"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "made/below"));
+    const std::filesystem::path blocked = dir / "plain" / "below";
+    EXPECT_FALSE(reader.makeFolder("--f", blocked));
+    ASSERT_EQ(reader.messages().size(), 1u);
+    EXPECT_EQ(reader.messages()[0].rfind("--f: " + blocked.string() + " cannot be made a folder: ", 0), 0u)
+        << reader.messages()[0];
 }
 
 // Windows writes a file named like a device to the device: the picture is lost

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ TEST_F(AutoplayBot, OptionsAreReadWithTheirLimits) {
         autoplayReset();
         testing::internal::CaptureStderr();
         EXPECT_TRUE(parse(c.args).empty());
+        // Options are read before the log opens: the start line waits for it.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        testing::internal::CaptureStderr();
+        autoplayLogStart();
         const std::string log = testing::internal::GetCapturedStderr();
         const AutoplayState& s = autoplayState();
         SCOPED_TRACE(c.args[0]);
@@ -93,8 +98,6 @@ TEST_F(AutoplayBot, BadOptionValuesAreRefusedByName) {
         {{"--autoplay-max-stall", "1e9"}, "--autoplay-max-stall: 1e9 is not a whole number"},
         {{"--autoplay-phase", "two"}, "--autoplay-phase: two is not a whole number"},
         {{"--autoplay-shots", file}, "--autoplay-shots: " + file + " is not a folder"},
-        {{"--autoplay-shots", file + "/under"},
-         "--autoplay-shots: " + file + "/under cannot be made a folder: Not a directory"},
         {{"--autoplay-shots", ""}, "--autoplay-shots: an empty value is not a folder name"},
         {{"--autoplay-phase", "1", "--autoplay"}, "--autoplay needs N"},
     };
@@ -107,6 +110,27 @@ TEST_F(AutoplayBot, BadOptionValuesAreRefusedByName) {
         EXPECT_TRUE(autoplayState().shotDir.empty()) << c.message;
         EXPECT_EQ(autoplayState().maxStall, 30000) << c.message;
     }
+}
+
+// The shots' folder is made only once every value is taken, so a run refused for
+// any value leaves no folder behind; one that cannot be made is refused then.
+TEST_F(AutoplayBot, TheShotFolderIsMadeAfterReading) {
+    zimbrel::test::TempDir dir;
+    zimbrel::test::writeFile(dir / "file", "x");
+    const std::string made = (dir / "new" / "shots").string();
+    autoplayReset();
+    EXPECT_TRUE(parse({"--autoplay-shots", made}).empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+    OptionReader reader;
+    EXPECT_TRUE(autoplayMakeShotFolder(reader));
+    EXPECT_TRUE(std::filesystem::is_directory(made));
+
+    const std::string blocked = (dir / "file").string() + "/under";
+    autoplayReset();
+    EXPECT_TRUE(parse({"--autoplay-shots", blocked}).empty());
+    EXPECT_FALSE(autoplayMakeShotFolder(reader));
+    EXPECT_EQ(reader.messages(),
+              std::vector<std::string>{"--autoplay-shots: " + blocked + " cannot be made a folder: Not a directory"});
 }
 
 TEST_F(AutoplayBot, ScreenshotNamesAreQueuedOnlyWithAFolder) {

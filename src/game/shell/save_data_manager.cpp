@@ -77,6 +77,20 @@ void SaveDataManager::setDirectory(const std::filesystem::path& path) { director
 
 std::filesystem::path SaveDataManager::filePath() const { return directory_ / kSaveFileName; }
 
+void SaveDataManager::reportUnfinishedWrite() const {
+    std::filesystem::path partial = filePath();
+    partial += ".partial";
+    std::error_code error;
+    if (std::filesystem::symlink_status(partial, error).type() != std::filesystem::file_type::regular) return;
+    const bool whole = saveFileRead(partial).result == kDone;
+    const std::string name = utf8Text(filePath().filename());
+    logLine("save: " + utf8Text(partial) + " was left by a save that did not finish" +
+            (whole ? "; it holds a whole save file, which may be newer than " + name + " (rename it to " + name +
+                         " to use it)"
+                   : "; it is not a whole save file") +
+            ". The next save replaces it.");
+}
+
 void SaveDataManager::post(Request kind, int32_t slotIndex) {
     if (writer_.busy()) logLine("save: request " + std::to_string(kind) + " waits for the write in flight");
     pending = kind;

@@ -66,6 +66,10 @@ public:
     void setDirectory(const std::filesystem::path& path);
     const std::filesystem::path& directory() const { return directory_; }
     std::filesystem::path filePath() const;
+    // Once at start: logs a line when "<file>.partial" is there, left by a save the
+    // program did not live to finish, saying whether it holds a whole save file (one
+    // that may be newer than the file). Neither file is changed.
+    void reportUnfinishedWrite() const;
 
     void requestRead();
     void requestSummaries();

@@ -51,6 +51,7 @@ void SceneManager::start(uint64_t key) {
     requestedId = key;
     enterPending = 1;
     stopped = 0;
+    flags &= ~kFlagUnknownScene;
 }
 
 void SceneManager::request(uint64_t key) {
@@ -85,9 +86,8 @@ void SceneManager::enterRequested() {
             return;
         }
     }
-    std::string text = sceneIdText(currentId);
-    logLine("scene manager: unknown scene '" + text + "'");
-    flags |= kFlagQuit;
+    logLine("scene manager: unknown scene '" + sceneIdText(currentId) + "'");
+    flags |= kFlagQuit | kFlagUnknownScene;
     stopped = 1;
     scene = nullptr;
 }

@@ -16,6 +16,8 @@ public:
     static constexpr int kMaxScenes = 16;
     static constexpr uint32_t kFlagSwitchRequested = 0x1;
     static constexpr uint32_t kFlagQuit = 0x2;
+    // Set with the quit flag when a switch named a scene that is not registered.
+    static constexpr uint32_t kFlagUnknownScene = 0x4;
 
     struct Entry {
         uint64_t id = 0;
@@ -39,6 +41,8 @@ public:
     void reset();
 
     bool isStopped() const { return stopped != 0; }
+    // Stopped because a switch named a scene that is not registered: currentId holds it.
+    bool stoppedOnUnknownScene() const { return stopped != 0 && (flags & kFlagUnknownScene) != 0; }
     bool switchPending() const { return enterPending != 0 || (flags & kFlagSwitchRequested) != 0; }
 
     std::array<Entry, kMaxScenes> entries{};

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -352,6 +353,49 @@ TEST_F(SaveDataManagerTest, AWriteThatFailsMidwayLeavesTheOldFile) {
     manager().setDirectory(file());
     EXPECT_EQ(save(0), SaveDataManager::kWriteFailed);
     EXPECT_EQ(test::readWholeFile(file()), old);
+}
+
+// A kill in the last moment of a save can leave "<file>.partial" holding a whole
+// save, newer than the file: the start names it in one line and changes neither.
+TEST_F(SaveDataManagerTest, AnUnfinishedSavesPartialFileIsNamedAtStart) {
+    test::SaveFileDesc older;
+    older.slots[0] = savedStateSlot();
+    writeFile(test::saveFileBytes(older));
+    test::SaveFileDesc newer = older;
+    newer.slots[1] = savedStateSlot();
+    const Bytes whole = test::saveFileBytes(newer);
+    const std::filesystem::path partial = file().string() + ".partial";
+    const std::string named = "save: " + partial.string() + " was left by a save that did not finish";
+    struct Case {
+        const char* name;
+        std::optional<Bytes> bytes;  // none: a folder in its place
+        std::string line;            // empty: no line
+    };
+    const Case cases[] = {
+        {"whole", whole,
+         named + "; it holds a whole save file, which may be newer than BASLUS-48305_DATA (rename it to "
+                 "BASLUS-48305_DATA to use it). The next save replaces it.\n"},
+        {"cut short", Bytes(whole.begin(), whole.begin() + 5000),
+         named + "; it is not a whole save file. The next save replaces it.\n"},
+        {"a folder", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(partial);
+        if (c.bytes) {
+            test::writeWholeFile(partial, *c.bytes);
+        } else {
+            std::filesystem::create_directory(partial);
+        }
+        testing::internal::CaptureStderr();
+        manager().reportUnfinishedWrite();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.name;
+        EXPECT_EQ(test::readWholeFile(file()), test::saveFileBytes(older)) << c.name;
+        if (c.bytes) EXPECT_EQ(test::readWholeFile(partial), *c.bytes) << c.name;
+    }
+    std::filesystem::remove_all(partial);
+    testing::internal::CaptureStderr();
+    manager().reportUnfinishedWrite();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no partial file, no line";
 }
 
 // A request posted while a write is in flight waits for it and runs after it.

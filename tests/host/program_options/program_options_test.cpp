@@ -65,13 +65,27 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
         {{"--fire-j030-at", ""}, "--fire-j030-at: an empty value is not a whole number"},
         {{"--boss-flag", "0x10000"}, "--boss-flag: 0x10000 is out of range (0 to 3999)"},
         {{"--boss-hp-at", "5"}, "--boss-hp-at needs T PCT"},
+        {{"--input-device", "keybaord", "5"}, "--input-device: keybaord is not keyboard or gamepad"},
+        {{"--input-device", "", "5"}, "--input-device: an empty value is not keyboard or gamepad"},
+        // Names the picture writer cannot write are refused at the start, not after the run.
+        {{"--shot", "shot.txt", "5"}, "--shot: shot.txt is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {{"--shot-also", "trail.png.", "5"},
+         "--shot-also: trail.png. is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {{"--shot-window", "a<b.png", "5"},
+         "--shot-window: a<b.png has a character Windows does not allow in a file name (< > : \" | ? *)"},
+        // A refused value anywhere on the line: the bot's folder is not made, its start
+        // line not written.
+        {{"--shot", "s.png", "5", "--autoplay", "0", "--autoplay-shots", "made/shots", "--kill", "x"},
+         "--kill: x is not a whole number"},
     };
     for (const Case& c : cases) {
         const RunResult run = game.run(c.args, {}, {}, 20);
         EXPECT_EQ(run.exitCode, 2) << c.message << "\n" << run.output;
         EXPECT_EQ(countOf(run.output, "usage error: " + c.message + "\n"), 1) << run.output;
         EXPECT_EQ(countOf(run.output, "usage: zimbrel [image.iso]\n"), 1) << run.output;
+        EXPECT_EQ(countOf(run.output, "autoplay t="), 0) << run.output;
     }
+    EXPECT_FALSE(fs::exists(game / "made"));
     EXPECT_FALSE(fs::exists(game / "f.png"));
     EXPECT_FALSE(fs::exists(game / "s.png"));
     EXPECT_FALSE(fs::exists(game / "aux.png"));

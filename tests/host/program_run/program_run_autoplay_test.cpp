@@ -72,6 +72,9 @@ TEST(ProgramRunAutoplay, TheBotPlaysAFloorEndsOnAStallAndPlaysAlikeTwice) {
     for (const std::string& name : shots) pictures.push_back(bytesOf(game / ("shots/" + name)));
 
     EXPECT_TRUE(hasLine(lines, "autoplay t=0 enabled from tick 0, save every 5 floors, shots shots")) << first.output;
+    // The options are read before the log opens: the start line reaches the log all the same.
+    const std::string log = test::readFile(game / "zimbrel.log");
+    EXPECT_EQ(countOf(log, "] autoplay t=0 enabled from tick 0, save every 5 floors, shots shots\r\n"), 1) << log;
     EXPECT_TRUE(hasLine(lines, "autoplay t=")) << first.output;
     // clang-format off
     const std::vector<std::string> wanted = {

@@ -182,6 +182,13 @@ TEST(ProgramRun, AMoviePlayingAtExitIsDrawnAndStoppedCleanly) {
     run = game.run({"--start-scene", "EvMovie.", "--shot-movie", "short.png", "1000"}, {}, {}, 60);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("shot: the movie ended after "), std::string::npos) << run.output;
+
+    // Nor does a run in which no movie comes wait for it for good (the title's attract
+    // movie cannot open).
+    test::writeFile(game / "disc/MOVIE_EN/OPENING.PSS", "");
+    run = game.run({"--start-scene", "Title...", "--shot-movie", "none.png", "1"}, {}, {}, 120);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "shot: no movie played in the first 600 ticks\n"), 1) << run.output;
 }
 
 // A shot run exists to leave its picture: one that cannot never reports success.
@@ -206,6 +213,32 @@ TEST(ProgramRun, ShotRunsThatLeaveNoPictureFail) {
     run = game.run({"--shot", "a.png", "2", "--shot-also", tooLong, "1", "--aspect", "16", "16"});
     EXPECT_EQ(run.exitCode, 1) << "an extra picture that cannot be written fails the run too";
     EXPECT_TRUE(fs::exists(game / "a.png"));
+}
+
+// A switch to a scene that does not exist ends the program with its error, never
+// silently: asked for on the command line, or reached by backing out of a name entry
+// started on its own, whose previous scene is the id of eight zero bytes (logged
+// escaped).
+TEST(ProgramRun, AnUnknownSceneEndsTheProgramWithItsError) {
+    GameFolder game;
+    RunResult run = game.run({"--start-scene", "Bogus..."});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "scene manager: unknown scene 'Bogus...'\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output,
+                      "error: Zimbrel - unknown scene: The game asked for the scene 'Bogus...', which it "
+                      "does not have, and cannot go on. Details are in zimbrel.log.\n"),
+              1)
+        << run.output;
+
+    run = game.run(
+        {"--start-scene", "NameEntr", "--press", "0x20", "40", "--shot", "back.png", "200", "--aspect", "16", "16"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string zeros = "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00";
+    EXPECT_EQ(countOf(run.output, "scene manager: unknown scene '" + zeros + "'\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "error: Zimbrel - unknown scene: The game asked for the scene '" + zeros + "'"), 1)
+        << run.output;
+    const std::string log = test::readFile(game / "zimbrel.log");
+    for (const std::string& text : {run.output, log}) EXPECT_EQ(text.find('\0'), std::string::npos);
 }
 
 // Values that would make a run never end, or a picture no texture can hold, stop
