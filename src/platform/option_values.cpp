@@ -72,7 +72,11 @@ bool isWindowsDeviceName(std::string_view path) {
 
 bool hasCharacterWindowsRefuses(std::string_view path) {
     const std::size_t separator = path.find_last_of("/\\");
-    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    // A drive-relative name ("C:shot.png") names the file after the drive.
+    if (separator == std::string_view::npos && name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        name.remove_prefix(2);
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
             return true;

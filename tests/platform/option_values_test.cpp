@@ -102,6 +102,7 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
         {Picture, d + "/shot.png", ""},
         {Picture, d + "/shot.v2.JPG", ""},
         {Picture, "relative.bmp", ""},
+        {Picture, "c:drive-relative.png", ""},
         {Picture, d + "/shot.txt", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
         {Picture, d + "/trail.png.", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
         {Picture, d + "/shot.png:x", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},

@@ -82,8 +82,8 @@ TEST(ProgramRunFolder, ASecondCopyInTheSameFolderStopsAtOnceAndTheFirstRunsOn) {
     const std::string refusal = "error: Zimbrel - already running: Zimbrel is already running from this folder: " +
                                 game.exe().parent_path().string() +
                                 "; Only one copy at a time can use the game data, saves and settings there. Close "
-                                "the other copy of zimbrel first.\n";
-    EXPECT_TRUE(contains(secondOutput, refusal)) << secondOutput;
+                                "the other copy of zimbrel first.";
+    EXPECT_TRUE(contains(secondOutput, refusal + "\n")) << secondOutput;
     EXPECT_FALSE(contains(secondOutput, "save:")) << secondOutput;
     EXPECT_FALSE(fs::exists(game / "second.png"));
 
@@ -152,10 +152,11 @@ TEST(ProgramRunFolder, AFolderThatCannotBeWrittenIsToldOnceWithTheSystemsReason)
         }
         // Without a display the game window then fails.
         EXPECT_EQ(ended.exitCode, 1) << output;
-        const std::string warning = "warning: Zimbrel - saves cannot be kept: Zimbrel cannot write in its folder: " +
-                                    folder.string() + " (" + c.reason +
-                                    "); Saves and settings cannot be kept there. Move the game to a "
-                                    "folder you can write in to keep them.";
+        const std::string warning =
+            "warning: Zimbrel - saves cannot be kept: Zimbrel cannot write in its folder: " + folder.string() + " (" +
+            c.reason +
+            "); Saves and settings cannot be kept there. Move the game to a folder you can write in to keep "
+            "them.";
         EXPECT_EQ(countOf(output, warning), 1) << output;
         const std::string log = test::readFile(logHome.path() / "Zimbrel/zimbrel.log");
         EXPECT_EQ(countOf(log, "] " + warning + "\r\n"), 1) << log;

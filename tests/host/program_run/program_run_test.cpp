@@ -215,22 +215,11 @@ TEST(ProgramRun, ShotRunsThatLeaveNoPictureFail) {
     EXPECT_TRUE(fs::exists(game / "a.png"));
 }
 
-// A switch to a scene that does not exist ends the program with its error, never
-// silently: asked for on the command line, or reached by backing out of a name entry
-// started on its own, whose previous scene is the id of eight zero bytes (logged
-// escaped).
-TEST(ProgramRun, AnUnknownSceneEndsTheProgramWithItsError) {
+// Backing out of a name entry started on its own reaches the previous scene, the id
+// of eight zero bytes: the program ends with its error, the id logged escaped.
+TEST(ProgramRun, BackingOutOfANameEntryOnItsOwnEndsWithTheUnknownScenesError) {
     GameFolder game;
-    RunResult run = game.run({"--start-scene", "Bogus..."});
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_EQ(countOf(run.output, "scene manager: unknown scene 'Bogus...'\n"), 1) << run.output;
-    EXPECT_EQ(countOf(run.output,
-                      "error: Zimbrel - unknown scene: The game asked for the scene 'Bogus...', which it "
-                      "does not have, and cannot go on. Details are in zimbrel.log.\n"),
-              1)
-        << run.output;
-
-    run = game.run(
+    const RunResult run = game.run(
         {"--start-scene", "NameEntr", "--press", "0x20", "40", "--shot", "back.png", "200", "--aspect", "16", "16"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     const std::string zeros = "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00";
@@ -485,12 +474,18 @@ TEST(ProgramRun, AFloorWithoutItsCollisionOrRoomFileStaysBlack) {
 }
 
 // A plain windowed run (paced by real time) that the unknown scene ends at its
-// first tick; it writes the settings file with its defaults.
+// first tick, with its error, never silently; it writes the settings file with its
+// defaults.
 TEST(ProgramRun, WindowedRunEndsWhenTheSceneManagerStops) {
     GameFolder game;
     RunResult run = game.run({"--start-scene", "Nowhere."});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.output.find("scene manager: unknown scene 'Nowhere.'"), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(countOf(run.output, "scene manager: unknown scene 'Nowhere.'\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output,
+                      "error: Zimbrel - unknown scene: The game asked for the scene 'Nowhere.', which it "
+                      "does not have, and cannot go on. Details are in zimbrel.log.\n"),
+              1)
+        << run.output;
     EXPECT_TRUE(fs::exists(game / "zimbrel_port.ini"));
 }
 
