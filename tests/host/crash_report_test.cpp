@@ -399,7 +399,7 @@ TEST(FatalError, AWarningShowsTheWarningIconInTheDesktopsDialog) {
 // box keeps them.
 TEST(FatalError, ABoxOfSeveralLinesIsOneLogEntry) {
     std::vector<std::string> boxes;
-    zimbrel::os::setMessageBoxHook([&](std::string_view title, std::string_view message) {
+    zimbrel::os::setMessageBoxHook([&](std::string_view title, std::string_view message, zimbrel::os::MessageKind) {
         boxes.push_back(std::string(title) + "|" + std::string(message));
     });
     const std::string failed =
