@@ -52,7 +52,16 @@ std::optional<fs::path> AssetRoot::resolve(std::string_view relative) const {
 std::optional<std::vector<std::uint8_t>> AssetRoot::readFile(std::string_view relative, std::string* errorText) const {
     if (errorText) errorText->clear();
     const auto path = resolve(relative);
-    if (!path) return std::nullopt;
+    if (!path) {
+        // Something other than a file in its place (a folder) is named with what it is;
+        // nothing there leaves the reason empty, which callers say as "missing".
+        std::error_code ec;
+        if (errorText && safeRelative(relative)) {
+            const fs::path plain = root / pathFromUtf8(relative);
+            if (fs::exists(plain, ec)) readWholeFile(plain, errorText);
+        }
+        return std::nullopt;
+    }
     return readWholeFile(*path, errorText);
 }
 

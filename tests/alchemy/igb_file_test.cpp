@@ -273,7 +273,7 @@ TEST(IgbFile, LoadReadsAFileAndReportsOneThatCannotOpen) {
 
     // A missing file, and a folder in the file's place, are named with the reason.
     std::filesystem::create_directories(dir / "folder.igb");
-    for (const auto& [name, reason] : {std::pair{"none.igb", ""}, std::pair{"folder.igb", "not a regular file"}}) {
+    for (const auto& [name, reason] : {std::pair{"none.igb", ""}, std::pair{"folder.igb", "is a folder"}}) {
         const std::string opening = "cannot open " + (dir / name).string() + ": ";
         EXPECT_FALSE(makeIgbFile()->load(dir / name, &error)) << name;
         EXPECT_EQ(error.rfind(opening, 0), 0u) << error;

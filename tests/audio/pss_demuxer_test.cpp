@@ -334,7 +334,7 @@ TEST(PssDemuxerStream, OpenFailuresNameThePath) {
     EXPECT_FALSE(d.open(dir / "missing.pss", error));
     EXPECT_EQ(error, "cannot stat " + (dir / "missing.pss").string());
     EXPECT_FALSE(d.open(dir.path(), error));
-    EXPECT_EQ(error, "cannot open " + dir.path().string() + ": not a regular file");
+    EXPECT_EQ(error, "cannot open " + dir.path().string() + ": is a folder");
 }
 
 // The file is read in 1 MiB pieces: packets that straddle a refill come out whole.

@@ -43,7 +43,7 @@ TEST(ReadWholeFile, ReadsRegularFilesAndRefusesEverythingElseWithTheReason) {
         {dir / "ten.bin", 10, Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}, ""},
         {dir / "ten.bin", 9, std::nullopt, "larger than 9 bytes"},
         {dir / "missing.bin", kMaxInstalledFileBytes, std::nullopt, ""},
-        {dir / "folder.bin", kMaxInstalledFileBytes, std::nullopt, "not a regular file"},
+        {dir / "folder.bin", kMaxInstalledFileBytes, std::nullopt, "is a folder"},
     };
     if (fifo) cases.push_back({dir / "pipe.bin", kMaxInstalledFileBytes, std::nullopt, "not a regular file"});
     if (!test::kOnWindows) cases.push_back({"/dev/zero", kMaxInstalledFileBytes, std::nullopt, "not a regular file"});
@@ -101,7 +101,7 @@ TEST(RegularFile, ReadsAtOffsetsWithinTheFileAndSaysWhenItEnds) {
     EXPECT_FALSE(reason.empty());
 
     EXPECT_FALSE(file.open(dir.path(), &reason));
-    EXPECT_EQ(reason, "not a regular file");
+    EXPECT_EQ(reason, "is a folder");
 }
 
 }  // namespace

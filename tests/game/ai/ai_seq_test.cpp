@@ -43,7 +43,7 @@ TEST_F(AiSeq, LoadNeedsTheFileAndItsHead) {
     // A folder in the file's place is named and refused, never read.
     std::filesystem::create_directories(dir / "DATA/AI/AISEQ.BIN");
     EXPECT_FALSE(game::aiSeqLoad(dir.path(), &error));
-    EXPECT_EQ(error, "DATA/AI/AISEQ.BIN: not a regular file");
+    EXPECT_EQ(error, "DATA/AI/AISEQ.BIN: is a folder");
     std::filesystem::remove(dir / "DATA/AI/AISEQ.BIN");
     writeAiSeqFile(dir.path(), Bytes(23, 0));
     EXPECT_FALSE(game::aiSeqLoad(dir.path(), &error));

@@ -91,7 +91,7 @@ TEST_F(ChrTick, LoadingTakesOneTickAndEndsTheNext) {
 TEST_F(ChrTick, WithoutAnActFileTheCharacterLogsOnceAndStaysLoading) {
     std::filesystem::create_directories(world.root() / "DATA/ACTION/E03A.ACT");
     for (const auto& [tag, line] : {std::pair{"E02A", "chr E02A: ACT DATA/ACTION/E02A.ACT: "},
-                                    std::pair{"E03A", "chr E03A: ACT DATA/ACTION/E03A.ACT: not a regular file\n"}}) {
+                                    std::pair{"E03A", "chr E03A: ACT DATA/ACTION/E03A.ACT: is a folder\n"}}) {
         Chr* chr = characterList().spawnNamed(tag, true);
         testing::internal::CaptureStderr();
         chrPassTicks(5);

@@ -140,7 +140,7 @@ TEST(GameScene, WithoutPrmCharTheGameGoesOnWithAnEmptyTable) {
     };
     const Case cases[] = {
         {"missing", std::nullopt, "game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: "},
-        {"folder", std::string("/"), "game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: not a regular file\n"},
+        {"folder", std::string("/"), "game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: is a folder\n"},
         {"empty", std::string(), "game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: read of 4 bytes past end at 0x0\n"},
         {"no records", std::string(8, '\0'), "game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: PRMCHAR has no records\n"},
     };

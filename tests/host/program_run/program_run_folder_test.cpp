@@ -255,9 +255,9 @@ TEST(ProgramRunFolder, AFolderInPlaceOfAnInstalledFileIsNamedAndNeverCrashes) {
     const std::vector<std::string> title = shot({"--start-scene", "Title..."});
     const std::vector<std::string> floor = shot({"--floor", "101", "--seed", "1"});
     auto full = [&](const char* relative) { return (game / relative).string(); };
-    auto refused = [&](const char* relative) { return full(relative) + ": not a regular file\n"; };
-    auto notAFile = [&](const char* relative) { return full(relative) + " is not a file: delete it\n"; };
-    const std::string incomplete = "error: Zimbrel - game data incomplete: The installed game data is incomplete:\n";
+    auto refused = [&](const char* relative) { return full(relative) + ": is a folder\n"; };
+    auto notAFile = [&](const char* relative) { return full(relative) + " is not a file: delete it"; };
+    const std::string incomplete = "error: Zimbrel - game data incomplete: The installed game data is incomplete: ";
     struct Row {
         std::vector<const char*> files;  // below the game's folder
         bool folder;                     // a folder in each one's place, else the files are missing
@@ -272,7 +272,7 @@ TEST(ProgramRunFolder, AFolderInPlaceOfAnInstalledFileIsNamedAndNeverCrashes) {
          title,
          0,
          {"effects: cannot open " + refused("assets/DATA/EXI/ZM.EXI"),
-          "effects: cannot open " + refused("assets/DATA/EXI/ZM.PNG"), "ai: DATA/AI/AISEQ.BIN: not a regular file\n",
+          "effects: cannot open " + refused("assets/DATA/EXI/ZM.PNG"), "ai: DATA/AI/AISEQ.BIN: is a folder\n",
           "texture: failed to load " + refused("assets/DATA/2D_EN/UI/BG00A_00.PNG")}},
         {{"assets/DATA/CHR/C00/C00A.IGB"}, true, floor, 0, {"cannot open " + refused("assets/DATA/CHR/C00/C00A.IGB")}},
         {{"assets/DATA/CHR/C00/C00A_BODY.IGB", "assets/DATA/CHR/E01/E01A.IGB", "assets/DATA/PARAM_EN/PRMITEM00.PRM"},
@@ -281,36 +281,37 @@ TEST(ProgramRunFolder, AFolderInPlaceOfAnInstalledFileIsNamedAndNeverCrashes) {
          0,
          {"cannot open " + refused("assets/DATA/CHR/C00/C00A_BODY.IGB"),
           "cannot open " + refused("assets/DATA/CHR/E01/E01A.IGB"),
-          "items: DATA/PARAM_EN/PRMITEM00.PRM: not a regular file\n"}},
-        {{"assets/DATA/ACTION/C00A.ACT"}, true, floor, 0, {"chr C00A: ACT DATA/ACTION/C00A.ACT: not a regular file\n"}},
+          "items: DATA/PARAM_EN/PRMITEM00.PRM: is a folder\n"}},
+        {{"assets/DATA/ACTION/C00A.ACT"}, true, floor, 0, {"chr C00A: ACT DATA/ACTION/C00A.ACT: is a folder\n"}},
         {{"assets/DATA/PARAM/PRMCHAR.PRM"},
          true,
          floor,
          0,
-         {"game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: not a regular file\n"}},
+         {"game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: is a folder\n"}},
         {{"assets/DATA/EVENT_EN/E07.EVT"},
          true,
          shot({"--floor", "101", "--seed", "1", "--event", "7"}),
          0,
-         {"event: cannot read DATA/EVENT_EN/E07.EVT: not a regular file\n"}},
+         {"event: cannot read DATA/EVENT_EN/E07.EVT: is a folder\n"}},
         {{"assets/DATA/MAP/FLOOR/F101.FDT"},
          true,
          floor,
          1,
-         {"error: Zimbrel - game data damaged: The game cannot go on: floor 101: missing DATA/MAP/FLOOR/F101.FDT.\n"}},
+         {"error: Zimbrel - game data damaged: The game cannot go on: floor 101: DATA/MAP/FLOOR/F101.FDT: is a folder. "
+          "The installed game data is incomplete or damaged."}},
         {{"disc/SLUS_483.05", "disc/SOUND_EN/ZMBSOUND.SFS", "disc/MOVIE_EN/OPENING.PSS"},
          true,
          title,
          2,
-         {incomplete + notAFile("disc/SOUND_EN/ZMBSOUND.SFS") + notAFile("disc/MOVIE_EN/OPENING.PSS") +
-          notAFile("disc/SLUS_483.05")}},
+         {incomplete + notAFile("disc/SOUND_EN/ZMBSOUND.SFS") + " " + notAFile("disc/MOVIE_EN/OPENING.PSS") + " " +
+          notAFile("disc/SLUS_483.05") + "; Put the .iso image of your disc in this folder: "}},
         {{"disc/SLUS_483.05"},
          false,
          title,
          2,
-         {incomplete + full("disc/SLUS_483.05") + " is missing\n\nPut the .iso image of your disc in this folder:\n" +
+         {incomplete + full("disc/SLUS_483.05") + " is missing; Put the .iso image of your disc in this folder: " +
           game.exe().parent_path().string() +
-          "\n\nThen start zimbrel again, or drag the .iso onto zimbrel: the game copies the missing files from it "
+          "; Then start zimbrel again, or drag the .iso onto zimbrel: the game copies the missing files from it "
           "(the .iso can be deleted afterwards).\n"}},
     };
     for (const Row& row : rows) {
@@ -334,7 +335,7 @@ TEST(ProgramRunFolder, AFolderInPlaceOfAnInstalledFileIsNamedAndNeverCrashes) {
     // Every file back in its place, the game plays as before.
     RunResult plain = game.run(floor);
     EXPECT_EQ(plain.exitCode, 0) << plain.output;
-    EXPECT_FALSE(contains(plain.output, "not a regular file")) << plain.output;
+    EXPECT_FALSE(contains(plain.output, "is a folder")) << plain.output;
 }
 
 }  // namespace
