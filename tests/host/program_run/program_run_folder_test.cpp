@@ -283,11 +283,7 @@ TEST(ProgramRunFolder, AFolderInPlaceOfAnInstalledFileIsNamedAndNeverCrashes) {
           "cannot open " + refused("assets/DATA/CHR/E01/E01A.IGB"),
           "items: DATA/PARAM_EN/PRMITEM00.PRM: is a folder\n"}},
         {{"assets/DATA/ACTION/C00A.ACT"}, true, floor, 0, {"chr C00A: ACT DATA/ACTION/C00A.ACT: is a folder\n"}},
-        {{"assets/DATA/PARAM/PRMCHAR.PRM"},
-         true,
-         floor,
-         0,
-         {"game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: is a folder\n"}},
+        {{"assets/DATA/PARAM/PRMCHAR.PRM"}, true, floor, 0, {"game: PRMCHAR DATA/PARAM/PRMCHAR.PRM: is a folder\n"}},
         {{"assets/DATA/EVENT_EN/E07.EVT"},
          true,
          shot({"--floor", "101", "--seed", "1", "--event", "7"}),
@@ -309,8 +305,8 @@ TEST(ProgramRunFolder, AFolderInPlaceOfAnInstalledFileIsNamedAndNeverCrashes) {
          false,
          title,
          2,
-         {incomplete + full("disc/SLUS_483.05") + " is missing; Put the .iso image of your disc in this folder: " +
-          game.exe().parent_path().string() +
+         {incomplete + full("disc/SLUS_483.05") +
+          " is missing; Put the .iso image of your disc in this folder: " + game.exe().parent_path().string() +
           "; Then start zimbrel again, or drag the .iso onto zimbrel: the game copies the missing files from it "
           "(the .iso can be deleted afterwards).\n"}},
     };
