@@ -23,7 +23,6 @@
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
-#include "game/events/event_world.h"
 #include "game/floor/collision.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/game_camera.h"
@@ -124,8 +123,7 @@ const OwnTable kOwnTables[] = {
     {"UiStatusHooks", 2, "ui2d asks the menus and the item interface (hud)"},
     {"SystemMessageContext", 7, "ui2d asks the item interface (hud) and the menus"},
     {"EventStatusHooks", 2, "shell asks the event player (events)"},
-    {"EventWorldHooks", 2, "events asks the talk system (talk)"},
-    {"ObjWorldHooks", 11, "objects asks the event player, the point triggers (world), the talks and the status HUD"},
+    {"ObjWorldHooks", 5, "objects asks the event player, the floor map and point triggers (world) and the status HUD"},
     {"PlayerAimHooks", 4, "player asks the host for the controls file"},
     {"PcHostHooks", 12, "menus ask the host for its settings and keyboard"},
     {"ToolPadHooks", 2, "the tools ask the host for its pad"},
@@ -189,7 +187,6 @@ Census takeCensus(const audio::SoundSystem& sound) {
     c.walk("ChrRuntimeHooks", game::chrRuntimeHooks());
     c.walk("MoveHooks", game::moveHooks());
     c.walk("EventBindings", game::eventBindings());
-    c.walk("EventWorldHooks", game::eventWorldHooks());
     c.walk("ChrItemHooks", game::chrItemHooks());
     c.walk("ActRunnerHooks", game::actRunnerHooks());
     c.walk("PointTriggerHooks", game::pointTriggerHooks());

@@ -14,7 +14,6 @@
 #include "game/combat/move_hooks.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
-#include "game/events/event_world.h"
 #include "game/floor/collision.h"
 #include "game/hud/game_ui.h"
 #include "game/menus/pc_page_base.h"
@@ -114,7 +113,6 @@ TEST(HooksInstall, FillsWhatARunMayLackOnACleanSession) {
     EXPECT_TRUE(game::chrRuntimeHooks().maxHp && game::chrRuntimeHooks().equipModifiers);
     EXPECT_TRUE(game::chrItemHooks().category && game::chrItemHooks().bagItem);
     EXPECT_TRUE(game::chrItemHooks().storageTake && game::chrItemHooks().transmute);
-    EXPECT_TRUE(game::eventWorldHooks().releaseTalkCamera && game::eventWorldHooks().talkActive);
     EXPECT_TRUE(game::moveHooks().talkCamera);
     // The player's item slots reach the remembered bag cursor that the item menu shares.
     const game::MoveHooks& move = game::moveHooks();

@@ -31,9 +31,10 @@ std::unique_ptr<GameSession>& current() {
 // kinds and the item throws; the save record's blocks; the combat runtime's,
 // movement and action runner's slots (the item rules' equipment, ratings and
 // bag among them, the weapon trails, the ACT executor's calls up); the flag,
-// progress, point-trigger and event-binding slots; the talk world and the slots
-// that reach the talks; the item entities and placed objects, the collision's
-// body provider, the non-player extras' aim, and the item steal and death drop.
+// progress, point-trigger and event-binding slots; the talk world with its
+// condition hooks and the movement hooks' talk camera; the item entities and
+// placed objects, the collision's body provider, the non-player extras' aim,
+// and the item steal and death drop.
 // Left to hooksInstall: what a run may lack (sound, the host's input and
 // settings, the developer tools).
 void wire() {

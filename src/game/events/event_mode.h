@@ -16,7 +16,6 @@
 #include "game/chr/chr.h"
 #include "game/events/event_actor_sets.h"
 #include "game/events/event_skip.h"
-#include "game/events/event_world.h"
 #include "game/shell/task_list.h"
 
 namespace zimbrel::game {
@@ -184,7 +183,6 @@ struct EventState {
     std::vector<int32_t> unloadedModelsLogged;  // characters whose failed model was reported
     EventSkipPrompt skipPrompt;
     EventActorSets actorSets;
-    EventWorldHooks worldHooks;
     bool diagnostics = false;  // the program was started with a "--" option
 };
 

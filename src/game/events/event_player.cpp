@@ -19,6 +19,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/sprite_list.h"
@@ -203,8 +204,6 @@ bool trackedModelsReady(EventState& s) {
 
 EventState::EventState() : keys(kKeyCount), cues(kCueCount) {}
 
-EventWorldHooks& eventWorldHooks() { return eventState().worldHooks; }
-
 void eventSetDiagnostics(bool on) { eventState().diagnostics = on; }
 
 std::vector<uint8_t> eventReadAsset(const std::string& relativePath, std::string* errorText) {
@@ -223,8 +222,7 @@ void eventStart(int32_t event) {
 
 void EventState::begin(const char* name) {
     if (running != 0 || letterboxTop) return;
-    EventWorldHooks& hooks = worldHooks;
-    hooks.releaseTalkCamera();
+    talkManager().releaseCamera();
     Chr* player = characterList().player;
     if (!player || !playerCanStart(*player)) return;
     if (player->runner.currentName() != nullptr) player->runner.stop();
@@ -279,7 +277,7 @@ void EventState::update(bool paused) {
     if (paused) return;
     eventAnimateLetterbox(*this);
     if (running == 0) return;
-    if (worldHooks.talkActive()) return;
+    if (talkRunning()) return;
     SceneLights& lights = sceneLights();
     SceneLightSet& set = lights.sets[static_cast<size_t>(lights.current)];
     const bool fixed = lightDirection.x != 0.0f || lightDirection.y != 0.0f || lightDirection.z != 0.0f;

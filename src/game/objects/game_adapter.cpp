@@ -26,6 +26,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/game_random.h"
 #include "game/shell/text_language.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/message_window.h"
 #include "platform/log.h"
 
@@ -546,12 +547,14 @@ bool GameAdapter::requestThrowAction(uint32_t actionCode) {
 
 // Talks, the mini-map, the HUD and sound control.
 
-void GameAdapter::talkItemUsed(const ItemInstance* item) { objWorldHooks().talkItemUsed(item); }
-void GameAdapter::talkMemoryYesNo(bool yes) { objWorldHooks().talkMemoryYesNo(yes); }
-void GameAdapter::talkMemoryA() { objWorldHooks().talkMemoryA(); }
-void GameAdapter::talkMemoryB() { objWorldHooks().talkMemoryB(); }
-void GameAdapter::setTalkItem(const ItemInstance* item, uint8_t value) { objWorldHooks().talkGivenItem(item, value); }
-void GameAdapter::talkItemCondition(int32_t rank) { objWorldHooks().talkItemRank(rank); }
+void GameAdapter::talkItemUsed(const ItemInstance* item) { talkMarkItemMemory(talkItemHandle(item)); }
+void GameAdapter::talkMemoryYesNo(bool yes) { talkMarkMemoryYesNo(yes); }
+void GameAdapter::talkMemoryA() { talkMarkMemoryA(); }
+void GameAdapter::talkMemoryB() { talkMarkMemoryB(); }
+void GameAdapter::setTalkItem(const ItemInstance* item, uint8_t value) {
+    talkNoteGivenItem(talkItemHandle(item), value);
+}
+void GameAdapter::talkItemCondition(int32_t rank) { talkNoteItemRank(rank); }
 bool GameAdapter::miniMapIsShown() const {
     const auto& shown = moveHooks().miniMapShown;
     return shown && shown();

@@ -66,14 +66,7 @@ struct ObjWorldHooks {
     void (*crossfade)(float value, int32_t frames) = nullptr;              // the event player's crossfade
     void (*mapToggle)(bool on) = nullptr;                                  // the floor map's toggle piece
     void (*addTrigger)(uint32_t code, const alchemy::Vec3& at) = nullptr;  // a point trigger
-    // What the game adapter tells the talks of items (their memory marks, a given
-    // item, a stored item's rank) and asks of the status HUD.
-    void (*talkItemUsed)(const ItemInstance* item) = nullptr;
-    void (*talkMemoryYesNo)(bool yes) = nullptr;
-    void (*talkMemoryA)() = nullptr;
-    void (*talkMemoryB)() = nullptr;
-    void (*talkGivenItem)(const ItemInstance* item, uint8_t value) = nullptr;
-    void (*talkItemRank)(int32_t rank) = nullptr;
+    // What the game adapter asks of the status HUD.
     void (*statusHudCommit)(uint32_t mask) = nullptr;
     void (*statusHudLayout)(bool maxOnly) = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "data/tlk.h"
 #include "game/chr/chr.h"
+#include "game/floor/floor_info.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
@@ -16,6 +17,10 @@ namespace zimbrel::game {
 namespace {
 
 constexpr int kTalkBox = 3;
+// The floor information bytes the game reads of the talk.
+constexpr size_t kViewAvailableByte = 2;
+constexpr size_t kLoadingByte = 4;
+constexpr size_t kSilentByte = 5;
 // A talk started by name whose file cannot be read runs from this many zero bytes.
 constexpr size_t kEmptyTalkBytes = 2048;
 
@@ -319,6 +324,15 @@ void TalkManager::update() {
     }
     if (world.isEventMode() != 0) scheduledCountdown = -1;
     if (world.isGameScene() && (world.floorFlags() & 1u) == 0) resetTriggers();
+}
+
+void talkStep() {
+    TalkManager& talk = talkManager();
+    talk.update();
+    FloorInfo& info = floorInfo();
+    info.stateBytes[kViewAvailableByte] = talk.talkViewAvailable() ? 1 : 0;
+    info.stateBytes[kLoadingByte] = talk.state == TalkManager::Loading ? 1 : 0;
+    info.stateBytes[kSilentByte] = talk.silent != 0 ? 1 : 0;
 }
 
 void TalkManager::updateWindow() {

@@ -177,6 +177,9 @@ void talkStartById(int32_t number);
 // the game could not talk) waits for the triggers to replace it and must not hold
 // an event or a page for ever.
 bool talkRunning();
+// The talk's step, once per common tick after the event step: the update, then
+// the floor information bytes the item menu and the status HUD read of the talk.
+void talkStep();
 
 // Reads the header of the loaded talk bytes, then opens the text and takes the commands.
 void talkReadHeader(TalkManager& manager);

@@ -8,9 +8,9 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/task_list.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
-#include "game/world/talk_install.h"
 
 namespace zimbrel::game {
 

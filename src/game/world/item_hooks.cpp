@@ -2,7 +2,6 @@
 
 #include "game/chr/chr.h"
 #include "game/chr/chr_runtime_hooks.h"
-#include "game/events/event_world.h"
 #include "game/items/character_access.h"
 #include "game/items/game_access.h"
 #include "game/items/inventory.h"

@@ -33,7 +33,6 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/talk/talk_manager.h"
-#include "game/talk/talk_world.h"
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/world/chr_routines.h"
@@ -251,14 +250,6 @@ void installRuntimeWiring() {
         trigger.y = at.y;
         trigger.z = at.z;
     };
-    objects.talkItemUsed = [](const ItemInstance* item) { talkMarkItemMemory(talkItemHandle(item)); };
-    objects.talkMemoryYesNo = &talkMarkMemoryYesNo;
-    objects.talkMemoryA = &talkMarkMemoryA;
-    objects.talkMemoryB = &talkMarkMemoryB;
-    objects.talkGivenItem = [](const ItemInstance* item, uint8_t value) {
-        talkNoteGivenItem(talkItemHandle(item), value);
-    };
-    objects.talkItemRank = &talkNoteItemRank;
     objects.statusHudCommit = &statusHudCommit;
     objects.statusHudLayout = &statusHudLayout;
 }

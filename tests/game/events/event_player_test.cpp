@@ -1,7 +1,7 @@
 // The event player over a small game: starting by number, the end cue, a
 // script that cannot be read, skips and the skip-lock table, chained events,
-// waiting for models, event mode, the crossfade, and what begin saves and end
-// puts back.
+// waiting for models, a talk that holds the script, event mode, the crossfade,
+// and what begin saves and end puts back.
 #include <gtest/gtest.h>
 
 #include "audio/sound_manager.h"
@@ -12,6 +12,7 @@
 #include "game/hud/game_ui.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/screen_fade.h"
 
 namespace zimbrel::game {
@@ -184,6 +185,28 @@ TEST(EventPlayer, TheFrameWaitsForModelsButAFailedModelCountsAsLoaded) {
     EXPECT_EQ(rig.state().frame, 3);
     EXPECT_EQ(log.find("has no model"), log.rfind("has no model"));  // one line
     EXPECT_NE(log.find("has no model"), std::string::npos);
+}
+
+// A talk that loads or talks holds the script where it is; one left active
+// while idle does not. An event's begin takes the talk camera back.
+TEST(EventPlayer, ARunningTalkHoldsTheScriptAndABeginReleasesTheTalkCamera) {
+    EventRig rig;
+    rig.write(3, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
+    TalkManager& talk = talkManager();
+    talk.camera.active = 1;
+    eventStart(3);
+    EXPECT_EQ(talk.camera.active, 0);
+    rig.ticks(2);
+    const int32_t frame = rig.state().frame;
+    talk.active = 1;
+    for (const TalkManager::State held : {TalkManager::Loading, TalkManager::Talking}) {
+        talk.state = held;
+        rig.ticks(3);
+        EXPECT_EQ(rig.state().frame, frame) << held;
+    }
+    talk.state = TalkManager::Idle;
+    rig.ticks(3);
+    EXPECT_EQ(rig.state().frame, frame + 3);
 }
 
 struct MusicLevel : SoundManager {

@@ -1,6 +1,7 @@
 // The talk manager with its TLK file: starting by name and by number, the
 // header, the text window in text box 3, the step-by-step commands, the end of
-// a talk, the per-tick update and the failures (missing file, no world).
+// a talk, the per-tick update with the common tick's talk step, and the failures
+// (missing file, no world).
 #include "game/talk/talk_manager.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "fixtures/tlk_writer.h"
+#include "game/floor/floor_info.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_boxes.h"
@@ -410,6 +412,43 @@ TEST_F(TalkFileTest, AnUntalkableGameEndsTheTalkAndAFloorWithoutTalksResetsTheTr
     talk().update();
     EXPECT_EQ(talk().roomClass, -1);
     EXPECT_EQ(talk().delayCountdown, 15);
+}
+
+// The common tick's talk step: the update, then the floor information bytes
+// the item menu and the status HUD read: the talk view offered (2), a talk
+// loading (4), a silent talk (5). A talk holds the event player and the
+// database pages only while it loads or talks.
+TEST_F(TalkFileTest, TheStepUpdatesAndWritesTheFloorInformation) {
+    FloorInfo& info = floorInfo();
+    EXPECT_FALSE(talkRunning());
+    talk().active = 1;
+    talk().state = TalkManager::Loading;
+    talk().silent = 1;
+    info.stateBytes[2] = 1;
+    talkStep();
+    EXPECT_EQ(talk().delayCountdown, 14) << "the step runs the update";
+    EXPECT_EQ(info.stateBytes[2], 0);
+    EXPECT_EQ(info.stateBytes[4], 1);
+    EXPECT_EQ(info.stateBytes[5], 1);
+    EXPECT_TRUE(talkRunning());
+
+    // A voiced talk whose speaker faces the player offers the talk view; an open
+    // menu page holds the talk where it is.
+    file({"SHOWN", header({{3, 9, 201}})});
+    world.voice = 4;
+    start();
+    talk().speakerInView = 1;
+    world.menu = true;
+    talkStep();
+    EXPECT_EQ(info.stateBytes[2], 1);
+    EXPECT_EQ(info.stateBytes[4], 0);
+    EXPECT_EQ(info.stateBytes[5], 0);
+    EXPECT_TRUE(talkRunning());
+
+    // A talk left active while idle holds nothing.
+    talk().state = TalkManager::Idle;
+    EXPECT_EQ(talk().active, 1);
+    EXPECT_FALSE(talkRunning());
 }
 
 TEST(TalkEntries, NamesOutsideTheTableAreEmpty) {

@@ -8,8 +8,6 @@
 
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
-#include "game/events/event_world.h"
-#include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
@@ -25,26 +23,10 @@ protected:
     void TearDown() override { gameSessionReset(); }
 };
 
-TEST_F(TalkInstall, TheSessionInstallsTheTalksAndTheStepWritesTheFloorInformation) {
+TEST_F(TalkInstall, TheSessionInstallsTheTalks) {
     EXPECT_EQ(talkWorld(), &gameTalkWorld()) << "the session's assembly installs the talks";
     EXPECT_EQ(talkConditionHooks().characterPresent, &talkNpcPresentHook);
     EXPECT_NE(talkConditionHooks().storageCount, nullptr);
-    EXPECT_FALSE(talkRunning());
-    // A talk left active while idle holds neither a page nor an event.
-    talkManager().active = 1;
-    EXPECT_FALSE(talkRunning());
-    EXPECT_FALSE(eventWorldHooks().talkActive());
-    talkManager().state = TalkManager::Talking;
-    EXPECT_TRUE(talkRunning());
-    EXPECT_TRUE(eventWorldHooks().talkActive());
-
-    talkManager().state = TalkManager::Loading;
-    talkManager().silent = 1;
-    talkStep();
-    const FloorInfo& info = floorInfo();
-    EXPECT_EQ(info.stateBytes[2], 0);  // no talk view outside the game
-    EXPECT_EQ(info.stateBytes[4], 1);
-    EXPECT_EQ(info.stateBytes[5], 1);
 }
 
 TEST_F(TalkInstall, TheGameWorldChecksItsHandles) {
