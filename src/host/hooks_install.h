@@ -17,7 +17,7 @@ struct MainOptions;
 //     the item menu follows the same pointer;
 //  3. the 2D layer: the widened display layout and the key labels of prompts;
 //     the menus' PC pages and the aim settings reach the settings records and
-//     the live keyboard;
+//     the key names of controls.ini;
 //  4. sound, when a sound system runs: its tick ends every tick, event scripts
 //     and the world's listener reach it;
 //  5. the event player's diagnostics, off in a plain start;

@@ -5,7 +5,6 @@
 #include "host/controls_config.h"
 #include "host/port_settings.h"
 #include "host/port_window.h"
-#include "raylib.h"
 
 namespace zimbrel {
 
@@ -103,8 +102,6 @@ void installPcPageHooks() {
     };
     h.keyNameFromCode = &keyNameFromCode;
     h.keyCodeFromName = &keyCodeFromName;
-    h.keyDown = [](int32_t key) { return IsKeyDown(key); };
-    h.mouseButtonDown = [](int32_t button) { return IsMouseButtonDown(button); };
 }
 
 }  // namespace zimbrel

@@ -1,5 +1,5 @@
-// Points the PC pages of the menus at the program's settings records, the
-// controls.ini key names and the live keyboard and mouse.
+// Points the PC pages of the menus at the program's settings records and the
+// controls.ini key names.
 #pragma once
 
 namespace zimbrel {

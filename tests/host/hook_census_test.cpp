@@ -102,7 +102,7 @@ const FilledLater kFilledLater[] = {
     {"EventBindings", 33, "event voices: only with a sound system"},
     {"EventBindings", 34, "event voices: only with a sound system"},
     {"PlayerControlHook", 0, "lives while the game scene does"},
-    {"PcHostHooks", -1, "the host's settings records and keyboard"},
+    {"PcHostHooks", -1, "the host's settings records and key names"},
     {"PlayerAimHooks", -1, "the aim settings of the host's controls file"},
     {"ToolPadHooks", -1, "the developer tools"},
 };
@@ -125,7 +125,7 @@ const OwnTable kOwnTables[] = {
     {"EventStatusHooks", 2, "shell asks the event player (events)"},
     {"ObjWorldHooks", 5, "objects asks the event player, the floor map and point triggers (world) and the status HUD"},
     {"PlayerAimHooks", 4, "player asks the host for the controls file"},
-    {"PcHostHooks", 12, "menus ask the host for its settings and keyboard"},
+    {"PcHostHooks", 10, "menus ask the host for its settings records and key names"},
     {"ToolPadHooks", 2, "the tools ask the host for its pad"},
     {"ChrKindOps", 7, "chr asks the item, world-object and player rows (items, objects, world)"},
 };

@@ -137,7 +137,7 @@ TEST(HooksInstall, FillsWhatARunMayLackOnACleanSession) {
     EXPECT_TRUE(game::chrItemHooks().throwFromHand && game::chrItemHooks().pendingThrow &&
                 game::chrItemHooks().finishPendingThrow);
     const game::ui::PcHostHooks& pc = game::ui::pcHostHooks();
-    EXPECT_TRUE(pc.readPort && pc.savePort && pc.readControls && pc.saveControls && pc.keyDown);
+    EXPECT_TRUE(pc.readPort && pc.savePort && pc.readControls && pc.saveControls && pc.keyNameFromCode);
     EXPECT_EQ(pc.readControls().sensitivityX, controlsConfig().sensitivityX);
     portSettings().seeThrough = SeeThrough::Silhouette;
     EXPECT_TRUE(game::gameViewSettings().silhouette);

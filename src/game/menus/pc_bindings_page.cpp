@@ -13,6 +13,7 @@
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
 #include "pad_state.h"
+#include "raylib.h"
 
 namespace zimbrel::game::ui {
 
@@ -61,8 +62,8 @@ void installControls(const PcControlValues& values) {
     if (h.writeControls) h.writeControls(values);
     if (h.saveControls) h.saveControls();
 }
-bool keyDown(int32_t key) { return pcHostHooks().keyDown && pcHostHooks().keyDown(key); }
-bool mouseDown(int32_t button) { return pcHostHooks().mouseButtonDown && pcHostHooks().mouseButtonDown(button); }
+bool keyDown(int32_t key) { return IsKeyDown(key); }
+bool mouseDown(int32_t button) { return IsMouseButtonDown(button); }
 
 void removeKey(PcBinding& binding, int32_t key) {
     auto end = std::remove(binding.keys.begin(), binding.keys.end(), key);

@@ -1,7 +1,8 @@
 // What the PC pages reach of the program around the game: the presentation
-// settings (zimbrel_port.ini), the controls record (controls.ini), the key names of controls.ini and the live keyboard
-// and mouse. The game keeps no host record itself: the program fills these slots at start-up (hooksInstall) over its
-// own records; a clean session has none, and the pages then change nothing outside the game.
+// settings (zimbrel_port.ini), the controls record (controls.ini) and the key names of controls.ini. The live
+// keyboard and mouse the pages read from the raylib layer itself. The game keeps no host record itself: the program
+// fills these slots at start-up (hooksInstall) over its own records; a clean session has none, and the pages then
+// change nothing outside the game.
 #pragma once
 
 #include <array>
@@ -67,9 +68,6 @@ struct PcHostHooks {
 
     std::function<std::string(int32_t code)> keyNameFromCode;
     std::function<int32_t(std::string_view name)> keyCodeFromName;
-    // The live keyboard (key codes 32..348) and mouse buttons (0..6).
-    std::function<bool(int32_t key)> keyDown;
-    std::function<bool(int32_t button)> mouseButtonDown;
 };
 
 PcHostHooks& pcHostHooks();

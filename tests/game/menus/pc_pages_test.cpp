@@ -1,8 +1,8 @@
 // The PC settings and key bindings pages over the program's own settings
-// records and files in a folder of our own, with a scripted keyboard and mouse.
+// records and files in a folder of our own, with the keyboard and mouse fed
+// through the raylib layer's input seam.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,8 @@
 #include "host/controls_config.h"
 #include "host/pc_page_hooks.h"
 #include "host/port_settings.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
 #include "test_support.h"
 
 namespace zimbrel::game {
@@ -40,11 +42,15 @@ protected:
         installPcPageHooks();
         ui::PcHostHooks& h = ui::pcHostHooks();
         h.applyFrameRate = [this] { applied += 1; };
-        h.keyDown = [this](int32_t key) { return keys.count(key) != 0; };
-        h.mouseButtonDown = [this](int32_t button) { return buttons.count(button) != 0; };
         MenuRig::inOptionScene();
     }
     void TearDown() override {
+        // Nothing stays held for the next case.
+        for (int32_t code = ui::PcBindingsPage::kFirstKey; code <= ui::PcBindingsPage::kLastKey; ++code)
+            if (IsKeyDown(code)) platform::seam::injectKey(code, false);
+        for (int32_t button = 0; button < ui::PcBindingsPage::kMouseButtons; ++button)
+            if (IsMouseButtonDown(button)) platform::seam::injectMouseButton(button, false);
+        PollInputEvents();
         setControlsPath({});
         setControlsConfig(defaultControlsConfig());
         portSettings() = PortSettingsRecord{};
@@ -70,17 +76,24 @@ protected:
         return std::filesystem::exists(dir / name) ? zimbrel::test::readFile(dir / name) : "";
     }
     static const char* help() { return TextBoxes::instance().boxes[0].text.data(); }
+    // The live keyboard and mouse, as the window's once-per-frame poll delivers them.
+    static void key(int32_t code, bool down) {
+        platform::seam::injectKey(code, down);
+        PollInputEvents();
+    }
+    static void mouseButton(int32_t button, bool down) {
+        platform::seam::injectMouseButton(button, down);
+        PollInputEvents();
+    }
     // Presses a key for one tick, then lets it go.
-    void pressKey(int32_t key) {
-        keys.insert(key);
+    void pressKey(int32_t code) {
+        key(code, true);
         rig.tick();
-        keys.erase(key);
+        key(code, false);
     }
 
     MenuRig rig;
     zimbrel::test::TempDir dir;
-    std::set<int32_t> keys;
-    std::set<int32_t> buttons;
     int applied = 0;
 };
 
@@ -303,13 +316,13 @@ TEST_F(PcPagesTest, CapturingAKeyMovesItAndKeepsThePreviousKeys) {
     setControlsConfig(c);
     for (int i = 0; i < 11; ++i) rig.tick(0, kPadDown);
     ASSERT_EQ(pcPageStatics().bindingsCursor, 11);  // "lstick_up"
-    keys.insert(kKeyW);                             // held before the wait: does not count
+    key(kKeyW, true);                               // held before the wait: does not count
     rig.tick(kPadCross);
     EXPECT_TRUE(page->waitingForKey());
     EXPECT_STREQ(help(), "Press a key or button  (Esc: cancel / Del: clear)");
     rig.tick();
     EXPECT_TRUE(page->waitingForKey());
-    keys.clear();
+    key(kKeyW, false);
     rig.tick();
     pressKey(kKeyW);
     EXPECT_FALSE(page->waitingForKey());
@@ -326,9 +339,9 @@ TEST_F(PcPagesTest, TheRightMouseButtonMovesToTheCursorInput) {
     ui::PcBindingsPage* page = openBindings();
     ASSERT_NE(page, nullptr);
     rig.tick(kPadCross);  // row 0: "square"
-    buttons.insert(1);
+    mouseButton(1, true);
     rig.tick();
-    buttons.clear();
+    mouseButton(1, false);
     EXPECT_EQ(controlsConfig().inputs[7].mouse[0], 2);
     EXPECT_EQ(controlsConfig().inputs[6].mouse[0], 0) << "cross had the right button";
     EXPECT_TRUE(page->releaseWait);
@@ -339,13 +352,15 @@ TEST_F(PcPagesTest, EscCancelsTheWaitAndDoesNotLeaveWhileHeld) {
     ASSERT_NE(page, nullptr);
     const ControlsConfig before = controlsConfig();
     rig.tick(kPadCross);
-    keys.insert(kKeyEscape);
+    key(kKeyEscape, true);
     rig.tick();
     EXPECT_FALSE(page->waitingForKey());
     EXPECT_EQ(rig.sound.effects.back(), ui::kSeCancelled);
-    rig.tick(kPadCircle);  // the menus' Esc stands for Circle while it is held
+    EXPECT_EQ(rig.pointerBits, kPadCircle) << "the menus' Esc stands for Circle while it is held";
+    rig.tick();
     EXPECT_EQ(MenuRig::page(), page);
-    keys.clear();
+    key(kKeyEscape, false);
+    rig.pointerBits = 0;  // the rig took them before the key went up; the main loop reads them after the poll
     rig.tick();
     EXPECT_EQ(controlsConfig(), before);
     rig.tick(kPadCircle);
