@@ -121,7 +121,7 @@ struct OwnTable {
 // clang-format off
 const OwnTable kOwnTables[] = {
     {"UiStatusHooks", 2, "ui2d asks the menus and the item interface (hud)"},
-    {"SystemMessageContext", 7, "ui2d asks the item interface (hud) and the menus"},
+    {"SystemMessageContext", 7, "ui2d asks the item interface (hud), the floor information (floor) and the menus"},
     {"EventStatusHooks", 2, "shell asks the event player (events)"},
     {"ObjWorldHooks", 5, "objects asks the event player, the floor map and point triggers (world) and the status HUD"},
     {"PlayerAimHooks", 4, "player asks the host for the controls file"},

@@ -1,10 +1,10 @@
 // The table of 25 callable slots through which player control reaches the game
 // around it: the floor number, the current floor's rooms, the bag and its
 // cursor, the mini-map, events, the talk camera and the throw preview of the
-// item rules. The session's assembly fills it; every caller goes through the
-// accessors below (or tests the slot itself), so an empty slot gives its
-// fallback and never fails. Slot numbers count the members from 0; the table
-// lives in the game session and starts empty.
+// item rules. It lives in the game session, whose assembly fills it whenever a
+// session is made; every caller goes through the accessors below (or tests the
+// slot itself), so an empty slot gives its fallback and never fails. Slot
+// numbers count the members from 0.
 #pragma once
 
 #include <array>

@@ -1,0 +1,95 @@
+// What an event does to the items of the world: the items it hides and puts
+// back, the items its objects carry, and the equipment it dresses the player in.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "game/events/event_mode.h"
+#include "game/items/inventory.h"
+#include "game/items/item_entity.h"
+#include "game/items/item_world.h"
+#include "game/objects/obj_event_items.h"
+#include "game/world/items/item_floor_harness.h"
+
+using namespace zimbrel;
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+using alchemy::Vec3;
+
+namespace {
+
+constexpr int32_t kResting = static_cast<int32_t>(ItemWorldState::Resting);
+
+class EventItems : public ::testing::Test {
+protected:
+    // An item dropped at the point and left to come to rest.
+    ItemInstance* resting(const char* code, const Vec3& at) {
+        ItemInstance* item = floor.make(code);
+        chrItemHooks().place(item, at);
+        chrItemHooks().launch(item, 0.0f);
+        floor.ticks(30);
+        EXPECT_EQ(item->worldState, kResting);
+        return item;
+    }
+
+    ItemFloor floor;
+};
+
+TEST_F(EventItems, EventHidesWorldItemsAndPutsThemBack) {
+    ItemInstance* item = resting("SD01", {300.0f, 50.0f, 300.0f});
+    ItemInstance* kept = floor.make("CT01");  // taken out of the world: untouched
+    floor.adapter().removeItemFromWorld(kept);
+    eventHideWorld();
+    EXPECT_FALSE(item->presentInWorld());
+    EXPECT_TRUE(item->hasState(item_state::kFrozenByEvent));
+    EXPECT_FALSE(kept->hasState(item_state::kFrozenByEvent));
+    eventRestoreWorld();
+    EXPECT_FALSE(item->hasState(item_state::kFrozenByEvent));
+    ASSERT_TRUE(item->presentInWorld());
+    Chr* entity = itemEntityOf(item);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->frame.position.x, item->position.x);
+    EXPECT_EQ(entity->frame.position.z, item->position.z);
+}
+
+TEST_F(EventItems, EventCarriedItemsFollowTheirObject) {
+    ItemInstance* item = resting("SD01", {300.0f, 50.0f, 300.0f});
+    Chr* entity = itemEntityOf(item);
+    ASSERT_NE(entity, nullptr);
+    entity->scale = {2.0f, 1.0f, 1.0f};
+    eventItemHold(*entity, {-100.0f, 40.0f, 60.0f});
+    EXPECT_EQ(item->position.x, -100.0f);
+    EXPECT_EQ(item->scale, 2.0f);
+
+    entity->frame.position = {250.0f, 0.0f, 250.0f};
+    itemEntityCopyTransform(*entity);
+    EXPECT_EQ(item->position.x, 250.0f);
+
+    eventItemRelease(*entity, false);
+    EXPECT_TRUE(item->hasState(item_state::kIdentified));
+    EXPECT_EQ(item->worldState, kResting);
+    item->state = 0;
+    eventItemRelease(*entity, true);
+    EXPECT_TRUE(item->hasState(item_state::kIdentified));
+    EXPECT_NE(item->nextWorldState, 0);  // launched: falls in place
+}
+
+TEST_F(EventItems, AnEventDressesThePlayerAndPutsTheEquipmentBack) {
+    std::array<ItemInstance*, Inventory::kEquipSlots>& equipment = itemsInventory().equipment;
+    ItemInstance* own = floor.make("CT01");
+    equipment[2] = own;
+    eventSwapEquipment(2);
+    ItemInstance* coat = equipment[2];
+    ASSERT_NE(coat, nullptr);
+    EXPECT_EQ(coat->code, itemCode("CT16"));
+    EXPECT_TRUE(floor.adapter().isRegistered(coat));
+    ASSERT_NE(equipment[3], nullptr);
+    EXPECT_EQ(equipment[3]->code, itemCode("WG04"));
+
+    eventRestoreEquipment();
+    EXPECT_EQ(equipment[2], own);
+    EXPECT_EQ(equipment[3], nullptr);
+    EXPECT_FALSE(floor.adapter().isRegistered(coat)) << "the event's coat is destroyed";
+}
+
+}  // namespace
