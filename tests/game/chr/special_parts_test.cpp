@@ -30,7 +30,9 @@ ChrModelDesc familyModel() {
 class SpecialParts : public ::testing::Test {
 protected:
     Chr* load(const char* tag) {
-        world.files(tag, actFile({actAction("WAIT", {}), actAction("DD02_E1", {}), actAction("DD02_E2", {})}),
+        world.files(tag,
+                    actFile({actAction("WAIT", {}), actAction("DD02_E1", {}), actAction("DD02_E2", {}),
+                             actAction("DD02_E3", {}), actAction("DD02_E4", {})}),
                     familyModel());
         Chr* chr = game::characterList().spawnNamed(tag, true);
         EXPECT_NE(chr, nullptr);
@@ -51,6 +53,13 @@ protected:
         }
     }
     static float diag(const game::BoneOverride& o) { return o.matrix[0]; }
+    // The main animation in clip at a frame (thirtieths of a second), mid-frame.
+    static void atFrame(Chr& chr, int32_t clip, int64_t frame) {
+        ASSERT_NE(chr.model.anim.currentTrack(), nullptr);
+        chr.model.anim.currentTrack()->localTime = frame * 33'333'333 + 1'000'000;
+        chr.model.anim.currentClip = clip;
+        game::chrTickSpecialParts(chr);
+    }
 
     ChrWorld world;
 };
@@ -303,6 +312,347 @@ TEST_F(SpecialParts, GroundEffectAtTheFeetOrNotAtAllWithoutFloorBelow) {
     EXPECT_FLOAT_EQ(shown[0].first.y, 20.15f);
     const uint32_t next = state * 1664525u + 1013904223u;
     EXPECT_EQ(shown[0].second.y, static_cast<float>((uint64_t{next} * 360) >> 32));
+}
+
+TEST_F(SpecialParts, E01DummyStepsByClipFromItsSetUpValues) {
+    Chr* chr = load("E01A");
+    game::chrInitSpecialParts(*chr);
+    EXPECT_EQ(chr->specialValue, 0.01f);
+    EXPECT_EQ(chr->specialRate, 0.05f);
+    // Clips 0 and 10 rest (value - rate, rate + 0.005, at least 0); every
+    // other clip grows ((value + 0.0025) x 1.3, at most 1) with rate 0.05.
+    struct Case {
+        int32_t clip;
+        float value, rate;
+        float nextValue, nextRate;
+    } cases[] = {
+        {0, 0.01f, 0.05f, 0.0f, 0.055f},    {4, 0.01f, 0.05f, 0.01625f, 0.05f}, {0, 0.5f, 0.05f, 0.45f, 0.055f},
+        {10, 0.5f, 0.07f, 0.43f, 0.075f},   {1, 0.5f, 0.07f, 0.65325f, 0.05f},  {9, 0.5f, 0.2f, 0.65325f, 0.05f},
+        {11, 0.5f, 0.2f, 0.65325f, 0.05f},  {4, 0.7f, 0.05f, 0.91325f, 0.05f},  {4, 0.8f, 0.05f, 1.0f, 0.05f},
+        {-1, 0.5f, 0.05f, 0.65325f, 0.05f},
+    };
+    for (const Case& c : cases) {
+        chr->specialValue = c.value;
+        chr->specialRate = c.rate;
+        tickAt(*chr, c.clip);
+        EXPECT_FLOAT_EQ(chr->specialValue, c.nextValue) << c.clip << " from " << c.value;
+        EXPECT_FLOAT_EQ(chr->specialRate, c.nextRate) << c.clip << " from " << c.value;
+        const alchemy::Mat4& m = chr->model.boneOverrides[0].matrix;
+        EXPECT_EQ(m[0], chr->specialValue) << c.clip;
+        EXPECT_EQ(m[5], 1.0f) << c.clip;
+        EXPECT_EQ(m[10], 1.0f) << c.clip;
+    }
+}
+
+TEST_F(SpecialParts, E02SetUpAndFadeWindowFrames50To130OfClip5) {
+    write("DATA/CHR/E02/OBJ067.IGB");
+    Chr* chr = load("E02A");
+    game::chrInitSpecialParts(*chr);
+    ASSERT_EQ(chr->specialPart, 1);
+    const alchemy::DrawOverrides& a = chr->model.parts[1].drawA;
+    EXPECT_TRUE(a.blendingSet && a.blendFactorsSet && a.depthWriteSet && a.materialColorsSet && a.materialModeSet);
+    EXPECT_EQ(a.blendSource, 4);
+    EXPECT_EQ(a.blendDestination, 1);
+    EXPECT_EQ(a.diffuse, (std::array<float, 4>{0.8f, 0.8f, 0.8f, 1.0f}));
+    EXPECT_EQ(a.ambient, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(a.emission, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(a.materialMode, 3);
+
+    // Inside the window the rate falls by 0.1 (at least 0) and the part is
+    // translucent; outside it rises by 0.1 and turns opaque past 0.8.
+    struct Case {
+        int32_t clip;
+        int64_t frame;
+        float rate, next;
+        bool translucent;
+    } cases[] = {
+        {5, 50, 0.5f, 0.6f, true},   {5, 51, 0.5f, 0.4f, true},   {5, 129, 0.5f, 0.4f, true},
+        {5, 130, 0.5f, 0.6f, true},  {4, 60, 0.5f, 0.6f, true},   {5, 60, 0.05f, 0.0f, true},
+        {5, 60, 0.75f, 0.65f, true}, {4, 60, 0.75f, 0.8f, false}, {4, 60, 0.65f, 0.75f, true},
+    };
+    for (const Case& c : cases) {
+        chr->specialRate = c.rate;
+        atFrame(*chr, c.clip, c.frame);
+        const std::string name =
+            "clip " + std::to_string(c.clip) + " frame " + std::to_string(c.frame) + " rate " + std::to_string(c.rate);
+        EXPECT_FLOAT_EQ(chr->specialRate, c.next) << name;
+        EXPECT_EQ(a.blending, c.translucent) << name;
+        EXPECT_EQ(a.depthWrite, !c.translucent) << name;
+        EXPECT_EQ(a.materialMode, c.translucent ? 0 : 3) << name;
+        EXPECT_EQ(a.diffuse, (std::array<float, 4>{chr->specialRate, chr->specialRate, chr->specialRate, 1.0f}))
+            << name;
+        EXPECT_EQ(a.ambient, a.diffuse) << name;
+    }
+    // Inside the window at 0 nothing changes, the draw state included.
+    chr->specialRate = 0.0f;
+    chr->model.parts[1].drawA.blending = false;
+    atFrame(*chr, 5, 60);
+    EXPECT_EQ(chr->specialRate, 0.0f);
+    EXPECT_FALSE(a.blending);
+}
+
+TEST_F(SpecialParts, E09SwellingStepsAndTheGlowFrom1Point1) {
+    write("DATA/CHR/E09/E09A_HEAD.IGB");
+    Chr* chr = load("E09A");
+    game::chrInitSpecialParts(*chr);
+    ASSERT_EQ(chr->specialPart, 1);
+    game::ChrModelPart& head = chr->model.parts[1];
+    EXPECT_EQ(head.drawFlags[1], 0);
+    EXPECT_TRUE(head.drawB.materialColorsSet && head.drawB.materialModeSet && head.drawB.blendFactorsSet);
+    EXPECT_EQ(head.drawB.diffuse, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(head.drawB.ambient, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(head.drawB.emission, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(head.drawB.materialMode, 0);
+    EXPECT_EQ(head.drawB.blendSource, 4);
+    EXPECT_EQ(head.drawB.blendDestination, 1);
+    EXPECT_EQ(chr->specialScale, 1.0f);
+
+    struct Case {
+        int32_t clip;
+        float scale;
+        int32_t toggle;
+        float next;
+        int32_t nextToggle;
+    } cases[] = {
+        {8, 1.0f, 0, 1.1f, 1},
+        {8, 1.5f, 1, 1.42f, 0},
+        {8, 2.5f, 0, 2.1f, 1},
+        {8, 2.5f, 1, 1.92f, 0},
+        {0, 2.0f, 1, 1.0f + 1.0f - 1.0f / 3.5f, 0},
+        {7, 1.5f, 0, 1.5f - 0.5f / 3.5f, 0},
+        {9, 1.5f, 1, 1.5f - 0.5f / 3.5f, 0},
+    };
+    for (const Case& c : cases) {
+        chr->specialScale = c.scale;
+        chr->specialToggle = c.toggle;
+        tickAt(*chr, c.clip);
+        EXPECT_NEAR(chr->specialScale, c.next, 1e-6f) << c.clip << " from " << c.scale;
+        EXPECT_EQ(chr->specialToggle, c.nextToggle) << c.clip << " from " << c.scale;
+    }
+
+    // Just below 1.1 the glow is off and the bone keeps its override; just
+    // above it both follow d = s - 1.
+    chr->specialScale = 1.17f;
+    chr->specialToggle = 1;
+    const alchemy::Mat4 kept = chr->model.boneOverrides[0].matrix;
+    tickAt(*chr, 8);  // 1.09
+    EXPECT_EQ(head.drawFlags[1], 0);
+    EXPECT_EQ(chr->model.boneOverrides[0].matrix.m, kept.m);
+    chr->specialScale = 1.19f;
+    chr->specialToggle = 1;
+    tickAt(*chr, 8);  // 1.11
+    const float d = 0.11f;
+    EXPECT_EQ(head.drawFlags[1], 1);
+    const float diffuse[] = {d, 0.2f * d, 0.1f * d, 1.0f}, ambient[] = {d, 0.5f * d, 0.2f * d, 1.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(head.drawB.diffuse[i], diffuse[i], 1e-6f) << i;
+        EXPECT_NEAR(head.drawB.ambient[i], ambient[i], 1e-6f) << i;
+    }
+    const alchemy::Mat4& o = chr->model.boneOverrides[0].matrix;
+    for (int i : {0, 5, 10}) EXPECT_NEAR(o[i], 1.11f, 1e-6f) << i;
+    EXPECT_NEAR(o[12], -1.1f, 1e-5f);
+    EXPECT_EQ(o[13], 0.0f);
+    EXPECT_NEAR(o[14], 3.85f, 1e-5f);
+}
+
+TEST_F(SpecialParts, E22BubblePairsSwellByTheTableWaveAndAdvance) {
+    write("DATA/CHR/E22/OBJ063A.IGB");
+    // Wave index k = trunc(t x pi x 120 x 162.97466) AND 1023; the pair's even
+    // bubble takes the cosine entry, the odd one the sine entry; g = wave / 12
+    // + 10 t within 0.1 .. 1, or 1 from t = 0.1 on.
+    struct Case {
+        int32_t step;
+        float t;
+        int32_t first;  // the pair's first override
+        float even, odd;
+        int32_t nextStep;
+        float nextT;
+    } cases[] = {
+        {100, 0.01f, 0, 0.1f, 0.1f, 100, 0.015f},              // k 614, both below 0.1
+        {100, 0.06f, 0, 0.5324619f, 0.5511835f, 100, 0.065f},  // k 614
+        {200, 0.06f, 2, 0.5324619f, 0.5511835f, 200, 0.065f},  //
+        {300, 0.06f, 4, 0.5324619f, 0.5511835f, 300, 0.065f},  //
+        {100, 0.095f, 0, 0.9238598f, 0.8708727f, 100, 0.1f},   // k 716
+        {200, 0.099f, 2, 1.0f, 0.9590569f, 200, 0.104f},       // k 962: the cosine is cut to 1
+        {100, 0.1f, 0, 1.0f, 1.0f, 200, 0.01f},                // from 0.1: full, next pair
+        {300, 0.15f, 4, 1.0f, 1.0f, 300, 0.155f},              // the last pair grows to 0.2
+        {200, 0.15f, 2, 1.0f, 1.0f, 300, 0.01f},
+    };
+    Chr* chr = load("E22A");
+    game::chrInitSpecialParts(*chr);
+    for (const Case& c : cases) {
+        chr->model.boneOverrides.clear();
+        chr->specialStep = 0;
+        tickAt(*chr, 1);  // the six overrides, step 5000
+        ASSERT_EQ(chr->model.boneOverrides.size(), 6u);
+        chr->specialStep = c.step;
+        chr->specialScale = c.t;
+        tickAt(*chr, 2);
+        const std::string name = "step " + std::to_string(c.step) + " t " + std::to_string(c.t);
+        for (int32_t i = 0; i < 6; ++i) {
+            const float expected = i == c.first ? c.even : i == c.first + 1 ? c.odd : 0.0f;
+            const alchemy::Mat4& m = chr->model.boneOverrides[static_cast<size_t>(i)].matrix;
+            EXPECT_NEAR(m[0], expected, 2e-6f) << name << " bubble " << i;
+            EXPECT_EQ(m[5], m[0]) << name << " bubble " << i;
+            EXPECT_EQ(m[10], m[0]) << name << " bubble " << i;
+        }
+        EXPECT_EQ(chr->specialStep, c.nextStep) << name;
+        EXPECT_NEAR(chr->specialScale, c.nextT, 1e-6f) << name;
+    }
+    // Leaving the rest clip starts the first pair at t = 0.01 (k 614: both
+    // bubbles at 0.1), and t grows from there.
+    chr->model.boneOverrides.clear();
+    chr->specialStep = 0;
+    tickAt(*chr, 1);
+    chr->specialScale = 0.5f;
+    tickAt(*chr, 2);
+    EXPECT_EQ(chr->specialStep, 100);
+    EXPECT_NEAR(chr->specialScale, 0.015f, 1e-6f);
+    EXPECT_NEAR(chr->model.boneOverrides[0].matrix[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(chr->model.boneOverrides[1].matrix[0], 0.1f, 1e-6f);
+    // The last pair ends at 0.2 and takes the overrides away.
+    chr->model.boneOverrides.clear();
+    chr->specialStep = 0;
+    tickAt(*chr, 1);
+    chr->specialStep = 300;
+    chr->specialScale = 0.2f;
+    tickAt(*chr, 2);
+    EXPECT_EQ(chr->specialStep, 400);
+    EXPECT_TRUE(chr->model.boneOverrides.empty());
+    EXPECT_EQ(chr->specialOverride, -1);
+}
+
+TEST_F(SpecialParts, E22BubblePartScaleByClipAndFrame) {
+    write("DATA/CHR/E22/OBJ063A.IGB");
+    Chr* chr = load("E22A");
+    game::chrInitSpecialParts(*chr);
+    ASSERT_EQ(chr->specialPart, 1);
+    chr->specialStep = 400;  // the bubbles are over
+    struct Case {
+        int32_t clip;
+        int64_t frame;
+        float b, next;
+    } cases[] = {
+        {0, 0, 0.5f, 0.45f},  {0, 0, 0.02f, 0.0f},  {0, 0, 1.5f, 1.45f},   {6, 89, 0.5f, 0.55f},  {6, 89, 1.5f, 1.45f},
+        {6, 88, 0.5f, 0.0f},  {6, 86, 0.5f, 0.0f},  {6, 85, 0.5f, 0.535f}, {6, 35, 0.5f, 0.535f}, {6, 34, 0.5f, 0.55f},
+        {6, 34, 1.5f, 1.45f}, {6, 60, 2.49f, 2.5f}, {6, 60, 2.6f, 2.6f},   {6, 60, 1.5f, 1.535f}, {5, 28, 0.5f, 0.55f},
+        {5, 27, 0.5f, 0.0f},  {5, 24, 0.5f, 0.0f},  {5, 23, 0.5f, 0.55f},  {5, 23, 1.02f, 0.97f}, {9, 0, 0.5f, 0.5f},
+        {9, 60, 2.0f, 2.0f},  {2, 0, 0.98f, 1.0f},  {2, 0, 1.02f, 0.97f},  {2, 0, 1.0f, 1.0f},    {7, 0, 0.5f, 0.55f},
+        {2, 0, 0.04f, 0.09f},
+    };
+    for (const Case& c : cases) {
+        chr->specialRate = c.b;
+        atFrame(*chr, c.clip, c.frame);
+        const std::string name =
+            "clip " + std::to_string(c.clip) + " frame " + std::to_string(c.frame) + " from " + std::to_string(c.b);
+        EXPECT_NEAR(chr->specialRate, c.next, 1e-6f) << name;
+        const alchemy::Mat4& m = chr->model.parts[1].local;
+        EXPECT_EQ(m[0], chr->specialRate) << name;
+        EXPECT_EQ(m[5], chr->specialRate) << name;
+        EXPECT_EQ(m[10], chr->specialRate) << name;
+    }
+}
+
+TEST_F(SpecialParts, E23ColliderSizesReachAndActionDigit) {
+    Chr* chr = load("E23A");
+    Chr* player = load("E05A");
+    game::characterList().player = player;
+    game::chrInitSpecialParts(*chr);
+    chr->frame.position = {0, 7, 0};
+    chr->status.hp = chr->status.maxHp = 80;
+    chr->body.floorCount = 1;
+    player->frame.position = {500, 7, 0};
+    chr->body.lastResult = game::Phys::kContactGround;
+    tickAt(*chr, 1);
+    EXPECT_EQ(chr->collider.owner, chr);
+    EXPECT_EQ(chr->collider.radius, 0.0f);
+    EXPECT_EQ(chr->collider.heightOffset, 0.0f);
+    EXPECT_EQ(chr->collider.halfX, -1.0f);
+    EXPECT_EQ(chr->collider.halfZ, -1.0f);
+    EXPECT_EQ(chr->collider.top, 7.0f);
+    chr->body.lastResult = 0;
+    tickAt(*chr, 1);
+    EXPECT_EQ(chr->collider.radius, 25.0f);
+    EXPECT_EQ(chr->collider.heightOffset, 50.0f);
+    EXPECT_EQ(chr->collider.halfX, -1.0f);
+    EXPECT_EQ(chr->collider.halfZ, -1.0f);
+    EXPECT_EQ(chr->collider.top, 57.0f);
+
+    // Below 30 from the player (0 included) it blows up with the action of
+    // its AI flags' bits 1-2; at 30 it waits.
+    struct Case {
+        alchemy::Vec3 offset;
+        uint32_t aiFlags;
+        const char* action;  // null: nothing happens
+    } cases[] = {
+        {{29.9f, 0, 0}, 0, "DD02_E1"}, {{30.0f, 0, 0}, 0, nullptr}, {{0, 0, 29.9f}, 2, "DD02_E2"},
+        {{0, 30.0f, 0}, 2, nullptr},   {{18, 0, 24}, 0, nullptr},   {{18, 0, 23.9f}, 4, "DD02_E3"},
+        {{0, 0, 0}, 6, "DD02_E4"},     {{0, 0, 0}, 8, "DD02_E1"},
+    };
+    for (const Case& c : cases) {
+        chr->status.hp = 80;
+        chr->groupState = 0;
+        chr->ai.flags = c.aiFlags;
+        chr->runner.play("WAIT");
+        chr->body.lastResult = game::Phys::kContactGround;
+        player->frame.position = chr->frame.position + c.offset;
+        tickAt(*chr, 1);
+        const std::string name = "offset (" + std::to_string(c.offset.x) + ", " + std::to_string(c.offset.y) + ", " +
+                                 std::to_string(c.offset.z) + ") flags " + std::to_string(c.aiFlags);
+        ASSERT_NE(chr->runner.currentName(), nullptr) << name;
+        EXPECT_STREQ(chr->runner.currentName(), c.action != nullptr ? c.action : "WAIT") << name;
+        EXPECT_EQ(chr->status.hp, c.action != nullptr ? 0 : 80) << name;
+        EXPECT_EQ(chr->groupState, c.action != nullptr ? 1 : 0) << name;
+    }
+    // An enemy at 0 HP does not blow up again.
+    chr->runner.play("WAIT");
+    player->frame.position = chr->frame.position;
+    tickAt(*chr, 1);
+    EXPECT_STREQ(chr->runner.currentName(), "WAIT");
+
+    // Its own status bit 16 stops everything, the collider included.
+    chr->status.hp = 80;
+    chr->status.statusBits = 1u << 16;
+    chr->body.lastResult = 0;
+    tickAt(*chr, 1);
+    EXPECT_EQ(chr->collider.radius, 0.0f);
+    player->frame.position = chr->frame.position;
+    chr->body.lastResult = game::Phys::kContactGround;
+    tickAt(*chr, 1);
+    EXPECT_EQ(chr->status.hp, 80);
+}
+
+TEST_F(SpecialParts, E19SinkingStepsAndEnd) {
+    ChrModelDesc aux;
+    write("DATA/CHR/E19/OBJ068A.IGB", aux);
+    Chr* chr = load("E19A");
+    game::chrInitSpecialParts(*chr);
+    ASSERT_TRUE(chr->auxModel && chr->auxModel->animated());
+    // While sinking: scale y += shrink, position y += rise, and the shrink
+    // grows by 0.0025 a tick up to 0.05; below 0.025 the model is gone.
+    struct Case {
+        float scaleY, shrink;
+        float nextScaleY, nextShrink;
+        int32_t nextState;
+    } cases[] = {
+        {1.0f, 0.0f, 1.0f, -0.0025f, 20},        {0.5f, -0.05f, 0.45f, -0.05f, 20},
+        {0.5f, -0.049f, 0.451f, -0.0515f, 20},   {0.03f, -0.0049f, 0.0251f, -0.0074f, 20},
+        {0.03f, -0.0051f, 0.025f, -0.0076f, 30},
+    };
+    for (const Case& c : cases) {
+        chr->auxState = 20;
+        chr->auxScale[1] = c.scaleY;
+        chr->auxShrink = c.shrink;
+        chr->auxRise = -0.2f;
+        chr->auxFrame.position.y = 3.0f;
+        chr->auxModel->parts.front().visible = 1;
+        tickAt(*chr, 0);
+        EXPECT_NEAR(chr->auxScale[1], c.nextScaleY, 1e-6f) << c.scaleY << " " << c.shrink;
+        EXPECT_NEAR(chr->auxShrink, c.nextShrink, 1e-6f) << c.scaleY << " " << c.shrink;
+        EXPECT_FLOAT_EQ(chr->auxFrame.position.y, 2.8f) << c.scaleY << " " << c.shrink;
+        EXPECT_EQ(chr->auxState, c.nextState) << c.scaleY << " " << c.shrink;
+        EXPECT_EQ(chr->auxModel->parts.front().visible, c.nextState == 30 ? 0 : 1) << c.scaleY << " " << c.shrink;
+    }
 }
 
 }  // namespace
