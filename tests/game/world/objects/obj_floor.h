@@ -18,6 +18,8 @@
 #include "game/effects/effects_world.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/dungeon_harness.h"
+#include "game/items/item_entity.h"
+#include "game/items/item_world.h"
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_spawn.h"
 #include "game/shell/four_cc.h"
@@ -140,6 +142,16 @@ public:
         chr->hitVolume = game::attackTable().addCylinderVolume(30.0f, 150.0f, chr);
         place(*chr, at);
         return chr;
+    }
+
+    // An item of the code dropped at (x, z), ticked until it lies on the floor;
+    // its entity (the character that carries it), or null.
+    game::Chr* lyingItem(const char* code, float x, float z) {
+        game::ItemInstance* item = make(code);
+        item->position = {x, 20.0f, z};
+        game::itemLaunch(ctx(), item, 0.0f, nullptr);
+        ticks(30);
+        return game::itemEntityOf(item);
     }
 
     // The live objects with this tag.

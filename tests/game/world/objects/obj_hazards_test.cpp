@@ -258,6 +258,37 @@ TEST(ObjHazards, EruptionVentDamage) {
     }
 }
 
+// A burst spoils the food lying in the same box as it strikes (strictly within
+// 200 across, 20 in height): meat (HT) becomes HT02 and fish (MT) MT03; other
+// items, and food already spoilt, stay as they are.
+TEST(ObjHazards, EruptionVentSpoilsFoodInItsBox) {
+    // clang-format off
+    const struct { Vec3 offset; const char* code; const char* after; } rows[] = {
+        {{199.9f, 0.0f, 0.0f}, "HT00", "HT02"},   {{200.0f, 0.0f, 0.0f}, "HT00", "HT00"},
+        {{-199.9f, 0.0f, 0.0f}, "MT00", "MT03"},  {{-200.0f, 0.0f, 0.0f}, "MT00", "MT00"},
+        {{0.0f, 0.0f, 199.9f}, "HT01", "HT02"},   {{0.0f, 0.0f, 200.0f}, "HT01", "HT01"},
+        {{0.0f, 0.0f, -199.9f}, "MT01", "MT03"},  {{0.0f, 0.0f, -200.0f}, "MT01", "MT01"},
+        {{0.0f, 19.9f, 0.0f}, "HT00", "HT02"},    {{0.0f, 20.0f, 0.0f}, "HT00", "HT00"},
+        {{0.0f, -19.9f, 0.0f}, "MT00", "MT03"},   {{0.0f, -20.0f, 0.0f}, "MT00", "MT00"},
+        {{0.0f, 0.0f, 0.0f}, "HT02", "HT02"},     {{0.0f, 0.0f, 0.0f}, "MT03", "MT03"},
+        {{0.0f, 0.0f, 0.0f}, "SD01", "SD01"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        Chr* entity = floor.lyingItem(row.code, 600.0f, 600.0f);
+        ASSERT_NE(entity, nullptr) << row.code;
+        ItemInstance* item = entity->itemLink;
+        ASSERT_EQ(item->code, tagOf(row.code)) << row.code << " before the burst";
+        Chr* vent = floor.object("O00P", entity->frame.position - row.offset);
+        vent->object->iwork[9] = 0;
+        floor.tick();
+        EXPECT_EQ(floor.sound.count(73), 1) << where(row.offset);
+        EXPECT_EQ(item->code, tagOf(row.after)) << row.code << " at " << where(row.offset);
+    }
+}
+
 // Both blades sweep six spheres of radius 30, 30 apart ahead of the blade
 // (the first 30 ahead): against an upright cylinder of radius 30 the sweep
 // reaches from 30 behind to 240 ahead and 60 to each side.

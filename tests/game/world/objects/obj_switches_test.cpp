@@ -439,6 +439,36 @@ TEST(ObjSwitches, JetSphereAroundItsVent) {
     }
 }
 
+// A water jet (F and I vents, not the G one) spoils the food lying strictly
+// within 500 of its vent: meat becomes HT02, fish MT03; other items stay.
+TEST(ObjSwitches, WaterJetsSpoilFoodWithin500) {
+    // clang-format off
+    const struct { const char* vent; Vec3 offset; const char* code; const char* after; } rows[] = {
+        {"O00F", {499.9f, 0.0f, 0.0f}, "HT00", "HT02"},  {"O00F", {500.0f, 0.0f, 0.0f}, "HT00", "HT00"},
+        {"O00F", {-499.9f, 0.0f, 0.0f}, "MT00", "MT03"}, {"O00F", {-500.0f, 0.0f, 0.0f}, "MT00", "MT00"},
+        {"O00I", {0.0f, 0.0f, 499.9f}, "HT01", "HT02"},  {"O00I", {0.0f, 0.0f, -500.0f}, "HT01", "HT01"},
+        {"O00I", {0.0f, 499.9f, 0.0f}, "MT01", "MT03"},  {"O00I", {0.0f, -500.0f, 0.0f}, "MT01", "MT01"},
+        {"O00F", {300.0f, 0.0f, 399.9f}, "HT00", "HT02"}, {"O00F", {300.0f, 0.0f, 400.0f}, "HT00", "HT00"},
+        {"O00G", {0.0f, 0.0f, 0.0f}, "HT00", "HT00"},    {"O00G", {0.0f, 0.0f, 0.0f}, "MT00", "MT00"},
+        {"O00F", {0.0f, 0.0f, 0.0f}, "SD01", "SD01"},    {"O00I", {0.0f, 0.0f, 0.0f}, "HT02", "HT02"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        Chr* entity = floor.lyingItem(row.code, 1400.0f, 1400.0f);
+        ASSERT_NE(entity, nullptr) << row.code;
+        ItemInstance* item = entity->itemLink;
+        ASSERT_EQ(item->code, tagOf(row.code)) << row.code << " before the jet";
+        floor.object(row.vent, entity->frame.position - row.offset);
+        objActivateTarget(tagOf(row.vent));
+        floor.tick();
+        ASSERT_EQ(floor.withTag(row.vent).size(), 2u) << row.vent;  // the vent and its jet
+        EXPECT_EQ(item->code, tagOf(row.after))
+            << row.vent << " " << row.code << " at " << row.offset.x << " " << row.offset.y << " " << row.offset.z;
+    }
+}
+
 // A shot waits 45 ticks at its emitter, then flies 30 a tick along the
 // emitter's forward axis and ends at the first character it strikes.
 TEST(ObjSwitches, ShotTrapWaitsThenFliesAndStrikes) {
