@@ -685,11 +685,14 @@ TEST(MainOptionsLimits, FilesAreOfTheKindTheOptionNeeds) {
     EXPECT_TRUE(o.refused.empty()) << o.refused.front();
     EXPECT_EQ(o.restoreStatePath, std::optional<std::filesystem::path>(state));
     EXPECT_EQ(o.logicHashPath, hash);
-    // A device as the shot: POSIX's /dev/full (Windows keeps its devices out of the file system).
+    // A device as the shot: POSIX's /dev/full. Windows keeps its devices out of the file
+    // system, so there the name is refused for not being a picture's.
     o = parse({"--restore-state", folder, "--logic-hash", folder, "--shot", "/dev/full", "1"});
     std::vector<std::string> refused{"--restore-state: " + folder + " is not a regular file",
                                      "--logic-hash: " + folder + " is not a regular file"};
-    if (!test::kOnWindows) refused.push_back("--shot: /dev/full is not a regular file");
+    refused.push_back(test::kOnWindows
+                          ? "--shot: /dev/full is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"
+                          : "--shot: /dev/full is not a regular file");
     EXPECT_EQ(o.refused, refused);
     EXPECT_FALSE(o.restoreStatePath.has_value());
     EXPECT_TRUE(o.logicHashPath.empty());

@@ -161,11 +161,18 @@ TEST_F(DetachedStart, TheAnswersReachTheConsoleItWasStartedFrom) {
         {{"--flooor", "101"}, {"exit 2\n", "\nusage error: --flooor is not an option"}},
         {{"--floor", "101"},
          {"exit 2\n", "\nerror: Zimbrel - game data needed: Zimbrel needs the game data",
-          "\nYou can also drag the .iso file onto zimbrel.exe.\n"}},
+          "You can also drag the .iso file onto zimbrel.exe."}},
     };
     for (const Case& c : cases) {
         const std::string seen = startedDetached("parent", program, c.args);
-        for (const std::string& text : c.says) EXPECT_NE(seen.find(text), std::string::npos) << text << "\n" << seen;
+        // The error is one log line, which the console wraps at its width: a text without
+        // a line break is looked for with the wraps taken out.
+        std::string unwrapped = seen;
+        std::erase(unwrapped, '\n');
+        for (const std::string& text : c.says) {
+            const bool oneLine = text.find('\n') == std::string::npos;
+            EXPECT_NE((oneLine ? unwrapped : seen).find(text), std::string::npos) << text << "\n" << seen;
+        }
     }
 }
 
