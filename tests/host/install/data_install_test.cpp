@@ -177,7 +177,7 @@ TEST_F(DataInstallTest, AFailedFlushFailsTheInstallAndLeavesNothing) {
         SCOPED_TRACE(name);
         fs::remove_all(exe);
         fs::create_directories(exe);
-        os::setWriteFaultHook([&](const fs::path& p, os::WriteStep) { return p == exe / name; });
+        os::setWriteFaultHook([&, &name = name](const fs::path& p, os::WriteStep) { return p == exe / name; });
         const bool ok = install();
         os::setWriteFaultHook({});
         EXPECT_FALSE(ok);
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                         for (const auto& [from, to] :
                              {std::pair{"DATA.BIN;1", "DATA.BIX;1"}, std::pair{"ZMBSOUND.SFS;1", "ZMBSOUND.SFX;1"}}) {
                             patchRecord(image, from,
-                                        [to](DiscImageBytes& b, std::uint64_t r) { b.renameRecord(r, to); });
+                                        [to = to](DiscImageBytes& b, std::uint64_t r) { b.renameRecord(r, to); });
                         }
                     },
                     "the disc image is missing DATA.BIN, SOUND_EN/ZMBSOUND.SFS"},
