@@ -184,7 +184,9 @@ TEST_F(CrashReport, WriteToAddressZero) {
 // unwinding can start; the walk goes on from the return address on the stack.
 using Callback = void (*)();
 Callback volatile nullCallback = nullptr;
-__attribute__((noinline)) void callThroughNull() {
+// Clang's undefined-behaviour checks read the callee's first bytes before an indirect call,
+// which would fault as a read of address 0 instead of the jump.
+__attribute__((noinline, no_sanitize("undefined"))) void callThroughNull() {
     nullCallback();
     asm volatile("");  // keeps the call from becoming a tail jump
 }
