@@ -26,7 +26,10 @@ struct CheckResult {
     std::string output;
 };
 
-const std::string kScript = std::string("'") + ZIMBREL_SOURCE_DIR + "/scripts/check-layering'";
+// Without the library the sanitizer run preloads for the GL driver: the check starts a
+// few processes (more behind a Python version shim), none of them draws, and loading the
+// driver into each took seconds.
+const std::string kScript = std::string("env -u LD_PRELOAD '") + ZIMBREL_SOURCE_DIR + "/scripts/check-layering'";
 
 CheckResult runCheck(const fs::path& src, const fs::path& outFile) {
     const std::string command = kScript + " '" + src.string() + "' >'" + outFile.string() + "' 2>&1";
