@@ -16,7 +16,7 @@ using zimbrel::test::sameBits;
 
 namespace {
 
-constexpr uint64_t kTick = 33'333'333;
+constexpr uint64_t kBlendTick = 33'333'333;
 
 SceneSkeleton threeBones() {
     SceneSkeleton k;
@@ -76,7 +76,7 @@ struct Fixture {
 
 TEST(AnimBlender, StartsAtRestAndOneTrackGivesItsClipExactly) {
     Fixture f({constantClip("A", 0, 0.5, 3, 2)});
-    const uint64_t t = 10 * kTick;
+    const uint64_t t = 10 * kBlendTick;
     const AnimPose& rest = f.blender.evaluate(t);
     ASSERT_EQ(rest.size(), 3u);
     expectBits(rest.quaternions[2], Quat{}, "rest");
@@ -102,7 +102,7 @@ TEST(AnimBlender, HalfWeightBlendsRotationsAndAveragesTranslations) {
     f.blender.addTrack(0, AnimTrack::kModeBase, AnimTrack::kKindPlay, 0, 0);
     f.blender.addTrackFading(0.5f, 0.5f, 1, AnimTrack::kModeBlend, AnimTrack::kKindBlend, AnimTrack::kStateWaiting, 0,
                              0, 0);
-    const AnimPose& pose = f.blender.evaluate(5 * kTick);
+    const AnimPose& pose = f.blender.evaluate(5 * kBlendTick);
     EXPECT_EQ(f.blender.trackCount(), 2) << "a weight below 1 covers nothing";
     EXPECT_TRUE(sameBits(f.blender.tracks()[1]->weight, 0.5f));
     for (int i = 0; i < 3; ++i) {
@@ -119,12 +119,12 @@ TEST(AnimBlender, AZeroFadeCompletesAtItsFirstUpdate) {
     AnimTrack* a = f.blender.addTrack(0, AnimTrack::kModeBase, AnimTrack::kKindPlay, 0, 0);
     AnimTrack* b = f.blender.addTrackFading(0, 1, 1, AnimTrack::kModeBlend, AnimTrack::kKindBlend,
                                             AnimTrack::kStateWaiting, 0, 0, 0);
-    EXPECT_EQ(f.blender.update(7 * kTick), 2);
+    EXPECT_EQ(f.blender.update(7 * kBlendTick), 2);
     ASSERT_EQ(f.blender.trackCount(), 1);
     EXPECT_EQ(f.blender.tracks()[0].get(), b);
     EXPECT_EQ(b->mode, AnimTrack::kModeBase);
     EXPECT_FALSE(f.blender.removeTrack(a)) << "already gone";
-    const AnimPose& pose = f.blender.evaluate(7 * kTick);
+    const AnimPose& pose = f.blender.evaluate(7 * kBlendTick);
     expectBits(pose.quaternions[0], aboutZ(1.4), "the new clip alone");
 }
 
@@ -134,16 +134,16 @@ TEST(AnimBlender, AFadeReachesHalfWayAndCompletesOnTime) {
     AnimTrack* b = f.blender.addTrackFading(0, 1, 1, AnimTrack::kModeBlend, AnimTrack::kKindBlend,
                                             AnimTrack::kStateWaiting, 0, 200'000'000, 0);
     EXPECT_EQ(b->startTime, 1) << "marked as timed until its first update";
-    const uint64_t c = 30 * kTick;
+    const uint64_t c = 30 * kBlendTick;
     f.blender.update(c);
     EXPECT_EQ(b->startTime, int64_t(c));
     EXPECT_EQ(b->state, AnimTrack::kStateRunning);
     EXPECT_TRUE(sameBits(b->weight, 0.0f));
     b->restart = false;  // what the player does after each update
-    f.blender.update(c + 3 * kTick);
+    f.blender.update(c + 3 * kBlendTick);
     EXPECT_TRUE(sameBits(b->weight, 0.5f)) << "0.1 s into a 0.2 s fade";
     EXPECT_EQ(f.blender.trackCount(), 2);
-    f.blender.update(c + 6 * kTick);
+    f.blender.update(c + 6 * kBlendTick);
     EXPECT_EQ(f.blender.trackCount(), 1) << "complete at 0.2 s: the covered track is dropped";
     EXPECT_TRUE(sameBits(b->weight, 1.0f));
 }
@@ -151,10 +151,10 @@ TEST(AnimBlender, AFadeReachesHalfWayAndCompletesOnTime) {
 TEST(AnimBlender, AskingTwiceAtTheSameTimeEvaluatesOnce) {
     Fixture f({constantClip("A", 0, 0.2, 2)});
     f.blender.addTrack(0, AnimTrack::kModeBase, AnimTrack::kKindPlay, 0, 0);
-    EXPECT_TRUE(sameBits(f.blender.evaluate(kTick).translations[0].x, 2.0f));
+    EXPECT_TRUE(sameBits(f.blender.evaluate(kBlendTick).translations[0].x, 2.0f));
     f.clips[0].tracks[0].constantTranslation.x = 9;  // only a new evaluation would see it
-    EXPECT_TRUE(sameBits(f.blender.evaluate(kTick).translations[0].x, 2.0f));
-    EXPECT_TRUE(sameBits(f.blender.evaluate(2 * kTick).translations[0].x, 9.0f));
+    EXPECT_TRUE(sameBits(f.blender.evaluate(kBlendTick).translations[0].x, 2.0f));
+    EXPECT_TRUE(sameBits(f.blender.evaluate(2 * kBlendTick).translations[0].x, 9.0f));
 }
 
 TEST(AnimBlender, PriorityOrdersBindingsAndLowerOnesAreIgnored) {
@@ -173,7 +173,7 @@ TEST(AnimBlender, PriorityOrdersBindingsAndLowerOnesAreIgnored) {
     EXPECT_EQ(list[3].track, c);
     EXPECT_EQ(f.blender.baseIndex(0), 1) << "the base moved up past the lower binding";
 
-    const AnimPose& pose = f.blender.evaluate(3 * kTick);
+    const AnimPose& pose = f.blender.evaluate(3 * kBlendTick);
     const Quat q = quatSlerpApprox(0.25f, quatSlerpApprox(0.5f, aboutZ(0.1), aboutZ(0.7)), aboutZ(1.3));
     expectBits(pose.quaternions[1], q, "A, then B, then C; D lies below the base");
     const Vec3 p = mix(0.25f, mix(0.5f, Vec3{1, 1, 0}, Vec3{3, 1, 0}), Vec3{5, 1, 0});
@@ -205,7 +205,7 @@ TEST(AnimBlender, AFadeCompletingDropsOnlyTheTracksBelowIt) {
     f.blender.addTrack(0, AnimTrack::kModeBase, AnimTrack::kKindPlay, 0, 0);
     AnimTrack* h = f.blender.addTrackFading(0.5f, 0.5f, 1, AnimTrack::kModeBlend, AnimTrack::kKindBlend, 2, 9, 0, 0);
     AnimTrack* b = f.blender.addTrackFading(0, 1, 2, AnimTrack::kModeBlend, AnimTrack::kKindBlend, 2, 0, 0, 0);
-    f.blender.update(4 * kTick);
+    f.blender.update(4 * kBlendTick);
     ASSERT_EQ(f.blender.trackCount(), 2);
     EXPECT_EQ(f.blender.tracks()[0].get(), h);
     EXPECT_EQ(f.blender.tracks()[1].get(), b);

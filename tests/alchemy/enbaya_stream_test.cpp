@@ -22,7 +22,7 @@ using zimbrel::test::enbayaEncode;
 namespace {
 
 constexpr int64_t kSecondNs = 1'000'000'000;
-constexpr float kScale = 1.0f / 4096;
+constexpr float kEnbayaScale = 1.0f / 4096;
 
 float comp(const Quat& q, int i) { return i == 0 ? q.x : i == 1 ? q.y : i == 2 ? q.z : q.w; }
 float comp(const Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
@@ -52,7 +52,7 @@ std::vector<int32_t> boneKey(double angle, int32_t tx, int32_t ty, int32_t tz) {
 EnbayaSource richSource(int bones, int frames) {
     EnbayaSource s;
     s.boneCount = bones;
-    s.scale = kScale;
+    s.scale = kEnbayaScale;
     s.rate = 30;
     s.duration = float(frames - 1) / 30.0f;
     const int32_t steps[] = {1, -1, 2, 8, -9, -2, 5, 100, 132, -133, 9, -128, 200, -3000, 40000, -70000, 0, 0, 3};
@@ -85,7 +85,7 @@ void expectKey(const EnbayaSample& sample, const std::vector<int32_t>& key, int 
     n = std::sqrt(n);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(comp(sample.rotation, i), k[i] / n, 1e-3) << where << " rotation " << i;
     for (int i = 0; i < 3; ++i) {
-        const double expected = k[4 + i] * double(kScale);
+        const double expected = k[4 + i] * double(kEnbayaScale);
         EXPECT_NEAR(comp(sample.translation, i), expected, tolerance * (1 + std::abs(expected) / 10))
             << where << " translation " << i;
     }
@@ -180,9 +180,9 @@ TEST(EnbayaTrack, TimeZeroGivesTheNormalisedInitialValues) {
     EXPECT_NEAR(comp(at0.rotation, 0), std::sqrt(0.5), 1e-6);
     EXPECT_EQ(comp(at0.rotation, 1), 0.0f);
     EXPECT_NEAR(comp(at0.rotation, 3), std::sqrt(0.5), 1e-6);
-    EXPECT_EQ(comp(at0.translation, 0), -7 * kScale);
-    EXPECT_EQ(comp(at0.translation, 1), 300 * kScale);
-    EXPECT_EQ(comp(at0.translation, 2), 70000 * kScale);
+    EXPECT_EQ(comp(at0.translation, 0), -7 * kEnbayaScale);
+    EXPECT_EQ(comp(at0.translation, 1), 300 * kEnbayaScale);
+    EXPECT_EQ(comp(at0.translation, 2), 70000 * kEnbayaScale);
     EXPECT_EQ(track.decoder.frameIndex, 0);
 }
 
@@ -336,7 +336,7 @@ TEST(EnbayaTrack, PlayModesWrapTheTime) {
     EnbayaSource s;
     for (int f = 0; f <= 30; ++f) s.keys.push_back(boneKey(0, 300 * f, 0, 0));
     s.duration = 1.0f;
-    const double speed = 300.0 * 30 * kScale;  // units per second
+    const double speed = 300.0 * 30 * kEnbayaScale;  // units per second
     struct Case {
         int32_t mode;
         double seconds;

@@ -14,7 +14,7 @@ using namespace zimbrel::test;
 
 namespace {
 
-std::unique_ptr<IgbFile> parse(const IgbBuilder& b) {
+std::unique_ptr<IgbFile> parseImageFile(const IgbBuilder& b) {
     auto file = makeIgbFile();
     std::string error;
     EXPECT_TRUE(file->parse(b.bytes(), &error)) << error;
@@ -45,7 +45,7 @@ TEST(IgbImage, DirectFormatsAndAlphaScale) {
                                  .pixels = {1, 2, 3, 0x80, 4, 5, 6, 0xFF, 7, 8, 9, 0x01, 10, 11, 12, 0x7F}});
     const int i24 = igbImage(b, {.width = 2, .height = 1, .bitsDepth = 24, .pixels = {1, 2, 3, 4, 5, 6}});
     const int i16 = igbImage(b, {.width = 3, .height = 1, .bitsDepth = 16, .pixels = {0x00, 0x80, 0xFF, 0x7F, 0x21, 0x04}});
-    const auto file = parse(b);
+    const auto file = parseImageFile(b);
 
     std::string error;
     const auto a = igbDecodeImage(*file->objectAt(i32), &error);
@@ -80,7 +80,7 @@ TEST(IgbImage, IndexedImagesThroughTheColourTable) {
     const int i4 = igbImage(b, {.width = 3, .height = 1, .bitsDepth = 0, .bitsIdx = 4, .pixels = {0x21, 0xF3}, .clut = little});
     const int clut16 = igbClut(b, 2, 2, {0x1F, 0x80, 0xE0, 0x03});
     const int i16clut = igbImage(b, {.width = 2, .height = 1, .bitsDepth = 0, .bitsIdx = 8, .pixels = {0, 1}, .clut = clut16});
-    const auto file = parse(b);
+    const auto file = parseImageFile(b);
 
     std::string error;
     const auto a = igbDecodeImage(*file->objectAt(i8), &error);
@@ -110,7 +110,7 @@ TEST(IgbImage, IndexedImagesThroughTheColourTable) {
 TEST(IgbImage, EmptyImageDecodesWithoutPixels) {
     IgbBuilder b;
     const int image = igbImage(b, {.width = 0, .height = 7, .bitsDepth = 99, .noPixels = true});
-    const auto file = parse(b);
+    const auto file = parseImageFile(b);
     const auto decoded = igbDecodeImage(*file->objectAt(image), nullptr);
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(decoded->pixels.empty());
@@ -186,7 +186,7 @@ TEST(IgbImage, BadImagesFailWithTheirMessage) {
     for (const Case& c : cases) {
         IgbBuilder b;
         const int image = c.make(b);
-        const auto file = parse(b);
+        const auto file = parseImageFile(b);
         std::string error;
         EXPECT_FALSE(igbDecodeImage(*file->objectAt(image), &error)) << c.name;
         EXPECT_EQ(error, c.message) << c.name;

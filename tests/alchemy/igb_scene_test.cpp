@@ -17,7 +17,7 @@ using namespace zimbrel::test;
 
 namespace {
 
-constexpr int64_t U = 262144;  // 2^18 ns: whole units keep sequence fractions exact
+constexpr int64_t kSceneUnit = 262144;  // 2^18 ns: whole units keep sequence fractions exact
 
 // Four corners of a unit quad in the xy plane, drawn as one strip.
 IgbVertexDesc quadVertices() {
@@ -399,8 +399,8 @@ TEST_F(IgbSceneBuild, AnimatedTransformFollowsItsSequence) {
     IgbBuilder b;
     IgbSequenceDesc slide;
     slide.translations = {{0, 0, 0}, {10, 0, 0}};
-    slide.times = {0, 4 * U};
-    slide.duration = 4 * U;
+    slide.times = {0, 4 * kSceneUnit};
+    slide.duration = 4 * kSceneUnit;
     slide.playMode = 1;
     const int box = geometryNode(b, "box", quadVertices());
     const int lift = igbTransform(b, "lift", igbTranslate(0, 0, 1), {box});
@@ -421,25 +421,25 @@ TEST_F(IgbSceneBuild, AnimatedTransformFollowsItsSequence) {
 
     auto world = [&] { return vec(transformed(scene.meshWorldMatrix(mesh), 0, 0, 0)); };
     EXPECT_EQ(world(), vec({100, 5, 1}));  // before any evaluation: the static matrix
-    scene.evaluateTransformsAt(2 * U);
+    scene.evaluateTransformsAt(2 * kSceneUnit);
     EXPECT_EQ(world(), vec({105, 0, 1}));
-    scene.evaluateTransformsAt(40 * U);  // held at the last key
+    scene.evaluateTransformsAt(40 * kSceneUnit);  // held at the last key
     EXPECT_EQ(world(), vec({110, 0, 1}));
 
     // One evaluation per distinct time.
     scene.transforms[0].current[13] = 77;
-    scene.evaluateTransformsAt(40 * U);
+    scene.evaluateTransformsAt(40 * kSceneUnit);
     EXPECT_EQ(scene.transforms[0].current[13], 77.0f);
 
     // The scene's own time, else the clock, else 0.
-    scene.sceneTime = 1 * U;
+    scene.sceneTime = 1 * kSceneUnit;
     scene.evaluateTransforms();
     EXPECT_EQ(world(), vec({102.5f, 0, 1}));
     scene.sceneTime = -1;
     sceneSetClock(nullptr);
     scene.evaluateTransforms();
     EXPECT_EQ(world(), vec({100, 0, 1}));
-    sceneSetClock([] { return 3 * U; });
+    sceneSetClock([] { return 3 * kSceneUnit; });
     scene.evaluateTransforms();
     // Back to the process default, the animation clock.
     sceneSetClock([] { return int64_t(animClockNow()); });
@@ -447,7 +447,7 @@ TEST_F(IgbSceneBuild, AnimatedTransformFollowsItsSequence) {
 
     scene.freezeTransform(0);
     EXPECT_EQ(world(), vec({100, 5, 1}));
-    scene.evaluateTransformsAt(2 * U);
+    scene.evaluateTransformsAt(2 * kSceneUnit);
     EXPECT_EQ(world(), vec({100, 5, 1}));
     scene.setTransformTranslation(0, 7, 8, 9);
     EXPECT_EQ(world(), vec({107, 8, 10}));
@@ -456,7 +456,7 @@ TEST_F(IgbSceneBuild, AnimatedTransformFollowsItsSequence) {
     scene.setTransformTranslation(-1, 0, 0, 0);
     scene.setTransformTranslation(1, 0, 0, 0);
     EXPECT_EQ(world(), vec({107, 8, 10}));
-    scene.evaluateTransformsAt(4 * U);  // still frozen
+    scene.evaluateTransformsAt(4 * kSceneUnit);  // still frozen
     EXPECT_EQ(world(), vec({107, 8, 10}));
 }
 
@@ -464,8 +464,8 @@ TEST_F(IgbSceneBuild, NestedAndTextureTransforms) {
     IgbBuilder b;
     IgbSequenceDesc slide;
     slide.translations = {{0, 0, 0}, {10, 0, 0}};
-    slide.times = {0, 4 * U};
-    slide.duration = 4 * U;
+    slide.times = {0, 4 * kSceneUnit};
+    slide.duration = 4 * kSceneUnit;
     const int outerSequence = igbTransformSequence(b, slide);
     const int innerSequence = igbTransformSequence(b, slide);
     const int inner = geometryNode(b, "inner", quadVertices());
@@ -486,7 +486,7 @@ TEST_F(IgbSceneBuild, NestedAndTextureTransforms) {
     EXPECT_EQ(scene.transforms[2].target, 9);
     EXPECT_EQ(scene.transforms[3].sequence, -1);
 
-    scene.evaluateTransformsAt(2 * U);
+    scene.evaluateTransformsAt(2 * kSceneUnit);
     // The inner mesh follows the inner animation; the outer one enters only through
     // the parent matrix captured at build time, with its static value.
     const SceneMesh& innerMesh = scene.meshes.at(0);

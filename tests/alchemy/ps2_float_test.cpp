@@ -13,7 +13,7 @@ using namespace zimbrel::alchemy;
 
 namespace {
 
-uint32_t bits(float f) {
+uint32_t floatBits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
@@ -94,25 +94,25 @@ TEST(Ps2Float, BinaryOperationsInsideTheScope) {
         {"smallest normal stays", ps2Add, kMinNormal, 0.0f, 0x00800000},
     };
     Ps2FloatScope scope;
-    for (const BinaryCase& c : cases) EXPECT_EQ(bits(c.op(c.a, c.b)), c.expected) << c.name;
+    for (const BinaryCase& c : cases) EXPECT_EQ(floatBits(c.op(c.a, c.b)), c.expected) << c.name;
 }
 
 // Called directly on constants, the inline operations must still run in the mode:
 // folded at build time they would round to nearest and keep denormals.
 TEST(Ps2Float, ConstantOperandsAreNotFoldedOutsideTheMode) {
     Ps2FloatScope scope;
-    EXPECT_EQ(bits(ps2Div(1.0f, 3.0f)), 0x3EAAAAAAu);
-    EXPECT_EQ(bits(ps2Add(1.0f, 8.940697e-08f)), 0x3F800000u);   // 1 + 0.75 ulp
-    EXPECT_EQ(bits(ps2Mul(1.17549435e-38f, 0.5f)), 0u);          // half the smallest normal
-    EXPECT_EQ(bits(ps2Sub(1.0f, 2.9802322e-08f)), 0x3F7FFFFFu);  // 1 - half an ulp
-    EXPECT_EQ(bits(ps2Sqrt(1.4e-45f)), 0u);                      // a denormal reads as 0
+    EXPECT_EQ(floatBits(ps2Div(1.0f, 3.0f)), 0x3EAAAAAAu);
+    EXPECT_EQ(floatBits(ps2Add(1.0f, 8.940697e-08f)), 0x3F800000u);   // 1 + 0.75 ulp
+    EXPECT_EQ(floatBits(ps2Mul(1.17549435e-38f, 0.5f)), 0u);          // half the smallest normal
+    EXPECT_EQ(floatBits(ps2Sub(1.0f, 2.9802322e-08f)), 0x3F7FFFFFu);  // 1 - half an ulp
+    EXPECT_EQ(floatBits(ps2Sqrt(1.4e-45f)), 0u);                      // a denormal reads as 0
 }
 
 TEST(Ps2Float, OutsideTheScopeArithmeticIsPlain) {
-    EXPECT_EQ(bits(ps2Div(1.0f, 3.0f)), 0x3EAAAAABu);
-    EXPECT_EQ(bits(ps2Add(1.0f, fromBits(0x33C00000))), 0x3F800001u);
-    EXPECT_EQ(bits(ps2Mul(kDenormal, 2.0f)), 0x00000002u);
-    EXPECT_EQ(bits(ps2Div(1.0f, 0.0f)), kMax);  // the defined result does not depend on the mode
+    EXPECT_EQ(floatBits(ps2Div(1.0f, 3.0f)), 0x3EAAAAABu);
+    EXPECT_EQ(floatBits(ps2Add(1.0f, fromBits(0x33C00000))), 0x3F800001u);
+    EXPECT_EQ(floatBits(ps2Mul(kDenormal, 2.0f)), 0x00000002u);
+    EXPECT_EQ(floatBits(ps2Div(1.0f, 0.0f)), kMax);  // the defined result does not depend on the mode
     EXPECT_TRUE(std::isnan(ps2Div(1.0f, kNaN)));
 }
 
@@ -120,8 +120,8 @@ TEST(Ps2Float, MulAddRoundsTheProductFirst) {
     Ps2FloatScope scope;
     // b x c = 1 - 2^-46 rounds to 1 - 2^-24, so the sum is -2^-24; a fused
     // multiply-add would give -2^-46.
-    EXPECT_EQ(bits(ps2MulAdd(-1.0f, fromBits(0x3F800001), fromBits(0x3F7FFFFE))), 0xB3800000u);
-    EXPECT_EQ(bits(ps2MulAdd(1.0f, 2.0f, 3.0f)), bits(7.0f));
+    EXPECT_EQ(floatBits(ps2MulAdd(-1.0f, fromBits(0x3F800001), fromBits(0x3F7FFFFE))), 0xB3800000u);
+    EXPECT_EQ(floatBits(ps2MulAdd(1.0f, 2.0f, 3.0f)), floatBits(7.0f));
 }
 
 TEST(Ps2Float, SquareRoots) {
@@ -135,32 +135,32 @@ TEST(Ps2Float, SquareRoots) {
         {"sqrt -4", ps2Sqrt, -4.0f, 0x00000000},
         {"sqrt 0", ps2Sqrt, 0.0f, 0x00000000},
         {"sqrt -0", ps2Sqrt, -0.0f, 0x00000000},
-        {"sqrt 4", ps2Sqrt, 4.0f, bits(2.0f)},
+        {"sqrt 4", ps2Sqrt, 4.0f, floatBits(2.0f)},
         {"sqrt 5", ps2Sqrt, 5.0f, 0x400F1BBC},
         {"sqrt 10", ps2Sqrt, 10.0f, 0x404A62C1},
         {"rsqrt 0", ps2Rsqrt, 0.0f, kMax},
         {"rsqrt -1", ps2Rsqrt, -1.0f, kMax},
         {"rsqrt denormal", ps2Rsqrt, kDenormal, kMax},
-        {"rsqrt 4", ps2Rsqrt, 4.0f, bits(0.5f)},
+        {"rsqrt 4", ps2Rsqrt, 4.0f, floatBits(0.5f)},
         {"rsqrt 5", ps2Rsqrt, 5.0f, 0x3EE4F92F},  // root and division each rounded
         {"rsqrt 10", ps2Rsqrt, 10.0f, 0x3EA1E89B},
     };
     Ps2FloatScope scope;
-    for (const Case& c : cases) EXPECT_EQ(bits(c.op(c.x)), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(floatBits(c.op(c.x)), c.expected) << c.name;
     EXPECT_TRUE(std::isnan(ps2Sqrt(kNaN)));
 }
 
 TEST(Ps2Float, IntegerConversions) {
     {
         Ps2FloatScope scope;
-        EXPECT_EQ(bits(ps2IntToFloat(16777217)), 0x4B800000u);
-        EXPECT_EQ(bits(ps2IntToFloat(-16777217)), 0xCB800000u);
-        EXPECT_EQ(bits(ps2IntToFloat(16777219)), 0x4B800001u);
-        EXPECT_EQ(bits(ps2IntToFloat(INT32_MAX)), 0x4EFFFFFFu);
-        EXPECT_EQ(bits(ps2IntToFloat(0)), 0u);
+        EXPECT_EQ(floatBits(ps2IntToFloat(16777217)), 0x4B800000u);
+        EXPECT_EQ(floatBits(ps2IntToFloat(-16777217)), 0xCB800000u);
+        EXPECT_EQ(floatBits(ps2IntToFloat(16777219)), 0x4B800001u);
+        EXPECT_EQ(floatBits(ps2IntToFloat(INT32_MAX)), 0x4EFFFFFFu);
+        EXPECT_EQ(floatBits(ps2IntToFloat(0)), 0u);
     }
-    EXPECT_EQ(bits(ps2IntToFloat(16777219)), 0x4B800002u);  // nearest-even outside
-    EXPECT_EQ(bits(ps2IntToFloat(INT32_MAX)), 0x4F000000u);
+    EXPECT_EQ(floatBits(ps2IntToFloat(16777219)), 0x4B800002u);  // nearest-even outside
+    EXPECT_EQ(floatBits(ps2IntToFloat(INT32_MAX)), 0x4F000000u);
 
     struct Case {
         float x;

@@ -13,7 +13,7 @@ using namespace zimbrel::alchemy;
 
 namespace {
 
-uint32_t bits(float f) {
+uint32_t bitPattern(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
@@ -28,7 +28,7 @@ float sixDecimals(double v) {
     return f == 0.0f ? 0.0f : f;
 }
 
-Mat4 filled(float v) {
+Mat4 filledMatrix(float v) {
     Mat4 m;
     m.m.fill(v);
     return m;
@@ -39,9 +39,10 @@ Mat4 filled(float v) {
 TEST(TrigTables, EveryEntryFollowsItsRule) {
     const double pi = 3.14159265358979323846;
     for (int i = 0; i < 1280; ++i)
-        EXPECT_EQ(bits(sineTable[i]), bits(sixDecimals(std::sin(2 * pi * (i % 1024) / 1024)))) << "sine " << i;
+        EXPECT_EQ(bitPattern(sineTable[i]), bitPattern(sixDecimals(std::sin(2 * pi * (i % 1024) / 1024))))
+            << "sine " << i;
     for (int i = 0; i < 512; ++i)
-        EXPECT_EQ(bits(acosTable[i]), bits(sixDecimals(std::acos(i / 256.0 - 1)))) << "acos " << i;
+        EXPECT_EQ(bitPattern(acosTable[i]), bitPattern(sixDecimals(std::acos(i / 256.0 - 1)))) << "acos " << i;
 }
 
 TEST(TrigTables, KnownEntries) {
@@ -52,8 +53,8 @@ TEST(TrigTables, KnownEntries) {
     for (const Case& c : {Case{1, 0.006136f}, Case{2, 0.012272f}, Case{3, 0.018407f}, Case{255, 0.999981f},
                           Case{256, 1.0f}, Case{768, -1.0f}, Case{1023, -0.006136f}, Case{1280 - 1, 0.999981f}})
         EXPECT_EQ(sineTable[c.index], c.value) << c.index;
-    for (int zero : {0, 512, 1024}) EXPECT_EQ(bits(sineTable[zero]), 0u) << zero;  // +0, not -0
-    for (int k = 0; k < 256; ++k) EXPECT_EQ(bits(sineTable[1024 + k]), bits(sineTable[k]));
+    for (int zero : {0, 512, 1024}) EXPECT_EQ(bitPattern(sineTable[zero]), 0u) << zero;  // +0, not -0
+    for (int k = 0; k < 256; ++k) EXPECT_EQ(bitPattern(sineTable[1024 + k]), bitPattern(sineTable[k]));
     EXPECT_EQ(acosTable[0], 3.141593f);
     EXPECT_EQ(acosTable[1], 3.053176f);
     EXPECT_EQ(acosTable[256], 1.570796f);
@@ -88,12 +89,12 @@ TEST(TableTrig, ArccosineClampsOutsideTheTable) {
         {-1.0f, 3.1415927f}, {-7.0f, 3.1415927f}, {-0.9999f, 3.141593f}, {0.0f, 1.570796f},
         {0.9999f, 0.088417f}, {1.0f, 0.0f},        {2.0f, 0.0f},          {-0.5f, acosTable[128]},
     };
-    for (const Case& c : cases) EXPECT_EQ(bits(tableAcos(c.x)), bits(c.expected)) << c.x;
+    for (const Case& c : cases) EXPECT_EQ(bitPattern(tableAcos(c.x)), bitPattern(c.expected)) << c.x;
     EXPECT_NE(tableAcos(-1.0f), tableAcos(-0.9999f));  // pi as a float is one step below entry 0
 }
 
 TEST(TableTrig, RotationIsZThenXThenY) {
-    Mat4 m = filled(9);
+    Mat4 m = filledMatrix(9);
     mat4RotationTable(m, {1.5707964f, 0, 1.5707964f});  // x and z a quarter turn: table sine 1, cosine 0
     EXPECT_EQ(m.m, (std::array<float, 16>{0, 0, 1, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1}));
     Mat4 d;
@@ -138,7 +139,7 @@ TEST(TableTrig, RotationTableAgainstTheProductOfItsAxes) {
     const Vec3 cases[] = {{0.7f, 0, 0}, {0, 0.7f, 0}, {0, 0, 0.7f}, {0.3f, -0.7f, 1.1f}, {-2.5f, 1.2f, -0.4f}};
     for (const Vec3& a : cases) {
         SCOPED_TRACE(std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.z));
-        Mat4 m = filled(9);
+        Mat4 m = filledMatrix(9);
         mat4RotationTable(m, a);
         const Rows3 expected = times(times(rz(a.z), rx(a.x)), ry(a.y));
         for (int i = 0; i < 3; ++i) {
@@ -162,14 +163,14 @@ TEST(TableTrig, DegreesAreMultipliedByPiBeforeTheDivision) {
         int index;
     } cases[] = {{56.25f, 159}, {168.75f, 480}, {90.0f, 256}, {-3577.5f, 64}};
     for (const auto& c : cases) {
-        Mat4 m = filled(9);
+        Mat4 m = filledMatrix(9);
         mat4RotationTableDegrees(m, {0, 0, c.degrees});  // Rz alone: row 0 is (cos, sin, 0)
-        EXPECT_EQ(bits(m[1]), bits(sineTable[static_cast<size_t>(c.index)])) << c.degrees;
-        EXPECT_EQ(bits(m[0]), bits(sineTable[static_cast<size_t>(c.index + 256)])) << c.degrees;
+        EXPECT_EQ(bitPattern(m[1]), bitPattern(sineTable[static_cast<size_t>(c.index)])) << c.degrees;
+        EXPECT_EQ(bitPattern(m[0]), bitPattern(sineTable[static_cast<size_t>(c.index + 256)])) << c.degrees;
     }
 }
 
 TEST(TableTrig, FloatFromBits) {
     EXPECT_EQ(floatFromBits(0x3F800000), 1.0f);
-    EXPECT_EQ(bits(floatFromBits(0x80000000)), 0x80000000u);
+    EXPECT_EQ(bitPattern(floatFromBits(0x80000000)), 0x80000000u);
 }

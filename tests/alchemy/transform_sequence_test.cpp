@@ -15,7 +15,7 @@ namespace {
 // Key times enter fractions in units of 2^18 ns; whole units keep fractions exact.
 constexpr int64_t U = 262144;
 
-std::unique_ptr<IgbFile> parse(const IgbBuilder& b) {
+std::unique_ptr<IgbFile> parseSequenceFile(const IgbBuilder& b) {
     auto file = makeIgbFile();
     std::string error;
     EXPECT_TRUE(file->parse(b.bytes(), &error)) << error;
@@ -25,7 +25,7 @@ std::unique_ptr<IgbFile> parse(const IgbBuilder& b) {
 TransformSequence decode(const IgbSequenceDesc& d, std::vector<std::string>* warnings = nullptr) {
     IgbBuilder b;
     const int slot = igbTransformSequence(b, d);
-    const auto file = parse(b);
+    const auto file = parseSequenceFile(b);
     TransformSequence s;
     transformSequenceDecode(s, *file, file->objectAt(slot), warnings);
     return s;
@@ -102,7 +102,7 @@ TEST(TransformSequence, UnsupportedInputsAreReported) {
 
     IgbBuilder b;
     const int other = b.object("igTransform");
-    const auto file = parse(b);
+    const auto file = parseSequenceFile(b);
     std::vector<std::string> warnings;
     TransformSequence s;
     EXPECT_FALSE(transformSequenceDecode(s, *file, file->objectAt(other), &warnings));
@@ -300,7 +300,7 @@ TEST(TransformSequence, ListsNeverReadPastTheirBlock) {
     const int tooMany = b.object("igVec3fList", {{"_count", igbInt(1000)}, {"_data", igbRef(block)}});
     const int noCount = b.object("igObject");
     const int defaulted = b.object("igDataList", {{"_data", igbRef(block)}, {"_count", igbInt(-4)}});
-    const auto file = parse(b);
+    const auto file = parseSequenceFile(b);
     const auto list = igbReadVec3List(*file, file->objectAt(tooMany));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].z, 6.0f);

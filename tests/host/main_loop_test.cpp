@@ -22,7 +22,7 @@
 namespace zimbrel {
 namespace {
 
-class ManualClock : public HostClock {
+class LoopClock : public HostClock {
 public:
     int64_t nowNs() override { return now; }
     int64_t now = 1'000'000'000;
@@ -56,7 +56,7 @@ protected:
 
     test::TempDir dir;
     CountingScene scene;
-    ManualClock clock;
+    LoopClock clock;
     HostCursorState cursor;
     LoopResources resources;
 };

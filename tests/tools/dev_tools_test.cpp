@@ -34,7 +34,7 @@ using game::fourCc;
 
 std::vector<std::string> refusals;
 
-const tools::DevToolsState& parsed(std::vector<std::string> args) {
+const tools::DevToolsState& parsedState(std::vector<std::string> args) {
     tools::devToolsReset();
     args.insert(args.begin(), "zimbrel");
     std::vector<char*> argv;
@@ -81,7 +81,7 @@ TEST(DevToolsOptions, ReadEachOptionWithItsValues) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.check(parsed(c.args));
+        c.check(parsedState(c.args));
         EXPECT_TRUE(refusals.empty()) << refusals.front();
     }
     tools::devToolsReset();
@@ -118,7 +118,7 @@ TEST(DevToolsOptions, BadValuesAndMissingValuesAreRefusedByName) {
         {{"--talk-batch", pipe}, "--talk-batch: " + pipe + " is not a regular file"},
     };
     for (const Case& c : cases) {
-        const tools::DevToolsState& s = parsed(c.args);
+        const tools::DevToolsState& s = parsedState(c.args);
         EXPECT_EQ(refusals, std::vector<std::string>{c.message});
         EXPECT_TRUE(s.talkCode.empty() && s.talkName.empty() && s.traceFlags.empty() && s.gotos.empty() &&
                     s.sticks.empty() && s.presses.empty() && s.batchNames.empty() && !s.talkTrace)
@@ -134,7 +134,7 @@ TEST(DevToolsOptions, ATalkBatchFileGivesItsNonEmptyTrimmedLines) {
     for (const char* name : {"batch.txt", "b\xC3\xA4tch \xE6\x97\xA5\xE6\x9C\xAC.txt"}) {
         const std::filesystem::path file = dir.path() / pathFromUtf8(name);
         writeFile(file, "T0101\r\n\r\n  \nT0102   \nT 03\n");
-        const tools::DevToolsState& s = parsed({"--talk-batch", utf8Text(file), "x"});
+        const tools::DevToolsState& s = parsedState({"--talk-batch", utf8Text(file), "x"});
         EXPECT_EQ(s.batchNames, (std::vector<std::string>{"T0101", "T0102", "T 03"})) << name;
         EXPECT_TRUE(s.talkTrace);
         tools::devToolsReset();
@@ -158,8 +158,8 @@ void recordPad() {
 }
 
 TEST(DevToolsInput, PressEveryPressesOnItsPeriodWithinItsTicks) {
-    parsed({"--press-every", "64", "100", "200", "10", "x", "--stick-more", "1", "2", "150", "152", "--stick-more", "3",
-            "4", "151", "160", "x"});
+    parsedState({"--press-every", "64", "100", "200", "10", "x", "--stick-more", "1", "2", "150", "152", "--stick-more",
+                 "3", "4", "151", "160", "x"});
     recordPad();
     for (forcedTick = 0; forcedTick < 300; ++forcedTick) tools::devInputTick(static_cast<uint64_t>(forcedTick));
     std::vector<int64_t> pressed;
@@ -206,7 +206,7 @@ TEST(DevToolsInput, WalkingSteersLikeTheHostsWalkOrders) {
 }
 
 TEST_F(ToolsFloor, GotoTargetsAreReachedTimedOutOrDroppedInOrder) {
-    parsed({"--goto", "30", "0", "5", "--goto", "5000", "0", "0", "--goto", "0", "900", "0", "x"});
+    parsedState({"--goto", "30", "0", "5", "--goto", "5000", "0", "0", "--goto", "0", "900", "0", "x"});
     recordPad();
     LogCapture log;
     for (forcedTick = 1; forcedTick <= 4; ++forcedTick) tools::devInputTick(static_cast<uint64_t>(forcedTick));
@@ -227,7 +227,7 @@ TEST_F(ToolsFloor, GotoTargetsAreReachedTimedOutOrDroppedInOrder) {
 }
 
 TEST_F(ToolsFloor, TraceLinesOnMultiplesOfTheIntervalWithNearbyCharacters) {
-    parsed({"--trace-pos", "10", "--trace-flag", "25", "--trace-flag", "26", "x"});
+    parsedState({"--trace-pos", "10", "--trace-flag", "25", "--trace-flag", "26", "x"});
     harness.dungeon.gridWidth = 0;  // no map
     game::GameFlags::instance().set(25);
     player->frame.position = {100.0f, 0.0f, 100.0f};
@@ -257,7 +257,7 @@ TEST_F(ToolsFloor, TraceLinesOnMultiplesOfTheIntervalWithNearbyCharacters) {
 }
 
 TEST_F(ToolsFloor, TheMapIsDumpedOncePerFloor) {
-    parsed({"--trace-pos", "10", "x"});
+    parsedState({"--trace-pos", "10", "x"});
     harness.addRoom(1, 1, 1);                // cells 0..7, room slot 0
     harness.addRoom(2, 1, 1, 1, 0, 0x2000);  // connector cells at x 8..15
     harness.dungeon.gridWidth = 16;
@@ -287,7 +287,7 @@ TEST_F(ToolsFloor, TheMapIsDumpedOncePerFloor) {
 }
 
 TEST_F(ToolsFloor, TalkPlacementPutsThePlayerBeforeTheNpcAfter30Ticks) {
-    parsed({"--talk", "C10A", "x"});
+    parsedState({"--talk", "C10A", "x"});
     LogCapture missing;
     for (int i = 0; i < 40; ++i) tools::devTalkPlacementTick();
     EXPECT_EQ(missing.lines(), std::vector<std::string>{"talk dev: no NPC C10A on this floor"});
@@ -306,7 +306,7 @@ TEST_F(ToolsFloor, TalkPlacementPutsThePlayerBeforeTheNpcAfter30Ticks) {
 }
 
 TEST_F(ToolsFloor, ArgumentsCannotForgeToolLines) {
-    parsed({"--talk", "A\nBC", "x"});
+    parsedState({"--talk", "A\nBC", "x"});
     EXPECT_EQ(refusals, std::vector<std::string>{"--talk: A\\x0aBC is not a code of 4 characters"});
     tools::devToolsState().talkCode = "A\nBC";  // one that got past the options still logs escaped
     LogCapture log;

@@ -41,7 +41,7 @@ public:
         audio::soundSetJapaneseVoicedDigest(std::nullopt);
     }
     void put(const std::string& folder, const std::string& name, const std::string& bytes) {
-        test::writeFile(dir / (folder + "/" + name), bytes);
+        zimbrel::test::writeFile(dir / (folder + "/" + name), bytes);
     }
     void activateDub() {
         std::vector<uint8_t> base(audio::kArchiveIdentityBytes, 0x5A);
@@ -52,7 +52,7 @@ public:
         ASSERT_TRUE(audio::soundDubActive());
     }
 
-    test::TempDir dir;
+    zimbrel::test::TempDir dir;
 };
 
 TEST(SceneMovie, IndexNamesItsFileAndOutOfRangeNamesNone) {
@@ -104,9 +104,9 @@ TEST(SceneMovie, AFileThatCannotOpenIsLoggedAndLeavesNoMovie) {
 class SceneMoviePlayTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (test::kOnWindows) return;
-        window_ = std::make_unique<test::HiddenWindow>(64, 64);
-        dir_ = std::make_unique<test::TempDir>();
+        if (zimbrel::test::kOnWindows) return;
+        window_ = std::make_unique<zimbrel::test::HiddenWindow>(64, 64);
+        dir_ = std::make_unique<zimbrel::test::TempDir>();
         fixtures::Mpeg2StreamDesc desc;
         desc.frames = 150;
         movie_ = fixtures::ffmpegMpeg2Stream(*dir_ / "v.mpg", desc);
@@ -116,7 +116,7 @@ protected:
         window_.reset();
     }
     void SetUp() override {
-        if (test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
+        if (zimbrel::test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
         ASSERT_TRUE(window_->ready()) << "scene movie tests need a display (run them through scripts/test)";
         disc_ = std::make_unique<MovieDisc>();
         disc_->put("MOVIE_EN", "E01.PSS", movie_);
@@ -127,14 +127,14 @@ protected:
         FrameState::instance().padSource = [buttons] { return PadRecord{static_cast<int32_t>(buttons)}; };
     }
 
-    static std::unique_ptr<test::HiddenWindow> window_;
-    static std::unique_ptr<test::TempDir> dir_;
+    static std::unique_ptr<zimbrel::test::HiddenWindow> window_;
+    static std::unique_ptr<zimbrel::test::TempDir> dir_;
     static std::string movie_;
     std::unique_ptr<MovieDisc> disc_;
 };
 
-std::unique_ptr<test::HiddenWindow> SceneMoviePlayTest::window_;
-std::unique_ptr<test::TempDir> SceneMoviePlayTest::dir_;
+std::unique_ptr<zimbrel::test::HiddenWindow> SceneMoviePlayTest::window_;
+std::unique_ptr<zimbrel::test::TempDir> SceneMoviePlayTest::dir_;
 std::string SceneMoviePlayTest::movie_;
 
 TEST_F(SceneMoviePlayTest, SkipModesDecideWhichPressOrClickStopsTheMovie) {

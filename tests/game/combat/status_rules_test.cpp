@@ -19,14 +19,14 @@ using namespace zimbrel;
 using namespace zimbrel::game;
 using namespace zimbrel::test;
 
-struct Scene {
+struct StatusScene {
     CombatWorld world;
     Chr& player = world.add({.tag = "C00A", .kind = Chr::Player, .hp = 100, .vt = 50});
     Chr& enemy = world.add({.tag = "E05A", .position = {0.0f, 0.0f, 10.0f}});
 };
 
 TEST(StatusRules, HpClampsAndFollowsTheHudAndFlags) {
-    Scene s;
+    StatusScene s;
     std::vector<int> hud;
     chrRuntimeHooks().hudSetHp = [&hud](int hp) { hud.push_back(hp); };
     StatusBlock& p = s.player.status;
@@ -49,7 +49,7 @@ TEST(StatusRules, HpClampsAndFollowsTheHudAndFlags) {
 }
 
 TEST(StatusRules, VtFlagsAndTheVtCounterRestartOnEveryChange) {
-    Scene s;
+    StatusScene s;
     StatusBlock& p = s.player.status;
     playerStatusTimers().vt = 40;
     p.addVt(-50);
@@ -65,7 +65,7 @@ TEST(StatusRules, VtFlagsAndTheVtCounterRestartOnEveryChange) {
 }
 
 TEST(StatusRules, ResistanceTenNeverTakesEffect) {
-    Scene s;
+    StatusScene s;
     StatusBlock& e = s.enemy.status;
     e.statusResist.fill(10);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(e.inflictStatus(0x7ffff), 0u);
@@ -73,7 +73,7 @@ TEST(StatusRules, ResistanceTenNeverTakesEffect) {
 }
 
 TEST(StatusRules, InstantStatusesAreReportedButNotKept) {
-    Scene s;
+    StatusScene s;
     StatusBlock& e = s.enemy.status;
     e.hp = 30;
     EXPECT_EQ(e.inflictStatus(1u << 8), 1u << 8);  // HP becomes 1
@@ -90,7 +90,7 @@ TEST(StatusRules, InstantStatusesAreReportedButNotKept) {
 }
 
 TEST(StatusRules, WeakenLowersOncePerInflictionAndTheCureRestores) {
-    Scene s;
+    StatusScene s;
     StatusBlock& e = s.enemy.status;
     e.inflictStatus(1u << 6);
     e.inflictStatus(1u << 6);
@@ -105,7 +105,7 @@ TEST(StatusRules, WeakenLowersOncePerInflictionAndTheCureRestores) {
 }
 
 TEST(StatusRules, WhileBlockingOnlyFiveStatusesCanBeInflicted) {
-    Scene s;
+    StatusScene s;
     StatusBlock& e = s.enemy.status;
     e.inflictStatus(1u << 16);
     ASSERT_TRUE(e.hasStatus(16));
@@ -113,7 +113,7 @@ TEST(StatusRules, WhileBlockingOnlyFiveStatusesCanBeInflicted) {
 }
 
 TEST(StatusRules, TimersPoisonAndEnds) {
-    Scene s;
+    StatusScene s;
     StatusBlock& e = s.enemy.status;
     e.statusBits = (1u << 2) | (1u << 1);
     e.statusTimer[2] = 65;
@@ -132,7 +132,7 @@ TEST(StatusRules, TimersPoisonAndEnds) {
 }
 
 TEST(StatusRules, Wg12GivesVtEvery46TicksAndRestartsTheVtCounter) {
-    Scene s;
+    StatusScene s;
     static ItemInstance wing;
     chrRuntimeHooks().equippedItem = [](uint32_t code) { return code == fourCc("WG12") ? &wing : nullptr; };
     StatusBlock& p = s.player.status;
@@ -146,7 +146,7 @@ TEST(StatusRules, Wg12GivesVtEvery46TicksAndRestartsTheVtCounter) {
 }
 
 TEST(StatusRules, StarvationAndVtDrainOfTheUpkeep) {
-    Scene s;
+    StatusScene s;
     StatusBlock& p = s.player.status;
     p.tick();
     EXPECT_EQ(p.vt, 50);
@@ -159,7 +159,7 @@ TEST(StatusRules, StarvationAndVtDrainOfTheUpkeep) {
 }
 
 TEST(StatusRules, VtDrainHitNeverChangesHp) {
-    Scene s;
+    StatusScene s;
     StatusBlock& e = s.enemy.status;
     s.player.status.vt = 10;
     EXPECT_FALSE(e.applyDamage(&s.player, 7, 0x80, nullptr, nullptr));
@@ -169,7 +169,7 @@ TEST(StatusRules, VtDrainHitNeverChangesHp) {
 }
 
 TEST(StatusRules, HpDrainGivesTheAttackerWhatWasTaken) {
-    Scene s;
+    StatusScene s;
     StatusBlock& e = s.enemy.status;
     s.player.status.hp = 50;
     e.hp = 4;
@@ -178,7 +178,7 @@ TEST(StatusRules, HpDrainGivesTheAttackerWhatWasTaken) {
 }
 
 TEST(StatusRules, LevelNinetyNine) {
-    Scene s;
+    StatusScene s;
     StatusBlock& p = s.player.status;
     p.level = 98;
     p.experience = 0;
@@ -191,7 +191,7 @@ TEST(StatusRules, LevelNinetyNine) {
 }
 
 TEST(StatusRules, OtherCharactersUseTheirBaseValues) {
-    Scene s;
+    StatusScene s;
     chrRuntimeHooks().attackRating = [](int) { return 40; };
     chrRuntimeHooks().defenseRating = [] { return 30; };
     chrRuntimeHooks().extraRating = [] { return 20; };
@@ -205,7 +205,7 @@ TEST(StatusRules, OtherCharactersUseTheirBaseValues) {
 }
 
 TEST(StatusRules, ElementBonusAndDifficulty) {
-    Scene s;
+    StatusScene s;
     StatusBlock& e = s.enemy.status;
     e.resist = {3, 8, 5, 0, 0, 0};
     EXPECT_FLOAT_EQ(e.elementDamageBonus(0x2), 0.0f);
@@ -230,14 +230,14 @@ TEST(StatusRules, HpAndVtBandFlagsAtEachLimit) {
     // clang-format on
     for (const auto& row : hpRows) {
         SCOPED_TRACE("hp " + std::to_string(row.hp));
-        Scene s;
+        StatusScene s;
         s.player.status.hp = row.hp;
         s.player.status.addHp(0);
         for (uint32_t flag : {1025u, 763u, 764u}) EXPECT_EQ(GameFlags::instance().test(flag), flag == row.flag) << flag;
     }
     for (const auto& row : vtRows) {
         SCOPED_TRACE("vt " + std::to_string(row.vt));
-        Scene s;
+        StatusScene s;
         s.player.status.vt = row.vt;
         s.player.status.addVt(0);
         for (uint32_t flag : {760u, 1026u, 762u, 761u})
@@ -252,7 +252,7 @@ TEST(StatusRules, DurationOfEachStatus) {
                                                           0,   0,   0,   900,  2400, 1800, 450, 450, 1800};
     for (int32_t i = 0; i < StatusBlock::kStatusCount; ++i) {
         SCOPED_TRACE("status " + std::to_string(i));
-        Scene s;
+        StatusScene s;
         chrRuntimeHooks().mayInflictStatus12 = [](const StatusBlock&) { return true; };
         StatusBlock& e = s.enemy.status;
         EXPECT_EQ(e.inflictStatus(1u << i), 1u << i);
@@ -266,7 +266,7 @@ TEST(StatusRules, LevelUpHpTableByIndex) {
     const int32_t table[21] = {2, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 8};
     for (uint32_t i = 0; i < 21; ++i) {
         SCOPED_TRACE("index " + std::to_string(i));
-        Scene s;
+        StatusScene s;
         // The smallest draw whose index is i, and the largest.
         const uint32_t low = static_cast<uint32_t>(((uint64_t{i} << 32) + 20) / 21);
         const uint32_t high = static_cast<uint32_t>((((uint64_t{i} + 1) << 32) + 20) / 21 - 1);
@@ -284,26 +284,28 @@ TEST(StatusRules, LevelUpHpTableByIndex) {
 TEST(StatusRules, RegenerationAndVtDrainPeriods) {
     struct Case {
         const char* name;
-        std::function<void(Scene&)> setup;
+        std::function<void(StatusScene&)> setup;
         int hpTick;  // the tick whose upkeep gives the first HP
         int vtTick;  // the tick whose upkeep takes the first VT
     };
     auto flags = [](std::vector<uint32_t> set) {
-        return [set](Scene&) {
+        return [set](StatusScene&) {
             for (uint32_t f : set) GameFlags::instance().set(f);
         };
     };
-    auto bx24 = [](Scene&) { chrRuntimeHooks().bagHasCode = [](uint32_t code) { return code == fourCc("BX24"); }; };
+    auto bx24 = [](StatusScene&) {
+        chrRuntimeHooks().bagHasCode = [](uint32_t code) { return code == fourCc("BX24"); };
+    };
     // clang-format off
     const Case cases[] = {
         {"plain: 60 and 90",                   nullptr,                                               61,  91},
-        {"ST00: 45",                           [](Scene& s) { s.player.status.wornItem = fourCc("ST00"); }, 46, 91},
+        {"ST00: 45",                           [](StatusScene& s) { s.player.status.wornItem = fourCc("ST00"); }, 46, 91},
         {"BX24 in the bag: 120",               bx24,                                                  121, 91},
-        {"ST00 and BX24: 90",                  [bx24](Scene& s) {
+        {"ST00 and BX24: 90",                  [bx24](StatusScene& s) {
              bx24(s);
              s.player.status.wornItem = fourCc("ST00");
          },                                                                                           91,  91},
-        {"guard 255: 30 and 180",              [](Scene& s) { s.player.status.flagBonus[kGuardBonus] = 255; }, 31, 181},
+        {"guard 255: 30 and 180",              [](StatusScene& s) { s.player.status.flagBonus[kGuardBonus] = 255; }, 31, 181},
         {"flag 1265: 112.5",                   flags({1265}),                                         61,  113},
         {"flag 1268: 67.5",                    flags({1268}),                                         61,  68},
         {"flag 1267 before 1268",              flags({1267, 1268}),                                   61,  91},
@@ -313,7 +315,7 @@ TEST(StatusRules, RegenerationAndVtDrainPeriods) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene s;
+        StatusScene s;
         StatusBlock& p = s.player.status;
         p.hp = 50;
         if (c.setup) c.setup(s);
@@ -335,7 +337,7 @@ TEST(StatusRules, RegenerationAndVtDrainPeriods) {
 TEST(StatusRules, St21HalvesEveryStatus) {
     for (bool ring : {false, true}) {
         SCOPED_TRACE(ring ? "ST21" : "no ring");
-        Scene s;
+        StatusScene s;
         StatusBlock& e = s.enemy.status;
         if (ring) e.wornItem = fourCc("ST21");
         e.inflictStatus(1u << 1);  // 450 ticks
@@ -365,7 +367,7 @@ TEST(StatusRules, DifficultyScaleOfEachFlag) {
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene s;
+        StatusScene s;
         Chr& other = s.world.add({.tag = "E02B", .position = {0.0f, 0.0f, 30.0f}});
         for (uint32_t f : c.flags) GameFlags::instance().set(f);
         EXPECT_EQ(s.player.status.difficultyDamageScale(&s.enemy), c.taken);
@@ -395,14 +397,14 @@ TEST(StatusRules, ElementBonusAtEachResistance) {
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene s;
+        StatusScene s;
         StatusBlock& e = s.enemy.status;
         for (size_t k = 0; k < 3; ++k) e.resist[k] = c.resist[k];
         if (c.guard) e.statusBits |= 1u << kStatusIdElementGuard;
         EXPECT_FLOAT_EQ(e.elementDamageBonus(c.bits), c.bonus);
     }
     // The player's coat traits take their elements away first.
-    Scene s;
+    StatusScene s;
     chrRuntimeHooks().coatTraits = [] { return 0x1u; };
     EXPECT_EQ(s.player.status.elementDamageBonus(0x1), 0.0f);
     EXPECT_FLOAT_EQ(s.player.status.elementDamageBonus(0x3), 0.7f);

@@ -15,18 +15,18 @@ namespace {
 
 using namespace zimbrel;
 using namespace zimbrel::game;
-using test::DungeonHarness;
-using test::FloorFilesDesc;
-using test::RdtDesc;
+using zimbrel::test::DungeonHarness;
+using zimbrel::test::FloorFilesDesc;
+using zimbrel::test::RdtDesc;
 
 RdtDesc room(uint8_t id, uint8_t flags = 0, uint32_t flagId = 0) {
     RdtDesc r;
     r.roomId = id;
     r.flags = flags;
     r.flagId = flagId;
-    r.cells = test::rdtRingRoomCells(1, 1);
+    r.cells = zimbrel::test::rdtRingRoomCells(1, 1);
     r.doors = {{1, 6, 3, 0}};
-    r.spawns = {test::rdtSpawn("O00A", 150.5f, 0, 220, -1, 7)};
+    r.spawns = {zimbrel::test::rdtSpawn("O00A", 150.5f, 0, 220, -1, 7)};
     return r;
 }
 
@@ -43,7 +43,7 @@ FloorFilesDesc floorFiles(int floor, std::vector<RdtDesc> rooms, const char* pre
 // Every file the floor writer makes is one its reader accepts.
 TEST(DungeonLoad, FloorFixturesPassTheirReaders) {
     DungeonHarness h;
-    test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
+    zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
     const auto root = h.dir.path() / "DATA/MAP";
     std::string error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -65,7 +65,7 @@ TEST(DungeonLoad, FileNamesByFloor) {
     };
     for (const Case& c : {Case{91, "MO"}, Case{92, "MO"}, Case{93, "ME"}, Case{96, "ME"}, Case{100, "MR"}}) {
         DungeonHarness h;
-        test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(4)}, c.prefix));
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(4)}, c.prefix));
         std::string error;
         ASSERT_TRUE(h.dungeon.load(c.floor, 0, &error)) << c.floor << ": " << error;
         EXPECT_EQ(h.dungeon.rooms[0].modelPath, std::string("DATA/MAP/M07/") + c.prefix + "07_04.IGB");
@@ -78,7 +78,7 @@ TEST(DungeonLoad, FileNamesByFloor) {
 
 TEST(DungeonLoad, RoomsAsLoaded) {
     DungeonHarness h;
-    test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
+    zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
     ASSERT_TRUE(h.dungeon.load(105, 104, nullptr));
     EXPECT_TRUE(h.dungeon.fdtLoaded);
     EXPECT_EQ(h.dungeon.previousFloor, 104);
@@ -103,11 +103,11 @@ TEST(DungeonLoad, RoomsAsLoaded) {
 TEST(DungeonLoad, TheFloorPackComesFirst) {
     DungeonHarness h;
     FloorFilesDesc main = floorFiles(12, {room(1)});
-    test::writeFloorFiles(h.dir.path(), main);
+    zimbrel::test::writeFloorFiles(h.dir.path(), main);
     FloorFilesDesc pack = main;
     pack.pack = "F012";
     pack.table.mapNumber = 8;
-    test::writeFloorFiles(h.dir.path(), pack);
+    zimbrel::test::writeFloorFiles(h.dir.path(), pack);
     ASSERT_TRUE(h.dungeon.load(12, 11, nullptr));
     EXPECT_EQ(h.assets.pack, "F012");
     EXPECT_EQ(h.dungeon.fdt.mapNumber, 8);
@@ -129,20 +129,20 @@ TEST(DungeonLoad, Failures) {
          [](const auto& dir) {
              RdtDesc bad = room(2);
              bad.width = 7;
-             test::writeAssetFile(dir, "DATA/MAP/ROOM/MR07_02.RDT", test::writeRdt(bad));
+             zimbrel::test::writeAssetFile(dir, "DATA/MAP/ROOM/MR07_02.RDT", zimbrel::test::writeRdt(bad));
          },
          "DATA/MAP/ROOM/MR07_02.RDT: RDT size out of range", 1},
         {"table rejected",
          [](const auto& dir) {
-             test::FdtDesc bad;
+             zimbrel::test::FdtDesc bad;
              bad.roomIds = {1, 1};
-             test::writeAssetFile(dir, "DATA/MAP/FLOOR/F105.FDT", test::writeFdt(bad));
+             zimbrel::test::writeAssetFile(dir, "DATA/MAP/FLOOR/F105.FDT", zimbrel::test::writeFdt(bad));
          },
          "FDT duplicate room id", 0},
     };
     for (const Case& c : cases) {
         DungeonHarness h;
-        test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
         c.damage(h.dir.path());
         std::string error;
         EXPECT_FALSE(h.dungeon.load(105, 0, &error)) << c.name;
@@ -155,15 +155,15 @@ TEST(DungeonLoad, CollisionFailures) {
     DungeonHarness h;
     FloorFilesDesc files = floorFiles(105, {room(1), room(2)});
     files.pieces = false;
-    test::writeFloorFiles(h.dir.path(), files);
+    zimbrel::test::writeFloorFiles(h.dir.path(), files);
     ASSERT_TRUE(h.dungeon.load(105, 0, nullptr));
     h.dungeon.chainLength = 2;  // a chain of rooms uses connector pieces
     std::string error;
     EXPECT_FALSE(h.dungeon.loadCollision(&error));
     EXPECT_EQ(error, "missing DATA/MAP/M07/MT07_00.CLS");
 
-    test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
-    test::writeAssetFile(h.dir.path(), "DATA/MAP/M07/MR07_02.CLS", test::Bytes(8, 0));
+    zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {room(1), room(2)}));
+    zimbrel::test::writeAssetFile(h.dir.path(), "DATA/MAP/M07/MR07_02.CLS", zimbrel::test::Bytes(8, 0));
     EXPECT_FALSE(h.dungeon.loadCollision(&error));
     EXPECT_EQ(error.rfind("DATA/MAP/M07/MR07_02.CLS: CLS too short", 0), 0u) << error;
     EXPECT_TRUE(h.dungeon.pieceSlots[18].collision.has_value());
@@ -187,7 +187,7 @@ TEST(DungeonLoad, RoomsOnAndOffTheFloorByFlags) {
         DungeonHarness h;
         h.flags = c.flags;
         if (!c.hook) h.dungeon.flagTest = nullptr;
-        test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(5, c.roomFlags, 40)}));
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(5, c.roomFlags, 40)}));
         ASSERT_TRUE(h.dungeon.load(c.floor, 0, nullptr));
         EXPECT_EQ(h.dungeon.rooms[0].roomFlags, c.expected) << c.floor << " flags " << int(c.roomFlags);
     }
@@ -218,7 +218,7 @@ TEST(DungeonLoad, StoryRooms) {
         h.flags = c.flags;
         std::vector<RdtDesc> rooms;
         for (uint8_t id : c.ids) rooms.push_back(room(id));
-        test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, rooms));
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, rooms));
         ASSERT_TRUE(h.dungeon.load(c.floor, 0, nullptr));
         for (size_t i = 0; i < c.ids.size(); ++i)
             EXPECT_EQ(h.dungeon.rooms[i].roomFlags, c.expected[i]) << c.floor << " room " << int(c.ids[i]);

@@ -15,9 +15,9 @@ namespace {
 
 using namespace zimbrel;
 using namespace zimbrel::game;
-using test::DungeonHarness;
-using test::Lcg;
-using test::rdtSpawn;
+using zimbrel::test::DungeonHarness;
+using zimbrel::test::Lcg;
+using zimbrel::test::rdtSpawn;
 
 constexpr uint32_t kSeed = 1;  // its first draw starts the chain in room slot 0
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -60,26 +60,26 @@ float facingOf(uint32_t k) { return static_cast<float>(k) / 32768.0f * 359.0f; }
 
 TEST(FloorBuild, AWholeFloorReplaysFromItsRandomState) {
     DungeonHarness h(105);
-    test::FloorFilesDesc files;
+    zimbrel::test::FloorFilesDesc files;
     files.floor = 105;
     files.table.roomCountChoices = {2, 2, 2, 2};
     files.table.roomIds = {1, 2};
     files.table.itemCount = 1;
     files.table.itemWeights = {30, 70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    files.table.entities = {{test::fourCC("E16A"), 1}, {test::fourCC("E01A"), 2}};
-    test::RdtDesc a;
+    files.table.entities = {{zimbrel::test::fourCC("E16A"), 1}, {zimbrel::test::fourCC("E01A"), 2}};
+    zimbrel::test::RdtDesc a;
     a.roomId = 1;
-    a.cells = test::rdtRingRoomCells(1, 1);
+    a.cells = zimbrel::test::rdtRingRoomCells(1, 1);
     a.doors = {{1, 6, 3, 0}};
     a.spawns = {rdtSpawn("PLAY", 700, 0, 700, 90),    rdtSpawn("O00A", 400, 0, 200, 45),
                 rdtSpawn("O00B", 400, 0, 400, 0, 12), rdtSpawn("O00C", 600, 0, 400, -1),
                 rdtSpawn("SD01", -1, 0, 0, 0),        rdtSpawn("E01A", 200, 0, 200, -1)};
-    test::RdtDesc b = a;
+    zimbrel::test::RdtDesc b = a;
     b.roomId = 2;
     b.doors = {{3, 2, 3, 0}};
     b.spawns = {rdtSpawn("C00A", 800, 0, 800, 180)};
     files.rooms = {a, b};
-    test::writeFloorFiles(h.dir.path(), files);
+    zimbrel::test::writeFloorFiles(h.dir.path(), files);
 
     std::deque<Entity> entities;
     std::vector<std::string> calls;

@@ -7,8 +7,8 @@ namespace {
 using namespace zimbrel;
 using namespace zimbrel::game;
 using data::RdtDoor;
-using test::DungeonHarness;
-using test::Lcg;
+using zimbrel::test::DungeonHarness;
+using zimbrel::test::Lcg;
 
 uint32_t cellOf(const DungeonRoom& r, int x, int z) { return r.cells[z * r.cellColumns() + x]; }
 

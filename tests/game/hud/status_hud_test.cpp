@@ -19,7 +19,7 @@ using namespace zimbrel::game;
 using zimbrel::test::AccessJournal;
 using zimbrel::test::FakeCharacter;
 
-HudContext visible() {
+HudContext visibleHud() {
     HudContext c;
     c.bytes = {1, 1, 0, 0, 0, 0, 0, 0, 0};
     return c;
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(StatusHudTest, HpCountsDownByThreeAndTheGaugeChangesBand) {
-    hud.tick(visible());
+    hud.tick(visibleHud());
     ASSERT_EQ(hud.active, 1);
     EXPECT_EQ(hud.hpShown, 100);
     EXPECT_EQ(glyphsOf(hud.hpGlyphs), "100/100");
@@ -70,7 +70,7 @@ TEST_F(StatusHudTest, HpCountsDownByThreeAndTheGaugeChangesBand) {
     std::vector<int32_t> shown;
     std::vector<int32_t> bands;
     for (int i = 0; i < 30 && hud.hpShown != 20; ++i) {
-        hud.tick(visible());
+        hud.tick(visibleHud());
         shown.push_back(hud.hpShown);
         bands.push_back(hud.hpGaugeState);
     }
@@ -109,14 +109,14 @@ TEST_F(StatusHudTest, BarLengthsAndBands) {
 TEST_F(StatusHudTest, DepthShowsMinusTheValueRightAligned) {
     hud.depthTarget = 1234;
     hud.commit(4);
-    hud.tick(visible());
+    hud.tick(visibleHud());
     EXPECT_EQ(glyphsOf(hud.depthGlyphs), "   -1234");
     EXPECT_FLOAT_EQ(hud.depthGlyphs[3]->uR * 128, 79);
 }
 
 TEST_F(StatusHudTest, LevelDigitsMoveAtTenAndTheLevelUpRunsTwentyFramesOfThreeTicks) {
     player.levelValue = 9;
-    hud.tick(visible());
+    hud.tick(visibleHud());
     const SpriteNode* digit1 = hud.frame[StatusHud::kLevelDigit0 + 1];
     EXPECT_FLOAT_EQ(digit1->cx, 42.5f);
     EXPECT_EQ(hud.frame[StatusHud::kLevelDigit0]->hw, 0);  // the leading space
@@ -124,14 +124,14 @@ TEST_F(StatusHudTest, LevelDigitsMoveAtTenAndTheLevelUpRunsTwentyFramesOfThreeTi
 
     const float ring0 = hud.frame[StatusHud::kFramePieces]->cy;
     player.levelValue = 10;
-    hud.tick(visible());
+    hud.tick(visibleHud());
     EXPECT_FLOAT_EQ(hud.frame[StatusHud::kLevelDigit0]->cx, 36.5f);
     EXPECT_FLOAT_EQ(hud.frame[StatusHud::kLevelDigit0 + 1]->cx, 48.5f);
     EXPECT_EQ(hud.levelUpFrame, 0);
     std::vector<int32_t> frames{hud.levelUpFrame};
     uint32_t lowest = hud.levelDigitsAlpha;
     for (int i = 0; i < 80 && hud.levelUpFrame != -1; ++i) {
-        hud.tick(visible());
+        hud.tick(visibleHud());
         frames.push_back(hud.levelUpFrame);
         lowest = std::min(lowest, hud.levelDigitsAlpha);
         if (hud.levelUpFrame == 9) {
@@ -150,31 +150,31 @@ TEST_F(StatusHudTest, LevelDigitsMoveAtTenAndTheLevelUpRunsTwentyFramesOfThreeTi
 
 TEST_F(StatusHudTest, HidesForAMenuPageAndRecapturesWhenShownAgain) {
     const int before = SpriteList::instance().liveCount();
-    hud.tick(visible());
+    hud.tick(visibleHud());
     EXPECT_GT(SpriteList::instance().liveCount(), before + 50);
-    HudContext page = visible();
+    HudContext page = visibleHud();
     page.bytes[HudContext::menuPage] = 1;
     hud.tick(page);
     EXPECT_EQ(hud.active, 0);
     EXPECT_EQ(SpriteList::instance().liveCount(), before);
     player.hpValue = 40;
-    hud.tick(visible());
+    hud.tick(visibleHud());
     EXPECT_EQ(hud.hpShown, 40);
     EXPECT_EQ(hud.hpGaugeState, 2);
     for (const HudContext::Byte b : {HudContext::eventRuns, HudContext::fade, HudContext::talkState}) {
-        HudContext c = visible();
+        HudContext c = visibleHud();
         c.bytes[b] = 1;
         hud.tick(c);
         EXPECT_EQ(hud.active, 0) << b;
-        hud.tick(visible());
+        hud.tick(visibleHud());
     }
 }
 
 TEST_F(StatusHudTest, TalkPromptShowsTheBoxAndTheLastButtonsIcon) {
-    hud.tick(visible());
+    hud.tick(visibleHud());
     EXPECT_EQ(hud.modeFrame[0]->hw, 0);  // mode 0: the pieces have no size
     EXPECT_EQ(hud.modeFrame[StatusHud::kModeIcon], nullptr);
-    HudContext talk = visible();
+    HudContext talk = visibleHud();
     talk.bytes[HudContext::talkPrompt] = 1;
     hud.buttonMasks = {4, 8, 16, 64};  // talk on Cross
     hud.tick(talk);
@@ -186,7 +186,7 @@ TEST_F(StatusHudTest, TalkPromptShowsTheBoxAndTheLastButtonsIcon) {
     EXPECT_EQ(icon->texture, hudTextureFaceButtons);
     EXPECT_FLOAT_EQ(icon->uL * 128, 16);
     EXPECT_EQ(icon->colour >> 24, 42u);  // the mode frame fades in: 21 a tick
-    hud.tick(visible());
+    hud.tick(visibleHud());
     EXPECT_EQ(hud.mode, 0);
     EXPECT_EQ(hud.modeFrame[StatusHud::kModeIcon], nullptr);
 }
@@ -224,7 +224,7 @@ void expectRect(const SpriteNode* s, const Rect& r, const std::string& what) {
 // places: the cells of texture 35 are 7 x 12 (the slash 5 wide, the first
 // depth cell 6).
 TEST_F(StatusHudTest, CellsLabelsAndRingAtTheirPlaces) {
-    hud.tick(visible());
+    hud.tick(visibleHud());
     const float hpX[7] = {98, 106, 114, 123, 129, 137, 145};
     for (size_t i = 0; i < 7; ++i) {
         const float w = i == 3 ? 5 : 7;
@@ -258,7 +258,7 @@ TEST_F(StatusHudTest, CellsLabelsAndRingAtTheirPlaces) {
 // The talk prompt's box: 13 pieces 24 high at y 111 from x 22 to 127, the
 // button icon at (34, 115) and the label of texture 41.
 TEST_F(StatusHudTest, ThePromptBoxPieces) {
-    HudContext talk = visible();
+    HudContext talk = visibleHud();
     talk.bytes[HudContext::talkPrompt] = 1;
     hud.tick(talk);
     ASSERT_EQ(hud.mode, 2);
@@ -284,7 +284,7 @@ TEST_F(StatusHudTest, LevelDigitTexels) {
     for (const auto& row : rows) {
         player.levelValue = row.level;
         hud.releaseSprites();
-        hud.tick(visible());
+        hud.tick(visibleHud());
         const SpriteNode* last = hud.frame[StatusHud::kLevelDigit0 + 1];
         ASSERT_NE(last, nullptr);
         EXPECT_FLOAT_EQ(last->uL * 128, row.u0) << row.level;
@@ -304,7 +304,7 @@ TEST_F(StatusHudTest, LevelUpFrameCells) {
         {16, 43, 0, 0}, {17, 43, 32, 0}, {18, 43, 0, 32}, {19, 43, 32, 32},
     };
     // clang-format on
-    hud.tick(visible());
+    hud.tick(visibleHud());
     for (const auto& row : rows) {
         hud.showLevelUpFrame(-1);
         hud.showLevelUpFrame(row.frame);
@@ -324,7 +324,7 @@ TEST_F(StatusHudTest, GaugeColoursAndTheBackTexture) {
     for (const auto& row : rows) {
         player.hpValue = row.hp;
         hud.releaseSprites();
-        hud.tick(visible());
+        hud.tick(visibleHud());
         EXPECT_EQ(gaugePixel(hud.hpGaugeTexture, 0, 1), 0x40000000u | row.colour) << row.hp;
         EXPECT_EQ(gaugePixel(hud.hpGaugeTexture, 0, 3), 0x10000000u | row.colour) << row.hp;
         EXPECT_EQ(gaugePixel(hud.hpGaugeTexture, 1, 2), 0x43000000u | row.colour) << row.hp;

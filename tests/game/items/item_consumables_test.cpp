@@ -9,7 +9,7 @@ using zimbrel::test::RuleBench;
 using zimbrel::test::RuleRow;
 using zimbrel::test::RuleTable;
 
-auto useAt(int index) {
+auto useItemAt(int index) {
     return [=](RuleBench& b) { EXPECT_TRUE(b.ctx.useItem(index, -1)); };
 }
 
@@ -24,14 +24,14 @@ const RuleRow kStackableRows[] = {
          stackables(b, {{0, 116, 25}});
          b.known("BN00")->counter = 2;
          b.player.hpValue = 50;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(702)", "game.clearBank2Flag(1119)", "player.addVt(10)", "player.addHp(25)",
       "game.messageWithText(703, 25)", "game.playSe(115)", "player.clampHpVt()"}, {"BN00"}},
     {"SelfHitCanKillAndClosesTheMenu", [](RuleBench& b) {
          stackables(b, {{3, 112, 4}});
          b.known("BN03")->counter = 1;
          b.player.hpValue = 10;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(702)", "game.clearBank2Flag(1119)", "player.addVt(10)", "player.addHp(10)",
       "player.hitReaction(4)", "player.takeDamage(82, 0)", "game.setBank2Flag(1141)", "player.kill()",
       "game.placeTrap((0 0 0), 1, 4, 0, 0, 82, 0)", "game.closeItemMenu()", "game.destroyItem(BN03)",
@@ -41,7 +41,7 @@ const RuleRow kStackableRows[] = {
          b.known("BN14")->counter = 2;
          b.player.room = 2;
          b.game.attrWord = 5;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(702)", "game.clearBank2Flag(1119)", "player.addVt(10)", "player.addHp(10)",
       "player.applyStatus(4096)", "game.closeItemMenu()", "player.clampHpVt()"}, {"BN14"}},
     {"EscapeInTheMarkedRoomDoesNothing", [](RuleBench& b) {
@@ -49,7 +49,7 @@ const RuleRow kStackableRows[] = {
          b.known("BN14")->counter = 2;
          b.player.room = 5;
          b.game.attrWord = 5;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(702)", "game.clearBank2Flag(1119)", "player.addVt(10)", "player.addHp(10)",
       "game.messageWithText(697)", "player.clampHpVt()"}, {"BN14"}},
     {"WarpToTheMarkedRoom", [](RuleBench& b) {
@@ -60,14 +60,14 @@ const RuleRow kStackableRows[] = {
          b.game.hasSpot = true;
          b.game.spot = {5.0f, 0.0f, 7.0f};
          b.player.heightA = 40.0f;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(702)", "game.clearBank2Flag(1119)", "player.addVt(10)", "player.addHp(10)",
       "game.randomRoomSpot(3)", "game.spawnEffect(131, (0 20 0), 100, 0)", "player.setPosition((5 0 7))",
       "game.playSe(69)", "game.closeItemMenu()", "player.clampHpVt()"}, {"BN21"}},
     {"WarpWithoutAMarkedRoom", [](RuleBench& b) {
          stackables(b);
          b.known("BN21")->counter = 1;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(702)", "game.clearBank2Flag(1119)", "player.addVt(10)", "player.addHp(10)",
       "game.messageWithText(697)", "game.destroyItem(BN21)", "player.clampHpVt()"}, {}},
 };
@@ -77,25 +77,25 @@ const RuleRow kBoxRows[] = {
     {"SpringsItsTrap", [](RuleBench& b) {
          boxes(b, {{2, 116, 16}, {2, 120, 30}});
          b.known("BX02");
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 0, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX02)", "player.clampHpVt()"}, {}},
     {"Bx10TrapKindIsTheRollAfterTheChance0", [](RuleBench& b) {
          boxes(b, {{10, 116, 16}, {10, 120, 30}});
          b.known("BX10");
-     }, 8, useAt(0),
+     }, 8, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 0, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
     {"Bx10TrapKindIsTheRollAfterTheChance27", [](RuleBench& b) {
          boxes(b, {{10, 116, 16}, {10, 120, 30}});
          b.known("BX10");
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 1, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
     {"Bx10TrapKindIsTheRollAfterTheChance73", [](RuleBench& b) {
          boxes(b, {{10, 116, 16}, {10, 120, 30}});
          b.known("BX10");
-     }, 5, useAt(0),
+     }, 5, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 2, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
     // Seeds 0 to 35 draw 3 as the chance (the top 4 bits): a chance of 3 sixteenths
@@ -103,64 +103,64 @@ const RuleRow kBoxRows[] = {
     {"ChanceEqualToTheDrawKeepsTheBoxShut", [](RuleBench& b) {
          boxes(b, {{2, 116, 3}, {2, 120, 30}});
          b.known("BX02");
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.destroyItem(BX02)", "player.clampHpVt()"}, {}},
     {"ChanceOneAboveTheDrawSprings", [](RuleBench& b) {
          boxes(b, {{2, 116, 4}, {2, 120, 30}});
          b.known("BX02");
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 0, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX02)", "player.clampHpVt()"}, {}},
     // BX10's kind at the ends of its roll ranges: seeds 143, 99, 4 and 357 roll 24, 25, 64 and 65.
     {"Bx10Roll24IsKind0", [](RuleBench& b) {
          boxes(b, {{10, 116, 16}, {10, 120, 30}});
          b.known("BX10");
-     }, 143, useAt(0),
+     }, 143, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 0, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
     {"Bx10Roll25IsKind1", [](RuleBench& b) {
          boxes(b, {{10, 116, 16}, {10, 120, 30}});
          b.known("BX10");
-     }, 99, useAt(0),
+     }, 99, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 1, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
     {"Bx10Roll64IsKind1", [](RuleBench& b) {
          boxes(b, {{10, 116, 16}, {10, 120, 30}});
          b.known("BX10");
-     }, 4, useAt(0),
+     }, 4, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 1, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
     {"Bx10Roll65IsKind2", [](RuleBench& b) {
          boxes(b, {{10, 116, 16}, {10, 120, 30}});
          b.known("BX10");
-     }, 357, useAt(0),
+     }, 357, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.placeTrap((0 0 0), 2, 1, 0, 0, 30, 0)", "game.closeItemMenu()",
       "game.destroyItem(BX10)", "player.clampHpVt()"}, {}},
     {"Bit5NeverExplodes", [](RuleBench& b) {
          boxes(b, {{2, 116, 16}});
          b.known("BX02")->state |= item_state::kWmRule;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.destroyItem(BX02)", "player.clampHpVt()"}, {}},
     {"St03SealHealsInstead", [](RuleBench& b) {
          boxes(b, {{2, 116, 16}});
          b.rows(kCatST, 4, {{3, 124, 15}});
          b.known("BX02");
          b.player.seal = itemCode("ST03");
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "player.spawnHeadEffect()", "player.addHp(15)", "player.addVt(15)",
       "game.destroyItem(BX02)", "player.clampHpVt()"}, {}},
     {"CounterHoldingACodeBecomesThatItem", [](RuleBench& b) {
          boxes(b);
          b.rows(kCatHT, 1);
          b.known("BX02")->counter = static_cast<int32_t>(itemCode("HT00"));
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(584, HT00)", "game.messageWithText(768)",
       "player.clampHpVt()"}, {"HT00"}},
     {"HealBoxShowsTheAmount", [](RuleBench& b) {
          boxes(b);
          b.known("BX01")->counter = 20;
          b.player.hpValue = 50;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(637, 20)", "game.playSe(140)",
       "player.addHp(20)", "game.destroyItem(BX01)", "player.clampHpVt()"}, {}},
     // HP + I reaching the maximum (100) is no longer "below" it; a full HP gets nothing.
@@ -168,33 +168,33 @@ const RuleRow kBoxRows[] = {
          boxes(b);
          b.known("BX01")->counter = 20;
          b.player.hpValue = 80;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(640)", "game.playSe(140)",
       "player.addHp(20)", "game.destroyItem(BX01)", "player.clampHpVt()"}, {}},
     {"HealBoxOneBelowTheMaximum", [](RuleBench& b) {
          boxes(b);
          b.known("BX01")->counter = 20;
          b.player.hpValue = 79;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(637, 20)", "game.playSe(140)",
       "player.addHp(20)", "game.destroyItem(BX01)", "player.clampHpVt()"}, {}},
     {"HealBoxAtFullHp", [](RuleBench& b) {
          boxes(b);
          b.known("BX01")->counter = 20;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(697)", "player.addHp(20)",
       "game.destroyItem(BX01)", "player.clampHpVt()"}, {}},
     {"PairedBoxOpensOneMore", [](RuleBench& b) {
          boxes(b);
          for (int i = 0; i < 3; ++i) b.known("BX03");
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.setFlag(692)", "game.playSe(92)", "game.destroyItem(BX03)",
       "game.destroyItem(BX03)", "player.clampHpVt()"}, {"BX03"}},
     {"HalvesAboveAThird", [](RuleBench& b) {
          boxes(b);
          b.known("BX15");
          b.player.hpValue = 91;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "player.addHp(-45)", "player.addVt(-50)",
       "game.messageWithText(634)", "game.playSe(97)", "game.destroyItem(BX15)", "player.clampHpVt()"}, {}},
     // A third of the maximum 100 is 33: at 33 the box heals, at 34 it halves.
@@ -202,14 +202,14 @@ const RuleRow kBoxRows[] = {
          boxes(b);
          b.known("BX15");
          b.player.hpValue = 33;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "player.addHp(999)", "player.addVt(999)",
       "game.messageWithText(633)", "game.playSe(97)", "game.destroyItem(BX15)", "player.clampHpVt()"}, {}},
     {"HalvesOneAboveAThird", [](RuleBench& b) {
          boxes(b);
          b.known("BX15");
          b.player.hpValue = 34;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "player.addHp(-17)", "player.addVt(-50)",
       "game.messageWithText(634)", "game.playSe(97)", "game.destroyItem(BX15)", "player.clampHpVt()"}, {}},
     {"GiftBoxWithAFullBagIsDestroyed", [](RuleBench& b) {
@@ -217,7 +217,7 @@ const RuleRow kBoxRows[] = {
          b.rows(kCatHT, 1);
          for (int i = 0; i < 19; ++i) b.known("HT00");
          b.known("BX25")->counter = 3;
-     }, 0, useAt(19),
+     }, 0, useItemAt(19),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(692)", "game.destroyItem(BX25)",
       "player.clampHpVt()"}, std::vector<std::string>(19, "HT00")},
 };
@@ -229,7 +229,7 @@ const RuleRow kLiquidRows[] = {
          b.rows(kCatGN, 1);
          b.bag.equipment[Inventory::kSlotSword] = b.known("GN00");
          b.known("LQ01");
-     }, 0, useAt(1),
+     }, 0, useItemAt(1),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(697)",
       "game.playSe(116)", "game.destroyItem(LQ01)", "player.clampHpVt()"}, {"GN00"}},
     {"StackCounterCapsAt99", [](RuleBench& b) {
@@ -273,47 +273,47 @@ const RuleRow kLiquidRows[] = {
          liquids(b);
          b.known("LQ06");
          b.player.levelValue = 98;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(669)",
       "player.levelUp()", "game.destroyItem(LQ06)", "player.clampHpVt()"}, {}},
     {"LevelUpAt99", [](RuleBench& b) {
          liquids(b);
          b.known("LQ06");
          b.player.levelValue = 99;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(697)",
       "player.levelUp()", "game.destroyItem(LQ06)", "player.clampHpVt()"}, {}},
     {"LevelDownAt1", [](RuleBench& b) {
          liquids(b);
          b.known("LQ07");
          b.player.levelValue = 1;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(697)",
       "player.levelDown()", "game.destroyItem(LQ07)", "player.clampHpVt()"}, {}},
     {"LevelDownAt2", [](RuleBench& b) {
          liquids(b);
          b.known("LQ07");
          b.player.levelValue = 2;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(670)",
       "player.levelDown()", "game.destroyItem(LQ07)", "player.clampHpVt()"}, {}},
     {"CureAllReportsEachStatusInOrder", [](RuleBench& b) {
          liquids(b);
          b.known("LQ16");
          b.player.status = 0x42;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(698)",
       "game.messageWithText(745)", "player.cureStatus(127)", "game.destroyItem(LQ16)", "player.clampHpVt()"}, {}},
     {"CureWithNothingToCure", [](RuleBench& b) {
          liquids(b);
          b.known("LQ12");
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(697)",
       "game.playSe(116)", "game.destroyItem(LQ12)", "player.clampHpVt()"}, {}},
     {"AttackBelowItsMaximumIsFilled", [](RuleBench& b) {
          liquids(b, {{8, 120, 3}});
          b.known("LQ08");
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "player.addAttack(999)",
       "game.messageWithText(625)", "game.playSe(144)", "game.destroyItem(LQ08)", "player.clampHpVt()"}, {}},
     {"NewWornItemReturnsTheOldDisguised", [](RuleBench& b) {
@@ -322,7 +322,7 @@ const RuleRow kLiquidRows[] = {
          b.game.texts[451] = "wm";
          b.known("LQ24")->counter = static_cast<int32_t>(itemCode("WM03"));
          b.player.worn = b.make("WM01");
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.playSe(119)",
       "game.createItem(WM03, 0)", "game.messageWithText(715, wm)", "player.setWornItem()",
       "game.messageWithText(730)", "game.playSe(121)", "game.destroyItem(LQ24)", "player.clampHpVt()"}, {"WM22"}},
@@ -330,7 +330,7 @@ const RuleRow kLiquidRows[] = {
          liquids(b, {{23, 116, 50}});
          b.known("LQ23");
          b.player.hpValue = 80;
-     }, 0, useAt(0),
+     }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "player.addHp(-45)",
       "game.messageWithText(639)", "game.playSe(102)", "game.destroyItem(LQ23)", "player.clampHpVt()"}, {}},
 };

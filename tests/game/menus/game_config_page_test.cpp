@@ -17,7 +17,7 @@ namespace zimbrel::game {
 namespace {
 
 using test::MenuRig;
-using Page = ui::GameConfigPage;
+using ConfigPage = ui::GameConfigPage;
 
 // Records the levels, output modes and voices the page sends, as one line each.
 class LevelSound final : public SoundManager {
@@ -36,7 +36,7 @@ public:
 };
 
 std::string level(float v) { return std::to_string(v); }
-uint8_t cursor() { return ui::menuStatics().configCursor; }
+uint8_t configCursor() { return ui::menuStatics().configCursor; }
 
 class GameConfigPageTest : public testing::Test {
 protected:
@@ -52,7 +52,7 @@ protected:
     void open(const char* scene = "Option..") {
         SceneManager::instance().currentId = sceneIdPack(scene);
         ui::menuHostOpen(ui::kPageGameConfig);
-        page = dynamic_cast<Page*>(MenuRig::page());
+        page = dynamic_cast<ConfigPage*>(MenuRig::page());
         ASSERT_NE(page, nullptr);
         rig.ticksN(40);
         ASSERT_EQ(page->fadeAlpha, ui::kMenuFadeFull);
@@ -66,7 +66,7 @@ protected:
 
     LevelSound sound;
     MenuRig rig;
-    Page* page = nullptr;
+    ConfigPage* page = nullptr;
 };
 
 TEST_F(GameConfigPageTest, TheCursorPassesThePcSettingsRowBetweenRowsEightAndNine) {
@@ -75,13 +75,13 @@ TEST_F(GameConfigPageTest, TheCursorPassesThePcSettingsRowBetweenRowsEightAndNin
     const std::vector<int> down = {10, 9, 0, 1};
     for (int row : down) {
         rig.tick(0, kPadDown);
-        EXPECT_EQ(cursor(), row);
+        EXPECT_EQ(configCursor(), row);
     }
     ui::menuStatics().configCursor = 0;
     const std::vector<int> up = {9, 10, 8, 7};
     for (int row : up) {
         rig.tick(0, kPadLeftStickUp);
-        EXPECT_EQ(cursor(), row);
+        EXPECT_EQ(configCursor(), row);
     }
     EXPECT_EQ(sound.effects, std::vector<int32_t>(8, 6));
     rig.tick(0, kPadDown);
@@ -93,9 +93,9 @@ TEST_F(GameConfigPageTest, TheCursorPassesThePcSettingsRowBetweenRowsEightAndNin
 TEST_F(GameConfigPageTest, CancelAfterMovingASliderRestoresItAndSendsEveryLevelAgain) {
     GameConfig::instance().seStep = 4;
     open();
-    ui::menuStatics().configCursor = Page::kRowEffects;
+    ui::menuStatics().configCursor = ConfigPage::kRowEffects;
     rig.tick(kPadCross);
-    EXPECT_EQ(page->editRow, Page::kRowEffects);
+    EXPECT_EQ(page->editRow, ConfigPage::kRowEffects);
     rig.tick(0, kPadRight);
     rig.tick(0, kPadLeftStickRight);
     EXPECT_EQ(GameConfig::instance().seStep, 6);
@@ -104,7 +104,7 @@ TEST_F(GameConfigPageTest, CancelAfterMovingASliderRestoresItAndSendsEveryLevelA
     sound.sent.clear();
     rig.tick(kPadCircle);
     EXPECT_EQ(GameConfig::instance().seStep, 4);
-    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(page->editRow, ConfigPage::kBrowsing);
     EXPECT_EQ(sound.sent, (std::vector<std::string>{"output 0", "bgm " + level(gameConfigBgmLevel(6)),
                                                     "se " + level(gameConfigSeLevel(4)),
                                                     "voice " + level(gameConfigVoiceLevel(7))}));
@@ -117,21 +117,21 @@ TEST_F(GameConfigPageTest, CancelAfterMovingASliderRestoresItAndSendsEveryLevelA
 TEST_F(GameConfigPageTest, AtTheTopTheMusicLevelIsSentAgainWithoutASound) {
     GameConfig::instance().bgmStep = 10;
     open();
-    ui::menuStatics().configCursor = Page::kRowMusic;
+    ui::menuStatics().configCursor = ConfigPage::kRowMusic;
     rig.tick(kPadCross);
     rig.tick(0, kPadRight);
     EXPECT_EQ(GameConfig::instance().bgmStep, 10);
     EXPECT_EQ(sound.sent, std::vector<std::string>{"bgm " + level(1.0f)});
     EXPECT_EQ(sound.effects, std::vector<int32_t>{1});
     rig.tick(kPadCross);
-    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(page->editRow, ConfigPage::kBrowsing);
     EXPECT_EQ(GameConfig::instance().bgmStep, 10);
 }
 
 TEST_F(GameConfigPageTest, TheVoiceSliderPlaysASampleAndTheEffectsSliderStaysQuietAtItsEnd) {
     GameConfig::instance().seStep = 0;
     open();
-    ui::menuStatics().configCursor = Page::kRowEffects;
+    ui::menuStatics().configCursor = ConfigPage::kRowEffects;
     rig.tick(kPadCross);
     rig.tick(0, kPadLeft);
     EXPECT_TRUE(sound.sent.empty());
@@ -146,20 +146,20 @@ TEST_F(GameConfigPageTest, TheVoiceSliderPlaysASampleAndTheEffectsSliderStaysQui
 
 TEST_F(GameConfigPageTest, TheToggleRowsSwitchTheirFields) {
     open();
-    ui::menuStatics().configCursor = Page::kRowOutput;
+    ui::menuStatics().configCursor = ConfigPage::kRowOutput;
     rig.tick(kPadCross);
     rig.tick(0, kPadRight);
     EXPECT_EQ(GameConfig::instance().soundMode, 1u);
     EXPECT_EQ(sound.sent, std::vector<std::string>{"output 1"});
     rig.tick(kPadCross);
-    ui::menuStatics().configCursor = Page::kRowPadOption;
+    ui::menuStatics().configCursor = ConfigPage::kRowPadOption;
     ButtonMap::instance().optionWord = 1;
     rig.tick(kPadCross);
     rig.tick(0, kPadLeft);
     EXPECT_EQ(GameConfig::instance().padOptionFlag, 1u);
     EXPECT_EQ(ButtonMap::instance().optionWord & 1u, 0u) << "the inverse of the flag";
     rig.tick(kPadCross);
-    ui::menuStatics().configCursor = Page::kRowCursor;
+    ui::menuStatics().configCursor = ConfigPage::kRowCursor;
     rig.tick(kPadCross);
     rig.tick(0, kPadLeft);
     EXPECT_EQ(GameConfig::instance().modeWord, 1u);
@@ -167,9 +167,9 @@ TEST_F(GameConfigPageTest, TheToggleRowsSwitchTheirFields) {
 
 TEST_F(GameConfigPageTest, TheExtraSwitchesDialogTogglesItsBits) {
     open();
-    ui::menuStatics().configCursor = Page::kRowSwitches;
+    ui::menuStatics().configCursor = ConfigPage::kRowSwitches;
     rig.tick(kPadCross);
-    EXPECT_EQ(page->editRow, Page::kRowSwitches);
+    EXPECT_EQ(page->editRow, ConfigPage::kRowSwitches);
     EXPECT_EQ(SystemMessage::instance().kind, 65);
     untilMessageReady();
     rig.tick(0, kPadDown);
@@ -186,18 +186,18 @@ TEST_F(GameConfigPageTest, TheExtraSwitchesDialogTogglesItsBits) {
     rig.tick(0, kPadLeft);
     EXPECT_EQ(GameConfig::instance().optionBits, 6u);
     rig.tick(kPadCross);
-    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(page->editRow, ConfigPage::kBrowsing);
     EXPECT_EQ(SystemMessage::instance().isOpen, 0);
     EXPECT_EQ(GameConfig::instance().optionBits, 6u);
 }
 
 TEST_F(GameConfigPageTest, ConfirmOnTheDialogRowWithAMessageOpenOnlyTakesTheBackup) {
     open();
-    ui::menuStatics().configCursor = Page::kRowSwitches;
+    ui::menuStatics().configCursor = ConfigPage::kRowSwitches;
     SystemMessage::instance().open(39, 0);
     GameConfig::instance().bgmStep = 3;
     rig.tick(kPadCross);
-    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(page->editRow, ConfigPage::kBrowsing);
     EXPECT_EQ(SystemMessage::instance().kind, 39);
     EXPECT_EQ(GameConfig::backup().bgmStep, 3);
     SystemMessage::instance().close();
@@ -207,19 +207,19 @@ TEST_F(GameConfigPageTest, YesToTheResetQuestionRestoresTheDefaultsAndTheButtonM
     open();
     GameConfig::instance().seStep = 1;
     ButtonMap::instance().swap(32, 64, -1, -1);
-    ui::menuStatics().configCursor = Page::kRowReset;
+    ui::menuStatics().configCursor = ConfigPage::kRowReset;
     rig.tick(kPadCross);
     EXPECT_EQ(SystemMessage::instance().kind, 64);
     untilMessageReady();
     rig.tick(kPadCircle);  // back is the question's own: it answers "no"
-    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(page->editRow, ConfigPage::kBrowsing);
     EXPECT_EQ(GameConfig::instance().seStep, 1);
     for (int i = 0; i < 10; ++i) rig.tick();
     rig.tick(kPadCross);
     untilMessageReady();
     rig.tick(0, kPadLeft);
     rig.tick(kPadCross);
-    EXPECT_EQ(page->editRow, Page::kBrowsing);
+    EXPECT_EQ(page->editRow, ConfigPage::kBrowsing);
     EXPECT_EQ(GameConfig::instance().seStep, 9);
     EXPECT_EQ(GameConfig::instance().initMarker, 1);
     EXPECT_EQ(ButtonMap::instance().buttons[0], 32u);
@@ -229,7 +229,7 @@ TEST_F(GameConfigPageTest, YesToTheResetQuestionRestoresTheDefaultsAndTheButtonM
 TEST_F(GameConfigPageTest, RowsLeadToTheirPagesAndBackReturnsToTheOptionMenu) {
     // clang-format off
     const std::vector<std::pair<int, std::string>> cases = {
-        {Page::kRowKeys, "KEY ASSIGN"}, {Page::kRowBrightness, "BRIGHTNESS"}, {-1, "OPTION"},
+        {ConfigPage::kRowKeys, "KEY ASSIGN"}, {ConfigPage::kRowBrightness, "BRIGHTNESS"}, {-1, "OPTION"},
     };
     // clang-format on
     for (const auto& [row, next] : cases) {

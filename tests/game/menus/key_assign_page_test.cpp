@@ -15,7 +15,7 @@ namespace zimbrel::game {
 namespace {
 
 using test::MenuRig;
-using Page = ui::KeyAssignPage;
+using KeyPage = ui::KeyAssignPage;
 
 std::array<uint32_t, 8> buttons() { return ButtonMap::instance().buttons; }
 
@@ -33,9 +33,9 @@ protected:
         GameConfig::instance().apply();
         MenuRig::inOptionScene();
         MenuRig::loadMenuTextures();
-        ui::menuHost().page = std::make_unique<Page>();
+        ui::menuHost().page = std::make_unique<KeyPage>();
         ui::menuHost().open = 1;
-        page = static_cast<Page*>(MenuRig::page());
+        page = static_cast<KeyPage*>(MenuRig::page());
         page->enter();
         rig.ticksN(40);
         ASSERT_EQ(page->fadeAlpha, ui::kMenuFadeFull);
@@ -44,7 +44,7 @@ protected:
     void row(int r) { page->keyRow = static_cast<uint8_t>(r); }
 
     MenuRig rig;
-    Page* page = nullptr;
+    KeyPage* page = nullptr;
 };
 
 TEST_F(KeyAssignPageTest, EachRowShowsItsButtonAndRowSixBoth) {

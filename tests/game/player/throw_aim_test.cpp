@@ -18,7 +18,7 @@
 namespace zimbrel::game {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 
 struct AimDouble {
     AimDouble() { gameSessionReset(); }
@@ -27,7 +27,7 @@ struct AimDouble {
         padState().leftStick = {x, y, magnitude};
         playerThrowAim(control, player, nullptr);
     }
-    float facing() const { return std::atan2(player.frame.forward.x, player.frame.forward.z) * 180.0f / kPi; }
+    float facing() const { return std::atan2(player.frame.forward.x, player.frame.forward.z) * 180.0f / kPiF; }
     Chr player;
     PlayerControl control;
 };

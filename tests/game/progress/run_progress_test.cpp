@@ -58,7 +58,7 @@ void installFakeGame() {
     hooks.onGameEntered = [] { call("onGameEntered"); };
 }
 
-void setBare(uint32_t id) { GameFlags::instance().words[id / 32] |= 1u << (id % 32); }
+void setProgressFlag(uint32_t id) { GameFlags::instance().words[id / 32] |= 1u << (id % 32); }
 bool flag(uint32_t id) { return GameFlags::instance().test(id); }
 bool marked(uint32_t result) { return flag(result + GameFlags::kRunResultBankOffset); }
 
@@ -141,7 +141,7 @@ TEST_F(RunProgressTest, ComingBackFromTheEndingStartsOnTheHub) {
 }
 
 TEST_F(RunProgressTest, NewGameStartsFromTheDefaultsAndKeepsTheDifficulty) {
-    for (uint32_t id : {5u, 30u, 1155u, 1267u, 1268u}) setBare(id);
+    for (uint32_t id : {5u, 30u, 1155u, 1267u, 1268u}) setProgressFlag(id);
     GameCounters::instance().words[18] = 4;
     runtime.nextFloor = 91;
     runtime.runFlags = RunState::kRevivePending;
@@ -163,7 +163,7 @@ TEST_F(RunProgressTest, NewGameFromAClearedSaveTakesWhatItCarriesOver) {
     test::SaveFileDesc file;
     file.slots[1] = slot;
     const Bytes image = test::saveFileBytes(file);
-    setBare(1266);
+    setProgressFlag(1266);
     progressEnterFloor(runtime, false, false, 1, 1, image);
     for (uint32_t id : {1155u, 1160u, 88u, 3083u, 1266u}) EXPECT_TRUE(flag(id)) << id;
     EXPECT_FALSE(flag(5));
@@ -173,7 +173,7 @@ TEST_F(RunProgressTest, NewGameFromAClearedSaveTakesWhatItCarriesOver) {
 
 TEST_F(RunProgressTest, NewGameWithASlotButNoSaveStartsFromTheDefaults) {
     // State of an earlier game in the same process must not leak into the new one.
-    for (uint32_t id : {5u, 1155u, 1266u}) setBare(id);
+    for (uint32_t id : {5u, 1155u, 1266u}) setProgressFlag(id);
     GameCounters::instance().words[16] = 30;
     const std::string log = logged([&] { progressEnterFloor(runtime, false, false, 1, 2, {}); });
     EXPECT_EQ(log,
@@ -185,7 +185,7 @@ TEST_F(RunProgressTest, NewGameWithASlotButNoSaveStartsFromTheDefaults) {
 
     // A damaged image counts as none.
     SetUp();
-    setBare(1155);
+    setProgressFlag(1155);
     test::SaveFileDesc file;
     file.slots[0] = test::SaveSlotDesc{};
     Bytes image = test::saveFileBytes(file);
@@ -273,8 +273,8 @@ TEST_F(RunProgressTest, ScriptedRunEndsFollowTheirFlags) {
         runtime = RunState{};
         runtime.nextFloor = -1;
         runtime.currentFloor = 150;
-        for (uint32_t id : c.flags) setBare(id);
-        setBare(91);  // of the reset set
+        for (uint32_t id : c.flags) setProgressFlag(id);
+        setProgressFlag(91);  // of the reset set
         if (c.ending) {
             progressOnTriggerEnding(runtime);
         } else {
@@ -295,21 +295,21 @@ TEST_F(RunProgressTest, ScriptedRunEndsFollowTheirFlags) {
 TEST_F(RunProgressTest, ScriptedRunEndMarksAStrongBaseAttack) {
     for (int attack : {49, 50}) {
         SetUp();
-        setBare(1270);
-        setBare(28);
+        setProgressFlag(1270);
+        setProgressFlag(28);
         g_game.baseAttack = attack;
         progressOnTriggerExit(runtime);
         EXPECT_EQ(marked(1101), attack == 50) << attack;
     }
     SetUp();
-    setBare(28);
+    setProgressFlag(28);
     g_game.baseAttack = 80;
     progressOnTriggerExit(runtime);
     EXPECT_FALSE(marked(1101)) << "needs flag 1270";
 
     SetUp();
-    setBare(1270);
-    setBare(28);
+    setProgressFlag(1270);
+    setProgressFlag(28);
     progressHooks().playerStat = nullptr;
     progressOnTriggerExit(runtime);
     EXPECT_FALSE(marked(1101)) << "no check without the hook";
@@ -318,11 +318,11 @@ TEST_F(RunProgressTest, ScriptedRunEndMarksAStrongBaseAttack) {
 TEST_F(RunProgressTest, MissingEventAndSceneHooksAreReported) {
     progressHooks().triggerEvent = nullptr;
     progressHooks().requestScene = nullptr;
-    setBare(22);
+    setProgressFlag(22);
     EXPECT_EQ(logged([&] { progressOnTriggerExit(runtime); }),
               "progress: hook not installed: triggerEvent (FUN_001d1d30)\n");
     EXPECT_TRUE(flag(26));
-    setBare(30);
+    setProgressFlag(30);
     EXPECT_EQ(logged([&] { progressOnTriggerEnding(runtime); }),
               "progress: hook not installed: requestScene (FUN_00206550)\n");
 }
@@ -336,7 +336,7 @@ struct DeathCase {
 };
 
 TEST_F(RunProgressTest, DeathMaskIsTheAreaBitWith0x81) {
-    setBare(33);  // keeps the masks: the run does not end here
+    setProgressFlag(33);  // keeps the masks: the run does not end here
     // clang-format off
     const std::vector<DeathCase> cases = {
         {91, 0, 0x83},   {150, 0, 0x85},  {99, 0, 0x85},  {305, 0, 0x89}, {450, 0, 0x91},
@@ -355,9 +355,9 @@ TEST_F(RunProgressTest, DeathMaskIsTheAreaBitWith0x81) {
 }
 
 TEST_F(RunProgressTest, DeathWithFlag33RevivesOnFloor95AndTheNextRunEndAppliesItsMasks) {
-    setBare(33);
-    setBare(5);
-    setBare(3710);                          // cleared by every run end's full reset
+    setProgressFlag(33);
+    setProgressFlag(5);
+    setProgressFlag(3710);                  // cleared by every run end's full reset
     GameCounters::instance().words[7] = 3;  // in the death's counter group
     runtime.currentFloor = 91;
     progressOnPlayerDeath(runtime);
@@ -381,7 +381,7 @@ TEST_F(RunProgressTest, DeathWithFlag33RevivesOnFloor95AndTheNextRunEndAppliesIt
 
     // Without the scene hook the revival and the floor still happen.
     SetUp();
-    setBare(33);
+    setProgressFlag(33);
     progressHooks().requestScene = nullptr;
     EXPECT_EQ(logged([&] { progressOnPlayerDeath(runtime); }),
               "progress: hook not installed: requestScene (FUN_00206550)\n");
@@ -419,7 +419,7 @@ TEST_F(RunProgressTest, RankingValuesOfTheRun) {
     // clang-format on
     for (const AreaCase& c : cases) {
         SetUp();
-        for (uint32_t id : c.flags) setBare(id);
+        for (uint32_t id : c.flags) setProgressFlag(id);
         runtime.currentFloor = c.floor;
         progressCollectRankingStats(runtime);
         EXPECT_EQ(runEndState().stats.areaKind, c.kind) << c.floor;
@@ -432,8 +432,8 @@ TEST_F(RunProgressTest, RankingValuesOfTheRun) {
     runtime.clockSeconds = 1;
     runtime.clockMinutes = 2;
     runtime.clockHours = 3;
-    setBare(1267);
-    setBare(1268);
+    setProgressFlag(1267);
+    setProgressFlag(1268);
     progressCollectRankingStats(runtime);
     EXPECT_EQ(runEndState().stats.level, 12);
     EXPECT_EQ(runEndState().stats.experience, 3456);
@@ -460,8 +460,8 @@ TEST_F(RunProgressTest, RankingValuesOfTheRun) {
 // --- Common run end -------------------------------------------------------------
 
 TEST_F(RunProgressTest, EndRunCountsRecordsAndResets) {
-    setBare(5);
-    setBare(3710);
+    setProgressFlag(5);
+    setProgressFlag(3710);
     GameFlags::instance().setRunResult(1102);
     GameCounters::instance().words[1] = 4;
     GameCounters::instance().words[21] = 2;  // in the scripted run end's counter group
@@ -504,7 +504,7 @@ TEST_F(RunProgressTest, EndRunReportsItsMissingHooksAndGoesOn) {
     hooks.rankingBlock = nullptr;
     hooks.itemWorldRunEnd = nullptr;
     runtime.flagResetMask = 1;
-    setBare(3710);
+    setProgressFlag(3710);
     EXPECT_EQ(logged([&] { progressEndRun(runtime); }),
               "progress: hook not installed: postRunScript (FUN_00179f60 / FUN_0017b640)\n"
               "progress: hook not installed: rankingBlock (0x53deb0)\n"
@@ -542,7 +542,7 @@ TEST_F(RunProgressTest, RunsLeaveTheRankingBlockByteForByte) {
     // clang-format on
     for (const Run& run : runs) {
         for (uint32_t id = 1265; id <= 1268; ++id) GameFlags::instance().clear(id);
-        for (uint32_t id : run.flags) setBare(id);
+        for (uint32_t id : run.flags) setProgressFlag(id);
         g_game.level = run.level;
         g_game.experience = run.experience;
         g_game.name = run.name;

@@ -11,9 +11,9 @@
 namespace zimbrel::game {
 namespace {
 
-void setBare(uint32_t id) { GameFlags::instance().words[id / 32] |= 1u << (id % 32); }
+void setResultsFlag(uint32_t id) { GameFlags::instance().words[id / 32] |= 1u << (id % 32); }
 // Results 1091..1154 are marked in the flag bank 3900..3963.
-bool marked(uint32_t result) { return GameFlags::instance().test(result + 2809); }
+bool resultMarked(uint32_t result) { return GameFlags::instance().test(result + 2809); }
 
 struct MarkCase {
     const char* name;
@@ -61,13 +61,13 @@ TEST(RunResults, MarkRunResultsByTheRunEnd) {
         runEndState().died = c.died;
         runEndState().triggerEnding = c.triggerEnding;
         runEndState().flag5AtEnd = c.flag5AtEnd;
-        for (uint32_t id : c.flags) setBare(id);
+        for (uint32_t id : c.flags) setResultsFlag(id);
         for (auto [id, value] : c.counters) GameCounters::instance().words[id] = value;
         for (uint32_t r : c.premarked) GameFlags::instance().setRunResult(r);
         progressMarkRunResults();
-        for (uint32_t r : c.marked) EXPECT_TRUE(marked(r)) << c.name << ": " << r;
-        for (uint32_t r : c.unmarked) EXPECT_FALSE(marked(r)) << c.name << ": " << r;
-        EXPECT_TRUE(marked(1154)) << c.name;
+        for (uint32_t r : c.marked) EXPECT_TRUE(resultMarked(r)) << c.name << ": " << r;
+        for (uint32_t r : c.unmarked) EXPECT_FALSE(resultMarked(r)) << c.name << ": " << r;
+        EXPECT_TRUE(resultMarked(1154)) << c.name;
         EXPECT_TRUE(GameFlags::instance().test(1219)) << c.name;
     }
 }
@@ -83,28 +83,28 @@ TEST(RunResults, EachPairOfTheFlagTable) {
     // clang-format on
     for (const auto& [result, flag] : pairs) {
         gameSessionReset();
-        setBare(flag);
+        setResultsFlag(flag);
         progressMarkRunResults();
         for (const auto& [other, otherFlag] : pairs)
-            EXPECT_EQ(marked(other), other == result) << "flag " << flag << ": result " << other;
+            EXPECT_EQ(resultMarked(other), other == result) << "flag " << flag << ": result " << other;
     }
 }
 
 TEST(RunResults, MarkAllOf615To648For1121) {
     gameSessionReset();
-    for (uint32_t id = 615; id <= 647; ++id) setBare(id);
+    for (uint32_t id = 615; id <= 647; ++id) setResultsFlag(id);
     progressMarkRunResults();
-    EXPECT_FALSE(marked(1121));
-    setBare(648);
+    EXPECT_FALSE(resultMarked(1121));
+    setResultsFlag(648);
     progressMarkRunResults();
-    EXPECT_TRUE(marked(1121));
+    EXPECT_TRUE(resultMarked(1121));
 }
 
 TEST(RunResults, CommitTurnsTheLowestMarkIntoFlags) {
     gameSessionReset();
     GameFlags& flags = GameFlags::instance();
-    setBare(1254);
-    setBare(1155);
+    setResultsFlag(1254);
+    setResultsFlag(1155);
     flags.setRunResult(1154);
     flags.setRunResult(1125);
     progressCommitRunResult();
@@ -112,8 +112,8 @@ TEST(RunResults, CommitTurnsTheLowestMarkIntoFlags) {
     EXPECT_TRUE(flags.test(1125 + 64));
     EXPECT_FALSE(flags.test(1154));
     EXPECT_FALSE(flags.test(1254));
-    EXPECT_FALSE(marked(1125));
-    EXPECT_FALSE(marked(1154));
+    EXPECT_FALSE(resultMarked(1125));
+    EXPECT_FALSE(resultMarked(1154));
     EXPECT_EQ(flags.firstRunResult(), 0u);
     EXPECT_EQ(GameCounters::instance().words[18], 2u);
     EXPECT_FALSE(flags.test(1220));
@@ -129,7 +129,7 @@ TEST(RunResults, CommitWithoutAMarkSets1254) {
 
 TEST(RunResults, AllCompletionFlagsSet1220) {
     gameSessionReset();
-    for (uint32_t id = 1155; id <= 1217; ++id) setBare(id);
+    for (uint32_t id = 1155; id <= 1217; ++id) setResultsFlag(id);
     GameFlags::instance().setRunResult(1154);  // its completion flag 1218 is the last one
     progressCommitRunResult();
     EXPECT_EQ(GameCounters::instance().words[18], 64u);

@@ -31,22 +31,22 @@ constexpr std::array<uint8_t, 6> kFixedTime = {9, 7, 14, 5, 3, 26};
 inline void fixedTimeStamp(uint8_t out[6]) { std::memcpy(out, kFixedTime.data(), 6); }
 
 // The options block of a record holding the defaults, laid out field by field.
-inline test::Bytes defaultOptionsBlock() {
-    test::Bytes block(60, 0);
+inline zimbrel::test::Bytes defaultOptionsBlock() {
+    zimbrel::test::Bytes block(60, 0);
     block[0] = 1;
-    test::putU32(block, 4, 1);
+    zimbrel::test::putU32(block, 4, 1);
     block[12] = 6;
     block[13] = 9;
     block[14] = 7;
     const uint32_t assignment[8] = {128, 64, 32, 16, 1, 2, 4, 8};
-    for (size_t i = 0; i < 8; ++i) test::putU32(block, 20 + 4 * i, assignment[i]);
+    for (size_t i = 0; i < 8; ++i) zimbrel::test::putU32(block, 20 + 4 * i, assignment[i]);
     block[52] = 10;
     return block;
 }
 
 // What saving the test's game state (below) writes into a slot.
-inline test::SaveSlotDesc savedStateSlot() {
-    test::SaveSlotDesc desc;
+inline zimbrel::test::SaveSlotDesc savedStateSlot() {
+    zimbrel::test::SaveSlotDesc desc;
     desc.options = defaultOptionsBlock();
     desc.name = "HERO";
     desc.flags = {3083, 736};
@@ -54,8 +54,8 @@ inline test::SaveSlotDesc savedStateSlot() {
     desc.rankValue = 50;  // flag 736
     desc.resumeFloor = 91;
     desc.floor = 91;
-    desc.level = 1;                      // no player
-    desc.items = test::SaveItemsDesc{};  // an empty bag: nothing equipped
+    desc.level = 1;                               // no player
+    desc.items = zimbrel::test::SaveItemsDesc{};  // an empty bag: nothing equipped
     desc.saveTime = kFixedTime;
     return desc;
 }
@@ -150,12 +150,12 @@ protected:
         return save(slot, log);
     }
     std::filesystem::path kept(int n) const { return file().string() + "." + std::to_string(n) + ".bak"; }
-    void writeFile(const test::Bytes& bytes) {
+    void writeFile(const zimbrel::test::Bytes& bytes) {
         std::filesystem::create_directories(file().parent_path());
-        test::writeWholeFile(file(), bytes);
+        zimbrel::test::writeWholeFile(file(), bytes);
     }
 
-    test::TempDir dir;
+    zimbrel::test::TempDir dir;
 };
 
 }  // namespace zimbrel::game

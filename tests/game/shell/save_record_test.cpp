@@ -20,7 +20,7 @@ namespace {
 using test::Bytes;
 
 std::vector<std::string> g_calls;
-uint32_t g_floor = 0;
+uint32_t g_saveFloor = 0;
 uint32_t g_hp = 0;
 
 class SaveRecordTest : public testing::Test {
@@ -35,7 +35,7 @@ protected:
 
     void installPlayerHooks() {
         SaveHooks& hooks = SaveHooks::instance();
-        hooks.currentFloor = [] { return g_floor; };
+        hooks.currentFloor = [] { return g_saveFloor; };
         hooks.hasPlayer = [] { return true; };
         hooks.playerHp = [](uint32_t) { return g_hp; };
         hooks.resetPlayerStatus = [] { g_calls.push_back("reset status"); };
@@ -127,7 +127,7 @@ TEST_F(SaveRecordTest, PlayerSentBackToTheHub) {
         SCOPED_TRACE(c.name);
         installPlayerHooks();
         g_calls.clear();
-        g_floor = c.floor;
+        g_saveFloor = c.floor;
         g_hp = c.hp;
         saveBuildSlot(slot.data());
         EXPECT_EQ(test::getU32(slot, test::save_slot::kResumeFloor), c.resume);

@@ -22,12 +22,12 @@ std::vector<int> loadedSlots(const TextureBank& bank) {
 
 // Every font slot with a path gets a small PNG; slot 26 (not a font) stays loaded throughout.
 TEST(FontTextures, LoadSwapsTheFontTexturesForTheLanguage) {
-    test::post::PostGlWindow window;
+    zimbrel::test::post::PostGlWindow window;
     TextureBank& bank = TextureBank::instance();
     bank.unloadAll();
     for (int slot : {0, 1, 2, 3, 25, 26}) {
-        ASSERT_TRUE(test::post::installAssetPng(bank.path(slot), 2, 2, [](int, int) {
-            return test::post::Rgba{1, 2, 3, 4};
+        ASSERT_TRUE(zimbrel::test::post::installAssetPng(bank.path(slot), 2, 2, [](int, int) {
+            return zimbrel::test::post::Rgba{1, 2, 3, 4};
         }));
     }
     bank.load(26);

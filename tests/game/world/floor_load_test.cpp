@@ -34,13 +34,13 @@ namespace {
 
 using namespace zimbrel;
 using namespace zimbrel::game;
-using test::GameWorldRig;
-using test::oneRoomFloor;
-using test::rdtSpawn;
+using zimbrel::test::GameWorldRig;
+using zimbrel::test::oneRoomFloor;
+using zimbrel::test::rdtSpawn;
 
 TEST(FloorLoad, BuildsTheFloorFromItsPackAndMakesItsCollisionActive) {
     GameWorldRig rig;
-    test::FloorFilesDesc files = oneRoomFloor(12, {rdtSpawn("E01A", 300, 0, 300)});
+    zimbrel::test::FloorFilesDesc files = oneRoomFloor(12, {rdtSpawn("E01A", 300, 0, 300)});
     files.pack = "F012";
     rig.writeFloor(files);
     GameRuntime& rt = gameRuntime();
@@ -113,9 +113,9 @@ TEST(FloorLoad, StageSpawnTellsTriggersFromCharacters) {
 // (levels 5 to 12, floor 110 among them).
 void installBandOneSwords(const std::array<int32_t, 4>& weights) {
     itemRulesInit();
-    std::vector<test::PrmItemRecordDesc> rows(weights.size());
+    std::vector<zimbrel::test::PrmItemRecordDesc> rows(weights.size());
     for (size_t i = 0; i < rows.size(); ++i) rows[i].params1[1] = weights[i];
-    ASSERT_TRUE(test::itemTableInstall(itemTables(), test::itemTableDesc(kCatSD, rows)));
+    ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(kCatSD, rows)));
 }
 
 TEST(FloorLoad, TheItemPickWalksACategorysRowsByTheFloorsDropWeights) {
@@ -154,7 +154,7 @@ TEST(FloorLoad, AFloorsRandomItemsLieInTheWorldAndArePickedUp) {
         GameWorldRig rig;
         rig.writeParams({{"C00A"}});
         installBandOneSwords({64, 128, 0, 64});  // every roll gives a sword
-        test::FloorFilesDesc files = oneRoomFloor(110, {rdtSpawn("PLAY", 300, 0, 300, 90)});
+        zimbrel::test::FloorFilesDesc files = oneRoomFloor(110, {rdtSpawn("PLAY", 300, 0, 300, 90)});
         files.table.itemCount = 3;
         files.table.itemWeights = {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         files.flatRooms = true;  // the items land on it

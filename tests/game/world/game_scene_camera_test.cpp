@@ -24,14 +24,14 @@ namespace {
 
 using namespace zimbrel;
 using namespace zimbrel::game;
-using test::GameWorldRig;
+using zimbrel::test::GameWorldRig;
 
 // The synthetic installation's floor: two rooms with flat floor collision. The
 // rooms' models go: their meshes need a window, which these tests do without.
 struct CameraRig : GameWorldRig {
     explicit CameraRig(bool orbit = false) {
         namespace fs = std::filesystem;
-        test::writeSyntheticInstall(dir.path());
+        zimbrel::test::writeSyntheticInstall(dir.path());
         const fs::path assets = dir.path() / "assets";
         for (const char* room : {"DATA/MAP/M01/MR01_01.IGB", "DATA/MAP/M01/MR01_02.IGB"}) fs::remove(assets / room);
         gameRuntime().assetsFolder = assets;

@@ -194,13 +194,13 @@ TEST(GameScene, FloorsEnterWithTheirScreenEffectsAndLeaveWithoutATalk) {
         if (std::string(leaveTo) == "Game....") {
             rig.enterNewGame(105);
         }
-        const post::ScreenFxState& fx = post::screenFx();
-        EXPECT_NE(fx.bloom.flags & post::ScreenFxState::kActive, 0u) << leaveTo;
+        const ::zimbrel::game::post::ScreenFxState& fx = ::zimbrel::game::post::screenFx();
+        EXPECT_NE(fx.bloom.flags & ::zimbrel::game::post::ScreenFxState::kActive, 0u) << leaveTo;
         EXPECT_EQ(fx.bloom.gain, 0.5f);
         EXPECT_EQ(fx.bloom.strength, 0.5f);
-        EXPECT_NE(fx.dof.flags & post::ScreenFxState::kActive, 0u);
+        EXPECT_NE(fx.dof.flags & ::zimbrel::game::post::ScreenFxState::kActive, 0u);
         EXPECT_EQ(fx.dof.distance, 1100.0f);
-        EXPECT_NE(fx.overlay.flags & post::ScreenFxState::kActive, 0u);
+        EXPECT_NE(fx.overlay.flags & ::zimbrel::game::post::ScreenFxState::kActive, 0u);
         EXPECT_EQ(fx.overlay.level, 0.12f);
 
         setTalkWorld(&world);

@@ -22,17 +22,17 @@ namespace zimbrel::game {
 namespace {
 
 using alchemy::Vec3;
-using test::post::Frame;
-using test::post::Pixels;
-using test::post::Rgba;
+using zimbrel::test::post::Frame;
+using zimbrel::test::post::Pixels;
+using zimbrel::test::post::Rgba;
 
-class GameViewPixels : public test::ViewWindowTest {
+class GameViewPixels : public zimbrel::test::ViewWindowTest {
 protected:
     void SetUp() override {
-        test::ViewWindowTest::SetUp();
+        zimbrel::test::ViewWindowTest::SetUp();
         if (HasFatalFailure()) return;
         gameSessionReset();
-        test::writeWall(h.dir.path(), "DATA/MAP/M00/ROOM.IGB");
+        zimbrel::test::writeWall(h.dir.path(), "DATA/MAP/M00/ROOM.IGB");
         h.addRoom(1, 1, 1, 0, 0).modelPath = "DATA/MAP/M00/ROOM.IGB";
         map = std::make_unique<FloorMapScene>();
         map->build(h.dungeon, h.assets, true);
@@ -60,7 +60,7 @@ protected:
     }
     static bool isWall(const Rgba& c) { return c.r > 60 && c.r > 2 * c.b && c.r > 2 * c.g; }
 
-    test::DungeonHarness h{5};
+    zimbrel::test::DungeonHarness h{5};
     std::unique_ptr<FloorMapScene> map;
     CameraTarget target;
     CameraProjection projection;
@@ -78,17 +78,17 @@ TEST_F(GameViewPixels, NoSnapshotNoPictureThenTheWallFillsTheView) {
     uint8_t altLook = 0;
     capturePresentation(camera.get(), altLook);
     Pixels first = draw(frame);
-    EXPECT_TRUE(isWall(first.atTop(64, 56))) << test::post::describe(first.atTop(64, 56));
+    EXPECT_TRUE(isWall(first.atTop(64, 56))) << zimbrel::test::post::describe(first.atTop(64, 56));
     EXPECT_TRUE(isWall(first.atTop(0, 0)));
     // The same floor drawn again gives the same picture.
     Pixels second = draw(frame);
     for (int y = 0; y < 112; ++y) {
-        for (int x = 0; x < 128; ++x) ASSERT_TRUE(test::post::rgbaNear(second.at(x, y), first.at(x, y), 0));
+        for (int x = 0; x < 128; ++x) ASSERT_TRUE(zimbrel::test::post::rgbaNear(second.at(x, y), first.at(x, y), 0));
     }
     // With the map hidden only the fog colour is left.
     source.mapHidden = true;
     Pixels hidden = draw(frame);
-    EXPECT_TRUE(test::post::rgbaNear(hidden.atTop(64, 56), Rgba{0, 0, 255, 255}, 0));
+    EXPECT_TRUE(zimbrel::test::post::rgbaNear(hidden.atTop(64, 56), Rgba{0, 0, 255, 255}, 0));
 }
 
 TEST_F(GameViewPixels, AWideWindowIsFilledSideToSide) {
@@ -96,7 +96,7 @@ TEST_F(GameViewPixels, AWideWindowIsFilledSideToSide) {
     capturePresentation(camera.get(), altLook);
     Frame frame(344, 144);
     Pixels wide = draw(frame);
-    EXPECT_TRUE(isWall(wide.atTop(0, 72))) << test::post::describe(wide.atTop(0, 72));
+    EXPECT_TRUE(isWall(wide.atTop(0, 72))) << zimbrel::test::post::describe(wide.atTop(0, 72));
     EXPECT_TRUE(isWall(wide.atTop(343, 72)));
     EXPECT_TRUE(isWall(wide.atTop(172, 0)));
 }
@@ -129,12 +129,12 @@ TEST_F(GameViewPixels, TheAimArcIsInTheSceneThePostPassesSee) {
     Frame frame(128, 112);
     const Pixels shown = draw(frame);
     const Rgba middle = shown.atTop(64, 56);
-    EXPECT_TRUE(middle.r > 200 && middle.g < 40 && middle.b < 40) << test::post::describe(middle);
+    EXPECT_TRUE(middle.r > 200 && middle.g < 40 && middle.b < 40) << zimbrel::test::post::describe(middle);
     // The copy of the frame at 512 x 448 (row 0 at the bottom of the frame).
     const Pixels copy(post::postTargets().exiScreen);
     ASSERT_TRUE(copy.valid());
     const Rgba copied = copy.at(256, 224);
-    EXPECT_TRUE(copied.r > 200 && copied.g < 40 && copied.b < 40) << test::post::describe(copied);
+    EXPECT_TRUE(copied.r > 200 && copied.g < 40 && copied.b < 40) << zimbrel::test::post::describe(copied);
     setPlayerControl(nullptr);
     throwArcRelease();
 }

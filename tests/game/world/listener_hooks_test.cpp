@@ -94,7 +94,7 @@ TEST_F(ListenerHooks, PositionCellNeedsAFloorAndACell) {
     int32_t word = 0;
     const float inside[3] = {100.0f, 0.0f, 100.0f};
     EXPECT_FALSE(soundPositionCell(inside, word));
-    test::DungeonHarness harness;
+    zimbrel::test::DungeonHarness harness;
     harness.addRoom(1, 1, 1);
     setCurrentDungeon(&harness.dungeon);
     EXPECT_TRUE(soundPositionCell(inside, word));

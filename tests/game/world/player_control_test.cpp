@@ -15,7 +15,7 @@
 namespace zimbrel::game {
 namespace {
 
-using test::PlayerRig;
+using zimbrel::test::PlayerRig;
 
 TEST(PlayerControl, TheStickWalksThePlayerAwayFromTheCamera) {
     PlayerRig rig;

@@ -360,7 +360,7 @@ TEST_F(PointTriggers, TheDescentMenusTenthWayRotsTheFoodInTheBag) {
 
 // A talk still running when a trigger fades the floor out ends with the fade.
 TEST_F(PointTriggers, FadingOutEndsARunningTalk) {
-    test::FakeTalkWorld world;
+    zimbrel::game::test::FakeTalkWorld world;
     setTalkWorld(&world);
     TalkManager& talk = talkManager();
     talk.active = 1;

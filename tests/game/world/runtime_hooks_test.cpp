@@ -79,7 +79,7 @@ TEST_F(RuntimeHooks, TheFreezeIsRefusedByTagAndByTheRoomsOfTheMapNumber) {
     itemsMenu().open = 0;
     EXPECT_FALSE(hooks.itemMenuOpen());
 
-    test::DungeonHarness harness;
+    zimbrel::test::DungeonHarness harness;
     Chr* chr = characterList().spawnNamed("E01A", true);
     ASSERT_NE(chr, nullptr);
     chr->status.owner = chr;
@@ -116,7 +116,7 @@ TEST_F(RuntimeHooks, TheFreezeIsRefusedByTagAndByTheRoomsOfTheMapNumber) {
 // characters only take the WM16 chain of their own worn item.
 TEST_F(RuntimeHooks, AttackRateInputsComeFromThePlayersSwordsAndTheWornItem) {
     itemRulesInit();
-    test::itemTablesInstallPlain(itemTables(), 20);
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 20);
     setItemTablesLoaded(true);
     Chr* player = characterList().spawnNamed("C00A", true);
     Chr* enemy = characterList().spawnNamed("E01A", true);

@@ -11,19 +11,19 @@
 namespace zimbrel::game {
 namespace {
 
-using test::Bytes;
+using zimbrel::test::Bytes;
 
 // The write runs on the writer's thread: ticks go on while it is held inside its
 // write, and its outcome, good or failed, comes with the first tick after it.
 TEST_F(SaveDataManagerTest, ASaveInFlightHoldsNoTick) {
-    test::SaveFileDesc desc;
+    zimbrel::test::SaveFileDesc desc;
     desc.slots[2] = savedStateSlot();
-    const Bytes old = test::saveFileBytes(desc);
+    const Bytes old = zimbrel::test::saveFileBytes(desc);
     desc.slots[0] = savedStateSlot();
     desc.time = kFixedTime;
-    const Bytes saved = test::saveFileBytes(desc);
+    const Bytes saved = zimbrel::test::saveFileBytes(desc);
     const std::string cannotWrite =
-        "save: cannot write " + file().string() + ".partial: " + test::diskFullMessage() + "\n";
+        "save: cannot write " + file().string() + ".partial: " + zimbrel::test::diskFullMessage() + "\n";
     struct FlightCase {
         const char* name;
         bool fail;
@@ -48,7 +48,7 @@ TEST_F(SaveDataManagerTest, ASaveInFlightHoldsNoTick) {
         for (int i = 0; i < 3; ++i) commonTick();
         EXPECT_EQ(frame.tickCounter, ticks + 3);
         EXPECT_EQ(manager().pending, SaveDataManager::kSaveSlot);
-        EXPECT_EQ(test::readWholeFile(file()), old);
+        EXPECT_EQ(zimbrel::test::readWholeFile(file()), old);
 
         gate.open(c.fail);
         manager().waitForWrite();
@@ -57,7 +57,7 @@ TEST_F(SaveDataManagerTest, ASaveInFlightHoldsNoTick) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
         EXPECT_EQ(manager().pending, 0);
         EXPECT_EQ(manager().result, c.result);
-        EXPECT_EQ(test::readWholeFile(file()), c.file);
+        EXPECT_EQ(zimbrel::test::readWholeFile(file()), c.file);
         EXPECT_FALSE(std::filesystem::exists(file().string() + ".partial"));
     }
 }

@@ -9,20 +9,20 @@ namespace {
 
 using namespace zimbrel;
 using namespace zimbrel::game;
-using test::DungeonHarness;
-using test::Lcg;
+using zimbrel::test::DungeonHarness;
+using zimbrel::test::Lcg;
 
-test::RdtDesc ringRoom(uint8_t id, std::vector<data::RdtDoor> doors) {
-    test::RdtDesc r;
+zimbrel::test::RdtDesc ringRoom(uint8_t id, std::vector<data::RdtDoor> doors) {
+    zimbrel::test::RdtDesc r;
     r.roomId = id;
-    r.cells = test::rdtRingRoomCells(1, 1);
+    r.cells = zimbrel::test::rdtRingRoomCells(1, 1);
     r.doors = std::move(doors);
     r.spawns.clear();
     return r;
 }
 
-test::FloorFilesDesc sideFloor(int floor, std::vector<test::RdtDesc> rooms) {
-    test::FloorFilesDesc f;
+zimbrel::test::FloorFilesDesc sideFloor(int floor, std::vector<zimbrel::test::RdtDesc> rooms) {
+    zimbrel::test::FloorFilesDesc f;
     f.floor = floor;
     f.table.roomIds.clear();
     f.table.entities.clear();
@@ -36,8 +36,8 @@ test::FloorFilesDesc sideFloor(int floor, std::vector<test::RdtDesc> rooms) {
 // room 0; its one scenario spawn stands in room 2 and so does the exit.
 TEST(SideDungeon, AFloorFollowsItsScenario) {
     DungeonHarness h(302);
-    test::writeFloorFiles(h.dir.path(),
-                          sideFloor(302, {ringRoom(0, {{0, 3, 1, 0}}), ringRoom(2, {{1, 6, 3, 0}, {2, 3, 6, 0}})}));
+    zimbrel::test::writeFloorFiles(
+        h.dir.path(), sideFloor(302, {ringRoom(0, {{0, 3, 1, 0}}), ringRoom(2, {{1, 6, 3, 0}, {2, 3, 6, 0}})}));
     std::vector<std::string> spawned;
     int entity = 0;
     h.dungeon.entityHooks.spawn = [&](unsigned code) -> void* {

@@ -23,7 +23,7 @@ namespace {
 
 using namespace zimbrel;
 using namespace zimbrel::game;
-using test::GameWorldRig;
+using zimbrel::test::GameWorldRig;
 
 struct StepRig : GameWorldRig {
     data::AssetRoot assets{dir.path()};
@@ -36,7 +36,7 @@ struct StepRig : GameWorldRig {
         rt.currentFloor = 105;
         auto chr = std::make_unique<Chr>();
         chr->kind = Chr::Player;
-        chr->tag = test::fourCC("C00A");
+        chr->tag = zimbrel::test::fourCC("C00A");
         chr->status.maxHp = 100;
         chr->status.hp = 100;
         chr->status.vt = 10;
@@ -208,7 +208,7 @@ TEST(WorldSteps, Floor91AmbientSoundEvery450To540TicksNeverDuringEvents) {
     StepRig rig;
     GameRuntime& rt = gameRuntime();
     rt.currentFloor = 91;
-    test::Lcg lcg{rig.random};
+    zimbrel::test::Lcg lcg{rig.random};
     gameRandomState() = 7;
     lcg.x = 7;
     const int64_t first = 450 + lcg.below(91);
@@ -253,18 +253,18 @@ TEST(WorldSteps, AiTraceEverySixtyTicksWhenAsked) {
     StepRig rig;
     auto chr = std::make_unique<Chr>();
     chr->kind = Chr::Enemy;
-    chr->tag = test::fourCC("E01A");
+    chr->tag = zimbrel::test::fourCC("E01A");
     chr->status.hp = 5;
     characterList().activate(characterList().adopt(std::move(chr)));
     // Any value asks, an empty one too (which Windows cannot hold).
-    test::setEnvironment("ZIMBREL_DEBUG_AI", test::kOnWindows ? "1" : "");
+    zimbrel::test::setEnvironment("ZIMBREL_DEBUG_AI", zimbrel::test::kOnWindows ? "1" : "");
     testing::internal::CaptureStderr();
     for (uint64_t t = 0; t <= 120; ++t) {
         FrameState::instance().tickCounter = t;
         characterPass(gameRuntime());
     }
     const std::string log = testing::internal::GetCapturedStderr();
-    test::setEnvironment("ZIMBREL_DEBUG_AI", std::nullopt);
+    zimbrel::test::setEnvironment("ZIMBREL_DEBUG_AI", std::nullopt);
     for (const char* tick : {"ai t=0 PLAYER hp=100/100 act=- ", "ai t=60 PLAYER", "ai t=120 PLAYER",
                              "ai t=0 E01A pos=(0,0,0)", "ai t=120 E01A"})
         EXPECT_NE(log.find(tick), std::string::npos) << tick << "\n" << log;

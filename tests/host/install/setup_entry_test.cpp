@@ -39,7 +39,7 @@ struct RunResult {
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Every path below root, sorted.
-std::vector<std::string> treeOf(const fs::path& root) {
+std::vector<std::string> filesUnder(const fs::path& root) {
     std::vector<std::string> out;
     std::error_code ec;
     if (!fs::exists(root, ec)) return out;
@@ -80,7 +80,7 @@ public:
     // The installed folders and anything left beside them, without the program and its log.
     std::vector<std::string> written() const {
         std::vector<std::string> out;
-        for (const std::string& p : treeOf(exe))
+        for (const std::string& p : filesUnder(exe))
             if (p != "zimbrel" && p.rfind("zimbrel.", 0) != 0 && p.find(".iso") == std::string::npos) out.push_back(p);
         return out;
     }
