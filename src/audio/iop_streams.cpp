@@ -14,7 +14,7 @@ constexpr int32_t kStreamVolumeCurve[101] = {
     75, 75, 75, 76, 76, 76, 76, 77, 77, 77, 77, 78, 78, 78, 78, 79, 79, 79, 79, 80, 80, 80, 81, 81, 81, 82,
     82, 82, 83, 83, 84, 84, 85, 85, 86, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99};
 
-bool validChannel(int ch) { return ch >= 0 && ch < IopSound::kStreamChannels; }
+bool validStreamChannel(int ch) { return ch >= 0 && ch < IopSound::kStreamChannels; }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ void IopSound::keyOffStreamVoices(StreamChannel& c) {
 }
 
 void IopSound::resetStream(int ch) {
-    if (!validChannel(ch)) return;
+    if (!validStreamChannel(ch)) return;
     StreamChannel& c = streams[static_cast<std::size_t>(ch)];
     // The voices play from the sources freed here.
     clearStreamVoices(c);
@@ -117,7 +117,7 @@ void IopSound::applyStreamVolume(StreamChannel& c) {
 }
 
 void IopSound::startStream(int ch, uint32_t entryWord, int32_t volume, int32_t pan) {
-    if (!validChannel(ch) || archive == nullptr) return;
+    if (!validStreamChannel(ch) || archive == nullptr) return;
     resetStream(ch);
     StreamChannel& c = streams[static_cast<std::size_t>(ch)];
     c.endReached = false;
@@ -168,7 +168,7 @@ void IopSound::startStream(int ch, uint32_t entryWord, int32_t volume, int32_t p
 }
 
 void IopSound::setStreamVolume(int ch, int32_t volume) {
-    if (!validChannel(ch)) return;
+    if (!validStreamChannel(ch)) return;
     StreamChannel& c = streams[static_cast<std::size_t>(ch)];
     c.volume = volume;
     if (c.active != 0 && !c.startKeyed) {
@@ -179,12 +179,12 @@ void IopSound::setStreamVolume(int ch, int32_t volume) {
 }
 
 void IopSound::setStreamVoice(int ch, int32_t voice) {
-    if (!validChannel(ch) || voice < 0 || voice >= kVoices) return;
+    if (!validStreamChannel(ch) || voice < 0 || voice >= kVoices) return;
     streams[static_cast<std::size_t>(ch)].firstVoice = voice;
 }
 
 void IopSound::fadeStream(int ch, int32_t volume, int32_t volumePeriodArg, int32_t pan, int32_t panPeriodArg) {
-    if (!validChannel(ch)) return;
+    if (!validStreamChannel(ch)) return;
     StreamChannel& c = streams[static_cast<std::size_t>(ch)];
     c.endReached = false;
     c.targetVolume = volume;
@@ -196,7 +196,7 @@ void IopSound::fadeStream(int ch, int32_t volume, int32_t volumePeriodArg, int32
 }
 
 void IopSound::pauseStream(int ch, int32_t resume) {
-    if (!validChannel(ch)) return;
+    if (!validStreamChannel(ch)) return;
     StreamChannel& c = streams[static_cast<std::size_t>(ch)];
     if (resume == 0)
         c.flags |= StreamChannel::kFlagHeld;
@@ -209,7 +209,7 @@ void IopSound::pauseStream(int ch, int32_t resume) {
 }
 
 void IopSound::stopStream(int ch) {
-    if (!validChannel(ch)) return;
+    if (!validStreamChannel(ch)) return;
     StreamChannel& c = streams[static_cast<std::size_t>(ch)];
     c.endReached = false;
     if (c.active == 0) return;

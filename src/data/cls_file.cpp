@@ -4,7 +4,7 @@ namespace zimbrel::data {
 
 namespace {
 
-constexpr std::uint64_t kHeaderSize = 100;
+constexpr std::uint64_t kClsHeaderSize = 100;
 constexpr std::uint32_t kSecondWord = 0x01000000;
 constexpr std::uint32_t kVertOff = 100;
 constexpr std::uint64_t kVec3Size = 12;
@@ -29,7 +29,7 @@ public:
     explicit ClsParser(DataSpan bytes) : bytes_(bytes) {}
 
     ClsFile parse() {
-        if (bytes_.size() < kHeaderSize) throw FormatError("CLS too short");
+        if (bytes_.size() < kClsHeaderSize) throw FormatError("CLS too short");
         readHeader();
         checkLayout();
         cls_.vertices = readVec3s(vertices_.start, cls_.vertexCount);

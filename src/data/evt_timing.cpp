@@ -12,7 +12,7 @@ constexpr std::int32_t kCueVoice133 = 133;
 
 bool isVoiceCue(std::int32_t opcode) { return opcode == kCueVoice132 || opcode == kCueVoice133; }
 
-bool isLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isSjisLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // The text area of one script: where each text starts, and text lengths on demand.
 class EvtTextArea {
@@ -42,7 +42,7 @@ private:
         while (at < end_) {
             const std::uint8_t b = script_.data()[at];
             if (b == 0 || b == ';') break;
-            at += isLeadByte(b) ? 2 : 1;
+            at += isSjisLeadByte(b) ? 2 : 1;
             ++count;
         }
         return count > 0 ? count : 1;

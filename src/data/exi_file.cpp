@@ -8,7 +8,7 @@ namespace zimbrel::data {
 
 namespace {
 
-constexpr std::uint64_t kHeaderSize = 16;
+constexpr std::uint64_t kExiHeaderSize = 16;
 constexpr std::uint64_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kVersion = 1;
 constexpr std::uint64_t kVertexSize = 16;
@@ -61,7 +61,7 @@ public:
 
 private:
     void readHeader() {
-        if (bytes_.size() < kHeaderSize || bytes_.fixedString(0, 4) != "FORM" || bytes_.fixedString(8, 4) != "EXIF")
+        if (bytes_.size() < kExiHeaderSize || bytes_.fixedString(0, 4) != "FORM" || bytes_.fixedString(8, 4) != "EXIF")
             throw FormatError("not a FORM/EXIF file");
         exi_.formSize = bytes_.u32(4);
         exi_.version = bytes_.u32(12);
@@ -69,7 +69,7 @@ private:
     }
 
     void readChunks() {
-        std::uint64_t at = kHeaderSize;
+        std::uint64_t at = kExiHeaderSize;
         while (at + kChunkHeaderSize <= exi_.formSize) {
             const std::string name(bytes_.fixedString(at, 4));
             const std::uint32_t size = bytes_.u32(at + 4);

@@ -4,16 +4,16 @@ namespace zimbrel::data {
 
 namespace {
 
-constexpr std::uint64_t kHeaderSize = 28;
+constexpr std::uint64_t kFdtHeaderSize = 28;
 constexpr std::uint32_t kRoomTableOffset = 28;
 constexpr unsigned kMaxRooms = 16;  // a floor's room grid holds at most 16 rooms
 constexpr std::uint64_t kEntityRowSize = 8;
 constexpr std::uint32_t kMaxEntityCount = 256;
 
-bool tagByteOk(std::uint8_t b) { return b == 0 || (b >= 0x20 && b <= 0x7E); }
+bool fdtTagByteOk(std::uint8_t b) { return b == 0 || (b >= 0x20 && b <= 0x7E); }
 
 FdtFile parseFdt(DataSpan bytes) {
-    if (bytes.size() < kHeaderSize) throw FormatError("FDT too short");
+    if (bytes.size() < kFdtHeaderSize) throw FormatError("FDT too short");
     FdtFile fdt;
     fdt.mapNumber = bytes.u8(0);
     for (unsigned i = 0; i < 4; ++i) fdt.roomCountChoices[i] = bytes.u8(1 + i);
@@ -47,7 +47,7 @@ FdtFile parseFdt(DataSpan bytes) {
     for (unsigned i = 0; i < fdt.entityCount; ++i) {
         const std::uint64_t row = fdt.entityTableOffset + kEntityRowSize * i;
         for (unsigned b = 0; b < 4; ++b)
-            if (!tagByteOk(bytes.u8(row + b))) throw FormatError("FDT non-ascii tag");
+            if (!fdtTagByteOk(bytes.u8(row + b))) throw FormatError("FDT non-ascii tag");
         FdtEntity entity{bytes.u32(row), bytes.u32(row + 4)};
         if (entity.count >= kMaxEntityCount) throw FormatError("FDT entity count >= 256");
         fdt.entities.push_back(entity);

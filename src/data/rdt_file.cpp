@@ -7,7 +7,7 @@ namespace zimbrel::data {
 
 namespace {
 
-constexpr std::uint64_t kHeaderSize = 32;
+constexpr std::uint64_t kRdtHeaderSize = 32;
 constexpr std::uint32_t kGridOffset = 32;
 constexpr unsigned kMaxWidth = 6;   // blocks across the room grid
 constexpr unsigned kMaxHeight = 5;  // blocks down the room grid
@@ -28,7 +28,7 @@ public:
     explicit RdtParser(DataSpan bytes) : bytes_(bytes) {}
 
     RdtFile parse() {
-        if (bytes_.size() < kHeaderSize) throw FormatError("RDT too short");
+        if (bytes_.size() < kRdtHeaderSize) throw FormatError("RDT too short");
         readHeader();
         checkHeader();
         readCells();

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t kMiB = 1048576;
+constexpr std::uint64_t kVoiceInstallMiB = 1048576;
 
 fs::path withPartial(const fs::path& p) {
     fs::path partial = p;
@@ -39,8 +39,8 @@ void removeFile(const fs::path& p) {
 bool enoughSpaceFor(const fs::path& folder, std::uint64_t size, const char* what, std::string& errorText) {
     const std::optional<std::uint64_t> free = os::freeDiskSpace(folder);
     if (!free || *free >= size + kFreeSpaceMargin) return true;
-    errorText = std::string("not enough free disk space for ") + what + " (" + std::to_string(size / kMiB + 64) +
-                " MB)";
+    errorText = std::string("not enough free disk space for ") + what + " (" +
+                std::to_string(size / kVoiceInstallMiB + 64) + " MB)";
     return false;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t kPageBytes = 4096;
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
+bool writeFileBytes(int fd, const std::uint8_t* data, std::size_t length) {
     while (length > 0) {
         const ssize_t n = ::write(fd, data, length);
         if (n < 0 && errno == EINTR) continue;
@@ -61,7 +61,7 @@ bool OutputFile::create(const std::filesystem::path& path) {
 }
 
 bool OutputFile::write(const void* data, std::size_t length) {
-    if (handle_ < 0 || !writeAll(handle_, static_cast<const std::uint8_t*>(data), length)) return false;
+    if (handle_ < 0 || !writeFileBytes(handle_, static_cast<const std::uint8_t*>(data), length)) return false;
     written_ += length;
     return true;
 }
@@ -93,7 +93,7 @@ OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offse
     while (length > 0) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), length));
         if (!from.readAt(offset, scratch.data(), chunk)) return CopyResult::ReadFailed;
-        if (!writeAll(handle_, scratch.data(), chunk)) return CopyResult::WriteFailed;
+        if (!writeFileBytes(handle_, scratch.data(), chunk)) return CopyResult::WriteFailed;
         written_ += chunk;
         offset += chunk;
         length -= chunk;

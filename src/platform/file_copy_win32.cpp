@@ -26,7 +26,7 @@ void closeHandle(std::intptr_t& handle) {
     handle = kClosed;
 }
 
-bool writeAll(std::intptr_t handle, const std::uint8_t* data, std::size_t length) {
+bool writeFileBytes(std::intptr_t handle, const std::uint8_t* data, std::size_t length) {
     while (length > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
         DWORD written = 0;
@@ -74,7 +74,7 @@ bool OutputFile::create(const std::filesystem::path& path) {
 }
 
 bool OutputFile::write(const void* data, std::size_t length) {
-    if (handle_ == kClosed || !writeAll(handle_, static_cast<const std::uint8_t*>(data), length)) return false;
+    if (handle_ == kClosed || !writeFileBytes(handle_, static_cast<const std::uint8_t*>(data), length)) return false;
     written_ += length;
     return true;
 }
@@ -89,7 +89,7 @@ OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offse
     while (length > 0) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), length));
         if (!from.readAt(offset, scratch.data(), chunk)) return CopyResult::ReadFailed;
-        if (!writeAll(handle_, scratch.data(), chunk)) return CopyResult::WriteFailed;
+        if (!writeFileBytes(handle_, scratch.data(), chunk)) return CopyResult::WriteFailed;
         written_ += chunk;
         offset += chunk;
         length -= chunk;

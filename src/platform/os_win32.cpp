@@ -4,7 +4,7 @@
 
 #if defined(_WIN32)
 
-#include <windows.h>
+#include "windows_win32.h"
 // After windows.h, which they need.
 #include <psapi.h>
 #include <shellapi.h>

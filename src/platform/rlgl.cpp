@@ -376,7 +376,7 @@ void unloadShaderDefault() {
     s.defaultShaderId = s.defaultVShaderId = s.defaultFShaderId = 0;
 }
 
-bool isCompressed(int format) { return format >= RL_PIXELFORMAT_COMPRESSED_DXT1_RGB; }
+bool rlIsCompressedFormat(int format) { return format >= RL_PIXELFORMAT_COMPRESSED_DXT1_RGB; }
 
 }  // namespace
 
@@ -1035,7 +1035,7 @@ unsigned int rlLoadTexture(const void* data, int width, int height, int format, 
         TraceLog(LOG_WARNING, "TEXTURE: Failed to load texture");
         return 0;
     }
-    if (isCompressed(format)) {
+    if (rlIsCompressedFormat(format)) {
         TraceLog(LOG_WARNING, "GL: Compressed texture format not supported");
         return 0;
     }
@@ -1115,7 +1115,7 @@ unsigned int rlLoadTextureDepth(int width, int height, bool useRenderBuffer) {
 void rlUpdateTexture(unsigned int id, int offsetX, int offsetY, int width, int height, int format, const void* data) {
     glBindTexture(GL_TEXTURE_2D, id);
     unsigned int glInternalFormat = 0, glFormat = 0, glType = 0;
-    if (!isCompressed(format)) rlGetGlTextureFormats(format, &glInternalFormat, &glFormat, &glType);
+    if (!rlIsCompressedFormat(format)) rlGetGlTextureFormats(format, &glInternalFormat, &glFormat, &glType);
     if (glInternalFormat != 0) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, glFormat, glType, data);
@@ -1148,7 +1148,7 @@ void rlGenTextureMipmaps(unsigned int id, int width, int height, int format, int
 void* rlReadTexturePixels(unsigned int id, int width, int height, int format) {
     void* pixels = nullptr;
     unsigned int glInternalFormat = 0, glFormat = 0, glType = 0;
-    if (!isCompressed(format)) rlGetGlTextureFormats(format, &glInternalFormat, &glFormat, &glType);
+    if (!rlIsCompressedFormat(format)) rlGetGlTextureFormats(format, &glInternalFormat, &glFormat, &glType);
     std::int64_t size = pixelDataSize(width, height, format);
     if (glInternalFormat != 0 && size > 0) {
         glBindTexture(GL_TEXTURE_2D, id);

@@ -27,7 +27,7 @@ const uint32_t kWatchedFlags[kWatchedFlagCount] = {5,  15, 16, 17, 18, 22,  23, 
 
 namespace {
 
-constexpr uint32_t kKeepHpBit = 0x10000;
+constexpr uint32_t kAutoplayLogKeepHpBit = 0x10000;
 constexpr int64_t kMemoryInterval = 5000;
 constexpr int64_t kArrivalDelay = 45;
 
@@ -96,7 +96,7 @@ void watchPlayer(const game::Chr& player) {
         if (s.level != -1) autoplayLog("LEVEL %d -> %d (hp max %d)", s.level, status.level, status.maxHp);
         s.level = status.level;
     }
-    const uint32_t mask = status.statusBits & ~kKeepHpBit;
+    const uint32_t mask = status.statusBits & ~kAutoplayLogKeepHpBit;
     if (mask != s.statusMask) {
         autoplayLog("status mask 0x%x -> 0x%x", s.statusMask, mask);
         s.statusMask = mask;

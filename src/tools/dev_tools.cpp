@@ -53,38 +53,38 @@ void readTalkBatch(DevToolsState& s, OptionReader& r, const char* path) {
     s.talkTrace = true;
 }
 
-using Values = char* const*;
+using DevToolsValues = char* const*;
 
 struct ToolOption {
     std::string_view name;
     int values;
     std::string_view usage;  // the values' names, for the message when they are missing
-    void (*apply)(DevToolsState&, OptionReader&, Values);
+    void (*apply)(DevToolsState&, OptionReader&, DevToolsValues);
 };
 
 constexpr std::array kOptions = {
     ToolOption{"--talk", 1, "CODE",
-               [](DevToolsState& s, OptionReader& r, Values v) {
+               [](DevToolsState& s, OptionReader& r, DevToolsValues v) {
                    if (const auto code = r.code("--talk", v[0], 4)) s.talkCode = *code;
                }},
     ToolOption{"--talk-name", 1, "NAME",
-               [](DevToolsState& s, OptionReader& r, Values v) {
+               [](DevToolsState& s, OptionReader& r, DevToolsValues v) {
                    if (const auto name = r.name("--talk-name", v[0])) s.talkName = *name;
                }},
     ToolOption{"--talk-batch", 1, "FILE",
-               [](DevToolsState& s, OptionReader& r, Values v) { readTalkBatch(s, r, v[0]); }},
+               [](DevToolsState& s, OptionReader& r, DevToolsValues v) { readTalkBatch(s, r, v[0]); }},
     ToolOption{"--trace-pos", 1, "N",
-               [](DevToolsState& s, OptionReader& r, Values v) {
+               [](DevToolsState& s, OptionReader& r, DevToolsValues v) {
                    if (const auto n = r.tick("--trace-pos", v[0])) s.traceInterval = *n;
                }},
     ToolOption{"--trace-flag", 1, "F",
-               [](DevToolsState& s, OptionReader& r, Values v) {
+               [](DevToolsState& s, OptionReader& r, DevToolsValues v) {
                    if (const auto flag = r.bits("--trace-flag", v[0], kLastFlag)) s.traceFlags.push_back(*flag);
                }},
-    ToolOption{"--shot", 0, "", [](DevToolsState& s, OptionReader&, Values) { s.shotOption = true; }},
-    ToolOption{"--talk-trace", 0, "", [](DevToolsState& s, OptionReader&, Values) { s.talkTrace = true; }},
+    ToolOption{"--shot", 0, "", [](DevToolsState& s, OptionReader&, DevToolsValues) { s.shotOption = true; }},
+    ToolOption{"--talk-trace", 0, "", [](DevToolsState& s, OptionReader&, DevToolsValues) { s.talkTrace = true; }},
     ToolOption{"--press-every", 4, "MASK FIRST END PERIOD",
-               [](DevToolsState& s, OptionReader& r, Values v) {
+               [](DevToolsState& s, OptionReader& r, DevToolsValues v) {
                    const auto mask = r.bits("--press-every", v[0]);
                    const auto first = r.tick("--press-every", v[1]);
                    const auto end = r.tick("--press-every", v[2]);
@@ -92,14 +92,14 @@ constexpr std::array kOptions = {
                    if (mask && first && end && period) s.presses.push_back({*mask, *first, *end, std::max(*period, 1)});
                }},
     ToolOption{"--goto", 3, "X Z TICK",
-               [](DevToolsState& s, OptionReader& r, Values v) {
+               [](DevToolsState& s, OptionReader& r, DevToolsValues v) {
                    const auto x = r.number("--goto", v[0]);
                    const auto z = r.number("--goto", v[1]);
                    const auto tick = r.tick("--goto", v[2]);
                    if (x && z && tick) s.gotos.push_back({*x, *z, *tick});
                }},
     ToolOption{"--stick-more", 4, "X Y FIRST END",
-               [](DevToolsState& s, OptionReader& r, Values v) {
+               [](DevToolsState& s, OptionReader& r, DevToolsValues v) {
                    const auto x = r.integer("--stick-more", v[0], 0, kStickMax);
                    const auto y = r.integer("--stick-more", v[1], 0, kStickMax);
                    const auto first = r.tick("--stick-more", v[2]);

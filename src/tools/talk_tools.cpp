@@ -29,7 +29,7 @@ constexpr size_t kLineBytes = 126;
 
 int64_t tickNow() { return static_cast<int64_t>(game::FrameState::instance().tickCounter); }
 
-void logFormatted(const char* format, auto... values) {
+void talkToolsLogFormatted(const char* format, auto... values) {
     char line[768];
     std::snprintf(line, sizeof line, format, values...);
     logLine(line);
@@ -46,8 +46,8 @@ void finishRunningTalk(TalkBatchState& s, const TalkView& view, int64_t t) {
         result = "TIMEOUT";
     }
     if (result == nullptr) return;
-    logFormatted("talk batch end %s ticks=%ld result=%s", escapeControlBytes(s.current).c_str(),
-                 static_cast<long>(t - s.startTick), result);
+    talkToolsLogFormatted("talk batch end %s ticks=%ld result=%s", escapeControlBytes(s.current).c_str(),
+                          static_cast<long>(t - s.startTick), result);
     if (view.active != 0 && talkToolsPort().end) talkToolsPort().end();
     s.startTick = -1;
     s.nextAllowed = t + kBatchGap;
@@ -70,14 +70,14 @@ bool waitForEvent(TalkBatchState& s, int64_t t) {
 
 void traceState(const TalkView& v, int64_t t) {
     const std::string speaker = game::fourCcText(v.speaker);
-    logFormatted(
+    talkToolsLogFormatted(
         "talk trace t=%ld state=%d active=%d idx=%d file=%s cat=%d spk=%.4s frame=%d noVoice=%d voice=%d vs=%d",
         static_cast<long>(t), v.state, v.active, v.entry, v.entry >= 0 ? v.entryName.c_str() : "", v.triggerKind,
         speaker.c_str(), v.step, v.silent, v.voiceId, v.voiceStatus);
 }
 
 void traceGates(const TalkView& v, int64_t t, const game::TextBox& box) {
-    logFormatted(
+    talkToolsLogFormatted(
         "talk gates t=%ld item=%d menu=%d paused=%d msg=%d floor&1=%u event=%d mode=%d cooldown=%d enabled=%d "
         "player=%d hp=%d ctl=%08x frame=%d volume=%.2f alpha3=%.2f facing=%d",
         static_cast<long>(t), v.itemMenuOpen, v.menuOpen, v.paused, v.messageOpen, v.floorFlags & 1u, v.eventRunning,
@@ -87,7 +87,7 @@ void traceGates(const TalkView& v, int64_t t, const game::TextBox& box) {
 
 void traceText(const game::TextBox& box, const std::string& text, int32_t step, int64_t t) {
     if (text.empty()) {
-        logFormatted("talk text t=%ld frame=%d cleared", static_cast<long>(t), step);
+        talkToolsLogFormatted("talk text t=%ld frame=%d cleared", static_cast<long>(t), step);
         return;
     }
     const TalkTextMetrics m = talkTextMeasure(box);
@@ -151,7 +151,7 @@ void talkBatchTick(const std::vector<std::string>& names) {
         return;
     }
     s.current = names[s.next++];
-    logFormatted("talk batch start %s t=%ld", escapeControlBytes(s.current).c_str(), static_cast<long>(t));
+    talkToolsLogFormatted("talk batch start %s t=%ld", escapeControlBytes(s.current).c_str(), static_cast<long>(t));
     talkToolsPort().startByName(s.current);
     s.startTick = t;
 }
@@ -172,12 +172,13 @@ void talkTraceTick() {
         s.lastGatesTick = t;
     }
     if (v.active != 0 && !first && v.voiceStatus != last.voiceStatus)
-        logFormatted("talk trace t=%ld voiceStatus %d -> %d frame=%d", static_cast<long>(t), last.voiceStatus,
-                     v.voiceStatus, v.step);
+        talkToolsLogFormatted("talk trace t=%ld voiceStatus %d -> %d frame=%d", static_cast<long>(t), last.voiceStatus,
+                              v.voiceStatus, v.step);
     if (first || v.nameIndex != last.nameIndex)
-        logFormatted("talk trace t=%ld name=%d \"%s\"", static_cast<long>(t), v.nameIndex,
-                     v.nameIndex >= 0 ? v.name.c_str() : "");
-    if (first || v.layout != last.layout) logFormatted("talk trace t=%ld layout=%d", static_cast<long>(t), v.layout);
+        talkToolsLogFormatted("talk trace t=%ld name=%d \"%s\"", static_cast<long>(t), v.nameIndex,
+                              v.nameIndex >= 0 ? v.name.c_str() : "");
+    if (first || v.layout != last.layout)
+        talkToolsLogFormatted("talk trace t=%ld layout=%d", static_cast<long>(t), v.layout);
     const std::string text(box.text.data(), strnlen(box.text.data(), box.text.size()));
     if ((!first || !text.empty()) && (text != s.lastText || box.layout != s.lastStyle)) traceText(box, text, v.step, t);
     s.any = true;

@@ -26,7 +26,7 @@ constexpr int kFirstTileSlot = 63;
 constexpr int32_t kNewGameFloor = 95;
 constexpr int32_t kSeCancel = 2;
 constexpr int32_t kFileSelectTop = 2;
-constexpr int32_t kStartDelay = 15;
+constexpr int32_t kMenuStartDelay = 15;
 
 void fade(uint32_t from, uint32_t to, int32_t frames) {
     ScreenFade::instance().start(from, 0, 0);
@@ -42,7 +42,7 @@ void keepTextures() {
     systemMessageKeepTextures();
 }
 SceneManager& scenes() { return SceneManager::instance(); }
-void request(const char* id) { scenes().request(sceneIdPack(id)); }
+void requestScene(const char* id) { scenes().request(sceneIdPack(id)); }
 
 }  // namespace
 
@@ -154,7 +154,7 @@ void NameEntrScene::tick() {
         if (!leaving) {
             GameConfig::instance().reset();
             gameSetStartFloor(kNewGameFloor, 0);
-            request("Game....");
+            requestScene("Game....");
         } else {
             scenes().request(scenes().previousId);
         }
@@ -196,15 +196,15 @@ void GameLoadScene::tick() {
         soundManager().stopBgm(8);
         if (fadeIdle()) {
             if (leaving) {
-                request("Title...");
+                requestScene("Title...");
             } else {
                 // Any other outcome requests nothing.
                 switch (ui::fileSelectOutcome().state) {
-                    case 11: request("NameEntr"); break;
-                    case 5: request("Game...."); break;
-                    case 8: request("Option.."); break;
+                    case 11: requestScene("NameEntr"); break;
+                    case 5: requestScene("Game...."); break;
+                    case 8: requestScene("Option.."); break;
                     case 16:
-                    case 17: request("Title..."); break;
+                    case 17: requestScene("Title..."); break;
                     default: break;
                 }
             }
@@ -240,7 +240,7 @@ void EvMovieScene::tick() {
         exitStep();
         return;
     }
-    if (count < kStartDelay) {
+    if (count < kMenuStartDelay) {
         count += 1;
         return;
     }
@@ -253,9 +253,9 @@ void EvMovieScene::tick() {
 
 // The later request wins: back to the option menu, which reopens the list.
 void EvMovieScene::exitStep() {
-    request("Title...");
+    requestScene("Title...");
     commonTick();
-    request("Option..");
+    requestScene("Option..");
 }
 
 void EvMovieScene::leave() {

@@ -55,7 +55,7 @@ constexpr Piece kEnglishMenu[] = {
 constexpr Piece kPromptPiece = {kPrompt, kLogoSlot, 144, 312, 227, 15, 29, 241, 256, 256};
 // clang-format on
 
-bool english() { return stringsLanguage() == TextLanguage::English; }
+bool titleInEnglish() { return stringsLanguage() == TextLanguage::English; }
 
 SpriteNode* allocPiece(const Piece& p) {
     return SpriteList::instance().alloc(p.x, p.y, 1, p.w, p.h, p.u0, p.v0, p.u1, p.v1, p.slot, 1);
@@ -92,7 +92,7 @@ void TitleScene::createSprites() {
         sprites[static_cast<size_t>(p.index)] = allocPiece(p);
         setAlpha(sprites[static_cast<size_t>(p.index)], 64);
     }
-    if (english()) {
+    if (titleInEnglish()) {
         for (const Piece& p : kEnglishMenu) sprites[static_cast<size_t>(p.index)] = allocPiece(p);
     } else {
         sprites[static_cast<size_t>(kJapaneseMenu.index)] = allocPiece(kJapaneseMenu);
@@ -106,7 +106,7 @@ void TitleScene::init() {
     saveState = kSaveUnknown;
     ScreenFade::instance().fadeFlags &= ~ScreenFade::kKeep;
     TextureBank::instance().loadRange(kFirstSlot, kLogoSlot);
-    if (english()) TextureBank::instance().load(kMenuSlot);
+    if (titleInEnglish()) TextureBank::instance().load(kMenuSlot);
     createSprites();
     waveStep = 0;
     shownPhase = targetPhase = kLogo;
@@ -124,7 +124,7 @@ void TitleScene::leave() {
         sprite = nullptr;
     }
     for (int slot = kFirstSlot; slot <= kLogoSlot; ++slot) TextureBank::instance().unload(slot);
-    if (english()) TextureBank::instance().unload(kMenuSlot);
+    if (titleInEnglish()) TextureBank::instance().unload(kMenuSlot);
     checkState = kCheckLeft;
     SaveDataManager::instance().clearCheck();
 }

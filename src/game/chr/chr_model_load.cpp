@@ -23,9 +23,9 @@ namespace {
 constexpr float kDetailDistance = 600.0f;
 // Beyond this distance the "lod" skin replaces the main scene.
 constexpr float kLodDistance = 1200.0f;
-constexpr uint32_t kModelFlagNoRoomLight = 1u << 26;
+constexpr uint32_t kLoadFlagNoRoomLight = 1u << 26;
 
-float distance(const alchemy::Vec3& a, const alchemy::Vec3& b) {
+float modelDistance(const alchemy::Vec3& a, const alchemy::Vec3& b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     const float dz = a.z - b.z;
@@ -96,7 +96,7 @@ bool chrLoadModel(Chr& chr) {
     if (lod->buildSkin(*main.file, "lod", {main.textures.get()}, nullptr)) main.lodScene = std::move(lod);
     model.enableShadow(false);
     model.lit = true;
-    model.roomLight = (chr.modelFlags & kModelFlagNoRoomLight) == 0;
+    model.roomLight = (chr.modelFlags & kLoadFlagNoRoomLight) == 0;
     model.flags |= ChrModel::kFlagAnimated;
     return true;
 }
@@ -175,7 +175,7 @@ void chrListUpdateLod(const alchemy::Vec3& viewPoint, bool reset) {
     }
     for (Chr* c : live) {
         if (!takesPart(c)) continue;
-        const float d = distance(viewPoint, c->frame.position);
+        const float d = modelDistance(viewPoint, c->frame.position);
         c->model.detail = 1;
         if (d > kDetailDistance) {
             if (c->state & Chr::kStateWasFar) c->model.detail = 0;
@@ -188,7 +188,7 @@ void chrListUpdateLod(const alchemy::Vec3& viewPoint, bool reset) {
     for (Chr* c : live) {
         if (!takesPart(c)) continue;
         const alchemy::Vec3& drawn = c->overrideActive != 0 ? c->overridePosition : c->frame.position;
-        if (distance(viewPoint, drawn) > kLodDistance) c->model.lodRequest = 0;
+        if (modelDistance(viewPoint, drawn) > kLodDistance) c->model.lodRequest = 0;
     }
 }
 

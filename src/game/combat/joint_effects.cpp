@@ -16,7 +16,7 @@ using alchemy::Vec3;
 
 enum Command : uint8_t { AttachBody = 26, AttachJoint = 27, ForwardOffset = 28, EndLoop = 29, Stop = 30 };
 
-constexpr float kPi = 3.1415927f;
+constexpr float kJointPi = 3.1415927f;
 
 bool live(const JointEffectSlot& slot) {
     return slot.effectId != -1 && effectsWorld().findInstance(slot.effectId) != nullptr;
@@ -24,7 +24,7 @@ bool live(const JointEffectSlot& slot) {
 
 // The character's facing in degrees within [0, 360), plus the slot's yaw.
 float slotYaw(const Chr& chr, const JointEffectSlot& slot) {
-    float yaw = alchemy::portableAtan2(chr.frame.forward.x, chr.frame.forward.z) * 180.0f / kPi;
+    float yaw = alchemy::portableAtan2(chr.frame.forward.x, chr.frame.forward.z) * 180.0f / kJointPi;
     if (yaw < 0.0f) yaw += 360.0f;
     if (yaw >= 360.0f) yaw -= 360.0f;
     return yaw + slot.rotation[1];

@@ -11,7 +11,7 @@ namespace {
 
 constexpr float kKnockAwaySpeed = 30.0f;
 
-bool tagBegins(const Chr& chr, const char (&prefix)[4]) {
+bool tagBeginsWith(const Chr& chr, const char (&prefix)[4]) {
     return fourCcChar(chr.tag, 0) == prefix[0] && fourCcChar(chr.tag, 1) == prefix[1] &&
            fourCcChar(chr.tag, 2) == prefix[2];
 }
@@ -20,8 +20,8 @@ bool tagBegins(const Chr& chr, const char (&prefix)[4]) {
 uint32_t knockBitsFor(const Chr& chr, uint32_t bits) {
     constexpr uint32_t kMoves = kKnockAway | kKnockPull;
     if (chrIsPlayer(&chr) && chr.status.wornItem == fourCc("ST02")) return bits & ~kMoves;
-    if (tagBegins(chr, "E19") && ((chr.ai.flags >> 1) & 3) == 0) return bits & ~kMoves;
-    if (tagBegins(chr, "E12")) return bits & ~kMoves;
+    if (tagBeginsWith(chr, "E19") && ((chr.ai.flags >> 1) & 3) == 0) return bits & ~kMoves;
+    if (tagBeginsWith(chr, "E12")) return bits & ~kMoves;
     return bits;
 }
 

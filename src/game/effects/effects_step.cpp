@@ -22,7 +22,7 @@ using alchemy::Vec3;
 
 constexpr uint32_t kRandomMultiplier = 1566083941u;
 constexpr float effectsRandScale = 1.0f / 65536.0f;  // draws lie in [0, 1)
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kEmitTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 constexpr uint32_t kLogEvery = 30;
 
@@ -31,7 +31,7 @@ bool activeAt(const EffectNode& node, int32_t frame) {
     return node.start <= f && f <= node.end;
 }
 
-Vec3 normalised(const Vec3& v) {
+Vec3 normalisedEmit(const Vec3& v) {
     const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (l == 0.0f) return v;
     return {v.x / l, v.y / l, v.z / l};
@@ -339,8 +339,8 @@ void EffectsWorld::emitParticles(int32_t emitterNode, float time, const Mat4& pl
     std::array<float, data::kExiTrackCount> v;
     for (size_t k = 0; k < v.size(); ++k) v[k] = evalTrack(time, record.tracks[k]);
     Mat4 r;
-    alchemy::mat4RotationTable(r,
-                               {v[kEmitRotateX] * kTwoPi, v[kEmitRotateX + 1] * kTwoPi, v[kEmitRotateX + 2] * kTwoPi});
+    alchemy::mat4RotationTable(
+        r, {v[kEmitRotateX] * kEmitTwoPi, v[kEmitRotateX + 1] * kEmitTwoPi, v[kEmitRotateX + 2] * kEmitTwoPi});
     Mat4 emitterMatrix;
     alchemy::mat4Scale(emitterMatrix, {v[kEmitScaleX], v[kEmitScaleX + 1], v[kEmitScaleX + 2]});
     alchemy::mat4Multiply(emitterMatrix, emitterMatrix, r);
@@ -377,14 +377,14 @@ void EffectsWorld::emitParticles(int32_t emitterNode, float time, const Mat4& pl
                 const float x = randomDraw() - 0.5f;
                 const float y = randomDraw() - 0.5f;
                 const float z = randomDraw() - 0.5f;
-                const Vec3 u = normalised({x, y, z});
+                const Vec3 u = normalisedEmit({x, y, z});
                 d = {u.x * radius, u.y * radius, u.z * radius};
                 break;
             }
             case EmitterShape::Ring: {
                 const float x = randomDraw() - 0.5f;
                 const float z = randomDraw() - 0.5f;
-                d = normalised({x, 0.0f, z});
+                d = normalisedEmit({x, 0.0f, z});
                 break;
             }
             default: break;
@@ -393,9 +393,9 @@ void EffectsWorld::emitParticles(int32_t emitterNode, float time, const Mat4& pl
         const float a = randomDraw();
         Mat4 g = alchemy::kMat4Identity;
         if (e.directionMode == 0) {
-            const float azimuth = ((a - 0.5f) * e.angleJitter + v[kEmitAzimuth]) * kTwoPi;
+            const float azimuth = ((a - 0.5f) * e.angleJitter + v[kEmitAzimuth]) * kEmitTwoPi;
             const Vec3 axis{alchemy::tableCos(azimuth), 0.0f, -alchemy::tableSin(azimuth)};
-            const float tilt = ((randomDraw() - 0.5f) * e.angleJitter + v[kEmitTilt]) * kTwoPi;
+            const float tilt = ((randomDraw() - 0.5f) * e.angleJitter + v[kEmitTilt]) * kEmitTwoPi;
             alchemy::mat4FromAxisAngle(g, tilt, axis);
         } else {
             Vec3 reference;
@@ -407,7 +407,7 @@ void EffectsWorld::emitParticles(int32_t emitterNode, float time, const Mat4& pl
                 reference = {0.0f, 0.0f, 1.0f};
                 axis = alchemy::vec3Cross(d, reference);
             }
-            axis = normalised(axis);
+            axis = normalisedEmit(axis);
             const float dot = d.x * reference.x + d.y * reference.y + d.z * reference.z;
             const float angle = alchemy::tableAcos(dot) + 2.0f * (a - 0.5f) * e.angleJitter * kPi;
             // A spawn offset along the reference gives no axis: the particle keeps the identity turn.

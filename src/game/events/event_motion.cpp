@@ -19,7 +19,7 @@ constexpr int32_t kLetterboxFrames = 30;
 constexpr float kTopStep = 1.6f;
 constexpr float kBottomStep = 2.1333334f;
 
-Vec3 normalized(Vec3 v) {
+Vec3 normalizedMotion(Vec3 v) {
     vec3Normalize(v);
     return v;
 }
@@ -27,15 +27,15 @@ Vec3 normalized(Vec3 v) {
 void turnMover(EventMover& m, Chr& c) {
     OrientFrame& f = c.frame;
     if (m.pitchFrames > 0) {
-        f.forward = normalized(eventRotate(f.forward, f.right, m.pitchStep * kRadiansPerDegree));
-        f.up = normalized(vec3Cross(f.forward, f.right));
-        f.forward = normalized(vec3Cross(f.right, f.up));
+        f.forward = normalizedMotion(eventRotate(f.forward, f.right, m.pitchStep * kRadiansPerDegree));
+        f.up = normalizedMotion(vec3Cross(f.forward, f.right));
+        f.forward = normalizedMotion(vec3Cross(f.right, f.up));
     }
     if (m.yawFrames > 0) f.turn(m.yawStep * kRadiansPerDegree);
     if (m.rollFrames > 0) {
-        f.up = normalized(eventRotate(f.up, f.forward, m.rollStep * kRadiansPerDegree));
-        f.right = normalized(vec3Cross(f.up, f.forward));
-        f.up = normalized(vec3Cross(f.forward, f.right));
+        f.up = normalizedMotion(eventRotate(f.up, f.forward, m.rollStep * kRadiansPerDegree));
+        f.right = normalizedMotion(vec3Cross(f.up, f.forward));
+        f.up = normalizedMotion(vec3Cross(f.forward, f.right));
     }
     if ((m.pitchFrames > 0 || m.yawFrames > 0 || m.rollFrames > 0)) eventCopyCarriedItem(c);
 }

@@ -15,8 +15,8 @@ using alchemy::Vec3;
 
 namespace {
 
-constexpr float kDegToRad = 0.0174532924f;
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kFreeDegToRad = 0.0174532924f;
+constexpr float kFreeTwoPi = 6.2831855f;
 
 int32_t cellOf(float v) { return static_cast<int32_t>(std::floor(v / CameraCollisionGrid::kCellSize)); }
 
@@ -150,7 +150,7 @@ float cameraGridSegmentTestFor(const FloorMapScene* scene, uint32_t floorGenerat
 }
 
 float freeCameraProbe(const Vec3& p, float yaw, float pitchOffset, float distance, Vec3& dir, Vec3& right, Vec3& up) {
-    float pitch = pitchOffset * kDegToRad;
+    float pitch = pitchOffset * kFreeDegToRad;
     dir = {alchemy::portableCos(pitch) * alchemy::portableSin(yaw), alchemy::portableSin(pitch),
            alchemy::portableCos(pitch) * alchemy::portableCos(yaw)};
     right = {alchemy::portableCos(yaw), 0.0f, -alchemy::portableSin(yaw)};
@@ -199,7 +199,7 @@ void freeCameraUpdate(const FloorMapScene* scene, uint32_t floorGeneration, cons
         state.smoothedDistance = w;
     }
     Vec3 eye = p + state.smoothedDistance * dir;
-    float drop = presetPitch < 0.0f ? alchemy::portableTan(-presetPitch * kDegToRad) * distance : 0.0f;
+    float drop = presetPitch < 0.0f ? alchemy::portableTan(-presetPitch * kFreeDegToRad) * distance : 0.0f;
     Vec3 z = eye - Vec3{p.x, p.y - drop, p.z};
     if (!(alchemy::vec3Normalize(z) > 0.0f))
         z = {alchemy::portableSin(state.yaw), 0.0f, alchemy::portableCos(state.yaw)};
@@ -220,7 +220,7 @@ void freeCameraSeed(float directionX, float directionZ, int32_t serial) {
 void freeCameraTurn(float dx, float dy) {
     FreeCameraState& state = freeCameraState();
     state.yaw -= dx * 0.017453292f;
-    if (state.yaw < -kTwoPi || state.yaw > kTwoPi) state.yaw = std::fmod(state.yaw, kTwoPi);
+    if (state.yaw < -kFreeTwoPi || state.yaw > kFreeTwoPi) state.yaw = std::fmod(state.yaw, kFreeTwoPi);
     state.pitchOffset = std::clamp(state.pitchOffset + dy, -35.0f, 70.0f);
 }
 

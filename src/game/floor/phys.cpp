@@ -10,7 +10,7 @@ namespace {
 
 using alchemy::Vec3;
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPhysPi = 3.1415927f;
 constexpr float kGravity = 3.0f;
 constexpr float kMinStep = 0.01f;
 constexpr int kStallLimit = 5;
@@ -63,7 +63,7 @@ void Phys::clearContacts() {
 uint32_t Phys::step() {
     Vec3 v;
     if (speed != 0.0f && heading != nullptr) {
-        const float a = yaw * kPi / 180.0f;
+        const float a = yaw * kPhysPi / 180.0f;
         const float s = alchemy::portableSin(a);
         const float c = alchemy::portableCos(a);
         const Vec3& h = *heading;

@@ -14,7 +14,7 @@ namespace {
 
 using data::RdtDoor;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kLayoutPi = std::numbers::pi_v<float>;
 
 // Grid step of a door side: 0 = -z, 1 = +x, 2 = +z, 3 = -x.
 constexpr int32_t kDx[4] = {0, 1, 0, -1};
@@ -28,10 +28,25 @@ struct PieceShape {
     float yaw;
 };
 constexpr PieceShape kPieces[kPieceKinds] = {
-    {3, 0, 0.0f},     {12, 0, kPi / 2}, {0, 2, 0.0f},     {0, 2, kPi},        {0, 2, kPi / 2},
-    {0, 2, -kPi / 2}, {6, 6, 0.0f},     {5, 6, -kPi / 2}, {9, 6, kPi},        {10, 6, kPi / 2},
-    {13, 10, 0.0f},   {14, 10, kPi},    {7, 10, kPi / 2}, {11, 10, -kPi / 2}, {15, 14, 0.0f},
-    {0, 15, 0.0f},    {0, 15, kPi},     {0, 15, kPi / 2}, {0, 15, -kPi / 2},
+    {3, 0, 0.0f},
+    {12, 0, kLayoutPi / 2},
+    {0, 2, 0.0f},
+    {0, 2, kLayoutPi},
+    {0, 2, kLayoutPi / 2},
+    {0, 2, -kLayoutPi / 2},
+    {6, 6, 0.0f},
+    {5, 6, -kLayoutPi / 2},
+    {9, 6, kLayoutPi},
+    {10, 6, kLayoutPi / 2},
+    {13, 10, 0.0f},
+    {14, 10, kLayoutPi},
+    {7, 10, kLayoutPi / 2},
+    {11, 10, -kLayoutPi / 2},
+    {15, 14, 0.0f},
+    {0, 15, 0.0f},
+    {0, 15, kLayoutPi},
+    {0, 15, kLayoutPi / 2},
+    {0, 15, -kLayoutPi / 2},
 };
 // The piece of each mask; masks with one bit give the straight of that axis.
 constexpr int8_t kMaskPiece[16] = {-1, 0, 0, 0, 1, 7, 6, 12, 1, 8, 9, 13, 1, 10, 11, 14};

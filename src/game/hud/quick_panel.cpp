@@ -32,7 +32,7 @@ float side(int texture, bool width) {
     return s > 0 ? static_cast<float>(s) : 128.0f;
 }
 
-void setTexels(PanelSprite& s, float u0, float v0, float u1, float v1) {
+void setPanelTexels(PanelSprite& s, float u0, float v0, float u1, float v1) {
     const float w = side(s.texture, true);
     const float h = side(s.texture, false);
     s.texLeft = u0 / w;
@@ -51,7 +51,7 @@ PanelSprite pieceRecord(const HudPiece& p, float depth) {
     s.halfHeight = p.h / 2;
     s.depth = depth;
     s.colour = kShownColour;
-    setTexels(s, p.u0, p.v0, p.u1, p.v1);
+    setPanelTexels(s, p.u0, p.v0, p.u1, p.v1);
     return s;
 }
 
@@ -104,7 +104,7 @@ PanelSprite buttonIconRecord(float x, float y, float depth, float w, float h, ui
     s.halfHeight = h / 2;
     s.depth = depth;
     s.colour = kShownColour;
-    setTexels(s, icon.u0, icon.v0, icon.u1, icon.v1);
+    setPanelTexels(s, icon.u0, icon.v0, icon.u1, icon.v1);
     return s;
 }
 
@@ -256,7 +256,7 @@ void QuickItemPanel::update(ItemContext& ctx, bool immediate, Sprite2D& sprite2d
     const int cell = category + 2;
     const float u = 32.0f * float(cell % kIconCells);
     const float v = 32.0f * float(cell / kIconCells);
-    setTexels(icon, u, v, u + 32, v + 32);
+    setPanelTexels(icon, u, v, u + 32, v + 32);
 
     const bool full = slide >= float(kSlide);
     const bool counted = item->category == kCatGN || (item->category == kCatBN && item->identified());

@@ -15,12 +15,14 @@ namespace zimbrel::game {
 namespace {
 
 constexpr uint32_t kHostileFloorBit = 1u << 3;
-constexpr int32_t kBx24Counter = 5;
-constexpr int32_t kIdentifiedCounter = 12;
+constexpr int32_t kRuleBx24Counter = 5;
+constexpr int32_t kRuleIdentifiedCounter = 12;
 constexpr int32_t kWmTransformCounter = 23;
 constexpr uint32_t kAlertOperand = 0x1000006;
 
-CharacterAccess* playerOf(const ItemContext& ctx) { return ctx.game != nullptr ? ctx.game->playerAccess() : nullptr; }
+CharacterAccess* rulePlayerOf(const ItemContext& ctx) {
+    return ctx.game != nullptr ? ctx.game->playerAccess() : nullptr;
+}
 
 MessageArg textArg(const std::string& text) { return MessageArg{MessageArg::kText, 0, text.c_str()}; }
 
@@ -34,7 +36,7 @@ int32_t drawStart(const ItemContext& ctx, int32_t count) {
 }
 
 void refreshPlayer(ItemContext& ctx, bool idleWhenAttacking) {
-    CharacterAccess* player = playerOf(ctx);
+    CharacterAccess* player = rulePlayerOf(ctx);
     if (player == nullptr) return;
     player->clampHpVt();
     player->refreshEquipVisuals();
@@ -77,7 +79,7 @@ void Inventory::identifyAll(ItemContext& ctx) {
         item->state |= item_state::kIdentified;
         any = true;
         announce(ctx, 598, ctx.itemName(item->category, item->number));
-        if (ctx.game != nullptr) ctx.game->addCounter(kIdentifiedCounter, 1);
+        if (ctx.game != nullptr) ctx.game->addCounter(kRuleIdentifiedCounter, 1);
     }
     if (!any && ctx.game != nullptr) ctx.game->messageWithText(740, {}, {}, {});
 }
@@ -106,7 +108,7 @@ void Inventory::transmuteAt(ItemContext& ctx, int32_t index, uint32_t code) {
     }
     slotTicks[size_t(index)] = 0;
     if (item->code == itemCode("GN00")) {
-        if (CharacterAccess* player = playerOf(ctx)) player->setGunModels(false, false);
+        if (CharacterAccess* player = rulePlayerOf(ctx)) player->setGunModels(false, false);
     }
     item->transmute(ctx, code);
     refreshFlags(ctx);
@@ -158,7 +160,7 @@ void Inventory::applyFloorEffects(ItemContext& ctx) {
             game->playSe(81);
         }
     }
-    if (hostile && countCode(itemCode("BX24")) > 0) game->addCounter(kBx24Counter, 1);
+    if (hostile && countCode(itemCode("BX24")) > 0) game->addCounter(kRuleBx24Counter, 1);
 
     // 3. Boxes that act on the bag, by position.
     bool alerted = false;
@@ -247,7 +249,7 @@ void Inventory::clear(ItemContext& ctx) {
     }
     pendingThrow = nullptr;
     lastAdded = ItemSaveRecord{};
-    if (CharacterAccess* player = playerOf(ctx)) {
+    if (CharacterAccess* player = rulePlayerOf(ctx)) {
         player->clampHpVt();
         player->refreshEquipVisuals();
     }
@@ -264,14 +266,14 @@ void Inventory::strip(ItemContext& ctx) {
     if (stripDepth++ != 0) return;
     savedEquipment = equipment;
     equipment.fill(nullptr);
-    if (CharacterAccess* player = playerOf(ctx)) player->refreshEquipVisuals();
+    if (CharacterAccess* player = rulePlayerOf(ctx)) player->refreshEquipVisuals();
 }
 
 void Inventory::restoreStripped(ItemContext& ctx) {
     if (stripDepth == 0 || --stripDepth != 0) return;
     equipment = savedEquipment;
     savedEquipment.fill(nullptr);
-    if (CharacterAccess* player = playerOf(ctx)) player->refreshEquipVisuals();
+    if (CharacterAccess* player = rulePlayerOf(ctx)) player->refreshEquipVisuals();
 }
 
 }  // namespace zimbrel::game

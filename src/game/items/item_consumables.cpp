@@ -13,12 +13,12 @@ using namespace item_rules;
 
 namespace {
 
-constexpr uint32_t kFoodBank2Flag = 1119;
+constexpr uint32_t kConsumableFoodBank2Flag = 1119;
 constexpr uint32_t kSelfKillBank2Flag = 1141;
-constexpr uint32_t kMarkedRoomFlag = 0x100000;
-constexpr int32_t kBx24Counter = 5;
+constexpr uint32_t kConsumableMarkedRoomFlag = 0x100000;
+constexpr int32_t kConsumableBx24Counter = 5;
 
-CharacterAccess& playerOf(const ItemContext& ctx) { return *ctx.game->playerAccess(); }
+CharacterAccess& consumerOf(const ItemContext& ctx) { return *ctx.game->playerAccess(); }
 
 struct StatusMessage {
     uint32_t bit;
@@ -33,7 +33,7 @@ bool isUpperLetter(int32_t c) { return c >= 'A' && c <= 'Z'; }
 void bnMoveToMarkedRoom(ItemContext& ctx, CharacterAccess& player) {
     GameAccess& game = *ctx.game;
     alchemy::Vec3 spot;
-    if ((game.floorFlags() & kMarkedRoomFlag) != 0 && game.randomRoomSpot(game.floorAttrWord(), spot) &&
+    if ((game.floorFlags() & kConsumableMarkedRoomFlag) != 0 && game.randomRoomSpot(game.floorAttrWord(), spot) &&
         player.roomAllowsAction()) {
         effectAt(ctx, 131, raised(player.position(), player.paramValueA()));
         player.setPosition(spot);
@@ -424,9 +424,9 @@ int32_t boxTrapKind(const ItemContext& ctx, const ItemInstance& box) {
 
 void ItemContext::useBN(int32_t index) {
     ItemInstance* bn = bag->at(index);
-    CharacterAccess& player = playerOf(*this);
+    CharacterAccess& player = consumerOf(*this);
     game->setFlag(702);
-    game->clearBank2Flag(kFoodBank2Flag);
+    game->clearBank2Flag(kConsumableFoodBank2Flag);
     identifyOnUse(*bn);
     player.addVt(10);
     const int32_t n = bn->number;
@@ -441,7 +441,7 @@ void ItemContext::useBN(int32_t index) {
 
 void ItemContext::useBX(int32_t index, bool pairedCall) {
     ItemInstance* box = bag->at(index);
-    CharacterAccess& player = playerOf(*this);
+    CharacterAccess& player = consumerOf(*this);
     game->setFlag(692);
     identifyOnUse(*box);
     const int32_t n = box->number;
@@ -525,7 +525,7 @@ void ItemContext::useBX(int32_t index, bool pairedCall) {
             break;
         case 21: alertCharacters(); break;
         case 24:
-            game->addCounter(kBx24Counter, -game->counter(kBx24Counter));
+            game->addCounter(kConsumableBx24Counter, -game->counter(kConsumableBx24Counter));
             held = wordOf(*this, kCatBX, 24, 44 + 4 * static_cast<uint32_t>(std::clamp(held / 4, 0, 15)));
             break;
         case 25:
@@ -544,7 +544,7 @@ void ItemContext::useBX(int32_t index, bool pairedCall) {
 }
 
 void ItemContext::useLQ(int32_t index) {
-    CharacterAccess& player = playerOf(*this);
+    CharacterAccess& player = consumerOf(*this);
     const std::array<ItemInstance*, Inventory::kEquipSlots> worn = bag->equipment;
     game->setFlag(694);
     game->playSe(100);
@@ -561,7 +561,7 @@ void ItemContext::useLQ(int32_t index) {
 
 bool ItemContext::temperSword(ItemInstance* item, int32_t step) {
     if (item == nullptr || item->category == kCatGN || !item->adjustAttack(step)) return false;
-    CharacterAccess& player = playerOf(*this);
+    CharacterAccess& player = consumerOf(*this);
     sayText(*this, 584, tableName(*this, *item));
     const int32_t rating = bag->attackRating(*this);
     if (rating >= 0)
@@ -574,7 +574,7 @@ bool ItemContext::temperSword(ItemInstance* item, int32_t step) {
 
 bool ItemContext::temperCoat(ItemInstance* item, int32_t step) {
     if (item == nullptr || item->category == kCatGN || !item->adjustDefense(step)) return false;
-    CharacterAccess& player = playerOf(*this);
+    CharacterAccess& player = consumerOf(*this);
     sayText(*this, 584, tableName(*this, *item));
     const int32_t rating = bag->defenseRating(*this);
     if (rating >= 0)
@@ -593,7 +593,7 @@ void ItemContext::temperDone(bool changed, int32_t step) {
 }
 
 bool ItemContext::reportStatus(uint32_t bits, int32_t messageId) {
-    if ((playerOf(*this).statusBits() & bits) == 0) return false;
+    if ((consumerOf(*this).statusBits() & bits) == 0) return false;
     say(*this, messageId);
     return true;
 }

@@ -22,17 +22,17 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int32_t kTitleText = 3;
+constexpr int32_t kEventListTitleText = 3;
 constexpr int32_t kFirstHelpText = 102;
 constexpr int32_t kHiddenHelpText = 126;
 constexpr int kFirstThumbSlot = 51;
 constexpr int kCoverSlot = 60;
-constexpr int kFrameSlot = 46;
-constexpr int kArrowSlot = 40;
+constexpr int kEventListFrameSlot = 46;
+constexpr int kEventListArrowSlot = 40;
 constexpr int32_t kMenuMusic = 24;
 constexpr int32_t kEventListType = 1;
 constexpr int32_t kFirstMovie = 2;
-constexpr int32_t kSeRefused = 3;
+constexpr int32_t kEventListSeRefused = 3;
 
 constexpr std::array<int32_t, EventListPage::kEvents> kFlags = {656, 658, 659, 674, 657, 661, 660, 662,
                                                                 676, 663, 664, 665, 677, 666, 668, 675,
@@ -40,13 +40,13 @@ constexpr std::array<int32_t, EventListPage::kEvents> kFlags = {656, 658, 659, 6
 
 // One piece of a thumbnail: a texture and which part of it. 'T' / 'B' are the
 // whole upper / lower pictures, 't' / 'b' the 32-wide strips beside them.
-struct Piece {
+struct EventListPiece {
     int slot;
     char part;
 };
 struct Thumbnail {
     int count;
-    std::array<Piece, 3> pieces;
+    std::array<EventListPiece, 3> pieces;
 };
 // clang-format off
 constexpr std::array<Thumbnail, EventListPage::kEvents> kThumbnails = {{
@@ -64,7 +64,7 @@ constexpr std::array<Thumbnail, EventListPage::kEvents> kThumbnails = {{
 struct FramePiece {
     float x, y, w, h, u0, v0, u1, v1;
 };
-constexpr std::array<FramePiece, EventListPage::kFramePiecesPerCell> kFrame = {{
+constexpr std::array<FramePiece, EventListPage::kFramePiecesPerCell> kEventListFrame = {{
     {142, 77, 2, 20, 73, 108, 75, 128}, {142, 97, 2, 20, 73, 108, 75, 128}, {142, 117, 2, 20, 73, 108, 75, 128},
     {44, 77, 2, 20, 75, 108, 77, 128},  {44, 97, 2, 20, 75, 108, 77, 128},  {44, 117, 2, 20, 75, 108, 77, 128},
     {43, 72, 16, 5, 77, 99, 93, 104},   {139, 72, 6, 5, 86, 94, 92, 99},
@@ -77,8 +77,8 @@ constexpr std::array<FramePiece, EventListPage::kFramePiecesPerCell> kFrame = {{
 
 int32_t& listPage() { return databaseStatics().eventListPage; }
 int32_t& column() { return databaseStatics().eventListColumn; }
-int32_t& row() { return databaseStatics().eventListRow; }
-int32_t cursorEvent() { return 12 * listPage() + 4 * row() + column(); }
+int32_t& eventListRow() { return databaseStatics().eventListRow; }
+int32_t cursorEvent() { return 12 * listPage() + 4 * eventListRow() + column(); }
 
 float cellX(int c) { return 46 + 112 * static_cast<float>(c); }
 float cellY(int r) { return 77 + 98 * static_cast<float>(r); }
@@ -98,10 +98,10 @@ void eventListShowHelp() {
 
 void EventListPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kEventListTitleText));
     open = 1;
     fadeAlpha = 0;
-    if (menuCursorResets()) listPage() = 0, column() = 0, row() = 0;
+    if (menuCursorResets()) listPage() = 0, column() = 0, eventListRow() = 0;
     TextureBank& bank = TextureBank::instance();
     for (int slot = kFirstThumbSlot; slot <= kCoverSlot; ++slot) bank.load(slot);
     SpriteList& list = SpriteList::instance();
@@ -111,15 +111,15 @@ void EventListPage::enter() {
         const float dx = 112 * static_cast<float>(cell % 4);
         const float dy = 98 * static_cast<float>(cell / 4);
         for (int k = 0; k < kFramePiecesPerCell; ++k) {
-            const FramePiece& p = kFrame[static_cast<size_t>(k)];
+            const FramePiece& p = kEventListFrame[static_cast<size_t>(k)];
             framePieces[static_cast<size_t>(cell * kFramePiecesPerCell + k)] =
-                list.alloc(p.x + dx, p.y + dy, 1, p.w, p.h, p.u0, p.v0, p.u1, p.v1, kFrameSlot, 1);
+                list.alloc(p.x + dx, p.y + dy, 1, p.w, p.h, p.u0, p.v0, p.u1, p.v1, kEventListFrameSlot, 1);
         }
         covers[static_cast<size_t>(cell)] =
             list.alloc(cellX(cell % 4), cellY(cell / 4), 1.5f, 96, 60, 32, 0, 128, 60, kCoverSlot, 0);
     }
-    upArrow = list.alloc(23, 60, 1, 12, 13, 13, 17, 25, 30, kArrowSlot, 1);
-    downArrow = list.alloc(23, 321, 1, 13, 13, 0, 17, 13, 30, kArrowSlot, 1);
+    upArrow = list.alloc(23, 60, 1, 12, 13, 13, 17, 25, 30, kEventListArrowSlot, 1);
+    downArrow = list.alloc(23, 321, 1, 13, 13, 0, 17, 13, 30, kEventListArrowSlot, 1);
     showPage(listPage());
     buildPanel(static_cast<int>(PanelLayout::ThreeLines));
     if (soundManager().currentBgm() == -1) soundManager().playBgm(kMenuMusic, 4, 1);
@@ -155,7 +155,7 @@ void EventListPage::showPage(int32_t page) {
         const float x = cellX(cell % 4);
         const float y = cellY(cell / 4) + (event == 20 ? 2 : 0);
         for (int k = 0; k < t.count; ++k) {
-            const Piece& p = t.pieces[static_cast<size_t>(k)];
+            const EventListPiece& p = t.pieces[static_cast<size_t>(k)];
             const bool strip = p.part == 't' || p.part == 'b';
             const float v0 = p.part == 'T' || p.part == 't' ? 0 : 60;
             const float u0 = strip ? 96 : 0;
@@ -177,7 +177,7 @@ void EventListPage::update() {
     const uint32_t white = menuWithAlpha(kMenuSpriteWhite, fadeAlpha);
     if (cursorSprite) {
         cursorSprite->cx = 112 * static_cast<float>(column()) + 94;
-        cursorSprite->cy = 98 * static_cast<float>(row()) + 107;
+        cursorSprite->cy = 98 * static_cast<float>(eventListRow()) + 107;
         cursorSprite->colour = white;
     }
     for (SpriteNode* s : framePieces) menuSetColour(s, white);
@@ -203,7 +203,7 @@ void EventListPage::handleInput() {
     if (pad.pressed & kPadCross) {
         const int32_t event = cursorEvent();
         if (!menuFlag(kFlags[static_cast<size_t>(event)])) {
-            menuPlaySe(kSeRefused);
+            menuPlaySe(kEventListSeRefused);
             return;
         }
         leave();
@@ -226,21 +226,21 @@ void EventListPage::handleInput() {
         moved(kSeCursor);
     }
     if (pad.repeat & kMenuUp) {
-        if (listPage() == 1 && row() == 0) {
-            row() = 2;
+        if (listPage() == 1 && eventListRow() == 0) {
+            eventListRow() = 2;
             showPage(0);
             moved(kSePage);
-        } else if (row() > 0) {
-            row() -= 1;
+        } else if (eventListRow() > 0) {
+            eventListRow() -= 1;
             moved(kSeCursor);
         }
     } else if (pad.repeat & kMenuDown) {
-        if (listPage() == 0 && row() == 2) {
-            row() = 0;
+        if (listPage() == 0 && eventListRow() == 2) {
+            eventListRow() = 0;
             showPage(1);
             moved(kSePage);
-        } else if (row() < 2) {
-            row() += 1;
+        } else if (eventListRow() < 2) {
+            eventListRow() += 1;
             moved(kSeCursor);
         }
     }
@@ -249,8 +249,8 @@ void EventListPage::handleInput() {
 void EventListPage::pointerHover() {
     if (!open || fadeAlpha != kMenuFadeFull) return;
     const int32_t index = menuPointerHoverIndex(this);
-    if (index >= 0 && index < kCells && index != 4 * row() + column()) {
-        row() = index / 4;
+    if (index >= 0 && index < kCells && index != 4 * eventListRow() + column()) {
+        eventListRow() = index / 4;
         column() = index % 4;
         moved(kSeCursor);
     }

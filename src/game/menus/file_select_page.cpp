@@ -30,9 +30,9 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int kPlateSlot = 47;
+constexpr int kFileSelectPlateSlot = 47;
 constexpr int kBodySlot = 39;
-constexpr int32_t kTitleText = 9;
+constexpr int32_t kFileSelectTitleText = 9;
 constexpr int32_t kLoadHelpText = 21;
 constexpr int32_t kSaveHelpText = 22;
 constexpr int32_t kFirstChoiceHelpText = 23;  // 23..26 for the slot menu's choices 17..20
@@ -46,7 +46,7 @@ constexpr int32_t kFirstGameLevelText = 42;
 constexpr int32_t kNoValue = 999999;
 constexpr int32_t kRecreateWaitTicks = 120;
 constexpr int32_t kRequestDelay = 30;
-constexpr int32_t kSeRefused = 3;
+constexpr int32_t kFileSelectSeRefused = 3;
 constexpr float kSlotStep = 115;
 constexpr uint32_t kSidewaysBits = 0xca000;  // the d-pad's and the left stick's left and right
 
@@ -117,8 +117,8 @@ PlatePiece platePiece(int i) {
 void setNumberPlate(SpriteNode* s, int n) {
     if (!s) return;
     const TextureBank& bank = TextureBank::instance();
-    const float w = static_cast<float>(std::max(1, bank.width(kPlateSlot)));
-    const float h = static_cast<float>(std::max(1, bank.height(kPlateSlot)));
+    const float w = static_cast<float>(std::max(1, bank.width(kFileSelectPlateSlot)));
+    const float h = static_cast<float>(std::max(1, bank.height(kFileSelectPlateSlot)));
     s->uL = (32.0f + 24.0f * static_cast<float>(n)) / w;
     s->uR = (56.0f + 24.0f * static_cast<float>(n)) / w;
     s->vT = 0;
@@ -170,7 +170,7 @@ void FileSelectPage::enter() {
     checkState = kCheckToRequest;
     delay = kRequestDelay;
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kFileSelectTitleText));
     open = 1;
     GameStart::instance().mode = 0;
     GameStart::instance().slot = -1;
@@ -193,16 +193,16 @@ void FileSelectPage::enter() {
 
 void FileSelectPage::buildSlots() {
     TextureBank& bank = TextureBank::instance();
-    if (!bank.isLoaded(kPlateSlot)) bank.load(kPlateSlot);
+    if (!bank.isLoaded(kFileSelectPlateSlot)) bank.load(kFileSelectPlateSlot);
     SpriteList& list = SpriteList::instance();
     for (int k = 0; k < kSlots; ++k) {
         const float dy = kSlotStep * static_cast<float>(k);
         for (int i = 0; i < kPlatePieces; ++i) {
             const PlatePiece p = platePiece(i);
-            plates[k][i] = list.alloc(p.x, p.y + dy, 2, p.w, p.h, p.u0, p.v0, p.u1, p.v1, kPlateSlot, 1);
+            plates[k][i] = list.alloc(p.x, p.y + dy, 2, p.w, p.h, p.u0, p.v0, p.u1, p.v1, kFileSelectPlateSlot, 1);
         }
         bodies[k] = list.alloc(88, 81 + dy, 2, 349, 60, 50, 42, 58, 50, kBodySlot, 1);
-        numberPlates[k] = list.alloc(64, 96 + dy, 2.1f, 24, 30, 0, 0, 24, 30, kPlateSlot, 1);
+        numberPlates[k] = list.alloc(64, 96 + dy, 2.1f, 24, 30, 0, 0, 24, 30, kFileSelectPlateSlot, 1);
         setNumberPlate(numberPlates[k], k);
     }
     const int gradient = WindowGradient::instance().textureId();
@@ -215,7 +215,7 @@ void FileSelectPage::freeSlots() {
     for (SpriteNode*& s : bodies) menuFreeSprite(s);
     for (SpriteNode*& s : numberPlates) menuFreeSprite(s);
     menuFreeSprite(selectBox);
-    TextureBank::instance().unload(kPlateSlot);
+    TextureBank::instance().unload(kFileSelectPlateSlot);
 }
 
 void FileSelectPage::leave() {
@@ -542,7 +542,7 @@ void FileSelectPage::loadModeInput(uint32_t pressed) {
                 startNewGame(-1);
                 menuPlaySe(kSeConfirmed);
                 break;
-            default: menuPlaySe(kSeRefused); break;
+            default: menuPlaySe(kFileSelectSeRefused); break;
         }
         return;
     }

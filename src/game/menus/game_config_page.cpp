@@ -24,16 +24,16 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int32_t kTitleText = 1;
+constexpr int32_t kGameConfigTitleText = 1;
 constexpr int32_t kFirstLabelText = 47;
-constexpr int32_t kFirstHelpText = 57;
+constexpr int32_t kGameConfigFirstHelpText = 57;
 constexpr int32_t kSwitchesTitleText = 55;
 constexpr int32_t kSwitchesMessage = 65;
 constexpr int32_t kResetMessage = 64;
-constexpr int32_t kNoValue = 999999;
+constexpr int32_t kGameConfigNoValue = 999999;
 constexpr int32_t kSampleVoice = 1795;
-constexpr int kTrackSlot = 46;
-constexpr int kKnobSlot = 48;
+constexpr int kGameConfigTrackSlot = 46;
+constexpr int kGameConfigKnobSlot = 48;
 constexpr float kRowX = 32;
 constexpr float kValueX = 280;
 constexpr float kRegionLeft = 24;
@@ -61,7 +61,7 @@ constexpr int32_t kFirstSwitchIndex = 101;
 
 uint8_t& cursor() { return menuStatics().configCursor; }
 GameConfig& config() { return GameConfig::instance(); }
-SystemMessage& message() { return SystemMessage::instance(); }
+SystemMessage& gameConfigMessage() { return SystemMessage::instance(); }
 
 // Rows 9 and 10 trade places on the screen.
 float rowY(int row) {
@@ -110,7 +110,7 @@ const char* gameConfigRowLabel(int row) {
 
 const char* gameConfigRowHelp(int row) {
     return row == GameConfigPage::kRowPcSettings ? optionEntryHelp(OptionPage::kPcSettingsEntry)
-                                                 : stringsGet(kFirstHelpText + row);
+                                                 : stringsGet(kGameConfigFirstHelpText + row);
 }
 
 GameConfigPage::GameConfigPage() {
@@ -119,7 +119,7 @@ GameConfigPage::GameConfigPage() {
 
 void GameConfigPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kGameConfigTitleText));
     if (menuInGame()) {
         buildBackground();
         miniMapWasShown = menuHideMiniMap();
@@ -135,13 +135,13 @@ void GameConfigPage::enter() {
         const float y = 139 + kRowHeight * static_cast<float>(s);
         for (int i = 0; i < kTrackPieces; ++i) {
             const MenuSliderPiece& p = kMenuSliderTrack[i];
-            sliderTrack[s][i] = list.alloc(p.x, y, 1, p.w, 9, p.u0, 70, p.u1, 79, kTrackSlot, 1);
+            sliderTrack[s][i] = list.alloc(p.x, y, 1, p.w, 9, p.u0, 70, p.u1, 79, kGameConfigTrackSlot, 1);
         }
-        sliderKnob[s] = list.alloc(279, y - 3, 2, 6, 15, 115, 0, 121, 15, kKnobSlot, 1);
+        sliderKnob[s] = list.alloc(279, y - 3, 2, 6, 15, 115, 0, 121, 15, kGameConfigKnobSlot, 1);
     }
     for (int m = 0; m < kMarkers; ++m)
-        rowArrow[m] =
-            list.alloc(296, 245 + kRowHeight * static_cast<float>(m), 1, 10, 13, 105, 0, 115, 13, kKnobSlot, 1);
+        rowArrow[m] = list.alloc(296, 245 + kRowHeight * static_cast<float>(m), 1, 10, 13, 105, 0, 115, 13,
+                                 kGameConfigKnobSlot, 1);
     subCursor = 1;
     buildPanel(static_cast<int>(PanelLayout::OneLine));
     soundManager().setMuteBypass(1);
@@ -188,7 +188,8 @@ void GameConfigPage::update() {
     menuFadeIn(fadeAlpha);
     drawRows(pulse);
     drawSliders(pulse);
-    if (message().isReady() && message().kind == kSwitchesMessage && editRow == kRowSwitches) drawSwitchesDialog(pulse);
+    if (gameConfigMessage().isReady() && gameConfigMessage().kind == kSwitchesMessage && editRow == kRowSwitches)
+        drawSwitchesDialog(pulse);
     if (!TextBoxes::instance().isActive(0) && fadeAlpha > 63)
         menuShowHelp(gameConfigRowHelp(cursor()), kMenuHelpNarrow);
     TextPrinter& printer = TextPrinter::instance();
@@ -262,7 +263,7 @@ void GameConfigPage::drawSwitchesDialog(int32_t pulse) {
 
 // The reset question's answer: 1 puts every setting and the button map back to the defaults.
 void GameConfigPage::answerReset() {
-    const int answer = message().answer();
+    const int answer = gameConfigMessage().answer();
     if (answer == 1) {
         config().reset();
         config().initMarker = 1;
@@ -270,7 +271,7 @@ void GameConfigPage::answerReset() {
         config().apply();
     }
     if (answer == 1 || answer == 2) {
-        message().close();
+        gameConfigMessage().close();
         editRow = kBrowsing;
     }
 }
@@ -289,7 +290,7 @@ void GameConfigPage::cancel() {
         return;
     }
     if (editRow == kRowReset) return;
-    if (message().isOpen) message().close();
+    if (gameConfigMessage().isOpen) gameConfigMessage().close();
     editRow = kBrowsing;
     menuPlaySe(kSeCancelled);
     GameConfig::restoreBackup();
@@ -299,7 +300,7 @@ void GameConfigPage::cancel() {
 void GameConfigPage::confirm() {
     if (editRow == kRowReset) return;
     if (editRow != kBrowsing) {
-        if (message().isOpen) message().close();
+        if (gameConfigMessage().isOpen) gameConfigMessage().close();
         editRow = kBrowsing;
         menuPlaySe(kSeConfirmed);
         config().apply();
@@ -313,9 +314,9 @@ void GameConfigPage::confirm() {
         editRow = row;
         goOn = 1;
         menuPlaySe(kSePage);
-    } else if (!message().isOpen) {
+    } else if (!gameConfigMessage().isOpen) {
         editRow = row;
-        message().open(row == kRowSwitches ? kSwitchesMessage : kResetMessage, kNoValue);
+        gameConfigMessage().open(row == kRowSwitches ? kSwitchesMessage : kResetMessage, kGameConfigNoValue);
     }
     GameConfig::saveBackup();
 }
@@ -409,7 +410,7 @@ void GameConfigPage::pointerHover() {
     if (!open) return;
     const int32_t hover = menuPointerHoverIndex(this);
     if (hover < 0) return;
-    if (editRow == kBrowsing && !message().isOpen && hover < kRows && hover != cursor()) {
+    if (editRow == kBrowsing && !gameConfigMessage().isOpen && hover < kRows && hover != cursor()) {
         moveCursor(hover);
     } else if (editRow == kRowSwitches && hover >= kFirstSwitchIndex && hover < kFirstSwitchIndex + 3 &&
                hover != subCursor + 100) {
@@ -420,7 +421,7 @@ void GameConfigPage::pointerHover() {
 
 void GameConfigPage::pointerRegions() {
     if (!open || !titleSettled) return;
-    if (!message().isOpen) {
+    if (!gameConfigMessage().isOpen) {
         for (int row = 0; row < kRows; ++row) {
             if (editRow == row && isToggleRow(row)) {
                 menuPointerAddRowRegion(this, row, kRegionLeft, kRegionSplit, rowY(row), kRowHeight, kPadCross, 0);
@@ -430,7 +431,7 @@ void GameConfigPage::pointerRegions() {
             }
         }
         if (editRow <= kRowPadOption) menuPointerWheelAdjusts();
-    } else if (message().kind == kSwitchesMessage && editRow == kRowSwitches) {
+    } else if (gameConfigMessage().kind == kSwitchesMessage && editRow == kRowSwitches) {
         for (int i = 0; i < 3; ++i) {
             const float y = kSwitchLines[i].y;
             const int32_t index = kFirstSwitchIndex + i;

@@ -23,13 +23,13 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int32_t kTitleText = 4;
+constexpr int32_t kItemListTitleText = 4;
 constexpr int32_t kUnfoundText = 127;
 constexpr int kGridSlot = 60;
 constexpr int kIconSlot = 40;
-constexpr int32_t kListMusic = 25;
-constexpr uint32_t kListMusicFlag = 951;
-constexpr int32_t kSeRefused = 3;
+constexpr int32_t kItemListMusic = 25;
+constexpr uint32_t kItemListMusicFlag = 951;
+constexpr int32_t kItemListSeRefused = 3;
 
 // The categories in list order: prefix, first number, last number, first flag,
 // and numbers left out.
@@ -86,10 +86,10 @@ const Icon* iconOf(const char* code) {
     return nullptr;
 }
 
-int8_t& column() { return databaseStatics().itemListColumn; }
-int8_t& row() { return databaseStatics().itemListRow; }
+int8_t& itemListColumn() { return databaseStatics().itemListColumn; }
+int8_t& itemListRow() { return databaseStatics().itemListRow; }
 int32_t& top() { return databaseStatics().itemListTop; }
-int32_t cursorEntry() { return (top() + row()) * ItemListPage::kColumns + column(); }
+int32_t cursorEntry() { return (top() + itemListRow()) * ItemListPage::kColumns + itemListColumn(); }
 
 bool found(const ItemListEntry& entry) { return entry.flag >= 0 && menuFlag(entry.flag); }
 
@@ -132,11 +132,11 @@ void itemListShowHelp(int32_t entry) {
 
 void ItemListPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kItemListTitleText));
     open = 1;
     fadeAlpha = 0;
     TextureBank::instance().load(kGridSlot);
-    if (menuCursorResets()) column() = 0, row() = 0, top() = 0;
+    if (menuCursorResets()) itemListColumn() = 0, itemListRow() = 0, top() = 0;
     SpriteList& list = SpriteList::instance();
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kVisibleRows; ++r) {
@@ -194,13 +194,13 @@ void ItemListPage::update() {
     menuFadeIn(fadeAlpha);
     if (before < kMenuFadeFull && fadeAlpha == kMenuFadeFull && !TextBoxes::instance().isActive(0)) {
         itemListShowHelp(cursorEntry());
-        soundManager().playBgm(kListMusic, 4, 1);
-        GameFlags::instance().set(kListMusicFlag);
+        soundManager().playBgm(kItemListMusic, 4, 1);
+        GameFlags::instance().set(kItemListMusicFlag);
     }
     const uint32_t white = menuWithAlpha(kMenuSpriteWhite, fadeAlpha);
     if (cursorSprite) {
-        cursorSprite->cx = 32 * static_cast<float>(column()) + 60;
-        cursorSprite->cy = 40 * static_cast<float>(row()) + 87.5f;
+        cursorSprite->cx = 32 * static_cast<float>(itemListColumn()) + 60;
+        cursorSprite->cy = 40 * static_cast<float>(itemListRow()) + 87.5f;
         cursorSprite->colour = white;
     }
     for (SpriteNode* s : decoration) menuSetColour(s, white);
@@ -239,7 +239,7 @@ void ItemListPage::handleInput() {
     const PadState& pad = padState();
     if (pad.pressed & kPadCross) {
         const ItemListEntry& e = itemListEntries()[static_cast<size_t>(cursorEntry())];
-        if (e.flag > 0 && !menuFlag(e.flag)) menuPlaySe(kSeRefused);
+        if (e.flag > 0 && !menuFlag(e.flag)) menuPlaySe(kItemListSeRefused);
         return;
     }
     if (pad.pressed & kPadCircle) {
@@ -247,24 +247,24 @@ void ItemListPage::handleInput() {
         menuPlaySe(kSePage);
         return;
     }
-    if ((pad.repeat & kMenuLeft) && column() > 0) {
-        column() -= 1;
+    if ((pad.repeat & kMenuLeft) && itemListColumn() > 0) {
+        itemListColumn() -= 1;
         moved();
-    } else if ((pad.repeat & kMenuRight) && column() < kColumns - 1) {
-        column() += 1;
+    } else if ((pad.repeat & kMenuRight) && itemListColumn() < kColumns - 1) {
+        itemListColumn() += 1;
         moved();
     }
     if (pad.repeat & kMenuUp) {
-        if (row() > 0) {
-            row() -= 1;
+        if (itemListRow() > 0) {
+            itemListRow() -= 1;
             moved();
         } else if (top() > 0) {
             top() -= 1;
             moved();
         }
     } else if (pad.repeat & kMenuDown) {
-        if (row() < kVisibleRows - 1) {
-            row() += 1;
+        if (itemListRow() < kVisibleRows - 1) {
+            itemListRow() += 1;
             moved();
         } else if (top() <= kLastTop - 1) {
             top() += 1;
@@ -276,9 +276,9 @@ void ItemListPage::handleInput() {
 void ItemListPage::pointerHover() {
     if (!open || fadeAlpha != kMenuFadeFull) return;
     const int32_t index = menuPointerHoverIndex(this);
-    if (index >= 0 && index < kIcons && index != kColumns * row() + column()) {
-        row() = static_cast<int8_t>(index / kColumns);
-        column() = static_cast<int8_t>(index % kColumns);
+    if (index >= 0 && index < kIcons && index != kColumns * itemListRow() + itemListColumn()) {
+        itemListRow() = static_cast<int8_t>(index / kColumns);
+        itemListColumn() = static_cast<int8_t>(index % kColumns);
         moved();
     }
 }

@@ -20,12 +20,12 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int32_t kTitleText = 11;
-constexpr int32_t kHelpText = 91;
-constexpr int32_t kFirstLabelText = 92;
+constexpr int32_t kKeyAssignTitleText = 11;
+constexpr int32_t kKeyAssignHelpText = 91;
+constexpr int32_t kKeyAssignFirstLabelText = 92;
 constexpr int32_t kSePopupOpened = 4;
 constexpr int32_t kSePopupClosed = 5;
-constexpr int kFrameSlot = 46;
+constexpr int kKeyAssignFrameSlot = 46;
 constexpr int kFillSlot = 39;
 constexpr int32_t kFirstPopupIndex = 100;
 
@@ -81,7 +81,7 @@ void buildPopupFrame(std::span<SpriteNode*> out, int pieces, Rect tab, Rect body
     const int downRight = sides - 2 * across - down;
     int n = 0;
     auto add = [&](float x, float y, float w, float h, float u0, float v0, float u1, float v1) {
-        out[static_cast<size_t>(n++)] = list.alloc(x, y, 5, w, h, u0, v0, u1, v1, kFrameSlot, 1);
+        out[static_cast<size_t>(n++)] = list.alloc(x, y, 5, w, h, u0, v0, u1, v1, kKeyAssignFrameSlot, 1);
     };
     const float right = outer.x + outer.w - kEdge;
     const float lower = outer.y + outer.h - kEdge;
@@ -114,7 +114,7 @@ SpriteNode* gradientCursor(float x, float y, float w, float h, float depth, int 
 
 void KeyAssignPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kKeyAssignTitleText));
     if (menuInGame()) {
         buildBackground();
         miniMapWasShown = menuHideMiniMap();
@@ -128,7 +128,7 @@ void KeyAssignPage::enter() {
     buildPanel(static_cast<int>(PanelLayout::OneLine));
     SpriteList& list = SpriteList::instance();
     for (size_t i = 0; i < bottom.size(); ++i) {
-        bottom[i] = list.alloc(i == 0 ? 257 : 328, 381, 3, 15, 24, 94, 94, 109, 118, kFrameSlot, 0);
+        bottom[i] = list.alloc(i == 0 ? 257 : 328, 381, 3, 15, 24, 94, 94, 109, 118, kKeyAssignFrameSlot, 0);
         if (bottom[i]) bottom[i]->colour = 0x407f7f7f;
     }
 }
@@ -312,7 +312,7 @@ void KeyAssignPage::update() {
     animateTitle();
     if (!titleSettled) return;
     menuFadeIn(fadeAlpha);
-    if (!TextBoxes::instance().isActive(0) && fadeAlpha == kMenuFadeFull) menuShowHelp(stringsGet(kHelpText));
+    if (!TextBoxes::instance().isActive(0) && fadeAlpha == kMenuFadeFull) menuShowHelp(stringsGet(kKeyAssignHelpText));
     TextPrinter& printer = TextPrinter::instance();
     printer.scaleX = 8;
     printer.scaleY = 9;
@@ -321,7 +321,7 @@ void KeyAssignPage::update() {
         printer.penX = kRowPlaces[row].textX;
         printer.penY = kRowPlaces[row].textY;
         printer.colour = menuWithAlpha(row == keyRow ? kMenuTextHighlight : kMenuTextPlain, fadeAlpha);
-        printer.print("%s\n", stringsGet(kFirstLabelText + row));
+        printer.print("%s\n", stringsGet(kKeyAssignFirstLabelText + row));
     }
     const uint32_t colour = menuWithAlpha(kMenuSpriteWhite, fadeAlpha);
     for (SpriteNode* s : rowIcons)

@@ -16,10 +16,10 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int32_t kTitleText = 0;
+constexpr int32_t kOptionTitleText = 0;
 constexpr int32_t kFirstLabelText = 2;
 constexpr int32_t kFirstHelpText = 13;
-constexpr int32_t kMenuMusic = 24;
+constexpr int32_t kOptionMenuMusic = 24;
 constexpr float kEntryX = 63;
 constexpr float kEntryTop = 79;
 constexpr float kEntryStep = 31;
@@ -54,7 +54,7 @@ OptionPage::OptionPage() {
 
 void OptionPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kOptionTitleText));
     open = 1;
     fadeAlpha = 0;
     if (menuCursorResets()) cursor() = 0;
@@ -74,7 +74,7 @@ void OptionPage::update() {
     if (!menuFadeRuns()) printer.layer = 1;
     if (!TextBoxes::instance().isActive(0)) {
         menuShowHelp(optionEntryHelp(cursor()));
-        soundManager().playBgm(kMenuMusic, 4, 1);
+        soundManager().playBgm(kOptionMenuMusic, 4, 1);
     }
     printer.scaleX = 8;
     printer.scaleY = 9;

@@ -50,7 +50,7 @@ constexpr std::array<const char*, 10> kMouseNames = {
     "", "Mouse L", "Mouse R", "Mouse M", "Mouse 4", "Mouse 5", "Mouse 6", "Mouse 7", "Wheel Up", "Wheel Down",
 };
 
-uint8_t& cursor() { return pcPageStatics().bindingsCursor; }
+uint8_t& pcBindingsCursor() { return pcPageStatics().bindingsCursor; }
 
 PcControlValues readControls() {
     const PcHostHooks& h = pcHostHooks();
@@ -71,7 +71,7 @@ void removeKey(PcBinding& binding, int32_t key) {
 }
 
 // Icon sizes of the pad buttons shown on rows 0..7.
-void iconSize(int input, float& w, float& h) {
+void pcBindingsIconSize(int input, float& w, float& h) {
     if (input == 2 || input == 3) {
         w = 18, h = 15;
     } else if (input == 0 || input == 1) {
@@ -141,8 +141,8 @@ std::string pcBindingText(const PcBinding& binding) {
 
 void PcBindingsPage::enter() {
     enterBase("KEY BINDINGS");
-    if (cursor() > kEndRow) cursor() = 0;
-    topRow = cursor() > 9 ? cursor() - 9 : 0;
+    if (pcBindingsCursor() > kEndRow) pcBindingsCursor() = 0;
+    topRow = pcBindingsCursor() > 9 ? pcBindingsCursor() - 9 : 0;
     editRow = -1;
     pendingClick = 0;
 }
@@ -163,7 +163,7 @@ void PcBindingsPage::freeIcons() {
 void PcBindingsPage::showHelp() {
     if (waitingForKey()) {
         pcShowHelp("Press a key or button  (Esc: cancel / Del: clear)");
-    } else if (cursor() == kEndRow) {
+    } else if (pcBindingsCursor() == kEndRow) {
         pcShowHelp(stringsGet(kEndHelpText));
     } else {
         pcShowHelp("Choose the key or mouse button to use");
@@ -189,7 +189,7 @@ void PcBindingsPage::drawRows() {
     const PcControlValues controls = readControls();
     for (int row = topRow; row < topRow + kVisibleRows && row < kRows; ++row) {
         const float y = rowY(row - topRow);
-        const bool onCursor = row == cursor();
+        const bool onCursor = row == pcBindingsCursor();
         printer.penX = 32;
         printer.penY = y;
         printer.colour = menuWithAlpha(onCursor ? kMenuTextHighlight : kMenuTextPlain, fadeAlpha);
@@ -199,7 +199,7 @@ void PcBindingsPage::drawRows() {
         if (input < kPadButtonInputs) {
             float w = 0;
             float h = 0;
-            iconSize(input, w, h);
+            pcBindingsIconSize(input, w, h);
             SpriteNode* icon = menuButtonIcon(248, y, 6, w, h, 1u << input, true);
             if (icon) {
                 icon->keepButtonIcon = 1;
@@ -264,7 +264,7 @@ void PcBindingsPage::captureBinding() {
     }
     if (key == 0 && mouse == 0) return;
     PcControlValues controls = readControls();
-    PcBinding& target = controls.inputs[static_cast<size_t>(kRowInput[cursor()])];
+    PcBinding& target = controls.inputs[static_cast<size_t>(kRowInput[pcBindingsCursor()])];
     if (key == kKeyEscape) {
         menuPlaySe(kSeCancelled);
     } else if (key == kKeyDelete) {
@@ -310,10 +310,10 @@ bool PcBindingsPage::anyInputDown() const {
 }
 
 void PcBindingsPage::moveCursor(int step) {
-    const int next = cursor() + step;
+    const int next = pcBindingsCursor() + step;
     if (menuPointerEventIsWheel() && (next < 0 || next > kEndRow)) return;
     const int row = next < 0 ? kEndRow : (next > kEndRow ? 0 : next);
-    cursor() = static_cast<uint8_t>(row);
+    pcBindingsCursor() = static_cast<uint8_t>(row);
     if (row < topRow) topRow = row;
     if (row >= topRow + kVisibleRows) topRow = row - (kVisibleRows - 1);
     topRow = std::clamp(topRow, 0, kRows - kVisibleRows);
@@ -333,7 +333,7 @@ void PcBindingsPage::handleInput() {
         goOn = 1;
         menuPlaySe(kSePage);
     } else if (pad.pressed & kPadCross) {
-        if (cursor() == kEndRow) {
+        if (pcBindingsCursor() == kEndRow) {
             editRow = kEndRow;
             SystemMessage::instance().open(kQuestionKind, kQuestionValue);
         } else {
@@ -352,14 +352,14 @@ void PcBindingsPage::handleInput() {
 void PcBindingsPage::pointerHover() {
     if (waitingForKey() || !takesInput() || pcMessageOpen()) return;
     const int scrolled = hoverScroll(kRows);
-    if (scrolled >= 0 && scrolled != cursor()) {
-        cursor() = static_cast<uint8_t>(scrolled);
+    if (scrolled >= 0 && scrolled != pcBindingsCursor()) {
+        pcBindingsCursor() = static_cast<uint8_t>(scrolled);
         showHelp();
         menuPlaySe(kSeCursor);
     }
     const int32_t index = menuPointerHoverIndex(this);
-    if (index >= 0 && index < kRows && index != cursor()) {
-        cursor() = static_cast<uint8_t>(index);
+    if (index >= 0 && index < kRows && index != pcBindingsCursor()) {
+        pcBindingsCursor() = static_cast<uint8_t>(index);
         showHelp();
         menuPlaySe(kSeCursor);
     }

@@ -23,7 +23,7 @@ namespace {
 constexpr int kPlateSlot = 34;
 constexpr int kGlyphSlot = 35;
 constexpr int kFrameSlot = 46;
-constexpr int kArrowSlot = 40;
+constexpr int kRankingArrowSlot = 40;
 constexpr int32_t kTitleText = 2;
 constexpr int32_t kFirstAreaText = 80;
 constexpr int32_t kFirstResultText = 130;
@@ -168,10 +168,10 @@ void RankingPage::enter() {
         if (p == 2 || p == 3) s->anchor = 1;
         if (p == 4) s->flags = spriteFlagTileLeft | spriteFlagTileRight;
     }
-    arrows[0] = alloc({477, 94, 10, 13, 35, 17, 45, 30}, 1, kArrowSlot, 1);
-    arrows[1] = alloc({477, 404, 10, 13, 35, 17, 45, 30}, 1, kArrowSlot, 1);
-    arrows[2] = alloc({31, 94, 12, 13, 13, 17, 25, 30}, 1, kArrowSlot, 1);
-    arrows[3] = alloc({31, 404, 13, 13, 0, 17, 13, 30}, 1, kArrowSlot, 1);
+    arrows[0] = alloc({477, 94, 10, 13, 35, 17, 45, 30}, 1, kRankingArrowSlot, 1);
+    arrows[1] = alloc({477, 404, 10, 13, 35, 17, 45, 30}, 1, kRankingArrowSlot, 1);
+    arrows[2] = alloc({31, 94, 12, 13, 13, 17, 25, 30}, 1, kRankingArrowSlot, 1);
+    arrows[3] = alloc({31, 404, 13, 13, 0, 17, 13, 30}, 1, kRankingArrowSlot, 1);
     buildPanel(static_cast<int>(PanelLayout::ThinBar));
 }
 

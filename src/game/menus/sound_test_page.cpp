@@ -21,10 +21,10 @@ namespace zimbrel::game::ui {
 namespace {
 
 constexpr int kTitleSlot = 67;
-constexpr int kGlyphSlot = 35;
-constexpr int kArrowSlot = 40;
+constexpr int kSoundTestGlyphSlot = 35;
+constexpr int kSoundTestArrowSlot = 40;
 constexpr int kLabelSlot = 48;
-constexpr int32_t kTitleText = 8;
+constexpr int32_t kSoundTestTitleText = 8;
 constexpr int32_t kHelpText = 360;
 constexpr int32_t kFirstTrackFlag = 926;
 constexpr int32_t kMenuMusic = 24;
@@ -38,13 +38,13 @@ constexpr uint32_t kCursorRed = 0x00007f;
 constexpr uint32_t kDimmed = 0x2f2f2f;
 constexpr uint32_t kPlayingHeader = 0x407f7f7f;
 
-struct Rect {
+struct SoundTestRect {
     float left, top, right, bottom;
 };
 
 // clang-format off
 // Title pictures of texture 67: English, then Japanese.
-constexpr std::array<std::array<Rect, 2>, SoundTestPage::kTracks> kTitles = {{
+constexpr std::array<std::array<SoundTestRect, 2>, SoundTestPage::kTracks> kTitles = {{
     {{{0, 0, 85, 17}, {0, 0, 83, 18}}},        {{{90, 0, 159, 17}, {147, 18, 216, 36}}},
     {{{0, 18, 124, 35}, {83, 0, 208, 18}}},    {{{0, 36, 107, 53}, {128, 54, 231, 72}}},
     {{{112, 36, 194, 53}, {144, 72, 227, 90}}}, {{{0, 54, 100, 71}, {0, 90, 99, 108}}},
@@ -60,28 +60,28 @@ constexpr std::array<std::array<Rect, 2>, SoundTestPage::kTracks> kTitles = {{
     {{{206, 198, 236, 215}, {214, 90, 249, 108}}}, {{{0, 216, 128, 233}, {0, 54, 128, 72}}},
     {{{0, 234, 144, 251}, {0, 72, 144, 90}}},
 }};
-constexpr std::array<Rect, 2> kLocked = {{{216, 18, 256, 36}, {216, 18, 254, 35}}};
+constexpr std::array<SoundTestRect, 2> kLocked = {{{216, 18, 256, 36}, {216, 18, 254, 35}}};
 // clang-format on
 constexpr float kLockedWidth = 40;
 
-int8_t& cursor() { return databaseStatics().soundTestTrack; }
+int8_t& soundTestCursor() { return databaseStatics().soundTestTrack; }
 uint8_t& listPage() { return databaseStatics().soundTestListPage; }
 int pageOf(int track) { return track >= kFirstPage1Track ? 1 : 0; }
 
 SpriteNode* titleSprite(int track, float x, float y) {
     const size_t language = stringsLanguage() == TextLanguage::Japanese ? 1 : 0;
     const bool playable = soundTestTrackPlayable(track);
-    const Rect r = playable ? kTitles[static_cast<size_t>(track)][language] : kLocked[language];
+    const SoundTestRect r = playable ? kTitles[static_cast<size_t>(track)][language] : kLocked[language];
     const float w = playable ? r.right - r.left : kLockedWidth;
     return SpriteList::instance().alloc(x, y, kDepth, w, 18, r.left, r.top, r.right, r.bottom, kTitleSlot, 0);
 }
 
 SpriteNode* glyph(float x, float y) {
-    return SpriteList::instance().alloc(x, y, kDepth, 8, 12, 0, 0, 0, 0, kGlyphSlot, 0);
+    return SpriteList::instance().alloc(x, y, kDepth, 8, 12, 0, 0, 0, 0, kSoundTestGlyphSlot, 0);
 }
 
 template <size_t N>
-void setGlyphs(std::array<SpriteNode*, N>& glyphs, const char* text) {
+void soundTestSetGlyphs(std::array<SpriteNode*, N>& glyphs, const char* text) {
     const size_t length = std::strlen(text);
     for (size_t k = 0; k < N; ++k) menuGlyphSet(glyphs[k], k < length ? text[k] : '\0');
 }
@@ -92,14 +92,14 @@ bool soundTestTrackPlayable(int track) { return menuFlag(kFirstTrackFlag + track
 
 void SoundTestPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kSoundTestTitleText));
     open = 1;
     fadeAlpha = 0;
     blinkAngle = 0;
     playingTrack = kNone;
     TextureBank::instance().load(kTitleSlot);
     if (menuCursorResets()) {
-        cursor() = 0;
+        soundTestCursor() = 0;
         listPage() = 0;
     }
     menuSoundTestPanelBuild();
@@ -109,12 +109,12 @@ void SoundTestPage::enter() {
     labels[0] = list.alloc(188, 363, kDepth, 30, 14, 0, 68, 30, 82, kLabelSlot, 0);
     labels[1] = list.alloc(250, 363, kDepth, 29, 14, 30, 68, 59, 82, kLabelSlot, 0);
     labels[2] = list.alloc(295, 363, kDepth, 48, 14, 59, 68, 107, 82, kLabelSlot, 0);
-    separator = list.alloc(284, 364, kDepth, 5, 12, 70, 0, 75, 12, kGlyphSlot, 0);
+    separator = list.alloc(284, 364, kDepth, 5, 12, 70, 0, 75, 12, kSoundTestGlyphSlot, 0);
     headerNumber[0] = glyph(124, 85);
     headerNumber[1] = glyph(132, 85);
     for (size_t k = 0; k < timeGlyphs.size(); ++k) timeGlyphs[k] = glyph(353 + 8 * static_cast<float>(k), 85);
     buildList(listPage());
-    showTitle(cursor());
+    showTitle(soundTestCursor());
     buildPanel(static_cast<int>(PanelLayout::OneLine));
     soundManager().stopBgm(8);
 }
@@ -156,14 +156,14 @@ void SoundTestPage::buildList(int page) {
         numbers[1] = glyph(x + 8, 129 + 26 * row);
         char text[16];
         std::snprintf(text, sizeof text, "%2d", track + 1);
-        setGlyphs(numbers, text);
+        soundTestSetGlyphs(numbers, text);
         listTitles[static_cast<size_t>(k)] = titleSprite(track, 61 + 240 * column, 128 + 26 * row);
     }
     SpriteList& list = SpriteList::instance();
     const float u0 = page == 0 ? 35 : 25;
     const float x = page == 0 ? 478 : 24;
-    pageArrows[0] = list.alloc(x, 99, 1, 10, 13, u0, 17, u0 + 10, 30, kArrowSlot, 1);
-    pageArrows[1] = list.alloc(x, 366, 1, 10, 13, u0, 17, u0 + 10, 30, kArrowSlot, 1);
+    pageArrows[0] = list.alloc(x, 99, 1, 10, 13, u0, 17, u0 + 10, 30, kSoundTestArrowSlot, 1);
+    pageArrows[1] = list.alloc(x, 366, 1, 10, 13, u0, 17, u0 + 10, 30, kSoundTestArrowSlot, 1);
 }
 
 void SoundTestPage::showTitle(int track) {
@@ -200,8 +200,8 @@ void SoundTestPage::update() {
 
 void SoundTestPage::drawHeader() {
     char text[16];
-    std::snprintf(text, sizeof text, "%2d", cursor() + 1);
-    setGlyphs(headerNumber, text);
+    std::snprintf(text, sizeof text, "%2d", soundTestCursor() + 1);
+    soundTestSetGlyphs(headerNumber, text);
     if (playingTrack == kNone) {
         std::snprintf(text, sizeof text, "--:--");
     } else {
@@ -209,7 +209,7 @@ void SoundTestPage::drawHeader() {
         const int32_t minute = kTicksPerSecond * 60;
         std::snprintf(text, sizeof text, "%02d:%02d", t / minute, (t % minute) / kTicksPerSecond);
     }
-    setGlyphs(timeGlyphs, text);
+    soundTestSetGlyphs(timeGlyphs, text);
     const uint32_t c = playingTrack == kNone ? menuWithAlpha(kMenuSpriteWhite, fadeAlpha) : kPlayingHeader;
     for (SpriteNode* s : headerNumber) menuSetColour(s, c);
     menuSetColour(headerTitle, c);
@@ -221,7 +221,7 @@ void SoundTestPage::drawList() {
     for (int k = 0; k < kListRows; ++k) {
         const int track = kListRows * listPage() + k;
         uint32_t rgb = dimmed ? kDimmed : kMenuSpriteWhite;
-        if (track == cursor()) rgb = kCursorRed;
+        if (track == soundTestCursor()) rgb = kCursorRed;
         const uint32_t c = menuWithAlpha(rgb, fadeAlpha);
         for (SpriteNode* s : listNumbers[static_cast<size_t>(k)]) menuSetColour(s, c);
         menuSetColour(listTitles[static_cast<size_t>(k)], c);
@@ -235,11 +235,11 @@ void SoundTestPage::startTrack(int track) {
 }
 
 void SoundTestPage::advanceAfterTrackEnd() {
-    int track = cursor();
+    int track = soundTestCursor();
     for (int step = 0; step < kTracks; ++step) {
         track = track == kTracks - 1 ? 0 : track + 1;
         if (!soundTestTrackPlayable(track)) continue;
-        cursor() = static_cast<int8_t>(track);
+        soundTestCursor() = static_cast<int8_t>(track);
         startTrack(track);
         buildList(pageOf(track));
         return;
@@ -250,7 +250,7 @@ void SoundTestPage::advanceAfterTrackEnd() {
 
 void SoundTestPage::moveTo(int track) {
     if (pageOf(track) != listPage()) buildList(pageOf(track));
-    cursor() = static_cast<int8_t>(track);
+    soundTestCursor() = static_cast<int8_t>(track);
     showTitle(track);
     menuPlaySe(kSeCursor);
 }
@@ -260,7 +260,7 @@ void SoundTestPage::handleInput() {
     const PadState& pad = padState();
     const bool music = musicReported();
     if (playingTrack == kNone && !music) {
-        const int track = cursor();
+        const int track = soundTestCursor();
         const int first = listPage() == 0 ? 0 : kFirstPage1Track;
         const int last = listPage() == 0 ? kFirstPage1Track - 1 : kTracks - 1;
         if (pad.repeat & kMenuLeft) {
@@ -277,8 +277,8 @@ void SoundTestPage::handleInput() {
             moveTo(track == last ? first : track + 1);
         }
         if (pad.pressed & kPadCross) {
-            if (soundTestTrackPlayable(cursor())) {
-                startTrack(cursor());
+            if (soundTestTrackPlayable(soundTestCursor())) {
+                startTrack(soundTestCursor());
             } else {
                 menuPlaySe(kSeRefused);
             }
@@ -301,8 +301,8 @@ void SoundTestPage::handleInput() {
 void SoundTestPage::pointerHover() {
     if (!open || fadeAlpha != kMenuFadeFull || playingTrack != kNone || musicReported()) return;
     const int32_t index = menuPointerHoverIndex(this);
-    if (index >= 0 && index < kTracks && index != cursor()) {
-        cursor() = static_cast<int8_t>(index);
+    if (index >= 0 && index < kTracks && index != soundTestCursor()) {
+        soundTestCursor() = static_cast<int8_t>(index);
         showTitle(index);
         menuPlaySe(kSeCursor);
     }

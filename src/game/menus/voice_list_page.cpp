@@ -20,14 +20,14 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int32_t kTitleText = 5;
+constexpr int32_t kVoiceListTitleText = 5;
 constexpr int32_t kFirstFlag = 3267;
-constexpr int kFrameSlot = 68;
+constexpr int kVoiceListFrameSlot = 68;
 constexpr int kPortraitSlot = 69;
 constexpr int kMorePortraitsSlot = 70;
 constexpr int kFirstPictureSlot = 71;
-constexpr int kArrowSlot = 40;
-constexpr int32_t kSeRefused = 3;
+constexpr int kVoiceListArrowSlot = 40;
+constexpr int32_t kVoiceListSeRefused = 3;
 constexpr uint32_t kDark = 0x1f1f1f;
 constexpr uint32_t kUnlit = 0x3f3f3f;
 // Full-width "NO." before the number.
@@ -130,28 +130,30 @@ VoiceListPage::VoiceListPage() { soundManager().setEffect(1, 8192); }
 
 void VoiceListPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kVoiceListTitleText));
     open = 1;
     fadeAlpha = 0;
     if (menuCursorResets()) column() = 0, row() = 0, top() = 0;
     TextureBank& bank = TextureBank::instance();
-    for (int slot : {kFrameSlot, kPortraitSlot, kMorePortraitsSlot}) bank.load(slot);
+    for (int slot : {kVoiceListFrameSlot, kPortraitSlot, kMorePortraitsSlot}) bank.load(slot);
     SpriteList& list = SpriteList::instance();
     const int fill = WindowGradient::instance().textureId();
     if (fill >= 0) cursorSprite = list.alloc(43, 62, 1, 30, 36, 0, 1, 32, 32, fill, 1);
-    upArrow = list.alloc(23, 60, 1, 12, 13, 13, 17, 25, 30, kArrowSlot, 1);
-    downArrow = list.alloc(23, 321, 1, 13, 13, 0, 17, 13, 30, kArrowSlot, 1);
+    upArrow = list.alloc(23, 60, 1, 12, 13, 13, 17, 25, 30, kVoiceListArrowSlot, 1);
+    downArrow = list.alloc(23, 321, 1, 13, 13, 0, 17, 13, 30, kVoiceListArrowSlot, 1);
     for (int k = 0; k < kVisibleRows; ++k) {
         const float dy = 39 * static_cast<float>(k);
         for (int c = 0; c < kColumns; ++c) {
-            cellFrames[static_cast<size_t>(k * kColumns + c)] =
-                list.alloc(45 + 30 * static_cast<float>(c), 64 + dy, 1, 27, 33, 101, 9, 128, 42, kFrameSlot, 1);
+            cellFrames[static_cast<size_t>(k * kColumns + c)] = list.alloc(
+                45 + 30 * static_cast<float>(c), 64 + dy, 1, 27, 33, 101, 9, 128, 42, kVoiceListFrameSlot, 1);
         }
-        decorations[static_cast<size_t>(3 * k)] = list.alloc(431, 66 + dy, 1, 7, 29, 26, 9, 36, 28, kFrameSlot, 1);
+        decorations[static_cast<size_t>(3 * k)] =
+            list.alloc(431, 66 + dy, 1, 7, 29, 26, 9, 36, 28, kVoiceListFrameSlot, 1);
         decorations[static_cast<size_t>(3 * k + 1)] =
-            list.alloc(438, 71 + dy, 1, 15, 19, 113, 42, 128, 61, kFrameSlot, 1);
-        decorations[static_cast<size_t>(3 * k + 2)] = list.alloc(481, 71 + dy, 1, 10, 19, 36, 9, 43, 38, kFrameSlot, 1);
-        markers[static_cast<size_t>(k)] = list.alloc(453, 64 + dy, 1, 28, 33, 72, 9, 101, 42, kFrameSlot, 1);
+            list.alloc(438, 71 + dy, 1, 15, 19, 113, 42, 128, 61, kVoiceListFrameSlot, 1);
+        decorations[static_cast<size_t>(3 * k + 2)] =
+            list.alloc(481, 71 + dy, 1, 10, 19, 36, 9, 43, 38, kVoiceListFrameSlot, 1);
+        markers[static_cast<size_t>(k)] = list.alloc(453, 64 + dy, 1, 28, 33, 72, 9, 101, 42, kVoiceListFrameSlot, 1);
     }
     buildPortraits();
     computeComplete();
@@ -200,7 +202,7 @@ void VoiceListPage::leave() {
         pictureRow = -1;
     }
     TextureBank& bank = TextureBank::instance();
-    for (int slot : {kFrameSlot, kPortraitSlot, kMorePortraitsSlot}) bank.unload(slot);
+    for (int slot : {kVoiceListFrameSlot, kPortraitSlot, kMorePortraitsSlot}) bank.unload(slot);
 }
 
 std::unique_ptr<MenuPage> VoiceListPage::makeNext() { return std::make_unique<OptionPage>(); }
@@ -285,7 +287,7 @@ void VoiceListPage::handleInput() {
         if (column() < kColumns) {
             const VoiceListEntry& e = voiceListEntry(r, column());
             if (!menuFlag(e.flag)) {
-                menuPlaySe(kSeRefused);
+                menuPlaySe(kVoiceListSeRefused);
                 return;
             }
             TextBoxes::instance().clear(0);
@@ -296,7 +298,7 @@ void VoiceListPage::handleInput() {
             showPicture();
             menuPlaySe(kSePage);
         } else {
-            menuPlaySe(kSeRefused);
+            menuPlaySe(kVoiceListSeRefused);
         }
         return;
     }

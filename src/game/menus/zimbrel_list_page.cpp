@@ -16,26 +16,26 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int32_t kTitleText = 6;
+constexpr int32_t kZimbrelListTitleText = 6;
 constexpr int32_t kFirstNameText = 130;
 constexpr int32_t kFirstHelpText = 194;
 constexpr int32_t kUnreadHelpText = 258;
-constexpr int32_t kFirstFlag = 1155;
+constexpr int32_t kZimbrelListFirstFlag = 1155;
 constexpr int32_t kListMusic = 25;
 constexpr uint32_t kListMusicFlag = 951;
-constexpr int kArrowSlot = 40;
+constexpr int kZimbrelListArrowSlot = 40;
 // Seven full-width question marks.
 constexpr char kUnreadName[] = "\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48";
 
-int32_t& top() { return databaseStatics().zimbrelListTop; }
-int32_t& cursor() { return databaseStatics().zimbrelListCursor; }
+int32_t& zimbrelListTop() { return databaseStatics().zimbrelListTop; }
+int32_t& zimbrelListCursor() { return databaseStatics().zimbrelListCursor; }
 
 float positionX(int32_t i) { return 64 + 224 * static_cast<float>(i / ZimbrelListPage::kColumn); }
 float positionY(int32_t i) { return 75 + 30 * static_cast<float>(i % ZimbrelListPage::kColumn); }
 
 }  // namespace
 
-bool zimbrelEntryReadable(int32_t entry) { return menuFlag(kFirstFlag + entry); }
+bool zimbrelEntryReadable(int32_t entry) { return menuFlag(kZimbrelListFirstFlag + entry); }
 
 const char* zimbrelEntryHelp(int32_t entry) {
     return stringsGet(zimbrelEntryReadable(entry) ? kFirstHelpText + entry : kUnreadHelpText);
@@ -49,16 +49,16 @@ void zimbrelListShowHelp(int32_t entry) {
 
 void ZimbrelListPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kZimbrelListTitleText));
     open = 1;
     fadeAlpha = 0;
-    if (menuCursorResets()) top() = 0, cursor() = 0;
+    if (menuCursorResets()) zimbrelListTop() = 0, zimbrelListCursor() = 0;
     buildPanel(static_cast<int>(PanelLayout::ThreeLines));
     SpriteList& list = SpriteList::instance();
-    arrows[0] = list.alloc(24, 64, 1, 10, 13, 25, 17, 35, 30, kArrowSlot, 1);
-    arrows[1] = list.alloc(24, 331, 1, 10, 13, 25, 17, 35, 30, kArrowSlot, 1);
-    arrows[2] = list.alloc(478, 64, 1, 10, 13, 35, 17, 45, 30, kArrowSlot, 1);
-    arrows[3] = list.alloc(478, 331, 1, 10, 13, 35, 17, 45, 30, kArrowSlot, 1);
+    arrows[0] = list.alloc(24, 64, 1, 10, 13, 25, 17, 35, 30, kZimbrelListArrowSlot, 1);
+    arrows[1] = list.alloc(24, 331, 1, 10, 13, 25, 17, 35, 30, kZimbrelListArrowSlot, 1);
+    arrows[2] = list.alloc(478, 64, 1, 10, 13, 35, 17, 45, 30, kZimbrelListArrowSlot, 1);
+    arrows[3] = list.alloc(478, 331, 1, 10, 13, 35, 17, 45, 30, kZimbrelListArrowSlot, 1);
 }
 
 void ZimbrelListPage::leave() {
@@ -81,72 +81,73 @@ void ZimbrelListPage::update() {
     printer.scaleY = 10.98f;
     printer.layer = 1;
     printer.depth = 2.0f;
-    for (int32_t i = 0; i < kShown && top() + i < kEntries; ++i) {
-        const int32_t entry = top() + i;
+    for (int32_t i = 0; i < kShown && zimbrelListTop() + i < kEntries; ++i) {
+        const int32_t entry = zimbrelListTop() + i;
         const bool readable = zimbrelEntryReadable(entry);
         uint32_t rgb = readable ? kMenuTextPlain : 0x3f3f3f;
-        if (i == cursor()) rgb = kMenuTextHighlight;
+        if (i == zimbrelListCursor()) rgb = kMenuTextHighlight;
         printer.penX = positionX(i);
         printer.penY = positionY(i);
         printer.colour = menuWithAlpha(rgb, fadeAlpha);
         printer.print("%s", readable ? stringsGet(kFirstNameText + entry) : kUnreadName);
     }
     if (!TextBoxes::instance().isActive(0) && fadeAlpha == kMenuFadeFull) {
-        zimbrelListShowHelp(top() + cursor());
+        zimbrelListShowHelp(zimbrelListTop() + zimbrelListCursor());
         soundManager().playBgm(kListMusic, 4, 1);
         GameFlags::instance().set(kListMusicFlag);
     }
     const uint32_t white = menuWithAlpha(kMenuSpriteWhite, fadeAlpha);
     for (int k = 0; k < 2; ++k) {
-        if (arrows[static_cast<size_t>(k)]) arrows[static_cast<size_t>(k)]->colour = top() > 8 ? white : 0;
-        if (arrows[static_cast<size_t>(k + 2)]) arrows[static_cast<size_t>(k + 2)]->colour = top() + 9 < 56 ? white : 0;
+        if (arrows[static_cast<size_t>(k)]) arrows[static_cast<size_t>(k)]->colour = zimbrelListTop() > 8 ? white : 0;
+        if (arrows[static_cast<size_t>(k + 2)])
+            arrows[static_cast<size_t>(k + 2)]->colour = zimbrelListTop() + 9 < 56 ? white : 0;
     }
     printer.colour = kMenuTextRest;
     printer.layer = 1;
 }
 
 void ZimbrelListPage::moved() {
-    zimbrelListShowHelp(top() + cursor());
+    zimbrelListShowHelp(zimbrelListTop() + zimbrelListCursor());
     menuPlaySe(kSeCursor);
 }
 
 void ZimbrelListPage::handleInput() {
     if (!open || fadeAlpha != kMenuFadeFull) return;
     const PadState& pad = padState();
-    const bool rightColumn = cursor() >= kColumn;
+    const bool rightColumn = zimbrelListCursor() >= kColumn;
     if (pad.repeat & kMenuLeft) {
         if (rightColumn) {
-            cursor() -= kColumn;
+            zimbrelListCursor() -= kColumn;
             moved();
-        } else if (top() >= kColumn) {
-            top() -= kColumn;
+        } else if (zimbrelListTop() >= kColumn) {
+            zimbrelListTop() -= kColumn;
             moved();
         }
     } else if (pad.repeat & kMenuRight) {
-        if (!rightColumn && top() + cursor() + kColumn < kEntries) {
-            cursor() += kColumn;
+        if (!rightColumn && zimbrelListTop() + zimbrelListCursor() + kColumn < kEntries) {
+            zimbrelListCursor() += kColumn;
             moved();
-        } else if (top() < kLastTop) {
-            top() += kColumn;
-            if (top() + cursor() >= kEntries) cursor() = kColumn;
+        } else if (zimbrelListTop() < kLastTop) {
+            zimbrelListTop() += kColumn;
+            if (zimbrelListTop() + zimbrelListCursor() >= kEntries) zimbrelListCursor() = kColumn;
             moved();
         }
     } else if (pad.repeat & kMenuUp) {
-        if (cursor() > 0) {
-            cursor() -= 1;
+        if (zimbrelListCursor() > 0) {
+            zimbrelListCursor() -= 1;
             moved();
-        } else if (top() >= kColumn) {
-            top() -= kColumn;
-            cursor() = kColumn - 1;
+        } else if (zimbrelListTop() >= kColumn) {
+            zimbrelListTop() -= kColumn;
+            zimbrelListCursor() = kColumn - 1;
             moved();
         }
     } else if (pad.repeat & kMenuDown) {
-        if (cursor() + 1 < kShown && top() + cursor() + 1 < kEntries) {
-            cursor() += 1;
+        if (zimbrelListCursor() + 1 < kShown && zimbrelListTop() + zimbrelListCursor() + 1 < kEntries) {
+            zimbrelListCursor() += 1;
             moved();
-        } else if (top() < kLastTop) {
-            top() += kColumn;
-            cursor() = kColumn;
+        } else if (zimbrelListTop() < kLastTop) {
+            zimbrelListTop() += kColumn;
+            zimbrelListCursor() = kColumn;
             moved();
         }
     }
@@ -159,23 +160,23 @@ void ZimbrelListPage::handleInput() {
 void ZimbrelListPage::pointerHover() {
     if (!open || fadeAlpha != kMenuFadeFull) return;
     const int32_t index = menuPointerHoverIndex(this);
-    if (index >= 0 && index < kShown && index != cursor() && top() + index < kEntries) {
-        cursor() = index;
+    if (index >= 0 && index < kShown && index != zimbrelListCursor() && zimbrelListTop() + index < kEntries) {
+        zimbrelListCursor() = index;
         moved();
     }
 }
 
 void ZimbrelListPage::pointerRegions() {
     if (!open || !titleSettled) return;
-    for (int32_t i = 0; i < kShown && top() + i < kEntries; ++i) {
+    for (int32_t i = 0; i < kShown && zimbrelListTop() + i < kEntries; ++i) {
         const float left = 56 + 224 * static_cast<float>(i / kColumn);
         menuPointerAddRowRegion(this, i, left, left + 224, positionY(i), 30, kPadCross, 0);
     }
-    if (top() >= kColumn) {
+    if (zimbrelListTop() >= kColumn) {
         menuPointerAddRegion(this, 32, 20, 60, 18, 21, kPadLeft, 0);
         menuPointerAddRegion(this, 33, 20, 327, 18, 21, kPadLeft, 0);
     }
-    if (top() < kLastTop) {
+    if (zimbrelListTop() < kLastTop) {
         menuPointerAddRegion(this, 34, 474, 60, 18, 21, kPadRight, 0);
         menuPointerAddRegion(this, 35, 474, 327, 18, 21, kPadRight, 0);
     }

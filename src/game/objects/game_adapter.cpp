@@ -39,8 +39,8 @@ using alchemy::Vec3;
 constexpr uint32_t kBank2Offset = 2809;
 constexpr uint32_t kSeenCounter = 16;
 constexpr int32_t kCellRoomMask = 0xF;
-constexpr uint32_t kCellKindMask = 0xF000;
-constexpr uint32_t kCellRoomKind = 0x1000;
+constexpr uint32_t kGameAdapterCellKindMask = 0xF000;
+constexpr uint32_t kGameAdapterCellRoomKind = 0x1000;
 constexpr uint32_t kCellUsed = 1u << 20;
 constexpr uint32_t kCellBlocked = 1u << 24;
 constexpr float kCellSize = 200.0f;
@@ -348,8 +348,8 @@ bool GameAdapter::randomRoomSpot(int32_t room, Vec3& out) {
         const int64_t j = (visit / columns) % rows;
         const int64_t i = visit % columns;
         uint32_t& word = r.cells[size_t(j * columns + i)];
-        const bool eligible =
-            word != 0 && (word & (kCellUsed | kCellBlocked)) == 0 && (word & kCellKindMask) == kCellRoomKind;
+        const bool eligible = word != 0 && (word & (kCellUsed | kCellBlocked)) == 0 &&
+                              (word & kGameAdapterCellKindMask) == kGameAdapterCellRoomKind;
         if (eligible && n == 0) {
             const float bx = static_cast<float>(r.column);
             const float bz = static_cast<float>(r.row);
@@ -371,7 +371,7 @@ int32_t GameAdapter::roomAt(const Vec3& point) const {
     int32_t cx = 0;
     int32_t cz = 0;
     const uint32_t* word = dungeon->cellAt(p, cx, cz);
-    if (word == nullptr || (*word & kCellKindMask) != kCellRoomKind) return -1;
+    if (word == nullptr || (*word & kGameAdapterCellKindMask) != kGameAdapterCellRoomKind) return -1;
     return static_cast<int32_t>(*word & kCellRoomMask);
 }
 

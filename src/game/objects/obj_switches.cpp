@@ -19,7 +19,7 @@ namespace {
 
 using alchemy::Vec3;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kSwitchPi = 3.14159265f;
 constexpr int32_t kPistonExtending = 0x1BC300;
 constexpr int32_t kPistonHolding = 0x1BC3B0;
 constexpr int32_t kPistonRetracting = 0x1BC3F0;
@@ -227,7 +227,7 @@ void objSwitchTick(Chr& sw) {
             d.iwork[12] |= 1;
             objSoundAt(29, sw.frame.position, 1.0f);
             objEffectOnFrame(217, sw, sw.frame.position + Vec3{0.0f, 11.0f, 0.0f});
-            objTurnFrame(sw.frame, kPi);
+            objTurnFrame(sw.frame, kSwitchPi);
             const TargetRow* row = nullptr;
             for (const TargetRow& r : kTargets)
                 if (r.number == number || r.second == number) {
@@ -244,7 +244,7 @@ void objSwitchTick(Chr& sw) {
             }
         } else if (!on && pressed) {
             d.iwork[12] &= ~1;
-            objTurnFrame(sw.frame, kPi);
+            objTurnFrame(sw.frame, kSwitchPi);
             const char* const* stops = nullptr;
             static constexpr const char* k47[] = {"O10H", "O11H", "O12H", nullptr};
             static constexpr const char* k46[] = {"O04H", "O05H", "O06H", nullptr};

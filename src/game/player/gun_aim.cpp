@@ -25,8 +25,8 @@ using alchemy::Vec3;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kRadians = kPi / 180.0f;
+constexpr float kGunAimPi = 3.14159265358979f;
+constexpr float kRadians = kGunAimPi / 180.0f;
 constexpr float kTiltAboveView = 4.0f;  // degrees above the view, clamped to 2..20
 constexpr float kMarchStep = 200.0f;
 constexpr float kMarchLength = 8000.0f;

@@ -19,7 +19,7 @@ using alchemy::Vec3;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kThrowAimPi = 3.14159265358979f;
 constexpr Vec3 kHand{-8.416f, 115.208f, 42.576f};  // right, up, forward
 constexpr float kSideLength = 3.0f;
 constexpr float kDeadZone = 0.5f;
@@ -130,7 +130,7 @@ void playerThrowAimTick(PlayerControl& pc, Chr& player, const ItemInstance* item
     const OrientFrame& f = player.frame;
     const Vec3 hand = f.position + kHand.x * f.right + kHand.y * f.up + kHand.z * f.forward;
     Mat3 m;
-    axisAngleMatrix(m, pc.throwPitch * kPi / 180.0f, f.right);
+    axisAngleMatrix(m, pc.throwPitch * kThrowAimPi / 180.0f, f.right);
     rotateByMatrix(pc.throwDirection, f.forward, m);
     const Vec3 side = kSideLength * f.right;
 

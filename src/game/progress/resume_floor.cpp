@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kHubFloor = 91;
 constexpr int32_t kBackUp = 99;  // a replacement of 99 sends the player back up
-constexpr uint32_t kEndingFlag = 30;
+constexpr uint32_t kResumeFloorEndingFlag = 30;
 
 // With `flag` set, going on to `floor` leads to `replacement` instead.
 struct NextFloorRow {
@@ -29,7 +29,7 @@ constexpr size_t kRowsAfterEnding = 11;
 
 int32_t mainDungeonNext(const GameFlags& flags, int32_t next) {
     if (next == 141) return kBackUp;
-    const bool ended = flags.test(kEndingFlag);
+    const bool ended = flags.test(kResumeFloorEndingFlag);
     if (ended && next == 140) {
         if (!flags.test(957)) return kHubFloor;
         if (flags.test(713) && flags.test(963) && !flags.test(965)) return 140;

@@ -21,7 +21,7 @@ constexpr char kEndingScene[] = "Ending..";
 constexpr char kRunEndTrigger[] = "PT99";
 constexpr char kReviveMotion[] = "M005";
 
-constexpr int32_t kHubFloor = 91;
+constexpr int32_t kRunProgressHubFloor = 91;
 constexpr int32_t kStoryFloor95 = 95;
 constexpr int32_t kStoryFloor96 = 96;
 constexpr int32_t kFloor92 = 92;
@@ -145,7 +145,7 @@ void scriptedRunEnd(RunState& run, bool triggerEnding) {
 
 // The flag reset group of the floor's area, or none (0).
 uint32_t areaResetBit(int32_t floor) {
-    if (floor == kHubFloor) return 2;
+    if (floor == kRunProgressHubFloor) return 2;
     if (floorIsMainDungeon(floor)) return 4;
     if (floorIsSideDungeon(floor)) return 8;
     if (floorIsDeepDungeon(floor)) return 16;
@@ -154,7 +154,7 @@ uint32_t areaResetBit(int32_t floor) {
 
 int32_t areaKind(int32_t floor) {
     if (flags().test(919)) return 3;
-    if (floor == kHubFloor) return 0;
+    if (floor == kRunProgressHubFloor) return 0;
     if (floorIsMainDungeon(floor)) return 1;
     if (floor == kFloor92) return 10;
     if (floorIsSideDungeon(floor)) return 2;
@@ -193,7 +193,7 @@ void progressEnterFloor(RunState& run, bool fromGameScene, bool fromEnding, int3
         }
     } else if (fromEnding) {
         run.previousFloor = -1;
-        run.currentFloor = kHubFloor;
+        run.currentFloor = kRunProgressHubFloor;
         newRunStatus();
         flags().setRunResult(kNewRunResult);
     } else if (mode == 1) {

@@ -9,8 +9,8 @@ namespace zimbrel::game {
 
 namespace {
 
-constexpr int32_t kHubFloor = 91;
-constexpr uint32_t kNewRunResult = 1152;
+constexpr int32_t kSaveResumeHubFloor = 91;
+constexpr uint32_t kSaveResumeNewRunResult = 1152;
 // The saved HP word inside the status block; 0 when no status was saved.
 constexpr size_t kSavedHpAt = slot_at::kStatus + 4;
 
@@ -23,7 +23,7 @@ const uint8_t* usableSlot(std::span<const uint8_t> image, int32_t slot) {
 }
 
 bool leadsBackToHub(int32_t saved, int32_t resume) {
-    return (floorIsMainDungeon(saved) || saved == 95 || saved == 96) && resume == kHubFloor;
+    return (floorIsMainDungeon(saved) || saved == 95 || saved == 96) && resume == kSaveResumeHubFloor;
 }
 
 }  // namespace
@@ -42,11 +42,11 @@ bool saveImageResumePoint(std::span<const uint8_t> image, int32_t slot, ResumePo
     const auto saved = static_cast<int32_t>(saveGetU32(bytes, slot_at::kFloor));
     const auto resume = static_cast<int32_t>(saveGetU32(bytes, slot_at::kResumeFloor));
     if (leadsBackToHub(saved, resume) || saveGetU32(bytes, kSavedHpAt) == 0) {
-        point.floor = kHubFloor;
+        point.floor = kSaveResumeHubFloor;
         point.previousFloor = -1;
         if (hooks.resetPlayerStatus) hooks.resetPlayerStatus();
         if (hooks.applyRunBonuses) hooks.applyRunBonuses();
-        GameFlags::instance().setRunResult(kNewRunResult);
+        GameFlags::instance().setRunResult(kSaveResumeNewRunResult);
     } else {
         point.floor = resume;
         point.previousFloor = saved;

@@ -81,8 +81,8 @@ void startFading(Trail& trail, float rate) {
     trail.fadeRate = rate;
 }
 
-Vec3 row(const Mat4& m, int r) { return Vec3{m[r * 4], m[r * 4 + 1], m[r * 4 + 2]}; }
-float distance(const Vec3& a, const Vec3& b) { return alchemy::vec3Length(a - b); }
+Vec3 weaponTrailsRow(const Mat4& m, int r) { return Vec3{m[r * 4], m[r * 4 + 1], m[r * 4 + 2]}; }
+float weaponTrailsDistance(const Vec3& a, const Vec3& b) { return alchemy::vec3Length(a - b); }
 
 uint32_t attachedBits(const ItemInstance* item) {
     uint32_t bits = 0;
@@ -144,7 +144,7 @@ void applyPlayerPitch(Mat4& m) {
 void pushPair(Trail& t, const Vec3& tip, const Vec3& hilt) {
     Vec3 mid = (tip + hilt) * 0.5f;
     Vec3 newest = (t.tips[0] + t.hilts[0]) * 0.5f;
-    if (t.count > 0 && distance(mid, newest) < 5.0f) {
+    if (t.count > 0 && weaponTrailsDistance(mid, newest) < 5.0f) {
         t.tips[0] = tip;
         t.hilts[0] = hilt;
         return;
@@ -190,11 +190,11 @@ void sampleBlade(Trail& t) {
     const float base = static_cast<float>(blade.base);
     Vec3 hilt, tip;
     if (t.axis == 0 || t.axis == 1) {
-        Vec3 along = row(r, t.axis);
+        Vec3 along = weaponTrailsRow(r, t.axis);
         hilt = p + along * base;
         tip = hilt + along * l;
     } else {
-        Vec3 along = row(r, 2);
+        Vec3 along = weaponTrailsRow(r, 2);
         hilt = p + along * base;
         tip = hilt + along * (l - base);
     }
@@ -487,15 +487,15 @@ std::string trailDescribe() {
             if (const char* name = t->owner->runner.currentName()) action = name;
         }
         char part[256];
-        std::snprintf(part, sizeof(part),
-                      " [%s slot %d n=%u life=%.2f width=%.1f tip=(%.0f,%.0f,%.0f) A=(%.2f,%.2f,%.2f) "
-                      "B=(%.2f,%.2f,%.2f)]",
-                      action, t->slot, t->count, static_cast<double>(t->life),
-                      static_cast<double>(distance(t->tips[0], t->hilts[0])), static_cast<double>(t->tips[0].x),
-                      static_cast<double>(t->tips[0].y), static_cast<double>(t->tips[0].z),
-                      static_cast<double>(t->colourA[0]), static_cast<double>(t->colourA[1]),
-                      static_cast<double>(t->colourA[2]), static_cast<double>(t->colourB[0]),
-                      static_cast<double>(t->colourB[1]), static_cast<double>(t->colourB[2]));
+        std::snprintf(
+            part, sizeof(part),
+            " [%s slot %d n=%u life=%.2f width=%.1f tip=(%.0f,%.0f,%.0f) A=(%.2f,%.2f,%.2f) "
+            "B=(%.2f,%.2f,%.2f)]",
+            action, t->slot, t->count, static_cast<double>(t->life),
+            static_cast<double>(weaponTrailsDistance(t->tips[0], t->hilts[0])), static_cast<double>(t->tips[0].x),
+            static_cast<double>(t->tips[0].y), static_cast<double>(t->tips[0].z), static_cast<double>(t->colourA[0]),
+            static_cast<double>(t->colourA[1]), static_cast<double>(t->colourA[2]), static_cast<double>(t->colourB[0]),
+            static_cast<double>(t->colourB[1]), static_cast<double>(t->colourB[2]));
         text += part;
     }
     return text;

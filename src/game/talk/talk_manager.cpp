@@ -16,7 +16,7 @@ namespace zimbrel::game {
 
 namespace {
 
-constexpr int kTalkBox = 3;
+constexpr int kTalkManagerTalkBox = 3;
 // The floor information bytes the game reads of the talk.
 constexpr size_t kViewAvailableByte = 2;
 constexpr size_t kLoadingByte = 4;
@@ -249,7 +249,7 @@ void TalkManager::end() {
     textPiece = 0;
     commandWords.fill(0);
     commands.fill({});
-    TextBoxes::instance().clear(kTalkBox);
+    TextBoxes::instance().clear(kTalkManagerTalkBox);
     if (silent == 0) world.stopVoice();
     releaseCamera();
     step = -1;
@@ -300,7 +300,7 @@ void TalkManager::update() {
     if (world.isSystemMessageOpen()) approachDelay = 0;
     if (delayCountdown > 0) --delayCountdown;
     if (world.isGameScene() && (world.isItemMenuOpen() || world.isMenuOpen() || world.isPaused())) {
-        TextBox& box = TextBoxes::instance().boxes[kTalkBox];
+        TextBox& box = TextBoxes::instance().boxes[kTalkManagerTalkBox];
         box.hold = 1;
         box.visible = 0;
         return;
@@ -365,7 +365,7 @@ void TalkManager::updateWindow() {
             end();
         }
     }
-    TextBox& box = TextBoxes::instance().boxes[kTalkBox];
+    TextBox& box = TextBoxes::instance().boxes[kTalkManagerTalkBox];
     box.hold = 0;
     box.visible = 1;
     if (cameraHeld) {

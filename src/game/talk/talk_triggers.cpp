@@ -14,7 +14,7 @@ namespace zimbrel::game {
 
 namespace {
 
-constexpr int kTalkBox = 3;
+constexpr int kTalkTriggersTalkBox = 3;
 constexpr uint32_t kTriggersOffBit = 0x10000;  // run flag: only the periodic check runs
 
 struct Place {
@@ -37,7 +37,7 @@ constexpr CodeFlag kLostItemFlags[] = {
     {talkCode("BN02"), 3649}, {talkCode("BN00"), 3650}, {talkCode("BX00"), 3651},
 };
 
-bool isC23(uint32_t code) {
+bool talkTriggersIsC23(uint32_t code) {
     return code == talkCode("C23A") || code == talkCode("C23B") || code == talkCode("C23C") || code == talkCode("C23D");
 }
 
@@ -93,7 +93,7 @@ void startTalk(TalkManager& m, int32_t e, int32_t kind, int32_t byCharacter, uin
     m.load(e);
 }
 
-void setBoxAlpha(float alpha) { TextBoxes::instance().boxes[kTalkBox].alpha = alpha; }
+void setBoxAlpha(float alpha) { TextBoxes::instance().boxes[kTalkTriggersTalkBox].alpha = alpha; }
 
 }  // namespace
 
@@ -244,7 +244,7 @@ bool TalkManager::dispatchTriggers() {
 
 bool TalkManager::selectNpcTalk() {
     TalkWorld& world = *talkWorld();
-    const bool c23 = isC23(speaker);
+    const bool c23 = talkTriggersIsC23(speaker);
     if (!c23 && (speaker == facingCharacter || facingCharacter == 0) && (triggerKind == 1 || triggerKind == 2))
         return false;
 
@@ -293,7 +293,7 @@ bool TalkManager::selectNpcTalk() {
         Chr* chr = target != 0 ? talkFindNpc(*this, target) : nullptr;
         TalkItemHandle item = 0;
         if (chr != nullptr) {
-            if (isC23(world.characterCode(chr))) {
+            if (talkTriggersIsC23(world.characterCode(chr))) {
                 const TalkItemHandle given = world.itemMenuGivenItem();
                 if (world.storageCount() == lastStorageCount)
                     item = world.heldItem(chr);

@@ -14,7 +14,7 @@ namespace zimbrel::game {
 namespace {
 
 constexpr size_t kMaxLabelGlyphs = 16;
-constexpr int kWhite = 297;
+constexpr int kKeyLabelWhite = 297;
 
 uint32_t packColour(int r, int g, int b, int a) {
     return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
@@ -116,7 +116,7 @@ void drawKeyLabel(DrawList2D& list, const SpriteDrawRecord& s, const char* text,
         drawListVertex(list, p.first, p.second, z, 0, 0, colour);
     };
 
-    drawListOpen(list, state, Shape2D::Triangles, 0, kWhite);
+    drawListOpen(list, state, Shape2D::Triangles, 0, kKeyLabelWhite);
     const std::pair<float, float> centre{(k.left + k.right) / 2, (k.top + k.bottom) / 2};
     for (int i = 0; i < 20; ++i) {
         put(centre, k.fillColour);

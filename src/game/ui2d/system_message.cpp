@@ -211,7 +211,7 @@ bool fileSelectWaited() { return systemMessageContext().fileSelectWaited(); }
 int32_t bagCount() { return systemMessageContext().bagCount(); }
 void playSound(int id) { soundManager().playSe(1.0f, id); }
 
-uint32_t withAlpha(uint32_t rgb, int32_t alpha) { return rgb | static_cast<uint32_t>(alpha) << 24; }
+uint32_t systemMessageWithAlpha(uint32_t rgb, int32_t alpha) { return rgb | static_cast<uint32_t>(alpha) << 24; }
 
 // The darkness of the backdrop: fully dark over a dead player or enemy and on
 // floors 95 and 99, else the usual dimming.
@@ -441,8 +441,8 @@ void SystemMessage::yesNo(bool ready) {
     const std::string line = std::string(kYes) + kSlash + kNo;
     float x = 0;
     textCenterPos(printer.measure("%s", line), 0, &x, nullptr);
-    const uint32_t normal = withAlpha(kTextColour, alpha);
-    const uint32_t highlight = withAlpha(kHighlightColour, alpha);
+    const uint32_t normal = systemMessageWithAlpha(kTextColour, alpha);
+    const uint32_t highlight = systemMessageWithAlpha(kHighlightColour, alpha);
     printer.depth = kAnswerDepth;
     printer.penX = x;
     printer.penY = y;
@@ -475,13 +475,13 @@ void SystemMessage::list(bool ready, const int* ids, const float* rows, int firs
         float x = 0;
         textCenterPos(printer.measure(text), 0, &x, nullptr);
         const float y = rows[entry - first];
-        printer.colour = withAlpha(entry == m_choice ? kHighlightColour : kTextColour, alpha);
+        printer.colour = systemMessageWithAlpha(entry == m_choice ? kHighlightColour : kTextColour, alpha);
         printer.penX = x;
         printer.penY = y;
         printer.print(text);
         addRegion(entry, x, y, printer.penX - x);
     }
-    printer.colour = withAlpha(kTextColour, alpha);
+    printer.colour = systemMessageWithAlpha(kTextColour, alpha);
     if (!ready) return;
     const PadState& pad = padState();
     if (pad.repeat & (kPadUp | kPadLeftStickUp)) setChoice(m_choice <= first ? last : m_choice - 1);
@@ -511,7 +511,7 @@ void SystemMessage::kindGrid(bool ready) {
     printer.penX = x;
     printer.penY = 118;
     printer.print(stringsGet(539));
-    printer.colour = withAlpha(m_choice == 6 ? kHighlightColour : kTextColour, alpha);
+    printer.colour = systemMessageWithAlpha(m_choice == 6 ? kHighlightColour : kTextColour, alpha);
     printer.penX = 68;
     printer.penY = 176;
     printer.print(stringsGet(540));
@@ -523,13 +523,13 @@ void SystemMessage::kindGrid(bool ready) {
         const bool named = open || (e.nameFlag >= 0 && flags.test(e.nameFlag));
         uint32_t rgb = open ? kTextColour : kLockedColour;
         if (entry == m_choice) rgb = kHighlightColour;
-        printer.colour = withAlpha(rgb, alpha);
+        printer.colour = systemMessageWithAlpha(rgb, alpha);
         printer.penX = e.x;
         printer.penY = e.y;
         printer.print(named ? stringsGet(e.id) : "?????");
         addRegion(entry, e.x, e.y, printer.penX - e.x);
     }
-    printer.colour = withAlpha(kTextColour, alpha);
+    printer.colour = systemMessageWithAlpha(kTextColour, alpha);
     if (!ready) return;
     const PadState& pad = padState();
     int32_t next = m_choice;
@@ -692,9 +692,9 @@ void SystemMessage::drawNote(float textBottom) {
 }
 
 void SystemMessage::stepBusy() {
-    if (busyTrough) busyTrough->colour = withAlpha(0x4F3F3F, alpha);
+    if (busyTrough) busyTrough->colour = systemMessageWithAlpha(0x4F3F3F, alpha);
     if (!busyGlow) return;
-    busyGlow->colour = withAlpha(0x7F7F7F, alpha);
+    busyGlow->colour = systemMessageWithAlpha(0x7F7F7F, alpha);
     busyGlow->cx += 6;
     if (busyGlow->cx + busyGlow->hw > 388) busyGlow->cx = 152 + busyGlow->hw;
 }
@@ -712,7 +712,7 @@ void SystemMessage::tick() {
     printer.layer = 1;
     printer.scaleX = 8;
     printer.scaleY = 9;
-    printer.colour = withAlpha(kTextColour, alpha);
+    printer.colour = systemMessageWithAlpha(kTextColour, alpha);
     printer.depth = kTextDepth;
 
     const bool ready = messageFrameIsOpen() && inputDelay == 0 && alpha >= 64 && m_answer == 0;

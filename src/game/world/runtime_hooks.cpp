@@ -46,7 +46,7 @@ namespace {
 
 float* xyz(alchemy::Vec3& v) { return &v.x; }
 
-void spawnEffect(int effect, const alchemy::Vec3& position, const alchemy::Vec3* rotation, float scale) {
+void runtimeHooksSpawnEffect(int effect, const alchemy::Vec3& position, const alchemy::Vec3* rotation, float scale) {
     const alchemy::Vec3 scales{scale, scale, scale};
     effectsWorld().spawn(0.0f, effect, &position, rotation, &scales);
 }
@@ -105,7 +105,7 @@ void fillCombatRuntime(ChrRuntimeHooks& hooks) {
     hooks.endEffect = [](int id) { effectsWorld().stop(id); };
     hooks.muteSeAndVoice = &muteSoundEffects;
     hooks.spawnEffect = [](int effect, const alchemy::Vec3& position, const alchemy::Vec3* rotation, float scale) {
-        spawnEffect(effect, position, rotation, scale);
+        runtimeHooksSpawnEffect(effect, position, rotation, scale);
     };
     // The message window, the status HUD and the camera's eye: each callback
     // answers nothing while the game scene has not made what it needs.

@@ -9,14 +9,14 @@
 namespace zimbrel::game::post {
 
 namespace {
-constexpr int kBloomThresholdSlot = 26;
+constexpr int kPostLoadBloomThresholdSlot = 26;
 constexpr int kOverlaySlot = 27;
 }  // namespace
 
 void postLoad() {
     postShader().ready();
     TextureBank& bank = TextureBank::instance();
-    bank.load(kBloomThresholdSlot);
+    bank.load(kPostLoadBloomThresholdSlot);
     bank.load(kOverlaySlot);
     // The overlay is tiled across the picture and scrolls.
     if (const Texture2D* overlay = bank.texture(kOverlaySlot)) {
@@ -29,7 +29,7 @@ void postLoad() {
 void postUnload() {
     TextureBank& bank = TextureBank::instance();
     bank.unload(kOverlaySlot);
-    bank.unload(kBloomThresholdSlot);
+    bank.unload(kPostLoadBloomThresholdSlot);
     PostTargets& targets = postTargets();
     targets.screenCopy.release();
     targets.small1.release();

@@ -7,12 +7,12 @@
 namespace zimbrel::game::post {
 
 namespace {
-constexpr int kOverlaySlot = 27;
+constexpr int kPostOverlaySlot = 27;
 }  // namespace
 
 void postOverlay(PostTargets& /*targets*/, int32_t width, int32_t height) {
     const ScreenFxState::Published& fx = screenFx().published;
-    const Texture2D* overlay = TextureBank::instance().texture(kOverlaySlot);
+    const Texture2D* overlay = TextureBank::instance().texture(kPostOverlaySlot);
     if (!fx.overlayOn || postShader().program == 0 || overlay == nullptr || !postPassEnabled('k')) return;
     if (width <= 0 || height <= 0) return;
 
