@@ -1,6 +1,6 @@
 #include "test_process.h"
 
-#include <windows.h>
+#include "windows_win32.h"
 
 #include <cstdlib>
 #include <cwchar>

@@ -2,7 +2,7 @@
 // files, so every copy goes through a buffer.
 #include "file_copy.h"
 
-#include <windows.h>
+#include "windows_win32.h"
 
 #include <algorithm>
 #include <array>

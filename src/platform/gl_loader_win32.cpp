@@ -1,7 +1,7 @@
 // Loads the GL entry points of gl_function_list.h from the current WGL context.
 #include "gl_loader_win32.h"
 
-#include <windows.h>
+#include "windows_win32.h"
 
 #include <cstdint>
 #include <cstring>

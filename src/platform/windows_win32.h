@@ -2,6 +2,8 @@
 // some of the same names (the GDI function Rectangle, CloseWindow, ShowCursor, and
 // LoadImage / DrawText as macros): Windows' are renamed out of the way (our Windows code
 // never calls them) and its macros dropped, whichever of the two headers comes first.
+// Its empty near and far macros go too (our code names members near and far); FAR and
+// NEAR, which later Windows headers still use, stay empty.
 #pragma once
 
 #define Rectangle Win32Rectangle
@@ -20,3 +22,9 @@
 #undef LoadImage
 #undef DrawText
 #undef DrawTextEx
+#undef near
+#undef far
+#undef NEAR
+#undef FAR
+#define NEAR
+#define FAR

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 #ifdef _WIN32
-#include <windows.h>
+#include "windows_win32.h"
 #else
 #include <fcntl.h>
 #include <sys/resource.h>

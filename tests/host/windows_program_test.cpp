@@ -2,8 +2,8 @@
 // information are in its resources, its debug information lies beside it, not in it, and
 // its text reaches a console however it was started.
 #ifdef _WIN32
-#include <windows.h>
-// After windows.h, which it needs.
+#include "windows_win32.h"
+// After windows.h (through windows_win32.h), which it needs.
 #include <winver.h>
 #endif
 

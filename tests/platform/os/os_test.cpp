@@ -1,7 +1,7 @@
 #include "os.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "windows_win32.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
