@@ -113,8 +113,12 @@ TEST(Window, FrameTimingFollowsTheTarget) {
         EndDrawing();
         EXPECT_GE(GetFrameTime(), 0.019f) << "frame " << i;
     }
+    // Frames end on the schedule's deadlines, but the start is read when the last warm-up
+    // frame's wait returns, which on a busy machine is some milliseconds past its deadline:
+    // three frames then take that much less. Half a period of it is allowed; a loop that
+    // does not wait takes none of the three periods.
     double elapsed = GetTime() - start;
-    EXPECT_GE(elapsed, 3 * 0.02 - 0.002);
+    EXPECT_GE(elapsed, 2.5 * 0.02);
     SetTargetFPS(0);
 }
 
