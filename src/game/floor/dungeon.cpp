@@ -10,6 +10,7 @@
 #include "game/floor/floor_rules.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_random.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 
@@ -62,6 +63,30 @@ int32_t shiftedCell(float v) {
     float t = v / kCellUnits;
     if (t < 0.0f) t -= 1.0f;
     return static_cast<int32_t>(t);
+}
+
+// A room's points lie on its floor: a room-local point within its room (6 blocks, 9,600
+// units at most), a world point of the hub within some thousands of units, and the widest
+// floor a 16-room chain can make spans 153,600. A point beyond this is damage.
+constexpr float kRoomPointLimit = 1.0e6f;
+
+bool onAnyFloor(const std::array<float, 3>& point) {
+    for (float v : point)
+        if (!(std::fabs(v) <= kRoomPointLimit)) return false;  // NaN and infinities too
+    return true;
+}
+
+// Whether a room file's point (of its spawn, emitter or light `index`) is kept; one that no
+// floor reaches is left out with a line naming the file.
+bool keepRoomPoint(const std::string& path, const std::string& what, size_t index, const std::array<float, 3>& point,
+                   bool valuesFinite = true) {
+    if (onAnyFloor(point) && valuesFinite) return true;
+    char values[112];
+    std::snprintf(values, sizeof values, " %zu at (%g, %g, %g)", index, static_cast<double>(point[0]),
+                  static_cast<double>(point[1]), static_cast<double>(point[2]));
+    logLine("dungeon: " + path + ": " + what + values +
+            (valuesFinite ? " lies beyond any floor; left out" : " has a value that is not a number; left out"));
+    return false;
 }
 
 // A position converts to a cell only when it is a number an int32 holds: NaN,
@@ -124,12 +149,12 @@ bool Dungeon::load(int32_t floorNumber, int32_t previous, std::string* error) {
             if (error != nullptr) *error = path + ": " + reason;
             return false;
         }
-        addRoom(std::move(*file));
+        addRoom(std::move(*file), path);
     }
     return true;
 }
 
-void Dungeon::addRoom(data::RdtFile&& file) {
+void Dungeon::addRoom(data::RdtFile&& file, const std::string& path) {
     DungeonRoom& room = rooms[roomCount];
     room = DungeonRoom{};
     room.id = file.roomId;
@@ -144,9 +169,21 @@ void Dungeon::addRoom(data::RdtFile&& file) {
     room.listOffsets = {file.gridOffset, file.doorOffset, file.spawnOffset, file.emitterOffset, file.lightOffset};
     room.cells = std::move(file.cells);
     room.doors = std::move(file.doors);
-    for (const auto& s : file.spawns) room.spawns.push_back(spawnOf(s));
-    for (const auto& e : file.emitters) room.emitters.push_back(emitterOf(e));
-    for (const auto& l : file.lights) room.lights.push_back(lightOf(l));
+    for (size_t i = 0; i < file.spawns.size(); ++i) {
+        const DungeonSpawn spawn = spawnOf(file.spawns[i]);
+        if (keepRoomPoint(path, "spawn " + fourCcText(spawn.code), i, spawn.point)) room.spawns.push_back(spawn);
+    }
+    for (size_t i = 0; i < file.emitters.size(); ++i) {
+        const DungeonEmitter emitter = emitterOf(file.emitters[i]);
+        const bool finite = std::isfinite(emitter.turn) && std::isfinite(emitter.scale);
+        if (keepRoomPoint(path, "emitter", i, emitter.point, finite)) room.emitters.push_back(emitter);
+    }
+    for (size_t i = 0; i < file.lights.size(); ++i) {
+        const DungeonRoomLight light = lightOf(file.lights[i]);
+        const bool finite = std::isfinite(light.radius) && std::isfinite(light.color[0]) &&
+                            std::isfinite(light.color[1]) && std::isfinite(light.color[2]);
+        if (keepRoomPoint(path, "light", i, light.position, finite)) room.lights.push_back(light);
+    }
     room.slotIndex = static_cast<uint8_t>(roomCount);
     room.modelPath = format("DATA/MAP/M%02d/%s%02d_%02d.IGB", fdt.mapNumber, roomFilePrefix(), fdt.mapNumber, room.id);
     for (uint32_t& word : room.cells) {

@@ -282,7 +282,8 @@ public:
     bool testFlag(unsigned flag) const { return flagTest && flagTest(flag); }
 
 private:
-    void addRoom(data::RdtFile&& file);
+    // `path` names the room file in the lines about points it leaves out.
+    void addRoom(data::RdtFile&& file, const std::string& path);
     void applyStoryRooms(DungeonRoom& room);
     uint32_t draw();
     uint32_t drawBelow(uint32_t n);

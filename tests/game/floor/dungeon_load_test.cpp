@@ -225,6 +225,93 @@ TEST(DungeonLoad, StoryRooms) {
     }
 }
 
+// A point of a room file that no floor reaches (a spawn, an emitter or a light far out,
+// or a value that is not a number) is left out with a line naming the file and the
+// value; the rest of the room loads, and a point at the bound stays.
+TEST(DungeonLoad, RoomPointsBeyondAnyFloorAreLeftOut) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const auto word = [](float v) { return std::bit_cast<uint32_t>(v); };
+    const uint32_t infBytes = word(kInf);
+    const data::RdtLight farLight{{1, 0, word(1e30f), 0, 0, 0, 0}, {0, 0, 0x80, 0x3F}};
+    const data::RdtLight infiniteLight{{1, 0, 0, 0, 0, 0, 0},
+                                       {static_cast<uint8_t>(infBytes), static_cast<uint8_t>(infBytes >> 8),
+                                        static_cast<uint8_t>(infBytes >> 16), static_cast<uint8_t>(infBytes >> 24)}};
+    struct Case {
+        const char* name;
+        std::function<void(RdtDesc&)> change;
+        std::string line;  // empty: everything kept
+        size_t spawns;
+        size_t emitters;
+        size_t lights;
+    };
+    using zimbrel::test::rdtSpawn;
+    const Case cases[] = {
+        {"player start far out", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", 1e12f, 0, 1e12f)); },
+         "spawn PLAY 1 at (1e+12, 0, 1e+12) lies beyond any floor; left out", 1, 0, 1},
+        {"far below", [&](RdtDesc& r) { r.spawns.insert(r.spawns.begin(), rdtSpawn("E01A", 100, -1e7f, 100)); },
+         "spawn E01A 0 at (100, -1e+07, 100) lies beyond any floor; left out", 1, 0, 1},
+        {"far negative", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", -3e9f, 0, 100)); },
+         "spawn E01A 1 at (-3e+09, 0, 100) lies beyond any floor; left out", 1, 0, 1},
+        {"at the bound", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 1e6f, 0, -1e6f)); }, "", 2, 0, 1},
+        {"emitter not a number",
+         [&](RdtDesc& r) {
+             r.emitters = {{{3, word(kNan), 0, 0, 0, word(1)}}};
+         },
+         "emitter 0 at (nan, 0, 0) lies beyond any floor; left out", 1, 0, 1},
+        {"emitter of infinite scale",
+         [&](RdtDesc& r) {
+             r.emitters = {{{3, word(100), 0, word(100), 0, word(kInf)}}, {{4, 0, 0, 0, 0, 0}}};
+         },
+         "emitter 0 at (100, 0, 100) has a value that is not a number; left out", 1, 1, 1},
+        {"light far up", [&](RdtDesc& r) { r.lights = {farLight}; },
+         "light 0 at (0, 1e+30, 0) lies beyond any floor; left out", 1, 0, 0},
+        {"light of infinite radius", [&](RdtDesc& r) { r.lights.push_back(infiniteLight); },
+         "light 1 at (0, 0, 0) has a value that is not a number; left out", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        DungeonHarness h;
+        RdtDesc changed = room(1);
+        c.change(changed);
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {changed}));
+        testing::internal::CaptureStderr();
+        std::string error;
+        const bool loaded = h.dungeon.load(105, 0, &error);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded) << c.name << ": " << error;
+        const DungeonRoom& r = h.dungeon.rooms[0];
+        EXPECT_EQ(r.spawns.size(), c.spawns) << c.name;
+        EXPECT_EQ(r.emitters.size(), c.emitters) << c.name;
+        EXPECT_EQ(r.lights.size(), c.lights) << c.name;
+        if (c.line.empty()) {
+            EXPECT_EQ(log, "") << c.name;
+        } else {
+            EXPECT_EQ(log, "dungeon: DATA/MAP/ROOM/MR07_01.RDT: " + c.line + "\n") << c.name;
+        }
+    }
+}
+
+// A player start far out in a room file leaves the floor to its random start: a floor
+// cell of the room, whose cell the exit placement then finds.
+TEST(DungeonLoad, AFarPlayerStartFallsBackToARandomCell) {
+    DungeonHarness h;
+    zimbrel::test::writeFloorFiles(
+        h.dir.path(), zimbrel::test::oneRoomFloor(105, {zimbrel::test::rdtSpawn("PLAY", 1e12f, 0, 1e12f)}));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(h.dungeon.load(105, 0, nullptr));
+    h.dungeon.layOut();
+    h.dungeon.build();
+    testing::internal::GetCapturedStderr();
+    const auto& p = h.dungeon.playerStart.position;
+    EXPECT_GT(p[0], 200.0f);
+    EXPECT_LT(p[0], 1400.0f);
+    EXPECT_GT(p[2], 200.0f);
+    EXPECT_LT(p[2], 1400.0f);
+    int32_t cx = 0;
+    int32_t cz = 0;
+    EXPECT_NE(h.dungeon.cellAt(p.data(), cx, cz), nullptr);
+}
+
 TEST(DungeonLoad, CellsByPosition) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case {
