@@ -22,6 +22,7 @@ constexpr float kUnlinked = 999999.0f;
 constexpr float kRayRadius = 45.0f;
 constexpr float kDegrees = 180.0f / 3.1415927f;
 constexpr int32_t kMaxGridSteps = 50;
+constexpr float kCellCentreLimit = 2147483648.0f;  // 2^31: the corridor step's cell arithmetic is int32
 // A route search visits at most this many nodes: unlinked graphs cannot make it run away.
 constexpr int32_t kSearchVisits = 20000;
 
@@ -440,7 +441,9 @@ bool aiCorridorStep(Chr& chr, const Vec3& from, uint32_t cellWord, Vec3& out) {
     AiSeqRunner& r = chr.ai;
     const float a = alchemy::portableAtan2(chr.frame.forward.x, chr.frame.forward.z) * kDegrees;
     const Vec3 d = dirVector(corridorDirection(cellWord, a)) * kCell;
+    // A position no int32 holds (a character far off the floor) lies on no cell centre: it stays.
     const auto centre = [](float v) {
+        if (!(std::fabs(v) < kCellCentreLimit)) return v;
         return static_cast<float>(static_cast<int32_t>(std::trunc(v)) / 200 * 200 + 100);
     };
     const bool raised = chr.cell != nullptr && aicell::cellLevel(*chr.cell) != 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "ai_test_world.h"
 #include "game/ai/ai_nav.h"
@@ -136,6 +137,35 @@ TEST_F(AiNav, ACorridorStepGoesToTheNextCellCentreByShapeAndFacing) {
         EXPECT_EQ(enemy->ai.flags & (AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet),
                   AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet);
     }
+}
+
+// A corridor step asked from a position no int32 holds (a character far off the floor
+// whose cell is still the corridor's) leaves that coordinate as it is: it lies on no
+// cell centre. The other coordinate still goes to its next cell's centre.
+TEST_F(AiNav, ACorridorStepFromFarOffTheFloorKeepsTheFarCoordinate) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        Vec3 from;
+        Vec3 expected;
+    };
+    const Case cases[] = {
+        {{1e12f, 50.0f, 500.0f}, {1e12f, 50.0f, 700.0f}},
+        {{-3e9f, 50.0f, 500.0f}, {-3e9f, 50.0f, 700.0f}},
+        {{500.0f, 50.0f, -inf}, {500.0f, 50.0f, -inf}},
+        {{2147483520.0f, 50.0f, 500.0f}, {2147483500.0f, 50.0f, 700.0f}},  // the largest float below 2^31
+    };
+    for (uint32_t& word : room(0).cells) word = 0x2000;  // straights along z
+    for (const Case& c : cases) {
+        place(*enemy, {500.0f, 0.0f, 500.0f});
+        enemy->frame.face({0.0f, 0.0f, 1.0f});
+        Vec3 out;
+        ASSERT_TRUE(game::aiCorridorStep(*enemy, c.from, *enemy->cell, out));
+        EXPECT_EQ(enemy->ai.nextPoint, c.expected) << c.from.x << " " << c.from.z;
+    }
+    Vec3 out;
+    ASSERT_TRUE(game::aiCorridorStep(*enemy, {std::nanf(""), 50.0f, 500.0f}, *enemy->cell, out));
+    EXPECT_TRUE(std::isnan(enemy->ai.nextPoint.x));
+    EXPECT_EQ(enemy->ai.nextPoint.z, 700.0f);
 }
 
 // After a run that asked for no steering, the corridor enemies face along their
