@@ -33,6 +33,8 @@ float angleRate(float from, float to, int32_t wrap, float span) {
 
 }  // namespace
 
+float eventFrameSpan(int32_t from, int32_t to) { return static_cast<float>(int64_t{to} - from); }
+
 Vec3 eventRotate(const Vec3& v, const Vec3& axis, float radians) {
     Mat3 m;
     axisAngleMatrix(m, radians, axis);
@@ -73,7 +75,7 @@ bool eventCameraMatrix(alchemy::Mat4& out, float t) {
 void EventState::startCameraSpan() {
     const EventCameraKey& a = keys[static_cast<size_t>(keyIndex)];
     const EventCameraKey& b = keys[static_cast<size_t>(keyIndex) + 1];
-    const float span = static_cast<float>(b.frame - a.frame);
+    const float span = eventFrameSpan(a.frame, b.frame);
     // A span of one frame or less is a cut: no motion state to derive.
     if (span <= 1.0f) {
         cameraAcceleration = {};
@@ -87,7 +89,7 @@ void EventState::startCameraSpan() {
 void EventState::cameraStep(float span) {
     const EventCameraKey& a = keys[static_cast<size_t>(keyIndex)];
     const EventCameraKey& b = keys[static_cast<size_t>(keyIndex) + 1];
-    const float d = static_cast<float>(frame - a.frame);
+    const float d = eventFrameSpan(a.frame, frame);
     // Keys one frame apart, or out of order, are a cut.
     if (span <= 1.0f) {
         cameraCut += 2;  // the eye and the angles each jump

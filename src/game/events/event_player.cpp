@@ -301,7 +301,7 @@ void EventState::step() {
     const EventCameraKey& a = keys[k];
     const EventCameraKey& b = keys[k + 1];
     if (frame + 1 == b.frame && a.targetFlag != 1 && b.targetFlag == 1) cameraTarget = b.target;
-    cameraStep(static_cast<float>(b.frame - a.frame));
+    cameraStep(eventFrameSpan(a.frame, b.frame));
     if (diagnostics) {
         const bool playing = eventVoicePlaying() != 0;
         if (voiceWasPlaying && !playing) logLine("event: voice end frame " + std::to_string(frame));

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "event_rig.h"
+#include "game/events/event_camera.h"
 
 namespace zimbrel::game {
 namespace {
@@ -33,7 +35,7 @@ protected:
     std::vector<Vec3> run(int n) {
         std::vector<Vec3> eyes;
         for (int i = 0; i < n; ++i) {
-            s.cameraStep(static_cast<float>(s.keys[1].frame - s.keys[0].frame));
+            s.cameraStep(eventFrameSpan(s.keys[0].frame, s.keys[1].frame));
             s.frame += 1;
             eyes.push_back(s.cameraEye);
         }
@@ -75,6 +77,23 @@ TEST_F(EventCamera, KeysOneFrameApartOrOutOfOrderAreCuts) {
         EXPECT_EQ(s.cameraAngles[1], 20.0f) << next;
         EXPECT_GT(s.cameraCut, cuts) << next;
         EXPECT_FALSE(std::isnan(s.cameraForward.x)) << next;
+    }
+}
+
+// A script's frame words are any int32: keys at the two ends of that range are far
+// apart (a slow glide), not out of order (a cut), and the step in between is a number.
+TEST_F(EventCamera, KeysAtTheEndsOfTheFrameRangeAreFarApart) {
+    constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(eventFrameSpan(kLowest, kHighest), 4294967295.0f);
+    EXPECT_EQ(eventFrameSpan(kHighest, kLowest), -4294967295.0f);
+    for (int32_t mode : {0, 1, 2, 3}) {
+        keys(key(kLowest, {0, 0, 0}, mode), key(kHighest, {1000, 0, 0}));
+        const int32_t cuts = s.cameraCut;
+        run(1);
+        EXPECT_EQ(s.cameraCut, cuts) << mode;
+        EXPECT_LT(std::fabs(s.cameraEye.x), 1.0f) << mode;
+        EXPECT_FALSE(std::isnan(s.cameraAngles[0])) << mode;
     }
 }
 
