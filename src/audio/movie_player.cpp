@@ -57,7 +57,8 @@ bool MoviePlayer::open(const std::filesystem::path& path, std::string& errorOut)
     const MovieAudioFormat& format = decoder_.audioFormat();
     bool sound = format.valid;
     if (sound && format.sampleRate > kMaxSoundRate) {
-        logLine("movie_player: sound rate " + std::to_string(format.sampleRate) + " Hz unsupported, playing silently");
+        logLine("movie_player: sound rate " + std::to_string(format.sampleRate) + " Hz of " + decoder_.path() +
+                " unsupported, playing silently");
         sound = false;
     }
     sampleRate_ = sound ? format.sampleRate : kDefaultRate;

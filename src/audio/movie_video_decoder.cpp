@@ -123,7 +123,8 @@ bool MovieVideoDecoder::step() {
             if (pendingSound_.size() + sound_.size() <= kMaxPendingSamples) {
                 pendingSound_.insert(pendingSound_.end(), sound_.begin(), sound_.end());
             } else if (!soundOverflowLogged_) {
-                logLine("movie_player: the sound runs too far ahead of the pictures; the excess is dropped");
+                logLine("movie_player: the sound of " + demuxer_.path() +
+                        " runs too far ahead of the pictures; the excess is dropped");
                 soundOverflowLogged_ = true;
             }
             break;
@@ -196,8 +197,8 @@ bool MovieVideoDecoder::convert(const AVFrame& frame, MovieFrame& out) {
     if (w <= 0 || h <= 0) return false;
     if (w > kMaxPictureWidth || h > kMaxPictureHeight) {
         if (!pictureSizeLogged_) {
-            logLine("movie_player: pictures of " + std::to_string(w) + " x " + std::to_string(h) +
-                    " are too large, skipped");
+            logLine("movie_player: pictures of " + std::to_string(w) + " x " + std::to_string(h) + " in " +
+                    demuxer_.path() + " are too large, skipped");
             pictureSizeLogged_ = true;
         }
         return false;

@@ -50,6 +50,7 @@ public:
     bool soundComplete() const { return demuxer_.soundComplete(); }
     double frameDuration() const { return frameDuration_; }
     const MovieAudioFormat& audioFormat() const { return demuxer_.audioFormat(); }
+    const std::string& path() const { return demuxer_.path(); }
     std::int32_t videoWidth() const { return videoWidth_; }
     std::int32_t videoHeight() const { return videoHeight_; }
 

@@ -91,7 +91,8 @@ bool MovieVideoDecoder::step() {
             if (pendingSound_.size() + sound_.size() <= kMaxPendingSamples) {
                 pendingSound_.insert(pendingSound_.end(), sound_.begin(), sound_.end());
             } else if (!soundOverflowLogged_) {
-                logLine("movie_player: the sound runs too far ahead of the pictures; the excess is dropped");
+                logLine("movie_player: the sound of " + demuxer_.path() +
+                        " runs too far ahead of the pictures; the excess is dropped");
                 soundOverflowLogged_ = true;
             }
             break;

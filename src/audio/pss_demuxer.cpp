@@ -201,8 +201,8 @@ bool PssDemuxer::takeSound(const std::uint8_t* payload, std::size_t size, std::i
     return format_.valid;
 }
 
-void PssDemuxer::failHeader(const char* message) {
-    logLine(std::string("pss_demux: ") + message);
+void PssDemuxer::failHeader(const std::string& message) {
+    logLine("pss_demux: " + message + " in " + path_ + "; the movie plays without sound");
     soundDisabled_ = true;
     headerBytes_.clear();
     headerBytes_.shrink_to_fit();
@@ -213,7 +213,8 @@ void PssDemuxer::parseHeader() {
     const data::DataSpan h(headerBytes_);
     if (std::memcmp(h.data(), "SShd", 4) != 0) return failHeader("audio stream does not start with SShd");
     const std::uint32_t headerSize = h.u32(4);
-    if (headerSize < kMinHeaderSize || headerSize > kMaxHeaderSize) return failHeader("unreasonable SShd size");
+    if (headerSize < kMinHeaderSize || headerSize > kMaxHeaderSize)
+        return failHeader("unreasonable SShd size (" + std::to_string(headerSize) + ")");
     const std::uint64_t bodyStart = std::uint64_t{headerSize} + 16;
     if (h.size() < bodyStart) return;  // the rest comes with the next packets
     MovieAudioFormat f;
@@ -226,7 +227,9 @@ void PssDemuxer::parseHeader() {
         f.interleave < 1 || f.interleave > kMaxInterleave || f.sampleRate == 0 ||
         (f.format == kFormatAdpcm && f.interleave % kAdpcmUnit != 0)) {
         // A compressed block is decoded in whole units: a part unit could never be played.
-        return failHeader("unsupported SShd format/channels/interleave");
+        return failHeader("unsupported SShd format/channels/interleave (" + std::to_string(f.format) + ", " +
+                          std::to_string(f.channels) + ", " + std::to_string(f.interleave) + ", rate " +
+                          std::to_string(f.sampleRate) + ")");
     }
     if (std::memcmp(h.data() + headerSize + 8, "SSbd", 4) != 0) return failHeader("SSbd marker missing after SShd");
     f.bodySize = h.u32(headerSize + 12);

@@ -50,6 +50,8 @@ public:
     // Makes at least n bytes available from the read position if the file has them.
     bool fillTo(std::uint64_t n);
 
+    // The open movie's path as the log lines name it.
+    const std::string& path() const { return path_; }
     std::int64_t firstSoundPts() const { return firstSoundPts_; }
     const MovieAudioFormat& audioFormat() const { return format_; }
     bool finished() const { return finished_; }
@@ -62,7 +64,7 @@ private:
     PssPacket finish(std::uint64_t cutAt);
     bool takeSound(const std::uint8_t* payload, std::size_t size, std::int64_t pts);
     void parseHeader();
-    void failHeader(const char* message);
+    void failHeader(const std::string& message);
     void decodeAudio(std::vector<std::int16_t>& soundOut);
     void decodePcmBlock(const std::uint8_t* block, std::vector<std::int16_t>& soundOut) const;
     void decodeAdpcmBlock(const std::uint8_t* block, std::vector<std::int16_t>& soundOut);

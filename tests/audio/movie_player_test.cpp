@@ -13,6 +13,7 @@
 
 #include "audio/movie_test_support.h"
 #include "fixtures/pss_writer.h"
+#include "path_text.h"
 #include "platform/gl_test_window.h"
 #include "platform_test_seam.h"
 #include "test_process.h"
@@ -184,6 +185,29 @@ TEST_F(MoviePlayerTest, SilentMovieEndsOneFrameAfterItsLastPictureOnTheWallClock
     }
     EXPECT_TRUE(player.finished());
     EXPECT_NEAR(player.currentPicture().time, 0.36, 1e-9);
+}
+
+// A sound header asking a rate no audio layer takes does not size the sound ring: the
+// movie plays silently on the wall clock and the line names the rate and the movie.
+TEST_F(MoviePlayerTest, ASoundRateBeyondAnyDeviceIsNotFollowed) {
+    const std::string video = test::readFile(movie("silent.pss"));
+    fixtures::MovieSoundDesc sound;
+    sound.format = 1;
+    sound.interleave = 512;
+    sound.sampleRate = 4000000000u;
+    sound.body = std::string(4096, '\0');
+    test::writeFile(movie("fast.pss"), fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 2000,
+                                                                fixtures::pssFirstVideoPts(video)));
+    nullDevice();
+    MoviePlayer player;
+    std::string error;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(player.open(movie("fast.pss"), error)) << error;
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(player.audioActive());
+    EXPECT_EQ(player.sampleRate(), 48000u);
+    EXPECT_EQ(log, "movie_player: sound rate 4000000000 Hz of " + utf8Text(movie("fast.pss")) +
+                       " unsupported, playing silently\n");
 }
 
 TEST_F(MoviePlayerTest, StopBeforeTheFirstUpdateShowsNothing) {

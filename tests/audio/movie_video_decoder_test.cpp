@@ -4,6 +4,7 @@
 
 #include "audio/movie_test_support.h"
 #include "fixtures/pss_writer.h"
+#include "path_text.h"
 #include "test_support.h"
 
 namespace zimbrel::audio {
@@ -214,7 +215,8 @@ TEST(MovieVideoDecoder, OversizedPicturesAndRunawaySoundAreRefused) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(decodeAll(dir / "wide.pss").frames.empty());
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "movie_player: pictures of 1936 x 32 are too large, skipped\n");
+    EXPECT_EQ(log,
+              "movie_player: pictures of 1936 x 32 in " + utf8Text(dir / "wide.pss") + " are too large, skipped\n");
 
     MovieSoundDesc sound;
     sound.channels = 1;
@@ -226,7 +228,8 @@ TEST(MovieVideoDecoder, OversizedPicturesAndRunawaySoundAreRefused) {
     log = testing::internal::GetCapturedStderr();
     EXPECT_LE(got.sound.size(), std::size_t{16} << 20);
     EXPECT_GT(got.sound.size(), std::size_t{15} << 20);
-    EXPECT_EQ(log, "movie_player: the sound runs too far ahead of the pictures; the excess is dropped\n");
+    EXPECT_EQ(log, "movie_player: the sound of " + utf8Text(dir / "sound.pss") +
+                       " runs too far ahead of the pictures; the excess is dropped\n");
 }
 
 }  // namespace

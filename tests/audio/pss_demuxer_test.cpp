@@ -174,26 +174,28 @@ struct HeaderCase {
     const char* message;
 };
 
+// The line names the damaged value and the movie.
 TEST(PssDemuxerSound, BadHeaderDisablesSoundOnceAndThePicturesGoOn) {
     const HeaderCase cases[] = {
         {"no_sshd", [](MovieSoundDesc&, std::string& s) { s[0] = 'X'; }, "audio stream does not start with SShd"},
-        {"header_too_small", [](MovieSoundDesc& d, std::string&) { d.headerSize = 15; }, "unreasonable SShd size"},
-        {"header_too_large", [](MovieSoundDesc& d, std::string&) { d.headerSize = 4097; }, "unreasonable SShd size"},
+        {"header_too_small", [](MovieSoundDesc& d, std::string&) { d.headerSize = 15; }, "unreasonable SShd size (15)"},
+        {"header_too_large", [](MovieSoundDesc& d, std::string&) { d.headerSize = 4097; },
+         "unreasonable SShd size (4097)"},
         {"format_2", [](MovieSoundDesc& d, std::string&) { d.format = 2; },
-         "unsupported SShd format/channels/interleave"},
+         "unsupported SShd format/channels/interleave (2, 2, 256, rate 48000)"},
         {"three_channels", [](MovieSoundDesc& d, std::string&) { d.channels = 3; },
-         "unsupported SShd format/channels/interleave"},
+         "unsupported SShd format/channels/interleave (16, 3, 256, rate 48000)"},
         {"interleave_0", [](MovieSoundDesc& d, std::string&) { d.interleave = 0; },
-         "unsupported SShd format/channels/interleave"},
+         "unsupported SShd format/channels/interleave (16, 2, 0, rate 48000)"},
         // Compressed sound comes in whole 16-byte units; the first is what the fuzzer found.
         {"adpcm_interleave_1", [](MovieSoundDesc& d, std::string&) { d.interleave = 1; },
-         "unsupported SShd format/channels/interleave"},
+         "unsupported SShd format/channels/interleave (16, 2, 1, rate 48000)"},
         {"adpcm_interleave_24", [](MovieSoundDesc& d, std::string&) { d.interleave = 24; },
-         "unsupported SShd format/channels/interleave"},
+         "unsupported SShd format/channels/interleave (16, 2, 24, rate 48000)"},
         {"interleave_too_large", [](MovieSoundDesc& d, std::string&) { d.interleave = 1048577; },
-         "unsupported SShd format/channels/interleave"},
+         "unsupported SShd format/channels/interleave (16, 2, 1048577, rate 48000)"},
         {"rate_0", [](MovieSoundDesc& d, std::string&) { d.sampleRate = 0; },
-         "unsupported SShd format/channels/interleave"},
+         "unsupported SShd format/channels/interleave (16, 2, 256, rate 0)"},
         {"no_ssbd", [](MovieSoundDesc&, std::string& s) { s[32] = 'X'; }, "SSbd marker missing after SShd"},
     };
     for (const HeaderCase& c : cases) {
@@ -208,10 +210,13 @@ TEST(PssDemuxerSound, BadHeaderDisablesSoundOnceAndThePicturesGoOn) {
         EXPECT_FALSE(got.format.valid);
         EXPECT_TRUE(got.sound.empty());
         EXPECT_EQ(got.video.size(), (stream.size() + 99) / 100);
-        const std::string line = std::string("pss_demux: ") + c.message;
+        const std::string line = std::string("pss_demux: ") + c.message + " in ";
         const auto first = got.log.find(line);
-        EXPECT_NE(first, std::string::npos) << got.log;
+        ASSERT_NE(first, std::string::npos) << got.log;
         EXPECT_EQ(got.log.find(line, first + 1), std::string::npos) << got.log;
+        const std::string whole = got.log.substr(first, got.log.find('\n', first) - first);
+        const std::string end = "m.pss; the movie plays without sound";
+        EXPECT_TRUE(whole.ends_with(end)) << whole;
     }
 }
 
