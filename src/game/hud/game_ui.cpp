@@ -1,5 +1,6 @@
 #include "game/hud/game_ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/chr/chr.h"
@@ -133,9 +134,14 @@ void itemsDrawOverlay(int, int, float) {}
 void statusHudSetHp(int32_t hp) { itemsStatusHud().hpTarget = hp; }
 void statusHudSetVt(int32_t vt) { itemsStatusHud().vtTarget = vt; }
 
+// A height beyond any floor's (a body far off it) counts as this far, and one that is
+// not a number as 0: the rounding below then always fits an int32.
+constexpr float kDepthHeightLimit = 1.0e6f;
+
 int32_t statusHudDepthFor(int32_t floor, float height) {
     if (floor == 99) return 99999;
-    const auto r = static_cast<int32_t>(std::lround(height));
+    const float h = std::isnan(height) ? 0.0f : std::clamp(height, -kDepthHeightLimit, kDepthHeightLimit);
+    const auto r = static_cast<int32_t>(std::lround(h));
     return floorLevel(floor) * 100 - r / 10;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ TEST(StatusHudDepth, LevelTimesHundredMinusATenthOfTheHeight) {
         {103, 14.5f, 299},   // 14.5 rounds to 15, 15 / 10 truncates to 1
         {103, -14.5f, 301},  // -15 / 10 truncates to -1
         {103, 9.4f, 300},
+        // Heights far off any floor count as 1,000,000 units; one that is not a number as 0.
+        {103, 1e12f, -99700}, {103, -std::numeric_limits<float>::infinity(), 100300},
+        {103, std::numeric_limits<float>::quiet_NaN(), 300},
     };
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(statusHudDepthFor(c.floor, c.height), c.depth) << c.floor << ' ' << c.height;
