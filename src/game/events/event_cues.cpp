@@ -313,7 +313,9 @@ bool runSceneOp(EventState& s, int32_t op, Operands& in) {
             if (b.spawnEffect) b.spawnEffect(0.0f, effect, pos.data(), rotation.data(), scale.data());
             return true;
         }
-        case 39: s.overlaySteps = -in.next(); return true;
+        case 39:  // negated in the script's 32-bit arithmetic: the lowest int32 stays itself
+            s.overlaySteps = static_cast<int32_t>(0u - static_cast<uint32_t>(in.next()));
+            return true;
         case 40: {
             const int32_t frames = in.next();
             eventOverlayIn(s, frames, static_cast<uint32_t>(in.next()));

@@ -3,6 +3,8 @@
 // the letterbox, the moving light and effect slots.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
@@ -155,6 +157,17 @@ TEST(EventCues, TheOverlayFadesByWholeStepsAndGoesBelowZero) {
     EXPECT_EQ(rig.state().overlay->colour >> 24, 0u);
     rig.ticks(1);
     EXPECT_EQ(rig.state().overlay, nullptr);
+
+    // The lowest int32 as the step count negates to itself: 128 / it is 0, nothing fades.
+    EventRig lowest;
+    lowest.write(2, cueScript({{0, {cue(40, {1, 0x40000000}), cue(999)}},
+                               {1, {cue(39, {std::numeric_limits<int32_t>::min()}), cue(999)}},
+                               {900, {cue(200)}}}));
+    eventStart(2);
+    lowest.ticks(10);
+    ASSERT_NE(lowest.state().overlay, nullptr);
+    EXPECT_EQ(lowest.state().overlay->colour >> 24, 0x40u);
+    EXPECT_EQ(lowest.state().overlaySteps, std::numeric_limits<int32_t>::min());
 }
 
 TEST(EventCues, TheLetterboxSlidesInOverThirtyOneFramesAndOutAtTheEnd) {
