@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <system_error>
 
 #include "data/byte_reader.h"
@@ -31,7 +32,8 @@ bool SoundArchive::open(const std::filesystem::path& path) {
         return fail("short read of table sector");
     const data::DataSpan first(sector);
     const uint32_t tableSectors = first.u32(0);
-    if (tableSectors < 1 || tableSectors > kMaxTableSectors) return fail("implausible table sector count");
+    if (tableSectors < 1 || tableSectors > kMaxTableSectors)
+        return fail("implausible table sector count " + std::to_string(tableSectors));
 
     const uint64_t tableBytes = tableSectors * kSectorBytes;
     std::vector<uint8_t> buffer(tableBytes, 0);

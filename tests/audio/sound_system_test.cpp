@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadArchive{"missing", nullptr, "cannot stat %s"},
                     BadArchive{"empty", [] { return std::string(); }, "short read of table sector"},
                     BadArchive{"table_sectors_zero", [] { return std::string(4096, '\0'); },
-                               "implausible table sector count"},
+                               "implausible table sector count 0"},
                     BadArchive{"wrong_size",
                                [] { return fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample()) + "x"; },
                                "table end sector does not match file size"}),
