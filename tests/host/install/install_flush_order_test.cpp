@@ -35,7 +35,7 @@ std::set<std::string> standingBelow(const fs::path& root) {
     return out;
 }
 
-std::string parentOf(const std::string& path) {
+std::string flushParentOf(const std::string& path) {
     const std::string parent = fs::path(path).parent_path().generic_string();
     return parent.empty() ? "." : parent;
 }
@@ -78,7 +78,7 @@ TEST_F(InstallFlushOrder, TheDataTreesFilesAndFoldersBeforeTheRenameTheRenameAft
     std::set<std::string> newEntries;  // every file and folder the tree gained
     for (const auto& f : disc.archive.files) {
         const std::string file = "assets.partial/" + f.outputPath;
-        for (std::string p = file; p != "assets.partial"; p = parentOf(p)) newEntries.insert(p);
+        for (std::string p = file; p != "assets.partial"; p = flushParentOf(p)) newEntries.insert(p);
     }
     for (const std::string& entry : newEntries) {
         SCOPED_TRACE(entry);
@@ -86,7 +86,7 @@ TEST_F(InstallFlushOrder, TheDataTreesFilesAndFoldersBeforeTheRenameTheRenameAft
                 return "assets.partial/" + f.outputPath == entry;
             }) != disc.archive.files.end())
             EXPECT_TRUE(flushedWhile(entry, beforeRename)) << "the file's data";
-        EXPECT_TRUE(flushedWhile(parentOf(entry), [&](const std::set<std::string>& s) {
+        EXPECT_TRUE(flushedWhile(flushParentOf(entry), [&](const std::set<std::string>& s) {
             return s.count(entry) == 1 && beforeRename(s);
         })) << "its parent, once it holds the entry";
     }
@@ -106,13 +106,13 @@ TEST_F(InstallFlushOrder, EachDiscFileBeforeItsRenameAndItsFolderAfterIt) {
         EXPECT_TRUE(flushedWhile(partial, [&](const std::set<std::string>& s) {
             return s.count(partial) == 1 && s.count(file) == 0;
         })) << "the data, before the rename";
-        EXPECT_TRUE(flushedWhile(parentOf(file), [&](const std::set<std::string>& s) {
+        EXPECT_TRUE(flushedWhile(flushParentOf(file), [&](const std::set<std::string>& s) {
             return s.count(file) == 1 && s.count(partial) == 0;
         })) << "its folder, once the rename is in it";
     }
     for (const std::string folder : {"disc", "disc/SOUND_EN", "disc/MOVIE_EN"}) {
         EXPECT_TRUE(
-            flushedWhile(parentOf(folder), [&](const std::set<std::string>& s) { return s.count(folder) == 1; }))
+            flushedWhile(flushParentOf(folder), [&](const std::set<std::string>& s) { return s.count(folder) == 1; }))
             << folder << ": its parent, once it holds the new folder";
     }
 }
