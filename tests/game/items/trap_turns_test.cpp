@@ -1,0 +1,310 @@
+// Items that traps turn into other items, or turn over: which items each trap
+// takes and which it walks past. Every row holds items of both kinds, so a trap
+// that took the wrong one shows it in the bag; the categories a gift is drawn from
+// have drop weights, so an upside-down transmuting trap has a code to give.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/items/item_effects.h"
+#include "game/items/item_trap.h"
+#include "game/shell/four_cc.h"
+#include "game/shell/game_random.h"
+#include "item_rule_table.h"
+
+namespace {
+
+using zimbrel::game::fourCc;
+using zimbrel::game::ItemInstance;
+using zimbrel::test::RuleBench;
+using zimbrel::test::RuleRow;
+using zimbrel::test::RuleTable;
+namespace item_state = zimbrel::game::item_state;
+namespace item_entity = zimbrel::game::item_entity;
+
+// The first seed whose draws give the wanted values, each draw taken over its
+// count as (x' x count) >> 32; a wanted value of -1 takes any.
+uint32_t turnSeed(std::initializer_list<std::pair<uint32_t, int>> draws) {
+    for (uint32_t seed = 1;; ++seed) {
+        uint32_t state = seed;
+        bool all = true;
+        for (const auto& [count, wanted] : draws) {
+            const auto value = static_cast<int>((uint64_t{zimbrel::game::randomNext(state)} * count) >> 32);
+            if (wanted >= 0 && value != wanted) {
+                all = false;
+                break;
+            }
+        }
+        if (all) return seed;
+    }
+}
+
+// The trap lies in the world from the set-up on; the player steps on it.
+std::function<void(RuleBench&)> turnStep(const char (&text)[5]) {
+    return [code = zimbrel::game::itemCode(text)](RuleBench& b) {
+        for (ItemInstance* item : b.game.registry) {
+            if (item->code != code) continue;
+            EXPECT_TRUE(zimbrel::game::trapTriggered(b.ctx, *item, b.player));
+            return;
+        }
+        ADD_FAILURE() << "no trap " << zimbrel::test::codeText(code);
+    };
+}
+
+void turnTrap(RuleBench& b, const char (&code)[5], bool upsideDown) {
+    b.rows(zimbrel::game::kCatTP, 26);
+    ItemInstance* trap = b.game.createItem(zimbrel::game::itemCode(code), true);
+    if (upsideDown) trap->state |= item_state::kUpsideDown;
+}
+
+// The tables of the bag's items: food, swords and coats.
+void turnTables(RuleBench& b) {
+    b.rows(zimbrel::game::kCatHT, 3);
+    b.rows(zimbrel::game::kCatMT, 4);
+    b.rows(zimbrel::game::kCatCT, 2);
+}
+
+// Two swords with floor-band weights 100 and 156: a roll below 100 gives SD00, else SD01.
+void turnSwordWeights(RuleBench& b) { b.rows(zimbrel::game::kCatSD, 2, {{0, 12, 100}, {1, 12, 156}}); }
+
+std::vector<bool> turnMarks(const RuleBench& b) {
+    std::vector<bool> marks;
+    for (int i = 0; i < b.bag.count; ++i) marks.push_back(b.bag.items[size_t(i)]->hasState(item_state::kMarked));
+    return marks;
+}
+
+std::function<void(RuleBench&)> turnStepMarks(const char (&code)[5], std::vector<bool> marks) {
+    return [step = turnStep(code), marks](RuleBench& b) {
+        step(b);
+        EXPECT_EQ(turnMarks(b), marks);
+    };
+}
+
+// clang-format off
+const RuleRow kTurnRows[] = {
+    // TP19: from the drawn start, the first item that is not food becomes one of the
+    // seven foods HT00, HT01, HT02, MT00, MT01, MT02, MT03.
+    {"TransmuteWalksPastFoodToTheSword", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP19", false);
+         b.known("HT00"); b.known("MT00"); b.known("SD01");
+     }, turnSeed({{3, 0}, {7, 6}}), turnStep("TP19"),
+     {"game.messageWithText(585, SD01)", "game.messageWithText(600, MT03)", "game.playSe(85)"},
+     {"HT00", "MT00", "MT03"}},
+    {"TransmuteTakesTheFirstFromTheStartNotTheFirstInTheBag", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP19", false);
+         b.known("SD01"); b.known("HT00"); b.known("CT00");
+     }, turnSeed({{3, 1}, {7, 0}}), turnStep("TP19"),
+     {"game.messageWithText(585, CT00)", "game.messageWithText(600, HT00)", "game.playSe(85)"},
+     {"SD01", "HT00", "HT00"}},
+    {"TransmuteWrapsPastTheBagsEnd", [](RuleBench& b) {
+         turnTables(b); turnTrap(b, "TP19", false);
+         b.known("CT01"); b.known("HT00"); b.known("MT01");
+     }, turnSeed({{3, 1}, {7, 2}}), turnStep("TP19"),
+     {"game.messageWithText(585, CT01)", "game.messageWithText(600, HT02)", "game.playSe(85)"},
+     {"HT02", "HT00", "MT01"}},
+    // Upside down: only food is taken, each food item drawing a category of nine and
+    // a code of it by the floor's weights; the first that gets a code turns.
+    {"UpsideDownTransmuteWalksPastTheSwordToTheFood", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP19", true);
+         b.known("SD00"); b.known("HT00"); b.known("MT00");
+     }, turnSeed({{3, 0}, {9, 0}, {256, 150}}), turnStep("TP19"),
+     {"game.messageWithText(585, HT00)", "game.messageWithText(600, SD01)", "game.playSe(138)"},
+     {"SD00", "SD01", "MT00"}},
+    {"UpsideDownTransmuteLeavesFoodWhoseCategoryHasNoCode", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP19", true);
+         b.known("HT00"); b.known("MT00");
+     }, turnSeed({{2, 0}, {9, 1}, {256, -1}, {9, 0}, {256, 50}}), turnStep("TP19"),
+     {"game.messageWithText(585, MT00)", "game.messageWithText(600, SD00)", "game.playSe(138)"},
+     {"HT00", "SD00"}},
+    {"UpsideDownTransmuteWithoutACodeForAnyFood", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP19", true);
+         b.known("SD00"); b.known("HT01");
+     }, turnSeed({{2, 0}, {9, 1}}), turnStep("TP19"), {}, {"SD00", "HT01"}},
+    {"UpsideDownTransmuteWithoutFood", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP19", true);
+         b.known("SD00"); b.known("CT00");
+     }, 0, turnStep("TP19"), {}, {"SD00", "CT00"}},
+    // TP15 marks food rotten: not protected, not marked already, not HT02 or MT03.
+    {"RotWalksPastEveryFoodItLeaves", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP15", false);
+         b.known("SD00"); b.known("HT02"); b.known("MT03");
+         b.known("HT00")->state |= item_state::kProtected;
+         b.known("MT00")->state |= item_state::kMarked;
+         b.known("HT01");
+     }, turnSeed({{6, 0}}), turnStepMarks("TP15", {false, false, false, false, true, true}),
+     {"game.messageWithText(596, HT01)", "game.playSe(80)"},
+     {"SD00", "HT02", "MT03", "HT00", "MT00", "HT01"}},
+    {"RotWrapsPastTheBagsEnd", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP15", false);
+         b.known("MT01"); b.known("SD00"); b.known("HT02");
+     }, turnSeed({{3, 1}}), turnStepMarks("TP15", {true, false, false}),
+     {"game.messageWithText(596, MT01)", "game.playSe(80)"}, {"MT01", "SD00", "HT02"}},
+    {"RotFindsNothingToTake", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP15", false);
+         b.known("SD00"); b.known("HT02"); b.known("MT03");
+         b.known("HT00")->state |= item_state::kProtected;
+         b.known("MT00")->state |= item_state::kMarked;
+     }, 0, turnStepMarks("TP15", {false, false, false, false, true}),
+     {"game.messageWithText(652)"}, {"SD00", "HT02", "MT03", "HT00", "MT00"}},
+    // Upside down the first marked food loses its mark; a marked sword is no food.
+    {"UpsideDownRotCuresTheFirstMarkedFood", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP15", true);
+         b.known("SD00")->state |= item_state::kMarked;
+         b.known("HT00");
+         b.known("MT01")->state |= item_state::kMarked;
+         b.known("HT01")->state |= item_state::kMarked;
+     }, 0, turnStepMarks("TP15", {true, false, false, true}),
+     {"game.messageWithText(767, MT01)", "game.playSe(139)"}, {"SD00", "HT00", "MT01", "HT01"}},
+    {"UpsideDownRotSaysItInJapanese", [](RuleBench& b) {
+         turnTables(b); turnTrap(b, "TP15", true);
+         b.game.lang = 1;
+         b.known("HT01")->state |= item_state::kMarked;
+     }, 0, turnStepMarks("TP15", {false}),
+     {"game.messageWithText(588, HT01)", "game.playSe(139)"}, {"HT01"}},
+    {"UpsideDownRotWithoutMarkedFood", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP15", true);
+         b.known("SD00")->state |= item_state::kMarked;
+         b.known("HT00");
+     }, 0, turnStepMarks("TP15", {true, false}), {"game.messageWithText(649)"}, {"SD00", "HT00"}},
+};
+// clang-format on
+
+class TrapTurnTable : public RuleTable {};
+TEST_P(TrapTurnTable, JournalAndBag) { run(); }
+INSTANTIATE_TEST_SUITE_P(Turns, TrapTurnTable, ::testing::ValuesIn(kTurnRows), zimbrel::test::ruleRowName);
+
+// Each of the nine categories an upside-down TP19 draws a gift from, in order.
+TEST_F(RuleBench, UpsideDownTransmuteDrawsItsGiftFromNineCategories) {
+    using namespace zimbrel::game;
+    const std::pair<int32_t, const char*> categories[] = {
+        {kCatSD, "SD00"}, {kCatCT, "CT00"}, {kCatWG, "WG00"}, {kCatBX, "BX00"}, {kCatLQ, "LQ00"},
+        {kCatST, "ST00"}, {kCatTL, "TL00"}, {kCatTP, "TP00"}, {kCatBN, "BN00"},
+    };
+    for (const auto& [category, code] : categories)
+        if (category != kCatTP) rows(static_cast<unsigned>(category), 1, {{0, 12, 255}});
+    rows(kCatTP, 26, {{0, 12, 255}});
+    rows(kCatHT, 1);
+    ItemInstance* trap = game.createItem(itemCode("TP19"), true);
+    trap->state |= item_state::kUpsideDown;
+    for (size_t k = 0; k < std::size(categories); ++k) {
+        const char* code = categories[k].second;
+        while (bag.count > 0) bag.removeAt(ctx, 0);
+        known("HT00");
+        seed = turnSeed({{1, 0}, {9, static_cast<int>(k)}, {256, 0}});
+        journal.clear();
+        EXPECT_TRUE(trapTriggered(ctx, *trap, player));
+        EXPECT_EQ(bagCodes(), std::vector<std::string>{code}) << k;
+        EXPECT_EQ(journal.with("game.messageWithText(600"),
+                  std::vector<std::string>{"game.messageWithText(600, " + std::string(code) + ")"})
+            << k;
+    }
+}
+
+// TP23 turns over every other trap lying in the world and nothing else; the
+// upside-down bit follows the new up axis: set only when it points down.
+TEST_F(RuleBench, TurningOverTakesOnlyTheOtherTrapsInTheWorld) {
+    using namespace zimbrel::game;
+    rows(kCatTP, 26);
+    rows(kCatHT, 1);
+    struct Lying {
+        uint32_t code;
+        bool present;
+        bool gone;
+        zimbrel::alchemy::Vec3 up;
+        bool upsideDown;
+        zimbrel::alchemy::Vec3 upAfter;
+        bool upsideDownAfter;
+    };
+    // clang-format off
+    const Lying lying[] = {
+        {itemCode("TP05"), true,  false, {0, 1, 0},       false, {0, -1, 0},       true},
+        {itemCode("TP06"), true,  false, {0, -1, 0},      true,  {0, 1, 0},        false},
+        {itemCode("TP07"), true,  false, {0.6f, 0.8f, 0}, false, {-0.6f, -0.8f, 0}, true},
+        {itemCode("TP08"), true,  false, {1, 0, 0},       true,  {-1, 0, 0},       false},  // level: not down
+        {itemCode("TP09"), false, false, {0, 1, 0},       false, {0, 1, 0},        false},  // in the bag
+        {itemCode("TP10"), true,  true,  {0, 1, 0},       false, {0, 1, 0},        false},  // its entity gone
+        {itemCode("HT00"), true,  false, {0, 1, 0},       false, {0, 1, 0},        false},  // no trap
+    };
+    // clang-format on
+    std::vector<ItemInstance*> items;
+    for (const Lying& l : lying) {
+        ItemInstance* item = game.createItem(l.code, l.present);
+        if (l.gone) item->entityFlags |= item_entity::kGone;
+        item->up = l.up;
+        if (l.upsideDown) item->state |= item_state::kUpsideDown;
+        items.push_back(item);
+    }
+    ItemInstance* trap = game.createItem(itemCode("TP23"), true);
+    trap->up = {0, 1, 0};
+    EXPECT_TRUE(trapTriggered(ctx, *trap, player));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Lying& l = lying[i];
+        EXPECT_EQ(items[i]->up.x, l.upAfter.x) << zimbrel::test::codeText(l.code);
+        EXPECT_EQ(items[i]->up.y, l.upAfter.y) << zimbrel::test::codeText(l.code);
+        EXPECT_EQ(items[i]->hasState(item_state::kUpsideDown), l.upsideDownAfter) << zimbrel::test::codeText(l.code);
+    }
+    EXPECT_EQ(trap->up.y, 1.0f);
+    EXPECT_FALSE(trap->hasState(item_state::kUpsideDown));
+}
+
+// A trap with element bit 0 spoils the food lying in its reach: HT to HT02, MT to
+// MT03; spoilt food, other items, items out of reach or not in the world stay.
+TEST_F(RuleBench, ElementBitZeroSpoilsTheFoodInReach) {
+    using namespace zimbrel::game;
+    rows(kCatHT, 3);
+    rows(kCatMT, 4);
+    rows(kCatSD, 1);
+    rows(kCatTP, 26);
+    struct Lying {
+        uint32_t code;
+        zimbrel::alchemy::Vec3 at;
+        bool present;
+        const char* burst;  // after a burst of radius 200 at the origin
+        const char* floor;  // after a whole-floor trap
+    };
+    // clang-format off
+    const Lying lying[] = {
+        {itemCode("HT00"), {200, 0, 0},  true,  "HT02", "HT02"},  // at the reach's edge
+        {itemCode("HT01"), {0, 0, -120}, true,  "HT02", "HT02"},
+        {itemCode("HT01"), {0, 201, 0},  true,  "HT01", "HT02"},  // one past it
+        {itemCode("HT02"), {0, 0, 0},    true,  "HT02", "HT02"},
+        {itemCode("MT00"), {120, 0, 160}, true, "MT03", "MT03"},  // 200 away, diagonally
+        {itemCode("MT02"), {0, -50, 0},  true,  "MT03", "MT03"},
+        {itemCode("MT03"), {10, 0, 0},   true,  "MT03", "MT03"},
+        {itemCode("MT01"), {0, 0, 5000}, true,  "MT01", "MT03"},
+        {itemCode("SD00"), {0, 0, 0},    true,  "SD00", "SD00"},
+        {itemCode("TP05"), {0, 0, 0},    true,  "TP05", "TP05"},
+        {itemCode("HT00"), {0, 0, 0},    false, "HT00", "HT00"},  // not in the world
+    };
+    // clang-format on
+    for (const int32_t kind : {0, 3}) {
+        game.registry.clear();
+        std::vector<ItemInstance*> items;
+        for (const Lying& l : lying) {
+            ItemInstance* item = game.createItem(l.code, l.present);
+            item->position = l.at;
+            items.push_back(item);
+        }
+        TrapObject trap;
+        TrapObject::init(trap, {0, 0, 0}, kind, 0x1, 0, 0, 0, nullptr, fourCc("TP05"), ctx);
+        TrapObject::apply(trap, ctx);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(zimbrel::test::codeText(items[i]->code), kind == 0 ? lying[i].burst : lying[i].floor)
+                << "kind " << kind << ", " << zimbrel::test::codeText(lying[i].code) << " at " << lying[i].at.x << ' '
+                << lying[i].at.y << ' ' << lying[i].at.z;
+    }
+    // Without element bit 0 nothing is spoilt.
+    game.registry.clear();
+    ItemInstance* food = game.createItem(itemCode("HT00"), true);
+    TrapObject trap;
+    TrapObject::init(trap, {0, 0, 0}, 3, 0x6, 0, 0, 0, nullptr, fourCc("TP05"), ctx);
+    TrapObject::apply(trap, ctx);
+    EXPECT_EQ(zimbrel::test::codeText(food->code), "HT00");
+}
+
+}  // namespace
