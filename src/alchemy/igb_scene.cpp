@@ -58,17 +58,16 @@ bool IgbScene::build(const IgbFile& file, std::vector<const IgbTextureSet*> text
         break;
     }
 
-    std::vector<const IgbObject*> roots;
+    // The roots in order: each scene info's graph, then those of its list.
     for (const IgbObject* info : file.objectsOfClass("igSceneInfo")) {
-        if (const IgbObject* graph = ref(*info, "_sceneGraph")) roots.push_back(graph);
-        for (const IgbObject* graph : refEntries(ref(*info, "_sceneGraphList"))) roots.push_back(graph);
+        walkNode(ref(*info, "_sceneGraph"), GraphWalkState{});
+        walkList(refEntries(ref(*info, "_sceneGraphList")), GraphWalkState{}, "scene graph list of slot", *info);
     }
-    for (const IgbObject* root : roots) walkNode(root, GraphWalkState{});
 
     // Files without a scene graph: the skins of the animation databases, else every loose geometry.
     if (meshes.empty())
         for (const IgbObject* database : file.objectsOfClass("igAnimationDatabase"))
-            for (const IgbObject* skin : refEntries(ref(*database, "_skinList"))) walkNode(skin, GraphWalkState{});
+            walkList(refEntries(ref(*database, "_skinList")), GraphWalkState{}, "skin list of slot", *database);
     if (meshes.empty())
         for (const IgbObject* geometry : file.objectsOfClass("igGeometry"))
             if (!visited_[size_t(geometry->slotIndex)]) walkNode(geometry, GraphWalkState{});
@@ -146,7 +145,7 @@ void IgbScene::walkNode(const IgbObject* node, GraphWalkState state) {
     }
     if (isA(*node, "igAttrSet")) {
         const std::vector<const IgbObject*> attributes = refEntries(ref(*node, "_attributes"));
-        if (spend(sizeof(IgbObject*) * attributes.size(), "attribute list of slot " + std::to_string(slot)))
+        if (spend(kListEntryCost * attributes.size(), "attribute list of slot " + std::to_string(slot)))
             for (const IgbObject* attribute : attributes) applyAttribute(*attribute, state, *node);
         if (isA(*node, "igStaticGraph")) walkChild(ref(*node, "_transformGraph"), state);
     }
@@ -231,7 +230,7 @@ void IgbScene::walkChildren(const IgbObject& node, const GraphWalkState& state) 
     if (!childList) return;
     const std::vector<int32_t> entries = source_->refIndices(childList);
     // Many nodes can share one long list: each walk of it is paid for.
-    if (!spend(sizeof(int32_t) * entries.size(), "child list of slot " + std::to_string(node.slotIndex))) return;
+    if (!spend(kListEntryCost * entries.size(), "child list of slot " + std::to_string(node.slotIndex))) return;
     for (size_t k = 0; k < entries.size() && !allowanceSpent_; ++k) {
         const IgbObject* child = source_->objectAt(entries[k]);
         if (!child) continue;
@@ -247,8 +246,17 @@ void IgbScene::walkActorAppearance(const IgbObject& actor, const GraphWalkState&
     const IgbObject* appearance = ref(actor, "_appearance");
     if (!appearance) return;
     walkChild(selectedSkin_ ? selectedSkin_ : ref(*appearance, "_skin"), state);
-    for (const IgbObject* skin : refEntries(ref(*appearance, "_attachedSkins"))) walkChild(skin, state);
-    for (const IgbObject* graph : refEntries(ref(*appearance, "_attachedGraphs"))) walkChild(graph, state);
+    GraphWalkState child = state;
+    ++child.depth;
+    walkList(refEntries(ref(*appearance, "_attachedSkins")), child, "attached skins of slot", *appearance);
+    walkList(refEntries(ref(*appearance, "_attachedGraphs")), child, "attached graphs of slot", *appearance);
+}
+
+void IgbScene::walkList(const std::vector<const IgbObject*>& nodes, const GraphWalkState& state, const char* what,
+                        const IgbObject& owner) {
+    // Many objects can share one long list: each walk of it is paid for.
+    if (!spend(kListEntryCost * nodes.size(), what + (" " + std::to_string(owner.slotIndex)))) return;
+    for (const IgbObject* node : nodes) walkNode(node, state);
 }
 
 // ---------------------------------------------------------------------------

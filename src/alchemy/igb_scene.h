@@ -83,6 +83,9 @@ public:
     // dropped, and the lists walked, count too. Once it is spent the build stops, with a
     // warning and a line in the log naming the file.
     static constexpr uint64_t kMaxBuildBytes = uint64_t{128} << 20;
+    // What one entry of a list walked costs from that allowance: about what a copy of
+    // the walk's state, or an attribute's class tests, take in time.
+    static constexpr uint64_t kListEntryCost = 512;
 
     IgbScene() = default;
     // Releases every mesh's GPU objects; texture sets and the file are not touched.
@@ -136,6 +139,9 @@ private:
     void enterTransform(const IgbObject& node, GraphWalkState& state);
     void walkChildren(const IgbObject& node, const GraphWalkState& state);
     void walkActorAppearance(const IgbObject& actor, const GraphWalkState& state);
+    // Walks each node of a list with the state, the list paid for first.
+    void walkList(const std::vector<const IgbObject*>& nodes, const GraphWalkState& state, const char* what,
+                  const IgbObject& owner);
     void readSkeleton(const IgbObject& skeletonObject);
     void applyAttribute(const IgbObject& attribute, GraphWalkState& state, const IgbObject& node);
     void addGeometry(const IgbObject& node, const IgbObject& attribute, const GraphWalkState& state);

@@ -50,7 +50,7 @@ void IgbScene::applyAttribute(const IgbObject& a, GraphWalkState& state, const I
     } else if (isA(a, "igGeometrySetAttr")) {
         if (a.getBool("_drawState", true)) {
             const std::vector<const IgbObject*> list = refEntries(ref(a, "_geometryAttrList"));
-            if (spend(sizeof(IgbObject*) * list.size(), "geometry list of slot " + std::to_string(a.slotIndex)))
+            if (spend(kListEntryCost * list.size(), "geometry list of slot " + std::to_string(a.slotIndex)))
                 for (const IgbObject* geometry : list)
                     if (isA(*geometry, "igGeometryAttr")) addGeometry(node, *geometry, state);
         }

@@ -934,19 +934,28 @@ TEST_F(IgbSceneBuild, DamagedSizesAndSharedDataStayWithinTheBuildLimits) {
         "the build's allowance of " + std::to_string(IgbScene::kMaxBuildBytes) + " bytes is spent at ";
     const std::string childList = allowance + "child list of slot";
     const std::string geometry = allowance + "geometry slot";
+    const std::string graphList = allowance + "scene graph list of slot";
     const Case cases[] = {
         {"one long child list walked from many nodes",
          [](IgbBuilder& b) {
              const int quad = geometryNode(b, "quad", quadVertices());
-             const int shared = b.list("igNodeList", std::vector<int32_t>(1 << 20, quad));  // 4 MiB of references
+             // Each walk of the list costs 32 MiB of the allowance.
+             const int shared = b.list("igNodeList", std::vector<int32_t>(1 << 16, quad));
              std::vector<int> groups;
-             for (int i = 0; i < 40; ++i) {
+             for (int i = 0; i < 6; ++i) {
                  groups.push_back(igbNode(b, "igGroup", "g", {}));
                  b.set(groups.back(), "_childList", igbRef(shared));
              }
              igbSceneInfo(b, igbNode(b, "igGroup", "root", groups));
          },
          childList.c_str(), [](const BuiltScene& s) { EXPECT_EQ(s.scene->meshes.size(), 1u); }},
+        {"one long scene graph list named by many scene infos",
+         [](IgbBuilder& b) {
+             const int quad = geometryNode(b, "quad", quadVertices());
+             const int shared = b.list("igNodeList", std::vector<int32_t>(1 << 16, quad));
+             for (int i = 0; i < 6; ++i) b.object("igSceneInfo", {{"_sceneGraphList", igbRef(shared)}});
+         },
+         graphList.c_str(), [](const BuiltScene& s) { EXPECT_EQ(s.scene->meshes.size(), 1u); }},
         {"one vertex array drawn by a hundred attributes",
          [](IgbBuilder& b) {
              // Each use reads the 65 535 vertices again before the fan type drops the mesh.
