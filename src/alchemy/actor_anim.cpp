@@ -152,8 +152,12 @@ int64_t ActorAnim::clipTime() const {
     const int64_t t = track->localTime;
     const int64_t d = clip.duration;
     if (d == 0) return t;
+    // The clip's times come from the file: the difference wraps as the console's did,
+    // and so does the one quotient that overflows (by -1).
+    const int64_t fromStart = int64_t(uint64_t(t) - uint64_t(clip.startTime) - uint64_t(clip.keyFrameOffset));
+    const int64_t wholes = d == -1 ? int64_t(0 - uint64_t(fromStart)) : fromStart / d;
     // The count of whole durations as the console kept it: its low 32 bits, unsigned.
-    const uint32_t n = uint32_t(uint64_t((t - clip.startTime - clip.keyFrameOffset) / d));
+    const uint32_t n = uint32_t(uint64_t(wholes));
     if (n != 0 && currentClip >= 0 && size_t(currentClip) < clips->size() &&
         animClipStreamPlayMode((*clips)[size_t(currentClip)]) == EnbayaTrack::kPlayClamp)
         return d;

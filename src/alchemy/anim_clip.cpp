@@ -4,6 +4,8 @@
 #include "alchemy/igb_read.h"
 #include "alchemy/igb_scene.h"
 #include "alchemy/ps2_float.h"
+#include "path_text.h"
+#include "platform/log.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,10 +37,33 @@ AnimClipTrack readTrack(const IgbObject& object) {
     return track;
 }
 
+// What is left of kMaxAnimationBytes while one file's clips load.
+struct AnimAllowance {
+    uint64_t left = kMaxAnimationBytes;
+    bool spent = false;  // a take failed: every later clip is refused as well
+    bool logged = false;
+
+    // Takes the bytes; false (with the reason) when they do not fit.
+    bool take(uint64_t bytes, std::string& reason) {
+        if (!spent && bytes <= left) {
+            left -= bytes;
+            return true;
+        }
+        spent = true;
+        reason = "the file's clips hold more than " + std::to_string(kMaxAnimationBytes) + " bytes";
+        return false;
+    }
+};
+
 // Decodes the stream of an animation source; false (with the reason) when rejected.
-bool makeStream(const IgbFile& file, const IgbObject& source, AnimClip& clip, std::string& reason) {
+bool makeStream(const IgbFile& file, const IgbObject& source, AnimClip& clip, AnimAllowance& allowance,
+                std::string& reason) {
     const IgbMemoryBlock* block = file.memoryAt(source.getRef("_enbayaAnimationStream"));
     if (!block) return false;
+    // The header is read in place first: the copy and the decoder it sizes are paid for before they exist.
+    const std::optional<EnbayaHeader> header = enbayaParseHeader(block->data, &reason);
+    if (!header) return false;
+    if (!allowance.take(block->data.size() + sizeof(EnbayaBone) * uint64_t(header->boneCount()), reason)) return false;
     int32_t translationMethod = 1, rotationMethod = 3, thirdMethod = 1;
     if (const IgbField* methods = source.findField("_interpolationMethod"); methods && methods->bytes.size() >= 3) {
         translationMethod = methods->bytes[0];
@@ -54,8 +79,7 @@ bool makeStream(const IgbFile& file, const IgbObject& source, AnimClip& clip, st
 }
 
 // The binding for the skeleton: the first that names it or no hierarchy, else the first.
-const IgbObject* chooseBinding(const IgbFile& file, const IgbObject& animation, const IgbObject* skeleton) {
-    const std::vector<IgbObject*> bindings = file.refList(file.objectAt(animation.getRef("_bindingList")));
+const IgbObject* chooseBinding(const std::vector<IgbObject*>& bindings, const IgbObject* skeleton) {
     for (const IgbObject* binding : bindings) {
         const int32_t hierarchy = binding->getRef("_hierarchy");
         if (hierarchy == -1 || (skeleton && hierarchy == skeleton->slotIndex)) return binding;
@@ -65,23 +89,38 @@ const IgbObject* chooseBinding(const IgbFile& file, const IgbObject& animation, 
 
 // One clip, or nothing when one of its tracks cannot be played.
 std::optional<AnimClip> loadClip(const IgbFile& file, const IgbObject& animation, const IgbObject* skeleton,
-                                 std::vector<std::string>* warnings) {
+                                 AnimAllowance& allowance, std::vector<std::string>* warnings) {
     AnimClip clip;
     clip.name = std::string(animation.getString("_name"));
     clip.priority = animation.getInt("_priority", 0);
     clip.keyFrameOffset = animation.getInt64("_keyFrameTimeOffset", 0);
     clip.startTime = animation.getInt64("_startTime", 0);
     clip.duration = animation.getInt64("_duration", 0);
-    if (const IgbObject* flags = file.objectAt(animation.getRef("_useAnimationTransBoolArray")))
-        clip.useTranslation = blockWords(file.memoryAt(flags->getRef("_data")));
 
     auto drop = [&](const std::string& why) -> std::optional<AnimClip> {
+        if (allowance.spent && !allowance.logged) {
+            logLine("animations " + utf8Text(file.path) + ": clip " + clip.name + why);
+            allowance.logged = true;
+        }
         if (warnings) warnings->push_back(clip.name + why);
         return std::nullopt;
     };
+    // Every list is paid for before it is copied out of its block.
+    auto pay = [&](const IgbMemoryBlock* block, uint64_t bytesPerEntry, std::string& reason) {
+        return !block || allowance.take(block->data.size() / 4 * bytesPerEntry, reason);
+    };
+    std::string reason;
+    if (!allowance.take(0, reason)) return drop(": " + reason);  // spent on earlier clips
+    if (const IgbObject* flags = file.objectAt(animation.getRef("_useAnimationTransBoolArray"))) {
+        const IgbMemoryBlock* block = file.memoryAt(flags->getRef("_data"));
+        if (!pay(block, sizeof(uint32_t), reason)) return drop(": " + reason);
+        clip.useTranslation = blockWords(block);
+    }
+    const std::vector<IgbObject*> trackObjects = file.refList(file.objectAt(animation.getRef("_trackList")));
+    if (!allowance.take(sizeof(AnimClipTrack) * trackObjects.size(), reason)) return drop(": " + reason);
 
     std::map<const IgbObject*, int32_t> streamOfSource;
-    for (const IgbObject* object : file.refList(file.objectAt(animation.getRef("_trackList")))) {
+    for (const IgbObject* object : trackObjects) {
         AnimClipTrack track = readTrack(*object);
         const IgbObject* source = file.objectAt(object->getRef("_source"));
         if (source && igbClassIsA(source->metaObject, "igEnbayaTransformSource")) {
@@ -92,8 +131,8 @@ std::optional<AnimClip> loadClip(const IgbFile& file, const IgbObject& animation
             if (known != streamOfSource.end()) {
                 track.streamIndex = known->second;
             } else {
-                std::string reason;
-                if (!makeStream(file, *stream, clip, reason)) return drop(": enbaya source rejected: " + reason);
+                if (!makeStream(file, *stream, clip, allowance, reason))
+                    return drop(": enbaya source rejected: " + reason);
                 track.streamIndex = int32_t(clip.streams.size()) - 1;
                 streamOfSource.emplace(stream, track.streamIndex);
             }
@@ -103,9 +142,14 @@ std::optional<AnimClip> loadClip(const IgbFile& file, const IgbObject& animation
         clip.tracks.push_back(std::move(track));
     }
 
-    if (const IgbObject* binding = chooseBinding(file, animation, skeleton))
-        for (uint32_t word : blockWords(file.memoryAt(binding->getRef("_boneTrackIdxArray"))))
-            clip.boneTrackIndex.push_back(int32_t(word));
+    // The lists of pointers are paid for too: the time to walk them is the limit's as well.
+    const std::vector<IgbObject*> bindings = file.refList(file.objectAt(animation.getRef("_bindingList")));
+    if (!allowance.take(sizeof(IgbObject*) * bindings.size(), reason)) return drop(": " + reason);
+    if (const IgbObject* binding = chooseBinding(bindings, skeleton)) {
+        const IgbMemoryBlock* indices = file.memoryAt(binding->getRef("_boneTrackIdxArray"));
+        if (!pay(indices, sizeof(int32_t), reason)) return drop(": " + reason);
+        for (uint32_t word : blockWords(indices)) clip.boneTrackIndex.push_back(int32_t(word));
+    }
     return clip;
 }
 
@@ -133,8 +177,9 @@ const IgbObject* igbFindSkeleton(const IgbFile& file) {
 
 AnimClipList igbLoadAnimations(const IgbFile& file, const IgbObject* skeleton, std::vector<std::string>* warnings) {
     AnimClipList clips;
+    AnimAllowance allowance;
     for (const IgbObject* animation : file.objectsOfClass("igAnimation"))
-        if (std::optional<AnimClip> clip = loadClip(file, *animation, skeleton, warnings))
+        if (std::optional<AnimClip> clip = loadClip(file, *animation, skeleton, allowance, warnings))
             clips.push_back(std::move(*clip));
     return clips;
 }

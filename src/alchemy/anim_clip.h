@@ -58,8 +58,14 @@ struct AnimPose {
 // of an animation database, else the first igSkeleton; null when there is none.
 const IgbObject* igbFindSkeleton(const IgbFile& file);
 
+// What one file's clips may hold (streams, their decoders, bindings): clips can share
+// one stream block and each decodes a copy. The console held a character's clips in
+// a share of its 32 MB; twice the whole of it is more than any real file needs.
+inline constexpr uint64_t kMaxAnimationBytes = uint64_t{64} << 20;
+
 // Every igAnimation of the file in file order, bound to the skeleton object. A clip
-// whose tracks cannot be played is dropped, with a line in warnings (when given).
+// whose tracks cannot be played is dropped, with a line in warnings (when given); so
+// is every clip past kMaxAnimationBytes, the first with a line in the log naming the file.
 AnimClipList igbLoadAnimations(const IgbFile& file, const IgbObject* skeleton,
                                std::vector<std::string>* warnings = nullptr);
 

@@ -41,6 +41,10 @@ constexpr float kSecondsPerTimeUnit = 0.000262144f;  // 2^18 ns
 // of the game (a few hundred bones, clips of minutes).
 constexpr int32_t kMaxBones = 1024;
 constexpr int32_t kMaxFrames = 1 << 16;
+// Every frame stepped is a pass over every bone: one seek steps at most this many
+// bone-frames, 4096 frames of the largest skeleton or 16384 of a 256-bone one, more
+// than any clip of the game, so a hostile rate cannot make one seek take seconds.
+constexpr int64_t kMaxBoneFrames = int64_t{1} << 22;
 constexpr float kTimeEpsilon = 1e-6f;
 constexpr float kEndEpsilon = 1e-5f;
 
@@ -214,6 +218,11 @@ Quat scaled(const Quat& q, float n) { return {ps2Mul(q.x, n), ps2Mul(q.y, n), ps
 
 float frameTime(int32_t index, float dt) { return ps2Mul(ps2IntToFloat(index), dt); }
 
+// The frames one seek may step forward to: the header's bone count is at least 1.
+int32_t frameLimit(const EnbayaTrack& track) {
+    return int32_t(std::min<int64_t>(kMaxFrames, kMaxBoneFrames / track.header.boneCount()));
+}
+
 void enbayaDecoderInit(EnbayaTrack& track) {
     EnbayaDecoder& d = track.decoder;
     d = EnbayaDecoder{};
@@ -375,7 +384,7 @@ void enbayaSeek(EnbayaTrack& track, float x) {
     if (last == -1.0f || x < kTimeEpsilon || x < ps2Sub(last, x) || (last >= h.dt && x < h.dt)) enbayaReset(track);
     if (x >= kTimeEpsilon) {
         while (x > d.currentFrameTime && ps2Sub(h.duration(), d.currentFrameTime) > kEndEpsilon &&
-               d.frameIndex < kMaxFrames)
+               d.frameIndex < frameLimit(track))
             stepForward(track);
         while (d.previousFrameTime > x && d.frameIndex > 1) stepBackward(track);
     }

@@ -12,6 +12,9 @@ namespace {
 // A 256-entry table lies in the console's swizzled order: in every group of 32,
 // entries 8-15 and 16-23 trade places.
 constexpr size_t kSwizzledClutSize = 256;
+// Indices have at most 8 bits: a longer table is damage, and every image that shares
+// it would decode all of it again.
+constexpr uint32_t kMaxClutEntries = 256;
 
 ClutEntry decode16(uint16_t v) {
     return {uint8_t((v & 31) << 3), uint8_t(((v >> 5) & 31) << 3), uint8_t(((v >> 10) & 31) << 3),
@@ -49,6 +52,11 @@ std::optional<std::vector<ClutEntry>> igbDecodeClut(const IgbObject& clut, std::
         return std::nullopt;
     }
     if (uint64_t(entries) * uint64_t(stride) > data->size()) return failed("igClut data too small");
+    if (entries > kMaxClutEntries) {
+        if (error)
+            *error = "igClut of " + std::to_string(entries) + " entries, more than " + std::to_string(kMaxClutEntries);
+        return std::nullopt;
+    }
 
     std::vector<ClutEntry> table(entries);
     const uint8_t* p = data->data();
@@ -70,6 +78,9 @@ std::optional<DecodedImage> igbDecodeImage(const IgbObject& image, std::string* 
     out.width = image.getUInt("_px", 0);
     out.height = image.getUInt("_py", 0);
     if (out.width == 0 || out.height == 0) return out;
+    if (out.width > kMaxIgbImageSide || out.height > kMaxIgbImageSide)
+        return fail(error, "image of " + std::to_string(out.width) + " x " + std::to_string(out.height) +
+                               " texels, more than " + std::to_string(kMaxIgbImageSide) + " a side");
 
     const uint32_t indexBits = image.getUInt("_bitsIdx", 0);
     const uint32_t depth = image.getUInt("_bitsDepth", 0);

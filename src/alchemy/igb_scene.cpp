@@ -3,6 +3,8 @@
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_read.h"
 #include "alchemy/scene_clock.h"
+#include "path_text.h"
+#include "platform/log.h"
 
 #include <algorithm>
 
@@ -13,6 +15,10 @@ namespace {
 // Real scene graphs are a few dozen levels deep; the limit keeps a crafted chain of
 // nested nodes from exhausting the stack.
 constexpr int kMaxWalkDepth = 512;
+
+// Blend indices are bytes: no vertex reads a palette entry past the 256th, and every
+// node below a palette carries a copy of it.
+constexpr size_t kMaxPaletteEntries = 256;
 
 Mat4 product(const Mat4& a, const Mat4& b) {
     Mat4 out;
@@ -42,6 +48,8 @@ bool IgbScene::build(const IgbFile& file, std::vector<const IgbTextureSet*> text
     switches.clear();
     visited_.assign(file.slots.size(), 0);
     onPath_.assign(file.slots.size(), 0);
+    spent_ = 0;
+    allowanceSpent_ = false;
 
     for (const IgbObject* database : file.objectsOfClass("igAnimationDatabase")) {
         const auto skeletons = refEntries(ref(*database, "_skeletonList"));
@@ -50,17 +58,16 @@ bool IgbScene::build(const IgbFile& file, std::vector<const IgbTextureSet*> text
         break;
     }
 
-    std::vector<const IgbObject*> roots;
+    // The roots in order: each scene info's graph, then those of its list.
     for (const IgbObject* info : file.objectsOfClass("igSceneInfo")) {
-        if (const IgbObject* graph = ref(*info, "_sceneGraph")) roots.push_back(graph);
-        for (const IgbObject* graph : refEntries(ref(*info, "_sceneGraphList"))) roots.push_back(graph);
+        walkNode(ref(*info, "_sceneGraph"), GraphWalkState{});
+        walkList(refEntries(ref(*info, "_sceneGraphList")), GraphWalkState{}, "scene graph list of slot", *info);
     }
-    for (const IgbObject* root : roots) walkNode(root, GraphWalkState{});
 
     // Files without a scene graph: the skins of the animation databases, else every loose geometry.
     if (meshes.empty())
         for (const IgbObject* database : file.objectsOfClass("igAnimationDatabase"))
-            for (const IgbObject* skin : refEntries(ref(*database, "_skinList"))) walkNode(skin, GraphWalkState{});
+            walkList(refEntries(ref(*database, "_skinList")), GraphWalkState{}, "skin list of slot", *database);
     if (meshes.empty())
         for (const IgbObject* geometry : file.objectsOfClass("igGeometry"))
             if (!visited_[size_t(geometry->slotIndex)]) walkNode(geometry, GraphWalkState{});
@@ -92,7 +99,7 @@ bool IgbScene::buildSkin(const IgbFile& file, std::string_view skinName,
 // The walk.
 
 void IgbScene::walkNode(const IgbObject* node, GraphWalkState state) {
-    if (!node) return;
+    if (!node || allowanceSpent_) return;
     const size_t slot = size_t(node->slotIndex);
     if (slot >= visited_.size()) return;
     if (onPath_[slot]) {
@@ -105,6 +112,12 @@ void IgbScene::walkNode(const IgbObject* node, GraphWalkState state) {
              " skipped");
         return;
     }
+    // The walk pays for the state each node carries down: the work of a wide, deep
+    // graph is the allowance's too.
+    if (!spend(sizeof(GraphWalkState) + sizeof(int32_t) * (state.graphPath.size() + state.blendPalette.size()) +
+                   sizeof(SwitchCondition) * state.switchConditions.size(),
+               "node at slot " + std::to_string(slot)))
+        return;
     visited_[slot] = 1;
     onPath_[slot] = 1;
 
@@ -125,12 +138,15 @@ void IgbScene::walkNode(const IgbObject* node, GraphWalkState state) {
     }
     if (isA(*node, "igBlendMatrixSelect")) {
         state.blendPalette = igbReadIntList(*source_, ref(*node, "_blendMatrixIndices"));
+        if (state.blendPalette.size() > kMaxPaletteEntries) state.blendPalette.resize(kMaxPaletteEntries);
         Mat4 skeletonTransform;
         if (igbReadMatrix(*node, "_skeletonTransform", skeletonTransform))
             state.current = product(skeletonTransform, state.current);
     }
     if (isA(*node, "igAttrSet")) {
-        for (const IgbObject* attribute : refEntries(ref(*node, "_attributes"))) applyAttribute(*attribute, state, *node);
+        const std::vector<const IgbObject*> attributes = refEntries(ref(*node, "_attributes"));
+        if (spend(kListEntryCost * attributes.size(), "attribute list of slot " + std::to_string(slot)))
+            for (const IgbObject* attribute : attributes) applyAttribute(*attribute, state, *node);
         if (isA(*node, "igStaticGraph")) walkChild(ref(*node, "_transformGraph"), state);
     }
     walkChildren(*node, state);
@@ -163,6 +179,12 @@ void IgbScene::enterTransform(const IgbObject& node, GraphWalkState& state) {
         return;
     }
 
+    // A transform that cannot be afforded stays where its matrix puts it.
+    if (!spend(sizeof(SceneTransform) + sizeof(int32_t) * state.graphPath.size(),
+               "transform at slot " + std::to_string(node.slotIndex))) {
+        if (target != 9) state.current = product(m, state.current);
+        return;
+    }
     SceneTransform transform;
     transform.node = node.slotIndex;
     transform.target = target;
@@ -172,7 +194,8 @@ void IgbScene::enterTransform(const IgbObject& node, GraphWalkState& state) {
     const int index = int(transforms.size());
     if (input) {
         TransformSequence sequence;
-        if (transformSequenceDecode(sequence, *source_, input, warnings_)) {
+        if (!allowanceSpent_ && transformSequenceDecode(sequence, *source_, input, warnings_) &&
+            spend(transformSequenceBytes(sequence), "transform sequence at slot " + std::to_string(input->slotIndex))) {
             sequences.push_back(std::move(sequence));
             transform.sequence = int32_t(sequences.size() - 1);
         }
@@ -206,7 +229,9 @@ void IgbScene::walkChildren(const IgbObject& node, const GraphWalkState& state) 
     }
     if (!childList) return;
     const std::vector<int32_t> entries = source_->refIndices(childList);
-    for (size_t k = 0; k < entries.size(); ++k) {
+    // Many nodes can share one long list: each walk of it is paid for.
+    if (!spend(kListEntryCost * entries.size(), "child list of slot " + std::to_string(node.slotIndex))) return;
+    for (size_t k = 0; k < entries.size() && !allowanceSpent_; ++k) {
         const IgbObject* child = source_->objectAt(entries[k]);
         if (!child) continue;
         GraphWalkState childState = state;
@@ -221,8 +246,17 @@ void IgbScene::walkActorAppearance(const IgbObject& actor, const GraphWalkState&
     const IgbObject* appearance = ref(actor, "_appearance");
     if (!appearance) return;
     walkChild(selectedSkin_ ? selectedSkin_ : ref(*appearance, "_skin"), state);
-    for (const IgbObject* skin : refEntries(ref(*appearance, "_attachedSkins"))) walkChild(skin, state);
-    for (const IgbObject* graph : refEntries(ref(*appearance, "_attachedGraphs"))) walkChild(graph, state);
+    GraphWalkState child = state;
+    ++child.depth;
+    walkList(refEntries(ref(*appearance, "_attachedSkins")), child, "attached skins of slot", *appearance);
+    walkList(refEntries(ref(*appearance, "_attachedGraphs")), child, "attached graphs of slot", *appearance);
+}
+
+void IgbScene::walkList(const std::vector<const IgbObject*>& nodes, const GraphWalkState& state, const char* what,
+                        const IgbObject& owner) {
+    // Many objects can share one long list: each walk of it is paid for.
+    if (!spend(kListEntryCost * nodes.size(), what + (" " + std::to_string(owner.slotIndex)))) return;
+    for (const IgbObject* node : nodes) walkNode(node, state);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,8 +266,15 @@ void IgbScene::readSkeleton(const IgbObject& object) {
     skeleton = SceneSkeleton{};
     skeleton.name = std::string(object.getString("_name"));
 
+    // The joint matrices need no such limit: their count is checked against their block.
+    const std::vector<const IgbObject*> infos = refEntries(ref(object, "_boneInfoList"));
+    if (infos.size() > kMaxSkeletonBones) {
+        warnLimit("skeleton " + skeleton.name + " of " + std::to_string(infos.size()) + " bones refused: more than " +
+                  std::to_string(kMaxSkeletonBones));
+        return;
+    }
     const IgbMemoryBlock* translations = source_->memoryAt(object.getRef("_boneTranslationArray"));
-    for (const IgbObject* info : refEntries(ref(object, "_boneInfoList"))) {
+    for (const IgbObject* info : infos) {
         SceneBone bone;
         bone.name = std::string(info->getString("_name"));
         bone.parent = info->getInt("_parentIdx", -1);
@@ -253,7 +294,8 @@ void IgbScene::readSkeleton(const IgbObject& object) {
         skeleton.inverseJoints.resize(size_t(jointCount));
         for (int32_t j = 0; j < jointCount; ++j)
             for (int e = 0; e < 16; ++e)
-                skeleton.inverseJoints[size_t(j)][e] = data::loadLeF32(joints->data.data() + j * 64 + e * 4);
+                skeleton.inverseJoints[size_t(j)][e] =
+                    data::loadLeF32(joints->data.data() + size_t(j) * 64 + size_t(e) * 4);
     }
     skeleton.jointToBone.assign(skeleton.inverseJoints.size(), -1);
 
@@ -377,6 +419,23 @@ void IgbScene::evaluateTransformsAt(int64_t timeNs) {
 
 void IgbScene::warn(std::string line) {
     if (warnings_) warnings_->push_back(std::move(line));
+}
+
+void IgbScene::warnLimit(std::string line) {
+    logLine("scene " + utf8Text(source_->path) + ": " + line);
+    warn(std::move(line));
+}
+
+bool IgbScene::spend(uint64_t bytes, std::string_view what) {
+    if (allowanceSpent_) return false;
+    if (bytes <= kMaxBuildBytes - spent_) {
+        spent_ += bytes;
+        return true;
+    }
+    allowanceSpent_ = true;
+    warnLimit("the build's allowance of " + std::to_string(kMaxBuildBytes) + " bytes is spent at " + std::string(what) +
+              ": it and the rest of the scene are skipped");
+    return false;
 }
 
 const IgbObject* IgbScene::ref(const IgbObject& object, std::string_view field) const {

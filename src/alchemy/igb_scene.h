@@ -70,8 +70,23 @@ struct GraphWalkState {
     int depth = 0;  // nesting below the walk's root
 };
 
+// A skeleton of more bones is refused (the scene keeps none): far beyond any model of
+// the game (a few hundred bones), and the pose work per frame grows with the square of it.
+inline constexpr size_t kMaxSkeletonBones = 1024;
+
 class IgbScene {
 public:
+    // What one build may allocate for nodes, meshes and animated transforms: a file can
+    // name the same vertex array, sequence or list from any number of places, and each
+    // use becomes a copy or a walk of it. The console held a whole floor in its 32 MB;
+    // four times that is more than any real scene builds to. Work on geometry that is
+    // dropped, and the lists walked, count too. Once it is spent the build stops, with a
+    // warning and a line in the log naming the file.
+    static constexpr uint64_t kMaxBuildBytes = uint64_t{128} << 20;
+    // What one entry of a list walked costs from that allowance: about what a copy of
+    // the walk's state, or an attribute's class tests, take in time.
+    static constexpr uint64_t kListEntryCost = 512;
+
     IgbScene() = default;
     // Releases every mesh's GPU objects; texture sets and the file are not touched.
     ~IgbScene();
@@ -124,6 +139,9 @@ private:
     void enterTransform(const IgbObject& node, GraphWalkState& state);
     void walkChildren(const IgbObject& node, const GraphWalkState& state);
     void walkActorAppearance(const IgbObject& actor, const GraphWalkState& state);
+    // Walks each node of a list with the state, the list paid for first.
+    void walkList(const std::vector<const IgbObject*>& nodes, const GraphWalkState& state, const char* what,
+                  const IgbObject& owner);
     void readSkeleton(const IgbObject& skeletonObject);
     void applyAttribute(const IgbObject& attribute, GraphWalkState& state, const IgbObject& node);
     void addGeometry(const IgbObject& node, const IgbObject& attribute, const GraphWalkState& state);
@@ -133,6 +151,10 @@ private:
     void updateSet(const SceneBufferSet& set);
     void releaseMeshes();
     void warn(std::string line);
+    // Refusals for a limit also go to the log, naming the file: callers often keep no warnings.
+    void warnLimit(std::string line);
+    // Takes bytes from the build's allowance; false, with one warning per build, once it is spent.
+    bool spend(uint64_t bytes, std::string_view what);
     const IgbObject* ref(const IgbObject& object, std::string_view field) const;
     std::vector<const IgbObject*> refEntries(const IgbObject* list) const;
 
@@ -143,6 +165,8 @@ private:
     std::vector<uint8_t> onPath_;  // objects on the path being walked, to tell a cycle from a shared subgraph
     const IgbObject* selectedSkin_ = nullptr;
     std::vector<float> staging_;  // a set's skinned streams gathered for one upload
+    uint64_t spent_ = 0;          // of kMaxBuildBytes, in this build
+    bool allowanceSpent_ = false;
 };
 
 }  // namespace zimbrel::alchemy

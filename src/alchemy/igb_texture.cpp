@@ -5,6 +5,7 @@
 #include "alchemy/scene_live_counts.h"
 
 #include "path_text.h"
+#include "platform/log.h"
 #include "rlgl.h"
 
 #include <algorithm>
@@ -117,8 +118,40 @@ IgbTexture igbCreateTexture(const DecodedImage& image, const std::vector<Decoded
     return texture;
 }
 
+namespace {
+
+// The RGBA bytes an image object announces, before anything is decoded; 0 for one
+// the decoder refuses for its size.
+uint64_t announcedBytes(const IgbObject& image) {
+    const uint32_t width = image.getUInt("_px", 0);
+    const uint32_t height = image.getUInt("_py", 0);
+    if (width > kMaxIgbImageSide || height > kMaxIgbImageSide) return 0;
+    return uint64_t(width) * height * 4;
+}
+
+}  // namespace
+
 int igbLoadTextures(IgbTextureSet& set, const IgbFile& file, std::vector<std::string>* warnings) {
     int created = 0;
+    uint64_t left = kMaxIgbTextureBytes;
+    bool logged = false;
+    // Takes an image's bytes from what is left; false when they do not fit, the first
+    // time with a line in the log.
+    auto afford = [&](const IgbObject& image, const std::string& label) {
+        const uint64_t bytes = announcedBytes(image);
+        if (bytes <= left) {
+            left -= bytes;
+            return true;
+        }
+        const std::string line = label + ": image of " + std::to_string(image.getUInt("_px", 0)) + " x " +
+                                 std::to_string(image.getUInt("_py", 0)) +
+                                 " texels refused: with it the file's textures would decode to more than " +
+                                 std::to_string(kMaxIgbTextureBytes) + " bytes";
+        if (!logged) logLine("textures " + utf8Text(file.path) + ": " + line);
+        logged = true;
+        if (warnings) warnings->push_back(line);
+        return false;
+    };
     for (const IgbObject* attr : file.objectsOfClass("igTextureAttr")) {
         const std::string label = "igTextureAttr#" + std::to_string(attr->slotIndex);
         const IgbObject* imageObject = file.objectAt(attr->getRef("_image"));
@@ -126,6 +159,7 @@ int igbLoadTextures(IgbTextureSet& set, const IgbFile& file, std::vector<std::st
             if (warnings) warnings->push_back(label + " without _image");
             continue;
         }
+        if (!afford(*imageObject, label)) continue;
         std::string error;
         const auto image = igbDecodeImage(*imageObject, &error);
         if (!image) {
@@ -135,6 +169,7 @@ int igbLoadTextures(IgbTextureSet& set, const IgbFile& file, std::vector<std::st
         std::vector<DecodedImage> mips;
         for (const IgbObject* mipObject : file.refList(file.objectAt(attr->getRef("_imageMipMaps")))) {
             if (!igbClassIsA(mipObject->metaObject, "igImage")) continue;
+            if (!afford(*mipObject, label)) break;
             if (auto mip = igbDecodeImage(*mipObject, nullptr)) mips.push_back(std::move(*mip));
         }
         TextureSampling sampling;

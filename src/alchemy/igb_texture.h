@@ -63,8 +63,14 @@ private:
 // The key of a texture object in the by-source map: the file's path, '#', the slot.
 std::string igbTextureSourceKey(const IgbFile& file, int objectIndex);
 
+// The most pixel bytes one file's textures decode to: the console's 32 MB filled with
+// 4-bit texels widens to 256 MB of RGBA. Attributes can share one image and mip lists
+// repeat one, and each use decodes a copy: past this the rest are refused.
+inline constexpr uint64_t kMaxIgbTextureBytes = uint64_t{256} << 20;
+
 // Decodes every igTextureAttr of the file and appends one texture per decodable one
-// to the set. Returns how many were created; failures add a line to warnings.
+// to the set. Returns how many were created; failures add a line to warnings, and
+// those past kMaxIgbTextureBytes also one to the log, naming the file.
 int igbLoadTextures(IgbTextureSet& set, const IgbFile& file, std::vector<std::string>* warnings);
 
 // One GPU texture from an image and its mip images (the chain ends at the first mip

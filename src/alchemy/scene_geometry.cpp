@@ -48,9 +48,12 @@ void IgbScene::applyAttribute(const IgbObject& a, GraphWalkState& state, const I
     if (isA(a, "igGeometryAttr")) {
         addGeometry(node, a, state);
     } else if (isA(a, "igGeometrySetAttr")) {
-        if (a.getBool("_drawState", true))
-            for (const IgbObject* geometry : refEntries(ref(a, "_geometryAttrList")))
-                if (isA(*geometry, "igGeometryAttr")) addGeometry(node, *geometry, state);
+        if (a.getBool("_drawState", true)) {
+            const std::vector<const IgbObject*> list = refEntries(ref(a, "_geometryAttrList"));
+            if (spend(kListEntryCost * list.size(), "geometry list of slot " + std::to_string(a.slotIndex)))
+                for (const IgbObject* geometry : list)
+                    if (isA(*geometry, "igGeometryAttr")) addGeometry(node, *geometry, state);
+        }
     } else if (isA(a, "igTextureBindAttr")) {
         if (!unitZero) return;
         auto [texture, name] = findBoundTexture(a.getRef("_texture"));
@@ -117,6 +120,7 @@ std::pair<const IgbTexture*, std::string> IgbScene::findBoundTexture(int32_t slo
 }
 
 void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, const GraphWalkState& state) {
+    if (allowanceSpent_) return;
     const IgbObject* vertexArray = ref(attribute, "_vertexArray");
     if (!vertexArray) return;
     if (ref(attribute, "_indexArray")) {
@@ -137,6 +141,11 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
     mesh.localMatrix = state.localMatrix;
     mesh.parentMatrix = state.parentMatrix;
     mesh.bonePalette = state.blendPalette;
+    const std::string where = "geometry slot " + std::to_string(attribute.slotIndex);
+    if (!spend(sizeof(SceneMesh) + mesh.name.size() + sizeof(SwitchCondition) * mesh.switchConditions.size() +
+                   sizeof(int32_t) * mesh.bonePalette.size(),
+               where))
+        return;
     Mat4 inverse;
     if (state.boneSelect >= 0 && mat4Inverse(inverse, state.boneSelectMatrix)) {
         mesh.boneIndex = state.boneSelect;
@@ -146,8 +155,10 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
     const uint64_t n = vertexArray->getUInt("_numVerts", 0);
     if (const IgbMemoryBlock* vdata = source_->memoryAt(vertexArray->getRef("_vdata")); vdata && n > 0) {
         const uint64_t slots = vdata->data.size() / 4;
-        auto component = [&](uint64_t slot, uint64_t bytesPerVertex, const char* what) -> const std::vector<uint8_t>* {
-            if (slot >= slots) return nullptr;
+        // copies: positions and normals are held again skinned.
+        auto component = [&](uint64_t slot, uint64_t bytesPerVertex, uint64_t copies,
+                             const char* what) -> const std::vector<uint8_t>* {
+            if (slot >= slots || allowanceSpent_) return nullptr;
             const IgbMemoryBlock* block = source_->memoryAt(int32_t(data::loadLe32(vdata->data.data() + slot * 4)));
             if (!block) return nullptr;
             if (block->data.size() / bytesPerVertex < n) {
@@ -155,14 +166,17 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
                      std::to_string(block->data.size()) + " bytes is too short for " + std::to_string(n) + " vertices");
                 return nullptr;
             }
+            // The block holds n vertices, so the product cannot overflow.
+            if (!spend(n * bytesPerVertex * copies, where)) return nullptr;
             return &block->data;
         };
-        if (auto* p = component(kPositionSlot, 12, "position")) mesh.positions = floatsOf(*p, 3 * n);
-        if (auto* p = component(kNormalSlot, 12, "normal")) mesh.normals = floatsOf(*p, 3 * n);
-        if (auto* p = component(kColorSlot, 4, "colour")) mesh.colors.assign(p->begin(), p->begin() + int64_t(4 * n));
-        if (auto* p = component(kTexCoordSlot, 8, "texture coordinate")) mesh.texCoords = floatsOf(*p, 2 * n);
+        if (auto* p = component(kPositionSlot, 12, 2, "position")) mesh.positions = floatsOf(*p, 3 * n);
+        if (auto* p = component(kNormalSlot, 12, 2, "normal")) mesh.normals = floatsOf(*p, 3 * n);
+        if (auto* p = component(kColorSlot, 4, 1, "colour"))
+            mesh.colors.assign(p->begin(), p->begin() + int64_t(4 * n));
+        if (auto* p = component(kTexCoordSlot, 8, 1, "texture coordinate")) mesh.texCoords = floatsOf(*p, 2 * n);
     }
-    if (mesh.positions.empty()) return;
+    if (mesh.positions.empty() || allowanceSpent_) return;
 
     const IgbMemoryBlock* weights = source_->memoryAt(vertexArray->getRef("_blendWeights"));
     const IgbMemoryBlock* indices = source_->memoryAt(vertexArray->getRef("_blendIndices"));
@@ -170,6 +184,7 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
     const uint64_t i = indices ? indices->data.size() : 0;
     if (w % (4 * n) == 0 && i % n == 0 && w / (4 * n) == i / n && i / n >= 1 && i / n <= 4) {
         const uint64_t k = i / n;
+        if (!spend(5 * k * n, where)) return;
         mesh.weightsPerVertex = int32_t(k);
         mesh.blendWeights = floatsOf(weights->data, k * n);
         mesh.blendIndices.assign(indices->data.begin(), indices->data.begin() + int64_t(k * n));
@@ -199,7 +214,9 @@ void IgbScene::addGeometry(const IgbObject& node, const IgbObject& attribute, co
     const uint64_t start = attribute.getUInt("_offset", 0);
     // The most triangles the range can give, reserved once: no regrowth while adding.
     const uint64_t span = n > start ? n - start : 0;
-    mesh.indices.reserve(size_t(mesh.primitiveType == 3 ? span / 3 * 3 : 3 * (span > 2 ? span - 2 : 0)));
+    const uint64_t mostIndices = mesh.primitiveType == 3 ? span / 3 * 3 : 3 * (span > 2 ? span - 2 : 0);
+    if (!spend(sizeof(uint16_t) * mostIndices, where)) return;
+    mesh.indices.reserve(size_t(mostIndices));
     if (mesh.primitiveType == 3) {
         for (uint64_t v = start; v + 2 < n; v += 3) addTriangle(v, v + 1, v + 2);
     } else {

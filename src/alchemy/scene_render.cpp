@@ -2,6 +2,7 @@
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/igb_texture.h"
+#include "alchemy/ps2_float.h"
 #include "alchemy/uniform_matrix.h"
 #include "rlgl.h"
 
@@ -353,8 +354,9 @@ void SceneRenderer::drawFiltered(IgbScene& scene, const Mat4& world, int pass, c
         setInt(SceneUniform::TexEnabled, textured ? 1 : 0);
         setInt(SceneUniform::AlphaTest, state.alphaTestOn ? 1 : 0);
         setInt(SceneUniform::AlphaFunc, state.alphaFunction);
-        // The console compares whole alpha steps (128 = 1.0).
-        setFloat(SceneUniform::AlphaRef, static_cast<float>(static_cast<int32_t>(state.alphaReference * 128.0f)));
+        // The console compares whole alpha steps (128 = 1.0). The reference comes from
+        // the file: one outside an int's range saturates rather than overflow the cast.
+        setFloat(SceneUniform::AlphaRef, static_cast<float>(floatToIntSaturated(state.alphaReference * 128.0f)));
         setInt(SceneUniform::FogEnabled, fogOn ? 1 : 0);
         setInt(SceneUniform::CutMode, cutMode);
         setInt(SceneUniform::MaskMode, maskPass ? 1 : 0);

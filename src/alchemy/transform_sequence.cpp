@@ -125,6 +125,11 @@ bool transformSequenceDecode(TransformSequence& record, const IgbFile& file, con
     return record.valid;
 }
 
+uint64_t transformSequenceBytes(const TransformSequence& r) {
+    return sizeof(TransformSequence) + sizeof(Vec3) * (r.translations.size() + r.scales.size()) +
+           sizeof(Quat) * r.rotations.size() + sizeof(int64_t) * r.times.size();
+}
+
 Mat4 transformSequenceEvaluate(TransformSequence& r, int64_t timeNs) {
     Ps2FloatScope scope;
     if (!r.valid || r.times.empty()) return identity();

@@ -55,6 +55,9 @@ std::vector<Vec3> igbReadVec3List(const IgbFile& file, const IgbObject* object);
 bool transformSequenceDecode(TransformSequence& record, const IgbFile& file, const IgbObject* object,
                              std::vector<std::string>* warnings);
 
+// The bytes the sequence's key lists hold.
+uint64_t transformSequenceBytes(const TransformSequence& record);
+
 // The sequence's matrix at the time; updates record.hint.
 Mat4 transformSequenceEvaluate(TransformSequence& record, int64_t timeNs);
 // The matrix between two keys.

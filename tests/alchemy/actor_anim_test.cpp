@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace zimbrel::alchemy;
@@ -234,6 +236,29 @@ TEST(ActorAnim, ClipTimeWrapsOrHoldsAtTheEnd) {
     EXPECT_EQ(p.anim.clipTime(), 400'000'000);
     p.clips[1].duration = 0;
     EXPECT_EQ(p.anim.clipTime(), 400'000'000);
+}
+
+// Times from a damaged file: the arithmetic wraps rather than overflow.
+TEST(ActorAnim, ClipTimeOfExtremeFileTimesWraps) {
+    struct Case {
+        const char* name;
+        int64_t startTime;
+        int64_t duration;
+        int64_t expected;
+    };
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const Case cases[] = {
+        {"start at the lowest time", kMin, 1'000'000'000, 1'000'000'000},
+        {"duration -1 over the lowest difference", kMin + 400'000'000, -1, 400'000'000},
+    };
+    for (const Case& c : cases) {
+        Player p({movingClip("A", 1)});
+        p.clips[0].startTime = c.startTime;
+        p.clips[0].duration = c.duration;
+        p.anim.play(0);
+        p.anim.currentTrack()->localTime = 400'000'000;
+        EXPECT_EQ(p.anim.clipTime(), c.expected) << c.name;
+    }
 }
 
 TEST(ActorAnim, FindClipComparesLengthAndFourCharacters) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace zimbrel::alchemy;
 using namespace zimbrel::test;
@@ -202,6 +203,57 @@ TEST(AnimClip, StreamSettingsDefaultWhenTheSourceLeavesThemOut) {
     }
     EXPECT_EQ(clips[0].streams[0].playMode, 0);
     EXPECT_EQ(clips[1].streams[0].playMode, 2);
+}
+
+// Clips that share one big piece of the file each take a copy or a walk of it: the
+// file's clips stay within their allowance, the rest are dropped with a warning, and
+// the first refusal goes to the log with the file's name.
+TEST(AnimClip, SharedDataLoadsWithinTheFileAllowance) {
+    struct Case {
+        const char* name;
+        std::function<void(IgbBuilder&, const std::vector<int>&)> share;  // over the clips
+    };
+    const Case cases[] = {
+        {"one 4 MiB stream in every clip",
+         [](IgbBuilder& b, const std::vector<int>& clips) {
+             std::vector<uint8_t> stream = enbayaEncode(threeBoneStream());
+             stream.resize(4 << 20);  // the decoder reads the stream's sections only
+             const int source = igbEnbayaSource(b, {.stream = stream});
+             for (int clip : clips)
+                 b.set(clip, "_trackList",
+                       igbRef(b.list(
+                           "igAnimationTrackList",
+                           {b.object("igAnimationTrack", {{"_source", igbRef(igbEnbayaTrackSource(b, 0, source))}})})));
+         }},
+        {"one binding list of a million entries in every clip",
+         [](IgbBuilder& b, const std::vector<int>& clips) {
+             const int binding = igbAnimationBinding(b, -1, {0});
+             const int list = b.list("igAnimationBindingList", std::vector<int32_t>(1 << 20, binding));
+             for (int clip : clips) b.set(clip, "_bindingList", igbRef(list));
+         }},
+    };
+    const std::string reason = "the file's clips hold more than " + std::to_string(kMaxAnimationBytes) + " bytes";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IgbBuilder b;
+        std::vector<int> clips;
+        for (int i = 0; i < 20; ++i) clips.push_back(igbAnimation(b, {.name = "M" + std::to_string(100 + i)}));
+        c.share(b, clips);
+        auto file = parse(b);
+        file->path = "chr/model.igb";
+        std::vector<std::string> warnings;
+        testing::internal::CaptureStderr();
+        const AnimClipList loaded = igbLoadAnimations(*file, nullptr, &warnings);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_GT(loaded.size(), 0u);
+        ASSERT_LT(loaded.size(), clips.size());
+        EXPECT_EQ(loaded.back().name, "M" + std::to_string(100 + loaded.size() - 1)) << "the first clips load";
+        ASSERT_EQ(warnings.size(), clips.size() - loaded.size());
+        for (const std::string& warning : warnings) EXPECT_NE(warning.find(reason), std::string::npos) << warning;
+        const std::string firstRefused = "M" + std::to_string(100 + loaded.size());
+        EXPECT_NE(log.find("animations chr/model.igb: clip " + firstRefused), std::string::npos) << log;
+        EXPECT_EQ(log.find(reason), log.rfind(reason)) << "one line in the log per file";
+    }
 }
 
 TEST(AnimClip, FindsTheSkeletonOfTheFirstDatabaseThatListsOne) {

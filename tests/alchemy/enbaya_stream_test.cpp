@@ -392,19 +392,27 @@ TEST(EnbayaTrack, UnknownMethodsAndBonesOutsideTheStreamAreInvalid) {
 
 TEST(EnbayaTrack, HostileRatesAndDurationsEndTheirWalk) {
     // A negative rate makes frame times fall, a huge one with an endless duration
-    // needs billions of frames: the walk stops at a bounded frame count.
+    // needs billions of frames: the walk stops at a bounded frame count, lower the
+    // more bones each frame steps.
     struct Case {
+        int32_t bones;
         int32_t rate;
         float duration;
+        int32_t mostFrames;
     };
-    const Case cases[] = {{-30, 1.0f}, {2147483647, std::numeric_limits<float>::infinity()}, {1, 1e30f}};
+    constexpr float kEndless = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {1, -30, 1.0f, 1 << 16},           {1, 2147483647, kEndless, 1 << 16}, {1, 1, 1e30f, 1 << 16},
+        {256, 2147483647, 1e30f, 1 << 14}, {1024, 2147483647, 1e30f, 1 << 12},
+    };
     for (const Case& c : cases) {
-        EnbayaSource s = richSource(1, 4);
+        EnbayaSource s = richSource(c.bones, 4);
         s.rate = c.rate;
         s.duration = c.duration;
         EnbayaTrack track = makeTrack(s, 0, 1, 3);
         (void)enbayaTrackSample(track, ns(900.0), 0);
-        EXPECT_LE(track.decoder.frameIndex, 1 << 16) << c.rate;
+        EXPECT_LE(track.decoder.frameIndex, c.mostFrames) << c.bones << " bones at " << c.rate;
+        if (c.bones > 1) EXPECT_EQ(track.decoder.frameIndex, c.mostFrames) << "the walk reaches its limit";
         (void)enbayaTrackSample(track, ns(899.0), 0);
         EXPECT_GE(track.decoder.frameIndex, 0) << c.rate;
     }

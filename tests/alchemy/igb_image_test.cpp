@@ -160,10 +160,14 @@ TEST(IgbImage, BadImagesFailWithTheirMessage) {
          },
          "unsupported index depth 2"},
         {"32-bit short",
-         [](IgbBuilder& b) { return igbImage(b, {.width = 2, .height = 1, .bitsDepth = 32, .pixels = {1, 2, 3, 4, 5}}); },
+         [](IgbBuilder& b) {
+             return igbImage(b, {.width = 2, .height = 1, .bitsDepth = 32, .pixels = {1, 2, 3, 4, 5}});
+         },
          "32-bit image data too small"},
         {"24-bit short",
-         [](IgbBuilder& b) { return igbImage(b, {.width = 2, .height = 1, .bitsDepth = 24, .pixels = {1, 2, 3}}); },
+         [](IgbBuilder& b) {
+             return igbImage(b, {.width = 2, .height = 1, .bitsDepth = 24, .pixels = {1, 2, 3}});
+         },
          "24-bit image data too small"},
         {"16-bit without data",
          [](IgbBuilder& b) { return igbImage(b, {.width = 1, .height = 1, .bitsDepth = 16, .noPixels = true}); },
@@ -173,14 +177,38 @@ TEST(IgbImage, BadImagesFailWithTheirMessage) {
          [](IgbBuilder& b) {
              return igbImage(b, {.width = 0xFFFFFFFF, .height = 0xFFFFFFFF, .bitsDepth = 32, .pixels = {1, 2, 3, 4}});
          },
-         "32-bit image data too small"},
+         "image of 4294967295 x 4294967295 texels, more than 4096 a side"},
         {"huge 4-bit",
          [](IgbBuilder& b) {
              return igbImage(b, {.width = 0xFFFFFFFF, .height = 0xFFFFFFFF, .bitsDepth = 0, .bitsIdx = 4,
                                  .pixels = {1}, .clut = igbClut(b, 1, 4, {1, 2, 3, 4})});
          },
-         "4-bit image data too small"},
-        {"8 bits without a table", [](IgbBuilder& b) { return igbImage(b, {.width = 1, .height = 1, .bitsDepth = 8, .pixels = {0}}); },
+         "image of 4294967295 x 4294967295 texels, more than 4096 a side"},
+        // Damaged sizes that the data would cover: refused all the same.
+        {"one texel wider than the limit",
+         [](IgbBuilder& b) {
+             return igbImage(b,
+                             {.width = 4097, .height = 1, .bitsDepth = 32, .pixels = std::vector<uint8_t>(4097 * 4)});
+         },
+         "image of 4097 x 1 texels, more than 4096 a side"},
+        {"one texel higher than the limit",
+         [](IgbBuilder& b) {
+             return igbImage(b,
+                             {.width = 1, .height = 4097, .bitsDepth = 16, .pixels = std::vector<uint8_t>(4097 * 2)});
+         },
+         "image of 1 x 4097 texels, more than 4096 a side"},
+        {"table longer than an 8-bit index reaches",
+         [](IgbBuilder& b) {
+             return igbImage(b, {.width = 1,
+                                 .height = 1,
+                                 .bitsDepth = 0,
+                                 .bitsIdx = 8,
+                                 .pixels = {0},
+                                 .clut = igbClut(b, 257, 4, std::vector<uint8_t>(257 * 4))});
+         },
+         "igClut of 257 entries, more than 256"},
+        {"8 bits without a table",
+         [](IgbBuilder& b) { return igbImage(b, {.width = 1, .height = 1, .bitsDepth = 8, .pixels = {0}}); },
          "unsupported image format bits=8"},
     };
     for (const Case& c : cases) {

@@ -919,3 +919,120 @@ TEST_F(IgbSceneBuild, CountsLargerThanTheirBuffersAreRefused) {
     EXPECT_TRUE(s.scene->skeleton.inverseJoints.empty());
     EXPECT_EQ(dumpMatrix(s.scene->skeleton.bindMatrices.at(0)), dumpMatrix(translation(1, 2, 3)));
 }
+
+// Damaged files that name one piece of data from many places, or announce sizes no
+// model has: each use is paid for from the build's allowance, and what a limit
+// refuses is named in the warnings and, with the file, in the log.
+TEST_F(IgbSceneBuild, DamagedSizesAndSharedDataStayWithinTheBuildLimits) {
+    struct Case {
+        const char* name;
+        std::function<void(IgbBuilder&)> make;
+        const char* warning;  // the last warning begins with it; empty: none expected
+        std::function<void(const BuiltScene&)> check;
+    };
+    const std::string allowance =
+        "the build's allowance of " + std::to_string(IgbScene::kMaxBuildBytes) + " bytes is spent at ";
+    const std::string childList = allowance + "child list of slot";
+    const std::string geometry = allowance + "geometry slot";
+    const std::string graphList = allowance + "scene graph list of slot";
+    const Case cases[] = {
+        {"one long child list walked from many nodes",
+         [](IgbBuilder& b) {
+             const int quad = geometryNode(b, "quad", quadVertices());
+             // Each walk of the list costs 32 MiB of the allowance.
+             const int shared = b.list("igNodeList", std::vector<int32_t>(1 << 16, quad));
+             std::vector<int> groups;
+             for (int i = 0; i < 6; ++i) {
+                 groups.push_back(igbNode(b, "igGroup", "g", {}));
+                 b.set(groups.back(), "_childList", igbRef(shared));
+             }
+             igbSceneInfo(b, igbNode(b, "igGroup", "root", groups));
+         },
+         childList.c_str(), [](const BuiltScene& s) { EXPECT_EQ(s.scene->meshes.size(), 1u); }},
+        {"one long scene graph list named by many scene infos",
+         [](IgbBuilder& b) {
+             const int quad = geometryNode(b, "quad", quadVertices());
+             const int shared = b.list("igNodeList", std::vector<int32_t>(1 << 16, quad));
+             for (int i = 0; i < 6; ++i) b.object("igSceneInfo", {{"_sceneGraphList", igbRef(shared)}});
+         },
+         graphList.c_str(), [](const BuiltScene& s) { EXPECT_EQ(s.scene->meshes.size(), 1u); }},
+        {"one vertex array drawn by a hundred attributes",
+         [](IgbBuilder& b) {
+             // Each use reads the 65 535 vertices again before the fan type drops the mesh.
+             const int fan = igbGeometryAttr(b, igbVertexArray(b, lineOfVertices(65535)), {.primType = 5});
+             igbSceneInfo(b, igbGeometry(b, "g", std::vector<int>(100, fan)));
+         },
+         geometry.c_str(), [](const BuiltScene& s) { EXPECT_TRUE(s.scene->meshes.empty()); }},
+        {"skeleton of 1025 bones",
+         [](IgbBuilder& b) {
+             std::vector<IgbBoneDesc> bones(1025);
+             for (size_t i = 1; i < bones.size(); ++i) bones[i].parent = int32_t(i) - 1;
+             igbAnimationDatabase(b, {igbSkeleton(b, "deep", bones, {})}, {});
+             igbSceneInfo(b, geometryNode(b, "quad", quadVertices()));
+         },
+         "skeleton deep of 1025 bones refused: more than 1024",
+         [](const BuiltScene& s) {
+             EXPECT_FALSE(s.scene->skeleton.valid);
+             EXPECT_EQ(s.scene->meshes.size(), 1u);
+         }},
+        {"skeleton of 1024 bones",
+         [](IgbBuilder& b) {
+             igbAnimationDatabase(b, {igbSkeleton(b, "full", std::vector<IgbBoneDesc>(1024), {})}, {});
+             igbSceneInfo(b, geometryNode(b, "quad", quadVertices()));
+         },
+         "", [](const BuiltScene& s) { EXPECT_EQ(s.scene->skeleton.bones.size(), 1024u); }},
+        {"palette longer than a byte index reaches",
+         [](IgbBuilder& b) {
+             const int palette =
+                 igbNode(b, "igBlendMatrixSelect", "palette", {geometryNode(b, "quad", quadVertices())});
+             b.set(palette, "_blendMatrixIndices", igbRef(igbIntList(b, std::vector<int32_t>(300, 7))));
+             igbSceneInfo(b, palette);
+         },
+         "",
+         [](const BuiltScene& s) {
+             ASSERT_EQ(s.scene->meshes.size(), 1u);
+             EXPECT_EQ(s.scene->meshes[0].bonePalette, std::vector<int32_t>(256, 7));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IgbBuilder b;
+        c.make(b);
+        testing::internal::CaptureStderr();
+        BuiltScene s = build(b);
+        const std::string log = testing::internal::GetCapturedStderr();
+        c.check(s);
+        if (*c.warning == '\0') {
+            EXPECT_TRUE(s.warnings.empty()) << s.warnings.front();
+            continue;
+        }
+        ASSERT_FALSE(s.warnings.empty());
+        EXPECT_EQ(s.warnings.back().rfind(c.warning, 0), 0u) << s.warnings.back();
+        EXPECT_NE(log.find("scene models/test.igb: " + std::string(c.warning)), std::string::npos) << log;
+    }
+}
+
+// Texture attributes and mip lists that share one image each decode it: past the
+// file's allowance the rest are refused before anything is decoded, and the first
+// refusal is logged with the file.
+TEST_F(IgbSceneBuild, TexturesOfOneFileDecodeWithinTheirAllowance) {
+    IgbBuilder b;
+    // 4096 x 4096 announced over a single byte: each decode fails at once, but is paid for.
+    const int image = igbImage(b, {.width = 4096, .height = 4096, .bitsDepth = 32, .pixels = {0}});
+    // Three of them fit beside its own image; the fourth is refused.
+    const int mipped = igbTextureAttr(b, {.image = igbImage(b, {.width = 1, .height = 1, .pixels = {1, 2, 3, 4}}),
+                                          .mipImages = std::vector<int32_t>(5, image)});
+    const int later = igbTextureAttr(b, {.image = image});
+    testing::internal::CaptureStderr();
+    BuiltScene s = build(b);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string refused =
+        ": image of 4096 x 4096 texels refused: with it the file's textures would decode to "
+        "more than " +
+        std::to_string(kMaxIgbTextureBytes) + " bytes";
+    auto label = [](int slot) { return "igTextureAttr#" + std::to_string(slot); };
+    EXPECT_EQ(s.warnings, (std::vector<std::string>{label(mipped) + refused, label(later) + refused}));
+    EXPECT_NE(log.find("textures models/test.igb: " + label(mipped) + refused), std::string::npos) << log;
+    EXPECT_EQ(log.find(label(later)), std::string::npos) << "one line in the log per file";
+    EXPECT_NE(s.textures->findBySource(*s.file, mipped), nullptr) << "its own image still loads";
+}

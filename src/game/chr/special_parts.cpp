@@ -203,7 +203,8 @@ void tickE07(Chr& chr) {
     const std::vector<Mat4>& bones = chrBoneMatrices(chr);
     if (j < 0 || static_cast<size_t>(j) >= bones.size()) return;
     const float a = tiltOfBone(bones[static_cast<size_t>(j)]);
-    const int32_t k = static_cast<int32_t>(a / 1.5f * alchemy::kTableAngleFactor) & 1023;
+    // The pose comes from the model's animation data: a NaN tilt must not reach a plain cast.
+    const int32_t k = alchemy::tableIndex(a / 1.5f);
     const float s = alchemy::sineTable[static_cast<size_t>(k)];
     const float y = s < 0.0f ? s + 1.0f : 1.0f - s;
     chr.model.parts.front().scene->setTransformTranslation(chr.specialIndex - 1, 0.0f, y, 0.0f);

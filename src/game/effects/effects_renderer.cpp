@@ -142,8 +142,8 @@ bool EffectsRenderer::init() {
     std::string reason;
     Image image = textureLoadPng(path, &reason);
     if (image.data == nullptr) {
-        logLine(reason == kNotAPictureText ? "effects: " + utf8Text(path) + " is " + reason
-                                           : "effects: cannot open " + utf8Text(path) + ": " + reason);
+        logLine(reason.starts_with(kNotAPictureText) ? "effects: " + utf8Text(path) + " is " + reason
+                                                     : "effects: cannot open " + utf8Text(path) + ": " + reason);
         return false;
     }
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);

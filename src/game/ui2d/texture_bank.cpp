@@ -107,8 +107,13 @@ Image textureLoadPng(const std::filesystem::path& full, std::string* errorText) 
         return refuse();
     uint32_t width = bigEndian32(bytes->data() + 16);
     uint32_t height = bigEndian32(bytes->data() + 20);
-    if (width == 0 || height == 0 || width > TextureBank::kMaxImageSide || height > TextureBank::kMaxImageSide)
-        return refuse();
+    if (width == 0 || height == 0) return refuse();
+    if (width > TextureBank::kMaxImageSide || height > TextureBank::kMaxImageSide) {
+        if (errorText)
+            *errorText = std::string(kNotAPictureText) + " (" + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels, more than " + std::to_string(TextureBank::kMaxImageSide) + " a side)";
+        return Image{};
+    }
     Image image = LoadImageFromMemory(".png", bytes->data(), static_cast<int>(bytes->size()));
     if (image.data != nullptr && (image.width != static_cast<int>(width) || image.height != static_cast<int>(height))) {
         UnloadImage(image);

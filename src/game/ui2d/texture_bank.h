@@ -121,7 +121,8 @@ private:
 // Reads a PNG of the player's files, refusing anything that is not a PNG or
 // whose header announces a picture beyond kMaxImageSide before decoding it;
 // an image without data when it fails, with the reason in `errorText` (when given):
-// why the file cannot be read, or kNotAPictureText.
+// why the file cannot be read, or kNotAPictureText (for a picture too large, followed
+// by the size its header announces).
 inline constexpr char kNotAPictureText[] = "not a picture the game can use";
 Image textureLoadPng(const std::filesystem::path& path, std::string* errorText = nullptr);
 

@@ -115,18 +115,28 @@ TEST(TextureBank, UndecodableOrOversizedPicturesCountAsFailedLoads) {
     };
     ASSERT_TRUE(writeFontPage(m.assets / "valid.png", FontPageDesc{}));
     const std::string valid = zimbrel::test::readFile(m.assets / "valid.png");
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"text", "not a picture at all, just some words"},
-        {"too wide", header + be32(9000) + be32(16) + std::string(40, '\0')},
-        {"too tall", header + be32(16) + be32(8193) + std::string(40, '\0')},
-        {"cut short", valid.substr(0, valid.size() / 2)},
-        {"empty", ""},
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // in the log line
     };
-    for (const auto& [name, bytes] : cases) {
-        zimbrel::test::writeFile(m.assets / bank.path(29), bytes);
+    const Case cases[] = {
+        {"text", "not a picture at all, just some words", ""},
+        // An oversized header is named with the size it announces.
+        {"too wide", header + be32(9000) + be32(16) + std::string(40, '\0'),
+         ": not a picture the game can use (9000 x 16 pixels, more than 8192 a side)"},
+        {"too tall", header + be32(16) + be32(8193) + std::string(40, '\0'),
+         ": not a picture the game can use (16 x 8193 pixels, more than 8192 a side)"},
+        {"cut short", valid.substr(0, valid.size() / 2), ""},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        zimbrel::test::writeFile(m.assets / bank.path(29), c.bytes);
         bank.unloadAll();  // forgets the last case's failure
-        EXPECT_NE(captureLoad(29).find("texture: failed to load "), std::string::npos) << name;
-        EXPECT_FALSE(bank.isLoaded(29)) << name;
+        const std::string log = captureLoad(29);
+        EXPECT_NE(log.find("texture: failed to load "), std::string::npos) << c.name;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << ": " << log;
+        EXPECT_FALSE(bank.isLoaded(29)) << c.name;
     }
     EXPECT_TRUE(m.backend.textures.empty());
 }
