@@ -187,6 +187,7 @@ bool Dungeon::loadCollision(std::string* error) {
             if (error != nullptr) *error = path + ": " + reason;
             return false;
         }
+        into->source = path;
         return true;
     };
     const bool usesPieces = chainLength > 1 || floorIsSideDungeon(floor) || floorIsDeepDungeon(floor) || floor == 140;
