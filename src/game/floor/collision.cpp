@@ -25,12 +25,6 @@ constexpr float kCollisionVectorLimit = 2.0f;
 
 Vec3 toVec3(const data::ClsVec3& v) { return {v.x, v.y, v.z}; }
 
-std::string collisionNumber(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
-
 std::string clsName(const data::ClsFile& cls) {
     return cls.source.empty() ? std::string("a collision file") : cls.source;
 }
@@ -67,7 +61,7 @@ bool gridHeadDamaged(const data::ClsFile& cls) {
         const float bad = !cellSizeUsable(cls.cellSizeX)   ? cls.cellSizeX
                           : !cellSizeUsable(cls.cellSizeY) ? cls.cellSizeY
                                                            : cls.cellSizeZ;
-        what = "cell size " + collisionNumber(bad);
+        what = "cell size " + floorValueText(bad);
     } else if (!originUsable(cls.originX) || !originUsable(cls.originY) || !originUsable(cls.originZ)) {
         const int32_t bad = !originUsable(cls.originX)   ? cls.originX
                             : !originUsable(cls.originY) ? cls.originY
@@ -129,7 +123,7 @@ std::vector<int32_t> buildTriangles(CollisionMesh& mesh, const data::ClsFile& cl
     if (farOut > 0) {
         logLine("collision: " + clsName(cls) + ": " + std::to_string(farOut) +
                 " faces with a coordinate beyond the floor or a vector beyond a unit's size left out (first " +
-                collisionNumber(damaged) + ")");
+                floorValueText(damaged) + ")");
     }
     return slotOf;
 }
@@ -175,6 +169,12 @@ void buildCells(CollisionMesh& mesh, const data::ClsFile& cls, const std::vector
 }
 
 }  // namespace
+
+std::string floorValueText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 CollisionMesh& collisionBuildSet(CollisionMesh& mesh, const data::ClsFile& cls) {
     mesh = CollisionMesh{};

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "game/floor/collision.h"
 #include "game/floor/floor_rules.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_random.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 
@@ -32,6 +34,27 @@ std::string format(const char* pattern, Args... args) {
 }
 
 float wordFloat(uint32_t word) { return std::bit_cast<float>(word); }
+
+// Leaves out the spawns of a room file whose point lies beyond the floor (a far-out
+// or non-finite word), naming the file and the first such value; the floor then
+// places what it would place without them (a player start on a picked cell).
+void dropFarSpawns(data::RdtFile& file, const std::string& path) {
+    size_t dropped = 0;
+    float first = 0.0f;
+    std::erase_if(file.spawns, [&](const data::RdtSpawn& s) {
+        for (size_t k = 0; k < 3; ++k) {
+            const float v = wordFloat(s.values[k]);
+            if (std::fabs(v) <= kFloorCoordinateLimit) continue;  // NaN fails too
+            if (dropped++ == 0) first = v;
+            return true;
+        }
+        return false;
+    });
+    if (dropped == 0) return;
+    file.spawnCount = static_cast<uint8_t>(file.spawns.size());
+    logLine("dungeon: " + path + ": " + std::to_string(dropped) + " spawns beyond the floor left out (first at " +
+            floorValueText(first) + ")");
+}
 
 DungeonSpawn spawnOf(const data::RdtSpawn& s) {
     return DungeonSpawn{s.tag,
@@ -124,6 +147,7 @@ bool Dungeon::load(int32_t floorNumber, int32_t previous, std::string* error) {
             if (error != nullptr) *error = path + ": " + reason;
             return false;
         }
+        dropFarSpawns(*file, path);
         addRoom(std::move(*file));
     }
     return true;

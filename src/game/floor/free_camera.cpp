@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "alchemy/igb_scene.h"
@@ -67,12 +66,6 @@ void cameraGridSetExtent(CameraCollisionGrid& g, const FloorMapScene& scene) {
     g.extentHighZ = std::min(highZ, kFloorCoordinateLimit);
 }
 
-std::string cameraGridNumber(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-    return text;
-}
-
 // One line per file and build, naming the first damaged value.
 void cameraGridReport(CameraCollisionGrid& g, const std::string& source, size_t outside, float damaged, size_t full) {
     const std::string name = source.empty() ? std::string("a map model") : source;
@@ -80,7 +73,7 @@ void cameraGridReport(CameraCollisionGrid& g, const std::string& source, size_t 
     g.reported.push_back(name);
     if (outside > 0) {
         logLine("camera grid: " + name + ": " + std::to_string(outside) +
-                " triangles beyond the floor left out (first at " + cameraGridNumber(damaged) + ")");
+                " triangles beyond the floor left out (first at " + floorValueText(damaged) + ")");
     }
     if (full > 0) {
         logLine("camera grid: " + name + ": " + std::to_string(full) + " triangles left out, the cell lists hold " +

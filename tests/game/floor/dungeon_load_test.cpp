@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "data/cls_file.h"
 #include "data/fdt_file.h"
@@ -98,6 +99,27 @@ TEST(DungeonLoad, RoomsAsLoaded) {
     EXPECT_EQ(second.lights[0].kind, 1);
     EXPECT_EQ(second.lights[0].position[0], std::bit_cast<float>(2u));
     EXPECT_EQ(second.lights[0].radius, std::bit_cast<float>(0x0B0A0908u));
+}
+
+// A spawn point far outside any floor (finite: the reader refuses the others) is left
+// out with a line naming the room file; the room's other spawns stay.
+TEST(DungeonLoad, FarOutSpawnsAreLeftOutAndTheFileNamed) {
+    for (float far : {1e12f, -6.9e12f, 1e30f, 262145.0f}) {
+        SCOPED_TRACE(far);
+        DungeonHarness h;
+        RdtDesc first = room(1);
+        first.spawns.push_back(zimbrel::test::rdtSpawn("PLAY", far, 0, far, 90));
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {first, room(2)}));
+        testing::internal::CaptureStderr();
+        std::string error;
+        const bool loaded = h.dungeon.load(105, 104, &error);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded) << error;
+        ASSERT_EQ(h.dungeon.rooms[0].spawns.size(), 1u);
+        EXPECT_EQ(h.dungeon.rooms[0].spawns[0].code, fourCc("O00A"));
+        EXPECT_EQ(h.dungeon.rooms[0].spawnCount, 1);
+        EXPECT_NE(log.find("DATA/MAP/ROOM/MR07_01.RDT: 1 spawns beyond the floor"), std::string::npos) << log;
+    }
 }
 
 TEST(DungeonLoad, TheFloorPackComesFirst) {
