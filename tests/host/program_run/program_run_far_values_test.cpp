@@ -10,7 +10,6 @@
 
 #include "fixtures/igb_scene_writer.h"
 #include "fixtures/map_writers.h"
-#include "fixtures/render_quad.h"
 #include "program_run_support.h"
 
 namespace zimbrel::program_run {
@@ -18,19 +17,7 @@ namespace {
 
 // The synthetic install's room model, a floor square from -1600 to 3200, with its
 // first vertex's x replaced.
-test::Bytes roomModelWithVertexX(float x) {
-    test::IgbBuilder b;
-    test::IgbVertexDesc v;
-    v.positions = {x, 0, -1600, 3200, 0, -1600, -1600, 0, 3200, 3200, 0, 3200};
-    for (int i = 0; i < 4; ++i) {
-        v.normals.insert(v.normals.end(), {0.0f, 1.0f, 0.0f});
-        v.colors.insert(v.colors.end(), {96, 112, 64, 128});
-    }
-    const int geometry =
-        test::igbGeometry(b, "floor", {test::unlitAttribute(b), test::igbGeometryAttr(b, test::igbVertexArray(b, v))});
-    test::igbSceneInfo(b, test::igbNode(b, "igGroup", "root", {geometry}));
-    return b.bytes();
-}
+test::Bytes roomModelWithVertexX(float x) { return test::igbFloorSquare(-1600.0f, 3200.0f, x); }
 
 // The synthetic install's floor 101 again, with the player's start in room 1 at (x, 0, z).
 void writeFloorWithStart(const GameFolder& game, float x, float z) {
