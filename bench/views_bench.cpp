@@ -54,7 +54,7 @@ struct BigFloor {
             }
             scene.meshes.push_back(std::move(row));
         }
-        map.drawList.push_back({&scene, alchemy::kMat4Identity});
+        map.drawList.push_back({&scene, alchemy::kMat4Identity, {}});
         game::cameraGridBuild(&map, kGeneration);
     }
 };

@@ -13,52 +13,7 @@
 #include "fuzz_world.h"
 #include "game/floor/dungeon.h"
 
-namespace {
-
 using namespace zimbrel;
-
-struct Entity {
-    unsigned code = 0;
-    unsigned itemFlags = 0;
-};
-
-const std::filesystem::path& assetsDir() {
-    static const std::filesystem::path dir = [] {
-        const std::filesystem::path& d = fuzz::scratchDir("dungeon");
-        test::writeFloorFiles(d, fuzz::fuzzFloor());
-        return d;
-    }();
-    return dir;
-}
-
-void put(const char* relative, const std::uint8_t* data, std::size_t size) {
-    test::writeAssetFile(assetsDir(), relative, test::Bytes(data, data + size));
-}
-
-void hook(game::Dungeon& dungeon, std::deque<Entity>& entities) {
-    game::EntityHooks& h = dungeon.entityHooks;
-    h.spawn = [&entities](unsigned code) -> void* {
-        entities.push_back(Entity{code});
-        return &entities.back();
-    };
-    h.setPosition = [](void* e, const float[3]) { FUZZ_CHECK(e != nullptr); };
-    h.resetFacing = [](void* e) { FUZZ_CHECK(e != nullptr); };
-    h.rotate = [](void* e, float) { FUZZ_CHECK(e != nullptr); };
-    h.turn = [](void* e, float) { FUZZ_CHECK(e != nullptr); };
-    h.dropItem = [](void* e) { FUZZ_CHECK(e != nullptr); };
-    h.flipItem = [](void* e) { FUZZ_CHECK(e != nullptr); };
-    h.code = [](void* e) { return static_cast<Entity*>(e)->code; };
-    h.itemFlags = [](void* e) { return static_cast<Entity*>(e)->itemFlags; };
-    h.setItemFlags = [](void* e, unsigned f) { static_cast<Entity*>(e)->itemFlags = f; };
-    h.placePlayer = [](const game::PlayerStart&) {};
-    h.entitiesPlaced = [] {};
-    h.floor100Items = [] {};
-    dungeon.flagTest = [](unsigned flag) { return flag % 3 == 0; };
-    dungeon.flagSet = [](unsigned) {};
-    dungeon.itemPick = [](int category, unsigned roll) { return category == 0 ? test::fourCC("SD05") + roll % 4 : 0u; };
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
@@ -68,23 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* rdt = fdt + fdtSize;
     const std::uint8_t* cls = rdt + rdtSize;
     const std::size_t clsSize = size - 4 - fdtSize - rdtSize;
-    put("DATA/MAP/FLOOR/F105.FDT", fdt, fdtSize);
-    put("DATA/MAP/ROOM/MR07_01.RDT", rdt, rdtSize);
-    put("DATA/MAP/ROOM/MR07_02.RDT", rdt, rdtSize);
-    put("DATA/MAP/M07/MR07_01.CLS", cls, clsSize);
-    put("DATA/MAP/M07/MR07_02.CLS", cls, clsSize);
+    fuzz::putFloorFile("dungeon", "DATA/MAP/FLOOR/F105.FDT", fdt, fdtSize);
+    fuzz::putFloorFile("dungeon", "DATA/MAP/ROOM/MR07_01.RDT", rdt, rdtSize);
+    fuzz::putFloorFile("dungeon", "DATA/MAP/ROOM/MR07_02.RDT", rdt, rdtSize);
+    fuzz::putFloorFile("dungeon", "DATA/MAP/M07/MR07_01.CLS", cls, clsSize);
+    fuzz::putFloorFile("dungeon", "DATA/MAP/M07/MR07_02.CLS", cls, clsSize);
 
-    static data::AssetRoot assets(assetsDir());
+    static data::AssetRoot assets(fuzz::fuzzFloorAssets("dungeon"));
     std::uint32_t random = 1;
     game::Dungeon dungeon(assets, &random);
-    dungeon.floor = 105;
-    std::deque<Entity> entities;
-    hook(dungeon, entities);
-    std::string error;
-    if (!dungeon.load(105, 104, &error)) return 0;
-    dungeon.layOut();
-    if (!dungeon.loadCollision(&error)) return 0;
-    dungeon.build();
+    std::deque<fuzz::FloorEntity> entities;
+    if (!fuzz::buildFuzzFloor(dungeon, entities)) return 0;
     FUZZ_CHECK(dungeon.roomCount <= game::Dungeon::kMaxRooms);
     return 0;
 }

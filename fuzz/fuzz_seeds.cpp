@@ -223,6 +223,9 @@ void readerSeeds() {
                              test::writeCls(test::clsFlatBlock())));
     put("dungeon_fuzz", "one_face",
         fuzz::packFloorFiles(test::writeFdt(floor.table), test::writeRdt(floor.rooms[0]), test::writeCls()));
+    put("floor_fuzz", "two_rooms",
+        fuzz::packFloorWithModel(test::writeFdt(floor.table), test::writeRdt(floor.rooms[0]),
+                                 test::writeCls(test::clsFlatBlock()), fuzz::fuzzRoomModel()));
     put("prm_fuzz", "prmchar", std::string(1, '\0') + text(test::writePrmChar({})));
     put("prm_fuzz", "prmitem", std::string(1, '\3') + text(test::writePrmItem({})));
     test::BootExeDesc exe;

@@ -1,47 +1,25 @@
 // Any byte string that parses as an IGB file goes through everything the scene code
 // reads from it: image decoding, transform sequences at extreme times, the texture
-// set, the scene build and skinning. The textures and meshes go to the GPU, so the
-// target needs a display for its hidden GL window: scripts/fuzz gives it one
-// (a private Xvfb) when there is none, and without one the target stops at once
-// rather than skip what it is for.
+// set, the scene build and skinning. The textures and meshes go to the GPU, in the
+// hidden GL window of fuzz_gl.h.
 #include "alchemy/igb_file.h"
 #include "alchemy/igb_image.h"
 #include "alchemy/igb_scene.h"
 #include "alchemy/igb_texture.h"
 #include "alchemy/transform_sequence.h"
 
-#include "raylib.h"
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "fuzz_gl.h"
+
 using namespace zimbrel::alchemy;
 
-namespace {
-
-bool glWindow() {
-    static const bool ready = [] {
-        if (!std::getenv("DISPLAY")) return false;
-        SetTraceLogLevel(LOG_NONE);
-        SetConfigFlags(FLAG_WINDOW_HIDDEN);
-        InitWindow(16, 16, "fuzz");
-        return IsWindowReady();
-    }();
-    return ready;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!glWindow()) {
-        std::fprintf(stderr, "igb_scene_fuzz: no GL window (no display?); scripts/fuzz runs it on Xvfb\n");
-        std::abort();
-    }
+    zimbrel::fuzz::requireGlWindow("igb_scene_fuzz");
     return 0;
 }
 

@@ -51,6 +51,7 @@ struct ClsFile {
     std::vector<ClsCell> cells;
     std::vector<std::uint32_t> faceIndices;  // every cell's list, in cell order
     std::uint64_t dataEnd = 0;               // just past the last cell list (or the cell table)
+    std::string source;                      // the file's path when the caller gives it, for the log
 };
 
 // Parses and validates a collision file. Empty on failure, with the first failed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "alchemy/portable_math.h"
@@ -14,7 +15,65 @@ namespace {
 
 using alchemy::Vec3;
 
+// A grid cell of a collision file spans some hundreds of units; beyond this the head is damaged.
+constexpr float kCollisionCellSizeLimit = 65536.0f;
+// The sweep adds a cell number clamped to a billion to the origin cell: an origin within
+// this keeps the sum inside int, and no real grid starts a million cells away.
+constexpr int32_t kCollisionOriginLimit = 1 << 20;
+// The normals and edge directions are unit vectors: a component beyond this is damage.
+constexpr float kCollisionVectorLimit = 2.0f;
+
 Vec3 toVec3(const data::ClsVec3& v) { return {v.x, v.y, v.z}; }
+
+std::string clsName(const data::ClsFile& cls) {
+    return cls.source.empty() ? std::string("a collision file") : cls.source;
+}
+
+// The first component of the face's corners beyond the floor, or of its vectors beyond a unit's size.
+bool faceValuesDamaged(const data::ClsFace& face, const data::ClsFile& cls, float& damaged) {
+    auto beyond = [&damaged](const data::ClsVec3& v, float limit) {
+        for (float c : {v.x, v.y, v.z}) {
+            if (!(std::fabs(c) <= limit)) {  // also NaN
+                damaged = c;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (beyond(cls.vectors[face.normal], kCollisionVectorLimit)) return true;
+    for (size_t k = 0; k < 3; ++k) {
+        if (beyond(cls.vertices[face.corners[k]], kFloorCoordinateLimit) ||
+            beyond(cls.vectors[face.vecA[k]], kCollisionVectorLimit) ||
+            beyond(cls.vectors[face.vecB[k]], kCollisionVectorLimit)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cellSizeUsable(float size) { return size >= 0.0f && size <= kCollisionCellSizeLimit; }
+bool originUsable(int32_t origin) { return origin >= -kCollisionOriginLimit && origin <= kCollisionOriginLimit; }
+
+// The grid head's first damaged word, named in the log; false when it is usable.
+bool gridHeadDamaged(const data::ClsFile& cls) {
+    std::string what;
+    if (!cellSizeUsable(cls.cellSizeX) || !cellSizeUsable(cls.cellSizeY) || !cellSizeUsable(cls.cellSizeZ)) {
+        const float bad = !cellSizeUsable(cls.cellSizeX)   ? cls.cellSizeX
+                          : !cellSizeUsable(cls.cellSizeY) ? cls.cellSizeY
+                                                           : cls.cellSizeZ;
+        what = "cell size " + floorValueText(bad);
+    } else if (!originUsable(cls.originX) || !originUsable(cls.originY) || !originUsable(cls.originZ)) {
+        const int32_t bad = !originUsable(cls.originX)   ? cls.originX
+                            : !originUsable(cls.originY) ? cls.originY
+                                                         : cls.originZ;
+        what = "grid origin " + std::to_string(bad);
+    } else {
+        return false;
+    }
+    logLine("collision: " + clsName(cls) + ": " + what +
+            " out of range; its faces have no grid and collide with nothing");
+    return true;
+}
 
 bool faceIndicesValid(const data::ClsFace& face, const data::ClsFile& cls) {
     const size_t vectors = cls.vectors.size();
@@ -28,11 +87,18 @@ bool faceIndicesValid(const data::ClsFace& face, const data::ClsFile& cls) {
 std::vector<int32_t> buildTriangles(CollisionMesh& mesh, const data::ClsFile& cls) {
     std::vector<int32_t> slotOf(cls.faces.size(), -1);
     uint32_t rejected = 0;
+    uint32_t farOut = 0;
+    float damaged = 0.0f;
     mesh.triangles.reserve(cls.faces.size());
     for (size_t i = 0; i < cls.faces.size(); ++i) {
         const data::ClsFace& face = cls.faces[i];
         if (!faceIndicesValid(face, cls)) {
             ++rejected;
+            continue;
+        }
+        float value = 0.0f;
+        if (faceValuesDamaged(face, cls, value)) {
+            if (farOut++ == 0) damaged = value;
             continue;
         }
         CollisionTriangle tri;
@@ -54,6 +120,11 @@ std::vector<int32_t> buildTriangles(CollisionMesh& mesh, const data::ClsFile& cl
         mesh.triangles.push_back(tri);
     }
     if (rejected > 0) logLine("collision: " + std::to_string(rejected) + " faces with bad indices left out");
+    if (farOut > 0) {
+        logLine("collision: " + clsName(cls) + ": " + std::to_string(farOut) +
+                " faces with a coordinate beyond the floor or a vector beyond a unit's size left out (first " +
+                floorValueText(damaged) + ")");
+    }
     return slotOf;
 }
 
@@ -99,6 +170,12 @@ void buildCells(CollisionMesh& mesh, const data::ClsFile& cls, const std::vector
 
 }  // namespace
 
+std::string floorValueText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 CollisionMesh& collisionBuildSet(CollisionMesh& mesh, const data::ClsFile& cls) {
     mesh = CollisionMesh{};
     mesh.cellSizeX = cls.cellSizeX;
@@ -112,6 +189,11 @@ CollisionMesh& collisionBuildSet(CollisionMesh& mesh, const data::ClsFile& cls) 
     mesh.originZ = cls.originZ;
     const std::vector<int32_t> slotOf = buildTriangles(mesh, cls);
     linkNeighbours(mesh, slotOf);
+    if (gridHeadDamaged(cls)) {
+        mesh.countX = mesh.countY = mesh.countZ = 0;
+        mesh.originX = mesh.originY = mesh.originZ = 0;
+        return mesh;
+    }
     buildCells(mesh, cls, slotOf);
     return mesh;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "alchemy/vec3.h"
@@ -22,6 +23,12 @@ struct Phys;
 
 // sin 1 degree: faces flatter than this are never stood on.
 constexpr float kFloorNormalMinY = 0.017452406f;
+// No floor reaches this far from the origin on any axis (the widest layout, sixteen
+// rooms of six 1,600-unit blocks in a row, spans 153,600): a coordinate from a file
+// beyond it is damage, and what it belongs to is left out of the floor.
+constexpr float kFloorCoordinateLimit = 262144.0f;
+// A value read from a file as the log names it ("%g": -6.9e+12, inf, nan).
+std::string floorValueText(double value);
 
 struct CollisionEdge {
     alchemy::Vec3 direction;  // unit, from this corner toward the next

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/floor/collision.h"
 #include "game/floor/floor_rules.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_random.h"
@@ -67,12 +68,12 @@ int32_t shiftedCell(float v) {
 
 // A room's points lie on its floor: a room-local point within its room (6 blocks, 9,600
 // units at most), a world point of the hub within some thousands of units, and the widest
-// floor a 16-room chain can make spans 153,600. A point beyond this is damage.
-constexpr float kRoomPointLimit = 1.0e6f;
+// floor a 16-room chain can make spans 153,600: a point beyond the floor coordinate limit
+// is damage.
 
 bool onAnyFloor(const std::array<float, 3>& point) {
     for (float v : point)
-        if (!(std::fabs(v) <= kRoomPointLimit)) return false;  // NaN and infinities too
+        if (!(std::fabs(v) <= kFloorCoordinateLimit)) return false;  // NaN and infinities too
     return true;
 }
 
@@ -173,6 +174,7 @@ void Dungeon::addRoom(data::RdtFile&& file, const std::string& path) {
         const DungeonSpawn spawn = spawnOf(file.spawns[i]);
         if (keepRoomPoint(path, "spawn " + fourCcText(spawn.code), i, spawn.point)) room.spawns.push_back(spawn);
     }
+    room.spawnCount = static_cast<uint8_t>(room.spawns.size());  // what is left out no longer counts
     for (size_t i = 0; i < file.emitters.size(); ++i) {
         const DungeonEmitter emitter = emitterOf(file.emitters[i]);
         const bool finite = std::isfinite(emitter.turn) && std::isfinite(emitter.scale);
@@ -224,6 +226,7 @@ bool Dungeon::loadCollision(std::string* error) {
             if (error != nullptr) *error = path + ": " + reason;
             return false;
         }
+        into->source = path;
         return true;
     };
     const bool usesPieces = chainLength > 1 || floorIsSideDungeon(floor) || floorIsDeepDungeon(floor) || floor == 140;

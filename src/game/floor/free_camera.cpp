@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/portable_math.h"
 #include "alchemy/scene_mesh.h"
 #include "game/floor/map_scene.h"
+#include "platform/log.h"
 
 namespace zimbrel::game {
 
@@ -18,7 +20,66 @@ namespace {
 constexpr float kFreeDegToRad = 0.0174532924f;
 constexpr float kFreeTwoPi = 6.2831855f;
 
+// The cell of a coordinate already known to lie within kFloorCoordinateLimit.
 int32_t cellOf(float v) { return static_cast<int32_t>(std::floor(v / CameraCollisionGrid::kCellSize)); }
+
+bool withinFloorLimit(float v) { return std::fabs(v) <= kFloorCoordinateLimit; }
+
+// The first coordinate of three vertices outside the floor's extent (or not finite), if any.
+bool triangleOutside(const CameraCollisionGrid& g, const Vec3 (&v)[3], float& damaged) {
+    for (const Vec3& p : v) {
+        for (float c : {p.x, p.y, p.z}) {
+            if (!withinFloorLimit(c)) {  // also NaN
+                damaged = c;
+                return true;
+            }
+        }
+        if (p.x < g.extentLowX || p.x > g.extentHighX) {
+            damaged = p.x;
+            return true;
+        }
+        if (p.z < g.extentLowZ || p.z > g.extentHighZ) {
+            damaged = p.z;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The floor's extent: the origins of the draw entries that lie within the fixed limit,
+// widened by how far a model reaches, and never past the limit.
+void cameraGridSetExtent(CameraCollisionGrid& g, const FloorMapScene& scene) {
+    float lowX = kFloorCoordinateLimit, highX = -kFloorCoordinateLimit;
+    float lowZ = kFloorCoordinateLimit, highZ = -kFloorCoordinateLimit;
+    for (const FloorMapScene::DrawEntry& entry : scene.drawList) {
+        const float x = entry.world[12];
+        const float z = entry.world[14];
+        if (!withinFloorLimit(x) || !withinFloorLimit(entry.world[13]) || !withinFloorLimit(z)) continue;
+        lowX = std::min(lowX, x - CameraCollisionGrid::kModelReach);
+        highX = std::max(highX, x + CameraCollisionGrid::kModelReach);
+        lowZ = std::min(lowZ, z - CameraCollisionGrid::kModelReach);
+        highZ = std::max(highZ, z + CameraCollisionGrid::kModelReach);
+    }
+    g.extentLowX = std::max(lowX, -kFloorCoordinateLimit);
+    g.extentHighX = std::min(highX, kFloorCoordinateLimit);
+    g.extentLowZ = std::max(lowZ, -kFloorCoordinateLimit);
+    g.extentHighZ = std::min(highZ, kFloorCoordinateLimit);
+}
+
+// One line per file and build, naming the first damaged value.
+void cameraGridReport(CameraCollisionGrid& g, const std::string& source, size_t outside, float damaged, size_t full) {
+    const std::string name = source.empty() ? std::string("a map model") : source;
+    if (std::find(g.reported.begin(), g.reported.end(), name) != g.reported.end()) return;
+    g.reported.push_back(name);
+    if (outside > 0) {
+        logLine("camera grid: " + name + ": " + std::to_string(outside) +
+                " triangles beyond the floor left out (first at " + floorValueText(damaged) + ")");
+    }
+    if (full > 0) {
+        logLine("camera grid: " + name + ": " + std::to_string(full) + " triangles left out, the cell lists hold " +
+                std::to_string(CameraCollisionGrid::kMaxEntries) + " entries at most");
+    }
+}
 
 // Moller-Trumbore, both faces: the hit parameter along d from a, or a negative value for none.
 bool segmentTriangle(const Vec3& a, const Vec3& d, const float* tri, float& t) {
@@ -47,15 +108,19 @@ bool cameraGridFollows(uint32_t floorGeneration) {
 
 }  // namespace
 
+bool cameraGridCellSpan(float low, float high, int32_t gridLow, int32_t gridHigh, int32_t& first, int32_t& last) {
+    if (!(low <= high) || gridLow > gridHigh) return false;  // NaN, or an empty grid
+    const float q0 = std::floor(low / CameraCollisionGrid::kCellSize);
+    const float q1 = std::floor(high / CameraCollisionGrid::kCellSize);
+    if (q1 < static_cast<float>(gridLow) || q0 > static_cast<float>(gridHigh)) return false;
+    first = q0 <= static_cast<float>(gridLow) ? gridLow : static_cast<int32_t>(q0);
+    last = q1 >= static_cast<float>(gridHigh) ? gridHigh : static_cast<int32_t>(q1);
+    return true;
+}
+
 void cameraGridClear() {
     CameraCollisionGrid& g = cameraGrid();
-    g.built = false;
-    g.floorGeneration = 0;
-    g.triangles.clear();
-    g.cells.clear();
-    g.stamps.clear();
-    g.ids.clear();
-    g.stamp = 0;
+    g = CameraCollisionGrid{};
 }
 
 void cameraGridBuild(const FloorMapScene* scene, uint32_t floorGeneration) {
@@ -64,15 +129,19 @@ void cameraGridBuild(const FloorMapScene* scene, uint32_t floorGeneration) {
     g.built = true;
     g.floorGeneration = floorGeneration;
     if (scene == nullptr) return;
+    cameraGridSetExtent(g, *scene);
     for (size_t e = 0; e < scene->drawList.size(); ++e) {
         const FloorMapScene::DrawEntry& entry = scene->drawList[e];
-        if (entry.scene != nullptr) cameraGridAddScene(static_cast<uint32_t>(e), *entry.scene, entry.world);
+        if (entry.scene != nullptr) cameraGridAddScene(static_cast<uint32_t>(e), *entry.scene, entry.world, entry.path);
     }
     g.stamps.assign(g.ids.size(), 0);
 }
 
-void cameraGridAddScene(uint32_t entry, const alchemy::IgbScene& scene, const Mat4& world) {
+void cameraGridAddScene(uint32_t entry, const alchemy::IgbScene& scene, const Mat4& world, const std::string& source) {
     CameraCollisionGrid& g = cameraGrid();
+    size_t outside = 0;
+    size_t full = 0;
+    float damaged = 0.0f;
     for (size_t i = 0; i < scene.meshes.size(); ++i) {
         const alchemy::SceneMesh& mesh = scene.meshes[i];
         const alchemy::DrawState& state = mesh.drawState;
@@ -96,19 +165,38 @@ void cameraGridAddScene(uint32_t entry, const alchemy::IgbScene& scene, const Ma
                 alchemy::mat4TransformPoint(v[c], p, m);
             }
             if (!inside) continue;
+            float first = 0.0f;
+            if (triangleOutside(g, v, first)) {
+                if (outside++ == 0) damaged = first;
+                continue;
+            }
+            // Within the extent every cell number is small: no conversion leaves int's range.
+            const int32_t x0 = cellOf(std::min({v[0].x, v[1].x, v[2].x}));
+            const int32_t x1 = cellOf(std::max({v[0].x, v[1].x, v[2].x}));
+            const int32_t z0 = cellOf(std::min({v[0].z, v[1].z, v[2].z}));
+            const int32_t z1 = cellOf(std::max({v[0].z, v[1].z, v[2].z}));
+            const auto covered = static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1);
+            if (covered > CameraCollisionGrid::kMaxEntries - g.entries) {
+                ++full;
+                continue;
+            }
+            g.entries += covered;
             const auto triangle = static_cast<int32_t>(g.ids.size());
             for (const Vec3& p : v) g.triangles.insert(g.triangles.end(), {p.x, p.y, p.z});
             g.ids.push_back((static_cast<uint64_t>(entry) << 32) | static_cast<uint32_t>(i));
-            int32_t x0 = cellOf(std::min({v[0].x, v[1].x, v[2].x}));
-            int32_t x1 = cellOf(std::max({v[0].x, v[1].x, v[2].x}));
-            int32_t z0 = cellOf(std::min({v[0].z, v[1].z, v[2].z}));
-            int32_t z1 = cellOf(std::max({v[0].z, v[1].z, v[2].z}));
             for (int32_t x = x0; x <= x1; ++x) {
                 for (int32_t z = z0; z <= z1; ++z) g.cells[CameraCollisionGrid::cellKey(x, z)].push_back(triangle);
+            }
+            if (g.cellLowX > g.cellHighX) {
+                g.cellLowX = x0, g.cellHighX = x1, g.cellLowZ = z0, g.cellHighZ = z1;
+            } else {
+                g.cellLowX = std::min(g.cellLowX, x0), g.cellHighX = std::max(g.cellHighX, x1);
+                g.cellLowZ = std::min(g.cellLowZ, z0), g.cellHighZ = std::max(g.cellHighZ, z1);
             }
         }
     }
     g.stamps.resize(g.ids.size(), 0);
+    if (outside > 0 || full > 0) cameraGridReport(g, source, outside, damaged, full);
 }
 
 float cameraGridSegmentTest(const Vec3& a, const Vec3& b, std::vector<uint64_t>* ids) {
@@ -121,10 +209,12 @@ float cameraGridSegmentTest(const Vec3& a, const Vec3& b, std::vector<uint64_t>*
     }
     const Vec3 d = b - a;
     float best = 2.0f;
-    const int32_t x0 = cellOf(std::min(a.x, b.x));
-    const int32_t x1 = cellOf(std::max(a.x, b.x));
-    const int32_t z0 = cellOf(std::min(a.z, b.z));
-    const int32_t z1 = cellOf(std::max(a.z, b.z));
+    // A camera anywhere (far off, infinite, NaN) looks only at the cells the floor occupies.
+    int32_t x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+    if (!cameraGridCellSpan(std::min(a.x, b.x), std::max(a.x, b.x), g.cellLowX, g.cellHighX, x0, x1) ||
+        !cameraGridCellSpan(std::min(a.z, b.z), std::max(a.z, b.z), g.cellLowZ, g.cellHighZ, z0, z1)) {
+        return best;
+    }
     for (int32_t x = x0; x <= x1; ++x) {
         for (int32_t z = z0; z <= z1; ++z) {
             auto cell = g.cells.find(CameraCollisionGrid::cellKey(x, z));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -39,8 +40,21 @@ struct FreeCameraState {
 // The floor map's triangles in 256-unit cells on x and z, for segment tests.
 // It belongs to one floor load: keyed on the floor generation, never on the map
 // scene's address, which the next floor's scene often takes over.
+//
+// A model file may hold any coordinate: a triangle beyond the floor's extent (its
+// entries' origins widened by kModelReach, never past kFloorCoordinateLimit) is left
+// out, and the cell lists stop growing at kMaxEntries, so neither a far-out vertex nor
+// many huge triangles can make the lists outgrow memory. A segment looks only at the
+// cells the grid occupies, so a far-off or non-finite camera costs no more than the floor.
 struct CameraCollisionGrid {
     static constexpr float kCellSize = 256.0f;
+    // How far a model's triangles may lie from its entry's origin: a room of six blocks
+    // spans 9,600 units and the fixed floors' models stay within some 10,000 of theirs.
+    static constexpr float kModelReach = 32768.0f;
+    // Cell list entries of one floor: a floor lists some thousands (a triangle seldom
+    // spans more than a few cells); a million, each with a share of a hashed cell, stays
+    // near 100 MB.
+    static constexpr size_t kMaxEntries = size_t{1} << 20;
 
     bool built = false;            // false when cleared
     uint32_t floorGeneration = 0;  // the floor load it was built for
@@ -49,6 +63,13 @@ struct CameraCollisionGrid {
     std::vector<int32_t> stamps;  // per triangle: the last search that tested it
     std::vector<uint64_t> ids;    // per triangle: (draw-list entry << 32) | mesh index
     int32_t stamp = 0;
+    size_t entries = 0;  // triangle indices over all cells
+    // The floor's extent in world units, set by the build (the test entry points use the
+    // fixed limit), and the cells the listed triangles occupy (low above high: none).
+    float extentLowX = -kFloorCoordinateLimit, extentHighX = kFloorCoordinateLimit;
+    float extentLowZ = -kFloorCoordinateLimit, extentHighZ = kFloorCoordinateLimit;
+    int32_t cellLowX = 1, cellHighX = 0, cellLowZ = 1, cellHighZ = 0;
+    std::vector<std::string> reported;  // the files whose left-out triangles this build logged
 
     static uint64_t cellKey(int32_t cellX, int32_t cellZ) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cellX)) << 32) | static_cast<uint32_t>(cellZ);
@@ -60,7 +81,13 @@ CameraCollisionGrid& cameraGrid();
 
 // Builds the grid from the map scene of the given floor load (empty without a scene).
 void cameraGridBuild(const FloorMapScene* scene, uint32_t floorGeneration);
-void cameraGridAddScene(uint32_t entry, const alchemy::IgbScene& scene, const alchemy::Mat4& world);
+// Adds one scene's triangles; `source` names its file in the log when triangles are left out.
+void cameraGridAddScene(uint32_t entry, const alchemy::IgbScene& scene, const alchemy::Mat4& world,
+                        const std::string& source = {});
+// The cells [first, last] on one axis that the coordinates [low, high] cover within the
+// occupied cells [gridLow, gridHigh]; false when they cover none or either is NaN. Far-off
+// values and infinities are clamped to the occupied cells before any conversion to int.
+bool cameraGridCellSpan(float low, float high, int32_t gridLow, int32_t gridHigh, int32_t& first, int32_t& last);
 // Empties the grid: every floor load and the game scene's leave.
 void cameraGridClear();
 // Nearest hit parameter along a -> b over the grid (may lie beyond 1), 2.0 when nothing is hit;

@@ -153,7 +153,8 @@ bool FloorMapScene::build(Dungeon& dungeon, const data::AssetRoot& root, bool wi
         const DungeonRoom& room = dungeon.rooms[static_cast<size_t>(i)];
         if (!room.placed() || room.modelPath.empty()) continue;
         IgbScene* scene = loadModel(room.modelPath, root, nullptr);
-        if (scene != nullptr) drawList.push_back({scene, ordinary ? roomTranslation(room) : alchemy::kMat4Identity});
+        if (scene != nullptr)
+            drawList.push_back({scene, ordinary ? roomTranslation(room) : alchemy::kMat4Identity, room.modelPath});
     }
     for (const PieceInstance& piece : dungeon.pieceInstances) {
         if (piece.modelPath.empty()) continue;
@@ -162,7 +163,7 @@ bool FloorMapScene::build(Dungeon& dungeon, const data::AssetRoot& root, bool wi
         float c = alchemy::portableCos(piece.yaw);
         float s = alchemy::portableSin(piece.yaw);
         Mat4 world{{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, piece.position[0], piece.position[1], piece.position[2], 1}};
-        drawList.push_back({scene, world});
+        drawList.push_back({scene, world, piece.modelPath});
     }
     for (const Placement& placement : dungeon.placements) {
         if (placement.kind != PlacementKind::RoomModel || placement.note.empty()) continue;
@@ -181,7 +182,7 @@ bool FloorMapScene::build(Dungeon& dungeon, const data::AssetRoot& root, bool wi
         if (scene == nullptr) continue;
         Mat4 world;
         alchemy::mat4Translation(world, placement.position[0], placement.position[1], placement.position[2]);
-        drawList.push_back({scene, world});
+        drawList.push_back({scene, world, placement.note});
     }
     return true;
 }

@@ -49,6 +49,7 @@ public:
     struct DrawEntry {
         alchemy::IgbScene* scene = nullptr;  // owned by `models`
         alchemy::Mat4 world = alchemy::kMat4Identity;
+        std::string path;  // the model's file, for the log
     };
     struct CollisionPlacement {
         CollisionMesh* set = nullptr;

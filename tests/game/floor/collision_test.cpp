@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
@@ -179,6 +181,60 @@ TEST(CollisionBuild, BadIndicesAreRejectedAndBadNeighboursCleared) {
     EXPECT_EQ(mesh.cells.back().count, 0u);
     EXPECT_EQ(mesh.countX, cls.nx);
     for (uint32_t face : mesh.cellTriangles) EXPECT_LT(face, mesh.triangles.size());
+}
+
+// A value in range for its type but far outside any floor leaves out its face, or the
+// grid a damaged head describes, and names the file and the value.
+TEST(CollisionBuild, FarOutValuesLeaveOutTheirFaceOrGridAndNameTheFile) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    using zimbrel::data::ClsFile;
+    struct Case {
+        const char* name;
+        void (*damage)(ClsFile&);
+        size_t triangles;  // kept
+        bool grid;         // the cell lists are kept
+        const char* logged;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"huge vertex",      [](ClsFile& c) { c.vertices[c.faces[0].corners[1]].x = -6.9e12f; }, 1, true, "-6.9e+12"},
+        {"infinite vertex",  [](ClsFile& c) { c.vertices[c.faces[0].corners[0]].z = kInf; },     1, true, "inf"},
+        {"NaN vertex",       [](ClsFile& c) { c.vertices[c.faces[0].corners[2]].y = kNaN; },     1, true, "nan"},
+        {"huge normal",      [](ClsFile& c) { c.vectors[c.faces[1].normal].y = 1e30f; },         1, true, "1e+30"},
+        {"NaN cell size",    [](ClsFile& c) { c.cellSizeZ = kNaN; },                             2, false, "cell size nan"},
+        {"negative cell",    [](ClsFile& c) { c.cellSizeX = -200.0f; },                          2, false, "cell size -200"},
+        {"far-off origin",   [](ClsFile& c) { c.originX = 2147483000; },                         2, false, "grid origin 2147483000"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameSessionReset();
+        ClsFile cls = clsFromTriangles(floorSquare(0.0f, 0.0f, 200.0f, 200.0f, 0.0f));
+        cls.source = "DATA/MAP/M01/MR01_01.CLS";
+        // Each face has vertices of its own in the fixture, so damage stays in one face.
+        c.damage(cls);
+        testing::internal::CaptureStderr();
+        auto mesh = std::make_shared<CollisionMesh>();
+        collisionBuildSet(*mesh, cls);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mesh->triangles.size(), c.triangles);
+        EXPECT_EQ(!mesh->cells.empty(), c.grid);
+        EXPECT_NE(log.find("DATA/MAP/M01/MR01_01.CLS"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        for (uint32_t face : mesh->cellTriangles) EXPECT_LT(face, mesh->triangles.size());
+        // Queries from anywhere, also from far off, end without a fault; a kept grid still hits.
+        auto set = std::make_shared<CollisionSet>();
+        set->instances.push_back({mesh, {}});
+        collisionSetActive(set);
+        for (float far : {1e30f, -kInf, kNaN}) {
+            collisionRayCast({far, 100, far}, {0, -200, 0}, 10, nullptr);
+            collisionRayCast({100, 100, 100}, {far, far, far}, 10, nullptr);
+        }
+        float distance = -1.0f;
+        EXPECT_EQ(collisionRayCast({100, 100, 100}, {0, -200, 0}, 0, &distance), c.grid);
+    }
+    gameSessionReset();
 }
 
 TEST(CollisionVectors, RotateAndSlide) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "data/cls_file.h"
 #include "data/fdt_file.h"
@@ -98,6 +99,28 @@ TEST(DungeonLoad, RoomsAsLoaded) {
     EXPECT_EQ(second.lights[0].kind, 1);
     EXPECT_EQ(second.lights[0].position[0], std::bit_cast<float>(2u));
     EXPECT_EQ(second.lights[0].radius, std::bit_cast<float>(0x0B0A0908u));
+}
+
+// A spawn point far outside any floor (finite: the reader refuses the others) is left
+// out with a line naming the room file; the room's other spawns stay.
+TEST(DungeonLoad, FarOutSpawnsAreLeftOutAndTheFileNamed) {
+    for (float far : {1e12f, -6.9e12f, 1e30f, 262145.0f}) {
+        SCOPED_TRACE(far);
+        DungeonHarness h;
+        RdtDesc first = room(1);
+        first.spawns.push_back(zimbrel::test::rdtSpawn("PLAY", far, 0, far, 90));
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {first, room(2)}));
+        testing::internal::CaptureStderr();
+        std::string error;
+        const bool loaded = h.dungeon.load(105, 104, &error);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded) << error;
+        ASSERT_EQ(h.dungeon.rooms[0].spawns.size(), 1u);
+        EXPECT_EQ(h.dungeon.rooms[0].spawns[0].code, fourCc("O00A"));
+        EXPECT_EQ(h.dungeon.rooms[0].spawnCount, 1);
+        EXPECT_NE(log.find("DATA/MAP/ROOM/MR07_01.RDT: spawn PLAY 1 at"), std::string::npos) << log;
+        EXPECT_NE(log.find("lies beyond any floor; left out"), std::string::npos) << log;
+    }
 }
 
 TEST(DungeonLoad, TheFloorPackComesFirst) {
@@ -253,7 +276,7 @@ TEST(DungeonLoad, RoomPointsBeyondAnyFloorAreLeftOut) {
          "spawn E01A 0 at (100, -1e+07, 100) lies beyond any floor; left out", 1, 0, 1},
         {"far negative", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", -3e9f, 0, 100)); },
          "spawn E01A 1 at (-3e+09, 0, 100) lies beyond any floor; left out", 1, 0, 1},
-        {"at the bound", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 1e6f, 0, -1e6f)); }, "", 2, 0, 1},
+        {"at the bound", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 262144.0f, 0, -262144.0f)); }, "", 2, 0, 1},
         {"emitter not a number",
          [&](RdtDesc& r) {
              r.emitters = {{{3, word(kNan), 0, 0, 0, word(1)}}};

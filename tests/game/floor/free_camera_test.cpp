@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_mesh.h"
@@ -32,7 +35,7 @@ struct GridRig {
 
     alchemy::IgbScene& addEntry(const Mat4& world = alchemy::kMat4Identity) {
         scenes.push_back(std::make_unique<alchemy::IgbScene>());
-        map.drawList.push_back({scenes.back().get(), world});
+        map.drawList.push_back({scenes.back().get(), world, {}});
         return *scenes.back();
     }
 };
@@ -117,6 +120,114 @@ TEST(CameraGrid, StampWrapClearsTheStampsOnceAndKeepsSearching) {
     EXPECT_EQ(cameraGrid().stamp, 2);
 }
 
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The cells a span covers within the occupied cells -4..3: clamped there, never
+// converted while out of int's range, none for NaN or a span beside them.
+TEST(CameraGrid, CellSpanAtTheGridsEdges) {
+    struct Row {
+        float low, high;
+        bool covers;
+        int32_t first, last;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {0.0f,      255.99f,   true,  0,  0},
+        {-0.01f,    256.0f,    true,  -1, 1},   // floor, not truncation: just below 0 is cell -1
+        {-1024.0f,  1023.9f,   true,  -4, 3},   // exactly the occupied cells
+        {-1024.1f,  1024.0f,   true,  -4, 3},   // one beyond on each side: clamped
+        {1024.0f,   5000.0f,   false, 0,  0},   // wholly past the last cell
+        {-5000.0f,  -1024.01f, false, 0,  0},   // wholly before the first
+        {-6.9e12f,  100.0f,    true,  -4, 0},   // a far-off end
+        {-1e30f,    1e30f,     true,  -4, 3},
+        {-kInf,     kInf,      true,  -4, 3},
+        {kInf,      kInf,      false, 0,  0},
+        {1e12f,     1e12f,     false, 0,  0},   // a far-out spawn
+        {kNaN,      100.0f,    false, 0,  0},
+        {100.0f,    kNaN,      false, 0,  0},
+        {300.0f,    100.0f,    false, 0,  0},   // no span
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.low << " .. " << row.high);
+        int32_t first = 0, last = 0;
+        ASSERT_EQ(cameraGridCellSpan(row.low, row.high, -4, 3, first, last), row.covers);
+        if (!row.covers) continue;
+        EXPECT_EQ(first, row.first);
+        EXPECT_EQ(last, row.last);
+    }
+    int32_t first = 0, last = 0;
+    EXPECT_FALSE(cameraGridCellSpan(-100.0f, 100.0f, 1, 0, first, last)) << "an empty grid occupies no cell";
+}
+
+// One far-out vertex (a flipped exponent bit), an infinity or NaN leaves its triangle
+// out of the grid with one line naming the file; the floor's other triangles stay, and
+// a camera anywhere tests only the occupied cells.
+TEST(CameraGrid, TrianglesBeyondTheFloorAreLeftOutAndTheFileNamed) {
+    const float values[] = {-6.9e12f, 1e9f, 1e30f, -1e30f, kInf, kNaN};
+    for (float bad : values) {
+        SCOPED_TRACE(bad);
+        GridRig rig;
+        alchemy::SceneMesh damaged = wallMesh(100.0f);
+        damaged.positions[0] = bad;  // vertex 0's x: the first triangle's alone
+        rig.addEntry().meshes = {damaged, damaged};
+        rig.map.drawList.back().path = "DATA/MAP/M01/MR01_01.IGB";
+        testing::internal::CaptureStderr();
+        cameraGridBuild(&rig.map, 1);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(cameraGrid().ids.size(), 2u);  // each mesh's second triangle
+        EXPECT_LE(cameraGrid().cells.size(), 8u);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("DATA/MAP/M01/MR01_01.IGB: 2 triangles"), std::string::npos) << log;
+        // The kept triangle (the quad's upper right half) is still hit.
+        EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{400, 300, 0}, Vec3{400, 300, 200}, nullptr), 0.5f);
+        for (const Vec3& eye :
+             {Vec3{1e30f, 100, 1e30f}, Vec3{-kInf, 300, 0}, Vec3{kNaN, 100, 0}, Vec3{1e12f, 0, 1e12f}})
+            EXPECT_GE(cameraGridSegmentTest(eye, Vec3{0, 100, 0}, nullptr), 0.0f);
+    }
+}
+
+// The floor's extent follows its entries' origins: a room far off but within the fixed
+// limit keeps its triangles, an entry placed beyond the limit or a triangle stretching
+// from the floor to the limit does not, and no triangle widens the occupied cells
+// beyond the extent.
+TEST(CameraGrid, TheFloorsExtentFollowsItsEntriesAndTheFixedLimit) {
+    GridRig rig;
+    Mat4 far;
+    alchemy::mat4Translation(far, 200000.0f, 0.0f, -200000.0f);
+    rig.addEntry(far).meshes = {wallMesh(100.0f)};
+    Mat4 beyond;
+    alchemy::mat4Translation(beyond, 1e12f, 0.0f, 1e12f);  // a placement read from a damaged room file
+    rig.addEntry(beyond).meshes = {wallMesh(100.0f)};
+    alchemy::SceneMesh stretched = wallMesh(100.0f);
+    stretched.positions[0] = 200000.0f + CameraCollisionGrid::kModelReach + 300.0f;  // past the far room's reach
+    rig.addEntry().meshes = {wallMesh(100.0f), stretched};
+    testing::internal::CaptureStderr();
+    cameraGridBuild(&rig.map, 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cameraGrid().ids.size(), 5u) << log;  // the far room's two, the origin room's two and one
+    EXPECT_LE(cameraGrid().cellHighX, static_cast<int32_t>((200000.0f + CameraCollisionGrid::kModelReach) / 256.0f));
+    EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{200000, 100, -200000}, Vec3{200000, 100, -199800}, nullptr), 0.5f);
+    EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{1e12f, 100, 1e12f}, Vec3{1e12f, 100, 1e12f + 200}, nullptr), 2.0f);
+}
+
+// Triangles that would take the cell lists past their bound are left out, not listed.
+TEST(CameraGrid, CellListsStopAtTheirBound) {
+    GridRig rig;
+    alchemy::SceneMesh wide;  // 32,000 units square: some 15,600 cells a triangle
+    wide.positions = {-16000, 0, -16000, 16000, 0, -16000, -16000, 0, 16000};
+    for (int i = 0; i < 80; ++i) wide.indices.insert(wide.indices.end(), {0, 1, 2});
+    rig.addEntry().meshes = {wide};
+    testing::internal::CaptureStderr();
+    cameraGridBuild(&rig.map, 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LE(cameraGrid().entries, CameraCollisionGrid::kMaxEntries);
+    EXPECT_LT(cameraGrid().ids.size(), 80u);
+    EXPECT_GT(cameraGrid().ids.size(), 0u);
+    EXPECT_NE(log.find("a map model: "), std::string::npos) << log;
+}
+
 Vec3 eyeOf(const Mat4& m) { return {m[12], m[13], m[14]}; }
 
 TEST(FreeCamera, WallBehindTheTargetPullsTheEyeInSmoothlyButNotBelowHalfTheDistance) {
@@ -133,7 +244,7 @@ TEST(FreeCamera, WallBehindTheTargetPullsTheEyeInSmoothlyButNotBelowHalfTheDista
     FloorMapScene nearer;
     alchemy::IgbScene scene;
     scene.meshes = {wallMesh(100.0f)};
-    nearer.drawList.push_back({&scene, alchemy::kMat4Identity});
+    nearer.drawList.push_back({&scene, alchemy::kMat4Identity, {}});
     const float dt = 0.1f;
     freeCameraUpdate(&nearer, 2, target, 185.0f, 300.0f, -15.0f, dt, m);
     float expected = 196.0f + (1.0f - std::exp(-4.0f * dt)) * (150.0f - 196.0f);

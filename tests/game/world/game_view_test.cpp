@@ -69,8 +69,8 @@ struct SeeThroughRig {
         alchemy::SceneMesh& mesh = wall.meshes[1];
         mesh.positions = {-500, 0, -150, 500, 0, -150, -500, 400, -150, 500, 400, -150};
         mesh.indices = {0, 1, 2, 2, 1, 3};
-        map.drawList.push_back({&empty, alchemy::kMat4Identity});
-        map.drawList.push_back({&wall, alchemy::kMat4Identity});
+        map.drawList.push_back({&empty, alchemy::kMat4Identity, {}});
+        map.drawList.push_back({&wall, alchemy::kMat4Identity, {}});
         source.renderer = &renderer;
         source.mapScene = &map;
         source.frameTime = 0.05f;
