@@ -246,7 +246,7 @@ TEST(ProgramRun, RefusedOptionsAndAMissingSetupImageAreUsageErrors) {
         "usage error: --shot-window-ms: -1 is out of range",
         "usage error: --simulate-unfocus: 2147483647 is out of range",
         "usage error: --aspect: 100000 is out of range",
-        "usage error: --setup-data needs the path of a disc image",
+        "usage error: --setup-data needs IMAGE",
     };
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const RunResult run = game.run(runs[i]);
