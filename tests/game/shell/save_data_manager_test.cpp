@@ -362,7 +362,9 @@ TEST_F(SaveDataManagerTest, ABackupThatFailsPartwayLeavesNoPartOfIt) {
             result = saveOverDamaged(1, &log);
             os::setWriteFaultHook({});
         }
-        if (!c.sizeLimit) EXPECT_TRUE(partWritten) << "the copy failed before any of it was written";
+        if (!c.sizeLimit) {
+            EXPECT_TRUE(partWritten) << "the copy failed before any of it was written";
+        }
         EXPECT_EQ(result, SaveDataManager::kWriteFailed);
         EXPECT_EQ(log, "save: cannot keep damaged file " + file().string() + ": " + c.reason + "; not replaced\n");
         EXPECT_FALSE(std::filesystem::exists(kept(1)));
