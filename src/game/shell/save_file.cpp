@@ -22,6 +22,9 @@ using Bytes = std::vector<uint8_t>;
 // grew, without reading whatever huge file might lie in its place.
 constexpr size_t kReadLimit = 2 * kSaveFileSize;
 constexpr uint32_t kDamagedMark = 0xFFFFFFFFu;
+// A damaged file larger than this (some 500 save files) is moved to its backup name
+// rather than copied there: a copy would take time and disk without bound.
+constexpr uintmax_t kCopiedKeptFileLimit = 64u << 20;
 
 fs::path withSuffix(const fs::path& file, const std::string& suffix) {
     fs::path out = file;
@@ -204,7 +207,17 @@ bool keepDamaged(const fs::path& file, std::vector<std::string>& log, fs::path& 
                       " already; the oldest, " + utf8Text(kept->filename()) + ", gives way");
     }
     std::string copyError;
-    if (!os::copyFileReplacing(file, *kept, &copyError)) {
+    const uintmax_t size = fs::file_size(file, error);
+    if (!error && size > kCopiedKeptFileLimit) {
+        // Moved whole: until the new save is written there is no save file, and the
+        // damaged one lies whole under the backup name.
+        if (!os::moveReplace(file, *kept, &copyError) || !os::syncFolder(folderOf(file), &copyError)) {
+            log.push_back(notReplaced + copyError + "; not replaced");
+            return false;
+        }
+        log.push_back("save: the damaged file " + utf8Text(file) + " holds " + std::to_string(size) +
+                      " bytes, more than the " + std::to_string(kCopiedKeptFileLimit) + " copied; moved, not copied");
+    } else if (!os::copyFileReplacing(file, *kept, &copyError)) {
         log.push_back(notReplaced + copyError + "; not replaced");
         return false;
     }

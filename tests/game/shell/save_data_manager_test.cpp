@@ -377,6 +377,24 @@ TEST_F(SaveDataManagerTest, ABackupThatFailsPartwayLeavesNoPartOfIt) {
     }
 }
 
+// A huge file in the save's place is moved to its backup name whole, not copied: the
+// copy's time and disk would grow with whatever lies there.
+TEST_F(SaveDataManagerTest, AHugeDamagedFileIsMovedToItsBackupName) {
+    Bytes damaged = test::saveFileBytes(twoSlotFile());
+    writeFile(damaged);
+    const std::uintmax_t huge = (64u << 20) + 1;
+    std::filesystem::resize_file(file(), huge);  // sparse where the system allows
+    ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
+    std::string log;
+    ASSERT_EQ(saveOverDamaged(1, &log), SaveDataManager::kDone);
+    EXPECT_EQ(log, "save: the damaged file " + file().string() + " holds " + std::to_string(huge) +
+                       " bytes, more than the 67108864 copied; moved, not copied\nsave: kept damaged file as " +
+                       kept(1).string() + "\n");
+    EXPECT_EQ(std::filesystem::file_size(kept(1)), huge);
+    EXPECT_EQ(manager().summaries[1].inUse, 1u) << "the new save is in place";
+    EXPECT_EQ(std::filesystem::file_size(file()), damaged.size());
+}
+
 TEST_F(SaveDataManagerTest, AFileThatCannotBeReadIsNeverReplaced) {
     std::filesystem::create_directories(file());  // in the file's place: exists, cannot be read
     ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
