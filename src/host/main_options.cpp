@@ -495,7 +495,12 @@ MainOptions parseMainOptions(int argc, const char* const* argv) {
         std::string_view arg = argv[i];
         for (const OptionRule& rule : kRules) {
             if (arg != rule.name) continue;
-            if (rule.apply == nullptr) break;
+            if (rule.apply == nullptr) {
+                // The setup reads its own values only once the folder is locked and the
+                // log open: one missing is refused here, with the others, before either.
+                if (rule.group == OptionGroup::Setup && i + rule.values >= argc) reader.missing(rule.name, rule.usage);
+                break;
+            }
             if (i + rule.values < argc) {
                 rule.apply(options, reader, argv + i + 1);
             } else {
@@ -549,6 +554,12 @@ CommandLineCheck checkCommandLine(int argc, const char* const* argv) {
     return check;
 }
 
+bool hasConsoleOption(int argc, const char* const* argv) {
+    for (int i = 1; i < argc && argv != nullptr; ++i)
+        if (argv[i] != nullptr && std::string_view(argv[i]) == "--console") return true;
+    return false;
+}
+
 std::string usageText() {
     const std::string name = programName();
     return "usage: " + name + " [image.iso]\n" + "       " + name +
@@ -599,14 +610,17 @@ void reportUsageErrors(const std::vector<std::string>& messages) {
 std::optional<int> answerCommandLine(int argc, char** argv) {
     const CommandLineCheck check = checkCommandLine(argc, argv);
     if (!check.help && check.errors.empty()) return std::nullopt;
-    // A program without a console of its own (Windows) answers in the one it was started from.
-    attachConsole(false);
+    // A program without a console of its own (Windows) answers in the one it was started
+    // from, or with --console (started from a shortcut) in one of its own.
+    const bool console = hasConsoleOption(argc, argv);
+    attachConsole(console);
     if (check.help) {
         os::writeStandardOutput(helpText());
-        return 0;
+    } else {
+        reportUsageErrors(check.errors);
     }
-    reportUsageErrors(check.errors);
-    return 2;
+    if (console) os::holdOwnConsole();
+    return check.help ? 0 : 2;
 }
 
 }  // namespace zimbrel

@@ -195,6 +195,10 @@ struct CommandLineCheck {
 };
 CommandLineCheck checkCommandLine(int argc, const char* const* argv);
 
+// True when --console is on the command line: the answers then get a console even
+// where none started the program (Windows, from a shortcut).
+bool hasConsoleOption(int argc, const char* const* argv);
+
 // The command-line summary printed with a usage error.
 std::string usageText();
 // The summary and every option with its values, in short groups.

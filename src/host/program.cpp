@@ -91,15 +91,26 @@ bool openWindow(const MainOptions& options) {
         InitWindow(1440, 1080, "ZIMBREL");
     }
     if (!IsWindowReady()) {
-        // Without a display no driver is to blame: the player needs another place to start from.
+        // Without a display, or with one that refuses the connection, no driver is to
+        // blame: the player needs another place to start from.
         std::string noDisplay;
-        if (os::displayAvailable(&noDisplay)) {
-            fatalError("Zimbrel", kWindowFailure, isPlainStart());
-        } else {
+        const bool displayNamed = os::displayAvailable(&noDisplay);
+        const std::optional<std::string> refused = windowSystemFailure();
+        if (!displayNamed) {
             fatalError("Zimbrel",
                        "Could not open the game window: there is no display to show it on (" + noDisplay + "). Start " +
                            programName() + " from your desktop session. Details are in zimbrel.log.",
                        isPlainStart());
+        } else if (refused) {
+            const std::string name = os::displayName();
+            fatalError("Zimbrel",
+                       "Could not open the game window: the display " + (name.empty() ? std::string() : name + " ") +
+                           "could not be reached (" + escapeControlBytes(*refused) +
+                           "). Check that it runs and lets this user in, or start " + programName() +
+                           " from your desktop session. Details are in zimbrel.log.",
+                       isPlainStart());
+        } else {
+            fatalError("Zimbrel", kWindowFailure, isPlainStart());
         }
         return false;
     }
@@ -254,16 +265,22 @@ int runProgram(int argc, char** argv) {
     std::vector<std::string> refused = options.refused;
     const std::vector<std::string> toolsRefused = tools::devToolsParseArgs(argc, argv);
     refused.insert(refused.end(), toolsRefused.begin(), toolsRefused.end());
-    // Folders the options name are made only once every value has been taken.
-    if (refused.empty()) refused = tools::devToolsMakeFolders();
     if (!refused.empty()) {
-        attachConsole(false);
+        const bool console = hasConsoleOption(argc, argv);
+        attachConsole(console);
         reportUsageErrors(refused);
+        if (console) os::holdOwnConsole();
         return 2;
     }
 
     int exitCode = 0;
     if (!runSetup(argc, argv, exitCode)) return exitCode;
+    // Folders the options name are made only for a run that goes on, in a folder that
+    // is this copy's own: a copy the lock turns away, or a setup run, makes none.
+    if (const std::vector<std::string> notMade = tools::devToolsMakeFolders(); !notMade.empty()) {
+        reportUsageErrors(notMade);
+        return 2;
+    }
     tools::devToolsLogStart();
     if (options.isShotRun()) setFreeCameraMode(options.mouseLooks.empty() && !options.freeCamera ? 2 : 1);
     SetTraceLogLevel(LOG_WARNING);

@@ -13,7 +13,6 @@
 #include "host/data_install.h"
 #include "host/fatal_error.h"
 #include "host/install_paths.h"
-#include "host/main_options.h"
 #include "host/setup_window.h"
 #include "host/voice_install.h"
 #include "os.h"
@@ -36,14 +35,31 @@ struct SetupOptions {
     bool forceConsole = false;
     std::optional<fs::path> setupImage;  // after --setup-data
     std::optional<fs::path> imageArgument;  // a first argument ending in ".iso"
-    bool setupDataWithoutImage = false;     // --setup-data as the last argument
+    // A first argument named like a disc image of another format (".bin", ".cue", ...).
+    std::optional<fs::path> otherFormatImage;
 };
 
-bool endsWithIsoIgnoringCase(const std::string& arg) {
-    if (arg.size() < 5) return false;
-    std::string tail = arg.substr(arg.size() - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return tail == ".iso";
+// The extension in lower case, with its dot: ".iso", ".bin"; empty when there is none.
+std::string lowerExtension(const std::string& arg) {
+    std::string extension = pathText(pathFromUtf8(arg).extension());
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension;
+}
+
+bool endsWithIsoIgnoringCase(const std::string& arg) { return arg.size() >= 5 && lowerExtension(arg) == ".iso"; }
+
+// Images that disc programs make beside the plain copy: none of them is read.
+bool namesOtherImageFormat(const std::string& arg) {
+    const std::string extension = lowerExtension(arg);
+    for (const char* other : {".bin", ".cue", ".img", ".mdf", ".mds", ".nrg"})
+        if (extension == other) return true;
+    return false;
+}
+
+std::string otherFormatText(const fs::path& image) {
+    return pathText(image.filename()) +
+           " is a disc image of another kind. Zimbrel takes only a plain .iso copy of the disc (its 2048-byte "
+           "sectors in one file), not a BIN/CUE, IMG, MDF or NRG image.";
 }
 
 SetupOptions readOptions(int argc, char** argv) {
@@ -53,9 +69,11 @@ SetupOptions readOptions(int argc, char** argv) {
         if (arg.compare(0, 2, "--") == 0) plainStart = false;
         if (arg == "--console") options.forceConsole = true;
         if (arg == "--setup-data" && i + 1 < argc) options.setupImage = pathFromUtf8(argv[i + 1]);
-        if (arg == "--setup-data" && i + 1 == argc) options.setupDataWithoutImage = true;
         if (i == 1 && endsWithIsoIgnoringCase(arg)) options.imageArgument = pathFromUtf8(argv[i]);
+        if (i == 1 && namesOtherImageFormat(arg)) options.otherFormatImage = pathFromUtf8(argv[i]);
     }
+    // With options such a name is a usage error already; dropped on the program it is said here.
+    if (!plainStart) options.otherFormatImage.reset();
     return options;
 }
 
@@ -272,12 +290,6 @@ bool runSetup(int argc, char** argv, int& exitCode) {
         exitCode = kExitAlreadyRunning;
         return false;
     }
-    if (options.setupDataWithoutImage) {
-        // Asked to install and exit: starting the game instead would hide the mistake.
-        reportUsageErrors({"--setup-data needs the path of a disc image"});
-        exitCode = 2;
-        return false;
-    }
 
     VoiceSetupContext voices;
     voices.images = findDiscImages(exeDir());
@@ -288,6 +300,10 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     }
     const InstallState present = gameDataPresent();
     if (present.dataPresent && present.discPresent) {
+        if (options.otherFormatImage)
+            tellPlayer("Zimbrel - disc image not used",
+                       otherFormatText(*options.otherFormatImage) + " The game installed here starts as usual.",
+                       isPlainStart());
         if (chosen) answerImageForInstalledGame(*chosen, voices.chosenEdition);
         if (!options.setupImage) {
             warnWhenFolderUnwritable(exeDir());
@@ -306,15 +322,20 @@ bool runSetup(int argc, char** argv, int& exitCode) {
     if (!source) {
         if (present.dataPresent) {
             showError("Zimbrel - game data incomplete", installIncompleteText(discFilesMissingIn(exeDir())));
+        } else if (isVoiceEdition(voices.chosenEdition)) {
+            showError("Zimbrel - game data needed", voiceDiscFirstText(voices.chosenImage, voices.chosenEdition));
         } else {
-            showError("Zimbrel - game data needed", isVoiceEdition(voices.chosenEdition)
-                                                        ? voiceDiscFirstText(voices.chosenImage, voices.chosenEdition)
-                                                        : gameDataNeededText());
+            const std::string before =
+                options.otherFormatImage ? otherFormatText(*options.otherFormatImage) + "\n\n" : std::string();
+            showError("Zimbrel - game data needed", before + gameDataNeededText());
         }
         exitCode = 2;
         return false;
     }
 
+    if (options.otherFormatImage)
+        logLine("data setup: " + otherFormatText(*options.otherFormatImage) + " The data comes from " +
+                pathText(*source) + ".");
     std::string reason;
     if (!setupWindow(*source, present, isPlainStart(), reason, SetupMode::UsaData)) {
         if (reason == kCancelledReason) {
@@ -346,9 +367,43 @@ std::string gameDataNeededText() {
            programName() + ".";
 }
 
+namespace {
+
+// What the window system said when it would not start, as raylib relays GLFW's words.
+struct WindowSystemWords {
+    std::string lastError;  // the description of GLFW's last error
+    bool startFailed = false;
+};
+
+WindowSystemWords& windowSystemWords() {
+    static WindowSystemWords words;
+    return words;
+}
+
+void noteWindowSystemLine(std::string_view text) {
+    constexpr std::string_view kError = "GLFW: Error: ";
+    constexpr std::string_view kDescription = "Description: ";
+    WindowSystemWords& words = windowSystemWords();
+    if (text.starts_with(kError)) {
+        const std::size_t at = text.find(kDescription);
+        words.lastError = std::string(at == std::string_view::npos ? text : text.substr(at + kDescription.size()));
+    } else if (text == "GLFW: Failed to initialize GLFW") {
+        words.startFailed = true;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> windowSystemFailure() {
+    const WindowSystemWords& words = windowSystemWords();
+    if (!words.startFailed) return std::nullopt;
+    return words.lastError.empty() ? std::string("the window system did not start") : words.lastError;
+}
+
 void raylibLogToLog(int level, const char* format, va_list args) {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
+    if (level >= LOG_WARNING) noteWindowSystemLine(text);
     const char* word = level >= 6 ? "FATAL" : level == 5 ? "ERROR" : level == 4 ? "WARNING" : level == 3 ? "INFO" : "DEBUG";
     const std::string line = std::string("raylib ") + word + ": " + text;
     if (level >= LOG_WARNING) {

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,8 @@ namespace zimbrel {
 
 // True means start the game; false means exit with exitCode:
 // 0 (also after a --setup-data run that succeeded or had nothing to do),
-// 2 (data missing, no usable disc image, or --setup-data without an image), 3 (installation failed, cancelled or
+// 2 (data missing or no usable disc image; --setup-data without its image is refused
+// with the other option values, before this runs), 3 (installation failed, cancelled or
 // left the data incomplete, or a --setup-data voice setup failed),
 // 4 (another copy of the program runs from the same folder).
 bool runSetup(int argc, char** argv, int& exitCode);
@@ -43,5 +45,10 @@ std::string gameDataNeededText();
 // information and debug lines go to the log file alone, so that a terminal shows
 // only its warnings and errors.
 void raylibLogToLog(int level, const char* format, va_list args);
+
+// When the window system would not start at all (the display refused the connection),
+// its own words ("X11: Failed to open display :1"), as raylib relayed them to
+// raylibLogToLog; empty when it started or was never asked.
+std::optional<std::string> windowSystemFailure();
 
 }  // namespace zimbrel

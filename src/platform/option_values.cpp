@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "os.h"
 #include "path_text.h"
 #include "platform/log.h"
 #include "raylib.h"
@@ -230,6 +231,15 @@ std::optional<fs::path> OptionReader::outputFile(std::string_view option, const 
         refuse(option, text, "is not in an existing folder");
         return std::nullopt;
     }
+    // Refused here, not by the write at the end of the run, and on every system alike.
+    if (hasCharacterWindowsRefuses(text)) {
+        refuse(option, text, "has a character Windows does not allow in a file name (< > : \" | ? *)");
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> tooLong = os::pathLengthRefusal(path)) {
+        refuse(option, text, *tooLong);
+        return std::nullopt;
+    }
     return path;
 }
 
@@ -238,10 +248,6 @@ std::optional<fs::path> OptionReader::pictureFile(std::string_view option, const
     if (!path) return std::nullopt;
     if (!IsFileExtension(text, kPictureFileTypes)) {
         refuse(option, text, "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)");
-        return std::nullopt;
-    }
-    if (hasCharacterWindowsRefuses(text)) {
-        refuse(option, text, "has a character Windows does not allow in a file name (< > : \" | ? *)");
         return std::nullopt;
     }
     return path;
@@ -263,12 +269,19 @@ std::optional<fs::path> OptionReader::folder(std::string_view option, const char
         refuse(option, text, "is not a folder");
         return std::nullopt;
     }
+    // Only the folder itself is ever made: a mistyped parent is said, never built.
+    const fs::path named = path.has_filename() ? path : path.parent_path();
+    const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
+    if (!fs::exists(status) && !fs::is_directory(parent, ec)) {
+        refuse(option, text, "is not in an existing folder");
+        return std::nullopt;
+    }
     return path;
 }
 
 bool OptionReader::makeFolder(std::string_view option, const fs::path& path) {
     std::error_code ec;
-    fs::create_directories(path, ec);
+    fs::create_directory(path, ec);
     std::error_code asked;
     if (ec || !fs::is_directory(path, asked)) {
         refuse(option, utf8Text(path), "cannot be made a folder: " + (ec ? ec.message() : asked.message()));

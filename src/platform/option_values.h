@@ -40,16 +40,17 @@ public:
     // read or feed it without end.
     std::optional<std::filesystem::path> inputFile(std::string_view option, const char* text);
     // A file to write: a name in an existing folder, where nothing but a regular
-    // file stands yet, and not a name Windows keeps for a device.
+    // file stands yet, not a name Windows keeps for a device or cannot hold
+    // (hasCharacterWindowsRefuses), and not longer than the system takes.
     std::optional<std::filesystem::path> outputFile(std::string_view option, const char* text);
     // A picture to write: an output file whose type the picture writer knows by its
-    // extension (kPictureFileTypes) and whose name Windows can hold too.
+    // extension (kPictureFileTypes).
     std::optional<std::filesystem::path> pictureFile(std::string_view option, const char* text);
     // A folder, or a name where one can be made: nothing but a folder stands there,
-    // and it is not named like a Windows device. Nothing is made while values are
-    // read: makeFolder makes it once every value has been taken.
+    // the folder it would lie in exists, and it is not named like a Windows device.
+    // Nothing is made while values are read: makeFolder makes it when it is needed.
     std::optional<std::filesystem::path> folder(std::string_view option, const char* text);
-    // Makes a folder that `folder` took (with its parents); refused when it cannot be made.
+    // Makes a folder that `folder` took (itself only, never a parent); refused when it cannot be made.
     bool makeFolder(std::string_view option, const std::filesystem::path& path);
 
     // The option stands without all of its values; `values` names them ("FILE TICK").

@@ -107,6 +107,14 @@ private:
     std::set<std::filesystem::path> folders_;
 };
 
+// Copies the file `from` whole into `to` + ".partial", chunk by chunk, flushes it and
+// only then renames it over `to` and flushes the folder: `to` holds either what it
+// held before or the whole copy, never a part. On failure the partial file is removed
+// and `errorText` (when given) holds the failing call's own message ("No space left
+// on device"). The write fault hook below is asked before every chunk and the flush.
+bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                       std::string* errorText = nullptr);
+
 enum class ReplaceResult { Done, WriteFailed, RenameFailed };
 
 // Replaces a file's contents in one step: writes path + ".partial", flushes it,
@@ -156,6 +164,11 @@ private:
 // system") in `errorText` (when given).
 bool folderWritable(const std::filesystem::path& folder, std::string* errorText = nullptr);
 
+// Why a file cannot be made at `path` for its length alone: its name longer than a
+// file name may be there, or its whole path longer than the system takes. Empty when
+// its length is no obstacle. Nothing is made or opened.
+std::optional<std::string> pathLengthRefusal(const std::filesystem::path& path);
+
 // --- Display -----------------------------------------------------------------
 
 // Whether there is a display to open windows on. On Windows always; elsewhere a Wayland
@@ -163,6 +176,9 @@ bool folderWritable(const std::filesystem::path& folder, std::string* errorText 
 // is asked through its socket; a remote one is left to the window system). False with
 // what was missing in `reason` (when given).
 bool displayAvailable(std::string* reason = nullptr);
+// The display windows would open on, as the environment names it ("DISPLAY=:0",
+// "WAYLAND_DISPLAY=wayland-0"); empty where there is no such name (Windows).
+std::string displayName();
 
 // --- Standard streams --------------------------------------------------------
 
@@ -224,6 +240,11 @@ void endSessionNow();
 // was started from when they lead nowhere; with `allowNew` also a new console
 // where the platform can make one. True when streams were reconnected.
 bool attachConsole(bool allowNew);
+// Before the program ends having answered in a console it made itself (started from a
+// shortcut with --console): that console closes with the program, so the answer waits
+// there for Enter. Nothing happens in a console another process shares (a shell's),
+// or where there is none.
+void holdOwnConsole();
 
 // What a message box tells: an error (the program cannot go on as asked), or a warning
 // (something was not done, and the program goes on). The box's icon says which.

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -295,6 +296,54 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
     return ReplaceResult::Done;
 }
 
+namespace {
+
+// A damaged save is some hundred kilobytes: a few chunks, each asked of the fault hook.
+constexpr std::size_t kCopyChunkBytes = 64 * 1024;
+
+// Copies every byte of `in` to `out`; the errno of the failing call, or 0.
+int copyDescriptor(int in, int out, const std::filesystem::path& written) {
+    std::vector<char> buffer(kCopyChunkBytes);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        if (injectedFault(written, WriteStep::Write)) return errno;
+        bool ok = true;
+        errno = 0;
+        writeLoop(out, buffer.data(), static_cast<std::size_t>(n), &ok);
+        if (!ok) return errno != 0 ? errno : EIO;
+    }
+}
+
+}  // namespace
+
+bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string* errorText) {
+    std::filesystem::path partial = to;
+    partial += ".partial";
+    const FileHandle in = openRegularForReading(from, errorText);
+    if (in == kInvalidFile) return false;
+    // O_NOFOLLOW: a link planted under the partial name is not written through.
+    const int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    int code = out < 0 ? errno : copyDescriptor(static_cast<int>(in), out, partial);
+    closeFile(in);
+    if (out >= 0 && ::close(out) != 0 && code == 0) code = errno;
+    bool ok = code == 0;
+    if (!ok && errorText) *errorText = errnoMessage(code);
+    ok = ok && syncFile(partial, errorText);
+    if (ok && ::rename(partial.c_str(), to.c_str()) != 0) {
+        ok = false;
+        if (errorText) *errorText = errnoMessage(errno);
+    }
+    if (!ok) {
+        std::error_code ignored;
+        if (out >= 0) std::filesystem::remove(partial, ignored);
+        return false;
+    }
+    return syncFolder(to.has_parent_path() ? to.parent_path() : std::filesystem::path("."), errorText);
+}
+
 // --- One copy per folder -----------------------------------------------------
 
 FileLock::~FileLock() { release(); }
@@ -327,6 +376,21 @@ void FileLock::release() {
     if (handle_ == kInvalidFile) return;
     ::close(static_cast<int>(handle_));  // drops the lock
     handle_ = kInvalidFile;
+}
+
+std::optional<std::string> pathLengthRefusal(const std::filesystem::path& path) {
+    const std::filesystem::path named = path.has_filename() ? path : path.parent_path();
+    const std::filesystem::path folder = named.has_parent_path() ? named.parent_path() : std::filesystem::path(".");
+    // The file system's own limit where it tells one (most say 255 bytes).
+    const long asked = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t nameLimit = asked > 0 ? static_cast<std::size_t>(asked) : std::size_t{NAME_MAX};
+    if (named.filename().native().size() > nameLimit)
+        return "has a name longer than the " + std::to_string(nameLimit) + " bytes a file name may have";
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    if (!ec && whole.native().size() >= PATH_MAX)
+        return "has a path longer than the " + std::to_string(PATH_MAX - 1) + " bytes this system takes";
+    return std::nullopt;
 }
 
 bool folderWritable(const std::filesystem::path& folder, std::string* errorText) {
@@ -402,6 +466,13 @@ bool displayAvailable(std::string* reason) {
     return false;
 }
 
+std::string displayName() {
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    if (!wayland.empty()) return "WAYLAND_DISPLAY=" + wayland;
+    const std::string x = environment("DISPLAY");
+    return x.empty() ? std::string() : "DISPLAY=" + x;
+}
+
 bool standardErrorValid() { return descriptorValid(STDERR_FILENO); }
 
 void writeStandardOutput(const void* data, std::size_t size) {
@@ -433,6 +504,9 @@ std::tm localTimeNow() {
 }
 
 // --- Console and message box -------------------------------------------------
+
+// A terminal belongs to the shell that started the program and outlives it.
+void holdOwnConsole() {}
 
 bool attachConsole(bool /*allowNew*/) {
     if (descriptorValid(STDOUT_FILENO) && descriptorValid(STDERR_FILENO)) return false;

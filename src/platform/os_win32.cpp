@@ -361,6 +361,59 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
     return ReplaceResult::Done;
 }
 
+namespace {
+
+// A damaged save is some hundred kilobytes: a few chunks, each asked of the fault hook.
+constexpr DWORD kCopyChunkBytes = 64 * 1024;
+
+// Copies every byte of `in` to `out` and flushes it; the failing call's error, or 0.
+DWORD copyHandle(HANDLE in, HANDLE out, const fs::path& written) {
+    std::vector<char> buffer(kCopyChunkBytes);
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(in, buffer.data(), kCopyChunkBytes, &got, nullptr)) return ::GetLastError();
+        if (got == 0) break;
+        if (injectedFault(written, WriteStep::Write)) return ::GetLastError();
+        if (!writeLoop(out, buffer.data(), got)) {
+            const DWORD code = ::GetLastError();
+            return code != 0 ? code : static_cast<DWORD>(ERROR_WRITE_FAULT);
+        }
+    }
+    if (injectedFault(written, WriteStep::Sync)) return ::GetLastError();
+    return ::FlushFileBuffers(out) ? 0 : ::GetLastError();
+}
+
+}  // namespace
+
+bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string* errorText) {
+    fs::path partial = to;
+    partial += ".partial";
+    const FileHandle in = openRegularForReading(from, errorText);
+    if (in == kInvalidFile) return false;
+    // Reparse points (links) under the partial name are replaced, not written through.
+    ::DeleteFileW(partial.c_str());
+    HANDLE out = ::CreateFileW(partial.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const DWORD code = out == INVALID_HANDLE_VALUE ? ::GetLastError() : copyHandle(toHandle(in), out, partial);
+    closeFile(in);
+    if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
+    if (code != 0) {
+        if (out != INVALID_HANDLE_VALUE) ::DeleteFileW(partial.c_str());
+        setError(errorText, code);
+        return false;
+    }
+    if (isFolder(to)) {
+        ::DeleteFileW(partial.c_str());
+        setError(errorText, ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (!moveReplace(partial, to, errorText)) {
+        ::DeleteFileW(partial.c_str());
+        return false;
+    }
+    return syncFolder(to.has_parent_path() ? to.parent_path() : fs::path("."), errorText);
+}
+
 // --- One copy per folder -----------------------------------------------------
 
 FileLock::~FileLock() { release(); }
@@ -396,6 +449,37 @@ void FileLock::release() {
     handle_ = kInvalidFile;
 }
 
+namespace {
+
+// Windows 10 takes paths past MAX_PATH only where the system's policy allows them (the
+// program's manifest asks for them); older systems, and Wine, never do.
+bool longPathsEnabled() {
+    using Query = BOOLEAN(WINAPI*)();
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const auto query =
+        ntdll != nullptr
+            ? reinterpret_cast<Query>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlAreLongPathsEnabled")))
+            : nullptr;
+    return query != nullptr && query() != FALSE;
+}
+
+// A file name's limit on NTFS and FAT, in UTF-16 units.
+constexpr std::size_t kNameLimit = 255;
+
+}  // namespace
+
+std::optional<std::string> pathLengthRefusal(const std::filesystem::path& path) {
+    const fs::path named = path.has_filename() ? path : path.parent_path();
+    if (named.filename().native().size() > kNameLimit)
+        return "has a name longer than the " + std::to_string(kNameLimit) + " characters a file name may have";
+    if (longPathsEnabled()) return std::nullopt;
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    // The size counts the closing null: a path of MAX_PATH - 1 characters fits.
+    if (size > MAX_PATH)
+        return "has a path longer than the " + std::to_string(MAX_PATH - 1) + " characters this system takes";
+    return std::nullopt;
+}
+
 bool folderWritable(const std::filesystem::path& folder, std::string* errorText) {
     const fs::path probe = folder / (L".zimbrel-write-test-" + std::to_wstring(::GetCurrentProcessId()));
     HANDLE handle = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -412,6 +496,8 @@ bool folderWritable(const std::filesystem::path& folder, std::string* errorText)
 
 // A Windows program always has its desktop.
 bool displayAvailable(std::string* /*reason*/) { return true; }
+
+std::string displayName() { return {}; }
 
 bool standardErrorValid() {
     HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
@@ -564,6 +650,21 @@ bool attachConsole(bool allowNew) {
     connectToConsole(STD_OUTPUT_HANDLE, stdout, L"CONOUT$", L"w");
     connectToConsole(STD_ERROR_HANDLE, stderr, L"CONOUT$", L"w");
     return true;
+}
+
+void holdOwnConsole() {
+    if (::GetConsoleWindow() == nullptr) return;
+    DWORD processes[2] = {};
+    if (::GetConsoleProcessList(processes, 2) != 1) return;
+    HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE) return;
+    writeStandardOutput("\nPress Enter to close this window.\n");
+    wchar_t typed = 0;
+    DWORD read = 0;
+    while (::ReadConsoleW(input, &typed, 1, &read, nullptr) && read == 1 && typed != L'\r' && typed != L'\n') {
+    }
+    ::CloseHandle(input);
 }
 
 void showMessageBox(std::string_view title, std::string_view message, MessageKind kind) {

@@ -273,7 +273,7 @@ void autoplayParseArgs(int argc, char** argv, OptionReader& reader) {
         } else if (std::strcmp(option, "--autoplay-save-every") == 0) {
             if (const auto every = reader.integer(option, value)) s.saveEvery = *every < 2 ? 1 : *every;
         } else if (std::strcmp(option, "--autoplay-shots") == 0) {
-            // The pictures need their folder: made before the run, or the run is refused.
+            // The pictures need their folder: made when the bot starts, or the run is refused.
             if (const auto folder = reader.folder(option, value)) s.shotDir = value;
         } else if (std::strcmp(option, "--autoplay-max-stall") == 0) {
             if (const auto ticks = reader.tick(option, value)) s.maxStall = *ticks;
@@ -284,7 +284,8 @@ void autoplayParseArgs(int argc, char** argv, OptionReader& reader) {
 }
 
 bool autoplayMakeShotFolder(OptionReader& reader) {
-    return state.shotDir.empty() || reader.makeFolder("--autoplay-shots", pathFromUtf8(state.shotDir));
+    return !state.enabled || state.shotDir.empty() ||
+           reader.makeFolder("--autoplay-shots", pathFromUtf8(state.shotDir));
 }
 
 void autoplayLogStart() {

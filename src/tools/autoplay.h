@@ -153,8 +153,8 @@ void autoplayReset();
 // strictly through `reader`, which keeps the refusals. Writes nothing: the shots'
 // folder is made by autoplayMakeShotFolder, the start line by autoplayLogStart.
 void autoplayParseArgs(int argc, char** argv, OptionReader& reader);
-// Makes the folder of --autoplay-shots, once every value was taken; false (with the
-// refusal in `reader`) when it cannot be made.
+// Makes the folder of --autoplay-shots when the bot plays (--autoplay), once the
+// program's folder is its own; false (with the refusal in `reader`) when it cannot be made.
 bool autoplayMakeShotFolder(OptionReader& reader);
 // The start line, "autoplay t=0 enabled from tick N, ...", when --autoplay was
 // given: logged once the log is open.

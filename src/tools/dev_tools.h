@@ -14,8 +14,9 @@ namespace zimbrel::tools {
 // one message per refused value or missing values, and the host stops with a
 // usage error when there is any.
 std::vector<std::string> devToolsParseArgs(int argc, char** argv);
-// Makes the folders the tools' options name (the autoplay bot's shots), once every
-// value was read and none refused: one message per folder that cannot be made.
+// Makes the folders the tools' options name (the autoplay bot's shots, when the bot
+// plays), once the program holds its folder's lock: one message per folder that
+// cannot be made.
 std::vector<std::string> devToolsMakeFolders();
 // The tools' start lines (the autoplay bot's), once the log is open.
 void devToolsLogStart();

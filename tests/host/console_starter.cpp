@@ -64,6 +64,23 @@ std::wstring consoleText() {
     return text;
 }
 
+void pressEnter() {
+    HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE) return;
+    INPUT_RECORD keys[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        keys[i].EventType = KEY_EVENT;
+        keys[i].Event.KeyEvent.bKeyDown = i == 0;
+        keys[i].Event.KeyEvent.wRepeatCount = 1;
+        keys[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+        keys[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    }
+    DWORD written = 0;
+    ::WriteConsoleInputW(input, keys, 2, &written);
+    ::CloseHandle(input);
+}
+
 void print(HANDLE out, const std::string& text) {
     DWORD written = 0;
     ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -101,6 +118,9 @@ int wmain(int argc, wchar_t** argv) {
     bool joined = parentConsole;
     while (!joined && ::WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT)
         joined = ::AttachConsole(process.dwProcessId) != FALSE;
+    // A program alone in the console it made waits for Enter before it ends (its answer
+    // would close with it): typed here, as the player would.
+    if (joined && !parentConsole) pressEnter();
     const bool ended = ::WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0;
     DWORD code = 0;
     ::GetExitCodeProcess(process.hProcess, &code);

@@ -188,6 +188,23 @@ TEST_F(DetachedStart, TheConsoleOptionOpensAConsoleThatShowsTheLog) {
     EXPECT_TRUE(std::filesystem::exists(dir / "shot.png")) << seen;
 }
 
+// The help and a refused line get the console --console asks for too, from a shortcut.
+TEST_F(DetachedStart, TheHelpAndARefusedLineShowInTheConsoleOptionsConsole) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {{"--console", "--help"}, {"exit 0\n", "\nusage: zimbrel.exe [image.iso]\n"}},
+        {{"--console", "--flooor", "101"}, {"exit 2\n", "\nusage error: --flooor is not an option"}},
+        {{"--console", "--kill", "x"}, {"exit 2\n", "\nusage error: --kill: x is not a whole number"}},
+    };
+    for (const Case& c : cases) {
+        const std::string seen = startedDetached("none", program, c.args);
+        for (const std::string& text : c.says) EXPECT_NE(seen.find(text), std::string::npos) << text << "\n" << seen;
+    }
+}
+
 #endif
 
 #else

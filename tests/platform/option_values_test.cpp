@@ -77,6 +77,14 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
     writeFile(dir / "plain", "x");
     ASSERT_TRUE(test::makeFifo(dir / "pipe"));
     const std::string d = dir.path().string();
+#if defined(_WIN32)
+    const std::string tooLong = "has a name longer than the 255 characters a file name may have";
+    // A name that fits still makes the whole path longer than Windows takes without long paths.
+    const std::string fitsAName = "has a path longer than the 259 characters this system takes";
+#else
+    const std::string tooLong = "has a name longer than the 255 bytes a file name may have";
+    const std::string fitsAName;
+#endif
     enum Kind { In, Out, Picture, Folder };
     struct Case {
         Kind kind;
@@ -99,20 +107,27 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
         {Out, "/dev/full", "is not a regular file"},
         {Out, d + "/missing/new", "is not in an existing folder"},
         {Out, d + "/plain/new", "is not in an existing folder"},
+        // Every file to write, not pictures alone: a name Windows cannot hold, or one
+        // longer than the system takes, is refused before the run, not by its write.
+        {Out, d + "/hash|1.txt", "has a character Windows does not allow in a file name (< > : \" | ? *)"},
+        {Out, d + "/" + std::string(255, 'n'), fitsAName},
+        {Out, d + "/" + std::string(256, 'n'), tooLong},
         {Picture, d + "/shot.png", ""},
         {Picture, d + "/shot.v2.JPG", ""},
         {Picture, "relative.bmp", ""},
         {Picture, "c:drive-relative.png", ""},
         {Picture, d + "/shot.txt", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
         {Picture, d + "/trail.png.", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
-        {Picture, d + "/shot.png:x", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
+        {Picture, d + "/shot.png:x", "has a character Windows does not allow in a file name (< > : \" | ? *)"},
         {Picture, d + "/shot", "is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
         {Picture, d + "/a<b.png", "has a character Windows does not allow in a file name (< > : \" | ? *)"},
         {Picture, d + "/why?.png", "has a character Windows does not allow in a file name (< > : \" | ? *)"},
         {Picture, d + "/missing/s.png", "is not in an existing folder"},
         {Picture, d + "/pipe", "is not a regular file"},
         {Folder, d, ""},
-        {Folder, d + "/made/below", ""},
+        {Folder, d + "/made", ""},
+        {Folder, d + "/made/", ""},
+        {Folder, d + "/made/below", "is not in an existing folder"},
         {Folder, d + "/plain", "is not a folder"},
         {Folder, d + "/pipe", "is not a folder"},
     };
@@ -124,13 +139,13 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
                           : c.kind == Picture ? reader.pictureFile("--f", text).has_value()
                                               : reader.folder("--f", text).has_value();
         EXPECT_EQ(read, c.why.empty()) << c.path;
-        const std::string message = "--f: " + (c.path.empty() ? std::string("an empty value") : c.path) + " " + c.why;
+        const std::string message = "--f: " + optionEcho(c.path) + " " + c.why;
         EXPECT_EQ(reader.messages(), c.why.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "made")) << "reading a value makes no folder";
     OptionReader reader;
-    EXPECT_TRUE(reader.makeFolder("--f", dir / "made/below"));
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "made/below"));
+    EXPECT_TRUE(reader.makeFolder("--f", dir / "made"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "made"));
     const std::filesystem::path blocked = dir / "plain" / "below";
     EXPECT_FALSE(reader.makeFolder("--f", blocked));
     ASSERT_EQ(reader.messages().size(), 1u);

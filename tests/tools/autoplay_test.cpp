@@ -112,25 +112,40 @@ TEST_F(AutoplayBot, BadOptionValuesAreRefusedByName) {
     }
 }
 
-// The shots' folder is made only once every value is taken, so a run refused for
-// any value leaves no folder behind; one that cannot be made is refused then.
-TEST_F(AutoplayBot, TheShotFolderIsMadeAfterReading) {
+// The shots' folder is made apart from reading, so that a run refused for any value,
+// or turned away by the folder's lock, leaves no folder behind; it is made only when
+// the bot plays, itself and never its parents; one that cannot be made is refused then.
+TEST_F(AutoplayBot, TheShotFolderIsMadeApartFromReadingAndOnlyForTheBot) {
     zimbrel::test::TempDir dir;
-    zimbrel::test::writeFile(dir / "file", "x");
-    const std::string made = (dir / "new" / "shots").string();
+    const std::string made = (dir / "shots").string();
     autoplayReset();
     EXPECT_TRUE(parse({"--autoplay-shots", made}).empty());
-    EXPECT_FALSE(std::filesystem::exists(dir / "new"));
     OptionReader reader;
+    EXPECT_TRUE(autoplayMakeShotFolder(reader));
+    EXPECT_FALSE(std::filesystem::exists(made)) << "no bot, no folder";
+
+    autoplayReset();
+    EXPECT_TRUE(parse({"--autoplay", "0", "--autoplay-shots", made}).empty());
+    EXPECT_FALSE(std::filesystem::exists(made));
     EXPECT_TRUE(autoplayMakeShotFolder(reader));
     EXPECT_TRUE(std::filesystem::is_directory(made));
 
-    const std::string blocked = (dir / "file").string() + "/under";
+    const std::string missingParent = (dir / "none" / "shots").string();
     autoplayReset();
-    EXPECT_TRUE(parse({"--autoplay-shots", blocked}).empty());
+    EXPECT_EQ(parse({"--autoplay", "0", "--autoplay-shots", missingParent}),
+              std::vector<std::string>{"--autoplay-shots: " + missingParent + " is not in an existing folder"});
+
+    // A parent taken away between the reading and the making.
+    std::filesystem::create_directory(dir / "gone");
+    const std::string orphan = (dir / "gone" / "shots").string();
+    autoplayReset();
+    EXPECT_TRUE(parse({"--autoplay", "0", "--autoplay-shots", orphan}).empty());
+    std::filesystem::remove(dir / "gone");
     EXPECT_FALSE(autoplayMakeShotFolder(reader));
-    EXPECT_EQ(reader.messages(),
-              std::vector<std::string>{"--autoplay-shots: " + blocked + " cannot be made a folder: Not a directory"});
+    ASSERT_EQ(reader.messages().size(), 1u);
+    EXPECT_EQ(reader.messages()[0].rfind("--autoplay-shots: " + orphan + " cannot be made a folder: ", 0), 0u)
+        << reader.messages()[0];
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
 TEST_F(AutoplayBot, ScreenshotNamesAreQueuedOnlyWithAFolder) {

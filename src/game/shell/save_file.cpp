@@ -22,6 +22,9 @@ using Bytes = std::vector<uint8_t>;
 // grew, without reading whatever huge file might lie in its place.
 constexpr size_t kReadLimit = 2 * kSaveFileSize;
 constexpr uint32_t kDamagedMark = 0xFFFFFFFFu;
+// A damaged file larger than this (some 500 save files) is moved to its backup name
+// rather than copied there: a copy would take time and disk without bound.
+constexpr uintmax_t kCopiedKeptFileLimit = 64u << 20;
 
 fs::path withSuffix(const fs::path& file, const std::string& suffix) {
     fs::path out = file;
@@ -175,64 +178,51 @@ std::optional<int> oldestKept(const fs::path& file) {
     return oldest;
 }
 
-// Copies the damaged file beside the kept file, flushes the copy and renames it over
-// the kept file: at every moment one of the two is whole on the disk.
-bool copyOver(const fs::path& file, const fs::path& kept, std::string& errorText) {
-    const fs::path aside = withSuffix(kept, ".partial");
-    std::error_code error;
-    fs::copy_file(file, aside, fs::copy_options::overwrite_existing, error);
-    if (error) {
-        errorText = error.message();
-    } else if (os::syncFile(aside, &errorText) && os::moveReplace(aside, kept, &errorText) &&
-               os::syncFolder(folderOf(file), &errorText)) {
-        return true;
-    }
-    fs::remove(aside, error);
-    return false;
-}
-
-// Copies a damaged file under the first backup name nothing holds yet and flushes
-// the copy, so that no earlier backup is overwritten while a name is free; with
-// every name taken the oldest backup gives way, so that saving never stops for
-// good. True when it is kept (or there is no file any more).
+// Copies a damaged file under the first backup name nothing holds yet, so that no
+// earlier backup is overwritten while a name is free; with every name taken the
+// oldest backup gives way, so that saving never stops for good. The copy is written
+// under a temporary name and takes the backup name only once it is whole and on the
+// disk: a full disk leaves no part of a backup that would count as one of the ten.
+// True when it is kept (or there is no file any more).
 bool keepDamaged(const fs::path& file, std::vector<std::string>& log, fs::path& keptAs) {
     std::error_code error;
     if (fs::status(file, error).type() == fs::file_type::not_found) return true;
     const std::string notReplaced = "save: cannot keep damaged file " + utf8Text(file) + ": ";
-    for (int n = 1; n <= kSaveKeptFilesMax; ++n) {
-        const fs::path kept = saveKeptFilePath(file, n);
+    std::optional<fs::path> kept;
+    for (int n = 1; n <= kSaveKeptFilesMax && !kept; ++n) {
         // Anything under the name, even a link to nowhere, belongs to the player.
-        if (fs::symlink_status(kept, error).type() != fs::file_type::not_found) continue;
-        fs::copy_file(file, kept, fs::copy_options::none, error);
-        if (error == std::errc::file_exists) continue;
-        std::string syncError;
-        if (error) {
-            syncError = error.message();
-        } else if (os::syncFile(kept, &syncError) && os::syncFolder(folderOf(file), &syncError)) {
-            log.push_back("save: kept damaged file as " + utf8Text(kept));
-            keptAs = kept;
-            return true;
+        const fs::path name = saveKeptFilePath(file, n);
+        if (fs::symlink_status(name, error).type() == fs::file_type::not_found) kept = name;
+    }
+    if (!kept) {
+        const std::string folder = utf8Text(folderOf(file));
+        const std::optional<int> oldest = oldestKept(file);
+        if (!oldest) {
+            log.push_back(notReplaced + "every backup name in " + folder + " is taken by something else than a file" +
+                          "; not replaced until some are moved away");
+            return false;
         }
-        log.push_back(notReplaced + syncError + "; not replaced");
-        return false;
+        kept = saveKeptFilePath(file, *oldest);
+        log.push_back("save: " + std::to_string(kSaveKeptFilesMax) + " damaged files are kept in " + folder +
+                      " already; the oldest, " + utf8Text(kept->filename()) + ", gives way");
     }
-    const std::string folder = utf8Text(folderOf(file));
-    const std::optional<int> oldest = oldestKept(file);
-    if (!oldest) {
-        log.push_back(notReplaced + "every backup name in " + folder + " is taken by something else than a file" +
-                      "; not replaced until some are moved away");
-        return false;
-    }
-    const fs::path kept = saveKeptFilePath(file, *oldest);
-    log.push_back("save: " + std::to_string(kSaveKeptFilesMax) + " damaged files are kept in " + folder +
-                  " already; the oldest, " + utf8Text(kept.filename()) + ", gives way");
     std::string copyError;
-    if (!copyOver(file, kept, copyError)) {
+    const uintmax_t size = fs::file_size(file, error);
+    if (!error && size > kCopiedKeptFileLimit) {
+        // Moved whole: until the new save is written there is no save file, and the
+        // damaged one lies whole under the backup name.
+        if (!os::moveReplace(file, *kept, &copyError) || !os::syncFolder(folderOf(file), &copyError)) {
+            log.push_back(notReplaced + copyError + "; not replaced");
+            return false;
+        }
+        log.push_back("save: the damaged file " + utf8Text(file) + " holds " + std::to_string(size) +
+                      " bytes, more than the " + std::to_string(kCopiedKeptFileLimit) + " copied; moved, not copied");
+    } else if (!os::copyFileReplacing(file, *kept, &copyError)) {
         log.push_back(notReplaced + copyError + "; not replaced");
         return false;
     }
-    log.push_back("save: kept damaged file as " + utf8Text(kept));
-    keptAs = kept;
+    log.push_back("save: kept damaged file as " + utf8Text(*kept));
+    keptAs = *kept;
     return true;
 }
 

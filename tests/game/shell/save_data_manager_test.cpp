@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "fixtures/save_file_writer.h"
@@ -317,6 +319,80 @@ TEST_F(SaveDataManagerTest, BackupNamesHoldingFoldersNeverGiveWay) {
                        " is taken by something else than a file; not replaced until some are moved away\n");
     EXPECT_EQ(test::readWholeFile(file()), damaged);
     for (int n = 1; n <= 10; ++n) EXPECT_TRUE(std::filesystem::is_directory(kept(n)));
+}
+
+// A backup that fails partway (a full disk) leaves nothing under a backup name, where
+// a cut copy would have counted as one of the ten and never been replaced; the log
+// gives the failing write's own reason. The next save keeps the file whole under the
+// name that stayed free.
+TEST_F(SaveDataManagerTest, ABackupThatFailsPartwayLeavesNoPartOfIt) {
+    Bytes damaged = test::saveFileBytes(twoSlotFile());
+    damaged.push_back(0);
+    const std::string partial = kept(1).string() + ".partial";
+    struct Case {
+        const char* name;
+        bool sizeLimit;  // the system's limit on file size, else the disk fills after one chunk
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the disk fills after the first chunk", false, test::diskFullMessage()},
+        {"the system's file size limit", true, std::system_category().message(EFBIG)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file().parent_path());
+        writeFile(damaged);
+        ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
+        std::string log;
+        int32_t result = 0;
+        bool partWritten = false;
+        int chunks = 0;  // the hook is copied for each question: its count lives here
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (c.sizeLimit) {
+                limit.emplace(100000);
+                if (!limit->ok()) continue;  // this system has no limit on file size
+            } else {
+                os::setWriteFaultHook([&](const std::filesystem::path& p, os::WriteStep step) {
+                    if (p.string() != partial || step != os::WriteStep::Write) return false;
+                    partWritten = chunks > 0 && std::filesystem::file_size(p) > 0;
+                    return ++chunks > 1;
+                });
+            }
+            result = saveOverDamaged(1, &log);
+            os::setWriteFaultHook({});
+        }
+        if (!c.sizeLimit) {
+            EXPECT_TRUE(partWritten) << "the copy failed before any of it was written";
+        }
+        EXPECT_EQ(result, SaveDataManager::kWriteFailed);
+        EXPECT_EQ(log, "save: cannot keep damaged file " + file().string() + ": " + c.reason + "; not replaced\n");
+        EXPECT_FALSE(std::filesystem::exists(kept(1)));
+        EXPECT_FALSE(std::filesystem::exists(partial));
+        EXPECT_EQ(test::readWholeFile(file()), damaged);
+
+        ASSERT_EQ(save(1, &log), SaveDataManager::kDone);
+        EXPECT_EQ(log, "save: kept damaged file as " + kept(1).string() + "\n");
+        EXPECT_EQ(test::readWholeFile(kept(1)), damaged);
+    }
+}
+
+// A huge file in the save's place is moved to its backup name whole, not copied: the
+// copy's time and disk would grow with whatever lies there.
+TEST_F(SaveDataManagerTest, AHugeDamagedFileIsMovedToItsBackupName) {
+    Bytes damaged = test::saveFileBytes(twoSlotFile());
+    writeFile(damaged);
+    const std::uintmax_t huge = (64u << 20) + 1;
+    std::filesystem::resize_file(file(), huge);  // sparse where the system allows
+    ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
+    std::string log;
+    ASSERT_EQ(saveOverDamaged(1, &log), SaveDataManager::kDone);
+    EXPECT_EQ(log, "save: the damaged file " + file().string() + " holds " + std::to_string(huge) +
+                       " bytes, more than the 67108864 copied; moved, not copied\nsave: kept damaged file as " +
+                       kept(1).string() + "\n");
+    EXPECT_EQ(std::filesystem::file_size(kept(1)), huge);
+    EXPECT_EQ(manager().summaries[1].inUse, 1u) << "the new save is in place";
+    EXPECT_EQ(std::filesystem::file_size(file()), damaged.size());
 }
 
 TEST_F(SaveDataManagerTest, AFileThatCannotBeReadIsNeverReplaced) {

@@ -353,6 +353,42 @@ TEST_F(SetupEntryTest, DroppedImageIsAPlainStartWithMessageBoxes) {
     EXPECT_EQ(game.written(), std::vector<std::string>{});
 }
 
+// An image of another format dropped on the program (or given alone) is named, and the
+// player learns that only a plain .iso copy is taken, whether the game data is still
+// needed or installed already.
+TEST_F(SetupEntryTest, ADroppedImageOfAnotherFormatIsNamed) {
+    struct Case {
+        const char* name;
+        bool installed;
+        int exitCode;  // an installed game then fails to open its window: no display here
+        std::string title;
+    };
+    const Case cases[] = {
+        {"disc.bin", false, 2, "Zimbrel - game data needed"},
+        {"Disc.CUE", false, 2, "Zimbrel - game data needed"},
+        {"disc.nrg", true, 1, "Zimbrel - disc image not used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.installed) {
+            fs::create_directories(game.exe / "assets" / "DATA");
+            for (const char* file : {"disc/SOUND_EN/ZMBSOUND.SFS", "disc/MOVIE_EN/OPENING.PSS", "disc/SLUS_483.05"})
+                writeFile(game.exe / file, "");
+        }
+        const fs::path image = game.dir / c.name;
+        writeFile(image, std::string(4096, 'x'));
+        const RunResult r = game.run({image.string()});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        const std::string named = std::string(c.name) +
+                                  " is a disc image of another kind. Zimbrel takes only a plain .iso copy of the disc "
+                                  "(its 2048-byte sectors in one file), not a BIN/CUE, IMG, MDF or NRG image.";
+        EXPECT_TRUE(contains(r.output, c.title + "\n\n" + named)) << r.output;
+        EXPECT_TRUE(contains(r.log, "] error: " + c.title + ": " + named) ||
+                    contains(r.log, "] warning: " + c.title + ": " + named))
+            << r.log;
+    }
+}
+
 // The image's name reaches the failure message that the log keeps: a line feed in
 // it cannot start a forged log line, whether the image is missing or no ISO.
 TEST_F(SetupEntryTest, AnImageNameCannotForgeLogLines) {

@@ -6,19 +6,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/program_run/program_run_support.h"
+#include "os.h"
 
 namespace zimbrel::program_run {
 namespace {
+
+// Every path in the game's folder, with its size for files, but the runs' own output.
+std::vector<std::string> folderListing(const GameFolder& game) {
+    std::vector<std::string> out;
+    const fs::path root = game / "";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).generic_string();
+        if (name == "run-output.txt") continue;
+        std::error_code ec;
+        const bool file = entry.is_regular_file(ec);
+        out.push_back(name + (file ? " " + std::to_string(entry.file_size(ec)) : std::string("/")));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
     GameFolder game;
     fs::create_directory(game / "folder");
     test::writeFile(game / "file", "x");
     ASSERT_EQ(::mkfifo((game / "pipe").c_str(), 0600), 0);
+    const std::string longName(252, 'n');
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -73,23 +91,71 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
          "--shot-also: trail.png. is not a picture file name (.png, .bmp, .tga, .jpg or .jpeg)"},
         {{"--shot-window", "a<b.png", "5"},
          "--shot-window: a<b.png has a character Windows does not allow in a file name (< > : \" | ? *)"},
+        // Any file name Windows cannot hold, or longer than the system takes, is refused
+        // at the start, not by the write after the run.
+        {{"--logic-hash", "a|b.txt"},
+         "--logic-hash: a|b.txt has a character Windows does not allow in a file name (< > : \" | ? *)"},
+        {{"--shot", longName + ".png", "5"},
+         "--shot: " + longName.substr(0, 160) + "... has a name longer than the 255 bytes a file name may have"},
+        // The setup's own option, refused before the folder lock and the log.
+        {{"--setup-data"}, "--setup-data needs IMAGE"},
+        // The bot's folder is made, never its parents.
+        {{"--autoplay-shots", "none/shots"}, "--autoplay-shots: none/shots is not in an existing folder"},
         // A refused value anywhere on the line: the bot's folder is not made, its start
         // line not written.
-        {{"--shot", "s.png", "5", "--autoplay", "0", "--autoplay-shots", "made/shots", "--kill", "x"},
+        {{"--shot", "s.png", "5", "--autoplay", "0", "--autoplay-shots", "made", "--kill", "x"},
          "--kill: x is not a whole number"},
     };
+    const std::vector<std::string> before = folderListing(game);
     for (const Case& c : cases) {
         const RunResult run = game.run(c.args, {}, {}, 20);
         EXPECT_EQ(run.exitCode, 2) << c.message << "\n" << run.output;
         EXPECT_EQ(countOf(run.output, "usage error: " + c.message + "\n"), 1) << run.output;
         EXPECT_EQ(countOf(run.output, "usage: zimbrel [image.iso]\n"), 1) << run.output;
         EXPECT_EQ(countOf(run.output, "autoplay t="), 0) << run.output;
+        // Nothing is touched: no lock, no log, no folder, no file.
+        EXPECT_EQ(folderListing(game), before) << c.message;
     }
     EXPECT_FALSE(fs::exists(game / "made"));
     EXPECT_FALSE(fs::exists(game / "f.png"));
     EXPECT_FALSE(fs::exists(game / "s.png"));
     EXPECT_FALSE(fs::exists(game / "aux.png"));
     EXPECT_EQ(test::readFile(game / "file"), "x");
+}
+
+// The bot's picture folder is made only for a run in which the bot plays, once the
+// program holds its folder: a run without --autoplay, and a copy the folder's lock
+// turns away, make none.
+TEST(ProgramOptions, TheBotsFolderIsMadeOnlyForARunThatPlaysIt) {
+    GameFolder game;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool lockHeld;
+        int exitCode;  // -1: whatever the run on faked data gives
+        bool made;
+    };
+    const std::vector<std::string> bot = {"--shot", "s.png", "3", "--aspect", "16", "16"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = bot;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const Case cases[] = {
+        {"without --autoplay", with({"--autoplay-shots", "shots"}), false, -1, false},
+        {"the lock held by another copy", with({"--autoplay", "0", "--autoplay-shots", "shots"}), true, 4, false},
+        {"the bot plays", with({"--autoplay", "0", "--autoplay-shots", "shots"}), false, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(game / "shots");
+        os::FileLock lock;
+        if (c.lockHeld) ASSERT_EQ(lock.take(game / "zimbrel.lock"), os::LockResult::Taken);
+        const RunResult run = game.run(c.args, {"DISPLAY", "WAYLAND_DISPLAY"}, {}, 60);
+        lock.release();
+        if (c.exitCode >= 0) EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(fs::is_directory(game / "shots"), c.made) << run.output;
+    }
 }
 
 }  // namespace

@@ -191,6 +191,25 @@ TEST(ProgramRunFolder, NoDisplayIsToldApartFromAnOldGraphicsDriver) {
     }
 }
 
+// A display that is named but refuses the connection (here nothing listens on its
+// port) is said as such, naming it, not as a graphics driver without OpenGL 3.3.
+TEST(ProgramRunFolder, ADisplayThatRefusesTheConnectionIsNamed) {
+    GameFolder game;
+    RunResult run = game.run({"--console"}, {"WAYLAND_DISPLAY"}, {"DISPLAY=127.0.0.1:77"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string says =
+        "error: Zimbrel: Could not open the game window: the display DISPLAY=127.0.0.1:77 could not be reached (";
+    ASSERT_EQ(countOf(run.output, says), 1) << run.output;
+    const std::string rest = run.output.substr(run.output.find(says) + says.size());
+    const std::string why = rest.substr(0, rest.find(')'));
+    EXPECT_TRUE(contains(why, "127.0.0.1:77")) << "the window system's own words name it: " << why;
+    EXPECT_TRUE(contains(rest,
+                         "). Check that it runs and lets this user in, or start zimbrel from your desktop "
+                         "session. Details are in zimbrel.log.\n"))
+        << run.output;
+    EXPECT_FALSE(contains(run.output, "graphics driver")) << run.output;
+}
+
 // Without a sound device the program writes one line about it, where the sound
 // libraries' own probing wrote some sixty. (With a device there is none.)
 TEST(ProgramRunFolder, ASoundDeviceIsMissingInOneLineAtMost) {

@@ -203,18 +203,26 @@ TEST(ProgramRun, ShotRunsThatLeaveNoPictureFail) {
         << run.output;
     EXPECT_FALSE(fs::exists(game / "never.png"));
 
-    // A name longer than the file system takes passes the options (its folder
-    // exists) and fails only when the picture is written.
-    const std::string tooLong = std::string(300, 'a') + ".png";
-    run = game.run({"--shot", tooLong, "2", "--shot-also", "b.png", "1", "--aspect", "16", "16"});
+    // A link to a file in a folder that is not there passes the options (nothing
+    // stands at the name, its folder exists) and fails only when the picture is written.
+    const std::string unwritable = "linked.png";
+    fs::create_symlink("missing/linked.png", game / unwritable);
+    run = game.run({"--shot", unwritable, "2", "--shot-also", "b.png", "1", "--aspect", "16", "16"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(countOf(run.output, "shot: cannot write " + tooLong + ": the image file could not be written"), 1)
+    EXPECT_EQ(countOf(run.output, "shot: cannot write " + unwritable + ": the image file could not be written"), 1)
         << run.output;
     EXPECT_TRUE(fs::exists(game / "b.png"));
 
-    run = game.run({"--shot", "a.png", "2", "--shot-also", tooLong, "1", "--aspect", "16", "16"});
+    run = game.run({"--shot", "a.png", "2", "--shot-also", unwritable, "1", "--aspect", "16", "16"});
     EXPECT_EQ(run.exitCode, 1) << "an extra picture that cannot be written fails the run too";
     EXPECT_TRUE(fs::exists(game / "a.png"));
+
+    // A name longer than the file system takes is refused before the run.
+    const std::string tooLong = std::string(300, 'a') + ".png";
+    run = game.run({"--shot", "c.png", "2", "--shot-also", tooLong, "1", "--aspect", "16", "16"});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(countOf(run.output, "has a name longer than the 255 bytes a file name may have\n"), 1) << run.output;
+    EXPECT_FALSE(fs::exists(game / "c.png"));
 }
 
 // Backing out of a name entry started on its own reaches the previous scene, the id
@@ -246,7 +254,7 @@ TEST(ProgramRun, RefusedOptionsAndAMissingSetupImageAreUsageErrors) {
         "usage error: --shot-window-ms: -1 is out of range",
         "usage error: --simulate-unfocus: 2147483647 is out of range",
         "usage error: --aspect: 100000 is out of range",
-        "usage error: --setup-data needs the path of a disc image",
+        "usage error: --setup-data needs IMAGE",
     };
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const RunResult run = game.run(runs[i]);
