@@ -1,6 +1,6 @@
 // Runs of the built program through the menus on the synthetic installation:
 // the mouse reaching the ranking page, a new game from the title through the name
-// entry, and presses faster than the frames on the name entry.
+// entry, and presses and clicks faster than the frames on the name entry.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,18 +132,19 @@ std::vector<std::string> soundLines(const std::string& output) {
     return lines;
 }
 
-// Presses that come faster than the frames reach the name entry each in
+// Presses and clicks that come faster than the frames reach the name entry each in
 // its order, to the same picture and the same sounds as the same presses sent one
 // per pad record: Left taps pressed and released back to back between two polls,
 // in frames of their own and all within one frame (a slow machine), where each
 // press waits for a tick without Left; a Right behind a waiting Left, which the
-// page, taking one direction per tick, sees in a tick of its own.
-TEST(ProgramRunMenus, PressesWithinOneFrameEachCountInOrder) {
+// page, taking one direction per tick, sees in a tick of its own; two clicks on a
+// glyph (Q, cell 16) within one frame, which type it twice.
+TEST(ProgramRunMenus, PressesAndClicksWithinOneFrameEachCountInOrder) {
     struct Case {
         const char* what;
         std::vector<std::string> sent;
         std::vector<std::string> onePerRecord;
-        const char* sound;  // the cursor's
+        const char* sound;  // the cursor's or the typing's
         int sounds;
     };
     const Case cases[] = {
@@ -162,6 +163,11 @@ TEST(ProgramRunMenus, PressesWithinOneFrameEachCountInOrder) {
          {"--press", "0x8000", "60", "--press", "0x8000", "62", "--press", "0x2000", "63"},
          "[sound-stub] se 6 vol ",
          3},
+        {"two clicks on a glyph within one frame",
+         {"--click-at", "60", "185", "60", "--click-at", "60", "185", "60"},
+         {"--click-at", "60", "185", "60", "--click-at", "60", "185", "62"},
+         "[sound-stub] se 1 vol ",
+         2},
     };
     GameFolder game(Install::Synthetic);
     for (const Case& c : cases) {
