@@ -11,6 +11,7 @@
 #include "host/controls_config.h"
 #include "host/pad_input.h"
 #include "host/port_window.h"
+#include "input_transitions.h"
 #include "platform/log.h"
 #include "raylib.h"
 
@@ -204,7 +205,7 @@ void cursorFrameUpdate(HostCursorState& cursor, const FocusSimulation& sim, bool
                 // A click skips a movie even while the capture is held.
                 if (!shotRun && IsMouseButtonPressed(MOUSE_BUTTON_LEFT) && !padClickSwallowed() &&
                     svc.moviePlaying()) {
-                    svc.menuPointerInput(false, 0, 0, false, true, false, 0);
+                    svc.menuPointerInput(false, 0, 0, false, 1, 0, 0);
                 }
             } else if (cursor.heldThroughScene) {
                 cursor.heldThroughScene = false;
@@ -233,8 +234,8 @@ void cursorFrameUpdate(HostCursorState& cursor, const FocusSimulation& sim, bool
     svc.menuPointerEnable(!cursor.captured);
     if (cursor.captured) return;
     if (shotRun) {
-        svc.menuPointerInput(scripted.inside, scripted.x, scripted.y, scripted.moved, scripted.click,
-                                   scripted.back, scripted.wheel);
+        svc.menuPointerInput(scripted.inside, scripted.x, scripted.y, scripted.moved, scripted.clicks, scripted.backs,
+                             scripted.wheel);
         return;
     }
     Vector2 pos = GetMousePosition();
@@ -245,18 +246,19 @@ void cursorFrameUpdate(HostCursorState& cursor, const FocusSimulation& sim, bool
     float y = 0;
     bool inside = IsCursorOnScreen() &&
                   game::ui::menuPointerFromWindow(pos.x, pos.y, GetRenderWidth(), GetRenderHeight(), &x, &y);
-    bool leftClick = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
-    bool rightClick = IsMouseButtonPressed(MOUSE_BUTTON_RIGHT);
+    // Every click since the last poll: each of a double click within one frame chooses.
+    int32_t leftClicks = platform::mouseButtonPresses(MOUSE_BUTTON_LEFT);
+    int32_t rightClicks = platform::mouseButtonPresses(MOUSE_BUTTON_RIGHT);
     float wheel = GetMouseWheelMove();
-    if (cursor.focused && padClickSwallowed()) {
-        leftClick = false;
-        rightClick = false;
+    if (!cursor.focused || padClickSwallowed()) {
+        leftClicks = 0;
+        rightClicks = 0;
     }
     if (!cursor.focused) {
-        inside = moved = leftClick = rightClick = false;
+        inside = moved = false;
         wheel = 0;
     }
-    svc.menuPointerInput(inside, x, y, moved, leftClick, rightClick, wheel);
+    svc.menuPointerInput(inside, x, y, moved, leftClicks, rightClicks, wheel);
 }
 
 }  // namespace zimbrel

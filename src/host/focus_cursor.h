@@ -26,8 +26,8 @@ struct PointerFrame {
     float x = 0;
     float y = 0;
     bool moved = false;
-    bool click = false;
-    bool back = false;
+    int32_t clicks = 0;  // left clicks, each one choice
+    int32_t backs = 0;   // right clicks
     float wheel = 0;
 };
 
@@ -54,7 +54,8 @@ struct CursorServices {
     void (*gameCameraMouseLook)(float yaw, float pitch) = nullptr;
     bool (*moviePlaying)() = nullptr;
     bool (*menuWantsPointer)() = nullptr;
-    void (*menuPointerInput)(bool inside, float x, float y, bool moved, bool click, bool back, float wheel) = nullptr;
+    void (*menuPointerInput)(bool inside, float x, float y, bool moved, int32_t clicks, int32_t backs,
+                             float wheel) = nullptr;
     void (*menuPointerEnable)(bool enabled) = nullptr;
 };
 // The live table, filled with the game's own services.

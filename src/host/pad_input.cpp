@@ -29,19 +29,27 @@ constexpr float kStickTravel = 48.0f;
 // this is some seconds of hammering at the slowest frame rate.
 constexpr int kMaxWaitingPresses = 32;
 
-// Button presses in the order they came, each waiting for a tick that can show it
-// as a new press.
+// One button press waiting for a tick that can show it as a new press.
+struct QueuedPress {
+    uint8_t input = 0;
+    // A record was built without it: it shows in a record of its own.
+    bool heldBack = false;
+};
+
+// Button presses in the order they came.
 struct PressQueue {
-    std::array<uint8_t, kMaxWaitingPresses> inputs{};
+    std::array<QueuedPress, kMaxWaitingPresses> entries{};
     int32_t count = 0;
 
     void push(int input) {
-        if (count < kMaxWaitingPresses) inputs[static_cast<std::size_t>(count++)] = static_cast<uint8_t>(input);
+        if (count < kMaxWaitingPresses)
+            entries[static_cast<std::size_t>(count++)] = {static_cast<uint8_t>(input), false};
     }
     void dropFront(int32_t n) {
-        std::copy(inputs.begin() + n, inputs.begin() + count, inputs.begin());
+        std::copy(entries.begin() + n, entries.begin() + count, entries.begin());
         count -= n;
     }
+    uint32_t bitAt(int32_t i) const { return 1u << entries[static_cast<std::size_t>(i)].input; }
 };
 
 struct PadInputState {
@@ -276,20 +284,33 @@ struct PressesShown {
 };
 
 // Shows the waiting presses that this record can show as new presses, in the order
-// they came: a press of a button that the last record held waits for a record without
-// it, and the presses behind a waiting one wait too. A button that another source
-// holds anyway (forced input, the hook, the wheel) takes its press with it.
+// they came. Fresh presses of several buttons show together up to the first that
+// cannot: a press of a button that the last record held (or that this one shows)
+// waits for a record without it, and the presses behind it wait too. A press that
+// waited shows in a record of its own, so that a page taking one button per tick
+// sees each of them, in order. A button that another source holds anyway (forced
+// input, the hook, the wheel) takes its press with it.
 PressesShown showWaitingPresses(uint32_t heldElsewhere) {
     PadInputState& s = st();
     PressesShown r;
     int32_t taken = 0;
     for (; taken < s.presses.count; ++taken) {
-        const uint32_t bit = 1u << s.presses.inputs[static_cast<std::size_t>(taken)];
+        const uint32_t bit = s.presses.bitAt(taken);
         if (heldElsewhere & bit) continue;
+        if (s.presses.entries[static_cast<std::size_t>(taken)].heldBack) {
+            if (r.shown == 0 && (s.previousButtons & bit) == 0) {
+                r.shown = bit;
+                ++taken;
+            }
+            break;
+        }
         if ((r.shown | s.previousButtons) & bit) break;
         r.shown |= bit;
     }
-    for (int32_t i = taken; i < s.presses.count; ++i) r.waiting |= 1u << s.presses.inputs[static_cast<std::size_t>(i)];
+    for (int32_t i = taken; i < s.presses.count; ++i) {
+        r.waiting |= s.presses.bitAt(i);
+        s.presses.entries[static_cast<std::size_t>(i)].heldBack = true;
+    }
     s.presses.dropFront(taken);
     return r;
 }

@@ -6,7 +6,8 @@
 // Every press shows as a new press in one record, in order, however many land in one
 // frame: one that the record cannot show (its button was held in the last record)
 // waits for the next, with a record without that button in between, as on the
-// console's pad.
+// console's pad; a press that waited shows in a record of its own, and presses
+// behind it each in the next.
 #pragma once
 
 #include <cstdint>

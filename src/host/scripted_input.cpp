@@ -403,9 +403,9 @@ PointerFrame scriptedPointerFrame(ScriptedPointer& pointer, const MainOptions& o
                 pointer.valid = true;
                 pointer.x = e.x;
                 pointer.y = e.y;
-                if (e.kind == PointerEventKind::LeftClick) frame.click = true;
+                if (e.kind == PointerEventKind::LeftClick) frame.clicks += 1;
                 break;
-            case PointerEventKind::RightClick: frame.back = true; break;
+            case PointerEventKind::RightClick: frame.backs += 1; break;
             case PointerEventKind::Wheel: frame.wheel += e.x; break;
         }
     }

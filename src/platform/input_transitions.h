@@ -30,6 +30,11 @@ PolledTransitions polledInputTransitions();
 bool keyDownBeforePoll(int key);
 bool mouseButtonDownBeforePoll(int button);
 
+// How many times a mouse button went down since the last poll (a few dozen at
+// most), where IsMouseButtonPressed tells only whether it did: each click of a
+// double click within one frame counts.
+int mouseButtonPresses(int button);
+
 // A chord since the last poll: `key` went down and, while it stayed down, one of
 // `with` was down too, at any moment up to now. A key held since before the poll
 // makes no chord until it is pressed anew.

@@ -20,6 +20,8 @@ constexpr int kMaxGamepadAxes = 8;
 constexpr int kQueueSize = 16;
 // Key and button changes kept per poll: far more than hands make in one frame.
 constexpr int kMaxTransitions = 128;
+// Presses of one mouse button counted per poll: no hand clicks faster in one frame.
+constexpr int kMaxPressesPerPoll = 32;
 
 struct InputState {
     // Keyboard
@@ -42,7 +44,8 @@ struct InputState {
     Vector2 previousPosition{0, 0};
     char currentButton[kMaxMouseButtons] = {};
     char previousButton[kMaxMouseButtons] = {};
-    char buttonPressedSincePoll[kMaxMouseButtons] = {};
+    // Presses since the last poll: a double click within one frame is two.
+    int buttonPressesSincePoll[kMaxMouseButtons] = {};
     Vector2 currentWheel{0, 0};
     Vector2 previousWheel{0, 0};
     bool cursorHidden = false;
@@ -183,10 +186,12 @@ void inputOnChar(unsigned int codepoint) {
 }
 
 void inputOnMouseButton(int button, bool down) {
+    InputState& in = input();
     if (button < 0 || button >= kMaxMouseButtons) return;
-    if (down != (input().currentButton[button] == 1)) noteTransition(InputDevice::MouseButton, button, down);
-    input().currentButton[button] = down ? 1 : 0;
-    if (down) input().buttonPressedSincePoll[button] = 1;
+    if (down == (in.currentButton[button] == 1)) return;
+    noteTransition(InputDevice::MouseButton, button, down);
+    in.currentButton[button] = down ? 1 : 0;
+    if (down && in.buttonPressesSincePoll[button] < kMaxPressesPerPoll) in.buttonPressesSincePoll[button] += 1;
 }
 
 void inputOnCursorPos(double x, double y) {
@@ -216,6 +221,8 @@ PolledTransitions polledInputTransitions() {
 bool keyDownBeforePoll(int key) { return validKey(key) && input().previousKey[key] == 1; }
 
 bool mouseButtonDownBeforePoll(int button) { return validButton(button) && input().previousButton[button] == 1; }
+
+int mouseButtonPresses(int button) { return validButton(button) ? input().buttonPressesSincePoll[button] : 0; }
 
 bool keyPressedTogetherWith(int key, std::span<const int> with) {
     const InputState& in = input();
@@ -328,7 +335,7 @@ void PollInputEvents(void) {
     }
     for (int i = 0; i < kMaxMouseButtons; ++i) {
         in.previousButton[i] = in.currentButton[i];
-        in.buttonPressedSincePoll[i] = 0;
+        in.buttonPressesSincePoll[i] = 0;
     }
     in.previousWheel = in.currentWheel;
     in.currentWheel = Vector2{0, 0};
@@ -438,8 +445,7 @@ int SetGamepadMappings(const char* mappings) {
 bool IsMouseButtonPressed(int button) {
     auto& in = input();
     return zimbrel::platform::validButton(button) &&
-           ((in.currentButton[button] == 1 && in.previousButton[button] == 0) ||
-            in.buttonPressedSincePoll[button] == 1);
+           ((in.currentButton[button] == 1 && in.previousButton[button] == 0) || in.buttonPressesSincePoll[button] > 0);
 }
 bool IsMouseButtonDown(int button) {
     return zimbrel::platform::validButton(button) && input().currentButton[button] == 1;

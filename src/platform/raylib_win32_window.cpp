@@ -598,6 +598,8 @@ bool windowSystemStart() {
     }
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
+    // No CS_DBLCLKS: the second click of a double click comes as a button-down of
+    // its own, as on GLFW, so the input layer counts both.
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     wc.lpfnWndProc = windowProc;
     wc.hInstance = w.instance;

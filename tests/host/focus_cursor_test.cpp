@@ -37,9 +37,9 @@ CursorServices testServices() {
     s.gameCameraMouseLook = [](float yaw, float pitch) { observed().looks.emplace_back(yaw, pitch); };
     s.moviePlaying = [] { return observed().movie; };
     s.menuWantsPointer = [] { return observed().menuOpen; };
-    s.menuPointerInput = [](bool inside, float x, float y, bool moved, bool click, bool back, float wheel) {
+    s.menuPointerInput = [](bool inside, float x, float y, bool moved, int32_t clicks, int32_t backs, float wheel) {
         observed().pointerCalls += 1;
-        observed().lastPointer = PointerFrame{inside, x, y, moved, click, back, wheel};
+        observed().lastPointer = PointerFrame{inside, x, y, moved, clicks, backs, wheel};
     };
     s.menuPointerEnable = [](bool enabled) { observed().pointerEnabled = enabled; };
     return s;
@@ -256,7 +256,7 @@ TEST_F(FocusCursor, ShotRunWithoutSimulationNeverCapturesAndFeedsTheScriptedPoin
     sim.startTick = -1;
     observed().gameActive = true;
     observed().movie = true;
-    PointerFrame scripted{true, 100, 200, true, true, false, 0};
+    PointerFrame scripted{true, 100, 200, true, 2, 0, 0};
     for (int i = 0; i < 3; ++i) {
         in.poll();
         focusFrameUpdate(cursor, sim, true);
@@ -265,8 +265,41 @@ TEST_F(FocusCursor, ShotRunWithoutSimulationNeverCapturesAndFeedsTheScriptedPoin
     EXPECT_FALSE(cursor.captured);
     EXPECT_FALSE(cursor.freeCursorHidden);
     EXPECT_EQ(observed().pointerCalls, 3);
-    EXPECT_TRUE(observed().lastPointer.click);
+    EXPECT_EQ(observed().lastPointer.clicks, 2);
     EXPECT_FLOAT_EQ(observed().lastPointer.y, 200);
+}
+
+// Over a menu every click since the last poll reaches the menus, each to choose
+// once: a double click within one frame is two clicks, right clicks too. A click
+// the pad swallows (the one that focused the window) reaches none.
+TEST_F(FocusCursor, EveryClickOfAFrameReachesTheMenus) {
+    observed().menuOpen = true;
+    auto menuFrame = [&] {
+        in.poll();
+        cursorFrameUpdate(cursor, sim, false, PointerFrame{});
+        return observed().lastPointer;
+    };
+    for (int i = 0; i < 2; ++i) {
+        in.mouseDown(MOUSE_BUTTON_LEFT);
+        in.mouseUp(MOUSE_BUTTON_LEFT);
+    }
+    in.mouseDown(MOUSE_BUTTON_RIGHT);
+    in.mouseUp(MOUSE_BUTTON_RIGHT);
+    PointerFrame fed = menuFrame();
+    EXPECT_FALSE(cursor.captured);
+    EXPECT_EQ(fed.clicks, 2);
+    EXPECT_EQ(fed.backs, 1);
+    fed = menuFrame();
+    EXPECT_EQ(fed.clicks + fed.backs, 0);
+    padSwallowClick();
+    in.mouseDown(MOUSE_BUTTON_LEFT);
+    in.mouseUp(MOUSE_BUTTON_LEFT);
+    in.mouseDown(MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(menuFrame().clicks, 0);
+    in.mouseUp(MOUSE_BUTTON_LEFT);
+    in.mouseDown(MOUSE_BUTTON_LEFT);
+    in.mouseUp(MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(menuFrame().clicks, 1) << "let go, the next click counts";
 }
 
 TEST_F(FocusCursor, FreeCursorHiddenWhileAMoviePlays) {

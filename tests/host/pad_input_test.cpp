@@ -151,8 +151,9 @@ TEST_F(PadInput, ATapWithinOneFrameIsOnePress) {
 
 // Several presses within one frame (a slow machine, a heavy scene): each shows as a
 // new press in a tick of its own order, with a tick without its button in between
-// when it presses a button that is down, as on the console's pad. Keys held before
-// the frame stay held through its first tick.
+// when it presses a button that is down, as on the console's pad. Presses of several
+// buttons show together until one has to wait; from there each press has a tick of
+// its own. Keys held before the frame stay held through its first tick.
 TEST_F(PadInput, EveryPressWithinOneFrameShowsOnceInOrder) {
     struct Event {
         int key;  // negative: mouse button -key - 1
@@ -195,11 +196,27 @@ TEST_F(PadInput, EveryPressWithinOneFrameShowsOnceInOrder) {
          {{KEY_SPACE, false}, {KEY_SPACE, true}},
          {0, X, 0},
          {0, X, X}},
-        {"a press behind one that waits for its gap waits too",
+        {"presses behind one that waits for its gap wait too, each for a record of its own",
          {KEY_SPACE},
-         {{KEY_SPACE, false}, {KEY_SPACE, true}, {KEY_SPACE, false}, {KEY_RIGHT, true}, {KEY_RIGHT, false}},
-         {0, X | R, 0},
-         {0, X | R, 0}},
+         {{KEY_SPACE, false},
+          {KEY_SPACE, true},
+          {KEY_SPACE, false},
+          {KEY_RIGHT, true},
+          {KEY_RIGHT, false},
+          {KEY_LEFT, true},
+          {KEY_LEFT, false}},
+         {0, X, R, L, 0},
+         {0, X, R, L, 0}},
+        {"Left, Left, Right: the Right never joins the waiting Left",
+         {},
+         {{KEY_LEFT, true},
+          {KEY_LEFT, false},
+          {KEY_LEFT, true},
+          {KEY_LEFT, false},
+          {KEY_RIGHT, true},
+          {KEY_RIGHT, false}},
+         {L, 0, L, R, 0},
+         {L, 0, L, R, 0}},
         {"pressed, let go and held again",
          {},
          {{KEY_LEFT, true}, {KEY_LEFT, false}, {KEY_LEFT, true}},

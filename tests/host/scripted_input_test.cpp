@@ -94,18 +94,23 @@ TEST_F(ScriptedInput, MenuAtReplacesAnOpenPageOnly) {
     EXPECT_NE(dynamic_cast<game::ui::RankingPage*>(host.page.get()), nullptr);
 }
 
+// Clicks of one tick land within one frame: each counts.
 TEST(ScriptedPointerFrame, EventsOfTheTickMoveClickAndScroll) {
     MainOptions o;
     o.pointerEvents = {{PointerEventKind::Move, 100, 50, 2},      {PointerEventKind::LeftClick, 100, 50, 4},
                        {PointerEventKind::LeftClick, 120, 60, 5}, {PointerEventKind::RightClick, 0, 0, 5},
-                       {PointerEventKind::Wheel, 1, 0, 6},        {PointerEventKind::Wheel, -3, 0, 6}};
+                       {PointerEventKind::Wheel, 1, 0, 6},        {PointerEventKind::Wheel, -3, 0, 6},
+                       {PointerEventKind::LeftClick, 120, 60, 7}, {PointerEventKind::LeftClick, 120, 60, 7},
+                       {PointerEventKind::RightClick, 0, 0, 7},   {PointerEventKind::RightClick, 0, 0, 7}};
     ScriptedPointer pointer;
     const PointerFrame none = scriptedPointerFrame(pointer, o, 1);
     EXPECT_FALSE(none.inside);
     EXPECT_EQ(none.x, 0);
-    EXPECT_FALSE(none.moved || none.click || none.back);
+    EXPECT_FALSE(none.moved);
+    EXPECT_EQ(none.clicks + none.backs, 0);
     const PointerFrame moved = scriptedPointerFrame(pointer, o, 2);
-    EXPECT_TRUE(moved.inside && moved.moved && !moved.click);
+    EXPECT_TRUE(moved.inside && moved.moved);
+    EXPECT_EQ(moved.clicks, 0);
     EXPECT_EQ(moved.x, 100);
     EXPECT_EQ(moved.y, 50);
     const PointerFrame still = scriptedPointerFrame(pointer, o, 3);
@@ -113,12 +118,17 @@ TEST(ScriptedPointerFrame, EventsOfTheTickMoveClickAndScroll) {
     EXPECT_FALSE(still.moved);
     EXPECT_EQ(still.x, 100);
     const PointerFrame clickInPlace = scriptedPointerFrame(pointer, o, 4);
-    EXPECT_TRUE(clickInPlace.click);
+    EXPECT_EQ(clickInPlace.clicks, 1);
     EXPECT_FALSE(clickInPlace.moved) << "a click where the pointer is does not move it";
     const PointerFrame clickElsewhere = scriptedPointerFrame(pointer, o, 5);
-    EXPECT_TRUE(clickElsewhere.click && clickElsewhere.moved && clickElsewhere.back);
+    EXPECT_TRUE(clickElsewhere.moved);
+    EXPECT_EQ(clickElsewhere.clicks, 1);
+    EXPECT_EQ(clickElsewhere.backs, 1);
     EXPECT_EQ(clickElsewhere.x, 120);
     EXPECT_EQ(scriptedPointerFrame(pointer, o, 6).wheel, -2);
+    const PointerFrame doubleClick = scriptedPointerFrame(pointer, o, 7);
+    EXPECT_EQ(doubleClick.clicks, 2);
+    EXPECT_EQ(doubleClick.backs, 2);
 }
 
 // The camera looks along +z from behind the player: back is -z, right is +x.

@@ -1,4 +1,8 @@
 // Injected input reaching raylib's input functions with per-frame edges.
+#ifdef _WIN32
+#include "windows_win32.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -83,6 +87,73 @@ TEST_F(Input, ATapBetweenTwoPollsIsPressedForOneFrame) {
     seam::injectKey(KEY_LEFT, false);
     frame();
 }
+
+// Every click between two polls counts, where IsMouseButtonPressed folds them into
+// one bit: a double click within one frame is two presses. A button reported down
+// again while down is no new press.
+TEST_F(Input, EveryClickBetweenTwoPollsCounts) {
+    struct Case {
+        const char* what;
+        bool heldBefore;
+        std::vector<bool> events;  // the left button down or up, in order
+        int presses;
+    };
+    const Case cases[] = {
+        {"none", false, {}, 0},
+        {"one click", false, {true, false}, 1},
+        {"a double click", false, {true, false, true, false}, 2},
+        {"a double click held on", false, {true, false, true}, 2},
+        {"down reported twice", false, {true, true}, 1},
+        {"held from before, let go and pressed again", true, {false, true}, 1},
+        {"held from before", true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.heldBefore) seam::injectMouseButton(MOUSE_BUTTON_LEFT, true);
+        frame();
+        for (bool down : c.events) seam::injectMouseButton(MOUSE_BUTTON_LEFT, down);
+        frame();
+        EXPECT_EQ(platform::mouseButtonPresses(MOUSE_BUTTON_LEFT), c.presses);
+        EXPECT_EQ(IsMouseButtonPressed(MOUSE_BUTTON_LEFT), c.presses > 0);
+        EXPECT_EQ(platform::mouseButtonPresses(MOUSE_BUTTON_RIGHT), 0);
+        frame();
+        EXPECT_EQ(platform::mouseButtonPresses(MOUSE_BUTTON_LEFT), 0) << "the next poll starts again";
+        seam::injectMouseButton(MOUSE_BUTTON_LEFT, false);
+        frame();
+    }
+    EXPECT_EQ(platform::mouseButtonPresses(-1), 0);
+    EXPECT_EQ(platform::mouseButtonPresses(8), 0);
+}
+
+#ifdef _WIN32
+BOOL CALLBACK takeFirstWindow(HWND window, LPARAM out) {
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+// The Windows backend's own messages reach the queue GLFW's callbacks fill: every
+// button-down and key-down message of one poll counts, a double click as two clicks.
+TEST_F(Input, EveryWindowsMessageOfOnePollCounts) {
+    HWND window = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), takeFirstWindow, reinterpret_cast<LPARAM>(&window));
+    ASSERT_NE(window, nullptr);
+    const LPARAM keyDown = 1, keyUp = static_cast<LPARAM>(0xC0000001u);  // repeat count 1; up: was down, going up
+    for (int i = 0; i < 2; ++i) {
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        PostMessageW(window, WM_LBUTTONUP, 0, 0);
+        PostMessageW(window, WM_KEYDOWN, VK_LEFT, keyDown);
+        PostMessageW(window, WM_KEYUP, VK_LEFT, keyUp);
+    }
+    frame();
+    EXPECT_EQ(platform::mouseButtonPresses(MOUSE_BUTTON_LEFT), 2);
+    int leftPresses = 0;
+    for (const platform::InputTransition& t : platform::polledInputTransitions().changes)
+        leftPresses += (t.device == platform::InputDevice::Key && t.code == KEY_LEFT && t.down) ? 1 : 0;
+    EXPECT_EQ(leftPresses, 2);
+    EXPECT_FALSE(IsMouseButtonDown(MOUSE_BUTTON_LEFT));
+    EXPECT_FALSE(IsKeyDown(KEY_LEFT));
+}
+#endif
 
 // The changes one poll delivered keep their order and count, which IsKeyPressed
 // folds into one bit; a key reported down while down is no change.

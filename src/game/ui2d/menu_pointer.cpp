@@ -58,13 +58,19 @@ void queueWheelSteps(MenuPointer& p) {
 
 void clearTick(MenuPointer& p) {
     p.movedLatch = 0;
-    p.backLatch = 0;
-    p.clickLatch = 0;
+    p.backCount = 0;
+    p.clickCount = 0;
     p.regionCount = 0;
     p.topLayer = -1;
     p.wheelToSides = 0;
     p.wheelTaken = 0;
     p.lastEventWasWheel = 0;
+}
+
+// Clicks gathered for the next hit test: more than the queue takes are dropped there anyway.
+uint8_t addClicks(uint8_t count, int32_t clicks) {
+    const int32_t added = std::clamp(clicks, 0, MenuPointer::kMaxQueued);
+    return static_cast<uint8_t>(std::min(count + added, MenuPointer::kMaxQueued));
 }
 
 uint32_t handOut(MenuPointer& p) {
@@ -99,16 +105,16 @@ bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int wi
     return x >= -0.5f && x < 511.5f && y >= -0.5f && y < 447.5f;
 }
 
-void menuPointerInput(bool inside, float x, float y, bool moved, bool click, bool back, float wheel) {
+void menuPointerInput(bool inside, float x, float y, bool moved, int32_t clicks, int32_t backs, float wheel) {
     MenuPointer& p = menuPointer();
-    if (click) p.clickForMovie = 1;
+    if (clicks > 0) p.clickForMovie = 1;
     if (moved && p.active) p.movedLatch = 1;  // the first feed is where the pointer is, not a move
     p.x = x;
     p.y = y;
     p.active = 1;
     p.inside = inside ? 1 : 0;
-    p.clickLatch |= click ? 1 : 0;
-    p.backLatch |= back ? 1 : 0;
+    p.clickCount = addClicks(p.clickCount, clicks);
+    p.backCount = addClicks(p.backCount, backs);
     p.wheelAccum += wheel;
 }
 
@@ -118,8 +124,8 @@ void menuPointerEnable(bool enabled) {
     if (flag == p.enabled) return;
     p.enabled = flag;
     p.movedLatch = 0;
-    p.backLatch = 0;
-    p.clickLatch = 0;
+    p.backCount = 0;
+    p.clickCount = 0;
     p.wheelAccum = 0;
     p.queueCount = 0;
     p.handedOutLastTick = 0;
@@ -193,8 +199,8 @@ uint32_t menuPointerNextEvent() {
     p.hoveredPage = hit ? hit->owner : nullptr;
     p.hoverIndex = hit ? hit->index : -1;
     p.hoverValid = p.movedLatch;  // a resting pointer does not move the page's cursor
-    if (p.clickLatch && hit) queueEvent(p, hit->padBits, hit->owner, hit->index);
-    if (p.backLatch) queueEvent(p, kPadCircle, nullptr, MenuPointer::kRightButtonIndex);
+    for (int i = 0; i < p.clickCount && hit; ++i) queueEvent(p, hit->padBits, hit->owner, hit->index);
+    for (int i = 0; i < p.backCount; ++i) queueEvent(p, kPadCircle, nullptr, MenuPointer::kRightButtonIndex);
     queueWheelSteps(p);
     clearTick(p);
     return handOut(p);

@@ -46,8 +46,9 @@ struct MenuPointer {
     uint8_t inside = 0;
     uint8_t active = 0;
     uint8_t movedLatch = 0;
-    uint8_t clickLatch = 0;
-    uint8_t backLatch = 0;
+    // Left and right clicks since the last hit test, each one event (the queue's size at most).
+    uint8_t clickCount = 0;
+    uint8_t backCount = 0;
     float x = 0;
     float y = 0;
     uint8_t wheelToSides = 0;
@@ -69,11 +70,12 @@ MenuPointer& menuPointer();
 // Maps a window position through the 4:3 picture onto the 512 x 448 menu
 // screen; true when inside it (nothing is written when the picture is empty).
 bool menuPointerFromWindow(float windowX, float windowY, int windowWidth, int windowHeight, float* outX, float* outY);
-// One presented frame's pointer while the cursor is not captured; the latches
-// gather everything between two ticks. The wheel is in notches, positive away
-// from the user.
-void menuPointerInput(bool inside, float x, float y, bool moved, bool click, bool back, float wheel);
-// Whether menus may use the pointer; a change drops the latches and the queue.
+// One presented frame's pointer while the cursor is not captured, with the left
+// and right clicks since the last frame; everything between two ticks is gathered,
+// and every click queues its own event, in order. The wheel is in notches,
+// positive away from the user.
+void menuPointerInput(bool inside, float x, float y, bool moved, int32_t clicks, int32_t backs, float wheel);
+// Whether menus may use the pointer; a change drops the gathered input and the queue.
 void menuPointerEnable(bool enabled);
 bool menuPointerIsEnabled();
 

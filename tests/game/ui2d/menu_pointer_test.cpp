@@ -66,6 +66,36 @@ TEST_F(MenuPointerTest, AClickOnARestingPointerGivesTheBitsAndPutsTheCursorOnThe
     EXPECT_EQ(menuPointerHoverIndex(page()), 3) << "the handed-out event names its entry";
 }
 
+// Every click chooses once, in order, two ticks apart: two within one frame (a
+// double click at a low frame rate) and one in each of two frames before a tick.
+TEST_F(MenuPointerTest, EveryClickQueuesItsOwnEvent) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> clicksPerFrame;
+        std::vector<int32_t> backsPerFrame;
+        std::vector<uint32_t> bits;
+    };
+    const Case cases[] = {
+        {"two clicks within one frame", {2}, {0}, {kPadCross, 0, kPadCross, 0, 0}},
+        {"one click in each of two frames", {1, 1}, {0, 0}, {kPadCross, 0, kPadCross, 0, 0}},
+        {"a click and two right clicks", {1}, {2}, {kPadCross, 0, kPadCircle, 0, kPadCircle, 0}},
+        {"more clicks than the queue holds: eight",
+         {100},
+         {0},
+         {kPadCross, 0, kPadCross, 0, kPadCross, 0, kPadCross, 0, kPadCross, 0, kPadCross, 0, kPadCross, 0, kPadCross,
+          0, 0, 0}},
+        {"no clicks", {-3}, {-1}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameSessionReset();
+        menuPointerInput(true, 120, 110, false, 0, 0, 0);
+        for (std::size_t f = 0; f < c.clicksPerFrame.size(); ++f)
+            menuPointerInput(true, 120, 110, false, c.clicksPerFrame[f], c.backsPerFrame[f], 0);
+        EXPECT_EQ(run(static_cast<int>(c.bits.size())), c.bits);
+    }
+}
+
 TEST_F(MenuPointerTest, HitTestingPicksTheLastRegionOfTheTopLayer) {
     struct Case {
         const char* name;
@@ -179,7 +209,7 @@ TEST_F(MenuPointerTest, DisablingEmptiesTheQueueAndADisabledLayerGivesNothing) {
     EXPECT_EQ(run(2), (std::vector<uint32_t>{0, 0}));
     EXPECT_EQ(menuPointerHoverIndex(page()), -1);
     menuPointerEnable(true);
-    EXPECT_EQ(menuPointer().clickLatch, 0) << "a change of state drops the latches";
+    EXPECT_EQ(menuPointer().clickCount, 0) << "a change of state drops the gathered clicks";
 }
 
 TEST_F(MenuPointerTest, MovieClicksAreKeptApartFromTheQueue) {

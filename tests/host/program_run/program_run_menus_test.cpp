@@ -1,6 +1,6 @@
 // Runs of the built program through the menus on the synthetic installation:
-// the mouse reaching the ranking page, and a new game from the title through
-// the name entry.
+// the mouse reaching the ranking page, a new game from the title through the name
+// entry, and presses and clicks faster than the frames on the name entry.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,50 +103,88 @@ TEST(ProgramRunMenus, ANewGameFromTheTitleGoesThroughTheNameEntry) {
     EXPECT_GE(countOf(hash, "\n"), 530) << "one line per tick";
 }
 
-// Four Left taps, each pressed and released back to back between two polls, move
-// the name entry's cursor four cells, to the same picture as four presses of the
-// pad's left held for a tick each: taps in frames of their own, and all four within
-// one frame (a slow machine), where each press waits for a tick without Left.
-TEST(ProgramRunMenus, FourShortTapsMoveTheNameEntryCursorFourCells) {
+// The pixels in which two pictures of the same size differ; -1 when one is missing
+// or the sizes differ.
+int differingPixels(const std::string& pathA, const std::string& pathB) {
+    Image a = LoadImage(pathA.c_str());
+    Image b = LoadImage(pathB.c_str());
+    int differing = -1;
+    if (a.data != nullptr && b.data != nullptr && a.width == b.width && a.height == b.height) {
+        Color* pa = LoadImageColors(a);
+        Color* pb = LoadImageColors(b);
+        differing = 0;
+        for (int i = 0; i < a.width * a.height; ++i)
+            differing += (pa[i].r != pb[i].r || pa[i].g != pb[i].g || pa[i].b != pb[i].b) ? 1 : 0;
+        UnloadImageColors(pa);
+        UnloadImageColors(pb);
+    }
+    UnloadImage(a);
+    UnloadImage(b);
+    return differing;
+}
+
+// The sound requests of a run, in order.
+std::vector<std::string> soundLines(const std::string& output) {
+    std::vector<std::string> lines;
+    const std::string marker = "[sound-stub] ";
+    for (std::size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
+        lines.push_back(output.substr(at, output.find('\n', at) - at));
+    return lines;
+}
+
+// Presses and clicks that come faster than the frames reach the name entry each in
+// its order, to the same picture and the same sounds as the same presses sent one
+// per pad record: Left taps pressed and released back to back between two polls,
+// in frames of their own and all within one frame (a slow machine), where each
+// press waits for a tick without Left; a Right behind a waiting Left, which the
+// page, taking one direction per tick, sees in a tick of its own; two clicks on a
+// glyph (Q, cell 16) within one frame, which type it twice.
+TEST(ProgramRunMenus, PressesAndClicksWithinOneFrameEachCountInOrder) {
     struct Case {
         const char* what;
-        std::vector<const char*> tapTicks;
-        std::vector<const char*> pressTicks;
+        std::vector<std::string> sent;
+        std::vector<std::string> onePerRecord;
+        const char* sound;  // the cursor's or the typing's
+        int sounds;
     };
     const Case cases[] = {
-        {"a frame each", {"60", "70", "80", "90"}, {"60", "70", "80", "90"}},
-        {"one frame", {"60", "60", "60", "60"}, {"60", "62", "64", "66"}},
+        {"four Left taps, a frame each",
+         {"--key-tap", "LEFT", "60", "--key-tap", "LEFT", "70", "--key-tap", "LEFT", "80", "--key-tap", "LEFT", "90"},
+         {"--press", "0x8000", "60", "--press", "0x8000", "70", "--press", "0x8000", "80", "--press", "0x8000", "90"},
+         "[sound-stub] se 6 vol ",
+         4},
+        {"four Left taps within one frame",
+         {"--key-tap", "LEFT", "60", "--key-tap", "LEFT", "60", "--key-tap", "LEFT", "60", "--key-tap", "LEFT", "60"},
+         {"--press", "0x8000", "60", "--press", "0x8000", "62", "--press", "0x8000", "64", "--press", "0x8000", "66"},
+         "[sound-stub] se 6 vol ",
+         4},
+        {"Left, then Left and Right within one frame",
+         {"--key-tap", "LEFT", "60", "--key-tap", "LEFT", "61", "--key-tap", "RIGHT", "61"},
+         {"--press", "0x8000", "60", "--press", "0x8000", "62", "--press", "0x2000", "63"},
+         "[sound-stub] se 6 vol ",
+         3},
+        {"two clicks on a glyph within one frame",
+         {"--click-at", "60", "185", "60", "--click-at", "60", "185", "60"},
+         {"--click-at", "60", "185", "60", "--click-at", "60", "185", "62"},
+         "[sound-stub] se 1 vol ",
+         2},
     };
     GameFolder game(Install::Synthetic);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> taps = {"--start-scene", "NameEntr", "--shot", "taps.png",
+        std::vector<std::string> sent = {"--start-scene", "NameEntr", "--shot", "sent.png",
                                          "110",           "--aspect", "512",    "448"};
-        std::vector<std::string> presses = taps;
-        presses[3] = "presses.png";
-        for (const char* tick : c.tapTicks) taps.insert(taps.end(), {"--key-tap", "LEFT", tick});
-        for (const char* tick : c.pressTicks) presses.insert(presses.end(), {"--press", "0x8000", tick});
-        RunResult tapped = game.run(taps);
-        ASSERT_EQ(tapped.exitCode, 0) << tapped.output;
-        EXPECT_EQ(countOf(tapped.output, "[sound-stub] se 6 vol "), 4) << "the cursor's sound, once a step\n"
-                                                                       << tapped.output;
-        RunResult pressed = game.run(presses);
-        ASSERT_EQ(pressed.exitCode, 0) << pressed.output;
-        Image a = LoadImage((game / "taps.png").string().c_str());
-        Image b = LoadImage((game / "presses.png").string().c_str());
-        ASSERT_NE(a.data, nullptr);
-        ASSERT_NE(b.data, nullptr);
-        ASSERT_EQ(a.width * a.height, b.width * b.height);
-        Color* pa = LoadImageColors(a);
-        Color* pb = LoadImageColors(b);
-        int differing = 0;
-        for (int i = 0; i < a.width * a.height; ++i)
-            differing += (pa[i].r != pb[i].r || pa[i].g != pb[i].g || pa[i].b != pb[i].b) ? 1 : 0;
-        EXPECT_EQ(differing, 0);
-        UnloadImageColors(pa);
-        UnloadImageColors(pb);
-        UnloadImage(a);
-        UnloadImage(b);
+        std::vector<std::string> onePerRecord = sent;
+        onePerRecord[3] = "one-per-record.png";
+        sent.insert(sent.end(), c.sent.begin(), c.sent.end());
+        onePerRecord.insert(onePerRecord.end(), c.onePerRecord.begin(), c.onePerRecord.end());
+        RunResult a = game.run(sent);
+        ASSERT_EQ(a.exitCode, 0) << a.output;
+        EXPECT_EQ(countOf(a.output, c.sound), c.sounds) << "once a press\n" << a.output;
+        RunResult b = game.run(onePerRecord);
+        ASSERT_EQ(b.exitCode, 0) << b.output;
+        EXPECT_EQ(soundLines(a.output), soundLines(b.output));
+        EXPECT_EQ(differingPixels((game / "sent.png").string(), (game / "one-per-record.png").string()), 0);
     }
     EXPECT_EQ(countOf(game.run({"--key-tap", "LEFTT", "5"}).output, "usage error: --key-tap: LEFTT is not a key name"),
               1);
