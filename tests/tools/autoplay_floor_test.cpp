@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,239 @@ TEST_F(AutoplayFloorLayout, TheArenaWalksToAWarpPadUntilItsGuardiansAreGone) {
     onFloor(141);
     log = play(player, 750);
     EXPECT_NE(log.find("arena: walking to warp pad O8AA"), std::string::npos) << log;
+}
+
+// Eating: VT x 2 below the maximum, or (unless HP is kept) HP x 3 below it;
+// only food of categories 3, 4 and 10; never in the first run from floor 104.
+TEST_F(AutoplayFloor, EatingWhenVtOrHpRunsLow) {
+    struct Row {
+        int32_t vt, maxVt, hp, maxHp;
+        bool keepHp;
+        int32_t category, phase, floor;
+        int32_t index;
+        const char* label;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {49, 100, 100, 100, false, 3, kPhaseDescent, 105, 0,  "eat (VT low)"},
+        {50, 100, 100, 100, false, 3, kPhaseDescent, 105, -1, ""},
+        {50, 101, 100, 100, false, 3, kPhaseDescent, 105, 0,  "eat (VT low)"},
+        {100, 100, 33, 100, false, 4, kPhaseDescent, 105, 0,  "eat (HP low)"},
+        {100, 100, 34, 100, false, 4, kPhaseDescent, 105, -1, ""},
+        {100, 100, 33, 99,  false, 4, kPhaseDescent, 105, -1, ""},
+        {100, 100, 33, 100, true,  4, kPhaseDescent, 105, -1, ""},
+        {49, 100, 33, 100,  true,  4, kPhaseDescent, 105, 0,  "eat (VT low)"},
+        {49, 100, 33, 100,  false, 4, kPhaseDescent, 105, 0,  "eat (VT low)"},
+        {49, 100, 100, 100, false, 10, kPhaseDescent, 105, 0, "eat (VT low)"},
+        {49, 100, 100, 100, false, 2,  kPhaseDescent, 105, -1, ""},
+        {49, 100, 100, 100, false, 5,  kPhaseDescent, 105, -1, ""},
+        {49, 100, 100, 100, false, 9,  kPhaseDescent, 105, -1, ""},
+        {49, 100, 100, 100, false, 11, kPhaseDescent, 105, -1, ""},
+        {49, 100, 100, 100, false, 3, kPhaseRun1, 103, 0,  "eat (VT low)"},
+        {49, 100, 100, 100, false, 3, kPhaseRun1, 104, -1, ""},
+        {49, 100, 100, 100, false, 3, kPhaseRun1, 99,  0,  "eat (VT low)"},
+        {49, 100, 100, 100, false, 3, kPhaseDescent, 104, 0, "eat (VT low)"},
+        {49, 100, 100, 100, false, 3, kPhaseDead, 130, 0,  "eat (VT low)"},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        game::Chr& player = addPlayer(0, 0);
+        player.status.vt = r.vt;
+        player.status.maxVt = r.maxVt;
+        player.status.hp = r.hp;
+        player.status.maxHp = r.maxHp;
+        autoplayState().keepHp = r.keepHp;
+        autoplayState().phase = r.phase;
+        autoplayState().floor = r.floor;
+        fillBag(1, r.category);
+        std::string label;
+        const std::string what = "vt " + std::to_string(r.vt) + "/" + std::to_string(r.maxVt) + " hp " +
+                                 std::to_string(r.hp) + "/" + std::to_string(r.maxHp) + " category " +
+                                 std::to_string(r.category) + " floor " + std::to_string(r.floor);
+        EXPECT_EQ(autoplayPickItemAction(label), r.index) << what;
+        EXPECT_EQ(label, r.label) << what;
+    }
+}
+
+// The item check runs once the tick reaches the next check, and waits 90 ticks.
+TEST_F(AutoplayFloor, ItemChecksEveryNinetyTicks) {
+    // clang-format off
+    const struct { uint64_t tick; int64_t next; } rows[] = {{99, 100}, {100, 190}, {101, 191}};
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        game::Chr& player = addPlayer(0, 0);
+        autoplayState().nextItemCheck = 100;
+        play(player, r.tick);
+        EXPECT_EQ(autoplayState().nextItemCheck, r.next) << "tick " << r.tick;
+    }
+}
+
+// An item is picked up when it lies within 120 of the player's height, within
+// 2400 across and at most 14 path steps away, and only with room in the bag.
+TEST_F(AutoplayFloor, ItemPickupReach) {
+    struct Row {
+        std::vector<std::string> grid;
+        int32_t column, row;  // the item's cell
+        float dx, height;     // added to the cell centre
+        int32_t bag;
+        bool taken;
+        const char* what;
+    };
+    const std::vector<std::string> straight = {std::string(14, '.')};
+    const std::vector<std::string> bend = {"........", "#######.", "........"};
+    // clang-format off
+    const Row rows[] = {
+        {straight, 12, 0, -0.5f, 0,      0,  true,  "2399.5 across"},
+        {straight, 12, 0, 0.5f,  0,      0,  false, "2400.5 across"},
+        {straight, 3,  0, 0,     119.5f, 0,  true,  "119.5 above"},
+        {straight, 3,  0, 0,     120.5f, 0,  false, "120.5 above"},
+        {straight, 3,  0, 0,     -120.5f, 0, false, "120.5 below"},
+        {straight, 3,  0, 0,     0,      19, true,  "19 in the bag"},
+        {straight, 3,  0, 0,     0,      20, false, "20 in the bag"},
+        {bend,     2,  2, 0,     0,      0,  true,  "14 steps"},
+        {bend,     1,  2, 0,     0,      0,  false, "15 steps"},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        setGrid(r.grid);
+        game::Chr& player = addPlayer(centre(0), centre(0));
+        game::Chr& item = addChr(game::Chr::Item, "IT00", centre(r.column) + r.dx, centre(r.row));
+        item.frame.position.y = r.height;
+        game::ItemInstance lying;
+        item.itemLink = &lying;
+        fillBag(r.bag, 5);
+        play(player, 7);
+        EXPECT_EQ(autoplayState().itemTarget.get() == &item, r.taken) << r.what;
+        item.itemLink = nullptr;
+    }
+}
+
+// An item not reached 450 ticks after it was chosen is given up for the floor.
+TEST_F(AutoplayFloor, ItemPatienceIs450Ticks) {
+    // clang-format off
+    const struct { uint64_t after; bool givesUp; } rows[] = {{449, false}, {450, false}, {451, true}};
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        setGrid({"......"});
+        game::Chr& player = addPlayer(centre(0), centre(0));
+        game::Chr& item = addChr(game::Chr::Item, "IT00", centre(5), centre(0));
+        game::ItemInstance lying;
+        item.itemLink = &lying;
+        play(player, 1000);
+        ASSERT_EQ(autoplayState().itemTarget.get(), &item);
+        const std::string log = play(player, 1000 + r.after);
+        EXPECT_EQ(log.find("item: give up on IT00") != std::string::npos, r.givesUp) << r.after;
+        EXPECT_EQ(autoplayIsIgnored(item), r.givesUp) << r.after;
+        if (r.givesUp) {
+            EXPECT_EQ(autoplayState().ignored.at(item.id), 1000 + 451 + 1'000'000);
+        }
+        item.itemLink = nullptr;
+    }
+}
+
+// The macro steps at most every 6 ticks, and gives up 400 ticks after its start
+// (then the next item check waits 600 ticks); while timing out, an open menu
+// is closed with a press at most every 8 ticks.
+TEST_F(AutoplayFloor, ItemMacroPaceAndTimeout) {
+    // clang-format off
+    const struct { bool menuOpen; int64_t lastPress; uint64_t tick; uint32_t press; bool aborted; } rows[] = {
+        {false, 100, 105, 0,            false},
+        {false, 100, 106, kBotTriangle, false},
+        {false, 390, 400, kBotTriangle, false},
+        {false, 390, 401, 0,            true},
+        {true,  400, 407, 0,            false},
+        {true,  400, 408, kBotTriangle, false},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        addPlayer(0, 0);
+        fillBag(1, 3);
+        setTick(0);
+        testing::internal::CaptureStderr();
+        autoplayStartItemMacro(0, 0, "x");
+        autoplayState().macroLastPress = r.lastPress;
+        game::itemsMenu().open = r.menuOpen ? 1 : 0;  // never settles
+        setTick(r.tick);
+        padLog().clearTick();
+        autoplayItemMacroStep();
+        testing::internal::GetCapturedStderr();
+        const std::string what = "tick " + std::to_string(r.tick) + " menu open " + std::to_string(r.menuOpen);
+        EXPECT_EQ(padLog().lastButtons, r.press) << what;
+        EXPECT_EQ(autoplayState().macroState == kMacroIdle, r.aborted) << what;
+        if (r.aborted) {
+            EXPECT_EQ(autoplayState().nextItemCheck, static_cast<int64_t>(r.tick) + 600) << what;
+        }
+        game::itemsMenu() = game::ItemMenu{};
+    }
+}
+
+// The angel outside story mode: with a gun, walk up from beyond 650, shoot
+// from 380 to 650 when facing it (0.995) and 90 ticks have passed since the
+// last shot, back off inside 380; without one, back off inside 450.
+TEST_F(AutoplayFloor, AngelRangesFacingAndShotSpacing) {
+    enum Does { Nothing, Approaches, Turns, Shoots, BacksOff };
+    struct Row {
+        bool gun;
+        float distance, facing;
+        int64_t lastShot;  // -1: none yet
+        Does does;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {true, 650.5f, 1, -1, Approaches}, {true, 649.5f, 1, -1, Shoots},
+        {true, 380.5f, 1, -1, Shoots},     {true, 379.5f, 1, -1, BacksOff},
+        {true, 500, 0.9945f, -1, Turns},   {true, 500, 0.9955f, -1, Shoots},
+        {true, 500, 1, 1000 - 90, Nothing}, {true, 500, 1, 1000 - 91, Shoots},
+        {false, 449.5f, 1, -1, BacksOff},  {false, 450.5f, 1, -1, Nothing},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        autoplayState().floor = 99;
+        game::Chr& player = addPlayer(0, 0);  // facing +z
+        const float side = std::sqrt(1.0f - r.facing * r.facing);
+        addChr(game::Chr::Npc, "C19A", r.distance * side, r.distance * r.facing);
+        if (r.gun) {
+            fillBag(1, 12);
+            game::itemsInventory().equipment[game::Inventory::kSlotSword] = &items_[0];
+        }
+        autoplayState().angelLastShot = r.lastShot;
+        setTick(1000);
+        padLog().clearTick();
+        testing::internal::CaptureStderr();
+        autoplayAngel(player);
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string what = "gun " + std::to_string(r.gun) + " distance " + std::to_string(r.distance) +
+                                 " facing " + std::to_string(r.facing) + " last shot " + std::to_string(r.lastShot);
+        const bool shot = padLog().lastButtons == kBotSquare;
+        EXPECT_EQ(shot, r.does == Shoots) << what;
+        EXPECT_EQ(autoplayState().angelShots, shot ? 1 : 0) << what;
+        if (shot) {
+            EXPECT_EQ(autoplayState().angelLastShot, 1000) << what;
+        }
+        // Toward the angel the stick leans to +z (down the screen), away from it to -z.
+        switch (r.does) {
+            case Nothing:
+            case Shoots: EXPECT_EQ(padLog().stickY, -1) << what; break;
+            case Approaches: EXPECT_EQ(padLog().stickY, 255) << what; break;
+            case Turns:
+                EXPECT_GT(padLog().stickX, 128) << what;
+                EXPECT_LE(padLog().stickX, 128 + 45) << what;  // strength 0.35
+                break;
+            case BacksOff: EXPECT_EQ(padLog().stickY, 1) << what; break;
+        }
+    }
 }
 
 }  // namespace

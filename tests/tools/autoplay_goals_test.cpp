@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "autoplay_support.h"
@@ -109,6 +110,128 @@ TEST_F(AutoplayGoals, AFullBagOnFloor128MakesRoomForIs04First) {
     s.story = false;  // outside story mode floor 128 is a floor like any other
     EXPECT_FALSE(autoplayStoryGoal(player));
     lying.itemLink = nullptr;
+}
+
+// A hub waypoint is reached closer than 60.
+TEST_F(AutoplayGoals, HubWaypointReach) {
+    // clang-format off
+    const struct { float distance; int32_t waypointAfter; } rows[] = {{59.5f, 1}, {60.5f, 0}};
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        autoplayState().floor = 91;
+        game::Chr& player = addPlayer(-600 + r.distance, 600);
+        setTick(1);
+        testing::internal::CaptureStderr();
+        autoplayHubPlay(player);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(autoplayState().hubWaypoint, r.waypointAfter) << r.distance;
+    }
+}
+
+// Handing over: within the two body radii + 70 and facing the character
+// (0.9) the hand-over starts; beyond, the bot walks; facing less, it turns.
+TEST_F(AutoplayGoals, HandOverReachAndFacing) {
+    enum Does { Walks, Turns, Gives };
+    // clang-format off
+    const struct { float distance, facing; Does does; } rows[] = {
+        {114.5f, 1, Gives}, {115.5f, 1, Walks},
+        {100, 0.895f, Turns}, {100, 0.905f, Gives},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        autoplayState().story = true;
+        game::Chr& player = addPlayer(0, 0);
+        player.collider.radius = 20;
+        const float side = std::sqrt(1.0f - r.facing * r.facing);
+        game::Chr& npc = addChr(game::Chr::Npc, "C10A", r.distance * side, r.distance * r.facing);
+        npc.collider.radius = 25;
+        putInBag(0, game::fourCc("IS00"), 13);
+        setTick(500);
+        padLog().clearTick();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(autoplayGive("C10A", "IS00"));
+        testing::internal::GetCapturedStderr();
+        const std::string what = "distance " + std::to_string(r.distance) + " facing " + std::to_string(r.facing);
+        EXPECT_EQ(autoplayState().macroState == kMacroOpen, r.does == Gives) << what;
+        if (r.does == Walks) {
+            EXPECT_EQ(padLog().stickY, 255) << what;
+        }
+        if (r.does == Turns) {
+            EXPECT_GT(padLog().stickX, 128) << what;
+            EXPECT_LE(padLog().stickX, 128 + 39) << what;  // strength 0.3
+        }
+    }
+}
+
+// The C13B goal: within the two body radii + 60 and facing it (0.95) a stroke
+// every 60 ticks; beyond, walk to it; facing less, turn.
+TEST_F(AutoplayGoals, HubHitReachFacingAndRhythm) {
+    enum Does { Walks, Turns, Strikes, Waits };
+    // clang-format off
+    const struct { float distance, facing; uint64_t tick; Does does; } rows[] = {
+        {104.5f, 1, 120, Strikes}, {105.5f, 1, 120, Walks},
+        {100, 0.945f, 120, Turns}, {100, 0.955f, 120, Strikes},
+        {100, 1, 121, Waits},      {100, 1, 180, Strikes},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        AutoplayState& s = autoplayState();
+        s.story = true;
+        s.floor = 91;
+        game::GameFlags::instance().set(8);  // the hit goal: flag 8 with 10, 12 and 14 clear
+        game::Chr& player = addPlayer(0, 0);
+        player.collider.radius = 20;
+        const float side = std::sqrt(1.0f - r.facing * r.facing);
+        game::Chr& npc = addChr(game::Chr::Npc, "C13B", r.distance * side, r.distance * r.facing);
+        npc.collider.radius = 25;
+        ASSERT_EQ(autoplayHubGoal(), kHubHitC13B);
+        setTick(r.tick);
+        padLog().clearTick();
+        testing::internal::CaptureStderr();
+        autoplayHubPlay(player);
+        testing::internal::GetCapturedStderr();
+        const std::string what = "distance " + std::to_string(r.distance) + " facing " + std::to_string(r.facing) +
+                                 " tick " + std::to_string(r.tick);
+        EXPECT_EQ(padLog().lastButtons == kBotSquare, r.does == Strikes) << what;
+        switch (r.does) {
+            case Walks: EXPECT_EQ(padLog().stickY, 255) << what; break;
+            case Turns:
+                EXPECT_GT(padLog().stickX, 128) << what;
+                EXPECT_LE(padLog().stickX, 128 + 39) << what;
+                break;
+            case Strikes:
+            case Waits: EXPECT_EQ(padLog().stickX, -1) << what; break;
+        }
+    }
+}
+
+// On floor 115 the bot waits within 50 of the spot 170 in front of C02A.
+TEST_F(AutoplayGoals, TalkSpotInFrontOfC02A) {
+    // clang-format off
+    const struct { float offset; bool waits; } rows[] = {{49.5f, true}, {50.5f, false}};
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        AutoplayState& s = autoplayState();
+        s.story = true;
+        s.floor = 115;
+        game::Chr& npc = addChr(game::Chr::Npc, "C02A", 0, 1000);
+        npc.frame.forward = {0.0f, 0.0f, -1.0f};
+        game::Chr& player = addPlayer(0, 1000 - 170 - r.offset);
+        setTick(7);
+        padLog().clearTick();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(autoplayStoryGoal(player));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(padLog().stickY == -1, r.waits) << r.offset;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "autoplay_support.h"
 #include "data/asset_paths.h"
 #include "game/floor/dungeon.h"
@@ -258,6 +260,51 @@ TEST_F(AutoplayNav, CharacterSearchesSkipRemovedOnesAndMatchKindAndPrefix) {
     EXPECT_TRUE(autoplayIsIgnored(enemy));
     setTick(10);
     EXPECT_FALSE(autoplayIsIgnored(enemy));
+}
+
+// Walking: arrived within 12; getting closer means beating the best distance
+// by more than 8; the 20th tick without that starts a pause and a side-step.
+TEST_F(AutoplayNav, WalkArrivalProgressAndStuckCount) {
+    struct Row {
+        float distance;
+        float best;
+        int32_t noProgress;
+        bool steers;
+        float bestAfter;
+        int32_t noProgressAfter, pauseAfter, sideStepAfter;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {11.5f, 100, 0, false, 100, 0, 0, 0},
+        {12.5f, 100, 0, true,  12.5f, 0, 0, 0},
+        {91.5f, 100, 5, true,  91.5f, 0, 0, 0},
+        {92.5f, 100, 5, true,  100, 6, 0, 0},
+        {95,    100, 18, true, 100, 19, 0, 0},
+        {95,    100, 19, true, 100, 0, 24, 16},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        addPlayer(0, 0);
+        AutoplayState& s = autoplayState();
+        s.walkTargetX = 0;
+        s.walkTargetZ = r.distance;
+        s.bestDistance = r.best;
+        s.noProgress = r.noProgress;
+        setTick(50);
+        padLog().clearTick();
+        testing::internal::CaptureStderr();
+        autoplayWalkTo(0, r.distance);
+        testing::internal::GetCapturedStderr();
+        const std::string what =
+            "distance " + std::to_string(r.distance) + " no progress " + std::to_string(r.noProgress);
+        EXPECT_EQ(padLog().stickY != -1, r.steers) << what;
+        EXPECT_FLOAT_EQ(s.bestDistance, r.bestAfter) << what;
+        EXPECT_EQ(s.noProgress, r.noProgressAfter) << what;
+        EXPECT_EQ(s.pauseTicks, r.pauseAfter) << what;
+        EXPECT_EQ(s.sideStepTicks, r.sideStepAfter) << what;
+    }
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ constexpr float kKnobStep = 16;
 constexpr int32_t kHelpText = 100;
 constexpr uint8_t kMaxStep = 10;
 
-// The game configuration's slider track, moved to the left.
-constexpr float kTrackShift = -110;
+// The game configuration's slider track, moved left as far as its knob (287 to 193), so the knob
+// still runs from 8 past the track's left end to 8 short of its right end.
+constexpr float kTrackShift = -94;
 
 }  // namespace
 

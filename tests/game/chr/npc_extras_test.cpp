@@ -3,6 +3,7 @@
 // and the aim hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "game/chr/npc_extras.h"
 #include "game/chr/shooter_aim.h"
 #include "game/chr/special_parts.h"
+#include "game/progress/run_state.h"
 #include "game/shell/game_flags.h"
 #include "npc_test_items.h"
 
@@ -192,6 +194,102 @@ TEST_F(NpcExtras, RemovingC18ADestroysTheKeptItemsUnlessFlag5IsSet) {
     EXPECT_EQ(game::npcExtrasState().heldItems[0], nullptr);
     EXPECT_FALSE(flags.test(260) || flags.test(267));
     EXPECT_EQ(game::npcExtrasState().records.count(first), 0u);
+}
+
+// The wanderer's mode comes from the floor it is set up on: 40 to 59, 114 and
+// 214 walk rectangles, 10 to 19 and 104 circles, every other floor stands.
+TEST_F(NpcExtras, TheWanderersModeByFloorAtEachEdge) {
+    // clang-format off
+    const struct { int32_t floor; int32_t mode; } cases[] = {
+        {9, 0},   {10, 1},  {19, 1},  {20, 0},
+        {39, 0},  {40, 2},  {59, 2},  {60, 0},
+        {103, 0}, {104, 1}, {105, 0},
+        {113, 0}, {114, 2}, {115, 0},
+        {203, 0}, {204, 0}, {205, 0},
+        {213, 0}, {214, 2}, {215, 0},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        game::runState().currentFloor = c.floor;
+        Chr* chr = load("C03A");
+        game::NpcExtra& e = game::npcExtra(*chr);
+        e.mode = 7;
+        e.timer = 30;
+        e.speed = e.speedTarget = 2.0f;
+        game::chrInitSpecialParts(*chr);
+        EXPECT_EQ(e.mode, c.mode) << "floor " << c.floor;
+        EXPECT_EQ(e.timer, 0) << "floor " << c.floor;
+        EXPECT_EQ(e.speed, 0.0f) << "floor " << c.floor;
+        EXPECT_EQ(e.speedTarget, 0.0f) << "floor " << c.floor;
+        EXPECT_TRUE(chr->active()) << "floor " << c.floor;
+    }
+}
+
+// What each body group's set-up leaves in the record (the model's joints:
+// Head 2, HeadRote 4, Battery 5, the player's Spine1 7).
+TEST_F(NpcExtras, SetUpByBodyGroup) {
+    Chr* player = load("C00A");
+    game::characterList().player = player;
+    // clang-format off
+    const struct { const char* tag; int32_t group; int32_t override; uint8_t applyOverride; int32_t joint; int32_t targetJoint; } cases[] = {
+        {"C02A", 2, -1, 0, -1, -1},
+        {"C03A", 3, -1, 0, -1, -1},
+        {"C08B", 4, -1, 0, -1, -1},
+        {"C12A", 5, -1, 0, -1, -1},
+        {"C18A", 6, 0,  1, -1, -1},
+        {"C27A", 7, 0,  0, 5,  7},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        Chr* chr = load(c.tag);
+        ASSERT_EQ(chr->bodyGroup, c.group) << c.tag;
+        game::NpcExtra& e = game::npcExtra(*chr);
+        e.applyOverride = 9;
+        e.angleHistory[0] = {1.0f, 2.0f, 3.0f};
+        ASSERT_TRUE(game::npcInitExtras(*chr)) << c.tag;
+        EXPECT_TRUE(chr->active()) << c.tag;
+        EXPECT_EQ(e.override, c.override) << c.tag;
+        if (c.group >= 6) {
+            EXPECT_EQ(e.applyOverride, c.applyOverride) << c.tag;
+            ASSERT_EQ(chr->model.boneOverrides.size(), 1u) << c.tag;
+            EXPECT_EQ(chr->model.boneOverrides[0].bone, c.group == 6 ? 4 : 5) << c.tag;
+        }
+        EXPECT_EQ(e.joint, c.joint) << c.tag;
+        EXPECT_EQ(e.targetJoint, c.targetJoint) << c.tag;
+        if (c.group == 7) {
+            EXPECT_EQ(e.angleHistory[0].x, 0.0f) << c.tag;
+        }
+    }
+    // Outside groups 2 to 7 the set-up is left to the character's own.
+    for (const char* tag : {"C00A", "E01A"}) EXPECT_FALSE(game::npcInitExtras(*load(tag))) << tag;
+}
+
+// Removing a C18A, with flag 5 clear, clears exactly the flags 260 to 263,
+// 266 and 267; with flag 5 set, or for any other character, every flag stays.
+TEST_F(NpcExtras, TheFlagsEachRemovalClears) {
+    const std::vector<uint32_t> cleared = {260, 261, 262, 263, 266, 267};
+    // clang-format off
+    const struct { const char* tag; bool keep; bool clears; } cases[] = {
+        {"C18A", false, true}, {"C18A", true, false}, {"C03A", false, false}, {"C27A", false, false},
+    };
+    // clang-format on
+    game::GameFlags& flags = game::GameFlags::instance();
+    for (const auto& c : cases) {
+        Chr* chr = load(c.tag);
+        game::chrInitSpecialParts(*chr);
+        for (uint32_t id = 258; id <= 269; ++id) flags.set(id);
+        if (c.keep)
+            flags.set(5);
+        else
+            flags.clear(5);
+        game::npcRemoveExtras(*chr);
+        for (uint32_t id = 258; id <= 269; ++id) {
+            const bool listed = std::find(cleared.begin(), cleared.end(), id) != cleared.end();
+            EXPECT_EQ(flags.test(id), !(c.clears && listed)) << c.tag << " keep " << c.keep << " flag " << id;
+        }
+        EXPECT_EQ(flags.test(5), c.keep) << c.tag;
+        EXPECT_EQ(game::npcExtrasState().records.count(chr), 0u) << c.tag;
+    }
 }
 
 TEST_F(NpcExtras, RecordsAreResetForANewCharacterAtTheSameAddress) {

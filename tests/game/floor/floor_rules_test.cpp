@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace zimbrel::game;
@@ -62,6 +65,76 @@ TEST(FloorRules, ScenarioLayoutsOfTheSideDungeons) {
     EXPECT_EQ(f326->exit[1], 300.0f);
     EXPECT_EQ(scenarioLayout(313)->spawns[1].upsideDown, 1);
     EXPECT_EQ(scenarioLayout(315)->spawns.size(), 11u);
+}
+
+// Each side-dungeon floor's fixed spawns, in order: room id, code, room-local
+// point (y 0), how many times in a row, upside down.
+TEST(FloorRules, ScenarioSpawnListsOfEachSideDungeonFloor) {
+    struct Row {
+        int32_t floor;
+        uint8_t room;
+        const char* code;
+        float x, z;
+        int times;
+        uint8_t upsideDown;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {302, 2, "E18A", 1900, 1100, 1, 0},
+        {303, 3, "SD01", 1400, 1400, 1, 0}, {303, 4, "E18A", 800, 1000, 2, 0},
+        {304, 3, "CT01", 1400, 1800, 1, 0}, {304, 6, "HT00", 1000, 1100, 1, 0},
+        {305, 4, "E18A", 1000, 1100, 4, 0}, {305, 3, "E18A", 1400, 900, 4, 0},
+        {306, 1, "E18A", 1200, 1100, 1, 0},
+        {311, 3, "SD01", 1200, 1200, 1, 0}, {311, 3, "BN02", 1600, 1000, 1, 0}, {311, 3, "CT01", 2000, 1600, 1, 0},
+        {311, 2, "E18A", 1900, 1300, 3, 0}, {311, 15, "MT00", 1300, 2100, 1, 0}, {311, 15, "E18A", 1700, 2100, 1, 0},
+        {312, 15, "MT00", 1200, 2100, 1, 0}, {312, 15, "E18A", 1700, 2100, 1, 0}, {312, 4, "E03A", 900, 1100, 2, 0},
+        {312, 4, "TP00", 900, 1900, 1, 0}, {312, 4, "BN14", 600, 800, 1, 0}, {312, 4, "BN15", 700, 1100, 1, 0},
+        {313, 6, "TP00", 600, 1000, 1, 0}, {313, 6, "TP00", 800, 600, 1, 1}, {313, 0, "BN02", 800, 600, 1, 0},
+        {313, 4, "E18A", 800, 1400, 2, 0}, {313, 3, "E18A", 1400, 1600, 2, 0}, {313, 3, "BN02", 1400, 1400, 1, 0},
+        {314, 6, "BN06", 1400, 1400, 1, 0}, {314, 6, "BN08", 800, 1600, 1, 0}, {314, 6, "BN15", 600, 1200, 1, 0},
+        {314, 6, "BN03", 1200, 1000, 1, 0},
+        {315, 15, "BN00", 900, 2100, 1, 0}, {315, 15, "E18A", 1700, 2100, 10, 0},
+        {321, 2, "BX00", 1900, 900, 1, 0}, {321, 2, "BX00", 1300, 700, 1, 0}, {321, 2, "C18A", 1000, 600, 1, 0},
+        {321, 2, "MT00", 2000, 1600, 1, 0},
+        {322, 4, "LQ13", 800, 800, 1, 0}, {322, 2, "E18A", 800, 600, 3, 0}, {322, 0, "E18A", 800, 600, 2, 0},
+        {323, 4, "LQ12", 1000, 1000, 1, 0}, {323, 6, "BN05", 800, 1400, 1, 0}, {323, 6, "E18A", 1000, 1000, 3, 0},
+        {324, 2, "MT00", 2000, 1000, 1, 0}, {324, 6, "LQ10", 1000, 1200, 1, 0}, {324, 6, "E18A", 1000, 1000, 3, 0},
+        {324, 6, "E18A", 1400, 1200, 3, 0},
+        {325, 8, "BN18", 1200, 600, 1, 0}, {325, 8, "BN18", 1100, 900, 1, 0}, {325, 8, "WM08", 600, 800, 1, 0},
+        {325, 8, "BN18", 800, 1000, 1, 0}, {325, 8, "BN18", 600, 1400, 1, 0}, {325, 4, "BN18", 1000, 800, 1, 0},
+        {325, 4, "BN18", 600, 1000, 1, 0}, {325, 4, "E18A", 1100, 1400, 6, 0}, {325, 4, "BN18", 900, 1700, 1, 0},
+        {325, 15, "BN18", 2200, 2000, 1, 0}, {325, 15, "BN18", 1600, 2200, 1, 0}, {325, 15, "BN18", 1000, 1200, 1, 0},
+        {325, 15, "BN18", 800, 800, 1, 0},
+        {326, 12, "E18A", 800, 1600, 1, 0},
+    };
+    // clang-format on
+    const auto codeOf = [](const char* t) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24;
+    };
+    for (int32_t base : {300, 310, 320}) {
+        for (int32_t floor = base + 1; floor <= base + 7; ++floor) {
+            std::vector<ScenarioSpawn> want;
+            for (const Row& r : rows) {
+                if (r.floor != floor) continue;
+                for (int i = 0; i < r.times; ++i)
+                    want.push_back({r.room, codeOf(r.code), {r.x, 0.0f, r.z}, r.upsideDown});
+            }
+            const ScenarioLayout* layout = scenarioLayout(floor);
+            ASSERT_NE(layout, nullptr) << floor;
+            ASSERT_EQ(layout->spawns.size(), want.size()) << "floor " << floor;
+            for (size_t i = 0; i < want.size(); ++i) {
+                const ScenarioSpawn& got = layout->spawns[i];
+                const std::string at = "floor " + std::to_string(floor) + " entry " + std::to_string(i);
+                EXPECT_EQ(got.roomId, want[i].roomId) << at;
+                EXPECT_EQ(got.code, want[i].code) << at;
+                EXPECT_EQ(got.point, want[i].point) << at;
+                EXPECT_EQ(got.upsideDown, want[i].upsideDown) << at;
+            }
+        }
+    }
 }
 
 }  // namespace

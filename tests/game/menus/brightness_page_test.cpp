@@ -72,5 +72,49 @@ TEST_F(BrightnessPageTest, ConfirmKeepsTheStepAndTheWheelMovesTheSlider) {
     EXPECT_EQ(rig.sound.effects, (std::vector<int32_t>{6, 1}));
 }
 
+// The slider: nine track pieces at y 362, the knob 6 x 15 at y 359, and the
+// one click region over them.
+TEST_F(BrightnessPageTest, TheSliderAndItsRegionWhereTheyBelong) {
+    // clang-format off
+    const struct { float x, w; } pieces[] = {
+        {185, 18}, {203, 20}, {223, 20}, {243, 20}, {263, 20}, {283, 20}, {303, 20}, {323, 20}, {343, 18},
+    };
+    // clang-format on
+    ASSERT_EQ(page->track.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        const SpriteNode* s = page->track[i];
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_FLOAT_EQ(s->cx, pieces[i].x + pieces[i].w / 2) << "piece " << i;
+        EXPECT_FLOAT_EQ(s->hw, pieces[i].w / 2) << "piece " << i;
+        EXPECT_FLOAT_EQ(s->cy, 362 + 4.5f) << "piece " << i;
+        EXPECT_FLOAT_EQ(s->hh, 4.5f) << "piece " << i;
+        EXPECT_EQ(s->texture, 46) << "piece " << i;
+        EXPECT_FLOAT_EQ(s->depth, 1) << "piece " << i;
+    }
+    const SpriteNode* knob = page->knob;
+    EXPECT_FLOAT_EQ(knob->cy, 359 + 7.5f);
+    EXPECT_FLOAT_EQ(knob->hw, 3);
+    EXPECT_FLOAT_EQ(knob->hh, 7.5f);
+    EXPECT_EQ(knob->texture, 48);
+    EXPECT_FLOAT_EQ(knob->uL * 128, 115);
+    EXPECT_FLOAT_EQ(knob->vT * 128, 0);
+    EXPECT_FLOAT_EQ(knob->uR * 128, 121);
+    EXPECT_FLOAT_EQ(knob->vB * 128, 15);
+    EXPECT_FLOAT_EQ(knob->depth, 2);
+    for (int step : {1, 5}) {
+        GameConfig::instance().brightnessStep = step;
+        rig.tick();
+        EXPECT_FLOAT_EQ(page->knob->cx, 193 + 16.0f * step) << step;
+    }
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].index, 0);
+    EXPECT_FLOAT_EQ(regions[0].x0, 177);
+    EXPECT_FLOAT_EQ(regions[0].y0, 352);
+    EXPECT_FLOAT_EQ(regions[0].x1, 177 + 192);
+    EXPECT_FLOAT_EQ(regions[0].y1, 352 + 28);
+    EXPECT_EQ(regions[0].padBits, kPadCross);
+}
+
 }  // namespace
 }  // namespace zimbrel::game

@@ -115,6 +115,40 @@ TEST_F(FileSelectPageTest, WithoutAFileEverySlotIsEmptyAndOneStartsANewGameAtOnc
     EXPECT_EQ(ui::fileSelectOutcome().slotCursor, 1) << "kept for the next opening";
 }
 
+// The three slots 115 apart: their bodies, the selection box on the cursor's
+// slot, and a click region over each.
+TEST_F(FileSelectPageTest, SlotsSelectionBoxAndRegionsWhereTheyBelong) {
+    open("GameLoad");
+    ui::fileSelectOutcome().slotCursor = 0;
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    ASSERT_EQ(regions.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        const SpriteNode* body = page->bodies[static_cast<size_t>(k)];
+        ASSERT_NE(body, nullptr) << k;
+        EXPECT_FLOAT_EQ(body->cx, 88 + 349.0f / 2) << "slot " << k;
+        EXPECT_FLOAT_EQ(body->cy, 81 + 115.0f * k + 30) << "slot " << k;
+        EXPECT_FLOAT_EQ(body->hw, 349.0f / 2) << "slot " << k;
+        EXPECT_FLOAT_EQ(body->hh, 30) << "slot " << k;
+        const ui::MenuRegion& r = regions[static_cast<size_t>(k)];
+        EXPECT_EQ(r.index, k);
+        EXPECT_FLOAT_EQ(r.x0, 76) << "slot " << k;
+        EXPECT_FLOAT_EQ(r.y0, 66 + 115.0f * k) << "slot " << k;
+        EXPECT_FLOAT_EQ(r.x1, 76 + 373) << "slot " << k;
+        EXPECT_FLOAT_EQ(r.y1, 66 + 115.0f * k + 90) << "slot " << k;
+        EXPECT_EQ(r.padBits, kPadCross) << "slot " << k;
+    }
+    for (int k = 0; k < 3; ++k) {
+        tick();
+        const SpriteNode* box = page->selectBox;
+        ASSERT_NE(box, nullptr);
+        EXPECT_FLOAT_EQ(box->cx, 76 + 373.0f / 2) << "cursor " << k;
+        EXPECT_FLOAT_EQ(box->hw, 373.0f / 2) << "cursor " << k;
+        EXPECT_FLOAT_EQ(box->hh, 45) << "cursor " << k;
+        EXPECT_FLOAT_EQ(box->cy, 111 + 115.0f * k) << "cursor " << k;
+        tick(0, kPadDown);
+    }
+}
+
 TEST_F(FileSelectPageTest, LoadingASlotAsksThenReportsLoadedWithTheSlotInTheStartRecord) {
     writeFile();
     open("GameLoad");

@@ -69,6 +69,87 @@ protected:
     ConfigPage* page = nullptr;
 };
 
+// The three sliders (rows 2 to 4), the markers of the rows that lead elsewhere,
+// and the row regions (rows 9 and 10 drawn in each other's place).
+TEST_F(GameConfigPageTest, SlidersMarkersAndRowRegionsWhereTheyBelong) {
+    GameConfig::instance().bgmStep = 3;
+    GameConfig::instance().seStep = 0;
+    GameConfig::instance().voiceStep = 10;
+    open();
+    // clang-format off
+    const struct { float x, w, u0, u1; } pieces[] = {
+        {279, 18, 0, 18}, {297, 20, 18, 38}, {317, 20, 18, 38}, {337, 20, 18, 38}, {357, 20, 18, 38},
+        {377, 20, 18, 38}, {397, 20, 18, 38}, {417, 20, 18, 38}, {437, 18, 38, 56},
+    };
+    // clang-format on
+    const float trackY[] = {139, 167, 195};
+    const float knobY[] = {136, 164, 192};
+    const int steps[] = {3, 0, 10};
+    for (size_t slider = 0; slider < 3; ++slider) {
+        for (size_t i = 0; i < 9; ++i) {
+            const SpriteNode* t = page->sliderTrack[slider][i];
+            const std::string at = "slider " + std::to_string(slider) + " piece " + std::to_string(i);
+            ASSERT_NE(t, nullptr) << at;
+            EXPECT_FLOAT_EQ(t->cx, pieces[i].x + pieces[i].w / 2) << at;
+            EXPECT_FLOAT_EQ(t->hw, pieces[i].w / 2) << at;
+            EXPECT_FLOAT_EQ(t->cy, trackY[slider] + 4.5f) << at;
+            EXPECT_FLOAT_EQ(t->hh, 4.5f) << at;
+            EXPECT_FLOAT_EQ(t->uL * 128, pieces[i].u0) << at;
+            EXPECT_FLOAT_EQ(t->uR * 128, pieces[i].u1) << at;
+            EXPECT_FLOAT_EQ(t->vT * 128, 70) << at;
+            EXPECT_FLOAT_EQ(t->vB * 128, 79) << at;
+            EXPECT_EQ(t->texture, 46) << at;
+        }
+        const SpriteNode* knob = page->sliderKnob[slider];
+        ASSERT_NE(knob, nullptr);
+        EXPECT_FLOAT_EQ(knob->cx, 287 + 16.0f * steps[slider]) << "knob " << slider;
+        EXPECT_FLOAT_EQ(knob->cy, knobY[slider] + 7.5f) << "knob " << slider;
+        EXPECT_FLOAT_EQ(knob->hw, 3) << "knob " << slider;
+        EXPECT_FLOAT_EQ(knob->hh, 7.5f) << "knob " << slider;
+        EXPECT_FLOAT_EQ(knob->uL * 128, 115) << "knob " << slider;
+        EXPECT_FLOAT_EQ(knob->uR * 128, 121) << "knob " << slider;
+        EXPECT_EQ(knob->texture, 48) << "knob " << slider;
+    }
+    const float markerY[] = {245, 273, 301, 329};
+    for (size_t i = 0; i < 4; ++i) {
+        const SpriteNode* m = page->rowArrow[i];
+        ASSERT_NE(m, nullptr) << i;
+        EXPECT_FLOAT_EQ(m->cx, 296 + 5) << "marker " << i;
+        EXPECT_FLOAT_EQ(m->cy, markerY[i] + 6.5f) << "marker " << i;
+        EXPECT_FLOAT_EQ(m->hw, 5) << "marker " << i;
+        EXPECT_FLOAT_EQ(m->hh, 6.5f) << "marker " << i;
+        EXPECT_FLOAT_EQ(m->uL * 128, 105) << "marker " << i;
+        EXPECT_FLOAT_EQ(m->uR * 128, 115) << "marker " << i;
+        EXPECT_FLOAT_EQ(m->vB * 128, 13) << "marker " << i;
+    }
+    // A row region is centred 9 below the row's pen position.
+    const auto rowY = [](int row) { return 77.0f + 28.0f * (row == 9 ? 10 : row == 10 ? 9 : row) + 9 - 14; };
+    std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    ASSERT_EQ(regions.size(), 11u);
+    for (const ui::MenuRegion& r : regions) {
+        EXPECT_FLOAT_EQ(r.x0, 24) << "row " << r.index;
+        EXPECT_FLOAT_EQ(r.x1, 476) << "row " << r.index;
+        EXPECT_FLOAT_EQ(r.y0, rowY(r.index)) << "row " << r.index;
+        EXPECT_FLOAT_EQ(r.y1, rowY(r.index) + 28) << "row " << r.index;
+        EXPECT_EQ(r.padBits, kPadCross) << "row " << r.index;
+    }
+    // Editing a toggle row splits its region at x 272: the right half changes the value.
+    rig.tick(kPadCross);
+    ASSERT_EQ(page->editRow, 0);
+    regions = MenuRig::regionsOf(*page);
+    std::vector<ui::MenuRegion> row0;
+    for (const ui::MenuRegion& r : regions)
+        if (r.index == 0) row0.push_back(r);
+    ASSERT_EQ(row0.size(), 2u);
+    EXPECT_FLOAT_EQ(row0[0].x0, 24);
+    EXPECT_FLOAT_EQ(row0[0].x1, 272);
+    EXPECT_EQ(row0[0].padBits, kPadCross);
+    EXPECT_FLOAT_EQ(row0[1].x0, 272);
+    EXPECT_FLOAT_EQ(row0[1].x1, 476);
+    EXPECT_EQ(row0[1].padBits, kPadRight);
+    EXPECT_FLOAT_EQ(row0[1].y0, 72);
+}
+
 TEST_F(GameConfigPageTest, TheCursorPassesThePcSettingsRowBetweenRowsEightAndNine) {
     open();
     ui::menuStatics().configCursor = 8;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/menus/menu_test_support.h"
@@ -132,6 +134,160 @@ TEST_F(KeyAssignPageTest, TheResetRowRestoresTheDefaultMapAtOnce) {
     EXPECT_EQ(buttons(), (std::array<uint32_t, 8>{32, 64, 128, 16, 8, 2, 4, 1}));
     EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{2});
     EXPECT_EQ(page->facePopup + page->pairPopup + page->shoulderPopup, 0);
+}
+
+// The centre of a sprite placed by its top-left corner and size.
+struct KeyAssignBox {
+    float x, y, w, h;
+};
+void expectPlacedAt(const SpriteNode* sprite, KeyAssignBox box, const std::string& what) {
+    ASSERT_NE(sprite, nullptr) << what;
+    EXPECT_FLOAT_EQ(sprite->cx, box.x + box.w / 2) << what;
+    EXPECT_FLOAT_EQ(sprite->cy, box.y + box.h / 2) << what;
+    EXPECT_FLOAT_EQ(sprite->hw, box.w / 2) << what;
+    EXPECT_FLOAT_EQ(sprite->hh, box.h / 2) << what;
+}
+
+// The frame sprite of the given size, or null.
+const SpriteNode* frameFill(const std::vector<SpriteNode*>& frame, float w, float h) {
+    for (const SpriteNode* s : frame)
+        if (s && s->hw == w / 2 && s->hh == h / 2) return s;
+    return nullptr;
+}
+
+TEST_F(KeyAssignPageTest, RowIconsAndBottomSpritesWhereTheyBelong) {
+    // clang-format off
+    const KeyAssignBox icons[] = {
+        {288, 82, 16, 17}, {288, 116, 16, 17}, {288, 150, 16, 17}, {288, 184, 16, 17},
+        {287, 218, 18, 17}, {287, 252, 18, 17}, {280, 287, 18, 15}, {301, 287, 18, 15},
+    };
+    // clang-format on
+    for (int i = 0; i < 8; ++i)
+        expectPlacedAt(page->rowIcons[static_cast<size_t>(i)], icons[i], "icon " + std::to_string(i));
+    expectPlacedAt(page->bottom[0], {257, 381, 15, 24}, "bottom 0");
+    expectPlacedAt(page->bottom[1], {328, 381, 15, 24}, "bottom 1");
+}
+
+// The face popup of each row: its frame shifted by the row's offset, its four
+// icons and the cursor on each choice.
+TEST_F(KeyAssignPageTest, FacePopupPlacesByRow) {
+    const float offsets[] = {0, 34, 68, 102, 137, 173, 205};
+    const uint32_t faces[] = {kPadL2, kPadR2, kPadL1};  // moved onto rows 4 to 6
+    for (int row = 0; row < 7; ++row) {
+        SetUp();
+        if (row >= 4) {
+            const uint32_t face = row == 4 ? kPadSquare : row == 5 ? kPadCross : kPadCircle;
+            ButtonMap::instance().swap(faces[row - 4], face, -1, -1);
+        }
+        this->row(row);
+        rig.tick(kPadCross);
+        const std::string at = "row " + std::to_string(row);
+        ASSERT_EQ(page->facePopup, 1) << at;
+        const std::vector<SpriteNode*> frame(page->frameA.begin(), page->frameA.end());
+        expectPlacedAt(frameFill(frame, 35, 24), {275, 78 + offsets[row], 35, 24}, at + " small fill");
+        expectPlacedAt(frameFill(frame, 49, 130), {336, 25 + offsets[row], 49, 130}, at + " large fill");
+        for (int k = 0; k < 4; ++k) {
+            expectPlacedAt(page->popupIcons[static_cast<size_t>(k)], {357, 34.0f * row + 32 + 32.0f * k, 16, 17},
+                           at + " icon " + std::to_string(k));
+        }
+        expectPlacedAt(page->popupCursor, {352, 34.0f * row + 28, 24, 24}, at + " cursor");
+        for (int choice = 1; choice < 5; ++choice) {
+            rig.tick(0, kPadDown);
+            EXPECT_FLOAT_EQ(page->popupCursor->cy, 34.0f * row + 32.0f * (choice % 4) + 40)
+                << at << " choice " << choice;
+            EXPECT_FLOAT_EQ(page->popupCursor->cx, 364) << at;
+        }
+        page->leave();
+    }
+}
+
+TEST_F(KeyAssignPageTest, ShoulderAndPairPopupsPlace) {
+    for (int row = 4; row < 6; ++row) {
+        SetUp();
+        this->row(row);
+        rig.tick(kPadCross);
+        const std::string at = "row " + std::to_string(row);
+        ASSERT_EQ(page->shoulderPopup, 1) << at;
+        const std::vector<SpriteNode*> frame(page->frameA.begin(), page->frameA.end());
+        expectPlacedAt(frameFill(frame, 35, 24), {275, 78 + 34.0f * row, 35, 24}, at + " small fill");
+        expectPlacedAt(frameFill(frame, 49, 130), {336, 25 + 34.0f * row, 49, 130}, at + " large fill");
+        for (int k = 0; k < 4; ++k) {
+            const SpriteNode* icon = page->popupIcons[static_cast<size_t>(k)];
+            ASSERT_NE(icon, nullptr);
+            EXPECT_FLOAT_EQ(icon->cx, 366) << at;
+            EXPECT_FLOAT_EQ(icon->cy, 34.0f * (row - 4) + 177.5f + 30.0f * k) << at << " icon " << k;
+            EXPECT_FLOAT_EQ(icon->hw, 9) << at;
+            EXPECT_FLOAT_EQ(icon->hh, 7.5f) << at;
+        }
+        expectPlacedAt(page->popupCursor, {352, 34.0f * (row - 4) + 165, 24, 24}, at + " cursor");
+        for (int choice = 1; choice < 5; ++choice) {
+            rig.tick(0, kPadDown);
+            EXPECT_FLOAT_EQ(page->popupCursor->cy, 34.0f * (row - 4) + 30.0f * (choice % 4) + 177)
+                << at << " choice " << choice;
+        }
+        page->leave();
+    }
+    SetUp();
+    row(6);
+    rig.tick(kPadCross);
+    ASSERT_EQ(page->pairPopup, 1);
+    const std::vector<SpriteNode*> frame(page->frameB.begin(), page->frameB.end());
+    expectPlacedAt(frameFill(frame, 45, 24), {275, 282, 45, 24}, "pair small fill");
+    expectPlacedAt(frameFill(frame, 68, 90), {347, 249, 68, 90}, "pair large fill");
+    std::vector<std::pair<float, float>> centres;
+    for (const SpriteNode* icon : page->popupIcons) {
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FLOAT_EQ(icon->hw, 9);
+        EXPECT_FLOAT_EQ(icon->hh, 7.5f);
+        centres.emplace_back(icon->cx, icon->cy);
+    }
+    std::sort(centres.begin(), centres.end());
+    const std::vector<std::pair<float, float>> wanted = {{372, 277.5f}, {372, 307.5f}, {391, 277.5f}, {391, 307.5f}};
+    EXPECT_EQ(centres, wanted);
+    expectPlacedAt(page->popupCursor, {362, 265, 42, 24}, "pair cursor");
+    rig.tick(0, kPadDown);
+    EXPECT_FLOAT_EQ(page->popupCursor->cy, 307);
+    rig.tick(0, kPadDown);
+    EXPECT_FLOAT_EQ(page->popupCursor->cy, 277);
+}
+
+TEST_F(KeyAssignPageTest, PointerRegionsOfTheRowsAndEachPopup) {
+    struct Want {
+        int32_t index;
+        float x, y, w, h;
+    };
+    const auto check = [&](const std::vector<Want>& want, const std::string& what) {
+        const std::vector<ui::MenuRegion> got = MenuRig::regionsOf(*page);
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].index, want[i].index) << what;
+            EXPECT_FLOAT_EQ(got[i].x0, want[i].x) << what << " region " << want[i].index;
+            EXPECT_FLOAT_EQ(got[i].y0, want[i].y) << what << " region " << want[i].index;
+            EXPECT_FLOAT_EQ(got[i].x1, want[i].x + want[i].w) << what << " region " << want[i].index;
+            EXPECT_FLOAT_EQ(got[i].y1, want[i].y + want[i].h) << what << " region " << want[i].index;
+            EXPECT_EQ(got[i].padBits, kPadCross) << what;
+        }
+    };
+    const float textY[] = {82, 116, 150, 184, 218, 252, 286, 342};
+    std::vector<Want> rows;
+    for (int r = 0; r < 8; ++r) rows.push_back({r, 40, textY[r] + 9 - 17, 290, 34});  // centred 9 below the pen
+    check(rows, "no popup");
+    // clang-format off
+    const struct { int row; float x, y, step, w, h; int count; const char* what; } popups[] = {
+        {3, 348, 34 * 3 + 24, 32, 32, 32, 4, "face popup on row 3"},
+        {5, 348, 34 * 1 + 162, 30, 32, 30, 4, "shoulder popup on row 5"},
+        {6, 358, 262, 30, 50, 30, 2, "pair popup"},
+    };
+    // clang-format on
+    for (const auto& p : popups) {
+        row(p.row);
+        rig.tick(kPadCross);
+        std::vector<Want> want;
+        for (int k = 0; k < p.count; ++k) want.push_back({100 + k, p.x, p.y + p.step * k, p.w, p.h});
+        check(want, p.what);
+        rig.tick(kPadCircle);
+        rig.tick();
+    }
 }
 
 TEST_F(KeyAssignPageTest, ThePointerPicksRowsAndPopupChoices) {

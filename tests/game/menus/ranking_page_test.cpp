@@ -160,6 +160,170 @@ TEST_F(RankingPageTest, ClicksOnTheArrowsScrollAndSwitch) {
     EXPECT_EQ(view(), 1);
 }
 
+// Where a sprite placed by its top-left corner and size is centred.
+void expectRankingBox(const SpriteNode* s, float x, float y, float w, float h, const std::string& what) {
+    ASSERT_NE(s, nullptr) << what;
+    EXPECT_FLOAT_EQ(s->cx, x + w / 2) << what;
+    EXPECT_FLOAT_EQ(s->cy, y + h / 2) << what;
+    EXPECT_FLOAT_EQ(s->hw, w / 2) << what;
+    EXPECT_FLOAT_EQ(s->hh, h / 2) << what;
+}
+// A small-font glyph placed 8 x 12 at (x, y): its width follows the character shown.
+void expectRankingGlyph(const SpriteNode* s, float x, float y, const std::string& what) {
+    ASSERT_NE(s, nullptr) << what;
+    EXPECT_FLOAT_EQ(s->cx, x + 4) << what;
+    EXPECT_FLOAT_EQ(s->cy, y + 6) << what;
+    EXPECT_FLOAT_EQ(s->hh, 6) << what;
+}
+void expectRankingTexels(const SpriteNode* s, float u0, float v0, float u1, float v1, const std::string& what) {
+    ASSERT_NE(s, nullptr) << what;
+    EXPECT_FLOAT_EQ(s->uL * 128, u0) << what;
+    EXPECT_FLOAT_EQ(s->vT * 128, v0) << what;
+    EXPECT_FLOAT_EQ(s->uR * 128, u1) << what;
+    EXPECT_FLOAT_EQ(s->vB * 128, v1) << what;
+}
+
+// The results view shows each run's difficulty on the plate of its mode.
+TEST_F(RankingPageTest, EachDifficultyHasItsPlate) {
+    // clang-format off
+    const struct { uint8_t mode; float u0, v0, u1, v1, width; } plates[] = {
+        {0, 84, 0, 121, 12, 37}, {1, 57, 24, 122, 36, 65}, {2, 77, 12, 121, 24, 44}, {3, 0, 36, 97, 48, 97},
+    };
+    // clang-format on
+    open(4);
+    for (int i = 0; i < 4; ++i) rankingTable()[static_cast<size_t>(i)].difficulty = plates[i].mode;
+    rig.tick(0, kPadRight);
+    rig.tick();
+    ASSERT_EQ(view(), 1);
+    for (int i = 0; i < 4; ++i) {
+        const std::string what = "mode " + std::to_string(plates[i].mode);
+        const SpriteNode* plate = page->lines[static_cast<size_t>(i)].difficulty;
+        ASSERT_TRUE(shows(plate)) << what;
+        EXPECT_EQ(plate->texture, 34) << what;
+        expectRankingTexels(plate, plates[i].u0, plates[i].v0, plates[i].u1, plates[i].v1, what);
+        EXPECT_FLOAT_EQ(plate->hw, plates[i].width / 2) << what;
+        EXPECT_FLOAT_EQ(plate->hh, 6) << what;
+        EXPECT_FLOAT_EQ(plate->cy, 115 + 30.0f * i + 6) << what;
+    }
+    EXPECT_FALSE(shows(page->lines[4].difficulty)) << "an empty line";
+}
+
+// The header plates by view: where each sits, its texels, and when it shows.
+TEST_F(RankingPageTest, HeaderPlatesOfEachView) {
+    // clang-format off
+    const struct { float x, w, h, u0, v0, u1, v1; bool view0, view1; } plates[] = {
+        {18,  35, 14, 0,  62, 35,  76, true,  true},
+        {85,  36, 14, 35, 62, 71,  76, true,  true},
+        {161, 16, 14, 71, 62, 87,  76, true,  true},
+        {201, 25, 12, 51, 12, 76,  24, true,  false},
+        {279, 40, 14, 87, 62, 127, 76, true,  false},
+        {375, 31, 14, 0,  76, 31,  90, true,  false},
+        {442, 46, 14, 31, 76, 77,  90, true,  false},
+        {231, 69, 17, 0,  104, 69, 121, false, true},
+    };
+    // clang-format on
+    open(2);
+    for (int v = 0; v < 2; ++v) {
+        if (v == 1) {
+            rig.tick(0, kPadRight);
+            rig.tick();
+        }
+        for (const auto& p : plates) {
+            const std::string what = "view " + std::to_string(v) + " plate at x " + std::to_string(p.x);
+            const SpriteNode* found = nullptr;
+            for (const SpriteNode* h : page->headers)
+                if (h && h->cx == p.x + p.w / 2) found = h;
+            ASSERT_NE(found, nullptr) << what;
+            expectRankingBox(found, p.x, 68, p.w, p.h, what);
+            expectRankingTexels(found, p.u0, p.v0, p.u1, p.v1, what);
+            EXPECT_EQ(found->texture, 35) << what;
+            EXPECT_EQ(shows(found), v == 0 ? p.view0 : p.view1) << what;
+        }
+    }
+}
+
+// Each line's sprites, ten lines 30 apart.
+TEST_F(RankingPageTest, LineSpritesAreLaidOutInColumns) {
+    open(10);
+    for (int i = 0; i < 10; ++i) {
+        const ui::RankingPage::Line& line = page->lines[static_cast<size_t>(i)];
+        const float big = 109 + 30.0f * i;
+        const float small = 116 + 30.0f * i;
+        const std::string at = "line " + std::to_string(i);
+        expectRankingBox(line.rank[0], 25, big, 11, 23, at + " rank 0");
+        expectRankingBox(line.rank[1], 36, big, 11, 23, at + " rank 1");
+        expectRankingGlyph(line.level[0], 158, small, at + " level 0");
+        expectRankingGlyph(line.level[1], 166, small, at + " level 1");
+        for (int k = 0; k < 6; ++k)
+            expectRankingGlyph(line.experience[static_cast<size_t>(k)], 189 + 8.0f * k, small, at + " experience");
+        for (int k = 0; k < 7; ++k)
+            expectRankingGlyph(line.depth[static_cast<size_t>(k)], 272 + 8.0f * k, small, at + " depth");
+        for (int k = 0; k < 7; ++k)
+            expectRankingGlyph(line.playTime[static_cast<size_t>(k)], 362 + 8.0f * k, small, at + " time");
+        expectRankingGlyph(line.playTime[7], 418, small, at + " time 7");
+        expectRankingBox(line.marker, 439, 115 + 30.0f * i, 47, 15, at + " marker");
+    }
+}
+
+// The frame pieces of texture 46 (the unanchored ones by place, all by texels).
+TEST_F(RankingPageTest, FramePiecesByTheTable) {
+    // clang-format off
+    const struct { float x, y, w, h, u0, v0, u1, v1; } pieces[] = {
+        {505, 78, 7, 20, 0, 103, 7, 123},   {486, 84, 19, 8, 15, 87, 34, 95},
+        {0, 78, 7, 20, 7, 103, 14, 123},    {7, 84, 19, 8, 15, 79, 34, 87},
+        {26, 86, 460, 4, 0, 123, 19, 127},  {51, 78, 15, 24, 0, 79, 15, 103},
+        {143, 78, 15, 24, 0, 79, 15, 103},  {175, 78, 15, 24, 0, 79, 15, 103},
+        {238, 78, 15, 24, 0, 79, 15, 103},  {348, 78, 15, 24, 0, 79, 15, 103},
+        {425, 78, 15, 24, 0, 79, 15, 103},  {51, 416, 15, 24, 94, 94, 109, 118},
+        {143, 416, 15, 24, 94, 94, 109, 118}, {175, 416, 15, 24, 94, 94, 109, 118},
+        {238, 416, 15, 24, 94, 94, 109, 118}, {348, 416, 15, 24, 94, 94, 109, 118},
+        {425, 416, 15, 24, 94, 94, 109, 118},
+    };
+    // clang-format on
+    open(1);
+    for (size_t i = 0; i < 17; ++i) {
+        const auto& p = pieces[i];
+        const std::string what = "piece " + std::to_string(i);
+        const SpriteNode* s = page->framePieces[i];
+        ASSERT_NE(s, nullptr) << what;
+        EXPECT_EQ(s->texture, 46) << what;
+        expectRankingTexels(s, p.u0, p.v0, p.u1, p.v1, what);
+        EXPECT_FLOAT_EQ(s->depth, 1 + 0.2f * static_cast<float>(i)) << what;
+        if (i >= 5) expectRankingBox(s, p.x, p.y, p.w, p.h, what);
+    }
+}
+
+// The arrows' texels by view, and the click regions around them.
+TEST_F(RankingPageTest, ArrowsAndTheirRegions) {
+    open(12);
+    expectRankingTexels(page->arrows[0], 35, 17, 45, 30, "view switch, top");
+    expectRankingTexels(page->arrows[1], 35, 17, 45, 30, "view switch, bottom");
+    expectRankingTexels(page->arrows[2], 13, 17, 25, 30, "scroll up");
+    expectRankingTexels(page->arrows[3], 0, 17, 13, 30, "scroll down");
+    for (const SpriteNode* a : page->arrows) EXPECT_EQ(a->texture, 40);
+    const auto regions = [&] {
+        std::vector<std::vector<float>> got;
+        for (const ui::MenuRegion& r : MenuRig::regionsOf(*page))
+            got.push_back(
+                {static_cast<float>(r.index), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, static_cast<float>(r.padBits)});
+        return got;
+    };
+    const std::vector<std::vector<float>> view0 = {{0, 27, 90, 20, 21, 0x1000},
+                                                   {1, 27, 400, 20, 21, 0x4000},
+                                                   {2, 473, 90, 18, 21, 0x2000},
+                                                   {3, 473, 400, 18, 21, 0x2000}};
+    EXPECT_EQ(regions(), view0);
+    rig.tick(0, kPadRight);
+    rig.tick();
+    expectRankingTexels(page->arrows[0], 25, 17, 35, 30, "view switch in view 1");
+    expectRankingTexels(page->arrows[1], 25, 17, 35, 30, "view switch in view 1");
+    const std::vector<std::vector<float>> view1 = {{0, 27, 90, 20, 21, 0x1000},
+                                                   {1, 27, 400, 20, 21, 0x4000},
+                                                   {2, 473, 90, 18, 21, 0x8000},
+                                                   {3, 473, 400, 18, 21, 0x8000}};
+    EXPECT_EQ(regions(), view1);
+}
+
 TEST(DatabaseFactory, NumbersOutsideTheDatabaseGiveThePlaceholderWhoseBackReturnsToTheOptions) {
     MenuRig rig;
     MenuRig::loadMenuTextures();
