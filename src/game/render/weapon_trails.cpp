@@ -285,9 +285,10 @@ void main() {
 uint32_t loadSmokeTexture() {
     std::string relative = TextureBank::instance().path(kSmokeSlot);
     std::filesystem::path full = assetsDir() / relative;
-    Image image = relative.empty() ? Image{} : LoadImage(utf8Text(full).c_str());
+    std::string reason;
+    Image image = relative.empty() ? Image{} : textureLoadPng(full, &reason);
     if (image.data == nullptr) {
-        logLine("trails: cannot load " + utf8Text(full));
+        logLine("trails: cannot load " + utf8Text(full) + (reason.empty() ? "" : ": " + reason));
         return 0;
     }
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);

@@ -92,6 +92,41 @@ uint32_t bigEndian32(const unsigned char* p) {
            p[3];
 }
 
+// Deflate turns one byte into at most 1032 (a 258-byte copy per two-bit code); a picture
+// whose rows would need more than that of its IDAT bytes is damaged, and is refused before
+// the decoder sizes its buffers from the header.
+constexpr uint64_t kDeflateMostBytesPerByte = 1032;
+
+// The decoder's own bytes of a PNG's rows: a filter byte and the packed samples of each row
+// (an interlaced picture's passes add at most seven rows' filter bytes per row).
+uint64_t pngRowBytes(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colourType) {
+    uint64_t channels = 1;
+    switch (colourType) {
+        case 2: channels = 3; break;
+        case 4: channels = 2; break;
+        case 6: channels = 4; break;
+        default: break;  // grey and palette
+    }
+    const uint64_t rowBits = uint64_t{width} * channels * (bitDepth == 0 ? 1 : bitDepth);
+    return uint64_t{height} * (1 + (rowBits + 7) / 8);
+}
+
+// Whether every chunk lies within the file and the IDAT bytes can hold the picture's rows:
+// the decoder grows its buffers by what a chunk's length claims, before reading it.
+bool pngChunksFit(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height) {
+    uint64_t idatBytes = 0;
+    size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const uint64_t length = bigEndian32(bytes.data() + at);
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) idatBytes += length;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) break;
+        at += 12 + static_cast<size_t>(length);
+    }
+    const uint64_t rows = pngRowBytes(width, height, bytes[24], bytes[25]) + uint64_t{height} * 7;
+    return rows <= idatBytes * kDeflateMostBytesPerByte;
+}
+
 }  // namespace
 
 Image textureLoadPng(const std::filesystem::path& full, std::string* errorText) {
@@ -102,7 +137,7 @@ Image textureLoadPng(const std::filesystem::path& full, std::string* errorText) 
         return Image{};
     };
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes->size() < 24 || std::memcmp(bytes->data(), kSignature, 8) != 0 ||
+    if (bytes->size() < 26 || std::memcmp(bytes->data(), kSignature, 8) != 0 ||
         std::memcmp(bytes->data() + 12, "IHDR", 4) != 0)
         return refuse();
     uint32_t width = bigEndian32(bytes->data() + 16);
@@ -112,6 +147,13 @@ Image textureLoadPng(const std::filesystem::path& full, std::string* errorText) 
         if (errorText)
             *errorText = std::string(kNotAPictureText) + " (" + std::to_string(width) + " x " + std::to_string(height) +
                          " pixels, more than " + std::to_string(TextureBank::kMaxImageSide) + " a side)";
+        return Image{};
+    }
+    if (!pngChunksFit(*bytes, width, height)) {
+        if (errorText) {
+            *errorText = kNotAPictureText;
+            *errorText += " (its chunks do not hold its pixels)";
+        }
         return Image{};
     }
     Image image = LoadImageFromMemory(".png", bytes->data(), static_cast<int>(bytes->size()));

@@ -104,6 +104,14 @@ TEST(TextureBank, LoadsFromAssetsThenFromTheFontPackAndKeepsALoadedSlot) {
     EXPECT_FALSE(bank.isLoaded(26));
 }
 
+// A PNG's bytes with the length of its first chunk of `type` set to `length`.
+std::string withChunkLength(std::string png, const char* type, uint32_t length) {
+    const size_t at = png.find(type);
+    if (at == std::string::npos || at < 4) return png;
+    for (int k = 0; k < 4; ++k) png[at - 4 + k] = static_cast<char>(length >> (24 - 8 * k));
+    return png;
+}
+
 // Pictures from the player's files: anything that is not a PNG of a sane size fails like a missing file.
 TEST(TextureBank, UndecodableOrOversizedPicturesCountAsFailedLoads) {
     MemoryBank m;
@@ -129,6 +137,12 @@ TEST(TextureBank, UndecodableOrOversizedPicturesCountAsFailedLoads) {
          ": not a picture the game can use (16 x 8193 pixels, more than 8192 a side)"},
         {"cut short", valid.substr(0, valid.size() / 2), ""},
         {"empty", "", ""},
+        // The decoder would grow its buffer to a chunk's claimed length, or to the rows a
+        // header of a sane size announces, before finding the bytes are not there.
+        {"chunk past the end", withChunkLength(valid, "IDAT", 0x7ffffff0u),
+         ": not a picture the game can use (its chunks do not hold its pixels)"},
+        {"rows no IDAT holds", valid.substr(0, 16) + be32(8192) + be32(8192) + valid.substr(24),
+         ": not a picture the game can use (its chunks do not hold its pixels)"},
     };
     for (const Case& c : cases) {
         zimbrel::test::writeFile(m.assets / bank.path(29), c.bytes);
