@@ -31,7 +31,7 @@ const std::filesystem::path& assetsDir() {
     return dir;
 }
 
-void put(const char* relative, const std::uint8_t* data, std::size_t size) {
+void putFile(const char* relative, const std::uint8_t* data, std::size_t size) {
     test::writeAssetFile(assetsDir(), relative, test::Bytes(data, data + size));
 }
 
@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* rdt = fdt + fdtSize;
     const std::uint8_t* cls = rdt + rdtSize;
     const std::size_t clsSize = size - 4 - fdtSize - rdtSize;
-    put("DATA/MAP/FLOOR/F105.FDT", fdt, fdtSize);
-    put("DATA/MAP/ROOM/MR07_01.RDT", rdt, rdtSize);
-    put("DATA/MAP/ROOM/MR07_02.RDT", rdt, rdtSize);
-    put("DATA/MAP/M07/MR07_01.CLS", cls, clsSize);
-    put("DATA/MAP/M07/MR07_02.CLS", cls, clsSize);
+    putFile("DATA/MAP/FLOOR/F105.FDT", fdt, fdtSize);
+    putFile("DATA/MAP/ROOM/MR07_01.RDT", rdt, rdtSize);
+    putFile("DATA/MAP/ROOM/MR07_02.RDT", rdt, rdtSize);
+    putFile("DATA/MAP/M07/MR07_01.CLS", cls, clsSize);
+    putFile("DATA/MAP/M07/MR07_02.CLS", cls, clsSize);
 
     static data::AssetRoot assets(assetsDir());
     std::uint32_t random = 1;
