@@ -62,7 +62,8 @@ TEST_P(CheckLocalNames, FailsOnlyOnANameTwoFilesOfAFolderKeep) {
     for (const auto& [path, text] : kDistinctFiles) writeFile(dir / path, text);
     for (const auto& [path, text] : c.add) writeFile(dir / path, text);
     const std::filesystem::path out = dir / "out.txt";
-    const int status = std::system((kLocalNamesScript + " '" + dir.path().string() + "' >'" + out.string() + "' 2>&1").c_str());
+    const int status =
+        std::system((kLocalNamesScript + " '" + dir.path().string() + "' >'" + out.string() + "' 2>&1").c_str());
     const std::string output = readFile(out);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.expected.empty() ? 0 : 1) << output;
     for (const std::string& text : c.expected) EXPECT_NE(output.find(text), std::string::npos) << output;
@@ -75,24 +76,28 @@ INSTANTIATE_TEST_SUITE_P(
         LocalNamesCase{"same_constant_in_two_files",
                        {{"src/game/menus/name_entry_page.cpp", "namespace {\nconstexpr int kOptionRows = 4;\n}\n"}},
                        {"src/game/menus: 'kOptionRows' in name_entry_page.cpp, option_page.cpp", "1 file-local names"}},
-        LocalNamesCase{"helpers_that_would_be_overloads",
-                       {{"tests/alchemy/anim_clip_test.cpp", "namespace {\nint parse(const char* b) { return 0; }\n}\n"},
-                        {"tests/alchemy/igb_file_test.cpp", "namespace {\nint parse(int b, int c) { return 1; }\n}\n"}},
-                       {"tests/alchemy: 'parse' in anim_clip_test.cpp, igb_file_test.cpp"}},
-        LocalNamesCase{"static_function_and_namespace_constant",
-                       {{"src/game/menus/sound_page.cpp",
-                         "namespace zimbrel::game {\nstatic int optionCursor() { return 0; }\nconst int kTitleText = 7;\n}\n"}},
-                       {"'optionCursor' in option_page.cpp, sound_page.cpp",
-                        "'kTitleText' in ranking_page.cpp, sound_page.cpp"}},
-        LocalNamesCase{"type_and_value_of_an_enum",
-                       {{"src/game/menus/voice_page.cpp",
-                         "namespace {\nstruct OptionRect {};\nenum VoiceMessage : int {\n  kVoiceHelp,\n  kOptionHelp = 3,\n};\n}\n"}},
-                       {"'OptionRect' in option_page.cpp, voice_page.cpp", "'kOptionHelp' in option_page.cpp, voice_page.cpp"}},
+        LocalNamesCase{
+            "helpers_that_would_be_overloads",
+            {{"tests/alchemy/anim_clip_test.cpp", "namespace {\nint parse(const char* b) { return 0; }\n}\n"},
+             {"tests/alchemy/igb_file_test.cpp", "namespace {\nint parse(int b, int c) { return 1; }\n}\n"}},
+            {"tests/alchemy: 'parse' in anim_clip_test.cpp, igb_file_test.cpp"}},
+        LocalNamesCase{
+            "static_function_and_namespace_constant",
+            {{"src/game/menus/sound_page.cpp",
+              "namespace zimbrel::game {\nstatic int optionCursor() { return 0; }\nconst int kTitleText = 7;\n}\n"}},
+            {"'optionCursor' in option_page.cpp, sound_page.cpp", "'kTitleText' in ranking_page.cpp, sound_page.cpp"}},
+        LocalNamesCase{
+            "type_and_value_of_an_enum",
+            {{"src/game/menus/voice_page.cpp",
+              "namespace {\nstruct OptionRect {};\nenum VoiceMessage : int {\n  kVoiceHelp,\n  kOptionHelp = "
+              "3,\n};\n}\n"}},
+            {"'OptionRect' in option_page.cpp, voice_page.cpp", "'kOptionHelp' in option_page.cpp, voice_page.cpp"}},
         LocalNamesCase{"a_local_name_another_file_gives_its_folder",
                        {{"tests/fixtures/archive_writer.cpp",
                          "namespace zimbrel::fixtures {\nvoid putU32(std::string& b, int at, unsigned v) {}\n}\n"},
                         {"tests/fixtures/sound_writer.cpp",
-                         "namespace zimbrel::fixtures {\nnamespace {\nvoid putU32(std::string& o, int at, unsigned v) {}\n}\n}\n"}},
+                         "namespace zimbrel::fixtures {\nnamespace {\nvoid putU32(std::string& o, int at, unsigned v) "
+                         "{}\n}\n}\n"}},
                        {"tests/fixtures: 'putU32' in archive_writer.cpp, sound_writer.cpp"}},
         LocalNamesCase{"a_local_name_a_header_of_the_folder_declares",
                        {{"src/game/menus/brightness_page.cpp", "namespace {\nint sharedRow() { return 2; }\n}\n"}},

@@ -40,9 +40,11 @@ TEST_P(FailureDigestOutside, ListsOnlySuitesThatFailedBeforeAnyAssertion) {
     TempDir dir;
     const std::filesystem::path temporary = dir / "Testing" / "Temporary";
     writeFile(temporary / "LastTestsFailed.log", "2:test_game_chr\n");
-    writeFile(temporary / "LastTest.log", suiteLog(1, "test_data", "all fine\n") + suiteLog(2, "test_game_chr", c.output));
+    writeFile(temporary / "LastTest.log",
+              suiteLog(1, "test_data", "all fine\n") + suiteLog(2, "test_game_chr", c.output));
     const std::filesystem::path out = dir / "out.txt";
-    const int status = std::system((kDigestScript + " --outside '" + dir.path().string() + "' >'" + out.string() + "'").c_str());
+    const int status =
+        std::system((kDigestScript + " --outside '" + dir.path().string() + "' >'" + out.string() + "'").c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     EXPECT_EQ(readFile(out), c.expected.empty() ? "" : "test_game_chr\t" + c.expected + "\n");
 }
@@ -50,15 +52,13 @@ TEST_P(FailureDigestOutside, ListsOnlySuitesThatFailedBeforeAnyAssertion) {
 INSTANTIATE_TEST_SUITE_P(
     Logs, FailureDigestOutside,
     testing::Values(
-        OutsideCase{"wine_client_lost_its_server",
-                    "wine client error:0: recvmsg: Connection reset by peer\n",
+        OutsideCase{"wine_client_lost_its_server", "wine client error:0: recvmsg: Connection reset by peer\n",
                     "wine client error:0: recvmsg: Connection reset by peer"},
         OutsideCase{"display_refused_in_a_set_up",
                     "raylib WARNING: GLFW: Error: 65544 Description: X11: Failed to open display :3\n"
                     "window_test.cpp:40: Failure\nValue of: IsWindowReady()\n[  FAILED  ] Window.Opens (5 ms)\n",
                     "raylib WARNING: GLFW: Error: 65544 Description: X11: Failed to open display :3"},
-        OutsideCase{"wine_without_a_display",
-                    "Application tried to create a window, but no driver could be loaded.\n",
+        OutsideCase{"wine_without_a_display", "Application tried to create a window, but no driver could be loaded.\n",
                     "Application tried to create a window, but no driver could be loaded."},
         OutsideCase{"assertion_before_the_display_went",
                     "chr_test.cpp:12: Failure\nExpected equality\n[  FAILED  ] Chr.Walks (3 ms)\n"
