@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "chr_test.cpp:12: Failure\nExpected equality\n[  FAILED  ] Chr.Walks (3 ms)\n"
                     "X11: Failed to open display :3\n",
                     ""},
+        OutsideCase{"silent_end_before_main", "", "no output at all after 1.00 s: it ended before its main"},
         OutsideCase{"sanitizer_report", "==123==ERROR: AddressSanitizer: heap-use-after-free\n", ""},
         OutsideCase{"crash_without_output", "Segmentation fault\n", ""}),
     [](const testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
