@@ -17,7 +17,7 @@ using namespace zimbrel::test;
 
 namespace {
 
-constexpr int kActors = 32;
+constexpr int kAiActors = 32;
 
 AiProgram busy() {
     AiProgram p;
@@ -45,10 +45,10 @@ AiProgram busy() {
     return p;
 }
 
-struct Crowd : AiWorld {
-    explicit Crowd(const AiProgram& main) {
+struct AiCrowd : AiWorld {
+    explicit AiCrowd(const AiProgram& main) {
         addPlayer({1600.0f, 0.0f, 1600.0f});
-        for (int i = 1; i < kActors; ++i) {
+        for (int i = 1; i < kAiActors; ++i) {
             Chr* c = i == 1 ? enemy : spawn("E01A", {});
             c->kind = Chr::Enemy;
             place(*c, {200.0f + 90.0f * static_cast<float>(i), 0.0f, 300.0f + 40.0f * static_cast<float>(i % 7)});
@@ -65,20 +65,20 @@ struct Crowd : AiWorld {
 };
 
 void BM_AiPassBusy(benchmark::State& state) {
-    Crowd crowd(busy());
+    AiCrowd crowd(busy());
     for (auto _ : state) crowd.pass();
 }
 BENCHMARK(BM_AiPassBusy);
 
 void BM_AiPassBaselineEmptySequence(benchmark::State& state) {
-    Crowd crowd(AiProgram().end());
+    AiCrowd crowd(AiProgram().end());
     for (auto _ : state) crowd.pass();
 }
 BENCHMARK(BM_AiPassBaselineEmptySequence);
 
 // 16 rooms of 2 x 2 blocks in a 4 x 4 grid, each with 32 marked cells spread over it, on one floor mesh.
-struct Floor : AiWorld {
-    explicit Floor(bool marked) {
+struct AiFloor : AiWorld {
+    explicit AiFloor(bool marked) {
         enemy->cell = nullptr;  // its room is replaced below
         harness.dungeon.roomCount = 0;
         for (int r = 0; r < 16; ++r) {
@@ -91,19 +91,19 @@ struct Floor : AiWorld {
         set->instances.push_back({mesh, {}});
         collisionSetActive(set);
     }
-    ~Floor() { collisionSetActive(nullptr); }
+    ~AiFloor() { collisionSetActive(nullptr); }
     std::shared_ptr<CollisionMesh> mesh = std::make_shared<CollisionMesh>();
 };
 
 void BM_WaypointBuild16Rooms(benchmark::State& state) {
-    Floor floor(true);
+    AiFloor floor(true);
     for (auto _ : state) aiBuildWaypoints();
     state.counters["waypoints"] = static_cast<double>(aiWaypointLists()[0].count * 16);
 }
 BENCHMARK(BM_WaypointBuild16Rooms)->Unit(benchmark::kMillisecond);
 
 void BM_WaypointBuildBaselineGridWalk(benchmark::State& state) {
-    Floor floor(false);
+    AiFloor floor(false);
     for (auto _ : state) aiBuildWaypoints();
 }
 BENCHMARK(BM_WaypointBuildBaselineGridWalk)->Unit(benchmark::kMillisecond);

@@ -31,7 +31,7 @@ using namespace zimbrel;
 constexpr int kRoomsAcross = 4;
 constexpr int kRoomBlocksX = 6;
 constexpr int kRoomBlocksZ = 5;
-constexpr int kFloor = 105;
+constexpr int kAutoplayFloor = 105;
 
 struct BenchFloor {
     data::AssetRoot assets{""};
@@ -46,7 +46,7 @@ struct BenchFloor {
     BenchFloor() {
         game::gameSessionReset();
         tools::autoplayReset();
-        dungeon.floor = kFloor;
+        dungeon.floor = kAutoplayFloor;
         dungeon.roomCount = kRoomsAcross * kRoomsAcross;
         for (int i = 0; i < dungeon.roomCount; ++i) {
             game::DungeonRoom& room = dungeon.rooms[static_cast<size_t>(i)];
@@ -74,7 +74,7 @@ struct BenchFloor {
         dungeon.placements.push_back(exit);
         game::setCurrentDungeon(&dungeon);
         game::GameRuntime& rt = game::gameRuntime();
-        rt.currentFloor = kFloor;
+        rt.currentFloor = kAutoplayFloor;
         rt.sceneActive = 1;
 
         game::Chr* player = spawn(game::Chr::Player, 500.0f, 500.0f);

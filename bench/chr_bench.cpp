@@ -18,7 +18,7 @@ using namespace zimbrel::test;
 
 namespace {
 
-constexpr int kActors = 32;
+constexpr int kChrActors = 32;
 
 ChrModelDesc thirtyBones() {
     ChrModelDesc d;
@@ -38,8 +38,8 @@ ActFileDesc walking() {
 }
 
 // 32 loaded, active characters in a 300-unit square.
-struct Crowd {
-    explicit Crowd(bool walk)
+struct ChrCrowd {
+    explicit ChrCrowd(bool walk)
         : world({{.tag = "C00A", .hp = 60}, {.tag = "E01A", .hp = 40, .radius = 20.0f, .shapeX = 20.0f}}) {
         world.files("C00A", walking(), thirtyBones());
         world.files("E01A", walking(), thirtyBones());
@@ -48,7 +48,7 @@ struct Crowd {
         collisionSetActive(bodies);
         CharacterList& list = characterList();
         list.player = list.spawnNamed("C00", true);
-        for (int i = 1; i < kActors; ++i) {
+        for (int i = 1; i < kChrActors; ++i) {
             Chr* c = list.spawnNamed("E01A", true);
             c->frame.position = {static_cast<float>(i % 6) * 50.0f, 0.0f, static_cast<float>(i / 6) * 50.0f};
         }
@@ -60,19 +60,19 @@ struct Crowd {
 };
 
 void BM_CharacterPassIdle32(benchmark::State& state) {
-    Crowd crowd(false);
+    ChrCrowd crowd(false);
     for (auto _ : state) chrPassTick();
 }
 BENCHMARK(BM_CharacterPassIdle32)->Unit(benchmark::kMicrosecond);
 
 void BM_CharacterPassWalking32(benchmark::State& state) {
-    Crowd crowd(true);
+    ChrCrowd crowd(true);
     for (auto _ : state) chrPassTick();
 }
 BENCHMARK(BM_CharacterPassWalking32)->Unit(benchmark::kMicrosecond);
 
 void BM_PairDistances32(benchmark::State& state) {
-    Crowd crowd(false);
+    ChrCrowd crowd(false);
     const std::vector<Chr*>& live = characterList().live;
     for (auto _ : state) {
         float sum = 0.0f;
@@ -88,7 +88,7 @@ void BM_PairDistances32(benchmark::State& state) {
 BENCHMARK(BM_PairDistances32)->Unit(benchmark::kMicrosecond);
 
 void BM_ContactPush32(benchmark::State& state) {
-    Crowd crowd(false);
+    ChrCrowd crowd(false);
     for (Chr* c : characterList().live) c->frame.position.x *= 0.5f;  // crowded: many overlaps
     for (auto _ : state)
         for (Chr* c : characterList().live) benchmark::DoNotOptimize(chrContactPush(c->body));

@@ -18,7 +18,7 @@ namespace {
 
 using namespace zimbrel;
 
-constexpr int kRooms = 16;
+constexpr int kFloorRooms = 16;
 
 test::FloorFilesDesc bigFloor() {
     test::FloorFilesDesc f;
@@ -31,7 +31,7 @@ test::FloorFilesDesc bigFloor() {
         std::snprintf(tag, sizeof tag, "E%02dA", e % 100);
         f.table.entities.push_back({test::fourCC(tag), 1});
     }
-    for (int r = 0; r < kRooms; ++r) {
+    for (int r = 0; r < kFloorRooms; ++r) {
         test::RdtDesc room;
         room.roomId = static_cast<std::uint8_t>(r);
         room.width = 6;
@@ -58,7 +58,7 @@ struct BuildSetup {
         test::writeFloorFiles(dir.path(), bigFloor());
         dungeon.load(105, 104, nullptr);
         // Rooms side by side in a 4 x 4 block grid, the way a grown chain could lie.
-        for (int r = 0; r < kRooms; ++r) {
+        for (int r = 0; r < kFloorRooms; ++r) {
             game::DungeonRoom& room = dungeon.rooms[r];
             room.column = static_cast<std::int16_t>((r % 4) * 6);
             room.row = static_cast<std::int16_t>((r / 4) * 5);
@@ -81,7 +81,7 @@ struct BuildSetup {
     }
 
     void reset() {
-        for (int r = 0; r < kRooms; ++r) dungeon.rooms[r].cells = cells[r];
+        for (int r = 0; r < kFloorRooms; ++r) dungeon.rooms[r].cells = cells[r];
         dungeon.placements.clear();
         dungeon.pieceInstances.clear();
         dungeon.flags = 0;
@@ -123,7 +123,7 @@ void BM_FloorLoadBaselineBytesOnly(benchmark::State& state) {
     test::writeFloorFiles(dir.path(), bigFloor());
     data::AssetRoot assets{dir.path()};
     assets.pack = "F105";
-    const std::vector<std::string> paths = bench::benchFloorFilePaths(105, kRooms);
+    const std::vector<std::string> paths = bench::benchFloorFilePaths(105, kFloorRooms);
     for (auto _ : state) {
         for (const std::string& p : paths) benchmark::DoNotOptimize(assets.readFile(p));
     }

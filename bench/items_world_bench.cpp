@@ -15,7 +15,7 @@ namespace {
 // `registered` items, of which `inWorld` rest on the floor in a grid. A new item
 // enters the world with its entity, so the ones held elsewhere (a bag, the
 // storage) leave it before the next is made and nothing is evicted.
-void populate(ItemFloor& floor, int registered, int inWorld) {
+void populateItems(ItemFloor& floor, int registered, int inWorld) {
     for (int i = inWorld; i < registered; ++i) floor.adapter().removeItemFromWorld(floor.make("SD01"));
     for (int i = 0; i < inWorld; ++i) {
         ItemInstance* item = floor.make("SD01");
@@ -28,7 +28,7 @@ void populate(ItemFloor& floor, int registered, int inWorld) {
 
 void BM_WorldItemTick(benchmark::State& state) {
     ItemFloor floor;
-    populate(floor, 500, static_cast<int>(state.range(0)));
+    populateItems(floor, 500, static_cast<int>(state.range(0)));
     for (auto _ : state) floor.tick();
     state.counters["items_in_world"] = static_cast<double>(floor.adapter().worldItemCount);
     state.counters["registered"] = static_cast<double>(floor.adapter().itemCount());
@@ -37,7 +37,7 @@ BENCHMARK(BM_WorldItemTick)->Arg(0)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_SyncItemEntities(benchmark::State& state) {
     ItemFloor floor;
-    populate(floor, static_cast<int>(state.range(0)), static_cast<int>(state.range(0)) / 10);
+    populateItems(floor, static_cast<int>(state.range(0)), static_cast<int>(state.range(0)) / 10);
     for (auto _ : state) floor.adapter().syncItemEntities();
 }
 BENCHMARK(BM_SyncItemEntities)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);

@@ -15,8 +15,8 @@ using namespace zimbrel::test;
 
 namespace {
 
-struct Crowd {
-    Crowd() : world({{.tag = "C00A", .hp = 60}, {.tag = "E01A", .hp = 40}}) {
+struct HashCrowd {
+    HashCrowd() : world({{.tag = "C00A", .hp = 60}, {.tag = "E01A", .hp = 40}}) {
         ChrModelDesc model;
         model.clips = {{"M001", 30}, {"M002", 20}};
         world.files("C00A", {}, model);
@@ -38,7 +38,7 @@ void BM_LogicHashNoCharacters(benchmark::State& state) {
 BENCHMARK(BM_LogicHashNoCharacters);
 
 void BM_LogicHash32Characters(benchmark::State& state) {
-    Crowd crowd;
+    HashCrowd crowd;
     for (auto _ : state) benchmark::DoNotOptimize(logicHashFormat(logicHashCompute()));
     state.counters["characters"] = static_cast<double>(game::characterList().live.size());
 }
@@ -46,8 +46,8 @@ BENCHMARK(BM_LogicHash32Characters);
 
 // 16 rooms of 6 x 5 blocks side by side in a 4 x 4 grid (192 x 160 cells), every
 // cell floor; the player in one corner, the exit in the other.
-struct BigFloor {
-    BigFloor() {
+struct HashFloor {
+    HashFloor() {
         for (int i = 0; i < 16; ++i)
             h.addRoom(static_cast<uint8_t>(i + 1), 6, 5, static_cast<int16_t>((i % 4) * 6),
                       static_cast<int16_t>((i / 4) * 5));
@@ -64,7 +64,7 @@ struct BigFloor {
 };
 
 void BM_WalkExitCellSweep(benchmark::State& state) {
-    BigFloor floor;
+    HashFloor floor;
     for (auto _ : state) {
         int32_t sum = 0;
         for (int r = 0; r < 162; ++r)
@@ -75,7 +75,7 @@ void BM_WalkExitCellSweep(benchmark::State& state) {
 BENCHMARK(BM_WalkExitCellSweep)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkExitPlanLargestFloor(benchmark::State& state) {
-    BigFloor floor;
+    HashFloor floor;
     for (auto _ : state) {
         float x = 300, z = 300;
         benchmark::DoNotOptimize(walkExitWaypointOn(floor.h.dungeon, x, z));

@@ -65,14 +65,14 @@ private:
     std::size_t bytes_ = 0;
 };
 
-MovieBenchWorld& world() {
+MovieBenchWorld& movieWorld() {
     static MovieBenchWorld w;
     return w;
 }
 
 void openOrSkip(audio::MoviePlayer& player, benchmark::State& state) {
     std::string error;
-    if (!player.open(world().path(), error)) state.SkipWithError(error.c_str());
+    if (!player.open(movieWorld().path(), error)) state.SkipWithError(error.c_str());
 }
 
 void pullTick() {
@@ -119,12 +119,12 @@ BENCHMARK(BM_MovieFirstUpdate)->Iterations(20)->Unit(benchmark::kMillisecond);
 void BM_DecodePicture(benchmark::State& state) {
     audio::MovieVideoDecoder decoder;
     std::string error;
-    if (!decoder.open(world().path(), error)) state.SkipWithError(error.c_str());
+    if (!decoder.open(movieWorld().path(), error)) state.SkipWithError(error.c_str());
     audio::MovieFrame frame;
     for (auto _ : state) {
         if (!decoder.nextFrame(frame)) {
             state.PauseTiming();
-            decoder.open(world().path(), error);
+            decoder.open(movieWorld().path(), error);
             state.ResumeTiming();
             decoder.nextFrame(frame);
         }
@@ -139,22 +139,24 @@ void BM_PssDemux(benchmark::State& state) {
     for (auto _ : state) {
         audio::PssDemuxer demuxer;
         std::string error;
-        if (!demuxer.open(world().path(), error)) state.SkipWithError(error.c_str());
+        if (!demuxer.open(movieWorld().path(), error)) state.SkipWithError(error.c_str());
         while (demuxer.nextPacket(video, sound) != audio::PssPacket::End) benchmark::DoNotOptimize(video.bytes.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(world().bytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(movieWorld().bytes()));
 }
 BENCHMARK(BM_PssDemux)->Unit(benchmark::kMillisecond);
 
 void BM_FileRead(benchmark::State& state) {
     std::vector<char> piece(1048576);
     for (auto _ : state) {
-        std::ifstream in(world().path(), std::ios::binary);
+        std::ifstream in(movieWorld().path(), std::ios::binary);
         while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
             benchmark::DoNotOptimize(piece.data());
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(world().bytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(movieWorld().bytes()));
 }
 BENCHMARK(BM_FileRead)->Unit(benchmark::kMillisecond);
 

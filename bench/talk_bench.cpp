@@ -21,10 +21,10 @@ using namespace zimbrel::game;
 
 constexpr int kNpcs = 31;
 
-struct Floor {
+struct TalkFloor {
     test::FakeTalkWorld world;
 
-    Floor() {
+    TalkFloor() {
         gameSessionReset();
         world.add(Chr::Player, "C01A", {0, 0, 0});
         for (int i = 0; i < kNpcs; ++i) {
@@ -47,11 +47,11 @@ struct Floor {
         talk.delayCountdown = 0;
         talk.approachDelay = 20;
     }
-    ~Floor() { gameSessionReset(); }
+    ~TalkFloor() { gameSessionReset(); }
 };
 
 void BM_TalkTriggerScan32(benchmark::State& state) {
-    Floor floor;
+    TalkFloor floor;
     TalkManager& talk = talkManager();
     for (auto _ : state) {
         benchmark::DoNotOptimize(talk.dispatchTriggers());
@@ -65,7 +65,7 @@ void BM_TalkTriggerScan32(benchmark::State& state) {
 BENCHMARK(BM_TalkTriggerScan32);
 
 void BM_TalkDistancePassBaseline(benchmark::State& state) {
-    Floor floor;
+    TalkFloor floor;
     TalkWorld& world = floor.world;
     for (auto _ : state) {
         alchemy::Vec3 p;

@@ -43,8 +43,8 @@ namespace {
 
 using namespace zimbrel::game;
 
-constexpr int kWidth = 256;
-constexpr int kHeight = 224;
+constexpr int kScreenWidth = 256;
+constexpr int kScreenHeight = 224;
 
 enum class Screen { Hud, ItemMenu };
 
@@ -97,7 +97,7 @@ public:
             gameUiTick();
         }
         ready_ = screen == Screen::Hud || itemsMenu().isSettled();
-        target_ = LoadRenderTexture(kWidth, kHeight);
+        target_ = LoadRenderTexture(kScreenWidth, kScreenHeight);
     }
     ~FloorInterface() {
         if (target_.id != 0) UnloadRenderTexture(target_);
@@ -113,7 +113,7 @@ public:
     void frame() {
         BeginTextureMode(target_);
         ClearBackground(Color{0, 0, 0, 255});
-        Renderer2D::instance().drawFrame(kWidth, kHeight);
+        Renderer2D::instance().drawFrame(kScreenWidth, kScreenHeight);
         EndTextureMode();
     }
 

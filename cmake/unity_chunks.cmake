@@ -2,10 +2,16 @@
 # order, are cut into chunks of `size` files, and each chunk compiles as one unit.
 # The headers a folder's files share are then parsed once per chunk instead of once per
 # file, which was most of the build's time. A file added to a folder moves only that
-# folder's chunks, so names that two files of one folder keep to themselves must differ.
+# folder's chunks, so names that two files of one folder keep to themselves must differ
+# (scripts/check-local-names checks it, the `local_names` test). ZIMBREL_UNITY_FOLDERS=ON
+# makes each folder one chunk, whatever `size`: a build that shows every folder compiles
+# joined whole.
 function(zimbrel_unity_chunks target size)
   if(NOT ZIMBREL_UNITY)
     return()
+  endif()
+  if(ZIMBREL_UNITY_FOLDERS)
+    set(size 100000)
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")

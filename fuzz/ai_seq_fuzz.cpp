@@ -19,7 +19,7 @@ using namespace zimbrel;
 
 constexpr int kTicks = 12;
 
-const std::filesystem::path& dataRoot() {
+const std::filesystem::path& aiDataRoot() {
     static const std::filesystem::path root = fuzz::writeTwoCharacters("ai");
     return root;
 }
@@ -29,8 +29,8 @@ const std::filesystem::path& dataRoot() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A clean game for each input: the last input's records go here, not at its end.
     game::gameSessionReset();
-    game::characterList().dataRoot = dataRoot();
-    static data::AssetRoot assets(dataRoot());
+    game::characterList().dataRoot = aiDataRoot();
+    static data::AssetRoot assets(aiDataRoot());
     game::Dungeon& dungeon = fuzz::startSmallFloor(assets);
 
     std::string error;

@@ -13,7 +13,7 @@ namespace {
 using namespace zimbrel;
 using game::EffectsWorld;
 
-constexpr int kTicks = 60;
+constexpr int kEffectTicks = 60;
 constexpr int32_t kMaxEffects = 6;
 
 struct CheckingSink final : game::ExiBatchSink {
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     params.fadeNear = cam.fadeNear;
     params.fadeFar = cam.fadeFar;
     CheckingSink sink;
-    for (int t = 0; t < kTicks; ++t) {
+    for (int t = 0; t < kEffectTicks; ++t) {
         if (t == 10) world.stop(ids[4]);
         if (t == 20) world.setFrame(ids[5], 1000);
         world.batchList.clear();

@@ -20,7 +20,7 @@ constexpr int kMaxWalkDepth = 512;
 // node below a palette carries a copy of it.
 constexpr size_t kMaxPaletteEntries = 256;
 
-Mat4 product(const Mat4& a, const Mat4& b) {
+Mat4 mat4Product(const Mat4& a, const Mat4& b) {
     Mat4 out;
     return mat4Multiply(out, a, b);
 }
@@ -30,7 +30,9 @@ Mat4 translation(const Vec3& t) {
     return mat4Translation(out, t.x, t.y, t.z);
 }
 
-bool isA(const IgbObject& object, std::string_view className) { return igbClassIsA(object.metaObject, className); }
+bool objectIsA(const IgbObject& object, std::string_view className) {
+    return igbClassIsA(object.metaObject, className);
+}
 
 }  // namespace
 
@@ -121,37 +123,39 @@ void IgbScene::walkNode(const IgbObject* node, GraphWalkState state) {
     visited_[slot] = 1;
     onPath_[slot] = 1;
 
-    if (isA(*node, "igTransform")) enterTransform(*node, state);
-    if (isA(*node, "igActor")) {
+    if (objectIsA(*node, "igTransform")) enterTransform(*node, state);
+    if (objectIsA(*node, "igActor")) {
         Mat4 actorTransform;
-        if (igbReadMatrix(*node, "_transform", actorTransform)) state.current = product(actorTransform, state.current);
+        if (igbReadMatrix(*node, "_transform", actorTransform))
+            state.current = mat4Product(actorTransform, state.current);
         state.actorMatrix = state.current;
         state.inActor = true;
     }
-    if (isA(*node, "igModelViewMatrixBoneSelect")) {
+    if (objectIsA(*node, "igModelViewMatrixBoneSelect")) {
         const int32_t index = node->getInt("_matrixIndex", -1);
         if (skeleton.valid && index >= 0 && size_t(index) < skeleton.bindMatrices.size()) {
-            state.current = product(skeleton.bindMatrices[size_t(index)], state.inActor ? state.actorMatrix : kMat4Identity);
+            state.current =
+                mat4Product(skeleton.bindMatrices[size_t(index)], state.inActor ? state.actorMatrix : kMat4Identity);
             state.boneSelect = index;
             state.boneSelectMatrix = state.current;
         }
     }
-    if (isA(*node, "igBlendMatrixSelect")) {
+    if (objectIsA(*node, "igBlendMatrixSelect")) {
         state.blendPalette = igbReadIntList(*source_, ref(*node, "_blendMatrixIndices"));
         if (state.blendPalette.size() > kMaxPaletteEntries) state.blendPalette.resize(kMaxPaletteEntries);
         Mat4 skeletonTransform;
         if (igbReadMatrix(*node, "_skeletonTransform", skeletonTransform))
-            state.current = product(skeletonTransform, state.current);
+            state.current = mat4Product(skeletonTransform, state.current);
     }
-    if (isA(*node, "igAttrSet")) {
+    if (objectIsA(*node, "igAttrSet")) {
         const std::vector<const IgbObject*> attributes = refEntries(ref(*node, "_attributes"));
         if (spend(kListEntryCost * attributes.size(), "attribute list of slot " + std::to_string(slot)))
             for (const IgbObject* attribute : attributes) applyAttribute(*attribute, state, *node);
-        if (isA(*node, "igStaticGraph")) walkChild(ref(*node, "_transformGraph"), state);
+        if (objectIsA(*node, "igStaticGraph")) walkChild(ref(*node, "_transformGraph"), state);
     }
     walkChildren(*node, state);
-    if (isA(*node, "igActor")) walkActorAppearance(*node, state);
-    if (isA(*node, "igSkin")) {
+    if (objectIsA(*node, "igActor")) walkActorAppearance(*node, state);
+    if (objectIsA(*node, "igSkin")) {
         GraphWalkState skinState = state;
         skinState.graphPath.clear();
         ++skinState.depth;
@@ -174,15 +178,15 @@ void IgbScene::enterTransform(const IgbObject& node, GraphWalkState& state) {
     const int32_t target = node.getInt("_target", 0);
     const IgbObject* input = ref(node, "_transformInput");
     if (target != 9 && !input) {  // static
-        state.current = product(m, state.current);
-        if (state.animatedTransform >= 0) state.localMatrix = product(m, state.localMatrix);
+        state.current = mat4Product(m, state.current);
+        if (state.animatedTransform >= 0) state.localMatrix = mat4Product(m, state.localMatrix);
         return;
     }
 
     // A transform that cannot be afforded stays where its matrix puts it.
     if (!spend(sizeof(SceneTransform) + sizeof(int32_t) * state.graphPath.size(),
                "transform at slot " + std::to_string(node.slotIndex))) {
-        if (target != 9) state.current = product(m, state.current);
+        if (target != 9) state.current = mat4Product(m, state.current);
         return;
     }
     SceneTransform transform;
@@ -208,13 +212,13 @@ void IgbScene::enterTransform(const IgbObject& node, GraphWalkState& state) {
         state.animatedTransform = index;
         state.parentMatrix = state.current;
         state.localMatrix = kMat4Identity;
-        state.current = product(m, state.current);
+        state.current = mat4Product(m, state.current);
     }
 }
 
 void IgbScene::walkChildren(const IgbObject& node, const GraphWalkState& state) {
     const IgbObject* childList = ref(node, "_childList");
-    const bool isSwitch = isA(node, "igSwitch");
+    const bool isSwitch = objectIsA(node, "igSwitch");
     int32_t switchId = -1;
     if (isSwitch) {
         SceneSwitch sw;
@@ -341,7 +345,8 @@ void IgbScene::readSkeleton(const IgbObject& object) {
                 continue;
             }
             const SceneBone& bone = skeleton.bones[*it];
-            skeleton.bindMatrices[*it] = product(translation(bone.translation), skeleton.bindMatrices[size_t(bone.parent)]);
+            skeleton.bindMatrices[*it] =
+                mat4Product(translation(bone.translation), skeleton.bindMatrices[size_t(bone.parent)]);
             mark[*it] = kDone;
         }
     }
@@ -398,7 +403,8 @@ bool IgbScene::isMeshVisible(int meshIndex) const {
 
 Mat4 IgbScene::meshWorldMatrix(const SceneMesh& mesh) const {
     if (mesh.transformIndex < 0 || size_t(mesh.transformIndex) >= transforms.size()) return mesh.baseMatrix;
-    return product(product(mesh.localMatrix, transforms[size_t(mesh.transformIndex)].current), mesh.parentMatrix);
+    return mat4Product(mat4Product(mesh.localMatrix, transforms[size_t(mesh.transformIndex)].current),
+                       mesh.parentMatrix);
 }
 
 void IgbScene::evaluateTransforms() { evaluateTransformsAt(sceneTime >= 0 ? sceneTime : sceneClockNow()); }

@@ -24,9 +24,9 @@ namespace {
 
 constexpr int32_t kWaitTicks = 30;
 // A state file is a handful of lines; a larger one is not one.
-constexpr std::uint64_t kMaxFileBytes = 64 * 1024;
+constexpr std::uint64_t kMaxRestoreFileBytes = 64 * 1024;
 
-RestoreStateFile& st() {
+RestoreStateFile& restoreState() {
     static RestoreStateFile state;
     return state;
 }
@@ -179,15 +179,15 @@ bool restoreStateApplyLine(const std::string& line) {
 }
 
 bool restoreStateStep(const std::filesystem::path& path) {
-    RestoreStateFile& file = st();
+    RestoreStateFile& file = restoreState();
     if (!file.loaded) {
         // Never waits on a pipe nor reads a device without end.
         std::string reason;
         bool truncated = false;
-        const std::optional<std::string> text = readRegularFile(path, kMaxFileBytes, &truncated, &reason);
+        const std::optional<std::string> text = readRegularFile(path, kMaxRestoreFileBytes, &truncated, &reason);
         if (!text || truncated) {
             logLine("--restore-state: cannot open " + pathText(path) + ": " +
-                    (text ? "longer than " + std::to_string(kMaxFileBytes) + " bytes" : reason));
+                    (text ? "longer than " + std::to_string(kMaxRestoreFileBytes) + " bytes" : reason));
             file.loaded = true;
             return true;
         }
@@ -205,6 +205,6 @@ bool restoreStateStep(const std::filesystem::path& path) {
     return true;
 }
 
-void restoreStateReset() { st() = RestoreStateFile{}; }
+void restoreStateReset() { restoreState() = RestoreStateFile{}; }
 
 }  // namespace zimbrel

@@ -22,8 +22,8 @@ namespace {
 // Frames the simulation stays focused without a click before it clicks.
 constexpr int32_t kRefocusFrames = 15;
 
-uint64_t tickCounter() { return game::FrameState::instance().tickCounter; }
-std::string tickText() { return std::to_string(tickCounter()); }
+uint64_t focusTickCounter() { return game::FrameState::instance().tickCounter; }
+std::string tickText() { return std::to_string(focusTickCounter()); }
 
 std::string currentSceneIdText() { return game::sceneIdText(game::SceneManager::instance().currentId); }
 
@@ -80,7 +80,7 @@ void focusFrameUpdate(HostCursorState& cursor, FocusSimulation& sim, bool shotRu
         minimised = IsWindowMinimized();
         focused = IsWindowFocused() && !minimised;
     } else if (sim.active()) {
-        if (sim.state == 0 && tickCounter() >= static_cast<uint64_t>(sim.startTick)) {
+        if (sim.state == 0 && focusTickCounter() >= static_cast<uint64_t>(sim.startTick)) {
             sim.state = 1;
             sim.countdown = sim.frames;
         }

@@ -477,7 +477,7 @@ std::string unknownOptionMessage(std::string_view arg) {
 }
 
 // True when no argument begins with "--", as for a file dropped on the program.
-bool plainStart(int argc, const char* const* argv) {
+bool noOptionGiven(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i)
         if (argv[i] != nullptr && std::string_view(argv[i]).starts_with("--")) return false;
     return true;
@@ -518,7 +518,7 @@ CommandLineCheck checkCommandLine(int argc, const char* const* argv) {
     CommandLineCheck check;
     if (argc <= 1 || argv == nullptr) return check;
     // A file dropped on the program comes without options; one it cannot use is left to the setup.
-    const bool strayIsError = !plainStart(argc, argv);
+    const bool strayIsError = !noOptionGiven(argc, argv);
     bool shotRun = false;
     bool autoplay = false;
     bool optionsEnded = false;

@@ -44,7 +44,7 @@ struct ScriptedInputState {
     std::optional<uint32_t> exitReachedGeneration;
 };
 
-ScriptedInputState& st() {
+ScriptedInputState& scriptedState() {
     static ScriptedInputState state;
     return state;
 }
@@ -185,8 +185,8 @@ bool walkExitWaypointOn(game::Dungeon& floor, float& x, float& z) {
     const int32_t pc = static_cast<int32_t>(x / kCell), pr = static_cast<int32_t>(z / kCell);
     const int32_t ec = static_cast<int32_t>(exit->position[0] / kCell);
     const int32_t er = static_cast<int32_t>(exit->position[2] / kCell);
-    if (st().mappedGeneration != game::gameFloorGeneration()) {
-        st().mappedGeneration = game::gameFloorGeneration();
+    if (scriptedState().mappedGeneration != game::gameFloorGeneration()) {
+        scriptedState().mappedGeneration = game::gameFloorGeneration();
         printCellMap(floor, *g, pc, pr, ec, er);
     }
     auto toExit = [&] {
@@ -202,7 +202,7 @@ bool walkExitWaypointOn(game::Dungeon& floor, float& x, float& z) {
     // The search runs on the grid with a border of one blocked cell on every
     // side, so that no neighbour or notch test needs a bounds check; the
     // buffers are kept from call to call.
-    PlanBuffers& buffers = st().plan;
+    PlanBuffers& buffers = scriptedState().plan;
     const int32_t stride = g->width + 2;
     classGrid(floor, *g, 1, buffers.classes);
     const int8_t* classes = buffers.classes.data();
@@ -313,7 +313,7 @@ WalkStep walkSteerStep(WalkSteer& s, float targetX, float targetZ, const alchemy
     return out;
 }
 
-void scriptedInputReset() { st() = ScriptedInputState{}; }
+void scriptedInputReset() { scriptedState() = ScriptedInputState{}; }
 
 namespace {
 
@@ -329,14 +329,15 @@ WalkCameraAxes walkCameraAxes(const game::GameCamera& camera) {
 void noteExitReached(int64_t n) {
     const game::Dungeon* floor = game::currentDungeon();
     const game::Chr* player = game::characterList().player;
-    if (floor == nullptr || player == nullptr || st().exitReachedGeneration == game::gameFloorGeneration()) return;
+    if (floor == nullptr || player == nullptr || scriptedState().exitReachedGeneration == game::gameFloorGeneration())
+        return;
     const game::Placement* exit = exitOf(*floor);
     if (exit == nullptr) return;
     const alchemy::Vec3& p = player->frame.position;
     if (static_cast<int32_t>(p.x / kCell) != static_cast<int32_t>(exit->position[0] / kCell) ||
         static_cast<int32_t>(p.z / kCell) != static_cast<int32_t>(exit->position[2] / kCell))
         return;
-    st().exitReachedGeneration = game::gameFloorGeneration();
+    scriptedState().exitReachedGeneration = game::gameFloorGeneration();
     logLine("walk-exit: reached the exit's cell at tick " + std::to_string(n));
 }
 
@@ -354,7 +355,8 @@ void walkOrderStep(const WalkOrder& order, int64_t n) {
         std::snprintf(text, sizeof text, "walk t=%ld target (%.0f, %.0f)\n", static_cast<long>(n), x, z);
         os::writeStandardError(text);
     }
-    const WalkStep step = walkSteerStep(st().steer, x, z, player->frame.position, walkCameraAxes(*runtime->camera));
+    const WalkStep step =
+        walkSteerStep(scriptedState().steer, x, z, player->frame.position, walkCameraAxes(*runtime->camera));
     if (step.cross) padForceButtons(kPadCross, 1);
     if (step.stick) padForceStick(step.stickX, step.stickY, 1);
 }

@@ -28,7 +28,7 @@ std::string_view trim(std::string_view s) {
 
 namespace {
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char settingsAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
 std::string lower(std::string_view s) {
@@ -39,7 +39,7 @@ std::string lower(std::string_view s) {
 
 std::string upper(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = asciiUpper(c);
+    for (char& c : out) c = settingsAsciiUpper(c);
     return out;
 }
 

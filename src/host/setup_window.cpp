@@ -17,7 +17,7 @@ namespace {
 constexpr int kWindowWidth = 760;
 constexpr int kWindowHeight = 220;
 constexpr int kBarWidth = 700;
-constexpr std::uint64_t kMiB = 1048576;
+constexpr std::uint64_t kSetupMiB = 1048576;
 constexpr auto kPollInterval = std::chrono::milliseconds(200);
 constexpr auto kDoneCheck = std::chrono::milliseconds(10);
 
@@ -81,8 +81,8 @@ void drawProgressFrame(const SetupShared& shared, const std::string& imageName) 
     DrawRectangle(30, 128, kBarWidth, 22, Color{50, 46, 58, 255});
     DrawRectangle(30, 128, static_cast<int>(fraction * kBarWidth), 22, Color{170, 150, 120, 255});
     DrawText(TextFormat("%s  %d%%  (%llu / %llu MB)", status.c_str(), static_cast<int>(fraction * 100),
-                        static_cast<unsigned long long>(doneBytes / kMiB),
-                        static_cast<unsigned long long>(total / kMiB)),
+                        static_cast<unsigned long long>(doneBytes / kSetupMiB),
+                        static_cast<unsigned long long>(total / kSetupMiB)),
              30, 160, 16, Color{245, 245, 245, 255});
     DrawText(shared.progress.cancel ? "Cancelling..." : "Close this window to cancel.", 30, 188, 14,
              Color{130, 130, 130, 255});

@@ -31,7 +31,7 @@ fs::path withPartial(const fs::path& p) {
     return partial;
 }
 
-void removeFile(const fs::path& p) {
+void removeVoiceFile(const fs::path& p) {
     std::error_code ec;
     fs::remove(p, ec);
 }
@@ -53,7 +53,7 @@ bool installArchive(IsoImage& image, const fs::path& imagePath, const IsoEntry& 
     const fs::path partial = withPartial(destination);
     if (!copyImageRange(image, image.dataOffset(archive), archive.size, partial, progress, buffer, errorText,
                         &imageFile)) {
-        removeFile(partial);
+        removeVoiceFile(partial);
         return false;
     }
     return finishPartialFile(partial, destination, errorText);

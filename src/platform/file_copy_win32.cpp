@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::intptr_t kClosed = -1;
 
-HANDLE toHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE copyHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 std::intptr_t openHandle(const std::filesystem::path& path, DWORD access, DWORD disposition) {
     HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -22,7 +22,7 @@ std::intptr_t openHandle(const std::filesystem::path& path, DWORD access, DWORD 
 }
 
 void closeHandle(std::intptr_t& handle) {
-    if (handle != kClosed) ::CloseHandle(toHandle(handle));
+    if (handle != kClosed) ::CloseHandle(copyHandle(handle));
     handle = kClosed;
 }
 
@@ -30,7 +30,7 @@ bool writeFileBytes(std::intptr_t handle, const std::uint8_t* data, std::size_t 
     while (length > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(toHandle(handle), data, chunk, &written, nullptr) || written == 0) return false;
+        if (!::WriteFile(copyHandle(handle), data, chunk, &written, nullptr) || written == 0) return false;
         data += written;
         length -= written;
     }
@@ -55,7 +55,7 @@ bool InputFile::readAt(std::uint64_t offset, void* destination, std::size_t leng
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30));
         DWORD n = 0;
-        if (!::ReadFile(toHandle(handle_), out, chunk, &n, &at) || n == 0) return false;
+        if (!::ReadFile(copyHandle(handle_), out, chunk, &n, &at) || n == 0) return false;
         out += n;
         offset += n;
         length -= n;
@@ -102,7 +102,7 @@ void OutputFile::startWriteback() {}
 
 bool OutputFile::close() {
     if (handle_ == kClosed) return true;
-    const bool ok = ::CloseHandle(toHandle(handle_)) != 0;
+    const bool ok = ::CloseHandle(copyHandle(handle_)) != 0;
     handle_ = kClosed;
     return ok;
 }

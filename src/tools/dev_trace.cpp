@@ -32,7 +32,7 @@ constexpr size_t kMapRowLimit = 400;
 constexpr float kEnemyRange = 800.0f;
 constexpr float kNpcRange = 8000.0f;
 
-void logFormatted(const char* format, auto... values) {
+void traceFormatted(const char* format, auto... values) {
     char line[512];
     std::snprintf(line, sizeof line, format, values...);
     logLine(line);
@@ -42,8 +42,8 @@ void dumpPlacements(const game::Dungeon& d) {
     for (const game::Placement& p : d.placements) {
         if (p.kind == game::PlacementKind::RoomModel) continue;
         const std::string tag = game::fourCcText(p.code);
-        logFormatted("trace place kind=%d tag=%.4s pos=(%.0f %.0f %.0f) room=%d", static_cast<int>(p.kind), tag.c_str(),
-                     p.position[0], p.position[1], p.position[2], p.room);
+        traceFormatted("trace place kind=%d tag=%.4s pos=(%.0f %.0f %.0f) room=%d", static_cast<int>(p.kind),
+                       tag.c_str(), p.position[0], p.position[1], p.position[2], p.room);
     }
 }
 
@@ -68,7 +68,7 @@ void dumpMap(game::Dungeon& d) {
     const int32_t x1 = d.gridWidth - 1;
     const int32_t z0 = 0;
     const int32_t z1 = d.gridHeight - 1;
-    logFormatted("trace map cells x %d..%d z %d..%d (cell = 200 units)", x0, x1, z0, z1);
+    traceFormatted("trace map cells x %d..%d z %d..%d (cell = 200 units)", x0, x1, z0, z1);
     for (int32_t z = z0; z <= z1; ++z) {
         char head[16];
         std::snprintf(head, sizeof head, "%4d ", z);
@@ -89,14 +89,14 @@ void traceCharacters(const Chr& player) {
         const float dz = std::fabs(at.z - p.z);
         const std::string tag = game::chrTagText(c);
         if (c.kind == Chr::Enemy && dx <= kEnemyRange && dz <= kEnemyRange) {
-            logFormatted("trace   enemy %s pos=(%.0f %.0f %.0f) hp=%d/%d", tag.c_str(), at.x, at.y, at.z, c.status.hp,
-                         c.status.maxHp);
+            traceFormatted("trace   enemy %s pos=(%.0f %.0f %.0f) hp=%d/%d", tag.c_str(), at.x, at.y, at.z, c.status.hp,
+                           c.status.maxHp);
         } else if (c.kind == Chr::Npc && dx <= kNpcRange && dz <= kNpcRange) {
             const float d = alchemy::portableHypot(at.x - p.x, at.z - p.z);
             const alchemy::Vec3& f = c.frame.forward;
             const float faces = d > 0.0f ? ((p.x - at.x) * f.x + (p.z - at.z) * f.z) / d : 0.0f;
-            logFormatted("trace   npc %s pos=(%.0f %.0f %.0f) fwd=(%.2f %.2f) dist=%.0f npcFacesPlayer=%.2f",
-                         tag.c_str(), at.x, at.y, at.z, f.x, f.z, d, faces);
+            traceFormatted("trace   npc %s pos=(%.0f %.0f %.0f) fwd=(%.2f %.2f) dist=%.0f npcFacesPlayer=%.2f",
+                           tag.c_str(), at.x, at.y, at.z, f.x, f.z, d, faces);
         }
     }
 }

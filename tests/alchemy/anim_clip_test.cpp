@@ -21,7 +21,7 @@ namespace {
 
 constexpr float kScale = 1.0f / 4096;
 
-std::unique_ptr<IgbFile> parse(const IgbBuilder& b) {
+std::unique_ptr<IgbFile> parseClipFile(const IgbBuilder& b) {
     auto file = makeIgbFile();
     std::string error;
     EXPECT_TRUE(file->parse(b.bytes(), &error)) << error;
@@ -118,7 +118,7 @@ void expectQuat(const Quat& a, const Quat& b, const char* what) {
     EXPECT_EQ(a.w, b.w) << what;
 }
 
-void expectVec(const Vec3& a, const Vec3& b, const char* what) {
+void expectClipVec(const Vec3& a, const Vec3& b, const char* what) {
     EXPECT_EQ(a.x, b.x) << what;
     EXPECT_EQ(a.y, b.y) << what;
     EXPECT_EQ(a.z, b.z) << what;
@@ -129,7 +129,7 @@ void expectVec(const Vec3& a, const Vec3& b, const char* what) {
 TEST(AnimClip, LoadsPlayableClipsInFileOrderAndWarnsOfTheRest) {
     ModelFile m;
     writeModel(m);
-    const auto file = parse(m.b);
+    const auto file = parseClipFile(m.b);
     std::vector<std::string> warnings;
     AnimClipList clips = igbLoadAnimations(*file, file->objectAt(m.skeleton), &warnings);
 
@@ -153,7 +153,7 @@ TEST(AnimClip, LoadsPlayableClipsInFileOrderAndWarnsOfTheRest) {
     EXPECT_EQ(c.tracks[0].name, "root");
     EXPECT_EQ(c.tracks[0].streamIndex, -1);
     expectQuat(c.tracks[0].constantQuaternion, {0, 0.6f, 0, 0.8f}, "constant rotation");
-    expectVec(c.tracks[0].constantTranslation, {4, 5, 6}, "constant translation");
+    expectClipVec(c.tracks[0].constantTranslation, {4, 5, 6}, "constant translation");
     EXPECT_EQ(c.streams.size(), 1u) << "two tracks on one source share its stream";
     EXPECT_EQ(c.tracks[1].streamIndex, 0);
     EXPECT_EQ(c.tracks[2].streamIndex, 0);
@@ -192,7 +192,7 @@ TEST(AnimClip, StreamSettingsDefaultWhenTheSourceLeavesThemOut) {
         igbEnbayaSource(b, {.stream = stream, .methods = std::vector<uint8_t>{0, 0}, .playMode = 2});
     igbAnimation(b, {.name = "A", .tracks = {{.source = igbEnbayaTrackSource(b, 0, none)}}});
     igbAnimation(b, {.name = "B", .tracks = {{.source = igbEnbayaTrackSource(b, 0, shortMethods)}}});
-    const auto file = parse(b);
+    const auto file = parseClipFile(b);
     const AnimClipList clips = igbLoadAnimations(*file, nullptr);
     ASSERT_EQ(clips.size(), 2u);
     for (const AnimClip& c : clips) {
@@ -263,20 +263,20 @@ TEST(AnimClip, FindsTheSkeletonOfTheFirstDatabaseThatListsOne) {
         igbAnimationDatabase(b, {}, {});
         const int listed = igbSkeleton(b, "listed", {{"a", -1}}, {});
         igbAnimationDatabase(b, {listed, loose}, {});
-        const auto file = parse(b);
+        const auto file = parseClipFile(b);
         EXPECT_EQ(igbFindSkeleton(*file), file->objectAt(listed));
     }
     {
         IgbBuilder b;
         igbAnimationDatabase(b, {}, {});
         const int loose = igbSkeleton(b, "loose", {{"a", -1}}, {});
-        const auto file = parse(b);
+        const auto file = parseClipFile(b);
         EXPECT_EQ(igbFindSkeleton(*file), file->objectAt(loose));
     }
     {
         IgbBuilder b;
         igbAnimationDatabase(b, {}, {});
-        const auto file = parse(b);
+        const auto file = parseClipFile(b);
         EXPECT_EQ(igbFindSkeleton(*file), nullptr);
     }
 }
@@ -288,7 +288,7 @@ TEST(AnimClip, BindingWithoutHierarchyQualifies) {
     igbAnimation(b, {.name = "A",
                      .bindings = {igbAnimationBinding(b, other, {1}), igbAnimationBinding(b, -1, {2}),
                                   igbAnimationBinding(b, skeleton, {3})}});
-    const auto file = parse(b);
+    const auto file = parseClipFile(b);
     EXPECT_EQ(igbLoadAnimations(*file, file->objectAt(skeleton))[0].boneTrackIndex, std::vector<int32_t>{2});
     EXPECT_EQ(igbLoadAnimations(*file, nullptr)[0].boneTrackIndex, std::vector<int32_t>{2});
 }
@@ -296,7 +296,7 @@ TEST(AnimClip, BindingWithoutHierarchyQualifies) {
 TEST(AnimClip, PoseTakesConstantsStreamsAndBindTranslations) {
     ModelFile m;
     writeModel(m);
-    const auto file = parse(m.b);
+    const auto file = parseClipFile(m.b);
     AnimClipList clips = igbLoadAnimations(*file, file->objectAt(m.skeleton));
     const SceneSkeleton skeleton = chainSkeleton();
 
@@ -309,26 +309,26 @@ TEST(AnimClip, PoseTakesConstantsStreamsAndBindTranslations) {
 
     // Bone 0: the constant track, translation flag set.
     expectQuat(pose.quaternions[0], {0, 0.6f, 0, 0.8f}, "bone 0");
-    expectVec(pose.translations[0], {4, 5, 6}, "bone 0");
+    expectClipVec(pose.translations[0], {4, 5, 6}, "bone 0");
     // Bone 1: stream bone 0 with its translation.
     const EnbayaSample s0 = enbayaTrackSample(*reference, t, 0);
     expectQuat(pose.quaternions[1], s0.rotation, "bone 1");
-    expectVec(pose.translations[1], s0.translation, "bone 1");
+    expectClipVec(pose.translations[1], s0.translation, "bone 1");
     EXPECT_NEAR(pose.translations[1].x, 0.3 * 30 * 100 * kScale, 1e-3);
     // Bone 2: stream bone 2, translation flag clear: the bind translation stays.
     const EnbayaSample s2 = enbayaTrackSample(*reference, t, 2);
     expectQuat(pose.quaternions[2], s2.rotation, "bone 2");
-    expectVec(pose.translations[2], {0, 2, 0}, "bone 2");
+    expectClipVec(pose.translations[2], {0, 2, 0}, "bone 2");
     // Bone 3: track 9 does not exist: rest rotation and bind translation.
     expectQuat(pose.quaternions[3], {0, 0, 0, 1}, "bone 3");
-    expectVec(pose.translations[3], {1, 0, 0}, "bone 3");
+    expectClipVec(pose.translations[3], {1, 0, 0}, "bone 3");
 
     // A clip without a binding leaves every bone at rest; a longer skeleton than
     // the binding does too.
     animClipEvaluate(clips[2], t, skeleton, pose);
     for (int i = 0; i < 4; ++i) {
         expectQuat(pose.quaternions[i], {0, 0, 0, 1}, "rest");
-        expectVec(pose.translations[i], skeleton.bones[i].translation, "rest");
+        expectClipVec(pose.translations[i], skeleton.bones[i].translation, "rest");
     }
 }
 

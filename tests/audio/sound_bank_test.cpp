@@ -13,7 +13,7 @@ using fixtures::BankSet;
 using fixtures::BankSplit;
 using fixtures::SoundBankDesc;
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bankBytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 // Program 0: notes 10..20 play set 0 (three samples, the first one plays), notes 15..40
 // set 1 (empty). Program 1 absent. Program 2: tuning parts everywhere.
@@ -32,7 +32,7 @@ SoundBankDesc sampleBank() {
 TEST(SoundBank, ParsesTablesAndSizes) {
     SoundBank bank;
     std::string error;
-    ASSERT_TRUE(bank.parse(bytesOf(fixtures::writeSoundBankHeader(sampleBank())), error)) << error;
+    ASSERT_TRUE(bank.parse(bankBytesOf(fixtures::writeSoundBankHeader(sampleBank())), error)) << error;
     ASSERT_EQ(bank.vags.size(), 3u);
     EXPECT_EQ(bank.vags[0].size, 4096u);
     EXPECT_EQ(bank.vags[1].size, 4096u);
@@ -47,7 +47,7 @@ TEST(SoundBank, ParsesTablesAndSizes) {
 TEST(SoundBank, LookupTakesTheFirstSplitAndTheFirstSample) {
     SoundBank bank;
     std::string error;
-    ASSERT_TRUE(bank.parse(bytesOf(fixtures::writeSoundBankHeader(sampleBank())), error));
+    ASSERT_TRUE(bank.parse(bankBytesOf(fixtures::writeSoundBankHeader(sampleBank())), error));
     for (int note : {10, 14, 20}) {
         const SoundBankNote n = bank.lookup(0, note);
         ASSERT_TRUE(n.found) << note;
@@ -80,7 +80,7 @@ TEST(SoundBank, LookupTakesTheFirstSplitAndTheFirstSample) {
 TEST(SoundBank, SampleDataStaysInsideTheBody) {
     SoundBank bank;
     std::string error;
-    ASSERT_TRUE(bank.parse(bytesOf(fixtures::writeSoundBankHeader(sampleBank())), error));
+    ASSERT_TRUE(bank.parse(bankBytesOf(fixtures::writeSoundBankHeader(sampleBank())), error));
     bank.body.assign(9000, 0);
     uint32_t size = 0;
     EXPECT_EQ(bank.sampleData(1, size), bank.body.data() + 4096);
@@ -105,7 +105,7 @@ class SoundBankParseFailure : public testing::TestWithParam<ParseFailure> {};
 TEST_P(SoundBankParseFailure, GivesItsReason) {
     SoundBank bank;
     std::string error;
-    EXPECT_FALSE(bank.parse(bytesOf(GetParam().header()), error));
+    EXPECT_FALSE(bank.parse(bankBytesOf(GetParam().header()), error));
     EXPECT_EQ(error, GetParam().error);
 }
 
@@ -146,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SoundBank, AFailedParseKeepsTheTablesBeforeTheFailure) {
     SoundBank bank;
     std::string error;
-    ASSERT_TRUE(bank.parse(bytesOf(fixtures::writeSoundBankHeader(sampleBank())), error));
+    ASSERT_TRUE(bank.parse(bankBytesOf(fixtures::writeSoundBankHeader(sampleBank())), error));
     std::string h = fixtures::writeSoundBankHeader(sampleBank());
-    EXPECT_FALSE(bank.parse(bytesOf(h.substr(0, h.size() - 10)), error));
+    EXPECT_FALSE(bank.parse(bankBytesOf(h.substr(0, h.size() - 10)), error));
     EXPECT_EQ(bank.vags.size(), 3u);
     EXPECT_TRUE(bank.lookup(0, 12).found);  // program 0 came before the broken split
 }

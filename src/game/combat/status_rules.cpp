@@ -67,7 +67,7 @@ enum Effect : int32_t {
     kEffectBlock = 102,
     kEffectInvert = 123,
 };
-enum Message : int32_t {
+enum StatusMessage : int32_t {
     kMsgHpGain = 635,
     kMsgHpLoss = 636,
     kMsgVtGain = 643,

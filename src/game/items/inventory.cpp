@@ -11,13 +11,13 @@ namespace zimbrel::game {
 
 namespace {
 
-constexpr uint32_t kSealedInSlot = itemCode("ST10");
+constexpr uint32_t kInventorySealedInSlot = itemCode("ST10");
 constexpr uint32_t kGripOffset = 156;
 constexpr uint32_t kNoGunFlag = 30;
 constexpr uint32_t kCoatWornFlag = 787;
 constexpr uint32_t kBx24 = itemCode("BX24");
 constexpr int32_t kBx24Counter = 5;
-constexpr int32_t kIdentifiedCounter = 12;
+constexpr int32_t kInventoryIdentifiedCounter = 12;
 
 // clang-format off
 constexpr int32_t kObtainedFlag[kItemCategoryCount] = {680, 683, 685, 687, 689, 691, 693, 695, 697, 699, 701, 703,
@@ -30,10 +30,12 @@ constexpr CollectionFlag kCollectionFlags[] = {
 };
 // clang-format on
 
-CharacterAccess* playerOf(const ItemContext& ctx) { return ctx.game != nullptr ? ctx.game->playerAccess() : nullptr; }
+CharacterAccess* playerAccessOf(const ItemContext& ctx) {
+    return ctx.game != nullptr ? ctx.game->playerAccess() : nullptr;
+}
 
 bool isSealed(const ItemInstance* item) {
-    return item != nullptr && (item->sealCode == kSealedInSlot || item->hasState(item_state::kLocked));
+    return item != nullptr && (item->sealCode == kInventorySealedInSlot || item->hasState(item_state::kLocked));
 }
 
 int32_t gripOf(const ItemContext& ctx, const ItemInstance& item) {
@@ -68,7 +70,7 @@ bool isSetItem(uint32_t code) {
 }  // namespace
 
 int32_t wornItemBonus(const ItemContext& ctx, int32_t stat) {
-    const CharacterAccess* player = playerOf(ctx);
+    const CharacterAccess* player = playerAccessOf(ctx);
     const ItemInstance* worn = player != nullptr ? player->wornItem() : nullptr;
     if (worn == nullptr) return 0;
     int32_t bonus = worn->number == stat ? worn->counter : 0;
@@ -82,7 +84,7 @@ bool Inventory::add(ItemContext& ctx, ItemInstance* item) {
     slotTicks[size_t(count)] = 0;
     ++count;
     item->state &= ~(item_state::kThrown | item_state::kThrownByObject);
-    CharacterAccess* player = playerOf(ctx);
+    CharacterAccess* player = playerAccessOf(ctx);
     if (item->category == kCatGN && player != nullptr) player->setGunModels(true, false);
     if (player != nullptr && player->wornSealCode() == itemCode("ST04")) item->state |= item_state::kIdentified;
     itemSave(item, lastAdded);
@@ -101,7 +103,7 @@ ItemInstance* Inventory::removeAt(ItemContext& ctx, int32_t index) {
         index = indexOf(item);
         if (index < 0) return nullptr;  // a set item that vanished as it came off
     }
-    CharacterAccess* player = playerOf(ctx);
+    CharacterAccess* player = playerAccessOf(ctx);
     if (item->category == kCatGN && player != nullptr) player->setGunModels(false, false);
     if (item->code == kBx24) {
         item->counter = 0;
@@ -156,7 +158,7 @@ bool Inventory::setEquipped(ItemContext& ctx, int32_t index, bool equip) {
     if (equip) {
         if (!item->identified()) {
             item->state |= item_state::kIdentified;
-            if (game != nullptr) game->addCounter(kIdentifiedCounter, 1);
+            if (game != nullptr) game->addCounter(kInventoryIdentifiedCounter, 1);
         }
         if (game != nullptr) {
             if (item->category == kCatWG) game->setFlag(686);
@@ -190,7 +192,7 @@ bool Inventory::setEquipped(ItemContext& ctx, int32_t index, bool equip) {
         clearSlot(ctx, slot);
         if (equipment[kSlotCoat] == nullptr && game != nullptr) game->clearFlag(kCoatWornFlag);
     }
-    if (CharacterAccess* player = playerOf(ctx)) {
+    if (CharacterAccess* player = playerAccessOf(ctx)) {
         player->clampHpVt();
         player->refreshEquipVisuals();
     }
@@ -222,7 +224,7 @@ void Inventory::takeOffEffects(ItemContext& ctx, int32_t slot, bool announce) {
     if (!isSetItem(item->code)) return;
     GameAccess* game = ctx.game;
     if (announce && game != nullptr) {
-        CharacterAccess* player = playerOf(ctx);
+        CharacterAccess* player = playerAccessOf(ctx);
         alchemy::Vec3 at;
         const char* joint = item->code == itemCode("SD25")   ? "Right_WEAPON00_Attach"
                             : item->code == itemCode("WG12") ? "Center_ImWing_Attach"
@@ -258,7 +260,7 @@ bool Inventory::clearSlot(ItemContext&, int32_t slot) {
 
 bool Inventory::unequipSlot(ItemContext& ctx, int32_t slot) {
     if (!clearSlot(ctx, slot)) return false;
-    if (CharacterAccess* player = playerOf(ctx)) {
+    if (CharacterAccess* player = playerAccessOf(ctx)) {
         player->clampHpVt();
         player->refreshEquipVisuals();
         if (player->actionStartsWith("AT")) player->linkIdle();

@@ -9,6 +9,7 @@
 #include "game/items/game_access.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
+#include "game/items/item_rule_support.h"
 
 namespace zimbrel::game {
 
@@ -24,7 +25,7 @@ CharacterAccess* rulePlayerOf(const ItemContext& ctx) {
     return ctx.game != nullptr ? ctx.game->playerAccess() : nullptr;
 }
 
-MessageArg textArg(const std::string& text) { return MessageArg{MessageArg::kText, 0, text.c_str()}; }
+using item_rules::textArg;
 
 void announce(ItemContext& ctx, int32_t textId, const std::string& name) {
     if (ctx.game != nullptr) ctx.game->messageWithText(textId, textArg(name), {}, {});

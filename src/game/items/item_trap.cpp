@@ -14,13 +14,13 @@ namespace {
 
 using alchemy::Vec3;
 
-struct Placement {
+struct TrapPlacement {
     int32_t effect;
     int32_t sound;
 };
 
 // Per kind (burst, wide burst, room) and element bit 0..2; effect -1: none.
-constexpr std::array<std::array<Placement, 3>, 3> kPlacement{{
+constexpr std::array<std::array<TrapPlacement, 3>, 3> kPlacement{{
     {{{110, 184}, {125, 190}, {128, 187}}},
     {{{111, 185}, {126, 191}, {129, 188}}},
     {{{-1, 186}, {-1, 192}, {-1, 189}}},
@@ -44,7 +44,7 @@ bool isPrefix(uint32_t code, char a, char b) {
 void showPlacement(const TrapObject& trap, int32_t kind, GameAccess& game) {
     for (size_t bit = 0; bit < 3; ++bit) {
         if ((trap.elementBits & (1u << bit)) == 0) continue;
-        const Placement& p = kPlacement[static_cast<size_t>(kind)][bit];
+        const TrapPlacement& p = kPlacement[static_cast<size_t>(kind)][bit];
         if (p.effect >= 0) game.spawnEffect(p.effect, trap.position, nullptr, 100.0f, 0.0f);
         game.playSeAt(p.sound, trap.position);
     }

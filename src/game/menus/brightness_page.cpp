@@ -20,7 +20,7 @@ constexpr int kKnobSlot = 48;
 constexpr float kTrackY = 362;
 constexpr float kKnobFirstCentre = 193;
 constexpr float kKnobStep = 16;
-constexpr int32_t kHelpText = 100;
+constexpr int32_t kBrightnessHelpText = 100;
 constexpr uint8_t kMaxStep = 10;
 
 // The game configuration's slider track, moved left as far as its knob (287 to 193), so the knob
@@ -62,7 +62,7 @@ void BrightnessPage::update() {
     pulseAngle += 8;
     if (pulseAngle >= 360) pulseAngle -= 720;
     menuFadeIn(fadeAlpha);
-    if (!TextBoxes::instance().isActive(0) && fadeAlpha == kMenuFadeFull) menuShowHelp(stringsGet(kHelpText));
+    if (!TextBoxes::instance().isActive(0) && fadeAlpha == kMenuFadeFull) menuShowHelp(stringsGet(kBrightnessHelpText));
     const uint32_t colour = menuWithAlpha(kMenuSpriteWhite, fadeAlpha);
     for (SpriteNode* s : track) {
         if (s) s->colour = colour;

@@ -32,9 +32,9 @@ constexpr uint32_t kListMusicFlag = 951;
 constexpr int32_t kSeRefused = 3;
 constexpr int32_t kFirstPicture = 143;
 constexpr int32_t kLastPicture = 282;
-constexpr int kFrameSlot = 49;
+constexpr int kCharacterListFrameSlot = 49;
 constexpr int kPlateSlot = 39;
-constexpr int kArrowSlot = 40;
+constexpr int kCharacterListArrowSlot = 40;
 
 CharacterListRow row(std::array<int32_t, 4> textures, std::array<int32_t, 4> flags, int32_t count = 0,
                      int32_t first = 0) {
@@ -229,25 +229,25 @@ void CharacterListPage::enter() {
     if (fill >= 0) cursorBar = list.alloc(31, 123, 0, 112, 22, 0.3f, 1, 31.7f, 32, fill, 0);
     for (size_t k = 0; k < kFrame.size(); ++k) {
         const Piece& p = kFrame[k];
-        framePieces[k] = list.alloc(p.x, p.y, 0, p.w, p.h, p.u0, p.v0, p.u1, p.v1, kFrameSlot, 1);
+        framePieces[k] = list.alloc(p.x, p.y, 0, p.w, p.h, p.u0, p.v0, p.u1, p.v1, kCharacterListFrameSlot, 1);
     }
     namePlate = list.alloc(29, 73, 0, 207, 27, 50, 42, 58, 50, kPlateSlot, 1);
-    leftArrow = list.alloc(29, 80, 0.9f, 10, 13, 25, 17, 35, 30, kArrowSlot, 1);
-    rightArrow = list.alloc(225, 80, 0.9f, 10, 13, 35, 17, 45, 30, kArrowSlot, 1);
+    leftArrow = list.alloc(29, 80, 0.9f, 10, 13, 25, 17, 35, 30, kCharacterListArrowSlot, 1);
+    rightArrow = list.alloc(225, 80, 0.9f, 10, 13, 35, 17, 45, 30, kCharacterListArrowSlot, 1);
     for (int i = 0; i < kTalkRows; ++i) {
         const float y = 124 + 21 * static_cast<float>(i);
         auto& r = talkRows[static_cast<size_t>(i)];
-        r[0] = list.alloc(126, y, 0.9f, 11, 10, 117, 61, 128, 71, kFrameSlot, 1);
-        r[1] = list.alloc(108, y, 0.9f, 18, 19, 38, 109, 56, 128, kFrameSlot, 1);
-        r[2] = list.alloc(33, y, 0.9f, 11, 19, 27, 109, 38, 128, kFrameSlot, 1);
-        r[3] = list.alloc(25, y - 5, 0.9f, 8, 18, 20, 84, 28, 102, kFrameSlot, 1);
-        r[4] = list.alloc(44, y, 0.9f, 64, 5, 24, 46, 40, 51, kFrameSlot, 1);
-        r[5] = list.alloc(44, y + 5, 0.9f, 50, 14, 57, 100, 107, 114, kFrameSlot, 1);
-        r[6] = list.alloc(94, y + 5, 0.9f, 7, 14, 65, 86, 72, 100, kFrameSlot, 1);
-        r[7] = list.alloc(101, y + 5, 0.9f, 7, 14, 65, 86, 72, 100, kFrameSlot, 1);
+        r[0] = list.alloc(126, y, 0.9f, 11, 10, 117, 61, 128, 71, kCharacterListFrameSlot, 1);
+        r[1] = list.alloc(108, y, 0.9f, 18, 19, 38, 109, 56, 128, kCharacterListFrameSlot, 1);
+        r[2] = list.alloc(33, y, 0.9f, 11, 19, 27, 109, 38, 128, kCharacterListFrameSlot, 1);
+        r[3] = list.alloc(25, y - 5, 0.9f, 8, 18, 20, 84, 28, 102, kCharacterListFrameSlot, 1);
+        r[4] = list.alloc(44, y, 0.9f, 64, 5, 24, 46, 40, 51, kCharacterListFrameSlot, 1);
+        r[5] = list.alloc(44, y + 5, 0.9f, 50, 14, 57, 100, 107, 114, kCharacterListFrameSlot, 1);
+        r[6] = list.alloc(94, y + 5, 0.9f, 7, 14, 65, 86, 72, 100, kCharacterListFrameSlot, 1);
+        r[7] = list.alloc(101, y + 5, 0.9f, 7, 14, 65, 86, 72, 100, kCharacterListFrameSlot, 1);
     }
-    upArrow = list.alloc(74, 109, 0.9f, 12, 13, 13, 17, 25, 30, kArrowSlot, 1);
-    downArrow = list.alloc(74, 293, 0.9f, 13, 13, 0, 17, 13, 30, kArrowSlot, 1);
+    upArrow = list.alloc(74, 109, 0.9f, 12, 13, 13, 17, 25, 30, kCharacterListArrowSlot, 1);
+    downArrow = list.alloc(74, 293, 0.9f, 13, 13, 0, 17, 13, 30, kCharacterListArrowSlot, 1);
     buildPanel(static_cast<int>(PanelLayout::Narrow));
 }
 

@@ -23,13 +23,13 @@ namespace zimbrel::game::ui {
 namespace {
 
 constexpr int32_t kEventListTitleText = 3;
-constexpr int32_t kFirstHelpText = 102;
+constexpr int32_t kEventListFirstHelpText = 102;
 constexpr int32_t kHiddenHelpText = 126;
 constexpr int kFirstThumbSlot = 51;
 constexpr int kCoverSlot = 60;
 constexpr int kEventListFrameSlot = 46;
 constexpr int kEventListArrowSlot = 40;
-constexpr int32_t kMenuMusic = 24;
+constexpr int32_t kEventListMusic = 24;
 constexpr int32_t kEventListType = 1;
 constexpr int32_t kFirstMovie = 2;
 constexpr int32_t kEventListSeRefused = 3;
@@ -61,10 +61,10 @@ constexpr std::array<Thumbnail, EventListPage::kEvents> kThumbnails = {{
 }};
 
 // The frame of the first cell (x, y, w, h, texels); the others are offset by the cell.
-struct FramePiece {
+struct EventFramePiece {
     float x, y, w, h, u0, v0, u1, v1;
 };
-constexpr std::array<FramePiece, EventListPage::kFramePiecesPerCell> kEventListFrame = {{
+constexpr std::array<EventFramePiece, EventListPage::kFramePiecesPerCell> kEventListFrame = {{
     {142, 77, 2, 20, 73, 108, 75, 128}, {142, 97, 2, 20, 73, 108, 75, 128}, {142, 117, 2, 20, 73, 108, 75, 128},
     {44, 77, 2, 20, 75, 108, 77, 128},  {44, 97, 2, 20, 75, 108, 77, 128},  {44, 117, 2, 20, 75, 108, 77, 128},
     {43, 72, 16, 5, 77, 99, 93, 104},   {139, 72, 6, 5, 86, 94, 92, 99},
@@ -80,8 +80,8 @@ int32_t& column() { return databaseStatics().eventListColumn; }
 int32_t& eventListRow() { return databaseStatics().eventListRow; }
 int32_t cursorEvent() { return 12 * listPage() + 4 * eventListRow() + column(); }
 
-float cellX(int c) { return 46 + 112 * static_cast<float>(c); }
-float cellY(int r) { return 77 + 98 * static_cast<float>(r); }
+float eventCellX(int c) { return 46 + 112 * static_cast<float>(c); }
+float eventCellY(int r) { return 77 + 98 * static_cast<float>(r); }
 
 }  // namespace
 
@@ -91,7 +91,8 @@ void eventListShowHelp() {
     TextBoxes& boxes = TextBoxes::instance();
     boxes.clear(0);
     const int32_t e = cursorEvent();
-    const char* text = stringsGet(menuFlag(kFlags[static_cast<size_t>(e)]) ? kFirstHelpText + e : kHiddenHelpText);
+    const char* text =
+        stringsGet(menuFlag(kFlags[static_cast<size_t>(e)]) ? kEventListFirstHelpText + e : kHiddenHelpText);
     boxes.set(32, 369, 448, 32, 0, "%s\n", text);
     boxes.boxes[0].revealStep = 4;
 }
@@ -111,18 +112,18 @@ void EventListPage::enter() {
         const float dx = 112 * static_cast<float>(cell % 4);
         const float dy = 98 * static_cast<float>(cell / 4);
         for (int k = 0; k < kFramePiecesPerCell; ++k) {
-            const FramePiece& p = kEventListFrame[static_cast<size_t>(k)];
+            const EventFramePiece& p = kEventListFrame[static_cast<size_t>(k)];
             framePieces[static_cast<size_t>(cell * kFramePiecesPerCell + k)] =
                 list.alloc(p.x + dx, p.y + dy, 1, p.w, p.h, p.u0, p.v0, p.u1, p.v1, kEventListFrameSlot, 1);
         }
         covers[static_cast<size_t>(cell)] =
-            list.alloc(cellX(cell % 4), cellY(cell / 4), 1.5f, 96, 60, 32, 0, 128, 60, kCoverSlot, 0);
+            list.alloc(eventCellX(cell % 4), eventCellY(cell / 4), 1.5f, 96, 60, 32, 0, 128, 60, kCoverSlot, 0);
     }
     upArrow = list.alloc(23, 60, 1, 12, 13, 13, 17, 25, 30, kEventListArrowSlot, 1);
     downArrow = list.alloc(23, 321, 1, 13, 13, 0, 17, 13, 30, kEventListArrowSlot, 1);
     showPage(listPage());
     buildPanel(static_cast<int>(PanelLayout::ThreeLines));
-    if (soundManager().currentBgm() == -1) soundManager().playBgm(kMenuMusic, 4, 1);
+    if (soundManager().currentBgm() == -1) soundManager().playBgm(kEventListMusic, 4, 1);
 }
 
 void EventListPage::leave() {
@@ -152,8 +153,8 @@ void EventListPage::showPage(int32_t page) {
     for (int cell = 0; cell < kCells; ++cell) {
         const int32_t event = 12 * page + cell;
         const Thumbnail& t = kThumbnails[static_cast<size_t>(event)];
-        const float x = cellX(cell % 4);
-        const float y = cellY(cell / 4) + (event == 20 ? 2 : 0);
+        const float x = eventCellX(cell % 4);
+        const float y = eventCellY(cell / 4) + (event == 20 ? 2 : 0);
         for (int k = 0; k < t.count; ++k) {
             const EventListPiece& p = t.pieces[static_cast<size_t>(k)];
             const bool strip = p.part == 't' || p.part == 'b';

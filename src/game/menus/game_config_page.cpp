@@ -25,7 +25,7 @@ namespace zimbrel::game::ui {
 namespace {
 
 constexpr int32_t kGameConfigTitleText = 1;
-constexpr int32_t kFirstLabelText = 47;
+constexpr int32_t kConfigFirstLabelText = 47;
 constexpr int32_t kGameConfigFirstHelpText = 57;
 constexpr int32_t kSwitchesTitleText = 55;
 constexpr int32_t kSwitchesMessage = 65;
@@ -35,14 +35,14 @@ constexpr int32_t kSampleVoice = 1795;
 constexpr int kGameConfigTrackSlot = 46;
 constexpr int kGameConfigKnobSlot = 48;
 constexpr float kRowX = 32;
-constexpr float kValueX = 280;
-constexpr float kRegionLeft = 24;
+constexpr float kConfigValueX = 280;
+constexpr float kConfigRegionLeft = 24;
 constexpr float kRegionSplit = 272;
 constexpr float kRegionRight = 476;
 constexpr float kRowHeight = 28;
 constexpr int kFirstSliderRow = GameConfigPage::kRowMusic;
 constexpr uint32_t kValueDim = 0x3f3f3f;
-constexpr const char* kSlash = "\x81^";
+constexpr const char* kConfigSlash = "\x81^";
 
 // One line of the extra-switches dialog: its bit, label and value labels.
 struct SwitchLine {
@@ -59,7 +59,7 @@ constexpr float kSwitchLabelX = 76;
 constexpr float kSwitchValueX = 268;
 constexpr int32_t kFirstSwitchIndex = 101;
 
-uint8_t& cursor() { return menuStatics().configCursor; }
+uint8_t& configCursor() { return menuStatics().configCursor; }
 GameConfig& config() { return GameConfig::instance(); }
 SystemMessage& gameConfigMessage() { return SystemMessage::instance(); }
 
@@ -95,7 +95,7 @@ void printPair(float x, float y, const char* first, const char* second, bool fir
     printer.colour = firstCurrent ? lit : other;
     printer.print("%s", first);
     printer.colour = other;
-    printer.print("%s", kSlash);
+    printer.print("%s", kConfigSlash);
     printer.colour = firstCurrent ? other : lit;
     printer.print("%s", second);
 }
@@ -105,7 +105,7 @@ void printPair(float x, float y, const char* first, const char* second, bool fir
 // The PC settings row reads as the option menu's entry of that name.
 const char* gameConfigRowLabel(int row) {
     return row == GameConfigPage::kRowPcSettings ? optionEntryLabel(OptionPage::kPcSettingsEntry)
-                                                 : stringsGet(kFirstLabelText + row);
+                                                 : stringsGet(kConfigFirstLabelText + row);
 }
 
 const char* gameConfigRowHelp(int row) {
@@ -114,7 +114,7 @@ const char* gameConfigRowHelp(int row) {
 }
 
 GameConfigPage::GameConfigPage() {
-    if (menuCursorResets()) cursor() = 0;
+    if (menuCursorResets()) configCursor() = 0;
 }
 
 void GameConfigPage::enter() {
@@ -128,7 +128,7 @@ void GameConfigPage::enter() {
     open = 1;
     goOn = 0;
     pulseAngle = fadeAlpha = 0;
-    if (menuCursorResets()) cursor() = 0;
+    if (menuCursorResets()) configCursor() = 0;
     editRow = kBrowsing;
     SpriteList& list = SpriteList::instance();
     for (int s = 0; s < kSliders; ++s) {
@@ -173,7 +173,7 @@ std::unique_ptr<MenuPage> GameConfigPage::makeNext() {
 }
 
 void GameConfigPage::moveCursor(int row) {
-    cursor() = static_cast<uint8_t>(row);
+    configCursor() = static_cast<uint8_t>(row);
     menuShowHelp(gameConfigRowHelp(row), kMenuHelpNarrow);
     menuPlaySe(kSeCursor);
 }
@@ -191,7 +191,7 @@ void GameConfigPage::update() {
     if (gameConfigMessage().isReady() && gameConfigMessage().kind == kSwitchesMessage && editRow == kRowSwitches)
         drawSwitchesDialog(pulse);
     if (!TextBoxes::instance().isActive(0) && fadeAlpha > 63)
-        menuShowHelp(gameConfigRowHelp(cursor()), kMenuHelpNarrow);
+        menuShowHelp(gameConfigRowHelp(configCursor()), kMenuHelpNarrow);
     TextPrinter& printer = TextPrinter::instance();
     printer.layer = 1;
     printer.colour = kMenuTextRest;
@@ -207,7 +207,7 @@ void GameConfigPage::drawRows(int32_t pulse) {
     for (int row = 0; row < kRows; ++row) {
         printer.penX = kRowX;
         printer.penY = rowY(row);
-        printer.colour = menuWithAlpha(row == cursor() ? kMenuTextHighlight : kMenuTextPlain, fadeAlpha);
+        printer.colour = menuWithAlpha(row == configCursor() ? kMenuTextHighlight : kMenuTextPlain, fadeAlpha);
         printer.print("%s", gameConfigRowLabel(row));
     }
     for (int row : {kRowCursor, kRowOutput, kRowPadOption}) {
@@ -215,7 +215,8 @@ void GameConfigPage::drawRows(int32_t pulse) {
         const uint32_t lit = menuWithAlpha(kMenuTextHighlight, edited ? pulse : fadeAlpha);
         const uint32_t other = menuWithAlpha(edited ? kMenuTextPlain : kValueDim, fadeAlpha);
         const int32_t first = toggleText(row);
-        printPair(kValueX, rowY(row), stringsGet(first), stringsGet(first + 1), toggleValue(row) == 0, lit, other);
+        printPair(kConfigValueX, rowY(row), stringsGet(first), stringsGet(first + 1), toggleValue(row) == 0, lit,
+                  other);
     }
 }
 
@@ -306,7 +307,7 @@ void GameConfigPage::confirm() {
         config().apply();
         return;
     }
-    const uint8_t row = cursor();
+    const uint8_t row = configCursor();
     if (row <= kRowPadOption) {
         editRow = row;
         menuPlaySe(kSeConfirmed);
@@ -379,7 +380,7 @@ void GameConfigPage::handleInput() {
         confirm();
     } else if (pad.repeat & kMenuDown) {
         if (editRow == kBrowsing) {
-            const uint8_t row = cursor();
+            const uint8_t row = configCursor();
             moveCursor(row == kRowSwitches     ? kRowPcSettings
                        : row == kRowPcSettings ? kRowReset
                        : row == kRowReset      ? 0
@@ -390,7 +391,7 @@ void GameConfigPage::handleInput() {
         }
     } else if (pad.repeat & kMenuUp) {
         if (editRow == kBrowsing) {
-            const uint8_t row = cursor();
+            const uint8_t row = configCursor();
             moveCursor(row == 0                ? kRowReset
                        : row == kRowReset      ? kRowPcSettings
                        : row == kRowPcSettings ? kRowSwitches
@@ -410,7 +411,7 @@ void GameConfigPage::pointerHover() {
     if (!open) return;
     const int32_t hover = menuPointerHoverIndex(this);
     if (hover < 0) return;
-    if (editRow == kBrowsing && !gameConfigMessage().isOpen && hover < kRows && hover != cursor()) {
+    if (editRow == kBrowsing && !gameConfigMessage().isOpen && hover < kRows && hover != configCursor()) {
         moveCursor(hover);
     } else if (editRow == kRowSwitches && hover >= kFirstSwitchIndex && hover < kFirstSwitchIndex + 3 &&
                hover != subCursor + 100) {
@@ -424,10 +425,12 @@ void GameConfigPage::pointerRegions() {
     if (!gameConfigMessage().isOpen) {
         for (int row = 0; row < kRows; ++row) {
             if (editRow == row && isToggleRow(row)) {
-                menuPointerAddRowRegion(this, row, kRegionLeft, kRegionSplit, rowY(row), kRowHeight, kPadCross, 0);
+                menuPointerAddRowRegion(this, row, kConfigRegionLeft, kRegionSplit, rowY(row), kRowHeight, kPadCross,
+                                        0);
                 menuPointerAddRowRegion(this, row, kRegionSplit, kRegionRight, rowY(row), kRowHeight, kPadRight, 0);
             } else {
-                menuPointerAddRowRegion(this, row, kRegionLeft, kRegionRight, rowY(row), kRowHeight, kPadCross, 0);
+                menuPointerAddRowRegion(this, row, kConfigRegionLeft, kRegionRight, rowY(row), kRowHeight, kPadCross,
+                                        0);
             }
         }
         if (editRow <= kRowPadOption) menuPointerWheelAdjusts();

@@ -88,8 +88,8 @@ const Icon* iconOf(const char* code) {
 
 int8_t& itemListColumn() { return databaseStatics().itemListColumn; }
 int8_t& itemListRow() { return databaseStatics().itemListRow; }
-int32_t& top() { return databaseStatics().itemListTop; }
-int32_t cursorEntry() { return (top() + itemListRow()) * ItemListPage::kColumns + itemListColumn(); }
+int32_t& itemListTop() { return databaseStatics().itemListTop; }
+int32_t cursorEntry() { return (itemListTop() + itemListRow()) * ItemListPage::kColumns + itemListColumn(); }
 
 bool found(const ItemListEntry& entry) { return entry.flag >= 0 && menuFlag(entry.flag); }
 
@@ -136,7 +136,7 @@ void ItemListPage::enter() {
     open = 1;
     fadeAlpha = 0;
     TextureBank::instance().load(kGridSlot);
-    if (menuCursorResets()) itemListColumn() = 0, itemListRow() = 0, top() = 0;
+    if (menuCursorResets()) itemListColumn() = 0, itemListRow() = 0, itemListTop() = 0;
     SpriteList& list = SpriteList::instance();
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kVisibleRows; ++r) {
@@ -211,7 +211,7 @@ void ItemListPage::update() {
         for (int r = 0; r < kVisibleRows; ++r) {
             SpriteNode* s = icons[static_cast<size_t>(c * kVisibleRows + r)];
             if (!s) continue;
-            const ItemListEntry& e = itemListEntries()[static_cast<size_t>((top() + r) * kColumns + c)];
+            const ItemListEntry& e = itemListEntries()[static_cast<size_t>((itemListTop() + r) * kColumns + c)];
             const Icon* icon = iconOf(e.code);
             s->uL = icon ? icon->u / texW : 0;
             s->vT = icon ? icon->v / texH : 0;
@@ -224,8 +224,8 @@ void ItemListPage::update() {
             }
         }
     }
-    menuSetColour(upArrow, top() > 0 ? white : 0);
-    menuSetColour(downArrow, top() < kLastTop ? white : 0);
+    menuSetColour(upArrow, itemListTop() > 0 ? white : 0);
+    menuSetColour(downArrow, itemListTop() < kLastTop ? white : 0);
     TextPrinter::instance().colour = kMenuTextRest;
 }
 
@@ -258,16 +258,16 @@ void ItemListPage::handleInput() {
         if (itemListRow() > 0) {
             itemListRow() -= 1;
             moved();
-        } else if (top() > 0) {
-            top() -= 1;
+        } else if (itemListTop() > 0) {
+            itemListTop() -= 1;
             moved();
         }
     } else if (pad.repeat & kMenuDown) {
         if (itemListRow() < kVisibleRows - 1) {
             itemListRow() += 1;
             moved();
-        } else if (top() <= kLastTop - 1) {
-            top() += 1;
+        } else if (itemListTop() <= kLastTop - 1) {
+            itemListTop() += 1;
             moved();
         }
     }
@@ -291,8 +291,8 @@ void ItemListPage::pointerRegions() {
                                  68 + 40 * static_cast<float>(r), 32, 40, kPadCross, 0);
         }
     }
-    if (top() > 0) menuPointerAddRegion(this, 256, 19, 56, 20, 21, kPadUp, 0);
-    if (top() < kLastTop) menuPointerAddRegion(this, 257, 19, 317, 21, 21, kPadDown, 0);
+    if (itemListTop() > 0) menuPointerAddRegion(this, 256, 19, 56, 20, 21, kPadUp, 0);
+    if (itemListTop() < kLastTop) menuPointerAddRegion(this, 257, 19, 317, 21, 21, kPadDown, 0);
 }
 
 }  // namespace zimbrel::game::ui

@@ -64,16 +64,16 @@ Size iconSize(uint32_t bit) {
     return {18, 17};
 }
 
-struct Rect {
+struct PopupRect {
     float x, y, w, h;
 };
 
 // A popup frame: pieces of texture 46 along the border of the popup's body,
 // then the two fills (the tab towards the row and the body).
-void buildPopupFrame(std::span<SpriteNode*> out, int pieces, Rect tab, Rect body) {
+void buildPopupFrame(std::span<SpriteNode*> out, int pieces, PopupRect tab, PopupRect body) {
     SpriteList& list = SpriteList::instance();
     constexpr float kEdge = 4;
-    const Rect outer{body.x - kEdge, body.y - kEdge, body.w + 2 * kEdge, body.h + 2 * kEdge};
+    const PopupRect outer{body.x - kEdge, body.y - kEdge, body.w + 2 * kEdge, body.h + 2 * kEdge};
     const int corners = 4;
     const int sides = pieces - corners;
     const int across = static_cast<int>(static_cast<float>(sides) * outer.w / (2 * (outer.w + outer.h)));

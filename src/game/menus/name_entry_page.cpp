@@ -19,17 +19,17 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int32_t kTitleText = 10;
-constexpr int32_t kHelpText = 20;
-constexpr int32_t kMenuMusic = 24;
+constexpr int32_t kNameEntryTitleText = 10;
+constexpr int32_t kNameEntryHelpText = 20;
+constexpr int32_t kNameEntryMusic = 24;
 constexpr int32_t kFlagMenuMusic = 950;
 constexpr int32_t kFirstExtraFlag = 1265;  // 1265..1268: the extras chosen in the first question
 constexpr int32_t kExtraAnswerFirst = 13;
 constexpr int32_t kExtraAnswerLast = 16;
 constexpr int32_t kMsgExtras = 63;  // the first question: which extras to play with
 constexpr int32_t kMsgNameRight = 62;
-constexpr int32_t kNoValue = 999999;
-constexpr int32_t kSeRefused = 3;
+constexpr int32_t kNameEntryNoValue = 999999;
+constexpr int32_t kNameEntrySeRefused = 3;
 constexpr uint8_t kSjisSpaceLead = 0x81;
 constexpr uint8_t kSjisSpaceTrail = 0x40;
 constexpr int kLastSlot = NameEntryPage::kNameSlots - 1;
@@ -96,7 +96,7 @@ bool nameEntryIsControl(uint16_t code) {
 
 void NameEntryPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kNameEntryTitleText));
     playerNameReset();
     open = 1;
     finished = 0;
@@ -149,13 +149,13 @@ bool NameEntryPage::takesInput() const {
 void NameEntryPage::askFirstQuestion() {
     for (int32_t id = kFirstExtraFlag; id < kFirstExtraFlag + 4; ++id) GameFlags::instance().clear(id);
     dialogState = kFirstQuestion;
-    SystemMessage::instance().open(kMsgExtras, kNoValue);
+    SystemMessage::instance().open(kMsgExtras, kNameEntryNoValue);
 }
 
 void NameEntryPage::askFinalQuestion() {
     SystemMessage::instance().close();
     dialogState = kFinalQuestion;
-    SystemMessage::instance().open(kMsgNameRight, kNoValue);
+    SystemMessage::instance().open(kMsgNameRight, kNameEntryNoValue);
 }
 
 // The fifth slot is the last: further characters overwrite it and the cursor waits on END.
@@ -179,7 +179,7 @@ void NameEntryPage::confirmCell() {
     if (dialogState != kTyping) return;
     if (cellCursor == kEndCell) {
         if (!playerNameIsSet()) {
-            menuPlaySe(kSeRefused);
+            menuPlaySe(kNameEntrySeRefused);
             return;
         }
         savedGridMode = gridMode;
@@ -242,8 +242,8 @@ void NameEntryPage::update() {
         menuFadeIn(fadeAlpha);
     }
     if (!TextBoxes::instance().isActive(0) && fadeAlpha == kMenuFadeFull) {
-        menuShowHelp(stringsGet(kHelpText), kMenuHelpNarrow);
-        soundManager().playBgm(kMenuMusic, 4, 1);
+        menuShowHelp(stringsGet(kNameEntryHelpText), kMenuHelpNarrow);
+        soundManager().playBgm(kNameEntryMusic, 4, 1);
         GameFlags::instance().set(kFlagMenuMusic);
     }
     PlayerNameBuffer& name = playerNameBuffer();

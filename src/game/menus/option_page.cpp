@@ -26,7 +26,7 @@ constexpr float kEntryStep = 31;
 constexpr float kRegionLeft = 55;
 constexpr float kRegionRightPad = 71;  // beyond the text width
 
-uint8_t& cursor() { return menuStatics().optionCursor; }
+uint8_t& optionCursor() { return menuStatics().optionCursor; }
 
 float entryY(int entry) { return kEntryTop + kEntryStep * static_cast<float>(entry); }
 
@@ -49,7 +49,7 @@ void optionPageLeave(MenuPage& page) {
 }
 
 OptionPage::OptionPage() {
-    if (menuCursorResets()) cursor() = 0;
+    if (menuCursorResets()) optionCursor() = 0;
 }
 
 void OptionPage::enter() {
@@ -57,7 +57,7 @@ void OptionPage::enter() {
     buildTitle(stringsGet(kOptionTitleText));
     open = 1;
     fadeAlpha = 0;
-    if (menuCursorResets()) cursor() = 0;
+    if (menuCursorResets()) optionCursor() = 0;
     chosenEntry = -1;
     nextType = -1;
     buildPanel(static_cast<int>(PanelLayout::OneLine));
@@ -73,7 +73,7 @@ void OptionPage::update() {
     TextPrinter& printer = TextPrinter::instance();
     if (!menuFadeRuns()) printer.layer = 1;
     if (!TextBoxes::instance().isActive(0)) {
-        menuShowHelp(optionEntryHelp(cursor()));
+        menuShowHelp(optionEntryHelp(optionCursor()));
         soundManager().playBgm(kOptionMenuMusic, 4, 1);
     }
     printer.scaleX = 8;
@@ -82,7 +82,7 @@ void OptionPage::update() {
     for (int i = 0; i < kEntries; ++i) {
         printer.penX = kEntryX;
         printer.penY = entryY(i);
-        printer.colour = menuWithAlpha(i == cursor() ? kMenuTextHighlight : kMenuTextPlain, fadeAlpha);
+        printer.colour = menuWithAlpha(i == optionCursor() ? kMenuTextHighlight : kMenuTextPlain, fadeAlpha);
         printer.print("%s", optionEntryLabel(i));
     }
     printer.layer = 1;
@@ -94,7 +94,7 @@ void OptionPage::update() {
 bool OptionPage::takesInput() const { return open && !menuFadeRuns() && fadeAlpha >= kMenuFadeFull; }
 
 void OptionPage::moveCursor(int entry) {
-    cursor() = static_cast<uint8_t>(entry);
+    optionCursor() = static_cast<uint8_t>(entry);
     menuShowHelp(optionEntryHelp(entry));
     menuPlaySe(kSeCursor);
 }
@@ -104,13 +104,13 @@ void OptionPage::handleInput() {
     const PadState& pad = padState();
     if (pad.repeat & (kMenuLeft | kMenuRight)) return;
     if (pad.repeat & kMenuUp) {
-        moveCursor(cursor() == 0 ? kEntries - 1 : cursor() - 1);
+        moveCursor(optionCursor() == 0 ? kEntries - 1 : optionCursor() - 1);
     } else if (pad.repeat & kMenuDown) {
-        moveCursor(cursor() == kEntries - 1 ? 0 : cursor() + 1);
+        moveCursor(optionCursor() == kEntries - 1 ? 0 : optionCursor() + 1);
     }
     if (pad.pressed & kPadCross) {
-        chosenEntry = static_cast<int8_t>(cursor());
-        nextType = static_cast<int8_t>(cursor() == kPcSettingsEntry ? kPagePcSettings : cursor());
+        chosenEntry = static_cast<int8_t>(optionCursor());
+        nextType = static_cast<int8_t>(optionCursor() == kPcSettingsEntry ? kPagePcSettings : optionCursor());
         menuPlaySe(kSePage);
     } else if (pad.pressed & kPadCircle) {
         leave();
@@ -129,7 +129,7 @@ std::unique_ptr<MenuPage> OptionPage::makeNext() {
 void OptionPage::pointerHover() {
     if (!takesInput()) return;
     const int32_t hover = menuPointerHoverIndex(this);
-    if (hover >= 0 && hover < kEntries && hover != cursor()) moveCursor(hover);
+    if (hover >= 0 && hover < kEntries && hover != optionCursor()) moveCursor(hover);
 }
 
 void OptionPage::pointerRegions() {

@@ -19,11 +19,11 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int32_t kEndLabelText = 56;
-constexpr int32_t kEndHelpText = 66;
+constexpr int32_t kBindingsEndLabelText = 56;
+constexpr int32_t kBindingsEndHelpText = 66;
 constexpr int32_t kFirstActionText = 92;
-constexpr int kQuestionKind = 64;
-constexpr int kQuestionValue = 999999;
+constexpr int kBindingsQuestionKind = 64;
+constexpr int kBindingsQuestionValue = 999999;
 constexpr int32_t kKeyEscape = 256;
 constexpr int32_t kKeyDelete = 261;
 constexpr uint32_t kBindingRest = 0x3f3f3f;
@@ -52,7 +52,7 @@ constexpr std::array<const char*, 10> kMouseNames = {
 
 uint8_t& pcBindingsCursor() { return pcPageStatics().bindingsCursor; }
 
-PcControlValues readControls() {
+PcControlValues readBindingControls() {
     const PcHostHooks& h = pcHostHooks();
     return h.readControls ? h.readControls() : PcControlValues{};
 }
@@ -86,7 +86,7 @@ void pcBindingsIconSize(int input, float& w, float& h) {
 int pcBindingsRowInput(int row) { return row >= 0 && row < PcBindingsPage::kEndRow ? kRowInput[row] : -1; }
 
 std::string pcBindingsRowLabel(int row) {
-    if (row == PcBindingsPage::kEndRow) return stringsGet(kEndLabelText);
+    if (row == PcBindingsPage::kEndRow) return stringsGet(kBindingsEndLabelText);
     if (row < 0 || row > PcBindingsPage::kEndRow) return "";
     const int input = kRowInput[static_cast<size_t>(row)];
     if (input >= kPadButtonInputs) return kFixedLabels[static_cast<size_t>(row - kPadButtonInputs)];
@@ -164,7 +164,7 @@ void PcBindingsPage::showHelp() {
     if (waitingForKey()) {
         pcShowHelp("Press a key or button  (Esc: cancel / Del: clear)");
     } else if (pcBindingsCursor() == kEndRow) {
-        pcShowHelp(stringsGet(kEndHelpText));
+        pcShowHelp(stringsGet(kBindingsEndHelpText));
     } else {
         pcShowHelp("Choose the key or mouse button to use");
     }
@@ -186,7 +186,7 @@ void PcBindingsPage::drawRows() {
     printer.scaleX = 8;
     printer.scaleY = 9;
     printer.depth = 0.9f;
-    const PcControlValues controls = readControls();
+    const PcControlValues controls = readBindingControls();
     for (int row = topRow; row < topRow + kVisibleRows && row < kRows; ++row) {
         const float y = rowY(row - topRow);
         const bool onCursor = row == pcBindingsCursor();
@@ -236,7 +236,7 @@ void PcBindingsPage::readAnswer() {
 }
 
 void PcBindingsPage::restoreDefaults() {
-    PcControlValues controls = readControls();
+    PcControlValues controls = readBindingControls();
     const PcHostHooks& h = pcHostHooks();
     const PcControlValues defaults = h.defaultControls ? h.defaultControls() : PcControlValues{};
     for (size_t i = 0; i < controls.inputs.size(); ++i) {
@@ -263,7 +263,7 @@ void PcBindingsPage::captureBinding() {
         previous = down;
     }
     if (key == 0 && mouse == 0) return;
-    PcControlValues controls = readControls();
+    PcControlValues controls = readBindingControls();
     PcBinding& target = controls.inputs[static_cast<size_t>(kRowInput[pcBindingsCursor()])];
     if (key == kKeyEscape) {
         menuPlaySe(kSeCancelled);
@@ -335,7 +335,7 @@ void PcBindingsPage::handleInput() {
     } else if (pad.pressed & kPadCross) {
         if (pcBindingsCursor() == kEndRow) {
             editRow = kEndRow;
-            SystemMessage::instance().open(kQuestionKind, kQuestionValue);
+            SystemMessage::instance().open(kBindingsQuestionKind, kBindingsQuestionValue);
         } else {
             pendingClick = 1;
             rememberHeldInputs();

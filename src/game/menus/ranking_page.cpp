@@ -20,11 +20,11 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int kPlateSlot = 34;
+constexpr int kRankingPlateSlot = 34;
 constexpr int kGlyphSlot = 35;
-constexpr int kFrameSlot = 46;
+constexpr int kRankingFrameSlot = 46;
 constexpr int kRankingArrowSlot = 40;
-constexpr int32_t kTitleText = 2;
+constexpr int32_t kRankingTitleText = 2;
 constexpr int32_t kFirstAreaText = 80;
 constexpr int32_t kFirstResultText = 130;
 constexpr int32_t kMaxAreaKind = 10;
@@ -53,7 +53,7 @@ constexpr std::array<Header, RankingPage::kHeaders> kHeaderPlates = {{
     {{231, 68, 69, 17, 0, 104, 69, 121}, 1},
 }};
 
-constexpr std::array<Rect, RankingPage::kFramePieces> kFrame = {{
+constexpr std::array<Rect, RankingPage::kFramePieces> kRankingFrame = {{
     {505, 78, 7, 20, 0, 103, 7, 123},   {486, 84, 19, 8, 15, 87, 34, 95},   {0, 78, 7, 20, 7, 103, 14, 123},
     {7, 84, 19, 8, 15, 79, 34, 87},     {26, 86, 460, 4, 0, 123, 19, 127},  {51, 78, 15, 24, 0, 79, 15, 103},
     {143, 78, 15, 24, 0, 79, 15, 103},  {175, 78, 15, 24, 0, 79, 15, 103},  {238, 78, 15, 24, 0, 79, 15, 103},
@@ -83,7 +83,7 @@ void setColour(SpriteNode* s, uint32_t c) {
     if (s) s->colour = c;
 }
 
-void setTexels(SpriteNode* s, float u0, float v0, float u1, float v1) {
+void setRankingTexels(SpriteNode* s, float u0, float v0, float u1, float v1) {
     if (!s) return;
     s->uL = u0 / kTexelScale;
     s->vT = v0 / kTexelScale;
@@ -97,10 +97,10 @@ void setRankDigit(SpriteNode* s, char c) {
     float u0 = 0;
     float u1 = 0;
     if (!menuBigDigitColumns(c, u0, u1)) {
-        setTexels(s, 0, 0, 0, 0);
+        setRankingTexels(s, 0, 0, 0, 0);
         return;
     }
-    setTexels(s, u0, 25, u1, 48);
+    setRankingTexels(s, u0, 25, u1, 48);
 }
 
 // Writes the text's characters into the glyphs (missing characters are NUL).
@@ -148,7 +148,7 @@ int32_t rankingRowCount() {
 
 void RankingPage::enter() {
     buildFrame();
-    buildTitle(stringsGet(kTitleText));
+    buildTitle(stringsGet(kRankingTitleText));
     open = 1;
     pulseAngle = 0;
     fadeAlpha = 0;
@@ -157,11 +157,11 @@ void RankingPage::enter() {
         firstRow() = 0;
         view() = 0;
     }
-    TextureBank::instance().load(kPlateSlot);
+    TextureBank::instance().load(kRankingPlateSlot);
     for (size_t i = 0; i < headers.size(); ++i) headers[i] = alloc(kHeaderPlates[i].r, 1, kGlyphSlot, 2);
     for (int i = 0; i < kLines; ++i) buildLine(i);
     for (size_t p = 0; p < framePieces.size(); ++p) {
-        SpriteNode* s = alloc(kFrame[p], 1 + 0.2f * static_cast<float>(p), kFrameSlot, 1);
+        SpriteNode* s = alloc(kRankingFrame[p], 1 + 0.2f * static_cast<float>(p), kRankingFrameSlot, 1);
         framePieces[p] = s;
         if (!s) continue;
         if (p <= 1) s->anchor = 2;
@@ -190,7 +190,7 @@ void RankingPage::buildLine(int i) {
     for (size_t k = 0; k < 7; ++k) line.playTime[k] = glyph(362 + 8.0f * static_cast<float>(k));
     line.playTime[7] = glyph(418);
     line.marker = alloc({439, 115 + kLineStep * fi, 47, 15, 0, 0, 0, 0}, 1, kGlyphSlot, 1);
-    line.difficulty = alloc({423, 115 + kLineStep * fi, 47, 12, 0, 0, 0, 0}, 1, kPlateSlot, 1);
+    line.difficulty = alloc({423, 115 + kLineStep * fi, 47, 12, 0, 0, 0, 0}, 1, kRankingPlateSlot, 1);
 }
 
 bool RankingPage::canScrollDown() const { return firstRow() + 1 <= rowCount - kLines; }
@@ -213,7 +213,7 @@ void RankingPage::update() {
     const size_t v = view() == 1 ? 2 : 0;
     for (int a = 0; a < 2; ++a) {
         setColour(arrows[static_cast<size_t>(a)], c);
-        setTexels(arrows[static_cast<size_t>(a)], kViewArrowU[v], 17, kViewArrowU[v + 1], 30);
+        setRankingTexels(arrows[static_cast<size_t>(a)], kViewArrowU[v], 17, kViewArrowU[v + 1], 30);
     }
     setColour(arrows[2], firstRow() >= 1 ? c : 0);
     setColour(arrows[3], canScrollDown() ? c : 0);
@@ -258,9 +258,9 @@ void RankingPage::drawLine(int i, uint32_t c) {
         std::snprintf(text, sizeof text, "%02d:%02d:%02d", row.stats.hours, row.stats.minutes, row.stats.seconds);
         setGlyphs(line.playTime, text, c);
         if (row.notByDeath & 1) {
-            setTexels(line.marker, 81, 48, 127, 62);
+            setRankingTexels(line.marker, 81, 48, 127, 62);
         } else {
-            setTexels(line.marker, 69, 104, 115, 118);
+            setRankingTexels(line.marker, 69, 104, 115, 118);
         }
         setColour(line.marker, c);
     } else {
@@ -287,7 +287,7 @@ void RankingPage::drawLine(int i, uint32_t c) {
     }
     if (!statistics && row.difficulty < kPlates.size() && line.difficulty) {
         const Plate& plate = kPlates[row.difficulty];
-        setTexels(line.difficulty, plate.u0, plate.v0, plate.u1, plate.v1);
+        setRankingTexels(line.difficulty, plate.u0, plate.v0, plate.u1, plate.v1);
         line.difficulty->hw = plate.width / 2;
         setColour(line.difficulty, c);
     } else {
@@ -347,7 +347,7 @@ void RankingPage::leave() {
     }
     freeAll(framePieces);
     freeAll(arrows);
-    TextureBank::instance().unload(kPlateSlot);
+    TextureBank::instance().unload(kRankingPlateSlot);
 }
 
 }  // namespace zimbrel::game::ui

@@ -28,7 +28,7 @@ constexpr int32_t kSoundTestTitleText = 8;
 constexpr int32_t kHelpText = 360;
 constexpr int32_t kFirstTrackFlag = 926;
 constexpr int32_t kMenuMusic = 24;
-constexpr int32_t kSeRefused = 3;
+constexpr int32_t kSoundTestSeRefused = 3;
 constexpr int32_t kTicksPerSecond = 30;
 constexpr int32_t kTimeWrap = 108000;
 constexpr int kColumnRows = 9;
@@ -65,7 +65,7 @@ constexpr std::array<SoundTestRect, 2> kLocked = {{{216, 18, 256, 36}, {216, 18,
 constexpr float kLockedWidth = 40;
 
 int8_t& soundTestCursor() { return databaseStatics().soundTestTrack; }
-uint8_t& listPage() { return databaseStatics().soundTestListPage; }
+uint8_t& soundTestListPage() { return databaseStatics().soundTestListPage; }
 int pageOf(int track) { return track >= kFirstPage1Track ? 1 : 0; }
 
 SpriteNode* titleSprite(int track, float x, float y) {
@@ -100,7 +100,7 @@ void SoundTestPage::enter() {
     TextureBank::instance().load(kTitleSlot);
     if (menuCursorResets()) {
         soundTestCursor() = 0;
-        listPage() = 0;
+        soundTestListPage() = 0;
     }
     menuSoundTestPanelBuild();
     buttonIcons[0] = menuButtonIcon(169, 363, 1, 16, 17, kPadCross, true);
@@ -113,7 +113,7 @@ void SoundTestPage::enter() {
     headerNumber[0] = glyph(124, 85);
     headerNumber[1] = glyph(132, 85);
     for (size_t k = 0; k < timeGlyphs.size(); ++k) timeGlyphs[k] = glyph(353 + 8 * static_cast<float>(k), 85);
-    buildList(listPage());
+    buildList(soundTestListPage());
     showTitle(soundTestCursor());
     buildPanel(static_cast<int>(PanelLayout::OneLine));
     soundManager().stopBgm(8);
@@ -145,7 +145,7 @@ void SoundTestPage::buildList(int page) {
     for (SpriteNode*& s : listTitles) menuFreeSprite(s);
     for (SpriteNode*& s : pageArrows) menuFreeSprite(s);
     if (page < 0) return;
-    listPage() = static_cast<uint8_t>(page);
+    soundTestListPage() = static_cast<uint8_t>(page);
     for (int k = 0; k < kListRows && kListRows * page + k < kTracks; ++k) {
         const int track = kListRows * page + k;
         const float column = static_cast<float>(k / kColumnRows);
@@ -219,7 +219,7 @@ void SoundTestPage::drawHeader() {
 void SoundTestPage::drawList() {
     const bool dimmed = playingTrack != kNone || musicReported();
     for (int k = 0; k < kListRows; ++k) {
-        const int track = kListRows * listPage() + k;
+        const int track = kListRows * soundTestListPage() + k;
         uint32_t rgb = dimmed ? kDimmed : kMenuSpriteWhite;
         if (track == soundTestCursor()) rgb = kCursorRed;
         const uint32_t c = menuWithAlpha(rgb, fadeAlpha);
@@ -249,7 +249,7 @@ void SoundTestPage::advanceAfterTrackEnd() {
 }
 
 void SoundTestPage::moveTo(int track) {
-    if (pageOf(track) != listPage()) buildList(pageOf(track));
+    if (pageOf(track) != soundTestListPage()) buildList(pageOf(track));
     soundTestCursor() = static_cast<int8_t>(track);
     showTitle(track);
     menuPlaySe(kSeCursor);
@@ -261,15 +261,15 @@ void SoundTestPage::handleInput() {
     const bool music = musicReported();
     if (playingTrack == kNone && !music) {
         const int track = soundTestCursor();
-        const int first = listPage() == 0 ? 0 : kFirstPage1Track;
-        const int last = listPage() == 0 ? kFirstPage1Track - 1 : kTracks - 1;
+        const int first = soundTestListPage() == 0 ? 0 : kFirstPage1Track;
+        const int last = soundTestListPage() == 0 ? kFirstPage1Track - 1 : kTracks - 1;
         if (pad.repeat & kMenuLeft) {
-            if (listPage() == 1) {
+            if (soundTestListPage() == 1) {
                 moveTo(0);
             } else if (track >= kColumnRows) {
                 moveTo(track - kColumnRows);
             }
-        } else if ((pad.repeat & kMenuRight) && listPage() == 0) {
+        } else if ((pad.repeat & kMenuRight) && soundTestListPage() == 0) {
             moveTo(track >= kColumnRows ? kFirstPage1Track : track + kColumnRows);
         } else if (pad.repeat & kMenuUp) {
             moveTo(track == first ? last : track - 1);
@@ -280,7 +280,7 @@ void SoundTestPage::handleInput() {
             if (soundTestTrackPlayable(soundTestCursor())) {
                 startTrack(soundTestCursor());
             } else {
-                menuPlaySe(kSeRefused);
+                menuPlaySe(kSoundTestSeRefused);
             }
             return;
         }
@@ -294,7 +294,7 @@ void SoundTestPage::handleInput() {
         playingTrack = kNone;
         menuPlaySe(kSeCancelled);
     } else {
-        menuPlaySe(kSeRefused);
+        menuPlaySe(kSoundTestSeRefused);
     }
 }
 
@@ -310,14 +310,14 @@ void SoundTestPage::pointerHover() {
 
 void SoundTestPage::pointerRegions() {
     if (!open || !titleSettled) return;
-    for (int k = 0; k < kListRows && kListRows * listPage() + k < kTracks; ++k) {
+    for (int k = 0; k < kListRows && kListRows * soundTestListPage() + k < kTracks; ++k) {
         const float x = k >= kColumnRows ? 269 : 29;
         const float y = 124 + 26 * static_cast<float>(k % kColumnRows);
-        menuPointerAddRegion(this, kListRows * listPage() + k, x, y, 232, 26, kPadCross, 0);
+        menuPointerAddRegion(this, kListRows * soundTestListPage() + k, x, y, 232, 26, kPadCross, 0);
     }
     menuPointerAddRegion(this, 64, 165, 359, 57, 24, kPadCross, 0);
     menuPointerAddRegion(this, 65, 226, 357, 120, 26, kPadCircle, 0);
-    if (listPage() == 1) {
+    if (soundTestListPage() == 1) {
         menuPointerAddRegion(this, 80, 20, 95, 18, 21, kPadLeft, 0);
         menuPointerAddRegion(this, 81, 20, 362, 18, 21, kPadLeft, 0);
     } else {

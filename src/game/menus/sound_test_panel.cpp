@@ -8,7 +8,7 @@ namespace zimbrel::game::ui {
 
 namespace {
 
-constexpr int kPanelSlot = 46;
+constexpr int kSoundPanelSlot = 46;
 constexpr int kBarSlot = 39;
 
 struct TexRect {
@@ -26,19 +26,19 @@ void menuSoundTestPanelBuild() {
     SpriteList& list = SpriteList::instance();
     size_t n = 0;
     auto add = [&](float x, float y, float w, float h, TexRect r, int slot) {
-        group.sprites[n++] = list.alloc(x, y, 1, w, h, r.u0, r.v0, r.u1, r.v1, slot, slot == kPanelSlot ? 1 : 0);
+        group.sprites[n++] = list.alloc(x, y, 1, w, h, r.u0, r.v0, r.u1, r.v1, slot, slot == kSoundPanelSlot ? 1 : 0);
     };
-    for (int k = 0; k < 10; ++k) add(107 + 30.0f * static_cast<float>(k), 70, 30, 6, {93, 6, 103, 12}, kPanelSlot);
-    for (int k = 0; k < 10; ++k) add(107 + 30.0f * static_cast<float>(k), 106, 30, 6, {93, 0, 103, 6}, kPanelSlot);
-    add(407, 70, 13, 6, {103, 6, 116, 12}, kPanelSlot);
-    add(407, 106, 13, 6, {103, 0, 116, 6}, kPanelSlot);
-    add(427, 82, 15, 18, {116, 0, 128, 18}, kPanelSlot);
-    add(412, 76, 15, 30, {116, 18, 128, 48}, kPanelSlot);
-    add(99, 70, 8, 6, {85, 6, 93, 12}, kPanelSlot);
-    add(99, 106, 8, 6, {85, 0, 93, 6}, kPanelSlot);
-    add(96, 76, 9, 30, {76, 18, 85, 48}, kPanelSlot);
-    add(79, 71, 17, 40, {59, 8, 76, 48}, kPanelSlot);
-    group.sprites[n++] = list.allocBlank(kPanelSlot, 1);
+    for (int k = 0; k < 10; ++k) add(107 + 30.0f * static_cast<float>(k), 70, 30, 6, {93, 6, 103, 12}, kSoundPanelSlot);
+    for (int k = 0; k < 10; ++k) add(107 + 30.0f * static_cast<float>(k), 106, 30, 6, {93, 0, 103, 6}, kSoundPanelSlot);
+    add(407, 70, 13, 6, {103, 6, 116, 12}, kSoundPanelSlot);
+    add(407, 106, 13, 6, {103, 0, 116, 6}, kSoundPanelSlot);
+    add(427, 82, 15, 18, {116, 0, 128, 18}, kSoundPanelSlot);
+    add(412, 76, 15, 30, {116, 18, 128, 48}, kSoundPanelSlot);
+    add(99, 70, 8, 6, {85, 6, 93, 12}, kSoundPanelSlot);
+    add(99, 106, 8, 6, {85, 0, 93, 6}, kSoundPanelSlot);
+    add(96, 76, 9, 30, {76, 18, 85, 48}, kSoundPanelSlot);
+    add(79, 71, 17, 40, {59, 8, 76, 48}, kSoundPanelSlot);
+    group.sprites[n++] = list.allocBlank(kSoundPanelSlot, 1);
     add(105, 76, 307, 30, {50, 42, 58, 50}, kBarSlot);
 }
 

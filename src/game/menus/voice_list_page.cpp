@@ -87,9 +87,9 @@ constexpr std::array<Portrait, 24> kPortraits = {{
 }};
 // clang-format on
 
-int8_t& column() { return databaseStatics().voiceListColumn; }
-int8_t& row() { return databaseStatics().voiceListRow; }
-int32_t& top() { return databaseStatics().voiceListTop; }
+int8_t& voiceListColumn() { return databaseStatics().voiceListColumn; }
+int8_t& voiceListRow() { return databaseStatics().voiceListRow; }
+int32_t& voiceListTop() { return databaseStatics().voiceListTop; }
 
 const Portrait* portraitOf(const char* name) {
     for (const Portrait& p : kPortraits) {
@@ -117,11 +117,11 @@ const VoiceListEntry& voiceListEntry(int r, int c) {
 void voiceListShowNumber() {
     if (menuTalkRunning()) return;
     TextBoxes& boxes = TextBoxes::instance();
-    if (column() == VoiceListPage::kPictureColumn) {
+    if (voiceListColumn() == VoiceListPage::kPictureColumn) {
         boxes.clear(0);
         return;
     }
-    const int32_t number = (top() + row()) * VoiceListPage::kColumns + column() + 1;
+    const int32_t number = (voiceListTop() + voiceListRow()) * VoiceListPage::kColumns + voiceListColumn() + 1;
     boxes.set(36, 351, 320, 72, 0, kNumberFormat, number);
     boxes.boxes[0].revealStep = 4;
 }
@@ -133,7 +133,7 @@ void VoiceListPage::enter() {
     buildTitle(stringsGet(kVoiceListTitleText));
     open = 1;
     fadeAlpha = 0;
-    if (menuCursorResets()) column() = 0, row() = 0, top() = 0;
+    if (menuCursorResets()) voiceListColumn() = 0, voiceListRow() = 0, voiceListTop() = 0;
     TextureBank& bank = TextureBank::instance();
     for (int slot : {kVoiceListFrameSlot, kPortraitSlot, kMorePortraitsSlot}) bank.load(slot);
     SpriteList& list = SpriteList::instance();
@@ -166,7 +166,7 @@ void VoiceListPage::buildPortraits() {
         for (int c = 0; c < kColumns; ++c) {
             SpriteNode*& s = portraits[static_cast<size_t>(k * kColumns + c)];
             menuFreeSprite(s);
-            const Portrait* p = portraitOf(voiceListEntry(top() + k, c).name);
+            const Portrait* p = portraitOf(voiceListEntry(voiceListTop() + k, c).name);
             if (!p) continue;
             s = list.alloc(46 + 30 * static_cast<float>(c), 66 + 39 * static_cast<float>(k), 2, 24, 28, p->u, p->v,
                            p->u + 24, p->v + 28, p->slot, 1);
@@ -218,15 +218,15 @@ void VoiceListPage::update() {
         }
         const uint32_t white = menuWithAlpha(kMenuSpriteWhite, fadeAlpha);
         if (cursorSprite) {
-            cursorSprite->cx = cellLeft(column()) + 15;
-            cursorSprite->cy = 62 + 39 * static_cast<float>(row()) + 18;
+            cursorSprite->cx = cellLeft(voiceListColumn()) + 15;
+            cursorSprite->cy = 62 + 39 * static_cast<float>(voiceListRow()) + 18;
             cursorSprite->colour = white;
         }
         for (SpriteNode* s : cellFrames) menuSetColour(s, white);
         for (int k = 0; k < kVisibleRows; ++k) {
-            const bool complete = rowComplete[static_cast<size_t>(top() + k)] != 0;
+            const bool complete = rowComplete[static_cast<size_t>(voiceListTop() + k)] != 0;
             for (int c = 0; c < kColumns; ++c) {
-                const bool lit = menuFlag(voiceListEntry(top() + k, c).flag);
+                const bool lit = menuFlag(voiceListEntry(voiceListTop() + k, c).flag);
                 menuSetColour(portraits[static_cast<size_t>(k * kColumns + c)],
                               menuWithAlpha(lit ? kMenuSpriteWhite : kDark, fadeAlpha));
             }
@@ -236,14 +236,14 @@ void VoiceListPage::update() {
                           menuWithAlpha(complete ? kMenuSpriteWhite : kUnlit, fadeAlpha));
         }
         for (SpriteNode* s : picture) menuSetColour(s, white);
-        menuSetColour(upArrow, top() > 0 ? white : 0);
-        menuSetColour(downArrow, top() < kLastTop ? white : 0);
+        menuSetColour(upArrow, voiceListTop() > 0 ? white : 0);
+        menuSetColour(downArrow, voiceListTop() < kLastTop ? white : 0);
     }
     menuTalkUpdateWindow();
 }
 
 void VoiceListPage::showPicture() {
-    pictureRow = top() + row();
+    pictureRow = voiceListTop() + voiceListRow();
     TextureBank& bank = TextureBank::instance();
     SpriteList& list = SpriteList::instance();
     for (int i = 0; i < 4; ++i) {
@@ -283,9 +283,9 @@ void VoiceListPage::handleInput() {
     const bool shown = pictureRow >= 0;
     if (pad.pressed & kPadCross) {
         if (shown) return;
-        const int r = top() + row();
-        if (column() < kColumns) {
-            const VoiceListEntry& e = voiceListEntry(r, column());
+        const int r = voiceListTop() + voiceListRow();
+        if (voiceListColumn() < kColumns) {
+            const VoiceListEntry& e = voiceListEntry(r, voiceListColumn());
             if (!menuFlag(e.flag)) {
                 menuPlaySe(kVoiceListSeRefused);
                 return;
@@ -315,28 +315,28 @@ void VoiceListPage::handleInput() {
         return;
     }
     if (shown) return;
-    if ((pad.repeat & kMenuLeft) && column() > 0) {
-        column() -= 1;
+    if ((pad.repeat & kMenuLeft) && voiceListColumn() > 0) {
+        voiceListColumn() -= 1;
         moved();
-    } else if ((pad.repeat & kMenuRight) && column() < kPictureColumn) {
-        column() += 1;
+    } else if ((pad.repeat & kMenuRight) && voiceListColumn() < kPictureColumn) {
+        voiceListColumn() += 1;
         moved();
     }
     bool scrolled = false;
     if (pad.repeat & kMenuUp) {
-        if (row() > 0) {
-            row() -= 1;
+        if (voiceListRow() > 0) {
+            voiceListRow() -= 1;
             moved();
-        } else if (top() > 0) {
-            top() -= 1;
+        } else if (voiceListTop() > 0) {
+            voiceListTop() -= 1;
             scrolled = true;
         }
     } else if (pad.repeat & kMenuDown) {
-        if (row() < kVisibleRows - 1) {
-            row() += 1;
+        if (voiceListRow() < kVisibleRows - 1) {
+            voiceListRow() += 1;
             moved();
-        } else if (top() < kLastTop) {
-            top() += 1;
+        } else if (voiceListTop() < kLastTop) {
+            voiceListTop() += 1;
             scrolled = true;
         }
     }
@@ -353,9 +353,9 @@ void VoiceListPage::pointerHover() {
     if (index < 0 || index >= 14 * kVisibleRows) return;
     const int r = index / 14;
     const int c = index % 14;
-    if (r != row() || c != column()) {
-        row() = static_cast<int8_t>(r);
-        column() = static_cast<int8_t>(c);
+    if (r != voiceListRow() || c != voiceListColumn()) {
+        voiceListRow() = static_cast<int8_t>(r);
+        voiceListColumn() = static_cast<int8_t>(c);
         moved();
     }
 }
@@ -367,8 +367,8 @@ void VoiceListPage::pointerRegions() {
             menuPointerAddRegion(this, 14 * r + c, cellLeft(c), 62 + 39 * static_cast<float>(r), 30, 36, kPadCross, 0);
         }
     }
-    if (top() > 0) menuPointerAddRegion(this, 256, 19, 56, 20, 21, kPadUp, 0);
-    if (top() <= kLastTop - 1) menuPointerAddRegion(this, 257, 19, 317, 21, 21, kPadDown, 0);
+    if (voiceListTop() > 0) menuPointerAddRegion(this, 256, 19, 56, 20, 21, kPadUp, 0);
+    if (voiceListTop() <= kLastTop - 1) menuPointerAddRegion(this, 257, 19, 317, 21, 21, kPadDown, 0);
 }
 
 }  // namespace zimbrel::game::ui

@@ -17,12 +17,12 @@ namespace zimbrel::game::ui {
 namespace {
 
 constexpr int32_t kZimbrelListTitleText = 6;
-constexpr int32_t kFirstNameText = 130;
-constexpr int32_t kFirstHelpText = 194;
+constexpr int32_t kZimbrelListFirstNameText = 130;
+constexpr int32_t kZimbrelListFirstHelpText = 194;
 constexpr int32_t kUnreadHelpText = 258;
 constexpr int32_t kZimbrelListFirstFlag = 1155;
-constexpr int32_t kListMusic = 25;
-constexpr uint32_t kListMusicFlag = 951;
+constexpr int32_t kZimbrelListMusic = 25;
+constexpr uint32_t kZimbrelListMusicFlag = 951;
 constexpr int kZimbrelListArrowSlot = 40;
 // Seven full-width question marks.
 constexpr char kUnreadName[] = "\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48";
@@ -38,7 +38,7 @@ float positionY(int32_t i) { return 75 + 30 * static_cast<float>(i % ZimbrelList
 bool zimbrelEntryReadable(int32_t entry) { return menuFlag(kZimbrelListFirstFlag + entry); }
 
 const char* zimbrelEntryHelp(int32_t entry) {
-    return stringsGet(zimbrelEntryReadable(entry) ? kFirstHelpText + entry : kUnreadHelpText);
+    return stringsGet(zimbrelEntryReadable(entry) ? kZimbrelListFirstHelpText + entry : kUnreadHelpText);
 }
 
 void zimbrelListShowHelp(int32_t entry) {
@@ -89,12 +89,12 @@ void ZimbrelListPage::update() {
         printer.penX = positionX(i);
         printer.penY = positionY(i);
         printer.colour = menuWithAlpha(rgb, fadeAlpha);
-        printer.print("%s", readable ? stringsGet(kFirstNameText + entry) : kUnreadName);
+        printer.print("%s", readable ? stringsGet(kZimbrelListFirstNameText + entry) : kUnreadName);
     }
     if (!TextBoxes::instance().isActive(0) && fadeAlpha == kMenuFadeFull) {
         zimbrelListShowHelp(zimbrelListTop() + zimbrelListCursor());
-        soundManager().playBgm(kListMusic, 4, 1);
-        GameFlags::instance().set(kListMusicFlag);
+        soundManager().playBgm(kZimbrelListMusic, 4, 1);
+        GameFlags::instance().set(kZimbrelListMusicFlag);
     }
     const uint32_t white = menuWithAlpha(kMenuSpriteWhite, fadeAlpha);
     for (int k = 0; k < 2; ++k) {

@@ -23,7 +23,7 @@ namespace {
 
 using alchemy::Vec3;
 
-constexpr float kDegree = 0.017453292f;
+constexpr float kDeviceDegree = 0.017453292f;
 constexpr int32_t kDoorOpening = 0x1BE450;
 constexpr int32_t kDoorShakeUp = 0x1BE530;
 constexpr int32_t kDoorShakeDown = 0x1BE5A0;
@@ -300,7 +300,7 @@ void objLeverSetup(Chr& chr) {
     chr.hitVolume = attackTable().addSphereVolume(80.0f, &chr);
     d.iwork[15] = GameFlags::instance().test(objLeverFlag(chr.tag)) ? 1 : 0;
     d.fwork[14] = d.iwork[15] != 0 ? 45.0f : -30.0f;
-    objTiltFrame(chr.frame, d.fwork[14] * kDegree);
+    objTiltFrame(chr.frame, d.fwork[14] * kDeviceDegree);
 }
 
 void objLeverEffects(Chr& lever, bool quiet) {
@@ -354,7 +354,7 @@ void objLeverTick(Chr& lever) {
             break;
         default: return;
     }
-    objTiltFrame(lever.frame, d.fwork[14] * kDegree);
+    objTiltFrame(lever.frame, d.fwork[14] * kDeviceDegree);
     objStoreFrame(lever);
 }
 

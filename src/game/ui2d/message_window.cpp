@@ -10,11 +10,11 @@ namespace zimbrel::game {
 
 namespace {
 
-constexpr std::string_view kFlagChars = "0123456789-+ #.";
-constexpr size_t kMaxFlags = 14;
+constexpr std::string_view kWindowFlagChars = "0123456789-+ #.";
+constexpr size_t kWindowMaxFlags = 14;
 constexpr size_t kPieceLimit = 511;  // one directive is formatted into 512 bytes
 constexpr float kDepth = 3.5f;
-constexpr uint32_t kTextColour = 0xBBBBBB;
+constexpr uint32_t kWindowTextColour = 0xBBBBBB;
 
 // The text up to its first NUL or newline, at most `limit` bytes.
 size_t lineLength(std::string_view text, size_t limit) {
@@ -47,7 +47,8 @@ size_t messageFormat(char* destination, size_t length, std::string_view format, 
             continue;
         }
         size_t j = i + 1;
-        while (j < format.size() && j - (i + 1) < kMaxFlags && kFlagChars.find(format[j]) != std::string_view::npos)
+        while (j < format.size() && j - (i + 1) < kWindowMaxFlags &&
+               kWindowFlagChars.find(format[j]) != std::string_view::npos)
             ++j;
         if (j >= format.size() || format[j] == '\0') break;  // a "%" at the very end ends the output
         const std::string_view flags = format.substr(i + 1, j - (i + 1));
@@ -149,7 +150,7 @@ void MessageWindow::draw() {
         const char* text = lines[static_cast<size_t>(i)].data();
         std::string_view shown(text);
         if (i == 0) shown = shown.substr(0, static_cast<size_t>(std::clamp(reveal, 0, 128)));
-        printer.colour = lineAlpha(t) << 24 | kTextColour;
+        printer.colour = lineAlpha(t) << 24 | kWindowTextColour;
         printer.penX = lineX;
         printer.penY = lineY - 18.0f * static_cast<float>(i);
         printer.print("%s\n", shown);

@@ -13,7 +13,7 @@ namespace {
 
 // The line being built is cut off before it outgrows the 128-byte line buffer.
 constexpr size_t kLineStop = 126;
-constexpr float kDepth = 3.5f;
+constexpr float kBoxDepth = 3.5f;
 
 bool validIndex(int index) { return index >= 0 && index < TextBoxes::kCount; }
 
@@ -103,7 +103,7 @@ void TextBoxes::draw(TextBox& box) {
         printer.colour = (static_cast<uint32_t>(static_cast<int32_t>(box.alpha * 64)) << 24) + box.colour;
         printer.scaleX = box.scale * 8;
         printer.scaleY = box.sizeY * 9;
-        printer.depth = kDepth;
+        printer.depth = kBoxDepth;
         if (vertical) {
             printer.penX = running;
             printer.penY = box.y;

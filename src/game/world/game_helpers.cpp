@@ -52,7 +52,7 @@ std::array<Word*, kLaterWords> laterWords(Status& s) {
 
 int32_t clampRating(int32_t value) { return std::clamp(value, -99, 99); }
 
-ItemContext& itemRules() {
+ItemContext& helperItemRules() {
     itemRulesInit();
     return itemsContext();
 }
@@ -67,7 +67,7 @@ void saveItem(const ItemInstance* item, uint8_t* out) {
 ItemInstance* restoreItem(const uint8_t* in) {
     ItemSaveRecord record;
     record.read(in);
-    return record.restore(itemRules());
+    return record.restore(helperItemRules());
 }
 
 void restoreWords(int32_t* const* words, size_t first, size_t last, const uint8_t* in) {
@@ -86,7 +86,7 @@ void playerStatusToSave(const StatusBlock& status, uint8_t* out) {
     saveItem(status.wornInstance, out + kWornItemAt);
     static_assert(kSecondItemAt + kItemRecordSize == kDerivedAt);
     saveItem(status.wornLink, out + kSecondItemAt);
-    const ItemContext& items = itemRules();
+    const ItemContext& items = helperItemRules();
     savePutU32(out, kDerivedAt, static_cast<uint32_t>(status.maxHpEffective()));
     savePutU32(out, kDerivedAt + 4, static_cast<uint32_t>(status.effectiveMaxVt()));
     savePutU32(out, kDerivedAt + 8, static_cast<uint32_t>(clampRating(itemsInventory().attackRating(items))));

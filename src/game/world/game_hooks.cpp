@@ -44,12 +44,12 @@ constexpr float kNearPlane = 10.0f;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 GameRuntime& runtime() { return gameRuntime(); }
-Chr* player() { return characterList().player; }
-bool hasPlayer() { return player() != nullptr; }
+Chr* hookPlayer() { return characterList().player; }
+bool hasPlayer() { return hookPlayer() != nullptr; }
 
 // A word of the player's status by its console offset.
 int playerStat(int offset) {
-    const Chr* chr = player();
+    const Chr* chr = hookPlayer();
     if (!chr || offset < 0 || offset % 4 != 0) return 0;
     const StatusBlock& s = chr->status;
     const int32_t words[kStatusWords] = {s.maxHp,
@@ -74,15 +74,15 @@ int playerStat(int offset) {
 }
 
 void resetPlayerStatus() {
-    if (Chr* chr = player()) StatusBlock::initPlayerDefaults(chr->status);
+    if (Chr* chr = hookPlayer()) StatusBlock::initPlayerDefaults(chr->status);
 }
 
 void applyRunBonuses() {
-    if (Chr* chr = player()) StatusBlock::recountFlagBonuses(chr->status);
+    if (Chr* chr = hookPlayer()) StatusBlock::recountFlagBonuses(chr->status);
 }
 
 void playPlayerMotion(const char* name) {
-    Chr* chr = player();
+    Chr* chr = hookPlayer();
     if (!chr || !name) return;
     const int32_t clip = chr->model.anim.findClip(name);
     if (clip >= 0) chr->model.anim.play(clip);
@@ -120,7 +120,7 @@ void fillFlagHooks() {
     GameFlagHooks& hooks = GameFlagHooks::instance();
     hooks.currentFloor = [] { return runtime().currentFloor; };
     hooks.playerStatus = [](int32_t bits) {
-        if (Chr* chr = player()) chr->status.applyStatusMask(static_cast<uint32_t>(bits));
+        if (Chr* chr = hookPlayer()) chr->status.applyStatusMask(static_cast<uint32_t>(bits));
     };
     hooks.probe = &probeObjects;
 }
@@ -148,19 +148,19 @@ void fillSaveHooks() {
     };
     hooks.hasPlayer = &hasPlayer;
     hooks.playerHp = [](uint32_t) {
-        const Chr* chr = player();
+        const Chr* chr = hookPlayer();
         return chr ? static_cast<uint32_t>(std::max(chr->status.hp, 0)) : 0u;
     };
     hooks.resetPlayerStatus = &resetPlayerStatus;
     hooks.zeroPlayerHp = [] {
-        if (Chr* chr = player()) chr->status.hp = 0;
+        if (Chr* chr = hookPlayer()) chr->status.hp = 0;
     };
     hooks.applyRunBonuses = &applyRunBonuses;
     hooks.packPlayerStatus = [](uint8_t* dst) {
-        if (const Chr* chr = player()) playerStatusToSave(chr->status, dst);
+        if (const Chr* chr = hookPlayer()) playerStatusToSave(chr->status, dst);
     };
     hooks.unpackPlayerStatus = [](const uint8_t* src) {
-        if (Chr* chr = player()) playerStatusFromSave(chr->status, src);
+        if (Chr* chr = hookPlayer()) playerStatusFromSave(chr->status, src);
     };
 }
 
@@ -343,7 +343,7 @@ void entityDropItem(void* entity) {
 }
 
 void entityPlacePlayer(const PlayerStart& start) {
-    Chr* chr = player();
+    Chr* chr = hookPlayer();
     if (!chr || start.valid == 0) return;
     chr->frame.reset();
     if (start.relative != 0) {

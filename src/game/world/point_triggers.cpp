@@ -106,7 +106,7 @@ void hideMap() {
 Chr* player() { return characterList().player; }
 
 // A player of kind 0 or 2 with HP 0 is dead; other kinds never are.
-bool playerAlive() {
+bool playerStillAlive() {
     const Chr* chr = player();
     if (!chr) return false;
     return (chr->kind != Chr::Player && chr->kind != Chr::Enemy) || chr->status.hp != 0;
@@ -181,7 +181,7 @@ void resetPlayerTint() {
 
 // States 5 to 8 end when the player dies.
 bool leavingCancelled(PointTrigger& t) {
-    if (playerAlive()) return false;
+    if (playerStillAlive()) return false;
     resetPlayerTint();
     triggers().leaving = 0;
     t.state = 0;
@@ -252,7 +252,7 @@ void tickLeaving(PointTrigger& t) {
 
 void tickHubNorth(PointTrigger& t) {
     const Chr* chr = player();
-    if (!playerAlive()) return;
+    if (!playerStillAlive()) return;
     const alchemy::Vec3& p = chr->frame.position;
     if (p.z < t.z && p.x > -900.0f && p.x < -200.0f) {
         if ((t.flags & PointTrigger::kLatch) == 0) ask(t, kHubNorth);
@@ -262,7 +262,7 @@ void tickHubNorth(PointTrigger& t) {
 }
 
 void tickExitWatch(PointTrigger& t) {
-    if (!playerAlive()) return;
+    if (!playerStillAlive()) return;
     const Chr& chr = *player();
     const EventBindings& bindings = eventBindings();
     if (t.code == kPt00 && !effectAlive(t.glowEffect)) t.glowEffect = spawnEffect(kGlowEffect, {t.x, t.y + 1.0f, t.z});
@@ -317,12 +317,12 @@ bool storyItemWaits(const PointTrigger& t) {
 // A "PT13" waits while its item lies in the world; once it is taken (or when
 // there is none), the player leaves.
 void tickStoryPoint(PointTrigger& t) {
-    if (!playerAlive() || storyItemWaits(t)) return;
+    if (!playerStillAlive() || storyItemWaits(t)) return;
     enterLeaving1(t);
 }
 
 void tickLastExit(PointTrigger& t) {
-    if (!playerAlive() || distance2(t, *player()) > 2500.0f) return;
+    if (!playerStillAlive() || distance2(t, *player()) > 2500.0f) return;
     GameFlags& flags = GameFlags::instance();
     for (const RewardRow& row : kRewardRows) {
         if (!flags.test(row.test)) continue;

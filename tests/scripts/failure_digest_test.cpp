@@ -1,0 +1,73 @@
+// scripts/failure-digest --outside over ctest logs of its own: which failed suites failed
+// for a cause outside the project (Wine, the display server) and so run once more.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace zimbrel {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const std::string kDigestScript = std::string("env -u LD_PRELOAD '") + ZIMBREL_SOURCE_DIR + "/scripts/failure-digest'";
+
+// ctest's log of one failed suite, as ctest writes it.
+std::string suiteLog(int index, const std::string& name, const std::string& output) {
+    return std::to_string(index) + "/3 Testing: " + name + "\n" + std::to_string(index) + "/3 Test: " + name +
+           "\nCommand: \"" + name + "\"\nOutput:\n----------------------------------------------------------\n" +
+           output + "<end of output>\nTest time =   1.00 sec\n";
+}
+
+struct OutsideCase {
+    const char* name;
+    std::string output;    // the failed suite's
+    std::string expected;  // the line --outside prints for it; empty: none
+};
+
+class FailureDigestOutside : public testing::TestWithParam<OutsideCase> {};
+
+TEST_P(FailureDigestOutside, ListsOnlySuitesThatFailedBeforeAnyAssertion) {
+    const OutsideCase& c = GetParam();
+    TempDir dir;
+    const std::filesystem::path temporary = dir / "Testing" / "Temporary";
+    writeFile(temporary / "LastTestsFailed.log", "2:test_game_chr\n");
+    writeFile(temporary / "LastTest.log",
+              suiteLog(1, "test_data", "all fine\n") + suiteLog(2, "test_game_chr", c.output));
+    const std::filesystem::path out = dir / "out.txt";
+    const int status =
+        std::system((kDigestScript + " --outside '" + dir.path().string() + "' >'" + out.string() + "'").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(readFile(out), c.expected.empty() ? "" : "test_game_chr\t" + c.expected + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, FailureDigestOutside,
+    testing::Values(
+        OutsideCase{"wine_client_lost_its_server", "wine client error:0: recvmsg: Connection reset by peer\n",
+                    "wine client error:0: recvmsg: Connection reset by peer"},
+        OutsideCase{"display_refused_in_a_set_up",
+                    "raylib WARNING: GLFW: Error: 65544 Description: X11: Failed to open display :3\n"
+                    "window_test.cpp:40: Failure\nValue of: IsWindowReady()\n[  FAILED  ] Window.Opens (5 ms)\n",
+                    "raylib WARNING: GLFW: Error: 65544 Description: X11: Failed to open display :3"},
+        OutsideCase{"wine_without_a_display", "Application tried to create a window, but no driver could be loaded.\n",
+                    "Application tried to create a window, but no driver could be loaded."},
+        OutsideCase{"assertion_before_the_display_went",
+                    "chr_test.cpp:12: Failure\nExpected equality\n[  FAILED  ] Chr.Walks (3 ms)\n"
+                    "X11: Failed to open display :3\n",
+                    ""},
+        OutsideCase{"silent_end_before_main", "", "no output at all after 1.00 s: it ended before its main"},
+        OutsideCase{"sanitizer_report", "==123==ERROR: AddressSanitizer: heap-use-after-free\n", ""},
+        OutsideCase{"crash_without_output", "Segmentation fault\n", ""}),
+    [](const testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zimbrel
