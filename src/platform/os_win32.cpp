@@ -367,7 +367,7 @@ namespace {
 constexpr DWORD kCopyChunkBytes = 64 * 1024;
 
 // Copies every byte of `in` to `out` and flushes it; the failing call's error, or 0.
-DWORD copyHandle(HANDLE in, HANDLE out, const fs::path& written) {
+DWORD copyFileHandle(HANDLE in, HANDLE out, const fs::path& written) {
     std::vector<char> buffer(kCopyChunkBytes);
     for (;;) {
         DWORD got = 0;
@@ -394,7 +394,7 @@ bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem:
     ::DeleteFileW(partial.c_str());
     HANDLE out = ::CreateFileW(partial.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    const DWORD code = out == INVALID_HANDLE_VALUE ? ::GetLastError() : copyHandle(toHandle(in), out, partial);
+    const DWORD code = out == INVALID_HANDLE_VALUE ? ::GetLastError() : copyFileHandle(toHandle(in), out, partial);
     closeFile(in);
     if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
     if (code != 0) {

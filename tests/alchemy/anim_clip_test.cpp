@@ -239,7 +239,7 @@ TEST(AnimClip, SharedDataLoadsWithinTheFileAllowance) {
         std::vector<int> clips;
         for (int i = 0; i < 20; ++i) clips.push_back(igbAnimation(b, {.name = "M" + std::to_string(100 + i)}));
         c.share(b, clips);
-        auto file = parse(b);
+        auto file = parseClipFile(b);
         file->path = "chr/model.igb";
         std::vector<std::string> warnings;
         testing::internal::CaptureStderr();

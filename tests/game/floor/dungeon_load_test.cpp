@@ -276,7 +276,7 @@ TEST(DungeonLoad, RoomPointsBeyondAnyFloorAreLeftOut) {
          "spawn E01A 0 at (100, -1e+07, 100) lies beyond any floor; left out", 1, 0, 1},
         {"far negative", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", -3e9f, 0, 100)); },
          "spawn E01A 1 at (-3e+09, 0, 100) lies beyond any floor; left out", 1, 0, 1},
-        {"at the bound", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 262144.0f, 0, -262144.0f)); }, "", 2, 0, 1},
+        {"at the bound", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 262144, 0, -262144)); }, "", 2, 0, 1},
         {"emitter not a number",
          [&](RdtDesc& r) {
              r.emitters = {{{3, word(kNan), 0, 0, 0, word(1)}}};
