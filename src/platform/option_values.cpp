@@ -51,6 +51,17 @@ bool isNamedDevice(std::string_view name) {
     return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
+// Whether the folder a name lies in exists. A bare drive ("C:" of "C:shot.png") stands for
+// that drive's current folder, which exists whenever the drive does; asked as "C:" itself,
+// Wine answers that it is no folder.
+bool inExistingFolder(const fs::path& named) {
+    fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
+    if (parent.has_root_name() && !parent.has_root_directory() && parent.relative_path().empty())
+        parent = parent.root_name() / fs::path("/");
+    std::error_code ec;
+    return fs::is_directory(parent, ec);
+}
+
 }  // namespace
 
 bool isWindowsDeviceName(std::string_view path) {
@@ -226,8 +237,7 @@ std::optional<fs::path> OptionReader::outputFile(std::string_view option, const 
         refuse(option, text, "is not a regular file");
         return std::nullopt;
     }
-    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!fs::is_directory(parent, ec)) {
+    if (!inExistingFolder(path)) {
         refuse(option, text, "is not in an existing folder");
         return std::nullopt;
     }
@@ -270,9 +280,7 @@ std::optional<fs::path> OptionReader::folder(std::string_view option, const char
         return std::nullopt;
     }
     // Only the folder itself is ever made: a mistyped parent is said, never built.
-    const fs::path named = path.has_filename() ? path : path.parent_path();
-    const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
-    if (!fs::exists(status) && !fs::is_directory(parent, ec)) {
+    if (!fs::exists(status) && !inExistingFolder(path.has_filename() ? path : path.parent_path())) {
         refuse(option, text, "is not in an existing folder");
         return std::nullopt;
     }
