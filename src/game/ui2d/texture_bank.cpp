@@ -116,9 +116,9 @@ uint64_t pngRowBytes(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t 
 bool pngChunksFit(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height) {
     uint64_t idatBytes = 0;
     size_t at = 8;
-    while (at + 12 <= bytes.size()) {
+    while (at + 8 <= bytes.size()) {  // a chunk's length and type, which the decoder acts on
         const uint64_t length = bigEndian32(bytes.data() + at);
-        if (length > bytes.size() - at - 12) return false;
+        if (at + 12 > bytes.size() || length > bytes.size() - at - 12) return false;
         if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) idatBytes += length;
         if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) break;
         at += 12 + static_cast<size_t>(length);

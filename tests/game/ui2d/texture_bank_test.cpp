@@ -141,6 +141,9 @@ TEST(TextureBank, UndecodableOrOversizedPicturesCountAsFailedLoads) {
         // header of a sane size announces, before finding the bytes are not there.
         {"chunk past the end", withChunkLength(valid, "IDAT", 0x7ffffff0u),
          ": not a picture the game can use (its chunks do not hold its pixels)"},
+        {"last chunk's header past the end",
+         valid.substr(0, valid.size() - 12) + be32(0x49454e44u) + "IDAT" + std::string(1, '\x82'),
+         ": not a picture the game can use (its chunks do not hold its pixels)"},
         {"rows no IDAT holds", valid.substr(0, 16) + be32(8192) + be32(8192) + valid.substr(24),
          ": not a picture the game can use (its chunks do not hold its pixels)"},
     };
