@@ -29,7 +29,6 @@ constexpr int32_t kFirstNameText = 260;
 constexpr int32_t kFirstDescriptionText = 310;
 constexpr int32_t kListMusic = 25;
 constexpr uint32_t kListMusicFlag = 951;
-constexpr int32_t kSeRefused = 3;
 constexpr int32_t kFirstPicture = 143;
 constexpr int32_t kLastPicture = 282;
 constexpr int kCharacterListFrameSlot = 49;

@@ -32,7 +32,6 @@ constexpr int kEventListArrowSlot = 40;
 constexpr int32_t kEventListMusic = 24;
 constexpr int32_t kEventListType = 1;
 constexpr int32_t kFirstMovie = 2;
-constexpr int32_t kEventListSeRefused = 3;
 
 constexpr std::array<int32_t, EventListPage::kEvents> kFlags = {656, 658, 659, 674, 657, 661, 660, 662,
                                                                 676, 663, 664, 665, 677, 666, 668, 675,
@@ -204,7 +203,7 @@ void EventListPage::handleInput() {
     if (pad.pressed & kPadCross) {
         const int32_t event = cursorEvent();
         if (!menuFlag(kFlags[static_cast<size_t>(event)])) {
-            menuPlaySe(kEventListSeRefused);
+            menuPlaySe(kSeRefused);
             return;
         }
         leave();

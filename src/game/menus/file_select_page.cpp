@@ -43,10 +43,8 @@ constexpr int32_t kFirstKindText = 30;
 constexpr int32_t kFractionText = 40;
 constexpr int32_t kUseText = 41;
 constexpr int32_t kFirstGameLevelText = 42;
-constexpr int32_t kNoValue = 999999;
 constexpr int32_t kRecreateWaitTicks = 120;
 constexpr int32_t kRequestDelay = 30;
-constexpr int32_t kFileSelectSeRefused = 3;
 constexpr float kSlotStep = 115;
 constexpr uint32_t kSidewaysBits = 0xca000;  // the d-pad's and the left stick's left and right
 
@@ -291,7 +289,7 @@ void FileSelectPage::waitingState(int32_t state) {
             out.state = kChoosing;
             break;
         case kLoading:
-            message().open(kMsgLoadedPlay, kNoValue);
+            message().open(kMsgLoadedPlay, kMenuMessageNoValue);
             GameStart::instance().mode = 0;
             GameStart::instance().slot = slot();
             out.state = kLoaded;
@@ -302,7 +300,7 @@ void FileSelectPage::waitingState(int32_t state) {
             leaveWithFade();
             break;
         case kSaving:
-            message().open(kMsgSaved, kNoValue);
+            message().open(kMsgSaved, kMenuMessageNoValue);
             if (!saves().keptFile.empty())
                 message().setNote("The damaged file was kept as", utf8Text(saves().keptFile));
             slotState[slot()] = kSlotInUse;
@@ -314,7 +312,7 @@ void FileSelectPage::waitingState(int32_t state) {
             const bool waited = out.waitCount > kRecreateWaitTicks;
             out.waitCount += 1;
             if (!waited) break;
-            message().open(kMsgRecreated, kNoValue);
+            message().open(kMsgRecreated, kMenuMessageNoValue);
             out.state = kChoosing;
             checkState = kCheckToRequest;
             break;
@@ -353,7 +351,7 @@ void FileSelectPage::delayedState(int32_t state) {
             break;
         case kRecreateWait:
             message().close();
-            message().open(kMsgDeleting, kNoValue);
+            message().open(kMsgDeleting, kMenuMessageNoValue);
             saves().requestDeleteFile();
             out.state = kRecreating;
             break;
@@ -379,17 +377,18 @@ bool FileSelectPage::reportResult(int32_t state) {
                 return true;
             }
             if (!save) {
-                message().open(kMsgDamaged, kNoValue);
+                message().open(kMsgDamaged, kMenuMessageNoValue);
                 noteSaveFolder("The save file is in");
                 return true;
             }
             return false;
         case SaveDataManager::kWriteFailed:
         case 6:
-            message().open(state == kSaving ? kMsgWriteFailed : kMsgLoadBroken, state == kSaving ? value : kNoValue);
+            message().open(state == kSaving ? kMsgWriteFailed : kMsgLoadBroken,
+                           state == kSaving ? value : kMenuMessageNoValue);
             noteSaveFolder("The save file is in");
             return true;
-        case 5: message().open(save ? kMsgNoFileAskCreate : kMsgNoCard, kNoValue); return true;
+        case 5: message().open(save ? kMsgNoFileAskCreate : kMsgNoCard, kMenuMessageNoValue); return true;
         default: return false;
     }
 }
@@ -402,7 +401,7 @@ void FileSelectPage::errorAnswer() {
     switch (m.kind) {
         case kMsgNoFileAskCreate:
             if (m.answer() == kAnswerYes) {
-                askThenWait(kMsgCreating, kNoValue, kRecreateWait);
+                askThenWait(kMsgCreating, kMenuMessageNoValue, kRecreateWait);
             } else if (m.answer() == kAnswerNo) {
                 m.close();
                 leave();
@@ -532,7 +531,7 @@ void FileSelectPage::loadModeInput(uint32_t pressed) {
         if (!(pressed & kPadCross)) return;  // back is the hosting scene's
         switch (slotState[slot()]) {
             case kSlotInUse:
-                m.open(kMsgSlotMenu, kNoValue);
+                m.open(kMsgSlotMenu, kMenuMessageNoValue);
                 showChoiceHelp();
                 break;
             case kSlotEmpty:
@@ -542,7 +541,7 @@ void FileSelectPage::loadModeInput(uint32_t pressed) {
                 startNewGame(-1);
                 menuPlaySe(kSeConfirmed);
                 break;
-            default: menuPlaySe(kFileSelectSeRefused); break;
+            default: menuPlaySe(kSeRefused); break;
         }
         return;
     }
@@ -552,7 +551,7 @@ void FileSelectPage::loadModeInput(uint32_t pressed) {
             if (answer == 0) break;
             // Back (answer 2) closes the menu whatever choice is highlighted.
             if (answer == kChoiceNewGame) {
-                m.open(kMsgNewGameAsk, kNoValue);
+                m.open(kMsgNewGameAsk, kMenuMessageNoValue);
             } else if (answer == kChoiceLoad) {
                 m.open(kMsgLoadAsk, slot() + 1);
             } else if (answer == kChoiceSettings) {

@@ -30,7 +30,6 @@ constexpr int32_t kGameConfigFirstHelpText = 57;
 constexpr int32_t kSwitchesTitleText = 55;
 constexpr int32_t kSwitchesMessage = 65;
 constexpr int32_t kResetMessage = 64;
-constexpr int32_t kGameConfigNoValue = 999999;
 constexpr int32_t kSampleVoice = 1795;
 constexpr int kGameConfigTrackSlot = 46;
 constexpr int kGameConfigKnobSlot = 48;
@@ -317,7 +316,7 @@ void GameConfigPage::confirm() {
         menuPlaySe(kSePage);
     } else if (!gameConfigMessage().isOpen) {
         editRow = row;
-        gameConfigMessage().open(row == kRowSwitches ? kSwitchesMessage : kResetMessage, kGameConfigNoValue);
+        gameConfigMessage().open(row == kRowSwitches ? kSwitchesMessage : kResetMessage, kMenuMessageNoValue);
     }
     GameConfig::saveBackup();
 }

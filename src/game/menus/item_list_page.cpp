@@ -29,7 +29,6 @@ constexpr int kGridSlot = 60;
 constexpr int kIconSlot = 40;
 constexpr int32_t kItemListMusic = 25;
 constexpr uint32_t kItemListMusicFlag = 951;
-constexpr int32_t kItemListSeRefused = 3;
 
 // The categories in list order: prefix, first number, last number, first flag,
 // and numbers left out.
@@ -239,7 +238,7 @@ void ItemListPage::handleInput() {
     const PadState& pad = padState();
     if (pad.pressed & kPadCross) {
         const ItemListEntry& e = itemListEntries()[static_cast<size_t>(cursorEntry())];
-        if (e.flag > 0 && !menuFlag(e.flag)) menuPlaySe(kItemListSeRefused);
+        if (e.flag > 0 && !menuFlag(e.flag)) menuPlaySe(kSeRefused);
         return;
     }
     if (pad.pressed & kPadCircle) {

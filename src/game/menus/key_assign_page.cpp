@@ -23,8 +23,6 @@ namespace {
 constexpr int32_t kKeyAssignTitleText = 11;
 constexpr int32_t kKeyAssignHelpText = 91;
 constexpr int32_t kKeyAssignFirstLabelText = 92;
-constexpr int32_t kSePopupOpened = 4;
-constexpr int32_t kSePopupClosed = 5;
 constexpr int kKeyAssignFrameSlot = 46;
 constexpr int kFillSlot = 39;
 constexpr int32_t kFirstPopupIndex = 100;

@@ -79,8 +79,13 @@ enum class PanelLayout : int { OneLine = 0, TwoLines, ThreeLines, FourLines, Thi
 // Common to the pages: the sound effects of the menus and the menu text colours.
 inline constexpr int32_t kSeConfirmed = 1;
 inline constexpr int32_t kSeCancelled = 2;
+inline constexpr int32_t kSeRefused = 3;
+inline constexpr int32_t kSePopupOpened = 4;
+inline constexpr int32_t kSePopupClosed = 5;
 inline constexpr int32_t kSeCursor = 6;
 inline constexpr int32_t kSePage = 8;
+// The value a page opens a system message with when the message shows no number.
+inline constexpr int32_t kMenuMessageNoValue = 999999;
 inline constexpr int32_t kMenuFadeStep = 6;
 inline constexpr int32_t kMenuFadeFull = 64;
 inline constexpr uint32_t kMenuTextHighlight = 0x22227f;

@@ -28,8 +28,6 @@ constexpr int32_t kExtraAnswerFirst = 13;
 constexpr int32_t kExtraAnswerLast = 16;
 constexpr int32_t kMsgExtras = 63;  // the first question: which extras to play with
 constexpr int32_t kMsgNameRight = 62;
-constexpr int32_t kNameEntryNoValue = 999999;
-constexpr int32_t kNameEntrySeRefused = 3;
 constexpr uint8_t kSjisSpaceLead = 0x81;
 constexpr uint8_t kSjisSpaceTrail = 0x40;
 constexpr int kLastSlot = NameEntryPage::kNameSlots - 1;
@@ -149,13 +147,13 @@ bool NameEntryPage::takesInput() const {
 void NameEntryPage::askFirstQuestion() {
     for (int32_t id = kFirstExtraFlag; id < kFirstExtraFlag + 4; ++id) GameFlags::instance().clear(id);
     dialogState = kFirstQuestion;
-    SystemMessage::instance().open(kMsgExtras, kNameEntryNoValue);
+    SystemMessage::instance().open(kMsgExtras, kMenuMessageNoValue);
 }
 
 void NameEntryPage::askFinalQuestion() {
     SystemMessage::instance().close();
     dialogState = kFinalQuestion;
-    SystemMessage::instance().open(kMsgNameRight, kNameEntryNoValue);
+    SystemMessage::instance().open(kMsgNameRight, kMenuMessageNoValue);
 }
 
 // The fifth slot is the last: further characters overwrite it and the cursor waits on END.
@@ -179,7 +177,7 @@ void NameEntryPage::confirmCell() {
     if (dialogState != kTyping) return;
     if (cellCursor == kEndCell) {
         if (!playerNameIsSet()) {
-            menuPlaySe(kNameEntrySeRefused);
+            menuPlaySe(kSeRefused);
             return;
         }
         savedGridMode = gridMode;

@@ -23,7 +23,6 @@ constexpr int32_t kBindingsEndLabelText = 56;
 constexpr int32_t kBindingsEndHelpText = 66;
 constexpr int32_t kFirstActionText = 92;
 constexpr int kBindingsQuestionKind = 64;
-constexpr int kBindingsQuestionValue = 999999;
 constexpr int32_t kKeyEscape = 256;
 constexpr int32_t kKeyDelete = 261;
 constexpr uint32_t kBindingRest = 0x3f3f3f;
@@ -335,7 +334,7 @@ void PcBindingsPage::handleInput() {
     } else if (pad.pressed & kPadCross) {
         if (pcBindingsCursor() == kEndRow) {
             editRow = kEndRow;
-            SystemMessage::instance().open(kBindingsQuestionKind, kBindingsQuestionValue);
+            SystemMessage::instance().open(kBindingsQuestionKind, kMenuMessageNoValue);
         } else {
             pendingClick = 1;
             rememberHeldInputs();

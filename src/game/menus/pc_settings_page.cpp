@@ -27,7 +27,6 @@ namespace {
 constexpr int32_t kEndLabelText = 56;
 constexpr int32_t kEndHelpText = 66;
 constexpr int kQuestionKind = 64;
-constexpr int kQuestionValue = 999999;
 constexpr uint32_t kValueRest = 0x3f3f3f;
 constexpr int32_t kClickBase = 1000;
 constexpr int32_t kSliderClickBase = 2000;
@@ -498,7 +497,7 @@ void PcSettingsPage::handleInput() {
                 goOn = 1;
                 menuPlaySe(kSePage);
             } else if (kind == K::End) {
-                SystemMessage::instance().open(kQuestionKind, kQuestionValue);
+                SystemMessage::instance().open(kQuestionKind, kMenuMessageNoValue);
             } else {
                 portSnapshot = readPort();
                 controlsSnapshot = readControls();

@@ -171,7 +171,7 @@ void RankingPage::enter() {
     arrows[0] = alloc({477, 94, 10, 13, 35, 17, 45, 30}, 1, kRankingArrowSlot, 1);
     arrows[1] = alloc({477, 404, 10, 13, 35, 17, 45, 30}, 1, kRankingArrowSlot, 1);
     arrows[2] = alloc({31, 94, 12, 13, 13, 17, 25, 30}, 1, kRankingArrowSlot, 1);
-    arrows[3] = alloc({31, 404, 13, 13, 0, 17, 13, 30}, 1, kRankingArrowSlot, 1);
+    arrows[3] = alloc({31, 404, 12, 13, 0, 17, 13, 30}, 1, kRankingArrowSlot, 1);  // as wide as the up arrow
     buildPanel(static_cast<int>(PanelLayout::ThinBar));
 }
 

@@ -28,7 +28,6 @@ constexpr int32_t kSoundTestTitleText = 8;
 constexpr int32_t kHelpText = 360;
 constexpr int32_t kFirstTrackFlag = 926;
 constexpr int32_t kMenuMusic = 24;
-constexpr int32_t kSoundTestSeRefused = 3;
 constexpr int32_t kTicksPerSecond = 30;
 constexpr int32_t kTimeWrap = 108000;
 constexpr int kColumnRows = 9;
@@ -280,7 +279,7 @@ void SoundTestPage::handleInput() {
             if (soundTestTrackPlayable(soundTestCursor())) {
                 startTrack(soundTestCursor());
             } else {
-                menuPlaySe(kSoundTestSeRefused);
+                menuPlaySe(kSeRefused);
             }
             return;
         }
@@ -294,7 +293,7 @@ void SoundTestPage::handleInput() {
         playingTrack = kNone;
         menuPlaySe(kSeCancelled);
     } else {
-        menuPlaySe(kSoundTestSeRefused);
+        menuPlaySe(kSeRefused);
     }
 }
 

@@ -27,7 +27,6 @@ constexpr int kPortraitSlot = 69;
 constexpr int kMorePortraitsSlot = 70;
 constexpr int kFirstPictureSlot = 71;
 constexpr int kVoiceListArrowSlot = 40;
-constexpr int32_t kVoiceListSeRefused = 3;
 constexpr uint32_t kDark = 0x1f1f1f;
 constexpr uint32_t kUnlit = 0x3f3f3f;
 // Full-width "NO." before the number.
@@ -287,7 +286,7 @@ void VoiceListPage::handleInput() {
         if (voiceListColumn() < kColumns) {
             const VoiceListEntry& e = voiceListEntry(r, voiceListColumn());
             if (!menuFlag(e.flag)) {
-                menuPlaySe(kVoiceListSeRefused);
+                menuPlaySe(kSeRefused);
                 return;
             }
             TextBoxes::instance().clear(0);
@@ -298,7 +297,7 @@ void VoiceListPage::handleInput() {
             showPicture();
             menuPlaySe(kSePage);
         } else {
-            menuPlaySe(kVoiceListSeRefused);
+            menuPlaySe(kSeRefused);
         }
         return;
     }

@@ -91,6 +91,7 @@ TEST_F(BrightnessPageTest, TheSliderAndItsRegionWhereTheyBelong) {
         EXPECT_EQ(s->texture, 46) << "piece " << i;
         EXPECT_FLOAT_EQ(s->depth, 1) << "piece " << i;
     }
+    test::expectHelpBox(32, 403, 448, 40, "help line");
     const SpriteNode* knob = page->knob;
     EXPECT_FLOAT_EQ(knob->cy, 359 + 7.5f);
     EXPECT_FLOAT_EQ(knob->hw, 3);

@@ -149,6 +149,67 @@ TEST_F(FileSelectPageTest, SlotsSelectionBoxAndRegionsWhereTheyBelong) {
     }
 }
 
+// Where the page prints each slot's summary, 115 apart from y 80: a slot in
+// use by its name, level, save time, runs, clears, difficulty, depth and area;
+// an empty or unusable one by its centred word; with a message open only the
+// chosen slot, at the top. And the help line.
+TEST_F(FileSelectPageTest, SlotTextsAndHelpLineWhereTheyBelong) {
+    test::installMenuTexts({{21, "Choose a file."},
+                            {27, "EMPTY"},
+                            {28, "UNUSABLE"},
+                            {29, "DEPTH"},
+                            {30, "DUNGEON"},
+                            {40, "CLEARS"},
+                            {41, "RUNS"},
+                            {42, "NORMAL"}});
+    zimbrel::test::SaveFileDesc desc;
+    zimbrel::test::SaveSlotDesc hero;
+    hero.name = "HERO";
+    hero.level = 12;
+    hero.resumeFloor = 5;
+    hero.value8 = 7;
+    hero.rankValue = 3;
+    hero.saveTime = {9, 8, 7, 6, 5, 24};  // second, minute, hour, day, month, year
+    desc.slots[0] = hero;
+    zimbrel::test::SaveSlotDesc zed;
+    zed.name = "ZED";
+    desc.slots[2] = zed;
+    zimbrel::test::writeWholeFile(SaveDataManager::instance().filePath(), zimbrel::test::saveFileBytes(desc));
+    open("GameLoad");
+    ASSERT_EQ(page->slotState, (std::array<int32_t, 3>{2, 1, 2}));
+    const std::string slash = "\x81^";
+    const std::string colon = "\x81\x46";
+    // clang-format off
+    const struct { const char* what; std::string text; float x, y, scaleX; } rows[] = {
+        {"name", "HERO", 92, 80, 9.6f},
+        {"level", "\x81{12", 176, 80, 9.6f},
+        {"save time", "2024" + slash + "05" + slash + "06 07" + colon + "08" + colon + "09", 242, 84, 7.6f},
+        {"runs", "RUNS 1", 100, 104, 9.6f},
+        {"clears", "CLEARS 7" + slash + "3", 230, 104, 9.6f},
+        {"difficulty", "NORMAL", 334, 104, 9.6f},
+        {"depth", "DEPTH \x81|600", 100, 124, 9.6f},
+        {"area", "DUNGEON", 230, 124, 9.6f},
+        {"empty slot", "EMPTY", test::centredTextX("EMPTY", 9.28f), 80 + 115 + 24, 9.28f},
+        {"third slot's name", "ZED", 92, 80 + 230, 9.6f},
+    };
+    // clang-format on
+    for (const auto& row : rows)
+        test::expectPrinted(row.what, row.text, row.x, row.y, {.scaleX = row.scaleX, .depth = 3});
+    test::expectPrinted("cursor slot's name", "HERO", 92, 80, {.colour = 0x4022227fu});
+    test::expectHelpBox(32, 403, 420, 40, "help line");
+
+    page->slotState[1] = Page::kSlotUnusable;
+    tick();
+    test::expectPrinted("unusable slot", "UNUSABLE", test::centredTextX("UNUSABLE", 8), 80 + 115 + 24,
+                        {.scaleX = 8, .scaleY = 9});
+
+    tick(0, kPadUp);  // slot 2
+    tick(kPadCross);
+    untilMessage(66);
+    test::expectPrinted("the chosen slot's name with a message open", "ZED", 92, 80);
+    EXPECT_TRUE(test::printsOf("HERO").empty()) << "the other slots' texts are left out";
+}
+
 TEST_F(FileSelectPageTest, LoadingASlotAsksThenReportsLoadedWithTheSlotInTheStartRecord) {
     writeFile();
     open("GameLoad");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,81 @@ TEST_F(GameConfigPageTest, SlidersMarkersAndRowRegionsWhereTheyBelong) {
     EXPECT_FLOAT_EQ(row0[1].x1, 476);
     EXPECT_EQ(row0[1].padBits, kPadRight);
     EXPECT_FLOAT_EQ(row0[1].y0, 72);
+}
+
+// The rows' labels, values and the extra-switches dialog, as the texts these tests print.
+const std::map<int, std::string> kConfigTexts = {
+    {47, "CURSOR"}, {48, "OUTPUT"},    {49, "MUSIC"},         {50, "EFFECTS"},
+    {51, "VOICES"}, {52, "VIBRATION"}, {53, "KEYS"},          {54, "BRIGHT"},
+    {55, "EXTRAS"}, {56, "DEFAULTS"},  {57, "config help 0"}, {58, "config help 1"},
+    {67, "KEEP"},   {68, "RESET"},     {69, "STEREO"},        {70, "MONO"},
+    {71, "ON"},     {72, "OFF"},       {73, "BLOOD"},         {74, "SHAKE"},
+    {75, "YES"},    {76, "NO"},        {77, "HINTS"},         {78, "SHOW"},
+    {79, "HIDE"},
+};
+const std::string kFullSlash = "\x81^";
+
+// Where the page prints: the labels at x 32 on rows 28 apart from y 77 (the
+// reset row and PC SETTINGS in each other's place), the cursor's lit; the
+// values of the three toggle rows at x 280, a full-width slash between them;
+// and the help line, narrower than the option menu's.
+TEST_F(GameConfigPageTest, LabelsValuesAndHelpLineWhereTheyBelong) {
+    test::installMenuTexts(kConfigTexts);
+    open();
+    rig.tick(0, kPadDown);
+    // clang-format off
+    const struct { const char* label; float y; } rows[] = {
+        {"CURSOR", 77}, {"OUTPUT", 105}, {"MUSIC", 133}, {"EFFECTS", 161}, {"VOICES", 189}, {"VIBRATION", 217},
+        {"KEYS", 245}, {"BRIGHT", 273}, {"EXTRAS", 301}, {"DEFAULTS", 357}, {"PC SETTINGS", 329},
+    };
+    const struct { const char* what; std::string values; float y; } toggles[] = {
+        {"cursor option", "KEEP" + kFullSlash + "RESET", 77},
+        {"output mode", "STEREO" + kFullSlash + "MONO", 105},
+        {"pad option", "ON" + kFullSlash + "OFF", 217},
+    };
+    // clang-format on
+    for (size_t row = 0; row < std::size(rows); ++row) {
+        const uint32_t colour = row == 1 ? 0x4022227fu : 0x40bbbbbbu;
+        test::expectPrinted("row " + std::to_string(row), rows[row].label, 32, rows[row].y,
+                            {.scaleX = 8, .scaleY = 9, .depth = 0.9f, .colour = colour, .layer = 1});
+    }
+    for (const auto& t : toggles) test::expectPrinted(t.what, t.values, 280, t.y);
+    test::expectHelpBox(32, 403, 420, 40, "help line");
+}
+
+// The extra-switches dialog: its title centred at y 144, its three lines at
+// y 205, 246 and 283 with the labels at x 76 and the values at x 268, and the
+// two click regions of each line, 8 left of those.
+TEST_F(GameConfigPageTest, TheExtraSwitchesDialogWhereItBelongs) {
+    test::installMenuTexts(kConfigTexts);
+    open();
+    ui::menuStatics().configCursor = ConfigPage::kRowSwitches;
+    rig.tick(kPadCross);
+    untilMessageReady();
+    rig.tick();
+    test::expectPrinted("title", "EXTRAS", test::centredTextX("EXTRAS", 9.28f), 144,
+                        {.scaleX = 9.28f, .scaleY = 10.98f, .depth = 5.1f});
+    // clang-format off
+    const struct { const char* label; std::string values; float y; } lines[] = {
+        {"BLOOD", "YES" + kFullSlash + "NO", 205},
+        {"SHAKE", "YES" + kFullSlash + "NO", 246},
+        {"HINTS", "SHOW" + kFullSlash + "HIDE", 283},
+    };
+    // clang-format on
+    const test::PrintLook look{.scaleX = 8, .scaleY = 9, .depth = 5.1f};
+    for (const auto& line : lines) {
+        test::expectPrinted(line.label, line.label, 76, line.y, look);
+        test::expectPrinted(line.label, line.values, 268, line.y, look);
+    }
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    ASSERT_EQ(regions.size(), 6u);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const std::string what = "region " + std::to_string(i);
+        const bool label = i % 2 == 0;
+        EXPECT_EQ(regions[i].index, 101 + static_cast<int>(i / 2)) << what;
+        test::expectRegion(regions[i], label ? 68 : 260, lines[i / 2].y + 9 - 18.5f, label ? 192 : 184, 37,
+                           label ? kPadCross : kPadRight, 1, what);
+    }
 }
 
 TEST_F(GameConfigPageTest, TheCursorPassesThePcSettingsRowBetweenRowsEightAndNine) {

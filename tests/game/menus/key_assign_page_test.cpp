@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +167,24 @@ TEST_F(KeyAssignPageTest, RowIconsAndBottomSpritesWhereTheyBelong) {
         expectPlacedAt(page->rowIcons[static_cast<size_t>(i)], icons[i], "icon " + std::to_string(i));
     expectPlacedAt(page->bottom[0], {257, 381, 15, 24}, "bottom 0");
     expectPlacedAt(page->bottom[1], {328, 381, 15, 24}, "bottom 1");
+}
+
+// Where the page prints its row labels (x 48, rows 34 apart from y 82, the
+// reset row apart at y 342), the cursor's lit, and its help line.
+TEST_F(KeyAssignPageTest, RowLabelsAndHelpLineWhereTheyBelong) {
+    std::map<int, std::string> texts = {{91, "Choose a button for each action."}};
+    const char* labels[] = {"ATTACK", "JUMP", "GUARD", "ITEM", "CAMERA LEFT", "CAMERA RIGHT", "TURN", "DEFAULTS"};
+    for (int r = 0; r < 8; ++r) texts[92 + r] = labels[r];
+    test::installMenuTexts(texts);
+    rig.tick(0, kPadDown);
+    rig.tick();
+    const float y[] = {82, 116, 150, 184, 218, 252, 286, 342};
+    for (int r = 0; r < 8; ++r) {
+        const uint32_t colour = r == 1 ? 0x4022227fu : 0x40bbbbbbu;
+        test::expectPrinted("row " + std::to_string(r), labels[r], 48, y[r],
+                            {.scaleX = 8, .scaleY = 9, .depth = 0.9f, .colour = colour});
+    }
+    test::expectHelpBox(32, 403, 448, 40, "help line");
 }
 
 // The face popup of each row: its frame shifted by the row's offset, its four

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,69 @@ TEST_F(MenuChromeTest, PanelBodiesAndTheGivenPieces) {
     }
 }
 
+// The window's edges by layout: 20-wide segments laid from x 26 along the top
+// edge (raised 18 for each line beyond the first) and the bottom edge at y 429;
+// the thin bar has only its one edge, the narrow window ends at x 366.
+TEST_F(MenuChromeTest, PanelEdgeSegmentsByLayout) {
+    // clang-format off
+    const struct { int layout; float top, bottom; int segments; } rows[] = {
+        {0, 395, 429, 23}, {1, 377, 429, 23}, {2, 359, 429, 23}, {3, 341, 429, 23}, {4, 427, -1, 23}, {5, 341, 429, 17},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        BarePage page;
+        page.buildPanel(row.layout);
+        std::map<float, std::vector<float>> edges;  // y: the segments' x, left to right
+        for (size_t i = 12; i <= 57; ++i) {
+            const SpriteNode* s = page.panel[i];
+            ASSERT_NE(s, nullptr);
+            if (s->hw == 0 || s->hh == 0) continue;
+            EXPECT_FLOAT_EQ(2 * s->hw, 20) << "layout " << row.layout << " piece " << i;
+            EXPECT_FLOAT_EQ(2 * s->hh, 4) << "layout " << row.layout << " piece " << i;
+            edges[s->cy - s->hh].push_back(s->cx - s->hw);
+        }
+        std::vector<float> laid;
+        for (int j = 0; j < row.segments; ++j) laid.push_back(26 + 20.0f * static_cast<float>(j));
+        std::map<float, std::vector<float>> wanted = {{row.top, laid}};
+        if (row.bottom >= 0) wanted[row.bottom] = laid;
+        for (auto& [y, xs] : edges) std::sort(xs.begin(), xs.end());
+        EXPECT_EQ(edges, wanted) << "layout " << row.layout;
+        page.freePanel();
+    }
+}
+
+// The title bar and its gradient strip where the title is built, off the
+// right edge, and the picture background: two pictures and two fills.
+TEST_F(MenuChromeTest, TitleBarStripAndBackgroundWhereTheyBelong) {
+    BarePage page;
+    page.buildFrame();
+    page.buildTitle("AB");
+    test::expectSpriteBox(page.titleBar, 512, 40, 512, 4, "title bar");
+    EXPECT_EQ(page.titleBar->texture, SpriteList::kUntextured);
+    EXPECT_FLOAT_EQ(page.titleBar->depth, 0.5f);
+    EXPECT_EQ(page.titleBar->colour, 0x703f3f3fu);
+    EXPECT_EQ(page.titleBar->flags, 16);
+    test::expectSpriteBox(page.titleStrip, 512, 41, 220, 2, "title strip");
+    EXPECT_FLOAT_EQ(page.titleStrip->depth, 0.5f);
+    EXPECT_EQ(page.titleStrip->layer, 1);
+    EXPECT_EQ(page.titleStrip->flags, 32);
+    EXPECT_FLOAT_EQ(page.titleLetters[1]->cx - page.titleLetters[1]->hw, 26 + 28) << "B follows A's 28";
+    page.buildBackground();
+    // clang-format off
+    const struct { int texture; Rect at; } parts[] = {
+        {61, {135, -1, 256, 256, 0, 0, 256, 256}}, {62, {135, 255, 256, 192, 0, 0, 256, 192}},
+        {61, {-1, -1, 136, 448, 0, 0, 1, 1}},      {61, {391, -1, 512, 448, 0, 0, 1, 1}},
+    };
+    // clang-format on
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string what = "background " + std::to_string(i);
+        expectRect(page.background[i], parts[i].texture, parts[i].at, what);
+        EXPECT_FLOAT_EQ(page.background[i]->depth, -5) << what;
+        EXPECT_EQ(page.background[i]->layer, 0) << what;
+    }
+    page.freeFrame();
+}
+
 TEST_F(MenuChromeTest, SmallFontGlyphs) {
     SpriteNode* s = SpriteList::instance().alloc(0, 0, 1, 8, 12, 0, 0, 0, 0, 35, 1);
     ASSERT_NE(s, nullptr);
@@ -301,6 +366,43 @@ TEST_F(MenuChromeTest, ButtonIconsOnlyForTheEightButtons) {
     EXPECT_FLOAT_EQ(r2->vT * 128, 41);
     EXPECT_EQ(r2->colour, 0x888888u);
     SpriteList::instance().free(r2);
+}
+
+// The sound test's panel: the two rows of ten segments 30 apart from x 107
+// with their end caps, the pieces at both ends, and the bar behind them.
+TEST_F(MenuChromeTest, SoundTestPanelWhereItBelongs) {
+    TextureBank::instance().load(39);
+    ui::menuSoundTestPanelBuild();
+    struct Place {
+        float x, y, w, h;
+    };
+    std::vector<Place> places;
+    for (int k = 0; k < 10; ++k) places.push_back({107 + 30.0f * static_cast<float>(k), 70, 30, 6});
+    for (int k = 0; k < 10; ++k) places.push_back({107 + 30.0f * static_cast<float>(k), 106, 30, 6});
+    // clang-format off
+    const Place ends[] = {
+        {407, 70, 13, 6}, {407, 106, 13, 6}, {427, 82, 15, 18}, {412, 76, 15, 30},
+        {99, 70, 8, 6}, {99, 106, 8, 6}, {96, 76, 9, 30}, {79, 71, 17, 40},
+    };
+    // clang-format on
+    places.insert(places.end(), std::begin(ends), std::end(ends));
+    const auto& sprites = ui::menuStatics().soundTest.sprites;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const std::string what = "piece " + std::to_string(i);
+        test::expectSpriteBox(sprites[i], places[i].x, places[i].y, places[i].w, places[i].h, what);
+        EXPECT_EQ(sprites[i]->texture, 46) << what;
+        EXPECT_EQ(sprites[i]->layer, 1) << what;
+        EXPECT_FLOAT_EQ(sprites[i]->depth, 1) << what;
+    }
+    for (size_t i = 0; i < 20; ++i) {
+        EXPECT_FLOAT_EQ(sprites[i]->uL * 128, 93) << i;
+        EXPECT_FLOAT_EQ(sprites[i]->vT * 128, i < 10 ? 6 : 0) << i;
+        EXPECT_FLOAT_EQ(sprites[i]->uR * 128, 103) << i;
+        EXPECT_FLOAT_EQ(sprites[i]->vB * 128, i < 10 ? 12 : 6) << i;
+    }
+    expectRect(sprites[29], 39, {105, 76, 307, 30, 50, 42, 58, 50}, "bar");
+    EXPECT_FLOAT_EQ(sprites[29]->depth, 1);
+    ui::menuSoundTestPanelFree();
 }
 
 TEST_F(MenuChromeTest, SineAndSoundTestPanel) {

@@ -193,7 +193,9 @@ TEST(MenuHost, TheBrightnessOverlayFollowsTheStep) {
     SpriteNode* built = statics.brightnessOverlay;
     rig.tick();
     EXPECT_EQ(statics.brightnessOverlay, built) << "an applied step builds nothing new";
-    EXPECT_FLOAT_EQ(built->hw, 258);
+    test::expectSpriteBox(built, -2, -2, 516, 452, "overlay");
+    EXPECT_FLOAT_EQ(built->depth, 50);
+    EXPECT_EQ(built->texture, SpriteList::kUntextured);
     EXPECT_EQ(built->layer, 3);
     inScene("BootMC..");
     config.brightnessStep = 10;

@@ -1,14 +1,19 @@
 // A clean game for driving the menu host tick by tick: textures in memory made
 // from synthetic pictures for every menu slot, a string table of our own, the
 // pad set per tick and the pointer's pad hook run after every tick as the pad
-// record builder runs it, and the sound effects the menus request.
+// record builder runs it, and the sound effects the menus request; and
+// readers of where a page put its text, its sprites and its help line.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/sound_manager.h"
@@ -23,6 +28,7 @@
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/system_message.h"
+#include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/texture_bank.h"
 #include "game/ui2d/ui2d_test_support.h"
@@ -62,6 +68,13 @@ inline void installStrings(const std::map<int, std::string>& english) {
     data::StringTable table;
     table.readExecutable(data::DataSpan(image));
     data::stringsInstall(table);
+}
+
+// The menu texts with more of a page's own, for a test that reads what the page prints.
+inline void installMenuTexts(const std::map<int, std::string>& more) {
+    std::map<int, std::string> texts = menuTexts();
+    for (const auto& [id, text] : more) texts[id] = text;
+    installStrings(texts);
 }
 
 class MenuRig {
@@ -130,5 +143,141 @@ public:
     int ticks = 0;
     bool messages = false;  // the system message window runs before the menus, as in the common tick
 };
+
+// ---- Where a page put things ----
+
+// One print read back from this tick's glyphs: its first glyph and its look.
+struct PrintedText {
+    int firstGlyph = 0;
+    float glyphX = 0;  // centre of the first glyph
+    float glyphY = 0;
+    float scaleX = 0;
+    float scaleY = 0;
+    float depth = 0;
+    uint32_t colour = 0;
+    int layer = 0;
+};
+
+// The glyphs a one-line text prints as (a newline and other control bytes print none).
+inline std::vector<int> printedGlyphs(std::string_view text) {
+    const std::string bytes(text);
+    std::vector<int> glyphs;
+    for (size_t i = 0; i < bytes.size();) {
+        int length = 1;
+        const int glyph = TextPrinter::instance().glyphIndex(bytes.c_str() + i, &length);
+        i += static_cast<size_t>(length);
+        if (glyph >= 0) glyphs.push_back(glyph);
+    }
+    return glyphs;
+}
+
+// Where the printer centres a print's first glyph for a pen x: proportional
+// glyphs by their x offset, fixed-width ones half a cell in.
+inline float firstGlyphX(float penX, int glyph, float scaleX, bool proportional) {
+    return proportional ? std::trunc(2 * scaleX / 16 * TextPrinter::glyphXOffset(glyph) + penX + scaleX)
+                        : penX + scaleX;
+}
+
+// Every run of this tick's glyphs on one line that spells the text, in print order.
+inline std::vector<PrintedText> printsOf(std::string_view text) {
+    const TextPrinter& printer = TextPrinter::instance();
+    const std::vector<int> glyphs = printedGlyphs(text);
+    std::vector<PrintedText> found;
+    const auto shows = [&printer](size_t at, int glyph, float y) {
+        const SpriteNode* s = printer.glyphSprites[at];
+        const TextPrinter::GlyphUv uv = TextPrinter::glyphUv(glyph);
+        return printer.glyphKinds[at] == 0 && s && s->texture == TextPrinter::glyphSlot(glyph) && s->uL == uv.uL &&
+               s->vT == uv.vT && s->cy == y;
+    };
+    const size_t count = static_cast<size_t>(printer.count);
+    for (size_t i = 0; !glyphs.empty() && i + glyphs.size() <= count; ++i) {
+        const SpriteNode* first = printer.glyphSprites[i];
+        if (printer.glyphKinds[i] != 0 || !first) continue;
+        bool spells = true;
+        for (size_t k = 0; k < glyphs.size() && spells; ++k) spells = shows(i + k, glyphs[k], first->cy);
+        if (spells)
+            found.push_back(
+                {glyphs[0], first->cx, first->cy, first->hw, first->hh, first->depth, first->colour, first->layer});
+    }
+    return found;
+}
+
+// The print of the text whose pen stood at (x, y); a failure naming where it was
+// printed instead when there is none.
+inline std::optional<PrintedText> printedAt(const std::string& what, std::string_view text, float x, float y,
+                                            bool proportional = true) {
+    const std::vector<PrintedText> prints = printsOf(text);
+    std::ostringstream seen;
+    for (const PrintedText& p : prints) {
+        if (p.glyphX == firstGlyphX(x, p.firstGlyph, p.scaleX, proportional) && p.glyphY == y + p.scaleY) return p;
+        const float penX = p.glyphX - firstGlyphX(0, p.firstGlyph, p.scaleX, proportional);
+        seen << " (" << penX << ", " << p.glyphY - p.scaleY << ")";
+    }
+    ADD_FAILURE() << what << ": \"" << text << "\" is not printed at (" << x << ", " << y << "); printed at"
+                  << (prints.empty() ? " none" : seen.str());
+    return std::nullopt;
+}
+
+// What a row expects of a print besides its place: the fields given are checked.
+struct PrintLook {
+    std::optional<float> scaleX;
+    std::optional<float> scaleY;
+    std::optional<float> depth;
+    std::optional<uint32_t> colour;
+    std::optional<int> layer;
+    bool proportional = true;
+};
+
+// The text printed with its pen at (x, y), looking as the row says.
+inline void expectPrinted(const std::string& what, std::string_view text, float x, float y,
+                          const PrintLook& look = {}) {
+    const std::optional<PrintedText> p = printedAt(what, text, x, y, look.proportional);
+    if (!p) return;
+    if (look.scaleX) EXPECT_FLOAT_EQ(p->scaleX, *look.scaleX) << what;
+    if (look.scaleY) EXPECT_FLOAT_EQ(p->scaleY, *look.scaleY) << what;
+    if (look.depth) EXPECT_FLOAT_EQ(p->depth, *look.depth) << what;
+    if (look.colour) EXPECT_EQ(p->colour, *look.colour) << what;
+    if (look.layer) EXPECT_EQ(p->layer, *look.layer) << what;
+}
+
+// The pen x at which a text printed at a scale stands centred on the screen.
+inline float centredTextX(std::string_view text, float scaleX) {
+    TextPrinter& printer = TextPrinter::instance();
+    const float saved = printer.scaleX;
+    printer.scaleX = scaleX;
+    const float x = (512 - printer.measure("%s", std::string(text))) / 2;
+    printer.scaleX = saved;
+    return x;
+}
+
+// A click region by its top-left corner and size, its pad bits and its layer.
+inline void expectRegion(const ui::MenuRegion& r, float x, float y, float w, float h, uint32_t padBits, int layer,
+                         const std::string& what) {
+    EXPECT_FLOAT_EQ(r.x0, x) << what;
+    EXPECT_FLOAT_EQ(r.y0, y) << what;
+    EXPECT_FLOAT_EQ(r.x1, x + w) << what;
+    EXPECT_FLOAT_EQ(r.y1, y + h) << what;
+    EXPECT_EQ(r.padBits, padBits) << what;
+    EXPECT_EQ(r.layer, layer) << what;
+}
+
+// A sprite placed by its top-left corner and size.
+inline void expectSpriteBox(const SpriteNode* s, float x, float y, float w, float h, const std::string& what) {
+    ASSERT_NE(s, nullptr) << what;
+    EXPECT_FLOAT_EQ(s->cx - s->hw, x) << what;
+    EXPECT_FLOAT_EQ(s->cy - s->hh, y) << what;
+    EXPECT_FLOAT_EQ(2 * s->hw, w) << what;
+    EXPECT_FLOAT_EQ(2 * s->hh, h) << what;
+}
+
+// The help line: text box 0's place and wrap size.
+inline void expectHelpBox(float x, float y, float w, float h, const std::string& what) {
+    const TextBox& box = TextBoxes::instance().boxes[0];
+    EXPECT_NE(box.text[0], 0) << what << ": no help text";
+    EXPECT_FLOAT_EQ(box.x, x) << what;
+    EXPECT_FLOAT_EQ(box.y, y) << what;
+    EXPECT_FLOAT_EQ(box.width, w) << what;
+    EXPECT_FLOAT_EQ(box.height, h) << what;
+}
 
 }  // namespace zimbrel::game::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,6 +80,87 @@ TEST_F(NameEntryPageTest, EntryShowsTheBlankNameTheHelpAndTheMusic) {
     EXPECT_EQ(rig.sound.bgm.front(), 24);
     EXPECT_TRUE(GameFlags::instance().test(950));
     EXPECT_EQ(TextBoxes::instance().boxes[0].width, 420);
+}
+
+// Where the page prints: the name's five characters 30 apart from x 186 at
+// y 74 in fixed-width glyphs over their underlines at y 104; the grid's cells
+// 26 apart with a gap after every fifth column and rows 32 apart from y 148;
+// the END button; and the help line.
+TEST_F(NameEntryPageTest, TheNameItsUnderlinesAndTheGridWhereTheyBelong) {
+    test::installMenuTexts({{20, "Choose a name."}});
+    for (int cell : {0, 1, 2, 3, 4}) typeCell(cell);
+    rig.tick();
+    for (int k = 0; k < 5; ++k) {
+        test::expectPrinted(
+            "name slot " + std::to_string(k), sjis({static_cast<uint16_t>(0x8260 + k)}), 186 + 30.0f * k, 74,
+            {.scaleX = 11.2f, .scaleY = 12.6f, .depth = 1, .colour = 0x40bbbbbbu, .proportional = false});
+        const SpriteNode* line = page->underlines[static_cast<size_t>(k)];
+        test::expectSpriteBox(line, 186 + 30.0f * k, 104, 26, 2, "underline " + std::to_string(k));
+        EXPECT_EQ(line->texture, SpriteList::kUntextured);
+        EXPECT_FLOAT_EQ(line->depth, 1);
+        if (k < 4) EXPECT_EQ(line->colour, 0x407f6363u) << "underline " << k;
+    }
+    EXPECT_EQ(page->underlines[4]->colour & 0xffffff, 0x22227fu) << "the slot being written";
+    page->cellCursor = 16;
+    rig.tick();
+    // clang-format off
+    const struct { int cell; uint16_t code; float x, y; } cells[] = {
+        {0, 0x8260, 32, 148},  {4, 0x8264, 136, 148}, {5, 0x8265, 188, 148},  {9, 0x8269, 292, 148},
+        {10, 0x826A, 344, 148}, {14, 0x826E, 448, 148}, {16, 0x8270, 58, 180}, {30, 0x8281, 32, 212},
+        {63, 0x815E, 110, 276}, {93, 0x8253, 110, 340}, {99, 0x824F, 292, 340},
+    };
+    // clang-format on
+    for (const auto& c : cells) {
+        const uint32_t colour = c.cell == 16 ? 0x4022227fu : 0x40bbbbbbu;
+        test::expectPrinted("cell " + std::to_string(c.cell), sjis({c.code}), c.x, c.y,
+                            {.scaleX = 8, .scaleY = 9, .depth = 1, .colour = colour, .proportional = false});
+    }
+    test::expectSpriteBox(page->controls[0], 440, 336, 31, 35, "END button");
+    test::expectHelpBox(32, 403, 420, 40, "help line");
+}
+
+// The box behind the highlighted cell: centred 8 right of the cell's pen and
+// 9 below it, 23 x 28; on END 13 below it and 33 x 39.
+TEST_F(NameEntryPageTest, TheGridCursorOnACellAndOnEnd) {
+    // clang-format off
+    const struct { const char* what; uint32_t pressed, repeat; int times; float cx, cy, hw, hh; } steps[] = {
+        {"cell 0", 0, 0, 0, 40, 157, 11.5f, 14},
+        {"cell 45", 0, kPadDown, 3, 40, 253, 11.5f, 14},
+        {"cell 52", 0, kPadRight, 7, 248, 253, 11.5f, 14},
+        {"END", kPadStart, 0, 1, 456, 353, 16.5f, 19.5f},
+        {"cell 103", 0, kPadLeft, 1, 430, 349, 11.5f, 14},
+    };
+    // clang-format on
+    for (const auto& s : steps) {
+        for (int i = 0; i < s.times; ++i) rig.tick(s.pressed, s.repeat);
+        const SpriteNode* box = page->gridCursor;
+        ASSERT_NE(box, nullptr);
+        EXPECT_FLOAT_EQ(box->cx, s.cx) << s.what;
+        EXPECT_FLOAT_EQ(box->cy, s.cy) << s.what;
+        EXPECT_FLOAT_EQ(box->hw, s.hw) << s.what;
+        EXPECT_FLOAT_EQ(box->hh, s.hh) << s.what;
+    }
+    EXPECT_FLOAT_EQ(page->gridCursor->depth, 0.9f);
+    EXPECT_EQ(page->gridCursor->layer, 2);
+}
+
+// Each printable cell's click region starts 5 left and 7 above its pen and is
+// 26 x 32; END's is its button.
+TEST_F(NameEntryPageTest, CellRegionsWhereTheyBelong) {
+    // clang-format off
+    const struct { int cell; float x, y, w, h; } rows[] = {
+        {0, 27, 141, 26, 32}, {5, 183, 141, 26, 32}, {52, 235, 237, 26, 32}, {99, 287, 333, 26, 32},
+        {104, 440, 336, 31, 35},
+    };
+    // clang-format on
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    for (const auto& row : rows) {
+        const std::string what = "cell " + std::to_string(row.cell);
+        const auto r = std::find_if(regions.begin(), regions.end(),
+                                    [&row](const ui::MenuRegion& m) { return m.index == row.cell; });
+        ASSERT_NE(r, regions.end()) << what;
+        test::expectRegion(*r, row.x, row.y, row.w, row.h, kPadCross, 0, what);
+    }
 }
 
 TEST_F(NameEntryPageTest, TheFifthCharacterSendsTheCursorToEndAndASixthOverwritesIt) {
@@ -187,6 +269,10 @@ TEST_F(NameEntryPageTest, TheQuestionsSetTheExtraFlagAndYesClosesThePage) {
     EXPECT_EQ(page->cellCursor, cursorBefore) << "the pad is the message's while it is open";
 
     waitForMessage();
+    rig.tick();
+    // While the final question is open the name shows again above it.
+    test::expectPrinted("name again", sjis({0x8267}), 186, 154,
+                        {.scaleX = 11.2f, .depth = 5, .layer = 0, .proportional = false});
     rig.tick(kPadCircle);  // "no": the first question again
     EXPECT_EQ(page->dialogState, ui::NameEntryPage::kFirstQuestion);
     EXPECT_EQ(SystemMessage::instance().kind, 63);

@@ -45,6 +45,28 @@ TEST_F(OptionPageTest, EntriesHelpAndMusicShowOnceTheTitleHasSettled) {
     EXPECT_STREQ(ui::optionEntryLabel(7), "PC SETTINGS");
 }
 
+// Where the page prints: the entries at x 63 on rows 31 apart from y 79, the
+// cursor's lit; the help line; and each entry's click row, as wide as its label.
+TEST_F(OptionPageTest, EntriesHelpLineAndRowsWhereTheyBelong) {
+    rig.tick(0, kPadDown);
+    rig.tick(0, kPadDown);
+    const char* labels[] = {"RANKING",      "EVENT LIST",     "ITEM LIST",  "VOICE LIST",
+                            "ZIMBREL LIST", "CHARACTER LIST", "SOUND TEST", "PC SETTINGS"};
+    for (int e = 0; e < 8; ++e) {
+        const uint32_t colour = e == 2 ? 0x4022227fu : 0x40bbbbbbu;
+        test::expectPrinted("entry " + std::to_string(e), labels[e], 63, 79 + 31.0f * e,
+                            {.scaleX = 8, .scaleY = 9, .depth = 0.9f, .colour = colour, .layer = 1});
+    }
+    test::expectHelpBox(32, 403, 448, 40, "help line");
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    ASSERT_EQ(regions.size(), 8u);
+    for (const ui::MenuRegion& r : regions) {
+        const float top = 79 + 31.0f * static_cast<float>(r.index) + 9 - 15.5f;  // centred 9 below the pen
+        const float right = ui::menuTextWidth(labels[r.index]) + 71;
+        test::expectRegion(r, 55, top, right - 55, 31, kPadCross, 0, "row " + std::to_string(r.index));
+    }
+}
+
 TEST_F(OptionPageTest, UpAndDownWrapAndSidewaysHoldsBlockTheTick) {
     struct Step {
         uint32_t repeat;

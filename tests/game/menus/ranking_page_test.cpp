@@ -324,6 +324,30 @@ TEST_F(RankingPageTest, ArrowsAndTheirRegions) {
     EXPECT_EQ(regions(), view1);
 }
 
+// Where the page prints each line's name (x 63, lines 30 apart from y 112),
+// the area name that stands in the depth's place for part of the cycle (x 252)
+// and, in the results view, the result (x 189); and where its four arrows sit.
+TEST_F(RankingPageTest, LineTextsAndArrowsWhereTheyBelong) {
+    open(12);
+    const test::PrintLook look{.scaleX = 8, .scaleY = 9, .depth = 1, .colour = 0x40bbbbbbu, .layer = 1};
+    for (int i = 0; i < 10; ++i)
+        test::expectPrinted("line " + std::to_string(i) + " name", "RUN" + std::to_string(i + 1), 63, 112 + 30.0f * i,
+                            look);
+    page->cycleTimer = 130;
+    rig.tick();
+    for (int i = 0; i < 10; ++i)
+        test::expectPrinted("line " + std::to_string(i) + " area", "area 2", 252, 112 + 30.0f * i, look);
+    rig.tick(0, kPadRight);
+    rig.tick();
+    ASSERT_EQ(view(), 1);
+    for (int i = 0; i < 10; ++i)
+        test::expectPrinted("line " + std::to_string(i) + " result", "Cleared", 189, 112 + 30.0f * i, look);
+    test::expectSpriteBox(page->arrows[0], 477, 94, 10, 13, "view switch, top");
+    test::expectSpriteBox(page->arrows[1], 477, 404, 10, 13, "view switch, bottom");
+    test::expectSpriteBox(page->arrows[2], 31, 94, 12, 13, "scroll up");
+    test::expectSpriteBox(page->arrows[3], 31, 404, 12, 13, "scroll down");
+}
+
 TEST(DatabaseFactory, NumbersOutsideTheDatabaseGiveThePlaceholderWhoseBackReturnsToTheOptions) {
     MenuRig rig;
     MenuRig::loadMenuTextures();
@@ -333,6 +357,8 @@ TEST(DatabaseFactory, NumbersOutsideTheDatabaseGiveThePlaceholderWhoseBackReturn
     ui::menuHost().page->enter();
     ui::menuHost().open = 1;
     rig.ticksN(31);
+    test::expectPrinted("the placeholder's line", "KEY ASSIGN - not translated yet", 63, 200,
+                        {.scaleX = 8, .scaleY = 9, .depth = 1, .colour = 0x40bbbbbbu, .layer = 1});
     rig.tick(kPadCircle);
     EXPECT_STREQ(MenuRig::page()->title(), "OPTION");
     EXPECT_STREQ(ui::databasePageMake(0)->title(), "RANKING");
