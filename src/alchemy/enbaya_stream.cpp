@@ -40,11 +40,17 @@ constexpr float kSecondsPerTimeUnit = 0.000262144f;  // 2^18 ns
 // huge skeleton) that would make one seek walk without end: far beyond any model
 // of the game (a few hundred bones, clips of minutes).
 constexpr int32_t kMaxBones = 1024;
-constexpr int32_t kMaxFrames = 1 << 16;
-// Every frame stepped is a pass over every bone: one seek steps at most this many
-// bone-frames, 4096 frames of the largest skeleton or 16384 of a 256-bone one, more
-// than any clip of the game, so a hostile rate cannot make one seek take seconds.
+// Every frame stepped is a pass over every bone: one seek steps through at most this
+// many bone-frames (4096 frames of the largest skeleton, 16384 of a 256-bone one) and
+// never more than kMaxSeekFrames frames, so neither a hostile rate nor a far jump makes
+// one sample take seconds. A seek cut short holds the key frame it reached, and the next
+// time asked goes on from there: a long clip plays to its end, a far jump catches up
+// over a few samples.
+constexpr int32_t kMaxSeekFrames = 1 << 16;
 constexpr int64_t kMaxBoneFrames = int64_t{1} << 22;
+// Frame numbers stay whole in a float (frame times are index x dt) and far from the end
+// of int: 2^24 frames are 155 hours at 30 a second.
+constexpr int32_t kMaxFrameIndex = 1 << 24;
 constexpr float kTimeEpsilon = 1e-6f;
 constexpr float kEndEpsilon = 1e-5f;
 
@@ -218,9 +224,9 @@ Quat scaled(const Quat& q, float n) { return {ps2Mul(q.x, n), ps2Mul(q.y, n), ps
 
 float frameTime(int32_t index, float dt) { return ps2Mul(ps2IntToFloat(index), dt); }
 
-// The frames one seek may step forward to: the header's bone count is at least 1.
-int32_t frameLimit(const EnbayaTrack& track) {
-    return int32_t(std::min<int64_t>(kMaxFrames, kMaxBoneFrames / track.header.boneCount()));
+// The frames one seek may step through: the header's bone count is at least 1.
+int32_t seekStepLimit(const EnbayaTrack& track) {
+    return int32_t(std::min<int64_t>(kMaxSeekFrames, kMaxBoneFrames / track.header.boneCount()));
 }
 
 void enbayaDecoderInit(EnbayaTrack& track) {
@@ -376,19 +382,27 @@ void stepBackward(EnbayaTrack& track) {
     d.previousFrameTime = earlier;
 }
 
-void enbayaSeek(EnbayaTrack& track, float x) {
+// False when the seek stopped at its step limit before reaching x.
+bool enbayaSeek(EnbayaTrack& track, float x) {
     EnbayaDecoder& d = track.decoder;
     const EnbayaHeader& h = track.header;
     const float last = d.lastAskedTime;
     // Large jumps back, and times near the start, restart from the initial values.
     if (last == -1.0f || x < kTimeEpsilon || x < ps2Sub(last, x) || (last >= h.dt && x < h.dt)) enbayaReset(track);
-    if (x >= kTimeEpsilon) {
-        while (x > d.currentFrameTime && ps2Sub(h.duration(), d.currentFrameTime) > kEndEpsilon &&
-               d.frameIndex < frameLimit(track))
-            stepForward(track);
-        while (d.previousFrameTime > x && d.frameIndex > 1) stepBackward(track);
-    }
     d.lastAskedTime = x;
+    if (x < kTimeEpsilon) return true;
+    int32_t steps = seekStepLimit(track);
+    while (x > d.currentFrameTime && ps2Sub(h.duration(), d.currentFrameTime) > kEndEpsilon) {
+        if (steps == 0 || d.frameIndex == kMaxFrameIndex) return false;
+        stepForward(track);
+        --steps;
+    }
+    while (d.previousFrameTime > x && d.frameIndex > 1) {
+        if (steps == 0) return false;
+        stepBackward(track);
+        --steps;
+    }
+    return true;
 }
 
 // The remainder of seconds after whole durations, and the number of them.
@@ -406,7 +420,14 @@ void enbayaWrapTime(EnbayaTrack& track, float seconds, float duration, float& re
 
 EnbayaSample enbayaSampleAt(EnbayaTrack& track, float time, int32_t boneIndex) {
     EnbayaDecoder& d = track.decoder;
-    if (!d.initialised || time < d.previousFrameTime || time > d.currentFrameTime) enbayaSeek(track, time);
+    if (!d.initialised || time < d.previousFrameTime || time > d.currentFrameTime) {
+        // The other bones of a pose ask for the time again: a seek cut short is not
+        // repeated for them, so that one pose costs one seek's steps.
+        if (!d.seekCutShort || time != d.lastAskedTime) d.seekCutShort = !enbayaSeek(track, time);
+        // Short of the time asked: the key frame reached, never a pose extrapolated past it.
+        if (d.seekCutShort && time > d.currentFrameTime) time = d.currentFrameTime;
+        if (d.seekCutShort && time < d.previousFrameTime) time = d.previousFrameTime;
+    }
 
     const EnbayaBone& bone = d.bones[size_t(boneIndex)];
     const int cur = d.currentSlot;

@@ -62,6 +62,7 @@ struct EnbayaDecoder {
     uint32_t remainingRun = 0;
     uint32_t consumedRun = 0;
     bool initialised = false;
+    bool seekCutShort = false;  // the last seek stopped at its step limit before the time asked
     std::array<uint64_t, EnbayaHeader::kSectionCount> cursor{};
     std::array<uint8_t, EnbayaHeader::kSectionCount> codePosition{};  // two-bit: 0..4, nibbles: 0..2
 };

@@ -14,15 +14,6 @@ namespace zimbrel::audio {
 
 namespace {
 
-constexpr double kTimeStampRate = 90000.0;  // MPEG time stamps count 90 kHz ticks
-// The largest picture taken: MPEG-2's high level. A file cannot make the queue of
-// decoded pictures (up to 48 of them) take more than some hundred megabytes.
-constexpr int kMaxPictureWidth = 1920;
-constexpr int kMaxPictureHeight = 1088;
-// Sound decoded ahead of the pictures is kept up to about three minutes at 48000 Hz;
-// a file whose sound runs further ahead loses the rest instead of filling memory.
-constexpr std::size_t kMaxPendingSamples = std::size_t{16} << 20;
-
 std::int64_t stampOrNone(std::int64_t v) { return v < 0 ? AV_NOPTS_VALUE : v; }
 
 }  // namespace
@@ -86,15 +77,6 @@ void MovieVideoDecoder::close() {
     soundOverflowLogged_ = pictureSizeLogged_ = false;
 }
 
-bool MovieVideoDecoder::nextFrame(MovieFrame& out) {
-    while (decoded_.empty()) {
-        if (!step()) return false;
-    }
-    out = std::move(decoded_.front());
-    decoded_.pop_front();
-    return true;
-}
-
 bool MovieVideoDecoder::step() {
     if (context_ == nullptr) return false;
     if (demuxerEnded_) {
@@ -119,15 +101,7 @@ bool MovieVideoDecoder::step() {
             parse(payload_.bytes.data(), size, payload_.pts, payload_.dts);
             break;
         }
-        case PssPacket::Sound:
-            if (pendingSound_.size() + sound_.size() <= kMaxPendingSamples) {
-                pendingSound_.insert(pendingSound_.end(), sound_.begin(), sound_.end());
-            } else if (!soundOverflowLogged_) {
-                logLine("movie_player: the sound of " + demuxer_.path() +
-                        " runs too far ahead of the pictures; the excess is dropped");
-                soundOverflowLogged_ = true;
-            }
-            break;
+        case PssPacket::Sound: keepSound(); break;
         case PssPacket::End: demuxerEnded_ = true; break;
     }
     return true;
@@ -174,7 +148,7 @@ void MovieVideoDecoder::receiveFrames() {
                 const std::int64_t sound = demuxer_.firstSoundPts();
                 timeOrigin_ = sound >= 0 ? sound : (pts >= 0 ? pts : 0);
             }
-            const double t = pts >= 0 ? static_cast<double>(pts - timeOrigin_) / kTimeStampRate : 0.0;
+            const double t = pts >= 0 ? static_cast<double>(pts - timeOrigin_) / kMovieTimeStampRate : 0.0;
             double time = t;
             if (hasPrevious_) {
                 // Small jitter is smoothed to a steady frame rate; a real jump is taken at once.
@@ -195,7 +169,7 @@ bool MovieVideoDecoder::convert(const AVFrame& frame, MovieFrame& out) {
     const int w = frame.width;
     const int h = frame.height;
     if (w <= 0 || h <= 0) return false;
-    if (w > kMaxPictureWidth || h > kMaxPictureHeight) {
+    if (w > kMovieMaxPictureWidth || h > kMovieMaxPictureHeight) {
         if (!pictureSizeLogged_) {
             logLine("movie_player: pictures of " + std::to_string(w) + " x " + std::to_string(h) + " in " +
                     demuxer_.path() + " are too large, skipped");

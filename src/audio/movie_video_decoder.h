@@ -1,6 +1,8 @@
 // Turns a PSS movie's MPEG-2 video into RGBA pictures with presentation times, and
 // collects the movie sound that the demultiplexer decodes on the way. Decoding and
-// colour conversion are FFmpeg's (libavcodec, libswscale); main thread only.
+// colour conversion are FFmpeg's (libavcodec, libswscale); main thread only. Builds
+// without FFmpeg take a stand-in (movie_video_decoder_none.cpp) that shows the pictures
+// black; what both hand the player is movie_decoder_output.cpp's.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,11 @@ struct MovieFrame {
 
 // The frame duration until the stream tells its frame rate: NTSC's 29.97 pictures a second.
 constexpr double kMovieDefaultFrameDuration = 1001.0 / 30000.0;
+constexpr double kMovieTimeStampRate = 90000.0;  // MPEG time stamps count 90 kHz ticks
+// The largest picture taken: MPEG-2's high level. A file cannot make the queue of
+// decoded pictures (up to 48 of them) take more than some hundred megabytes.
+constexpr int kMovieMaxPictureWidth = 1920;
+constexpr int kMovieMaxPictureHeight = 1088;
 
 class MovieVideoDecoder {
 public:
@@ -56,6 +63,8 @@ public:
 
 private:
     bool step();
+    // Adds the sound packet just read (sound_) to the pending sound, within its bound.
+    void keepSound();
     void parse(const std::uint8_t* bytes, std::size_t size, std::int64_t pts, std::int64_t dts);
     void receiveFrames();
     bool convert(const AVFrame& frame, MovieFrame& out);

@@ -9,12 +9,8 @@ namespace zimbrel::audio {
 
 namespace {
 
-constexpr double kTimeStampRate = 90000.0;  // MPEG time stamps count 90 kHz ticks
 constexpr std::int32_t kDefaultWidth = 640;
 constexpr std::int32_t kDefaultHeight = 448;
-constexpr int kMaxPictureWidth = 1920;
-constexpr int kMaxPictureHeight = 1088;
-constexpr std::size_t kMaxPendingSamples = std::size_t{16} << 20;
 
 // The picture size of an MPEG-2 sequence header (00 00 01 B3, then 12 bits of width
 // and 12 of height) found in the payload; false when there is none.
@@ -23,7 +19,7 @@ bool sequenceSize(const std::vector<std::uint8_t>& bytes, std::int32_t& width, s
         if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1 || bytes[i + 3] != 0xB3) continue;
         const std::int32_t w = (bytes[i + 4] << 4) | (bytes[i + 5] >> 4);
         const std::int32_t h = ((bytes[i + 5] & 0x0F) << 8) | bytes[i + 6];
-        if (w <= 0 || h <= 0 || w > kMaxPictureWidth || h > kMaxPictureHeight) return false;
+        if (w <= 0 || h <= 0 || w > kMovieMaxPictureWidth || h > kMovieMaxPictureHeight) return false;
         width = w;
         height = h;
         return true;
@@ -54,15 +50,6 @@ void MovieVideoDecoder::close() {
     soundOverflowLogged_ = false;
 }
 
-bool MovieVideoDecoder::nextFrame(MovieFrame& out) {
-    while (decoded_.empty()) {
-        if (!step()) return false;
-    }
-    out = std::move(decoded_.front());
-    decoded_.pop_front();
-    return true;
-}
-
 bool MovieVideoDecoder::step() {
     if (demuxerEnded_) return false;
     switch (demuxer_.nextPacket(payload_, sound_)) {
@@ -80,22 +67,14 @@ bool MovieVideoDecoder::step() {
             for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 0xFF;
             picture.pts = payload_.pts;
             // Stamps come in decoding order; black pictures need only a time that never goes back.
-            picture.time = static_cast<double>(payload_.pts - timeOrigin_) / kTimeStampRate;
+            picture.time = static_cast<double>(payload_.pts - timeOrigin_) / kMovieTimeStampRate;
             if (hasPrevious_ && picture.time < previousTime_) picture.time = previousTime_;
             previousTime_ = picture.time;
             hasPrevious_ = true;
             decoded_.push_back(std::move(picture));
             break;
         }
-        case PssPacket::Sound:
-            if (pendingSound_.size() + sound_.size() <= kMaxPendingSamples) {
-                pendingSound_.insert(pendingSound_.end(), sound_.begin(), sound_.end());
-            } else if (!soundOverflowLogged_) {
-                logLine("movie_player: the sound of " + demuxer_.path() +
-                        " runs too far ahead of the pictures; the excess is dropped");
-                soundOverflowLogged_ = true;
-            }
-            break;
+        case PssPacket::Sound: keepSound(); break;
         case PssPacket::End: demuxerEnded_ = true; break;
     }
     return true;

@@ -412,9 +412,82 @@ TEST(EnbayaTrack, HostileRatesAndDurationsEndTheirWalk) {
         EnbayaTrack track = makeTrack(s, 0, 1, 3);
         (void)enbayaTrackSample(track, ns(900.0), 0);
         EXPECT_LE(track.decoder.frameIndex, c.mostFrames) << c.bones << " bones at " << c.rate;
-        if (c.bones > 1) EXPECT_EQ(track.decoder.frameIndex, c.mostFrames) << "the walk reaches its limit";
+        if (c.bones > 1) {
+            EXPECT_EQ(track.decoder.frameIndex, c.mostFrames) << "the walk reaches its limit";
+            // The pose's other bones ask for the same time: no second walk.
+            (void)enbayaTrackSample(track, ns(900.0), c.bones - 1);
+            EXPECT_EQ(track.decoder.frameIndex, c.mostFrames) << c.bones << " bones";
+        }
         (void)enbayaTrackSample(track, ns(899.0), 0);
         EXPECT_GE(track.decoder.frameIndex, 0) << c.rate;
+    }
+}
+
+// 128 bones, each moving in x at its own steady speed (bone b by b + 1 units a frame)
+// for `frames` frames: three keys set the speeds, and one run as long as the clip
+// keeps them.
+EnbayaSource steadyClip(int frames) {
+    EnbayaSource s;
+    s.boneCount = 128;
+    s.duration = float(frames) / 30;
+    for (int f = 0; f < 3; ++f) {
+        std::vector<int32_t> key;
+        for (int b = 0; b < s.boneCount; ++b) {
+            const auto k = boneKey(0, (b + 1) * f, 0, 0);
+            key.insert(key.end(), k.begin(), k.end());
+        }
+        s.keys.push_back(key);
+    }
+    s.finalRun = uint32_t(s.boneCount) * 7 * uint32_t(frames + 4);
+    return s;
+}
+
+float steadyX(int bone, int frame) { return float((bone + 1) * frame) * kEnbayaScale; }
+
+TEST(EnbayaTrack, ALongClipOfManyBonesPlaysToItsEnd) {
+    // One seek of a 128-bone clip steps through at most 2^22 / 128 = 32,768 frames;
+    // played in steps, the clip goes on well past that.
+    const int frames = 80000;
+    EnbayaTrack track = makeTrack(steadyClip(frames), 1, 0, 0);
+    for (int f = 2500; f <= frames; f += 2500) {
+        for (int b : {0, 77, 127}) {
+            const EnbayaSample sample = enbayaTrackSample(track, ns((f - 0.5) / 30), b);
+            ASSERT_EQ(comp(sample.translation, 0), steadyX(b, f)) << "frame " << f << " bone " << b;
+            ASSERT_EQ(comp(sample.rotation, 3), 1.0f) << "frame " << f << " bone " << b;
+        }
+        ASSERT_EQ(track.decoder.frameIndex, f);
+    }
+}
+
+TEST(EnbayaTrack, AFarSeekStopsAtItsStepLimitHoldingTheFrameItReached) {
+    // A jump of more than 32,768 frames, forward or back, stops there and shows the key
+    // frame reached, not a pose extrapolated from it; the pose's other bones asking
+    // for the same time share it, and the next time asked steps on from there.
+    const int frames = 80000, limit = 32768;
+    EnbayaTrack track = makeTrack(steadyClip(frames), 1, 1, 1);
+    struct Sample {
+        double frame;  // the time asked, in frames
+        int32_t bone;
+        int32_t reached;  // the decoder's frame after it
+        double shown;     // the frame whose pose the bone shows
+    };
+    const Sample samples[] = {
+        {39999.5, 40, limit, limit},
+        {39999.5, 127, limit, limit},
+        {40000.5, 64, 40001, 40000.5},
+        {79000.5, 64, 40001 + limit, 40001 + limit},
+        {79000.5, 100, 40001 + limit, 40001 + limit},
+        {79000.75, 100, 79001, 79000.75},
+        // Back by less than half the time: frame by frame, no restart.
+        {42000.5, 90, 79001 - limit, 79000 - limit},
+        {42000.25, 90, 42001, 42000.25},
+    };
+    for (const Sample& s : samples) {
+        const EnbayaSample sample = enbayaTrackSample(track, ns(s.frame / 30), s.bone);
+        EXPECT_EQ(track.decoder.frameIndex, s.reached) << "at frame " << s.frame;
+        const double perFrame = (s.bone + 1) * double(kEnbayaScale);
+        EXPECT_NEAR(comp(sample.translation, 0), s.shown * perFrame, 0.05 * perFrame)
+            << "at frame " << s.frame << " bone " << s.bone;
     }
 }
 

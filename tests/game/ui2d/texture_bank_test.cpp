@@ -158,6 +158,74 @@ TEST(TextureBank, UndecodableOrOversizedPicturesCountAsFailedLoads) {
     EXPECT_TRUE(m.backend.textures.empty());
 }
 
+// A PNG of one picture whose one IDAT chunk holds `zlib` (the rows, compressed).
+std::string pngOfRows(uint32_t side, uint8_t bitDepth, uint8_t colourType, const std::string& zlib) {
+    const auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const auto chunk = [&](const char* type, const std::string& data) {
+        const std::string body = type + data;
+        uint32_t crc = 0xFFFFFFFFu;  // CRC-32 of the type and data, as every chunk ends
+        for (const char c : body) {
+            crc ^= static_cast<uint8_t>(c);
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return be32(static_cast<uint32_t>(data.size())) + body + be32(~crc);
+    };
+    const std::string header =
+        be32(side) + be32(side) + std::string{static_cast<char>(bitDepth), static_cast<char>(colourType), 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", "");
+}
+
+// The chunk check counts the bytes of the rows in the picture's own pixel format. The
+// rows of a 256 x 256 grey picture of zeros, compressed by zlib at its best, take 31
+// bytes at 1 bit a pixel and 84 at 8 bits, and decode. Under a header of more bits or
+// channels the same IDAT cannot hold the rows (1032 bytes at most from each of its
+// bytes) and the picture is refused for its chunks before the decoder sizes anything.
+TEST(TextureBank, TheChunkCheckCountsTheRowsOfThePixelFormat) {
+    MemoryBank m;
+    const std::string grey1Rows(
+        "\x78\xda\xed\xc1\x01\x0d\x00\x00\x00\xc2\xa0\xf7\x4f\x6d\x0e\x37\xa0\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\xbe\x0d\x21\x00\x00\x01",
+        31);
+    const std::string grey8Rows = std::string("\x78\xda\xed\xc1\x01\x01\x00\x00\x00\x80\x90\xfe\xaf\xee\x08\x0a", 16) +
+                                  std::string(63, '\0') + std::string("\x18\x01\x0f\x00\x01", 5);
+    struct Case {
+        const char* name;
+        uint8_t bitDepth;
+        uint8_t colourType;
+        const std::string& rows;
+        bool decodes;  // else refused for its chunks
+    };
+    // Row bytes (a filter byte and the samples) against 1032 x the IDAT bytes.
+    const Case cases[] = {
+        {"1-bit grey", 1, 0, grey1Rows, true},                   // 256 x 33 <= 31,992
+        {"8-bit grey over 1-bit rows", 8, 0, grey1Rows, false},  // 256 x 257 > 31,992
+        {"8-bit grey", 8, 0, grey8Rows, true},                   // 256 x 257 <= 86,688
+        {"16-bit grey", 16, 0, grey8Rows, false},                // 256 x 513 > 86,688
+        {"8-bit grey and alpha", 8, 4, grey8Rows, false},        // 256 x 513
+        {"8-bit RGB", 8, 2, grey8Rows, false},                   // 256 x 769
+        {"8-bit RGBA", 8, 6, grey8Rows, false},                  // 256 x 1025
+    };
+    for (const Case& c : cases) {
+        const auto file = m.assets / "rows.png";
+        zimbrel::test::writeFile(file, pngOfRows(256, c.bitDepth, c.colourType, c.rows));
+        std::string reason;
+        Image image = textureLoadPng(file, &reason);
+        if (c.decodes) {
+            EXPECT_EQ(reason, "") << c.name;
+            EXPECT_EQ(image.width, 256) << c.name;
+            EXPECT_EQ(image.height, 256) << c.name;
+            EXPECT_EQ(image.format, PIXELFORMAT_UNCOMPRESSED_GRAYSCALE) << c.name;
+        } else {
+            EXPECT_EQ(image.data, nullptr) << c.name;
+            EXPECT_EQ(reason, std::string(kNotAPictureText) + " (its chunks do not hold its pixels)") << c.name;
+        }
+        if (image.data != nullptr) UnloadImage(image);
+    }
+}
+
 // A scene that keeps a texture at its init and shows it later asks twice; a
 // missing one is read and logged once per scene, and tried again in the next.
 TEST(TextureBank, AFailedLoadIsTriedOncePerScene) {
