@@ -64,6 +64,8 @@ struct PadInputState {
     PressQueue presses;
     // The buttons of the record built last: a press of one of them shows only after a tick without it.
     uint32_t previousButtons = 0;
+    // The left stick's direction bits of the record built last.
+    uint32_t previousStickDirections = 0;
     int32_t wheelUpSteps = 0;
     int32_t wheelDownSteps = 0;
     bool wheelPulse = false;
@@ -283,29 +285,53 @@ struct PressesShown {
     uint32_t waiting = 0;  // held up in this record, so that a later one can show them as new
 };
 
+// The four directions as the menus read them, from the d-pad or the left stick
+// alike: up 1, right 2, down 4, left 8, so that turning a set by two places gives
+// the opposite directions.
+uint32_t directionsOf(uint32_t held) {
+    uint32_t d = (held >> 12) & 0xfu;  // the d-pad's up, right, down, left
+    if (held & kPadLeftStickUp) d |= 1u;
+    if (held & kPadLeftStickRight) d |= 2u;
+    if (held & kPadLeftStickDown) d |= 4u;
+    if (held & kPadLeftStickLeft) d |= 8u;
+    return d;
+}
+
+uint32_t oppositeDirections(uint32_t directions) { return ((directions << 2) | (directions >> 2)) & 0xfu; }
+
+bool opposesAny(uint32_t bit, uint32_t newDirections) {
+    return (oppositeDirections(directionsOf(bit)) & newDirections) != 0;
+}
+
 // Shows the waiting presses that this record can show as new presses, in the order
 // they came. Fresh presses of several buttons show together up to the first that
 // cannot: a press of a button that the last record held (or that this one shows)
-// waits for a record without it, and the presses behind it wait too. A press that
-// waited shows in a record of its own, so that a page taking one button per tick
-// sees each of them, in order. A button that another source holds anyway (forced
-// input, the hook, the wheel) takes its press with it.
-PressesShown showWaitingPresses(uint32_t heldElsewhere) {
+// waits for a record without it, and so does a press of a direction whose opposite
+// is new in this record (a page takes one of two opposites a tick, and would drop
+// the other); the presses behind it wait too. A press that waited shows in a record
+// of its own, so that a page taking one button per tick sees each of them, in order.
+// A button that another source holds anyway (forced input, the hook, the wheel)
+// takes its press with it. `newDirections` holds the directions that this record
+// shows as new presses already, from sources that cannot wait (the stick among them).
+PressesShown showWaitingPresses(uint32_t heldElsewhere, uint32_t& newDirections) {
     PadInputState& s = st();
     PressesShown r;
     int32_t taken = 0;
     for (; taken < s.presses.count; ++taken) {
         const uint32_t bit = s.presses.bitAt(taken);
         if (heldElsewhere & bit) continue;
+        const bool opposed = opposesAny(bit, newDirections);
         if (s.presses.entries[static_cast<std::size_t>(taken)].heldBack) {
-            if (r.shown == 0 && (s.previousButtons & bit) == 0) {
+            if (r.shown == 0 && (s.previousButtons & bit) == 0 && !opposed) {
                 r.shown = bit;
+                newDirections |= directionsOf(bit);
                 ++taken;
             }
             break;
         }
-        if ((r.shown | s.previousButtons) & bit) break;
+        if (((r.shown | s.previousButtons) & bit) || opposed) break;
         r.shown |= bit;
+        newDirections |= directionsOf(bit);
     }
     for (int32_t i = taken; i < s.presses.count; ++i) {
         r.waiting |= s.presses.bitAt(i);
@@ -315,61 +341,96 @@ PressesShown showWaitingPresses(uint32_t heldElsewhere) {
     return r;
 }
 
+// Directions held down without a queued press (keys held while the window was
+// blocked) stay out of this record while it shows their opposite as new; they
+// show as new in the next one.
+uint32_t holdOutOpposedDirections(uint32_t unqueuedNew, uint32_t& newDirections) {
+    uint32_t heldOut = 0;
+    for (uint32_t bit = kPadUp; bit <= kPadLeft; bit <<= 1) {
+        if ((unqueuedNew & bit) == 0) continue;
+        if (opposesAny(bit, newDirections)) {
+            heldOut |= bit;
+        } else {
+            newDirections |= directionsOf(bit);
+        }
+    }
+    return heldOut;
+}
+
+void readSticks(const ControlsConfig& c, int pad, PadRecord& rec) {
+    StickBytes left;
+    StickBytes right;
+    if (!st().inputBlocked) {
+        float magnitude = kFullDeflection;
+        if (keysDown(c.inputs[kInputWalk]) || mouseDown(c.inputs[kInputWalk])) {
+            magnitude = kStickDeadZone + std::clamp(c.walkMagnitude, 0.05f, 0.85f) * kStickTravel;
+        }
+        left = padKeyStick(c, kInputLeftStickUp, kInputLeftStickDown, kInputLeftStickLeft, kInputLeftStickRight,
+                           magnitude);
+        right = padKeyStick(c, kInputRightStickUp, kInputRightStickDown, kInputRightStickLeft, kInputRightStickRight,
+                            kFullDeflection);
+    }
+    if (pad >= 0) {
+        StickBytes gl = gamepadStick(pad, 0, 1);
+        StickBytes gr = gamepadStick(pad, 2, 3);
+        if (gl.deflection2() > left.deflection2()) left = gl;
+        if (gr.deflection2() > right.deflection2()) right = gr;
+    }
+    rec.leftX = left.x;
+    rec.leftY = left.y;
+    rec.rightX = right.x;
+    rec.rightY = right.y;
+}
+
+// The live buttons, the wheel and the waiting presses added to the buttons that
+// forced input and the hook give; `newDirections` as for showWaitingPresses.
+uint32_t addLiveButtons(const ControlsConfig& c, int pad, uint32_t buttons, uint32_t newDirections) {
+    PadInputState& s = st();
+    uint32_t live = 0;
+    uint32_t wheel = 0;
+    if (!s.inputBlocked) {
+        for (int i = 0; i < kPadButtonInputCount; ++i) {
+            if (keysDown(c.inputs[i]) || mouseDown(c.inputs[i])) live |= 1u << i;
+        }
+        wheel = wheelBits(c);
+    }
+    if (pad >= 0) live |= gamepadButtonBits(pad, c);
+    newDirections |= directionsOf(wheel & ~s.previousButtons);
+    const PressesShown presses = showWaitingPresses(buttons | wheel, newDirections);
+    live &= ~presses.waiting;
+    live &= ~holdOutOpposedDirections(live & ~(s.previousButtons | presses.shown | buttons | wheel), newDirections);
+    return buttons | live | presses.shown | wheel;
+}
+
 }  // namespace
 
 PadRecord padBuildRecord() {
     const ControlsConfig& c = controlsConfig();
     PadInputState& s = st();
+    const bool ready = IsWindowReady();
+    const int pad = ready ? padChooseGamepad(c) : -1;
     PadRecord rec;
+    if (ready) readSticks(c, pad, rec);
+    if (s.forcedStickTicks > 0) {
+        rec.leftX = s.forcedStickX;
+        rec.leftY = s.forcedStickY;
+        --s.forcedStickTicks;
+    }
+    const uint32_t stickDirections = padStickDirectionBits(padStickReading(rec.leftX, rec.leftY));
+
     uint32_t buttons = 0;
     if (s.forcedButtonTicks > 0) {
         buttons = s.forcedButtons;
         --s.forcedButtonTicks;
     }
     if (s.extraButtonsHook) buttons |= s.extraButtonsHook();
-
-    if (IsWindowReady()) {
-        const int pad = padChooseGamepad(c);
-        uint32_t live = 0;
-        uint32_t wheel = 0;
-        StickBytes left;
-        StickBytes right;
-        if (!s.inputBlocked) {
-            for (int i = 0; i < kPadButtonInputCount; ++i) {
-                if (keysDown(c.inputs[i]) || mouseDown(c.inputs[i])) live |= 1u << i;
-            }
-            wheel = wheelBits(c);
-            float magnitude = kFullDeflection;
-            if (keysDown(c.inputs[kInputWalk]) || mouseDown(c.inputs[kInputWalk])) {
-                magnitude = kStickDeadZone + std::clamp(c.walkMagnitude, 0.05f, 0.85f) * kStickTravel;
-            }
-            left = padKeyStick(c, kInputLeftStickUp, kInputLeftStickDown, kInputLeftStickLeft, kInputLeftStickRight,
-                               magnitude);
-            right = padKeyStick(c, kInputRightStickUp, kInputRightStickDown, kInputRightStickLeft,
-                                kInputRightStickRight, kFullDeflection);
-        }
-        if (pad >= 0) {
-            live |= gamepadButtonBits(pad, c);
-            StickBytes gl = gamepadStick(pad, 0, 1);
-            StickBytes gr = gamepadStick(pad, 2, 3);
-            if (gl.deflection2() > left.deflection2()) left = gl;
-            if (gr.deflection2() > right.deflection2()) right = gr;
-        }
-        const PressesShown presses = showWaitingPresses(buttons | wheel);
-        buttons |= (live & ~presses.waiting) | presses.shown | wheel;
-        rec.leftX = left.x;
-        rec.leftY = left.y;
-        rec.rightX = right.x;
-        rec.rightY = right.y;
+    if (ready) {
+        const uint32_t previousHeld = s.previousButtons | s.previousStickDirections;
+        buttons = addLiveButtons(c, pad, buttons, directionsOf((buttons | stickDirections) & ~previousHeld));
     }
     rec.buttons = static_cast<int32_t>(buttons);
     s.previousButtons = buttons;
-
-    if (s.forcedStickTicks > 0) {
-        rec.leftX = s.forcedStickX;
-        rec.leftY = s.forcedStickY;
-        --s.forcedStickTicks;
-    }
+    s.previousStickDirections = stickDirections;
     return rec;
 }
 

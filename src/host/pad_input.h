@@ -7,7 +7,10 @@
 // frame: one that the record cannot show (its button was held in the last record)
 // waits for the next, with a record without that button in between, as on the
 // console's pad; a press that waited shows in a record of its own, and presses
-// behind it each in the next.
+// behind it each in the next. Nor does a record show two opposite directions (of
+// the d-pad or the left stick, which pages read as one) as new presses: the later
+// waits for the next record. A held direction and a new press of its opposite do
+// share a record, the new one the only press in it.
 #pragma once
 
 #include <cstdint>

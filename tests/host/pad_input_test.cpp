@@ -37,6 +37,21 @@ protected:
         return rec;
     }
 
+    // The pressed and the held bits within the mask, of each of n ticks.
+    struct TickBits {
+        std::vector<uint32_t> pressed;
+        std::vector<uint32_t> held;
+    };
+    TickBits ticks(std::size_t n, uint32_t mask) {
+        TickBits bits;
+        for (std::size_t t = 0; t < n; ++t) {
+            tick();
+            bits.pressed.push_back(padState().pressed & mask);
+            bits.held.push_back(padState().held & mask);
+        }
+        return bits;
+    }
+
     InputScript in;
 };
 
@@ -243,19 +258,134 @@ TEST_F(PadInput, EveryPressWithinOneFrameShowsOnceInOrder) {
         tick();
         for (const Event& e : c.frame) send(e);
         in.frame();
-        std::vector<uint32_t> pressed, held;
-        for (std::size_t t = 0; t < c.pressed.size(); ++t) {
-            tick();
-            pressed.push_back(padState().pressed & 0xffffu);
-            held.push_back(padState().held & 0xffffu);
-        }
-        EXPECT_EQ(pressed, c.pressed);
-        EXPECT_EQ(held, c.held);
+        const TickBits seen = ticks(c.pressed.size(), 0xffffu);
+        EXPECT_EQ(seen.pressed, c.pressed);
+        EXPECT_EQ(seen.held, c.held);
         for (int key : {KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_C}) in.keyUp(key);
         in.frame();
         tick();
         tick();
     }
+}
+
+// A record never shows two opposite directions as new presses, wherever they come
+// from (keys, the gamepad's d-pad, the left stick from keys or the gamepad): a page
+// takes one of them a tick and would drop the other. The later press waits for the next record,
+// and the presses behind it keep their places; other directions still show together.
+// A held direction and a new press of its opposite share a record, the new one the
+// only press in it, so a page turns to the new one.
+TEST_F(PadInput, OppositeDirectionsNeverShowAsNewInOneRecord) {
+    enum class Source { Key, PadButton, PadAxis };
+    struct Change {
+        Source source;
+        int code;
+        float value;  // down 1, up 0; an axis its value
+    };
+    struct Case {
+        const char* what;
+        std::vector<Change> before;
+        std::vector<Change> frame;
+        std::vector<uint32_t> pressed;  // per tick after the frame: d-pad and left-stick directions
+        std::vector<uint32_t> held;
+    };
+    const uint32_t U = kPadUp, D = kPadDown, L = kPadLeft, R = kPadRight, SL = kPadLeftStickLeft;
+    const auto key = [](int k, bool down) { return Change{Source::Key, k, down ? 1.0f : 0.0f}; };
+    const auto tap = [&](int k) { return std::vector<Change>{key(k, true), key(k, false)}; };
+    const auto join = [](std::initializer_list<std::vector<Change>> parts) {
+        std::vector<Change> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Change stickLeft{Source::PadAxis, GAMEPAD_AXIS_LEFT_X, -1.0f};
+    const Case cases[] = {
+        {"Left then Right", {}, join({tap(KEY_LEFT), tap(KEY_RIGHT)}), {L, R, 0}, {L, R, 0}},
+        {"Right then Left: the earlier first", {}, join({tap(KEY_RIGHT), tap(KEY_LEFT)}), {R, L, 0}, {R, L, 0}},
+        {"Up then Down, both held on", {}, {key(KEY_UP, true), key(KEY_DOWN, true)}, {U, D, 0}, {U, U | D, U | D}},
+        {"Left and Down together", {}, join({tap(KEY_LEFT), tap(KEY_DOWN)}), {L | D, 0}, {L | D, 0}},
+        {"Left, Right, Down: the Down keeps its place",
+         {},
+         join({tap(KEY_LEFT), tap(KEY_RIGHT), tap(KEY_DOWN)}),
+         {L, R, D, 0},
+         {L, R, D, 0}},
+        {"Left, Right, Left", {}, join({tap(KEY_LEFT), tap(KEY_RIGHT), tap(KEY_LEFT)}), {L, R, L, 0}, {L, R, L, 0}},
+        {"Left held from before, then Right", {key(KEY_LEFT, true)}, {key(KEY_RIGHT, true)}, {R, 0}, {L | R, L | R}},
+        {"Left pressed and held, Right tapped",
+         {},
+         join({{key(KEY_LEFT, true)}, tap(KEY_RIGHT)}),
+         {L, R, 0},
+         {L, L | R, L}},
+        {"the gamepad's d-pad Left, a Right key",
+         {},
+         join({{Change{Source::PadButton, GAMEPAD_BUTTON_LEFT_FACE_LEFT, 1.0f}}, tap(KEY_RIGHT)}),
+         {L, R, 0},
+         {L, L | R, L}},
+        {"the gamepad's stick pushed left, a Right key",
+         {},
+         join({{stickLeft}, tap(KEY_RIGHT)}),
+         {SL, R, 0},
+         {SL, SL | R, SL}},
+        {"the keyboard's stick left, a Right key",
+         {},
+         join({{key(KEY_A, true)}, tap(KEY_RIGHT)}),
+         {SL, R, 0},
+         {SL, SL | R, SL}},
+        {"the stick held left from before, a Right key", {stickLeft}, tap(KEY_RIGHT), {R, 0}, {SL | R, SL}},
+        {"the stick and a key the same way together",
+         {},
+         join({{stickLeft}, tap(KEY_LEFT)}),
+         {SL | L, 0},
+         {SL | L, SL}},
+    };
+    in.connectGamepad(0);
+    const uint32_t directions = 0xf000u | kPadLeftStickUp | kPadLeftStickDown | kPadLeftStickLeft | kPadLeftStickRight;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto send = [&](const Change& e) {
+            switch (e.source) {
+                case Source::Key: e.value > 0 ? in.keyDown(e.code) : in.keyUp(e.code); break;
+                case Source::PadButton: in.gamepadButton(0, e.code, e.value > 0); break;
+                case Source::PadAxis: in.gamepadAxis(0, e.code, e.value); break;
+            }
+        };
+        for (const Change& e : c.before) send(e);
+        in.frame();
+        tick();
+        for (const Change& e : c.frame) send(e);
+        in.frame();
+        const TickBits seen = ticks(c.pressed.size(), directions);
+        EXPECT_EQ(seen.pressed, c.pressed);
+        EXPECT_EQ(seen.held, c.held);
+        for (int k : {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_A}) in.keyUp(k);
+        in.gamepadButton(0, GAMEPAD_BUTTON_LEFT_FACE_LEFT, false);
+        in.gamepadAxis(0, GAMEPAD_AXIS_LEFT_X, 0.0f);
+        in.frame();
+        tick();
+        tick();
+    }
+}
+
+// The same rule for directions that no queued press brings: the hook's (the menus'
+// wheel), and keys held down while the window was blocked, which have no order and
+// show in the d-pad's (up, right, down, left).
+TEST_F(PadInput, OppositeDirectionsFromTheHookOrAFocusChangeShowOneAfterTheOther) {
+    padSetExtraButtonsHook([]() -> uint32_t { return kPadUp; });
+    in.keyDown(KEY_DOWN);
+    in.keyUp(KEY_DOWN);
+    in.frame();
+    EXPECT_EQ(ticks(3, ~0u).pressed, (std::vector<uint32_t>{kPadUp, kPadDown, 0}));
+    padSetExtraButtonsHook(nullptr);
+    tick();
+
+    padSetInputBlocked(true, false);
+    in.keyDown(KEY_LEFT);
+    in.keyDown(KEY_RIGHT);
+    in.frame();
+    tick();
+    EXPECT_EQ(padState().held, 0u);
+    padSetInputBlocked(false, false);
+    const TickBits seen = ticks(3, ~0u);
+    EXPECT_EQ(seen.pressed, (std::vector<uint32_t>{kPadRight, kPadLeft, 0}));
+    EXPECT_EQ(seen.held, (std::vector<uint32_t>{kPadRight, kPadLeft | kPadRight, kPadLeft | kPadRight}));
 }
 
 TEST_F(PadInput, EdgeShowsInExactlyOneTickOfAFrameWithSeveralTicks) {

@@ -137,8 +137,10 @@ std::vector<std::string> soundLines(const std::string& output) {
 // per pad record: Left taps pressed and released back to back between two polls,
 // in frames of their own and all within one frame (a slow machine), where each
 // press waits for a tick without Left; a Right behind a waiting Left, which the
-// page, taking one direction per tick, sees in a tick of its own; two clicks on a
-// glyph (Q, cell 16) within one frame, which type it twice.
+// page, taking one direction per tick, sees in a tick of its own; opposite
+// directions within one frame, of which the page would take only one in a tick, as
+// the same taps ten ticks apart; two clicks on a glyph (Q, cell 16) within one
+// frame, which type it twice.
 TEST(ProgramRunMenus, PressesAndClicksWithinOneFrameEachCountInOrder) {
     struct Case {
         const char* what;
@@ -163,6 +165,16 @@ TEST(ProgramRunMenus, PressesAndClicksWithinOneFrameEachCountInOrder) {
          {"--press", "0x8000", "60", "--press", "0x8000", "62", "--press", "0x2000", "63"},
          "[sound-stub] se 6 vol ",
          3},
+        {"Left and Right within one frame",
+         {"--key-tap", "LEFT", "60", "--key-tap", "RIGHT", "60"},
+         {"--key-tap", "LEFT", "60", "--key-tap", "RIGHT", "70"},
+         "[sound-stub] se 6 vol ",
+         2},
+        {"Up and Down within one frame",
+         {"--key-tap", "UP", "60", "--key-tap", "DOWN", "60"},
+         {"--key-tap", "UP", "60", "--key-tap", "DOWN", "70"},
+         "[sound-stub] se 6 vol ",
+         2},
         {"two clicks on a glyph within one frame",
          {"--click-at", "60", "185", "60", "--click-at", "60", "185", "60"},
          {"--click-at", "60", "185", "60", "--click-at", "60", "185", "62"},
