@@ -33,22 +33,28 @@ std::string boxTextForLog(std::string_view text) {
     return out;
 }
 
-void logBoxText(std::string_view kind, std::string_view title, std::string_view message) {
+// Logs the box's text, then shows the box when asked. A box with no desktop to show it
+// is its text on standard error: the log's line there would say it a second time.
+void logAndShow(std::string_view kind, std::string_view title, std::string_view message, bool showBox,
+                os::MessageKind boxKind) {
     std::string line(kind);
     line.append(title).append(": ").append(boxTextForLog(message));
-    logLine(line);
+    if (showBox && os::messageBoxIsStandardError()) {
+        logLineToFileOnly(line);
+    } else {
+        logLine(line);
+    }
+    if (showBox) os::showMessageBox(title, message, boxKind);
 }
 
 }  // namespace
 
 void fatalError(std::string_view title, std::string_view message, bool showBox) {
-    logBoxText("error: ", title, message);
-    if (showBox) os::showMessageBox(title, message, os::MessageKind::Error);
+    logAndShow("error: ", title, message, showBox, os::MessageKind::Error);
 }
 
 void tellPlayer(std::string_view title, std::string_view message, bool showBox) {
-    logBoxText("warning: ", title, message);
-    if (showBox) os::showMessageBox(title, message, os::MessageKind::Warning);
+    logAndShow("warning: ", title, message, showBox, os::MessageKind::Warning);
 }
 
 }  // namespace zimbrel

@@ -253,6 +253,10 @@ enum class MessageKind { Error, Warning };
 // Shows a message to the user: a dialog where the desktop offers one, otherwise the
 // text on standard error. Returns when it is dismissed.
 void showMessageBox(std::string_view title, std::string_view message, MessageKind kind);
+// Whether showMessageBox has no dialog to show here (no desktop, or none of the dialog
+// programs it knows) and writes the text on standard error instead; false while a hook
+// takes the boxes.
+bool messageBoxIsStandardError();
 
 // Tests (and any embedder) can take over message boxes; an empty function restores
 // the platform's own.

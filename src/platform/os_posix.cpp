@@ -558,7 +558,14 @@ bool runDialog(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) != 127;
 }
 
+bool desktopNamed() { return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty(); }
+
 }  // namespace
+
+bool messageBoxIsStandardError() {
+    if (detail::messageBoxHook().get()) return false;
+    return !desktopNamed() || (findOnPath("zenity").empty() && findOnPath("kdialog").empty());
+}
 
 void showMessageBox(std::string_view title, std::string_view message, MessageKind kind) {
     if (MessageBoxHook hook = detail::messageBoxHook().get()) {
@@ -567,7 +574,7 @@ void showMessageBox(std::string_view title, std::string_view message, MessageKin
     }
     const std::string t(title), m(message);
     const bool warning = kind == MessageKind::Warning;
-    if (!environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty()) {
+    if (desktopNamed()) {
         if (runDialog({"zenity", warning ? "--warning" : "--error", "--no-markup", "--title=" + t, "--text=" + m}))
             return;
         // kdialog's plain box with the warning icon is its "sorry" box.

@@ -667,6 +667,9 @@ void holdOwnConsole() {
     ::CloseHandle(input);
 }
 
+// A Windows program always has its desktop.
+bool messageBoxIsStandardError() { return false; }
+
 void showMessageBox(std::string_view title, std::string_view message, MessageKind kind) {
     if (MessageBoxHook hook = detail::messageBoxHook().get()) {
         hook(title, message, kind);

@@ -122,9 +122,11 @@ TEST(WindowsProgram, TheDebugInformationLiesBesideTheProgram) {
 #if defined(ZIMBREL_CONSOLE_STARTER)
 
 // What the starter saw of a run of the program started detached, with no standard
-// handles, as cmd, PowerShell and a shortcut start it: its exit code line, then the text
-// of the console. `console` is "parent" (the starter's own console, which the program may
-// take) or "none" (the starter has none, and reads the one the program makes).
+// handles, as cmd, PowerShell and a shortcut start it: its exit code line, whether it
+// waited for Enter in the console ("waited for Enter" or "did not wait for Enter"), then
+// the text of the console. `console` is "parent" (the starter's own console, which the
+// program may take) or "none" (the starter has none, and reads the one the program makes
+// without counting among its processes).
 std::string startedDetached(const char* console, const std::filesystem::path& program,
                             const std::vector<std::string>& args) {
     test::TempDir outputDir;
@@ -155,16 +157,22 @@ TEST_F(DetachedStart, TheAnswersReachTheConsoleItWasStartedFrom) {
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> says;
+        int exitCode;
     };
     const Case cases[] = {
-        {{"--help"}, {"exit 0\n", "\nusage: zimbrel.exe [image.iso]\n", "\nOptions, by what they are for:\n"}},
-        {{"--flooor", "101"}, {"exit 2\n", "\nusage error: --flooor is not an option"}},
+        {{"--help"}, {"\nusage: zimbrel.exe [image.iso]\n", "\nOptions, by what they are for:\n"}, 0},
+        {{"--flooor", "101"}, {"\nusage error: --flooor is not an option"}, 2},
         {{"--floor", "101"},
-         {"exit 2\n", "\nerror: Zimbrel - game data needed: Zimbrel needs the game data",
-          "You can also drag the .iso file onto zimbrel.exe."}},
+         {"\nerror: Zimbrel - game data needed: Zimbrel needs the game data",
+          "You can also drag the .iso file onto zimbrel.exe."},
+         2},
+        // --console takes the shell's console too, rather than making one.
+        {{"--console", "--help"}, {"\nusage: zimbrel.exe [image.iso]\n"}, 0},
     };
     for (const Case& c : cases) {
         const std::string seen = startedDetached("parent", program, c.args);
+        // The console is the shell's, which stays when the program ends: it is never held.
+        EXPECT_EQ(seen.rfind("exit " + std::to_string(c.exitCode) + "\ndid not wait for Enter\n", 0), 0u) << seen;
         // The error is one log line, which the console wraps at its width: a text without
         // a line break is looked for with the wraps taken out.
         std::string unwrapped = seen;
@@ -177,31 +185,36 @@ TEST_F(DetachedStart, TheAnswersReachTheConsoleItWasStartedFrom) {
 }
 
 // Started from a shortcut, there is no console to take: --console opens one, and the
-// log's lines appear there while the game runs.
+// log's lines appear there while the game runs; the console closes with the game.
 TEST_F(DetachedStart, TheConsoleOptionOpensAConsoleThatShowsTheLog) {
     test::writeSyntheticInstall(dir.path());
     const std::string seen = startedDetached(
         "none", program, {"--console", "--start-scene", "Title...", "--shot", (dir / "shot.png").string(), "30"});
-    EXPECT_EQ(seen.rfind("exit 0\n", 0), 0u) << seen;
+    EXPECT_EQ(seen.rfind("exit 0\ndid not wait for Enter\n", 0), 0u) << seen;
     EXPECT_NE(seen.find("\nZimbrel native port "), std::string::npos) << seen;
     EXPECT_NE(seen.find("\nasset root "), std::string::npos) << seen;
     EXPECT_TRUE(std::filesystem::exists(dir / "shot.png")) << seen;
 }
 
 // The help and a refused line get the console --console asks for too, from a shortcut.
-TEST_F(DetachedStart, TheHelpAndARefusedLineShowInTheConsoleOptionsConsole) {
+// That console is the program's own and would close with it: the program shows its text
+// and runs on until Enter is typed there.
+TEST_F(DetachedStart, TheHelpAndARefusedLineShowInTheConsoleOptionsConsoleUntilEnter) {
     struct Case {
         std::vector<std::string> args;
-        std::vector<std::string> says;
+        std::string says;
+        int exitCode;
     };
     const Case cases[] = {
-        {{"--console", "--help"}, {"exit 0\n", "\nusage: zimbrel.exe [image.iso]\n"}},
-        {{"--console", "--flooor", "101"}, {"exit 2\n", "\nusage error: --flooor is not an option"}},
-        {{"--console", "--kill", "x"}, {"exit 2\n", "\nusage error: --kill: x is not a whole number"}},
+        {{"--console", "--help"}, "\nusage: zimbrel.exe [image.iso]\n", 0},
+        {{"--console", "--flooor", "101"}, "\nusage error: --flooor is not an option", 2},
+        {{"--console", "--kill", "x"}, "\nusage error: --kill: x is not a whole number", 2},
     };
     for (const Case& c : cases) {
         const std::string seen = startedDetached("none", program, c.args);
-        for (const std::string& text : c.says) EXPECT_NE(seen.find(text), std::string::npos) << text << "\n" << seen;
+        EXPECT_EQ(seen.rfind("exit " + std::to_string(c.exitCode) + "\nwaited for Enter\n", 0), 0u) << seen;
+        EXPECT_NE(seen.find(c.says), std::string::npos) << c.says << "\n" << seen;
+        EXPECT_NE(seen.find("\nPress Enter to close this window.\n"), std::string::npos) << seen;
     }
 }
 

@@ -166,27 +166,35 @@ TEST(ProgramRunFolder, AFolderThatCannotBeWrittenIsToldOnceWithTheSystemsReason)
 // Without a display the window cannot open, and the message says that, not that the
 // graphics driver is too old; a display that is there but cannot give OpenGL 3.3 keeps
 // the driver's message (the window-open failure without a display is the one testable
-// here).
+// here). Standard error says it once: a plain start's message box, with no desktop to
+// show it, is its text there, and the log's line goes to the log file alone.
 TEST(ProgramRunFolder, NoDisplayIsToldApartFromAnOldGraphicsDriver) {
     GameFolder game;
     struct Case {
-        std::vector<std::string> unset, set;
+        std::vector<std::string> args, unset, set;
         std::string why;
+        std::string before;  // what comes before the message on standard error
     };
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const std::string neither = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    const std::string logged = "error: Zimbrel: ", box = "\nZimbrel\n\n";
     const std::vector<Case> cases = {
-        {{"DISPLAY", "WAYLAND_DISPLAY"}, {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-        {{"WAYLAND_DISPLAY"}, {"DISPLAY=:987"}, "no X server answers on DISPLAY :987"},
+        {{"--console"}, noDisplay, {}, neither, logged},
+        {{"--console"}, {"WAYLAND_DISPLAY"}, {"DISPLAY=:987"}, "no X server answers on DISPLAY :987", logged},
+        {{}, noDisplay, {}, neither, box},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        RunResult run = game.run({"--console"}, c.unset, c.set);
+        // A Windows program always has its desktop, and a box there waits for a click.
+        if (c.args.empty() && test::kOnWindows) continue;
+        SCOPED_TRACE(c.why + (c.args.empty() ? " (plain start)" : ""));
+        RunResult run = game.run(c.args, c.unset, c.set);
         EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_EQ(countOf(run.output,
-                          "error: Zimbrel: Could not open the game window: there is no display to show it "
-                          "on (" +
-                              c.why + "). Start zimbrel from your desktop session. Details are in zimbrel.log.\n"),
-                  1)
-            << run.output;
+        const std::string message = "Could not open the game window: there is no display to show it on (" + c.why +
+                                    "). Start zimbrel from your desktop session. Details are in zimbrel.log.";
+        EXPECT_EQ(countOf(run.output, message), 1) << run.output;
+        EXPECT_TRUE(contains(run.output, c.before + message + "\n")) << run.output;
+        const std::string log = logOf(game);
+        EXPECT_EQ(countOf(log, "] error: Zimbrel: " + message + "\r\n"), 1) << log;
         EXPECT_FALSE(contains(run.output, "graphics driver")) << run.output;
     }
 }
