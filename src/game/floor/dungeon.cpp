@@ -17,13 +17,23 @@ namespace zimbrel::game {
 
 namespace {
 
-// A floor file's bytes; otherwise the error names it: missing, or the reason it cannot be read.
-std::optional<std::vector<uint8_t>> readFloorFile(const data::AssetRoot& root, const std::string& path,
-                                                  std::string* error) {
+// A floor file as its reader takes it; otherwise the error names the file and why:
+// missing (followed by `listedBy`, which says what named it), what stands in its
+// place, or what its reader found wrong with it.
+template <typename Reader>
+auto readFloorFile(const data::AssetRoot& root, const std::string& path, Reader read, std::string* error,
+                   const std::string& listedBy = {}) {
     std::string reason;
-    auto bytes = root.readFile(path, &reason);
-    if (!bytes && error != nullptr) *error = reason.empty() ? "missing " + path : path + ": " + reason;
-    return bytes;
+    const auto bytes = root.readFile(path, &reason);
+    decltype(read(data::DataSpan{}, &reason)) record;
+    if (bytes) record = read(*bytes, &reason);
+    if (record || error == nullptr) return record;
+    if (bytes) {
+        *error = path + ": " + reason;
+    } else {
+        *error = data::assetFileFault(path, reason) + (reason.empty() ? listedBy : std::string());
+    }
+    return record;
 }
 
 template <typename... Args>
@@ -132,24 +142,18 @@ bool Dungeon::load(int32_t floorNumber, int32_t previous, std::string* error) {
 
     assetRoot.pack = data::assetFloorPack(floor);
     const std::string fdtPath = format("DATA/MAP/FLOOR/F%03d.FDT", floor);
-    const auto fdtBytes = readFloorFile(assetRoot, fdtPath, error);
-    if (!fdtBytes) return false;
-    auto table = data::readFdt(*fdtBytes, error);
+    auto table = readFloorFile(assetRoot, fdtPath, data::readFdt, error);
     if (!table) return false;
     fdt = std::move(*table);
     fdtLoaded = true;
 
     for (uint8_t id : fdt.roomIds) {
         if (roomCount >= kMaxRooms) break;  // the reader allows 16 at most
-        const std::string path = format("DATA/MAP/ROOM/%s%02d_%02d.RDT", roomFilePrefix(), fdt.mapNumber, id);
-        const auto bytes = readFloorFile(assetRoot, path, error);
-        if (!bytes) return false;
-        std::string reason;
-        auto file = data::readRdt(*bytes, &reason);
-        if (!file) {
-            if (error != nullptr) *error = path + ": " + reason;
-            return false;
-        }
+        // A room file that is not there may be a damaged table's: the line gives its values.
+        const std::string listedBy = format(" (map %d, room %d of ", fdt.mapNumber, id) + fdtPath + ")";
+        const std::string path = roomFilePath(id);
+        auto file = readFloorFile(assetRoot, path, data::readRdt, error, listedBy);
+        if (!file) return false;
         addRoom(std::move(*file), path);
     }
     return true;
@@ -218,14 +222,8 @@ void Dungeon::applyStoryRooms(DungeonRoom& room) {
 
 bool Dungeon::loadCollision(std::string* error) {
     auto readInto = [&](const std::string& path, std::optional<data::ClsFile>& into) {
-        const auto bytes = readFloorFile(assetRoot, path, error);
-        if (!bytes) return false;
-        std::string reason;
-        into = data::readCls(*bytes, &reason);
-        if (!into) {
-            if (error != nullptr) *error = path + ": " + reason;
-            return false;
-        }
+        into = readFloorFile(assetRoot, path, data::readCls, error);
+        if (!into) return false;
         into->source = path;
         return true;
     };
@@ -311,6 +309,10 @@ DungeonRoom* Dungeon::roomAtCell(int32_t cellX, int32_t cellZ) {
         if (cellX >= x0 && cellX < x0 + room.cellColumns() && cellZ >= z0 && cellZ < z0 + room.cellRows()) return &room;
     }
     return nullptr;
+}
+
+std::string Dungeon::roomFilePath(uint8_t roomId) const {
+    return format("DATA/MAP/ROOM/%s%02d_%02d.RDT", roomFilePrefix(), fdt.mapNumber, roomId);
 }
 
 std::string Dungeon::texturePath() const {

@@ -215,6 +215,8 @@ public:
     DungeonRoom* roomById(uint8_t id);
     DungeonRoom* roomAtCell(int32_t cellX, int32_t cellZ);
     std::string texturePath() const;
+    // The room file of a room id on this floor.
+    std::string roomFilePath(uint8_t roomId) const;
 
     // Random cell picks (kind 0 any, cell::kFloor, cell::kConnector straights only).
     bool pickCellInRoom(DungeonRoom& room, float out[3], uint32_t kind);

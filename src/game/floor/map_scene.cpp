@@ -109,25 +109,29 @@ void FloorMapScene::buildCollision(Dungeon& dungeon) {
     }
 }
 
-void FloorMapScene::loadTextures(const std::string& path, const data::AssetRoot& root, TexturePack& pack) {
-    std::optional<std::filesystem::path> file = root.resolve(path);
-    if (!file) {
-        missing.push_back(path);
-        return;
+bool FloorMapScene::loadFile(const std::string& path, const data::AssetRoot& root, IgbFile& file) {
+    std::optional<std::filesystem::path> found = root.resolve(path);
+    if (!found) {
+        fileFaults.push_back(data::assetFileFault(path, root.unresolvedReason(path)));
+        return false;
     }
     std::string error;
-    if (!pack.file->load(*file, &error)) {
-        missing.push_back(path + " (" + error + ")");
-        return;
+    if (!file.load(*found, &error)) {
+        fileFaults.push_back(path + ": " + error);
+        return false;
     }
-    alchemy::igbLoadTextures(*pack.set, *pack.file, nullptr);
+    return true;
+}
+
+void FloorMapScene::loadTextures(const std::string& path, const data::AssetRoot& root, TexturePack& pack) {
+    if (loadFile(path, root, *pack.file)) alchemy::igbLoadTextures(*pack.set, *pack.file, nullptr);
 }
 
 bool FloorMapScene::build(Dungeon& dungeon, const data::AssetRoot& root, bool withRender) {
     drawList.clear();
     placements.clear();
     collisionSets.clear();
-    missing.clear();
+    fileFaults.clear();
     buildCollision(dungeon);
     collision = std::make_shared<CollisionSet>();
     for (const CollisionPlacement& placement : placements) {
@@ -191,17 +195,8 @@ IgbScene* FloorMapScene::loadModel(const std::string& path, const data::AssetRoo
     auto cached = models.find(path);
     if (cached != models.end()) return cached->second.scene.get();
     Model& model = models[path];
-    std::optional<std::filesystem::path> file = root.resolve(path);
-    if (!file) {
-        missing.push_back(path);
-        return nullptr;
-    }
     auto igb = std::make_unique<IgbFile>();
-    std::string error;
-    if (!igb->load(*file, &error)) {
-        missing.push_back(path + " (" + error + ")");
-        return nullptr;
-    }
+    if (!loadFile(path, root, *igb)) return nullptr;
     std::vector<const IgbTextureSet*> sets;
     if (extra != nullptr) sets.push_back(extra);
     if (floorTextures) sets.push_back(floorTextures.get());

@@ -143,11 +143,30 @@ TEST(DungeonLoad, Failures) {
         std::string error;
         int32_t roomsLeft;
     };
+    // A folder in a file's place.
+    const auto folder = [](const char* relative) {
+        return [relative](const std::filesystem::path& dir) {
+            std::filesystem::remove(dir / relative);
+            std::filesystem::create_directories(dir / relative);
+        };
+    };
     const Case cases[] = {
         {"no floor table", [](const auto& dir) { std::filesystem::remove(dir / "DATA/MAP/FLOOR/F105.FDT"); },
          "missing DATA/MAP/FLOOR/F105.FDT", 0},
+        {"a folder for the floor table", folder("DATA/MAP/FLOOR/F105.FDT"), "DATA/MAP/FLOOR/F105.FDT: is a folder", 0},
+        // A missing room file may be the table's fault: the line names it with the values it holds.
         {"second room missing", [](const auto& dir) { std::filesystem::remove(dir / "DATA/MAP/ROOM/MR07_02.RDT"); },
-         "missing DATA/MAP/ROOM/MR07_02.RDT", 1},
+         "missing DATA/MAP/ROOM/MR07_02.RDT (map 7, room 2 of DATA/MAP/FLOOR/F105.FDT)", 1},
+        {"a table whose map number is damaged",
+         [](const auto& dir) {
+             zimbrel::test::FdtDesc bad;
+             bad.mapNumber = 6;
+             bad.roomIds = {1, 2};
+             zimbrel::test::writeAssetFile(dir, "DATA/MAP/FLOOR/F105.FDT", zimbrel::test::writeFdt(bad));
+         },
+         "missing DATA/MAP/ROOM/MR06_01.RDT (map 6, room 1 of DATA/MAP/FLOOR/F105.FDT)", 0},
+        {"a folder for the second room", folder("DATA/MAP/ROOM/MR07_02.RDT"), "DATA/MAP/ROOM/MR07_02.RDT: is a folder",
+         1},
         {"room rejected",
          [](const auto& dir) {
              RdtDesc bad = room(2);
@@ -161,7 +180,12 @@ TEST(DungeonLoad, Failures) {
              bad.roomIds = {1, 1};
              zimbrel::test::writeAssetFile(dir, "DATA/MAP/FLOOR/F105.FDT", zimbrel::test::writeFdt(bad));
          },
-         "FDT duplicate room id", 0},
+         "DATA/MAP/FLOOR/F105.FDT: FDT duplicate room id", 0},
+        {"table cut short",
+         [](const auto& dir) {
+             zimbrel::test::writeAssetFile(dir, "DATA/MAP/FLOOR/F105.FDT", zimbrel::test::Bytes(8, 0));
+         },
+         "DATA/MAP/FLOOR/F105.FDT: FDT too short", 0},
     };
     for (const Case& c : cases) {
         DungeonHarness h;
@@ -191,6 +215,11 @@ TEST(DungeonLoad, CollisionFailures) {
     EXPECT_EQ(error.rfind("DATA/MAP/M07/MR07_02.CLS: CLS too short", 0), 0u) << error;
     EXPECT_TRUE(h.dungeon.pieceSlots[18].collision.has_value());
     EXPECT_TRUE(h.dungeon.rooms[0].collision.has_value());  // read before the failure, kept
+
+    std::filesystem::remove(h.dir.path() / "DATA/MAP/M07/MR07_02.CLS");
+    std::filesystem::create_directories(h.dir.path() / "DATA/MAP/M07/MR07_02.CLS");
+    EXPECT_FALSE(h.dungeon.loadCollision(&error));
+    EXPECT_EQ(error, "DATA/MAP/M07/MR07_02.CLS: is a folder");
 }
 
 TEST(DungeonLoad, RoomsOnAndOffTheFloorByFlags) {
