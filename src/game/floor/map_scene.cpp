@@ -34,11 +34,6 @@ namespace {
 
 constexpr uint8_t kPieceKindsWithCollision = 19;
 
-Mat4 roomTranslation(const DungeonRoom& room) {
-    Mat4 m;
-    return alchemy::mat4Translation(m, room.column * kBlockUnits + 100.0f, 0.0f, room.row * kBlockUnits + 100.0f);
-}
-
 // The extra texture set that a stage model of this code is drawn with; empty for none.
 const char* extraTexturePath(uint32_t code) {
     if (code == fourCc("J024")) return "DATA/MAP/M54/M54_TEX.IGB";
@@ -152,13 +147,15 @@ bool FloorMapScene::build(Dungeon& dungeon, const data::AssetRoot& root, bool wi
     floorTexturesFile = std::move(floorPack.file);
     floorTextures = std::move(floorPack.set);
 
-    const bool ordinary = floorIsOrdinary(dungeon.floor);
     for (int32_t i = 0; i < dungeon.roomCount; ++i) {
         const DungeonRoom& room = dungeon.rooms[static_cast<size_t>(i)];
         if (!room.placed() || room.modelPath.empty()) continue;
         IgbScene* scene = loadModel(room.modelPath, root, nullptr);
-        if (scene != nullptr)
-            drawList.push_back({scene, ordinary ? roomTranslation(room) : alchemy::kMat4Identity, room.modelPath});
+        if (scene == nullptr) continue;
+        // Where the dungeon measures the floor's extent from, which the camera grid reads off this list.
+        const std::array<float, 3> origin = dungeon.roomOrigin(room);
+        Mat4 world;
+        drawList.push_back({scene, alchemy::mat4Translation(world, origin[0], origin[1], origin[2]), room.modelPath});
     }
     for (const PieceInstance& piece : dungeon.pieceInstances) {
         if (piece.modelPath.empty()) continue;
