@@ -1,6 +1,7 @@
 #include "data/asset_paths.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "file_status.h"
 #include "path_text.h"
@@ -53,16 +54,33 @@ std::optional<std::vector<std::uint8_t>> AssetRoot::readFile(std::string_view re
     if (errorText) errorText->clear();
     const auto path = resolve(relative);
     if (!path) {
-        // Something other than a file in its place (a folder) is named with what it is;
-        // nothing there leaves the reason empty, which callers say as "missing".
-        std::error_code ec;
-        if (errorText && safeRelative(relative)) {
-            const fs::path plain = root / pathFromUtf8(relative);
-            if (fs::exists(plain, ec)) readWholeFile(plain, errorText);
-        }
+        if (errorText) *errorText = unresolvedReason(relative);
         return std::nullopt;
     }
     return readWholeFile(*path, errorText);
+}
+
+std::string AssetRoot::unresolvedReason(std::string_view relative) const {
+    if (!safeRelative(relative) || resolve(relative)) return {};
+    const fs::path rel = pathFromUtf8(relative);
+    std::vector<fs::path> places;
+    if (!pack.empty() && safePart(pack) && pack.find('/') == std::string::npos)
+        places.push_back(root / "PACKS" / pathFromUtf8(pack) / rel);
+    places.push_back(root / rel);
+    for (const fs::path& place : places) {
+        std::error_code ec;
+        if (!fs::exists(place, ec)) continue;
+        // Opening it says what it is (a folder) or why it cannot be looked at.
+        std::string reason;
+        RegularFile file;
+        if (!file.open(place, &reason)) return reason;
+    }
+    return {};
+}
+
+std::string assetFileFault(std::string_view relative, std::string_view reason) {
+    if (reason.empty()) return "missing " + std::string(relative);
+    return std::string(relative) + ": " + std::string(reason);
 }
 
 std::string assetFloorPack(int floor) {

@@ -25,10 +25,18 @@ public:
     // (`errorText` then holds the reason).
     std::optional<std::vector<std::uint8_t>> readFile(std::string_view relative,
                                                       std::string* errorText = nullptr) const;
+    // Why a relative path resolves to nothing: empty when nothing stands there, else what
+    // stands in the file's place ("is a folder", "not a regular file") or why it cannot
+    // be looked at.
+    std::string unresolvedReason(std::string_view relative) const;
 
     std::filesystem::path root;  // the assets folder, set by the constructor
     std::string pack;            // pack folder inside PACKS; empty means none
 };
+
+// A file that could not be had, as a line names it: "missing PATH" when the reason is
+// empty (nothing stands there), else "PATH: reason".
+std::string assetFileFault(std::string_view relative, std::string_view reason);
 
 // "F%03d" of the floor number: F007, F140, F1000.
 std::string assetFloorPack(int floor);

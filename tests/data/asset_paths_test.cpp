@@ -46,13 +46,30 @@ TEST_F(AssetRootTest, PackFirstThenMainData) {
     EXPECT_EQ(readString(assets, "DATA/MISSING.BIN"), "<none>");
 }
 
-TEST_F(AssetRootTest, FoldersCountAsMissing) {
+// A folder is never read as a file: the pack's folder gives way to the main file, and a
+// folder with no file behind it is named as a folder, not as missing, in the pack too.
+TEST_F(AssetRootTest, FoldersResolveToNothingAndAreNamed) {
     fs::create_directories(dir / "PACKS/F007/DATA/MAP/ROOM/R01.RDT");
     fs::create_directories(dir / "DATA/DIRNAME.BIN");
+    fs::create_directories(dir / "PACKS/F007/DATA/PACKDIR.BIN");
     AssetRoot assets(dir.path());
     assets.pack = "F007";
     EXPECT_EQ(readString(assets, "DATA/MAP/ROOM/R01.RDT"), "main rdt");
-    EXPECT_FALSE(assets.resolve("DATA/DIRNAME.BIN"));
+    EXPECT_EQ(assets.unresolvedReason("DATA/MAP/ROOM/R01.RDT"), "");
+    struct Row {
+        const char* path;
+        const char* line;  // as a log line names it
+    };
+    for (const Row& row : {Row{"DATA/DIRNAME.BIN", "DATA/DIRNAME.BIN: is a folder"},
+                           Row{"DATA/PACKDIR.BIN", "DATA/PACKDIR.BIN: is a folder"},
+                           Row{"DATA/MISSING.BIN", "missing DATA/MISSING.BIN"}}) {
+        SCOPED_TRACE(row.path);
+        EXPECT_FALSE(assets.resolve(row.path));
+        std::string reason = "stale";
+        EXPECT_FALSE(assets.readFile(row.path, &reason));
+        EXPECT_EQ(reason, assets.unresolvedReason(row.path));
+        EXPECT_EQ(assetFileFault(row.path, reason), row.line);
+    }
 }
 
 TEST_F(AssetRootTest, LinksAreFollowed) {
@@ -64,6 +81,7 @@ TEST_F(AssetRootTest, LinksAreFollowed) {
     AssetRoot assets(dir.path());
     EXPECT_EQ(readString(assets, "DATA/LINK.RDT"), "main rdt");
     EXPECT_FALSE(assets.resolve("DATA/BROKEN.RDT"));
+    EXPECT_EQ(assets.unresolvedReason("DATA/BROKEN.RDT"), "");  // nothing at its end: missing
 }
 
 TEST_F(AssetRootTest, PathsThatCouldLeaveTheRootResolveToNothing) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/floor/collision.h"
+#include "game/floor/floor_extent.h"
 #include "game/floor/floor_rules.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_random.h"
@@ -17,13 +18,23 @@ namespace zimbrel::game {
 
 namespace {
 
-// A floor file's bytes; otherwise the error names it: missing, or the reason it cannot be read.
-std::optional<std::vector<uint8_t>> readFloorFile(const data::AssetRoot& root, const std::string& path,
-                                                  std::string* error) {
+// A floor file as its reader takes it; otherwise the error names the file and why:
+// missing (followed by `listedBy`, which says what named it), what stands in its
+// place, or what its reader found wrong with it.
+template <typename Reader>
+auto readFloorFile(const data::AssetRoot& root, const std::string& path, Reader read, std::string* error,
+                   const std::string& listedBy = {}) {
     std::string reason;
-    auto bytes = root.readFile(path, &reason);
-    if (!bytes && error != nullptr) *error = reason.empty() ? "missing " + path : path + ": " + reason;
-    return bytes;
+    const auto bytes = root.readFile(path, &reason);
+    decltype(read(data::DataSpan{}, &reason)) record;
+    if (bytes) record = read(*bytes, &reason);
+    if (record || error == nullptr) return record;
+    if (bytes) {
+        *error = path + ": " + reason;
+    } else {
+        *error = data::assetFileFault(path, reason) + (reason.empty() ? listedBy : std::string());
+    }
+    return record;
 }
 
 template <typename... Args>
@@ -69,7 +80,7 @@ int32_t shiftedCell(float v) {
 // A room's points lie on its floor: a room-local point within its room (6 blocks, 9,600
 // units at most), a world point of the hub within some thousands of units, and the widest
 // floor a 16-room chain can make spans 153,600: a point beyond the floor coordinate limit
-// is damage.
+// is damage, and so is one beyond its floor's extent where the game puts it.
 
 bool onAnyFloor(const std::array<float, 3>& point) {
     for (float v : point)
@@ -77,17 +88,64 @@ bool onAnyFloor(const std::array<float, 3>& point) {
     return true;
 }
 
-// Whether a room file's point (of its spawn, emitter or light `index`) is kept; one that no
-// floor reaches is left out with a line naming the file.
-bool keepRoomPoint(const std::string& path, const std::string& what, size_t index, const std::array<float, 3>& point,
-                   bool valuesFinite = true) {
-    if (onAnyFloor(point) && valuesFinite) return true;
-    char values[112];
-    std::snprintf(values, sizeof values, " %zu at (%g, %g, %g)", index, static_cast<double>(point[0]),
-                  static_cast<double>(point[1]), static_cast<double>(point[2]));
-    logLine("dungeon: " + path + ": " + what + values +
-            (valuesFinite ? " lies beyond any floor; left out" : " has a value that is not a number; left out"));
-    return false;
+// Where the game puts a room file's point.
+enum class PointPlace {
+    InRoom,   // relative to where the room's model stands
+    OnFloor,  // as it is: the player's start
+    Nowhere,  // not read: a spawn that takes a random cell of its room
+};
+
+PointPlace spawnPlace(const DungeonSpawn& spawn, bool ordinaryFloor) {
+    if (spawn.code == fourCc("PLAY")) return PointPlace::OnFloor;
+    if (ordinaryFloor && (spawn.point[0] < 0.0f || spawn.point[2] < 0.0f)) return PointPlace::Nowhere;
+    return PointPlace::InRoom;
+}
+
+// The points of one room file, checked against the floor it is laid out on.
+struct RoomPointCheck {
+    const std::string& path;             // the room file, named in the lines
+    const FloorExtent* floor = nullptr;  // null: no room placed, no extent to hold points to
+    std::array<float, 3> origin{};       // where the room's model stands
+    bool roomPlaced = false;
+
+    // Whether the point of the spawn, emitter or light `index` is kept: one that no floor
+    // reaches, whose values are not numbers, or that lies beyond this floor where the game
+    // puts it, is left out with a line naming the file.
+    bool keep(const std::string& what, size_t index, const std::array<float, 3>& point, PointPlace place,
+              bool valuesFinite = true) const {
+        const char* fault = nullptr;
+        if (!onAnyFloor(point)) {
+            fault = " lies beyond any floor; left out";
+        } else if (!valuesFinite) {
+            fault = " has a value that is not a number; left out";
+        } else if (beyondFloor(point, place)) {
+            fault = " lies beyond this floor; left out";
+        }
+        if (fault == nullptr) return true;
+        char values[112];
+        std::snprintf(values, sizeof values, " %zu at (%g, %g, %g)", index, static_cast<double>(point[0]),
+                      static_cast<double>(point[1]), static_cast<double>(point[2]));
+        logLine("dungeon: " + path + ": " + what + values + fault);
+        return false;
+    }
+
+    bool beyondFloor(const std::array<float, 3>& point, PointPlace place) const {
+        if (floor == nullptr || place == PointPlace::Nowhere || (place == PointPlace::InRoom && !roomPlaced))
+            return false;
+        std::array<float, 3> at = point;
+        if (place == PointPlace::InRoom)
+            for (size_t axis = 0; axis < 3; ++axis) at[axis] += origin[axis];
+        return !floor->holds(at[0], at[1], at[2]);
+    }
+};
+
+// Keeps the entries of a room's list that `keep` (entry, index in the file) keeps.
+template <typename Entry, typename Keep>
+void keepEntries(std::vector<Entry>& list, Keep keep) {
+    std::vector<Entry> kept;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (keep(list[i], i)) kept.push_back(list[i]);
+    list = std::move(kept);
 }
 
 // A position converts to a cell only when it is a number an int32 holds: NaN,
@@ -132,30 +190,23 @@ bool Dungeon::load(int32_t floorNumber, int32_t previous, std::string* error) {
 
     assetRoot.pack = data::assetFloorPack(floor);
     const std::string fdtPath = format("DATA/MAP/FLOOR/F%03d.FDT", floor);
-    const auto fdtBytes = readFloorFile(assetRoot, fdtPath, error);
-    if (!fdtBytes) return false;
-    auto table = data::readFdt(*fdtBytes, error);
+    auto table = readFloorFile(assetRoot, fdtPath, data::readFdt, error);
     if (!table) return false;
     fdt = std::move(*table);
     fdtLoaded = true;
 
     for (uint8_t id : fdt.roomIds) {
         if (roomCount >= kMaxRooms) break;  // the reader allows 16 at most
-        const std::string path = format("DATA/MAP/ROOM/%s%02d_%02d.RDT", roomFilePrefix(), fdt.mapNumber, id);
-        const auto bytes = readFloorFile(assetRoot, path, error);
-        if (!bytes) return false;
-        std::string reason;
-        auto file = data::readRdt(*bytes, &reason);
-        if (!file) {
-            if (error != nullptr) *error = path + ": " + reason;
-            return false;
-        }
-        addRoom(std::move(*file), path);
+        // A room file that is not there may be a damaged table's: the line gives its values.
+        const std::string listedBy = format(" (map %d, room %d of ", fdt.mapNumber, id) + fdtPath + ")";
+        auto file = readFloorFile(assetRoot, roomFilePath(id), data::readRdt, error, listedBy);
+        if (!file) return false;
+        addRoom(std::move(*file));
     }
     return true;
 }
 
-void Dungeon::addRoom(data::RdtFile&& file, const std::string& path) {
+void Dungeon::addRoom(data::RdtFile&& file) {
     DungeonRoom& room = rooms[roomCount];
     room = DungeonRoom{};
     room.id = file.roomId;
@@ -170,22 +221,9 @@ void Dungeon::addRoom(data::RdtFile&& file, const std::string& path) {
     room.listOffsets = {file.gridOffset, file.doorOffset, file.spawnOffset, file.emitterOffset, file.lightOffset};
     room.cells = std::move(file.cells);
     room.doors = std::move(file.doors);
-    for (size_t i = 0; i < file.spawns.size(); ++i) {
-        const DungeonSpawn spawn = spawnOf(file.spawns[i]);
-        if (keepRoomPoint(path, "spawn " + fourCcText(spawn.code), i, spawn.point)) room.spawns.push_back(spawn);
-    }
-    room.spawnCount = static_cast<uint8_t>(room.spawns.size());  // what is left out no longer counts
-    for (size_t i = 0; i < file.emitters.size(); ++i) {
-        const DungeonEmitter emitter = emitterOf(file.emitters[i]);
-        const bool finite = std::isfinite(emitter.turn) && std::isfinite(emitter.scale);
-        if (keepRoomPoint(path, "emitter", i, emitter.point, finite)) room.emitters.push_back(emitter);
-    }
-    for (size_t i = 0; i < file.lights.size(); ++i) {
-        const DungeonRoomLight light = lightOf(file.lights[i]);
-        const bool finite = std::isfinite(light.radius) && std::isfinite(light.color[0]) &&
-                            std::isfinite(light.color[1]) && std::isfinite(light.color[2]);
-        if (keepRoomPoint(path, "light", i, light.position, finite)) room.lights.push_back(light);
-    }
+    for (const data::RdtSpawn& spawn : file.spawns) room.spawns.push_back(spawnOf(spawn));
+    for (const data::RdtEmitter& emitter : file.emitters) room.emitters.push_back(emitterOf(emitter));
+    for (const data::RdtLight& light : file.lights) room.lights.push_back(lightOf(light));
     room.slotIndex = static_cast<uint8_t>(roomCount);
     room.modelPath = format("DATA/MAP/M%02d/%s%02d_%02d.IGB", fdt.mapNumber, roomFilePrefix(), fdt.mapNumber, room.id);
     for (uint32_t& word : room.cells) {
@@ -218,14 +256,8 @@ void Dungeon::applyStoryRooms(DungeonRoom& room) {
 
 bool Dungeon::loadCollision(std::string* error) {
     auto readInto = [&](const std::string& path, std::optional<data::ClsFile>& into) {
-        const auto bytes = readFloorFile(assetRoot, path, error);
-        if (!bytes) return false;
-        std::string reason;
-        into = data::readCls(*bytes, &reason);
-        if (!into) {
-            if (error != nullptr) *error = path + ": " + reason;
-            return false;
-        }
+        into = readFloorFile(assetRoot, path, data::readCls, error);
+        if (!into) return false;
         into->source = path;
         return true;
     };
@@ -246,6 +278,7 @@ bool Dungeon::loadCollision(std::string* error) {
 }
 
 void Dungeon::build() {
+    keepRoomPoints();
     placePieces();
     placeCharacters(0);  // the rooms' object entries
     computePlayerStart();
@@ -311,6 +344,48 @@ DungeonRoom* Dungeon::roomAtCell(int32_t cellX, int32_t cellZ) {
         if (cellX >= x0 && cellX < x0 + room.cellColumns() && cellZ >= z0 && cellZ < z0 + room.cellRows()) return &room;
     }
     return nullptr;
+}
+
+std::array<float, 3> Dungeon::roomOrigin(const DungeonRoom& room) const {
+    if (!floorIsOrdinary(floor)) return {0.0f, 0.0f, 0.0f};
+    return roomLocalToWorld(room, {0.0f, 0.0f, 0.0f});
+}
+
+FloorExtent Dungeon::extent() const {
+    FloorExtent floorExtent;
+    for (int32_t i = 0; i < roomCount; ++i) {
+        if (!rooms[i].placed()) continue;
+        const std::array<float, 3> origin = roomOrigin(rooms[i]);
+        floorExtent.include(origin[0], origin[1], origin[2]);
+    }
+    return floorExtent;
+}
+
+std::string Dungeon::roomFilePath(uint8_t roomId) const {
+    return format("DATA/MAP/ROOM/%s%02d_%02d.RDT", roomFilePrefix(), fdt.mapNumber, roomId);
+}
+
+void Dungeon::keepRoomPoints() {
+    const FloorExtent floorExtent = extent();
+    const bool ordinary = floorIsOrdinary(floor);
+    for (int32_t r = 0; r < roomCount; ++r) {
+        DungeonRoom& room = rooms[r];
+        const std::string path = roomFilePath(room.id);
+        const RoomPointCheck check{path, floorExtent.empty() ? nullptr : &floorExtent, roomOrigin(room), room.placed()};
+        keepEntries(room.spawns, [&](const DungeonSpawn& spawn, size_t i) {
+            return check.keep("spawn " + fourCcText(spawn.code), i, spawn.point, spawnPlace(spawn, ordinary));
+        });
+        room.spawnCount = static_cast<uint8_t>(room.spawns.size());  // what is left out no longer counts
+        keepEntries(room.emitters, [&](const DungeonEmitter& emitter, size_t i) {
+            const bool finite = std::isfinite(emitter.turn) && std::isfinite(emitter.scale);
+            return check.keep("emitter", i, emitter.point, PointPlace::InRoom, finite);
+        });
+        keepEntries(room.lights, [&](const DungeonRoomLight& light, size_t i) {
+            const bool finite = std::isfinite(light.radius) && std::isfinite(light.color[0]) &&
+                                std::isfinite(light.color[1]) && std::isfinite(light.color[2]);
+            return check.keep("light", i, light.position, PointPlace::InRoom, finite);
+        });
+    }
 }
 
 std::string Dungeon::texturePath() const {

@@ -46,6 +46,8 @@
 
 namespace zimbrel::game {
 
+struct FloorExtent;
+
 // Cell word bits.
 namespace cell {
 constexpr uint32_t kRoomIndex = 0xF;  // room slot of a room cell
@@ -206,7 +208,8 @@ public:
     void layOut();
     // Reads the connector piece and room collisions.
     bool loadCollision(std::string* error);
-    // Places the pieces, spawns, player start, floor entities, items and exit.
+    // Leaves out the room points beyond this floor, then places the pieces, spawns,
+    // player start, floor entities, items and exit.
     void build();
 
     // The cell word at a world position (x, z), with its grid cell; null where no room has one.
@@ -215,6 +218,13 @@ public:
     DungeonRoom* roomById(uint8_t id);
     DungeonRoom* roomAtCell(int32_t cellX, int32_t cellZ);
     std::string texturePath() const;
+    // Where a room's model stands: its first cell's centre on an ordinary floor, the
+    // origin on the fixed floors.
+    std::array<float, 3> roomOrigin(const DungeonRoom& room) const;
+    // The part of the world the placed rooms' models may occupy.
+    FloorExtent extent() const;
+    // The room file of a room id on this floor.
+    std::string roomFilePath(uint8_t roomId) const;
 
     // Random cell picks (kind 0 any, cell::kFloor, cell::kConnector straights only).
     bool pickCellInRoom(DungeonRoom& room, float out[3], uint32_t kind);
@@ -282,8 +292,10 @@ public:
     bool testFlag(unsigned flag) const { return flagTest && flagTest(flag); }
 
 private:
-    // `path` names the room file in the lines about points it leaves out.
-    void addRoom(data::RdtFile&& file, const std::string& path);
+    void addRoom(data::RdtFile&& file);
+    // Leaves out, each with a line naming its room file, the spawns, emitters and lights
+    // that no floor reaches, whose values are not numbers, or that lie beyond this floor.
+    void keepRoomPoints();
     void applyStoryRooms(DungeonRoom& room);
     uint32_t draw();
     uint32_t drawBelow(uint32_t n);

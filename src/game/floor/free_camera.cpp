@@ -23,47 +23,19 @@ constexpr float kFreeTwoPi = 6.2831855f;
 // The cell of a coordinate already known to lie within kFloorCoordinateLimit.
 int32_t cellOf(float v) { return static_cast<int32_t>(std::floor(v / CameraCollisionGrid::kCellSize)); }
 
-bool withinFloorLimit(float v) { return std::fabs(v) <= kFloorCoordinateLimit; }
-
 // The first coordinate of three vertices outside the floor's extent (or not finite), if any.
-bool triangleOutside(const CameraCollisionGrid& g, const Vec3 (&v)[3], float& damaged) {
-    for (const Vec3& p : v) {
-        for (float c : {p.x, p.y, p.z}) {
-            if (!withinFloorLimit(c)) {  // also NaN
-                damaged = c;
-                return true;
-            }
-        }
-        if (p.x < g.extentLowX || p.x > g.extentHighX) {
-            damaged = p.x;
-            return true;
-        }
-        if (p.z < g.extentLowZ || p.z > g.extentHighZ) {
-            damaged = p.z;
-            return true;
-        }
-    }
+bool triangleOutside(const FloorExtent& extent, const Vec3 (&v)[3], float& damaged) {
+    for (const Vec3& p : v)
+        if (!extent.holds(p.x, p.y, p.z, &damaged)) return true;
     return false;
 }
 
-// The floor's extent: the origins of the draw entries that lie within the fixed limit,
-// widened by how far a model reaches, and never past the limit.
-void cameraGridSetExtent(CameraCollisionGrid& g, const FloorMapScene& scene) {
-    float lowX = kFloorCoordinateLimit, highX = -kFloorCoordinateLimit;
-    float lowZ = kFloorCoordinateLimit, highZ = -kFloorCoordinateLimit;
-    for (const FloorMapScene::DrawEntry& entry : scene.drawList) {
-        const float x = entry.world[12];
-        const float z = entry.world[14];
-        if (!withinFloorLimit(x) || !withinFloorLimit(entry.world[13]) || !withinFloorLimit(z)) continue;
-        lowX = std::min(lowX, x - CameraCollisionGrid::kModelReach);
-        highX = std::max(highX, x + CameraCollisionGrid::kModelReach);
-        lowZ = std::min(lowZ, z - CameraCollisionGrid::kModelReach);
-        highZ = std::max(highZ, z + CameraCollisionGrid::kModelReach);
-    }
-    g.extentLowX = std::max(lowX, -kFloorCoordinateLimit);
-    g.extentHighX = std::min(highX, kFloorCoordinateLimit);
-    g.extentLowZ = std::max(lowZ, -kFloorCoordinateLimit);
-    g.extentHighZ = std::min(highZ, kFloorCoordinateLimit);
+// The floor's extent: its draw entries' origins, each widened by a model's reach.
+FloorExtent cameraGridExtent(const FloorMapScene& scene) {
+    FloorExtent extent;
+    for (const FloorMapScene::DrawEntry& entry : scene.drawList)
+        extent.include(entry.world[12], entry.world[13], entry.world[14]);
+    return extent;
 }
 
 // One line per file and build, naming the first damaged value.
@@ -129,7 +101,7 @@ void cameraGridBuild(const FloorMapScene* scene, uint32_t floorGeneration) {
     g.built = true;
     g.floorGeneration = floorGeneration;
     if (scene == nullptr) return;
-    cameraGridSetExtent(g, *scene);
+    g.extent = cameraGridExtent(*scene);
     for (size_t e = 0; e < scene->drawList.size(); ++e) {
         const FloorMapScene::DrawEntry& entry = scene->drawList[e];
         if (entry.scene != nullptr) cameraGridAddScene(static_cast<uint32_t>(e), *entry.scene, entry.world, entry.path);
@@ -166,7 +138,7 @@ void cameraGridAddScene(uint32_t entry, const alchemy::IgbScene& scene, const Ma
             }
             if (!inside) continue;
             float first = 0.0f;
-            if (triangleOutside(g, v, first)) {
+            if (triangleOutside(g.extent, v, first)) {
                 if (outside++ == 0) damaged = first;
                 continue;
             }

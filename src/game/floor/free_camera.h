@@ -15,6 +15,7 @@
 #include "alchemy/mat4.h"
 #include "alchemy/vec3.h"
 #include "game/floor/collision.h"
+#include "game/floor/floor_extent.h"
 
 namespace zimbrel::alchemy {
 class IgbScene;
@@ -42,15 +43,11 @@ struct FreeCameraState {
 // scene's address, which the next floor's scene often takes over.
 //
 // A model file may hold any coordinate: a triangle beyond the floor's extent (its
-// entries' origins widened by kModelReach, never past kFloorCoordinateLimit) is left
-// out, and the cell lists stop growing at kMaxEntries, so neither a far-out vertex nor
-// many huge triangles can make the lists outgrow memory. A segment looks only at the
-// cells the grid occupies, so a far-off or non-finite camera costs no more than the floor.
+// entries' origins widened by a model's reach, FloorExtent) is left out, and the cell lists stop growing at
+// kMaxEntries, so neither a far-out vertex nor many huge triangles can make the lists outgrow memory. A segment looks
+// only at the cells the grid occupies, so a far-off or non-finite camera costs no more than the floor.
 struct CameraCollisionGrid {
     static constexpr float kCellSize = 256.0f;
-    // How far a model's triangles may lie from its entry's origin: a room of six blocks
-    // spans 9,600 units and the fixed floors' models stay within some 10,000 of theirs.
-    static constexpr float kModelReach = 32768.0f;
     // Cell list entries of one floor: a floor lists some thousands (a triangle seldom
     // spans more than a few cells); a million, each with a share of a hashed cell, stays
     // near 100 MB.
@@ -64,10 +61,9 @@ struct CameraCollisionGrid {
     std::vector<uint64_t> ids;    // per triangle: (draw-list entry << 32) | mesh index
     int32_t stamp = 0;
     size_t entries = 0;  // triangle indices over all cells
-    // The floor's extent in world units, set by the build (the test entry points use the
-    // fixed limit), and the cells the listed triangles occupy (low above high: none).
-    float extentLowX = -kFloorCoordinateLimit, extentHighX = kFloorCoordinateLimit;
-    float extentLowZ = -kFloorCoordinateLimit, extentHighZ = kFloorCoordinateLimit;
+    // The floor's extent, set by the build (the test entry points use the fixed limit),
+    // and the cells the listed triangles occupy (low above high: none).
+    FloorExtent extent = FloorExtent::whole();
     int32_t cellLowX = 1, cellHighX = 0, cellLowZ = 1, cellHighZ = 0;
     std::vector<std::string> reported;  // the files whose left-out triangles this build logged
 

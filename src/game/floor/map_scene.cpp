@@ -34,11 +34,6 @@ namespace {
 
 constexpr uint8_t kPieceKindsWithCollision = 19;
 
-Mat4 roomTranslation(const DungeonRoom& room) {
-    Mat4 m;
-    return alchemy::mat4Translation(m, room.column * kBlockUnits + 100.0f, 0.0f, room.row * kBlockUnits + 100.0f);
-}
-
 // The extra texture set that a stage model of this code is drawn with; empty for none.
 const char* extraTexturePath(uint32_t code) {
     if (code == fourCc("J024")) return "DATA/MAP/M54/M54_TEX.IGB";
@@ -109,25 +104,29 @@ void FloorMapScene::buildCollision(Dungeon& dungeon) {
     }
 }
 
-void FloorMapScene::loadTextures(const std::string& path, const data::AssetRoot& root, TexturePack& pack) {
-    std::optional<std::filesystem::path> file = root.resolve(path);
-    if (!file) {
-        missing.push_back(path);
-        return;
+bool FloorMapScene::loadFile(const std::string& path, const data::AssetRoot& root, IgbFile& file) {
+    std::optional<std::filesystem::path> found = root.resolve(path);
+    if (!found) {
+        fileFaults.push_back(data::assetFileFault(path, root.unresolvedReason(path)));
+        return false;
     }
     std::string error;
-    if (!pack.file->load(*file, &error)) {
-        missing.push_back(path + " (" + error + ")");
-        return;
+    if (!file.load(*found, &error)) {
+        fileFaults.push_back(path + ": " + error);
+        return false;
     }
-    alchemy::igbLoadTextures(*pack.set, *pack.file, nullptr);
+    return true;
+}
+
+void FloorMapScene::loadTextures(const std::string& path, const data::AssetRoot& root, TexturePack& pack) {
+    if (loadFile(path, root, *pack.file)) alchemy::igbLoadTextures(*pack.set, *pack.file, nullptr);
 }
 
 bool FloorMapScene::build(Dungeon& dungeon, const data::AssetRoot& root, bool withRender) {
     drawList.clear();
     placements.clear();
     collisionSets.clear();
-    missing.clear();
+    fileFaults.clear();
     buildCollision(dungeon);
     collision = std::make_shared<CollisionSet>();
     for (const CollisionPlacement& placement : placements) {
@@ -148,13 +147,15 @@ bool FloorMapScene::build(Dungeon& dungeon, const data::AssetRoot& root, bool wi
     floorTexturesFile = std::move(floorPack.file);
     floorTextures = std::move(floorPack.set);
 
-    const bool ordinary = floorIsOrdinary(dungeon.floor);
     for (int32_t i = 0; i < dungeon.roomCount; ++i) {
         const DungeonRoom& room = dungeon.rooms[static_cast<size_t>(i)];
         if (!room.placed() || room.modelPath.empty()) continue;
         IgbScene* scene = loadModel(room.modelPath, root, nullptr);
-        if (scene != nullptr)
-            drawList.push_back({scene, ordinary ? roomTranslation(room) : alchemy::kMat4Identity, room.modelPath});
+        if (scene == nullptr) continue;
+        // Where the dungeon measures the floor's extent from, which the camera grid reads off this list.
+        const std::array<float, 3> origin = dungeon.roomOrigin(room);
+        Mat4 world;
+        drawList.push_back({scene, alchemy::mat4Translation(world, origin[0], origin[1], origin[2]), room.modelPath});
     }
     for (const PieceInstance& piece : dungeon.pieceInstances) {
         if (piece.modelPath.empty()) continue;
@@ -191,17 +192,8 @@ IgbScene* FloorMapScene::loadModel(const std::string& path, const data::AssetRoo
     auto cached = models.find(path);
     if (cached != models.end()) return cached->second.scene.get();
     Model& model = models[path];
-    std::optional<std::filesystem::path> file = root.resolve(path);
-    if (!file) {
-        missing.push_back(path);
-        return nullptr;
-    }
     auto igb = std::make_unique<IgbFile>();
-    std::string error;
-    if (!igb->load(*file, &error)) {
-        missing.push_back(path + " (" + error + ")");
-        return nullptr;
-    }
+    if (!loadFile(path, root, *igb)) return nullptr;
     std::vector<const IgbTextureSet*> sets;
     if (extra != nullptr) sets.push_back(extra);
     if (floorTextures) sets.push_back(floorTextures.get());

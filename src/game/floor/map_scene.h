@@ -67,7 +67,7 @@ public:
     FloorMapScene(const FloorMapScene&) = delete;
     FloorMapScene& operator=(const FloorMapScene&) = delete;
 
-    // Rebuilds the draw list, the collision sets and the missing list; always true.
+    // Rebuilds the draw list, the collision sets and the file faults; always true.
     bool build(Dungeon& dungeon, const data::AssetRoot& root, bool withRender);
     // The cached scene of the path, loading it on first use; null when it is missing or broken.
     alchemy::IgbScene* loadModel(const std::string& path, const data::AssetRoot& root,
@@ -76,7 +76,9 @@ public:
     void draw(alchemy::SceneRenderer& renderer, int pass);
     void setToggle(int child);
 
-    std::vector<std::string> missing;
+    // One line per file of the last build that was missing or could not be loaded: "missing
+    // PATH", or the path and why ("is a folder", what its reader found wrong).
+    std::vector<std::string> fileFaults;
     std::map<std::string, TexturePack> texturePacks;
     std::unique_ptr<alchemy::IgbFile> floorTexturesFile;
     std::unique_ptr<alchemy::IgbTextureSet> floorTextures;
@@ -92,8 +94,10 @@ public:
 
 private:
     void buildCollision(Dungeon& dungeon);
-    // Loads a texture IGB into the file and set; a failure adds its text to missing.
+    // Loads a texture IGB into the file and set; a failure adds its line to the file faults.
     void loadTextures(const std::string& path, const data::AssetRoot& root, TexturePack& pack);
+    // Loads an IGB file of the floor; a failure adds its line to the file faults.
+    bool loadFile(const std::string& path, const data::AssetRoot& root, alchemy::IgbFile& file);
 };
 
 }  // namespace zimbrel::game

@@ -133,13 +133,9 @@ void fillCollisionCallbacks(FloorMapScene& scene) {
 }
 
 // A floor without its table, rooms or collision cannot be played: the game stops and
-// the player is told which file, rather than left before a black window.
+// the player is told which file (the error names it), rather than left before a black window.
 void floorFilesFailed(int32_t floor, const std::string& error) {
-    const std::string table = "DATA/MAP/FLOOR/F" + std::string(floor < 100 ? "0" : "") +
-                              std::string(floor < 10 ? "0" : "") + std::to_string(floor) + ".FDT";
-    // A reader's refusal of the table names no file.
-    const bool named = error.find("DATA/") != std::string::npos;
-    gameDataFailed("floor " + std::to_string(floor), named ? error : table + ": " + error);
+    gameDataFailed("floor " + std::to_string(floor), error);
 }
 
 }  // namespace
@@ -191,7 +187,7 @@ bool loadFloor(GameRuntime& rt) {
     rt.mapScene = std::make_unique<FloorMapScene>();
     FloorMapScene& scene = *rt.mapScene;
     scene.build(dungeon, *rt.assetRoot, true);
-    for (const std::string& name : scene.missing) logLine("game: missing " + name);
+    for (const std::string& fault : scene.fileFaults) logLine("game: " + fault);
     fillCollisionCallbacks(scene);
     post::shadowPass().buildReceiverMesh(dungeon);
 

@@ -9,6 +9,7 @@
 #include "data/fdt_file.h"
 #include "data/rdt_file.h"
 #include "dungeon_harness.h"
+#include "game/floor/floor_extent.h"
 #include "game/shell/four_cc.h"
 #include "platform/file_status.h"
 
@@ -101,6 +102,18 @@ TEST(DungeonLoad, RoomsAsLoaded) {
     EXPECT_EQ(second.lights[0].radius, std::bit_cast<float>(0x0B0A0908u));
 }
 
+// Loads, lays out and builds floor 105 of the harness's files, with the build's log.
+bool buildFloor(DungeonHarness& h, std::string& log, std::string* error = nullptr) {
+    testing::internal::CaptureStderr();
+    const bool loaded = h.dungeon.load(105, 104, error);
+    if (loaded) {
+        h.dungeon.layOut();
+        h.dungeon.build();
+    }
+    log = testing::internal::GetCapturedStderr();
+    return loaded;
+}
+
 // A spawn point far outside any floor (finite: the reader refuses the others) is left
 // out with a line naming the room file; the room's other spawns stay.
 TEST(DungeonLoad, FarOutSpawnsAreLeftOutAndTheFileNamed) {
@@ -110,11 +123,9 @@ TEST(DungeonLoad, FarOutSpawnsAreLeftOutAndTheFileNamed) {
         RdtDesc first = room(1);
         first.spawns.push_back(zimbrel::test::rdtSpawn("PLAY", far, 0, far, 90));
         zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {first, room(2)}));
-        testing::internal::CaptureStderr();
         std::string error;
-        const bool loaded = h.dungeon.load(105, 104, &error);
-        const std::string log = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(loaded) << error;
+        std::string log;
+        ASSERT_TRUE(buildFloor(h, log, &error)) << error;
         ASSERT_EQ(h.dungeon.rooms[0].spawns.size(), 1u);
         EXPECT_EQ(h.dungeon.rooms[0].spawns[0].code, fourCc("O00A"));
         EXPECT_EQ(h.dungeon.rooms[0].spawnCount, 1);
@@ -143,11 +154,30 @@ TEST(DungeonLoad, Failures) {
         std::string error;
         int32_t roomsLeft;
     };
+    // A folder in a file's place.
+    const auto folder = [](const char* relative) {
+        return [relative](const std::filesystem::path& dir) {
+            std::filesystem::remove(dir / relative);
+            std::filesystem::create_directories(dir / relative);
+        };
+    };
     const Case cases[] = {
         {"no floor table", [](const auto& dir) { std::filesystem::remove(dir / "DATA/MAP/FLOOR/F105.FDT"); },
          "missing DATA/MAP/FLOOR/F105.FDT", 0},
+        {"a folder for the floor table", folder("DATA/MAP/FLOOR/F105.FDT"), "DATA/MAP/FLOOR/F105.FDT: is a folder", 0},
+        // A missing room file may be the table's fault: the line names it with the values it holds.
         {"second room missing", [](const auto& dir) { std::filesystem::remove(dir / "DATA/MAP/ROOM/MR07_02.RDT"); },
-         "missing DATA/MAP/ROOM/MR07_02.RDT", 1},
+         "missing DATA/MAP/ROOM/MR07_02.RDT (map 7, room 2 of DATA/MAP/FLOOR/F105.FDT)", 1},
+        {"a table whose map number is damaged",
+         [](const auto& dir) {
+             zimbrel::test::FdtDesc bad;
+             bad.mapNumber = 6;
+             bad.roomIds = {1, 2};
+             zimbrel::test::writeAssetFile(dir, "DATA/MAP/FLOOR/F105.FDT", zimbrel::test::writeFdt(bad));
+         },
+         "missing DATA/MAP/ROOM/MR06_01.RDT (map 6, room 1 of DATA/MAP/FLOOR/F105.FDT)", 0},
+        {"a folder for the second room", folder("DATA/MAP/ROOM/MR07_02.RDT"), "DATA/MAP/ROOM/MR07_02.RDT: is a folder",
+         1},
         {"room rejected",
          [](const auto& dir) {
              RdtDesc bad = room(2);
@@ -161,7 +191,12 @@ TEST(DungeonLoad, Failures) {
              bad.roomIds = {1, 1};
              zimbrel::test::writeAssetFile(dir, "DATA/MAP/FLOOR/F105.FDT", zimbrel::test::writeFdt(bad));
          },
-         "FDT duplicate room id", 0},
+         "DATA/MAP/FLOOR/F105.FDT: FDT duplicate room id", 0},
+        {"table cut short",
+         [](const auto& dir) {
+             zimbrel::test::writeAssetFile(dir, "DATA/MAP/FLOOR/F105.FDT", zimbrel::test::Bytes(8, 0));
+         },
+         "DATA/MAP/FLOOR/F105.FDT: FDT too short", 0},
     };
     for (const Case& c : cases) {
         DungeonHarness h;
@@ -191,6 +226,11 @@ TEST(DungeonLoad, CollisionFailures) {
     EXPECT_EQ(error.rfind("DATA/MAP/M07/MR07_02.CLS: CLS too short", 0), 0u) << error;
     EXPECT_TRUE(h.dungeon.pieceSlots[18].collision.has_value());
     EXPECT_TRUE(h.dungeon.rooms[0].collision.has_value());  // read before the failure, kept
+
+    std::filesystem::remove(h.dir.path() / "DATA/MAP/M07/MR07_02.CLS");
+    std::filesystem::create_directories(h.dir.path() / "DATA/MAP/M07/MR07_02.CLS");
+    EXPECT_FALSE(h.dungeon.loadCollision(&error));
+    EXPECT_EQ(error, "DATA/MAP/M07/MR07_02.CLS: is a folder");
 }
 
 TEST(DungeonLoad, RoomsOnAndOffTheFloorByFlags) {
@@ -249,17 +289,21 @@ TEST(DungeonLoad, StoryRooms) {
 }
 
 // A point of a room file that no floor reaches (a spawn, an emitter or a light far out,
-// or a value that is not a number) is left out with a line naming the file and the
-// value; the rest of the room loads, and a point at the bound stays.
-TEST(DungeonLoad, RoomPointsBeyondAnyFloorAreLeftOut) {
+// or a value that is not a number), or that lies beyond this floor's extent where the
+// game puts it (each axis on its own), is left out with a line naming the file and the
+// value; the rest of the room is kept, and so is a point at either bound. The one room
+// stands at (100, 0, 100): its extent reaches FloorExtent::kModelReach from there.
+TEST(DungeonLoad, RoomPointsBeyondTheFloorAreLeftOut) {
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kEdge = 100.0f + FloorExtent::kModelReach;  // the extent's high side on x and z
     const auto word = [](float v) { return std::bit_cast<uint32_t>(v); };
     const uint32_t infBytes = word(kInf);
     const data::RdtLight farLight{{1, 0, word(1e30f), 0, 0, 0, 0}, {0, 0, 0x80, 0x3F}};
     const data::RdtLight infiniteLight{{1, 0, 0, 0, 0, 0, 0},
                                        {static_cast<uint8_t>(infBytes), static_cast<uint8_t>(infBytes >> 8),
                                         static_cast<uint8_t>(infBytes >> 16), static_cast<uint8_t>(infBytes >> 24)}};
+    const data::RdtLight deepLight{{1, 0, word(-40000.0f), 0, 0, 0, 0}, {0, 0, 0x80, 0x3F}};
     struct Case {
         const char* name;
         std::function<void(RdtDesc&)> change;
@@ -276,7 +320,9 @@ TEST(DungeonLoad, RoomPointsBeyondAnyFloorAreLeftOut) {
          "spawn E01A 0 at (100, -1e+07, 100) lies beyond any floor; left out", 1, 0, 1},
         {"far negative", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", -3e9f, 0, 100)); },
          "spawn E01A 1 at (-3e+09, 0, 100) lies beyond any floor; left out", 1, 0, 1},
-        {"at the bound", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 262144, 0, -262144)); }, "", 2, 0, 1},
+        // A negative z takes a random cell of the room: where the file puts it is never read.
+        {"at the bound, on a random cell",
+         [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 262144, 0, -262144)); }, "", 2, 0, 1},
         {"emitter not a number",
          [&](RdtDesc& r) {
              r.emitters = {{{3, word(kNan), 0, 0, 0, word(1)}}};
@@ -291,48 +337,70 @@ TEST(DungeonLoad, RoomPointsBeyondAnyFloorAreLeftOut) {
          "light 0 at (0, 1e+30, 0) lies beyond any floor; left out", 1, 0, 0},
         {"light of infinite radius", [&](RdtDesc& r) { r.lights.push_back(infiniteLight); },
          "light 1 at (0, 0, 0) has a value that is not a number; left out", 1, 0, 1},
+        // Within the fixed limit, beyond this floor. The player's start is a floor point.
+        {"player start beyond this floor", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", 200000, 0, 200000)); },
+         "spawn PLAY 1 at (200000, 0, 200000) lies beyond this floor; left out", 1, 0, 1},
+        {"player start at the floor's edge", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", kEdge, 0, kEdge)); },
+         "", 2, 0, 1},
+        {"spawn beyond this floor in z alone",
+         [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 100, 0, kEdge - 99)); },
+         "spawn E01A 1 at (100, 0, 32769) lies beyond this floor; left out", 1, 0, 1},
+        {"spawn at the floor's edge in room terms",
+         [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", kEdge - 100, 0, kEdge - 100)); }, "", 2, 0, 1},
+        {"emitter beyond this floor in x alone",
+         [&](RdtDesc& r) {
+             r.emitters = {{{3, word(40000), 0, word(100), 0, word(1)}}};
+         },
+         "emitter 0 at (40000, 0, 100) lies beyond this floor; left out", 1, 0, 1},
+        {"light deep below this floor", [&](RdtDesc& r) { r.lights = {deepLight}; },
+         "light 0 at (0, -40000, 0) lies beyond this floor; left out", 1, 0, 0},
     };
     for (const Case& c : cases) {
         DungeonHarness h;
         RdtDesc changed = room(1);
         c.change(changed);
         zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {changed}));
-        testing::internal::CaptureStderr();
         std::string error;
-        const bool loaded = h.dungeon.load(105, 0, &error);
-        const std::string log = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(loaded) << c.name << ": " << error;
+        std::string log;
+        ASSERT_TRUE(buildFloor(h, log, &error)) << c.name << ": " << error;
         const DungeonRoom& r = h.dungeon.rooms[0];
+        ASSERT_TRUE(r.placed()) << c.name;
+        EXPECT_EQ(r.column, 0) << c.name;
+        EXPECT_EQ(r.row, 0) << c.name;
         EXPECT_EQ(r.spawns.size(), c.spawns) << c.name;
+        EXPECT_EQ(r.spawnCount, c.spawns) << c.name;
         EXPECT_EQ(r.emitters.size(), c.emitters) << c.name;
         EXPECT_EQ(r.lights.size(), c.lights) << c.name;
+        const std::string prefix = "dungeon: DATA/MAP/ROOM/MR07_01.RDT: ";
         if (c.line.empty()) {
-            EXPECT_EQ(log, "") << c.name;
+            EXPECT_EQ(log.find(prefix), std::string::npos) << c.name << "\n" << log;
         } else {
-            EXPECT_EQ(log, "dungeon: DATA/MAP/ROOM/MR07_01.RDT: " + c.line + "\n") << c.name;
+            EXPECT_NE(log.find(prefix + c.line + "\n"), std::string::npos) << c.name << "\n" << log;
+            EXPECT_EQ(log.find(prefix, log.find(prefix) + 1), std::string::npos) << c.name << ": one line\n" << log;
         }
     }
 }
 
-// A player start far out in a room file leaves the floor to its random start: a floor
-// cell of the room, whose cell the exit placement then finds.
+// A player start far out in a room file, beyond any floor or beyond this one, leaves
+// the floor to its random start: a floor cell of the room, whose cell the exit
+// placement then finds.
 TEST(DungeonLoad, AFarPlayerStartFallsBackToARandomCell) {
-    DungeonHarness h;
-    zimbrel::test::writeFloorFiles(
-        h.dir.path(), zimbrel::test::oneRoomFloor(105, {zimbrel::test::rdtSpawn("PLAY", 1e12f, 0, 1e12f)}));
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(h.dungeon.load(105, 0, nullptr));
-    h.dungeon.layOut();
-    h.dungeon.build();
-    testing::internal::GetCapturedStderr();
-    const auto& p = h.dungeon.playerStart.position;
-    EXPECT_GT(p[0], 200.0f);
-    EXPECT_LT(p[0], 1400.0f);
-    EXPECT_GT(p[2], 200.0f);
-    EXPECT_LT(p[2], 1400.0f);
-    int32_t cx = 0;
-    int32_t cz = 0;
-    EXPECT_NE(h.dungeon.cellAt(p.data(), cx, cz), nullptr);
+    for (float far : {1e12f, 200000.0f}) {
+        SCOPED_TRACE(far);
+        DungeonHarness h;
+        zimbrel::test::writeFloorFiles(
+            h.dir.path(), zimbrel::test::oneRoomFloor(105, {zimbrel::test::rdtSpawn("PLAY", far, 0, far)}));
+        std::string log;
+        ASSERT_TRUE(buildFloor(h, log));
+        const auto& p = h.dungeon.playerStart.position;
+        EXPECT_GT(p[0], 200.0f);
+        EXPECT_LT(p[0], 1400.0f);
+        EXPECT_GT(p[2], 200.0f);
+        EXPECT_LT(p[2], 1400.0f);
+        int32_t cx = 0;
+        int32_t cz = 0;
+        EXPECT_NE(h.dungeon.cellAt(p.data(), cx, cz), nullptr);
+    }
 }
 
 TEST(DungeonLoad, CellsByPosition) {

@@ -201,15 +201,64 @@ TEST(CameraGrid, TheFloorsExtentFollowsItsEntriesAndTheFixedLimit) {
     alchemy::mat4Translation(beyond, 1e12f, 0.0f, 1e12f);  // a placement read from a damaged room file
     rig.addEntry(beyond).meshes = {wallMesh(100.0f)};
     alchemy::SceneMesh stretched = wallMesh(100.0f);
-    stretched.positions[0] = 200000.0f + CameraCollisionGrid::kModelReach + 300.0f;  // past the far room's reach
+    stretched.positions[0] = 200000.0f + FloorExtent::kModelReach + 300.0f;  // past the far room's reach
     rig.addEntry().meshes = {wallMesh(100.0f), stretched};
     testing::internal::CaptureStderr();
     cameraGridBuild(&rig.map, 1);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(cameraGrid().ids.size(), 5u) << log;  // the far room's two, the origin room's two and one
-    EXPECT_LE(cameraGrid().cellHighX, static_cast<int32_t>((200000.0f + CameraCollisionGrid::kModelReach) / 256.0f));
+    EXPECT_LE(cameraGrid().cellHighX, static_cast<int32_t>((200000.0f + FloorExtent::kModelReach) / 256.0f));
     EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{200000, 100, -200000}, Vec3{200000, 100, -199800}, nullptr), 0.5f);
     EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{1e12f, 100, 1e12f}, Vec3{1e12f, 100, 1e12f + 200}, nullptr), 2.0f);
+}
+
+// The extent bounds each axis on its own, from the entries' own coordinate on that axis:
+// a triangle inside it on two axes but beyond it on the third, on either side, is left
+// out and its first value outside named; one within every axis stays.
+TEST(CameraGrid, TheExtentBoundsEveryAxisOnItsOwn) {
+    constexpr float kReach = FloorExtent::kModelReach;
+    constexpr float kFarZ = 100000.0f;  // the second entry's origin: z reaches to kFarZ + kReach
+    struct Row {
+        const char* name;
+        Vec3 at;      // the triangle's first corner; the others lie 100 units on in x and in z
+        float named;  // the value the line names; 0: the triangle is kept
+    };
+    const Row rows[] = {
+        {"inside", {1000, 0, 1000}, 0},
+        {"within the far entry's reach in z", {0, 0, kFarZ + kReach - 200}, 0},
+        {"high y within reach", {0, kReach - 1, 0}, 0},
+        {"beyond x", {kReach + 300, 0, 0}, kReach + 300},
+        {"below x", {-kReach - 300, 0, 0}, -kReach - 300},
+        {"at the far entry's z but beyond x", {kFarZ, 0, kFarZ}, kFarZ},
+        {"beyond z", {0, 0, kFarZ + kReach + 300}, kFarZ + kReach + 300},
+        {"below z", {0, 0, -kReach - 300}, -kReach - 300},
+        {"beyond y", {0, kReach + 300, 0}, kReach + 300},
+        {"below y", {0, -kReach - 300, 0}, -kReach - 300},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GridRig rig;
+        alchemy::SceneMesh triangle;
+        const Vec3& p = row.at;
+        triangle.positions = {p.x, p.y, p.z, p.x + 100, p.y, p.z, p.x, p.y, p.z + 100};
+        triangle.indices = {0, 1, 2};
+        rig.addEntry().meshes = {triangle};
+        rig.map.drawList.back().path = "DATA/MAP/M01/MR01_01.IGB";
+        Mat4 far;
+        alchemy::mat4Translation(far, 0.0f, 0.0f, kFarZ);
+        rig.addEntry(far);  // no triangles of its own: it widens the extent
+        testing::internal::CaptureStderr();
+        cameraGridBuild(&rig.map, 1);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (row.named == 0.0f) {
+            EXPECT_EQ(cameraGrid().ids.size(), 1u) << log;
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_EQ(cameraGrid().ids.size(), 0u);
+            EXPECT_EQ(log, "camera grid: DATA/MAP/M01/MR01_01.IGB: 1 triangles beyond the floor left out (first at " +
+                               floorValueText(row.named) + ")\n");
+        }
+    }
 }
 
 // Triangles that would take the cell lists past their bound are left out, not listed.

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "alchemy/igb_scene.h"
 #include "alchemy/scene_render.h"
@@ -85,11 +88,11 @@ TEST_F(FloorMapSceneTest, RoomsPiecesAndExtraModelsWithSharedModelsAndMissingFil
     EXPECT_FLOAT_EQ(map.drawList[5].world[12], 7.0f);
     EXPECT_EQ(map.models.size(), 5u);  // room, gone, broken, piece, extra
 
-    ASSERT_EQ(map.missing.size(), 4u);
-    EXPECT_EQ(map.missing[0], "DATA/MAP/M00/M00_TEX.IGB");
-    EXPECT_EQ(map.missing[1], "DATA/MAP/M00/GONE.IGB");  // listed once for two rooms
-    EXPECT_EQ(map.missing[2].rfind("DATA/MAP/M00/BROKEN.IGB (", 0), 0u) << map.missing[2];
-    EXPECT_EQ(map.missing[3], "DATA/MAP/M54/M54_TEX.IGB");
+    ASSERT_EQ(map.fileFaults.size(), 4u);
+    EXPECT_EQ(map.fileFaults[0], "missing DATA/MAP/M00/M00_TEX.IGB");
+    EXPECT_EQ(map.fileFaults[1], "missing DATA/MAP/M00/GONE.IGB");  // listed once for two rooms
+    EXPECT_EQ(map.fileFaults[2].rfind("DATA/MAP/M00/BROKEN.IGB: ", 0), 0u) << map.fileFaults[2];
+    EXPECT_EQ(map.fileFaults[3], "missing DATA/MAP/M54/M54_TEX.IGB");
 
     // Two room sets and one set for piece 3, placed twice.
     EXPECT_EQ(setsBuilt, 3);
@@ -102,7 +105,7 @@ TEST_F(FloorMapSceneTest, RoomsPiecesAndExtraModelsWithSharedModelsAndMissingFil
 
     // A second build reuses the cache: no second attempt at the missing model.
     map.build(h.dungeon, h.assets, true);
-    EXPECT_EQ(map.missing, std::vector<std::string>{"DATA/MAP/M00/M00_TEX.IGB"});  // packs already tried stay
+    EXPECT_EQ(map.fileFaults, std::vector<std::string>{"missing DATA/MAP/M00/M00_TEX.IGB"});  // packs tried stay
     EXPECT_EQ(map.drawList.size(), 6u);
 
     // The renderer's scene index names the entry being drawn, and -1 after the last.
@@ -111,6 +114,47 @@ TEST_F(FloorMapSceneTest, RoomsPiecesAndExtraModelsWithSharedModelsAndMissingFil
     renderer.sceneIndex = 5;
     map.draw(renderer, 0);
     EXPECT_EQ(renderer.sceneIndex, -1);
+}
+
+// A model or texture file that cannot be loaded is named with why: missing, a folder in
+// its place (the floor's pack's place too), or what its reader found wrong.
+TEST_F(FloorMapSceneTest, AFileThatCannotBeLoadedIsNamedWithWhy) {
+    const std::string model = "DATA/MAP/M00/MR00_01.IGB";
+    const std::string textures = "DATA/MAP/M00/M00_TEX.IGB";
+    struct Row {
+        const char* name;
+        const char* under;                 // where the damage lies below the assets folder: "" or the pack's folder
+        std::optional<test::Bytes> bytes;  // none: a folder in the file's place
+        std::string why;                   // empty: missing; else what the line says after the path
+    };
+    const std::vector<Row> rows = {
+        {"missing", nullptr, std::nullopt, ""},
+        {"a folder", "", std::nullopt, "is a folder"},
+        {"a folder in the pack", "PACKS/F005/", std::nullopt, "is a folder"},
+        {"damaged", "", test::Bytes{1, 2, 3}, "file too small"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DungeonHarness dungeon{5};
+        dungeon.assets.pack = "F005";
+        dungeon.addRoom(1, 1, 1).modelPath = model;
+        for (const std::string& path : {model, textures}) {
+            if (row.under == nullptr) continue;
+            if (row.bytes) {
+                test::writeAssetFile(dungeon.dir.path() / row.under, path, *row.bytes);
+            } else {
+                std::filesystem::create_directories(dungeon.dir.path() / row.under / path);
+            }
+        }
+        FloorMapScene scene;
+        scene.build(dungeon.dungeon, dungeon.assets, true);
+        EXPECT_TRUE(scene.drawList.empty());
+        ASSERT_EQ(scene.fileFaults.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const std::string& path = i == 0 ? textures : model;
+            EXPECT_EQ(scene.fileFaults[i], row.why.empty() ? "missing " + path : path + ": " + row.why);
+        }
+    }
 }
 
 TEST_F(FloorMapSceneTest, FixedFloorDrawsRoomsAtTheOriginWithRoomZeroCollisionOnly) {
@@ -131,7 +175,7 @@ TEST_F(FloorMapSceneTest, FixedFloorDrawsRoomsAtTheOriginWithRoomZeroCollisionOn
     bare.buildCollisionSet = map.buildCollisionSet;
     bare.build(h.dungeon, h.assets, false);
     EXPECT_TRUE(bare.drawList.empty());
-    EXPECT_TRUE(bare.missing.empty());
+    EXPECT_TRUE(bare.fileFaults.empty());
     EXPECT_EQ(bare.placements.size(), 1u);
 }
 

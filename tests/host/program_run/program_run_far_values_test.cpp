@@ -65,6 +65,11 @@ TEST(ProgramRunFarValues, AFarOutValueInAFloorFileIsNamedAndTheRunEndsNormally) 
          [](const GameFolder& game) { writeFloorWithStart(game, 1e12f, 1e12f); },
          {},
          "DATA/MAP/ROOM/MR01_01.RDT"},
+        // Within the fixed limit but far beyond this floor: the player would fall for good.
+        {"start beyond the floor",
+         [](const GameFolder& game) { writeFloorWithStart(game, 200000.0f, 200000.0f); },
+         {},
+         "dungeon: DATA/MAP/ROOM/MR01_01.RDT: spawn PLAY 0 at (200000, 0, 200000) lies beyond this floor; left out"},
         // The camera itself far off, turned by the mouse.
         {"warp far off",
          [](const GameFolder&) {},
