@@ -3,6 +3,7 @@
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <system_error>
 
 #include "alchemy/actor_anim.h"
 #include "game/chr/chr.h"
@@ -112,7 +113,22 @@ LogicHashFile::~LogicHashFile() {
 bool LogicHashFile::open(const std::filesystem::path& path, std::string* errorText) {
     close(nullptr);
     failure_.clear();
-    file_ = os::openRegularForWriting(path, errorText);
+    path_ = os::followLinks(path);
+    partial_ = path_;
+    partial_ += os::kPartialSuffix;
+    // What stands under the name is replaced at the end: a file only, never a pipe,
+    // a device or a folder.
+    std::error_code ec;
+    const std::filesystem::file_status standing = std::filesystem::symlink_status(path_, ec);
+    if (std::filesystem::exists(standing) && !std::filesystem::is_regular_file(standing)) {
+        if (errorText) *errorText = std::filesystem::is_directory(standing) ? "is a folder" : "not a regular file";
+        return false;
+    }
+    if (std::filesystem::exists(standing) && !std::filesystem::remove(path_, ec)) {
+        if (errorText) *errorText = ec.message();
+        return false;
+    }
+    file_ = os::openRegularForWriting(partial_, errorText);
     return isOpen();
 }
 
@@ -134,8 +150,14 @@ bool LogicHashFile::close(std::string* errorText) {
     flush();
     os::closeFile(file_);
     file_ = os::kInvalidFile;
-    if (failure_.empty()) return true;
-    if (errorText) *errorText = failure_;
+    std::string reason = failure_;
+    if (reason.empty() && os::syncFile(partial_, &reason) && os::moveReplace(partial_, path_, &reason)) {
+        os::syncFolder(path_.has_parent_path() ? path_.parent_path() : std::filesystem::path("."));
+        return true;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(partial_, ignored);
+    if (errorText) *errorText = reason;
     return false;
 }
 

@@ -56,9 +56,13 @@ LogicHashLine logicHashCompute();
 std::string logicHashFormat(const LogicHashLine& line);
 
 // The logic-hash file of a run: made at start-up, one line per tick, closed at
-// shutdown. Lines are gathered and written in large pieces; a write that fails
-// (a full disk) is kept and reported by close, so that the run fails instead of
-// leaving a short file behind.
+// shutdown. Lines are gathered and written in large pieces into the file's
+// temporary name (os::kPartialSuffix); close flushes it and only then gives it its
+// name. The file under its name is therefore whole: every line of a run that came to
+// its end. A write that fails (a full disk) is kept and reported by close, which then
+// removes the temporary file, so the run fails and leaves no short file that could
+// pass for a run that ended early. A file of an earlier run under the name goes when
+// the new one is made: it would pass for this run's.
 class LogicHashFile {
 public:
     LogicHashFile() = default;
@@ -66,17 +70,20 @@ public:
     LogicHashFile& operator=(const LogicHashFile&) = delete;
     ~LogicHashFile();
 
-    // Creates (or empties) the file, never waiting on a pipe; false, with the
-    // reason in `errorText`, when it cannot be made.
+    // Removes an earlier file under the name and creates the temporary one, never
+    // waiting on a pipe; false, with the reason in `errorText`, when it cannot be made.
     bool open(const std::filesystem::path& path, std::string* errorText);
     bool isOpen() const { return file_ != os::kInvalidFile; }
     void write(std::string_view text);
-    // Writes what is gathered and closes; false, with the reason, when any write failed.
+    // Writes what is gathered, flushes it to the disk and renames it to the file's
+    // name; false, with the reason, when any write failed (nothing is then left).
     bool close(std::string* errorText);
 
 private:
     void flush();
 
+    std::filesystem::path path_;     // the name the whole file gets
+    std::filesystem::path partial_;  // where the lines are written meanwhile
     os::FileHandle file_ = os::kInvalidFile;
     std::string pending_;
     std::string failure_;  // the first failed write's reason

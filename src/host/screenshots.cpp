@@ -3,6 +3,7 @@
 #include "game/ui2d/menu_pointer.h"
 #include "host/frame_render.h"
 #include "platform/log.h"
+#include "platform/picture_file.h"
 #include "raylib.h"
 #include "rlgl.h"
 
@@ -39,11 +40,12 @@ bool takeRenderTextureShot(const MainOptions& options, const std::string& path, 
     ImageFlipVertical(&image);
     ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8);
     const bool pictured = image.data != nullptr;
-    const bool written = pictured && ExportImage(image, path.c_str());
+    std::string reason;
+    const bool written = pictured && writePictureFile(image, path.c_str(), &reason);
     UnloadImage(image);
     UnloadRenderTexture(target);
     if (!pictured) return shotFailed(path, "the picture could not be read back");
-    return written || shotFailed(path, "the image file could not be written");
+    return written || shotFailed(path, reason);
 }
 
 bool takeWindowShot(const std::string& path) {
@@ -55,9 +57,10 @@ bool takeWindowShot(const std::string& path) {
     EndDrawing();
     if (!pixels) return shotFailed(path, "the window could not be read back");
     Image image{pixels, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    const bool written = ExportImage(image, path.c_str());
+    std::string reason;
+    const bool written = writePictureFile(image, path.c_str(), &reason);
     UnloadImage(image);
-    return written || shotFailed(path, "the image file could not be written");
+    return written || shotFailed(path, reason);
 }
 
 void drawShotPointer(const MainOptions& options) {

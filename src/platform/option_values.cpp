@@ -21,6 +21,7 @@ namespace {
 constexpr std::size_t kMaxEchoBytes = 160;
 
 constexpr std::string_view kDeviceName = "is named like a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
+constexpr std::string_view kWindowsCharacter = "has a character Windows does not allow in a file name (< > : \" | ? *)";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -243,10 +244,11 @@ std::optional<fs::path> OptionReader::outputFile(std::string_view option, const 
     }
     // Refused here, not by the write at the end of the run, and on every system alike.
     if (hasCharacterWindowsRefuses(text)) {
-        refuse(option, text, "has a character Windows does not allow in a file name (< > : \" | ? *)");
+        refuse(option, text, kWindowsCharacter);
         return std::nullopt;
     }
-    if (const std::optional<std::string> tooLong = os::pathLengthRefusal(path)) {
+    // The file is written under its temporary name first: that must fit too.
+    if (const std::optional<std::string> tooLong = os::pathLengthRefusal(path, os::kPartialSuffix)) {
         refuse(option, text, *tooLong);
         return std::nullopt;
     }
@@ -272,15 +274,39 @@ std::optional<fs::path> OptionReader::folder(std::string_view option, const char
         refuse(option, text, kDeviceName);
         return std::nullopt;
     }
+    // The folder's own name keeps the rules of a file's, so that making the folder, or a
+    // picture in it, does not fail once the run is under way. The name is without the
+    // separators a folder may be written with.
+    std::string_view own = text;
+    while (own.size() > 1 && (own.back() == '/' || own.back() == '\\')) own.remove_suffix(1);
+    if (hasCharacterWindowsRefuses(own)) {
+        refuse(option, text, kWindowsCharacter);
+        return std::nullopt;
+    }
+    const fs::path named = pathFromUtf8(own);
+    if (const std::optional<std::string> tooLong = os::pathLengthRefusal(named)) {
+        refuse(option, text, *tooLong);
+        return std::nullopt;
+    }
     const fs::path path = pathFromUtf8(text);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
+    // A name the system could not look at (a link loop, a folder it may not enter)
+    // cannot be made a folder either: said with the system's reason.
+    if (ec && status.type() != fs::file_type::not_found) {
+        refuse(option, text, "cannot be reached: " + ec.message());
+        return std::nullopt;
+    }
     if (fs::exists(status) && !fs::is_directory(status)) {
         refuse(option, text, "is not a folder");
         return std::nullopt;
     }
+    if (!fs::exists(status) && os::isDanglingLink(named)) {
+        refuse(option, text, "is a link whose target does not exist");
+        return std::nullopt;
+    }
     // Only the folder itself is ever made: a mistyped parent is said, never built.
-    if (!fs::exists(status) && !inExistingFolder(path.has_filename() ? path : path.parent_path())) {
+    if (!fs::exists(status) && !inExistingFolder(named)) {
         refuse(option, text, "is not in an existing folder");
         return std::nullopt;
     }

@@ -41,13 +41,16 @@ public:
     std::optional<std::filesystem::path> inputFile(std::string_view option, const char* text);
     // A file to write: a name in an existing folder, where nothing but a regular
     // file stands yet, not a name Windows keeps for a device or cannot hold
-    // (hasCharacterWindowsRefuses), and not longer than the system takes.
+    // (hasCharacterWindowsRefuses), and not longer than the system takes, the
+    // temporary name it is written under first (os::kPartialSuffix) included.
     std::optional<std::filesystem::path> outputFile(std::string_view option, const char* text);
     // A picture to write: an output file whose type the picture writer knows by its
     // extension (kPictureFileTypes).
     std::optional<std::filesystem::path> pictureFile(std::string_view option, const char* text);
-    // A folder, or a name where one can be made: nothing but a folder stands there,
-    // the folder it would lie in exists, and it is not named like a Windows device.
+    // A folder, or a name where one can be made: nothing but a folder stands there
+    // (no link that leads nowhere either), the folder it would lie in exists, and its
+    // own name keeps the rules of a file's: not named like a Windows device, nothing
+    // Windows cannot hold, and not longer than the system takes.
     // Nothing is made while values are read: makeFolder makes it when it is needed.
     std::optional<std::filesystem::path> folder(std::string_view option, const char* text);
     // Makes a folder that `folder` took (itself only, never a parent); refused when it cannot be made.

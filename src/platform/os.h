@@ -107,6 +107,9 @@ private:
     std::set<std::filesystem::path> folders_;
 };
 
+// What a file's name gets while it is written, until it is whole and renamed.
+inline constexpr std::string_view kPartialSuffix = ".partial";
+
 // Copies the file `from` whole into `to` + ".partial", chunk by chunk, flushes it and
 // only then renames it over `to` and flushes the folder: `to` holds either what it
 // held before or the whole copy, never a part. On failure the partial file is removed
@@ -165,9 +168,24 @@ private:
 bool folderWritable(const std::filesystem::path& folder, std::string* errorText = nullptr);
 
 // Why a file cannot be made at `path` for its length alone: its name longer than a
-// file name may be there, or its whole path longer than the system takes. Empty when
-// its length is no obstacle. Nothing is made or opened.
-std::optional<std::string> pathLengthRefusal(const std::filesystem::path& path);
+// file name may be there, or its whole path longer than the system takes. A file
+// written first under a temporary name (`path` + `temporarySuffix`, kPartialSuffix)
+// needs that name to fit too. Empty when its length is no obstacle. Nothing is made
+// or opened.
+std::optional<std::string> pathLengthRefusal(const std::filesystem::path& path, std::string_view temporarySuffix = {});
+
+// True when a link stands at `path` (a symbolic link; on Windows any reparse point,
+// junctions too) through which nothing can be reached: its target is missing, or it
+// leads round in a loop. The name is taken all the same, so nothing can be made there.
+// `path` names the link itself: no separator after it.
+bool isDanglingLink(const std::filesystem::path& path);
+
+// The name a file written at `path` lands under: where the symbolic links standing at
+// `path` lead (a link to a link followed on, as opening the file would), or `path`
+// itself where none stands. Written whole under a temporary name and renamed there, the
+// file replaces the link's target, not the link. Windows' links are not followed: a
+// rename there replaces the link itself.
+std::filesystem::path followLinks(const std::filesystem::path& path);
 
 // --- Display -----------------------------------------------------------------
 

@@ -2,8 +2,11 @@
 // place of a service. Not for use outside src/platform/os_*.cpp.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "os.h"
@@ -39,5 +42,18 @@ void setEndSettle(void (*settle)());
 
 // True when a test wants this write step to fail as on a full disk.
 bool writeFaultWanted(const std::filesystem::path& path, WriteStep step);
+
+// pathLengthRefusal's words: `part` ("name" or "path") is longer than `limit` `unit`
+// ("bytes") that `whose` ("a file name may have"); with a temporary suffix, longer than
+// what is left of the limit once the suffix is added.
+inline std::string lengthRefusal(std::string_view part, std::size_t limit, std::string_view unit,
+                                 std::string_view whose, std::string_view suffix) {
+    const std::string fit = "the " + std::to_string(limit) + " " + std::string(unit) + " " + std::string(whose);
+    if (suffix.empty()) return "has a " + std::string(part) + " longer than " + fit;
+    const std::size_t room = limit > suffix.size() ? limit - suffix.size() : 0;
+    return "has a " + std::string(part) + " longer than " + std::to_string(room) + " " + std::string(unit) +
+           ": it is written as its " + std::string(part) + " + " + std::string(suffix) + " first, which must fit " +
+           fit;
+}
 
 }  // namespace zimbrel::os::detail

@@ -263,7 +263,7 @@ bool syncFolder(const std::filesystem::path& folder, std::string* errorText) {
 
 ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* errorText) {
     std::filesystem::path partial = path;
-    partial += ".partial";
+    partial += kPartialSuffix;
     auto fail = [&](ReplaceResult result, int code) {
         std::error_code ignored;
         std::filesystem::remove(partial, ignored);
@@ -321,7 +321,7 @@ int copyDescriptor(int in, int out, const std::filesystem::path& written) {
 
 bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string* errorText) {
     std::filesystem::path partial = to;
-    partial += ".partial";
+    partial += kPartialSuffix;
     const FileHandle in = openRegularForReading(from, errorText);
     if (in == kInvalidFile) return false;
     // O_NOFOLLOW: a link planted under the partial name is not written through.
@@ -378,19 +378,40 @@ void FileLock::release() {
     handle_ = kInvalidFile;
 }
 
-std::optional<std::string> pathLengthRefusal(const std::filesystem::path& path) {
+std::optional<std::string> pathLengthRefusal(const std::filesystem::path& path, std::string_view temporarySuffix) {
     const std::filesystem::path named = path.has_filename() ? path : path.parent_path();
     const std::filesystem::path folder = named.has_parent_path() ? named.parent_path() : std::filesystem::path(".");
     // The file system's own limit where it tells one (most say 255 bytes).
     const long asked = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     const std::size_t nameLimit = asked > 0 ? static_cast<std::size_t>(asked) : std::size_t{NAME_MAX};
-    if (named.filename().native().size() > nameLimit)
-        return "has a name longer than the " + std::to_string(nameLimit) + " bytes a file name may have";
+    if (named.filename().native().size() + temporarySuffix.size() > nameLimit)
+        return detail::lengthRefusal("name", nameLimit, "bytes", "a file name may have", temporarySuffix);
     std::error_code ec;
     const std::filesystem::path whole = std::filesystem::absolute(path, ec);
-    if (!ec && whole.native().size() >= PATH_MAX)
-        return "has a path longer than the " + std::to_string(PATH_MAX - 1) + " bytes this system takes";
+    if (!ec && whole.native().size() + temporarySuffix.size() >= PATH_MAX)
+        return detail::lengthRefusal("path", PATH_MAX - 1, "bytes", "this system takes", temporarySuffix);
     return std::nullopt;
+}
+
+std::filesystem::path followLinks(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    // As many links as the system follows when it opens a file; past them it gives ELOOP.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+        if (ec) return at;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at;
+}
+
+bool isDanglingLink(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+    if (::stat(path.c_str(), &info) == 0) return false;
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
 }
 
 bool folderWritable(const std::filesystem::path& folder, std::string* errorText) {

@@ -328,7 +328,7 @@ bool syncFolder(const std::filesystem::path& folder, std::string* errorText) {
 
 ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* errorText) {
     fs::path partial = path;
-    partial += ".partial";
+    partial += kPartialSuffix;
     auto fail = [&](ReplaceResult result, DWORD code) {
         ::DeleteFileW(partial.c_str());
         setError(errorText, code);
@@ -387,7 +387,7 @@ DWORD copyFileHandle(HANDLE in, HANDLE out, const fs::path& written) {
 
 bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to, std::string* errorText) {
     fs::path partial = to;
-    partial += ".partial";
+    partial += kPartialSuffix;
     const FileHandle in = openRegularForReading(from, errorText);
     if (in == kInvalidFile) return false;
     // Reparse points (links) under the partial name are replaced, not written through.
@@ -468,16 +468,35 @@ constexpr std::size_t kNameLimit = 255;
 
 }  // namespace
 
-std::optional<std::string> pathLengthRefusal(const std::filesystem::path& path) {
+std::optional<std::string> pathLengthRefusal(const std::filesystem::path& path, std::string_view temporarySuffix) {
     const fs::path named = path.has_filename() ? path : path.parent_path();
-    if (named.filename().native().size() > kNameLimit)
-        return "has a name longer than the " + std::to_string(kNameLimit) + " characters a file name may have";
+    // The suffix is ASCII: as many UTF-16 units as bytes.
+    if (named.filename().native().size() + temporarySuffix.size() > kNameLimit)
+        return detail::lengthRefusal("name", kNameLimit, "characters", "a file name may have", temporarySuffix);
     if (longPathsEnabled()) return std::nullopt;
     const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     // The size counts the closing null: a path of MAX_PATH - 1 characters fits.
-    if (size > MAX_PATH)
-        return "has a path longer than the " + std::to_string(MAX_PATH - 1) + " characters this system takes";
+    if (size + temporarySuffix.size() > MAX_PATH)
+        return detail::lengthRefusal("path", MAX_PATH - 1, "characters", "this system takes", temporarySuffix);
     return std::nullopt;
+}
+
+// Links need a privilege to make here and are rare; a rename replaces the link itself.
+std::filesystem::path followLinks(const std::filesystem::path& path) { return path; }
+
+bool isDanglingLink(const std::filesystem::path& path) {
+    // The attributes of the name itself: a link is not followed here.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    // Opened through the link (backup semantics open folders too): fails when its target is missing.
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    const DWORD code = ::GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_CANT_RESOLVE_FILENAME;
 }
 
 bool folderWritable(const std::filesystem::path& folder, std::string* errorText) {

@@ -11,11 +11,15 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "os.h"
+#include "path_text.h"
+#include "picture_file.h"
 #include "raylib.h"
-#include "rlgl.h"
 #include "raylib_internal.h"
+#include "rlgl.h"
 
 namespace {
 
@@ -258,6 +262,48 @@ void appendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
+namespace zimbrel {
+
+bool writePictureFile(Image image, const char* fileName, std::string* errorText) {
+    auto fail = [errorText](const char* why) {
+        if (errorText) *errorText = why;
+        return false;
+    };
+    if (image.width <= 0 || image.height <= 0 || image.data == nullptr) return fail("the picture is empty");
+    if (fileName == nullptr) return fail("no file name");
+    int channels = byteChannels(image.format);
+    const unsigned char* pixels = static_cast<const unsigned char*>(image.data);
+    std::vector<unsigned char> converted;
+    if (channels == 0) {
+        Color* colors = LoadImageColors(image);
+        if (colors == nullptr) return fail("the picture's pixels could not be read");
+        converted.assign(reinterpret_cast<unsigned char*>(colors),
+                         reinterpret_cast<unsigned char*>(colors) + pixelCount(image) * 4);
+        UnloadImageColors(colors);
+        pixels = converted.data();
+        channels = 4;
+    }
+    std::vector<unsigned char> file;
+    int ok = 0;
+    if (IsFileExtension(fileName, ".png")) {
+        ok = stbi_write_png_to_func(appendBytes, &file, image.width, image.height, channels, pixels,
+                                    image.width * channels);
+    } else if (IsFileExtension(fileName, ".bmp")) {
+        ok = stbi_write_bmp_to_func(appendBytes, &file, image.width, image.height, channels, pixels);
+    } else if (IsFileExtension(fileName, ".tga")) {
+        ok = stbi_write_tga_to_func(appendBytes, &file, image.width, image.height, channels, pixels);
+    } else if (IsFileExtension(fileName, ".jpg;.jpeg")) {
+        ok = stbi_write_jpg_to_func(appendBytes, &file, image.width, image.height, channels, pixels, 90);
+    } else {
+        return fail("not a picture file type the writer knows");
+    }
+    if (ok == 0 || file.empty()) return fail("the picture could not be encoded");
+    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+    return os::writeFileReplacing(os::followLinks(pathFromUtf8(fileName)), bytes, errorText) == os::ReplaceResult::Done;
+}
+
+}  // namespace zimbrel
+
 extern "C" {
 
 int GetPixelDataSize(int width, int height, int format) {
@@ -386,34 +432,11 @@ bool IsImageValid(Image image) {
 void UnloadImage(Image image) { std::free(image.data); }
 
 bool ExportImage(Image image, const char* fileName) {
-    if (image.width <= 0 || image.height <= 0 || image.data == nullptr || fileName == nullptr) return false;
-    int channels = byteChannels(image.format);
-    const unsigned char* pixels = static_cast<const unsigned char*>(image.data);
-    std::vector<unsigned char> converted;
-    if (channels == 0) {
-        Color* colors = LoadImageColors(image);
-        if (colors == nullptr) return false;
-        converted.assign(reinterpret_cast<unsigned char*>(colors),
-                         reinterpret_cast<unsigned char*>(colors) + pixelCount(image) * 4);
-        UnloadImageColors(colors);
-        pixels = converted.data();
-        channels = 4;
-    }
-    std::vector<unsigned char> file;
-    int ok = 0;
-    if (IsFileExtension(fileName, ".png")) {
-        ok = stbi_write_png_to_func(appendBytes, &file, image.width, image.height, channels, pixels,
-                                    image.width * channels);
-    } else if (IsFileExtension(fileName, ".bmp")) {
-        ok = stbi_write_bmp_to_func(appendBytes, &file, image.width, image.height, channels, pixels);
-    } else if (IsFileExtension(fileName, ".tga")) {
-        ok = stbi_write_tga_to_func(appendBytes, &file, image.width, image.height, channels, pixels);
-    } else if (IsFileExtension(fileName, ".jpg;.jpeg")) {
-        ok = stbi_write_jpg_to_func(appendBytes, &file, image.width, image.height, channels, pixels, 90);
-    }
-    bool result = ok != 0 && !file.empty() && SaveFileData(fileName, file.data(), static_cast<int>(file.size()));
+    std::string reason;
+    const bool result = zimbrel::writePictureFile(image, fileName, &reason);
     if (result) TraceLog(LOG_INFO, "FILEIO: [%s] Image exported successfully", fileName);
-    else TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to export image", fileName);
+    else
+        TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to export image: %s", fileName ? fileName : "", reason.c_str());
     return result;
 }
 

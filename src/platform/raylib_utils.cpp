@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "base_folders.h"
@@ -176,15 +176,12 @@ bool SaveFileData(const char* fileName, void* data, int dataSize) {
         TraceLog(LOG_WARNING, "FILEIO: File name provided is not valid");
         return false;
     }
-    std::ofstream file(zimbrel::pathFromUtf8(fileName), std::ios::binary | std::ios::trunc);
-    if (!file) {
-        TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to open file", fileName);
-        return false;
-    }
-    file.write(static_cast<const char*>(data), dataSize);
-    file.close();
-    if (!file) {
-        TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to write file", fileName);
+    // Whole or not at all: a write that fails (a full disk) leaves no cut file under the name.
+    const std::string_view bytes(static_cast<const char*>(data), static_cast<std::size_t>(dataSize));
+    std::string reason;
+    if (zimbrel::os::writeFileReplacing(zimbrel::os::followLinks(zimbrel::pathFromUtf8(fileName)), bytes, &reason) !=
+        zimbrel::os::ReplaceResult::Done) {
+        TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to write file: %s", fileName, reason.c_str());
         return false;
     }
     TraceLog(LOG_INFO, "FILEIO: [%s] File saved successfully", fileName);

@@ -94,7 +94,9 @@ TEST_F(LogicHash, EachChangeMovesItsOwnSubHash) {
 // The hash file: its lines as written, no wait on a pipe, and a write that
 // fails (here past the process's file size limit, as on a full disk) reported
 // when the file is closed, so that the run can fail instead of leaving a short
-// file behind.
+// file behind. The name is given only to a whole file: while the run goes on its
+// lines are in the temporary file, and a write or flush that failed leaves nothing,
+// not even the file of an earlier run, which would pass for this run's.
 TEST_F(LogicHash, TheFileReportsWritesThatFailed) {
     test::TempDir dir;
     LogicHashFile file;
@@ -104,13 +106,27 @@ TEST_F(LogicHash, TheFileReportsWritesThatFailed) {
         EXPECT_FALSE(file.open(dir / "pipe", &error));
         EXPECT_EQ(error, "not a regular file");
     }
+    const std::filesystem::path partial = dir / "h.txt.partial";
     ASSERT_TRUE(file.open(dir / "h.txt", &error)) << error;
     game::FrameState::instance().tickCounter = 7;
     logicHashWrite(file);
     logicHashWrite(file);
+    EXPECT_FALSE(std::filesystem::exists(dir / "h.txt")) << "named before it is whole";
     EXPECT_TRUE(file.close(&error));
     const std::string line = logicHashFormat(logicHashCompute());
     EXPECT_EQ(test::readFile(dir / "h.txt"), line + line);
+    EXPECT_FALSE(std::filesystem::exists(partial));
+
+    // The flush before the rename fails, as on a full disk.
+    ASSERT_TRUE(file.open(dir / "h.txt", &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir / "h.txt")) << "an earlier run's file stays";
+    logicHashWrite(file);
+    os::setWriteFaultHook([&](const std::filesystem::path& p, os::WriteStep) { return p == partial; });
+    EXPECT_FALSE(file.close(&error));
+    os::setWriteFaultHook({});
+    EXPECT_EQ(error, test::diskFullMessage());
+    EXPECT_FALSE(std::filesystem::exists(dir / "h.txt"));
+    EXPECT_FALSE(std::filesystem::exists(partial));
 
     // Beyond the limit a write fails with EFBIG.
     bool closed = true;
@@ -123,6 +139,8 @@ TEST_F(LogicHash, TheFileReportsWritesThatFailed) {
     }
     EXPECT_FALSE(closed);
     EXPECT_EQ(error, "File too large");
+    EXPECT_FALSE(std::filesystem::exists(dir / "h.txt")) << "a short file stays";
+    EXPECT_FALSE(std::filesystem::exists(partial));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "file_status.h"
@@ -66,6 +68,27 @@ TEST(OptionValues, NumbersAreReadWholeAndFinite) {
                                                            "--b: 0x100000000 is out of range (0 to 4294967295)"}));
 }
 
+enum Kind { In, Out, Picture, Folder };
+
+struct FileCase {
+    Kind kind;
+    std::string path;
+    std::string why;  // empty: accepted
+};
+
+// Reads the case's value as its kind of option value: taken, or refused with its message alone.
+void expectRead(const FileCase& c) {
+    OptionReader reader;
+    const char* text = c.path.c_str();
+    const bool read = c.kind == In        ? reader.inputFile("--f", text).has_value()
+                      : c.kind == Out     ? reader.outputFile("--f", text).has_value()
+                      : c.kind == Picture ? reader.pictureFile("--f", text).has_value()
+                                          : reader.folder("--f", text).has_value();
+    EXPECT_EQ(read, c.why.empty()) << c.path;
+    const std::string message = "--f: " + optionEcho(c.path) + " " + c.why;
+    EXPECT_EQ(reader.messages(), c.why.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+}
+
 // Files to read exist and are regular; files to write are names in an existing
 // folder where nothing but a regular file stands; pictures are files the picture
 // writer can write; folders are taken where one stands or can be made, and made
@@ -77,21 +100,7 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
     writeFile(dir / "plain", "x");
     ASSERT_TRUE(test::makeFifo(dir / "pipe"));
     const std::string d = dir.path().string();
-#if defined(_WIN32)
-    const std::string tooLong = "has a name longer than the 255 characters a file name may have";
-    // A name that fits still makes the whole path longer than Windows takes without long paths.
-    const std::string fitsAName = "has a path longer than the 259 characters this system takes";
-#else
-    const std::string tooLong = "has a name longer than the 255 bytes a file name may have";
-    const std::string fitsAName;
-#endif
-    enum Kind { In, Out, Picture, Folder };
-    struct Case {
-        Kind kind;
-        std::string path;
-        std::string why;  // empty: accepted
-    };
-    const Case cases[] = {
+    const FileCase cases[] = {
         {In, d + "/plain", ""},
         {In, d + "/missing", "does not exist"},
         {In, "", "does not exist"},
@@ -107,11 +116,6 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
         {Out, "/dev/full", "is not a regular file"},
         {Out, d + "/missing/new", "is not in an existing folder"},
         {Out, d + "/plain/new", "is not in an existing folder"},
-        // Every file to write, not pictures alone: a name Windows cannot hold, or one
-        // longer than the system takes, is refused before the run, not by its write.
-        {Out, d + "/hash|1.txt", "has a character Windows does not allow in a file name (< > : \" | ? *)"},
-        {Out, d + "/" + std::string(255, 'n'), fitsAName},
-        {Out, d + "/" + std::string(256, 'n'), tooLong},
         {Picture, d + "/shot.png", ""},
         {Picture, d + "/shot.v2.JPG", ""},
         {Picture, "relative.bmp", ""},
@@ -131,17 +135,7 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
         {Folder, d + "/plain", "is not a folder"},
         {Folder, d + "/pipe", "is not a folder"},
     };
-    for (const Case& c : cases) {
-        OptionReader reader;
-        const char* text = c.path.c_str();
-        const bool read = c.kind == In        ? reader.inputFile("--f", text).has_value()
-                          : c.kind == Out     ? reader.outputFile("--f", text).has_value()
-                          : c.kind == Picture ? reader.pictureFile("--f", text).has_value()
-                                              : reader.folder("--f", text).has_value();
-        EXPECT_EQ(read, c.why.empty()) << c.path;
-        const std::string message = "--f: " + optionEcho(c.path) + " " + c.why;
-        EXPECT_EQ(reader.messages(), c.why.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
-    }
+    for (const FileCase& c : cases) expectRead(c);
     EXPECT_FALSE(std::filesystem::exists(dir / "made")) << "reading a value makes no folder";
     OptionReader reader;
     EXPECT_TRUE(reader.makeFolder("--f", dir / "made"));
@@ -151,6 +145,57 @@ TEST(OptionValues, FilesAreOfTheKindTheOptionNeeds) {
     ASSERT_EQ(reader.messages().size(), 1u);
     EXPECT_EQ(reader.messages()[0].rfind("--f: " + blocked.string() + " cannot be made a folder: ", 0), 0u)
         << reader.messages()[0];
+}
+
+// Every file to write, and a folder to make, is refused before the run, not by its
+// write or its making once the run is under way: a name Windows cannot hold, or one
+// longer than the system takes. A file is written as its name + .partial first, and
+// that name must fit too. A link in a folder's place must lead to one.
+TEST(OptionValues, NamesThatCannotBeMadeAreRefused) {
+    TempDir dir;
+    const std::string d = dir.path().string();
+#if defined(_WIN32)
+    const std::string tooLong = "has a name longer than the 255 characters a file name may have";
+    const std::string partialTooLong =
+        "has a name longer than 247 characters: it is written as its name + .partial "
+        "first, which must fit the 255 characters a file name may have";
+    // A name that fits still makes the whole path longer than Windows takes without long paths.
+    const std::string fileFits =
+        "has a path longer than 251 characters: it is written as its path + .partial "
+        "first, which must fit the 259 characters this system takes";
+    const std::string folderFits = "has a path longer than the 259 characters this system takes";
+#else
+    const std::string tooLong = "has a name longer than the 255 bytes a file name may have";
+    const std::string partialTooLong =
+        "has a name longer than 247 bytes: it is written as its name + .partial first, "
+        "which must fit the 255 bytes a file name may have";
+    const std::string fileFits;
+    const std::string folderFits;
+#endif
+    const std::string character = "has a character Windows does not allow in a file name (< > : \" | ? *)";
+    std::vector<FileCase> cases = {
+        {Out, d + "/hash|1.txt", character},
+        {Out, d + "/" + std::string(247, 'n'), fileFits},
+        {Out, d + "/" + std::string(248, 'n'), partialTooLong},
+        {Out, d + "/" + std::string(256, 'n'), partialTooLong},
+        {Folder, d + "/sh?ts", character},
+        {Folder, d + "/sh<ts/", character},
+        {Folder, d + "/" + std::string(255, 'n'), folderFits},
+        {Folder, d + "/" + std::string(300, 'n'), tooLong},
+        {Folder, d + "/" + std::string(256, 'n') + "/", tooLong},
+    };
+    if (!test::kOnWindows) {
+        // To a folder a link is taken; to nothing, or round in a loop, nothing can be made there.
+        std::filesystem::create_directory_symlink(dir / "made-elsewhere", dir / "dangling");
+        std::filesystem::create_directory_symlink(dir.path(), dir / "linked");
+        std::filesystem::create_directory_symlink(dir / "loop", dir / "loop");
+        const std::string loop = "cannot be reached: " + std::generic_category().message(ELOOP);
+        cases.insert(cases.end(), {{Folder, d + "/linked", ""},
+                                   {Folder, d + "/dangling", "is a link whose target does not exist"},
+                                   {Folder, d + "/dangling/", "is a link whose target does not exist"},
+                                   {Folder, d + "/loop", loop}});
+    }
+    for (const FileCase& c : cases) expectRead(c);
 }
 
 // Windows writes a file named like a device to the device: the picture is lost

@@ -1,11 +1,22 @@
 // The names a picture option takes: each character Windows refuses in a file name
 // is refused on every system, a drive letter's colon is not one of them, and the
-// picture writer's five file types are taken in either case.
+// picture writer's five file types are taken in either case. A picture is then
+// written whole under its name or not at all.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "option_values.h"
+#include "os.h"
+#include "path_text.h"
+#include "picture_file.h"
+#include "raylib.h"
+#include "test_process.h"
 #include "test_support.h"
 
 namespace zimbrel {
@@ -70,6 +81,74 @@ TEST(PictureNames, ThePictureWritersTypesInEitherCase) {
     // A drive-relative name is taken, in the current folder here and on the drive's on Windows.
     OptionReader reader;
     EXPECT_TRUE(reader.pictureFile("--shot", "c:drive-relative.png").has_value());
+}
+
+// A write that fails partway (a full disk, the system's limit on a file's size) or
+// whose flush fails leaves the name as it was, an earlier picture there whole, and no
+// temporary file beside it; the reason is the failing call's own. The raylib layer's
+// plain file writer keeps the same rule.
+TEST(PictureFiles, AWriteThatFailsLeavesTheNameAsItWas) {
+    test::TempDir dir;
+    // An uncompressed picture of 12 KB: the size limit below stops it partway.
+    std::vector<unsigned char> pixels(64 * 64 * 3, 0x80);
+    const Image image{pixels.data(), 64, 64, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8};
+    const std::filesystem::path path = dir / "shot.bmp";
+    std::filesystem::path partial = path;
+    partial += os::kPartialSuffix;
+    enum class Fault { DiskFull, FlushFails, SizeLimit };
+    struct Row {
+        const char* name;
+        Fault fault;
+        bool earlier;    // a picture of an earlier run stands under the name
+        bool plainData;  // SaveFileData, else the picture writer
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"the disk is full", Fault::DiskFull, false, false, test::diskFullMessage()},
+        {"the flush fails", Fault::FlushFails, true, false, test::diskFullMessage()},
+        {"the file size limit", Fault::SizeLimit, true, false, std::generic_category().message(EFBIG)},
+        {"plain data on a full disk", Fault::DiskFull, true, true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(path);
+        if (row.earlier) test::writeFile(path, "earlier");
+        std::string reason;
+        bool written = true;
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (row.fault == Fault::SizeLimit) {
+                limit.emplace(4096);
+                if (!limit->ok()) continue;  // this system has no limit on file size
+            } else {
+                const os::WriteStep failing = row.fault == Fault::DiskFull ? os::WriteStep::Write : os::WriteStep::Sync;
+                os::setWriteFaultHook([partial, failing](const std::filesystem::path& p, os::WriteStep step) {
+                    return p == partial && step == failing;
+                });
+            }
+            written = row.plainData ? SaveFileData(utf8Text(path).c_str(), pixels.data(), 1000)
+                                    : writePictureFile(image, utf8Text(path).c_str(), &reason);
+            os::setWriteFaultHook({});
+        }
+        EXPECT_FALSE(written);
+        if (!row.plainData) EXPECT_EQ(reason, row.reason);
+        EXPECT_EQ(std::filesystem::exists(path) ? test::readFile(path) : "nothing",
+                  row.earlier ? "earlier" : "nothing");
+        EXPECT_FALSE(std::filesystem::exists(partial));
+    }
+    // Whole, it replaces the earlier one.
+    std::string reason;
+    ASSERT_TRUE(writePictureFile(image, utf8Text(path).c_str(), &reason)) << reason;
+    EXPECT_EQ(std::filesystem::file_size(path), 54u + pixels.size());
+    EXPECT_FALSE(std::filesystem::exists(partial));
+
+    // A link at the name leads the picture where it points, as opening the name would.
+    if (test::kOnWindows) return;
+    std::filesystem::create_symlink("shot.bmp", dir / "linked.bmp");
+    pixels.assign(pixels.size(), 0x40);
+    ASSERT_TRUE(writePictureFile(image, utf8Text(dir / "linked.bmp").c_str(), &reason)) << reason;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.bmp"));
+    EXPECT_EQ(static_cast<unsigned char>(test::readFile(path).back()), 0x40);
 }
 
 }  // namespace

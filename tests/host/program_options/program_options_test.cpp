@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/program_run/program_run_support.h"
@@ -36,7 +39,13 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
     fs::create_directory(game / "folder");
     test::writeFile(game / "file", "x");
     ASSERT_EQ(::mkfifo((game / "pipe").c_str(), 0600), 0);
+    fs::create_directory_symlink("nowhere/shots", game / "dangling");
     const std::string longName(252, 'n');
+    const std::string longFolder(300, 's');
+    // The bot's folder, refused before it is made: before the lock, the log and the run.
+    auto botShots = [](const std::string& folder) {
+        return std::vector<std::string>{"--shot", "s.png", "5", "--autoplay", "0", "--autoplay-shots", folder};
+    };
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -96,11 +105,21 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
         {{"--logic-hash", "a|b.txt"},
          "--logic-hash: a|b.txt has a character Windows does not allow in a file name (< > : \" | ? *)"},
         {{"--shot", longName + ".png", "5"},
-         "--shot: " + longName.substr(0, 160) + "... has a name longer than the 255 bytes a file name may have"},
+         "--shot: " + longName.substr(0, 160) +
+             "... has a name longer than 247 bytes: it is written as its name + .partial first, which must fit the "
+             "255 bytes a file name may have"},
         // The setup's own option, refused before the folder lock and the log.
         {{"--setup-data"}, "--setup-data needs IMAGE"},
         // The bot's folder is made, never its parents.
         {{"--autoplay-shots", "none/shots"}, "--autoplay-shots: none/shots is not in an existing folder"},
+        // Its name keeps the rules of a file's, and a link in its place must lead somewhere.
+        {botShots(longFolder), "--autoplay-shots: " + longFolder.substr(0, 160) +
+                                   "... has a name longer than the 255 bytes a file name may have"},
+        {botShots("sh?ts"),
+         "--autoplay-shots: sh?ts has a character Windows does not allow in a file name (< > : \" | ? *)"},
+        {botShots("sh<ts"),
+         "--autoplay-shots: sh<ts has a character Windows does not allow in a file name (< > : \" | ? *)"},
+        {botShots("dangling"), "--autoplay-shots: dangling is a link whose target does not exist"},
         // A refused value anywhere on the line: the bot's folder is not made, its start
         // line not written.
         {{"--shot", "s.png", "5", "--autoplay", "0", "--autoplay-shots", "made", "--kill", "x"},
@@ -121,6 +140,27 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
     EXPECT_FALSE(fs::exists(game / "s.png"));
     EXPECT_FALSE(fs::exists(game / "aux.png"));
     EXPECT_EQ(test::readFile(game / "file"), "x");
+}
+
+// A picture the disk cannot hold whole (here past the system's limit on a file's size,
+// which a full disk meets the same way) fails the run with the write's own reason and
+// leaves no part of it, under its name or its temporary one.
+TEST(ProgramOptions, APictureThatCannotBeWrittenWholeLeavesNothing) {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        GTEST_SKIP() << "a shot run needs a display";
+    GameFolder game;
+    RunResult run;
+    {
+        test::FileSizeLimit limit(100000);
+        if (!limit.ok()) GTEST_SKIP() << "this system has no limit on the size of a process's files";
+        // An uncompressed picture of 192 KB; the run's log and output stay far below the limit.
+        run = game.run({"--shot", "s.bmp", "3", "--aspect", "256", "256"}, {}, {}, 60);
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(countOf(run.output, "shot: cannot write s.bmp: " + std::generic_category().message(EFBIG) + "\n"), 1)
+        << run.output;
+    EXPECT_FALSE(fs::exists(game / "s.bmp"));
+    EXPECT_FALSE(fs::exists(game / "s.bmp.partial"));
 }
 
 // The bot's picture folder is made only for a run in which the bot plays, once the

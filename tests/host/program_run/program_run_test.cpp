@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -204,12 +206,14 @@ TEST(ProgramRun, ShotRunsThatLeaveNoPictureFail) {
     EXPECT_FALSE(fs::exists(game / "never.png"));
 
     // A link to a file in a folder that is not there passes the options (nothing
-    // stands at the name, its folder exists) and fails only when the picture is written.
+    // stands at the name, its folder exists) and fails only when the picture is written
+    // where it leads.
     const std::string unwritable = "linked.png";
     fs::create_symlink("missing/linked.png", game / unwritable);
     run = game.run({"--shot", unwritable, "2", "--shot-also", "b.png", "1", "--aspect", "16", "16"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(countOf(run.output, "shot: cannot write " + unwritable + ": the image file could not be written"), 1)
+    EXPECT_EQ(countOf(run.output, "shot: cannot write " + unwritable + ": " + std::generic_category().message(ENOENT)),
+              1)
         << run.output;
     EXPECT_TRUE(fs::exists(game / "b.png"));
 
@@ -221,7 +225,11 @@ TEST(ProgramRun, ShotRunsThatLeaveNoPictureFail) {
     const std::string tooLong = std::string(300, 'a') + ".png";
     run = game.run({"--shot", "c.png", "2", "--shot-also", tooLong, "1", "--aspect", "16", "16"});
     EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_EQ(countOf(run.output, "has a name longer than the 255 bytes a file name may have\n"), 1) << run.output;
+    EXPECT_EQ(countOf(run.output,
+                      "has a name longer than 247 bytes: it is written as its name + .partial first, "
+                      "which must fit the 255 bytes a file name may have\n"),
+              1)
+        << run.output;
     EXPECT_FALSE(fs::exists(game / "c.png"));
 }
 
