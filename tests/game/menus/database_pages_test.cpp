@@ -15,11 +15,13 @@
 #include "game/menus/database_page.h"
 #include "game/menus/event_list_page.h"
 #include "game/menus/item_list_page.h"
+#include "game/menus/menu_layout_probe.h"
 #include "game/menus/menu_test_support.h"
 #include "game/menus/sound_test_page.h"
 #include "game/menus/voice_list_page.h"
 #include "game/menus/zimbrel_list_page.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/text_language.h"
 #include "game/talk/talk_conditions.h"
 #include "game/talk/talk_manager.h"
 #include "game/talk/talk_world.h"
@@ -389,6 +391,521 @@ TEST_F(DatabasePagesTest, ACompleteVoiceRowUnlocksItsPicture) {
     TextBoxes::instance().clear(0);
     rig.tick();
     EXPECT_NE(std::string(help()).find("234"), std::string::npos) << help();
+}
+
+// The names of the zimbrel and character lists: scale 9.28 x 10.98.
+const test::PrintLook kListText{9.28f, 10.98f};
+
+// Where the database pages place what they show, each from its own numbers.
+struct DatabasePlace {
+    const char* what;
+    const SpriteNode* sprite;
+    float x, y, w, h;
+};
+void expectPlaces(std::initializer_list<DatabasePlace> places) {
+    for (const DatabasePlace& p : places) test::expectSpriteBox(p.sprite, p.x, p.y, p.w, p.h, p.what);
+}
+// A piece of a group of sprites: top-left, size and texels.
+struct TexelPiece {
+    float x, y, w, h, u0, v0, u1, v1;
+};
+// Each piece lies in the group, moved by (dx, dy), showing its texels of `slot`.
+template <typename Sprites>
+void expectPieces(const Sprites& sprites, int slot, std::initializer_list<TexelPiece> pieces, float dx = 0,
+                  float dy = 0) {
+    for (const TexelPiece& p : pieces)
+        EXPECT_TRUE(test::pieceShows(sprites, p.x + dx, p.y + dy, p.w, p.h, slot, p.u0, p.v0, p.u1, p.v1))
+            << "the piece at " << p.x + dx << ", " << p.y + dy;
+}
+
+// Names 30 apart from y 75, the second column 224 to the right of the first at
+// x 64; the help box under them; the column arrows at the list's corners.
+TEST_F(DatabasePagesTest, TheZimbrelListNamesLieInTheirPlaces) {
+    std::map<int, std::string> texts;
+    for (int e = 0; e < 64; ++e) {
+        texts[130 + e] = "Z" + std::to_string(e / 10) + std::to_string(e % 10);
+        texts[194 + e] = "about " + std::to_string(e);
+        if (e != 1) GameFlags::instance().set(static_cast<uint32_t>(1155 + e));
+    }
+    test::installMenuTexts(texts);
+    statics().zimbrelListTop = 0;
+    statics().zimbrelListCursor = 0;
+    auto* page = open<ui::ZimbrelListPage>(4);
+    ASSERT_NE(page, nullptr);
+    // clang-format off
+    const struct { const char* text; float x, y; } names[] = {
+        {"Z00", 64, 75}, {"\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48", 64, 105}, {"Z02", 64, 135},
+        {"Z08", 64, 315}, {"Z09", 288, 75}, {"Z10", 288, 105}, {"Z17", 288, 315},
+    };
+    // clang-format on
+    for (const auto& n : names) test::expectPrinted(n.text, n.text, n.x, n.y, kListText);
+    test::expectHelpBox(32, 369, 448, 54, "the help box");
+    test::expectSpriteBox(page->panelFill, 26, 363, 460, 66, "a help window of three lines");
+    expectPlaces({
+        {"left arrow, top", page->arrows[0], 24, 64, 10, 13},
+        {"left arrow, bottom", page->arrows[1], 24, 331, 10, 13},
+        {"right arrow, top", page->arrows[2], 478, 64, 10, 13},
+        {"right arrow, bottom", page->arrows[3], 478, 331, 10, 13},
+    });
+    std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    EXPECT_TRUE(test::regionAcross(regions, 0, 56, 280, 30));
+    EXPECT_TRUE(test::regionAcross(regions, 17, 280, 504, 30));
+    test::expectRegionAt(regions, 34, 474, 60, 18, 21, kPadRight);
+    test::expectRegionAt(regions, 35, 474, 327, 18, 21, kPadRight);
+    EXPECT_EQ(test::regionOf(regions, 32), nullptr);
+
+    statics().zimbrelListTop = 54;
+    rig.tick();
+    test::expectPrinted("the first shown", "Z54", 64, 75, kListText);
+    test::expectPrinted("the last entry", "Z63", 288, 75, kListText);
+    regions = MenuRig::regionsOf(*page);
+    test::expectRegionAt(regions, 32, 20, 60, 18, 21, kPadLeft);
+    test::expectRegionAt(regions, 33, 20, 327, 18, 21, kPadLeft);
+    EXPECT_EQ(test::regionOf(regions, 10), nullptr) << "nothing lies below entry 63";
+}
+
+// Every category's icon, in the cell of its first item: cells 32 apart from
+// x 44 and 40 apart from y 72, the icon a 32-texel square of texture 40.
+TEST_F(DatabasePagesTest, TheItemListIconsLieInTheirCells) {
+    statics().itemListTop = 0;
+    statics().itemListRow = 0;
+    statics().itemListColumn = 0;
+    auto* page = open<ui::ItemListPage>(2);
+    ASSERT_NE(page, nullptr);
+    struct Icon {
+        const char* code;
+        int32_t top;
+        int column, row;
+        float x, y, u, v;
+    };
+    // clang-format off
+    const Icon icons[] = {
+        {"SD00", 0, 0, 0, 44, 72, 64, 0},      {"GN00", 0, 6, 4, 236, 232, 64, 96},
+        {"CT00", 0, 7, 4, 268, 232, 96, 0},    {"WG00", 0, 12, 5, 428, 272, 0, 32},
+        {"HT00", 0, 11, 6, 396, 312, 32, 32},  {"MT00", 7, 0, 0, 44, 72, 64, 32},
+        {"BX00", 7, 4, 0, 172, 72, 96, 32},    {"LQ00", 7, 3, 2, 140, 152, 0, 64},
+        {"ST00", 7, 0, 4, 44, 232, 32, 64},    {"TL00", 7, 8, 5, 300, 272, 64, 64},
+        {"TP00", 14, 8, 0, 300, 72, 96, 64},   {"BN00", 14, 6, 2, 236, 152, 0, 96},
+        {"WM00", 14, 1, 4, 76, 232, 32, 96},   {"IS00", 14, 10, 5, 364, 272, 96, 96},
+        {"IS37", 16, 1, 6, 76, 312, 96, 96},
+    };
+    // clang-format on
+    for (const Icon& c : icons) {
+        statics().itemListTop = c.top;
+        rig.tick();
+        const size_t cell = static_cast<size_t>(c.column * 7 + c.row);  // seven icons per column
+        ASSERT_STREQ(ui::itemListEntries()[static_cast<size_t>((c.top + c.row) * 14 + c.column)].code, c.code);
+        test::expectSpriteBox(page->icons[cell], c.x, c.y, 32, 32, c.code);
+        EXPECT_TRUE(test::spriteShowsTexels(page->icons[cell], 40, c.u, c.v, c.u + 32, c.v + 32)) << c.code;
+    }
+    EXPECT_EQ(page->icons[2 * 7 + 6]->colour, 0u) << "no item after IS37";
+    EXPECT_TRUE(test::spriteShowsTexels(page->icons[2 * 7 + 6], 40, 0, 0, 0, 0));
+
+    statics().itemListColumn = 13;
+    statics().itemListRow = 6;
+    rig.tick();
+    test::expectSpriteBox(page->cursorSprite, 459, 308, 34, 39, "column 13, row 6");
+    // clang-format off
+    expectPieces(page->decoration, 60, {
+        {44, 68, 32, 40, 0, 0, 32, 40},   {460, 308, 32, 40, 0, 0, 32, 40},
+        {56, 63, 8, 5, 10, 40, 18, 45},   {472, 63, 8, 5, 10, 40, 18, 45},
+        {56, 348, 8, 5, 18, 40, 26, 45},  {472, 348, 8, 5, 18, 40, 26, 45},
+        {39, 84, 5, 8, 0, 40, 5, 48},     {39, 324, 5, 8, 0, 40, 5, 48},
+        {492, 84, 5, 8, 5, 40, 10, 48},   {492, 324, 5, 8, 5, 40, 10, 48},
+    });
+    // clang-format on
+    expectPlaces({{"up arrow", page->upArrow, 23, 60, 12, 13}, {"down arrow", page->downArrow, 23, 321, 13, 13}});
+    statics().itemListTop = 1;  // rows above and below: both arrows take clicks
+    statics().itemListColumn = 0;
+    statics().itemListRow = 0;
+    rig.tick(0, kPadRight);
+    test::expectHelpBox(32, 369, 448, 120, "the help box");
+    test::expectSpriteBox(page->panelFill, 26, 363, 460, 66, "a help window of three lines");
+    test::expectSpriteBox(page->cursorSprite, 75, 68, 34, 39, "column 1, row 0");
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    test::expectRegionAt(regions, 0, 43, 68, 32, 40, kPadCross);
+    test::expectRegionAt(regions, 14 * 6 + 13, 459, 308, 32, 40, kPadCross);
+    test::expectRegionAt(regions, 256, 19, 56, 20, 21, kPadUp);
+    test::expectRegionAt(regions, 257, 19, 317, 21, 21, kPadDown);
+}
+
+// Cells 112 apart from x 46 and 98 apart from y 77: the thumbnails (whole
+// pictures or three strips side by side), their covers and frames, the cursor
+// around the cell.
+TEST_F(DatabasePagesTest, TheEventListThumbnailsLieInTheirCells) {
+    statics().eventListPage = 0;
+    statics().eventListColumn = 0;
+    statics().eventListRow = 0;
+    auto* page = open<ui::EventListPage>(1);
+    ASSERT_NE(page, nullptr);
+    rig.ticksN(10);  // this page fades in at half the pace
+    struct Piece {
+        const char* what;
+        float x, y, w;
+        int slot;
+        float u0, v0;
+    };
+    auto expectThumbnails = [&](std::initializer_list<Piece> pieces) {
+        for (const Piece& p : pieces)
+            EXPECT_TRUE(
+                test::pieceShows(page->thumbnails, p.x, p.y, p.w, 60, p.slot, p.u0, p.v0, p.u0 + p.w, p.v0 + 60))
+                << p.what;
+    };
+    // clang-format off
+    expectThumbnails({
+        {"event 0", 46, 77, 96, 51, 0, 0},        {"event 1", 158, 77, 96, 51, 0, 60},
+        {"event 2, first strip", 270, 77, 32, 51, 96, 0}, {"event 2, second strip", 302, 77, 32, 51, 96, 60},
+        {"event 2, third strip", 334, 77, 32, 52, 96, 0}, {"event 3", 382, 77, 96, 52, 0, 0},
+        {"event 5, first strip", 158, 175, 32, 52, 96, 60}, {"event 5, second strip", 190, 175, 32, 53, 96, 0},
+        {"event 5, third strip", 222, 175, 32, 53, 96, 60}, {"event 11", 382, 273, 96, 55, 0, 0},
+    });
+    // clang-format on
+    for (int cell : {0, 11}) {
+        const float dx = 112 * static_cast<float>(cell % 4);
+        const float dy = 98 * static_cast<float>(cell / 4);
+        test::expectSpriteBox(page->covers[static_cast<size_t>(cell)], 46 + dx, 77 + dy, 96, 60,
+                              "cover of cell " + std::to_string(cell));
+        EXPECT_TRUE(test::spriteShowsTexels(page->covers[static_cast<size_t>(cell)], 60, 32, 0, 128, 60)) << cell;
+        // clang-format off
+        expectPieces(page->framePieces, 46, {
+            {142, 77, 2, 20, 73, 108, 75, 128}, {142, 97, 2, 20, 73, 108, 75, 128}, {142, 117, 2, 20, 73, 108, 75, 128},
+            {44, 77, 2, 20, 75, 108, 77, 128},  {44, 97, 2, 20, 75, 108, 77, 128},  {44, 117, 2, 20, 75, 108, 77, 128},
+            {43, 72, 16, 5, 77, 99, 93, 104},   {139, 72, 6, 5, 86, 94, 92, 99},
+            {59, 72, 20, 5, 66, 89, 86, 94},    {79, 72, 20, 5, 66, 89, 86, 94},
+            {99, 72, 20, 5, 66, 89, 86, 94},    {119, 72, 20, 5, 66, 89, 86, 94},
+            {43, 137, 6, 5, 86, 89, 92, 94},    {129, 137, 16, 5, 77, 104, 93, 109},
+            {49, 137, 20, 5, 66, 94, 86, 99},   {69, 137, 20, 5, 66, 94, 86, 99},
+            {89, 137, 20, 5, 66, 94, 86, 99},   {109, 137, 20, 5, 66, 94, 86, 99},
+        }, dx, dy);
+        // clang-format on
+    }
+    test::expectSpriteBox(page->cursorSprite, 42, 71, 104, 72, "the cursor on column 0, row 0");
+    expectPlaces({{"up arrow", page->upArrow, 23, 60, 12, 13}, {"down arrow", page->downArrow, 23, 321, 13, 13}});
+    test::expectHelpBox(32, 369, 448, 32, "the help box");
+    test::expectSpriteBox(page->panelFill, 26, 363, 460, 66, "a help window of three lines");
+    std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    test::expectRegionAt(regions, 0, 42, 71, 104, 72, kPadCross);
+    test::expectRegionAt(regions, 11, 378, 267, 104, 72, kPadCross);
+    test::expectRegionAt(regions, 17, 19, 317, 21, 21, kPadDown);
+    EXPECT_EQ(test::regionOf(regions, 16), nullptr);
+
+    statics().eventListColumn = 3;
+    statics().eventListRow = 2;
+    rig.tick(0, kPadDown);  // to the second list page
+    ASSERT_EQ(statics().eventListPage, 1);
+    rig.tick();
+    // clang-format off
+    expectThumbnails({
+        {"event 12", 46, 77, 96, 55, 0, 60},       {"event 20, two lower", 46, 275, 96, 58, 0, 60},
+        {"event 21, first strip", 158, 273, 32, 58, 96, 60}, {"event 21, second strip", 190, 273, 32, 59, 96, 0},
+        {"event 21, third strip", 222, 273, 32, 59, 96, 60}, {"event 23", 382, 273, 96, 59, 0, 60},
+    });
+    // clang-format on
+    test::expectSpriteBox(page->cursorSprite, 378, 71, 104, 72, "column 3, row 0");
+    regions = MenuRig::regionsOf(*page);
+    test::expectRegionAt(regions, 16, 19, 56, 20, 21, kPadUp);
+    EXPECT_EQ(test::regionOf(regions, 17), nullptr);
+}
+
+// Seven rows 39 apart from y 64, cells 30 apart from x 45: each line's frame
+// and its speaker's portrait, the row's decorations and marker at the right,
+// the cursor on its cell (the picture column at x 452), the number box.
+TEST_F(DatabasePagesTest, TheVoiceListCellsLieInTheirPlaces) {
+    for (int flag = 3267; flag <= 3279; ++flag) GameFlags::instance().set(static_cast<uint32_t>(flag));
+    statics().voiceListTop = 0;
+    statics().voiceListRow = 0;
+    statics().voiceListColumn = 0;
+    auto* page = open<ui::VoiceListPage>(3);
+    ASSERT_NE(page, nullptr);
+    struct Portrait {
+        const char* speaker;
+        int row, column, slot;
+        float u, v;
+    };
+    // clang-format off
+    const Portrait portraits[] = {
+        {"C04", 0, 0, 69, 48, 0},  {"C03", 0, 1, 69, 24, 0},  {"C02", 0, 2, 69, 0, 0},   {"C06", 0, 3, 69, 96, 0},
+        {"C13", 0, 5, 69, 24, 56}, {"C10", 0, 6, 69, 72, 28}, {"C09", 0, 7, 69, 48, 28}, {"C24", 0, 9, 70, 0, 28},
+        {"C05", 0, 10, 69, 72, 0}, {"C17", 0, 11, 69, 0, 84}, {"C20", 0, 12, 69, 72, 84},
+        {"C21", 1, 2, 69, 96, 84}, {"C08", 1, 3, 69, 24, 28}, {"C22", 1, 5, 70, 0, 0},   {"C11", 1, 7, 69, 96, 28},
+        {"C15", 1, 10, 69, 72, 56}, {"C14", 1, 12, 69, 48, 56}, {"C12", 2, 3, 69, 0, 56}, {"C27", 2, 11, 70, 24, 28},
+        {"C23", 3, 5, 70, 24, 0},  {"C07", 4, 4, 69, 0, 28},
+    };
+    // clang-format on
+    for (const Portrait& p : portraits) {
+        const float x = 46 + 30 * static_cast<float>(p.column);
+        const float y = 66 + 39 * static_cast<float>(p.row);
+        EXPECT_TRUE(test::pieceShows(page->portraits, x, y, 24, 28, p.slot, p.u, p.v, p.u + 24, p.v + 28))
+            << p.speaker << " at row " << p.row << ", column " << p.column;
+    }
+    for (float x : {45.0f, 405.0f})
+        for (float y : {64.0f, 298.0f})
+            EXPECT_TRUE(test::pieceShows(page->cellFrames, x, y, 27, 33, 68, 101, 9, 128, 42)) << x << ", " << y;
+    for (float dy : {0.0f, 234.0f}) {
+        EXPECT_TRUE(test::pieceShows(page->decorations, 431, 66 + dy, 7, 29, 68, 26, 9, 36, 28)) << dy;
+        EXPECT_TRUE(test::pieceShows(page->decorations, 438, 71 + dy, 15, 19, 68, 113, 42, 128, 61)) << dy;
+        EXPECT_TRUE(test::pieceShows(page->decorations, 481, 71 + dy, 10, 19, 68, 36, 9, 43, 38)) << dy;
+        EXPECT_TRUE(test::pieceShows(page->markers, 453, 64 + dy, 28, 33, 68, 72, 9, 101, 42)) << dy;
+    }
+    expectPlaces({{"up arrow", page->upArrow, 23, 60, 12, 13}, {"down arrow", page->downArrow, 23, 321, 13, 13}});
+    test::expectHelpBox(36, 351, 320, 72, "the help box");
+    test::expectSpriteBox(page->panelFill, 26, 345, 460, 84, "a help window of four lines");
+    // clang-format off
+    const struct { int column, row; float x, y; } cursors[] = {
+        {0, 0, 43, 62}, {1, 0, 73, 62}, {12, 1, 403, 101}, {13, 6, 452, 296},
+    };
+    // clang-format on
+    for (const auto& c : cursors) {
+        statics().voiceListColumn = static_cast<int8_t>(c.column);
+        statics().voiceListRow = static_cast<int8_t>(c.row);
+        rig.tick();
+        test::expectSpriteBox(page->cursorSprite, c.x, c.y, 30, 36,
+                              "cursor on " + std::to_string(c.column) + ", " + std::to_string(c.row));
+    }
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    test::expectRegionAt(regions, 0, 43, 62, 30, 36, kPadCross);
+    test::expectRegionAt(regions, 14 * 6 + 12, 403, 296, 30, 36, kPadCross);
+    test::expectRegionAt(regions, 14 * 6 + 13, 452, 296, 30, 36, kPadCross);
+    test::expectRegionAt(regions, 257, 19, 317, 21, 21, kPadDown);
+    EXPECT_EQ(test::regionOf(regions, 256), nullptr);
+
+    statics().voiceListRow = 0;
+    rig.tick(kPadCross);  // row 0 is complete: its picture
+    ASSERT_EQ(page->pictureRow, 0);
+    // clang-format off
+    const struct { float cx, cy; int slot; } quarters[] = {{127, 127, 71}, {127, 383, 72}, {383, 127, 73}, {383, 383, 74}};
+    // clang-format on
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(test::spriteCentredAt(page->picture[i], quarters[i].cx, quarters[i].cy, 256, 256)) << i;
+        EXPECT_EQ(page->picture[i]->texture, quarters[i].slot);
+    }
+    ScreenFade::instance().reset();  // the common tick runs the fade, not the menus
+    rig.ticksN(11);
+    rig.tick(kPadCircle);  // closes the picture
+    ScreenFade::instance().reset();
+    rig.ticksN(11);
+    statics().voiceListTop = 10;
+    statics().voiceListRow = 6;
+    rig.tick(0, kPadDown);  // scrolls: row 17 is the seventh shown
+    ASSERT_EQ(statics().voiceListTop, 11);
+    EXPECT_TRUE(test::pieceShows(page->portraits, 46, 300, 24, 28, 69, 72, 84, 96, 112)) << "C20, row 17";
+    EXPECT_TRUE(test::pieceShows(page->portraits, 316, 300, 24, 28, 69, 96, 28, 120, 56)) << "C11, row 17";
+    EXPECT_TRUE(test::pieceShows(page->portraits, 406, 300, 24, 28, 69, 48, 0, 72, 28)) << "C04, row 17";
+    const std::vector<ui::MenuRegion> scrolled = MenuRig::regionsOf(*page);
+    test::expectRegionAt(scrolled, 256, 19, 56, 20, 21, kPadUp);
+    EXPECT_EQ(test::regionOf(scrolled, 257), nullptr) << "row 17 is the last";
+}
+
+// The track list: numbers at x 35 and 43 and titles at 61 (the second column
+// 240 further), rows 26 apart; the header, the buttons and the page arrows.
+TEST_F(DatabasePagesTest, TheSoundTestListLiesInItsPlaces) {
+    GameFlags::instance().set(926);
+    GameFlags::instance().set(926 + 9);
+    GameFlags::instance().set(926 + 18);
+    GameFlags::instance().set(926 + 26);
+    statics().soundTestTrack = 0;
+    statics().soundTestListPage = 0;
+    auto* page = open<ui::SoundTestPage>(6);
+    ASSERT_NE(page, nullptr);
+    // Small-font glyphs keep their centre: a digit is 7 x 12.
+    // clang-format off
+    const struct { const char* what; const SpriteNode* glyph; float cx, cy, w, h; } glyphs[] = {
+        {"track 1, units", page->listNumbers[0][1], 47, 135, 7, 12},
+        {"track 9, units", page->listNumbers[8][1], 47, 343, 7, 12},
+        {"track 10, tens", page->listNumbers[9][0], 279, 135, 7, 12},
+        {"track 10, units", page->listNumbers[9][1], 287, 135, 7, 12},
+        {"track 18, units", page->listNumbers[17][1], 287, 343, 7, 12},
+        {"header, units", page->headerNumber[1], 136, 91, 7, 12},
+        {"time, first", page->timeGlyphs[0], 357, 91, 8, 12},
+        {"time, colon", page->timeGlyphs[2], 373, 91, 7, 12},
+        {"time, last", page->timeGlyphs[4], 389, 91, 8, 12},
+    };
+    // clang-format on
+    for (const auto& g : glyphs) EXPECT_TRUE(test::spriteCentredAt(g.glyph, g.cx, g.cy, g.w, g.h)) << g.what;
+    // A title at list position k: 18 high, as wide as its picture (a locked one 40).
+    struct Title {
+        int k;
+        float x, y, w, u0, v0, u1, v1;
+    };
+    auto expectTitles = [&](std::initializer_list<Title> titles) {
+        for (const Title& t : titles) {
+            const SpriteNode* s = page->listTitles[static_cast<size_t>(t.k)];
+            test::expectSpriteBox(s, t.x, t.y, t.w, 18, "title " + std::to_string(t.k));
+            EXPECT_TRUE(test::spriteShowsTexels(s, 67, t.u0, t.v0, t.u1, t.v1)) << t.k;
+        }
+    };
+    // clang-format off
+    expectTitles({
+        {0, 61, 128, 85, 0, 0, 85, 17},          {4, 61, 232, 40, 216, 18, 256, 36},
+        {9, 301, 128, 94, 113, 90, 207, 107},    {17, 301, 336, 40, 216, 18, 256, 36},
+    });
+    // clang-format on
+    expectPlaces({
+        {"header title", page->headerTitle, 151, 84, 85, 18},
+        {"cross icon", page->buttonIcons[0], 169, 363, 16, 17},
+        {"circle icon", page->buttonIcons[1], 230, 361, 16, 17},
+        {"first label", page->labels[0], 188, 363, 30, 14},
+        {"second label", page->labels[1], 250, 363, 29, 14},
+        {"third label", page->labels[2], 295, 363, 48, 14},
+        {"separator", page->separator, 284, 364, 5, 12},
+        {"right arrow, top", page->pageArrows[0], 478, 99, 10, 13},
+        {"right arrow, bottom", page->pageArrows[1], 478, 366, 10, 13},
+    });
+    EXPECT_TRUE(test::spriteShowsTexels(page->buttonIcons[0], 40, 16, 0, 32, 17));
+    EXPECT_TRUE(test::spriteShowsTexels(page->buttonIcons[1], 40, 0, 0, 16, 17));
+    EXPECT_TRUE(test::spriteShowsTexels(page->labels[2], 48, 59, 68, 107, 82));
+    EXPECT_TRUE(test::spriteShowsTexels(page->pageArrows[0], 40, 35, 17, 45, 30));
+    const auto& panel = ui::menuStatics().soundTest.sprites;
+    // clang-format off
+    const struct { float x, y, w, h; } pieces[] = {
+        {107, 70, 30, 6}, {377, 70, 30, 6}, {107, 106, 30, 6}, {377, 106, 30, 6}, {407, 70, 13, 6},
+        {407, 106, 13, 6}, {427, 82, 15, 18}, {412, 76, 15, 30}, {99, 70, 8, 6}, {99, 106, 8, 6},
+        {96, 76, 9, 30}, {79, 71, 17, 40},
+    };
+    // clang-format on
+    for (const auto& p : pieces) EXPECT_NE(test::spriteAmong(panel, p.x, p.y, p.w, p.h), nullptr) << p.x << ", " << p.y;
+    EXPECT_TRUE(test::pieceShows(panel, 105, 76, 307, 30, 39, 50, 42, 58, 50)) << "the panel's bar";
+    EXPECT_TRUE(test::pieceShows(panel, 137, 70, 30, 6, 46, 93, 6, 103, 12)) << "an upper segment";
+    EXPECT_TRUE(test::pieceShows(panel, 137, 106, 30, 6, 46, 93, 0, 103, 6)) << "a lower segment";
+    test::expectHelpBox(32, 403, 420, 40, "the help box");
+    test::expectSpriteBox(page->panelFill, 26, 399, 460, 30, "a help window of one line");
+    std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    test::expectRegionAt(regions, 0, 29, 124, 232, 26, kPadCross);
+    test::expectRegionAt(regions, 8, 29, 332, 232, 26, kPadCross);
+    test::expectRegionAt(regions, 9, 269, 124, 232, 26, kPadCross);
+    test::expectRegionAt(regions, 64, 165, 359, 57, 24, kPadCross);
+    test::expectRegionAt(regions, 65, 226, 357, 120, 26, kPadCircle);
+    test::expectRegionAt(regions, 82, 474, 95, 18, 21, kPadRight);
+    test::expectRegionAt(regions, 83, 474, 362, 18, 21, kPadRight);
+
+    rig.tick(0, kPadRight);
+    rig.tick(0, kPadRight);  // the second list page, on track 19
+    ASSERT_EQ(statics().soundTestListPage, 1);
+    expectTitles({{0, 61, 128, 159, 0, 180, 159, 197}, {8, 61, 336, 144, 0, 234, 144, 251}});
+    EXPECT_TRUE(test::spriteCentredAt(page->listNumbers[8][0], 39, 343, 7, 12)) << "track 27, tens";
+    expectPlaces({
+        {"header title", page->headerTitle, 151, 84, 159, 18},
+        {"left arrow, top", page->pageArrows[0], 24, 99, 10, 13},
+        {"left arrow, bottom", page->pageArrows[1], 24, 366, 10, 13},
+    });
+    EXPECT_TRUE(test::spriteShowsTexels(page->pageArrows[0], 40, 25, 17, 35, 30));
+    regions = MenuRig::regionsOf(*page);
+    test::expectRegionAt(regions, 18, 29, 124, 232, 26, kPadCross);
+    test::expectRegionAt(regions, 26, 29, 332, 232, 26, kPadCross);
+    test::expectRegionAt(regions, 80, 20, 95, 18, 21, kPadLeft);
+    test::expectRegionAt(regions, 81, 20, 362, 18, 21, kPadLeft);
+    EXPECT_EQ(test::regionOf(regions, 82), nullptr);
+}
+
+// The character's name centred over the plate, the picture beside it, the
+// talk list rows 21 apart from y 124 with the cursor bar on the chosen one.
+TEST_F(DatabasePagesTest, TheCharacterListLiesInItsPlaces) {
+    test::installMenuTexts({{259, "talks"}, {260, "THE HERO"}});
+    GameFlags::instance().set(2701);  // the second talk of character 0
+    statics().characterListIndex = 0;
+    auto* page = open<ui::CharacterListPage>(5);
+    ASSERT_NE(page, nullptr);
+    TextPrinter& printer = TextPrinter::instance();
+    printer.scaleX = 9.28f;
+    const float w = printer.measure("%s", "THE HERO");
+    test::expectPrinted("the name", "THE HERO", (188 - w) / 2 + 38, 78, kListText);
+    test::expectHelpBox(28, 346, 360, 120, "the help box");
+    test::expectSpriteBox(page->panelFill, 26, 345, 340, 84, "the narrow help window");
+    // clang-format off
+    expectPieces(page->framePieces, 49, {
+        {0, 64, 15, 9, 9, 46, 24, 55},        {7, 73, 6, 26, 21, 102, 27, 128},   {0, 99, 15, 15, 0, 57, 15, 72},
+        {15, 110, 8, 17, 15, 55, 23, 72},     {9, 127, 20, 11, 0, 72, 20, 83},    {9, 138, 20, 21, 0, 83, 20, 104},
+        {9, 264, 20, 21, 0, 83, 20, 104},     {0, 282, 21, 24, 0, 104, 21, 128},  {43, 71, 180, 3, 66, 42, 86, 45},
+        {43, 101, 180, 3, 46, 42, 66, 45},    {30, 71, 13, 3, 100, 42, 113, 45},  {223, 71, 13, 3, 100, 42, 113, 45},
+        {30, 101, 13, 3, 87, 42, 100, 45},    {223, 101, 13, 3, 87, 42, 100, 45}, {236, 71, 14, 33, 24, 51, 38, 84},
+        {16, 71, 14, 33, 38, 51, 52, 84},     {0, 76, 16, 23, 28, 86, 44, 109},
+    });
+    // clang-format on
+    for (int k = 0; k < 7; ++k)
+        EXPECT_NE(test::spriteAmong(page->framePieces, 9, 138 + 21 * static_cast<float>(k), 20, 21), nullptr) << k;
+    expectPlaces({
+        {"name plate", page->namePlate, 29, 73, 207, 27},
+        {"left arrow", page->leftArrow, 29, 80, 10, 13},
+        {"right arrow", page->rightArrow, 225, 80, 10, 13},
+        {"list up arrow", page->upArrow, 74, 109, 12, 13},
+        {"list down arrow", page->downArrow, 74, 293, 13, 13},
+        {"cursor bar", page->cursorBar, 31, 123, 112, 22},
+        {"picture, upper half", page->picture[0], 211, -1, 256, 256},
+        {"picture, lower half", page->picture[1], 211, 255, 256, 256},
+    });
+    EXPECT_TRUE(test::spriteShowsTexels(page->leftArrow, 40, 25, 17, 35, 30));
+    EXPECT_TRUE(test::spriteShowsTexels(page->rightArrow, 40, 35, 17, 45, 30));
+    for (int i : {0, 7}) {
+        const auto& r = page->talkRows[static_cast<size_t>(i)];
+        const float y = 124 + 21 * static_cast<float>(i);
+        // clang-format off
+        expectPieces(r, 49, {
+            {126, y, 11, 10, 117, 61, 128, 71}, {108, y, 18, 19, 38, 109, 56, 128}, {33, y, 11, 19, 27, 109, 38, 128},
+            {25, y - 5, 8, 18, 20, 84, 28, 102}, {44, y, 64, 5, 24, 46, 40, 51},
+            {44, y + 5, 50, 14, 92, 72, 128, 86},                       // a talk not heard yet: the locked plate
+            {94, y + 5, 7, 14, 65, 86, 72, 100}, {101, y + 5, 7, 14, 65, 86, 72, 100},  // and blank numbers
+        });
+        // clang-format on
+    }
+    EXPECT_TRUE(test::pieceShows(page->talkRows[1], 44, 150, 50, 14, 49, 57, 100, 107, 114))
+        << "the heard talk's plate";
+    std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    test::expectRegionAt(regions, 32, 211, 0, 256, 448, kPadR3);  // the picture, within the screen
+    test::expectRegionAt(regions, 0, 31, 123, 112, 22, kPadCross);
+    test::expectRegionAt(regions, 7, 31, 270, 112, 22, kPadCross);
+    test::expectRegionAt(regions, 16, 25, 76, 18, 21, kPadLeft);
+    test::expectRegionAt(regions, 17, 221, 76, 18, 21, kPadRight);
+    EXPECT_EQ(test::regionOf(regions, 18), nullptr);
+    EXPECT_EQ(test::regionOf(regions, 19), nullptr) << "eight talks fit";
+
+    rig.tick(0, kPadDown);
+    test::expectSpriteBox(page->cursorBar, 31, 144, 112, 22, "on the second talk");
+    stringsSetLanguage(TextLanguage::Japanese);
+    TextBoxes::instance().clear(0);
+    rig.tick();
+    stringsSetLanguage(TextLanguage::English);
+    test::expectHelpBox(36, 351, 360, 120, "Japanese text");
+}
+
+// Character 45 has one picture, character 17 three, each where its layout puts it.
+TEST_F(DatabasePagesTest, TheCharacterPicturesLieInTheirLayouts) {
+    for (int slot : {186, 187, 188}) {
+        zimbrel::test::FontPageDesc desc;
+        desc.width = 256;
+        desc.height = 256;
+        ASSERT_TRUE(zimbrel::test::writeFontPage(rig.bank.assets.path() / TextureBank::instance().path(slot), desc));
+    }
+    GameFlags::instance().set(3105);          // character 17
+    GameFlags::instance().set(3240 + 3 * 4);  // character 45
+    statics().characterListIndex = 17;
+    auto* page = open<ui::CharacterListPage>(5);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(statics().characterListIndex, 17);
+    expectPlaces({
+        {"left third", page->picture[0], 128, 0, 128, 256},
+        {"upper right", page->picture[1], 256, -1, 256, 256},
+        {"lower right", page->picture[2], 256, 255, 256, 256},
+    });
+    EXPECT_TRUE(test::spriteShowsTexels(page->picture[0], 186, 0, 0, 128, 256));
+    test::expectRegionAt(MenuRig::regionsOf(*page), 32, 128, 0, 384, 448, kPadR3);
+    rig.tick(kPadRight);  // the next one unlocked
+    ASSERT_EQ(statics().characterListIndex, 45);
+    expectPlaces({{"the one picture", page->picture[0], 212, 93, 256, 256}});
+    EXPECT_EQ(page->picture[1], nullptr);
+    test::expectRegionAt(MenuRig::regionsOf(*page), 32, 212, 93, 256, 256, kPadR3);
+}
+
+// The placeholder of a database entry with no page names it at (63, 200).
+TEST_F(DatabasePagesTest, TheDatabaseStubNamesItsEntryInItsPlace) {
+    MenuRig::loadMenuTextures();
+    TextureBank::instance().load(37);  // the help window's body, as in the option scene
+    std::unique_ptr<ui::MenuPage> page = ui::databasePageMake(9);
+    page->enter();
+    TextPrinter::instance().clear();
+    page->update();
+    test::expectPrinted("the entry", "KEY ASSIGN - not translated yet", 63, 200, {8.0f, 9.0f});
+    test::expectSpriteBox(page->panelFill, 26, 399, 460, 30, "a help window of one line");
+    page->leave();
 }
 
 }  // namespace

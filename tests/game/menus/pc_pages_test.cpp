@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/menus/menu_layout_probe.h"
 #include "game/menus/menu_test_support.h"
 #include "game/menus/pc_bindings_page.h"
 #include "game/menus/pc_settings_page.h"
@@ -404,6 +405,257 @@ TEST_F(PcPagesTest, RestoringTheDefaultsKeepsTheGamepadButtons) {
     EXPECT_EQ(controlsConfig().inputs[kInputWalk].keys, defaultControlsConfig().inputs[kInputWalk].keys);
     EXPECT_EQ(controlsConfig().inputs[kInputWalk].gamepad[0], 5);
     EXPECT_EQ(controlsConfig().releaseCursorKey, kKeyF1);
+}
+
+// The PC pages' text: scale 8 x 9.
+const test::PrintLook kPcText{8.0f, 9.0f};
+
+// The pen after texts printed one after another at scale 8 x 9 from x 280, a
+// full-width slash after each: where the next value of a choice row starts.
+float pcValueX(std::initializer_list<const char*> before) {
+    TextPrinter& printer = TextPrinter::instance();
+    printer.scaleX = 8;
+    printer.scaleY = 9;
+    float x = 280;
+    for (const char* text : before) x += printer.measure("%s", text) + printer.measure("%s", "\x81\x5e");
+    return x;
+}
+
+// The settings page at the top of its list with the cursor on "WINDOW MODE":
+// rows 31 apart from y 79, labels at x 32 and headings at 24, choice values
+// from x 280 one after another, the spinner's value at 298 between its arrows,
+// the slider from x 279, the help box at the bottom.
+TEST_F(PcPagesTest, TheSettingsRowsLieInTheirPlaces) {
+    pcPageStatics().settingsCursor = 1;
+    auto* page = open<ui::PcSettingsPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->topRow, 0);
+    struct Text {
+        const char* text;
+        float x, y;
+    };
+    const float vsyncEnd = 298 + TextPrinter::instance().measure("%s", "VSync");
+    // clang-format off
+    const Text texts[] = {
+        {"DISPLAY", 24, 79},        {"WINDOW MODE", 32, 110},  {"FRAME RATE", 32, 141},
+        {"INTERPOLATION", 32, 172}, {"ASPECT RATIO", 32, 203}, {"HUD LAYOUT", 32, 234},
+        {"VOICES", 32, 265},        {"CAMERA & CONTROLS", 24, 296}, {"MOUSE CAMERA", 32, 327},
+        {"MOUSE SPEED", 32, 358},
+        {"Window", 280, 110},       {"Borderless", pcValueX({"Window"}), 110},
+        {"VSync", 298, 141},
+        {"ON", 280, 172},           {"OFF", pcValueX({"ON"}), 172},
+        {"Auto", 280, 203},         {"21:9", pcValueX({"Auto", "16:9"}), 203},
+        {"4:3", pcValueX({"Auto", "16:9", "21:9"}), 203},
+        {"Edge", 280, 234},         {"4:3", pcValueX({"Edge"}), 234},
+        {"Japanese", 280, 265},     {"English", pcValueX({"Japanese"}), 265},
+        {"Auto", 280, 327},         {"OFF", pcValueX({"Auto", "ON"}), 327},
+    };
+    // clang-format on
+    for (const Text& t : texts) test::expectPrinted(t.text, t.text, t.x, t.y, kPcText);
+    EXPECT_TRUE(test::printsOf("LEFT-RIGHT").empty()) << "ten rows are shown";
+
+    struct Place {
+        const char* what;
+        const SpriteNode* sprite;
+        float x, y, w, h;
+    };
+    // clang-format off
+    const Place centred[] = {
+        {"DISPLAY underline", page->underlines[0], 134, 101, 220, 2},
+        {"CAMERA & CONTROLS underline", page->underlines[1], 134, 318, 220, 2},
+        {"spinner left arrow", page->spinLeft, 285, 149.5f, 10, 13},
+        {"spinner right arrow", page->spinRight, vsyncEnd + 13, 149.5f, 10, 13},
+    };
+    const Place placed[] = {
+        {"slider left cap", page->bar[0], 279, 364, 18, 9},
+        {"slider piece 1", page->bar[1], 297, 364, 20, 9},
+        {"slider piece 7", page->bar[7], 417, 364, 20, 9},
+        {"slider right cap", page->bar[8], 437, 364, 18, 9},
+        {"up arrow", page->upArrow, 486, 81, 12, 13},
+        {"down arrow", page->downArrow, 486, 361, 13, 13},
+    };
+    // clang-format on
+    for (const Place& p : centred) EXPECT_TRUE(test::spriteCentredAt(p.sprite, p.x, p.y, p.w, p.h)) << p.what;
+    for (const Place& p : placed) test::expectSpriteBox(p.sprite, p.x, p.y, p.w, p.h, p.what);
+    // clang-format off
+    const struct { const char* what; const SpriteNode* sprite; int slot; float u0, v0, u1, v1; } pictures[] = {
+        {"up arrow", page->upArrow, 40, 13, 17, 25, 30},
+        {"down arrow", page->downArrow, 40, 0, 17, 13, 30},
+        {"spinner left arrow", page->spinLeft, 40, 25, 17, 35, 30},
+        {"spinner right arrow", page->spinRight, 40, 35, 17, 45, 30},
+        {"knob", page->knob, 48, 115, 0, 121, 15},
+        {"link marker", page->linkMarker, 48, 105, 0, 115, 13},
+        {"slider left cap", page->bar[0], 46, 0, 70, 18, 79},
+        {"slider piece 4", page->bar[4], 46, 18, 70, 38, 79},
+        {"slider right cap", page->bar[8], 46, 38, 70, 56, 79},
+    };
+    // clang-format on
+    for (const auto& p : pictures)
+        EXPECT_TRUE(test::spriteShowsTexels(p.sprite, p.slot, p.u0, p.v0, p.u1, p.v1)) << p.what;
+    EXPECT_EQ(page->upArrow->colour >> 24, 0u) << "nothing lies above the first row";
+    EXPECT_EQ(page->downArrow->colour >> 24, 64u);
+    test::expectHelpBox(32, 403, 448, 40, "the help box");
+    test::expectSpriteBox(page->panelFill, 26, 399, 460, 30, "a help window of one line");
+
+    // The click regions: rows across the list, every value of a choice row from
+    // 2 before its text to 2 after it, the spinner's arrows, the slider's steps.
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    struct Across {
+        int32_t index;
+        float x0, x1;
+    };
+    const float spinRight = vsyncEnd + 8;
+    // clang-format off
+    const Across across[] = {
+        {1, 24, 476}, {9, 24, 476},
+        {1000 + 8 * 1, 278, 280 + TextPrinter::instance().measure("%s", "Window") + 2},
+        {1000 + 8 * 1 + 1, pcValueX({"Window"}) - 2,
+         pcValueX({"Window"}) + TextPrinter::instance().measure("%s", "Borderless") + 2},
+        {1000 + 8 * 4 + 3, pcValueX({"Auto", "16:9", "21:9"}) - 2,
+         pcValueX({"Auto", "16:9", "21:9"}) + TextPrinter::instance().measure("%s", "4:3") + 2},
+        {1000 + 8 * 2, 274, 294}, {1000 + 8 * 2 + 1, spinRight - 4, spinRight + 16},
+        {2000, 279, 295}, {2001, 295, 311}, {2010, 439, 455},
+    };
+    // clang-format on
+    for (const Across& a : across) EXPECT_TRUE(test::regionAcross(regions, a.index, a.x0, a.x1, 31));
+    test::expectRegionAt(regions, ui::PcPageBase::kArrowRegionDown, 480, 355, 24, 24, kPadDown);
+    EXPECT_EQ(test::regionOf(regions, ui::PcPageBase::kArrowRegionUp), nullptr);
+}
+
+// The mouse speed's knob at each of its eleven steps: 16 apart from x 287.
+TEST_F(PcPagesTest, TheSpeedKnobStandsAtItsStep) {
+    pcPageStatics().settingsCursor = 9;
+    auto* page = open<ui::PcSettingsPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->topRow, 0);  // the row's pen at y 358: the slider's middle 10.5 below it
+    // clang-format off
+    const struct { float speed; float x; } steps[] = {
+        {0.3f, 287}, {0.4f, 303}, {0.5f, 319}, {0.6f, 335}, {0.8f, 351}, {1.0f, 367},
+        {1.25f, 383}, {1.5f, 399}, {1.75f, 415}, {2.0f, 431}, {2.5f, 447},
+    };
+    // clang-format on
+    for (const auto& step : steps) {
+        ControlsConfig c = controlsConfig();
+        c.sensitivityX = step.speed * 0.15f;
+        setControlsConfig(c);
+        rig.tick();
+        EXPECT_TRUE(test::spriteCentredAt(page->knob, step.x, 368.5f, 6, 15)) << step.speed;
+    }
+}
+
+// At the bottom of the list: the heading of the second section, the link
+// marker and the end row.
+TEST_F(PcPagesTest, TheLastRowsLieInTheirPlaces) {
+    test::installMenuTexts({{56, "DEFAULTS"}, {66, "Put back the defaults"}});
+    pcPageStatics().settingsCursor = ui::PcSettingsPage::kEndRow;
+    auto* page = open<ui::PcSettingsPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->topRow, 6);
+    // clang-format off
+    const struct { const char* text; float x, y; } rows[] = {
+        {"VOICES", 32, 79}, {"CAMERA & CONTROLS", 24, 110}, {"ATTACK DIRECTION", 32, 296},
+        {"KEY BINDINGS", 32, 327}, {"DEFAULTS", 32, 358},
+    };
+    // clang-format on
+    for (const auto& r : rows) test::expectPrinted(r.text, r.text, r.x, r.y, kPcText);
+    EXPECT_TRUE(test::spriteCentredAt(page->underlines[1], 134, 132, 220, 2));
+    test::expectSpriteBox(page->linkMarker, 296, 327, 10, 13, "the link marker");
+    test::expectSpriteBox(page->upArrow, 486, 81, 12, 13, "the up arrow");
+    EXPECT_EQ(page->upArrow->colour >> 24, 64u);
+    EXPECT_EQ(page->downArrow->colour >> 24, 0u) << "the end row is the last";
+    EXPECT_STREQ(help(), "Put back the defaults");
+    test::expectHelpBox(32, 403, 448, 40, "the help box");
+    test::expectSpriteBox(page->panelFill, 26, 399, 460, 30, "a help window of one line");
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    test::expectRegionAt(regions, ui::PcPageBase::kArrowRegionUp, 480, 75, 24, 24, kPadUp);
+    EXPECT_EQ(test::regionOf(regions, ui::PcPageBase::kArrowRegionDown), nullptr);
+}
+
+// The key bindings page: labels at x 32, the pad button's icon at x 248 in its
+// own size, the binding at x 280, rows 31 apart from y 79.
+TEST_F(PcPagesTest, TheBindingRowsLieInTheirPlaces) {
+    std::map<int, std::string> texts = {{56, "DEFAULTS"}};
+    for (int j = 0; j < 6; ++j) texts[92 + j] = "Action " + std::to_string(j);
+    test::installMenuTexts(texts);
+    ButtonMap::instance().reset();
+    ui::PcBindingsPage* page = openBindings();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->topRow, 0);
+    const ui::PcControlValues controls = ui::pcHostHooks().readControls();
+    for (int row = 0; row < 10; ++row) {
+        const float y = 79 + 31 * static_cast<float>(row);
+        test::expectPrinted("label of row " + std::to_string(row), ui::pcBindingsRowLabel(row), 32, y, kPcText);
+        const ui::PcBinding& binding = controls.inputs[static_cast<size_t>(ui::pcBindingsRowInput(row))];
+        test::expectPrinted("binding of row " + std::to_string(row), ui::pcBindingText(binding), 280, y, kPcText);
+    }
+    struct Icon {
+        const char* button;
+        float y, w, h;
+        int slot;
+        float u0, v0, u1, v1;
+    };
+    // clang-format off
+    const Icon icons[] = {
+        {"square", 79, 16, 17, 40, 32, 0, 48, 17},    {"cross", 110, 16, 17, 40, 16, 0, 32, 17},
+        {"circle", 141, 16, 17, 40, 0, 0, 16, 17},    {"triangle", 172, 16, 17, 40, 48, 0, 64, 17},
+        {"l1", 203, 18, 15, 39, 94, 26, 112, 41},     {"r1", 234, 18, 15, 39, 94, 11, 112, 26},
+        {"l2", 265, 18, 17, 39, 94, 58, 112, 75},     {"r2", 296, 18, 17, 39, 94, 41, 112, 58},
+    };
+    // clang-format on
+    for (size_t i = 0; i < std::size(icons); ++i) {
+        const Icon& c = icons[i];
+        test::expectSpriteBox(page->icons[i], 248, c.y, c.w, c.h, c.button);
+        EXPECT_TRUE(test::spriteShowsTexels(page->icons[i], c.slot, c.u0, c.v0, c.u1, c.v1)) << c.button;
+    }
+    EXPECT_EQ(page->icons[8], nullptr) << "r3 has no icon";
+    test::expectSpriteBox(page->downArrow, 486, 361, 13, 13, "the down arrow");
+    test::expectHelpBox(32, 403, 448, 40, "the help box");
+    test::expectSpriteBox(page->panelFill, 26, 399, 460, 30, "a help window of one line");
+    const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    for (int32_t row = 0; row < 10; ++row) EXPECT_TRUE(test::regionAcross(regions, row, 24, 476, 31));
+    test::expectRegionAt(regions, ui::PcPageBase::kArrowRegionDown, 480, 355, 24, 24, kPadDown);
+
+    rig.tick(0, kPadUp);  // the end row, the list at its bottom
+    ASSERT_EQ(page->topRow, 16);
+    test::expectPrinted("the end row", "DEFAULTS", 32, 358, kPcText);
+    test::expectPrinted("the first row shown", ui::pcBindingsRowLabel(16), 32, 79, kPcText);
+    test::expectSpriteBox(page->upArrow, 486, 81, 12, 13, "the up arrow");
+    test::expectRegionAt(MenuRig::regionsOf(*page), ui::PcPageBase::kArrowRegionUp, 480, 75, 24, 24, kPadUp);
+
+    rig.tick(0, kPadDown);  // back to the first row
+    rig.tick(kPadCross);
+    rig.tick();
+    test::expectPrinted("the row waiting for a key", "?", 280, 79, kPcText);
+}
+
+// Resting the pointer scrolls the list only within 15.5 units of the arrows'
+// lines (y 88 up, y 367 down), between x 24 and 476, and only where rows remain.
+TEST_F(PcPagesTest, ThePointerScrollsOnlyWithinTheArrowZones) {
+    ui::PcBindingsPage* page = openBindings();
+    ASSERT_NE(page, nullptr);
+    struct Point {
+        float x, y;
+        int top;
+        bool scrolls;
+    };
+    // clang-format off
+    const Point points[] = {
+        {100, 367, 0, true},      {24, 367, 0, true},       {23.9f, 367, 0, false},
+        {475.9f, 367, 0, true},   {476, 367, 0, false},     {100, 351.5f, 0, true},
+        {100, 351.4f, 0, false},  {100, 382.5f, 0, true},   {100, 382.6f, 0, false},
+        {100, 367, 16, false},    {100, 88, 0, false},      {100, 88, 5, true},
+        {100, 72.5f, 5, true},    {100, 72.4f, 5, false},   {100, 103.5f, 5, true},
+        {100, 103.6f, 5, false},
+    };
+    // clang-format on
+    for (const Point& p : points) {
+        page->topRow = p.top;
+        page->hoverScrollDir = 0;
+        page->hoverScrollFrames = 0;
+        ui::menuPointerInput(true, p.x, p.y, false, 0, 0, 0);
+        for (int frame = 0; frame <= ui::PcPageBase::kHoverWait; ++frame) page->hoverScroll(26);
+        EXPECT_EQ(page->topRow != p.top, p.scrolls) << p.x << ", " << p.y << " from row " << p.top;
+    }
 }
 
 }  // namespace
