@@ -28,8 +28,8 @@ const std::string kLocalNamesScript =
 // and a header of the folder that declares what the files share.
 const std::vector<std::pair<std::string, std::string>> kDistinctFiles = {
     {"src/game/menus/shared.h",
-     "#pragma once\nnamespace zimbrel::game {\nextern const int kSharedSlot;\nint pageCount();\n"
-     "inline int sharedRow() { return 1; }\n}\n"},
+     "#pragma once\n#define SHARED_ROWS 4\nnamespace zimbrel::game {\nextern const int kSharedSlot;\nint pageCount();\n"
+     "inline int sharedRow() { return 1; }\nconstexpr int kSharedColumns = 2, kSharedGap = 1;\n}\n"},
     {"src/game/menus/option_page.cpp",
      "#include \"shared.h\"\n#define OPTION_ROWS 4\nnamespace zimbrel::game {\nnamespace {\n"
      "constexpr int kOptionRows = OPTION_ROWS;  // a comment naming kTitleText\n"
@@ -40,7 +40,8 @@ const std::vector<std::pair<std::string, std::string>> kDistinctFiles = {
     {"src/game/menus/ranking_page.cpp",
      "#include \"shared.h\"\nnamespace zimbrel::game {\nstatic int rankingRows() { return 3; }\n"
      "constexpr int kTitleText = 2;\nnamespace {\nnamespace fs = std::filesystem;\n"
-     "using Rows = std::array<int, 3>;\nTEST(RankingPage, Rows) {}\n}\n}\n"},
+     "using Rows = std::array<int, 3>;\nTEST(RankingPage, Rows) {}\n"
+     "constexpr int kRankA = 1, kRankB = pick<int, 2>(3), kRankC{4};\nstd::map<int, int> kRankD, kRankE;\n}\n}\n"},
     // Another folder may use the same names.
     {"src/game/hud/panel.cpp", "namespace {\nconstexpr int kOptionRows = 5;\nstruct OptionRect {};\n}\n"},
     // The platform's own bodies are never built together.
@@ -102,6 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
         LocalNamesCase{"a_local_name_a_header_of_the_folder_declares",
                        {{"src/game/menus/brightness_page.cpp", "namespace {\nint sharedRow() { return 2; }\n}\n"}},
                        {"'sharedRow' in brightness_page.cpp, shared.h"}},
+        LocalNamesCase{"a_windows_only_file_and_a_header_of_its_folder",
+                       {{"src/platform/os.h", "namespace zimbrel::os {\nint padCount();\n}\n"},
+                        {"src/platform/gamepad_xinput.cpp", "namespace {\nint padCount() { return 4; }\n}\n"}},
+                       {"src/platform: 'padCount' in gamepad_xinput.cpp, os.h", "1 file-local names"}},
+        LocalNamesCase{
+            "every_name_of_a_declaration",
+            {{"src/game/menus/voice_page.cpp",
+              "namespace {\nconstexpr int kVoiceRows = 1, kRankC = 2;\nint kVoiceTable[2]{1, 2}, kRankE = 3;\n"
+              "std::pair<int, int> kVoicePair{1, 2}, kRankB;\n}\n"}},
+            {"'kRankB' in ranking_page.cpp, voice_page.cpp", "'kRankC' in ranking_page.cpp, voice_page.cpp",
+             "'kRankE' in ranking_page.cpp, voice_page.cpp", "3 file-local names"}},
+        LocalNamesCase{"a_headers_macro_and_constant_defined_again",
+                       {{"src/game/menus/help_page.cpp",
+                         "#define SHARED_ROWS 5\nnamespace {\nconstexpr int kHelpRows = 1, kSharedGap = 2;\n}\n"}},
+                       {"'SHARED_ROWS' in help_page.cpp, shared.h", "'kSharedGap' in help_page.cpp, shared.h",
+                        "2 file-local names"}},
         LocalNamesCase{"macro_left_defined",
                        {{"src/game/menus/event_page.cpp", "#define OPTION_ROWS 5\n"},
                         {"src/game/menus/item_page.cpp", "#define ITEM_ROWS 5\nint a = ITEM_ROWS;\n#undef ITEM_ROWS\n"},

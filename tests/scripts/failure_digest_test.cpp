@@ -1,5 +1,6 @@
-// scripts/failure-digest --outside over ctest logs of its own: which failed suites failed
-// for a cause outside the project (Wine, the display server) and so run once more.
+// scripts/failure-digest --outside over ctest logs and console output of its own: which
+// failed suites failed for a cause outside the project (Wine, the display server) and so
+// run once more, and which crashed and never do.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,12 @@ using test::writeFile;
 
 const std::string kDigestScript = std::string("env -u LD_PRELOAD '") + ZIMBREL_SOURCE_DIR + "/scripts/failure-digest'";
 
+// ctest's console line for one suite, as ctest writes it: how it ended.
+std::string resultLine(int index, const std::string& name, const std::string& ending) {
+    return std::to_string(index) + "/3 Test #" + std::to_string(index) + ": " + name + " " +
+           std::string(30 - name.size(), '.') + ending + "  1.00 sec\n";
+}
+
 // ctest's log of one failed suite, as ctest writes it.
 std::string suiteLog(int index, const std::string& name, const std::string& output) {
     return std::to_string(index) + "/3 Testing: " + name + "\n" + std::to_string(index) + "/3 Test: " + name +
@@ -29,8 +36,9 @@ std::string suiteLog(int index, const std::string& name, const std::string& outp
 
 struct OutsideCase {
     const char* name;
-    std::string output;    // the failed suite's
-    std::string expected;  // the line --outside prints for it; empty: none
+    std::string output;                // the failed suite's
+    std::string expected;              // the line --outside prints for it; empty: none
+    std::string ending = "***Failed";  // in ctest's console output
 };
 
 class FailureDigestOutside : public testing::TestWithParam<OutsideCase> {};
@@ -42,6 +50,9 @@ TEST_P(FailureDigestOutside, ListsOnlySuitesThatFailedBeforeAnyAssertion) {
     writeFile(temporary / "LastTestsFailed.log", "2:test_game_chr\n");
     writeFile(temporary / "LastTest.log",
               suiteLog(1, "test_data", "all fine\n") + suiteLog(2, "test_game_chr", c.output));
+    writeFile(temporary / "LastTestConsole.log", "[HANDLER_OUTPUT] \nTest project /build\n" +
+                                                     resultLine(1, "test_data", "   Passed") +
+                                                     resultLine(2, "test_game_chr", c.ending) + c.output);
     const std::filesystem::path out = dir / "out.txt";
     const int status =
         std::system((kDigestScript + " --outside '" + dir.path().string() + "' >'" + out.string() + "'").c_str());
@@ -66,7 +77,27 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         OutsideCase{"silent_end_before_main", "", "no output at all after 1.00 s: it ended before its main"},
         OutsideCase{"sanitizer_report", "==123==ERROR: AddressSanitizer: heap-use-after-free\n", ""},
-        OutsideCase{"crash_without_output", "Segmentation fault\n", ""}),
+        OutsideCase{"crash_without_output", "Segmentation fault\n", ""},
+        // A crash is the project's, whatever came before it: ctest's console says the
+        // suite ended by a signal, or the output shows a crash report.
+        OutsideCase{"segfault_with_no_output", "", "", "***Exception: SegFault"},
+        OutsideCase{"abort_after_wine_lost_its_server", "wine client error:0: recvmsg: Connection reset by peer\n", "",
+                    "Subprocess aborted***Exception:"},
+        OutsideCase{"an_older_ctests_abort", "X11: Failed to open display :3\n", "", "Child aborted***Exception:"},
+        OutsideCase{"sanitizer_report_after_the_display_went",
+                    "X11: Failed to open display :3\n==123==ERROR: AddressSanitizer: SEGV on unknown address\n", ""},
+        OutsideCase{"our_crash_report_under_wine",
+                    "Application tried to create a window, but no driver could be loaded.\n"
+                    "crash: unhandled exception 0xc0000005 at 00000001400015A0 (test_game_chr.exe+0x15a0)\n"
+                    "crash: write address 0x0\n",
+                    ""},
+        OutsideCase{"a_fault_wine_caught",
+                    "wine client error:0: recvmsg: Connection reset by peer\n"
+                    "wine: Unhandled page fault on write access to 0000000000000000 at address 0000000140001560 "
+                    "(thread 00cc), starting debugger...\n",
+                    ""},
+        OutsideCase{"timed_out_after_the_display_went", "X11: Failed to open display :3\n",
+                    "X11: Failed to open display :3", "***Timeout"}),
     [](const testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
