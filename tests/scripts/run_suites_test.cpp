@@ -63,9 +63,10 @@ TEST(RunSuites, ACrashOfTheFirstCaseFailsTheRun) {
     EXPECT_EQ(output.find("once more"), std::string::npos) << output;
     // The suite program's first line reached ctest before the crash, through the pipe.
     EXPECT_NE(output.find("Running main() from"), std::string::npos) << output;
-    // What failed, again at the end, as scripts/test prints it: the suite's output, indented.
+    // What failed, again at the end, as scripts/test prints it: the end of the suite's
+    // output (under the sanitizers its report), which ctest's log still holds.
     EXPECT_NE(output.find("--- what failed in test_crashing"), std::string::npos) << output;
-    EXPECT_NE(output.find("\n  raylib WARNING: GLFW"), std::string::npos) << output;
+    EXPECT_EQ(output.find("its output is not in ctest's log"), std::string::npos) << output;
 }
 
 }  // namespace
