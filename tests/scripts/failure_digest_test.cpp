@@ -115,6 +115,8 @@ struct EndCase {
     std::string heading;     // the digest's for test_game_chr; empty: none
     std::string endedEarly;  // the line --ended-early prints; empty: none
     std::string command = "\"/build/tests/programs/test_game_chr/test_game_chr\" \"--gtest_brief=1\"";
+    std::string output = "Running main() from tests/test_environment.cpp\n";  // test_game_chr's
+    std::string shown;                                                        // under the heading; empty: not checked
 };
 
 void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
@@ -128,10 +130,8 @@ TEST_P(FailureDigestEnds, SaysHowASuiteEndedAndTheCaseRunning) {
     const std::filesystem::path tests = dir / "tests";
     std::filesystem::create_directories(tests);
     if (!c.failed.empty()) writeFile(temporary / "LastTestsFailed.log", c.failed);
-    writeFile(temporary / "LastTest.log",
-              suiteLog(1, "test_data", "all fine\n", "", tests.string()) +
-                  suiteLog(2, "test_game_chr", "Running main() from tests/test_environment.cpp\n", c.command,
-                           tests.string()));
+    writeFile(temporary / "LastTest.log", suiteLog(1, "test_data", "all fine\n", "", tests.string()) +
+                                              suiteLog(2, "test_game_chr", c.output, c.command, tests.string()));
     writeFile(temporary / "LastTestConsole.log", "Test project /build\n" + resultLine(1, "test_data", "   Passed") +
                                                      resultLine(2, "test_game_chr", c.ending));
     // Every suite program leaves one while it runs; test_data's is gone, as at a whole run's end.
@@ -147,7 +147,7 @@ TEST_P(FailureDigestEnds, SaysHowASuiteEndedAndTheCaseRunning) {
         } else if (c.heading.empty()) {
             EXPECT_EQ(output.find("test_game_chr"), std::string::npos) << output;
         } else {
-            EXPECT_NE(output.find(c.heading + "\n"), std::string::npos) << output;
+            EXPECT_NE(output.find(c.heading + "\n" + c.shown), std::string::npos) << output;
         }
         EXPECT_EQ(output.find("test_data"), std::string::npos) << mode << output;
     }
@@ -171,8 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"crash", "2:test_game_chr\n", "***Exception: SegFault", "Chr.Walks",
                 "--- what failed in test_game_chr (ctest: ***Exception: SegFault, the case running: Chr.Walks) ---",
                 ""},
+        // Each failure's message and the failed cases, not the rest of the output.
         EndCase{"failed_its_own_assertion", "2:test_game_chr\n", "***Failed", nullptr,
-                "--- what failed in test_game_chr ---", ""},
+                "--- what failed in test_game_chr ---", "", EndCase{}.command,
+                "Running main() from tests/test_environment.cpp\nchr_test.cpp:12: Failure\nExpected equality\n"
+                "[  FAILED  ] Chr.Walks (3 ms)\n[  FAILED  ] 1 test, listed below:\n[  FAILED  ] Chr.Walks\n",
+                "  chr_test.cpp:12: Failure\n  Expected equality\n  \n  [  FAILED  ] Chr.Walks (3 ms)\n"},
+        // A case that called exit(1): a failure that says no more than the case.
+        EndCase{"ended_with_code_1_midway", "2:test_game_chr\n", "***Failed", "Chr.Walks",
+                "--- what failed in test_game_chr (the case running: Chr.Walks) ---", ""},
         EndCase{"passed_whole", "", "   Passed", nullptr, "", ""},
         // ctest keeps the list of failed suites of an earlier run when all of the last passed.
         EndCase{"failed_in_an_earlier_run", "2:test_game_chr\n", "   Passed", nullptr, "", ""}),
