@@ -182,7 +182,7 @@ TEST_F(AutoplayBot, MessagesGetTheirWantedChoice) {
     const Case cases[] = {
         {"yes on 18",                 18, kPhaseRun1, 0, 0, 0, false, 1, kBotCross},
         {"move right toward yes",     18, kPhaseRun1, 0, 0, 0, false, 2, kBotRight},
-        {"yes on 35",                 35, kPhaseRun1, 0, 0, 0, false, 1, kBotCross},
+        {"right toward yes on 35",    35, kPhaseRun1, 0, 0, 0, false, 2, kBotRight},
         {"no on 53",                  53, kPhaseRun1, 0, 0, 0, false, 2, kBotCross},
         {"57 without answer 5",       57, kPhaseRun1, 0, 0, 0, false, 1, kBotRight},
         {"57 after answer 5",         57, kPhaseRun1, 0, 0, 1, false, 1, kBotCross},
