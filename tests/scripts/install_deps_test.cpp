@@ -54,16 +54,18 @@ for name in names:
 sys.exit(status)
 )";
 
-// apt-get and sudo: each call written to FAKE_LOG.
+// apt-get and sudo: each call written to FAKE_LOG. id -u answers FAKE_UID.
 constexpr const char* kFakeAptGet = "#!/bin/sh\necho \"apt-get $*\" >>\"$FAKE_LOG\"\n";
-constexpr const char* kFakeSudo = "#!/bin/sh\nexec \"$@\"\n";
+constexpr const char* kFakeSudo = "#!/bin/sh\necho \"sudo $*\" >>\"$FAKE_LOG\"\nexec \"$@\"\n";
+constexpr const char* kFakeId = "#!/bin/sh\necho \"$FAKE_UID\"\n";
 
 struct InstallDepsCase {
     const char* name;
     std::string arguments;           // to scripts/install-deps
     std::string unknown, removed;    // packages dpkg does not know, and has not installed
     std::string expectedOutput;      // install-deps' own
-    std::vector<std::string> calls;  // of dpkg-query's and apt-get's, in order; dpkg-query's by its first word
+    std::vector<std::string> calls;  // of dpkg-query's, sudo's and apt-get's, in order; dpkg-query's by its first word
+    std::string uid = "0";           // the user running it
 };
 
 class InstallDeps : public testing::TestWithParam<InstallDepsCase> {};
@@ -75,14 +77,15 @@ TEST_P(InstallDeps, AsksDpkgOnceAndInstallsWhatIsMissing) {
     writeFile(bin / "dpkg-query", kFakeDpkgQuery);
     writeFile(bin / "apt-get", kFakeAptGet);
     writeFile(bin / "sudo", kFakeSudo);
-    for (const char* tool : {"dpkg-query", "apt-get", "sudo"})
+    writeFile(bin / "id", kFakeId);
+    for (const char* tool : {"dpkg-query", "apt-get", "sudo", "id"})
         std::filesystem::permissions(bin / tool, std::filesystem::perms::owner_all);
     const std::filesystem::path log = dir / "log.txt", out = dir / "out.txt";
     writeFile(log, "");
     const std::string command = "env -u LD_PRELOAD PATH='" + bin.string() + "':\"$PATH\" FAKE_LOG='" + log.string() +
-                                "' FAKE_DPKG_UNKNOWN='" + c.unknown + "' FAKE_DPKG_REMOVED='" + c.removed + "' '" +
-                                ZIMBREL_SOURCE_DIR + "/scripts/install-deps' " + c.arguments + " >'" + out.string() +
-                                "' 2>&1";
+                                "' FAKE_DPKG_UNKNOWN='" + c.unknown + "' FAKE_DPKG_REMOVED='" + c.removed +
+                                "' FAKE_UID='" + c.uid + "' '" + ZIMBREL_SOURCE_DIR + "/scripts/install-deps' " +
+                                c.arguments + " >'" + out.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = readFile(out);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output;
@@ -118,7 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     "nonesuch",
                                     "wine",
                                     "nonesuch\nwine\n",
-                                    {"dpkg-query"}}),
+                                    {"dpkg-query"}},
+                    // Another user than root installs through sudo.
+                    InstallDepsCase{"not_root_through_sudo",
+                                    "cmake xorriso",
+                                    "xorriso",
+                                    "",
+                                    "install-deps: installing xorriso\n",
+                                    {"dpkg-query", "sudo apt-get update -qq", "apt-get update -qq",
+                                     "sudo apt-get install -y -qq --no-install-recommends xorriso",
+                                     "apt-get install -y -qq --no-install-recommends xorriso"},
+                                    "1000"}),
     [](const testing::TestParamInfo<InstallDepsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

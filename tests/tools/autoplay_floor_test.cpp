@@ -55,6 +55,9 @@ protected:
 TEST_F(AutoplayFloor, AFightLocksOnAndItsStrokesReplaceTheLockOn) {
     game::Chr& player = addPlayer(0, 0);
     game::Chr& foe = addChr(game::Chr::Enemy, "E01A", 200, 0);
+    foe.status.hp = 1;                                       // the last point of HP still fights
+    addChr(game::Chr::Npc, "C10A", 0, 150);                  // nearer, but no enemy
+    addChr(game::Chr::Enemy, "E02A", 100, 0).status.hp = 0;  // nearer, but dead
     play(player, 20);  // a multiple of 10 beyond 130 units: a stroke, replacing that tick's L2
     EXPECT_EQ(padLog().buttons, (std::vector<uint32_t>{kBotL2, kBotSquare}));
     EXPECT_EQ(padLog().stickX, 255);
@@ -167,6 +170,22 @@ TEST_F(AutoplayFloor, EatingAndEquippingChoices) {
     EXPECT_EQ(label, "eat (HP low)");
     autoplayState().keepHp = true;
     EXPECT_EQ(autoplayPickItemAction(label), -1);
+    // A bag of one item is looked through too.
+    player.status.vt = 10;
+    fillBag(1, 3);
+    EXPECT_EQ(autoplayPickItemAction(label), 0);
+    EXPECT_EQ(label, "eat (VT low)");
+    // A better sword first in the bag is put on.
+    player.status.vt = 100;
+    fillBag(1, 0);
+    EXPECT_EQ(autoplayPickItemAction(label), 0);
+    EXPECT_EQ(label, "equip sword");
+    // On the angel floor outside story mode the first rifle of the bag is equipped.
+    fillBag(2, 0);
+    items_[1].category = 12;
+    autoplayState().floor = 99;
+    EXPECT_EQ(autoplayPickItemAction(label), 1);
+    EXPECT_EQ(label, "equip rifle");
 }
 
 TEST_F(AutoplayFloor, TheItemMacroPagesMovesUsesAndCloses) {
@@ -313,6 +332,10 @@ TEST_F(AutoplayFloorLayout, TheArenaWalksToAWarpPadUntilItsGuardiansAreGone) {
     guardian.flags |= game::Chr::kFlagRemoved;  // gone, though the list keeps it until the next purge
     log = play(player, 450);
     EXPECT_NE(log.find("arena cleared: walking to the stage PT00 at (900 1100)"), std::string::npos) << log;
+    game::currentDungeon()->rooms[0].column = 1;  // the stage lies by the first room's place in the grid
+    game::currentDungeon()->rooms[0].row = 2;
+    log = play(player, 750);
+    EXPECT_NE(log.find("arena cleared: walking to the stage PT00 at (2500 4300)"), std::string::npos) << log;
     onFloor(141);
     log = play(player, 750);
     EXPECT_NE(log.find("arena: walking to warp pad O8AA"), std::string::npos) << log;

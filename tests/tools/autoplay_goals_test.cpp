@@ -4,8 +4,11 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "autoplay_support.h"
+#include "game/floor/dungeon.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/items/inventory.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
@@ -54,6 +57,55 @@ TEST_F(AutoplayGoals, OutsideStoryModeTheHubIsWalkedAlongItsWaypoints) {
     padLog().clearTick();
     autoplayHubPlay(player);  // after the third waypoint nothing is done
     EXPECT_EQ(padLog().stickX, -1);
+}
+
+// The hub goal in story mode: from the story flags, the bag, the characters and items on
+// the floor and the floor's PT12 point trigger.
+TEST_F(AutoplayGoals, TheHubGoalFollowsTheStory) {
+    struct Row {
+        const char* what;
+        std::vector<uint32_t> flags;
+        const char* bag;  // nullptr: empty
+        bool c10a, c13b, is00OnTheFloor, pt12;
+        int32_t goal;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"give IS00 to C10A",           {},        "IS00", true,  false, false, false, kHubGiveIs00},
+        {"given already: idle",         {13},      "IS00", true,  false, false, false, kHubIdle},
+        {"pick IS00 after flag 10",     {10},      nullptr, false, false, true, false, kHubPickIs00},
+        {"pick IS00 after flag 12",     {12},      nullptr, false, false, true, false, kHubPickIs00},
+        {"IS00 after flag 13: idle",    {10, 13},  nullptr, false, false, true, false, kHubIdle},
+        {"hit C13B",                    {8},       nullptr, false, true,  false, false, kHubHitC13B},
+        {"flag 10 without IS00: idle",  {8, 10},   nullptr, false, true,  false, false, kHubIdle},
+        {"flag 8 without C13B",         {8},       nullptr, false, false, false, false, kHubPt10},
+        {"to PT12",                     {14, 34},  nullptr, false, false, false, true,  kHubPt12},
+        {"IS01 in the bag: PT10",       {14, 34},  "IS01", false, false, false, true,  kHubPt10},
+        {"PT12 before flag 14: PT10",   {34},      nullptr, false, false, false, true,  kHubPt10},
+        {"no PT12 on the floor: PT10",  {14, 34},  nullptr, false, false, false, false, kHubPt10},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        autoplayState().story = true;
+        for (uint32_t f : r.flags) game::GameFlags::instance().set(f);
+        if (r.bag != nullptr)
+            putInBag(0, std::string(r.bag) == "IS00" ? game::fourCc("IS00") : game::fourCc("IS01"), 7);
+        if (r.c10a) addChr(game::Chr::Npc, "C10A", 0, 500);
+        if (r.c13b) addChr(game::Chr::Npc, "C13B", 0, 700);
+        if (r.is00OnTheFloor) {
+            items_[19].code = game::fourCc("IS00");
+            addChr(game::Chr::Item, "IS00", 300, 0).itemLink = &items_[19];
+        }
+        zimbrel::test::DungeonHarness harness;
+        const float at[3] = {100.0f, 0.0f, 100.0f};
+        harness.dungeon.recordPlacement(game::PlacementKind::Trigger, game::fourCc("PT10"), at, 0.0f, 0);
+        if (r.pt12) harness.dungeon.recordPlacement(game::PlacementKind::Trigger, game::fourCc("PT12"), at, 0.0f, 0);
+        game::setCurrentDungeon(&harness.dungeon);
+        EXPECT_EQ(autoplayHubGoal(), r.goal) << r.what;
+        game::setCurrentDungeon(nullptr);
+    }
 }
 
 TEST_F(AutoplayGoals, AHandOverTurnsToTheCharacterFirstAndIsNotTriedAgainWithin240Ticks) {
@@ -213,8 +265,14 @@ TEST_F(AutoplayGoals, HubHitReachFacingAndRhythm) {
 
 // On floor 115 the bot waits within 50 of the spot 170 in front of C02A.
 TEST_F(AutoplayGoals, TalkSpotInFrontOfC02A) {
+    // The spot lies 170 units along C02A's forward axis; flag 34 alone (without IS01 in the
+    // bag) hands nothing over.
     // clang-format off
-    const struct { float offset; bool waits; } rows[] = {{49.5f, true}, {50.5f, false}};
+    // With IS01 in the bag, flag 34 set and flag 17 clear, the bot walks to C02A to hand it over.
+    const struct { float forwardX, forwardZ, offset; bool waits, flag34, is01, flag17; } rows[] = {
+        {0.0f, -1.0f, 49.5f, true, false, false, false}, {0.0f, -1.0f, 50.5f, false, false, false, false},
+        {0.6f, -0.8f, 0.0f, true, false, false, false},  {0.0f, -1.0f, 0.0f, true, true, false, false},
+        {0.0f, -1.0f, 0.0f, false, true, true, false},   {0.0f, -1.0f, 0.0f, true, true, true, true}};
     // clang-format on
     for (const auto& r : rows) {
         TearDown();
@@ -222,9 +280,12 @@ TEST_F(AutoplayGoals, TalkSpotInFrontOfC02A) {
         AutoplayState& s = autoplayState();
         s.story = true;
         s.floor = 115;
+        if (r.flag34) game::GameFlags::instance().set(34);
+        if (r.flag17) game::GameFlags::instance().set(17);
+        if (r.is01) putInBag(0, game::fourCc("IS01"), 7);
         game::Chr& npc = addChr(game::Chr::Npc, "C02A", 0, 1000);
-        npc.frame.forward = {0.0f, 0.0f, -1.0f};
-        game::Chr& player = addPlayer(0, 1000 - 170 - r.offset);
+        npc.frame.forward = {r.forwardX, 0.0f, r.forwardZ};
+        game::Chr& player = addPlayer(170 * r.forwardX, 1000 + 170 * r.forwardZ - r.offset);
         setTick(7);
         padLog().clearTick();
         testing::internal::CaptureStderr();

@@ -82,6 +82,13 @@ TEST_F(AutoplayLogTest, FlagLinesListTheSetFlagsFirstThenEachChange) {
     flags.clear(5);
     flags.set(15);
     EXPECT_TRUE(has(tick(3), "autoplay t=3 FLAGS -0x5 +0xf (floor -1)"));
+    // Every watched flag, in its order; the flags beside them are not watched.
+    for (uint32_t f : {5u,  15u, 16u, 17u, 18u,  22u,  23u,  24u,  25u,  28u,  29u,  30u, 33u,  34u,
+                       35u, 36u, 37u, 88u, 198u, 201u, 712u, 713u, 714u, 957u, 964u, 19u, 956u, 965u})
+        flags.set(f);
+    EXPECT_TRUE(has(tick(4),
+                    "autoplay t=4 FLAGS +0x5 +0x10 +0x11 +0x12 +0x16 +0x17 +0x18 +0x19 +0x1c +0x1d +0x1e +0x21 +0x23 "
+                    "+0x24 +0x25 +0x58 +0xc6 +0xc9 +0x2c8 +0x2c9 +0x2ca +0x3bd +0x3c4 (floor -1)"));
 }
 
 TEST_F(AutoplayLogTest, PlayerChangesAndOneDeathAreLogged) {

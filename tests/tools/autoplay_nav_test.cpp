@@ -75,6 +75,10 @@ TEST_F(AutoplayNav, OutsideTheGridOrWithoutOneIsUnreachableAndTheDestinationIsTh
     EXPECT_FLOAT_EQ(nx, -50);
     navFindPath(100, 100, 100, 1000, nx, nz, length);
     EXPECT_EQ(length, -1);
+    navFindPath(100, 100, 650, 100, nx, nz, length);  // just past the last column
+    EXPECT_EQ(length, -1);
+    navFindPath(100, 100, 100, 450, nx, nz, length);  // just past the last row
+    EXPECT_EQ(length, -1);
     navGrid().width = 0;  // a floor without a grid is walked in straight lines
     navFindPath(100, 100, 300, 100, nx, nz, length);
     EXPECT_EQ(length, -1);

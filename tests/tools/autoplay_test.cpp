@@ -6,6 +6,7 @@
 
 #include "autoplay_support.h"
 #include "game/shell/scene_manager.h"
+#include "game/talk/talk_manager.h"
 #include "game/ui2d/system_message.h"
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
@@ -181,6 +182,7 @@ TEST_F(AutoplayBot, MessagesGetTheirWantedChoice) {
     const Case cases[] = {
         {"yes on 18",                 18, kPhaseRun1, 0, 0, 0, false, 1, kBotCross},
         {"move right toward yes",     18, kPhaseRun1, 0, 0, 0, false, 2, kBotRight},
+        {"right toward yes on 35",    35, kPhaseRun1, 0, 0, 0, false, 2, kBotRight},
         {"no on 53",                  53, kPhaseRun1, 0, 0, 0, false, 2, kBotCross},
         {"57 without answer 5",       57, kPhaseRun1, 0, 0, 0, false, 1, kBotRight},
         {"57 after answer 5",         57, kPhaseRun1, 0, 0, 1, false, 1, kBotCross},
@@ -190,6 +192,7 @@ TEST_F(AutoplayBot, MessagesGetTheirWantedChoice) {
         {"58 dead after 4: 5",        58, kPhaseDead, 0, 1, 0, false, 4, kBotDown},
         {"59 story: 4",               59, kPhaseHub,  0, 0, 0, true,  4, kBotCross},
         {"59 story after 4: 3",       59, kPhaseHub,  0, 1, 0, true,  4, kBotUp},
+        {"59 dead in story after 4: 5", 59, kPhaseDead, 0, 1, 0, true, 4, kBotDown},
         {"66 down to 18",             66, kPhaseRun1, 0, 0, 0, false, 3, kBotDown},
         {"0x13 is left alone",        0x13, kPhaseRun1, 0, 0, 0, false, 1, 0},
         {"0x26 is left alone",        0x26, kPhaseRun1, 0, 0, 0, false, 1, 0},
@@ -213,6 +216,27 @@ TEST_F(AutoplayBot, MessagesGetTheirWantedChoice) {
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(padLog().lastButtons, c.press) << c.what;
     }
+}
+
+// Once per message, and only for the messages of the list.
+TEST_F(AutoplayBot, AMessageOfTheShotListIsShotOnce) {
+    AutoplayState& s = autoplayState();
+    s.enabled = true;
+    s.shotDir = "out";
+    testing::internal::CaptureStderr();
+    for (int32_t kind : {0x13, 0x27}) {
+        openMessage(kind, 1);
+        for (uint64_t tick = 100; tick < 103; ++tick) {
+            setTick(tick);
+            autoplayTick();
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    std::vector<std::string> shots;
+    while (const char* name = autoplayPopShotName()) {
+        if (std::string(name).find("_msg") != std::string::npos) shots.push_back(name);
+    }
+    EXPECT_EQ(shots, std::vector<std::string>{"out/t000100_f-01_msg27.png"});
 }
 
 TEST_F(AutoplayBot, AMessageOutsideTheTableIsConfirmedThreeTimesThenCancelledOneAnswerInTenTicks) {
@@ -277,6 +301,16 @@ TEST_F(AutoplayBot, FloorChangesKeepTheRunsBooks) {
     s.runEndPending = false;
     autoplayFloorChanged(95);
     EXPECT_TRUE(s.runEndPending);
+    s.runEndPending = false;
+    s.floorsSinceSave = 0;
+    autoplayFloorChanged(100);
+    autoplayFloorChanged(101);  // from floor 100 on every floor counts toward the save
+    autoplayFloorChanged(100);
+    EXPECT_EQ(s.floorsSinceSave, 2);
+    EXPECT_FALSE(s.runEndPending);  // DESCENT ends after the angel floor or on floor 95 only
+    s.story = true;
+    autoplayFloorChanged(95);
+    EXPECT_FALSE(s.runEndPending);  // and not in story mode
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("ANGEL FLOOR LEFT -> floor 100 (run end after the angel)"), std::string::npos);
     EXPECT_NE(log.find("DUNGEON CLEARED -> floor 0x5f (new cycle)"), std::string::npos);
@@ -340,6 +374,47 @@ TEST_F(AutoplayBot, KeepHpFillsHpAndMarksTheStatusBit) {
     EXPECT_EQ(player.status.hp, 100);
     EXPECT_NE(player.status.statusBits & 0x10000u, 0u);
     EXPECT_EQ(log.find("status mask"), std::string::npos);  // the bot's own bit never shows
+    // In story mode the hub floors 91 and 92 are left alone.
+    struct Floor {
+        bool story;
+        int32_t floor;
+        bool kept;
+    };
+    for (const Floor& f :
+         {Floor{true, 91, false}, Floor{true, 92, false}, Floor{true, 105, true}, Floor{false, 91, true}}) {
+        s.story = f.story;
+        game::gameRuntime().currentFloor = f.floor;
+        player.status.hp = 3;
+        testing::internal::CaptureStderr();
+        autoplayTick();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(player.status.hp, f.kept ? 100 : 3) << f.story << " " << f.floor;
+    }
+}
+
+// A talk holds the bot; while the talk loads, cross is pressed every 30 ticks.
+TEST_F(AutoplayBot, ATalkBeingLoadedGetsCrossEvery30Ticks) {
+    AutoplayState& s = autoplayState();
+    s.enabled = true;
+    game::gameRuntime().sceneActive = 1;
+    addPlayer(0, 0);
+    game::talkManager().active = 1;
+    game::talkManager().state = game::TalkManager::Loading;
+    std::vector<uint64_t> pressed;
+    testing::internal::CaptureStderr();
+    for (uint64_t tick = 20; tick < 110; ++tick) {
+        game::gameRuntime().sceneActive = tick >= 50 ? 1 : 0;  // outside the game scene nothing
+        padLog() = PadLog{};
+        setTick(tick);
+        autoplayTick();
+        if (padLog().lastButtons != 0) {
+            EXPECT_EQ(padLog().lastButtons, kBotCross);
+            pressed.push_back(tick);
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(pressed.size(), 2u);
+    EXPECT_EQ(pressed[1] - pressed[0], 30u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,8 @@ TEST_F(BossFloor, AMissingWarpTargetIsNamedOnceAtItsTick) {
     EXPECT_EQ(ticks(5), std::vector<std::string>{"boss dev: no entity E09A"});
     Chr* late = add("E09A", Chr::Enemy);
     late->frame.position = {10.0f, 0.0f, 20.0f};
+    std::vector<Chr*>& live = game::characterList().live;
+    std::rotate(live.begin(), live.end() - 1, live.end());  // first in the live list
     EXPECT_EQ(ticks(1), std::vector<std::string>{"boss dev: player placed on E09A at t=6"});
     EXPECT_FLOAT_EQ(player->frame.position.x, 10.0f);
 }
@@ -216,6 +219,9 @@ TEST_F(BossFloor, FlagsAreSetOnceOnTheSecondTickAndTheFloorReentered) {
     lines = ticks(2);  // the flags are set once per run, not again on the re-entered floor
     EXPECT_EQ(lines, std::vector<std::string>{"boss-log t=1 flags(3bc..3c5,19,1e,5)=800"});
     EXPECT_FALSE(game::GameFlags::instance().test(956));
+    game::GameFlags::instance().set(964);  // bit 8
+    game::GameFlags::instance().set(5);    // bit 12, the last
+    EXPECT_EQ(ticks(1), std::vector<std::string>{"boss-log t=3 flags(3bc..3c5,19,1e,5)=1900"});
 }
 
 TEST_F(BossFloor, StatusLinesEveryNTicks) {
@@ -236,6 +242,30 @@ TEST_F(BossFloor, StatusLinesEveryNTicks) {
     EXPECT_EQ(lines[1], "boss-log t=2 O42N y=12.5");
     EXPECT_EQ(lines[2],
               "boss-log t=2 E05A hp=80/90 act=- FLAG=1 MODE=3 aiflags=00000007 pos=(4,5,6) sm=0/0/0/0 task=00000000");
+}
+
+// Each option runs the tool by itself, a boss log of every tick too.
+TEST_F(BossFloor, EachOptionAloneRunsTheTool) {
+    struct Row {
+        std::vector<const char*> args;
+        std::vector<std::string> lines;  // of the first tick
+    };
+    const Row rows[] = {
+        {{"--boss-log", "1"}, {"boss-log t=1 player hp=3/50 pos=(0,0,0) act=- stages=0"}},
+        {{"--boss-kill-at", "1"}, {"boss dev: enemies HP 0 at t=1"}},
+        {{"--boss-hp-at", "1", "50"}, {"boss dev: enemies HP 50% at t=1"}},
+        {{"--player-keep-hp"}, {}},
+        {{"--boss-flag", "30"}, {}},
+    };
+    for (const Row& r : rows) {
+        tools::bossDevReset();
+        player->status.hp = 3;
+        options(r.args);
+        EXPECT_EQ(ticks(1), r.lines) << r.args[0];
+        ticks(1);
+        EXPECT_EQ(player->status.hp, std::string(r.args[0]) == "--player-keep-hp" ? 999 : 3) << r.args[0];
+        EXPECT_EQ(game::GameFlags::instance().test(30), std::string(r.args[0]) == "--boss-flag") << r.args[0];
+    }
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ TEST(DevToolsOptions, ReadEachOptionWithItsValues) {
              EXPECT_EQ(s.presses[0].end, 200);
              EXPECT_EQ(s.presses[0].period, 1);  // at least 1
          }},
+        {"press-every with its four values last", {"--press-every", "64", "100", "200", "10"},
+         [](S s) {
+             ASSERT_EQ(s.presses.size(), 1u);
+             EXPECT_EQ(s.presses[0].period, 10);
+         }},
         {"goto and stick", {"--goto", "-150.5", "300", "40", "--stick-more", "0", "255", "5", "9", "x"},
          [](S s) {
              ASSERT_EQ(s.gotos.size(), 1u);
@@ -220,10 +225,104 @@ TEST_F(ToolsFloor, GotoTargetsAreReachedTimedOutOrDroppedInOrder) {
     tools::devInputTick(306);
     game::gameRuntime().currentFloor = 106;
     tools::devInputTick(307);
+    tools::devInputTick(308);      // a dropped target counts as reached: nothing more
     EXPECT_EQ(forced.size(), 3u);  // ticks 5, 305, 306 (the third target) steer; 307 drops it
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"trace goto (30 0) reached at t=5 pos=(0 0)",
                                                      "trace goto (5000 0) TIMEOUT at t=306 pos=(0 0)",
                                                      "trace goto dropped (floor changed)"}));
+}
+
+// A target is reached below 40 units; at 40 the player is still steered toward it.
+TEST_F(ToolsFloor, AGotoTargetIsReachedBelow40Units) {
+    for (const char* x : {"39.9", "40"}) {
+        parsedState({"--goto", x, "0", "0", "x"});
+        recordPad();
+        LogCapture log;
+        forcedTick = 1;
+        tools::devInputTick(1);
+        const bool reached = std::string(x) == "39.9";
+        EXPECT_EQ(log.lines(), reached ? std::vector<std::string>{"trace goto (40 0) reached at t=1 pos=(0 0)"}
+                                       : std::vector<std::string>{})
+            << x;
+        EXPECT_EQ(forced.size(), reached ? 0u : 1u) << x;
+    }
+    // Still at 40 units after 300 ticks of work: it timed out.
+    LogCapture log;
+    tools::devInputTick(302);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"trace goto (40 0) TIMEOUT at t=302 pos=(0 0)"});
+}
+
+// The walk steers by the camera's forward and right directions on the ground, each made
+// of length 1, toward the target from where the player stands.
+TEST_F(ToolsFloor, AGotoSteersByTheCamerasGroundAxesFromThePlayer) {
+    parsedState({"--goto", "400", "-100", "0", "x"});
+    recordPad();
+    player->frame.position = {100.0f, 0.0f, 200.0f};
+    alchemy::Mat4& m = game::gameRuntime().camera->matrix;
+    m = alchemy::kMat4Identity;  // right: +x
+    m[9] = 0.6f;                 // forward (toward the eye): pitched, +z on the ground
+    m[10] = 0.8f;
+    tools::devInputTick(1);
+    // (300, -300) from the player: fully right and fully up, away from the eye.
+    ASSERT_EQ(forced.size(), 1u);
+    EXPECT_EQ(forced[0].x, 255);
+    EXPECT_EQ(forced[0].y, 1);
+    // While the mouse orbit camera draws, its yaw gives the directions: at a quarter turn
+    // forward is +x and right -z, so the target lies fully right and fully down.
+    game::FreeCameraState& orbit = game::freeCameraState();
+    orbit.active = 1;
+    orbit.yaw = 1.5707964f;
+    tools::devInputTick(2);
+    orbit = game::FreeCameraState{};
+    ASSERT_EQ(forced.size(), 2u);
+    EXPECT_EQ(forced[1].x, 255);
+    EXPECT_EQ(forced[1].y, 255);
+}
+
+// Without a player, without the game camera or outside the game scene nothing is walked,
+// and the target waits.
+TEST_F(ToolsFloor, AGotoWaitsWithoutThePlayerTheCameraOrTheGameScene) {
+    game::GameRuntime& rt = game::gameRuntime();
+    std::unique_ptr<game::GameCamera> camera = std::move(rt.camera);
+    for (const char* missing : {"camera", "player", "scene"}) {
+        const tools::DevToolsState& s = parsedState({"--goto", "30", "0", "0", "x"});
+        recordPad();
+        LogCapture log;
+        const std::string what = missing;
+        if (what != "camera") rt.camera = std::move(camera);
+        if (what == "player") game::characterList().player = nullptr;
+        if (what == "scene") rt.sceneActive = 0;
+        tools::devInputTick(1);
+        EXPECT_TRUE(forced.empty()) << missing;
+        EXPECT_TRUE(log.lines().empty()) << missing;
+        EXPECT_EQ(s.gotos[0].startedTick, -1) << missing;
+        EXPECT_FALSE(s.gotos[0].reached) << missing;
+        game::characterList().player = player;
+        rt.sceneActive = 1;
+        if (rt.camera) camera = std::move(rt.camera);
+    }
+    rt.camera = std::move(camera);
+}
+
+// In a shot run the input rules count the tick after the frame state's counter; the
+// trace lines count the counter itself.
+TEST_F(ToolsFloor, InputCountsTheTickAfterTheCounterAndTracesTheCounter) {
+    parsedState({"--press-every", "64", "101", "200", "50", "--trace-pos", "100", "x"});
+    tools::devToolsState().shotRun = true;
+    harness.dungeon.gridWidth = 0;  // no map
+    recordPad();
+    LogCapture log;
+    for (forcedTick = 99; forcedTick <= 100; ++forcedTick) {
+        game::FrameState::instance().tickCounter = static_cast<uint64_t>(forcedTick);
+        tools::devToolsTick();
+    }
+    ASSERT_EQ(forced.size(), 1u);
+    EXPECT_EQ(forced[0].tick, 100);
+    std::vector<std::string> traced;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind("trace t=", 0) == 0) traced.push_back(line.substr(0, line.find(' ', 8)));
+    }
+    EXPECT_EQ(traced, std::vector<std::string>{"trace t=100"});
 }
 
 TEST_F(ToolsFloor, TraceLinesOnMultiplesOfTheIntervalWithNearbyCharacters) {
@@ -240,6 +339,19 @@ TEST_F(ToolsFloor, TraceLinesOnMultiplesOfTheIntervalWithNearbyCharacters) {
     Chr* npc = add("C10A", Chr::Npc);
     npc->frame.position = {100.0f, 0.0f, 400.0f};
     npc->frame.forward = {0.0f, 0.0f, -1.0f};
+    // At the edges of the ranges, 800 and 8000 units away in z: still traced.
+    Chr* edge = add("E07A", Chr::Enemy);
+    edge->frame.position = {100.0f, 0.0f, 900.0f};
+    edge->status.hp = edge->status.maxHp = 3;
+    Chr* far = add("C11A", Chr::Npc);
+    far->frame.position = {100.0f, 0.0f, -7900.0f};
+    far->frame.forward = {0.6f, 0.0f, 0.8f};
+    Chr* side = add("E08A", Chr::Enemy);  // and 800 and 8000 away in x
+    side->frame.position = {900.0f, 0.0f, 100.0f};
+    side->status.hp = side->status.maxHp = 2;
+    add("C12A", Chr::Npc)->frame.position = {8100.0f, 0.0f, 100.0f};
+    Chr* close = add("C13A", Chr::Npc);  // where the player stands: it faces nobody
+    close->frame.position = {100.0f, 0.0f, 100.0f};
 
     game::FrameState::instance().tickCounter = 21;
     LogCapture quiet;
@@ -253,7 +365,12 @@ TEST_F(ToolsFloor, TraceLinesOnMultiplesOfTheIntervalWithNearbyCharacters) {
                   "trace t=20 floor=105 pos=(100 0 100) fwd=(0.00 1.00) hp=15/20 vt=0/0 talk=0 active=0 cat=-1 spk= "
                   "f25=1 f26=0",
                   "trace   enemy E05A pos=(800 0 -600) hp=9/9",
-                  "trace   npc C10A pos=(100 0 400) fwd=(0.00 -1.00) dist=300 npcFacesPlayer=1.00"}));
+                  "trace   npc C10A pos=(100 0 400) fwd=(0.00 -1.00) dist=300 npcFacesPlayer=1.00",
+                  "trace   enemy E07A pos=(100 0 900) hp=3/3",
+                  "trace   npc C11A pos=(100 0 -7900) fwd=(0.60 0.80) dist=8000 npcFacesPlayer=0.80",
+                  "trace   enemy E08A pos=(900 0 100) hp=2/2",
+                  "trace   npc C12A pos=(8100 0 100) fwd=(0.00 1.00) dist=8000 npcFacesPlayer=0.00",
+                  "trace   npc C13A pos=(100 0 100) fwd=(0.00 1.00) dist=0 npcFacesPlayer=0.00"}));
 }
 
 TEST_F(ToolsFloor, TheMapIsDumpedOncePerFloor) {
@@ -284,6 +401,43 @@ TEST_F(ToolsFloor, TheMapIsDumpedOncePerFloor) {
     tools::devMapDumpTick();
     tools::devMapDumpTick();
     EXPECT_EQ(again.lines(), lines);
+}
+
+// The map needs the trace on and a grid; a row line stops growing at 400 characters.
+TEST_F(ToolsFloor, TheMapNeedsTheTraceAndAGridAndItsRowLinesStopAt400Characters) {
+    harness.dungeon.gridWidth = 500;
+    harness.dungeon.gridHeight = 1;
+    parsedState({"x"});
+    LogCapture off;
+    tools::devMapDumpTick();
+    EXPECT_TRUE(off.lines().empty());
+    parsedState({"--trace-pos", "10", "x"});
+    LogCapture log;
+    tools::devMapDumpTick();
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "trace map cells x 0..499 z 0..0 (cell = 200 units)");
+    EXPECT_EQ(lines[1].size(), 400u);
+    for (const auto& [width, height] : {std::pair{0, 1}, std::pair{500, 0}}) {
+        harness.dungeon.gridWidth = width;
+        harness.dungeon.gridHeight = height;
+        reloadFloor();
+        LogCapture none;
+        tools::devMapDumpTick();
+        EXPECT_TRUE(none.lines().empty()) << width << " x " << height;
+    }
+    // Outside the game scene nothing; a trace of every tick dumps it too.
+    harness.dungeon.gridWidth = 1;
+    harness.dungeon.gridHeight = 1;
+    parsedState({"--trace-pos", "1", "x"});
+    game::gameRuntime().sceneActive = 0;
+    LogCapture outside;
+    tools::devMapDumpTick();
+    EXPECT_TRUE(outside.lines().empty());
+    game::gameRuntime().sceneActive = 1;
+    LogCapture every;
+    tools::devMapDumpTick();
+    EXPECT_EQ(every.lines().size(), 2u);
 }
 
 TEST_F(ToolsFloor, TalkPlacementPutsThePlayerBeforeTheNpcAfter30Ticks) {

@@ -9,6 +9,7 @@
 #include "game/events/event_mode.h"
 #include "game/shell/frame_state.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
 #include "tools/dev_tools.h"
 #include "tools_test_support.h"
 
@@ -68,6 +69,7 @@ TEST_F(TalkTools, TheBatchPlaysEachEntryAndSaysHowItEnded) {
               (std::vector<std::string>{"talk batch end T0001 ticks=31 result=ended", "talk batch start T0002 t=171"}));
     EXPECT_TRUE(batchUntil(180).empty());
     fake.view.entryName = "T0999";  // a trigger's talk took over
+    fake.view.entry = 0;            // the table's first entry
     EXPECT_EQ(batchUntil(191), (std::vector<std::string>{"talk batch end T0002 ticks=10 result=REPLACED",
                                                          "talk batch start T0003 t=191"}));
     EXPECT_TRUE(batchUntil(191 + 2400).empty());
@@ -140,6 +142,41 @@ TEST_F(TalkTools, TheTraceLogsChangesOfStateNameLayoutAndText) {
     EXPECT_EQ(trace(13), (std::vector<std::string>{"talk trace t=13 voiceStatus 0 -> 2 frame=-1",
                                                    "talk text t=13 frame=-1 cleared"}));
     EXPECT_EQ(trace(72).size(), 1u);  // the gates every 60 ticks while the talk runs
+}
+
+// The wrap width is the box's width in drawing style 0 and its height in style 1; a line
+// wider than it breaks before every second byte. reach adds the lines' height (2 x 9 x 0.85
+// at scale 1) to the box's y in style 0 and to its x in style 1.
+TEST(TalkText, TheMeasureWrapsAtTheBoxsWidthOrHeightByItsStyle) {
+    game::TextBox box;
+    box.x = 40;
+    box.y = 300;
+    box.width = 1000;
+    box.height = 1;
+    box.scale = 1.0f;
+    box.sizeY = 1.0f;
+    std::strcpy(box.text.data(), "AAAAAAAA");
+    const tools::TalkTextMetrics flat = tools::talkTextMeasure(box);
+    EXPECT_EQ(flat.lines, 1);
+    EXPECT_FLOAT_EQ(flat.reach, 15.3f + 300.0f);
+    box.layout = 1;
+    const tools::TalkTextMetrics upright = tools::talkTextMeasure(box);
+    EXPECT_EQ(upright.lines, 5);  // breaks before the 2nd, 4th, 6th and 8th byte
+    EXPECT_FLOAT_EQ(upright.reach, 5 * 15.3f + 40.0f);
+    EXPECT_GT(upright.widest, 0.0f);
+    EXPECT_LT(upright.widest, flat.widest);
+    // A line exactly as wide as the wrap does not break: "A" fits, "AAA" breaks.
+    game::TextPrinter& printer = game::TextPrinter::instance();
+    const float savedX = printer.scaleX, savedY = printer.scaleY;
+    const int savedProportional = printer.proportional;
+    printer.scaleX = 8.0f;
+    printer.scaleY = 9.0f;
+    printer.proportional = 0;
+    box.height = printer.measure("%s\n", "A");
+    printer.scaleX = savedX;
+    printer.scaleY = savedY;
+    printer.proportional = savedProportional;
+    EXPECT_EQ(tools::talkTextMeasure(box).lines, 4);
 }
 
 TEST(TalkText, NewlinesBecomeBarsForTheLog) {
