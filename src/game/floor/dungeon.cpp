@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/floor/collision.h"
-#include "game/floor/floor_extent.h"
 #include "game/floor/floor_rules.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_random.h"
@@ -77,10 +76,10 @@ int32_t shiftedCell(float v) {
     return static_cast<int32_t>(t);
 }
 
-// A room's points lie on its floor: a room-local point within its room (6 blocks, 9,600
-// units at most), a world point of the hub within some thousands of units, and the widest
-// floor a 16-room chain can make spans 153,600: a point beyond the floor coordinate limit
-// is damage, and so is one beyond its floor's extent where the game puts it.
+// A room's points lie in its own blocks. A point beyond the floor coordinate limit is
+// damage wherever it is; so is one beyond the blocks of the room the game puts it in,
+// or, for the player's start, beyond the blocks of every placed room: the player would
+// fall for good.
 
 bool onAnyFloor(const std::array<float, 3>& point) {
     for (float v : point)
@@ -88,38 +87,76 @@ bool onAnyFloor(const std::array<float, 3>& point) {
     return true;
 }
 
+bool anyNotANumber(const std::array<float, 3>& point) {
+    return std::isnan(point[0]) || std::isnan(point[1]) || std::isnan(point[2]);
+}
+
+// How far above or below its floor a room places anything: its floor stands at 0 and its
+// raised cells at 300, and two blocks is more than any of its contents needs.
+constexpr float kRoomHeightReach = 2.0f * kBlockUnits;
+
 // Where the game puts a room file's point.
 enum class PointPlace {
-    InRoom,   // relative to where the room's model stands
-    OnFloor,  // as it is: the player's start
-    Nowhere,  // not read: a spawn that takes a random cell of its room
+    FromFirstCell,  // relative to the centre of the room's first cell: spawns, emitters
+    FromCorner,     // relative to the room's corner: lights
+    OnFloor,        // as it is: the player's start
+    Nowhere,        // not read: a spawn that takes a random cell of its room
 };
 
 PointPlace spawnPlace(const DungeonSpawn& spawn, bool ordinaryFloor) {
     if (spawn.code == fourCc("PLAY")) return PointPlace::OnFloor;
     if (ordinaryFloor && (spawn.point[0] < 0.0f || spawn.point[2] < 0.0f)) return PointPlace::Nowhere;
-    return PointPlace::InRoom;
+    return PointPlace::FromFirstCell;
 }
 
-// The points of one room file, checked against the floor it is laid out on.
+// The room's blocks in world terms, with the height reach. On an ordinary floor they
+// lie where the layout placed the room; on the fixed floors every point is a world point
+// and the room's model stands at the origin, its blocks somewhere within one room's span
+// of it on each side (the hub's grid starts 23 cells west and 20 north of it).
+struct RoomBlocks {
+    std::array<float, 3> low{};
+    std::array<float, 3> high{};
+
+    RoomBlocks(const DungeonRoom& room, bool ordinaryFloor) {
+        const float width = room.widthBlocks * kBlockUnits;
+        const float depth = room.heightBlocks * kBlockUnits;
+        if (ordinaryFloor) {
+            low = {room.column * kBlockUnits, -kRoomHeightReach, room.row * kBlockUnits};
+            high = {low[0] + width, kRoomHeightReach, low[2] + depth};
+        } else {
+            low = {-width, -kRoomHeightReach, -depth};
+            high = {width, kRoomHeightReach, depth};
+        }
+    }
+    bool holds(const std::array<float, 3>& at) const {
+        for (size_t axis = 0; axis < 3; ++axis)
+            if (!(at[axis] >= low[axis] && at[axis] <= high[axis])) return false;
+        return true;
+    }
+};
+
+// The points of one room file, each held to the blocks where the game puts it.
 struct RoomPointCheck {
-    const std::string& path;             // the room file, named in the lines
-    const FloorExtent* floor = nullptr;  // null: no room placed, no extent to hold points to
-    std::array<float, 3> origin{};       // where the room's model stands
-    bool roomPlaced = false;
+    const std::string& path;  // the room file, named in the lines
+    const DungeonRoom& room;
+    bool ordinaryFloor = true;
+    const std::vector<RoomBlocks>& placedRooms;  // what holds the player's start; empty: nothing placed
 
     // Whether the point of the spawn, emitter or light `index` is kept: one that no floor
-    // reaches, whose values are not numbers, or that lies beyond this floor where the game
-    // puts it, is left out with a line naming the file.
+    // reaches, whose values are not numbers, or that lies beyond its room (the start:
+    // beyond every placed room) is left out with a line naming the file.
     bool keep(const std::string& what, size_t index, const std::array<float, 3>& point, PointPlace place,
               bool valuesFinite = true) const {
         const char* fault = nullptr;
-        if (!onAnyFloor(point)) {
-            fault = " lies beyond any floor; left out";
-        } else if (!valuesFinite) {
+        if (anyNotANumber(point) || (onAnyFloor(point) && !valuesFinite)) {
             fault = " has a value that is not a number; left out";
-        } else if (beyondFloor(point, place)) {
+        } else if (!onAnyFloor(point)) {
+            fault = " lies beyond any floor; left out";
+        } else if (place == PointPlace::OnFloor && !onPlacedRooms(point)) {
             fault = " lies beyond this floor; left out";
+        } else if ((place == PointPlace::FromFirstCell || place == PointPlace::FromCorner) &&
+                   !RoomBlocks(room, ordinaryFloor).holds(inWorld(point, place))) {
+            fault = " lies beyond its room; left out";
         }
         if (fault == nullptr) return true;
         char values[112];
@@ -129,13 +166,17 @@ struct RoomPointCheck {
         return false;
     }
 
-    bool beyondFloor(const std::array<float, 3>& point, PointPlace place) const {
-        if (floor == nullptr || place == PointPlace::Nowhere || (place == PointPlace::InRoom && !roomPlaced))
-            return false;
-        std::array<float, 3> at = point;
-        if (place == PointPlace::InRoom)
-            for (size_t axis = 0; axis < 3; ++axis) at[axis] += origin[axis];
-        return !floor->holds(at[0], at[1], at[2]);
+    bool onPlacedRooms(const std::array<float, 3>& point) const {
+        if (placedRooms.empty()) return true;
+        for (const RoomBlocks& blocks : placedRooms)
+            if (blocks.holds(point)) return true;
+        return false;
+    }
+
+    std::array<float, 3> inWorld(const std::array<float, 3>& point, PointPlace place) const {
+        if (!ordinaryFloor) return point;
+        const float toCell = place == PointPlace::FromFirstCell ? kCellUnits / 2.0f : 0.0f;
+        return {room.column * kBlockUnits + toCell + point[0], point[1], room.row * kBlockUnits + toCell + point[2]};
     }
 };
 
@@ -351,39 +392,31 @@ std::array<float, 3> Dungeon::roomOrigin(const DungeonRoom& room) const {
     return roomLocalToWorld(room, {0.0f, 0.0f, 0.0f});
 }
 
-FloorExtent Dungeon::extent() const {
-    FloorExtent floorExtent;
-    for (int32_t i = 0; i < roomCount; ++i) {
-        if (!rooms[i].placed()) continue;
-        const std::array<float, 3> origin = roomOrigin(rooms[i]);
-        floorExtent.include(origin[0], origin[1], origin[2]);
-    }
-    return floorExtent;
-}
-
 std::string Dungeon::roomFilePath(uint8_t roomId) const {
     return format("DATA/MAP/ROOM/%s%02d_%02d.RDT", roomFilePrefix(), fdt.mapNumber, roomId);
 }
 
 void Dungeon::keepRoomPoints() {
-    const FloorExtent floorExtent = extent();
     const bool ordinary = floorIsOrdinary(floor);
+    std::vector<RoomBlocks> placedRooms;
+    for (int32_t r = 0; r < roomCount; ++r)
+        if (rooms[r].placed()) placedRooms.emplace_back(rooms[r], ordinary);
     for (int32_t r = 0; r < roomCount; ++r) {
         DungeonRoom& room = rooms[r];
         const std::string path = roomFilePath(room.id);
-        const RoomPointCheck check{path, floorExtent.empty() ? nullptr : &floorExtent, roomOrigin(room), room.placed()};
+        const RoomPointCheck check{path, room, ordinary, placedRooms};
         keepEntries(room.spawns, [&](const DungeonSpawn& spawn, size_t i) {
             return check.keep("spawn " + fourCcText(spawn.code), i, spawn.point, spawnPlace(spawn, ordinary));
         });
         room.spawnCount = static_cast<uint8_t>(room.spawns.size());  // what is left out no longer counts
         keepEntries(room.emitters, [&](const DungeonEmitter& emitter, size_t i) {
             const bool finite = std::isfinite(emitter.turn) && std::isfinite(emitter.scale);
-            return check.keep("emitter", i, emitter.point, PointPlace::InRoom, finite);
+            return check.keep("emitter", i, emitter.point, PointPlace::FromFirstCell, finite);
         });
         keepEntries(room.lights, [&](const DungeonRoomLight& light, size_t i) {
             const bool finite = std::isfinite(light.radius) && std::isfinite(light.color[0]) &&
                                 std::isfinite(light.color[1]) && std::isfinite(light.color[2]);
-            return check.keep("light", i, light.position, PointPlace::InRoom, finite);
+            return check.keep("light", i, light.position, PointPlace::FromCorner, finite);
         });
     }
 }

@@ -46,8 +46,6 @@
 
 namespace zimbrel::game {
 
-struct FloorExtent;
-
 // Cell word bits.
 namespace cell {
 constexpr uint32_t kRoomIndex = 0xF;  // room slot of a room cell
@@ -221,8 +219,6 @@ public:
     // Where a room's model stands: its first cell's centre on an ordinary floor, the
     // origin on the fixed floors.
     std::array<float, 3> roomOrigin(const DungeonRoom& room) const;
-    // The part of the world the placed rooms' models may occupy.
-    FloorExtent extent() const;
     // The room file of a room id on this floor.
     std::string roomFilePath(uint8_t roomId) const;
 
@@ -294,7 +290,8 @@ public:
 private:
     void addRoom(data::RdtFile&& file);
     // Leaves out, each with a line naming its room file, the spawns, emitters and lights
-    // that no floor reaches, whose values are not numbers, or that lie beyond this floor.
+    // that no floor reaches, whose values are not numbers, or that lie beyond the blocks
+    // of their room (the player's start: of every placed room).
     void keepRoomPoints();
     void applyStoryRooms(DungeonRoom& room);
     uint32_t draw();

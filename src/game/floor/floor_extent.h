@@ -1,9 +1,8 @@
 // The part of the world a floor's content may occupy: the origins its models stand at,
 // each widened by how far a model reaches, and never past kFloorCoordinateLimit. The
-// camera grid keeps the map triangles inside it, and the dungeon the points of its
-// room files, so that a value a damaged file holds (a flipped exponent bit, a point far
-// off the floor but within the limit) neither fills memory nor drops the player into
-// the void.
+// camera grid keeps the map triangles inside it, so that a value a damaged model file
+// holds (a flipped exponent bit) does not fill memory. The dungeon holds the points of
+// its room files tighter, to their rooms' blocks.
 #pragma once
 
 #include "game/floor/collision.h"

@@ -152,7 +152,7 @@ bool FloorMapScene::build(Dungeon& dungeon, const data::AssetRoot& root, bool wi
         if (!room.placed() || room.modelPath.empty()) continue;
         IgbScene* scene = loadModel(room.modelPath, root, nullptr);
         if (scene == nullptr) continue;
-        // Where the dungeon measures the floor's extent from, which the camera grid reads off this list.
+        // Where the room's model stands; the camera grid reads the floor's extent off this list.
         const std::array<float, 3> origin = dungeon.roomOrigin(room);
         Mat4 world;
         drawList.push_back({scene, alchemy::mat4Translation(world, origin[0], origin[1], origin[2]), room.modelPath});

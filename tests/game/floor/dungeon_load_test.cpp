@@ -9,7 +9,6 @@
 #include "data/fdt_file.h"
 #include "data/rdt_file.h"
 #include "dungeon_harness.h"
-#include "game/floor/floor_extent.h"
 #include "game/shell/four_cc.h"
 #include "platform/file_status.h"
 
@@ -103,9 +102,9 @@ TEST(DungeonLoad, RoomsAsLoaded) {
 }
 
 // Loads, lays out and builds floor 105 of the harness's files, with the build's log.
-bool buildFloor(DungeonHarness& h, std::string& log, std::string* error = nullptr) {
+bool buildFloor(DungeonHarness& h, std::string& log, std::string* error = nullptr, int32_t floor = 105) {
     testing::internal::CaptureStderr();
-    const bool loaded = h.dungeon.load(105, 104, error);
+    const bool loaded = h.dungeon.load(floor, 104, error);
     if (loaded) {
         h.dungeon.layOut();
         h.dungeon.build();
@@ -289,14 +288,16 @@ TEST(DungeonLoad, StoryRooms) {
 }
 
 // A point of a room file that no floor reaches (a spawn, an emitter or a light far out,
-// or a value that is not a number), or that lies beyond this floor's extent where the
-// game puts it (each axis on its own), is left out with a line naming the file and the
-// value; the rest of the room is kept, and so is a point at either bound. The one room
-// stands at (100, 0, 100): its extent reaches FloorExtent::kModelReach from there.
+// or a value that is not a number), or that lies beyond the blocks of its room where the
+// game puts it (each axis on its own, with two blocks of height either way), is left out
+// with a line naming the file and the value; the rest of the room is kept, and so is a
+// point at either bound. The one room of one block stands at column 0, row 0: x and z
+// from 0 to 1600. Spawns and emitters count from its first cell's centre (100, 100),
+// lights from its corner, the player's start is a world point held to the placed rooms.
+// On the hub every point is a world point and the room's model stands at the origin.
 TEST(DungeonLoad, RoomPointsBeyondTheFloorAreLeftOut) {
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    constexpr float kEdge = 100.0f + FloorExtent::kModelReach;  // the extent's high side on x and z
     const auto word = [](float v) { return std::bit_cast<uint32_t>(v); };
     const uint32_t infBytes = word(kInf);
     const data::RdtLight farLight{{1, 0, word(1e30f), 0, 0, 0, 0}, {0, 0, 0x80, 0x3F}};
@@ -304,6 +305,8 @@ TEST(DungeonLoad, RoomPointsBeyondTheFloorAreLeftOut) {
                                        {static_cast<uint8_t>(infBytes), static_cast<uint8_t>(infBytes >> 8),
                                         static_cast<uint8_t>(infBytes >> 16), static_cast<uint8_t>(infBytes >> 24)}};
     const data::RdtLight deepLight{{1, 0, word(-40000.0f), 0, 0, 0, 0}, {0, 0, 0x80, 0x3F}};
+    const data::RdtLight cornerLight{{1, word(1600), word(3200), word(1600), 0, 0, 0}, {0, 0, 0x80, 0x3F}};
+    const data::RdtLight nanLight{{1, word(kNan), 0, 0, 0, 0, 0}, {0, 0, 0x80, 0x3F}};
     struct Case {
         const char* name;
         std::function<void(RdtDesc&)> change;
@@ -311,6 +314,7 @@ TEST(DungeonLoad, RoomPointsBeyondTheFloorAreLeftOut) {
         size_t spawns;
         size_t emitters;
         size_t lights;
+        int32_t floor = 105;
     };
     using zimbrel::test::rdtSpawn;
     const Case cases[] = {
@@ -327,7 +331,7 @@ TEST(DungeonLoad, RoomPointsBeyondTheFloorAreLeftOut) {
          [&](RdtDesc& r) {
              r.emitters = {{{3, word(kNan), 0, 0, 0, word(1)}}};
          },
-         "emitter 0 at (nan, 0, 0) lies beyond any floor; left out", 1, 0, 1},
+         "emitter 0 at (nan, 0, 0) has a value that is not a number; left out", 1, 0, 1},
         {"emitter of infinite scale",
          [&](RdtDesc& r) {
              r.emitters = {{{3, word(100), 0, word(100), 0, word(kInf)}}, {{4, 0, 0, 0, 0, 0}}};
@@ -337,32 +341,63 @@ TEST(DungeonLoad, RoomPointsBeyondTheFloorAreLeftOut) {
          "light 0 at (0, 1e+30, 0) lies beyond any floor; left out", 1, 0, 0},
         {"light of infinite radius", [&](RdtDesc& r) { r.lights.push_back(infiniteLight); },
          "light 1 at (0, 0, 0) has a value that is not a number; left out", 1, 0, 1},
+        {"light not a number", [&](RdtDesc& r) { r.lights = {nanLight}; },
+         "light 0 at (nan, 0, 0) has a value that is not a number; left out", 1, 0, 0},
         // Within the fixed limit, beyond this floor. The player's start is a floor point.
         {"player start beyond this floor", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", 200000, 0, 200000)); },
          "spawn PLAY 1 at (200000, 0, 200000) lies beyond this floor; left out", 1, 0, 1},
-        {"player start at the floor's edge", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", kEdge, 0, kEdge)); },
+        {"player start east", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", 30000, 0, 700)); },
+         "spawn PLAY 1 at (30000, 0, 700) lies beyond this floor; left out", 1, 0, 1},
+        {"player start south", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", 700, 0, 20000)); },
+         "spawn PLAY 1 at (700, 0, 20000) lies beyond this floor; left out", 1, 0, 1},
+        {"player start deep below", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", 700, -20000, 700)); },
+         "spawn PLAY 1 at (700, -20000, 700) lies beyond this floor; left out", 1, 0, 1},
+        {"player start at the floor's edge", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", 1600, 0, 1600)); },
          "", 2, 0, 1},
-        {"spawn beyond this floor in z alone",
-         [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 100, 0, kEdge - 99)); },
-         "spawn E01A 1 at (100, 0, 32769) lies beyond this floor; left out", 1, 0, 1},
-        {"spawn at the floor's edge in room terms",
-         [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", kEdge - 100, 0, kEdge - 100)); }, "", 2, 0, 1},
-        {"emitter beyond this floor in x alone",
+        {"player start just past the floor's edge",
+         [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", 1601, 0, 800)); },
+         "spawn PLAY 1 at (1601, 0, 800) lies beyond this floor; left out", 1, 0, 1},
+        {"player start at the lowest height", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", 0, -3200, 0)); },
+         "", 2, 0, 1},
+        {"spawn beyond its room in z alone", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 100, 0, 32769)); },
+         "spawn E01A 1 at (100, 0, 32769) lies beyond its room; left out", 1, 0, 1},
+        {"spawn at its room's edge", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 1500, 3200, 1500)); }, "", 2,
+         0, 1},
+        {"spawn just past its room's edge in x",
+         [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 1501, 0, 100)); },
+         "spawn E01A 1 at (1501, 0, 100) lies beyond its room; left out", 1, 0, 1},
+        {"spawn just above its room's height",
+         [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("E01A", 100, 3201, 100)); },
+         "spawn E01A 1 at (100, 3201, 100) lies beyond its room; left out", 1, 0, 1},
+        {"emitter beyond its room in x alone",
          [&](RdtDesc& r) {
              r.emitters = {{{3, word(40000), 0, word(100), 0, word(1)}}};
          },
-         "emitter 0 at (40000, 0, 100) lies beyond this floor; left out", 1, 0, 1},
-        {"light deep below this floor", [&](RdtDesc& r) { r.lights = {deepLight}; },
-         "light 0 at (0, -40000, 0) lies beyond this floor; left out", 1, 0, 0},
+         "emitter 0 at (40000, 0, 100) lies beyond its room; left out", 1, 0, 1},
+        {"emitter just past its room's edge in z",
+         [&](RdtDesc& r) {
+             r.emitters = {{{3, word(100), 0, word(1501), 0, word(1)}}, {{4, 0, word(-3200), word(1500), 0, 0}}};
+         },
+         "emitter 0 at (100, 0, 1501) lies beyond its room; left out", 1, 1, 1},
+        {"light deep below its room", [&](RdtDesc& r) { r.lights = {deepLight}; },
+         "light 0 at (0, -40000, 0) lies beyond its room; left out", 1, 0, 0},
+        {"light at its room's far corner", [&](RdtDesc& r) { r.lights = {cornerLight}; }, "", 1, 0, 1},
+        // The hub: its start where the hub puts it, any spawn within a room's span of the origin.
+        {"hub start", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("PLAY", -600, 0, -100)); }, "", 2, 0, 1, 91},
+        {"hub spawn at its room's span", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("O00B", -1600, 0, 1600)); }, "",
+         2, 0, 1, 91},
+        {"hub spawn beyond its room's span", [&](RdtDesc& r) { r.spawns.push_back(rdtSpawn("O00B", -1601, 0, 0)); },
+         "spawn O00B 1 at (-1601, 0, 0) lies beyond its room; left out", 1, 0, 1, 91},
     };
     for (const Case& c : cases) {
         DungeonHarness h;
         RdtDesc changed = room(1);
         c.change(changed);
-        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(105, {changed}));
+        const char* prefix = c.floor == 91 ? "MO" : "MR";
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {changed}, prefix));
         std::string error;
         std::string log;
-        ASSERT_TRUE(buildFloor(h, log, &error)) << c.name << ": " << error;
+        ASSERT_TRUE(buildFloor(h, log, &error, c.floor)) << c.name << ": " << error;
         const DungeonRoom& r = h.dungeon.rooms[0];
         ASSERT_TRUE(r.placed()) << c.name;
         EXPECT_EQ(r.column, 0) << c.name;
@@ -371,12 +406,12 @@ TEST(DungeonLoad, RoomPointsBeyondTheFloorAreLeftOut) {
         EXPECT_EQ(r.spawnCount, c.spawns) << c.name;
         EXPECT_EQ(r.emitters.size(), c.emitters) << c.name;
         EXPECT_EQ(r.lights.size(), c.lights) << c.name;
-        const std::string prefix = "dungeon: DATA/MAP/ROOM/MR07_01.RDT: ";
+        const std::string named = std::string("dungeon: DATA/MAP/ROOM/") + prefix + "07_01.RDT: ";
         if (c.line.empty()) {
-            EXPECT_EQ(log.find(prefix), std::string::npos) << c.name << "\n" << log;
+            EXPECT_EQ(log.find(named), std::string::npos) << c.name << "\n" << log;
         } else {
-            EXPECT_NE(log.find(prefix + c.line + "\n"), std::string::npos) << c.name << "\n" << log;
-            EXPECT_EQ(log.find(prefix, log.find(prefix) + 1), std::string::npos) << c.name << ": one line\n" << log;
+            EXPECT_NE(log.find(named + c.line + "\n"), std::string::npos) << c.name << "\n" << log;
+            EXPECT_EQ(log.find(named, log.find(named) + 1), std::string::npos) << c.name << ": one line\n" << log;
         }
     }
 }

@@ -29,6 +29,9 @@ TEST(FloorRules, Classes) {
         {307, false, true, true, true, false, false, false},   {310, false, true, false, false, false, false, false},
         {316, false, true, true, false, false, false, false},  {327, false, true, true, true, false, false, false},
         {499, false, true, false, false, true, true, false},   {500, false, true, false, false, false, false, false},
+        {299, true, true, false, false, false, false, false},  {317, false, true, true, true, false, false, false},
+        {222, true, true, false, false, false, false, true},   {230, true, true, false, false, false, false, true},
+        {400, false, true, false, false, true, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(floorIsMainDungeon(c.floor), c.main) << c.floor;

@@ -214,6 +214,24 @@ TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
     }
 }
 
+// The assist steps by 0.5 a tick up to 4 either way, starts again from 0 when the side
+// turns around, and while the yaw input turns the view no probe is cast and it decays.
+TEST(GameCamera, AssistSpeedStepsByHalvesUpToFour) {
+    CameraRig rig;
+    rig.target.controlFlags = kCameraSideProbes;
+    const std::vector<float> left{10.0f, 100.0f, -1.0f, -1.0f};  // only probe 2 hits
+    const std::vector<float> right{10.0f, -1.0f, 100.0f, -1.0f};
+    for (int i = 0; i < 10; ++i) rig.tick(left);
+    EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -4.0f);
+    rig.tick(right);
+    EXPECT_FLOAT_EQ(rig.camera.assistSpeed, 0.5f);
+    rig.tick(left);
+    EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -0.5f);
+    rig.camera.yawInput = 1.0f;
+    rig.tick(left);
+    EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -0.5f / 1.5f);
+}
+
 TEST(GameCamera, SingularMatrixKeepsTheLastView) {
     CameraRig rig;
     rig.tick();

@@ -298,7 +298,7 @@ TEST(RoomContents, ItemCategoryOverrides) {
         h.dungeon.fdt.itemWeights = {10, 10, 10, 10, 10, 10, 10, 10, 5, 5, 5, 5};
         h.flags = {c.flag};
         for (uint32_t seed = 0; seed < 200; ++seed) {
-            h.random = seed;
+            h.random = seed * 0x9E3779B9u;  // spread over the whole state: the draws cover 0..99
             EXPECT_EQ(c.allowed.count(h.dungeon.rollItemCategory()), 1u) << c.flag << " " << seed;
         }
     }
@@ -339,6 +339,126 @@ TEST(RoomContents, ItemsUnderFlags) {
             EXPECT_TRUE(p.code == fourCc("TP00") || p.note == "category TL") << p.note;
         }
     }
+}
+
+// The two fixed items of the main dungeon (floors 99 to 299): each in its room of its
+// map at its room-local offset, when one draw in 0..100 falls below 80.
+TEST(RoomContents, FixedItemsOfTheMainDungeon) {
+    struct Row {
+        int32_t floor;
+        int32_t map;
+        uint8_t room;
+        const char* code;
+        float x, z;  // room-local
+        bool placed;
+    };
+    const Row rows[] = {
+        {105, 2, 31, "LQ22", 1950, 1450, true},  {99, 6, 30, "MT00", 550, 400, true},
+        {299, 2, 31, "LQ22", 1950, 1450, true},  {300, 2, 31, "LQ22", 1950, 1450, false},
+        {98, 6, 30, "MT00", 550, 400, false},    {105, 3, 31, "LQ22", 1950, 1450, false},
+        {105, 2, 32, "LQ22", 1950, 1450, false}, {105, 6, 31, "MT00", 550, 400, false},
+    };
+    for (const Row& r : rows) {
+        for (uint32_t seed : {0u, 0xC0000000u}) {  // draws 23 and 99
+            const std::string name = std::to_string(r.floor) + " map " + std::to_string(r.map) + " room " +
+                                     std::to_string(r.room) + " seed " + std::to_string(seed);
+            DungeonHarness h(r.floor);
+            h.dungeon.fdt.mapNumber = r.map;
+            h.addRoom(r.room, 3, 2, 1, 2);
+            h.random = seed;
+            h.dungeon.placeItems();
+            if (!r.placed || seed != 0) {
+                EXPECT_TRUE(h.dungeon.placements.empty()) << name;
+                continue;
+            }
+            ASSERT_EQ(h.dungeon.placements.size(), 1u) << name;
+            const Placement& p = h.dungeon.placements[0];
+            EXPECT_EQ(p.kind, PlacementKind::FixedItem) << name;
+            EXPECT_EQ(fourCcText(p.code), r.code) << name;
+            EXPECT_EQ(p.position, (std::array<float, 3>{1600 + 100 + r.x, 0, 3200 + 100 + r.z})) << name;
+            EXPECT_EQ(p.room, 0) << name;
+        }
+    }
+}
+
+// On the hub, coming from floor 92 with flag 96 set, a "TP00" entry is not placed;
+// any other way it is, and other codes always are.
+TEST(RoomContents, HubTrapAfterFloor92) {
+    struct Case {
+        int32_t floor;
+        int32_t previous;
+        bool flag96;
+        std::vector<std::string> placed;
+    };
+    const Case cases[] = {
+        {91, 92, true, {"O00A"}},
+        {91, 92, false, {"TP00", "O00A"}},
+        {91, 93, true, {"TP00", "O00A"}},
+        {95, 92, true, {"TP00", "O00A"}},
+    };
+    for (const Case& c : cases) {
+        DungeonHarness h(c.floor);
+        h.dungeon.previousFloor = c.previous;
+        if (c.flag96) h.flags = {96};
+        h.addRoom(1, 1, 1).spawns = {spawn("TP00", 100, 100, 0, 0), spawn("O00A", 200, 100, 0, 0)};
+        h.dungeon.placeCharacters(0);
+        EXPECT_EQ(codesOf(h.dungeon), c.placed) << c.floor << " from " << c.previous << " flag " << c.flag96;
+    }
+}
+
+// The player's start by floor: the hub's fixed point when coming from floor 92 or
+// from 301 to 499, room 9's (700, 0, 700) on floor 499, room slot 0's (800, 0, 1000)
+// facing pi/2 on floor 140, else the room file's "PLAY" point as it is; without one
+// and without a floor cell the start stays at (0, 0, 0). The room stands at column 1, row 2.
+TEST(RoomContents, PlayerStartByFloor) {
+    constexpr float kPi = 3.14159265f;
+    struct Case {
+        int32_t floor;
+        int32_t previous;
+        uint8_t roomId;
+        bool play;      // the room file holds PLAY at (700, 0, 500) facing 90
+        uint32_t fill;  // the room's cells
+        std::array<float, 3> start;
+        float yaw;
+    };
+    const std::array<float, 3> hub{-600, 0, -100};
+    const std::array<float, 3> play{700, 0, 500};
+    const Case cases[] = {
+        {91, 92, 1, true, 0x1000, hub, kPi},
+        {91, 301, 1, true, 0x1000, hub, kPi},
+        {91, 499, 1, true, 0x1000, hub, kPi},
+        {91, 300, 1, true, 0x1000, play, kPi / 2},
+        {91, 500, 1, true, 0x1000, play, kPi / 2},
+        {91, 100, 1, true, 0x1000, play, kPi / 2},
+        {499, 498, 9, true, 0x1000, {1600 + 100 + 700, 0, 3200 + 100 + 700}, 0},
+        {140, 139, 4, true, 0x1000, {1600 + 100 + 800, 0, 3200 + 100 + 1000}, kPi / 2},
+        {105, 104, 1, false, 0, {0, 0, 0}, -1},  // yaw random
+    };
+    for (const Case& c : cases) {
+        DungeonHarness h(c.floor);
+        h.dungeon.previousFloor = c.previous;
+        DungeonRoom& room = h.addRoom(c.roomId, 2, 2, 1, 2, c.fill);
+        if (c.play) room.spawns = {spawn("PLAY", 700, 500, 90, 0)};
+        h.dungeon.computePlayerStart();
+        EXPECT_EQ(h.dungeon.playerStart.valid, 1) << c.floor << " from " << c.previous;
+        EXPECT_EQ(h.dungeon.playerStart.position, c.start) << c.floor << " from " << c.previous;
+        if (c.yaw >= 0) EXPECT_NEAR(h.dungeon.playerStart.yaw, c.yaw, 1e-5f) << c.floor << " from " << c.previous;
+    }
+}
+
+// An ordinary floor with no floor cell: the exit stands at (0, 0, 0), off every room,
+// and names no exit room.
+TEST(RoomContents, ExitWithoutAFloorCell) {
+    DungeonHarness h(105);
+    h.addRoom(1, 1, 1, 1, 2, 0);
+    h.dungeon.exitRoom = 3;
+    h.dungeon.placeExit();
+    ASSERT_EQ(h.dungeon.placements.size(), 1u);
+    EXPECT_EQ(fourCcText(h.dungeon.placements[0].code), "PT00");
+    EXPECT_EQ(h.dungeon.placements[0].position, (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(h.dungeon.exitRoom, -1);
+    EXPECT_EQ(h.dungeon.exitCellX, 0);
+    EXPECT_EQ(h.dungeon.exitCellZ, 0);
 }
 
 TEST(RoomContents, CorridorEnemiesNeedStraights) {

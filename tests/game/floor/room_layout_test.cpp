@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+
 #include "dungeon_harness.h"
 
 namespace {
@@ -19,6 +22,39 @@ struct CrossRoom {
     CrossRoom() { room.doors = {{0, 3, 7, 0}, {2, 3, 0, 0}, {3, 7, 4, 0}, {1, 0, 4, 0}, {3, 7, 6, 0}, {1, 0, 6, 0}}; }
     bool carve(int a, int b) { return h.dungeon.openDoorPath(room, room.doors[a], room, room.doors[b], false); }
 };
+
+// Every connector piece is drawn with its model and yaw, at its cell's centre (300 up on
+// a raised cell), from the map's "MT" model file.
+TEST(RoomLayout, EveryPieceDrawsItsModelAtItsYaw) {
+    constexpr float kPi = 3.14159265f;
+    // clang-format off
+    const struct { int32_t model; float yaw; } pieces[] = {
+        {0, 0}, {0, kPi / 2}, {2, 0}, {2, kPi}, {2, kPi / 2}, {2, -kPi / 2}, {6, 0}, {6, -kPi / 2}, {6, kPi},
+        {6, kPi / 2}, {10, 0}, {10, kPi}, {10, kPi / 2}, {10, -kPi / 2}, {14, 0}, {15, 0}, {15, kPi}, {15, kPi / 2},
+        {15, -kPi / 2},
+    };
+    // clang-format on
+    DungeonHarness h;
+    h.dungeon.fdt.mapNumber = 7;
+    DungeonRoom& room = h.addRoom(1, 1, 1, 1, 2, 0);
+    for (uint32_t k = 0; k < 19; ++k) room.cells[k] = 0x2000 | k;
+    room.cells[19] = 0x2100;  // a raised straight
+    h.dungeon.placePieces();
+    ASSERT_EQ(h.dungeon.pieceInstances.size(), 20u);
+    for (uint32_t k = 0; k < 20; ++k) {
+        const PieceInstance& p = h.dungeon.pieceInstances[k];
+        const auto& want = pieces[k % 19];
+        EXPECT_EQ(p.piece, k % 19) << k;
+        EXPECT_EQ(p.modelIndex, want.model) << k;
+        EXPECT_NEAR(p.yaw, want.yaw, 1e-6f) << k;
+        const float x = 1600.0f + static_cast<float>(k % 8) * 200.0f + 100.0f;
+        const float z = 3200.0f + static_cast<float>(k / 8) * 200.0f + 100.0f;
+        EXPECT_EQ(p.position, (std::array<float, 3>{x, k == 19 ? 300.0f : 0.0f, z})) << k;
+        char path[40];
+        std::snprintf(path, sizeof path, "DATA/MAP/M07/MT07_%02d.IGB", want.model);
+        EXPECT_EQ(p.modelPath, path) << k;
+    }
+}
 
 TEST(RoomLayout, CorridorsMergeWhereTheyMeet) {
     CrossRoom r;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "data/act.h"
@@ -293,6 +294,84 @@ TEST_F(PointTriggers, DeathCancelsTheLeavingSequence) {
     pointTriggersTick();
     EXPECT_EQ(t.state, 0);
     EXPECT_EQ(pointTriggerLeaving(), 0);
+    // A player gone from the list is no living player either.
+    PointTrigger& other = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
+    player->status.hp = 10;
+    pointTriggersTick();
+    ASSERT_EQ(other.state, 5);
+    characterList().player = nullptr;
+    pointTriggersTick();
+    EXPECT_EQ(other.state, 0);
+    EXPECT_EQ(pointTriggerLeaving(), 0);
+    characterList().player = player;
+}
+
+// The leave as the player sees it: state 5 tints the player (mode 1, 10 ticks, from
+// (0, 0, 0, 0) to (1.0, 0.3, 0, 1.0)); 10 ticks later state 6 puts effect 191 at the
+// player and fades the tint out (mode 0, 10 ticks, to (0, 0, 0, 0)); 20 ticks later
+// state 7, whose 30 ticks lead to state 8.
+TEST_F(PointTriggers, TheLeavingSequenceTickByTick) {
+    std::vector<int> spawned;
+    std::vector<std::array<float, 3>> where;
+    EventBindings& b = eventBindings();
+    b.spawnEffect = [&](float, int effect, const float* pos, const float*, const float*) {
+        spawned.push_back(effect);
+        where.push_back({pos[0], pos[1], pos[2]});
+        return static_cast<int>(spawned.size());
+    };
+    b.effectAlive = [](int) { return true; };
+    PointTrigger& t = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
+    stand(40.0f, 5.0f, -20.0f);
+    pointTriggersTick();
+    ASSERT_EQ(t.state, 5);
+    const ChrTint& tint = player->model.tint;
+    EXPECT_EQ(tint.kind(), 1u);
+    EXPECT_EQ(tint.frames, 10);
+    EXPECT_EQ(tint.startColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(tint.targetColour, (ChrTint::Colour{1.0f, 0.3f, 0.0f, 1.0f}));
+    auto ticksUntilNext = [&](int32_t state) {
+        int ticks = 0;
+        while (t.state != state && ticks < 100) {
+            pointTriggersTick();
+            ++ticks;
+        }
+        return ticks;
+    };
+    EXPECT_EQ(ticksUntilNext(6), 10);
+    EXPECT_EQ(spawned, std::vector<int>{191});
+    EXPECT_EQ(where, (std::vector<std::array<float, 3>>{{40.0f, 5.0f, -20.0f}}));
+    EXPECT_EQ(tint.kind(), 0u);
+    EXPECT_EQ(tint.frames, 10);
+    EXPECT_EQ(tint.targetColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(ticksUntilNext(7), 20);
+    EXPECT_EQ(ticksUntilNext(8), 30);
+}
+
+// Each way down of the descent menu (answers 6 to 12) sets its flags and leaves for floor 400.
+TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
+    // clang-format off
+    const struct { int answer; uint32_t first; uint32_t second; } ways[] = {
+        {6, 919, 0}, {7, 920, 59}, {8, 921, 62}, {9, 922, 65}, {10, 923, 68}, {11, 924, 1009}, {12, 925, 1012},
+    };
+    // clang-format on
+    for (const auto& w : ways) {
+        SetUp();
+        floor = 91;
+        GameFlags::instance().set(30);
+        PointTrigger& t = at(fourCC("PT11"), 0.0f, 0.0f, 0.0f);
+        pointTriggersTick();
+        answer(1);
+        pointTriggersTick();
+        ASSERT_EQ(openMessage(), 56) << w.answer;
+        answer(w.answer);
+        pointTriggersTick();
+        EXPECT_TRUE(GameFlags::instance().test(w.first)) << w.answer;
+        if (w.second != 0) {
+            EXPECT_TRUE(GameFlags::instance().test(w.second)) << w.answer;
+        }
+        tickUntil(t, 0);
+        EXPECT_EQ(wentTo, std::vector<int32_t>{400}) << w.answer;
+    }
 }
 
 TEST_F(PointTriggers, SpecialExitDestinationsFollowTheFlags) {

@@ -19,8 +19,8 @@ namespace {
 // first vertex's x replaced.
 test::Bytes roomModelWithVertexX(float x) { return test::igbFloorSquare(-1600.0f, 3200.0f, x); }
 
-// The synthetic install's floor 101 again, with the player's start in room 1 at (x, 0, z).
-void writeFloorWithStart(const GameFolder& game, float x, float z) {
+// The synthetic install's floor 101 again, with the player's start in room 1 at (x, y, z).
+void writeFloorWithStart(const GameFolder& game, float x, float z, float y = 0.0f) {
     test::FloorFilesDesc files;
     files.floor = 101;
     files.table.mapNumber = 1;
@@ -32,7 +32,7 @@ void writeFloorWithStart(const GameFolder& game, float x, float z) {
     first.roomId = 1;
     first.cells = test::rdtRingRoomCells(1, 1);
     first.doors = {{1, 6, 3, 0}};
-    first.spawns = {test::rdtSpawn("PLAY", x, 0, z, 90)};
+    first.spawns = {test::rdtSpawn("PLAY", x, y, z, 90)};
     test::RdtDesc second = first;
     second.roomId = 2;
     second.doors = {{3, 2, 3, 0}};
@@ -70,6 +70,19 @@ TEST(ProgramRunFarValues, AFarOutValueInAFloorFileIsNamedAndTheRunEndsNormally) 
          [](const GameFolder& game) { writeFloorWithStart(game, 200000.0f, 200000.0f); },
          {},
          "dungeon: DATA/MAP/ROOM/MR01_01.RDT: spawn PLAY 0 at (200000, 0, 200000) lies beyond this floor; left out"},
+        // Beyond the two rooms, which span 3,200 x 1,600 from the corner of the first.
+        {"start east of the rooms",
+         [](const GameFolder& game) { writeFloorWithStart(game, 30000.0f, 700.0f); },
+         {},
+         "dungeon: DATA/MAP/ROOM/MR01_01.RDT: spawn PLAY 0 at (30000, 0, 700) lies beyond this floor; left out"},
+        {"start south of the rooms",
+         [](const GameFolder& game) { writeFloorWithStart(game, 700.0f, 20000.0f); },
+         {},
+         "dungeon: DATA/MAP/ROOM/MR01_01.RDT: spawn PLAY 0 at (700, 0, 20000) lies beyond this floor; left out"},
+        {"start deep below the rooms",
+         [](const GameFolder& game) { writeFloorWithStart(game, 700.0f, 700.0f, -20000.0f); },
+         {},
+         "dungeon: DATA/MAP/ROOM/MR01_01.RDT: spawn PLAY 0 at (700, -20000, 700) lies beyond this floor; left out"},
         // The camera itself far off, turned by the mouse.
         {"warp far off",
          [](const GameFolder&) {},
