@@ -142,6 +142,26 @@ TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
     EXPECT_NEAR(eyes[9].z, 0.0f, 1e-3f);
 }
 
+// A key with a target hands it over one frame before its own frame when the key
+// before it has none; the next key's span starts on its frame.
+TEST_F(EventCamera, TheStepTakesTheNextKeysTargetOneFrameEarlyAndItsSpanOnItsFrame) {
+    EventCameraKey a = key(0, {0, 0, 0});
+    a.target = {0, 0, 10};
+    EventCameraKey b = key(3, {0, 0, 0});
+    b.targetFlag = 1;
+    b.target = {0, 0, 50};
+    keys(a, b);
+    s.keys[2] = key(6, {0, 0, 0});
+    s.entryLimit = 400;
+    s.step();
+    s.step();
+    EXPECT_EQ(s.cameraTarget.z, 10.0f);
+    EXPECT_EQ(s.keyIndex, 0);
+    s.step();
+    EXPECT_EQ(s.cameraTarget.z, 50.0f);
+    EXPECT_EQ(s.keyIndex, 1);
+}
+
 TEST_F(EventCamera, ALookAtTargetBuildsTheBasisAndTheMatrixBlendsBetweenTicks) {
     EventCameraKey a = key(0, {0, 0, 100});
     a.targetFlag = 1;
