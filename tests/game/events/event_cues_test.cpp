@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
@@ -28,6 +29,57 @@ void play(EventRig& rig, std::vector<test::EvtCueDesc> cues, int ticks = 1) {
     rig.write(2, cueScript({{0, std::move(cues)}, {900, {cue(200)}}}));
     eventStart(2);
     rig.ticks(ticks);
+}
+
+// Cue 112 tints a character's model with the mode its kind names.
+TEST(EventCues, TheTintCuesKindNamesTheTintMode) {
+    // clang-format off
+    const struct { int32_t kind; uint32_t mode; } rows[] = {
+        {1, 17}, {2, 1}, {3, 16}, {4, 2}, {5, 3}, {6, 19}, {7, 2}, {8, 0}, {9, 16}, {10, 0},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        EventRig rig;
+        play(rig, {cue(112, {kPlayer, row.kind, 30, 10, 10, 10, 10, 5, 5, 5, 5}), cue(999)});
+        EXPECT_EQ(rig.player->model.tint.mode & 0xFFu, row.mode) << row.kind;
+    }
+}
+
+// Cues 30 and 48 spawn a character at the script position; the cue goes on after them.
+TEST(EventCues, SpawnCuesPlaceANewCharacterAndTheCueGoesOn) {
+    for (const int32_t op : {30, 48}) {
+        EventRig rig;
+        play(rig, {cue(op, {kOther, 10, -20, 30}), cue(190, {705}), cue(999)});
+        Chr* spawned = nullptr;
+        for (Chr* chr : characterList().live)
+            if (chr->tag == static_cast<uint32_t>(kOther)) spawned = chr;
+        ASSERT_NE(spawned, nullptr) << op;
+        EXPECT_EQ(spawned->frame.position.x, rig.state().roomOrigin.x + 10.0f) << op;
+        EXPECT_EQ(spawned->frame.position.y, -20.0f) << op;
+        EXPECT_EQ(spawned->frame.position.z, rig.state().roomOrigin.z + 30.0f) << op;
+        EXPECT_EQ(spawned->previousPosition.z, spawned->frame.position.z) << op;
+        EXPECT_TRUE(GameFlags::instance().test(705)) << op;
+    }
+}
+
+// Cue 33 sets a character's animation speed (operand / 10); cue 105 hands a part
+// animation the character cannot play to the fallback slot, when it is filled.
+TEST(EventCues, AnimationSpeedAndThePartAnimationFallback) {
+    EventRig rig;
+    play(rig, {cue(33, {kPlayer, 25}), cue(999)});
+    EXPECT_EQ(rig.player->model.anim.baseSpeed, 2.5f);
+
+    for (const bool filled : {false, true}) {
+        EventRig again;
+        std::string called;
+        if (filled)
+            eventBindings().partAnimFallback = [&](Chr&, const char* name, float start, float speed) {
+                called = std::string(name) + " " + std::to_string(start) + " " + std::to_string(speed);
+            };
+        play(again, {cue(105, {kPlayer, tagOf("WAVE"), tagOf("_ARM"), 25, 5}), cue(190, {706}), cue(999)});
+        EXPECT_EQ(called, filled ? "WAVE_ARM 0.500000 2.500000" : "") << filled;
+        EXPECT_TRUE(GameFlags::instance().test(706)) << filled;
+    }
 }
 
 TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {

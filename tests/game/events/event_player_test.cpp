@@ -259,6 +259,16 @@ TEST(EventPlayer, TheLightFollowsTheCameraUnlessTheScriptFixesIt) {
     EXPECT_EQ(direction()[2], 0.5f);
 }
 
+// A cue's words after its first 999 run only when a skip runs the cue again.
+TEST(EventPlayer, WordsAfterACuesFirst999WaitForASkip) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(999), cue(190, {704})}}, {20, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(21);
+    EXPECT_FALSE(eventIsRunning());
+    EXPECT_FALSE(GameFlags::instance().test(704));
+}
+
 TEST(EventPlayer, AChainedEventBeginsInTheSameUpdateFromBlack) {
     EventRig rig;
     rig.write(3, cueScript({{0, {cue(180, {4}), cue(198), cue(999)}}, {40, {cue(200)}}}));
@@ -344,7 +354,7 @@ TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
     bool voiceHeld = false;
     int seStops = 0;
     eventBindings().voiceHold = [&](bool on) { voiceHeld = on; };
-    eventBindings().stopSe = [&](int, int) { ++seStops; };
+    eventBindings().stopSe = [&](uint32_t handle, int fade) { seStops += handle == 0xFFFE && fade == 2 ? 1 : 100; };
     eventSetMode(1);
     EXPECT_TRUE(FrameState::instance().isPaused());
     EXPECT_TRUE(effectsPaused);
