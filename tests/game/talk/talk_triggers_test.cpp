@@ -159,6 +159,29 @@ TEST_F(TalkTriggerTest, AThrownItemStartsAnItemTalk) {
     EXPECT_EQ(talk().item2, 0u);
 }
 
+// C24A's item talk marks an IS item it was hit with, once flag 5 is set.
+TEST_F(TalkTriggerTest, C24AsItemTalkMarksTheStoneOnceFlag5IsSet) {
+    npc->frame.forward = {0, 0, -1};
+    Chr& c24 = world.add(Chr::Npc, "C24A", {0, 0, 0});
+    c24.frame.forward = {0, 0, -1};
+    entry(1159, "C24_V001", {2, 7, -1, -1}, "C24A");
+    Chr& stone = world.add(Chr::Item, "IT02", {500, 0, 0});
+    const TalkItemHandle handle = talkCharacterHandle(&stone);
+    for (const bool flag5 : {false, true}) {
+        if (flag5) GameFlags::instance().set(5);
+        talk().resetTriggers();
+        talk().loaded = 0;
+        talk().delayCountdown = 0;
+        talk().approachDelay = 20;
+        talk().floorTalkDone = 1;
+        world.items[handle] = {0, talkCode("IS05")};
+        world.hits[&c24] = {{&stone, 0, 1}};
+        ticks(1);
+        EXPECT_EQ(talk().entry, 1159) << flag5;
+        EXPECT_EQ(world.items[handle].stateBits, flag5 ? 0x10000u : 0u) << flag5;
+    }
+}
+
 TEST_F(TalkTriggerTest, RoomsAndPlaces) {
     GameFlags::instance().set(kGateFlag);
     entry(5, "R_ROOM", {3, 3, -1, -1}, "C25B");
@@ -201,6 +224,25 @@ TEST_F(TalkTriggerTest, RoomsAndPlaces) {
     world.rooms[player] = 2;
     ticks(1);
     EXPECT_EQ(talk().entry, 5);
+}
+
+// Room 0 is a room like any other; a position without a floor cell (-2) is
+// neither a room nor a corridor and changes nothing.
+TEST_F(TalkTriggerTest, RoomZeroIsARoomAndNoCellChangesNothing) {
+    GameFlags::instance().set(kGateFlag);
+    entry(5, "R_ROOM", {3, 3, -1, -1}, "C25B");
+    npc->frame.forward = {0, 0, -1};
+    world.roomClasses[0] = 3;
+    talk().roomClass = 12;
+    talk().step = 1;  // keeps the periodic check from clearing the notes
+    world.rooms[player] = -2;
+    ticks(1);
+    EXPECT_EQ(talk().roomClass, 12);
+    EXPECT_FALSE(GameFlags::instance().test(3653));
+    world.rooms[player] = 0;
+    ticks(1);
+    EXPECT_EQ(talk().entry, 5);
+    EXPECT_EQ(talk().triggerKind, 3);
 }
 
 // Each marked place is a circle about a point given from the room's origin
@@ -325,6 +367,14 @@ TEST_F(TalkTriggerTest, HpAndVtThresholds) {
 TEST_F(TalkTriggerTest, DwellingStartsADwellTalk) {
     entry(78, "C03_V001", {8, -1, -1, -1});
     npc->frame.forward = {0, 0, -1};
+    world.stick = 1.0f;
+    for (const float distance : {70.0f, 69.0f}) {
+        talk().dwellCount = 0;
+        player->frame.position = {0, 0, distance};
+        talk().dispatchTriggers();
+        EXPECT_EQ(talk().dwellCount, distance < 70.0f ? 1u : 0u) << distance;
+    }
+    talk().dwellCount = 0;
     player->frame.position = {0, 0, 50};
     world.stick = 1.0f;
     for (int i = 0; i < 60; ++i) EXPECT_FALSE(talk().dispatchTriggers()) << i;
@@ -370,6 +420,50 @@ TEST_F(TalkTriggerTest, PeriodicChecksAndScheduledTalks) {
     EXPECT_EQ(talk().triggerKind, 13);
     EXPECT_EQ(talk().speaker, 0u);
     EXPECT_EQ(talk().tickCount, 2);
+
+    // A scheduled name that no entry has falls back to the periodic search.
+    entry(79, "PERIODIC", {13, -1, -1, -1}, "C25B");
+    talk().end();
+    talk().active = 0;
+    talk().state = TalkManager::Idle;
+    std::strcpy(talk().scheduledName.data(), "NO_SUCH");
+    talk().scheduledCountdown = 1;
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, 79);
+}
+
+TEST_F(TalkTriggerTest, APeriodicTalkWithoutScheduleAndTheEighteenHundredTickTalk) {
+    GameFlags::instance().set(kGateFlag);
+    entry(79, "PERIODIC", {13, -1, -1, -1}, "C25B");
+    npc->frame.forward = {0, 0, -1};
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, 79);
+    EXPECT_EQ(talk().triggerKind, 13);
+
+    // Kind 15 asks on the tick the countdown runs out, and only while no talk is active.
+    entries.rows[79].kind = 0;
+    entry(80, "EVERY1800", {15, -1, 1800, -1}, "C25B");
+    for (const int32_t active : {1, 0}) {
+        talk().active = active;
+        talk().state = TalkManager::Idle;
+        talk().entry = -1;
+        talk().periodicCountdown = 1;
+        EXPECT_EQ(talk().dispatchTriggers(), active == 0) << active;
+        EXPECT_EQ(talk().entry, active == 0 ? 80 : -1) << active;
+        EXPECT_EQ(talk().periodicCountdown, 1800);
+    }
+    // Before the countdown runs out, and with the triggers off (bit 16), nothing asks.
+    for (const uint32_t run : {0u, 0x10000u}) {
+        world.run = run;
+        talk().end();
+        talk().active = 0;
+        talk().state = TalkManager::Idle;
+        talk().entry = -1;
+        talk().periodicCountdown = run == 0 ? 2 : 1;
+        EXPECT_FALSE(talk().dispatchTriggers()) << run;
+        EXPECT_EQ(talk().entry, -1) << run;
+        EXPECT_EQ(talk().periodicCountdown, 1) << run;
+    }
 }
 
 TEST_F(TalkTriggerTest, FloorTalkOnceAndTheNotedItem) {
@@ -410,6 +504,8 @@ TEST_F(TalkTriggerTest, TalkMemoriesFromTheItemRules) {
     talkMarkMemoryB();
     for (uint32_t f : {3645u, 3648u, 3660u, 3664u, 3663u}) EXPECT_TRUE(flags.test(f)) << f;
     EXPECT_FALSE(flags.test(3659));
+    talkMarkMemoryYesNo(true);
+    EXPECT_TRUE(flags.test(3659));
 
     world.storage = 5;
     talk().storageFullNote = 0;
