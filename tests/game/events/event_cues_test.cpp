@@ -5,6 +5,8 @@
 
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
@@ -66,8 +68,9 @@ TEST(EventCues, SpawnCuesPlaceANewCharacterAndTheCueGoesOn) {
 // animation the character cannot play to the fallback slot, when it is filled.
 TEST(EventCues, AnimationSpeedAndThePartAnimationFallback) {
     EventRig rig;
-    play(rig, {cue(33, {kPlayer, 25}), cue(999)});
+    play(rig, {cue(33, {kPlayer, 25}), cue(190, {707}), cue(999)});
     EXPECT_EQ(rig.player->model.anim.baseSpeed, 2.5f);
+    EXPECT_TRUE(GameFlags::instance().test(707));
 
     for (const bool filled : {false, true}) {
         EventRig again;
@@ -82,13 +85,42 @@ TEST(EventCues, AnimationSpeedAndThePartAnimationFallback) {
     }
 }
 
+// Cue 50 sets a mover's frames, velocity (/ 10) and acceleration (/ 1000).
+TEST(EventCues, AMoveCueWithAcceleration) {
+    EventRig rig;
+    play(rig, {cue(50, {kPlayer, 12, 10, 20, -30, 1000, 2000, -3000}), cue(999)});
+    const EventMover* mover = nullptr;
+    for (const EventMover& m : rig.state().movers)
+        if (m.character.get() == rig.player) mover = &m;
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->moveFrames, 12);
+    EXPECT_FLOAT_EQ(mover->velocity.z, -3.0f);
+    EXPECT_FLOAT_EQ(mover->acceleration.x, 1.0f);
+    EXPECT_FLOAT_EQ(mover->acceleration.z, -3.0f);
+}
+
+// Cues 45 and 46 set the projection; a 0 operand takes back the value saved at begin.
+TEST(EventCues, ProjectionCuesAndTheirSavedValues) {
+    EventRig rig;
+    std::vector<std::pair<float, float>> projections;
+    EventBindings& b = eventBindings();
+    b.farPlane = [] { return 900.0f; };
+    b.fieldOfView = [] { return 60.0f; };
+    b.setProjection = [&](float far, float fov) { projections.emplace_back(far, fov); };
+    play(rig, {cue(45, {0}), cue(45, {700}), cue(46, {0}), cue(46, {455}), cue(999)});
+    const std::vector<std::pair<float, float>> expected = {{900, 55}, {700, 55}, {900, 60}, {900, 45.5f}};
+    EXPECT_EQ(projections, expected);
+}
+
 TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {
     EventRig rig;
     testing::internal::CaptureStderr();
-    play(rig, {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(999)});
+    play(rig, {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(27, {0, 1, 40, 300, 400, 60}),
+               cue(999)});
     const std::string log = testing::internal::GetCapturedStderr();
     const TextBox& box = TextBoxes::instance().boxes[2];
     EXPECT_STREQ(box.text.data(), "Who goes there?");
+    EXPECT_STREQ(TextBoxes::instance().boxes[1].text.data(), "Hello.");  // the header's first text
     EXPECT_EQ(box.x, 40.0f);
     EXPECT_EQ(box.colour, 0xBBBBBBu);
     EXPECT_NE(log.find("text box 12"), std::string::npos);
