@@ -159,6 +159,35 @@ TEST_F(TalkTriggerTest, AThrownItemStartsAnItemTalk) {
     EXPECT_EQ(talk().item2, 0u);
 }
 
+// A hit by J030 is a kind-1 hit of type 2; an item given from the item menu to a
+// character is a kind-2 talk about the item it now holds.
+TEST_F(TalkTriggerTest, HitsByJ030AndItemsGivenFromTheItemMenu) {
+    entry(78, "C03_V001", {1, 2, -1, -1});
+    npc->frame.forward = {0, 0, -1};
+    Chr& j030 = world.add(Chr::WorldObject, "J030", {500, 0, 0});
+    world.hits[npc] = {{&j030, 0, 0}};
+    ticks(1);
+    EXPECT_EQ(talk().entry, 78);
+    EXPECT_EQ(talk().triggerKind, 1);
+
+    talk().resetTriggers();
+    talk().loaded = 0;
+    talk().delayCountdown = 0;
+    talk().approachDelay = 20;
+    talk().floorTalkDone = 1;
+    world.hits.clear();
+    entries.rows[78].kind = 0;
+    entry(79, "C03_V002", {2, 8, -1, -1});
+    world.items[0x3001] = {0, talkCode("GN00")};
+    world.held[npc] = 0x3001;
+    world.menuTarget = talkCode("C03A");
+    ticks(1);
+    EXPECT_EQ(talk().entry, 79);
+    EXPECT_EQ(talk().triggerKind, 2);
+    EXPECT_EQ(talk().hookCharacter, talkCode("C03A"));
+    EXPECT_EQ(world.menuTarget, 0xFFFFFFFFu);
+}
+
 // C24A's item talk marks an IS item it was hit with, once flag 5 is set.
 TEST_F(TalkTriggerTest, C24AsItemTalkMarksTheStoneOnceFlag5IsSet) {
     npc->frame.forward = {0, 0, -1};
