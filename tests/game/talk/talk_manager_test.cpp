@@ -467,6 +467,9 @@ TEST_F(TalkFileTest, AnUntalkableGameEndsTheTalkAndAFloorWithoutTalksResetsTheTr
     talk().update();
     EXPECT_EQ(talk().active, 0);
     EXPECT_EQ(talk().scheduledCountdown, -1);
+    talk().delayCountdown = 0;
+    talk().update();
+    EXPECT_EQ(talk().delayCountdown, 15) << "no talk while the game is not talkable: the delay starts again";
 
     world.eventMode = 0;
     world.flags = 0;

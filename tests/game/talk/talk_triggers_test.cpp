@@ -124,6 +124,7 @@ TEST_F(TalkTriggerTest, ACharactersTalkFadesWithDistanceAndEndsOutOfReach) {
 TEST_F(TalkTriggerTest, HitsStartTheHitCharactersTalk) {
     entry(78, "C03_V001", {1, 1, 4, -1});  // type 1 (bit 16 of the hit) with code 4 (damage bits 0 and 1)
     entry(79, "C03_V002", {1, 4, -1, -1});
+    entry(80, "C03_V003", {2, 7, -1, -1});  // any item would do: these hitters are no items
     Chr& enemy = world.add(Chr::Enemy, "E001", {500, 0, 0});
     Chr& zeroed = world.add(Chr::Enemy, "X001", {500, 0, 0});
     npc->frame.forward = {0, 0, -1};
@@ -162,12 +163,13 @@ TEST_F(TalkTriggerTest, AThrownItemStartsAnItemTalk) {
 // A hit by J030 is a kind-1 hit of type 2; an item given from the item menu to a
 // character is a kind-2 talk about the item it now holds.
 TEST_F(TalkTriggerTest, HitsByJ030AndItemsGivenFromTheItemMenu) {
-    entry(78, "C03_V001", {1, 2, -1, -1});
+    entry(78, "C03_V001", {1, 0, -1, -1});  // type 0 only
+    entry(79, "C03_V002", {1, 2, -1, -1});
     npc->frame.forward = {0, 0, -1};
     Chr& j030 = world.add(Chr::WorldObject, "J030", {500, 0, 0});
     world.hits[npc] = {{&j030, 0, 0}};
     ticks(1);
-    EXPECT_EQ(talk().entry, 78);
+    EXPECT_EQ(talk().entry, 79);
     EXPECT_EQ(talk().triggerKind, 1);
 
     talk().resetTriggers();
