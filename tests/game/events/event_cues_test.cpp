@@ -187,6 +187,25 @@ TEST(EventCues, MoversWalkPeopleFlatAndObjectsThroughTheAir) {
     for (const EventMover& m : rig.state().movers) EXPECT_EQ(m.character.id(), 0);  // all free again
 }
 
+// Cues 100, 37 and 101 turn a character about its right, up and forward axis by
+// their degrees for as many frames as they give: here twice 45, a quarter turn.
+TEST(EventCues, TurnCuesTurnAboutEachAxisForTheirFrames) {
+    const auto dot = [](const alchemy::Vec3& a, const alchemy::Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    for (const int32_t op : {100, 37, 101}) {
+        EventRig rig;
+        const OrientFrame start = rig.player->frame;
+        // A still move of five frames keeps the mover busy after the turn.
+        play(rig, {cue(op, {kPlayer, 2, 45}), cue(35, {kPlayer, 5, 0, 0, 0})}, 4);
+        const OrientFrame& now = rig.player->frame;
+        const alchemy::Vec3& kept = op == 100 ? start.right : op == 37 ? start.up : start.forward;
+        const alchemy::Vec3& keptNow = op == 100 ? now.right : op == 37 ? now.up : now.forward;
+        const alchemy::Vec3& turned = op == 101 ? start.up : start.forward;
+        const alchemy::Vec3& turnedNow = op == 101 ? now.up : now.forward;
+        EXPECT_NEAR(dot(keptNow, kept), 1.0f, 1e-4f) << op;
+        EXPECT_NEAR(dot(turnedNow, turned), 0.0f, 1e-4f) << op;
+    }
+}
+
 TEST(EventCues, AHoldWithAMoveCarriesThePinnedPositionVerticallyToo) {
     EventRig rig;
     play(rig, {cue(38, {kPlayer, 5, 40}), cue(35, {kPlayer, 2, 10, 10, 0})}, 1);
