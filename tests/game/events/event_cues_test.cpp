@@ -42,8 +42,12 @@ TEST(EventCues, TheTintCuesKindNamesTheTintMode) {
     // clang-format on
     for (const auto& row : rows) {
         EventRig rig;
-        play(rig, {cue(112, {kPlayer, row.kind, 30, 10, 10, 10, 10, 5, 5, 5, 5}), cue(999)});
+        play(rig, {cue(112, {kPlayer, row.kind, 30, 10, 20, 30, 40, 5, 15, 25, 35}), cue(190, {708}), cue(999)});
         EXPECT_EQ(rig.player->model.tint.mode & 0xFFu, row.mode) << row.kind;
+        // Colours are given in tenths.
+        EXPECT_EQ(rig.player->model.tint.targetColour, (ChrTint::Colour{0.5f, 1.5f, 2.5f, 3.5f})) << row.kind;
+        EXPECT_EQ(rig.player->model.tint.startColour, (ChrTint::Colour{1.0f, 2.0f, 3.0f, 4.0f})) << row.kind;
+        EXPECT_TRUE(GameFlags::instance().test(708)) << "the cue goes on";
     }
 }
 
