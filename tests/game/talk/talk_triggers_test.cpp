@@ -160,6 +160,38 @@ TEST_F(TalkTriggerTest, AThrownItemStartsAnItemTalk) {
     EXPECT_EQ(talk().item2, 0u);
 }
 
+// A hit on the speaker of a running hit or item talk who faces the player (or
+// while nobody does) starts nothing; a running hit talk of C23A..C23D is ended by
+// a new hit on them, and nothing starts.
+TEST_F(TalkTriggerTest, HitsDuringARunningHitTalk) {
+    Chr& c23a = world.add(Chr::Npc, "C23A", {0, 0, 0});
+    Chr& c23c = world.add(Chr::Npc, "C23C", {0, 0, 0});
+    entry(78, "C03_V001", {0, -1, -1, -1});
+    entry(79, "C03_V002", {1, 3, -1, -1});  // a hit talk that would start
+    entry(1100, "C23_V001", {0, -1, -1, -1}, "C23A");
+    entry(1101, "C23_V002", {1, 3, -1, -1}, "C23A");
+    for (Chr* chr : {npc, &c23a, &c23c}) chr->frame.forward = {0, 0, -1};
+    // clang-format off
+    const struct { Chr* hit; const char* speaker; int32_t kind; const char* facing; bool ends; } rows[] = {
+        {npc, "C03A", 2, "C03A", false}, {npc, "C03A", 1, "", false},
+        {&c23a, "C23A", 1, "C23A", true}, {&c23c, "C23C", 1, "C23C", true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        talk().active = 1;
+        talk().state = TalkManager::Talking;
+        talk().entry = 78;
+        talk().speaker = talkCodeOf(row.speaker);
+        talk().facingCharacter = talkCodeOf(row.facing);
+        talk().triggerKind = row.kind;
+        world.hits.clear();
+        world.hits[row.hit] = {{player, 3, 0x10001}};
+        talk().selectNpcTalk();
+        EXPECT_EQ(talk().active, row.ends ? 0 : 1) << row.speaker << " " << row.kind;
+        EXPECT_EQ(talk().entry, row.ends ? -1 : 78) << row.speaker << " " << row.kind;
+    }
+}
+
 // A hit by J030 is a kind-1 hit of type 2; an item given from the item menu to a
 // character is a kind-2 talk about the item it now holds.
 TEST_F(TalkTriggerTest, HitsByJ030AndItemsGivenFromTheItemMenu) {
