@@ -165,16 +165,19 @@ TEST_F(TalkTriggerTest, AThrownItemStartsAnItemTalk) {
 // a new hit on them, and nothing starts.
 TEST_F(TalkTriggerTest, HitsDuringARunningHitTalk) {
     Chr& c23a = world.add(Chr::Npc, "C23A", {0, 0, 0});
+    Chr& c23b = world.add(Chr::Npc, "C23B", {0, 0, 0});
     Chr& c23c = world.add(Chr::Npc, "C23C", {0, 0, 0});
+    Chr& c23d = world.add(Chr::Npc, "C23D", {0, 0, 0});
     entry(78, "C03_V001", {0, -1, -1, -1});
     entry(79, "C03_V002", {1, 3, -1, -1});  // a hit talk that would start
     entry(1100, "C23_V001", {0, -1, -1, -1}, "C23A");
     entry(1101, "C23_V002", {1, 3, -1, -1}, "C23A");
-    for (Chr* chr : {npc, &c23a, &c23c}) chr->frame.forward = {0, 0, -1};
+    for (Chr* chr : {npc, &c23a, &c23b, &c23c, &c23d}) chr->frame.forward = {0, 0, -1};
     // clang-format off
     const struct { Chr* hit; const char* speaker; int32_t kind; const char* facing; bool ends; } rows[] = {
         {npc, "C03A", 2, "C03A", false}, {npc, "C03A", 1, "", false},
-        {&c23a, "C23A", 1, "C23A", true}, {&c23c, "C23C", 1, "C23C", true},
+        {&c23a, "C23A", 1, "C23A", true}, {&c23b, "C23B", 1, "C23B", true},
+        {&c23c, "C23C", 1, "C23C", true}, {&c23d, "C23D", 1, "C23D", true},
     };
     // clang-format on
     for (const auto& row : rows) {
