@@ -15,6 +15,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
 #include "talk_test_support.h"
 
 namespace zimbrel::game {
@@ -84,6 +85,17 @@ TEST_F(TalkFileTest, StartByNameReadsTheHeaderAndOpensTheWindow) {
     EXPECT_FLOAT_EQ(box3().scale, 1.16f);
     EXPECT_FLOAT_EQ(box3().sizeY, 1.22f);
     EXPECT_EQ(box3().colour, 0xCCCCCCu);
+
+    // The speaker's name label: 27 above layout 0's window, depth 3.5, alpha by the voice volume.
+    talk().voiceVolume = 0.5f;
+    talk().updateWindow();
+    const TextPrinter& printer = TextPrinter::instance();
+    EXPECT_EQ(printer.penY, 351.0f - 27.0f);
+    EXPECT_EQ(printer.depth, 3.5f);
+    EXPECT_EQ(printer.layer, 1);
+    EXPECT_EQ(printer.scaleX, 9.28f);
+    EXPECT_EQ(printer.scaleY, 10.98f);
+    EXPECT_EQ(printer.colour, (32u << 24) + 0xCCCCCCu);
 
     // The same talk by its number; paused, the voice is held.
     world.paused = true;
