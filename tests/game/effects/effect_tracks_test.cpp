@@ -29,6 +29,10 @@ TEST_F(EffectTracks, StepLinearAndConstantReadTheirKeys) {
         float t, expected;
     } linearCases[] = {{5, 0.5f}, {20, 1.0f}, {-3, 0.0f}, {10, 1.0f}, {2.5f, 0.25f}};
     for (const Case& c : linearCases) EXPECT_FLOAT_EQ(world().evalTrack(c.t, linear), c.expected) << c.t;
+    // Three keys: each span runs from its own first key.
+    const data::ExiTrack rising = track(2, {{2.0f, 0}, {4.0f, 10}, {10.0f, 20}});
+    const Case risingCases[] = {{5, 3.0f}, {10, 4.0f}, {15, 7.0f}, {25, 10.0f}};
+    for (const Case& c : risingCases) EXPECT_FLOAT_EQ(world().evalTrack(c.t, rising), c.expected) << c.t;
 
     const data::ExiTrack step = track(0, {{3.0f, 0}, {7.0f, 10}});
     EXPECT_EQ(world().evalTrack(-1.0f, step), 3.0f);  // before the first key: the first

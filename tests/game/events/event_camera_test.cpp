@@ -114,6 +114,47 @@ TEST_F(EventCamera, AnglesTurnUpThroughZeroOrDownWithTheWrapFlag) {
     EXPECT_NEAR(s.cameraAngles[1], 316.0f, 1e-3f);  // 340 degrees down over 10 frames
     run(9);
     EXPECT_NEAR(s.cameraAngles[1], 10.0f, 1e-2f);
+
+    // Upward from 10 to 350: straight up, or with the wrap flag down through 0.
+    a.angles = {0, 10, 0};
+    b.angles = {0, 350, 0};
+    for (const int32_t wrap : {0, 1}) {
+        a.wrapFlags = {0, wrap, 0};
+        keys(a, b);
+        run(1);
+        EXPECT_NEAR(s.cameraAngles[1], wrap ? 8.0f : 44.0f, 1e-3f) << wrap;
+    }
+    // 360 itself is kept; only above it the angle comes round.
+    a.angles = {0, 350, 0};
+    b.angles = {0, 10, 0};
+    a.wrapFlags = {};
+    keys(a, b);
+    run(5);
+    EXPECT_NEAR(s.cameraAngles[1], 360.0f, 1e-3f);
+    run(1);
+    EXPECT_NEAR(s.cameraAngles[1], 2.0f, 1e-3f);
+}
+
+// The angles follow the key's mode: linear, eased both ways, accelerating, decelerating.
+TEST_F(EventCamera, AnglesFollowTheKeysMode) {
+    // clang-format off
+    const struct { int32_t mode; float afterTwo; } rows[] = {{0, 20.0f}, {1, 4.0f}, {2, 2.0f}, {3, 38.0f}};
+    // clang-format on
+    for (const auto& row : rows) {
+        EventCameraKey a = key(0, {}, row.mode);
+        EventCameraKey b = key(10, {});
+        b.angles = {0, 100, 0};
+        keys(a, b);
+        run(2);
+        EXPECT_NEAR(s.cameraAngles[1], row.afterTwo, 1e-3f) << row.mode;
+        if (row.mode != 1) continue;
+        run(8);  // eased both ways, the turn ends on the next key's angle
+        EXPECT_NEAR(s.cameraAngles[1], 100.0f, 1e-3f);
+    }
+    // A roll turns the up axis about the view.
+    s.basisFromAngles(0.0f, 0.0f, 90.0f);
+    EXPECT_NEAR(s.cameraUp.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(s.cameraUp.x), 1.0f, 1e-5f);
 }
 
 TEST_F(EventCamera, ArcModesCircleTheMidpointInOppositeDirections) {
@@ -128,6 +169,26 @@ TEST_F(EventCamera, ArcModesCircleTheMidpointInOppositeDirections) {
     }
     EXPECT_NEAR(z[0], 100.0f, 1e-3f);
     EXPECT_NEAR(z[1], -100.0f, 1e-3f);
+
+    for (int32_t mode : {1, 2}) {
+        const float turn = mode == 1 ? -1.0f : 1.0f;
+        // Along z, at d = 2 (36 degrees): the eye leaves the line sideways.
+        EventCameraKey a = key(0, {0, 0, 100});
+        a.arcMode = mode;
+        keys(a, key(10, {0, 0, -100}));
+        run(3);
+        EXPECT_NEAR(s.cameraEye.x, turn * 100.0f * std::sin(0.62831853f), 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.z, 100.0f * std::cos(0.62831853f), 1e-3f) << mode;
+        // The vertical arc: x moves on the straight line, y circles.
+        EventCameraKey v = key(0, {100, 0, 0});
+        v.arcMode = mode;
+        v.arcFlag = 1;
+        keys(v, key(10, {-100, 0, 0}));
+        run(6);
+        EXPECT_NEAR(s.cameraEye.x, -20.0f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.y, turn * 100.0f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.z, 0.0f, 1e-3f) << mode;
+    }
 }
 
 TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
@@ -140,6 +201,26 @@ TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
     EXPECT_GT(eyes[2].z, eyes[1].z);  // pushed out in the first half
     EXPECT_LT(eyes[9].z, eyes[5].z);  // and back in the second
     EXPECT_NEAR(eyes[9].z, 0.0f, 1e-3f);
+}
+
+// A key with a target hands it over one frame before its own frame when the key
+// before it has none; the next key's span starts on its frame.
+TEST_F(EventCamera, TheStepTakesTheNextKeysTargetOneFrameEarlyAndItsSpanOnItsFrame) {
+    EventCameraKey a = key(0, {0, 0, 0});
+    a.target = {0, 0, 10};
+    EventCameraKey b = key(3, {0, 0, 0});
+    b.targetFlag = 1;
+    b.target = {0, 0, 50};
+    keys(a, b);
+    s.keys[2] = key(6, {0, 0, 0});
+    s.entryLimit = 400;
+    s.step();
+    s.step();
+    EXPECT_EQ(s.cameraTarget.z, 10.0f);
+    EXPECT_EQ(s.keyIndex, 0);
+    s.step();
+    EXPECT_EQ(s.cameraTarget.z, 50.0f);
+    EXPECT_EQ(s.keyIndex, 1);
 }
 
 TEST_F(EventCamera, ALookAtTargetBuildsTheBasisAndTheMatrixBlendsBetweenTicks) {

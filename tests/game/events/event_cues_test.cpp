@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
@@ -30,13 +33,98 @@ void play(EventRig& rig, std::vector<test::EvtCueDesc> cues, int ticks = 1) {
     rig.ticks(ticks);
 }
 
+// Cue 112 tints a character's model with the mode its kind names.
+TEST(EventCues, TheTintCuesKindNamesTheTintMode) {
+    // clang-format off
+    const struct { int32_t kind; uint32_t mode; } rows[] = {
+        {1, 17}, {2, 1}, {3, 16}, {4, 2}, {5, 3}, {6, 19}, {7, 2}, {8, 0}, {9, 16}, {10, 0},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        EventRig rig;
+        play(rig, {cue(112, {kPlayer, row.kind, 30, 10, 20, 30, 40, 5, 15, 25, 35}), cue(190, {708}), cue(999)});
+        EXPECT_EQ(rig.player->model.tint.mode & 0xFFu, row.mode) << row.kind;
+        // Colours are given in tenths.
+        EXPECT_EQ(rig.player->model.tint.targetColour, (ChrTint::Colour{0.5f, 1.5f, 2.5f, 3.5f})) << row.kind;
+        EXPECT_EQ(rig.player->model.tint.startColour, (ChrTint::Colour{1.0f, 2.0f, 3.0f, 4.0f})) << row.kind;
+        EXPECT_TRUE(GameFlags::instance().test(708)) << "the cue goes on";
+    }
+}
+
+// Cues 30 and 48 spawn a character at the script position; the cue goes on after them.
+TEST(EventCues, SpawnCuesPlaceANewCharacterAndTheCueGoesOn) {
+    for (const int32_t op : {30, 48}) {
+        EventRig rig;
+        play(rig, {cue(op, {kOther, 10, -20, 30}), cue(190, {705}), cue(999)});
+        Chr* spawned = nullptr;
+        for (Chr* chr : characterList().live)
+            if (chr->tag == static_cast<uint32_t>(kOther)) spawned = chr;
+        ASSERT_NE(spawned, nullptr) << op;
+        EXPECT_EQ(spawned->frame.position.x, rig.state().roomOrigin.x + 10.0f) << op;
+        EXPECT_EQ(spawned->frame.position.y, -20.0f) << op;
+        EXPECT_EQ(spawned->frame.position.z, rig.state().roomOrigin.z + 30.0f) << op;
+        EXPECT_EQ(spawned->previousPosition.z, spawned->frame.position.z) << op;
+        EXPECT_TRUE(GameFlags::instance().test(705)) << op;
+    }
+}
+
+// Cue 33 sets a character's animation speed (operand / 10); cue 105 hands a part
+// animation the character cannot play to the fallback slot, when it is filled.
+TEST(EventCues, AnimationSpeedAndThePartAnimationFallback) {
+    EventRig rig;
+    play(rig, {cue(33, {kPlayer, 25}), cue(190, {707}), cue(999)});
+    EXPECT_EQ(rig.player->model.anim.baseSpeed, 2.5f);
+    EXPECT_TRUE(GameFlags::instance().test(707));
+
+    for (const bool filled : {false, true}) {
+        EventRig again;
+        std::string called;
+        if (filled)
+            eventBindings().partAnimFallback = [&](Chr&, const char* name, float start, float speed) {
+                called = std::string(name) + " " + std::to_string(start) + " " + std::to_string(speed);
+            };
+        play(again, {cue(105, {kPlayer, tagOf("WAVE"), tagOf("_ARM"), 25, 5}), cue(190, {706}), cue(999)});
+        EXPECT_EQ(called, filled ? "WAVE_ARM 0.500000 2.500000" : "") << filled;
+        EXPECT_TRUE(GameFlags::instance().test(706)) << filled;
+    }
+}
+
+// Cue 50 sets a mover's frames, velocity (/ 10) and acceleration (/ 1000).
+TEST(EventCues, AMoveCueWithAcceleration) {
+    EventRig rig;
+    play(rig, {cue(50, {kPlayer, 12, 10, 20, -30, 1000, 2000, -3000}), cue(999)});
+    const EventMover* mover = nullptr;
+    for (const EventMover& m : rig.state().movers)
+        if (m.character.get() == rig.player) mover = &m;
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->moveFrames, 12);
+    EXPECT_FLOAT_EQ(mover->velocity.z, -3.0f);
+    EXPECT_FLOAT_EQ(mover->acceleration.x, 1.0f);
+    EXPECT_FLOAT_EQ(mover->acceleration.z, -3.0f);
+}
+
+// Cues 45 and 46 set the projection; a 0 operand takes back the value saved at begin.
+TEST(EventCues, ProjectionCuesAndTheirSavedValues) {
+    EventRig rig;
+    std::vector<std::pair<float, float>> projections;
+    EventBindings& b = eventBindings();
+    b.farPlane = [] { return 900.0f; };
+    b.fieldOfView = [] { return 60.0f; };
+    b.setProjection = [&](float far, float fov) { projections.emplace_back(far, fov); };
+    play(rig, {cue(45, {0}), cue(45, {700}), cue(46, {0}), cue(46, {455}), cue(999)});
+    const std::vector<std::pair<float, float>> expected = {{900, 55}, {700, 55}, {900, 60}, {900, 45.5f}};
+    EXPECT_EQ(projections, expected);
+}
+
 TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {
     EventRig rig;
     testing::internal::CaptureStderr();
-    play(rig, {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(999)});
+    play(rig, {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(27, {0, 1, 40, 300, 400, 60}),
+               cue(999)});
     const std::string log = testing::internal::GetCapturedStderr();
     const TextBox& box = TextBoxes::instance().boxes[2];
     EXPECT_STREQ(box.text.data(), "Who goes there?");
+    EXPECT_STREQ(TextBoxes::instance().boxes[1].text.data(), "Hello.");  // the header's first text
     EXPECT_EQ(box.x, 40.0f);
     EXPECT_EQ(box.colour, 0xBBBBBBu);
     EXPECT_NE(log.find("text box 12"), std::string::npos);
@@ -101,6 +189,25 @@ TEST(EventCues, MoversWalkPeopleFlatAndObjectsThroughTheAir) {
     EXPECT_EQ(rig.player->frame.position.y, 0.0f);
     EXPECT_EQ(object->frame.position.y, 10.0f);
     for (const EventMover& m : rig.state().movers) EXPECT_EQ(m.character.id(), 0);  // all free again
+}
+
+// Cues 100, 37 and 101 turn a character about its right, up and forward axis by
+// their degrees for as many frames as they give: here twice 45, a quarter turn.
+TEST(EventCues, TurnCuesTurnAboutEachAxisForTheirFrames) {
+    const auto dot = [](const alchemy::Vec3& a, const alchemy::Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    for (const int32_t op : {100, 37, 101}) {
+        EventRig rig;
+        const OrientFrame start = rig.player->frame;
+        // A still move of five frames keeps the mover busy after the turn.
+        play(rig, {cue(op, {kPlayer, 2, 45}), cue(35, {kPlayer, 5, 0, 0, 0})}, 4);
+        const OrientFrame& now = rig.player->frame;
+        const alchemy::Vec3& kept = op == 100 ? start.right : op == 37 ? start.up : start.forward;
+        const alchemy::Vec3& keptNow = op == 100 ? now.right : op == 37 ? now.up : now.forward;
+        const alchemy::Vec3& turned = op == 101 ? start.up : start.forward;
+        const alchemy::Vec3& turnedNow = op == 101 ? now.up : now.forward;
+        EXPECT_NEAR(dot(keptNow, kept), 1.0f, 1e-4f) << op;
+        EXPECT_NEAR(dot(turnedNow, turned), 0.0f, 1e-4f) << op;
+    }
 }
 
 TEST(EventCues, AHoldWithAMoveCarriesThePinnedPositionVerticallyToo) {

@@ -4,16 +4,24 @@
 // and what begin saves and end puts back.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "audio/sound_manager.h"
 #include "event_rig.h"
+#include "fixtures/item_tables.h"
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
+#include "game/items/inventory.h"
+#include "game/items/item_codes.h"
+#include "game/items/items.h"
+#include "game/objects/game_adapter.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {
 namespace {
@@ -53,13 +61,19 @@ TEST(EventPlayer, StartsByNumberPlaysItsCuesAndEndsAtTheEndCue) {
     EXPECT_TRUE(eventIsRunning());
     EXPECT_TRUE(eventCameraActive());
     EXPECT_EQ(rig.state().lastStarted, 7);
+    // The view crossfades in over five frames.
+    EXPECT_TRUE(eventCrossfadePending());
+    EXPECT_EQ(rig.state().crossfadeRequestFrames, 5);
+    EXPECT_EQ(rig.state().crossfadeValue, 0.0f);
     rig.ticks(1);
     EXPECT_TRUE(GameFlags::instance().test(700));
     rig.ticks(9);
     EXPECT_TRUE(eventIsRunning());
+    TextBoxes::instance().boxes[4].text[0] = 'A';  // the end clears every text box
     rig.ticks(1);
     EXPECT_FALSE(eventIsRunning());
     EXPECT_FALSE(eventCameraActive());
+    EXPECT_FALSE(TextBoxes::instance().isActive(4));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("event: start E07.EVT"), std::string::npos);
     EXPECT_NE(log.find("event: end"), std::string::npos);
@@ -137,6 +151,30 @@ TEST(EventPlayer, SkipRulesFollowFramesForceAndTheSeenFlag) {
     }
 }
 
+// Each lock row's own seen flag unlocks its event; events without a row are never locked.
+TEST(EventPlayer, EachSkipLockRowIsUnlockedByItsOwnFlag) {
+    // clang-format off
+    const struct { int32_t event; uint32_t flag; } rows[] = {
+        {1, 656},  {51, 658}, {52, 659}, {53, 674}, {91, 3829}, {92, 3830}, {3, 657},  {4, 661},
+        {5, 660},  {6, 662},  {62, 676}, {71, 663}, {72, 664},  {8, 665},   {82, 677}, {9, 666},
+        {10, 668}, {83, 675}, {11, 667}, {12, 669}, {13, 670},  {14, 671},  {15, 672}, {21, 3800},
+        {22, 3801}, {49, 3828}, {20, 0}, {50, 0},  {16, 0},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        for (const bool seen : {false, true}) {
+            EventRig rig;
+            rig.write(row.event, cueScript({{0, {cue(999)}}, {500, {cue(200)}}}));
+            // Every other row's flag is set, so only the event's own flag can unlock it.
+            for (const auto& other : rows)
+                if (other.flag != 0 && other.flag != row.flag) GameFlags::instance().set(other.flag);
+            if (seen && row.flag != 0) GameFlags::instance().set(row.flag);
+            eventStart(row.event);
+            EXPECT_EQ(rig.state().skipLocked, row.flag != 0 && !seen ? 1 : 0) << row.event << " seen " << seen;
+        }
+    }
+}
+
 TEST(EventPlayer, ASkipEndsThirtyUpdatesLaterAfterTheLastCueRanInSkipMode) {
     EventRig rig;
     rig.write(2, cueScript({{0, {cue(999)}}, {400, {cue(190, {701}), cue(200)}}}));
@@ -144,6 +182,8 @@ TEST(EventPlayer, ASkipEndsThirtyUpdatesLaterAfterTheLastCueRanInSkipMode) {
     rig.ticks(60);
     rig.state().requestSkip(false);
     EXPECT_EQ(ScreenFade::instance().target[3], 128.0f);
+    EXPECT_EQ(ScreenFade::instance().current[3], 128.0f);  // black at once
+    EXPECT_EQ(ScreenFade::instance().framesLeft, 35);
     const int32_t frame = rig.state().frame;
     rig.ticks(29);
     EXPECT_TRUE(eventIsRunning());
@@ -151,6 +191,82 @@ TEST(EventPlayer, ASkipEndsThirtyUpdatesLaterAfterTheLastCueRanInSkipMode) {
     rig.ticks(1);
     EXPECT_FALSE(eventIsRunning());
     EXPECT_TRUE(GameFlags::instance().test(701));  // the last cue ran once, in skip mode
+}
+
+// Cue 42 dresses the player for the scene (type 2: coat CT16, wing WG04, the
+// other slots empty) once per event, cue 43 and the event's end put back what he wore.
+TEST(EventPlayer, AScriptDressesThePlayerAndTheEndPutsHisEquipmentBack) {
+    EventRig rig;
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 20);
+    std::array<ItemInstance*, Inventory::kEquipSlots>& slots = itemsInventory().equipment;
+    const std::array<ItemInstance*, Inventory::kEquipSlots> worn = {
+        itemsGame().createItem(itemCode("SD01"), false), nullptr, itemsGame().createItem(itemCode("CT01"), false),
+        itemsGame().createItem(itemCode("WG01"), false)};
+    slots = worn;
+    const auto codes = [&] {
+        std::array<uint32_t, Inventory::kEquipSlots> out{};
+        for (size_t i = 0; i < slots.size(); ++i) out[i] = slots[i] ? slots[i]->code : 0;
+        return out;
+    };
+    const std::array<uint32_t, Inventory::kEquipSlots> dressed = {0, 0, itemCode("CT16"), itemCode("WG04")};
+
+    rig.write(2, cueScript({{0, {cue(42, {2}), cue(42, {3}), cue(999)}}, {10, {cue(43)}}, {20, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(1);
+    EXPECT_EQ(codes(), dressed) << "the second cue 42 of the event changes nothing";
+    rig.ticks(10);
+    EXPECT_EQ(slots, worn) << "cue 43";
+    rig.ticks(10);
+    EXPECT_FALSE(eventIsRunning());
+
+    rig.write(3, cueScript({{0, {cue(42, {2}), cue(999)}}, {10, {cue(200)}}}));
+    eventStart(3);
+    rig.ticks(1);
+    EXPECT_EQ(codes(), dressed);
+    rig.ticks(10);
+    EXPECT_FALSE(eventIsRunning());
+    EXPECT_EQ(slots, worn) << "the end";
+}
+
+TEST(EventPlayer, ASecondStartWhileAnEventRunsIsIgnored) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
+    rig.write(3, cueScript({{0, {cue(190, {703}), cue(999)}}, {5, {cue(200)}}}));
+    eventStart(2);
+    eventStart(3);
+    rig.ticks(10);
+    EXPECT_FALSE(GameFlags::instance().test(703));
+    EXPECT_TRUE(eventIsRunning());
+}
+
+// While an event runs the light falls along the camera's view, unless the
+// script fixed a direction of its own.
+TEST(EventPlayer, TheLightFollowsTheCameraUnlessTheScriptFixesIt) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
+    eventStart(2);
+    SceneLights& lights = sceneLights();
+    const auto direction = [&] { return lights.sets[static_cast<size_t>(lights.current)].direction; };
+    rig.ticks(1);
+    rig.state().cameraForward = {0.6f, 0.0f, 0.8f};
+    rig.ticks(1);
+    EXPECT_EQ(direction()[0], -0.6f);
+    EXPECT_EQ(direction()[2], -0.8f);
+    rig.state().lightDirection = {0.0f, 0.0f, 0.5f};
+    rig.ticks(1);
+    EXPECT_EQ(direction()[0], 0.0f);
+    EXPECT_EQ(direction()[2], 0.5f);
+}
+
+// A cue's words after its first 999 run only when a skip runs the cue again.
+TEST(EventPlayer, WordsAfterACuesFirst999WaitForASkip) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(999), cue(190, {704})}}, {20, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(21);
+    EXPECT_FALSE(eventIsRunning());
+    EXPECT_FALSE(GameFlags::instance().test(704));
 }
 
 TEST(EventPlayer, AChainedEventBeginsInTheSameUpdateFromBlack) {
@@ -168,6 +284,17 @@ TEST(EventPlayer, AChainedEventBeginsInTheSameUpdateFromBlack) {
 }
 
 TEST(EventPlayer, TheFrameWaitsForModelsButAFailedModelCountsAsLoaded) {
+    // The event waits for the models of characters of kinds 0 to 2 only; a
+    // character of kind 2 whose tag does not begin with E is not hidden.
+    for (const auto& [kind, tag, waits] :
+         {std::tuple{Chr::Enemy, "C02A", true}, std::tuple{Chr::Item, "C03A", false}}) {
+        EventRig rig;
+        rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
+        rig.spawn(tag, kind)->model.flags &= ~ChrModel::kFlagAnimated;
+        eventStart(2);
+        rig.ticks(5);
+        EXPECT_EQ(rig.state().frame, waits ? 0 : 5) << kind;
+    }
     EventRig rig;
     rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
     Chr* npc = rig.spawn("C01A", Chr::Npc);
@@ -224,9 +351,15 @@ TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
     soundSetManager(&music);
     bool effectsPaused = false;
     eventBindings().effectsPaused = [&](bool on) { effectsPaused = on; };
+    bool voiceHeld = false;
+    int seStops = 0;
+    eventBindings().voiceHold = [&](bool on) { voiceHeld = on; };
+    eventBindings().stopSe = [&](uint32_t handle, int fade) { seStops += handle == 0xFFFE && fade == 2 ? 1 : 100; };
     eventSetMode(1);
     EXPECT_TRUE(FrameState::instance().isPaused());
     EXPECT_TRUE(effectsPaused);
+    EXPECT_TRUE(voiceHeld);
+    EXPECT_EQ(seStops, 1);
     EXPECT_TRUE(eventModeActive());
     EXPECT_EQ(music.target, 0.7f);
     EXPECT_EQ(music.frames, 4);
@@ -235,6 +368,8 @@ TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
     soundSetManager(nullptr);
     EXPECT_FALSE(FrameState::instance().isPaused());
     EXPECT_FALSE(effectsPaused);
+    EXPECT_FALSE(voiceHeld);
+    EXPECT_EQ(seStops, 1);  // switching off stops no sound
     eventFrame(false);
     EXPECT_EQ(floorInfo().stateBytes[3], 0);
 }

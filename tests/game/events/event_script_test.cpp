@@ -2,6 +2,8 @@
 // limit, operands past the end of the file and unknown stream codes.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
 
@@ -50,6 +52,41 @@ TEST(EventScript, AFirstKeyAtFrameZeroReplacesTheStartView) {
     EXPECT_EQ(rig.state().cameraEye.x, 100.0f);
     EXPECT_EQ(rig.state().cameraAngles[1], 90.0f);
     EXPECT_EQ(rig.state().keys[1].frame, 20);
+}
+
+// Each key operation fills its field of the key most recently started; before
+// the first key they are read and ignored, and a curve of 0 percent is none.
+TEST(EventScript, EachKeyOperationFillsItsFieldOfTheLatestKey) {
+    EventRig rig;
+    EvtDesc desc;
+    desc.entryWord = 10;
+    // clang-format off
+    desc.ops = {op(6, {3}),      op(1, {30}),  op(5),        op(6, {2}),      op(7, {100, 200, 300}),
+                op(8, {4, 5, 6}), op(9, {10}), op(10, {20}), op(11, {-1}),    op(12, {1}),
+                op(13, {2}),     op(14, {3}),  op(15, {1, 4}), op(16, {7, 8, 9, 50}),
+                op(1, {60}),     op(5),        op(16, {7, 8, 9, 0}), op(201)};
+    // clang-format on
+    rig.write(2, desc);
+    eventStart(2);
+    const EventState& s = rig.state();
+    EXPECT_EQ(s.keys[0].mode, 0);
+    const EventCameraKey& k = s.keys[1];
+    EXPECT_EQ(k.frame, 30);
+    EXPECT_EQ(k.mode, 2);
+    EXPECT_EQ(k.position.z, 300.0f);
+    EXPECT_EQ(k.targetFlag, 1);
+    EXPECT_EQ(k.target.y, 5.0f);
+    EXPECT_EQ(k.angles[0], 10.0f);
+    EXPECT_EQ(k.angles[1], 20.0f);
+    EXPECT_EQ(k.angles[2], 4294967295.0f);  // read as unsigned
+    EXPECT_EQ(k.wrapFlags, (std::array<int32_t, 3>{1, 2, 3}));
+    EXPECT_EQ(k.arcMode, 1);
+    EXPECT_EQ(k.arcFlag, 4);
+    EXPECT_EQ(k.curvePoint.z, 9.0f);
+    EXPECT_EQ(k.curvePercent, 50.0f);
+    EXPECT_EQ(s.keys[2].frame, 60);
+    EXPECT_EQ(s.keys[2].curvePercent, 0.0f);
+    EXPECT_EQ(s.keys[2].curvePoint.x, 0.0f);
 }
 
 TEST(EventScript, TheRoomCodeFindsItsRoomOrigin) {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "event_rig.h"
+#include "game/events/event_skip.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
+#include "game/ui2d/sprite_list.h"
 
 namespace zimbrel::game {
 namespace {
@@ -108,6 +110,16 @@ TEST_F(EventSkip, LettingGoDrainsThreeTimesFasterThenTheLingerEndsAndItFades) {
     EXPECT_EQ(prompt().opacity, 1.0f);
     hold(rig, false, 1);
     EXPECT_NEAR(prompt().opacity, 0.9f, 1e-5f);
+
+    // Without the linger (the event turned unskippable) the prompt stays lit while the fill is above 0.
+    hold(rig, true, 4);
+    ASSERT_EQ(prompt().fill, 4);
+    rig.state().skippable = 0;
+    hold(rig, false, 1);
+    EXPECT_EQ(prompt().fill, 1);
+    EXPECT_EQ(prompt().opacity, 1.0f);
+    hold(rig, false, 1);
+    EXPECT_NEAR(prompt().opacity, 0.9f, 1e-5f);
 }
 
 TEST_F(EventSkip, ANonSkippableEventLightsNothingAndPausedTicksChangeNothing) {
@@ -140,6 +152,35 @@ TEST_F(EventSkip, ALockedUnseenEventIsSkippedByHoldingButNotByATap) {
         hold(local, true, 30);
         EXPECT_EQ(local.state().skipCountdown, 30);
     }
+}
+
+// The prompt's two bars under the text, whose right end is at x 496: the back
+// bar the text's width, the fill bar the filled part from the same left end,
+// 2 units high at y 429 + 2 x 5.625 + 1.5; their alpha follows the opacity.
+TEST_F(EventSkip, ThePromptsBarsFollowTheOpacityAndTheFill) {
+    start(2);
+    eventSkipDrawPrompt(1.0f, 0.5f);
+    const SpriteNode* back = prompt().backBar;
+    const SpriteNode* fill = prompt().fillBar;
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_FLOAT_EQ(back->cx + back->hw, 496.0f);
+    EXPECT_FLOAT_EQ(fill->cx - fill->hw, back->cx - back->hw);
+    EXPECT_FLOAT_EQ(fill->hw, back->hw * 0.5f);
+    EXPECT_FLOAT_EQ(back->cy, 442.75f);
+    EXPECT_FLOAT_EQ(fill->cy, 442.75f);
+    EXPECT_EQ(back->hh, 1.0f);
+    EXPECT_EQ(back->colour, 0x60202020u);  // 0.75 x 128
+    EXPECT_EQ(fill->colour, 0x80585858u);
+    eventSkipDrawPrompt(1.0f, 0.001f);
+    EXPECT_EQ(fill->colour, 0x80585858u) << "a sliver of fill is lit";
+    eventSkipDrawPrompt(0.5f, 0.0f);
+    EXPECT_EQ(back->colour, 0x30202020u);
+    EXPECT_EQ(fill->colour, 0x00585858u) << "no fill: no fill bar";
+    EXPECT_EQ(fill->hw, 0.0f);
+    eventSkipDrawPrompt(0.0f, 0.5f);
+    EXPECT_EQ(prompt().backBar, nullptr);
+    EXPECT_EQ(prompt().fillBar, nullptr);
 }
 
 }  // namespace

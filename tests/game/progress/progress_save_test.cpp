@@ -44,6 +44,26 @@ TEST_F(ProgressSaveTest, RankingWithABadRowIsDroppedWhole) {
     EXPECT_EQ(packed, block);
 }
 
+// The bounds of a loaded row: rank at most 50, area kind at most 10, not-by-death 0 or 1.
+TEST_F(ProgressSaveTest, RankingRowBoundsOnBothSides) {
+    // clang-format off
+    const struct { int32_t rank, areaKind, notByDeath; bool kept; } rows[] = {
+        {50, 10, 1, true}, {51, 0, 1, false}, {1, 11, 1, false}, {1, 0, 0, true}, {1, 0, 2, false},
+        {-1, 0, 1, false}, {1, -1, 1, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        gameSessionReset();
+        Bytes block(2600, 0);
+        test::putU32(block, 0, static_cast<uint32_t>(row.rank));
+        test::putU32(block, 32, static_cast<uint32_t>(row.areaKind));
+        test::putU32(block, 40, static_cast<uint32_t>(row.notByDeath));
+        SaveHooks::instance().unpackRanking(block.data());
+        EXPECT_EQ(rankingTable()[0].rank, row.kept ? row.rank : 0)
+            << row.rank << " " << row.areaKind << " " << row.notByDeath;
+    }
+}
+
 TEST_F(ProgressSaveTest, RankingFloorsAreBoundWhenRead) {
     test::RankingRowDesc deep;
     deep.rank = 1;

@@ -66,6 +66,8 @@ const std::vector<PositionCase> kPositionCases = {
     {"shorter time among equals",              entry(100, 5, 1, 3661), entry(100, 5, 1, 3660), 0},
     {"equal in every key goes below",          entry(100, 5, 1, 60),  entry(100, 5, 1, 60),   1},
     {"longer time goes below",                 entry(100, 5, 0, 60),  entry(100, 5, 0, 61),   1},
+    {"an hour outweighs the minutes",          entry(100, 5, 1, 3600), entry(100, 5, 1, 3599), 0},
+    {"a minute outweighs the seconds",         entry(100, 5, 1, 60),  entry(100, 5, 1, 59),   0},
 };
 // clang-format on
 

@@ -179,8 +179,8 @@ TEST_P(SaveResumeNewRun, ASaveLeadingBackToTheHubOrWithoutHpStartsANewRunThere) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveResumeNewRun,
-                         testing::Values(NewRunCase{99, 91, 50}, NewRunCase{96, 91, 50}, NewRunCase{150, 151, 0},
-                                         NewRunCase{91, 91, 0}),
+                         testing::Values(NewRunCase{99, 91, 50}, NewRunCase{96, 91, 50}, NewRunCase{95, 91, 50},
+                                         NewRunCase{150, 151, 0}, NewRunCase{91, 91, 0}),
                          [](const testing::TestParamInfo<NewRunCase>& info) {
                              return "floor" + std::to_string(info.param.floor) + "_hp" + std::to_string(info.param.hp);
                          });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,13 +146,21 @@ TEST_F(RunProgressTest, NewGameStartsFromTheDefaultsAndKeepsTheDifficulty) {
     GameCounters::instance().words[18] = 4;
     runtime.nextFloor = 91;
     runtime.runFlags = RunState::kRevivePending;
-    progressEnterFloor(runtime, false, false, 1, -1, {});
+    EXPECT_EQ(logged([&] { progressEnterFloor(runtime, false, false, 1, -1, {}); }), "");
     for (uint32_t id : {926u, 88u, 3083u, 1267u}) EXPECT_TRUE(flag(id)) << id;
     for (uint32_t id : {5u, 30u, 1155u, 1268u}) EXPECT_FALSE(flag(id)) << id;
     EXPECT_EQ(GameCounters::instance().words[18], 0u);
     EXPECT_EQ(actions(), (Calls{"resetPlayerStatus", "applyRunBonuses", "onGameEntered"}));
     EXPECT_EQ(runtime.currentFloor, 91);
     EXPECT_EQ(runtime.runFlags, 0u);
+
+    // Each of the four difficulty flags is kept.
+    for (uint32_t difficulty = 1265; difficulty <= 1268; ++difficulty) {
+        SetUp();
+        setProgressFlag(difficulty);
+        progressEnterFloor(runtime, false, false, 1, -1, {});
+        for (uint32_t id = 1265; id <= 1268; ++id) EXPECT_EQ(flag(id), id == difficulty) << difficulty << ": " << id;
+    }
 }
 
 TEST_F(RunProgressTest, NewGameFromAClearedSaveTakesWhatItCarriesOver) {
@@ -256,6 +265,7 @@ struct TriggerCase {
 const std::vector<TriggerCase> kTriggerCases = {
     {"exit, flag 28",          false, {28, 22, 5},  {"triggerEvent 10"},       {},                       -1},
     {"exit, flag 22",          false, {22, 5},      {"triggerEvent 10"},       {26, 94},                 -1},
+    {"exit, flag 28 alone",    false, {28, 5},      {"triggerEvent 10"},       {},                       -1},
     {"exit, flag 5 clear",     false, {88},         {"requestScene Game...."}, {2, 3084, 3101, 3102},    95},
     {"exit, flag 88 clear",    false, {5},          {"triggerEvent 83"},       {},                       -1},
     {"exit, otherwise",        false, {5, 88},      {"triggerEvent 10"},       {21, 93},                 -1},
@@ -286,6 +296,8 @@ TEST_F(RunProgressTest, ScriptedRunEndsFollowTheirFlags) {
         EXPECT_FALSE(flag(91)) << c.name;
         EXPECT_EQ(runEndState().triggerEnding, c.ending ? 1 : 0) << c.name;
         EXPECT_EQ(runEndState().died, 0) << c.name;
+        const bool flag5 = std::find(c.flags.begin(), c.flags.end(), 5u) != c.flags.end();
+        EXPECT_EQ(runEndState().flag5AtEnd, flag5 ? 1 : 0) << c.name;
         const bool endedHere = c.calls.front() == "postRunScript PT99";
         EXPECT_EQ(runtime.flagResetMask, endedHere ? 0u : 1u) << c.name;
         EXPECT_EQ(runtime.counterResetMask, endedHere ? 0u : 1u) << c.name;
@@ -360,7 +372,9 @@ TEST_F(RunProgressTest, DeathWithFlag33RevivesOnFloor95AndTheNextRunEndAppliesIt
     setProgressFlag(3710);                  // cleared by every run end's full reset
     GameCounters::instance().words[7] = 3;  // in the death's counter group
     runtime.currentFloor = 91;
+    runEndState().triggerEnding = 1;
     progressOnPlayerDeath(runtime);
+    EXPECT_EQ(runEndState().triggerEnding, 0);
     EXPECT_EQ(actions(), (Calls{"revivePlayer", "requestScene Game...."}));
     EXPECT_EQ(runtime.nextFloor, 95);
     EXPECT_TRUE(flag(86));
@@ -368,6 +382,7 @@ TEST_F(RunProgressTest, DeathWithFlag33RevivesOnFloor95AndTheNextRunEndAppliesIt
     EXPECT_EQ(runtime.runFlags, 0u);
     EXPECT_TRUE(flag(3710));
     EXPECT_EQ(runEndState().died, 1);
+    EXPECT_EQ(runEndState().flag5AtEnd, 1);
 
     g_game.calls.clear();
     runtime.currentFloor = 95;
@@ -455,6 +470,14 @@ TEST_F(RunProgressTest, RankingValuesOfTheRun) {
     progressHooks().hasPlayer = nullptr;
     progressCollectRankingStats(runtime);
     EXPECT_EQ(runEndState().stats.level, 40);
+
+    // Without the status hook the level and the experience are 0.
+    installFakeGame();
+    g_game.player = true;
+    progressHooks().playerStat = nullptr;
+    progressCollectRankingStats(runtime);
+    EXPECT_EQ(runEndState().stats.level, 0);
+    EXPECT_EQ(runEndState().stats.experience, 0);
 }
 
 // --- Common run end -------------------------------------------------------------
@@ -466,6 +489,8 @@ TEST_F(RunProgressTest, EndRunCountsRecordsAndResets) {
     GameCounters::instance().words[1] = 4;
     GameCounters::instance().words[21] = 2;  // in the scripted run end's counter group
     runtime.clockSeconds = 9;
+    runtime.clockMinutes = 8;
+    runtime.clockHours = 7;
     runtime.flagResetMask = 1;
     runtime.counterResetMask = 1;
     progressEndRun(runtime);
@@ -474,6 +499,8 @@ TEST_F(RunProgressTest, EndRunCountsRecordsAndResets) {
     EXPECT_EQ(GameCounters::instance().words[21], 0u);
     EXPECT_EQ(runtime.runFlags, RunState::kRevivePending);
     EXPECT_EQ(runtime.clockSeconds, 0);
+    EXPECT_EQ(runtime.clockMinutes, 0);
+    EXPECT_EQ(runtime.clockHours, 0);
     EXPECT_FALSE(flag(3710));
     EXPECT_FALSE(marked(1102));
     EXPECT_EQ(GameFlags::instance().firstRunResult(), 0u);

@@ -37,6 +37,7 @@ const std::vector<ConditionCase> kConditionCases = {
     {0,    {5, 18, 3716},          false},
     {0,    {5, 18, 88},            false},
     {2,    {5, 1808},              true},
+    {425,  {0, 5, 649},            true},   // flag 0 is not among its tests
     {6,    {5},                    false},  // none of the group 19/20/21/31
     {6,    {5, 31},                true},
     {6,    {5, 31, 1295},          false},
@@ -147,6 +148,13 @@ TEST(StoryConditions, DispatchTableHandsEachBlockToItsRoutine) {
     EXPECT_TRUE(table[1].routine(all, 29));
     EXPECT_FALSE(table[0].routine(all, 29));
     EXPECT_FALSE(table[2].routine(all, 29));
+    // The conditions by id: 0 is the first, ids outside 0..1599 have none.
+    EXPECT_EQ(storyCondition(0).kind, StoryCondition::Kind::Flags);
+    EXPECT_EQ(storyCondition(-1).kind, StoryCondition::Kind::Unknown);
+    EXPECT_EQ(storyCondition(1600).kind, StoryCondition::Kind::Unknown);
+    // 440 (always true) opens block 22: the routine of block 21 ends just below it.
+    EXPECT_TRUE(table[22].routine(all, 440));
+    EXPECT_FALSE(table[21].routine(all, 440));
     EXPECT_FALSE(table[80].routine(all, 1600));
 }
 

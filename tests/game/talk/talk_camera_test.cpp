@@ -156,6 +156,9 @@ TEST_F(TalkCameraTest, TheButtonTogglesOnItsPressOnly) {
     EXPECT_FALSE(talkCameraActive());
     expectNear(world.light, {0, -1, 0}, "saved light");
     EXPECT_EQ(world.take("crossfade").size(), 1u);
+    // Released, the light stays where it was put back.
+    talk().updateWindow();
+    expectNear(world.light, {0, -1, 0}, "light after the release");
 }
 
 TEST_F(TalkCameraTest, WhenTheCameraIsNotOffered) {

@@ -35,9 +35,16 @@ TEST(TalkItemTest, ByCodePrefixAndState) {
     sword.attackModifier = 5;
     TalkItemInfo weakSword = sword;
     weakSword.attackModifier = 4;
+    TalkItemInfo coat = item("CT05");
+    coat.defenceBase = 28;
+    coat.defenceModifier = 2;
+    TalkItemInfo thinCoat = coat;
+    thinCoat.defenceModifier = 1;
     TalkItemInfo cursedArmour = item("CT01");
     cursedArmour.category = 1;
     cursedArmour.defenceModifier = -1;
+    TalkItemInfo plainArmour = cursedArmour;
+    plainArmour.defenceModifier = 0;
     // clang-format off
     const std::vector<ItemCase> cases = {
         {0,  item("IS01"), true},       {0,  item("IS02"), false},
@@ -51,9 +58,22 @@ TEST(TalkItemTest, ByCodePrefixAndState) {
         {50, item("CT01"), false},      {53, item("HT02"), false},      {53, item("HT05"), true},
         {53, item("MT03"), false},      {57, item("IS00", 0x10000), true},
         {59, sword, true},              {59, weakSword, false},
+        {59, coat, true},               {59, thinCoat, false},          {24, item("IS30"), false},
+        {57, item("IS00"), false},      {58, item("IS00"), false},      {50, plainArmour, false},
         {64, item("IS11"), true},       {90, item("IS37"), true},       {86, item("IS33"), true},
         {86, item("IS34"), false},      {91, item("IS05"), true},       {91, item("IS04"), false},
         {4,  item("IS01"), false},      {93, item("GN00"), false},      {-1, item("IS01"), false},
+        {3,  item("ST06"), true},       {6,  item("IS04"), true},       {9,  item("LQ22"), true},
+        {14, item("CT02"), true},       {15, item("WG03"), true},       {16, item("BX04"), true},
+        {17, item("LQ05"), true},       {18, item("ST06"), true},       {19, item("TL07"), true},
+        {20, item("TP08"), true},       {21, item("BN09"), true},       {22, item("WM10"), true},
+        {25, item("BN11"), true},       {27, item("BN14"), true},       {28, item("WM20"), true},
+        {29, item("IS00"), true},       {31, item("IS02"), true},       {32, item("IS03"), true},
+        {33, item("IS05"), true},       {34, item("IS06"), true},       {36, item("ST05"), true},
+        {41, item("WM21"), true},       {43, item("LQ12"), true},       {44, item("LQ21"), true},
+        {45, item("HT00"), true},       {46, item("HT01"), true},       {47, item("MT04"), true},
+        {48, item("HT04"), true},       {51, item("BN19"), true},       {52, item("BN20"), true},
+        {54, item("TL26"), true},       {55, item("LQ06"), true},       {61, item("BX21"), true},
     };
     // clang-format on
     const TalkConditionContext context;
@@ -74,6 +94,10 @@ TEST(TalkItemTest, ContextValuesAndStorageCapacity) {
     EXPECT_FALSE(talkItemTest(context, item("GN00"), 60, flags));
     context.item2Value = 3;
     EXPECT_TRUE(talkItemTest(context, item("GN00"), 60, flags));
+    GameFlags flag1248;
+    flag1248.set(1248);
+    EXPECT_TRUE(talkItemTest(context, item("IS02"), 58, flag1248));
+    EXPECT_FALSE(talkItemTest(context, item("SD02"), 58, flag1248));
 
     // Without the storage-count hook the count is 0, never the capacity (5 at least).
     context.storageFullNote = 0;
@@ -101,6 +125,31 @@ TEST(TalkItemTest, ItemFlagRangesNeedEveryFlag) {
     flags.set(2654);
     EXPECT_TRUE(talkItemTest(context, item("IS00"), 56, flags));
     EXPECT_FALSE(talkItemTest(context, item("IS07"), 56, flags));  // no range
+
+    // Each code's own range: all of it is needed, its first and its last flag too.
+    // clang-format off
+    const struct { const char* code; uint32_t first, last; } ranges[] = {
+        {"IS00", 2645, 2652}, {"IS01", 2700, 2707}, {"IS02", 2665, 2675}, {"IS03", 2692, 2699},
+        {"IS04", 2676, 2683}, {"IS05", 2655, 2662}, {"IS06", 2684, 2691}, {"IS11", 2819, 2826},
+        {"IS12", 2787, 2794}, {"IS13", 2779, 2786}, {"IS14", 2867, 2874}, {"IS15", 2835, 2842},
+        {"IS16", 2851, 2858}, {"IS17", 2899, 2906}, {"IS18", 2827, 2834}, {"IS19", 2803, 2810},
+        {"IS20", 2739, 2746}, {"IS21", 2891, 2898}, {"IS22", 2763, 2770}, {"IS23", 2771, 2778},
+        {"IS24", 2811, 2818}, {"IS25", 2843, 2850}, {"IS26", 2907, 2914}, {"IS27", 2755, 2762},
+        {"IS28", 2795, 2802}, {"IS29", 2859, 2866}, {"IS30", 2875, 2882}, {"IS31", 2747, 2754},
+        {"IS32", 2883, 2890}, {"IS33", 2711, 2738}, {"IS34", 2931, 2938}, {"IS35", 2923, 2930},
+        {"IS36", 2939, 2946}, {"IS37", 2915, 2922},
+    };
+    // clang-format on
+    // Flags 2652 and 2662 are read as 2654 and 2664.
+    const auto readAs = [](uint32_t f) { return f == 2652 ? 2654u : f == 2662 ? 2664u : f; };
+    for (const auto& r : ranges) {
+        for (const uint32_t missing : {0u, r.first, r.last}) {
+            GameFlags only;
+            for (uint32_t f = r.first; f <= r.last; ++f)
+                if (f != missing) only.set(readAs(f));
+            EXPECT_EQ(talkItemTest(context, item(r.code), 56, only), missing == 0) << r.code << " without " << missing;
+        }
+    }
 }
 
 struct RowCase {
@@ -121,6 +170,8 @@ TEST_F(TalkTest, ARowPassesForItsKindAndSituation) {
         {{1, 1, 0, -1},    1,  1,  2,  false},  {{1, 3, 2, -1},    1, 0,  2,  true},
         {{1, 3, 8, -1},    1,  0,  6,  true},   {{1, 3, 9, -1},    1, 0,  6,  true},
         {{1, 3, 9, -1},    1,  0,  2,  false},  {{1, 3, 7, -1},    1, 0,  9,  true},
+        {{1, 3, 9, -1},    1,  0,  4,  true},   {{1, 3, 9, -1},    1, 0,  3,  false},
+        {{1, 3, 8, -1},    1,  0,  1,  true},   {{1, 3, 8, -1},    1, 0,  7,  true},
         {{3, 0, 50, 9},    3,  0,  50, false},  {{3, 0, 0, -1},    3, 0,  0,  true},
         {{3, 0, 0, -1},    3,  1,  0,  false},  {{3, 0, 0, -1},    3, 0,  7,  false},
         {{3, -1, 5, -1},   3,  4,  9,  true},   {{3, 0, 50, 9},    5, -1, -1, true},

@@ -15,6 +15,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
 #include "talk_test_support.h"
 
 namespace zimbrel::game {
@@ -85,6 +86,17 @@ TEST_F(TalkFileTest, StartByNameReadsTheHeaderAndOpensTheWindow) {
     EXPECT_FLOAT_EQ(box3().sizeY, 1.22f);
     EXPECT_EQ(box3().colour, 0xCCCCCCu);
 
+    // The speaker's name label: 27 above layout 0's window, depth 3.5, alpha by the voice volume.
+    talk().voiceVolume = 0.5f;
+    talk().updateWindow();
+    const TextPrinter& printer = TextPrinter::instance();
+    EXPECT_EQ(printer.penY, 351.0f - 27.0f);
+    EXPECT_EQ(printer.depth, 3.5f);
+    EXPECT_EQ(printer.layer, 1);
+    EXPECT_EQ(printer.scaleX, 9.28f);
+    EXPECT_EQ(printer.scaleY, 10.98f);
+    EXPECT_EQ(printer.colour, (32u << 24) + 0xCCCCCCu);
+
     // The same talk by its number; paused, the voice is held.
     world.paused = true;
     talkStartById(1234);
@@ -92,6 +104,25 @@ TEST_F(TalkFileTest, StartByNameReadsTheHeaderAndOpensTheWindow) {
     EXPECT_EQ(world.take("voice"), (std::vector<std::string>{"voice held 77"}));
     talkStartById(999);  // no entry has it: nothing happens
     EXPECT_EQ(talk().entry, 80);
+
+    // The first entry of the table is found by its name too.
+    entries.put(0, "C03A", "C03_V000", {0, -1, -1, -1});
+    world.files["DATA/TALK_EN/C03_V000.TLK"] = writeTlkFile({"ZERO", header({{201}})});
+    talk().startByName("C03_V000");
+    EXPECT_EQ(talk().entry, 0);
+    EXPECT_EQ(talk().state, TalkManager::Talking);
+
+    // Speaker C18A's English text is set without proportional spacing and, in the game scene, unscaled.
+    world.add(Chr::Npc, "C18A", {0, 0, 0});
+    entries.put(81, "C18A", "C18_V001", {0, -1, -1, -1});
+    world.files["DATA/TALK_EN/C18_V001.TLK"] =
+        writeTlkFile({"HELLO;WORLD %d;THIRD", header({{2, 3, 77, 4, 1, 7, 2, 8, 3, 9, 0, 201}})});
+    world.paused = false;
+    talk().startByName("C18_V001");
+    EXPECT_EQ(talk().entry, 81);
+    EXPECT_EQ(box3().proportional, 0);
+    EXPECT_FLOAT_EQ(box3().scale, 1.0f);
+    EXPECT_FLOAT_EQ(box3().sizeY, 1.0f);
 }
 
 struct HeaderCase {
@@ -152,6 +183,29 @@ TEST_F(TalkFileTest, TheNamedTalkShowsTheFirstStoryName) {
     EXPECT_EQ(box3Text(), "NAME:" + std::string(stringsGet(131)) + ".");
 }
 
+// The text window of each layout in each text language; a layout outside the
+// table takes layout 0.
+TEST(TalkTextPiece, WindowGeometryByLayoutAndLanguage) {
+    // clang-format off
+    const float english[12][4] = {
+        {36, 351, 320, 120}, {184, 160, 200, 200}, {380, 280, 100, 360}, {184, 208, 200, 100},
+        {193, 160, 200, 200}, {193, 208, 200, 100}, {193, 200, 200, 100}, {76, 200, 360, 100},
+        {157, 200, 200, 100}, {148, 200, 200, 100}, {32, 96, 448, 256},   {32, 96, 448, 256},
+    };
+    // clang-format on
+    for (int32_t layout = -1; layout <= 12; ++layout) {
+        for (int32_t language : {0, 1}) {
+            const float* row = english[layout >= 0 && layout < 12 ? layout : 0];
+            const float y = layout == 2 && language == 1 ? 80.0f : row[1];  // Japanese layout 2 sits higher
+            const TalkWindowRect r = talkWindowGeometry(layout, language);
+            EXPECT_EQ(r.x, row[0]) << layout << " " << language;
+            EXPECT_EQ(r.y, y) << layout << " " << language;
+            EXPECT_EQ(r.width, row[2]) << layout << " " << language;
+            EXPECT_EQ(r.height, row[3]) << layout << " " << language;
+        }
+    }
+}
+
 struct PieceCase {
     std::string text;
     int32_t piece;
@@ -179,6 +233,22 @@ TEST(TalkTextPiece, PiecesBetweenSemicolons) {
     std::array<char, kTalkPieceBytes> out{};
     talkTextPiece(full.data(), 0, out.data());
     EXPECT_EQ(std::string(out.data()).size(), TalkManager::kTextBytes);
+    // A ';' separates up to byte 1022; in the last byte it is text.
+    full[1022] = ';';
+    full[1023] = 'y';
+    talkTextPiece(full.data(), 0, out.data());
+    EXPECT_EQ(std::string(out.data()), std::string(1022, 'x'));
+    talkTextPiece(full.data(), 1, out.data());
+    EXPECT_EQ(std::string(out.data()), "y");
+    full[1022] = 'x';
+    full[1023] = ';';
+    talkTextPiece(full.data(), 0, out.data());
+    EXPECT_EQ(std::string(out.data()), std::string(1023, 'x') + ";");
+
+    // The speaker's index names its label; a code outside the 52 has none.
+    EXPECT_EQ(talkSpeakerIndex(talkCode("C00A")), 0);
+    EXPECT_EQ(talkSpeakerIndex(talkCode("C27A")), 51);
+    EXPECT_EQ(talkSpeakerIndex(talkCode("C99A")), -1);
 }
 
 TEST_F(TalkFileTest, ASilentTalkRunsSixStepsAndEnds) {
@@ -201,6 +271,10 @@ TEST_F(TalkFileTest, ASilentTalkRunsSixStepsAndEnds) {
     EXPECT_TRUE(flags.test(3010));
     EXPECT_TRUE(flags.test(3006));
     EXPECT_EQ(world.take("stop voice"), std::vector<std::string>{});  // no voice to stop
+    EXPECT_EQ(talk().step, -1);
+    EXPECT_EQ(talk().entry, -1);
+    EXPECT_EQ(talk().speakerNameIndex, -1);
+    EXPECT_EQ(talk().textNumber, -1);
 }
 
 TEST_F(TalkFileTest, AVoicedTalkStepsWhileTheVoicePlaysAndClosesAfterIt) {
@@ -405,6 +479,9 @@ TEST_F(TalkFileTest, AnUntalkableGameEndsTheTalkAndAFloorWithoutTalksResetsTheTr
     talk().update();
     EXPECT_EQ(talk().active, 0);
     EXPECT_EQ(talk().scheduledCountdown, -1);
+    talk().delayCountdown = 0;
+    talk().update();
+    EXPECT_EQ(talk().delayCountdown, 15) << "no talk while the game is not talkable: the delay starts again";
 
     world.eventMode = 0;
     world.flags = 0;

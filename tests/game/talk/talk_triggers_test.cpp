@@ -124,6 +124,7 @@ TEST_F(TalkTriggerTest, ACharactersTalkFadesWithDistanceAndEndsOutOfReach) {
 TEST_F(TalkTriggerTest, HitsStartTheHitCharactersTalk) {
     entry(78, "C03_V001", {1, 1, 4, -1});  // type 1 (bit 16 of the hit) with code 4 (damage bits 0 and 1)
     entry(79, "C03_V002", {1, 4, -1, -1});
+    entry(80, "C03_V003", {2, 7, -1, -1});  // any item would do: these hitters are no items
     Chr& enemy = world.add(Chr::Enemy, "E001", {500, 0, 0});
     Chr& zeroed = world.add(Chr::Enemy, "X001", {500, 0, 0});
     npc->frame.forward = {0, 0, -1};
@@ -157,6 +158,94 @@ TEST_F(TalkTriggerTest, AThrownItemStartsAnItemTalk) {
     EXPECT_EQ(talk().triggerKind, 2);
     EXPECT_EQ(talk().hookCharacter, talkCode("C03A"));
     EXPECT_EQ(talk().item2, 0u);
+}
+
+// A hit on the speaker of a running hit or item talk who faces the player (or
+// while nobody does) starts nothing; a running hit talk of C23A..C23D is ended by
+// a new hit on them, and nothing starts.
+TEST_F(TalkTriggerTest, HitsDuringARunningHitTalk) {
+    Chr& c23a = world.add(Chr::Npc, "C23A", {0, 0, 0});
+    Chr& c23b = world.add(Chr::Npc, "C23B", {0, 0, 0});
+    Chr& c23c = world.add(Chr::Npc, "C23C", {0, 0, 0});
+    Chr& c23d = world.add(Chr::Npc, "C23D", {0, 0, 0});
+    entry(78, "C03_V001", {0, -1, -1, -1});
+    entry(79, "C03_V002", {1, 3, -1, -1});  // a hit talk that would start
+    entry(1100, "C23_V001", {0, -1, -1, -1}, "C23A");
+    entry(1101, "C23_V002", {1, 3, -1, -1}, "C23A");
+    for (Chr* chr : {npc, &c23a, &c23b, &c23c, &c23d}) chr->frame.forward = {0, 0, -1};
+    // clang-format off
+    const struct { Chr* hit; const char* speaker; int32_t kind; const char* facing; bool ends; } rows[] = {
+        {npc, "C03A", 2, "C03A", false}, {npc, "C03A", 1, "", false},
+        {&c23a, "C23A", 1, "C23A", true}, {&c23b, "C23B", 1, "C23B", true},
+        {&c23c, "C23C", 1, "C23C", true}, {&c23d, "C23D", 1, "C23D", true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        talk().active = 1;
+        talk().state = TalkManager::Talking;
+        talk().entry = 78;
+        talk().speaker = talkCodeOf(row.speaker);
+        talk().facingCharacter = talkCodeOf(row.facing);
+        talk().triggerKind = row.kind;
+        world.hits.clear();
+        world.hits[row.hit] = {{player, 3, 0x10001}};
+        talk().selectNpcTalk();
+        EXPECT_EQ(talk().active, row.ends ? 0 : 1) << row.speaker << " " << row.kind;
+        EXPECT_EQ(talk().entry, row.ends ? -1 : 78) << row.speaker << " " << row.kind;
+    }
+}
+
+// A hit by J030 is a kind-1 hit of type 2; an item given from the item menu to a
+// character is a kind-2 talk about the item it now holds.
+TEST_F(TalkTriggerTest, HitsByJ030AndItemsGivenFromTheItemMenu) {
+    entry(78, "C03_V001", {1, 0, -1, -1});  // type 0 only
+    entry(79, "C03_V002", {1, 2, -1, -1});
+    npc->frame.forward = {0, 0, -1};
+    Chr& j030 = world.add(Chr::WorldObject, "J030", {500, 0, 0});
+    world.hits[npc] = {{&j030, 0, 0}};
+    ticks(1);
+    EXPECT_EQ(talk().entry, 79);
+    EXPECT_EQ(talk().triggerKind, 1);
+
+    talk().resetTriggers();
+    talk().loaded = 0;
+    talk().delayCountdown = 0;
+    talk().approachDelay = 20;
+    talk().floorTalkDone = 1;
+    world.hits.clear();
+    entries.rows[78].kind = 0;
+    entry(79, "C03_V002", {2, 8, -1, -1});
+    world.items[0x3001] = {0, talkCode("GN00")};
+    world.held[npc] = 0x3001;
+    world.menuTarget = talkCode("C03A");
+    ticks(1);
+    EXPECT_EQ(talk().entry, 79);
+    EXPECT_EQ(talk().triggerKind, 2);
+    EXPECT_EQ(talk().hookCharacter, talkCode("C03A"));
+    EXPECT_EQ(world.menuTarget, 0xFFFFFFFFu);
+}
+
+// C24A's item talk marks an IS item it was hit with, once flag 5 is set.
+TEST_F(TalkTriggerTest, C24AsItemTalkMarksTheStoneOnceFlag5IsSet) {
+    npc->frame.forward = {0, 0, -1};
+    Chr& c24 = world.add(Chr::Npc, "C24A", {0, 0, 0});
+    c24.frame.forward = {0, 0, -1};
+    entry(1159, "C24_V001", {2, 7, -1, -1}, "C24A");
+    Chr& stone = world.add(Chr::Item, "IT02", {500, 0, 0});
+    const TalkItemHandle handle = talkCharacterHandle(&stone);
+    for (const bool flag5 : {false, true}) {
+        if (flag5) GameFlags::instance().set(5);
+        talk().resetTriggers();
+        talk().loaded = 0;
+        talk().delayCountdown = 0;
+        talk().approachDelay = 20;
+        talk().floorTalkDone = 1;
+        world.items[handle] = {0, talkCode("IS05")};
+        world.hits[&c24] = {{&stone, 0, 1}};
+        ticks(1);
+        EXPECT_EQ(talk().entry, 1159) << flag5;
+        EXPECT_EQ(world.items[handle].stateBits, flag5 ? 0x10000u : 0u) << flag5;
+    }
 }
 
 TEST_F(TalkTriggerTest, RoomsAndPlaces) {
@@ -201,6 +290,25 @@ TEST_F(TalkTriggerTest, RoomsAndPlaces) {
     world.rooms[player] = 2;
     ticks(1);
     EXPECT_EQ(talk().entry, 5);
+}
+
+// Room 0 is a room like any other; a position without a floor cell (-2) is
+// neither a room nor a corridor and changes nothing.
+TEST_F(TalkTriggerTest, RoomZeroIsARoomAndNoCellChangesNothing) {
+    GameFlags::instance().set(kGateFlag);
+    entry(5, "R_ROOM", {3, 3, -1, -1}, "C25B");
+    npc->frame.forward = {0, 0, -1};
+    world.roomClasses[0] = 3;
+    talk().roomClass = 12;
+    talk().step = 1;  // keeps the periodic check from clearing the notes
+    world.rooms[player] = -2;
+    ticks(1);
+    EXPECT_EQ(talk().roomClass, 12);
+    EXPECT_FALSE(GameFlags::instance().test(3653));
+    world.rooms[player] = 0;
+    ticks(1);
+    EXPECT_EQ(talk().entry, 5);
+    EXPECT_EQ(talk().triggerKind, 3);
 }
 
 // Each marked place is a circle about a point given from the room's origin
@@ -325,6 +433,14 @@ TEST_F(TalkTriggerTest, HpAndVtThresholds) {
 TEST_F(TalkTriggerTest, DwellingStartsADwellTalk) {
     entry(78, "C03_V001", {8, -1, -1, -1});
     npc->frame.forward = {0, 0, -1};
+    world.stick = 1.0f;
+    for (const float distance : {70.0f, 69.0f}) {
+        talk().dwellCount = 0;
+        player->frame.position = {0, 0, distance};
+        talk().dispatchTriggers();
+        EXPECT_EQ(talk().dwellCount, distance < 70.0f ? 1u : 0u) << distance;
+    }
+    talk().dwellCount = 0;
     player->frame.position = {0, 0, 50};
     world.stick = 1.0f;
     for (int i = 0; i < 60; ++i) EXPECT_FALSE(talk().dispatchTriggers()) << i;
@@ -370,6 +486,50 @@ TEST_F(TalkTriggerTest, PeriodicChecksAndScheduledTalks) {
     EXPECT_EQ(talk().triggerKind, 13);
     EXPECT_EQ(talk().speaker, 0u);
     EXPECT_EQ(talk().tickCount, 2);
+
+    // A scheduled name that no entry has falls back to the periodic search.
+    entry(79, "PERIODIC", {13, -1, -1, -1}, "C25B");
+    talk().end();
+    talk().active = 0;
+    talk().state = TalkManager::Idle;
+    std::strcpy(talk().scheduledName.data(), "NO_SUCH");
+    talk().scheduledCountdown = 1;
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, 79);
+}
+
+TEST_F(TalkTriggerTest, APeriodicTalkWithoutScheduleAndTheEighteenHundredTickTalk) {
+    GameFlags::instance().set(kGateFlag);
+    entry(79, "PERIODIC", {13, -1, -1, -1}, "C25B");
+    npc->frame.forward = {0, 0, -1};
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, 79);
+    EXPECT_EQ(talk().triggerKind, 13);
+
+    // Kind 15 asks on the tick the countdown runs out, and only while no talk is active.
+    entries.rows[79].kind = 0;
+    entry(80, "EVERY1800", {15, -1, 1800, -1}, "C25B");
+    for (const int32_t active : {1, 0}) {
+        talk().active = active;
+        talk().state = TalkManager::Idle;
+        talk().entry = -1;
+        talk().periodicCountdown = 1;
+        EXPECT_EQ(talk().dispatchTriggers(), active == 0) << active;
+        EXPECT_EQ(talk().entry, active == 0 ? 80 : -1) << active;
+        EXPECT_EQ(talk().periodicCountdown, 1800);
+    }
+    // Before the countdown runs out, and with the triggers off (bit 16), nothing asks.
+    for (const uint32_t run : {0u, 0x10000u}) {
+        world.run = run;
+        talk().end();
+        talk().active = 0;
+        talk().state = TalkManager::Idle;
+        talk().entry = -1;
+        talk().periodicCountdown = run == 0 ? 2 : 1;
+        EXPECT_FALSE(talk().dispatchTriggers()) << run;
+        EXPECT_EQ(talk().entry, -1) << run;
+        EXPECT_EQ(talk().periodicCountdown, 1) << run;
+    }
 }
 
 TEST_F(TalkTriggerTest, FloorTalkOnceAndTheNotedItem) {
@@ -410,6 +570,8 @@ TEST_F(TalkTriggerTest, TalkMemoriesFromTheItemRules) {
     talkMarkMemoryB();
     for (uint32_t f : {3645u, 3648u, 3660u, 3664u, 3663u}) EXPECT_TRUE(flags.test(f)) << f;
     EXPECT_FALSE(flags.test(3659));
+    talkMarkMemoryYesNo(true);
+    EXPECT_TRUE(flags.test(3659));
 
     world.storage = 5;
     talk().storageFullNote = 0;
