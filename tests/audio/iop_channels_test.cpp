@@ -23,6 +23,17 @@ TEST(StreamPanLaw, MonoAndStereoSources) {
     const StreamGains mono = streamPanLaw(100, 0, true, false);
     EXPECT_EQ(mono.first, pack(8102, 8102));
     EXPECT_EQ(mono.second, pack(8102, 8102));
+    // Every volume through the volume curve, centred: each side c x base / 100 with
+    // base = volume x 0x3FF0 / 100.
+    const int64_t curve[101] = {0,  0,  0,  0,  0,  10, 20, 30, 40, 50, 60, 67, 67, 67, 67, 67, 68, 68, 68, 68, 68,
+                                69, 69, 69, 69, 69, 70, 70, 70, 70, 70, 71, 71, 71, 71, 71, 72, 72, 72, 72, 72, 73,
+                                73, 73, 73, 73, 74, 74, 74, 74, 74, 75, 75, 75, 75, 76, 76, 76, 76, 77, 77, 77, 77,
+                                78, 78, 78, 78, 79, 79, 79, 79, 80, 80, 80, 81, 81, 81, 82, 82, 82, 83, 83, 84, 84,
+                                85, 85, 86, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99};
+    for (int v = 0; v <= 100; ++v) {
+        const int side = static_cast<int>(curve[v] * (v * 0x3FF0 / 100) / 100);
+        EXPECT_EQ(streamPanLaw(v, 50, false, true).first, pack(side, side)) << "volume " << v;
+    }
 }
 
 // The driver bound to the sound system's fixture archive, with its bank loaded.
@@ -235,6 +246,18 @@ TEST_F(StreamChannels, AFadeInClimbsTwoPerPeriodAndLandsOnItsTarget) {
                {{1, 3, 52}, {2, 5, 55}, {95, 99, 55}, {1, 100, 55}, {10, 100, 55}});
 }
 
+// Stopping a mono stream releases its own voice only, not the next channel's.
+TEST_F(StreamChannels, StoppingAMonoStreamLeavesTheNextChannelPlaying) {
+    driver.startStream(1, 186, 100, 50);
+    driver.startStream(2, 186, 100, 50);
+    driver.stopStream(1);
+    EXPECT_EQ(driver.voices[20].state, EnvelopeState::Release);
+    EXPECT_TRUE(driver.voices[21].keyedOn);
+    EXPECT_EQ(driver.voices[21].state, EnvelopeState::Attack);
+    driver.resetStream(1);
+    EXPECT_NE(driver.voices[21].source, nullptr);
+}
+
 TEST_F(StreamChannels, AVoiceThatEndsFreesItsChannel) {
     driver.startStream(2, 29, 100, 50);
     // 20 blocks of 28 samples at 48000 Hz: 560 frames, under three steps of 200.
@@ -282,6 +305,20 @@ TEST_F(StreamChannels, StereoMusicLoopsAndReportsItsEnd) {
     EXPECT_TRUE(driver.streams[0].endReached);
     EXPECT_TRUE(driver.status()[3] >> 24 & 1);
     EXPECT_TRUE(streamActive(0));
+}
+
+// Music started at a volume other than 1 (no fade-in) reads from just after its header.
+TEST_F(StreamChannels, MusicWithoutAFadeInStartsAtItsBeginning) {
+    fixtures::GameSoundArchiveDesc desc = fixtures::gameSoundArchiveSample();
+    const std::string side = fixtures::adpcmConstant(1, 0, 1000, 0);
+    desc.entries.emplace_back(5, fixtures::sterFile(48000, -1, side, side));
+    test::writeFile(dir / "LONG.SFS", fixtures::writeGameSoundArchive(desc));
+    SoundArchive longer;
+    ASSERT_TRUE(longer.open(dir / "LONG.SFS")) << longer.error();
+    driver.bind(&longer, &bank);
+    driver.startStream(0, 5 | 0x10000, 100, 50);
+    ASSERT_NE(driver.streams[0].pair, nullptr);
+    EXPECT_EQ(driver.streams[0].pair->reader.offset(), 48 + 8192);  // one 8 KB read from byte 48
 }
 
 TEST_F(StreamChannels, ReopeningTheArchiveKeepsTheMusicWhenItsEntryIsUnchanged) {
