@@ -254,7 +254,9 @@ TEST_F(StreamChannels, StoppingAMonoStreamLeavesTheNextChannelPlaying) {
     EXPECT_EQ(driver.voices[20].state, EnvelopeState::Release);
     EXPECT_TRUE(driver.voices[21].keyedOn);
     EXPECT_EQ(driver.voices[21].state, EnvelopeState::Attack);
-    driver.resetStream(1);
+    mixSteps(2);  // the release ends: channel 1 frees while channel 2 plays on
+    EXPECT_FALSE(streamActive(1));
+    EXPECT_TRUE(streamActive(2));
     EXPECT_NE(driver.voices[21].source, nullptr);
 }
 

@@ -266,6 +266,15 @@ TEST_F(SoundSystemTest, AnEffectVolumeOfThreeIsKeptAndTwoBecomesOne) {
     installStarted();
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 2, 3, 50)))).volume, 3);
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 3, 2, 50)))).volume, 1);
+    // Above 127 it stays 127: bit 7 would ask for a quiet start.
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 4, 200, 50)))).volume, 127);
+}
+
+// Streamed effects and voices share slots 10..13: a fifth of equal priority gets none.
+TEST_F(SoundSystemTest, FourStreamedEffectsFillTheirSlots) {
+    installStarted();
+    for (uint32_t row : {1u, 18u, 21u, 26u}) EXPECT_NE(system->request(6, row, 100, 50), 0u) << row;
+    EXPECT_EQ(system->request(6, 27, 100, 50), 0u);
 }
 
 // A new volume for a synthesised effect takes the effects level twice, and never less than 2.
