@@ -227,6 +227,7 @@ TEST_F(KeyAssignPageTest, FacePopupPlacesByRow) {
         }
         expectPlacedAt(page->popupCursor, {352, 34.0f * row + 28, 24, 24}, at + " cursor");
         EXPECT_EQ(page->popupCursor->layer, 0) << at;
+        EXPECT_FLOAT_EQ(page->popupCursor->depth, 6) << at;
         for (int choice = 1; choice < 5; ++choice) {
             rig.tick(0, kPadDown);
             EXPECT_FLOAT_EQ(page->popupCursor->cy, 34.0f * row + 32.0f * (choice % 4) + 40)
@@ -257,6 +258,7 @@ TEST_F(KeyAssignPageTest, ShoulderAndPairPopupsPlace) {
         }
         expectPlacedAt(page->popupCursor, {352, 34.0f * (row - 4) + 165, 24, 24}, at + " cursor");
         EXPECT_EQ(page->popupCursor->layer, 2) << at;
+        EXPECT_FLOAT_EQ(page->popupCursor->depth, 6) << at;
         for (int choice = 1; choice < 5; ++choice) {
             rig.tick(0, kPadDown);
             EXPECT_FLOAT_EQ(page->popupCursor->cy, 34.0f * (row - 4) + 30.0f * (choice % 4) + 177)
@@ -284,6 +286,7 @@ TEST_F(KeyAssignPageTest, ShoulderAndPairPopupsPlace) {
     EXPECT_EQ(centres, wanted);
     expectPlacedAt(page->popupCursor, {362, 265, 42, 24}, "pair cursor");
     EXPECT_EQ(page->popupCursor->layer, 2);
+    EXPECT_FLOAT_EQ(page->popupCursor->depth, 6);
     const auto frameSprites = std::count_if(frame.begin(), frame.end(), [](const SpriteNode* n) { return n; });
     EXPECT_EQ(SpriteList::instance().liveCount(), liveBefore + frameSprites + 4 + 1) << "two pairs: four icons";
     rig.tick(0, kPadDown);
