@@ -65,6 +65,7 @@ TEST_F(AudioOutputRing, OneOutputAtATimeAndReopeningStartsEmpty) {
     AudioOutput first;
     AudioOutput second;
     ASSERT_TRUE(first.open());
+    EXPECT_TRUE(first.open()) << "already open";
     EXPECT_FALSE(second.open());
     first.push(frames(10, 1).data(), 10);
     first.close();

@@ -23,6 +23,17 @@ TEST(StreamPanLaw, MonoAndStereoSources) {
     const StreamGains mono = streamPanLaw(100, 0, true, false);
     EXPECT_EQ(mono.first, pack(8102, 8102));
     EXPECT_EQ(mono.second, pack(8102, 8102));
+    // Every volume through the volume curve, centred: each side c x base / 100 with
+    // base = volume x 0x3FF0 / 100.
+    const int64_t curve[101] = {0,  0,  0,  0,  0,  10, 20, 30, 40, 50, 60, 67, 67, 67, 67, 67, 68, 68, 68, 68, 68,
+                                69, 69, 69, 69, 69, 70, 70, 70, 70, 70, 71, 71, 71, 71, 71, 72, 72, 72, 72, 72, 73,
+                                73, 73, 73, 73, 74, 74, 74, 74, 74, 75, 75, 75, 75, 76, 76, 76, 76, 77, 77, 77, 77,
+                                78, 78, 78, 78, 79, 79, 79, 79, 80, 80, 80, 81, 81, 81, 82, 82, 82, 83, 83, 84, 84,
+                                85, 85, 86, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99};
+    for (int v = 0; v <= 100; ++v) {
+        const int side = static_cast<int>(curve[v] * (v * 0x3FF0 / 100) / 100);
+        EXPECT_EQ(streamPanLaw(v, 50, false, true).first, pack(side, side)) << "volume " << v;
+    }
 }
 
 // The driver bound to the sound system's fixture archive, with its bank loaded.
@@ -47,6 +58,21 @@ struct DriverRig : testing::Test {
         for (int i = 0; i < n; ++i) {
             driver.tick();
             driver.mix(out.data(), 200);
+        }
+    }
+    // Steps on row by row, checking a channel's volume and pan after each row's steps.
+    struct FadeRow {
+        int steps;
+        int32_t volume;
+        int32_t pan;
+    };
+    void expectFade(const int32_t& volume, const int32_t& pan, std::initializer_list<FadeRow> rows) {
+        int at = 0;
+        for (const FadeRow& r : rows) {
+            steps(r.steps);
+            at += r.steps;
+            EXPECT_EQ(volume, r.volume) << "after " << at << " steps";
+            EXPECT_EQ(pan, r.pan) << "after " << at << " steps";
         }
     }
     bool seBusy(int k) { return (driver.status()[0] >> (k + 2)) & 1; }
@@ -89,6 +115,21 @@ TEST_F(SeChannels, AQuietSoundIsCutAtTheNextStep) {
     EXPECT_EQ(driver.ses[2].countdown, 1);
     steps(1);
     EXPECT_EQ(driver.ses[2].countdown, 0);
+    driver.startSe(3, 0, 0u | 60u << 8 | 5u << 16, 1, 50);
+    driver.stopSe(3);
+    EXPECT_EQ(driver.ses[3].countdown, 16) << "volume 5 is released";
+}
+
+// A start quieter than 5 fades to its own volume (up by one, back two steps later)
+// and pans toward 50 by 2 a step; a start at 5 sets up no fade.
+TEST_F(SeChannels, AQuietStartSettlesOnItsVolumeAndPansTowardTheCentre) {
+    driver.startSe(4, 0, 0u | 60u << 8 | 4u << 16, 1, 0);
+    driver.startSe(5, 0, 0u | 60u << 8 | 5u << 16, 1, 0);
+    EXPECT_EQ(driver.ses[4].volume, 5);
+    EXPECT_EQ(driver.ses[5].volume, 5);
+    expectFade(driver.ses[4].volume, driver.ses[4].pan, {{1, 5, 2}, {1, 4, 4}, {30, 4, 50}});
+    EXPECT_EQ(driver.ses[5].volume, 5);
+    EXPECT_EQ(driver.ses[5].pan, 0);
 }
 
 TEST_F(SeChannels, PanCurveAndGains) {
@@ -105,6 +146,22 @@ TEST_F(SeChannels, PanCurveAndGains) {
     EXPECT_TRUE(seBusy(2));
 }
 
+// The caller's pan 0..99 on the channel's 0..126 scale, as the curve gives it; above 99 as 99.
+TEST_F(SeChannels, EveryCallerPanFollowsTheCurve) {
+    const int32_t curve[100] = {0,   1,   2,   3,   4,   5,   6,   7,   7,   8,   8,   9,   9,   10,  10,  11,  12,
+                                13,  14,  15,  16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  28,  30,  32,
+                                34,  36,  38,  40,  42,  44,  46,  48,  50,  52,  54,  56,  58,  60,  62,  64,  64,
+                                66,  68,  70,  72,  74,  76,  78,  80,  82,  84,  86,  88,  90,  92,  94,  96,  98,
+                                100, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117,
+                                117, 118, 118, 119, 119, 120, 120, 121, 121, 122, 122, 123, 124, 125, 126};
+    for (int pan = 0; pan < 100; ++pan) {
+        driver.startSe(3, 9, 5u | 60u << 8 | 100u << 16, 1, pan);
+        EXPECT_EQ(driver.ses[3].pan, curve[pan]) << "pan " << pan;
+    }
+    driver.startSe(3, 9, 5u | 60u << 8 | 100u << 16, 1, 140);
+    EXPECT_EQ(driver.ses[3].pan, 126);
+}
+
 TEST_F(SeChannels, FadesAfterAStopAreIgnoredAndAFadeToTheSameVolumeReapplies) {
     driver.startSe(0, 0, 0u | 60u << 8 | 100u << 16, 1, 50);
     driver.voices[0].leftGain = 0;
@@ -118,11 +175,33 @@ TEST_F(SeChannels, FadesAfterAStopAreIgnoredAndAFadeToTheSameVolumeReapplies) {
     driver.stopSe(0);
     driver.fadeSe(0, 10, 0, 64, 0);
     EXPECT_EQ(driver.ses[0].targetVolume, 100);
+    // A fade on a channel with no fade running moves at the next step.
+    driver.startSe(6, 0, 0u | 60u << 8 | 100u << 16, 1, 50);
+    driver.fadeSe(6, 90, 0, 64, 0);
+    steps(1);
+    EXPECT_EQ(driver.ses[6].volume, 98);
 }
 
 TEST_F(SeChannels, NotePitchFollowsTheBank) {
     driver.startSe(0, 0, 0u | 72u << 8 | 100u << 16, 1, 50);
     EXPECT_EQ(driver.voices[0].pitch, 8192);  // an octave above the sample's centre note 60
+    // Coarse parts of program (+2) and split (-1) add up to a semitone; the fine parts of
+    // program (+10), split (+20) and sample (-5) to 25/128 of one:
+    // floor(2^((1 + 25 / 128) / 12) x 4096) = 4388.
+    fixtures::SoundBankDesc desc;
+    desc.vags = {{0, 48000}};
+    desc.bodySize = 64;
+    desc.samples = {fixtures::BankSample{true, 0, 60, -5}};
+    desc.sets = {fixtures::BankSet{true, {0}}};
+    desc.programs = {fixtures::BankProgram{true, 127, 2, 10, {fixtures::BankSplit{0, 0, 127, 127, -1, 20}}}};
+    const std::string header = fixtures::writeSoundBankHeader(desc);
+    SoundBank tuned;
+    std::string error;
+    ASSERT_TRUE(tuned.parse(std::vector<uint8_t>(header.begin(), header.end()), error)) << error;
+    tuned.body.assign(64, 0);
+    driver.bind(&archive, &tuned);
+    driver.startSe(0, 0, 0u | 60u << 8 | 100u << 16, 1, 50);
+    EXPECT_EQ(driver.voices[0].pitch, 4388);
 }
 
 using StreamChannels = DriverRig;
@@ -156,6 +235,29 @@ TEST_F(StreamChannels, AFadeToZeroKeysOffAndFreesTheChannel) {
     EXPECT_TRUE(streamActive(0));
     mixSteps(2);
     EXPECT_FALSE(streamActive(0));
+}
+
+// A fade-in: the volume climbs 2 every second step (period argument 1) and lands on
+// its target; the pan, period 1, moves 2 every step and lands on its target too.
+TEST_F(StreamChannels, AFadeInClimbsTwoPerPeriodAndLandsOnItsTarget) {
+    driver.startStream(0, 2 | 0x10000, 1, 50);
+    driver.fadeStream(0, 100, 1, 55, 0);
+    expectFade(driver.streams[0].volume, driver.streams[0].pan,
+               {{1, 3, 52}, {2, 5, 55}, {95, 99, 55}, {1, 100, 55}, {10, 100, 55}});
+}
+
+// Stopping a mono stream releases its own voice only, not the next channel's.
+TEST_F(StreamChannels, StoppingAMonoStreamLeavesTheNextChannelPlaying) {
+    driver.startStream(1, 186, 100, 50);
+    driver.startStream(2, 186, 100, 50);
+    driver.stopStream(1);
+    EXPECT_EQ(driver.voices[20].state, EnvelopeState::Release);
+    EXPECT_TRUE(driver.voices[21].keyedOn);
+    EXPECT_EQ(driver.voices[21].state, EnvelopeState::Attack);
+    mixSteps(2);  // the release ends: channel 1 frees while channel 2 plays on
+    EXPECT_FALSE(streamActive(1));
+    EXPECT_TRUE(streamActive(2));
+    EXPECT_NE(driver.voices[21].source, nullptr);
 }
 
 TEST_F(StreamChannels, AVoiceThatEndsFreesItsChannel) {
@@ -205,6 +307,20 @@ TEST_F(StreamChannels, StereoMusicLoopsAndReportsItsEnd) {
     EXPECT_TRUE(driver.streams[0].endReached);
     EXPECT_TRUE(driver.status()[3] >> 24 & 1);
     EXPECT_TRUE(streamActive(0));
+}
+
+// Music started at a volume other than 1 (no fade-in) reads from just after its header.
+TEST_F(StreamChannels, MusicWithoutAFadeInStartsAtItsBeginning) {
+    fixtures::GameSoundArchiveDesc desc = fixtures::gameSoundArchiveSample();
+    const std::string side = fixtures::adpcmConstant(1, 0, 1000, 0);
+    desc.entries.emplace_back(5, fixtures::sterFile(48000, -1, side, side));
+    test::writeFile(dir / "LONG.SFS", fixtures::writeGameSoundArchive(desc));
+    SoundArchive longer;
+    ASSERT_TRUE(longer.open(dir / "LONG.SFS")) << longer.error();
+    driver.bind(&longer, &bank);
+    driver.startStream(0, 5 | 0x10000, 100, 50);
+    ASSERT_NE(driver.streams[0].pair, nullptr);
+    EXPECT_EQ(driver.streams[0].pair->reader.offset(), 48 + 8192);  // one 8 KB read from byte 48
 }
 
 TEST_F(StreamChannels, ReopeningTheArchiveKeepsTheMusicWhenItsEntryIsUnchanged) {

@@ -39,9 +39,13 @@ TEST_P(AdpcmBlockDecode, FirstSample) {
     const BlockCase& c = GetParam();
     const std::string block = adpcmBlock(c.shift, c.filter, 0x5a, filled(c.nibble));
     AdpcmHistory h = c.history;
-    int16_t out[28];
+    int16_t out[29];
+    out[28] = 0x7777;
     EXPECT_EQ(adpcmDecodeBlock(bytes(block), h, out), 0x5a);
     EXPECT_EQ(out[0], c.first);
+    EXPECT_EQ(out[28], 0x7777) << "a block is 28 samples";
+    EXPECT_EQ(h.s1, out[27]);
+    EXPECT_EQ(h.s2, out[26]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdpcmBlockDecode,
@@ -51,7 +55,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdpcmBlockDecode,
                                          BlockCase{"shift0_minus_eight", 0, 0, -8, {}, -32768},
                                          BlockCase{"filter1_history", 12, 1, 0, {1000, 0}, 938},
                                          BlockCase{"filter5_is_filter0", 12, 5, 3, {1000, 500}, 3},
-                                         BlockCase{"filter4_clamps", 0, 4, 7, {32767, 0}, 32767}),
+                                         BlockCase{"filter4_clamps", 0, 4, 7, {32767, 0}, 32767},
+                                         // (115 x 37 + 32) / 64 = 66.98: the prediction rounds down
+                                         BlockCase{"filter2_rounds_down", 12, 2, 0, {37, 0}, 66},
+                                         // (-55 x 1000 + 32) / 64 = -858.9: an arithmetic shift floors
+                                         BlockCase{"filter3_second_history_floors", 12, 3, 0, {0, 1000}, -859},
+                                         // -32768 + (60 x -1 + 32) / 64 = -32769
+                                         BlockCase{"filter1_clamps_low", 0, 1, -8, {-1, 0}, -32768}),
                          [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 TEST(AdpcmDecode, LowNibbleFirstAndHistoryCarriesOver) {
@@ -77,6 +87,7 @@ TEST(StreamHeaders, VagAndSter) {
     EXPECT_EQ(h.sampleRate, 22050u);
     EXPECT_EQ(h.name, "voice_0001");
     EXPECT_FALSE(parseVagHeader(bytes(vag), 47, h));
+    EXPECT_TRUE(parseVagHeader(bytes(vag), 48, h));  // a header with no data yet
 
     std::string ster = fixtures::sterFile(44100, -1, std::string(32, '\0'), std::string(32, '\0'), "a_sixteen_chars_");
     ASSERT_TRUE(parseSterHeader(bytes(ster), ster.size(), h));
@@ -85,6 +96,7 @@ TEST(StreamHeaders, VagAndSter) {
     EXPECT_EQ(h.sampleRate, 44100u);
     EXPECT_EQ(h.name, "a_sixteen_chars_");
     EXPECT_FALSE(parseSterHeader(bytes(ster), 47, h));
+    EXPECT_TRUE(parseSterHeader(bytes(ster), 48, h));
     ster[15] = 1;  // the big-endian size no longer matches
     EXPECT_FALSE(parseSterHeader(bytes(ster), ster.size(), h));
     EXPECT_FALSE(parseSterHeader(bytes(vag), vag.size(), h));
@@ -133,6 +145,7 @@ TEST(SterStreamReader, DeliversEveryPairThenEnds) {
     EXPECT_EQ(lf, 0);
     EXPECT_EQ(pairsUntilEnd(reader, 5000), 1023);
     EXPECT_TRUE(reader.finished());
+    EXPECT_FALSE(reader.nextPair(l, r));
     EXPECT_FALSE(reader.looped());
     EXPECT_EQ(source.reads.front(), 48);  // 8 KB reads from just after the header
     EXPECT_EQ(source.reads[1], 48 + 8192);
@@ -152,6 +165,10 @@ TEST(SterStreamReader, LoopsAtItsLoopOffsetKeepingHistories) {
     EXPECT_TRUE(reader.looped());
     EXPECT_EQ(l[0], 1);
     EXPECT_EQ(r[0], -1);
+    // Every pass runs the whole loop again.
+    EXPECT_EQ(pairsUntilEnd(reader, 511), 511);
+    ASSERT_TRUE(reader.nextPair(l, r));
+    EXPECT_EQ(l[0], 1);
 }
 
 TEST(SterStreamReader, AShortSourceEndsTheStream) {
@@ -164,24 +181,57 @@ TEST(SterStreamReader, AShortSourceEndsTheStream) {
     reader.open(source, h, static_cast<uint32_t>(source.data.size()), 0);
     EXPECT_EQ(pairsUntilEnd(reader, 10), 0);
     EXPECT_TRUE(reader.finished());
+    // One whole pair per read still plays.
+    source.cap = 32;
+    reader.open(source, h, static_cast<uint32_t>(source.data.size()), 0);
+    EXPECT_EQ(pairsUntilEnd(reader, 64), 64);
+    EXPECT_FALSE(reader.finished());
 }
 
 // A start slot lands 16 bytes into a block pair (entries are whole sectors, the header
-// is 48 bytes): the reader starts at the pair boundary, so left stays left.
+// is 48 bytes): the reader starts at the pair boundary, so left stays left. The entry is
+// longer than the stream, which ends (and loops) where its header says; a slot past that
+// end plays nothing.
 TEST(SterStreamReader, LaterStartSlotStartsOnAPairBoundary) {
-    StringSource source;
-    const int blocks = (65536 - 48) / 32;
-    source.data = fixtures::sterFile(48000, -1, numberedSide(blocks, 1), numberedSide(blocks, -1));
-    source.data.resize(65536, '\0');
-    AudioStreamHeader h;
-    ASSERT_TRUE(parseSterHeader(bytes(source.data), source.data.size(), h));
-    SterStreamReader reader;
-    reader.open(source, h, 65536, 3);
-    int16_t l[28], r[28];
-    ASSERT_TRUE(reader.nextPair(l, r));
-    EXPECT_EQ(source.reads.front(), 12272);  // 3 x 4096 = 12288, back to the pair at 48 + 382 x 32
-    EXPECT_EQ(l[0], 382 % 7 + 1);
-    EXPECT_EQ(r[0], -(382 % 7 + 1));
+    struct Row {
+        int32_t slot;
+        int blocks;         // per side
+        int64_t firstRead;  // 48 + pair x 32
+        int firstPair;
+        int pairsBeforeLoop;
+    };
+    const Row rows[] = {
+        {0, 1900, 48, 0, 1900},      {1, 1900, 4080, 126, 1774},  // 4096, back to the pair at 48 + 126 x 32
+        {3, 1900, 12272, 382, 1518},                              // 3 x 4096 = 12288, back to the pair at 48 + 382 x 32
+        {15, 1900, 61424, -1, 0},                                 // past the stream's end at 48 + 1900 x 32 = 60848
+        {15, 1918, 61424, -1, 0},                                 // right at the stream's end, 48 + 1918 x 32
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "slot " << row.slot << " of " << row.blocks << " pairs");
+        StringSource source;
+        source.data = fixtures::sterFile(48000, 48, numberedSide(row.blocks, 1), numberedSide(row.blocks, -1));
+        source.data.resize(65536, '\0');
+        AudioStreamHeader h;
+        ASSERT_TRUE(parseSterHeader(bytes(source.data), source.data.size(), h));
+        SterStreamReader reader;
+        reader.open(source, h, 65536, row.slot);
+        int16_t l[28], r[28];
+        if (row.firstPair < 0) {
+            EXPECT_TRUE(reader.finished());
+            EXPECT_FALSE(reader.nextPair(l, r));
+            EXPECT_FALSE(reader.looped());
+            continue;
+        }
+        ASSERT_TRUE(reader.nextPair(l, r));
+        EXPECT_EQ(source.reads.front(), row.firstRead);
+        EXPECT_EQ(l[0], row.firstPair % 7 + 1);
+        EXPECT_EQ(r[0], -(row.firstPair % 7 + 1));
+        int pairs = 1;
+        while (pairs < 5000 && reader.nextPair(l, r) && !reader.looped()) ++pairs;
+        EXPECT_EQ(pairs, row.pairsBeforeLoop);
+        EXPECT_TRUE(reader.looped());
+        EXPECT_EQ(l[0], 1);  // the loop starts again at the first pair
+    }
 }
 
 // --- The ffmpeg tool decodes the same PS-ADPCM data -------------------------

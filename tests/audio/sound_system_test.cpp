@@ -212,13 +212,19 @@ TEST_F(SoundSystemTest, ASynthesisedRowStartsOncePerTickAndRestartsInPlace) {
     ticks(1);
     EXPECT_EQ(game::soundManager().playSe(1.0f, 1), first);  // row 2 is mode 2
     EXPECT_EQ(game::soundManager().findSe(1), first);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(first))).state, RequestSlot::StartPending) << "started again";
+    // Row 7 lasts one unit (0.1 s): a duration byte of 1 restarts it too.
+    const uint32_t shortest = game::soundManager().playSe(1.0f, 6);
+    ticks(1);
+    EXPECT_EQ(game::soundManager().playSe(1.0f, 6), shortest);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(shortest))).state, RequestSlot::StartPending);
 }
 
 TEST_F(SoundSystemTest, AStreamedRowInModeOneIsNotStartedTwice) {
     installStarted();
     const uint32_t handle = game::soundManager().playSe(1.0f, 0);  // row 1, archive entry 29
     ASSERT_NE(handle, 0u);
-    EXPECT_GE(slotOf(handle), 10u);
+    EXPECT_EQ(slotOf(handle), 10u);  // the first slot of 10..13
     EXPECT_EQ(handle & 0xFFFFF, 29u);
     ticks(1);
     EXPECT_EQ(game::soundManager().playSe(1.0f, 0), 0u);
@@ -241,6 +247,47 @@ TEST_F(SoundSystemTest, ALowerPrioritySoundInAFullRangeIsReplaced) {
     EXPECT_NE(ninth, 0u);
     EXPECT_EQ(slotOf(ninth), slotOf(low));
     EXPECT_EQ(system->request(20, low), 0u);
+}
+
+// A request with a cancel group stops the sounds of that group with a higher priority
+// in slots 0..6; slot 7 is beyond the scan.
+TEST_F(SoundSystemTest, ACancelGroupStopsHigherPrioritySoundsUpToSlotSix) {
+    installStarted();
+    std::vector<uint32_t> grouped;
+    for (uint32_t row = 2; row <= 8; ++row) grouped.push_back(system->request(7, row, 100, 50, 0, 5));
+    for (std::size_t k = 0; k < grouped.size(); ++k) ASSERT_EQ(slotOf(grouped[k]), k + 1);
+    EXPECT_NE(system->request(7, 246, 100, 50, 0, 5), 0u);  // priority 10
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(system->request(20, grouped[k]), 0u) << "slot " << k + 1;
+    EXPECT_EQ(system->request(20, grouped[6]), 8u);
+}
+
+// A synthesised effect keeps a volume above 2 and starts at 1 below it.
+TEST_F(SoundSystemTest, AnEffectVolumeOfThreeIsKeptAndTwoBecomesOne) {
+    installStarted();
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 2, 3, 50)))).volume, 3);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 3, 2, 50)))).volume, 1);
+    // Above 127 it stays 127: bit 7 would ask for a quiet start.
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 4, 200, 50)))).volume, 127);
+}
+
+// Streamed effects and voices share slots 10..13: a fifth of equal priority gets none.
+TEST_F(SoundSystemTest, FourStreamedEffectsFillTheirSlots) {
+    installStarted();
+    for (uint32_t row : {1u, 18u, 21u, 26u}) EXPECT_NE(system->request(6, row, 100, 50), 0u) << row;
+    EXPECT_EQ(system->request(6, 27, 100, 50), 0u);
+}
+
+// A new volume for a synthesised effect takes the effects level twice, and never less than 2.
+TEST_F(SoundSystemTest, AnEffectVolumeChangeTakesTheLevelTwiceButStaysAtTwoOrMore) {
+    installStarted();
+    const uint32_t handle = system->request(6, 2, 100, 50);
+    ticks(1);
+    system->request(18, 100, 50, 100);  // effects at 50
+    const SeChannel& channel = system->driver().ses[slotOf(handle) - 1];
+    EXPECT_EQ(system->request(14, handle, 100, 4, 50, 1), 1u);
+    EXPECT_EQ(channel.targetVolume, 25);  // 100 x 50 / 100 x 50 / 100
+    system->request(14, handle, 4, 4, 50, 1);
+    EXPECT_EQ(channel.targetVolume, 2);  // 4 x 50 / 100 = 2, then 1, raised to 2
 }
 
 TEST_F(SoundSystemTest, StoppingInvalidatesTheHandleAtOnce) {
@@ -266,6 +313,7 @@ TEST_F(SoundSystemTest, MusicReplacementFadesOutAndStartsTheNext) {
     EXPECT_EQ(system->slot(9).handle, a);
     m.playBgm(1, 10, 1);
     EXPECT_TRUE(system->slot(9).flags & RequestSlot::kFlagFadingToSilence);
+    EXPECT_EQ(system->driver().streams[0].targetPan, 50) << "it fades out where it stands";
     int waited = 0;
     while (m.currentBgm() != 3 && waited < 100) {
         ticks(1);
@@ -273,6 +321,28 @@ TEST_F(SoundSystemTest, MusicReplacementFadesOutAndStartsTheNext) {
     }
     EXPECT_EQ(m.currentBgm(), 3);
     EXPECT_GT(waited, 5);  // 127 down to 0 by 2 every 11 driver steps
+}
+
+// A music asked for while the one before it waits to start replaces it before it plays.
+TEST_F(SoundSystemTest, AMusicWaitingToStartIsReplacedByTheNext) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    m.playBgm(0, 0, 1);
+    ticks(2);
+    m.playBgm(1, 2, 1);  // code 3 waits for the first to fade out
+    int waited = 0;
+    while (system->slot(9).soundId != 3 && waited < 200) {
+        ticks(1);
+        ++waited;
+    }
+    ASSERT_EQ(system->slot(9).soundId, 3);
+    ASSERT_EQ(system->slot(9).state, RequestSlot::StartPending);
+    m.playBgm(2, 2, 1);  // code 4 arrives before code 3 has started
+    ticks(1);
+    EXPECT_EQ(system->slot(9).soundId, 4);
+    ticks(2);
+    EXPECT_EQ(system->slot(9).soundId, 4);
+    EXPECT_EQ(system->slot(9).state, RequestSlot::Playing);
 }
 
 TEST_F(SoundSystemTest, MusicStatusQueries) {
@@ -305,7 +375,10 @@ TEST_F(SoundSystemTest, OnlyThePreviousMusicFadesBackIn) {
     playAndWait(1, 1);
     playAndWait(0, 1);  // A was heard just before B: it fades in from volume 1
     EXPECT_LT(system->driver().streams[0].volume, 20);
-    playAndWait(2, 1);  // C was not: it starts at full volume
+    for (int i = 0; i < 10 && system->driver().streams[0].volumePeriod == 0; ++i) ticks(1);
+    EXPECT_EQ(system->driver().streams[0].targetVolume, 100);
+    EXPECT_EQ(system->driver().streams[0].targetPan, 50);  // the fade-in centres the music
+    playAndWait(2, 1);                                     // C was not: it starts at full volume
     EXPECT_EQ(system->driver().streams[0].volume, 100);
 }
 

@@ -144,6 +144,15 @@ TEST_F(DatabasePagesTest, TheSoundTestPlaysTheNextPlayableTrackWhenOneEnds) {
     EXPECT_EQ(sound.effects, std::vector<int32_t>{2});
 }
 
+TEST_F(DatabasePagesTest, TheSoundTestHasNoClickRowsBeforeItsTitleSettles) {
+    ui::menuHostOpen(6);
+    rig.tick();
+    ASSERT_NE(MenuRig::page(), nullptr);
+    EXPECT_TRUE(MenuRig::regionsOf(*MenuRig::page()).empty());
+    rig.ticksN(45);
+    EXPECT_FALSE(MenuRig::regionsOf(*MenuRig::page()).empty());
+}
+
 TEST_F(DatabasePagesTest, TheSoundTestCursorMovesWithinAndBetweenItsPages) {
     statics().soundTestTrack = 12;
     open<ui::SoundTestPage>(6);

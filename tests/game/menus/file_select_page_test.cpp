@@ -41,6 +41,8 @@ protected:
         SaveDataManager::instance().init();
         SaveDataManager::instance().setDirectory(dir.path());
         rig.messages = true;
+        // The help lines of the slot menu's choices 17..20.
+        test::installMenuTexts({{23, "choice 17"}, {24, "choice 18"}, {25, "choice 19"}, {26, "choice 20"}});
     }
     void TearDown() override { ScreenFade::instance().reset(); }
 
@@ -136,6 +138,7 @@ TEST_F(FileSelectPageTest, SlotsSelectionBoxAndRegionsWhereTheyBelong) {
         EXPECT_FLOAT_EQ(r.x1, 76 + 373) << "slot " << k;
         EXPECT_FLOAT_EQ(r.y1, 66 + 115.0f * k + 90) << "slot " << k;
         EXPECT_EQ(r.padBits, kPadCross) << "slot " << k;
+        EXPECT_EQ(r.layer, 0) << "slot " << k;
     }
     for (int k = 0; k < 3; ++k) {
         tick();
@@ -216,7 +219,7 @@ TEST_F(FileSelectPageTest, LoadingASlotAsksThenReportsLoadedWithTheSlotInTheStar
     EXPECT_EQ(page->slotState, (std::array<int32_t, 3>{2, 1, 2}));
     tick(kPadCross);
     untilMessage(66);
-    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), stringsGet(24)) << "the help of choice 18";
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "choice 18") << "the help of choice 18";
     tick(kPadCross);  // 18: load
     untilMessage(18);
     EXPECT_EQ(message().value, 1);
@@ -248,7 +251,7 @@ TEST_F(FileSelectPageTest, TheSlotMenuClearsASlotInTheFile) {
     untilMessage(66);
     tick(0, kPadDown);
     tick(0, kPadDown);  // 20: clear
-    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), stringsGet(26));
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "choice 20");
     tick(kPadCross);
     untilMessage(67);
     EXPECT_EQ(message().value, 3);
@@ -272,6 +275,7 @@ TEST_F(FileSelectPageTest, BackOnTheSlotMenuClosesItWhateverIsHighlighted) {
     tick(kPadCross);
     untilMessage(66);
     tick(0, kPadUp);  // 17: a new game in this slot
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "choice 17");
     tick(kPadCircle);
     tick();
     EXPECT_EQ(message().isOpen, 0);
@@ -307,6 +311,24 @@ TEST_F(FileSelectPageTest, ADamagedFileMakesEverySlotUnusableAndBackGoesToTheTit
     EXPECT_EQ(state(), Page::kError);
 }
 
+TEST_F(FileSelectPageTest, TheSlotCursorWrapsBothWays) {
+    struct Row {
+        int8_t from;
+        uint32_t repeat;
+        int8_t to;
+    };
+    const Row rows[] = {{0, kPadUp, 2},   {1, kPadUp, 0},   {2, kPadUp, 1},
+                        {0, kPadDown, 1}, {1, kPadDown, 2}, {2, kPadDown, 0}};
+    open("GameLoad");
+    for (const Row& r : rows) {
+        ui::fileSelectOutcome().slotCursor = r.from;
+        rig.sound.effects.clear();
+        tick(0, r.repeat);
+        EXPECT_EQ(ui::fileSelectOutcome().slotCursor, r.to) << "from " << int{r.from};
+        EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{6});
+    }
+}
+
 TEST_F(FileSelectPageTest, AnUnusableSlotIsRefused) {
     open("GameLoad");
     page->slotState[0] = Page::kSlotUnusable;
@@ -328,6 +350,7 @@ TEST_F(FileSelectPageTest, SavingWritesTheSlotAndShowsItInUseWithoutReadingAgain
     tick(kPadCross);
     EXPECT_EQ(state(), Page::kSaveWait);
     EXPECT_EQ(message().kind, 38);
+    EXPECT_EQ(message().value, 2);
     untilMessage(39);
     EXPECT_EQ(state(), Page::kChoosing);
     EXPECT_EQ(page->slotState[1], Page::kSlotInUse);
@@ -351,6 +374,7 @@ TEST_F(FileSelectPageTest, AFailedWriteIsReportedAndClosesThePage) {
     tick(0, kPadLeft);
     tick(kPadCross);
     untilMessage(40);
+    EXPECT_EQ(message().value, ui::fileSelectOutcome().slotCursor + 1);
     EXPECT_EQ(state(), Page::kError);
     EXPECT_EQ(message().noteLabel, "The save file is in");
     EXPECT_EQ(message().noteValue, fontTextOf(dir.path().string()));
@@ -369,6 +393,8 @@ TEST_F(FileSelectPageTest, SavingOverADamagedFileNamesWhereTheDamagedFileIsKept)
     tick(0, kPadLeft);
     tick(kPadCross);
     untilMessage(36);
+    EXPECT_EQ(state(), Page::kError);
+    EXPECT_EQ(message().value, 2);  // slot 1
     EXPECT_EQ(message().noteLabel, "Saving keeps the damaged file beside it, in");
     EXPECT_EQ(message().noteValue, fontTextOf(dir.path().string()));
     tick(0, kPadLeft);
@@ -412,6 +438,12 @@ TEST_F(FileSelectPageTest, RecreatingTheFileWaitsOnlyTheFirstTime) {
 }
 
 TEST_F(FileSelectPageTest, PointerRegionsCoverTheSlotsAndHoverMovesTheCursor) {
+    SceneManager::instance().currentId = sceneIdPack("GameLoad");
+    ui::menuHostOpen(ui::kPageFileSelect);
+    tick();
+    ASSERT_NE(MenuRig::page(), nullptr);
+    EXPECT_TRUE(MenuRig::regionsOf(*MenuRig::page()).empty()) << "no regions before the title settles";
+    ui::menuHostClose();
     open("GameLoad");
     ui::menuPointerInput(true, 0, 0, false, false, false, 0);
     ui::menuPointerInput(true, 200, 66 + 230 + 10, true, false, false, 0);

@@ -31,8 +31,14 @@ public:
     void setSeLevel(float v) override { sent.push_back("se " + std::to_string(v)); }
     void setVoiceLevel(float v) override { sent.push_back("voice " + std::to_string(v)); }
     void setOutputMode(int32_t m) override { sent.push_back("output " + std::to_string(m)); }
-    void playVoice(float, int32_t id) override { sent.push_back("play voice " + std::to_string(id)); }
+    void playVoice(float volume, int32_t id) override {
+        sent.push_back("play voice " + std::to_string(id));
+        voiceVolume = volume;
+    }
+    void setMuteBypass(int32_t flag) override { muteBypass.push_back(flag); }
     std::vector<int32_t> effects;
+    std::vector<int32_t> muteBypass;
+    float voiceVolume = 0;
     std::vector<std::string> sent;
 };
 
@@ -59,6 +65,7 @@ protected:
         ASSERT_EQ(page->fadeAlpha, ui::kMenuFadeFull);
         sound.effects.clear();
         sound.sent.clear();
+        sound.muteBypass.clear();
     }
     void untilMessageReady() {
         for (int i = 0; i < 20 && !SystemMessage::instance().isReady(); ++i) rig.tick();
@@ -133,6 +140,7 @@ TEST_F(GameConfigPageTest, SlidersMarkersAndRowRegionsWhereTheyBelong) {
         EXPECT_FLOAT_EQ(r.y0, rowY(r.index)) << "row " << r.index;
         EXPECT_FLOAT_EQ(r.y1, rowY(r.index) + 28) << "row " << r.index;
         EXPECT_EQ(r.padBits, kPadCross) << "row " << r.index;
+        EXPECT_EQ(r.layer, 0) << "row " << r.index;
     }
     // Editing a toggle row splits its region at x 272: the right half changes the value.
     rig.tick(kPadCross);
@@ -149,6 +157,8 @@ TEST_F(GameConfigPageTest, SlidersMarkersAndRowRegionsWhereTheyBelong) {
     EXPECT_FLOAT_EQ(row0[1].x1, 476);
     EXPECT_EQ(row0[1].padBits, kPadRight);
     EXPECT_FLOAT_EQ(row0[1].y0, 72);
+    EXPECT_EQ(row0[0].layer, 0);
+    EXPECT_EQ(row0[1].layer, 0);
 }
 
 // The rows' labels, values and the extra-switches dialog, as the texts these tests print.
@@ -299,6 +309,46 @@ TEST_F(GameConfigPageTest, TheVoiceSliderPlaysASampleAndTheEffectsSliderStaysQui
     rig.tick(0, kPadLeft);
     EXPECT_EQ(GameConfig::instance().voiceStep, 6);
     EXPECT_EQ(sound.sent, (std::vector<std::string>{"voice " + level(gameConfigVoiceLevel(6)), "play voice 1795"}));
+    EXPECT_EQ(sound.voiceVolume, 1.0f);
+}
+
+// Each slider at both ends of its 0..10 range: the step onto an end moves and plays
+// effect 6; a step past it stays silent, but the music level is sent again.
+TEST_F(GameConfigPageTest, EachSliderStepsOntoItsEndsAndNoFurther) {
+    struct Row {
+        int row;
+        uint8_t from;
+        int direction;
+        uint8_t to;
+        std::vector<std::string> sent;
+        std::vector<int32_t> effects;
+    };
+    const Row rows[] = {
+        {ConfigPage::kRowMusic, 9, 1, 10, {"bgm " + level(1.0f)}, {6}},
+        {ConfigPage::kRowMusic, 1, -1, 0, {"bgm " + level(0.0f)}, {6}},
+        {ConfigPage::kRowMusic, 0, -1, 0, {"bgm " + level(0.0f)}, {}},
+        {ConfigPage::kRowEffects, 9, 1, 10, {"se " + level(1.0f)}, {6}},
+        {ConfigPage::kRowEffects, 1, -1, 0, {"se " + level(0.0f)}, {6}},
+        {ConfigPage::kRowVoice, 10, 1, 10, {}, {}},
+        {ConfigPage::kRowVoice, 1, -1, 0, {"voice " + level(0.0f), "play voice 1795"}, {6}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << r.row << " from " << int{r.from} << " by " << r.direction);
+        GameConfig& config = GameConfig::instance();
+        uint8_t& step = r.row == ConfigPage::kRowMusic     ? config.bgmStep
+                        : r.row == ConfigPage::kRowEffects ? config.seStep
+                                                           : config.voiceStep;
+        step = r.from;
+        open();
+        ui::menuStatics().configCursor = static_cast<uint8_t>(r.row);
+        rig.tick(kPadCross);
+        sound.effects.clear();
+        rig.tick(0, r.direction > 0 ? kPadRight : kPadLeft);
+        EXPECT_EQ(step, r.to);
+        EXPECT_EQ(sound.sent, r.sent);
+        EXPECT_EQ(sound.effects, r.effects);
+        ui::menuHostClose();
+    }
 }
 
 TEST_F(GameConfigPageTest, TheToggleRowsSwitchTheirFields) {
@@ -307,19 +357,33 @@ TEST_F(GameConfigPageTest, TheToggleRowsSwitchTheirFields) {
     rig.tick(kPadCross);
     rig.tick(0, kPadRight);
     EXPECT_EQ(GameConfig::instance().soundMode, 1u);
-    EXPECT_EQ(sound.sent, std::vector<std::string>{"output 1"});
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(GameConfig::instance().soundMode, 0u);
+    EXPECT_EQ(sound.sent, (std::vector<std::string>{"output 1", "output 0"}));
     rig.tick(kPadCross);
     ui::menuStatics().configCursor = ConfigPage::kRowPadOption;
     ButtonMap::instance().optionWord = 1;
+    sound.effects.clear();
     rig.tick(kPadCross);
+    EXPECT_EQ(page->editRow, ConfigPage::kRowPadOption);
+    EXPECT_EQ(SystemMessage::instance().isOpen, 0) << "the pad option row is edited in place";
+    EXPECT_EQ(sound.effects, std::vector<int32_t>{ui::kSeConfirmed});
+    ui::menuPointer().wheelToSides = 0;
+    MenuRig::regionsOf(*page);
+    EXPECT_EQ(ui::menuPointer().wheelToSides, 1) << "the wheel toggles the row being edited";
     rig.tick(0, kPadLeft);
     EXPECT_EQ(GameConfig::instance().padOptionFlag, 1u);
     EXPECT_EQ(ButtonMap::instance().optionWord & 1u, 0u) << "the inverse of the flag";
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(GameConfig::instance().padOptionFlag, 0u);
+    EXPECT_EQ(ButtonMap::instance().optionWord & 1u, 1u);
     rig.tick(kPadCross);
     ui::menuStatics().configCursor = ConfigPage::kRowCursor;
     rig.tick(kPadCross);
     rig.tick(0, kPadLeft);
     EXPECT_EQ(GameConfig::instance().modeWord, 1u);
+    rig.tick(0, kPadLeft);
+    EXPECT_EQ(GameConfig::instance().modeWord, 0u);
 }
 
 TEST_F(GameConfigPageTest, TheExtraSwitchesDialogTogglesItsBits) {
@@ -334,6 +398,7 @@ TEST_F(GameConfigPageTest, TheExtraSwitchesDialogTogglesItsBits) {
     rig.tick(0, kPadRight);
     EXPECT_EQ(GameConfig::instance().optionBits, 2u);
     rig.tick(0, kPadUp);
+    EXPECT_EQ(page->subCursor, 1);
     rig.tick(0, kPadUp);
     EXPECT_EQ(page->subCursor, 3);
     rig.tick(0, kPadDown);  // and down from the last line to the first
@@ -346,6 +411,48 @@ TEST_F(GameConfigPageTest, TheExtraSwitchesDialogTogglesItsBits) {
     EXPECT_EQ(page->editRow, ConfigPage::kBrowsing);
     EXPECT_EQ(SystemMessage::instance().isOpen, 0);
     EXPECT_EQ(GameConfig::instance().optionBits, 6u);
+}
+
+// A moving pointer puts the cursor on the row under it (rows 9 and 10 drawn in each
+// other's place), and in the extra-switches dialog on the line under it; moving
+// within the same row or line changes nothing. No regions before the title settles.
+TEST_F(GameConfigPageTest, ThePointerMovesTheCursorAndTheDialogLine) {
+    SceneManager::instance().currentId = sceneIdPack("Option..");
+    ui::menuHostOpen(ui::kPageGameConfig);
+    rig.tick();
+    ASSERT_NE(MenuRig::page(), nullptr);
+    EXPECT_TRUE(MenuRig::regionsOf(*MenuRig::page()).empty());
+    ui::menuHostClose();
+    open();
+    ui::menuStatics().configCursor = 5;
+    const auto pointTo = [&](float x, float y) {
+        ui::menuPointerInput(true, x, y, true, false, false, 0);
+        rig.tick();  // the hook hit-tests the regions of this tick
+        rig.tick();  // the page hovers
+    };
+    ui::menuPointerInput(true, 0, 0, false, false, false, 0);
+    pointTo(100, 77 + 9);
+    EXPECT_EQ(configCursor(), 0);
+    pointTo(100, 77 + 28 * 9 + 9);
+    EXPECT_EQ(configCursor(), ConfigPage::kRowPcSettings);
+    pointTo(100, 77 + 28 * 10 + 9);
+    EXPECT_EQ(configCursor(), ConfigPage::kRowReset);
+    pointTo(120, 77 + 28 * 10 + 10);
+    EXPECT_EQ(configCursor(), ConfigPage::kRowReset);
+    EXPECT_EQ(sound.effects, (std::vector<int32_t>{6, 6, 6}));
+    ui::menuStatics().configCursor = ConfigPage::kRowSwitches;
+    rig.tick(kPadCross);
+    untilMessageReady();
+    sound.effects.clear();
+    pointTo(100, 283 + 9);
+    EXPECT_EQ(page->subCursor, 3);
+    pointTo(100, 205 + 9);
+    EXPECT_EQ(page->subCursor, 1);
+    pointTo(110, 205 + 10);
+    EXPECT_EQ(page->subCursor, 1);
+    EXPECT_EQ(configCursor(), ConfigPage::kRowSwitches);
+    EXPECT_EQ(sound.effects, (std::vector<int32_t>{6, 6}));
+    rig.tick(kPadCircle);
 }
 
 TEST_F(GameConfigPageTest, ConfirmOnTheDialogRowWithAMessageOpenOnlyTakesTheBackup) {
@@ -411,6 +518,8 @@ TEST_F(GameConfigPageTest, BackInTheGameClosesTheMenuWithACrossfade) {
     EXPECT_FALSE(page->isOpen());
     EXPECT_TRUE(eventState().crossfadePending);
     EXPECT_EQ(eventState().crossfadeRequestFrames, 5);
+    EXPECT_EQ(eventState().crossfadeValue, 0.0f);
+    EXPECT_EQ(sound.muteBypass, std::vector<int32_t>{0});
     rig.tick();
     EXPECT_EQ(ui::menuHost().open, 0);
 }

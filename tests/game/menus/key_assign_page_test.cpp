@@ -13,6 +13,7 @@
 
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_config.h"
+#include "game/ui2d/screen_fade.h"
 
 namespace zimbrel::game {
 namespace {
@@ -56,6 +57,21 @@ TEST_F(KeyAssignPageTest, EachRowShowsItsButtonAndRowSixBoth) {
     EXPECT_FLOAT_EQ(page->rowIcons[7]->cx, 301 + 9);
     EXPECT_FLOAT_EQ(page->rowIcons[0]->hw, 8) << "a face button is 16 wide";
     EXPECT_FLOAT_EQ(page->rowIcons[4]->hh, 8.5f) << "L2 is 18 x 17";
+}
+
+// Input waits until the rows have faded in and while a screen fade runs.
+TEST_F(KeyAssignPageTest, InputWaitsForTheFadeInAndForAScreenFade) {
+    page->fadeAlpha = 40;
+    rig.tick(0, kPadDown);
+    EXPECT_EQ(page->keyRow, 0);
+    page->fadeAlpha = ui::kMenuFadeFull;
+    ScreenFade::instance().start(0x7f000000u, 16, 0);
+    rig.tick(0, kPadDown);
+    EXPECT_EQ(page->keyRow, 0);
+    ScreenFade::instance().reset();
+    rig.tick(0, kPadDown);
+    EXPECT_EQ(page->keyRow, 1);
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{6});
 }
 
 TEST_F(KeyAssignPageTest, AFaceChoiceSwapsTheTwoActionsButtons) {
@@ -210,6 +226,8 @@ TEST_F(KeyAssignPageTest, FacePopupPlacesByRow) {
                            at + " icon " + std::to_string(k));
         }
         expectPlacedAt(page->popupCursor, {352, 34.0f * row + 28, 24, 24}, at + " cursor");
+        EXPECT_EQ(page->popupCursor->layer, 0) << at;
+        EXPECT_FLOAT_EQ(page->popupCursor->depth, 6) << at;
         for (int choice = 1; choice < 5; ++choice) {
             rig.tick(0, kPadDown);
             EXPECT_FLOAT_EQ(page->popupCursor->cy, 34.0f * row + 32.0f * (choice % 4) + 40)
@@ -239,6 +257,8 @@ TEST_F(KeyAssignPageTest, ShoulderAndPairPopupsPlace) {
             EXPECT_FLOAT_EQ(icon->hh, 7.5f) << at;
         }
         expectPlacedAt(page->popupCursor, {352, 34.0f * (row - 4) + 165, 24, 24}, at + " cursor");
+        EXPECT_EQ(page->popupCursor->layer, 2) << at;
+        EXPECT_FLOAT_EQ(page->popupCursor->depth, 6) << at;
         for (int choice = 1; choice < 5; ++choice) {
             rig.tick(0, kPadDown);
             EXPECT_FLOAT_EQ(page->popupCursor->cy, 34.0f * (row - 4) + 30.0f * (choice % 4) + 177)
@@ -248,6 +268,7 @@ TEST_F(KeyAssignPageTest, ShoulderAndPairPopupsPlace) {
     }
     SetUp();
     row(6);
+    const int liveBefore = SpriteList::instance().liveCount();
     rig.tick(kPadCross);
     ASSERT_EQ(page->pairPopup, 1);
     const std::vector<SpriteNode*> frame(page->frameB.begin(), page->frameB.end());
@@ -264,6 +285,10 @@ TEST_F(KeyAssignPageTest, ShoulderAndPairPopupsPlace) {
     const std::vector<std::pair<float, float>> wanted = {{372, 277.5f}, {372, 307.5f}, {391, 277.5f}, {391, 307.5f}};
     EXPECT_EQ(centres, wanted);
     expectPlacedAt(page->popupCursor, {362, 265, 42, 24}, "pair cursor");
+    EXPECT_EQ(page->popupCursor->layer, 2);
+    EXPECT_FLOAT_EQ(page->popupCursor->depth, 6);
+    const auto frameSprites = std::count_if(frame.begin(), frame.end(), [](const SpriteNode* n) { return n; });
+    EXPECT_EQ(SpriteList::instance().liveCount(), liveBefore + frameSprites + 4 + 1) << "two pairs: four icons";
     rig.tick(0, kPadDown);
     EXPECT_FLOAT_EQ(page->popupCursor->cy, 307);
     rig.tick(0, kPadDown);

@@ -11,6 +11,7 @@
 
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_start.h"
 #include "game/shell/player_name.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/screen_fade.h"
@@ -241,6 +242,36 @@ TEST_F(NameEntryPageTest, GridSwitchCellsAdvanceWithoutWriting) {
     typeCell(101);
     EXPECT_EQ(ui::playerNameBuffer().position, 2);
     EXPECT_EQ(nameBytes(), sjis({0x8260}) + kSpace + kSpace + kSpace + kSpace);
+}
+
+// The first and last extras, answers 13 and 16, set flags 1265 and 1268 (the last one
+// is offered once the game was cleared).
+TEST_F(NameEntryPageTest, TheFirstAndLastExtrasSetTheirFlags) {
+    GameStart::instance().flag = 1;
+    typeCell(7);
+    struct Row {
+        uint32_t move;
+        int moves;
+        int flag;
+    };
+    for (const Row& r : {Row{kPadUp, 1, 1265}, Row{kPadDown, 2, 1268}}) {
+        page->cellCursor = ui::NameEntryPage::kEndCell;
+        rig.tick(kPadCross);
+        waitForMessage();
+        for (int i = 0; i < r.moves; ++i) {  // from the highlighted 14
+            rig.tick(0, r.move);
+            rig.tick();
+        }
+        rig.tick(kPadCross);
+        rig.tick();
+        EXPECT_TRUE(GameFlags::instance().test(r.flag)) << r.flag;
+        waitForMessage();
+        rig.tick(kPadCircle);  // "no": the first question again
+        waitForMessage();
+        rig.tick(kPadCircle);  // cancel: typing again
+        for (int i = 0; i < 20; ++i) rig.tick();
+    }
+    GameStart::instance().flag = 0;
 }
 
 // END asks which extras to play with (the answer sets one of flags 1265..1268),

@@ -127,6 +127,18 @@ TEST_F(OptionPageTest, ThePointerMovesTheCursorOnlyWhenItMoves) {
     rig.tick();
     rig.tick();
     EXPECT_EQ(cursor(), 2) << "a resting pointer leaves the cursor alone";
+    ui::menuPointerInput(true, 60, 79, true, false, false, 0);
+    rig.tick();
+    rig.tick();
+    EXPECT_EQ(cursor(), 0) << "the first entry";
+}
+
+TEST(OptionPage, NoClickRowsBeforeTheTitleHasSettled) {
+    MenuRig rig;
+    ui::menuHostOpen(ui::kPageOptions);
+    rig.tick();
+    ASSERT_NE(MenuRig::page(), nullptr);
+    EXPECT_TRUE(MenuRig::regionsOf(*MenuRig::page()).empty());
 }
 
 TEST(OptionPage, TheCursorIsKeptOrResetByTheCursorOption) {

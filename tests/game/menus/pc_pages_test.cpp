@@ -159,6 +159,8 @@ TEST_F(PcPagesTest, TheShownValuesAreTheNearestTableEntries) {
 TEST_F(PcPagesTest, CircleWhileEditingTheFrameRatePutsItBackAndWritesNothing) {
     pcPageStatics().settingsCursor = 2;
     open<ui::PcSettingsPage>();
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(portSettings().fpsMode, 0) << "values change only while the row is edited";
     rig.tick(kPadCross);
     rig.tick(0, kPadRight);
     rig.tick(0, kPadRight);
@@ -177,6 +179,21 @@ TEST_F(PcPagesTest, CircleWhileEditingTheFrameRatePutsItBackAndWritesNothing) {
     rig.tick(kPadCross);
     EXPECT_EQ(file("zimbrel_port.ini"), formatPortSettings(portSettings()));
     EXPECT_NE(file("zimbrel_port.ini").find("fps = 30\n"), std::string::npos);
+    // One value a step, down to the first and no further.
+    rig.tick(kPadCross);
+    rig.tick(0, kPadLeft);
+    EXPECT_EQ(portSettings().fpsMode, 0);
+    rig.tick(0, kPadLeft);
+    EXPECT_EQ(portSettings().fpsMode, 0);
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(portSettings().fpsMode, 1);
+    rig.tick();
+    EXPECT_EQ(portSettings().fpsMode, 1) << "no step without left or right";
+    portSettings().fpsMode = 4;
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(portSettings().fpsMode, 5) << "Unlimited, the last";
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(portSettings().fpsMode, 5);
 }
 
 TEST_F(PcPagesTest, ChoiceRowsToggleAndSaveTheirFile) {
@@ -195,11 +212,18 @@ TEST_F(PcPagesTest, ChoiceRowsToggleAndSaveTheirFile) {
     // clang-format on
     for (const Case& c : cases) {
         pcPageStatics().settingsCursor = static_cast<int8_t>(c.row);
-        open<ui::PcSettingsPage>();
+        auto* page = open<ui::PcSettingsPage>();
+        ASSERT_NE(page, nullptr);
+        const int before = page->currentValue(c.row);
         rig.tick(kPadCross);
         rig.tick(0, kPadLeft);
         rig.tick(kPadCross);
         EXPECT_NE(file(c.file).find(c.line), std::string::npos) << c.row << "\n" << file(c.file);
+        EXPECT_EQ(page->currentValue(c.row), 1 - before) << c.row;
+        rig.tick(kPadCross);
+        rig.tick(0, kPadRight);  // either side toggles, back again
+        rig.tick(kPadCross);
+        EXPECT_EQ(page->currentValue(c.row), before) << c.row;
         ui::menuHostClose();
     }
 }
@@ -252,6 +276,7 @@ TEST_F(PcPagesTest, TheEndRowPutsBackTheDefaultsButKeepsTheBindings) {
     portSettings().fpsMode = 3;
     portSettings().windowAspect = 2.0f;
     ControlsConfig c = controlsConfig();
+    c.invertX = true;
     c.invertY = true;
     c.aimAssist = 2;
     c.inputs[kInputWalk].keys = {kKeyX, 0, 0, 0};
@@ -261,9 +286,17 @@ TEST_F(PcPagesTest, TheEndRowPutsBackTheDefaultsButKeepsTheBindings) {
     ASSERT_NE(page, nullptr);
     rig.tick(kPadCross);
     EXPECT_EQ(page->editRow, 15);
+    rig.tick();
+    EXPECT_EQ(page->editRow, 15) << "the question waits for its answer";
+    EXPECT_NE(SystemMessage::instance().isOpen, 0);
+    EXPECT_TRUE(controlsConfig().invertY);
+    EXPECT_EQ(page->currentValue(10), 1) << "invert X shows its second value, on";
+    EXPECT_EQ(page->currentValue(11), 1);
     SystemMessage::instance().m_answer = 1;
     rig.tick();
     EXPECT_EQ(page->editRow, -1);
+    EXPECT_EQ(page->currentValue(10), 0);
+    EXPECT_EQ(page->currentValue(11), 0);
     EXPECT_EQ(portSettings().fpsMode, 0);
     EXPECT_FLOAT_EQ(portSettings().windowAspect, 2.0f);
     EXPECT_FALSE(controlsConfig().invertY);
