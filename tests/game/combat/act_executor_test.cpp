@@ -17,6 +17,7 @@
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_act_load.h"
+#include "game/combat/damage.h"
 #include "game/floor/dungeon_harness.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
@@ -154,6 +155,23 @@ TEST_F(ActExecutor, CombatJointsMatchTheirNameExactlyAndThrowJointsIgnoreCase) {
     EXPECT_EQ(pointAt(33, "HEAD"), head);
     EXPECT_EQ(pointAt(31, "Head"), head);
     EXPECT_EQ(pointAt(31, "HEAD"), origin);
+
+    // A sweep from Head down to Root (joint 0) strikes between the two joints.
+    static int struck = 0;
+    struck = 0;
+    game::attackTable().applyHit = [](float, Chr&, Chr*, uint32_t&, uint32_t&, uint32_t&, uint32_t, int32_t, Chr*) {
+        ++struck;
+        return 1;
+    };
+    Chr victim;
+    victim.state |= Chr::kStateActive;
+    victim.frame.position = chr->frame.position + Vec3{12.0f, 50.0f, 0.0f};
+    game::attackTable().addSphereVolume(5, &victim);
+    run(act(11, {3.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, std::string("Head"), std::string("Root")}));
+    game::attackTable().resolve();
+    EXPECT_EQ(struck, 1);
+    game::attackTable().clear();
+    game::attackTable().applyHit = &game::combatApplyHit;
 }
 
 TEST_F(ActExecutor, MovementCommandsSetTheBody) {
