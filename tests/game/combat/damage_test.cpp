@@ -19,6 +19,7 @@
 #include "game/combat/knockback.h"
 #include "game/combat/status_rules.h"
 #include "game/floor/collision.h"
+#include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/shell/game_flags.h"
 
@@ -93,6 +94,12 @@ HitOutcome runCase(const HitCase& c, uint32_t seed, Scene& s) {
 
 void noSetup(Scene&) {}
 
+// Counters such as the damage taken count only on a dungeon floor of the story.
+void inStoryDungeon(Scene&) {
+    GameFlags::instance().set(5);
+    GameFlagHooks::instance().currentFloor = [] { return 100; };
+}
+
 // clang-format off
 const std::vector<HitCase> kHitCases = {
     {"player hits enemy: 10 x 2 - 5, knocked away x 30", noSetup,
@@ -121,6 +128,16 @@ const std::vector<HitCase> kHitCases = {
      kPlayer, kEnemy, 2.0f, 0, kKnockAway, 1, 100, 0, {}, 0, nullptr},
     {"an invincible action takes the hit and nothing happens", [](Scene& s) { s.enemy.runner.flags |= 0x1000000; },
      kPlayer, kEnemy, 2.0f, 0, kKnockAway, 1, 100, 0, {}, 0, nullptr},
+    {"in a dungeon of the story the player's damage taken is counted", inStoryDungeon,
+     kEnemy, kPlayer, 1.0f, 0, 0, 1, 29, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0,
+     [](Scene&) { EXPECT_EQ(GameCounters::instance().words[14], 6u); }},
+    {"an enemy's damage taken is not counted", inStoryDungeon,
+     kEnemy2, kEnemy, 1.0f, 0, 0, 1, 96, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0x80000,
+     [](Scene&) { EXPECT_EQ(GameCounters::instance().words[14], 0u); }},
+    {"a victim at 1 HP is still struck", [](Scene& s) { s.enemy.status.hp = 1; },
+     kPlayer, kEnemy, 2.0f, 0, 0, 1, 0, ChrReaction::Dying, {}, 0, nullptr},
+    {"a victim at 0 HP refuses the hit", [](Scene& s) { s.enemy.status.hp = 0; },
+     kPlayer, kEnemy, 2.0f, 0, 0, 0, 0, 0, {}, 0, nullptr},
     {"power 0 deals nothing and still counts", noSetup,
      kPlayer, kEnemy, 0.0f, 0, 0, 1, 100, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0, nullptr},
     {"a hit from behind with back modifier 64 deals x 1.5", [](Scene& s) {
@@ -412,6 +429,41 @@ TEST(CombatComputeDamage, FacingPicksTheFrontSideOrBackModifier) {
     }
 }
 
+// The player's stat-30 rows of mode 3 scale the hit by value / 100 when the attack
+// carries the bit of the row's position (0x10000 first, 0x20000 second); the first
+// such row ends the scan.
+TEST(CombatComputeDamage, TheEquipmentFactorFollowsTheBitOfItsPosition) {
+    const struct {
+        const char* name;
+        std::vector<EquipModifierRow> rows;
+        uint32_t damageBits;
+        int32_t damage;
+    } cases[] = {
+        {"first position, first bit", {{.stat = 30, .mode = 3, .value = 200, .position = 0}}, 0x10000, 202},
+        {"first position, second bit", {{.stat = 30, .mode = 3, .value = 200, .position = 0}}, 0x20000, 101},
+        {"second position, second bit", {{.stat = 30, .mode = 3, .value = 300, .position = 1}}, 0x20000, 303},
+        {"second position, first bit", {{.stat = 30, .mode = 3, .value = 300, .position = 1}}, 0x10000, 101},
+        {"another stat", {{.stat = 13, .mode = 3, .value = 200, .position = 0}}, 0x10000, 101},
+        {"the first row ends the scan",
+         {{.stat = 30, .mode = 3, .value = 200, .position = 0}, {.stat = 30, .mode = 3, .value = 300, .position = 0}},
+         0x10000,
+         202},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.player.status.attack = s.player.status.attackBase = 101;
+        s.enemy.status.defence = s.enemy.status.defenceBase = 0;
+        const std::vector<EquipModifierRow> rows = c.rows;
+        chrRuntimeHooks().equipModifiers = [rows](std::vector<EquipModifierRow>& out) { out = rows; };
+        alchemy::Ps2FloatScope floatMode;
+        uint32_t outFlags = 0;
+        float outPower = 0.0f;
+        EXPECT_EQ(combatComputeDamage(1.0f, s.enemy.status, &s.player, c.damageBits, s.player.tag, outFlags, 0, outPower),
+                  c.damage);
+    }
+}
+
 struct SourceCase {
     const char* name;
     const char* tag;
@@ -422,6 +474,8 @@ struct SourceCase {
     bool otherIsPlayer;
     int32_t result;
     int32_t damage;  // the HP the victim loses
+    Who victim = kEnemy;
+    std::function<void(Scene&, const std::vector<std::pair<int32_t, int32_t>>& messages)> check = nullptr;
 };
 
 // The fixed rules of attackers that are neither the player nor an item entity's
@@ -494,6 +548,34 @@ TEST(CombatApplyHit, FixedRulesOfWorldObjectsAndThrownItems) {
         {"C00A with power 0 deals nothing",       "C00A", Chr::Item, nullptr,              0,  0, true,  1, 0},
         {"C00A not thrown by the player",         "C00A", Chr::Item, nullptr,              50, 0, false, 0, 0},
         {"C09A not thrown by the player: 50 - 5", "C09A", Chr::Item, nullptr,              50, 0, false, 1, 45},
+        {"C00A on the player counts and deals nothing", "C00A", Chr::Item, nullptr,        50, 0, true,  1, 0, kPlayer},
+        {"C00A on a non-player character counts", "C00A", Chr::Item, nullptr,              50, 0, true,  1, 0, kC10A},
+        {"C00A as a trap item counts and deals nothing", "C00A", Chr::Item, [](Scene&, Chr& c) {
+             static ItemInstance trap;
+             c.itemLink = &trap;
+             chrItemHooks().category = [](const ItemInstance*) { return 9; };
+         },                                                                                50, 0, true,  1, 0},
+        {"C00A thrown: the damage is shown", "C00A", Chr::Item, nullptr,                   50, 0, true,  1, 47, kEnemy,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>& m) {
+             EXPECT_EQ(m, (std::vector<std::pair<int32_t, int32_t>>{{582, 47}}));
+         }},
+        {"C00A thrown by the player kills: counters 4 and 7, the defeat flag", "C00A", Chr::Item,
+         [=](Scene& s, Chr& c) {
+             maxHp(10)(s, c);
+             GameFlagHooks::instance().currentFloor = [] { return 100; };
+         },
+                                                                                           50, 0, true,  1, 10, kEnemy,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>&) {
+             EXPECT_EQ(GameCounters::instance().words[4], 1u);
+             EXPECT_EQ(GameCounters::instance().words[7], 1u);
+             EXPECT_EQ(GameCounters::instance().words[22], 0u);
+             EXPECT_TRUE(GameFlags::instance().test(3198));
+         }},
+        // Items of other sources: without a tag the power counts raw; another tag's record gives the attack.
+        {"an item without a source tag: 50 - 5",  "",     Chr::Item, nullptr,              50, 0, true,  1, 45},
+        {"an item of a tag without a record: at least 1", "X01A", Chr::Item, nullptr,      50, 0, true,  1, 1},
+        {"O00A as an item source is refused by an enemy", "O00A", Chr::Item, nullptr,      50, 0, true,  0, 0},
+        {"O00A as an item source counts on the player", "O00A", Chr::Item, nullptr,        50, 0, true,  1, 0, kPlayer},
     };
     // clang-format on
     for (const SourceCase& c : cases) {
@@ -503,14 +585,18 @@ TEST(CombatApplyHit, FixedRulesOfWorldObjectsAndThrownItems) {
         s.player.status.level = 1;
         Chr& source = s.world.add({.tag = c.tag, .kind = c.kind, .position = {0.0f, 0.0f, 20.0f}});
         if (c.setup) c.setup(s, source);
-        const int32_t before = s.enemy.status.hp;
+        std::vector<std::pair<int32_t, int32_t>> messages;
+        chrRuntimeHooks().showMessage = [&messages](int text, int n) { messages.emplace_back(text, n); };
+        Chr& victim = *who(s, c.victim);
+        const int32_t before = victim.status.hp;
         uint32_t damageBits = c.damageBits;
         uint32_t statusBits = 0;
         uint32_t effectBits = 0;
-        const int32_t result = combatApplyHit(c.power, s.enemy, &source, damageBits, statusBits, effectBits, source.tag,
+        const int32_t result = combatApplyHit(c.power, victim, &source, damageBits, statusBits, effectBits, source.tag,
                                               0, c.otherIsPlayer ? &s.player : nullptr);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(before - s.enemy.status.hp, c.damage);
+        EXPECT_EQ(before - victim.status.hp, c.damage);
+        if (c.check) c.check(s, messages);
     }
 }
 
@@ -526,6 +612,40 @@ TEST(CombatApplyHit, WorldObjectsRefuseNonPlayerCharacters) {
         uint32_t e = 0;
         EXPECT_EQ(combatApplyHit(1.0f, npc, &source, d, st, e, source.tag, 0, nullptr), 0);
         EXPECT_EQ(npc.status.hp, 100);
+    }
+}
+
+// A non-player character shows only the thud and flinches backward, unless it is one
+// of the steady ones; drains and heals show nothing.
+TEST(CombatApplyHit, NonPlayerCharactersShowTheThudAndFlinchUnlessSteady) {
+    const struct {
+        const char* tag;
+        uint32_t effectBits;
+        int32_t requested;
+        std::vector<int32_t> effects;
+    } cases[] = {
+        {"C03A", 0, ChrReaction::Flinch, {234}},  {"C08A", 0, ChrReaction::Flinch, {234}},
+        {"C08B", 0, 0, {234}},                    {"C08C", 0, 0, {234}},
+        {"C19D", 0, 0, {234}},                    {"C03A", 0x80, ChrReaction::Flinch, {}},
+        {"C03A", 0x400, ChrReaction::Flinch, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tag << " " << c.effectBits);
+        Scene s;
+        std::vector<int32_t> effects;
+        chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3&, const alchemy::Vec3*, float) {
+            effects.push_back(id);
+        };
+        Chr& npc = s.world.add({.tag = c.tag, .kind = Chr::Npc, .position = {0.0f, 0.0f, 30.0f}});
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = c.effectBits;
+        combatApplyHit(1.0f, npc, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr);
+        EXPECT_EQ(npc.reaction.requested, c.requested);
+        if (c.requested == ChrReaction::Flinch) {
+            EXPECT_FLOAT_EQ(npc.body.knockVelocity.x, -1.0f);
+        }
+        EXPECT_EQ(effects, c.effects);
     }
 }
 
