@@ -459,8 +459,9 @@ TEST(CombatComputeDamage, TheEquipmentFactorFollowsTheBitOfItsPosition) {
         alchemy::Ps2FloatScope floatMode;
         uint32_t outFlags = 0;
         float outPower = 0.0f;
-        EXPECT_EQ(combatComputeDamage(1.0f, s.enemy.status, &s.player, c.damageBits, s.player.tag, outFlags, 0, outPower),
-                  c.damage);
+        EXPECT_EQ(
+            combatComputeDamage(1.0f, s.enemy.status, &s.player, c.damageBits, s.player.tag, outFlags, 0, outPower),
+            c.damage);
     }
 }
 
@@ -624,9 +625,12 @@ TEST(CombatApplyHit, NonPlayerCharactersShowTheThudAndFlinchUnlessSteady) {
         int32_t requested;
         std::vector<int32_t> effects;
     } cases[] = {
-        {"C03A", 0, ChrReaction::Flinch, {234}},  {"C08A", 0, ChrReaction::Flinch, {234}},
-        {"C08B", 0, 0, {234}},                    {"C08C", 0, 0, {234}},
-        {"C19D", 0, 0, {234}},                    {"C03A", 0x80, ChrReaction::Flinch, {}},
+        {"C03A", 0, ChrReaction::Flinch, {234}},
+        {"C08A", 0, ChrReaction::Flinch, {234}},
+        {"C08B", 0, 0, {234}},
+        {"C08C", 0, 0, {234}},
+        {"C19D", 0, 0, {234}},
+        {"C03A", 0x80, ChrReaction::Flinch, {}},
         {"C03A", 0x400, ChrReaction::Flinch, {}},
     };
     for (const auto& c : cases) {
