@@ -485,7 +485,8 @@ TEST(PlayerAttackRoll, RowsShareOneRollAndAddTheirBits) {
     static ItemInstance sd23;
     // The draw after x: the game's generator.
     auto after = [](uint32_t x) { return x * 1664525u + 1013904223u; };
-    const uint32_t first = 1717986919u;  // 40 of 100
+    // 40 of 100; the draw after it is below a third (one in three) but not below a quarter.
+    const uint32_t first = 1717986961u;
     const uint32_t second = after(first);
     const auto below = [](uint32_t x, uint32_t n) { return static_cast<uint32_t>((uint64_t{x} * n) >> 32); };
     const uint32_t pick = below(second, 3);
@@ -523,6 +524,7 @@ TEST(PlayerAttackRoll, RowsShareOneRollAndAddTheirBits) {
          0,
          false},
         {"0x800 keeps one of them", {row(31, 41, 0, 1, 0x1 | 0x2 | 0x4 | 0x800)}, 0, 1u << pick, 0, 0, false},
+        {"0x1000 alone keeps them for the hit", {row(31, 41, 0, 1, 0x2 | 0x1000)}, 0, 0x2, 0, 0, false},
         {"0x1000 with 0x2000 strikes the player one time in three",
          {row(31, 41, 0, 1, 0x2 | 0x1000 | 0x2000)},
          0,
@@ -548,6 +550,33 @@ TEST(PlayerAttackRoll, RowsShareOneRollAndAddTheirBits) {
         EXPECT_EQ(e, c.c);
         EXPECT_EQ(s.player.status.hp, 20 + c.hpGain);
         EXPECT_EQ(item, c.drainItem ? &sd23 : nullptr);
+    }
+    // The sword's traits come from the first modifier of each row's item; "ST12" worn
+    // knocks away when a roll of its own, before the rows' roll, is below its strength.
+    const struct {
+        uint8_t position;
+        bool st12;
+        int strength;
+        uint32_t a, c;
+    } more[] = {{0, false, 0, 0x4, 0}, {1, false, 0, 0, 0}, {1, true, 41, 0, 0x800}, {1, true, 40, 0, 0}};
+    for (const auto& m : more) {
+        SCOPED_TRACE(testing::Message() << int(m.position) << " " << m.st12 << " " << m.strength);
+        Scene s;
+        const uint8_t position = m.position;
+        chrRuntimeHooks().equipModifiers = [position](std::vector<EquipModifierRow>& out) {
+            out = {{.stat = 99, .mode = 3, .position = position}};
+        };
+        chrRuntimeHooks().swordTraits = [](const ItemInstance*) { return 0x4u; };
+        const int strength = m.strength;
+        chrRuntimeHooks().ringStrength = [strength](int n) { return n == 12 ? strength : 0; };
+        if (m.st12) s.player.status.wornItem = fourCc("ST12");
+        s.world.seed(stateBefore(first));
+        uint32_t a = 0;
+        uint32_t b = 0;
+        uint32_t e = 0;
+        playerAttackRoll(a, b, e, 0);
+        EXPECT_EQ(a, m.a);
+        EXPECT_EQ(e, m.c);
     }
 }
 
@@ -609,6 +638,8 @@ TEST(CombatApplyHit, FixedRulesOfWorldObjectsAndThrownItems) {
              prmAttack40(s, c);
              guard255(s, c);
          },                                                                             2, 0,   false, 1, 52},
+        {"J001: a world object's damage is not shown", "J001", Chr::WorldObject, prmAttack40, 2, 0, false, 1, 70, kEnemy,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>& m) { EXPECT_TRUE(m.empty()); }},
         {"J001 below the defence: at least 1",    "J001", Chr::WorldObject, [](Scene& s, Chr&) {
              s.world.record("J001").params1[2] = 4;
          },                                                                             2, 0,   false, 1, 1},
@@ -633,10 +664,15 @@ TEST(CombatApplyHit, FixedRulesOfWorldObjectsAndThrownItems) {
          },                                                                                50, 0, true,  1, 59},
         {"C00A with element 0 at 2: 47 x 1.5",   "C00A", Chr::Item, resist2,              50, 0x1, true, 1, 70},
         {"C00A against guard 255: 35.25",         "C00A", Chr::Item, guard255,             50, 0, true,  1, 35},
+        {"C00A below the defence: at least 1",  "C00A", Chr::Item, nullptr,              1,  0, true,  1, 1, kEnemy,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>& m) {
+             EXPECT_EQ(m, (std::vector<std::pair<int32_t, int32_t>>{{582, 1}}));
+         }},
         {"C00A with power 0 deals nothing",       "C00A", Chr::Item, nullptr,              0,  0, true,  1, 0},
         {"C00A not thrown by the player",         "C00A", Chr::Item, nullptr,              50, 0, false, 0, 0},
         {"C09A not thrown by the player: 50 - 5", "C09A", Chr::Item, nullptr,              50, 0, false, 1, 45},
-        {"C00A on the player counts and deals nothing", "C00A", Chr::Item, nullptr,        50, 0, true,  1, 0, kPlayer},
+        {"C00A on the player counts and deals nothing", "C00A", Chr::Item, nullptr,        50, 0, true,  1, 0, kPlayer,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>& m) { EXPECT_TRUE(m.empty()); }},
         {"C00A on a non-player character counts", "C00A", Chr::Item, nullptr,              50, 0, true,  1, 0, kC10A},
         {"C00A as a trap item counts and deals nothing", "C00A", Chr::Item, [](Scene&, Chr& c) {
              static ItemInstance trap;
@@ -806,7 +842,8 @@ TEST(CombatApplyHit, TheRingSt17AnswersHitsBelowItsStrength) {
         bool worn;
         uint32_t percentDraw;
         int calls;
-    } cases[] = {{true, 429496730u, 1}, {true, 2147483648u, 0}, {false, 429496730u, 0}};  // rolls 10 and 50
+    } cases[] = {
+        {true, 429496730u, 1}, {true, 730144441u, 0}, {true, 2147483648u, 0}, {false, 429496730u, 0}};  // 10, 17, 50
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.worn << " " << c.percentDraw);
         Scene s;
