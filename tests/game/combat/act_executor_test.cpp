@@ -115,20 +115,23 @@ TEST_F(ActExecutor, HitCommandsOpenSweepsAndHitEndFreesOnlyTheFirstMatch) {
     EXPECT_EQ(a[1]->effectBits, 0u);
     EXPECT_EQ(a[2]->joint2, game::AttackVolume::kOffset);
     EXPECT_EQ(a[2]->offset, (Vec3{0.0f, 0.0f, 50.0f}));
-    // A sweep not made by an attack command stays through HitEnd.
-    game::AttackVolume& plain = game::attackTable().attackVolumes[5];
-    plain.attacker = chr;
-    plain.attackId = 7;
-    plain.radius = 5.0f;
     chr->runner.flags |= game::actflag::kReachExtended;
     run(act(13, {7.0f}));
-    EXPECT_EQ(plain.attacker, chr);
-    plain.attacker = nullptr;
     a = attacks();
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0]->attackId, 7);  // the second sweep with id 7 stays until another HitEnd
     EXPECT_EQ(a[0]->radius, 20.0f);
     EXPECT_EQ(chr->runner.flags & game::actflag::kReachExtended, 0u);
+    // A sweep not made by an attack command stays through HitEnd.
+    game::attackTable().clear();
+    game::AttackVolume& plain = game::attackTable().attackVolumes[0];
+    plain.attacker = chr;
+    plain.attackId = 9;
+    plain.radius = 5.0f;
+    run(act(10, {9.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f, std::string("Head")}));
+    run(act(13, {9.0f}));
+    EXPECT_EQ(plain.attacker, chr);
+    EXPECT_EQ(game::attackTable().attackVolumes[1].attacker, nullptr);
     // Hit_c's offset is operands 8, 9 and 10.
     game::attackTable().clear();
     run(act(12, {8.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, std::string("Spine"), 5.0f, 6.0f, 7.0f}));
@@ -247,6 +250,9 @@ TEST_F(ActExecutor, LookPositionScaleAndFlags) {
     const game::ChrTint::Colour standing = chr->model.tint.currentColour;
     run(act(39, {10.0f, 2.0f, 3.0f, 0.9f, 0.9f, 0.9f, -1.0f, 0.625f, 0.75f, 0.875f, 1.0f}));
     EXPECT_EQ(chr->model.tint.startColour, standing);
+    // A fourth value of 0 is a start colour.
+    run(act(39, {10.0f, 2.0f, 3.0f, 0.25f, 0.25f, 0.25f, 0.0f, 0.625f, 0.75f, 0.875f, 1.0f}));
+    EXPECT_EQ(chr->model.tint.startColour, (game::ChrTint::Colour{0.25f, 0.25f, 0.25f, 0.0f}));
     run(act(40, {0.0f}));
     EXPECT_FALSE(chr->model.tint.active);
     run(act(57, {1.0f}));
@@ -307,6 +313,10 @@ TEST_F(ActExecutor, TurningTracksAPointOrACharacterUntilRotYEnd) {
     game::chrTurnToTrackedPoint(*chr);
     EXPECT_EQ(chr->turnToward.point, other->frame.position);
     EXPECT_NEAR(chr->frame.forward.z, -1.0f, 1e-4f);
+    // An angle offset of 90 degrees turns the tracked direction to the side.
+    run(act(48, {std::string("C00A"), 180.0f, 90.0f}));
+    game::chrTurnToTrackedPoint(*chr);
+    EXPECT_NEAR(std::fabs(chr->frame.forward.x), 1.0f, 1e-4f);
     run(act(49, {0.0f}));
     EXPECT_EQ(chr->turnToward.active, 0);
     EXPECT_EQ(chr->turnToward.target.get(), nullptr);
@@ -368,10 +378,13 @@ TEST_F(ActExecutor, WarpToASpotNearTheTargetOnlyForSpawnedCharacters) {
     EXPECT_EQ(chr->frame.position, stays);
     game::setCurrentDungeon(nullptr);
     // Without a floor only the gravity changes.
+    uint32_t roomCell = 0x1000;
+    player->cell = &roomCell;
     chr->body.gravityScale = 0.0f;
     run(act(58, {1.0f}));
     EXPECT_EQ(chr->body.gravityScale, 1.0f);
     EXPECT_EQ(chr->frame.position, stays);
+    player->cell = nullptr;
     game::characterList().player = nullptr;
 }
 
