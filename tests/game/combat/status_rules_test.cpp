@@ -253,7 +253,7 @@ TEST(StatusRules, WeakenStopsAtZero) {
 // rows of mode 10 ("WG05" adds its amount instead), doubled by status 15, at least 1;
 // stat 26 sets the drop scale.
 TEST(StatusRules, KillExperienceAndTheEquipmentsKillRows) {
-    enum By { kByPlayer, kByEnemy, kByThrownItem };
+    enum By { kByPlayer, kByEnemy, kByThrownItem, kByPlacedTrap, kByWorldObject };
     auto kill = [](uint8_t stat, int16_t chance, const char* code = "WG01") {
         return EquipModifierRow{.stat = stat, .mode = 10, .chance = chance, .itemCode = CombatWorld::tagOf(code)};
     };
@@ -275,6 +275,8 @@ TEST(StatusRules, KillExperienceAndTheEquipmentsKillRows) {
         {"no experience gives 1", {}, kByPlayer, 0, false, 1, 1.0f},
         {"killed by an enemy", {kill(26, 50)}, kByEnemy, 20, false, 0, 1.0f},
         {"killed by the player's thrown item", {}, kByThrownItem, 20, false, 20, 1.0f},
+        {"killed by the player's placed trap", {}, kByPlacedTrap, 20, false, 20, 1.0f},
+        {"killed by a world object the player set off", {}, kByWorldObject, 20, false, 0, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,13 +292,26 @@ TEST(StatusRules, KillExperienceAndTheEquipmentsKillRows) {
         if (c.doubled) p.statusBits |= 1u << kStatusIdExperienceUp;
         const std::vector<EquipModifierRow> rows = c.rows;
         chrRuntimeHooks().equipModifiers = [rows](std::vector<EquipModifierRow>& out) { out = rows; };
-        Chr& item = s.world.add({.tag = "C00A", .kind = Chr::Item});
-        Chr& other = s.world.add({.tag = "E02A"});
-        Chr* attacker = c.by == kByPlayer ? &s.player : c.by == kByEnemy ? &other : &item;
-        EXPECT_TRUE(s.enemy.status.applyDamage(attacker, 500, 0, nullptr, c.by == kByThrownItem ? &s.player : nullptr));
+        Chr* attacker = &s.player;
+        if (c.by == kByEnemy) attacker = &s.world.add({.tag = "E02A"});
+        if (c.by == kByThrownItem) attacker = &s.world.add({.tag = "C00A", .kind = Chr::Item});
+        if (c.by == kByPlacedTrap) attacker = &s.world.add({.tag = "FBLW", .kind = Chr::PlacedObject});
+        if (c.by == kByWorldObject) attacker = &s.world.add({.tag = "O00A", .kind = Chr::WorldObject});
+        Chr* other = c.by == kByPlayer || c.by == kByEnemy ? nullptr : &s.player;
+        EXPECT_TRUE(s.enemy.status.applyDamage(attacker, 500, 0, nullptr, other));
         EXPECT_EQ(p.experience, c.experience);
         EXPECT_FLOAT_EQ(s.enemy.status.dropScale, c.dropScale);
     }
+    // Stat 24 wears the row's item by the row's amount.
+    StatusScene s;
+    static ItemInstance wing;
+    chrRuntimeHooks().equipModifiers = [](std::vector<EquipModifierRow>& out) {
+        out = {{.stat = 24, .mode = 10, .chance = 3, .item = &wing}, {.stat = 27, .mode = 10, .chance = 100}};
+    };
+    std::vector<std::pair<const ItemInstance*, int>> worn;
+    chrRuntimeHooks().adjustAttack = [&worn](ItemInstance* item, int amount) { worn.emplace_back(item, amount); };
+    EXPECT_TRUE(s.enemy.status.applyDamage(&s.player, 500, 0, nullptr, nullptr));
+    EXPECT_EQ(worn, (std::vector<std::pair<const ItemInstance*, int>>{{&wing, 3}}));
 }
 
 TEST(StatusRules, OtherCharactersUseTheirBaseValues) {
