@@ -90,6 +90,7 @@ TEST_F(AiSeq, ArithmeticOpsOnVariablesFlagAndMode) {
         {"source is an id",    AiProgram().set(aiVar(4), 77).set(aiVar(7), aiVar(4)).end(),    7, 77},
         {"literal below ids",  AiProgram().set(aiVar(5), 0xFFFFFE).end(),                      5, 0xFFFFFE},
         {"0xFFFFFF is var 0",  AiProgram().set(aiVar(0), 42).set(aiVar(5), 0xFFFFFF).end(),    5, 42},
+        {"a text and op 15 are stepped over", AiProgram().text("hello").raw({15, 9, 9, 9, 9}).set(aiVar(6), 8).end(), 6, 8},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -130,6 +131,19 @@ TEST_F(AiSeq, ACallReturnsOnceAndOnlyATakenJumpSetsTheReturnPoint) {
     EXPECT_EQ(tick(), 1);
     EXPECT_EQ(var(0), 1u);
     EXPECT_EQ(var(1), 1u);
+    // A call on the character's tag returns behind the op too.
+    installMain(AiProgram().jumpIfTag("E01A", "sub", 1).add(aiVar(1), 1).end().at("sub").add(aiVar(0), 1).end());
+    enemy->ai.vars = {};
+    EXPECT_EQ(tick(), 1);
+    EXPECT_EQ(var(0), 1u);
+    EXPECT_EQ(var(1), 1u);
+    // Without the call byte it does not come back.
+    installMain(AiProgram().jumpIfTag("E01A", "sub").add(aiVar(1), 1).end().at("sub").add(aiVar(0), 1).end());
+    enemy->ai.vars = {};
+    EXPECT_EQ(tick(), 1);
+    EXPECT_EQ(var(0), 1u);
+    EXPECT_EQ(var(1), 0u);
+    enemy->ai.vars = {};
     // A jump without the call byte: the op 0 behind the target ends the run.
     installMain(AiProgram().jump("sub").add(aiVar(1), 1).end().at("sub").add(aiVar(0), 1).end());
     enemy->ai.vars = {};
@@ -362,6 +376,15 @@ TEST_F(AiSeq, BeginTickCountsRoamingEnemiesAndThePlayersAt05) {
     EXPECT_EQ(enemy->ai.value(0x100001B), 1u);
     EXPECT_EQ(enemy->ai.value(0x1000014), before + 1);
     EXPECT_EQ(enemy->ai.value(0x1000013), 0u);
+    // The player in an action whose name begins "AT05" reads 16, while there is AI data.
+    player->runner.play("AT05B");
+    game::aiBeginTick();
+    EXPECT_TRUE(game::aiState().tick.playerInAt05);
+    EXPECT_EQ(enemy->ai.value(0x1000013), 16u);
+    std::string error;
+    EXPECT_FALSE(game::aiSeqInstall({}, &error));
+    game::aiBeginTick();
+    EXPECT_FALSE(game::aiState().tick.playerInAt05);
 }
 
 TEST(AiSeqNames, NamesFromTheDataArePrintedWithinTheirLengthAndEscaped) {

@@ -1,5 +1,5 @@
 // A clean game for the AI tests: an enemy with a loaded action file (WAIT,
-// AT01), an optional player, a floor of rooms set up directly and AISEQ.BIN
+// AT01, AT05B), an optional player, a floor of rooms set up directly and AISEQ.BIN
 // programs written with the fixture writer.
 #pragma once
 
@@ -20,7 +20,7 @@ class AiWorld {
 public:
     AiWorld() {
         for (const char* tag : {"E01A", "C00A"})
-            world.files(tag, actFile({actAction("WAIT", {}), actAction("AT01", {})}));
+            world.files(tag, actFile({actAction("WAIT", {}), actAction("AT01", {}), actAction("AT05B", {})}));
         // A 2 x 2 block room of plain room cells at the origin, laid out.
         harness.addRoom(5, 2, 2);
         harness.dungeon.flags |= game::Dungeon::kFlagBuilt | game::Dungeon::kFlagLaidOut;

@@ -45,6 +45,9 @@ TEST_F(ChrContact, TwoCylindersPushEachOtherApart) {
     EXPECT_NEAR(push(a).x, -10.0f, 1e-5f);
     EXPECT_NEAR(push(b).x, 10.0f, 1e-5f);
     EXPECT_EQ(push(a).y, 0.0f);
+    // Off the ground the push stays horizontal.
+    a->frame.position.y = b->frame.position.y = 50.0f;
+    EXPECT_NEAR(push(a).y, 0.0f, 1e-5f);
 }
 
 TEST_F(ChrContact, OnTheSameSpotAlongTheOwnForwardAxis) {
@@ -73,6 +76,28 @@ TEST_F(ChrContact, OtherRoomsFarCellsHeightsAndSolidsGiveNoPoint) {
     b->frame.position.y = 150.0f;  // above a's top
     EXPECT_FALSE(chrContactPush(a->body));
     b->frame.position.y = 0.0f;
+    // Room 0 is a room too.
+    uint32_t room0 = 0x1000;
+    a->cell = &room0;
+    b->cell = &roomB;
+    EXPECT_FALSE(chrContactPush(a->body));
+    a->cell = &roomB;
+    b->cell = &room0;
+    EXPECT_FALSE(chrContactPush(a->body));
+    b->cell = &roomA;
+    a->cell = &roomA;
+    // The reach counts from the owner's own cell.
+    a->cellColumn = 5;
+    b->cellColumn = 7;
+    a->cellRow = 5;
+    b->cellRow = 3;
+    EXPECT_TRUE(chrContactPush(a->body));
+    a->cellColumn = b->cellColumn = a->cellRow = b->cellRow = 0;
+    // A box with one half extent of 0 touches nothing.
+    a->collider.halfX = 0.0f;
+    a->collider.halfZ = 30.0f;
+    EXPECT_FALSE(chrContactPush(a->body));
+    a->collider.halfX = a->collider.halfZ = -1.0f;
     a->tag = chrTagFromText("E19A");  // a solid enemy is never pushed
     EXPECT_TRUE(chrIsSolidBody(*a));
     EXPECT_FALSE(chrContactPush(a->body));

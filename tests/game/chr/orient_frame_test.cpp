@@ -68,6 +68,25 @@ TEST(OrientFrame, TurnTowardKeepsTheAxesWhateverTheLimitAndDirection) {
     }
 }
 
+// A turn about up by an angle, from any facing on the ground: the forward axis moves by
+// that angle and stays on the ground, the frame stays upright.
+TEST(OrientFrame, ATurnFromAnyFacingTurnsByItsAngle) {
+    const struct {
+        Vec3 facing;
+        float angle;
+    } cases[] = {{{0.6f, 0.0f, 0.8f}, 0.5f}, {{-0.8f, 0.0f, 0.6f}, 1.5f}, {{0.6f, 0.0f, -0.8f}, -1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.facing.x << " " << c.facing.z << " " << c.angle);
+        OrientFrame f;
+        f.face(c.facing);
+        f.turn(c.angle);
+        EXPECT_NEAR(angleDeg(f.forward, c.facing), std::fabs(c.angle) * 180.0f / 3.14159265f, 0.05f);
+        EXPECT_NEAR(f.forward.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(f.up.y, 1.0f, 1e-5f);
+        expectOrthonormal(f);
+    }
+}
+
 TEST(OrientFrame, FaceKeepsTheLengthOfForward) {
     OrientFrame f;
     f.face(Vec3{0.0f, 0.0f, 3.0f});

@@ -17,6 +17,7 @@
 #include "game/combat/act_executor.h"
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_act_load.h"
+#include "game/combat/damage.h"
 #include "game/floor/dungeon_harness.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
@@ -109,6 +110,9 @@ TEST_F(ActExecutor, HitCommandsOpenSweepsAndHitEndFreesOnlyTheFirstMatch) {
     EXPECT_EQ(a[0]->flags, game::AttackVolume::kFlagAct);
     EXPECT_EQ(a[1]->joint1, 0);
     EXPECT_EQ(a[1]->joint2, 1);
+    EXPECT_EQ(a[1]->damageBits, 0u);  // attack codes 0 add nothing
+    EXPECT_EQ(a[1]->statusBits, 0u);
+    EXPECT_EQ(a[1]->effectBits, 0u);
     EXPECT_EQ(a[2]->joint2, game::AttackVolume::kOffset);
     EXPECT_EQ(a[2]->offset, (Vec3{0.0f, 0.0f, 50.0f}));
     chr->runner.flags |= game::actflag::kReachExtended;
@@ -118,6 +122,21 @@ TEST_F(ActExecutor, HitCommandsOpenSweepsAndHitEndFreesOnlyTheFirstMatch) {
     EXPECT_EQ(a[0]->attackId, 7);  // the second sweep with id 7 stays until another HitEnd
     EXPECT_EQ(a[0]->radius, 20.0f);
     EXPECT_EQ(chr->runner.flags & game::actflag::kReachExtended, 0u);
+    // A sweep not made by an attack command stays through HitEnd.
+    game::attackTable().clear();
+    game::AttackVolume& plain = game::attackTable().attackVolumes[0];
+    plain.attacker = chr;
+    plain.attackId = 9;
+    plain.radius = 5.0f;
+    run(act(10, {9.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f, std::string("Head")}));
+    run(act(13, {9.0f}));
+    EXPECT_EQ(plain.attacker, chr);
+    EXPECT_EQ(game::attackTable().attackVolumes[1].attacker, nullptr);
+    // Hit_c's offset is operands 8, 9 and 10.
+    game::attackTable().clear();
+    run(act(12, {8.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, std::string("Spine"), 5.0f, 6.0f, 7.0f}));
+    ASSERT_EQ(attacks().size(), 1u);
+    EXPECT_EQ(attacks()[0]->offset, (Vec3{5.0f, 6.0f, 7.0f}));
     // A full table: no volume, the runner is still marked as attacking.
     for (game::AttackVolume& v : game::attackTable().attackVolumes) v.attacker = chr;
     chr->runner.flags = 0;
@@ -154,6 +173,41 @@ TEST_F(ActExecutor, CombatJointsMatchTheirNameExactlyAndThrowJointsIgnoreCase) {
     EXPECT_EQ(pointAt(33, "HEAD"), head);
     EXPECT_EQ(pointAt(31, "Head"), head);
     EXPECT_EQ(pointAt(31, "HEAD"), origin);
+
+    // An enemy holding an item throws it from the point along its forward axis raised by
+    // 0.5, at speed 30.
+    static Vec3 aim;
+    game::chrItemHooks().throwFromHand = [](game::ItemInstance*, const Vec3&, const Vec3& v, Chr&) { aim = v; };
+    game::ItemInstance held;
+    chr->heldItem = &held;
+    chr->frame.forward = {0.0f, 0.0f, 1.0f};
+    run(act(31, {std::string("ITEM"), 0.0f, 0.0f, 0.0f, std::string("Head")}));
+    EXPECT_NEAR(aim.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(aim.y, 30.0f * 0.5f / std::sqrt(1.25f), 1e-3f);
+    EXPECT_NEAR(aim.z, 30.0f / std::sqrt(1.25f), 1e-3f);
+    // ThrowItm turns the forward axis by the yaw in degrees about +y (right-handed).
+    run(act(33, {std::string("ITEM"), 0.0f, 0.0f, 0.0f, 90.0f, 0.0f, 10.0f, std::string("Head")}));
+    EXPECT_NEAR(aim.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(aim.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(aim.z, 0.0f, 1e-3f);
+    chr->heldItem = nullptr;
+
+    // A sweep from Head down to Root (joint 0) strikes between the two joints.
+    static int struck = 0;
+    struck = 0;
+    game::attackTable().applyHit = [](float, Chr&, Chr*, uint32_t&, uint32_t&, uint32_t&, uint32_t, int32_t, Chr*) {
+        ++struck;
+        return 1;
+    };
+    Chr victim;
+    victim.state |= Chr::kStateActive;
+    victim.frame.position = chr->frame.position + Vec3{12.0f, 50.0f, 0.0f};
+    game::attackTable().addSphereVolume(5, &victim);
+    run(act(11, {3.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, std::string("Head"), std::string("Root")}));
+    game::attackTable().resolve();
+    EXPECT_EQ(struck, 1);
+    game::attackTable().clear();
+    game::attackTable().applyHit = &game::combatApplyHit;
 }
 
 TEST_F(ActExecutor, MovementCommandsSetTheBody) {
@@ -185,6 +239,22 @@ TEST_F(ActExecutor, LookPositionScaleAndFlags) {
     EXPECT_EQ(chr->collider.top, 40.0f + chr->frame.position.y);
     run(act(55, {2.0f, 3.0f, 4.0f}));
     EXPECT_EQ(chr->scale, (std::array<float, 3>{2.0f, 3.0f, 4.0f}));
+    // Fade: frames, mode = operand 1 | operand 2 << 4, the start and the target colour.
+    run(act(39, {10.0f, 2.0f, 3.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f}));
+    EXPECT_TRUE(chr->model.tint.active);
+    EXPECT_EQ(chr->model.tint.mode, 0x32u);
+    EXPECT_EQ(chr->model.tint.frames, 10);
+    EXPECT_EQ(chr->model.tint.startColour, (game::ChrTint::Colour{0.125f, 0.25f, 0.375f, 0.5f}));
+    EXPECT_EQ(chr->model.tint.targetColour, (game::ChrTint::Colour{0.625f, 0.75f, 0.875f, 1.0f}));
+    // A start colour whose fourth value is below 0 keeps the colour where the tint stands.
+    const game::ChrTint::Colour standing = chr->model.tint.currentColour;
+    run(act(39, {10.0f, 2.0f, 3.0f, 0.9f, 0.9f, 0.9f, -1.0f, 0.625f, 0.75f, 0.875f, 1.0f}));
+    EXPECT_EQ(chr->model.tint.startColour, standing);
+    // A fourth value of 0 is a start colour.
+    run(act(39, {10.0f, 2.0f, 3.0f, 0.25f, 0.25f, 0.25f, 0.0f, 0.625f, 0.75f, 0.875f, 1.0f}));
+    EXPECT_EQ(chr->model.tint.startColour, (game::ChrTint::Colour{0.25f, 0.25f, 0.25f, 0.0f}));
+    run(act(40, {0.0f}));
+    EXPECT_FALSE(chr->model.tint.active);
     run(act(57, {1.0f}));
     EXPECT_NE(chr->runner.flags & game::actflag::kInvincible, 0u);
     run(act(57, {0.0f}));
@@ -243,6 +313,10 @@ TEST_F(ActExecutor, TurningTracksAPointOrACharacterUntilRotYEnd) {
     game::chrTurnToTrackedPoint(*chr);
     EXPECT_EQ(chr->turnToward.point, other->frame.position);
     EXPECT_NEAR(chr->frame.forward.z, -1.0f, 1e-4f);
+    // An angle offset of 90 degrees turns the tracked direction to the side.
+    run(act(48, {std::string("C00A"), 180.0f, 90.0f}));
+    game::chrTurnToTrackedPoint(*chr);
+    EXPECT_NEAR(std::fabs(chr->frame.forward.x), 1.0f, 1e-4f);
     run(act(49, {0.0f}));
     EXPECT_EQ(chr->turnToward.active, 0);
     EXPECT_EQ(chr->turnToward.target.get(), nullptr);
@@ -283,7 +357,35 @@ TEST_F(ActExecutor, WarpToASpotNearTheTargetOnlyForSpawnedCharacters) {
     run(act(58, {3.0f}));
     EXPECT_NE(harness.random, floorDraws);
     EXPECT_EQ(std::fmod(chr->frame.position.x - 100.0f, 200.0f), 0.0f);
+    // Warp 1: gravity back to 1 and a spawn cell outside the player's room.
+    harness.addRoom(2, 1, 1, 10, 0);
+    game::characterList().player = player;
+    player->frame.position = {300.0f, 0.0f, 300.0f};
+    player->cell = harness.dungeon.cellAt(p, player->cellColumn, player->cellRow);
+    chr->body.gravityScale = 0.0f;
+    run(act(58, {1.0f}));
+    EXPECT_EQ(chr->body.gravityScale, 1.0f);
+    const float at[3] = {chr->frame.position.x, chr->frame.position.y, chr->frame.position.z};
+    int32_t column = 0;
+    int32_t row = 0;
+    const uint32_t* cell = harness.dungeon.cellAt(at, column, row);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(*cell & 0xF00Fu, 0x1001u);
+    // Off a room the player has no room to avoid: no warp.
+    player->cell = nullptr;
+    const Vec3 stays = chr->frame.position;
+    run(act(58, {1.0f}));
+    EXPECT_EQ(chr->frame.position, stays);
     game::setCurrentDungeon(nullptr);
+    // Without a floor only the gravity changes.
+    uint32_t roomCell = 0x1000;
+    player->cell = &roomCell;
+    chr->body.gravityScale = 0.0f;
+    run(act(58, {1.0f}));
+    EXPECT_EQ(chr->body.gravityScale, 1.0f);
+    EXPECT_EQ(chr->frame.position, stays);
+    player->cell = nullptr;
+    game::characterList().player = nullptr;
 }
 
 TEST_F(ActExecutor, ThrowsDrawFourTimesForTheDirectionAndC09TOnceMoreForTheCategory) {

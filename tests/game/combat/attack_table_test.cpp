@@ -7,6 +7,7 @@
 
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/attack_table.h"
 
 using namespace zimbrel::game;
@@ -18,13 +19,14 @@ struct Applied {
     Chr* victim;
     Chr* attacker;
     int32_t attackId;
+    uint32_t sourceTag;
 };
 std::vector<Applied> applied;
 int answer = 1;
 
-int32_t recordHit(float, Chr& victim, Chr* attacker, uint32_t& damageBits, uint32_t&, uint32_t&, uint32_t, int32_t id,
-                  Chr*) {
-    applied.push_back({&victim, attacker, id});
+int32_t recordHit(float, Chr& victim, Chr* attacker, uint32_t& damageBits, uint32_t&, uint32_t&, uint32_t sourceTag,
+                  int32_t id, Chr*) {
+    applied.push_back({&victim, attacker, id, sourceTag});
     damageBits |= 0x80;
     return answer;
 }
@@ -77,6 +79,7 @@ TEST_F(Combat, VolumeShapes) {
         int32_t (*add)(AttackTable&, Chr*);
         Vec3 centre;
         bool hit;
+        Vec3 at{};  // the owner's position
     };
     // clang-format off
     const Case cases[] = {
@@ -91,11 +94,33 @@ TEST_F(Combat, VolumeShapes) {
         {"box beyond right",       [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); },    {35, 50, 0}, false},
         {"box along forward",      [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); },    {0, 50, 45}, true},
         {"box with half x 0",      [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 0, 40, o); },     {0, 50, 0},  false},
+        // Both sides of each bound, and owners away from the origin.
+        {"flat cylinder, above its top",  [](AttackTable& t, Chr* o) { return t.addCylinderVolume(30, 0, o); }, {0, 15, 0}, false},
+        {"cylinder, side at the edge",    [](AttackTable& t, Chr* o) { return t.addCylinderVolume(30, 100, o); }, {40, 50, 0}, true},
+        {"cylinder, beyond along z",      [](AttackTable& t, Chr* o) { return t.addCylinderVolume(30, 100, o); }, {0, 50, 45}, false},
+        {"cylinder, top at the edge",     [](AttackTable& t, Chr* o) { return t.addCylinderVolume(30, 100, o); }, {0, 110, 0}, false},
+        {"raised cylinder, near its top", [](AttackTable& t, Chr* o) { return t.addCylinderVolume(30, 100, o); }, {0, 155, 0}, true, {0, 50, 0}},
+        {"raised cylinder, over its top", [](AttackTable& t, Chr* o) { return t.addCylinderVolume(30, 100, o); }, {0, 161, 0}, false, {0, 50, 0}},
+        {"sphere, at its reach",          [](AttackTable& t, Chr* o) { return t.addSphereVolume(30, o); }, {0, 40, 0}, false},
+        {"moved sphere, inside",          [](AttackTable& t, Chr* o) { return t.addSphereVolume(30, o); }, {200, 35, 300}, true, {200, 0, 300}},
+        {"moved cylinder, side along x",  [](AttackTable& t, Chr* o) { return t.addCylinderVolume(30, 100, o); }, {235, 50, 300}, true, {200, 0, 300}},
+        {"moved cylinder, side along z",  [](AttackTable& t, Chr* o) { return t.addCylinderVolume(30, 100, o); }, {200, 50, 335}, true, {200, 0, 300}},
+        {"moved box, along forward",      [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {0, 50, 345}, true, {0, 0, 300}},
+        {"box, forward at the edge",      [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {0, 50, 50}, true},
+        {"box, beyond forward",           [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {0, 50, 51}, false},
+        {"box, right at the edge",        [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {30, 50, 0}, true},
+        {"moved box, beyond right",       [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {231, 50, 0}, false, {200, 0, 0}},
+        {"moved box, along right",        [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {225, 50, 0}, true, {200, 0, 0}},
+        {"box, touching its top",         [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {0, 110, 0}, false},
+        {"box, just under its top",       [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {0, 109, 0}, true},
+        {"box, reaching into its floor",  [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {0, 5, 0}, true},
+        {"box, touching its floor",       [](AttackTable& t, Chr* o) { return t.addBoxVolume(100, 20, 40, o); }, {0, -10, 0}, false},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         table().clear();
+        owner->frame.position = c.at;
         const int32_t slot = c.add(table(), owner);
         ASSERT_EQ(slot, 0);
         table().resolve();  // refreshes the top
@@ -115,6 +140,7 @@ TEST_F(Combat, AContactHitsOnceAndAgainAfterAOneTickGap) {
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].victim, victim);
     EXPECT_EQ(applied[0].attackId, 4);
+    EXPECT_EQ(applied[0].sourceTag, 0u);
     EXPECT_EQ(table().hitVolumes[0].memories[0].hitWord, 0x80u);  // the amended damage bits
     victim->state = 0;
     table().resolve();  // the contact is broken for a tick: the memory goes
@@ -159,11 +185,38 @@ TEST_F(Combat, RefusedHitsAndVictimsOfAnAttacker) {
     EXPECT_EQ(table().victimsOf(attacker), (std::vector<Chr*>{a, b}));
     chrMarkHitLanded(*attacker);
     EXPECT_TRUE(attacker->runner.flags & ActRunner::kHitLanded);
+    // Without an attack command the hit is not marked.
+    Chr* bare = make({0, 50, 0});
+    EXPECT_TRUE(table().hitSphere(10, 1, bare, 1, {0, 50, 0}, 0, 0, 0, 0, nullptr));
+    chrMarkHitLanded(*bare);
+    EXPECT_FALSE(bare->runner.flags & ActRunner::kHitLanded);
     // Seen again in a later resolve the hit is no longer fresh.
     table().resolve();
     attack(attacker, 2, 10);
     table().resolve();
     EXPECT_TRUE(table().victimsOf(attacker).empty());
+}
+
+TEST_F(Combat, ThePlayersHitsInASwordStanceAreMarked) {
+    // Stances 0..2 are the swords; -1 reads as a large unsigned number.
+    const struct {
+        bool byPlayer;
+        int stance;
+        bool marked;
+    } cases[] = {{true, 0, true}, {true, 2, true}, {true, 3, false}, {true, -1, false}, {false, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.byPlayer << " " << c.stance);
+        table().clear();
+        Chr* victim = make({0, 0, 0});
+        table().addCylinderVolume(30, 100, victim);
+        Chr* attacker = make({0, 50, 0});
+        characterList().player = c.byPlayer ? attacker : nullptr;
+        const int stance = c.stance;
+        chrRuntimeHooks().weaponType = [stance] { return stance; };
+        table().hitSphere(10, 1, attacker, 1, {0, 50, 0}, 0, 0, 0, 0, nullptr);
+        EXPECT_EQ((table().hitVolumes[0].memories[0].state & HitMemory::kSwordHit) != 0, c.marked);
+    }
+    characterList().player = nullptr;
 }
 
 TEST_F(Combat, FullMemoriesLetFurtherAttackersPass) {
@@ -195,21 +248,51 @@ TEST_F(Combat, AFreedSlotKeepsItsMemoriesUntilItsFirstResolve) {
 }
 
 TEST_F(Combat, SegmentsSweepInStepsOfTheirRadius) {
-    // Volumes along x every 100 units; a segment from the attacker along an offset of 400.
-    std::vector<Chr*> targets;
-    for (int i = 1; i <= 5; ++i) {
-        targets.push_back(make({100.0f * static_cast<float>(i), 0, 0}));
-        table().addSphereVolume(5, targets.back());
+    // Volumes every 100 units along a segment of 400 from the attacker along its offset,
+    // at the origin and away from it, pointing along +x and -x.
+    const struct {
+        float x0;
+        float dir;
+    } rows[] = {{0, 1}, {1000, 1}, {1000, -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.x0 << " " << row.dir);
+        table().clear();
+        applied.clear();
+        std::vector<Chr*> targets;
+        for (int i = 1; i <= 5; ++i) {
+            targets.push_back(make({row.x0 + row.dir * 100.0f * static_cast<float>(i), 0, 0}));
+            table().addSphereVolume(5, targets.back());
+        }
+        Chr* between = make({row.x0 + row.dir * 200.0f, 0, 50});
+        table().addSphereVolume(5, between);
+        Chr* attacker = make({row.x0, 0, 0});
+        AttackVolume& a = attack(attacker, 1, 20, AttackVolume::kOffset);
+        a.offset = {row.dir * 400, 0, 0};
+        table().resolve();
+        // Spheres at 0, 20, ... 360: the steps end within one radius of the far end, so
+        // the volumes at 400 and 500 are not reached.
+        ASSERT_EQ(applied.size(), 3u);
+        EXPECT_EQ(applied[0].sourceTag, 0u);
+        EXPECT_EQ(a.pointB.x, row.x0 + row.dir * 400.0f);
+        EXPECT_TRUE(a.flags & AttackVolume::kFlagTested);
+        // Moved sideways, each step sweeps the path back to the same step of the old
+        // segment: the volume between the two is struck.
+        applied.clear();
+        attacker->frame.position.z = 100;
+        table().resolve();
+        ASSERT_EQ(applied.size(), 1u);
+        EXPECT_EQ(applied[0].victim, between);
     }
-    Chr* attacker = make({0, 0, 0});
-    AttackVolume& a = attack(attacker, 1, 20, AttackVolume::kOffset);
-    a.offset = {400, 0, 0};
+}
+
+TEST_F(Combat, ASegmentToJointZeroIsASegment) {
+    // Without a skeleton both joints stand at the attacker: a segment of length 0
+    // still tests its first sphere.
+    Chr* victim = make({0, 0, 0});
+    table().addCylinderVolume(30, 100, victim);
+    attack(make({0, 50, 0}), 1, 10, 0);
     table().resolve();
-    // Spheres at 0, 20, ... 360: the steps end within one radius of the far end, so
-    // the volumes at 400 and 500 are not reached.
-    ASSERT_EQ(applied.size(), 3u);
-    EXPECT_EQ(a.pointB.x, 400.0f);
-    EXPECT_TRUE(a.flags & AttackVolume::kFlagTested);
+    EXPECT_EQ(applied.size(), 1u);
 }
 
 TEST_F(Combat, APointSweepsThePathFromItsLastPosition) {
@@ -221,6 +304,31 @@ TEST_F(Combat, APointSweepsThePathFromItsLastPosition) {
     attacker->frame.position = {0, 0, 400};  // jumped over the victim within one tick
     table().resolve();
     EXPECT_EQ(applied.size(), 1u);
+    // The path ends at the old position: a volume beyond it is not reached.
+    Chr* behind = make({0, 0, -30});
+    table().addSphereVolume(5, behind);
+    attacker->frame.position = {0, 0, 600};
+    table().resolve();
+    for (const Applied& a : applied) EXPECT_NE(a.victim, behind);
+}
+
+TEST_F(Combat, ThePathSweepTestsEveryStepStrictlyBetweenItsEnds) {
+    // The old position 400, the new 0, radius 10: spheres at 10, 20, ... 390 and none at 400.
+    Chr* attacker = make({0, 0, 400});
+    attack(attacker, 1, 10);
+    table().resolve();
+    Chr* first = make({12, 0, 10});  // reached only from 10
+    Chr* last = make({0, 0, 398});   // reached only from 390 (and 400)
+    Chr* end = make({0, 0, 412});    // reached only from 400
+    for (Chr* c : {first, last, end}) table().addSphereVolume(5, c);
+    attacker->frame.position = {0, 0, 0};
+    table().resolve();
+    std::vector<Chr*> struck;
+    for (const Applied& a : applied) {
+        struck.push_back(a.victim);
+        EXPECT_EQ(a.sourceTag, 0u);
+    }
+    EXPECT_EQ(struck, (std::vector<Chr*>{first, last}));
 }
 
 TEST_F(Combat, AttacksOfRadiusZeroAreSkippedAndStopSelectsByKind) {

@@ -19,6 +19,8 @@
 #include "game/combat/knockback.h"
 #include "game/combat/status_rules.h"
 #include "game/floor/collision.h"
+#include "game/floor/dungeon_harness.h"
+#include "game/items/items.h"
 #include "game/objects/chr_adapter.h"
 #include "game/shell/game_flags.h"
 
@@ -93,6 +95,12 @@ HitOutcome runCase(const HitCase& c, uint32_t seed, Scene& s) {
 
 void noSetup(Scene&) {}
 
+// Counters such as the damage taken count only on a dungeon floor of the story.
+void inStoryDungeon(Scene&) {
+    GameFlags::instance().set(5);
+    GameFlagHooks::instance().currentFloor = [] { return 100; };
+}
+
 // clang-format off
 const std::vector<HitCase> kHitCases = {
     {"player hits enemy: 10 x 2 - 5, knocked away x 30", noSetup,
@@ -121,8 +129,26 @@ const std::vector<HitCase> kHitCases = {
      kPlayer, kEnemy, 2.0f, 0, kKnockAway, 1, 100, 0, {}, 0, nullptr},
     {"an invincible action takes the hit and nothing happens", [](Scene& s) { s.enemy.runner.flags |= 0x1000000; },
      kPlayer, kEnemy, 2.0f, 0, kKnockAway, 1, 100, 0, {}, 0, nullptr},
+    {"in a dungeon of the story the player's damage taken is counted", inStoryDungeon,
+     kEnemy, kPlayer, 1.0f, 0, 0, 1, 29, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0,
+     [](Scene&) { EXPECT_EQ(GameCounters::instance().words[14], 6u); }},
+    {"an enemy's damage taken is not counted", inStoryDungeon,
+     kEnemy2, kEnemy, 1.0f, 0, 0, 1, 96, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0x80000,
+     [](Scene&) { EXPECT_EQ(GameCounters::instance().words[14], 0u); }},
+    {"a hit without an attacker deals its power raw: 20 - 5", noSetup,
+     kNone, kEnemy, 20.0f, 0, 0, 1, 85, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0, nullptr},
+    {"a victim at 1 HP is still struck", [](Scene& s) { s.enemy.status.hp = 1; },
+     kPlayer, kEnemy, 2.0f, 0, 0, 1, 0, ChrReaction::Dying, {}, 0, nullptr},
+    {"a victim at 0 HP refuses the hit", [](Scene& s) { s.enemy.status.hp = 0; },
+     kPlayer, kEnemy, 2.0f, 0, 0, 0, 0, 0, {}, 0, nullptr},
     {"power 0 deals nothing and still counts", noSetup,
      kPlayer, kEnemy, 0.0f, 0, 0, 1, 100, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0, nullptr},
+    {"power 0 is no critical hit", [](Scene& s) {
+         s.player.status.critical = 300;
+         chrRuntimeHooks().weaponType = [] { return 0; };
+     },
+     kPlayer, kEnemy, 0.0f, 0, 0, 1, 100, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0,
+     [](Scene&) { EXPECT_EQ(GameCounters::instance().words[13], 0u); }},
     {"a hit from behind with back modifier 64 deals x 1.5", [](Scene& s) {
          prmCharFieldOffsets().backModifier = 36;
          data::PrmCharRecord& r = s.world.record("E05A");
@@ -412,6 +438,148 @@ TEST(CombatComputeDamage, FacingPicksTheFrontSideOrBackModifier) {
     }
 }
 
+// The player's stat-30 rows of mode 3 scale the hit by value / 100 when the attack
+// carries the bit of the row's position (0x10000 first, 0x20000 second); the first
+// such row ends the scan.
+TEST(CombatComputeDamage, TheEquipmentFactorFollowsTheBitOfItsPosition) {
+    const struct {
+        const char* name;
+        std::vector<EquipModifierRow> rows;
+        uint32_t damageBits;
+        int32_t damage;
+    } cases[] = {
+        {"first position, first bit", {{.stat = 30, .mode = 3, .value = 200, .position = 0}}, 0x10000, 202},
+        {"first position, second bit", {{.stat = 30, .mode = 3, .value = 200, .position = 0}}, 0x20000, 101},
+        {"second position, second bit", {{.stat = 30, .mode = 3, .value = 300, .position = 1}}, 0x20000, 303},
+        {"second position, first bit", {{.stat = 30, .mode = 3, .value = 300, .position = 1}}, 0x10000, 101},
+        {"another stat", {{.stat = 13, .mode = 3, .value = 200, .position = 0}}, 0x10000, 101},
+        {"a row of hits taken does not scale the player's hit",
+         {{.stat = 30, .mode = 5, .value = 50, .chance = 100}},
+         0,
+         101},
+        {"the first row ends the scan",
+         {{.stat = 30, .mode = 3, .value = 200, .position = 0}, {.stat = 30, .mode = 3, .value = 300, .position = 0}},
+         0x10000,
+         202},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.player.status.attack = s.player.status.attackBase = 101;
+        s.enemy.status.defence = s.enemy.status.defenceBase = 0;
+        const std::vector<EquipModifierRow> rows = c.rows;
+        chrRuntimeHooks().equipModifiers = [rows](std::vector<EquipModifierRow>& out) { out = rows; };
+        alchemy::Ps2FloatScope floatMode;
+        uint32_t outFlags = 0;
+        float outPower = 0.0f;
+        EXPECT_EQ(
+            combatComputeDamage(1.0f, s.enemy.status, &s.player, c.damageBits, s.player.tag, outFlags, 0, outPower),
+            c.damage);
+    }
+}
+
+// The player's equipment on an outgoing hit: one roll of 100 (here 40) for all rows of
+// mode 3; each row's chance is taken off it in turn, so once a row fires none after it
+// does. Rows of the other hand are skipped.
+TEST(PlayerAttackRoll, RowsShareOneRollAndAddTheirBits) {
+    static ItemInstance sd23;
+    // The draw after x: the game's generator.
+    auto after = [](uint32_t x) { return x * 1664525u + 1013904223u; };
+    // 40 of 100; the draw after it is below a third (one in three) but not below a quarter.
+    const uint32_t first = 1717986961u;
+    const uint32_t second = after(first);
+    const auto below = [](uint32_t x, uint32_t n) { return static_cast<uint32_t>((uint64_t{x} * n) >> 32); };
+    const uint32_t pick = below(second, 3);
+    const bool onPlayer = below(second, 3) == 0;
+    auto row = [](uint8_t stat, int16_t chance, uint8_t slot = 0, uint8_t position = 0, int16_t value = 0) {
+        return EquipModifierRow{
+            .stat = stat, .mode = 3, .value = value, .chance = chance, .slot = slot, .position = position};
+    };
+    EquipModifierRow sd23Row = row(12, 41);
+    sd23Row.item = &sd23;
+    sd23Row.itemCode = fourCc("SD23");
+    const struct {
+        const char* name;
+        std::vector<EquipModifierRow> rows;
+        uint32_t a, b, c;
+        int32_t hpGain;
+        bool drainItem;
+    } cases[] = {
+        {"VT drain at chance 41", {row(13, 41)}, 0, 0, 0x80, 0, false},
+        {"VT drain at chance 40 does not fire", {row(13, 40)}, 0, 0, 0, 0, false},
+        {"the chances add up: 30 misses, the next 20 fires", {row(14, 30), row(20, 20)}, 0, 0, 0x1, 0, false},
+        {"after a row fired no other does", {row(14, 50), row(20, 100)}, 0, 0, 0x800, 0, false},
+        {"HP gain takes nothing off the roll", {row(10, 5), row(13, 41)}, 0, 0, 0x80, 5, false},
+        {"a row of the other hand is skipped", {row(13, 100, 1)}, 0, 0, 0, 0, false},
+        {"a row of the coat applies to either hand", {row(22, 100, 2)}, 0, 0, 0x40, 0, false},
+        {"a row of another mode is skipped", {{.stat = 13, .mode = 5, .chance = 100}}, 0, 0, 0, 0, false},
+        {"the damage factor of the first modifier", {row(30, 41, 0, 0)}, 0x10000, 0, 0, 0, false},
+        {"the damage factor of the second modifier", {row(30, 41, 0, 1)}, 0x20000, 0, 0, 0, false},
+        {"HP drain of SD23 returns its item", {sd23Row}, 0, 0, 0x100, 0, true},
+        {"statuses from the row's flags",
+         {row(31, 41, 0, 1, 0x1 | 0x100 | 0x200)},
+         0,
+         0x1 | 0x80 | 0x1000,
+         0,
+         0,
+         false},
+        {"0x800 keeps one of them", {row(31, 41, 0, 1, 0x1 | 0x2 | 0x4 | 0x800)}, 0, 1u << pick, 0, 0, false},
+        {"0x1000 alone keeps them for the hit", {row(31, 41, 0, 1, 0x2 | 0x1000)}, 0, 0x2, 0, 0, false},
+        {"0x1000 with 0x2000 strikes the player one time in three",
+         {row(31, 41, 0, 1, 0x2 | 0x1000 | 0x2000)},
+         0,
+         onPlayer ? 0u : 0x2u,
+         0,
+         0,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.player.status.hp = 20;
+        s.player.status.statusResist.fill(0);
+        const std::vector<EquipModifierRow> rows = c.rows;
+        chrRuntimeHooks().equipModifiers = [rows](std::vector<EquipModifierRow>& out) { out = rows; };
+        s.world.seed(stateBefore(first));
+        uint32_t a = 0xdead;
+        uint32_t b = 0xdead;
+        uint32_t e = 0xdead;
+        ItemInstance* item = playerAttackRoll(a, b, e, 0);
+        EXPECT_EQ(a, c.a);
+        EXPECT_EQ(b, c.b);
+        EXPECT_EQ(e, c.c);
+        EXPECT_EQ(s.player.status.hp, 20 + c.hpGain);
+        EXPECT_EQ(item, c.drainItem ? &sd23 : nullptr);
+    }
+    // The sword's traits come from the first modifier of each row's item; "ST12" worn
+    // knocks away when a roll of its own, before the rows' roll, is below its strength.
+    const struct {
+        uint8_t position;
+        bool st12;
+        int strength;
+        uint32_t a, c;
+    } more[] = {{0, false, 0, 0x4, 0}, {1, false, 0, 0, 0}, {1, true, 41, 0, 0x800}, {1, true, 40, 0, 0}};
+    for (const auto& m : more) {
+        SCOPED_TRACE(testing::Message() << int(m.position) << " " << m.st12 << " " << m.strength);
+        Scene s;
+        const uint8_t position = m.position;
+        chrRuntimeHooks().equipModifiers = [position](std::vector<EquipModifierRow>& out) {
+            out = {{.stat = 99, .mode = 3, .position = position}};
+        };
+        chrRuntimeHooks().swordTraits = [](const ItemInstance*) { return 0x4u; };
+        const int strength = m.strength;
+        chrRuntimeHooks().ringStrength = [strength](int n) { return n == 12 ? strength : 0; };
+        if (m.st12) s.player.status.wornItem = fourCc("ST12");
+        s.world.seed(stateBefore(first));
+        uint32_t a = 0;
+        uint32_t b = 0;
+        uint32_t e = 0;
+        playerAttackRoll(a, b, e, 0);
+        EXPECT_EQ(a, m.a);
+        EXPECT_EQ(e, m.c);
+    }
+}
+
 struct SourceCase {
     const char* name;
     const char* tag;
@@ -422,6 +590,8 @@ struct SourceCase {
     bool otherIsPlayer;
     int32_t result;
     int32_t damage;  // the HP the victim loses
+    Who victim = kEnemy;
+    std::function<void(Scene&, const std::vector<std::pair<int32_t, int32_t>>& messages)> check = nullptr;
 };
 
 // The fixed rules of attackers that are neither the player nor an item entity's
@@ -468,6 +638,8 @@ TEST(CombatApplyHit, FixedRulesOfWorldObjectsAndThrownItems) {
              prmAttack40(s, c);
              guard255(s, c);
          },                                                                             2, 0,   false, 1, 52},
+        {"J001: a world object's damage is not shown", "J001", Chr::WorldObject, prmAttack40, 2, 0, false, 1, 70, kEnemy,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>& m) { EXPECT_TRUE(m.empty()); }},
         {"J001 below the defence: at least 1",    "J001", Chr::WorldObject, [](Scene& s, Chr&) {
              s.world.record("J001").params1[2] = 4;
          },                                                                             2, 0,   false, 1, 1},
@@ -490,10 +662,49 @@ TEST(CombatApplyHit, FixedRulesOfWorldObjectsAndThrownItems) {
              s.player.status.wornItem = fourCc("ST07");
              chrRuntimeHooks().ringStrength = [](int n) { return n == 7 ? 12 : 0; };
          },                                                                                50, 0, true,  1, 59},
+        {"C00A with element 0 at 2: 47 x 1.5",   "C00A", Chr::Item, resist2,              50, 0x1, true, 1, 70},
         {"C00A against guard 255: 35.25",         "C00A", Chr::Item, guard255,             50, 0, true,  1, 35},
+        {"C00A below the defence: at least 1",  "C00A", Chr::Item, nullptr,              1,  0, true,  1, 1, kEnemy,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>& m) {
+             EXPECT_EQ(m, (std::vector<std::pair<int32_t, int32_t>>{{582, 1}}));
+         }},
         {"C00A with power 0 deals nothing",       "C00A", Chr::Item, nullptr,              0,  0, true,  1, 0},
         {"C00A not thrown by the player",         "C00A", Chr::Item, nullptr,              50, 0, false, 0, 0},
         {"C09A not thrown by the player: 50 - 5", "C09A", Chr::Item, nullptr,              50, 0, false, 1, 45},
+        {"C00A on the player counts and deals nothing", "C00A", Chr::Item, nullptr,        50, 0, true,  1, 0, kPlayer,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>& m) { EXPECT_TRUE(m.empty()); }},
+        {"C00A on a non-player character counts", "C00A", Chr::Item, nullptr,              50, 0, true,  1, 0, kC10A},
+        {"C00A as a trap item counts and deals nothing", "C00A", Chr::Item, [](Scene&, Chr& c) {
+             static ItemInstance trap;
+             c.itemLink = &trap;
+             chrItemHooks().category = [](const ItemInstance*) { return 9; };
+         },                                                                                50, 0, true,  1, 0},
+        {"C00A as an item of another category deals its damage", "C00A", Chr::Item, [](Scene&, Chr& c) {
+             static ItemInstance stone;
+             c.itemLink = &stone;
+             chrItemHooks().category = [](const ItemInstance*) { return 5; };
+         },                                                                                50, 0, true,  1, 47},
+        {"C00A thrown: the damage is shown", "C00A", Chr::Item, nullptr,                   50, 0, true,  1, 47, kEnemy,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>& m) {
+             EXPECT_EQ(m, (std::vector<std::pair<int32_t, int32_t>>{{582, 47}}));
+         }},
+        {"C00A thrown by the player kills: counters 4 and 7, the defeat flag", "C00A", Chr::Item,
+         [=](Scene& s, Chr& c) {
+             maxHp(10)(s, c);
+             GameFlagHooks::instance().currentFloor = [] { return 100; };
+         },
+                                                                                           50, 0, true,  1, 10, kEnemy,
+         [](Scene&, const std::vector<std::pair<int32_t, int32_t>>&) {
+             EXPECT_EQ(GameCounters::instance().words[4], 1u);
+             EXPECT_EQ(GameCounters::instance().words[7], 1u);
+             EXPECT_EQ(GameCounters::instance().words[22], 0u);
+             EXPECT_TRUE(GameFlags::instance().test(3198));
+         }},
+        // Items of other sources: without a tag the power counts raw; another tag's record gives the attack.
+        {"an item without a source tag: 50 - 5",  "",     Chr::Item, nullptr,              50, 0, true,  1, 45},
+        {"an item of a tag without a record: at least 1", "X01A", Chr::Item, nullptr,      50, 0, true,  1, 1},
+        {"O00A as an item source is refused by an enemy", "O00A", Chr::Item, nullptr,      50, 0, true,  0, 0},
+        {"O00A as an item source counts on the player", "O00A", Chr::Item, nullptr,        50, 0, true,  1, 0, kPlayer},
     };
     // clang-format on
     for (const SourceCase& c : cases) {
@@ -503,14 +714,18 @@ TEST(CombatApplyHit, FixedRulesOfWorldObjectsAndThrownItems) {
         s.player.status.level = 1;
         Chr& source = s.world.add({.tag = c.tag, .kind = c.kind, .position = {0.0f, 0.0f, 20.0f}});
         if (c.setup) c.setup(s, source);
-        const int32_t before = s.enemy.status.hp;
+        std::vector<std::pair<int32_t, int32_t>> messages;
+        chrRuntimeHooks().showMessage = [&messages](int text, int n) { messages.emplace_back(text, n); };
+        Chr& victim = *who(s, c.victim);
+        const int32_t before = victim.status.hp;
         uint32_t damageBits = c.damageBits;
         uint32_t statusBits = 0;
         uint32_t effectBits = 0;
-        const int32_t result = combatApplyHit(c.power, s.enemy, &source, damageBits, statusBits, effectBits, source.tag,
+        const int32_t result = combatApplyHit(c.power, victim, &source, damageBits, statusBits, effectBits, source.tag,
                                               0, c.otherIsPlayer ? &s.player : nullptr);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(before - s.enemy.status.hp, c.damage);
+        EXPECT_EQ(before - victim.status.hp, c.damage);
+        if (c.check) c.check(s, messages);
     }
 }
 
@@ -526,6 +741,43 @@ TEST(CombatApplyHit, WorldObjectsRefuseNonPlayerCharacters) {
         uint32_t e = 0;
         EXPECT_EQ(combatApplyHit(1.0f, npc, &source, d, st, e, source.tag, 0, nullptr), 0);
         EXPECT_EQ(npc.status.hp, 100);
+    }
+}
+
+// A non-player character shows only the thud and flinches backward, unless it is one
+// of the steady ones; drains and heals show nothing.
+TEST(CombatApplyHit, NonPlayerCharactersShowTheThudAndFlinchUnlessSteady) {
+    const struct {
+        const char* tag;
+        uint32_t effectBits;
+        int32_t requested;
+        std::vector<int32_t> effects;
+    } cases[] = {
+        {"C03A", 0, ChrReaction::Flinch, {234}},
+        {"C08A", 0, ChrReaction::Flinch, {234}},
+        {"C08B", 0, 0, {234}},
+        {"C08C", 0, 0, {234}},
+        {"C19D", 0, 0, {234}},
+        {"C03A", 0x80, ChrReaction::Flinch, {}},
+        {"C03A", 0x400, ChrReaction::Flinch, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tag << " " << c.effectBits);
+        Scene s;
+        std::vector<int32_t> effects;
+        chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3&, const alchemy::Vec3*, float) {
+            effects.push_back(id);
+        };
+        Chr& npc = s.world.add({.tag = c.tag, .kind = Chr::Npc, .position = {0.0f, 0.0f, 30.0f}});
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = c.effectBits;
+        combatApplyHit(1.0f, npc, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr);
+        EXPECT_EQ(npc.reaction.requested, c.requested);
+        if (c.requested == ChrReaction::Flinch) {
+            EXPECT_FLOAT_EQ(npc.body.knockVelocity.x, -1.0f);
+        }
+        EXPECT_EQ(effects, c.effects);
     }
 }
 
@@ -561,6 +813,51 @@ TEST(CombatApplyHit, EquipmentMissAndEvasionRefuseTheHit) {
     EXPECT_EQ(combatApplyHit(1.0f, s.player, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr), 0);
     EXPECT_EQ(s.player.status.hp, 35);
     EXPECT_EQ(messages, (std::vector<std::pair<int32_t, int32_t>>{{657, 0}, {690, 0}}));
+}
+
+// Each hit the player takes wears the equipment of every stat-25 row of mode 5 by
+// the row's amount, whatever the roll.
+TEST(CombatApplyHit, HitsTakenWearTheEquipmentOfStat25Rows) {
+    Scene s;
+    static ItemInstance coat;
+    chrRuntimeHooks().equipModifiers = [](std::vector<EquipModifierRow>& rows) {
+        rows.clear();
+        rows.push_back({.stat = 25, .mode = 5, .chance = 7, .item = &coat});
+        rows.push_back({.stat = 13, .mode = 5, .chance = 3});
+        rows.push_back({.stat = 25, .mode = 3, .chance = 9, .item = &coat});
+    };
+    std::vector<std::pair<const ItemInstance*, int>> worn;
+    chrRuntimeHooks().adjustDefense = [&worn](ItemInstance* item, int amount) { worn.emplace_back(item, amount); };
+    uint32_t d = 0;
+    uint32_t st = 0;
+    uint32_t e = 0;
+    EXPECT_EQ(combatApplyHit(1.0f, s.player, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr), 1);
+    EXPECT_EQ(worn, (std::vector<std::pair<const ItemInstance*, int>>{{&coat, 7}}));
+}
+
+// "ST17" worn: a hit taken calls the ring's slot when the roll of 100 of the hit's
+// equipment rows is below the ring's strength.
+TEST(CombatApplyHit, TheRingSt17AnswersHitsBelowItsStrength) {
+    const struct {
+        bool worn;
+        uint32_t percentDraw;
+        int calls;
+    } cases[] = {
+        {true, 429496730u, 1}, {true, 730144441u, 0}, {true, 2147483648u, 0}, {false, 429496730u, 0}};  // 10, 17, 50
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.worn << " " << c.percentDraw);
+        Scene s;
+        if (c.worn) s.player.status.wornItem = fourCc("ST17");
+        chrRuntimeHooks().ringStrength = [](int n) { return n == 17 ? 17 : 0; };
+        int calls = 0;
+        chrRuntimeHooks().ringSt17 = [&calls](Chr&) { ++calls; };
+        s.world.seed(stateBefore(stateBefore(c.percentDraw)));  // the critical roll, then this one
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = 0;
+        combatApplyHit(1.0f, s.player, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr);
+        EXPECT_EQ(calls, c.calls);
+    }
 }
 
 TEST(CombatApplyHit, IncomingScaleMultipliesEveryRowWhileTheFormulaKeepsTheLast) {
@@ -687,6 +984,53 @@ TEST(DefeatedEnemyFlag, TableCorners) {
     EXPECT_EQ(defeatedEnemyFlag(fourCc("E28A")), -1);
     EXPECT_EQ(defeatedEnemyFlag(fourCc("E00A")), -1);
     EXPECT_EQ(defeatedEnemyFlag(fourCc("E01E")), -1);
+}
+
+// A world object's hit on an enemy deals a tenth when an enemy fired it.
+TEST(CombatApplyHit, AProjectileOfAnEnemyDealsATenthToEnemies) {
+    const struct {
+        Who other;
+        int32_t damage;
+        uint32_t damageBits;
+    } cases[] = {{kEnemy2, 3, 0x80000}, {kNone, 35, 0}, {kPlayer, 35, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        Scene s;
+        s.world.record("W01A").params1[2] = 40;  // attack 40 (offset 20)
+        Chr& shot = s.world.add({.tag = "W01A", .kind = Chr::WorldObject, .position = {0.0f, 0.0f, 20.0f}});
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = 0;
+        EXPECT_EQ(combatApplyHit(1.0f, s.enemy, &shot, d, st, e, shot.tag, 0, who(s, c.other)), 1);
+        EXPECT_EQ(100 - s.enemy.status.hp, c.damage);
+        EXPECT_EQ(d, c.damageBits);
+    }
+}
+
+// In the story, the player killed by an enemy on floor 91 once flag 828 is set ends
+// the run with result 1153; another floor or a clear flag 828 does not.
+TEST(CombatApplyHit, ThePlayerKilledOnFloor91EndsTheRun) {
+    const struct {
+        int32_t floor;
+        bool flag828;
+        uint32_t result;
+    } cases[] = {{91, true, 1153}, {92, true, 0}, {91, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.floor << " " << c.flag828);
+        Scene s;
+        DungeonHarness harness(c.floor);
+        setCurrentDungeon(&harness.dungeon);
+        GameFlags::instance().set(5);
+        if (c.flag828) GameFlags::instance().set(828);
+        s.player.status.hp = 1;
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = 0;
+        EXPECT_EQ(combatApplyHit(1.0f, s.player, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr), 1);
+        EXPECT_EQ(s.player.status.hp, 0);
+        EXPECT_EQ(GameFlags::instance().firstRunResult(), c.result);
+        setCurrentDungeon(nullptr);
+    }
 }
 
 // The "FBLW" and "DTNT" traps placed by items hurt as the victim's own access

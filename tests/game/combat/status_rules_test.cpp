@@ -9,6 +9,7 @@
 
 #include "combat_test_world.h"
 #include "game/chr/chr_runtime_hooks.h"
+#include "game/combat/prm_char_fields.h"
 #include "game/combat/status_rules.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
@@ -154,7 +155,9 @@ TEST(StatusRules, StarvationAndVtDrainOfTheUpkeep) {
     EXPECT_EQ(p.vt, 49);  // the 91st tick is above 90
     p.vt = 0;
     playerStatusTimers().regeneration = 0;
-    for (int i = 0; i < 61; ++i) p.tick();
+    for (int i = 0; i < 60; ++i) p.tick();
+    EXPECT_EQ(p.hp, 100);  // the counter at 60 is not above 60
+    p.tick();
     EXPECT_EQ(p.hp, 99);
 }
 
@@ -188,6 +191,127 @@ TEST(StatusRules, LevelNinetyNine) {
     EXPECT_EQ(p.experience, levelExpTotal(100));
     EXPECT_FALSE(p.addExperience(10));
     EXPECT_EQ(p.experience, levelExpTotal(100));
+}
+
+// The player's attack: its level bonus and base, and with the sword "SD19" (both of its
+// modifiers present) chance / 100 times that at or below value2 percent of max HP,
+// the second modifier's threshold first.
+TEST(StatusRules, TheSwordSd19GrowsStrongerAtLowHp) {
+    auto sd19 = [](uint8_t position, int16_t value2, int16_t chance, uint8_t slot = 0, const char* code = "SD19") {
+        return EquipModifierRow{.stat = 1,
+                                .value2 = value2,
+                                .chance = chance,
+                                .itemCode = CombatWorld::tagOf(code),
+                                .slot = slot,
+                                .position = position};
+    };
+    const std::vector<EquipModifierRow> both = {sd19(0, 50, 150), sd19(1, 20, 200)};
+    const struct {
+        const char* name;
+        std::vector<EquipModifierRow> rows;
+        int32_t hp;
+        int32_t levelBonus;
+        int32_t attack;
+    } cases[] = {
+        {"full HP", both, 100, 0, 100},
+        {"half HP", both, 50, 0, 150},
+        {"just above half", both, 51, 0, 100},
+        {"a fifth", both, 20, 0, 200},
+        {"just above a fifth", both, 21, 0, 150},
+        {"the level bonus adds", both, 100, 5, 105},
+        {"the level bonus is scaled too", both, 50, 4, 156},
+        {"only the first modifier", {sd19(0, 50, 150)}, 10, 0, 100},
+        {"another sword", {sd19(0, 50, 150, 0, "SD18"), sd19(1, 20, 200, 0, "SD18")}, 10, 0, 100},
+        {"the second sword's slot", {sd19(0, 50, 150, 1), sd19(1, 20, 200, 1)}, 10, 0, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusScene s;
+        StatusBlock& p = s.player.status;
+        chrRuntimeHooks().maxHp = [](const StatusBlock&) { return 100; };
+        const std::vector<EquipModifierRow> rows = c.rows;
+        chrRuntimeHooks().equipModifiers = [rows](std::vector<EquipModifierRow>& out) { out = rows; };
+        p.hp = c.hp;
+        p.attack = 100;
+        p.attackLevelBonus = c.levelBonus;
+        EXPECT_EQ(p.attackPower(0), c.attack);
+    }
+}
+
+// Status 6 lowers attack and defence by 1 each, never below 0.
+TEST(StatusRules, WeakenStopsAtZero) {
+    StatusScene s;
+    StatusBlock& e = s.enemy.status;
+    e.attack = 0;
+    e.defence = 1;
+    e.restartStatusTimer(kStatusIdWeaken);
+    EXPECT_EQ(e.attack, 0);
+    EXPECT_EQ(e.defence, 0);
+}
+
+// A kill gives the player the victim's experience, scaled by the equipment's stat-27
+// rows of mode 10 ("WG05" adds its amount instead), doubled by status 15, at least 1;
+// stat 26 sets the drop scale.
+TEST(StatusRules, KillExperienceAndTheEquipmentsKillRows) {
+    enum By { kByPlayer, kByEnemy, kByThrownItem, kByPlacedTrap, kByWorldObject };
+    auto kill = [](uint8_t stat, int16_t chance, const char* code = "WG01") {
+        return EquipModifierRow{.stat = stat, .mode = 10, .chance = chance, .itemCode = CombatWorld::tagOf(code)};
+    };
+    const struct {
+        const char* name;
+        std::vector<EquipModifierRow> rows;
+        By by;
+        int32_t recordExperience;
+        bool doubled;
+        int32_t experience;
+        float dropScale;
+    } cases[] = {
+        {"plain", {}, kByPlayer, 20, false, 20, 1.0f},
+        {"stat 27 scales", {kill(27, 150)}, kByPlayer, 20, false, 30, 1.0f},
+        {"WG05 adds", {kill(27, 7, "WG05")}, kByPlayer, 20, false, 27, 1.0f},
+        {"stat 26 sets the drop scale", {kill(26, 50)}, kByPlayer, 20, false, 20, 0.5f},
+        {"a row of another mode", {{.stat = 27, .mode = 3, .chance = 150}}, kByPlayer, 20, false, 20, 1.0f},
+        {"status 15 doubles", {}, kByPlayer, 20, true, 40, 1.0f},
+        {"no experience gives 1", {}, kByPlayer, 0, false, 1, 1.0f},
+        {"killed by an enemy", {kill(26, 50)}, kByEnemy, 20, false, 0, 1.0f},
+        {"killed by the player's thrown item", {}, kByThrownItem, 20, false, 20, 1.0f},
+        {"killed by the player's placed trap", {}, kByPlacedTrap, 20, false, 20, 1.0f},
+        {"killed by a world object the player set off", {}, kByWorldObject, 20, false, 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusScene s;
+        prmCharFieldOffsets().experience = 36;
+        data::PrmCharRecord& r = s.world.record("E05A");
+        r.params1[6] = c.recordExperience;
+        s.enemy.status.prm = &r;
+        StatusBlock& p = s.player.status;
+        p.level = 1;
+        p.experience = 0;
+        p.nextLevelExp = 1000;
+        if (c.doubled) p.statusBits |= 1u << kStatusIdExperienceUp;
+        const std::vector<EquipModifierRow> rows = c.rows;
+        chrRuntimeHooks().equipModifiers = [rows](std::vector<EquipModifierRow>& out) { out = rows; };
+        Chr* attacker = &s.player;
+        if (c.by == kByEnemy) attacker = &s.world.add({.tag = "E02A"});
+        if (c.by == kByThrownItem) attacker = &s.world.add({.tag = "C00A", .kind = Chr::Item});
+        if (c.by == kByPlacedTrap) attacker = &s.world.add({.tag = "FBLW", .kind = Chr::PlacedObject});
+        if (c.by == kByWorldObject) attacker = &s.world.add({.tag = "O00A", .kind = Chr::WorldObject});
+        Chr* other = c.by == kByPlayer || c.by == kByEnemy ? nullptr : &s.player;
+        EXPECT_TRUE(s.enemy.status.applyDamage(attacker, 500, 0, nullptr, other));
+        EXPECT_EQ(p.experience, c.experience);
+        EXPECT_FLOAT_EQ(s.enemy.status.dropScale, c.dropScale);
+    }
+    // Stat 24 wears the row's item by the row's amount.
+    StatusScene s;
+    static ItemInstance wing;
+    chrRuntimeHooks().equipModifiers = [](std::vector<EquipModifierRow>& out) {
+        out = {{.stat = 24, .mode = 10, .chance = 3, .item = &wing}, {.stat = 27, .mode = 10, .chance = 100}};
+    };
+    std::vector<std::pair<const ItemInstance*, int>> worn;
+    chrRuntimeHooks().adjustAttack = [&worn](ItemInstance* item, int amount) { worn.emplace_back(item, amount); };
+    EXPECT_TRUE(s.enemy.status.applyDamage(&s.player, 500, 0, nullptr, nullptr));
+    EXPECT_EQ(worn, (std::vector<std::pair<const ItemInstance*, int>>{{&wing, 3}}));
 }
 
 TEST(StatusRules, OtherCharactersUseTheirBaseValues) {
