@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
 
 #include "item_rules_support.h"
 
@@ -119,6 +121,19 @@ TEST_F(InventoryRules, StorageCapacityFollowsTheHighestFlagSet) {
     EXPECT_FALSE(storage.deposit(ctx, taken, false));  // the storage is closed without flag 5
 }
 
+TEST_F(InventoryRules, StorageCapacityOfEachFlag) {
+    struct Row {
+        std::set<uint32_t> flags;
+        int32_t capacity;
+    };
+    const Row rows[] = {{{}, 5},     {{729}, 10}, {{730}, 15}, {{731}, 20},      {{732}, 25},      {{733}, 30},
+                        {{734}, 35}, {{735}, 40}, {{736}, 50}, {{729, 736}, 50}, {{730, 735}, 40}, {{728, 737}, 5}};
+    for (const Row& row : rows) {
+        game.flags = row.flags;
+        EXPECT_EQ(storage.capacity(ctx), row.capacity) << "flags " << row.flags.size();
+    }
+}
+
 TEST_F(InventoryRules, CollectionFlagsCountDifferentNumbers) {
     for (int n = 0; n < 14; ++n) give("SD01")->number = n;  // the codes count, not the numbers
     EXPECT_FALSE(game.testFlag(822));
@@ -149,6 +164,117 @@ TEST_F(InventoryRules, StacksMergeUpTo99) {
     bag.sort(ctx);
     EXPECT_EQ(bag.count, 1);
     EXPECT_EQ(bag.items[0]->counter, 30);
+}
+
+TEST_F(InventoryRules, OnlyIdentifiedBnStacksOfOneNumberAndSealMerge) {
+    struct Row {
+        const char* name;
+        const char (&second)[5];
+        uint32_t secondSeal;
+        bool firstIdentified, secondIdentified, inStorage;
+        int32_t left;  // items after sorting
+    };
+    const Row rows[] = {
+        {"same", "BN03", 0, true, true, false, 1},
+        {"otherNumber", "BN04", 0, true, true, false, 2},
+        {"otherSeal", "BN03", itemCode("ST01"), true, true, false, 2},
+        {"firstUnidentified", "BN03", 0, false, true, false, 2},
+        {"secondUnidentified", "BN03", 0, true, false, false, 2},
+        {"sameInStorage", "BN03", 0, true, true, true, 1},
+        {"otherNumberInStorage", "BN04", 0, true, true, true, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bag.clear(ctx);
+        storage.clear(ctx);
+        ItemInstance* a = make("BN03");
+        ItemInstance* b = make(row.second);
+        ItemInstance* sword = make("SD01");
+        a->counter = 20;
+        b->counter = 10;
+        if (row.firstIdentified)
+            a->state |= item_state::kIdentified;
+        else
+            a->state &= ~item_state::kIdentified;
+        if (row.secondIdentified)
+            b->state |= item_state::kIdentified;
+        else
+            b->state &= ~item_state::kIdentified;
+        b->sealCode = row.secondSeal;
+        for (ItemInstance* item : {a, sword, b}) {
+            if (row.inStorage)
+                ASSERT_TRUE(storage.deposit(ctx, item, true));
+            else
+                ASSERT_TRUE(bag.add(ctx, item));
+        }
+        if (row.inStorage)
+            storage.sort(ctx);
+        else
+            bag.sort(ctx);
+        const int32_t left = row.inStorage ? storage.count : bag.count;
+        EXPECT_EQ(left, row.left + 1);
+        EXPECT_EQ(a->counter, row.left == 1 ? 30 : 20);
+        EXPECT_EQ(row.inStorage ? storage.at(0) : bag.at(0), sword);  // the sword's category sorts first
+    }
+}
+
+// itemCompare in both orders: -1 the first item sorts first, 1 the second, 0 neither.
+TEST_F(InventoryRules, SortOrderOfTwoItems) {
+    struct Side {
+        const char (&code)[5];
+        int32_t equipSlot = -1;
+        bool identified = true;
+        std::array<int32_t, 4> values{};  // attack base and modifier, defence base and modifier
+        bool marked = false;
+        int32_t counter = 0;
+    };
+    struct Row {
+        const char* name;
+        Side a, b;
+        int order;
+    };
+    const Row rows[] = {
+        {"slotOrder", {"CT01", 2}, {"SD01", 0}, 1},
+        {"equippedFirst", {"CT01", 2}, {"SD01"}, -1},
+        {"gunInTheFirstSlotFirst", {"GN00", 0}, {"SD01"}, -1},
+        {"category", {"CT01"}, {"SD05"}, 1},
+        {"identifiedFirst", {"SD01", -1, false}, {"SD01"}, 1},
+        {"number", {"SD02"}, {"SD01"}, 1},
+        {"swordAttackTotal", {"SD01", -1, true, {10, 5}}, {"SD01", -1, true, {14, 0}}, -1},
+        {"swordTotalsEqual", {"SD01", -1, true, {10, 4}}, {"SD01", -1, true, {14, 0}}, 0},
+        {"swordTotalsEqualThenMarked", {"SD01", -1, true, {10, 4}, true}, {"SD01", -1, true, {13, 1}}, 1},
+        {"swordDefenceIgnored", {"SD01", -1, true, {0, 0, 9, 0}}, {"SD01", -1, true, {0, 0, 8, 0}}, 0},
+        {"coatDefenseTotal", {"CT01", -1, true, {0, 0, 5, 4}}, {"CT01", -1, true, {0, 0, 8, 0}}, -1},
+        {"coatTotalsEqualThenMarked", {"CT01", -1, true, {0, 0, 5, 3}, true}, {"CT01", -1, true, {0, 0, 7, 1}}, 1},
+        {"coatAttackIgnored", {"CT01", -1, true, {9, 0}}, {"CT01", -1, true, {8, 0}}, 0},
+        {"unmarkedFirst", {"WG01", -1, true, {}, true}, {"WG01"}, 1},
+        {"stackCounter", {"BN01", -1, true, {}, false, 20}, {"BN01", -1, true, {}, false, 30}, 1},
+        {"gunCounter", {"GN00", -1, true, {}, false, 5}, {"GN00", -1, true, {}, false, 3}, -1},
+        {"otherCounterIgnored", {"WG01", -1, true, {}, false, 5}, {"WG01", -1, true, {}, false, 3}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bag.clear(ctx);
+        auto build = [&](const Side& side) {
+            ItemInstance* item = give(side.code);
+            if (side.identified)
+                item->state |= item_state::kIdentified;
+            else
+                item->state &= ~item_state::kIdentified;
+            if (side.marked) item->state |= item_state::kMarked;
+            item->attackBase = side.values[0];
+            item->attackMod = side.values[1];
+            item->defenseBase = side.values[2];
+            item->defenseMod = side.values[3];
+            item->counter = side.counter;
+            if (side.equipSlot >= 0) bag.equipment[size_t(side.equipSlot)] = item;
+            return item;
+        };
+        ItemInstance* a = build(row.a);
+        ItemInstance* b = build(row.b);
+        EXPECT_EQ(itemCompare(ctx, &bag, *a, *b), row.order < 0);
+        EXPECT_EQ(itemCompare(ctx, &bag, *b, *a), row.order > 0);
+    }
 }
 
 TEST_F(InventoryRules, SortingPutsEquipmentFirstThenCategoryAndNumber) {
