@@ -149,6 +149,109 @@ TEST_F(InventoryRules, CollectionFlagsCountDifferentNumbers) {
     EXPECT_TRUE(game.testFlag(685));  // obtained
 }
 
+TEST_F(InventoryRules, EachCategorySetsItsObtainedFlagAndItsCollectionFlagPastItsCount) {
+    struct Row {
+        int32_t category;
+        int32_t obtained;    // -1 none
+        int32_t collection;  // -1 none
+        int32_t over;        // the collection flag needs more different numbers than this
+    };
+    const Row rows[] = {
+        {kCatSD, 680, 822, 14}, {kCatCT, 683, 823, 14}, {kCatWG, 685, 824, 9},  {kCatHT, 687, -1, 0},
+        {kCatMT, 689, -1, 0},   {kCatBX, 691, 821, 14}, {kCatLQ, 693, 826, 14}, {kCatST, 695, 820, 14},
+        {kCatTL, 697, 825, 14}, {kCatTP, 699, 819, 14}, {kCatBN, 701, 827, 14}, {kCatWM, 703, 818, 14},
+        {kCatGN, -1, -1, 0},    {kCatIS, 706, 817, 14},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.category);
+        bag.clear(ctx);
+        game.flags.clear();
+        table(unsigned(row.category), 20);
+        ASSERT_TRUE(bag.add(ctx, game.createItem(itemMakeCode(row.category, 0), false)));
+        for (int32_t flag = 680; flag <= 706; ++flag)
+            EXPECT_EQ(game.testFlag(uint32_t(flag)), flag == row.obtained) << flag;
+        if (row.collection < 0) continue;
+        for (int32_t n = 1; n < row.over; ++n) bag.add(ctx, game.createItem(itemMakeCode(row.category, n), false));
+        EXPECT_FALSE(game.testFlag(uint32_t(row.collection)));
+        bag.add(ctx, game.createItem(itemMakeCode(row.category, row.over), false));
+        EXPECT_TRUE(game.testFlag(uint32_t(row.collection)));
+    }
+}
+
+TEST_F(InventoryRules, RatingsSumTheWornItemsAndTheSwordGivesTheStance) {
+    struct Worn {
+        int32_t number = -1;  // the worn item's number picks the stat it adds to
+        int32_t counter = 0;
+        int32_t partNumber = -1;  // its "WM" part
+        int32_t partCounter = 0;
+    };
+    struct Row {
+        const char* name;
+        const char* sword;
+        const char* second;  // null: none
+        const char* coat;
+        const char* wing;
+        Worn worn;
+        int32_t attack, hand0, hand1, defense, maxHp, maxVt, extra, stance;
+    };
+    // Each item: attack base 10 + mod 1, defence base 3 + mod 2, max HP 4, max VT 5, extra rating 6.
+    const Row rows[] = {
+        {"swordOnly", "SD01", nullptr, nullptr, nullptr, {}, 11, 11, 11, 5, 4, 5, 6, 1},
+        {"full", "SD01", nullptr, "CT01", "WG01", {}, 33, 33, 33, 15, 12, 15, 18, 1},
+        {"coatTwiceWithItsWing", "SD01", nullptr, "CT15", "WG11", {}, 33, 33, 33, 20, 12, 15, 18, 1},
+        {"coatOnceWithAnotherWing", "SD01", nullptr, "CT15", "WG10", {}, 33, 33, 33, 15, 12, 15, 18, 1},
+        {"setSwordAdds99", "SD25", nullptr, nullptr, nullptr, {}, 11, 11, 11, 5, 4, 5, 105, 0},
+        {"pairedSwords", "SD20", "SD20", nullptr, nullptr, {}, 14, 11, 14, 10, 8, 10, 12, 2},  // the second: attack mod
+                                                                                               // 4
+        {"gun", "GN00", nullptr, nullptr, nullptr, {}, 11, 11, 11, 5, 4, 5, 6, 3},
+        {"wornAttack", "SD01", nullptr, nullptr, nullptr, {6, 3, 6, 2}, 16, 16, 16, 5, 4, 5, 6, 1},
+        {"wornDefense", "SD01", nullptr, nullptr, nullptr, {7, 3}, 11, 11, 11, 8, 4, 5, 6, 1},
+        {"wornHpAndVt", "SD01", nullptr, nullptr, nullptr, {4, 3, 5, 2}, 11, 11, 11, 5, 7, 7, 6, 1},
+        {"wornExtra", "SD01", nullptr, nullptr, nullptr, {8, 3}, 11, 11, 11, 5, 4, 5, 9, 1},
+    };
+    table(kCatCT, 20);
+    table(kCatWG, 13);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bag.clear(ctx);
+        auto wear = [&](const char* code, size_t slot) {
+            if (code == nullptr) return;
+            ItemInstance* item = game.createItem(itemCodeFromText(code, "test"), false);
+            ASSERT_TRUE(bag.add(ctx, item));
+            item->attackBase = 10;
+            item->attackMod = 1;
+            item->defenseBase = 3;
+            item->defenseMod = 2;
+            item->maxHpBonus = 4;
+            item->maxVtBonus = 5;
+            item->extraRating = 6;
+            bag.equipment[slot] = item;
+        };
+        wear(row.sword, 0);
+        wear(row.second, 1);
+        if (bag.equipment[1] != nullptr) bag.equipment[1]->attackMod = 4;
+        wear(row.coat, 2);
+        wear(row.wing, 3);
+        ItemInstance worn;
+        ItemInstance part;
+        worn.number = row.worn.number;
+        worn.counter = row.worn.counter;
+        part.number = row.worn.partNumber;
+        part.counter = row.worn.partCounter;
+        worn.linkB = &part;
+        player.worn = row.worn.number >= 0 ? &worn : nullptr;
+        EXPECT_EQ(bag.attackRating(ctx), row.attack);
+        EXPECT_EQ(bag.attackForHand(ctx, 0), row.hand0);
+        EXPECT_EQ(bag.attackForHand(ctx, 1), row.hand1);
+        EXPECT_EQ(bag.defenseRating(ctx), row.defense);
+        EXPECT_EQ(bag.maxHpBonus(ctx), row.maxHp);
+        EXPECT_EQ(bag.maxVtBonus(ctx), row.maxVt);
+        EXPECT_EQ(bag.extraRating(ctx), row.extra);
+        EXPECT_EQ(bag.weaponStance(ctx), row.stance);
+        player.worn = nullptr;
+    }
+}
+
 TEST_F(InventoryRules, StacksMergeUpTo99) {
     ItemInstance* a = give("BN03");
     ItemInstance* b = give("BN03");
@@ -303,6 +406,25 @@ TEST_F(InventoryRules, RemovingTheGunHidesItAndABx24ResetsItsCounter) {
     EXPECT_EQ(box->counter, 0);
     EXPECT_EQ(game.counters[5], 0);
     EXPECT_EQ(bag.removeAt(ctx, 0), nullptr);
+}
+
+TEST_F(InventoryRules, AddingShowsTheGunAndTheSealSt04IdentifiesAndRemovingShiftsTheRestDown) {
+    table(kCatHT, 5);  // identification chance 0
+    journal.clear();
+    ItemInstance* gun = give("GN00");
+    EXPECT_FALSE(give("HT01")->identified());
+    player.seal = itemCode("ST04");
+    ItemInstance* identified = give("HT01");
+    EXPECT_TRUE(identified->identified());
+    ItemInstance* last = give("HT02");
+    EXPECT_EQ(journal.with("player.setGunModels"), (std::vector<std::string>{"player.setGunModels(1, 0)"}));
+    ItemInstance* second = bag.items[1];
+    ASSERT_EQ(bag.removeAt(ctx, 1), second);
+    EXPECT_EQ(bag.count, 3);
+    EXPECT_EQ(bag.items[0], gun);
+    EXPECT_EQ(bag.items[1], identified);
+    EXPECT_EQ(bag.items[2], last);
+    EXPECT_EQ(bag.items[3], nullptr);
 }
 
 TEST_F(InventoryRules, TheRunResetKeepsSealedItemsAndDestroysTheRest) {

@@ -487,6 +487,36 @@ TEST(ItemTraps, PlacedTrapAppliesOnItsFirstTickAndLeaves) {
     for (Chr* c : characterList().live) EXPECT_NE(c->kind, static_cast<uint32_t>(Chr::PlacedObject));
 }
 
+// The player who steps on an upside-down trap picks it up instead when its number is 1 to 10,
+// 15 to 17 or 22, or one of the cures whose status the player does not have.
+TEST(ItemTraps, AnUpsideDownTrapIsPickedUpByThePlayerInsteadOfTriggering) {
+    struct Row {
+        const char* code;
+        uint32_t status;
+        bool pickedUp;
+    };
+    const Row rows[] = {
+        {"TP00", 0, false},   {"TP01", 0, true},   {"TP10", 0, true},     {"TP11", 0x2, false}, {"TP11", 0x1, true},
+        {"TP12", 0x8, false}, {"TP12", 0x4, true}, {"TP13", 0x40, false}, {"TP13", 0x20, true}, {"TP14", 0x40, false},
+        {"TP14", 0x80, true}, {"TP15", 0, true},   {"TP17", 0, true},     {"TP18", 0, false},   {"TP21", 0, false},
+        {"TP22", 0, true},    {"TP23", 0, false},  {"TP25", 0x10, false}, {"TP25", 0x8, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.code) + " status " + std::to_string(row.status));
+        ItemFloor floor;
+        ItemInstance* trap = floor.make(row.code);
+        trap->position = {0.0f, 50.0f, 0.0f};
+        itemLaunch(floor.ctx(), trap, 0.0f, nullptr);
+        floor.ticks(20);
+        ASSERT_EQ(trap->worldState, kResting);
+        trap->state |= item_state::kUpsideDown;
+        floor.player->status.statusBits = row.status;
+        floor.player->frame.position = {10.0f, 0.0f, 0.0f};
+        floor.ticks(2);
+        EXPECT_EQ(floor.ctx().bag->count, row.pickedUp ? 1 : 0);
+    }
+}
+
 TEST(GroundMarkers, TwentiethMarkerRemovesTheFarthest) {
     ItemFloor floor;
     floor.player->frame.position = {0.0f, 0.0f, 0.0f};
