@@ -130,6 +130,35 @@ TEST_F(QuickPanelTest, SlidesInOverEightTicksAndOutForTheStorageOrAMenuPage) {
     EXPECT_EQ(panel.shown, 0);
 }
 
+// A shown panel starts hiding when the game scene goes, the floor has no HUD, or a menu page,
+// an event, event mode or a fade takes the screen; the talk bytes and the pause leave it.
+TEST_F(QuickPanelTest, EachContextByteThatSlidesThePanelOut) {
+    give("CT00");
+    const struct {
+        int byte;
+        uint8_t value;
+        bool hides;
+    } rows[] = {{HudContext::gameScene, 0, true},
+                {HudContext::floorHud, 0, true},
+                {HudContext::menuPage, 1, true},
+                {HudContext::eventRuns, 1, true},
+                {HudContext::fade, 1, true},
+                {8, 1, true},
+                {5, 1, false},
+                {6, 1, false},
+                {7, 1, false}};
+    for (const auto& row : rows) {
+        quickItemPanelDefaults(panel);
+        tickUntilIn();
+        ASSERT_EQ(panel.slide, 128);
+        HudContext hud = visible();
+        hud.bytes[size_t(row.byte)] = row.value;
+        tick(hud);
+        EXPECT_EQ(panel.hideCountdown, row.hides ? 8 : -1) << "byte " << row.byte;
+        EXPECT_EQ(panel.layoutKind == 0, row.hides) << "byte " << row.byte;
+    }
+}
+
 TEST_F(QuickPanelTest, SelectionCyclesWithASoundOnlyWithSeveralItems) {
     give("CT00");
     tick();
