@@ -159,6 +159,38 @@ TEST_F(QuickPanelTest, EachContextByteThatSlidesThePanelOut) {
     }
 }
 
+// The selection icons are 18 wide, 17 high for L2 and R2 and 15 for any other button; the
+// counter digits sit side by side 7 apart.
+TEST_F(QuickPanelTest, SelectionIconSizesAndDigitCells) {
+    give("CT00");
+    give("CT01");
+    const struct {
+        uint32_t previous, next;
+        float previousHalfHeight, nextHalfHeight;
+    } rows[] = {{1, 8, 8.5f, 7.5f}, {4, 2, 7.5f, 8.5f}};
+    for (const auto& row : rows) {
+        quickItemPanelDefaults(panel);
+        panel.buttonMasks = {row.previous, row.next, 16, 32};
+        tickUntilIn();
+        ASSERT_EQ(panel.layoutKind, 2);
+        const PanelSprite& previous = panel.slots[QuickItemPanel::slotPrevious];
+        const PanelSprite& next = panel.slots[QuickItemPanel::slotNext];
+        EXPECT_FLOAT_EQ(previous.halfWidth, 9);
+        EXPECT_FLOAT_EQ(previous.centreX, 392);
+        EXPECT_FLOAT_EQ(previous.halfHeight, row.previousHalfHeight);
+        EXPECT_EQ(previous.layer, 1);
+        EXPECT_FLOAT_EQ(next.centreX, 467);
+        EXPECT_FLOAT_EQ(next.halfHeight, row.nextHalfHeight);
+        for (int i = 0; i < 2; ++i) {
+            const PanelSprite& digit = panel.slots[size_t(QuickItemPanel::slotDigit0 + i)];
+            EXPECT_FLOAT_EQ(digit.centreX, 439.5f + 7.0f * float(i));
+            EXPECT_FLOAT_EQ(digit.halfWidth, 3.5f);
+            EXPECT_FLOAT_EQ(digit.halfHeight, 5);
+            EXPECT_EQ(digit.layer, 1);
+        }
+    }
+}
+
 TEST_F(QuickPanelTest, SelectionCyclesWithASoundOnlyWithSeveralItems) {
     give("CT00");
     tick();
