@@ -130,6 +130,67 @@ TEST_F(QuickPanelTest, SlidesInOverEightTicksAndOutForTheStorageOrAMenuPage) {
     EXPECT_EQ(panel.shown, 0);
 }
 
+// A shown panel starts hiding when the game scene goes, the floor has no HUD, or a menu page,
+// an event, event mode or a fade takes the screen; the talk bytes and the pause leave it.
+TEST_F(QuickPanelTest, EachContextByteThatSlidesThePanelOut) {
+    give("CT00");
+    const struct {
+        int byte;
+        uint8_t value;
+        bool hides;
+    } rows[] = {{HudContext::gameScene, 0, true},
+                {HudContext::floorHud, 0, true},
+                {HudContext::menuPage, 1, true},
+                {HudContext::eventRuns, 1, true},
+                {HudContext::fade, 1, true},
+                {8, 1, true},
+                {5, 1, false},
+                {6, 1, false},
+                {7, 1, false}};
+    for (const auto& row : rows) {
+        quickItemPanelDefaults(panel);
+        tickUntilIn();
+        ASSERT_EQ(panel.slide, 128);
+        HudContext hud = visible();
+        hud.bytes[size_t(row.byte)] = row.value;
+        tick(hud);
+        EXPECT_EQ(panel.hideCountdown, row.hides ? 8 : -1) << "byte " << row.byte;
+        EXPECT_EQ(panel.layoutKind == 0, row.hides) << "byte " << row.byte;
+    }
+}
+
+// The selection icons are 18 wide, 17 high for L2 and R2 and 15 for any other button; the
+// counter digits sit side by side 7 apart.
+TEST_F(QuickPanelTest, SelectionIconSizesAndDigitCells) {
+    give("CT00");
+    give("CT01");
+    const struct {
+        uint32_t previous, next;
+        float previousHalfHeight, nextHalfHeight;
+    } rows[] = {{1, 8, 8.5f, 7.5f}, {4, 2, 7.5f, 8.5f}};
+    for (const auto& row : rows) {
+        quickItemPanelDefaults(panel);
+        panel.buttonMasks = {row.previous, row.next, 16, 32};
+        tickUntilIn();
+        ASSERT_EQ(panel.layoutKind, 2);
+        const PanelSprite& previous = panel.slots[QuickItemPanel::slotPrevious];
+        const PanelSprite& next = panel.slots[QuickItemPanel::slotNext];
+        EXPECT_FLOAT_EQ(previous.halfWidth, 9);
+        EXPECT_FLOAT_EQ(previous.centreX, 392);
+        EXPECT_FLOAT_EQ(previous.halfHeight, row.previousHalfHeight);
+        EXPECT_EQ(previous.layer, 1);
+        EXPECT_FLOAT_EQ(next.centreX, 467);
+        EXPECT_FLOAT_EQ(next.halfHeight, row.nextHalfHeight);
+        for (int i = 0; i < 2; ++i) {
+            const PanelSprite& digit = panel.slots[size_t(QuickItemPanel::slotDigit0 + i)];
+            EXPECT_FLOAT_EQ(digit.centreX, 439.5f + 7.0f * float(i));
+            EXPECT_FLOAT_EQ(digit.halfWidth, 3.5f);
+            EXPECT_FLOAT_EQ(digit.halfHeight, 5);
+            EXPECT_EQ(digit.layer, 1);
+        }
+    }
+}
+
 TEST_F(QuickPanelTest, SelectionCyclesWithASoundOnlyWithSeveralItems) {
     give("CT00");
     tick();

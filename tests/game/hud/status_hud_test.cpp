@@ -94,6 +94,33 @@ TEST_F(StatusHudTest, HpCountsDownByThreeAndTheGaugeChangesBand) {
     EXPECT_FLOAT_EQ(hud.vtBar->cy, 63);
 }
 
+TEST_F(StatusHudTest, VtCountsUpByThreeAndCommitCopiesTheTargetsOfItsMask) {
+    hud.tick(visibleHud());
+    ASSERT_EQ(hud.active, 1);
+    hud.vtShown = 20;
+    hud.vtTarget = 27;
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 4; ++i) {
+        hud.tick(visibleHud());
+        shown.push_back(hud.vtShown);
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{23, 26, 27, 27}));
+    struct Row {
+        uint32_t mask;
+        bool hp, vt, depth;
+    };
+    const Row rows[] = {
+        {0, true, true, true}, {1, true, false, false}, {2, false, true, false}, {4, false, false, true}};
+    for (const Row& row : rows) {
+        hud.hpShown = hud.vtShown = hud.depthShown = 1;
+        hud.hpTarget = hud.vtTarget = hud.depthTarget = 50;
+        hud.commit(row.mask);
+        EXPECT_EQ(hud.hpShown, row.hp ? 50 : 1) << row.mask;
+        EXPECT_EQ(hud.vtShown, row.vt ? 50 : 1) << row.mask;
+        EXPECT_EQ(hud.depthShown, row.depth ? 50 : 1) << row.mask;
+    }
+}
+
 TEST_F(StatusHudTest, BarLengthsAndBands) {
     EXPECT_FLOAT_EQ(statusHudBarLength(999), 275);
     EXPECT_NEAR(statusHudBarLength(500), 275 * (1 - (499.0 / 999) * (499.0 / 999)), 1e-2);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
 
 #include "item_rules_support.h"
 
@@ -119,6 +121,19 @@ TEST_F(InventoryRules, StorageCapacityFollowsTheHighestFlagSet) {
     EXPECT_FALSE(storage.deposit(ctx, taken, false));  // the storage is closed without flag 5
 }
 
+TEST_F(InventoryRules, StorageCapacityOfEachFlag) {
+    struct Row {
+        std::set<uint32_t> flags;
+        int32_t capacity;
+    };
+    const Row rows[] = {{{}, 5},     {{729}, 10}, {{730}, 15}, {{731}, 20},      {{732}, 25},      {{733}, 30},
+                        {{734}, 35}, {{735}, 40}, {{736}, 50}, {{729, 736}, 50}, {{730, 735}, 40}, {{728, 737}, 5}};
+    for (const Row& row : rows) {
+        game.flags = row.flags;
+        EXPECT_EQ(storage.capacity(ctx), row.capacity) << "flags " << row.flags.size();
+    }
+}
+
 TEST_F(InventoryRules, CollectionFlagsCountDifferentNumbers) {
     for (int n = 0; n < 14; ++n) give("SD01")->number = n;  // the codes count, not the numbers
     EXPECT_FALSE(game.testFlag(822));
@@ -132,6 +147,109 @@ TEST_F(InventoryRules, CollectionFlagsCountDifferentNumbers) {
     EXPECT_TRUE(game.testFlag(824));
     EXPECT_TRUE(game.testFlag(788));
     EXPECT_TRUE(game.testFlag(685));  // obtained
+}
+
+TEST_F(InventoryRules, EachCategorySetsItsObtainedFlagAndItsCollectionFlagPastItsCount) {
+    struct Row {
+        int32_t category;
+        int32_t obtained;    // -1 none
+        int32_t collection;  // -1 none
+        int32_t over;        // the collection flag needs more different numbers than this
+    };
+    const Row rows[] = {
+        {kCatSD, 680, 822, 14}, {kCatCT, 683, 823, 14}, {kCatWG, 685, 824, 9},  {kCatHT, 687, -1, 0},
+        {kCatMT, 689, -1, 0},   {kCatBX, 691, 821, 14}, {kCatLQ, 693, 826, 14}, {kCatST, 695, 820, 14},
+        {kCatTL, 697, 825, 14}, {kCatTP, 699, 819, 14}, {kCatBN, 701, 827, 14}, {kCatWM, 703, 818, 14},
+        {kCatGN, -1, -1, 0},    {kCatIS, 706, 817, 14},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.category);
+        bag.clear(ctx);
+        game.flags.clear();
+        table(unsigned(row.category), 20);
+        ASSERT_TRUE(bag.add(ctx, game.createItem(itemMakeCode(row.category, 0), false)));
+        for (int32_t flag = 680; flag <= 706; ++flag)
+            EXPECT_EQ(game.testFlag(uint32_t(flag)), flag == row.obtained) << flag;
+        if (row.collection < 0) continue;
+        for (int32_t n = 1; n < row.over; ++n) bag.add(ctx, game.createItem(itemMakeCode(row.category, n), false));
+        EXPECT_FALSE(game.testFlag(uint32_t(row.collection)));
+        bag.add(ctx, game.createItem(itemMakeCode(row.category, row.over), false));
+        EXPECT_TRUE(game.testFlag(uint32_t(row.collection)));
+    }
+}
+
+TEST_F(InventoryRules, RatingsSumTheWornItemsAndTheSwordGivesTheStance) {
+    struct Worn {
+        int32_t number = -1;  // the worn item's number picks the stat it adds to
+        int32_t counter = 0;
+        int32_t partNumber = -1;  // its "WM" part
+        int32_t partCounter = 0;
+    };
+    struct Row {
+        const char* name;
+        const char* sword;
+        const char* second;  // null: none
+        const char* coat;
+        const char* wing;
+        Worn worn;
+        int32_t attack, hand0, hand1, defense, maxHp, maxVt, extra, stance;
+    };
+    // Each item: attack base 10 + mod 1, defence base 3 + mod 2, max HP 4, max VT 5, extra rating 6.
+    const Row rows[] = {
+        {"swordOnly", "SD01", nullptr, nullptr, nullptr, {}, 11, 11, 11, 5, 4, 5, 6, 1},
+        {"full", "SD01", nullptr, "CT01", "WG01", {}, 33, 33, 33, 15, 12, 15, 18, 1},
+        {"coatTwiceWithItsWing", "SD01", nullptr, "CT15", "WG11", {}, 33, 33, 33, 20, 12, 15, 18, 1},
+        {"coatOnceWithAnotherWing", "SD01", nullptr, "CT15", "WG10", {}, 33, 33, 33, 15, 12, 15, 18, 1},
+        {"setSwordAdds99", "SD25", nullptr, nullptr, nullptr, {}, 11, 11, 11, 5, 4, 5, 105, 0},
+        {"pairedSwords", "SD20", "SD20", nullptr, nullptr, {}, 14, 11, 14, 10, 8, 10, 12, 2},  // the second: attack mod
+                                                                                               // 4
+        {"gun", "GN00", nullptr, nullptr, nullptr, {}, 11, 11, 11, 5, 4, 5, 6, 3},
+        {"wornAttack", "SD01", nullptr, nullptr, nullptr, {6, 3, 6, 2}, 16, 16, 16, 5, 4, 5, 6, 1},
+        {"wornDefense", "SD01", nullptr, nullptr, nullptr, {7, 3}, 11, 11, 11, 8, 4, 5, 6, 1},
+        {"wornHpAndVt", "SD01", nullptr, nullptr, nullptr, {4, 3, 5, 2}, 11, 11, 11, 5, 7, 7, 6, 1},
+        {"wornExtra", "SD01", nullptr, nullptr, nullptr, {8, 3}, 11, 11, 11, 5, 4, 5, 9, 1},
+    };
+    table(kCatCT, 20);
+    table(kCatWG, 13);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bag.clear(ctx);
+        auto wear = [&](const char* code, size_t slot) {
+            if (code == nullptr) return;
+            ItemInstance* item = game.createItem(itemCodeFromText(code, "test"), false);
+            ASSERT_TRUE(bag.add(ctx, item));
+            item->attackBase = 10;
+            item->attackMod = 1;
+            item->defenseBase = 3;
+            item->defenseMod = 2;
+            item->maxHpBonus = 4;
+            item->maxVtBonus = 5;
+            item->extraRating = 6;
+            bag.equipment[slot] = item;
+        };
+        wear(row.sword, 0);
+        wear(row.second, 1);
+        if (bag.equipment[1] != nullptr) bag.equipment[1]->attackMod = 4;
+        wear(row.coat, 2);
+        wear(row.wing, 3);
+        ItemInstance worn;
+        ItemInstance part;
+        worn.number = row.worn.number;
+        worn.counter = row.worn.counter;
+        part.number = row.worn.partNumber;
+        part.counter = row.worn.partCounter;
+        worn.linkB = &part;
+        player.worn = row.worn.number >= 0 ? &worn : nullptr;
+        EXPECT_EQ(bag.attackRating(ctx), row.attack);
+        EXPECT_EQ(bag.attackForHand(ctx, 0), row.hand0);
+        EXPECT_EQ(bag.attackForHand(ctx, 1), row.hand1);
+        EXPECT_EQ(bag.defenseRating(ctx), row.defense);
+        EXPECT_EQ(bag.maxHpBonus(ctx), row.maxHp);
+        EXPECT_EQ(bag.maxVtBonus(ctx), row.maxVt);
+        EXPECT_EQ(bag.extraRating(ctx), row.extra);
+        EXPECT_EQ(bag.weaponStance(ctx), row.stance);
+        player.worn = nullptr;
+    }
 }
 
 TEST_F(InventoryRules, StacksMergeUpTo99) {
@@ -149,6 +267,117 @@ TEST_F(InventoryRules, StacksMergeUpTo99) {
     bag.sort(ctx);
     EXPECT_EQ(bag.count, 1);
     EXPECT_EQ(bag.items[0]->counter, 30);
+}
+
+TEST_F(InventoryRules, OnlyIdentifiedBnStacksOfOneNumberAndSealMerge) {
+    struct Row {
+        const char* name;
+        const char (&second)[5];
+        uint32_t secondSeal;
+        bool firstIdentified, secondIdentified, inStorage;
+        int32_t left;  // items after sorting
+    };
+    const Row rows[] = {
+        {"same", "BN03", 0, true, true, false, 1},
+        {"otherNumber", "BN04", 0, true, true, false, 2},
+        {"otherSeal", "BN03", itemCode("ST01"), true, true, false, 2},
+        {"firstUnidentified", "BN03", 0, false, true, false, 2},
+        {"secondUnidentified", "BN03", 0, true, false, false, 2},
+        {"sameInStorage", "BN03", 0, true, true, true, 1},
+        {"otherNumberInStorage", "BN04", 0, true, true, true, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bag.clear(ctx);
+        storage.clear(ctx);
+        ItemInstance* a = make("BN03");
+        ItemInstance* b = make(row.second);
+        ItemInstance* sword = make("SD01");
+        a->counter = 20;
+        b->counter = 10;
+        if (row.firstIdentified)
+            a->state |= item_state::kIdentified;
+        else
+            a->state &= ~item_state::kIdentified;
+        if (row.secondIdentified)
+            b->state |= item_state::kIdentified;
+        else
+            b->state &= ~item_state::kIdentified;
+        b->sealCode = row.secondSeal;
+        for (ItemInstance* item : {a, sword, b}) {
+            if (row.inStorage)
+                ASSERT_TRUE(storage.deposit(ctx, item, true));
+            else
+                ASSERT_TRUE(bag.add(ctx, item));
+        }
+        if (row.inStorage)
+            storage.sort(ctx);
+        else
+            bag.sort(ctx);
+        const int32_t left = row.inStorage ? storage.count : bag.count;
+        EXPECT_EQ(left, row.left + 1);
+        EXPECT_EQ(a->counter, row.left == 1 ? 30 : 20);
+        EXPECT_EQ(row.inStorage ? storage.at(0) : bag.at(0), sword);  // the sword's category sorts first
+    }
+}
+
+// itemCompare in both orders: -1 the first item sorts first, 1 the second, 0 neither.
+TEST_F(InventoryRules, SortOrderOfTwoItems) {
+    struct Side {
+        const char (&code)[5];
+        int32_t equipSlot = -1;
+        bool identified = true;
+        std::array<int32_t, 4> values{};  // attack base and modifier, defence base and modifier
+        bool marked = false;
+        int32_t counter = 0;
+    };
+    struct Row {
+        const char* name;
+        Side a, b;
+        int order;
+    };
+    const Row rows[] = {
+        {"slotOrder", {"CT01", 2}, {"SD01", 0}, 1},
+        {"equippedFirst", {"CT01", 2}, {"SD01"}, -1},
+        {"gunInTheFirstSlotFirst", {"GN00", 0}, {"SD01"}, -1},
+        {"category", {"CT01"}, {"SD05"}, 1},
+        {"identifiedFirst", {"SD01", -1, false}, {"SD01"}, 1},
+        {"number", {"SD02"}, {"SD01"}, 1},
+        {"swordAttackTotal", {"SD01", -1, true, {10, 5}}, {"SD01", -1, true, {14, 0}}, -1},
+        {"swordTotalsEqual", {"SD01", -1, true, {10, 4}}, {"SD01", -1, true, {14, 0}}, 0},
+        {"swordTotalsEqualThenMarked", {"SD01", -1, true, {10, 4}, true}, {"SD01", -1, true, {13, 1}}, 1},
+        {"swordDefenceIgnored", {"SD01", -1, true, {0, 0, 9, 0}}, {"SD01", -1, true, {0, 0, 8, 0}}, 0},
+        {"coatDefenseTotal", {"CT01", -1, true, {0, 0, 5, 4}}, {"CT01", -1, true, {0, 0, 8, 0}}, -1},
+        {"coatTotalsEqualThenMarked", {"CT01", -1, true, {0, 0, 5, 3}, true}, {"CT01", -1, true, {0, 0, 7, 1}}, 1},
+        {"coatAttackIgnored", {"CT01", -1, true, {9, 0}}, {"CT01", -1, true, {8, 0}}, 0},
+        {"unmarkedFirst", {"WG01", -1, true, {}, true}, {"WG01"}, 1},
+        {"stackCounter", {"BN01", -1, true, {}, false, 20}, {"BN01", -1, true, {}, false, 30}, 1},
+        {"gunCounter", {"GN00", -1, true, {}, false, 5}, {"GN00", -1, true, {}, false, 3}, -1},
+        {"otherCounterIgnored", {"WG01", -1, true, {}, false, 5}, {"WG01", -1, true, {}, false, 3}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bag.clear(ctx);
+        auto build = [&](const Side& side) {
+            ItemInstance* item = give(side.code);
+            if (side.identified)
+                item->state |= item_state::kIdentified;
+            else
+                item->state &= ~item_state::kIdentified;
+            if (side.marked) item->state |= item_state::kMarked;
+            item->attackBase = side.values[0];
+            item->attackMod = side.values[1];
+            item->defenseBase = side.values[2];
+            item->defenseMod = side.values[3];
+            item->counter = side.counter;
+            if (side.equipSlot >= 0) bag.equipment[size_t(side.equipSlot)] = item;
+            return item;
+        };
+        ItemInstance* a = build(row.a);
+        ItemInstance* b = build(row.b);
+        EXPECT_EQ(itemCompare(ctx, &bag, *a, *b), row.order < 0);
+        EXPECT_EQ(itemCompare(ctx, &bag, *b, *a), row.order > 0);
+    }
 }
 
 TEST_F(InventoryRules, SortingPutsEquipmentFirstThenCategoryAndNumber) {
@@ -177,6 +406,25 @@ TEST_F(InventoryRules, RemovingTheGunHidesItAndABx24ResetsItsCounter) {
     EXPECT_EQ(box->counter, 0);
     EXPECT_EQ(game.counters[5], 0);
     EXPECT_EQ(bag.removeAt(ctx, 0), nullptr);
+}
+
+TEST_F(InventoryRules, AddingShowsTheGunAndTheSealSt04IdentifiesAndRemovingShiftsTheRestDown) {
+    table(kCatHT, 5);  // identification chance 0
+    journal.clear();
+    ItemInstance* gun = give("GN00");
+    EXPECT_FALSE(give("HT01")->identified());
+    player.seal = itemCode("ST04");
+    ItemInstance* identified = give("HT01");
+    EXPECT_TRUE(identified->identified());
+    ItemInstance* last = give("HT02");
+    EXPECT_EQ(journal.with("player.setGunModels"), (std::vector<std::string>{"player.setGunModels(1, 0)"}));
+    ItemInstance* second = bag.items[1];
+    ASSERT_EQ(bag.removeAt(ctx, 1), second);
+    EXPECT_EQ(bag.count, 3);
+    EXPECT_EQ(bag.items[0], gun);
+    EXPECT_EQ(bag.items[1], identified);
+    EXPECT_EQ(bag.items[2], last);
+    EXPECT_EQ(bag.items[3], nullptr);
 }
 
 TEST_F(InventoryRules, TheRunResetKeepsSealedItemsAndDestroysTheRest) {

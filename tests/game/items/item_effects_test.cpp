@@ -330,11 +330,28 @@ TEST_F(RuleBench, EachStatusTrapsBitsAndTheCureMessages) {
 }
 
 TEST_F(RuleBench, HealTrapSoundsOnceIn61Calls) {
-    traps(*this, {{0, 120, 4}});
+    traps(*this, {{0, 120, 4}, {0, 124, -3}, {0, 128, 0}});
     ItemInstance* trap = game.createItem(itemCode("TP00"), true);
     for (int i = 0; i < 62; ++i) trapTriggered(ctx, *trap, player);
     EXPECT_EQ(journal.with("game.playSeAt(140").size(), 2u);
     EXPECT_EQ(journal.with("player.addHp(4)").size(), 62u);
+    // Upside down it harms by word 124, with the other sound.
+    trap->state |= item_state::kUpsideDown;
+    ctx.trapSoundCountdown = 0;
+    journal.clear();
+    trapTriggered(ctx, *trap, player);
+    EXPECT_EQ(journal.with("game.playSeAt(141").size(), 1u);
+    EXPECT_EQ(journal.with("player.addHp(-3)").size(), 1u);
+    // Any other character takes word 128; nothing (0) counts as a heal.
+    FakeCharacter enemy(journal, "enemy");
+    ctx.trapSoundCountdown = 0;
+    journal.clear();
+    trapTriggered(ctx, *trap, enemy);
+    EXPECT_EQ(journal.with("game.playSeAt(140").size(), 1u);
+    EXPECT_EQ(journal.with("enemy.addHp(0)").size(), 1u);
+    traps(*this, {{0, 128, 2}});
+    trapTriggered(ctx, *trap, enemy);
+    EXPECT_EQ(journal.with("enemy.addHp(2)").size(), 1u);
 }
 
 TEST_F(RuleBench, TrapTouchNeedsAnActiveNonNpcStandingOnIt) {

@@ -78,28 +78,75 @@ TEST_F(ItemRulesBench, ANewWm22ShowsWm22WithTheValuesOfAHiddenWm01ToWm08) {
         EXPECT_EQ(item->hiddenCode, itemMakeCode(kCatWM, hidden));
         EXPECT_EQ(item->counter, 100 + hidden);  // the hidden row's roll
         EXPECT_EQ(seed, after(s, 3));            // the pick, identification, the counter
+        item->revealHiddenCode();
+        EXPECT_EQ(item->code, itemMakeCode(kCatWM, hidden));
+        EXPECT_EQ(item->number, hidden);
+        EXPECT_EQ(item->hiddenCode, 0u);
+    }
+}
+
+// Counters roll from the row's table except for the two exceptions, and each of the first four
+// wings puts its roll into its own values.
+TEST_F(ItemRulesBench, CountersAndWingValuesTakeTheRoll) {
+    for (unsigned category : {kCatBX, kCatWM, kCatLQ, kCatWG})
+        table(category, 25, [](int, PrmItemRecordDesc& row) { row.params2.fill(7); });
+    struct Row {
+        const char* code;
+        int32_t counter, attackBase, defenseBase, extraRating, maxHpBonus, maxVtBonus;
+    };
+    const Row rows[] = {
+        {"BX01", 7, 0, 0, 0, 0, 0}, {"BX24", 0, 0, 0, 0, 0, 0}, {"WM01", 7, 0, 0, 0, 0, 0}, {"WM19", 0, 0, 0, 0, 0, 0},
+        {"LQ03", 7, 0, 0, 0, 0, 0}, {"WG01", 0, 7, 0, 0, 0, 0}, {"WG02", 0, 0, 7, 0, 0, 0}, {"WG03", 0, 0, 0, 7, 0, 0},
+        {"WG04", 0, 7, 7, 0, 7, 7}, {"WG05", 0, 0, 0, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        seed = 5;
+        const ItemInstance* item = game.createItem(itemCodeFromText(row.code, "test"), false);
+        // Identification and the roll, for the exceptions too; a wing draws its seal between them.
+        EXPECT_EQ(seed, after(5, row.code[0] == 'W' && row.code[1] == 'G' ? 3 : 2));
+        EXPECT_EQ(item->counter, row.counter);
+        EXPECT_EQ(item->attackBase, row.attackBase);
+        EXPECT_EQ(item->defenseBase, row.defenseBase);
+        EXPECT_EQ(item->extraRating, row.extraRating);
+        EXPECT_EQ(item->maxHpBonus, row.maxHpBonus);
+        EXPECT_EQ(item->maxVtBonus, row.maxVtBonus);
     }
 }
 
 TEST_F(ItemRulesBench, IdentificationDrawsOnceExceptOnBranchFloors) {
-    table(kCatSD, 2, [](int, PrmItemRecordDesc& row) { row.params1 = {0, 0, 0, 0, 256, 256, 256, 256}; });
+    // Row 0 is identified only on floors of band 1 (levels 5 to 12), row 1 always; row 2 has the
+    // chance 70 in band 0 and 71 in band 1, and seed 99's first draw has 70 in its top byte.
+    table(kCatSD, 3, [](int n, PrmItemRecordDesc& row) {
+        row.params1 = n == 0   ? std::array<int32_t, 8>{0, 0, 0, 0, 0, 256, 0, 0}
+                      : n == 1 ? std::array<int32_t, 8>{0, 0, 0, 0, 256, 256, 256, 256}
+                               : std::array<int32_t, 8>{0, 0, 0, 0, 70, 71, 0, 0};
+    });
     // clang-format off
-    struct Case { bool branch; const char* code; int draws; bool identified; };
+    struct Case { bool branch; const char* code; int draws; bool identified; int32_t level = 1; };
     const Case cases[] = {
         {false, "TL05", 1, false},  // no table: still one draw
         {true,  "TL05", 0, true},
         {false, "SD01", 3, true},   // identification, seal, attack roll
         {true,  "SD01", 2, true},
+        {false, "SD00", 3, false, 4},
+        {false, "SD00", 3, true, 5},
+        {false, "SD00", 3, true, 12},
+        {false, "SD00", 3, false, 13},
+        {true,  "SD00", 2, true, 13},
+        {false, "SD02", 3, false, 1},  // 70 is not below 70
+        {false, "SD02", 3, true, 5},
     };
     // clang-format on
     for (const Case& c : cases) {
         game.branch = c.branch;
+        game.levelIndex = c.level;
         seed = 99;
         uint32_t code = 0;
         for (int k = 0; k < 4; ++k) code |= uint32_t(uint8_t(c.code[k])) << (8 * k);
         ItemInstance* item = game.createItem(code, false);
         EXPECT_EQ(seed, after(99, c.draws)) << c.code << " branch " << c.branch;
-        EXPECT_EQ(item->identified(), c.identified) << c.code;
+        EXPECT_EQ(item->identified(), c.identified) << c.code << " level " << c.level;
     }
 }
 
@@ -171,6 +218,8 @@ TEST_F(ItemRulesBench, AttackAdjustmentStaysWithin99AndRespectsProtection) {
         {0, item_state::kProtected, -3, false, 0},
         {0, item_state::kProtected, 3, true, 3},
         {0, 0, 0, true, 0},
+        {9, 0, 0, true, 9},            // no change asked at 99 still counts as done
+        {-189, 0, 0, true, -189},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -233,6 +282,15 @@ TEST_F(ItemRulesBench, UnseenCodesNeverIncludeTheExcludedNumbers) {
         picked.insert(ctx.pickUnseenCode());
     }
     EXPECT_EQ(picked, (std::set<uint32_t>{itemCode("SD05"), itemCode("IS02")}));
+    // Number 0 is a candidate too, and the pick within a category is random.
+    game.seen.insert(itemMakeCode(kCatIS, 2));
+    game.seen.erase(itemMakeCode(kCatSD, 0));
+    picked.clear();
+    for (uint32_t s = 0; s < 50; ++s) {
+        seed = s * 7919;
+        picked.insert(ctx.pickUnseenCode());
+    }
+    EXPECT_EQ(picked, (std::set<uint32_t>{itemCode("SD00"), itemCode("SD05")}));
 }
 
 TEST_F(ItemRulesBench, FeedingAWm19TenTimesMakesAWm06WithAWm07) {

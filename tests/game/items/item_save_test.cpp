@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "fixtures/item_tables.h"
@@ -76,11 +77,13 @@ protected:
         return item;
     }
 
-    // bag 0: a box holding a sword (with its "WM" part) and carrying a "WM" part of its own;
-    // bag 1: a coat (worn); bag 2: a two-handed sword (worn in both hands); storage 0 and 1.
+    // bag 0: a box holding a sword (with a chain of two "WM" parts) and carrying a chain of two
+    // "WM" parts of its own; bag 1: a coat (worn); bag 2: a two-handed sword (worn in both hands);
+    // storage 0 and 1.
     // clang-format off
     const ItemValues box{"BX03", 0, 0, 2, 1}, inner{"SD02", 0x30315453, 5, 0, 3}, innerPart{"WM05", 0, 0, 7, 1},
-                     boxPart{"WM01", 0, 0, 1, 0}, coat{"CT04", 0, -3, 0, 1}, twoHanded{"SD30", 0, 12, 0, 9},
+                     innerTail{"WM03", 0, 0, 8, 0}, boxPart{"WM01", 0, 0, 1, 0}, boxTail{"WM02", 0, 0, 6, 1},
+                     coat{"CT04", 0, -3, 0, 1}, twoHanded{"SD30", 0, 12, 0, 9},
                      stored{"LQ02", 0, 0, 4, 1}, storedBox{"BX01", 0, 0, 0, 0}, storedInner{"HT01", 0, 0, 0, 4};
     // clang-format on
 
@@ -90,7 +93,9 @@ protected:
         d.bag[0].entries[0] = entryOf(box);
         d.bag[0].entries[1] = entryOf(inner);
         d.bag[0].entries[2] = entryOf(innerPart);
+        d.bag[0].entries[3] = entryOf(innerTail);
         d.bag[0].entries[4] = entryOf(boxPart);
+        d.bag[0].entries[5] = entryOf(boxTail);
         d.bag[1].entries[0] = entryOf(coat);
         d.bag[2].entries[0] = entryOf(twoHanded);
         d.slotTicks[0] = 3;
@@ -129,7 +134,9 @@ TEST_F(ItemSaveBlocks, BagAndStorageBlocksMatchTheFileLayoutByteForByte) {
     ItemInstance* b = make(box);
     b->linkA = make(inner);
     b->linkA->linkB = make(innerPart);
+    b->linkA->linkB->linkB = make(innerTail);
     b->linkB = make(boxPart);
+    b->linkB->linkB = make(boxTail);
     ASSERT_TRUE(bag.add(ctx, b));
     ItemInstance* c = make(coat);
     ASSERT_TRUE(bag.add(ctx, c));
@@ -157,7 +164,8 @@ TEST_F(ItemSaveBlocks, RestoringRebuildsTheChainsAndMapsEquipmentBySavedPosition
     // Position 1 fails to restore (no such category): the sword behind it moves up to position 1,
     // and the equipment must still find the sword, not whatever now sits at position 2.
     items.bag[1].entries[0].words[0] = 0x31305858;  // "XX01"
-    items.equipment = {2, 2, -1, -1};
+    // The wing's index names no bag position at all: the slot stays empty.
+    items.equipment = {2, 2, -1, 0x40000000};
     const zimbrel::test::Bytes slot = slotBytes(items);
     const SaveHooks& hooks = SaveHooks::instance();
     const uint32_t seedBefore = gameRandomState();
@@ -175,20 +183,55 @@ TEST_F(ItemSaveBlocks, RestoringRebuildsTheChainsAndMapsEquipmentBySavedPosition
     EXPECT_EQ(restoredBox->linkA->attackMod, 5);
     ASSERT_NE(restoredBox->linkA->linkB, nullptr);
     EXPECT_EQ(restoredBox->linkA->linkB->counter, 7);
+    ASSERT_NE(restoredBox->linkA->linkB->linkB, nullptr);
+    EXPECT_EQ(restoredBox->linkA->linkB->linkB->counter, 8);
     ASSERT_NE(restoredBox->linkB, nullptr);
     EXPECT_EQ(restoredBox->linkB->code, itemCode("WM01"));
+    ASSERT_NE(restoredBox->linkB->linkB, nullptr);
+    EXPECT_EQ(restoredBox->linkB->linkB->counter, 6);
     const ItemInstance* sword = bag.items[1];
     EXPECT_EQ(sword->code, itemCode("SD30"));
     EXPECT_EQ(bag.equipment[0], sword);
     EXPECT_EQ(bag.equipment[1], sword);
+    EXPECT_EQ(bag.equipment[2], nullptr);
+    EXPECT_EQ(bag.equipment[3], nullptr);
     EXPECT_EQ(bag.slotTicks[2], 9);
     EXPECT_EQ(bag.lastAdded.entries[0].code, itemCode("SD30"));
 
     const ItemStorage& storage = itemsStorage();
     ASSERT_EQ(storage.count, 2);
     EXPECT_EQ(storage.slots[0]->counter, 4);
+    EXPECT_EQ(itemsGame().itemCount(), 10);  // each saved entry made once, the failed one not at all
     ASSERT_NE(storage.slots[1]->linkA, nullptr);
     EXPECT_TRUE(storage.slots[1]->linkA->hasState(item_state::kMarked));
+}
+
+TEST_F(ItemSaveBlocks, SavedEquipmentIndicesNameBagPositionsZeroToNineteen) {
+    struct Row {
+        std::array<int32_t, 4> saved;
+        std::array<int32_t, 4> worn;  // the bag position each slot gets, -1 empty
+    };
+    const Row rows[] = {
+        {{0, 19, -1, 20}, {0, 19, -1, -1}},
+        {{1, 18, 20, -2}, {1, 18, -1, -1}},
+    };
+    for (const Row& row : rows) {
+        gameSessionReset();
+        itemRulesInit();
+        zimbrel::test::itemTablesInstallPlain(itemTables(), 40);
+        SaveItemsDesc items;
+        items.bag.resize(20);
+        for (auto& record : items.bag) record.entries[0] = entryOf(inner);
+        items.equipment = row.saved;
+        const zimbrel::test::Bytes slot = slotBytes(items);
+        SaveHooks::instance().unpackBag(slot.data());
+        const Inventory& bag = itemsInventory();
+        ASSERT_EQ(bag.count, 20);
+        for (size_t s = 0; s < 4; ++s) {
+            const ItemInstance* want = row.worn[s] < 0 ? nullptr : bag.items[size_t(row.worn[s])];
+            EXPECT_EQ(bag.equipment[s], want) << "slot " << s << " saved as " << row.saved[s];
+        }
+    }
 }
 
 TEST_F(ItemSaveBlocks, AStorageRecordBeyondTheCapacityStaysUnplaced) {

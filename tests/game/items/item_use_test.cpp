@@ -214,6 +214,21 @@ const RuleRow kSkillRows[] = {
      {"game.setFlag(682)", "game.message(%s)", "game.messageWithText(661)", "game.messageWithText(584, SD40)",
       "game.destroyItem(IS11)", "game.createItem(IS12, 0)", "game.messageWithText(660)",
       "game.messageWithText(584, SD37)", "player.clampHpVt()"}, {"SD37", "IS12"}},
+    {"TheWornSwordComesOffAndGoesBackOnAsItsPair", [](RuleBench& b) {
+         b.rows(kCatIS, 13);
+         b.rows(kCatSD, 41);
+         b.known("SD29");
+         ASSERT_TRUE(b.bag.setEquipped(b.ctx, 0, true));
+         b.known("IS00");
+     }, 0, [](RuleBench& b) {
+         use(b, 1, 0);
+         EXPECT_EQ(b.bag.equipment[0], b.bag.at(0));
+     },
+     {"game.setFlag(682)", "game.message(%s)", "game.messageWithText(661)", "game.messageWithText(584, SD29)",
+      "player.clampHpVt()", "player.refreshEquipVisuals()",  // taken off
+      "game.destroyItem(IS00)",
+      "player.clampHpVt()", "player.refreshEquipVisuals()",  // worn again
+      "game.messageWithText(660)", "game.messageWithText(584, SD30)", "player.clampHpVt()"}, {"SD30"}},
     {"LowerSwordRefused", [](RuleBench& b) {
          b.rows(kCatIS, 13);
          b.rows(kCatSD, 41);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "game/combat/attack_table.h"
+#include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/items/item_entity.h"
 #include "game/items/item_trap.h"
@@ -314,6 +316,47 @@ TEST(ItemsInTheWorld, AHandOverRefusedAtTheReleaseDropsTheItemAtThePlayersFeet) 
     }
 }
 
+// The nearest NPC within 100 units of gap (150 on floor 99) and a cone of 30 radians about
+// the player's facing (cosine 0.154: up to 81 degrees to the side) may take an item, except
+// the characters whose tags never take one.
+TEST(ItemsInTheWorld, HandOverReachAndTheTagsThatNeverTakeAnItem) {
+    struct Row {
+        const char* tag;
+        float ahead;  // centre distance; the gap is 50 less (the two radii)
+        int32_t floor;
+        bool taken;
+        float sideDegrees = 0.0f;  // off the player's facing
+    };
+    const Row rows[] = {
+        {"C05A", 100.0f, 3, true, 80.0f}, {"C05A", 100.0f, 3, false, 84.0f}, {"C05A", 140.0f, 3, true},
+        {"C05A", 160.0f, 3, false},       {"C05A", 190.0f, 99, true},        {"C05A", 210.0f, 99, false},
+        {"C18A", 100.0f, 3, false},       {"C04B", 100.0f, 3, false},        {"C19B", 100.0f, 3, false},
+        {"C19C", 100.0f, 3, false},       {"C19D", 100.0f, 3, false},        {"C19A", 100.0f, 3, true},
+        {"C19E", 100.0f, 3, true},        {"C23A", 100.0f, 3, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.tag) + " at " + std::to_string(row.ahead) + ", " +
+                     std::to_string(row.sideDegrees) + " degrees, on floor " + std::to_string(row.floor));
+        ItemFloor floor;
+        floorInfo().floor = row.floor;
+        Chr* npc = characterList().adopt(std::make_unique<Chr>());
+        characterList().activate(npc);
+        npc->tag =
+            uint32_t(row.tag[0]) | uint32_t(row.tag[1]) << 8 | uint32_t(row.tag[2]) << 16 | uint32_t(row.tag[3]) << 24;
+        npc->kind = Chr::Npc;
+        npc->collider.radius = 20.0f;
+        const float side = row.sideDegrees * 3.14159265f / 180.0f;
+        npc->frame.position = {row.ahead * std::sin(side), 0.0f, -1000.0f + row.ahead * std::cos(side)};
+        ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), floor.make("SD01")));
+        EXPECT_EQ(itemCanHandOver(floor.ctx(), 0), row.taken);
+        PendingItemAction& pending = itemsMenu().pendingAction;
+        pending = PendingItemAction{};
+        EXPECT_EQ(itemHandOver(floor.ctx(), pending, 0), row.taken);
+        EXPECT_EQ(floor.ctx().bag->handOverTarget, row.taken ? chrAccessFor(npc) : nullptr);
+        floor.ctx().bag->handOverTarget = nullptr;
+    }
+}
+
 TEST(ItemsInTheWorld, CharacterCodeDropsThroughItsHooks) {
     ItemFloor floor;
     ItemInstance* item = floor.make("SD01");
@@ -442,6 +485,36 @@ TEST(ItemTraps, PlacedTrapAppliesOnItsFirstTickAndLeaves) {
     EXPECT_NE(enemy.status.statusBits & 0x4, 0u);
     floor.tick();
     for (Chr* c : characterList().live) EXPECT_NE(c->kind, static_cast<uint32_t>(Chr::PlacedObject));
+}
+
+// The player who steps on an upside-down trap picks it up instead when its number is 1 to 10,
+// 15 to 17 or 22, or one of the cures whose status the player does not have.
+TEST(ItemTraps, AnUpsideDownTrapIsPickedUpByThePlayerInsteadOfTriggering) {
+    struct Row {
+        const char* code;
+        uint32_t status;
+        bool pickedUp;
+    };
+    const Row rows[] = {
+        {"TP00", 0, false},   {"TP01", 0, true},   {"TP10", 0, true},     {"TP11", 0x2, false}, {"TP11", 0x1, true},
+        {"TP12", 0x8, false}, {"TP12", 0x4, true}, {"TP13", 0x40, false}, {"TP13", 0x20, true}, {"TP14", 0x40, false},
+        {"TP14", 0x80, true}, {"TP15", 0, true},   {"TP17", 0, true},     {"TP18", 0, false},   {"TP21", 0, false},
+        {"TP22", 0, true},    {"TP23", 0, false},  {"TP25", 0x10, false}, {"TP25", 0x8, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.code) + " status " + std::to_string(row.status));
+        ItemFloor floor;
+        ItemInstance* trap = floor.make(row.code);
+        trap->position = {0.0f, 50.0f, 0.0f};
+        itemLaunch(floor.ctx(), trap, 0.0f, nullptr);
+        floor.ticks(20);
+        ASSERT_EQ(trap->worldState, kResting);
+        trap->state |= item_state::kUpsideDown;
+        floor.player->status.statusBits = row.status;
+        floor.player->frame.position = {10.0f, 0.0f, 0.0f};
+        floor.ticks(2);
+        EXPECT_EQ(floor.ctx().bag->count, row.pickedUp ? 1 : 0);
+    }
 }
 
 TEST(GroundMarkers, TwentiethMarkerRemovesTheFarthest) {

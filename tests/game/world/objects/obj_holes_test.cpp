@@ -98,6 +98,48 @@ TEST(ObjHoles, PairHolePassesTheItemOn) {
 // Stepping on a warp plate carries the player into its den, which releases
 // the floor's enemies; when they are gone the den sets its flag, raises its
 // gate and leaves (floor 140 also makes PT00).
+// A warp plate carries the player to the den of its number's range.
+TEST(ObjDens, EachWarpPlateLeadsToTheDenOfItsNumber) {
+    const struct {
+        const char* plate;
+        int den;
+    } rows[] = {{"O70C", 0}, {"O72C", 0}, {"O73C", 1}, {"O75C", 1}, {"O76C", 2}, {"O78C", 2}, {"O79C", 3}, {"O81C", 3},
+                {"O82C", 4}, {"O84C", 4}, {"O85C", 5}, {"O86C", 5}, {"O87C", 6}, {"O89C", 6}, {"O90C", 7}};
+    const char* dens[] = {"O00Q", "O01Q", "O02Q", "O03Q", "O04Q", "O05Q", "O06Q", "O07Q"};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.plate);
+        ObjFloor floor;
+        floor.object(row.plate, {600.0f, 0.0f, 600.0f});
+        for (int k = 0; k < 8; ++k) floor.object(dens[k], {1000.0f + 200.0f * float(k), 0.0f, 2000.0f});
+        floor.tick();
+        floor.place(*floor.player, {600.0f, 0.0f, 600.0f});
+        floor.tick();
+        EXPECT_FLOAT_EQ(floor.player->frame.position.x, 1000.0f + 200.0f * float(row.den));
+    }
+}
+
+// A den releases the three enemies of its floor's row (floors 127 and 140: WarpDenReleaseAndClear).
+TEST(ObjDens, EachFloorsDenReleasesItsEnemies) {
+    const struct {
+        int32_t floor;
+        const char* tag;
+    } rows[] = {{137, "E27A"}, {440, "E25A"}, {455, "E27B"}, {456, "E27B"}, {493, "E26C"}, {469, "E26B"},
+                {444, "E26A"}, {489, "E25C"}, {445, "E26A"}, {483, "E25C"}, {426, "E24A"}, {430, "E24A"},
+                {433, "E27A"}, {498, "E26C"}, {438, "E27A"}, {439, "E25A"}, {446, "E24B"}, {460, "E25B"},
+                {466, "E26B"}, {471, "E24C"}, {479, "E27C"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.floor);
+        ObjFloor floor;
+        floor.harness.dungeon.floor = row.floor;
+        floor.object("O70C", {600.0f, 0.0f, 600.0f});
+        floor.object("O00Q", {2000.0f, 0.0f, 2000.0f});
+        floor.tick();
+        floor.place(*floor.player, {600.0f, 0.0f, 600.0f});
+        floor.tick();
+        EXPECT_EQ(floor.withTag(row.tag).size(), 3u);
+    }
+}
+
 TEST(ObjDens, WarpDenReleaseAndClear) {
     struct Case {
         int32_t floor;

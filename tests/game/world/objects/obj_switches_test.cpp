@@ -57,21 +57,24 @@ TEST(ObjSwitches, PressingFiresTheEmittersOncePerStep) {
 // enemy stands still on the floor.
 TEST(ObjSwitches, PressedOnlyStrictlyWithinTheSwitchsReach) {
     // clang-format off
-    const struct { Vec3 offset; bool pressed; } cases[] = {
+    const struct { Vec3 offset; bool pressed; float raised = 0.0f; } cases[] = {
         {{99.9f, 0.0f, 0.0f}, true},  {{100.0f, 0.0f, 0.0f}, false}, {{-99.9f, 0.0f, 0.0f}, true},
         {{-100.0f, 0.0f, 0.0f}, false}, {{0.0f, 0.0f, 99.9f}, true}, {{0.0f, 0.0f, -100.0f}, false},
         {{0.0f, 19.9f, 0.0f}, true},  {{0.0f, 20.0f, 0.0f}, false},  {{0.0f, -19.9f, 0.0f}, true},
         {{0.0f, -20.0f, 0.0f}, false},
+        // Both 300 up (the switch ticks before the enemy could fall): the heights are compared.
+        {{0.0f, 19.9f, 0.0f}, true, 300.0f}, {{0.0f, -20.0f, 0.0f}, false, 300.0f},
     };
     // clang-format on
     for (const auto& c : cases) {
         ObjFloor floor;
-        Chr* plate = floor.object("O06C", kSwitchAt + c.offset);
+        const Vec3 up{0.0f, c.raised, 0.0f};
+        Chr* plate = floor.object("O06C", kSwitchAt + up + c.offset);
         floor.object("O03D", {200.0f, 100.0f, 200.0f});
-        floor.fighter(kSwitchAt);
+        floor.fighter(kSwitchAt + up);
         floor.tick();
-        const std::string where =
-            std::to_string(c.offset.x) + " " + std::to_string(c.offset.y) + " " + std::to_string(c.offset.z);
+        const std::string where = std::to_string(c.offset.x) + " " + std::to_string(c.offset.y) + " " +
+                                  std::to_string(c.offset.z) + " raised " + std::to_string(c.raised);
         EXPECT_EQ((plate->object->iwork[12] & 1) != 0, c.pressed) << where;
         EXPECT_EQ(placedWithTag(floor, "O00D"), c.pressed ? 1 : 0) << where;
     }
