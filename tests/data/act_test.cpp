@@ -40,6 +40,83 @@ TEST(Act, CommandTableRows) {
     EXPECT_TRUE(table[60].nested);
     EXPECT_EQ(table[60].lead, 2);
     EXPECT_STREQ(table[65].name, "NrmView");
+
+    // Every row decides how a command's operands and children are read.
+    const ActCommandRow expected[] = {{"End", false, 0, "i"},
+                                      {"Action", false, 0, "s8"},
+                                      {"Initial", true, 0, ""},
+                                      {"Frame", true, 1, ""},
+                                      {"Frame_T", true, 1, ""},
+                                      {"AnmSet", false, 0, "s4"},
+                                      {"AnmChg", false, 0, "s4"},
+                                      {"AnmChgEx", false, 0, "s4 f i f"},
+                                      {"AnmSpeed", false, 0, "f"},
+                                      {"AnmFrame", false, 0, "i"},
+                                      {"Hit_a", false, 0, "i f i i i i f S"},
+                                      {"Hit_b", false, 0, "i f i i i i f S S"},
+                                      {"Hit_c", false, 0, "i f i i i i f S f f f"},
+                                      {"HitEnd", false, 0, "i"},
+                                      {"Move", false, 0, "f f"},
+                                      {"MoveAcc", false, 0, "f"},
+                                      {"MoveJump", false, 0, "f f f"},
+                                      {"Pad", false, 0, "i"},
+                                      {"PadEnd", true, 1, ""},
+                                      {"BGM", false, 0, "i"},
+                                      {"Voice", false, 0, "i"},
+                                      {"SE", false, 0, "i"},
+                                      {"SEvol", false, 0, "i f"},
+                                      {"SEatr", false, 0, "i i i i"},
+                                      {"SEadx", false, 0, "i i"},
+                                      {"SEadxEnd", false, 0, "i"},
+                                      {"Exi_a", false, 0, "i i i f f f f f"},
+                                      {"Exi_b", false, 0, "i i i f f f f f S"},
+                                      {"ExiZofs", false, 0, "i f"},
+                                      {"ExiLpOut", false, 0, "i"},
+                                      {"ExiEnd", false, 0, "i"},
+                                      {"Object", false, 0, "s4 f f f S"},
+                                      {"ObjThrow", false, 0, "s4 f f f f f S"},
+                                      {"ThrowItm", false, 0, "s4 f f f f f f S"},
+                                      {"DropItem", false, 0, "s4 f f f S"},
+                                      {"ClearItm", false, 0, "i"},
+                                      {"Track", false, 0, "i S"},
+                                      {"TrackEx", false, 0, "i i i i S"},
+                                      {"TrackEnd", false, 0, "i i"},
+                                      {"Fade", false, 0, "i i i f f f f f f f f"},
+                                      {"FadeEnd", false, 0, "i"},
+                                      {"Enemy", false, 0, "s4 s8 f f f f S"},
+                                      {"CollsRes", true, 1, ""},
+                                      {"ChrColls", false, 0, "f f"},
+                                      {"NTurnPos", false, 0, "f f f"},
+                                      {"NTurnAct", false, 0, "s4 S"},
+                                      {"NTurnEnd", false, 0, "i"},
+                                      {"RotYPos", false, 0, "f f f f"},
+                                      {"RotYAct", false, 0, "s4 f f"},
+                                      {"RotYEnd", false, 0, "i"},
+                                      {"Event", false, 0, "i"},
+                                      {"Destroy", false, 0, "i"},
+                                      {"ShowBox", false, 0, "i"},
+                                      {"HideBox", false, 0, "i"},
+                                      {"SetPos", false, 0, "f f f f"},
+                                      {"SetScale", false, 0, "f f f"},
+                                      {"AnmScale", false, 0, "i"},
+                                      {"Invincib", false, 0, "i"},
+                                      {"Warp", false, 0, "i"},
+                                      {"SetFlag", false, 0, "i i"},
+                                      {"ChkFlag", true, 2, ""},
+                                      {"GetItem", false, 0, "i"},
+                                      {"ShowItem", false, 0, "f f f S"},
+                                      {"HideItem", false, 0, "i"},
+                                      {"FpsView", true, 0, ""},
+                                      {"NrmView", true, 0, ""}};
+    for (std::size_t n = 0; n < std::size(expected); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_STREQ(table[n].name, expected[n].name);
+        EXPECT_EQ(table[n].nested, expected[n].nested);
+        if (expected[n].nested) {
+            EXPECT_EQ(table[n].lead, expected[n].lead);
+        }
+        EXPECT_STREQ(table[n].operands, expected[n].operands);
+    }
 }
 
 TEST(Act, ActionsCommandsAndOperands) {

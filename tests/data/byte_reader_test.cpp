@@ -43,6 +43,7 @@ TEST(DataSpan, LittleEndianValues) {
     DataSpan span(bytes);
     EXPECT_EQ(span.u8(3), 0x84);
     EXPECT_EQ(span.u16(0), 0x0201);
+    EXPECT_EQ(span.u16(6), 0x3F80);  // the last two bytes
     EXPECT_EQ(span.i16(2), static_cast<std::int16_t>(0x8403));
     EXPECT_EQ(span.u32(0), 0x84030201u);
     EXPECT_EQ(span.i32(0), static_cast<std::int32_t>(0x84030201u));

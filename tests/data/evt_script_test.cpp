@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "fixtures/evt_writer.h"
 
 namespace zimbrel::data {
@@ -34,6 +36,20 @@ TEST(CueOpcodeTable, HoldsEightySevenKindsInOpcodeOrder) {
     EXPECT_STREQ(evtCueOpcode(999)->name, "Wait999");
     EXPECT_EQ(evtCueOpcode(999)->operandCount, 0);
     for (int unknown : {0, 26, 49, 54, 201, 998, 1000, -27}) EXPECT_EQ(evtCueOpcode(unknown), nullptr) << unknown;
+    // The operand count of every kind decides where the next cue starts.
+    const std::pair<int, int> operands[] = {
+        {27, 6},  {28, 1},  {29, 4},   {30, 4},  {31, 2},  {32, 5},  {33, 2},  {34, 4},  {35, 5},  {36, 1},  {37, 3},
+        {38, 3},  {39, 1},  {40, 2},   {41, 1},  {42, 1},  {43, 0},  {44, 2},  {45, 1},  {46, 1},  {47, 2},  {48, 4},
+        {50, 8},  {51, 4},  {52, 1},   {53, 1},  {55, 0},  {56, 3},  {57, 3},  {58, 3},  {59, 0},  {60, 3},  {61, 3},
+        {62, 3},  {63, 4},  {75, 3},   {76, 1},  {80, 3},  {81, 1},  {85, 3},  {86, 1},  {87, 0},  {88, 0},  {90, 5},
+        {91, 5},  {92, 4},  {93, 2},   {94, 4},  {95, 2},  {96, 2},  {97, 1},  {98, 8},  {100, 3}, {101, 3}, {105, 5},
+        {110, 2}, {111, 3}, {112, 11}, {113, 1}, {120, 3}, {121, 4}, {123, 3}, {124, 4}, {125, 1}, {126, 1}, {128, 1},
+        {129, 0}, {130, 2}, {132, 3},  {133, 4}, {137, 1}, {138, 1}, {139, 1}, {140, 1}, {141, 1}, {142, 1}, {150, 3},
+        {180, 1}, {189, 2}, {190, 1},  {191, 1}, {192, 3}, {193, 1}, {198, 0}, {199, 0}, {200, 0}, {999, 0}};
+    for (auto [opcode, count] : operands) {
+        ASSERT_NE(evtCueOpcode(opcode), nullptr) << opcode;
+        EXPECT_EQ(evtCueOpcode(opcode)->operandCount, count) << opcode;
+    }
 }
 
 TEST(EvtOperandCount, CoversTheTopLevelOperations) {

@@ -49,6 +49,7 @@ TEST(PrmChar, RecordsAndFields) {
     EXPECT_EQ(hero.description.utf8, "Description");
     EXPECT_EQ(hero.params1[12], 112);
     EXPECT_EQ(hero.params2[13], -213);
+    EXPECT_EQ(hero.params3[0][1], -1);
     EXPECT_EQ(hero.params3[2][3], -11);
     EXPECT_EQ(hero.params4[8], 8000);
     EXPECT_EQ(table->records[1].name.raw, (std::vector<std::uint8_t>{0x82, 0xA0, 0x83, 0x94}));
@@ -152,10 +153,12 @@ TEST(PrmItem, EveryClassLayout) {
         std::int32_t groups;
         std::size_t tail;
         bool word116;
+        std::uint64_t recordSize;
     };
-    const Expect expected[14] = {{2, 6, true}, {2, 1, true}, {2, 0, true}, {1, 0, true}, {1, 0, true},
-                                 {2, 1, true}, {1, 0, true}, {1, 0, true}, {1, 1, true}, {1, 1, true},
-                                 {0, 1, true}, {1, 0, true}, {0, 0, false}, {0, 0, false}};
+    const Expect expected[14] = {{2, 6, true, 160},  {2, 1, true, 140}, {2, 0, true, 136}, {1, 0, true, 128},
+                                 {1, 0, true, 128},  {2, 1, true, 140}, {1, 0, true, 128}, {1, 0, true, 128},
+                                 {1, 1, true, 132},  {1, 1, true, 132}, {0, 1, true, 124}, {1, 0, true, 128},
+                                 {0, 0, false, 116}, {0, 0, false, 116}};
     for (unsigned k = 0; k < 14; ++k) {
         PrmItemFileDesc desc;
         desc.itemClass = k;
@@ -196,6 +199,7 @@ TEST(PrmItem, EveryClassLayout) {
         }
         EXPECT_EQ(table->records[1].id, second.id);
         EXPECT_EQ(table->records[1].fileOffset, prmItemClasses()[k].recordSize);
+        EXPECT_EQ(prmItemClasses()[k].recordSize, expected[k].recordSize) << k;
         EXPECT_EQ(table->records[1].name.utf8, "Item");
     }
 }

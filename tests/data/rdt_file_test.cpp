@@ -14,6 +14,23 @@ using test::Bytes;
 using test::fourCC;
 using test::RdtDesc;
 
+// Records follow one another at their strides: 24 bytes a spawn, 32 a light.
+TEST(ReadRdt, SecondSpawnAndLightFollowTheirStrides) {
+    RdtDesc desc;
+    desc.spawns = {{fourCC("C00A"), {1, 2, 3, 4, 0x01000000}}, {fourCC("E01B"), {6, 7, 8, 9, 10}}};
+    desc.lights = {{{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11}}, {{21, 22, 23, 24, 25, 26, 27}, {28, 29, 30, 31}}};
+    const Bytes bytes = test::writeRdt(desc);
+    std::string error;
+    auto rdt = readRdt(bytes, &error);
+    ASSERT_TRUE(rdt) << error;
+    ASSERT_EQ(rdt->spawns.size(), 2u);
+    EXPECT_EQ(rdt->spawns[1].tag, fourCC("E01B"));
+    EXPECT_EQ(rdt->spawns[1].values[0], 6u);
+    ASSERT_EQ(rdt->lights.size(), 2u);
+    EXPECT_EQ(rdt->lights[1].values[0], 21u);
+    EXPECT_EQ(rdt->lights[1].bytes[3], 31);
+}
+
 TEST(ReadRdt, ReadsEveryField) {
     RdtDesc desc;
     desc.width = 2;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "base_folders.h"
@@ -57,6 +58,58 @@ TEST(StringTable, HasFortySixEnglishReplacements) {
     EXPECT_STREQ(stringsEnglishOverride(457), "Save data error!\nPlease check the save folder\nand try again.\n\n");
     EXPECT_STREQ(stringsEnglishOverride(570), "Do not close the game.\n");
     EXPECT_EQ(stringsEnglishOverride(364), nullptr);
+
+    const std::pair<int, const char*> replacements[] = {
+        {363, "No save data was found."},
+        {457, "Save data error!\nPlease check the save folder\nand try again.\n\n"},
+        {460, "Insufficient free space\nto create save data.\n\n"},
+        {463, "Checking save data.\n\n"},
+        {464, "Do not close the game or\nturn off the computer.\n"},
+        {465, "The Zimbrel save data\nmay be corrupted.\n\n"},
+        {467, "No Zimbrel save file\nwas found.\n\n"},
+        {468, "Would you like to create one?\n"},
+        {469, "Creating save data.\n\n"},
+        {470, "Do not close the game or\nturn off the computer."},
+        {471, "Save data created.\n"},
+        {472, "Could not create save data!\n\nPlease check the save folder.\n\n"},
+        {474, "Checking save data.\n\n"},
+        {475, "Do not close the game or\nturn off the computer."},
+        {476, "The save data could not\nbe accessed."},
+        {477, "Checking save data.\n\n"},
+        {478, "Do not close the game or\nturn off the computer."},
+        {479, "Load game file %d?\n\n"},
+        {481, "Loading game file %d.\n\n"},
+        {482, "Do not close the game or\nturn off the computer.\n"},
+        {484, "The save data could not\nbe accessed.\n\n"},
+        {486, "No Zimbrel save data\nwas found.\n\n"},
+        {488, "Zimbrel game file %d\nwas not found.\n\n"},
+        {490, "The Zimbrel save data\nmay be corrupted.\n\n"},
+        {492, "Load failed.\n\nCheck the save data and\nplease try again.\n\n"},
+        {494, "No Zimbrel save file\nwas found.\n\n"},
+        {496, "Checking save data.\n\n"},
+        {497, "Do not close the game or\nturn off the computer.\n"},
+        {498, "No Zimbrel save data\nwas found.\n\n"},
+        {499, "Create Zimbrel save data?\n"},
+        {500, "No Zimbrel save data\nwas found.\n\n"},
+        {502, "The save data could not\nbe accessed.\n\n"},
+        {505, "Insufficient free space\nto create save data.\n\n"},
+        {508, "Saving Zimbrel save data.\n\n"},
+        {509, "Do not close the game or\nturn off the computer."},
+        {511, "Save game file %d data?\n\n"},
+        {513, "Zimbrel game file %d data\nalready exists.\n\n"},
+        {515, "The Zimbrel save data\nis corrupt.\n\n"},
+        {518, "Save data error!\nPlease check the save folder\nand try again.\n\n"},
+        {520, "Saving game file %d data.\n\n"},
+        {521, "Do not close the game or\nturn off the computer.\n"},
+        {523, "The save data could not\nbe accessed.\n\n"},
+        {526, "Insufficient free space\nto create save data.\n\n"},
+        {529, "The save data\nmay be corrupted.\n\n"},
+        {531, "Save failed!\n\nCheck the save folder\nand please try again.\n\n"},
+        {570, "Do not close the game.\n"}};
+    for (auto [id, text] : replacements) {
+        ASSERT_NE(stringsEnglishOverride(id), nullptr) << id;
+        EXPECT_STREQ(stringsEnglishOverride(id), text) << id;
+    }
 }
 
 TEST(StringTable, TextsAreCutAtTheLimitOrTheEndOfTheFile) {

@@ -103,6 +103,20 @@ TEST_F(GameConfigTest, BackupRestoresEarlierSettingsAndMap) {
     EXPECT_FLOAT_EQ(sound.seLevel, 0.9f);
 }
 
+TEST_F(GameConfigTest, ApplyBuildsTheMapFromTheAssignment) {
+    GameConfig& config = GameConfig::instance();
+    config.apply();
+    config.assignment = {32, 64, 128, 16, 1, 2, 4, 8};  // circle and square trade
+    config.apply();
+    EXPECT_EQ(ButtonMap::instance().buttons, (Buttons{128, 64, 32, 16, 8, 2, 4, 1}));
+    config.assignment = {128, 64, 32, 16, 4, 2, 1, 8};  // L1 on action 7, L2 on action 6
+    config.apply();
+    EXPECT_EQ(ButtonMap::instance().buttons, (Buttons{32, 64, 128, 16, 8, 2, 1, 4}));
+    config.assignment = {128, 16, 32, 64, 1, 2, 4, 8};  // cross and triangle trade
+    config.apply();
+    EXPECT_EQ(ButtonMap::instance().buttons, (Buttons{32, 16, 128, 64, 8, 2, 4, 1}));
+}
+
 TEST_F(GameConfigTest, SwapCases) {
     struct SwapCase {
         const char* name;
@@ -116,6 +130,13 @@ TEST_F(GameConfigTest, SwapCases) {
         {"missing bit", 32, 0x800, -1, -1, kDefaultMap},
         {"same bit", 128, 128, -1, -1, kDefaultMap},
         {"second pair", 32, 64, 128, 16, {64, 32, 16, 128, 8, 2, 4, 1}},
+        {"circle as the second bit", 64, 32, -1, -1, {64, 32, 128, 16, 8, 2, 4, 1}},
+        // R2 on action 4: the partners L2 and L1 of R2 and R1 trade too.
+        {"R2 and R1 pair with L2 and L1", 2, 8, -1, -1, {32, 64, 128, 16, 2, 8, 1, 4}},
+        {"the two shoulder actions trade", 1, 2, -1, -1, {32, 64, 128, 16, 8, 1, 4, 2}},
+        {"the two shoulder actions trade the other way", 2, 1, -1, -1, {32, 64, 128, 16, 8, 1, 4, 2}},
+        // Action 4 takes L1, so actions 4 and 6 trade at the end.
+        {"L1 onto action 4 with a second pair", 8, 4, 16, 32, {16, 64, 128, 32, 8, 2, 4, 1}},
     };
     for (const SwapCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -101,6 +102,17 @@ const std::vector<FlagCase>& flagCases() {
         {"resetGroups full reset carries and ranks", 150, {1828, 7, 11, 238, 30, 285}, {},
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x1); },
          {1031, 8, 239, 734, 1255, 1260, 1269}, {1032, 728}, {}},
+        {"resetGroups full reset: 239 moves on to 12, 244 and 253 carry", 150, {239, 244, 253}, {},
+         [](GameFlags& f, GameCounters&) { f.resetGroups(0x1); }, {12, 245, 254}, {238}, {}},
+        {"flags 2645 to 2946 count into counter 17, their neighbours not", 150, {}, {},
+         [](GameFlags& f, GameCounters&) {
+             for (uint32_t id : {2644u, 2645u, 2946u, 2947u}) f.set(id);
+         },
+         {}, {}, {{17, 2}}},
+        {"counter 19 short of 5 sets nothing", 150, {5}, {{19, 3}},
+         [](GameFlags&, GameCounters& c) { c.add(19, 1); }, {}, {1006}, {{19, 4}}},
+        {"counter 19 at 5 sets 1006", 150, {5}, {{19, 4}},
+         [](GameFlags&, GameCounters& c) { c.add(19, 1); }, {1006}, {}, {{19, 5}}},
         {"resetGroups 0x11 reads flags 919..925 as they were on entry", 150, {919}, {},
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x11); }, {58}, {919}, {}},
         {"resetGroups 0x10 with 924 alone sets 1011", 150, {924}, {},
@@ -195,6 +207,9 @@ TEST(GameFlags, RunResultsAndProgressGate) {
     EXPECT_EQ(flags.firstRunResult(), 1096u);
     flags.clearRunResult(1096);
     EXPECT_EQ(flags.firstRunResult(), 1141u);
+    flags.clearRunResult(1141);
+    flags.set(3963);
+    EXPECT_EQ(flags.firstRunResult(), 1154u);
 
     EXPECT_FALSE(flagsProgressGate());
     flags.set(925);
@@ -219,6 +234,216 @@ TEST(GameFlags, CopiedCountersAreClampedToTheirMaxima) {
     EXPECT_EQ(live.words[40], 1234u);
     EXPECT_TRUE(live.isAtMax(3));
     EXPECT_FALSE(live.isAtMax(28));
+}
+
+// The flag lists in full, as ranges; each test below walks every flag.
+struct FlagIdList {
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    bool has(uint32_t id) const {
+        for (auto [low, high] : ranges) {
+            if (id >= low && id <= high) return true;
+        }
+        return false;
+    }
+};
+
+TEST(GameFlags, ClearExceptKeptKeepsExactlyTheKeepList) {
+    const FlagIdList keep{{{280, 287},   {300, 361},   {365, 365},   {369, 387},   {391, 403},   {407, 409},
+                           {413, 416},   {420, 446},   {450, 474},   {478, 499},   {503, 530},   {534, 559},
+                           {563, 585},   {589, 611},   {615, 648},   {655, 678},   {725, 727},   {729, 747},
+                           {749, 756},   {830, 837},   {926, 952},   {1155, 1218}, {1236, 1248}, {2645, 2651},
+                           {2654, 2661}, {2664, 2946}, {3083, 3115}, {3186, 3500}, {3800, 3830}}};
+    GameFlags flags;
+    flags.words.fill(0xFFFFFFFFu);
+    flags.clearExceptKept();
+    for (uint32_t id = 0; id < 4000; ++id) EXPECT_EQ(flags.test(id), keep.has(id)) << "flag " << id;
+}
+
+// Masks whose steps only clear flags (bit 0x1 also sets some; its own check follows).
+TEST(GameFlags, GroupResetClearsExactlyItsLists) {
+    const FlagIdList listA{{{728, 736}}};
+    const FlagIdList listB{
+        {{43, 43},     {46, 46},     {48, 48},     {58, 58},     {72, 72},     {83, 83},     {101, 101},
+         {103, 113},   {117, 118},   {122, 122},   {168, 170},   {195, 195},   {198, 200},   {207, 207},
+         {211, 212},   {214, 214},   {216, 216},   {218, 218},   {225, 225},   {227, 227},   {234, 234},
+         {240, 240},   {247, 247},   {256, 256},   {258, 258},   {269, 269},   {271, 271},   {274, 274},
+         {276, 276},   {288, 288},   {297, 298},   {651, 654},   {708, 724},   {748, 748},   {757, 759},
+         {786, 789},   {813, 828},   {919, 925},   {971, 974},   {1011, 1011}, {1014, 1014}, {1027, 1030},
+         {1033, 1033}, {1039, 1039}, {1270, 1270}, {3082, 3082}, {3184, 3184}, {3501, 3696}, {3700, 3760}}};
+    const FlagIdList listC{{{84, 84}, {231, 231}, {262, 263}, {765, 785}, {790, 797}, {982, 1005}, {1007, 1008}}};
+    const FlagIdList listD{{{96, 96}, {294, 294}, {1015, 1017}}};
+    const FlagIdList listE{{{1035, 1038}}};
+    const FlagIdList listF{{{292, 293}, {1034, 1034}}};
+    const FlagIdList listG{{{39, 42}}};
+    const FlagIdList listH{{{52, 57}, {60, 60}, {63, 63}, {66, 66}, {69, 69}, {1010, 1010}, {1013, 1013}}};
+    const FlagIdList resetSet{{{91, 95}, {100, 100}}};
+    const std::vector<std::pair<uint32_t, const FlagIdList*>> steps = {
+        {0x10001, &listC}, {0x7001, &listD}, {0x3001, &listE}, {0x5001, &listF},
+        {0x80, &resetSet}, {0x7002, &listG}, {0x5002, &listH},
+    };
+    const std::vector<std::pair<uint32_t, uint32_t>> single = {
+        {0x100a, 89}, {0x5000, 1006}, {0x7000, 799}, {0x7000, 800}};
+    for (uint32_t mask : {0x1u, 0x4u, 0x80u, 0x1000u, 0x2000u, 0x4000u, 0x10000u}) {
+        SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << mask);
+        gameSessionReset();
+        GameFlags& flags = GameFlags::instance();
+        flags.words.fill(0xFFFFFFFFu);
+        flags.resetGroups(mask);
+        for (uint32_t id = 0; id < 4000; ++id) {
+            bool cleared = false;
+            for (auto [stepMask, list] : steps) cleared = cleared || ((mask & stepMask) && list->has(id));
+            for (auto [stepMask, flag] : single) cleared = cleared || ((mask & stepMask) && id == flag);
+            // The full reset clears lists A and B, then ranks: source 287 is set, so 736 is set again.
+            if (mask & 0x1) cleared = cleared || listB.has(id) || (listA.has(id) && id != 736);
+            EXPECT_EQ(flags.test(id), !cleared) << "flag " << id;
+        }
+    }
+    gameSessionReset();
+}
+
+// The counter table: kind, maximum and run result of every governed counter.
+TEST(GameFlags, EveryCounterHasItsKindMaximumAndRunResult) {
+    struct CounterTableRow {
+        int kind;
+        uint32_t maximum;
+        uint32_t runResult;
+    };
+    const CounterTableRow table[28] = {
+        {0, 0, 0},       {1, 9999, 0},   {0, 100, 0},    {0, 20, 1115},  {0, 9999, 0},   {2, 20, 1113},  {0, 6, 1148},
+        {2, 100, 1105},  {4, 300, 1118}, {2, 100, 1104}, {2, 100, 1124}, {4, 100, 1116}, {0, 50, 1106},  {0, 5, 1098},
+        {4, 5000, 1103}, {0, 50, 1100},  {0, 312, 0},    {0, 295, 0},    {0, 64, 0},     {0, 13, 0},     {0, 5, 0},
+        {0, 5, 0},       {3, 999, 0},    {4, 10, 1123},  {4, 30, 1122},  {0, 10, 0},     {1, 100, 1108}, {0, 10, 1142}};
+    // Which kinds count where: {floor, flag 5 set, counts for kinds 0..4}.
+    struct CountingPlace {
+        int32_t floor;
+        bool flag5;
+        bool counts[5];
+    };
+    const CountingPlace places[] = {
+        {91, false, {true, false, false, false, false}}, {97, true, {true, true, false, true, false}},
+        {98, false, {true, false, false, true, false}},  {99, false, {true, false, true, false, false}},
+        {299, true, {true, true, true, true, true}},     {300, true, {true, true, false, true, false}},
+        {96, true, {true, true, false, false, false}},   {90, false, {true, false, false, true, false}},
+    };
+    GameFlagHooks::instance().currentFloor = &floorHook;
+    for (uint32_t id = 1; id < 28; ++id) {
+        const CounterTableRow& row = table[id];
+        for (const CountingPlace& place : places) {
+            SCOPED_TRACE(testing::Message() << "counter " << id << " on floor " << place.floor);
+            gameSessionReset();
+            GameFlagHooks::instance().currentFloor = &floorHook;
+            g_floor = place.floor;
+            if (place.flag5) setBare(GameFlags::instance(), 5);
+            testing::internal::CaptureStderr();
+            GameCounters::instance().add(id, 1);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(GameCounters::instance().words[id], place.counts[row.kind] ? 1u : 0u);
+        }
+        SCOPED_TRACE(testing::Message() << "counter " << id << " at its maximum");
+        gameSessionReset();
+        GameFlagHooks::instance().currentFloor = &floorHook;
+        g_floor = 150;
+        setBare(GameFlags::instance(), 5);
+        testing::internal::CaptureStderr();
+        GameCounters::instance().add(id, row.maximum - 1);
+        if (row.runResult != 0) EXPECT_FALSE(GameFlags::instance().test(row.runResult + 2809)) << "before the maximum";
+        GameCounters::instance().add(id, 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(GameCounters::instance().words[id], row.maximum);
+        EXPECT_TRUE(GameCounters::instance().isAtMax(id));
+        for (uint32_t r = 1091; r <= 1154; ++r) {
+            if (r == row.runResult) EXPECT_TRUE(GameFlags::instance().test(r + 2809)) << "run result " << r;
+        }
+        if (row.runResult == 0) {
+            GameFlags::instance().clearRunResult(1149);  // counter 6 marks 1149 at 3 on its own
+            EXPECT_EQ(GameFlags::instance().firstRunResult(), 0u);
+            for (uint32_t flag = 2810; flag < 3900; ++flag) EXPECT_FALSE(GameFlags::instance().test(flag)) << flag;
+        }
+    }
+    gameSessionReset();
+}
+
+TEST(GameFlags, CounterGroupResetZeroesExactlyItsGroups) {
+    const std::vector<std::pair<uint32_t, std::vector<uint32_t>>> groups = {
+        {0x7000, {2, 3, 4, 5, 10, 11, 12, 13, 15, 20, 23, 27}},
+        {0x17000, {6}},
+        {0x7080, {7, 8, 9, 14}},
+        {0x5000, {19}},
+        {0x7081, {21}},
+        {0x10081, {22, 24}},
+        {0x81, {25}},
+    };
+    for (uint32_t mask : {0x1u, 0x80u, 0x1000u, 0x2000u, 0x4000u, 0x10000u, 0x0800u}) {
+        SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << mask);
+        GameCounters counters;
+        counters.words.fill(1);
+        counters.resetGroups(mask);
+        for (uint32_t id = 0; id < 51; ++id) {
+            bool zeroed = false;
+            for (const auto& [groupMask, ids] : groups) {
+                zeroed = zeroed || ((mask & groupMask) && std::find(ids.begin(), ids.end(), id) != ids.end());
+            }
+            EXPECT_EQ(counters.words[id], zeroed ? 0u : 1u) << "counter " << id;
+        }
+    }
+}
+
+TEST(GameFlags, MilestonesLevelFlagsAndGuardsOverTheirWholeRange) {
+    gameSessionReset();
+    GameFlagHooks::instance().currentFloor = &floorHook;
+    g_floor = 150;
+    GameFlags& flags = GameFlags::instance();
+    GameCounters& counters = GameCounters::instance();
+    const std::vector<std::pair<uint32_t, uint32_t>> milestones1 = {{2, 976}, {3, 977}, {4, 978}, {5, 979}, {8, 980}};
+    const std::vector<std::pair<uint32_t, uint32_t>> milestones17 = {
+        {20, 1236},  {40, 1237},  {60, 1238},  {80, 1239},  {100, 1240}, {120, 1241}, {140, 1242},
+        {160, 1243}, {180, 1244}, {200, 1245}, {220, 1246}, {250, 1247}, {295, 1248}};
+    setBare(flags, 5);
+    for (uint32_t v = 1; v <= 295; ++v) {
+        counters.add(1, 1);
+        counters.add(17, 1);
+        for (auto [value, flag] : milestones1) EXPECT_EQ(flags.test(flag), v >= value) << "counter 1 at " << v;
+        for (auto [value, flag] : milestones17) EXPECT_EQ(flags.test(flag), v >= value) << "counter 17 at " << v;
+    }
+
+    const std::vector<std::pair<uint32_t, uint32_t>> exact = {
+        {10, 280}, {25, 281},  {50, 282},  {100, 283}, {150, 284}, {175, 285}, {200, 286}, {310, 287},
+        {7, 742},  {300, 743}, {305, 744}, {308, 745}, {309, 746}, {310, 747}, {40, 749}};
+    struct LevelRange {
+        uint32_t low, high, flag;
+    };
+    const LevelRange ranges[] = {{1, 19, 737},    {20, 29, 738},   {30, 39, 739},   {40, 49, 740},   {50, 50, 741},
+                                 {10, 10, 750},   {25, 25, 751},   {50, 50, 752},   {100, 100, 753}, {150, 150, 754},
+                                 {175, 175, 755}, {200, 200, 756}, {9, 9, 830},     {24, 24, 831},   {49, 49, 832},
+                                 {99, 99, 833},   {149, 149, 834}, {174, 174, 835}, {199, 199, 836}, {309, 309, 837}};
+    // With no source flag set beforehand, the rank flag follows the exact flag of this very value.
+    const std::vector<std::pair<uint32_t, uint32_t>> ranks = {{287, 736}, {286, 735}, {285, 734}, {284, 733},
+                                                              {283, 732}, {282, 731}, {281, 730}, {280, 729}};
+    for (uint32_t v = 1; v <= 312; ++v) {
+        SCOPED_TRACE(testing::Message() << "counter 16 reaching " << v);
+        flags.clearAll();
+        counters.words[16] = v - 1;
+        counters.add(16, 1);
+        for (auto [value, flag] : exact) EXPECT_EQ(flags.test(flag), v == value) << "flag " << flag;
+        for (const LevelRange& r : ranges)
+            EXPECT_EQ(flags.test(r.flag), v >= r.low && v <= r.high) << "flag " << r.flag;
+        bool ranked = false;
+        for (auto [source, rank] : ranks) {
+            const bool expected = !ranked && flags.test(source);
+            EXPECT_EQ(flags.test(rank), expected) << "rank flag " << rank;
+            ranked = ranked || expected;
+        }
+    }
+
+    const std::vector<uint32_t> guarded = {1107, 1108, 1109, 1110, 1112, 1121, 1146, 1147, 1150, 1151};
+    for (uint32_t r = 1091; r <= 1154; ++r) {
+        flags.clearAll();
+        setBare(flags, r + 64);
+        flags.setRunResult(r);
+        const bool refused = std::find(guarded.begin(), guarded.end(), r) != guarded.end();
+        EXPECT_EQ(flags.test(r + 2809), !refused) << "run result " << r;
+    }
+    gameSessionReset();
 }
 
 }  // namespace

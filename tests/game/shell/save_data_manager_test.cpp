@@ -212,6 +212,22 @@ TEST_F(SaveDataManagerTest, DamagedFilesKeepTheSlotsThatPassTheirChecks) {
          "save: slot 2 lost: it fails its checks\n"},
         {"slot 2's first ranking row garbled", changed(slot2 + test::save_slot::kRanking + 40, 2), true, false, 1,
          "save: slot 2 lost: it fails its checks\n"},
+        {"slot 2's play clock at 59 seconds", changed(slot2 + test::save_slot::kClock, 59), true, true, 1,
+         "save: slot 2 in use, kept\n"},
+        {"slot 2's play clock at 60 seconds", changed(slot2 + test::save_slot::kClock, 60), true, false, 1,
+         "save: slot 2 lost: it fails its checks\n"},
+        {"slot 2's play clock at 59 minutes", changed(slot2 + test::save_slot::kClock, 59 << 8), true, true, 1,
+         "save: slot 2 in use, kept\n"},
+        {"slot 2's play clock at 60 minutes", changed(slot2 + test::save_slot::kClock, 60 << 8), true, false, 1,
+         "save: slot 2 lost: it fails its checks\n"},
+        {"slot 2's resume floor at 999", changed(slot2 + test::save_slot::kResumeFloor, 999), true, true, 1,
+         "save: slot 2 in use, kept\n"},
+        {"slot 2's resume floor at 1000", changed(slot2 + test::save_slot::kResumeFloor, 1000), true, false, 1,
+         "save: slot 2 lost: it fails its checks\n"},
+        {"slot 2's floor at 999", changed(slot2 + test::save_slot::kFloor, 999), true, true, 1,
+         "save: slot 2 in use, kept\n"},
+        {"slot 2's floor at 1000", changed(slot2 + test::save_slot::kFloor, 1000), true, false, 1,
+         "save: slot 2 lost: it fails its checks\n"},
         {"a byte changed in slot 0's storage", changed(slot0 + 5000, 0x77), true, true, 1,
          "save: checksum mismatch in "},
         {"an empty file", Bytes{}, false, false, 0, "save: slot 0 lost: the file ends before it\n"},
@@ -586,6 +602,12 @@ TEST_F(SaveDataManagerTest, ClearMarkClearSlotLoadAndDelete) {
     EXPECT_EQ(manager().buffer, Bytes(test::kSaveFileBytes, 0));
     EXPECT_EQ(run([] { manager().requestDeleteFile(); }), SaveDataManager::kDone);  // missing file: no error
     EXPECT_EQ(summaries(), SaveDataManager::kNoFile);
+
+    // Once a damaged file is deleted there is nothing left to ask about: the next save is written.
+    writeFile(Bytes(100, 1));
+    ASSERT_EQ(summaries(), SaveDataManager::kDamaged);
+    ASSERT_EQ(run([] { manager().requestDeleteFile(); }), SaveDataManager::kDone);
+    EXPECT_EQ(save(0), SaveDataManager::kDone);
 }
 
 TEST_F(SaveDataManagerTest, StorageCheckCompletesOnePollLater) {
@@ -595,6 +617,12 @@ TEST_F(SaveDataManagerTest, StorageCheckCompletesOnePollLater) {
     manager().poll();
     EXPECT_EQ(manager().checkResult(), 1);
     manager().clearCheck();
+    EXPECT_EQ(manager().checkResult(), -1);
+
+    // A check taken back before its poll never completes.
+    manager().requestCheck();
+    manager().clearCheck();
+    manager().poll();
     EXPECT_EQ(manager().checkResult(), -1);
 }
 
@@ -614,6 +642,24 @@ TEST_F(SaveDataManagerTest, SummaryFields) {
         {"deep dungeon with 919 and 920", 450, {919, 920, 922}, 5, 50, 0},
         {"deep dungeon without 919", 499, {920}, 3, 99, 0},
         {"hub", 91, {1265, 1266, 1267, 1268}, 0, 91, 4},
+        {"first main floor", 99, {}, 1, 99, 0},
+        {"below the main dungeon", 98, {}, 0, 98, 0},
+        {"last main floor", 299, {}, 1, 99, 0},
+        {"past the main dungeon", 300, {}, 0, 0, 0},
+        {"first side floor", 301, {}, 2, 1, 0},
+        {"last of the first side dungeon", 307, {}, 2, 7, 0},
+        {"past the first side dungeon", 308, {}, 0, 8, 0},
+        {"before the second side dungeon", 310, {}, 0, 10, 0},
+        {"second side dungeon", 311, {}, 2, 11, 0},
+        {"last of the second side dungeon", 317, {}, 2, 17, 0},
+        {"before the third side dungeon", 320, {}, 0, 20, 0},
+        {"third side dungeon", 321, {}, 2, 21, 0},
+        {"last of the third side dungeon", 327, {}, 2, 27, 0},
+        {"past the third side dungeon", 328, {}, 0, 28, 0},
+        {"below the deep dungeon", 399, {919}, 0, 99, 0},
+        {"deep dungeon with 919 to 926", 400, {919, 920, 921, 922, 923, 924, 925, 926}, 10, 0, 0},
+        {"past the deep dungeon", 500, {919}, 0, 0, 0},
+        {"game level flags 1265 to 1269", 150, {1265, 1266, 1267, 1268, 1269}, 1, 50, 4},
     };
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.name);

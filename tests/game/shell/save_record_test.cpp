@@ -122,6 +122,11 @@ TEST_F(SaveRecordTest, PlayerSentBackToTheHub) {
         {"dead player", 150, 0, 91, true},
         {"living player going on", 150, 5, 151, false},
         {"hub floor itself", 91, 5, 91, false},
+        {"floor 94 going on to the hub", 94, 5, 91, false},
+        {"floor 95 going on to the hub", 95, 5, 91, true},
+        {"floor 96 going on to the hub", 96, 5, 91, true},
+        {"floor 97 going on to the hub", 97, 5, 91, false},
+        {"floor 98 going on to the hub", 98, 5, 91, false},
     };
     for (const HubCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -126,6 +126,7 @@ TEST_F(SceneManagerTest, UnknownStartSceneStopsAtFirstTick) {
     testing::internal::CaptureStderr();
     manager.start(sceneIdPack("Bogus..."));
     manager.tick();
+    manager.tick();  // a stopped manager does nothing more
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "scene manager: unknown scene 'Bogus...'\n");
     EXPECT_TRUE(manager.isStopped());
     EXPECT_TRUE(journal.empty());
@@ -136,6 +137,9 @@ TEST_F(SceneManagerTest, ReplaceKeepsPositionAndAddIgnoresSeventeenth) {
     manager.replace("BBBB....", &other);
     EXPECT_EQ(manager.count, 3);
     EXPECT_EQ(manager.entries[1].scene, &other);
+    manager.replace("AAAA....", &other);
+    EXPECT_EQ(manager.count, 3);
+    EXPECT_EQ(manager.entries[0].scene, &other);
     manager.replace("DDDD....", &other);
     EXPECT_EQ(manager.count, 4);
     for (int i = 0; i < 20; ++i) manager.add("FILL....", &other);

@@ -77,10 +77,11 @@ TEST_F(TaskListTest, MarkedLaterTaskIsSkippedAndUnlinkedInThisPass) {
     a.onRun = [&] { c.markForRemoval(false); };
     list.add(&a, 0);
     list.add(&b, 0);
-    list.add(&c, 0);
+    list.add(&c, 3);
     list.run();
     EXPECT_EQ(journal, (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(c.isLinked());
+    EXPECT_EQ(c.order, 0);
     EXPECT_EQ(list.tail, &b);
     EXPECT_EQ(c.taskFlags & Task::kRemove, 0u);
 }
