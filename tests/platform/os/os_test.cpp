@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base_folders.h"
+#include "file_copy.h"
 #include "test_process.h"
 #include "test_support.h"
 
@@ -316,7 +317,19 @@ TEST_F(ReplacingWrite, AFailedWriteOrFlushLeavesTheOldFileWhole) {
     std::filesystem::create_symlink(dir / "target", dir / "linked.partial");
     EXPECT_EQ(os::writeFileReplacing(dir / "linked", "x"), os::ReplaceResult::WriteFailed);
     EXPECT_EQ(readFile(dir / "target"), "untouched");
+    // Nor by a copy, or by the install's own files; and it is not the write's to remove.
+    EXPECT_FALSE(os::copyFileReplacing(path, dir / "linked", &error));
+    os::OutputFile installed;
+    EXPECT_FALSE(installed.create(dir / "linked.partial"));
+    EXPECT_EQ(readFile(dir / "target"), "untouched");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.partial"));
 #endif
+    // A folder standing at the temporary name is not the write's either: it stays.
+    std::filesystem::create_directory(dir / "blocked.partial");
+    EXPECT_EQ(os::writeFileReplacing(dir / "blocked", "x", &error), os::ReplaceResult::WriteFailed);
+    EXPECT_FALSE(os::copyFileReplacing(path, dir / "blocked", &error));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "blocked.partial"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "blocked"));
 }
 
 TEST(OsServices, SyncFlushesFilesAndFolders) {
