@@ -103,6 +103,14 @@ const OptionCase kCases[] = {
          EXPECT_EQ(o.shotPath, "b.png");
          EXPECT_EQ(o.shotTick, 7);
      }},
+    // One output given again under its option is one file, not two that clash.
+    {"second_shot_same_name",
+     {"--shot", "a.png", "40", "--shot", "a.png", "7"},
+     [](const MainOptions& o) {
+         EXPECT_TRUE(o.refused.empty());
+         EXPECT_EQ(o.shotPath, "a.png");
+         EXPECT_EQ(o.shotTick, 7);
+     }},
     {"shot_window_ms",
      {"--shot-window-ms", "w.png", "1500"},
      [](const MainOptions& o) {

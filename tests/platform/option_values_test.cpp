@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base_folders.h"
 #include "file_status.h"
 #include "test_process.h"
 #include "test_support.h"
@@ -194,6 +195,26 @@ TEST(OptionValues, NamesThatCannotBeMadeAreRefused) {
                                    {Folder, d + "/dangling", "is a link whose target does not exist"},
                                    {Folder, d + "/dangling/", "is a link whose target does not exist"},
                                    {Folder, d + "/loop", loop}});
+    }
+    // The program's own files and folders, by their names, in another case, through
+    // a link; the program's folder itself, and other names in it, are free.
+    const std::string own =
+        "would replace one of the program's own files (its lock, log, settings, saves, game data or the program)";
+    const std::string program = exeDir().string();
+    cases.insert(cases.end(), {{Out, program + "/zimbrel.lock", own},
+                               {Out, program + "/Zimbrel.Log", own},
+                               {Out, program + "/zimbrel.old.log.", own},
+                               {Out, program + "/save/slot.sav", own},
+                               {Picture, program + "/assets/DATA/ZM.PNG", own},
+                               {Out, program + "/zimbrel.lock.txt", ""},
+                               {Out, program + "/zimbrel.lo", ""},
+                               {Folder, program + "/disc", own},
+                               {Folder, program + "/assets/shots", own},
+                               {Folder, program + "/savings", ""},
+                               {Folder, program, ""}});
+    if (!test::kOnWindows) {
+        std::filesystem::create_symlink(exeDir() / "ZIMBREL_PORT.INI", dir / "settings.png");
+        cases.push_back({Picture, d + "/settings.png", own});
     }
     for (const FileCase& c : cases) expectRead(c);
 }
