@@ -111,6 +111,13 @@ const OptionCase kCases[] = {
          EXPECT_EQ(o.shotPath, "a.png");
          EXPECT_EQ(o.shotTick, 7);
      }},
+    {"distinct_outputs",
+     {"--shot", "a.png", "40", "--shot-also", "b.png", "3", "--shot-also", "c.png", "4", "--logic-hash", "a.txt"},
+     [](const MainOptions& o) {
+         EXPECT_TRUE(o.refused.empty());
+         EXPECT_EQ(o.shotAlso.size(), 2u);
+         EXPECT_EQ(o.logicHashPath, "a.txt");
+     }},
     {"shot_window_ms",
      {"--shot-window-ms", "w.png", "1500"},
      [](const MainOptions& o) {

@@ -12,6 +12,7 @@
 
 #include "base_folders.h"
 #include "file_status.h"
+#include "os.h"
 #include "test_process.h"
 #include "test_support.h"
 
@@ -206,12 +207,18 @@ TEST(OptionValues, NamesThatCannotBeMadeAreRefused) {
                                {Out, program + "/zimbrel.old.log.", own},
                                {Out, program + "/save/slot.sav", own},
                                {Picture, program + "/assets/DATA/ZM.PNG", own},
+                               {Picture, program + "/ASSETS/DATA/ZM.PNG", own},
+                               {Out, os::executablePath().string(), own},
+                               {Out, d + "/zimbrel.lock", ""},
                                {Out, program + "/zimbrel.lock.txt", ""},
                                {Out, program + "/zimbrel.lo", ""},
                                {Folder, program + "/disc", own},
                                {Folder, program + "/assets/shots", own},
                                {Folder, program + "/savings", ""},
                                {Folder, program, ""}});
+    // The log's fallback folder holds the program's log too.
+    if (const std::filesystem::path local = os::localAppDataDir(); !local.empty())
+        cases.push_back({Out, (local / "Zimbrel" / "ZIMBREL.LOG").string(), own});
     if (!test::kOnWindows) {
         std::filesystem::create_symlink(exeDir() / "ZIMBREL_PORT.INI", dir / "settings.png");
         cases.push_back({Picture, d + "/settings.png", own});
@@ -241,11 +248,19 @@ TEST(OptionValues, FilesNamedLikeWindowsDevicesAreRefused) {
                              "COM1:",
                              "com1:.png",
                              "C:NUL",
-                             "d:aux.png"}) {
+                             "d:aux.png",
+                             "A:NUL",
+                             "Z:con",
+                             "a:prn",
+                             "z:aux",
+                             "LPT\xC2\xB2",
+                             "com\xC2\xB3.txt"}) {
         EXPECT_TRUE(isWindowsDeviceName(name)) << name;
     }
     for (const char* name : {"auxx.png", "aux_1.png", "xaux.png", "com0.png", "com10", "lpt", "com.png", "aux/shot.png",
-                             "connect.png", "nul-shot.png", ".aux", "", "a.aux", "C:", "c:shot.png", "con-x:y"}) {
+                             "connect.png", "nul-shot.png", ".aux", "", "a.aux", "C:", "c:shot.png", "con-x:y",
+                             // Only COM and LPT take a number; a drive is a letter.
+                             "aux1.png", "abc1", "1:NUL", "@:aux", "[:con", "`:nul", "{:prn"}) {
         EXPECT_FALSE(isWindowsDeviceName(name)) << name;
     }
     TempDir dir;

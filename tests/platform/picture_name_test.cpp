@@ -43,6 +43,9 @@ TEST(PictureNames, EachCharacterWindowsRefusesInTheLastPart) {
         {"dir/C:shot.png", true}, {"dir\\C:shot.png", true},
         // Only the last part is the new file's name; the folders exist already.
         {"a?b/shot.png", false}, {"a<b\\shot.png", false}, {"dir/a|b.png", true}, {"dir\\a*b.png", true},
+        {"a?/shot.png", false}, {"dir/|b.png", true},
+        // A drive alone is no name; after a drive's colon the name's own characters count.
+        {"C:", false}, {"C:|shot.png", true},
     };
     // clang-format on
     for (const PictureNameRow& row : rows) EXPECT_EQ(hasCharacterWindowsRefuses(row.name), row.refused) << row.name;

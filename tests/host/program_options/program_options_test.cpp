@@ -41,6 +41,7 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
     test::writeFile(game / "file", "x");
     ASSERT_EQ(::mkfifo((game / "pipe").c_str(), 0600), 0);
     fs::create_directory_symlink("nowhere/shots", game / "dangling");
+    fs::create_directory_symlink("nowhere/d", game / "d");
     const std::string longName(252, 'n');
     const std::string longFolder(300, 's');
     // The program's own files, reached by their names, by links and in another case.
@@ -139,6 +140,7 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
         {botShots("sh<ts"),
          "--autoplay-shots: sh<ts has a character Windows does not allow in a file name (< > : \" | ? *)"},
         {botShots("dangling"), "--autoplay-shots: dangling is a link whose target does not exist"},
+        {botShots("d/"), "--autoplay-shots: d/ is a link whose target does not exist"},
         // The program's own files, however the name reaches them.
         {{"--logic-hash", "zimbrel.lock"}, "--logic-hash: zimbrel.lock" + ownFile},
         {{"--logic-hash", "./ZIMBREL.LOCK"}, "--logic-hash: ./ZIMBREL.LOCK" + ownFile},
