@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -192,6 +193,23 @@ TEST(OptionValues, NamesThatCannotBeMadeAreRefused) {
         std::filesystem::create_directory_symlink(dir.path(), dir / "linked");
         std::filesystem::create_directory_symlink(dir / "loop", dir / "loop");
         const std::string loop = "cannot be reached: " + std::generic_category().message(ELOOP);
+        // The whole path on either side of the system's limit, a file's with its
+        // temporary name: folders of up to 200 bytes, then a name that ends the path there.
+        std::string deep = d + "/";
+        const std::size_t folders = PATH_MAX - 150;  // the names are then 141 to 150 bytes
+        while (deep.size() + 201 < folders) deep += std::string(200, 'd') + "/";
+        deep += std::string(folders - deep.size() - 1, 'f') + "/";
+        std::filesystem::create_directories(deep);
+        auto ending = [&](std::size_t length) { return deep + std::string(length - deep.size(), 'e'); };
+        const std::string limit = std::to_string(PATH_MAX - 1);
+        cases.insert(cases.end(),
+                     {{Out, ending(PATH_MAX - 9), ""},
+                      {Out, ending(PATH_MAX - 8),
+                       "has a path longer than " + std::to_string(PATH_MAX - 9) +
+                           " bytes: it is written as its path + .partial first, which must fit the " + limit +
+                           " bytes this system takes"},
+                      {Folder, ending(PATH_MAX - 1), ""},
+                      {Folder, ending(PATH_MAX), "has a path longer than the " + limit + " bytes this system takes"}});
         cases.insert(cases.end(), {{Folder, d + "/linked", ""},
                                    {Folder, d + "/dangling", "is a link whose target does not exist"},
                                    {Folder, d + "/dangling/", "is a link whose target does not exist"},
