@@ -124,12 +124,18 @@ bool LogicHashFile::open(const std::filesystem::path& path, std::string* errorTe
         if (errorText) *errorText = std::filesystem::is_directory(standing) ? "is a folder" : "not a regular file";
         return false;
     }
+    // The temporary file is made as every other one is: a link planted at its name is
+    // refused, never written through.
+    file_ = os::createPartialFile(partial_, errorText);
+    if (!isOpen()) return false;
     if (std::filesystem::exists(standing) && !std::filesystem::remove(path_, ec)) {
         if (errorText) *errorText = ec.message();
+        os::closeFile(file_);
+        file_ = os::kInvalidFile;
+        std::filesystem::remove(partial_, ec);
         return false;
     }
-    file_ = os::openRegularForWriting(partial_, errorText);
-    return isOpen();
+    return true;
 }
 
 void LogicHashFile::write(std::string_view text) {

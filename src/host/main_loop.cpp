@@ -176,7 +176,7 @@ void MainLoop::windowTestStep() {
             break;
         case 5:
             windowTestReport("borderless");
-            noteShot(takeWindowShot(base + "_borderless.png"));
+            noteShot(takeWindowShot(base + kWindowTestPictures[0]));
             settings.windowMode = WindowMode::Windowed;
             applyWindowMode();
             break;
@@ -186,12 +186,12 @@ void MainLoop::windowTestStep() {
             break;
         case 15:
             windowTestReport("resized 960x540");
-            noteShot(takeWindowShot(base + "_960x540.png"));
+            noteShot(takeWindowShot(base + kWindowTestPictures[1]));
             SetWindowSize(1440, 1080);
             break;
         case 20:
             windowTestReport("resized 1440x1080");
-            noteShot(takeWindowShot(base + "_1440x1080.png"));
+            noteShot(takeWindowShot(base + kWindowTestPictures[2]));
             break;
         default:
             break;

@@ -14,6 +14,7 @@
 #include "host/console.h"
 #include "host/controls_config.h"
 #include "host/install_paths.h"
+#include "host/screenshots.h"
 #include "option_values.h"
 #include "os.h"
 #include "pad_state.h"
@@ -108,6 +109,7 @@ void shot(MainOptions& o, OptionReader& r, Values v, std::string_view option, bo
     const auto path = r.pictureFile(option, v[0]);
     const auto tick = r.tick(option, v[1]);
     if (!path || !tick) return;
+    r.claimOutput(option, v[0], "shot");
     o.shotPath = v[0];
     o.shotTick = *tick;
     o.shotWindow = window;
@@ -160,7 +162,10 @@ constexpr std::array kRules = {
                }},
     OptionRule{"--logic-hash", OptionGroup::Traces, 1, "FILE",
                [](MainOptions& o, OptionReader& r, Values v) {
-                   if (const auto path = r.outputFile("--logic-hash", v[0])) o.logicHashPath = *path;
+                   if (const auto path = r.outputFile("--logic-hash", v[0])) {
+                       r.claimOutput("--logic-hash", v[0], "--logic-hash");
+                       o.logicHashPath = *path;
+                   }
                }},
     OptionRule{"--shot", OptionGroup::Shots, 2, "FILE TICK",
                [](MainOptions& o, OptionReader& r, Values v) { shot(o, r, v, "--shot", false); }},
@@ -169,6 +174,7 @@ constexpr std::array kRules = {
                    const auto path = r.pictureFile("--shot-window-ms", v[0]);
                    const auto ms = r.integer("--shot-window-ms", v[1], 0, kMaxShotWindowMs);
                    if (!path || !ms) return;
+                   r.claimOutput("--shot-window-ms", v[0], "shot");
                    o.shotPath = v[0];
                    o.shotWindowMs = *ms;
                    o.shotTick = kIntMax;
@@ -181,6 +187,7 @@ constexpr std::array kRules = {
                    const auto path = r.pictureFile("--shot-movie", v[0]);
                    const auto pictures = r.integer("--shot-movie", v[1], 1, kMaxShotMoviePictures);
                    if (!path || !pictures) return;
+                   r.claimOutput("--shot-movie", v[0], "shot");
                    o.shotPath = v[0];
                    o.shotMoviePictures = *pictures;
                    o.shotTick = kIntMax;
@@ -220,7 +227,9 @@ constexpr std::array kRules = {
                [](MainOptions& o, OptionReader& r, Values v) {
                    const auto path = r.pictureFile("--shot-also", v[0]);
                    const auto tick = r.tick("--shot-also", v[1]);
-                   if (path && tick) appendLimited(o.shotAlso, MainOptions::kMaxShotAlso, ShotAlsoOrder{v[0], *tick});
+                   if (!path || !tick || o.shotAlso.size() >= MainOptions::kMaxShotAlso) return;
+                   r.claimOutput("--shot-also", v[0], "");
+                   o.shotAlso.push_back(ShotAlsoOrder{v[0], *tick});
                }},
     OptionRule{"--mouse-look", OptionGroup::Input, 3, "DX DY TICK",
                [](MainOptions& o, OptionReader& r, Values v) { mouseLook(o, r, v, false); }},
@@ -509,6 +518,15 @@ MainOptions parseMainOptions(int argc, const char* const* argv) {
             break;
         }
     }
+    // The window test's pictures lie beside the shot, named after it.
+    if (options.isShotRun() && options.windowTestTick >= 0) {
+        const std::string base = windowTestBase(options.shotPath);
+        for (const char* picture : kWindowTestPictures) {
+            const std::string name = base + picture;
+            if (reader.outputFile("--window-test", name.c_str())) reader.claimOutput("--window-test", name, picture);
+        }
+    }
+    reader.refuseSharedOutputs();
     options.refused = reader.messages();
     options.freeCamera = options.freeCamera && options.isShotRun();
     return options;

@@ -277,9 +277,11 @@ int runProgram(int argc, char** argv) {
     if (!runSetup(argc, argv, exitCode)) return exitCode;
     // Folders the options name are made only for a run that goes on, in a folder that
     // is this copy's own: a copy the lock turns away, or a setup run, makes none.
+    // A folder that could not be made (a read-only or full disk) fails the run with the
+    // system's reason: the options were right.
     if (const std::vector<std::string> notMade = tools::devToolsMakeFolders(); !notMade.empty()) {
-        reportUsageErrors(notMade);
-        return 2;
+        for (const std::string& message : notMade) logLine(message);
+        return 1;
     }
     tools::devToolsLogStart();
     if (options.isShotRun()) setFreeCameraMode(options.mouseLooks.empty() && !options.freeCamera ? 2 : 1);

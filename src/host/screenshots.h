@@ -27,7 +27,8 @@ void drawShotPointer(const MainOptions& options);
 void drawShotPointerAt(float px, float py, const game::DisplayRect& picture, int shotHeight, bool arrow);
 
 // shotPath without the extension of its file name; the window-test pictures
-// are this base + "_borderless.png" and the like.
+// are this base + each of kWindowTestPictures, in the order the test takes them.
 std::string windowTestBase(const std::string& shotPath);
+inline constexpr const char* kWindowTestPictures[] = {"_borderless.png", "_960x540.png", "_1440x1080.png"};
 
 }  // namespace zimbrel

@@ -54,7 +54,9 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::create(const std::filesystem::path& path) {
     if (handle_ >= 0) ::close(handle_);
-    handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The install writes only temporary names here: a link planted at one is refused
+    // (ELOOP), never written through.
+    handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     systemCopy_ = true;
     written_ = 0;
     return handle_ >= 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base_folders.h"
 #include "os.h"
 #include "path_text.h"
 #include "platform/log.h"
@@ -19,6 +20,9 @@ namespace {
 
 // Longer values are cut in messages: the message is about the option, not the text.
 constexpr std::size_t kMaxEchoBytes = 160;
+
+constexpr std::string_view kOwnFile =
+    "would replace one of the program's own files (its lock, log, settings, saves, game data or the program)";
 
 constexpr std::string_view kDeviceName = "is named like a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
 constexpr std::string_view kWindowsCharacter = "has a character Windows does not allow in a file name (< > : \" | ? *)";
@@ -63,7 +67,74 @@ bool inExistingFolder(const fs::path& named) {
     return fs::is_directory(parent, ec);
 }
 
+// Where a file written at `path` lands: the links standing at the name followed, as
+// the writers follow them, then every folder on the way resolved (links, "." and "..").
+fs::path landingPlace(const fs::path& path) {
+    std::error_code ec;
+    const fs::path target = os::followLinks(path);
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(target, ec), ec);
+    return ec ? fs::absolute(target, ec).lexically_normal() : resolved;
+}
+
+// A name as Windows reads it: trailing dots and blanks dropped, letters in one case.
+std::string foldedName(const fs::path& path) {
+    std::string name = utf8Text(path.filename());
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return a == b || fs::equivalent(a, b, ec);
+}
+
+// Two resolved places name one file: the same file on the disk (a hard link too), or
+// the same name, as Windows reads it, in the same folder.
+bool samePlace(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const std::string name = foldedName(a);
+    return !name.empty() && name == foldedName(b) && sameFolder(a.parent_path(), b.parent_path());
+}
+
+std::vector<fs::path> ownFiles() {
+    const fs::path folder = exeDir();
+    std::vector<fs::path> files = {folder / "zimbrel.lock", folder / "zimbrel.log", folder / "zimbrel.old.log",
+                                   folder / "zimbrel_port.ini", folder / "controls.ini"};
+    if (const fs::path self = os::executablePath(); !self.empty()) files.push_back(self);
+    // The log's fallback when the program's folder cannot be written.
+    if (const fs::path local = os::localAppDataDir(); !local.empty()) {
+        files.push_back(local / "Zimbrel" / "zimbrel.log");
+        files.push_back(local / "Zimbrel" / "zimbrel.old.log");
+    }
+    return files;
+}
+
+// True when `place` (resolved) is one of the program's own folders or lies inside one.
+bool inOwnFolder(const fs::path& place) {
+    const fs::path folder = exeDir();
+    const fs::path own[] = {folder / "save", assetsDir(), discDir()};
+    std::vector<fs::path> resolved;
+    for (const fs::path& f : own) resolved.push_back(landingPlace(f));
+    for (fs::path at = place; at.has_relative_path(); at = at.parent_path()) {
+        for (std::size_t i = 0; i < std::size(own); ++i)
+            if (samePlace(at, resolved[i]) || samePlace(at, own[i])) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool isProgramsOwnFile(const fs::path& path) {
+    const fs::path place = landingPlace(path);
+    for (const fs::path& own : ownFiles())
+        if (samePlace(place, landingPlace(own))) return true;
+    return inOwnFolder(place);
+}
+
+bool isInProgramsOwnFolder(const fs::path& folder) { return inOwnFolder(landingPlace(folder)); }
 
 bool isWindowsDeviceName(std::string_view path) {
     while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
@@ -232,6 +303,10 @@ std::optional<fs::path> OptionReader::outputFile(std::string_view option, const 
         return std::nullopt;
     }
     const fs::path path = pathFromUtf8(text);
+    if (isProgramsOwnFile(path)) {
+        refuse(option, text, kOwnFile);
+        return std::nullopt;
+    }
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
@@ -265,7 +340,7 @@ std::optional<fs::path> OptionReader::pictureFile(std::string_view option, const
     return path;
 }
 
-std::optional<fs::path> OptionReader::folder(std::string_view option, const char* text) {
+std::optional<fs::path> OptionReader::folder(std::string_view option, const char* text, std::string_view longestEntry) {
     if (*text == '\0') {
         refuse(option, text, "is not a folder name");
         return std::nullopt;
@@ -286,6 +361,20 @@ std::optional<fs::path> OptionReader::folder(std::string_view option, const char
     const fs::path named = pathFromUtf8(own);
     if (const std::optional<std::string> tooLong = os::pathLengthRefusal(named)) {
         refuse(option, text, *tooLong);
+        return std::nullopt;
+    }
+    // Each file in it must fit as well, under its temporary name.
+    if (!longestEntry.empty()) {
+        if (const std::optional<std::string> tooLong =
+                os::pathLengthRefusal(named / pathFromUtf8(longestEntry), os::kPartialSuffix)) {
+            refuse(
+                option, text,
+                "is too long for the files written in it (" + std::string(longestEntry) + "): such a file " + *tooLong);
+            return std::nullopt;
+        }
+    }
+    if (isInProgramsOwnFolder(named)) {
+        refuse(option, text, kOwnFile);
         return std::nullopt;
     }
     const fs::path path = pathFromUtf8(text);
@@ -311,6 +400,23 @@ std::optional<fs::path> OptionReader::folder(std::string_view option, const char
         return std::nullopt;
     }
     return path;
+}
+
+void OptionReader::claimOutput(std::string_view option, std::string_view text, std::string_view slot) {
+    if (!slot.empty()) std::erase_if(outputs_, [slot](const ClaimedOutput& claimed) { return claimed.slot == slot; });
+    outputs_.push_back(
+        ClaimedOutput{std::string(option), std::string(text), std::string(slot), landingPlace(pathFromUtf8(text))});
+}
+
+void OptionReader::refuseSharedOutputs() {
+    for (std::size_t later = 1; later < outputs_.size(); ++later) {
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            if (!samePlace(outputs_[earlier].place, outputs_[later].place)) continue;
+            refuse(outputs_[later].option, outputs_[later].text,
+                   "names the same file as " + outputs_[earlier].option + " " + optionEcho(outputs_[earlier].text));
+            break;
+        }
+    }
 }
 
 bool OptionReader::makeFolder(std::string_view option, const fs::path& path) {

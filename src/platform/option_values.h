@@ -42,7 +42,8 @@ public:
     // A file to write: a name in an existing folder, where nothing but a regular
     // file stands yet, not a name Windows keeps for a device or cannot hold
     // (hasCharacterWindowsRefuses), and not longer than the system takes, the
-    // temporary name it is written under first (os::kPartialSuffix) included.
+    // temporary name it is written under first (os::kPartialSuffix) included. Never
+    // one of the program's own files (isProgramsOwnFile), however the name reaches it.
     std::optional<std::filesystem::path> outputFile(std::string_view option, const char* text);
     // A picture to write: an output file whose type the picture writer knows by its
     // extension (kPictureFileTypes).
@@ -52,7 +53,11 @@ public:
     // own name keeps the rules of a file's: not named like a Windows device, nothing
     // Windows cannot hold, and not longer than the system takes.
     // Nothing is made while values are read: makeFolder makes it when it is needed.
-    std::optional<std::filesystem::path> folder(std::string_view option, const char* text);
+    // `longestEntry` is the longest name the program writes in it: that, written under
+    // its temporary name, must fit the system's limit on a path too. A folder of
+    // pictures is never one of the program's own folders nor inside one.
+    std::optional<std::filesystem::path> folder(std::string_view option, const char* text,
+                                                std::string_view longestEntry = {});
     // Makes a folder that `folder` took (itself only, never a parent); refused when it cannot be made.
     bool makeFolder(std::string_view option, const std::filesystem::path& path);
 
@@ -61,12 +66,38 @@ public:
     // A refusal of the caller's own: option + ": " + the value + " " + why.
     void refuse(std::string_view option, std::string_view text, std::string_view why);
 
+    // An output of this run, taken by outputFile or pictureFile: no two outputs may
+    // end in the same file (a picture and hash lines mixed in one). `slot` names what
+    // holds the name: given again for the same slot, the later name replaces the
+    // earlier, as a scalar option's later value does; empty for a list's entries.
+    void claimOutput(std::string_view option, std::string_view text, std::string_view slot);
+    // Refuses each output that ends in the file of an earlier one, compared after links.
+    void refuseSharedOutputs();
+
     const std::vector<std::string>& messages() const { return messages_; }
     bool ok() const { return messages_.empty(); }
 
 private:
+    struct ClaimedOutput {
+        std::string option;
+        std::string text;
+        std::string slot;
+        std::filesystem::path place;  // where the file lands, links followed
+    };
     std::vector<std::string> messages_;
+    std::vector<ClaimedOutput> outputs_;
 };
+
+// True when a file written at `path` would land on one of the program's own files,
+// its links followed and its folders resolved: the folder lock, the log and its older
+// copy (beside the program or in the per-user fallback folder), the settings files,
+// the program itself, or anything in its save, assets or disc folder. A name is
+// compared as a system that folds case and drops trailing dots and blanks (Windows)
+// reads it, on every system alike.
+bool isProgramsOwnFile(const std::filesystem::path& path);
+// The same for a folder the program writes its own names into: one of its own
+// folders or inside one.
+bool isInProgramsOwnFolder(const std::filesystem::path& folder);
 
 // True when Windows takes the last part of `path` for a device instead of a file:
 // CON, PRN, AUX, NUL, COM1-COM9 or LPT1-LPT9 (and the superscript COM and LPT

@@ -72,6 +72,12 @@ FileHandle openRegularForReading(const std::filesystem::path& path, std::string*
 // waiting: a named pipe, a device or a folder standing at the path is refused, not
 // opened. kInvalidFile on failure, with the reason in `errorText` (when given).
 FileHandle openRegularForWriting(const std::filesystem::path& path, std::string* errorText = nullptr);
+// Creates the temporary file of a write (a name + kPartialSuffix), or empties the one
+// an earlier write left there, without ever waiting. A link standing at the name is
+// refused, not written through (where the platform cannot refuse it, the link itself is
+// replaced); a folder, pipe or device standing there is refused and left as it is.
+// kInvalidFile on failure, with the reason in `errorText` (when given).
+FileHandle createPartialFile(const std::filesystem::path& partial, std::string* errorText = nullptr);
 // Reads exactly `size` bytes at `offset`; false on an error, with the system's reason
 // in `errorText` (when given), or on a file that ends sooner (kShortReadText).
 bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size, std::string* errorText = nullptr);
@@ -123,7 +129,8 @@ enum class ReplaceResult { Done, WriteFailed, RenameFailed };
 // Replaces a file's contents in one step: writes path + ".partial", flushes it,
 // renames it over the file and flushes the folder. When any step fails (a full
 // disk, or the process killed meanwhile) the old file stays whole; the partial
-// file is removed on failure. The system's message lands in `errorText`.
+// file is removed on failure, and only when this write made it (createPartialFile).
+// The system's message lands in `errorText`.
 ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_view bytes,
                                  std::string* errorText = nullptr);
 

@@ -169,10 +169,12 @@ FileHandle openRegularForReading(const std::filesystem::path& path, std::string*
     return regularOrClosed(fd, errorText);
 }
 
-FileHandle openRegularForWriting(const std::filesystem::path& path, std::string* errorText) {
-    // O_NONBLOCK: opening a named pipe for writing fails at once (ENXIO) instead of
-    // waiting for a reader. Nothing is emptied before the file is known to be regular.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+namespace {
+
+// O_NONBLOCK: opening a named pipe for writing fails at once (ENXIO) instead of
+// waiting for a reader. Nothing is emptied before the file is known to be regular.
+FileHandle openRegularWriting(const std::filesystem::path& path, int flags, std::string* errorText) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0644);
     if (fd < 0) {
         if (errorText) *errorText = errno == ENXIO ? "not a regular file" : errnoMessage(errno);
         return kInvalidFile;
@@ -184,6 +186,18 @@ FileHandle openRegularForWriting(const std::filesystem::path& path, std::string*
         return kInvalidFile;
     }
     return file;
+}
+
+}  // namespace
+
+FileHandle openRegularForWriting(const std::filesystem::path& path, std::string* errorText) {
+    return openRegularWriting(path, 0, errorText);
+}
+
+FileHandle createPartialFile(const std::filesystem::path& partial, std::string* errorText) {
+    // O_NOFOLLOW: a link planted under the temporary name is refused (ELOOP), never
+    // written through; nothing standing there is removed.
+    return openRegularWriting(partial, O_NOFOLLOW, errorText);
 }
 
 bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size, std::string* errorText) {
@@ -270,9 +284,9 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
         if (errorText) *errorText = errnoMessage(code);
         return result;
     };
-    // O_NOFOLLOW: a link planted under the partial name is not written through.
-    int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (fd < 0) return fail(ReplaceResult::WriteFailed, errno);
+    // What stands under the partial name and is not a file of this write's stays as it is.
+    const int fd = static_cast<int>(createPartialFile(partial, errorText));
+    if (fd < 0) return ReplaceResult::WriteFailed;
     bool ok = !injectedFault(partial, WriteStep::Write);
     int code = ok ? 0 : errno;
     if (ok) {
@@ -324,11 +338,14 @@ bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem:
     partial += kPartialSuffix;
     const FileHandle in = openRegularForReading(from, errorText);
     if (in == kInvalidFile) return false;
-    // O_NOFOLLOW: a link planted under the partial name is not written through.
-    const int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    int code = out < 0 ? errno : copyDescriptor(static_cast<int>(in), out, partial);
+    const int out = static_cast<int>(createPartialFile(partial, errorText));
+    if (out < 0) {
+        closeFile(in);
+        return false;
+    }
+    int code = copyDescriptor(static_cast<int>(in), out, partial);
     closeFile(in);
-    if (out >= 0 && ::close(out) != 0 && code == 0) code = errno;
+    if (::close(out) != 0 && code == 0) code = errno;
     bool ok = code == 0;
     if (!ok && errorText) *errorText = errnoMessage(code);
     ok = ok && syncFile(partial, errorText);
@@ -338,7 +355,7 @@ bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem:
     }
     if (!ok) {
         std::error_code ignored;
-        if (out >= 0) std::filesystem::remove(partial, ignored);
+        std::filesystem::remove(partial, ignored);
         return false;
     }
     return syncFolder(to.has_parent_path() ? to.parent_path() : std::filesystem::path("."), errorText);

@@ -234,6 +234,24 @@ FileHandle openRegularForWriting(const std::filesystem::path& path, std::string*
     return file;
 }
 
+FileHandle createPartialFile(const std::filesystem::path& partial, std::string* errorText) {
+    // A folder standing there is refused and left as it is. Reparse points (links) under
+    // the name are replaced, not written through: an earlier write's file or a link is
+    // deleted and the new file made in its place.
+    if (isFolder(partial)) {
+        if (errorText) *errorText = "is a folder";
+        return kInvalidFile;
+    }
+    ::DeleteFileW(partial.c_str());
+    HANDLE handle = ::CreateFileW(partial.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setError(errorText, ::GetLastError());
+        return kInvalidFile;
+    }
+    return fromHandle(handle);
+}
+
 bool readAt(FileHandle file, std::uint64_t offset, void* data, std::size_t size, std::string* errorText) {
     if (file == kInvalidFile) {
         setError(errorText, ERROR_INVALID_HANDLE);
@@ -334,11 +352,10 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
         setError(errorText, code);
         return result;
     };
-    // Reparse points (links) under the partial name are replaced, not written through.
-    ::DeleteFileW(partial.c_str());
-    HANDLE handle = ::CreateFileW(partial.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return fail(ReplaceResult::WriteFailed, ::GetLastError());
+    // What stands under the partial name and is not a file of this write's stays as it is.
+    const FileHandle file = createPartialFile(partial, errorText);
+    if (file == kInvalidFile) return ReplaceResult::WriteFailed;
+    HANDLE handle = toHandle(file);
     bool ok = !injectedFault(partial, WriteStep::Write) && writeLoop(handle, bytes.data(), bytes.size());
     DWORD code = ok ? 0 : ::GetLastError();
     if (ok && injectedFault(partial, WriteStep::Sync)) {
@@ -390,15 +407,17 @@ bool copyFileReplacing(const std::filesystem::path& from, const std::filesystem:
     partial += kPartialSuffix;
     const FileHandle in = openRegularForReading(from, errorText);
     if (in == kInvalidFile) return false;
-    // Reparse points (links) under the partial name are replaced, not written through.
-    ::DeleteFileW(partial.c_str());
-    HANDLE out = ::CreateFileW(partial.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    const DWORD code = out == INVALID_HANDLE_VALUE ? ::GetLastError() : copyFileHandle(toHandle(in), out, partial);
+    const FileHandle made = createPartialFile(partial, errorText);
+    if (made == kInvalidFile) {
+        closeFile(in);
+        return false;
+    }
+    HANDLE out = toHandle(made);
+    const DWORD code = copyFileHandle(toHandle(in), out, partial);
     closeFile(in);
-    if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
+    ::CloseHandle(out);
     if (code != 0) {
-        if (out != INVALID_HANDLE_VALUE) ::DeleteFileW(partial.c_str());
+        ::DeleteFileW(partial.c_str());
         setError(errorText, code);
         return false;
     }

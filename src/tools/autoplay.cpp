@@ -230,6 +230,14 @@ void autoplayLog(const char* format, ...) {
 
 // The folder may be long (the file system allows far more than a fixed buffer): the
 // name is built whole, never cut.
+namespace {
+
+// The longest picture name the bot writes: ticks within the 32-bit range the options
+// count in, a floor of three digits and the longest label ("event_start").
+constexpr std::string_view kLongestShotName = "t2147483647_f141_event_start.png";
+
+}  // namespace
+
 void autoplayQueueShot(const char* label) {
     if (state.shotDir.empty()) return;
     char file[48];
@@ -274,7 +282,7 @@ void autoplayParseArgs(int argc, char** argv, OptionReader& reader) {
             if (const auto every = reader.integer(option, value)) s.saveEvery = *every < 2 ? 1 : *every;
         } else if (std::strcmp(option, "--autoplay-shots") == 0) {
             // The pictures need their folder: made when the bot starts, or the run is refused.
-            if (const auto folder = reader.folder(option, value)) s.shotDir = value;
+            if (const auto folder = reader.folder(option, value, kLongestShotName)) s.shotDir = value;
         } else if (std::strcmp(option, "--autoplay-max-stall") == 0) {
             if (const auto ticks = reader.tick(option, value)) s.maxStall = *ticks;
         } else if (const auto phase = reader.integer(option, value)) {

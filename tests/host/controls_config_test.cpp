@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "os.h"
+#include "raylib.h"
 #include "test_process.h"
 #include "test_support.h"
 
@@ -250,6 +252,8 @@ TEST_F(ControlsFile, SettingsAndTheirClamps) {
         {"[keyboard]\nrelease_cursor = NONE\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1, ""},
         {"[keyboard]\nrelease_cursor = f2\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 291, 0, 1, ""},
         {"[keyboard]\nrelease_cursor = x\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 'X', 0, 1, ""},
+        // A raylib key number without a name, up to its last digit.
+        {"[keyboard]\nrelease_cursor = 99\n", 0.6f, 0.15f, 0.12f, 0.3f, -1, 99, 0, 1, ""},
         {"[keyboard]\nwalk_magnitude = 2\n", 0.85f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1,
          "controls.ini:2: walk_magnitude 2 is out of range (0.05 to 0.85): 0.85 is used\n"},
         {"[keyboard]\nwalk_magnitude = 1e39\n", 0.85f, 0.15f, 0.12f, 0.3f, -1, 290, 0, 1,
@@ -307,6 +311,121 @@ TEST_F(ControlsFile, LongKeyListsAreWrittenWithoutPadding) {
     std::string text = controlsText(c);
     EXPECT_NE(text.find("\nl2 = LEFT_SHIFT, LEFT_CONTROL, LEFT_ALT, LEFT_SUPER; Target lock-on (held)\n"),
               std::string::npos);
+}
+
+// Every key name of the file, in the table's order, is raylib's key of that name, both ways
+// (MENU is the keyboard's menu key, raylib's KEY_KB_MENU).
+TEST_F(ControlsFile, EveryKeyNameIsRaylibsKey) {
+    const std::pair<const char*, int> keys[] = {{"APOSTROPHE", KEY_APOSTROPHE},
+                                                {"COMMA", KEY_COMMA},
+                                                {"MINUS", KEY_MINUS},
+                                                {"PERIOD", KEY_PERIOD},
+                                                {"SLASH", KEY_SLASH},
+                                                {"0", KEY_ZERO},
+                                                {"1", KEY_ONE},
+                                                {"2", KEY_TWO},
+                                                {"3", KEY_THREE},
+                                                {"4", KEY_FOUR},
+                                                {"5", KEY_FIVE},
+                                                {"6", KEY_SIX},
+                                                {"7", KEY_SEVEN},
+                                                {"8", KEY_EIGHT},
+                                                {"9", KEY_NINE},
+                                                {"SEMICOLON", KEY_SEMICOLON},
+                                                {"EQUAL", KEY_EQUAL},
+                                                {"A", KEY_A},
+                                                {"B", KEY_B},
+                                                {"C", KEY_C},
+                                                {"D", KEY_D},
+                                                {"E", KEY_E},
+                                                {"F", KEY_F},
+                                                {"G", KEY_G},
+                                                {"H", KEY_H},
+                                                {"I", KEY_I},
+                                                {"J", KEY_J},
+                                                {"K", KEY_K},
+                                                {"L", KEY_L},
+                                                {"M", KEY_M},
+                                                {"N", KEY_N},
+                                                {"O", KEY_O},
+                                                {"P", KEY_P},
+                                                {"Q", KEY_Q},
+                                                {"R", KEY_R},
+                                                {"S", KEY_S},
+                                                {"T", KEY_T},
+                                                {"U", KEY_U},
+                                                {"V", KEY_V},
+                                                {"W", KEY_W},
+                                                {"X", KEY_X},
+                                                {"Y", KEY_Y},
+                                                {"Z", KEY_Z},
+                                                {"LEFT_BRACKET", KEY_LEFT_BRACKET},
+                                                {"BACKSLASH", KEY_BACKSLASH},
+                                                {"RIGHT_BRACKET", KEY_RIGHT_BRACKET},
+                                                {"GRAVE", KEY_GRAVE},
+                                                {"SPACE", KEY_SPACE},
+                                                {"ESCAPE", KEY_ESCAPE},
+                                                {"ENTER", KEY_ENTER},
+                                                {"TAB", KEY_TAB},
+                                                {"BACKSPACE", KEY_BACKSPACE},
+                                                {"INSERT", KEY_INSERT},
+                                                {"DELETE", KEY_DELETE},
+                                                {"RIGHT", KEY_RIGHT},
+                                                {"LEFT", KEY_LEFT},
+                                                {"DOWN", KEY_DOWN},
+                                                {"UP", KEY_UP},
+                                                {"PAGE_UP", KEY_PAGE_UP},
+                                                {"PAGE_DOWN", KEY_PAGE_DOWN},
+                                                {"HOME", KEY_HOME},
+                                                {"END", KEY_END},
+                                                {"CAPS_LOCK", KEY_CAPS_LOCK},
+                                                {"SCROLL_LOCK", KEY_SCROLL_LOCK},
+                                                {"NUM_LOCK", KEY_NUM_LOCK},
+                                                {"PRINT_SCREEN", KEY_PRINT_SCREEN},
+                                                {"PAUSE", KEY_PAUSE},
+                                                {"F1", KEY_F1},
+                                                {"F2", KEY_F2},
+                                                {"F3", KEY_F3},
+                                                {"F4", KEY_F4},
+                                                {"F5", KEY_F5},
+                                                {"F6", KEY_F6},
+                                                {"F7", KEY_F7},
+                                                {"F8", KEY_F8},
+                                                {"F9", KEY_F9},
+                                                {"F10", KEY_F10},
+                                                {"F11", KEY_F11},
+                                                {"F12", KEY_F12},
+                                                {"LEFT_SHIFT", KEY_LEFT_SHIFT},
+                                                {"LEFT_CONTROL", KEY_LEFT_CONTROL},
+                                                {"LEFT_ALT", KEY_LEFT_ALT},
+                                                {"LEFT_SUPER", KEY_LEFT_SUPER},
+                                                {"RIGHT_SHIFT", KEY_RIGHT_SHIFT},
+                                                {"RIGHT_CONTROL", KEY_RIGHT_CONTROL},
+                                                {"RIGHT_ALT", KEY_RIGHT_ALT},
+                                                {"RIGHT_SUPER", KEY_RIGHT_SUPER},
+                                                {"MENU", KEY_KB_MENU},
+                                                {"KP_0", KEY_KP_0},
+                                                {"KP_1", KEY_KP_1},
+                                                {"KP_2", KEY_KP_2},
+                                                {"KP_3", KEY_KP_3},
+                                                {"KP_4", KEY_KP_4},
+                                                {"KP_5", KEY_KP_5},
+                                                {"KP_6", KEY_KP_6},
+                                                {"KP_7", KEY_KP_7},
+                                                {"KP_8", KEY_KP_8},
+                                                {"KP_9", KEY_KP_9},
+                                                {"KP_DECIMAL", KEY_KP_DECIMAL},
+                                                {"KP_DIVIDE", KEY_KP_DIVIDE},
+                                                {"KP_MULTIPLY", KEY_KP_MULTIPLY},
+                                                {"KP_SUBTRACT", KEY_KP_SUBTRACT},
+                                                {"KP_ADD", KEY_KP_ADD},
+                                                {"KP_ENTER", KEY_KP_ENTER},
+                                                {"KP_EQUAL", KEY_KP_EQUAL}};
+    static_assert(std::size(keys) == 105);
+    for (const auto& [name, code] : keys) {
+        EXPECT_EQ(keyCodeFromName(name), code) << name;
+        EXPECT_EQ(keyNameFromCode(code), name) << code;
+    }
 }
 
 TEST_F(ControlsFile, NameTables) {

@@ -362,12 +362,19 @@ TEST(FatalError, AWarningShowsTheWarningIconInTheDesktopsDialog) {
         const char* program;
         bool warning;
         const char* iconOption;
+        // A zenity before it on the PATH that shows no box: its file, or none.
+        const char* zenityFirst = nullptr;
+        bool desktop = true;  // without one the box is its text on standard error
     };
     const Case cases[] = {
         {"zenity", false, "--error"},
         {"zenity", true, "--warning"},
         {"kdialog", false, "--error"},
         {"kdialog", true, "--sorry"},
+        // The shell's "not found" (127), or a program the system cannot start: the next one.
+        {"kdialog", false, "--error", "#!/bin/sh\nexit 127\n"},
+        {"kdialog", true, "--sorry", "not a program\n"},
+        {"zenity", false, "--error", nullptr, false},
     };
     const char* path = std::getenv("PATH");
     const std::string savedPath = path ? path : "";
@@ -375,22 +382,42 @@ TEST(FatalError, AWarningShowsTheWarningIconInTheDesktopsDialog) {
     const std::optional<std::string> savedDisplay = display ? std::optional<std::string>(display) : std::nullopt;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + (c.warning ? " warning" : " error"));
-        // The desktop's dialog program, alone on the PATH, notes the options it was given.
+        // The desktop's dialog program, the only one on the PATH (between folders that do
+        // not exist), notes the options it was given.
         TempDir bin;
         const std::filesystem::path program = bin / c.program;
         zimbrel::test::writeFile(program, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.options\"\n");
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        zimbrel::test::setEnvironment("PATH", bin.path().string());
-        zimbrel::test::setEnvironment("DISPLAY", ":99");
+        TempDir before;
+        if (c.zenityFirst != nullptr) {
+            zimbrel::test::writeFile(before / "zenity", c.zenityFirst);
+            std::filesystem::permissions(before / "zenity", std::filesystem::perms::owner_all);
+        }
+        zimbrel::test::setEnvironment(
+            "PATH", "/no/such/folder:" + before.path().string() + ":" + bin.path().string() + ":/no/other/folder");
+        zimbrel::test::setEnvironment("DISPLAY", c.desktop ? std::optional<std::string>(":99") : std::nullopt);
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const std::optional<std::string> savedWayland = wayland ? std::optional<std::string>(wayland) : std::nullopt;
+        zimbrel::test::setEnvironment("WAYLAND_DISPLAY", std::nullopt);
         testing::internal::CaptureStderr();
         if (c.warning) {
             zimbrel::tellPlayer("Title", "Message", true);
         } else {
             zimbrel::fatalError("Title", "Message", true);
         }
-        testing::internal::GetCapturedStderr();
+        const std::string standardError = testing::internal::GetCapturedStderr();
         zimbrel::test::setEnvironment("PATH", savedPath);
         zimbrel::test::setEnvironment("DISPLAY", savedDisplay);
+        zimbrel::test::setEnvironment("WAYLAND_DISPLAY", savedWayland);
+        // The text is said once on standard error: as the log's line beside a dialog, or
+        // as the box itself without one.
+        const std::string logged = std::string(c.warning ? "warning: " : "error: ") + "Title: Message\n";
+        EXPECT_EQ(standardError.find(logged) != std::string::npos, c.desktop) << standardError;
+        EXPECT_EQ(standardError.find("Title\n\nMessage\n") != std::string::npos, !c.desktop) << standardError;
+        if (!c.desktop) {
+            EXPECT_FALSE(std::filesystem::exists(bin / (std::string(c.program) + ".options")));
+            continue;
+        }
         const std::string options = "\n" + readFile(bin / (std::string(c.program) + ".options"));
         EXPECT_NE(options.find(std::string("\n") + c.iconOption + "\n"), std::string::npos) << options;
         EXPECT_NE(options.find("Message"), std::string::npos) << options;

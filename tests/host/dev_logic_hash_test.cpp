@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 
 #include "fixtures/chr_files.h"
 #include "game/app/session_control.h"
@@ -107,6 +109,19 @@ TEST_F(LogicHash, TheFileReportsWritesThatFailed) {
         EXPECT_EQ(error, "not a regular file");
     }
     const std::filesystem::path partial = dir / "h.txt.partial";
+    if (!test::kOnWindows) {
+        // A link planted at the temporary name is refused, not written through, and
+        // left with its target as they were; so is an earlier run's file.
+        test::writeFile(dir / "h.txt", "earlier");
+        test::writeFile(dir / "elsewhere", "elsewhere");
+        std::filesystem::create_symlink("elsewhere", partial);
+        EXPECT_FALSE(file.open(dir / "h.txt", &error));
+        EXPECT_EQ(error, std::generic_category().message(ELOOP));
+        EXPECT_TRUE(std::filesystem::is_symlink(partial));
+        EXPECT_EQ(test::readFile(dir / "elsewhere"), "elsewhere");
+        EXPECT_EQ(test::readFile(dir / "h.txt"), "earlier");
+        std::filesystem::remove(partial);
+    }
     ASSERT_TRUE(file.open(dir / "h.txt", &error)) << error;
     game::FrameState::instance().tickCounter = 7;
     logicHashWrite(file);

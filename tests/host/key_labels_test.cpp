@@ -65,10 +65,10 @@ TEST_F(KeyLabels, KeyAndMouseLabelTables) {
         const char* text;
     };
     const Case keys[] = {
-        {0, ""},         {32, "Space"},  {335, "Enter"}, {256, "Esc"},   {259, "BkSp"}, {344, "Shift"},
-        {347, "Win"},    {348, "Menu"},  {92, "\\"},     {91, "LBr"},    {96, "Grave"}, {336, "Num="},
-        {48, "0"},       {90, "Z"},      {290, "F1"},    {301, "F12"},   {302, "?"},    {320, "Num0"},
-        {329, "Num9"},   {330, "Num."},  {161, "?"},     {-1, "?"},
+        {0, ""},       {32, "Space"}, {335, "Enter"}, {256, "Esc"},  {259, "BkSp"}, {344, "Shift"}, {347, "Win"},
+        {348, "Menu"}, {92, "\\"},    {91, "LBr"},    {96, "Grave"}, {336, "Num="}, {48, "0"},      {90, "Z"},
+        {290, "F1"},   {301, "F12"},  {302, "?"},     {320, "Num0"}, {329, "Num9"}, {330, "Num."},  {161, "?"},
+        {-1, "?"},     {266, "PgUp"}, {267, "PgDn"},  {59, ";"},
     };
     for (const Case& c : keys) EXPECT_EQ(keyLabel(c.key), c.text) << c.key;
     EXPECT_EQ(mouseLabel(1), "LMB");

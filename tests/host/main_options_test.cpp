@@ -103,6 +103,25 @@ const OptionCase kCases[] = {
          EXPECT_EQ(o.shotPath, "b.png");
          EXPECT_EQ(o.shotTick, 7);
      }},
+    // One output given again under its option is one file, not two that clash.
+    {"second_shot_same_name",
+     {"--shot", "a.png", "40", "--shot", "a.png", "7"},
+     [](const MainOptions& o) {
+         EXPECT_TRUE(o.refused.empty());
+         EXPECT_EQ(o.shotPath, "a.png");
+         EXPECT_EQ(o.shotTick, 7);
+     }},
+    // Named like a window-test picture, a picture of a run without the window test is its own.
+    {"shot_also_like_window_test",
+     {"--shot", "x.png", "40", "--shot-also", "x_borderless.png", "3"},
+     [](const MainOptions& o) { EXPECT_TRUE(o.refused.empty()); }},
+    {"distinct_outputs",
+     {"--shot", "a.png", "40", "--shot-also", "b.png", "3", "--shot-also", "c.png", "4", "--logic-hash", "a.txt"},
+     [](const MainOptions& o) {
+         EXPECT_TRUE(o.refused.empty());
+         EXPECT_EQ(o.shotAlso.size(), 2u);
+         EXPECT_EQ(o.logicHashPath, "a.txt");
+     }},
     {"shot_window_ms",
      {"--shot-window-ms", "w.png", "1500"},
      [](const MainOptions& o) {
@@ -327,6 +346,7 @@ TEST(MainOptionsLimits, BadValuesAreRefusedByName) {
         {{"--warp-to", "0", "0", "1e39", "5"}, "--warp-to: 1e39 is not a finite number"},
         {{"--spawn-at", "E01A", "nan", "0", "0", "5"}, "--spawn-at: nan is not a number"},
         {{"--spawn-at", "E0/1", "0", "0", "0", "5"}, "--spawn-at: E0/1 is not a character tag"},
+        {{"--spawn-at", "E01AB", "0", "0", "0", "5"}, "--spawn-at: E01AB is not a character tag"},
         {{"--act-at", "E01A", "MV\x1b", "5"}, "--act-at: MV\\x1b is not a name"},
         {{"--input-device", "Gamepad", "5"}, "--input-device: Gamepad is not keyboard or gamepad"},
         {{"--input-device", "", "5"}, "--input-device: an empty value is not keyboard or gamepad"},
@@ -627,6 +647,8 @@ TEST(CommandLine, UnknownOptionsAndStrayArgumentsAreErrors) {
     const Case cases[] = {
         {{"--flooor", "101"}, {"--flooor is not an option (did you mean --floor?)"}},
         {{"--shoot", "s.png", "30"}, {"--shoot is not an option (did you mean --shot?)"}},
+        {{"--fluur", "101"}, {"--fluur is not an option (did you mean --floor?)"}},
+        {{"--floooor", "101"}, {"--floooor is not an option (did you mean --floor?)"}},
         {{"--shot", "s.png", "30", "--bogus"}, {"--bogus is not an option"}},
         {{"-x", "--floor", "1", "--qq"}, {"-x is not an option", "--qq is not an option"}},
         {{"--floor", "101", "102"}, {"unexpected argument 102"}},
@@ -708,7 +730,12 @@ TEST(MainOptionsLimits, ListsStopAtTheirLimitsInOrder) {
     for (int i = 0; i < 20; ++i) args.insert(args.end(), {"--walk-exit", std::to_string(100 + i), "1"});
     for (int i = 0; i < 20; ++i) args.insert(args.end(), {"--hold", "1", "0", "1"});
     for (int i = 0; i < 600; ++i) args.insert(args.end(), {"--rclick-at", std::to_string(i)});
+    for (int i = 0; i < 260; ++i)
+        args.insert(args.end(), {"--shot-also", std::to_string(i) + ".png", std::to_string(i)});
     MainOptions o = parse(args);
+    EXPECT_TRUE(o.refused.empty());
+    ASSERT_EQ(o.shotAlso.size(), 256u);
+    EXPECT_EQ(o.shotAlso.back().tick, 255);
     ASSERT_EQ(o.presses.size(), 64u);
     EXPECT_EQ(o.presses.back().tick, 63);
     ASSERT_EQ(o.walks.size(), 32u);

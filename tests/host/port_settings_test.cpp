@@ -194,6 +194,8 @@ TEST_F(PortSettings, AspectValues) {
     EXPECT_FLOAT_EQ(r.maxAspect, 4.0f / 3.0f);
     EXPECT_TRUE(setPortSetting("max_aspect", "auto"));
     EXPECT_FLOAT_EQ(r.maxAspect, 32.0f / 9.0f);
+    // Saved, the widest value stays the word the player wrote.
+    EXPECT_NE(formatPortSettings(r).find("\nmax_aspect = auto\n"), std::string::npos);
     EXPECT_TRUE(setPortSetting("max_aspect", "21:9"));
     EXPECT_FLOAT_EQ(r.maxAspect, 7.0f / 3.0f);
     for (const char* bad : {"0", "16:0", "-2", "abc", "nan", "inf", "1e300", ":9"}) {

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "base_folders.h"
 #include "file_status.h"
+#include "os.h"
 #include "test_process.h"
 #include "test_support.h"
 
@@ -190,10 +193,53 @@ TEST(OptionValues, NamesThatCannotBeMadeAreRefused) {
         std::filesystem::create_directory_symlink(dir.path(), dir / "linked");
         std::filesystem::create_directory_symlink(dir / "loop", dir / "loop");
         const std::string loop = "cannot be reached: " + std::generic_category().message(ELOOP);
+        // The whole path on either side of the system's limit, a file's with its
+        // temporary name: folders of up to 200 bytes, then a name that ends the path there.
+        std::string deep = d + "/";
+        const std::size_t folders = PATH_MAX - 150;  // the names are then 141 to 150 bytes
+        while (deep.size() + 201 < folders) deep += std::string(200, 'd') + "/";
+        deep += std::string(folders - deep.size() - 1, 'f') + "/";
+        std::filesystem::create_directories(deep);
+        auto ending = [&](std::size_t length) { return deep + std::string(length - deep.size(), 'e'); };
+        const std::string limit = std::to_string(PATH_MAX - 1);
+        cases.insert(cases.end(),
+                     {{Out, ending(PATH_MAX - 9), ""},
+                      {Out, ending(PATH_MAX - 8),
+                       "has a path longer than " + std::to_string(PATH_MAX - 9) +
+                           " bytes: it is written as its path + .partial first, which must fit the " + limit +
+                           " bytes this system takes"},
+                      {Folder, ending(PATH_MAX - 1), ""},
+                      {Folder, ending(PATH_MAX), "has a path longer than the " + limit + " bytes this system takes"}});
         cases.insert(cases.end(), {{Folder, d + "/linked", ""},
                                    {Folder, d + "/dangling", "is a link whose target does not exist"},
                                    {Folder, d + "/dangling/", "is a link whose target does not exist"},
                                    {Folder, d + "/loop", loop}});
+    }
+    // The program's own files and folders, by their names, in another case, through
+    // a link; the program's folder itself, and other names in it, are free.
+    const std::string own =
+        "would replace one of the program's own files (its lock, log, settings, saves, game data or the program)";
+    const std::string program = exeDir().string();
+    cases.insert(cases.end(), {{Out, program + "/zimbrel.lock", own},
+                               {Out, program + "/Zimbrel.Log", own},
+                               {Out, program + "/zimbrel.old.log.", own},
+                               {Out, program + "/save/slot.sav", own},
+                               {Picture, program + "/assets/DATA/ZM.PNG", own},
+                               {Picture, program + "/ASSETS/DATA/ZM.PNG", own},
+                               {Out, os::executablePath().string(), own},
+                               {Out, d + "/zimbrel.lock", ""},
+                               {Out, program + "/zimbrel.lock.txt", ""},
+                               {Out, program + "/zimbrel.lo", ""},
+                               {Folder, program + "/disc", own},
+                               {Folder, program + "/assets/shots", own},
+                               {Folder, program + "/savings", ""},
+                               {Folder, program, ""}});
+    // The log's fallback folder holds the program's log too.
+    if (const std::filesystem::path local = os::localAppDataDir(); !local.empty())
+        cases.push_back({Out, (local / "Zimbrel" / "ZIMBREL.LOG").string(), own});
+    if (!test::kOnWindows) {
+        std::filesystem::create_symlink(exeDir() / "ZIMBREL_PORT.INI", dir / "settings.png");
+        cases.push_back({Picture, d + "/settings.png", own});
     }
     for (const FileCase& c : cases) expectRead(c);
 }
@@ -220,11 +266,19 @@ TEST(OptionValues, FilesNamedLikeWindowsDevicesAreRefused) {
                              "COM1:",
                              "com1:.png",
                              "C:NUL",
-                             "d:aux.png"}) {
+                             "d:aux.png",
+                             "A:NUL",
+                             "Z:con",
+                             "a:prn",
+                             "z:aux",
+                             "LPT\xC2\xB2",
+                             "com\xC2\xB3.txt"}) {
         EXPECT_TRUE(isWindowsDeviceName(name)) << name;
     }
     for (const char* name : {"auxx.png", "aux_1.png", "xaux.png", "com0.png", "com10", "lpt", "com.png", "aux/shot.png",
-                             "connect.png", "nul-shot.png", ".aux", "", "a.aux", "C:", "c:shot.png", "con-x:y"}) {
+                             "connect.png", "nul-shot.png", ".aux", "", "a.aux", "C:", "c:shot.png", "con-x:y",
+                             // Only COM and LPT take a number; a drive is a letter.
+                             "aux1.png", "abc1", "1:NUL", "@:aux", "[:con", "`:nul", "{:prn"}) {
         EXPECT_FALSE(isWindowsDeviceName(name)) << name;
     }
     TempDir dir;

@@ -43,6 +43,9 @@ TEST(PictureNames, EachCharacterWindowsRefusesInTheLastPart) {
         {"dir/C:shot.png", true}, {"dir\\C:shot.png", true},
         // Only the last part is the new file's name; the folders exist already.
         {"a?b/shot.png", false}, {"a<b\\shot.png", false}, {"dir/a|b.png", true}, {"dir\\a*b.png", true},
+        {"a?/shot.png", false}, {"dir/|b.png", true},
+        // A drive alone is no name; after a drive's colon the name's own characters count.
+        {"C:", false}, {"C:|shot.png", true},
     };
     // clang-format on
     for (const PictureNameRow& row : rows) EXPECT_EQ(hasCharacterWindowsRefuses(row.name), row.refused) << row.name;
@@ -95,7 +98,8 @@ TEST(PictureFiles, AWriteThatFailsLeavesTheNameAsItWas) {
     const std::filesystem::path path = dir / "shot.bmp";
     std::filesystem::path partial = path;
     partial += os::kPartialSuffix;
-    enum class Fault { DiskFull, FlushFails, SizeLimit };
+    // A link or a folder standing at the temporary name is not the write's: refused, left.
+    enum class Fault { DiskFull, FlushFails, SizeLimit, LinkAtPartial, FolderAtPartial };
     struct Row {
         const char* name;
         Fault fault;
@@ -108,19 +112,34 @@ TEST(PictureFiles, AWriteThatFailsLeavesTheNameAsItWas) {
         {"the flush fails", Fault::FlushFails, true, false, test::diskFullMessage()},
         {"the file size limit", Fault::SizeLimit, true, false, std::generic_category().message(EFBIG)},
         {"plain data on a full disk", Fault::DiskFull, true, true, ""},
+        {"a link at the temporary name", Fault::LinkAtPartial, true, false, std::generic_category().message(ELOOP)},
+        {"an empty folder at the temporary name", Fault::FolderAtPartial, true, false,
+         test::kOnWindows ? "is a folder" : std::generic_category().message(EISDIR)},
     };
+    std::string skipped;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove(path);
         if (row.earlier) test::writeFile(path, "earlier");
+        const bool planted = row.fault == Fault::LinkAtPartial || row.fault == Fault::FolderAtPartial;
+        if (row.fault == Fault::LinkAtPartial) {
+            // Windows replaces a link there instead; POSIX systems refuse it.
+            if (test::kOnWindows) continue;
+            test::writeFile(dir / "elsewhere", "elsewhere");
+            std::filesystem::create_symlink("elsewhere", partial);
+        }
+        if (row.fault == Fault::FolderAtPartial) std::filesystem::create_directory(partial);
         std::string reason;
         bool written = true;
         {
             std::optional<test::FileSizeLimit> limit;
             if (row.fault == Fault::SizeLimit) {
                 limit.emplace(4096);
-                if (!limit->ok()) continue;  // this system has no limit on file size
-            } else {
+                if (!limit->ok()) {
+                    skipped = "the file size limit: this system has no limit on the size of a process's files";
+                    continue;
+                }
+            } else if (!planted) {
                 const os::WriteStep failing = row.fault == Fault::DiskFull ? os::WriteStep::Write : os::WriteStep::Sync;
                 os::setWriteFaultHook([partial, failing](const std::filesystem::path& p, os::WriteStep step) {
                     return p == partial && step == failing;
@@ -131,10 +150,20 @@ TEST(PictureFiles, AWriteThatFailsLeavesTheNameAsItWas) {
             os::setWriteFaultHook({});
         }
         EXPECT_FALSE(written);
-        if (!row.plainData) EXPECT_EQ(reason, row.reason);
+        if (!row.plainData) {
+            EXPECT_EQ(reason, row.reason);
+        }
         EXPECT_EQ(std::filesystem::exists(path) ? test::readFile(path) : "nothing",
                   row.earlier ? "earlier" : "nothing");
-        EXPECT_FALSE(std::filesystem::exists(partial));
+        if (row.fault == Fault::LinkAtPartial) {
+            EXPECT_TRUE(std::filesystem::is_symlink(partial));
+            EXPECT_EQ(test::readFile(dir / "elsewhere"), "elsewhere");
+        } else if (row.fault == Fault::FolderAtPartial) {
+            EXPECT_TRUE(std::filesystem::is_directory(partial));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(partial));
+        }
+        std::filesystem::remove(partial);
     }
     // Whole, it replaces the earlier one.
     std::string reason;
@@ -143,12 +172,15 @@ TEST(PictureFiles, AWriteThatFailsLeavesTheNameAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(partial));
 
     // A link at the name leads the picture where it points, as opening the name would.
-    if (test::kOnWindows) return;
-    std::filesystem::create_symlink("shot.bmp", dir / "linked.bmp");
-    pixels.assign(pixels.size(), 0x40);
-    ASSERT_TRUE(writePictureFile(image, utf8Text(dir / "linked.bmp").c_str(), &reason)) << reason;
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.bmp"));
-    EXPECT_EQ(static_cast<unsigned char>(test::readFile(path).back()), 0x40);
+    if (!test::kOnWindows) {
+        std::filesystem::create_symlink("shot.bmp", dir / "linked.bmp");
+        pixels.assign(pixels.size(), 0x40);
+        ASSERT_TRUE(writePictureFile(image, utf8Text(dir / "linked.bmp").c_str(), &reason)) << reason;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.bmp"));
+        EXPECT_EQ(static_cast<unsigned char>(test::readFile(path).back()), 0x40);
+    }
+    // Every other row ran; the one that needs the limit says it could not.
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -40,8 +41,27 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
     test::writeFile(game / "file", "x");
     ASSERT_EQ(::mkfifo((game / "pipe").c_str(), 0600), 0);
     fs::create_directory_symlink("nowhere/shots", game / "dangling");
+    fs::create_directory_symlink("nowhere/d", game / "d");
     const std::string longName(252, 'n');
     const std::string longFolder(300, 's');
+    // The program's own files, reached by their names, by links and in another case.
+    test::writeFile(game / "zimbrel.lock", "");
+    test::writeFile(game / "zimbrel.log", "log");
+    test::writeFile(game / "save/slot.sav", "save");
+    fs::create_hard_link(game / "zimbrel.log", game / "hard.txt");
+    fs::create_symlink("zimbrel.lock", game / "lock-link.png");
+    fs::create_directory_symlink("assets", game / "linked-assets");
+    fs::create_symlink("x.png", game / "x-link.png");
+    const std::string program = game.exe().filename().string();
+    const std::string ownFile =
+        " would replace one of the program's own files (its lock, log, settings, saves, game data or the program)";
+    // A folder of the bot's that fits the system's limit on a path only without the
+    // pictures written in it: folders of 200 bytes down to 20 bytes short of the limit.
+    std::string deep;
+    const std::size_t base = fs::absolute(game / "").string().size();
+    while (base + deep.size() + 201 < PATH_MAX - 20) deep += std::string(200, 'd') + "/";
+    fs::create_directories(game / deep);
+    const std::string deepFolder = deep + std::string(PATH_MAX - 21 - base - deep.size(), 'b');
     // The bot's folder, refused before it is made: before the lock, the log and the run.
     auto botShots = [](const std::string& folder) {
         return std::vector<std::string>{"--shot", "s.png", "5", "--autoplay", "0", "--autoplay-shots", folder};
@@ -120,6 +140,40 @@ TEST(ProgramOptions, BadValuesAreUsageErrorsWithinTheTimeLimit) {
         {botShots("sh<ts"),
          "--autoplay-shots: sh<ts has a character Windows does not allow in a file name (< > : \" | ? *)"},
         {botShots("dangling"), "--autoplay-shots: dangling is a link whose target does not exist"},
+        {botShots("d/"), "--autoplay-shots: d/ is a link whose target does not exist"},
+        // The program's own files, however the name reaches them.
+        {{"--logic-hash", "zimbrel.lock"}, "--logic-hash: zimbrel.lock" + ownFile},
+        {{"--logic-hash", "./ZIMBREL.LOCK"}, "--logic-hash: ./ZIMBREL.LOCK" + ownFile},
+        {{"--logic-hash", "zimbrel.lock. "}, "--logic-hash: zimbrel.lock. " + ownFile},
+        {{"--logic-hash", "folder/../zimbrel.log"}, "--logic-hash: folder/../zimbrel.log" + ownFile},
+        {{"--logic-hash", "hard.txt"}, "--logic-hash: hard.txt" + ownFile},
+        {{"--logic-hash", "zimbrel.old.log"}, "--logic-hash: zimbrel.old.log" + ownFile},
+        {{"--logic-hash", "controls.ini"}, "--logic-hash: controls.ini" + ownFile},
+        {{"--logic-hash", "zimbrel_port.ini"}, "--logic-hash: zimbrel_port.ini" + ownFile},
+        {{"--logic-hash", program}, "--logic-hash: " + program + ownFile},
+        {{"--logic-hash", "save/slot.sav"}, "--logic-hash: save/slot.sav" + ownFile},
+        {{"--shot-also", "lock-link.png", "5"}, "--shot-also: lock-link.png" + ownFile},
+        {{"--shot", "assets/DATA/ZM.PNG", "60"}, "--shot: assets/DATA/ZM.PNG" + ownFile},
+        {{"--shot", "linked-assets/DATA/ZM.PNG", "60"}, "--shot: linked-assets/DATA/ZM.PNG" + ownFile},
+        {{"--shot-window", "disc/new.png", "60"}, "--shot-window: disc/new.png" + ownFile},
+        {botShots("save"), "--autoplay-shots: save" + ownFile},
+        {botShots("assets/shots"), "--autoplay-shots: assets/shots" + ownFile},
+        // Two outputs of one run that would write one file.
+        {{"--shot", "x.png", "60", "--logic-hash", "x.png"}, "--logic-hash: x.png names the same file as --shot x.png"},
+        {{"--shot", "x.png", "60", "--shot-also", "x-link.png", "5"},
+         "--shot-also: x-link.png names the same file as --shot x.png"},
+        {{"--shot-also", "y.png", "5", "--shot-also", "./y.png", "9"},
+         "--shot-also: ./y.png names the same file as --shot-also y.png"},
+        {{"--shot", "x.png", "60", "--shot-also", "x_960x540.png", "5", "--window-test", "0"},
+         "--window-test: x_960x540.png names the same file as --shot-also x_960x540.png"},
+        // Each of the bot's pictures in its folder, under its temporary name, fits too.
+        {botShots(deepFolder),
+         "--autoplay-shots: " + deepFolder.substr(0, 160) +
+             "... is too long for the files written in it (t2147483647_f141_event_start.png): such a file has a "
+             "path longer than " +
+             std::to_string(PATH_MAX - 1 - 8) +
+             " bytes: it is written as its path + .partial first, which must fit the " + std::to_string(PATH_MAX - 1) +
+             " bytes this system takes"},
         // A refused value anywhere on the line: the bot's folder is not made, its start
         // line not written.
         {{"--shot", "s.png", "5", "--autoplay", "0", "--autoplay-shots", "made", "--kill", "x"},
@@ -174,6 +228,7 @@ TEST(ProgramOptions, TheBotsFolderIsMadeOnlyForARunThatPlaysIt) {
         bool lockHeld;
         int exitCode;  // -1: whatever the run on faked data gives
         bool made;
+        std::string said;  // a line the run writes, with no usage text: empty for none
     };
     const std::vector<std::string> bot = {"--shot", "s.png", "3", "--aspect", "16", "16"};
     auto with = [&](std::vector<std::string> more) {
@@ -185,6 +240,10 @@ TEST(ProgramOptions, TheBotsFolderIsMadeOnlyForARunThatPlaysIt) {
         {"without --autoplay", with({"--autoplay-shots", "shots"}), false, -1, false},
         {"the lock held by another copy", with({"--autoplay", "0", "--autoplay-shots", "shots"}), true, 4, false},
         {"the bot plays", with({"--autoplay", "0", "--autoplay-shots", "shots"}), false, -1, true},
+        // The options were right and the system could not make it (as on a read-only
+        // disk): a failed run with the system's reason, not a usage error.
+        {"the folder cannot be made", with({"--autoplay", "0", "--autoplay-shots", "/proc/shots"}), false, 1, false,
+         "--autoplay-shots: /proc/shots cannot be made a folder: " + std::generic_category().message(ENOENT)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +254,10 @@ TEST(ProgramOptions, TheBotsFolderIsMadeOnlyForARunThatPlaysIt) {
         lock.release();
         if (c.exitCode >= 0) EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_EQ(fs::is_directory(game / "shots"), c.made) << run.output;
+        if (c.said.empty()) continue;
+        EXPECT_EQ(countOf(run.output, c.said + "\n"), 1) << run.output;
+        EXPECT_EQ(countOf(run.output, "usage"), 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "autoplay t="), 0) << run.output;
     }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base_folders.h"
+#include "file_copy.h"
 #include "test_process.h"
 #include "test_support.h"
 
@@ -245,6 +246,16 @@ TEST(OsServices, OnlyRegularFilesAreOpenedForWriting) {
         os::closeFile(file);
         EXPECT_EQ(readFile(dir / name), "new") << name;
     }
+    // An earlier file is emptied, even when nothing is written; a new one is no program.
+    for (auto open : {&os::openRegularForWriting, &os::createPartialFile}) {
+        writeFile(dir / "earlier", "earlier bytes");
+        os::closeFile(open(dir / "earlier", &error));
+        EXPECT_EQ(readFile(dir / "earlier"), "");
+        std::filesystem::remove(dir / "made");
+        os::closeFile(open(dir / "made", &error));
+        const auto perms = std::filesystem::status(dir / "made").permissions();
+        EXPECT_EQ(perms & std::filesystem::perms::others_exec, std::filesystem::perms::none);
+    }
 #if defined(_WIN32)
     const std::filesystem::path fullDevice = "NUL";
 #else
@@ -316,7 +327,54 @@ TEST_F(ReplacingWrite, AFailedWriteOrFlushLeavesTheOldFileWhole) {
     std::filesystem::create_symlink(dir / "target", dir / "linked.partial");
     EXPECT_EQ(os::writeFileReplacing(dir / "linked", "x"), os::ReplaceResult::WriteFailed);
     EXPECT_EQ(readFile(dir / "target"), "untouched");
+    // Nor by a copy, or by the install's own files; and it is not the write's to remove.
+    EXPECT_FALSE(os::copyFileReplacing(path, dir / "linked", &error));
+    os::OutputFile installed;
+    EXPECT_FALSE(installed.create(dir / "linked.partial"));
+    EXPECT_EQ(readFile(dir / "target"), "untouched");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.partial"));
 #endif
+    // A folder standing at the temporary name is not the write's either: it stays.
+    std::filesystem::create_directory(dir / "blocked.partial");
+    EXPECT_EQ(os::writeFileReplacing(dir / "blocked", "x", &error), os::ReplaceResult::WriteFailed);
+    EXPECT_FALSE(os::copyFileReplacing(path, dir / "blocked", &error));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "blocked.partial"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "blocked"));
+}
+
+// A link is followed to the name a write lands on; one through which nothing can be
+// reached (its target missing, a file taken for a folder, a loop) leads nowhere.
+TEST(OsServices, LinksLeadWhereTheyPoint) {
+    if (zimbrel::test::kOnWindows) GTEST_SKIP() << "making links takes a privilege on Windows";
+    TempDir dir;
+    writeFile(dir / "file", "x");
+    std::filesystem::create_symlink("file", dir / "to-file");
+    std::filesystem::create_symlink("to-file", dir / "to-link");
+    std::filesystem::create_symlink("missing", dir / "to-missing");
+    std::filesystem::create_symlink("file/below", dir / "through-file");
+    std::filesystem::create_symlink("loop", dir / "loop");
+    std::filesystem::create_directory_symlink(dir.path(), dir / "to-folder");
+    struct Row {
+        const char* name;
+        bool dangling;
+        const char* landsOn;  // where a write at the name lands, within the folder
+    };
+    const Row rows[] = {
+        {"file", false, "file"},
+        {"absent", false, "absent"},
+        {"to-file", false, "file"},
+        {"to-link", false, "file"},
+        {"to-folder", false, nullptr},
+        {"to-missing", true, "missing"},
+        {"through-file", true, "file/below"},
+        {"loop", true, "loop"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(os::isDanglingLink(dir / row.name), row.dangling);
+        const std::filesystem::path lands = os::followLinks(dir / row.name);
+        EXPECT_EQ(lands, row.landsOn ? dir / row.landsOn : dir.path());
+    }
 }
 
 TEST(OsServices, SyncFlushesFilesAndFolders) {
