@@ -67,6 +67,12 @@ OutputFile::~OutputFile() { closeHandle(handle_); }
 
 bool OutputFile::create(const std::filesystem::path& path) {
     closeHandle(handle_);
+    // The install writes only temporary names here: a link planted at one is removed, never
+    // written through (CREATE_ALWAYS would follow it into its target).
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        ::DeleteFileW(path.c_str());
+    }
     handle_ = openHandle(path, GENERIC_WRITE, CREATE_ALWAYS);
     systemCopy_ = false;
     written_ = 0;
