@@ -10,6 +10,7 @@
 #include "game/floor/game_camera.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_random.h"
 #include "player_rig.h"
 
 namespace zimbrel::game {
@@ -72,6 +73,24 @@ TEST(PlayerControl, AttackChoiceByButtonStanceAndBonus) {
         else
             EXPECT_EQ(action, c.action) << c.name;
     }
+    // Confused, a normal press is ignored and the tick goes on to walk.
+    PlayerRig confused;
+    confused.player->status.statusBits |= 2;
+    confused.tickWith(PlayerRig::kNormal, 0.0f, -1.0f);
+    EXPECT_EQ(confused.action().substr(0, 2), "MV");
+    // A strong press passes only when the next draw of the game's random state is not negative.
+    const auto draw = [](uint32_t state) { return static_cast<int32_t>(randomNext(state)); };
+    for (const bool passes : {false, true}) {
+        uint32_t seed = 0;
+        while ((draw(++seed) >= 0) != passes) {
+        }
+        gameRandomState() = seed;
+        confused.player->status.statusBits |= 2;
+        confused.player->runner.stop();
+        padState().held = padState().pressed = PlayerRig::kStrong;
+        confused.control->update(*confused.player);
+        EXPECT_EQ(confused.action().substr(0, 2) == "AT", passes) << confused.action();
+    }
 }
 
 TEST(PlayerControl, HoldingTheStrongAttackChargesFromTheEighthTick) {
@@ -106,16 +125,27 @@ TEST(PlayerControl, LockOnTakesTheNearestWithin300AndPrefersNpcsOnTies) {
     {
         PlayerRig rig;
         Chr* enemy = rig.placeAt("E01", 300.0f);
+        ASSERT_GT(rig.player->frame.forward.z, 0.999f);
         rig.tickWith(PlayerRig::kLockOn);
         EXPECT_EQ(rig.control->lockOnTarget, enemy);
         EXPECT_EQ(rig.control->lockOnActive, 1.0f);
         EXPECT_TRUE(rig.control->turnLock() && rig.control->menuLock());
+        // The turn toward the target covers half the angle in a tick: from +z halfway to +x.
+        EXPECT_NEAR(rig.player->frame.forward.x, std::sqrt(0.5f), 1e-3f) << "the player turns to the target";
         rig.tickWith(0);
         EXPECT_EQ(rig.control->lockOnTarget, nullptr) << "released with the button";
     }
     {
         PlayerRig rig;
+        Chr* npc = rig.placeAt("C19", 300.0f);
+        npc->kind = Chr::Npc;
+        rig.tickWith(PlayerRig::kLockOn);
+        EXPECT_EQ(rig.control->lockOnTarget, npc);
+    }
+    {
+        PlayerRig rig;
         rig.placeAt("E01", 300.5f);
+        rig.placeAt("C19", 300.5f)->kind = Chr::Npc;
         rig.tickWith(PlayerRig::kLockOn);
         EXPECT_EQ(rig.control->lockOnTarget, nullptr);
     }
@@ -282,6 +312,50 @@ TEST(PlayerControl, ReleasingTheItemButtonThrowsAndCancelWaitsForTheRelease) {
         EXPECT_EQ(equipped.control->throwAiming, 0);
         EXPECT_EQ(equipped.action(), "AT12_H1") << "the attack step runs instead";
     }
+}
+
+// A flinch with nothing after it holds the item button off until the guard
+// has counted down; the attack step still runs, in camera mode too.
+TEST(PlayerControl, TheItemButtonWaitsTwoTicksAfterAFlinch) {
+    PlayerRig rig;
+    twoBagItems(-1);
+    padState().held = PlayerRig::kItem;
+    padState().pressed = 0;
+    ChrReaction& r = rig.player->reaction;
+    r.current = ChrReaction::Flinch;
+    r.requested = ChrReaction::KnockBack;
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 0) << "another reaction is on its way";
+    EXPECT_EQ(rig.control->throwAiming, 1);
+    rig.control->throwAiming = 0;
+    r.requested = 0;
+    r.end = 1;
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 0) << "the flinch is asked to end";
+    rig.control->throwAiming = 0;
+    r.end = 0;
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 2);
+    EXPECT_EQ(rig.control->throwAiming, 0);
+    r = ChrReaction{};
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 1);
+    EXPECT_EQ(rig.control->throwAiming, 0);
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 0);
+    EXPECT_EQ(rig.control->throwAiming, 1);
+
+    PlayerRig camera;
+    twoBagItems(-1);
+    camera.control->flags |= PlayerControl::kCameraMode;
+    padState().held = PlayerRig::kItem;
+    padState().pressed = 0;
+    camera.control->update(*camera.player);
+    EXPECT_EQ(camera.control->throwAiming, 1);
+    camera.control->itemGuard = 2;
+    padState().held = padState().pressed = PlayerRig::kNormal;
+    camera.control->update(*camera.player);
+    EXPECT_EQ(camera.action(), "AT12_H1");
 }
 
 TEST(PlayerControl, SurfaceDistanceSubtractsBodiesOfCharactersOnly) {
