@@ -294,6 +294,37 @@ TEST(PlayerControl, ReleasingTheItemButtonThrowsAndCancelWaitsForTheRelease) {
         EXPECT_EQ(rig.player->reaction.requested, ChrReaction::ThrowFromHand) << "the character tick throws";
     }
     {
+        // A reaction of some priority, current, requested or asked to end, refuses the throw and
+        // is left as it was; with priority 0, or with nothing pending, the throw replaces it.
+        const struct {
+            ChrReaction before;
+            bool refused;
+        } cases[] = {{{.priority = 1, .current = ChrReaction::Flinch}, true},
+                     {{.priority = 1, .requested = ChrReaction::Flinch}, true},
+                     {{.priority = 1, .end = 1}, true},
+                     {{.value = 5, .current = ChrReaction::Flinch, .end = 1}, false},
+                     {{.value = 5, .priority = 1}, false}};
+        for (const auto& [before, refused] : cases) {
+            PlayerRig busy;
+            twoBagItems(-1);
+            busy.tickWith(PlayerRig::kItem);
+            ASSERT_EQ(busy.control->throwAiming, 1);
+            ChrReaction& r = busy.player->reaction;
+            r = before;
+            padState().held = padState().pressed = 0;
+            busy.control->update(*busy.player);
+            if (refused) {
+                EXPECT_EQ(r.requested, before.requested);
+                EXPECT_EQ(r.end, before.end);
+            } else {
+                EXPECT_EQ(r.requested, ChrReaction::ThrowFromHand);
+                EXPECT_EQ(r.end, 0);
+                EXPECT_EQ(r.value, 0);
+                EXPECT_EQ(r.priority, 0);
+            }
+        }
+    }
+    {
         PlayerRig cancel;
         twoBagItems(-1);
         cancel.tickWith(PlayerRig::kItem);
@@ -368,6 +399,8 @@ TEST(PlayerControl, SurfaceDistanceSubtractsBodiesOfCharactersOnly) {
     EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 50.0f);
     b.kind = Chr::Item;
     EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 80.0f);
+    b.frame.position = {0.0f, 60.0f, 80.0f};
+    EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 80.0f) << "height counts";
     b.kind = Chr::Enemy;
     b.frame.position = {10.0f, 0.0f, 0.0f};
     EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 0.0f);
