@@ -167,9 +167,16 @@ TEST(PlayerControl, AHeldTargetThatLeavesIsReplacedInTheSameTick) {
     ASSERT_EQ(rig.control->lockOnTarget, first);
     rig.tickWith(PlayerRig::kLockOn);
     EXPECT_EQ(rig.control->lockOnTarget, first) << "held while it stays";
+    first->id += 1000;
+    rig.tickWith(PlayerRig::kLockOn);
+    EXPECT_EQ(rig.control->lockOnTargetId, first->id) << "a reused slot is dropped and taken afresh";
     first->frame.position.x += 1000.0f;
     rig.tickWith(PlayerRig::kLockOn);
     EXPECT_EQ(rig.control->lockOnTarget, second);
+    first->frame.position.x -= 1000.0f;
+    rig.tickWith(PlayerRig::kLockOn);
+    EXPECT_EQ(rig.control->lockOnTarget, second) << "a nearer enemy does not take a held target's place";
+    first->frame.position.x += 1000.0f;
     second->status.hp = 0;
     rig.tickWith(PlayerRig::kLockOn);
     EXPECT_EQ(rig.control->lockOnTarget, nullptr) << "a dead target is dropped";
