@@ -163,6 +163,15 @@ TEST_F(GameHooks, EntityHooksTellTriggersFromCharacters) {
     EXPECT_EQ(after.state, before.state);
     EXPECT_EQ(chr->frame.forward.x, facing.x);
     EXPECT_EQ(chr->frame.forward.z, facing.z);
+    // A spawn's facing turns it about the world's vertical: it stays upright.
+    hooks.resetFacing(enemy);
+    hooks.rotate(enemy, 1.0f);
+    EXPECT_NEAR(chr->frame.forward.x, std::sin(1.0f), 1e-5f);
+    EXPECT_NEAR(chr->frame.forward.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(chr->frame.forward.z, std::cos(1.0f), 1e-5f);
+    EXPECT_NEAR(chr->frame.up.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(chr->frame.up.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(chr->frame.up.z, 0.0f, 1e-5f);
 
     entityHooks();
     EXPECT_TRUE(stageTriggers().empty());

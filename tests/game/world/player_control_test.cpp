@@ -10,6 +10,7 @@
 #include "game/floor/game_camera.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_random.h"
 #include "player_rig.h"
 
 namespace zimbrel::game {
@@ -72,6 +73,24 @@ TEST(PlayerControl, AttackChoiceByButtonStanceAndBonus) {
         else
             EXPECT_EQ(action, c.action) << c.name;
     }
+    // Confused, a normal press is ignored and the tick goes on to walk.
+    PlayerRig confused;
+    confused.player->status.statusBits |= 2;
+    confused.tickWith(PlayerRig::kNormal, 0.0f, -1.0f);
+    EXPECT_EQ(confused.action().substr(0, 2), "MV");
+    // A strong press passes only when the next draw of the game's random state is not negative.
+    const auto draw = [](uint32_t state) { return static_cast<int32_t>(randomNext(state)); };
+    for (const bool passes : {false, true}) {
+        uint32_t seed = 0;
+        while ((draw(++seed) >= 0) != passes) {
+        }
+        gameRandomState() = seed;
+        confused.player->status.statusBits |= 2;
+        confused.player->runner.stop();
+        padState().held = padState().pressed = PlayerRig::kStrong;
+        confused.control->update(*confused.player);
+        EXPECT_EQ(confused.action().substr(0, 2) == "AT", passes) << confused.action();
+    }
 }
 
 TEST(PlayerControl, HoldingTheStrongAttackChargesFromTheEighthTick) {
@@ -106,16 +125,27 @@ TEST(PlayerControl, LockOnTakesTheNearestWithin300AndPrefersNpcsOnTies) {
     {
         PlayerRig rig;
         Chr* enemy = rig.placeAt("E01", 300.0f);
+        ASSERT_GT(rig.player->frame.forward.z, 0.999f);
         rig.tickWith(PlayerRig::kLockOn);
         EXPECT_EQ(rig.control->lockOnTarget, enemy);
         EXPECT_EQ(rig.control->lockOnActive, 1.0f);
         EXPECT_TRUE(rig.control->turnLock() && rig.control->menuLock());
+        // The turn toward the target covers half the angle in a tick: from +z halfway to +x.
+        EXPECT_NEAR(rig.player->frame.forward.x, std::sqrt(0.5f), 1e-3f) << "the player turns to the target";
         rig.tickWith(0);
         EXPECT_EQ(rig.control->lockOnTarget, nullptr) << "released with the button";
     }
     {
         PlayerRig rig;
+        Chr* npc = rig.placeAt("C19", 300.0f);
+        npc->kind = Chr::Npc;
+        rig.tickWith(PlayerRig::kLockOn);
+        EXPECT_EQ(rig.control->lockOnTarget, npc);
+    }
+    {
+        PlayerRig rig;
         rig.placeAt("E01", 300.5f);
+        rig.placeAt("C19", 300.5f)->kind = Chr::Npc;
         rig.tickWith(PlayerRig::kLockOn);
         EXPECT_EQ(rig.control->lockOnTarget, nullptr);
     }
@@ -137,9 +167,16 @@ TEST(PlayerControl, AHeldTargetThatLeavesIsReplacedInTheSameTick) {
     ASSERT_EQ(rig.control->lockOnTarget, first);
     rig.tickWith(PlayerRig::kLockOn);
     EXPECT_EQ(rig.control->lockOnTarget, first) << "held while it stays";
+    first->id += 1000;
+    rig.tickWith(PlayerRig::kLockOn);
+    EXPECT_EQ(rig.control->lockOnTargetId, first->id) << "a reused slot is dropped and taken afresh";
     first->frame.position.x += 1000.0f;
     rig.tickWith(PlayerRig::kLockOn);
     EXPECT_EQ(rig.control->lockOnTarget, second);
+    first->frame.position.x -= 1000.0f;
+    rig.tickWith(PlayerRig::kLockOn);
+    EXPECT_EQ(rig.control->lockOnTarget, second) << "a nearer enemy does not take a held target's place";
+    first->frame.position.x += 1000.0f;
     second->status.hp = 0;
     rig.tickWith(PlayerRig::kLockOn);
     EXPECT_EQ(rig.control->lockOnTarget, nullptr) << "a dead target is dropped";
@@ -264,6 +301,37 @@ TEST(PlayerControl, ReleasingTheItemButtonThrowsAndCancelWaitsForTheRelease) {
         EXPECT_EQ(rig.player->reaction.requested, ChrReaction::ThrowFromHand) << "the character tick throws";
     }
     {
+        // A reaction of some priority, current, requested or asked to end, refuses the throw and
+        // is left as it was; with priority 0, or with nothing pending, the throw replaces it.
+        const struct {
+            ChrReaction before;
+            bool refused;
+        } cases[] = {{{.priority = 1, .current = ChrReaction::Flinch}, true},
+                     {{.priority = 1, .requested = ChrReaction::Flinch}, true},
+                     {{.priority = 1, .end = 1}, true},
+                     {{.value = 5, .current = ChrReaction::Flinch, .end = 1}, false},
+                     {{.value = 5, .priority = 1}, false}};
+        for (const auto& [before, refused] : cases) {
+            PlayerRig busy;
+            twoBagItems(-1);
+            busy.tickWith(PlayerRig::kItem);
+            ASSERT_EQ(busy.control->throwAiming, 1);
+            ChrReaction& r = busy.player->reaction;
+            r = before;
+            padState().held = padState().pressed = 0;
+            busy.control->update(*busy.player);
+            if (refused) {
+                EXPECT_EQ(r.requested, before.requested);
+                EXPECT_EQ(r.end, before.end);
+            } else {
+                EXPECT_EQ(r.requested, ChrReaction::ThrowFromHand);
+                EXPECT_EQ(r.end, 0);
+                EXPECT_EQ(r.value, 0);
+                EXPECT_EQ(r.priority, 0);
+            }
+        }
+    }
+    {
         PlayerRig cancel;
         twoBagItems(-1);
         cancel.tickWith(PlayerRig::kItem);
@@ -284,6 +352,50 @@ TEST(PlayerControl, ReleasingTheItemButtonThrowsAndCancelWaitsForTheRelease) {
     }
 }
 
+// A flinch with nothing after it holds the item button off until the guard
+// has counted down; the attack step still runs, in camera mode too.
+TEST(PlayerControl, TheItemButtonWaitsTwoTicksAfterAFlinch) {
+    PlayerRig rig;
+    twoBagItems(-1);
+    padState().held = PlayerRig::kItem;
+    padState().pressed = 0;
+    ChrReaction& r = rig.player->reaction;
+    r.current = ChrReaction::Flinch;
+    r.requested = ChrReaction::KnockBack;
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 0) << "another reaction is on its way";
+    EXPECT_EQ(rig.control->throwAiming, 1);
+    rig.control->throwAiming = 0;
+    r.requested = 0;
+    r.end = 1;
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 0) << "the flinch is asked to end";
+    rig.control->throwAiming = 0;
+    r.end = 0;
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 2);
+    EXPECT_EQ(rig.control->throwAiming, 0);
+    r = ChrReaction{};
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 1);
+    EXPECT_EQ(rig.control->throwAiming, 0);
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->itemGuard, 0);
+    EXPECT_EQ(rig.control->throwAiming, 1);
+
+    PlayerRig camera;
+    twoBagItems(-1);
+    camera.control->flags |= PlayerControl::kCameraMode;
+    padState().held = PlayerRig::kItem;
+    padState().pressed = 0;
+    camera.control->update(*camera.player);
+    EXPECT_EQ(camera.control->throwAiming, 1);
+    camera.control->itemGuard = 2;
+    padState().held = padState().pressed = PlayerRig::kNormal;
+    camera.control->update(*camera.player);
+    EXPECT_EQ(camera.action(), "AT12_H1");
+}
+
 TEST(PlayerControl, SurfaceDistanceSubtractsBodiesOfCharactersOnly) {
     Chr a, b;
     a.kind = Chr::Player;
@@ -294,6 +406,8 @@ TEST(PlayerControl, SurfaceDistanceSubtractsBodiesOfCharactersOnly) {
     EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 50.0f);
     b.kind = Chr::Item;
     EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 80.0f);
+    b.frame.position = {0.0f, 60.0f, 80.0f};
+    EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 80.0f) << "height counts";
     b.kind = Chr::Enemy;
     b.frame.position = {10.0f, 0.0f, 0.0f};
     EXPECT_FLOAT_EQ(chrSurfaceDistance(a, b), 0.0f);
