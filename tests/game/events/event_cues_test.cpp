@@ -159,6 +159,8 @@ TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {
     EXPECT_STREQ(TextBoxes::instance().boxes[1].text.data(), "Hello.");  // the header's first text
     EXPECT_EQ(box.x, 40.0f);
     EXPECT_EQ(box.colour, 0xBBBBBBu);
+    EXPECT_FLOAT_EQ(box.scale, 1.16f);
+    EXPECT_FLOAT_EQ(box.sizeY, 1.22f);
     EXPECT_NE(log.find("text box 12"), std::string::npos);
     // 110 sets the characters revealed per frame; 111 with which 0 the alpha step, else the alpha.
     EXPECT_EQ(box.revealStep, 3);
@@ -255,6 +257,16 @@ TEST(EventCues, AHoldWithAMoveCarriesThePinnedPositionVerticallyToo) {
     EXPECT_EQ(rig.player->overridePosition.y, 41.0f);
     EXPECT_EQ(rig.player->overridePosition.x, 1.0f);
     EXPECT_EQ(rig.player->frame.position.x, 0.0f);  // the character itself stays
+    // A placement moves the pinned position along.
+    EventRig placed;
+    play(placed, {cue(38, {kPlayer, 5, 40}), cue(34, {kPlayer, 7, 8, 9}), cue(999)});
+    const EventMover* mover = nullptr;
+    for (const EventMover& m : placed.state().movers)
+        if (m.character.get() == placed.player) mover = &m;
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->heldPosition.x, 7.0f);
+    EXPECT_EQ(mover->heldPosition.y, 8.0f);
+    EXPECT_EQ(mover->heldPosition.z, 9.0f);
 }
 
 TEST(EventCues, AMoverEndsWhenItsCharacterIsDestroyed) {
