@@ -257,9 +257,11 @@ TEST(EventCues, AHoldWithAMoveCarriesThePinnedPositionVerticallyToo) {
     EXPECT_EQ(rig.player->overridePosition.y, 41.0f);
     EXPECT_EQ(rig.player->overridePosition.x, 1.0f);
     EXPECT_EQ(rig.player->frame.position.x, 0.0f);  // the character itself stays
-    // A placement moves the pinned position along.
+    // A placement moves the pinned position along, and only its own character's.
     EventRig placed;
-    play(placed, {cue(38, {kPlayer, 5, 40}), cue(34, {kPlayer, 7, 8, 9}), cue(999)});
+    placed.spawn("C01A", Chr::Npc);
+    play(placed, {cue(38, {kOther, 5, 40}), cue(38, {kPlayer, 5, 40}), cue(34, {kPlayer, 7, 8, 9}), cue(999)});
+    EXPECT_EQ(placed.state().movers[0].heldPosition.y, 40.0f);  // the other's hold, taken first
     const EventMover* mover = nullptr;
     for (const EventMover& m : placed.state().movers)
         if (m.character.get() == placed.player) mover = &m;
