@@ -3,11 +3,14 @@
 // the letterbox, the moving light and effect slots.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "audio/sound_manager.h"
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
@@ -32,6 +35,35 @@ void play(EventRig& rig, std::vector<test::EvtCueDesc> cues, int ticks = 1) {
     eventStart(2);
     rig.ticks(ticks);
 }
+
+// Appends one call as its words and a closing ';'.
+template <typename... T>
+void addCall(std::string& calls, const T&... v) {
+    std::ostringstream out;
+    ((out << v << ' '), ...);
+    std::string call = out.str();
+    call.back() = ';';
+    calls += call;
+}
+
+// The sound requests the cues make, in order.
+class SoundCalls : public SoundManager {
+public:
+    explicit SoundCalls(std::string& calls) : calls_(calls) { soundSetManager(this); }
+    ~SoundCalls() override { soundSetManager(nullptr); }
+    SoundCalls(const SoundCalls&) = delete;
+    SoundCalls& operator=(const SoundCalls&) = delete;
+    uint32_t playSe(float volume, int32_t id) override {
+        addCall(calls_, "se", volume, id);
+        return 0;
+    }
+    void playBgm(int32_t id, int32_t fade, int32_t loop) override { addCall(calls_, "bgm", id, fade, loop); }
+    void stopBgm(int32_t fade) override { addCall(calls_, "stopBgm", fade); }
+    void fadeBgmLevel(float level, int32_t fade) override { addCall(calls_, "bgmLevel", level, fade); }
+
+private:
+    std::string& calls_;
+};
 
 // Cue 112 tints a character's model with the mode its kind names.
 TEST(EventCues, TheTintCuesKindNamesTheTintMode) {
@@ -120,14 +152,21 @@ TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {
     EventRig rig;
     testing::internal::CaptureStderr();
     play(rig, {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(27, {0, 1, 40, 300, 400, 60}),
-               cue(999)});
+               cue(110, {2, 3}), cue(111, {2, 50, 0}), cue(111, {1, 25, 7}), cue(190, {711}), cue(999)});
     const std::string log = testing::internal::GetCapturedStderr();
     const TextBox& box = TextBoxes::instance().boxes[2];
     EXPECT_STREQ(box.text.data(), "Who goes there?");
     EXPECT_STREQ(TextBoxes::instance().boxes[1].text.data(), "Hello.");  // the header's first text
     EXPECT_EQ(box.x, 40.0f);
     EXPECT_EQ(box.colour, 0xBBBBBBu);
+    EXPECT_FLOAT_EQ(box.scale, 1.16f);
+    EXPECT_FLOAT_EQ(box.sizeY, 1.22f);
     EXPECT_NE(log.find("text box 12"), std::string::npos);
+    // 110 sets the characters revealed per frame; 111 with which 0 the alpha step, else the alpha.
+    EXPECT_EQ(box.revealStep, 3);
+    EXPECT_FLOAT_EQ(box.alphaStep, 0.5f);
+    EXPECT_FLOAT_EQ(TextBoxes::instance().boxes[1].alpha, 0.25f);
+    EXPECT_TRUE(GameFlags::instance().test(711));
 }
 
 TEST(EventCues, UnknownAndUnhandledOpcodesAbandonTheCue) {
@@ -199,7 +238,8 @@ TEST(EventCues, TurnCuesTurnAboutEachAxisForTheirFrames) {
         EventRig rig;
         const OrientFrame start = rig.player->frame;
         // A still move of five frames keeps the mover busy after the turn.
-        play(rig, {cue(op, {kPlayer, 2, 45}), cue(35, {kPlayer, 5, 0, 0, 0})}, 4);
+        play(rig, {cue(op, {kPlayer, 2, 45}), cue(35, {kPlayer, 5, 0, 0, 0}), cue(190, {710})}, 4);
+        EXPECT_TRUE(GameFlags::instance().test(710)) << op;
         const OrientFrame& now = rig.player->frame;
         const alchemy::Vec3& kept = op == 100 ? start.right : op == 37 ? start.up : start.forward;
         const alchemy::Vec3& keptNow = op == 100 ? now.right : op == 37 ? now.up : now.forward;
@@ -217,6 +257,18 @@ TEST(EventCues, AHoldWithAMoveCarriesThePinnedPositionVerticallyToo) {
     EXPECT_EQ(rig.player->overridePosition.y, 41.0f);
     EXPECT_EQ(rig.player->overridePosition.x, 1.0f);
     EXPECT_EQ(rig.player->frame.position.x, 0.0f);  // the character itself stays
+    // A placement moves the pinned position along, and only its own character's.
+    EventRig placed;
+    placed.spawn("C01A", Chr::Npc);
+    play(placed, {cue(38, {kOther, 5, 40}), cue(38, {kPlayer, 5, 40}), cue(34, {kPlayer, 7, 8, 9}), cue(999)});
+    EXPECT_EQ(placed.state().movers[0].heldPosition.y, 40.0f);  // the other's hold, taken first
+    const EventMover* mover = nullptr;
+    for (const EventMover& m : placed.state().movers)
+        if (m.character.get() == placed.player) mover = &m;
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->heldPosition.x, 7.0f);
+    EXPECT_EQ(mover->heldPosition.y, 8.0f);
+    EXPECT_EQ(mover->heldPosition.z, 9.0f);
 }
 
 TEST(EventCues, AMoverEndsWhenItsCharacterIsDestroyed) {
@@ -329,6 +381,158 @@ TEST(EventCues, AMissingAnimationIsLoggedPerCharacter) {
     EXPECT_EQ(log.find("has no animation WAVE"), std::string::npos);
     EXPECT_EQ(rig.player->model.anim.requestedClip, 0);
     EXPECT_NE(log.find("event: C00A has no animation BOW"), std::string::npos);
+}
+
+// Cues that reach a binding call it with their operands scaled as the script
+// gives them, only on a live effect slot where they steer one, and the cue goes
+// on after each.
+TEST(EventCues, BindingCuesCallTheirSlotsWithScaledOperands) {
+    struct Row {
+        std::vector<test::EvtCueDesc> cues;
+        std::string calls;
+    };
+    const char* const spawned = "spawn 0 5 0 0 0 rot 0 0 0 scale 100 100 100;";
+    const std::string steered =
+        std::string(spawned) + "loop 105 4 -1 -1;rotate 105 1.5 -2.5 36;speed 105 7;flag 105 1;flag 105 0;";
+    const std::string scaled = std::string(spawned) + "scale 105 3 4 5 1;";
+    const Row rows[] = {
+        {{cue(29, {7, 1, 2, 3})}, "spawn 0 7 1 2 3 rot 0 0 0 scale 100 100 100;"},
+        {{cue(44, {0, 0})}, "fog 120 3400;"},  // both 0: the range saved at begin
+        {{cue(44, {50, 0})}, "fog 50 0;"},
+        {{cue(44, {0, 900})}, "fog 0 900;"},
+        {{cue(75, {30, 50, 9})}, "overlay 0.5 30;"},
+        {{cue(76, {12})}, "overlayOff 12;"},
+        {{cue(80, {20, 150, 75})}, "bloom 1.5 0.75 20;"},
+        {{cue(81, {8})}, "bloomOff 8;"},
+        {{cue(85, {16, 250, 9})}, "dof 2.5 16;"},
+        {{cue(86, {6})}, "dofOff 6;"},
+        {{cue(87)}, "shadow 1;"},
+        {{cue(88)}, "shadow 0;"},
+        {{cue(90, {18, 5, 0, 0, 0}), cue(92, {2, 3, 4, 5})}, scaled},  // slot 18 is slot 2
+        {{cue(90, {2, 5, 0, 0, 0}), cue(93, {2, 4}), cue(94, {2, 150, -250, 3600}), cue(95, {2, 7}), cue(96, {2, 5}),
+          cue(96, {2, 0})},
+         steered},
+        {{cue(90, {2, 5, 0, 0, 0}), cue(91, {2, 3, 10, 0, 0}), cue(98, {2, 4, 10, 0, 0, 1000, 0, 0})}, spawned},
+        {{cue(91, {2, 3, 10, 0, 0}), cue(92, {2, 3, 4, 5}), cue(93, {2, 4}), cue(94, {2, 1, 1, 1}), cue(95, {2, 7}),
+          cue(96, {2, 1})},
+         ""},  // nothing live in slot 2
+        {{cue(90, {2, 5, 0, 0, 0}), cue(97, {2}), cue(92, {2, 3, 4, 5})},
+         std::string(spawned) + "alive 105;"},  // not alive: no kill, yet the slot is freed
+        {{cue(121, {40, 1, 2, 3}), cue(124, {41, 4, 5, 6})}, "sound 1 40 1 2 3;sound 1 41 4 5 6;"},
+        {{cue(140, {6}), cue(125, {9})}, "find 9;stopSe 1009 6;"},
+        {{cue(126, {9})}, "find 9;seHook 1009;"},
+        {{cue(137, {3}), cue(138, {4}), cue(139, {1}), cue(139, {0})}, "hookA 3;hookB 4;hold 1;hold 0;"},
+        {{cue(132, {21, 1, 2}), cue(133, {22, 1, 2, 3})}, "voice 1 21;voice 1 22;"},
+        {{cue(192, {5, 0x1FF, 7})}, "hook 0 255 7;hook 1 5 7;"},
+        {{cue(142, {5})}, ""},
+        {{cue(120, {14, 5, 9}), cue(123, {15, 12, 9})}, "se 0.5 14;se 1.2 15;"},
+        {{cue(128, {33}), cue(130, {7, 20}), cue(129), cue(141, {12})},
+         "bgm 33 0 1;bgmLevel 0.7 20;stopBgm 8;stopBgm 12;"},
+    };
+    for (const Row& row : rows) {
+        EventRig rig;
+        std::string calls;
+        const auto put = [&calls](const auto&... v) { addCall(calls, v...); };
+        SoundCalls sound(calls);
+        EventBindings& b = eventBindings();
+        b.spawnEffect = [&](float forward, int effect, const float* p, const float* r, const float* sc) {
+            put("spawn", forward, effect, p[0], p[1], p[2], "rot", r[0], r[1], r[2], "scale", sc[0], sc[1], sc[2]);
+            return effect + 100;
+        };
+        b.setEffectScale = [&](int id, const float* sc) { put("scale", id, sc[0], sc[1], sc[2], sc[3]); };
+        b.loopOverride = [&](int id, int repeat, int at, int to) { put("loop", id, repeat, at, to); };
+        b.setEffectRotation = [&](int id, const float* r) { put("rotate", id, r[0], r[1], r[2]); };
+        b.setEffectSpeed = [&](int id, int speed) { put("speed", id, speed); };
+        b.setEffectFlag = [&](int id, bool on) { put("flag", id, on); };
+        b.effectAlive = [&](int id) {
+            put("alive", id);
+            return false;
+        };
+        b.killEffect = [&](int id) { put("kill", id); };
+        b.fogRange = [](float* nearValue, float* farValue) {
+            *nearValue = 120.0f;
+            *farValue = 3400.0f;
+        };
+        b.setFogRange = [&](float nearValue, float farValue) { put("fog", nearValue, farValue); };
+        b.overlayTo = [&](float level, int frames) { put("overlay", level, frames); };
+        b.overlayOff = [&](int frames) { put("overlayOff", frames); };
+        b.bloomTo = [&](float a, float c, int frames) { put("bloom", a, c, frames); };
+        b.bloomOff = [&](int frames) { put("bloomOff", frames); };
+        b.depthOfFieldTo = [&](float distance, int frames) { put("dof", distance, frames); };
+        b.depthOfFieldOff = [&](int frames) { put("dofOff", frames); };
+        b.shadowPass = [&](bool on) { put("shadow", on); };
+        b.positionalSound = [&](float volume, int id, const float* p) { put("sound", volume, id, p[0], p[1], p[2]); };
+        b.findSeHandle = [&](int id) {
+            put("find", id);
+            return static_cast<uint32_t>(id + 1000);
+        };
+        b.stopSe = [&](uint32_t handle, int fade) {
+            if (handle != 0xFFFE) put("stopSe", handle, fade);  // begin's stop of every sound effect is not a cue's
+        };
+        b.seHandleHook = [&](uint32_t handle) { put("seHook", handle); };
+        b.voiceHookA = [&](int n) { put("hookA", n); };
+        b.voiceHookB = [&](int n) { put("hookB", n); };
+        b.voiceHold = [&](bool on) { put("hold", on); };
+        b.playVoiceFull = [&](float volume, int voice) { put("voice", volume, voice); };
+        b.cueHook = [&](int phase, int a, int c) { put("hook", phase, a, c); };
+        std::vector<test::EvtCueDesc> cues = row.cues;
+        cues.push_back(cue(190, {709}));
+        cues.push_back(cue(999));
+        play(rig, cues);
+        EXPECT_EQ(calls, row.calls) << row.cues.front().opcode;
+        EXPECT_TRUE(GameFlags::instance().test(709)) << row.calls;
+    }
+    // 125 and 126 look a handle up only when the slot that takes it is filled too.
+    EventRig rig;
+    std::string calls;
+    eventBindings().findSeHandle = [&](int id) {
+        addCall(calls, "find", id);
+        return 1u;
+    };
+    play(rig, {cue(125, {9}), cue(126, {9}), cue(190, {709}), cue(999)});
+    EXPECT_EQ(calls, "");
+    EXPECT_TRUE(GameFlags::instance().test(709));
+}
+
+// Cue 55 takes one point light set and lights it from camera key 0; a second 55
+// takes no other. After 59 releases it, 56 to 58 still write to it. 61 and 62
+// colour the current set; 60 fixes the light's direction.
+TEST(EventCues, LightCuesHoldOneSetAndKeepWritingItAfterItsRelease) {
+    EventRig rig;
+    play(rig, {cue(55), cue(55), cue(57, {50, 25, 200}), cue(58, {10000, 20, 3}), cue(59), cue(56, {1, 2, 3}),
+               cue(60, {100, -50, 0}), cue(61, {10, 20, 30}), cue(62, {40, 50, 60}), cue(63, {3, 10, 0, -5}),
+               cue(190, {709}), cue(999)});
+    const SceneLights& lights = sceneLights();
+    EXPECT_EQ(rig.state().lightSet, 1);
+    EXPECT_EQ(lights.sets[1].inUse, 0);
+    EXPECT_EQ(lights.sets[2].inUse, 0);
+    EXPECT_EQ(lights.sets[1].position, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
+    EXPECT_FLOAT_EQ(lights.sets[1].diffuse[0], 0.5f);
+    EXPECT_FLOAT_EQ(lights.sets[1].diffuse[2], 2.0f);
+    EXPECT_FLOAT_EQ(lights.sets[1].diffuse[3], 1.0f);
+    EXPECT_FLOAT_EQ(lights.sets[1].attenuation[0], 1.0f);
+    EXPECT_FLOAT_EQ(lights.sets[1].attenuation[1], 0.002f);
+    EXPECT_FLOAT_EQ(lights.sets[1].attenuation[2], 0.0003f);
+    EXPECT_EQ(lights.sets[1].thirdColor, (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(rig.state().lightDirection.x, 1.0f);
+    EXPECT_FLOAT_EQ(rig.state().lightDirection.y, -0.5f);
+    const SceneLightSet& current = lights.sets[static_cast<size_t>(lights.current)];
+    EXPECT_FLOAT_EQ(current.diffuse[1], 0.2f);
+    EXPECT_FLOAT_EQ(current.ambient[2], 0.6f);
+    EXPECT_FLOAT_EQ(current.ambient[3], 1.0f);
+    EXPECT_EQ(rig.state().lightStepFrames, 3);
+    EXPECT_TRUE(GameFlags::instance().test(709));
+
+    // 55 alone: a white-yellow light without ambient at camera key 0.
+    EventRig lit;
+    play(lit, {cue(55), cue(999)});
+    const SceneLightSet& set = sceneLights().sets[1];
+    const alchemy::Vec3& key = lit.state().keys[0].position;
+    EXPECT_EQ(set.enabled, 1);
+    EXPECT_EQ(set.position, (std::array<float, 3>{key.x, key.y, key.z}));
+    EXPECT_EQ(set.diffuse, (std::array<float, 4>{1.0f, 1.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(set.ambient, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(set.attenuation, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
 }
 
 }  // namespace
