@@ -379,6 +379,17 @@ TEST(Mat4, DecomposeGivesBackTheEulerAngles) {
         EXPECT_NEAR(b, -0.7f, 1e-5f) << c.name;
         EXPECT_NEAR(z, 1.1f, 1e-5f) << c.name;
     }
+    // Rows leaning on the rows before them: each projection is taken out in order.
+    Mat4 sheared = r;
+    for (int col = 0; col < 3; ++col) {
+        sheared[4 + col] += 0.5f * r[col];
+        sheared[8 + col] += 0.25f * r[col] - 0.5f * r[4 + col];
+    }
+    float a, b, z;
+    mat4Decompose(a, b, z, sheared);
+    EXPECT_NEAR(a, 0.3f, 1e-5f);
+    EXPECT_NEAR(b, -0.7f, 1e-5f);
+    EXPECT_NEAR(z, 1.1f, 1e-5f);
 }
 
 // A mirror in one axis cannot be undone by a rotation: negating all three rows
