@@ -181,6 +181,14 @@ TEST(Mat4, InverseByCofactors) {
     ASSERT_TRUE(mat4InverseConsole(m, m));  // in place
     EXPECT_EQ(m.m, inv.m);
 
+    // No zero, no one and a weight column of its own: every cofactor term counts.
+    const Mat4 full = fromRows({4, 1.5f, 2, 0.5f, 0.3f, 5, 1.25f, 0.25f, 2, 0.7f, 6, 0.75f, 0.5f, 1.5f, 0.2f, 3});
+    ASSERT_TRUE(mat4InverseConsole(inv, full));
+    mat4Multiply(product, full, inv);
+    expectNear(product, identity, 1e-5f);
+    mat4Multiply(product, inv, full);
+    expectNear(product, identity, 1e-5f);
+
     Mat4 tiny, out = filled(7);
     mat4Scale(tiny, {1e-13f, 1e-13f, 1e-13f});  // determinant 1e-39
     EXPECT_FALSE(mat4InverseConsole(out, tiny));
@@ -202,6 +210,12 @@ TEST(Mat4, PointTransformDividesByASafeWeight) {
         mat4TransformPointConsole(out, {0, 0, 0}, m);
         EXPECT_FLOAT_EQ(out.x, c.expectedX) << "w " << c.w;
     }
+    // (1, 2, 3, 1) x m is (40, 47, 54, 4): every element read, the weight divided out.
+    Vec3 point;
+    mat4TransformPointConsole(point, {1, 2, 3}, fromRows({1, 2, 3, 0.5f, 4, 5, 6, 0.5f, 7, 8, 9, 0.5f, 10, 11, 12, 1}));
+    EXPECT_FLOAT_EQ(point.x, 10.0f);
+    EXPECT_FLOAT_EQ(point.y, 11.75f);
+    EXPECT_FLOAT_EQ(point.z, 13.5f);
     Mat4 m;
     mat4FromEuler(m, 0, 0, 1.5707964f);
     mat4SetTranslation(m, {10, 0, 0});
@@ -365,6 +379,17 @@ TEST(Mat4, DecomposeGivesBackTheEulerAngles) {
         EXPECT_NEAR(b, -0.7f, 1e-5f) << c.name;
         EXPECT_NEAR(z, 1.1f, 1e-5f) << c.name;
     }
+    // Rows leaning on the rows before them: each projection is taken out in order.
+    Mat4 sheared = r;
+    for (int col = 0; col < 3; ++col) {
+        sheared[4 + col] += 0.5f * r[col];
+        sheared[8 + col] += 0.25f * r[col] - 0.5f * r[4 + col];
+    }
+    float a, b, z;
+    mat4Decompose(a, b, z, sheared);
+    EXPECT_NEAR(a, 0.3f, 1e-5f);
+    EXPECT_NEAR(b, -0.7f, 1e-5f);
+    EXPECT_NEAR(z, 1.1f, 1e-5f);
 }
 
 // A mirror in one axis cannot be undone by a rotation: negating all three rows

@@ -138,12 +138,15 @@ TEST(Ps2Float, SquareRoots) {
         {"sqrt 4", ps2Sqrt, 4.0f, floatBits(2.0f)},
         {"sqrt 5", ps2Sqrt, 5.0f, 0x400F1BBC},
         {"sqrt 10", ps2Sqrt, 10.0f, 0x404A62C1},
+        {"sqrt 0.25", ps2Sqrt, 0.25f, floatBits(0.5f)},  // positive below 1 is no bound
         {"rsqrt 0", ps2Rsqrt, 0.0f, kMax},
         {"rsqrt -1", ps2Rsqrt, -1.0f, kMax},
         {"rsqrt denormal", ps2Rsqrt, kDenormal, kMax},
         {"rsqrt 4", ps2Rsqrt, 4.0f, floatBits(0.5f)},
         {"rsqrt 5", ps2Rsqrt, 5.0f, 0x3EE4F92F},  // root and division each rounded
         {"rsqrt 10", ps2Rsqrt, 10.0f, 0x3EA1E89B},
+        {"rsqrt 1", ps2Rsqrt, 1.0f, floatBits(1.0f)},
+        {"rsqrt 0.25", ps2Rsqrt, 0.25f, floatBits(2.0f)},
     };
     Ps2FloatScope scope;
     for (const Case& c : cases) EXPECT_EQ(floatBits(c.op(c.x)), c.expected) << c.name;

@@ -167,6 +167,13 @@ TEST(TableTrig, DegreesAreMultipliedByPiBeforeTheDivision) {
         mat4RotationTableDegrees(m, {0, 0, c.degrees});  // Rz alone: row 0 is (cos, sin, 0)
         EXPECT_EQ(bitPattern(m[1]), bitPattern(sineTable[static_cast<size_t>(c.index)])) << c.degrees;
         EXPECT_EQ(bitPattern(m[0]), bitPattern(sineTable[static_cast<size_t>(c.index + 256)])) << c.degrees;
+        // Each other angle converts the same way: Rx alone has row 1 (0, cos, sin), Ry alone row 2 (sin, 0, cos).
+        mat4RotationTableDegrees(m, {c.degrees, 0, 0});
+        EXPECT_EQ(m[6], sineTable[static_cast<size_t>(c.index)]) << c.degrees << " about x";
+        EXPECT_EQ(m[5], sineTable[static_cast<size_t>(c.index + 256)]) << c.degrees << " about x";
+        mat4RotationTableDegrees(m, {0, c.degrees, 0});
+        EXPECT_EQ(m[8], sineTable[static_cast<size_t>(c.index)]) << c.degrees << " about y";
+        EXPECT_EQ(m[10], sineTable[static_cast<size_t>(c.index + 256)]) << c.degrees << " about y";
     }
 }
 
