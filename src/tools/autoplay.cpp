@@ -228,8 +228,6 @@ void autoplayLog(const char* format, ...) {
     logLine("autoplay t=" + std::to_string(autoplayNow()) + " " + text);
 }
 
-// The folder may be long (the file system allows far more than a fixed buffer): the
-// name is built whole, never cut.
 namespace {
 
 // The longest picture name the bot writes: ticks within the 32-bit range the options
@@ -238,6 +236,8 @@ constexpr std::string_view kLongestShotName = "t2147483647_f141_event_start.png"
 
 }  // namespace
 
+// The folder may be long (the file system allows far more than a fixed buffer): the
+// name is built whole, never cut.
 void autoplayQueueShot(const char* label) {
     if (state.shotDir.empty()) return;
     char file[48];
