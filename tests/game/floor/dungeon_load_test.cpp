@@ -99,6 +99,11 @@ TEST(DungeonLoad, RoomsAsLoaded) {
     EXPECT_EQ(second.lights[0].kind, 1);
     EXPECT_EQ(second.lights[0].position[0], std::bit_cast<float>(2u));
     EXPECT_EQ(second.lights[0].radius, std::bit_cast<float>(0x0B0A0908u));
+    // By id among the loaded rooms only: the empty slots after them hold id 0.
+    EXPECT_EQ(h.dungeon.roomById(1), &h.dungeon.rooms[0]);
+    EXPECT_EQ(h.dungeon.roomById(2), &h.dungeon.rooms[1]);
+    EXPECT_EQ(h.dungeon.roomById(0), nullptr);
+    EXPECT_EQ(h.dungeon.roomById(3), nullptr);
 }
 
 // Loads, lays out and builds floor 105 of the harness's files, with the build's log.
@@ -447,16 +452,23 @@ TEST(DungeonLoad, CellsByPosition) {
         int32_t cellX;
         int32_t cellZ;
         bool found;
+        int32_t room = 0;       // the found cell's room index
+        bool onlyRoom = false;  // the hub's room alone on its floor
     };
     const Case cases[] = {
-        {99, -10, 0, 5, 9, true},   // t(-0.05) is -1
+        {99, -10, 0, 5, 9, true},  // t(-0.05) is -1
+        {99, -10, 0, 5, 9, true, 0, true},
+        {91, 0, 0, 23, 20, true, 0, true},
         {99, -200, 0, 4, 9, true},  // t(-1) is -2
         {91, -200, -200, 21, 18, true},
         {91, 0, 0, 23, 20, true},
-        {91, -4800, 0, -2, 20, false},  // left of the room's grid
-        {105, -150, 100, 0, 0, true},   // integer division truncates toward zero
-        {105, 1700, 100, 8, 0, true},   // second room
+        {91, -4800, 0, -2, 20, false},    // left of the room's grid
+        {91, -4500, 900, 0, 24, false},   // the row below the room's last
+        {105, -150, 100, 0, 0, true},     // integer division truncates toward zero
+        {105, 1700, 100, 8, 0, true, 1},  // second room
         {105, 3300, 100, 16, 0, false},
+        {105, 100, 4700, 0, 23, true},     // the first room's last row
+        {105, 100, 4900, 0, 24, true, 2},  // the room below it
         {94, 100, 100, 0, 0, false},
         // Positions no int32 holds lie on no cell.
         {105, std::nanf(""), 100, 0, 0, false},
@@ -469,7 +481,10 @@ TEST(DungeonLoad, CellsByPosition) {
     for (const Case& c : cases) {
         DungeonHarness h(c.floor);
         h.addRoom(0, 3, 3);
-        h.addRoom(1, 1, 1, 1, 0);
+        if (!c.onlyRoom) {
+            h.addRoom(1, 1, 1, 1, 0);
+            h.addRoom(2, 1, 1, 0, 3);
+        }
         h.dungeon.rooms[0].widthBlocks = 1;  // 8 cells across, 24 rows of cells listed
         if (c.floor == 91 || c.floor == 99) h.dungeon.rooms[0].widthBlocks = 3;
         const float pos[3] = {c.x, 0, c.z};
@@ -477,6 +492,7 @@ TEST(DungeonLoad, CellsByPosition) {
         int32_t cz = -99;
         const uint32_t* word = h.dungeon.cellAt(pos, cx, cz);
         EXPECT_EQ(word != nullptr, c.found) << c.floor << " " << c.x;
+        if (word != nullptr) EXPECT_EQ(*word & 0xFu, static_cast<uint32_t>(c.room)) << c.floor << " " << c.x;
         EXPECT_EQ(cx, c.cellX) << c.floor << " " << c.x;
         EXPECT_EQ(cz, c.cellZ) << c.floor << " " << c.x;
     }

@@ -60,6 +60,18 @@ TEST_F(GameHooks, PlayerStatReadsTheStatusWordsByConsoleOffset) {
     for (const auto& c : cases) EXPECT_EQ(progress.playerStat(c.offset), c.value) << c.offset;
 }
 
+// The hooks that act on the player do nothing while there is none.
+TEST_F(GameHooks, PlayerHooksDoNothingWithoutAPlayer) {
+    const ProgressHooks& progress = progressHooks();
+    ASSERT_EQ(characterList().player, nullptr);
+    EXPECT_FALSE(progress.hasPlayer());
+    progress.playPlayerMotion("MV00");
+    progress.resetPlayerStatus();
+    progress.applyRunBonuses();
+    progress.revivePlayer();
+    EXPECT_EQ(characterList().player, nullptr);
+}
+
 TEST_F(GameHooks, SavedHpIsZeroForADeadOrMissingPlayerWhateverTheFloor) {
     const SaveHooks& save = SaveHooks::instance();
     EXPECT_EQ(save.playerHp(150), 0u);

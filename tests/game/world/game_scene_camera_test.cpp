@@ -95,9 +95,29 @@ TEST(GameSceneCamera, TheOrbitCameraIsSeededAndTurnsOnlyWhileSteerable) {
     gameCameraMouseLook(10.0f, 5.0f);
     EXPECT_NEAR(orbit.yaw, yaw - 10.0f * 0.017453292f, 1e-5f);
     EXPECT_FLOAT_EQ(orbit.pitchOffset, 5.0f);
+    // The right stick turns it by its x times 4 and its y times 3, each times its magnitude.
+    constexpr int32_t kRightX = kStickCentre + 110;
+    constexpr int32_t kRightY = kStickCentre - 60;
+    FrameState::instance().padSource = [] {
+        PadRecord record;
+        record.rightX = kRightX;
+        record.rightY = kRightY;
+        return record;
+    };
+    const StickReading stick = padStickReading(kRightX, kRightY);
+    rig.tick();  // the pad read at the end of a tick steers the next one
+    const float stickYaw = orbit.yaw;
+    const float stickPitch = orbit.pitchOffset;
+    rig.tick();
+    EXPECT_NEAR(orbit.yaw, stickYaw - stick.x * 4.0f * stick.magnitude * 0.017453292f, 1e-5f);
+    EXPECT_NEAR(orbit.pitchOffset, stickPitch + stick.y * 3.0f * stick.magnitude, 1e-4f);
+    FrameState::instance().padSource = [] { return PadRecord{}; };
+    rig.tick();
+    rig.tick();
+    const float pitch = orbit.pitchOffset;
     gameRuntime().playerControl.flags |= PlayerControl::kItemMenuOpen;
     gameCameraMouseLook(10.0f, 5.0f);
-    EXPECT_FLOAT_EQ(orbit.pitchOffset, 5.0f) << "an open item menu blocks the turn";
+    EXPECT_FLOAT_EQ(orbit.pitchOffset, pitch) << "an open item menu blocks the turn";
 }
 
 TEST(GameSceneCamera, TheEventCameraTakesTheViewWhileItRuns) {
