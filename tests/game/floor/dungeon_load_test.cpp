@@ -492,7 +492,9 @@ TEST(DungeonLoad, CellsByPosition) {
         int32_t cz = -99;
         const uint32_t* word = h.dungeon.cellAt(pos, cx, cz);
         EXPECT_EQ(word != nullptr, c.found) << c.floor << " " << c.x;
-        if (word != nullptr) EXPECT_EQ(*word & 0xFu, static_cast<uint32_t>(c.room)) << c.floor << " " << c.x;
+        if (word != nullptr) {
+            EXPECT_EQ(*word & 0xFu, static_cast<uint32_t>(c.room)) << c.floor << " " << c.x;
+        }
         EXPECT_EQ(cx, c.cellX) << c.floor << " " << c.x;
         EXPECT_EQ(cz, c.cellZ) << c.floor << " " << c.x;
     }

@@ -57,7 +57,14 @@ TEST(GameSceneCamera, TheFollowCameraStandsBehindThePlayerAndEveryTickIsCaptured
     EXPECT_LT(offset.x * forward.x + offset.z * forward.z, -200.0f);
     EXPECT_GT(offset.y, 100.0f);
     EXPECT_GE(presentBuffer().captures, 2);
-    EXPECT_EQ(presentBuffer().newestSnapshot().camera.serial, static_cast<uint32_t>(camera.serial));
+    const PresentCamera& captured = presentBuffer().newestSnapshot().camera;
+    EXPECT_EQ(captured.serial, static_cast<uint32_t>(camera.serial));
+    EXPECT_TRUE(captured.valid);
+    EXPECT_EQ(captured.source, 0);
+    EXPECT_TRUE(captured.followsLight) << "an ordinary floor: the light follows the view";
+    gameRuntime().cameraTarget.ordinaryFloor = 0;  // as on the fixed floors
+    capturePresentation(gameRuntime().camera.get(), gameRuntime().altLook);
+    EXPECT_FALSE(presentBuffer().newestSnapshot().camera.followsLight);
 }
 
 TEST(GameSceneCamera, TheCameraRayHitsTheFloorCollision) {
