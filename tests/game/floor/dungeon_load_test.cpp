@@ -64,7 +64,8 @@ TEST(DungeonLoad, FileNamesByFloor) {
         int32_t floor;
         const char* prefix;
     };
-    for (const Case& c : {Case{91, "MO"}, Case{92, "MO"}, Case{93, "ME"}, Case{96, "ME"}, Case{100, "MR"}}) {
+    for (const Case& c :
+         {Case{91, "MO"}, Case{92, "MO"}, Case{93, "ME"}, Case{96, "ME"}, Case{97, "MR"}, Case{100, "MR"}}) {
         DungeonHarness h;
         zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(4)}, c.prefix));
         std::string error;
@@ -237,6 +238,27 @@ TEST(DungeonLoad, CollisionFailures) {
     EXPECT_EQ(error, "DATA/MAP/M07/MR07_02.CLS: is a folder");
 }
 
+// Connector pieces' collisions are read for a chain of more than one room, on the side
+// dungeons, the deep dungeon and floor 140; not for a floor of one room.
+TEST(DungeonLoad, ConnectorPieceCollisionsByFloor) {
+    struct Case {
+        int32_t floor;
+        uint8_t chainLength;
+        bool pieces;
+    };
+    for (const Case& c : {Case{105, 1, false}, Case{105, 2, true}, Case{305, 0, true}, Case{420, 0, true},
+                          Case{140, 0, true}, Case{300, 0, false}}) {
+        DungeonHarness h;
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(1)}));
+        ASSERT_TRUE(h.dungeon.load(c.floor, 0, nullptr)) << c.floor;
+        h.dungeon.chainLength = c.chainLength;
+        std::string error;
+        ASSERT_TRUE(h.dungeon.loadCollision(&error)) << c.floor << ": " << error;
+        EXPECT_EQ(h.dungeon.pieceSlots[0].collision.has_value(), c.pieces) << c.floor;
+        EXPECT_EQ(h.dungeon.pieceSlots[18].collision.has_value(), c.pieces) << c.floor;
+    }
+}
+
 TEST(DungeonLoad, RoomsOnAndOffTheFloorByFlags) {
     struct Case {
         int32_t floor;
@@ -246,15 +268,16 @@ TEST(DungeonLoad, RoomsOnAndOffTheFloorByFlags) {
         uint8_t expected;  // roomFlags after loading
     };
     const Case cases[] = {
-        {89, 2, {}, true, 2},       {90, 2, {}, true, 0x82},   {90, 2, {40}, true, 2},
-        {90, 2, {40}, false, 0x82}, {90, 4, {40}, true, 0x84}, {90, 4, {}, true, 4},
-        {90, 4, {40}, false, 4},    {120, 6, {40}, true, 6},   {120, 6, {}, true, 0x86},
+        {89, 2, {}, true, 2},      {90, 2, {}, true, 0x82}, {90, 2, {40}, true, 2},  {90, 2, {40}, false, 0x82},
+        {90, 4, {40}, true, 0x84}, {90, 4, {}, true, 4},    {90, 4, {40}, false, 4}, {120, 6, {40}, true, 6},
+        {120, 6, {}, true, 0x86},  {120, 0, {0}, true, 0},  {120, 1, {0}, true, 1},  // no gate: flag id 0, set or not
     };
     for (const Case& c : cases) {
         DungeonHarness h;
         h.flags = c.flags;
         if (!c.hook) h.dungeon.flagTest = nullptr;
-        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(5, c.roomFlags, 40)}));
+        zimbrel::test::writeFloorFiles(h.dir.path(),
+                                       floorFiles(c.floor, {room(5, c.roomFlags, (c.roomFlags & 6) != 0 ? 40 : 0)}));
         ASSERT_TRUE(h.dungeon.load(c.floor, 0, nullptr));
         EXPECT_EQ(h.dungeon.rooms[0].roomFlags, c.expected) << c.floor << " flags " << int(c.roomFlags);
     }
@@ -276,6 +299,7 @@ TEST(DungeonLoad, StoryRooms) {
         {127, {}, {21}, {0x80}},
         {127, {30}, {21}, {0x80}},
         {127, {30, 956}, {21}, {1}},
+        {127, {30, 956, 957}, {21}, {0x80}},
         {127, {30, 961}, {21}, {1}},
         {127, {30, 961, 962}, {21}, {0x80}},
         {128, {}, {21}, {0}},

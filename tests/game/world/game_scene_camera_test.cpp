@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "alchemy/vec3.h"
 #include "fixtures/synthetic_install.h"
@@ -125,6 +126,50 @@ TEST(GameSceneCamera, TheOrbitCameraIsSeededAndTurnsOnlyWhileSteerable) {
     gameRuntime().playerControl.flags |= PlayerControl::kItemMenuOpen;
     gameCameraMouseLook(10.0f, 5.0f);
     EXPECT_FLOAT_EQ(orbit.pitchOffset, pitch) << "an open item menu blocks the turn";
+    // Locked control keeps the stick from turning it too (the menu flag alone is cleared
+    // by the next tick, as no menu is open).
+    gameRuntime().playerControl.flags &= ~PlayerControl::kItemMenuOpen;
+    gameRuntime().playerControl.flags |= PlayerControl::kLocked;
+    const float blockedYaw = orbit.yaw;
+    FrameState::instance().padSource = [] {
+        PadRecord record;
+        record.rightX = kRightX;
+        return record;
+    };
+    rig.tick();
+    rig.tick();
+    EXPECT_FLOAT_EQ(orbit.yaw, blockedYaw);
+}
+
+// The orbit camera is steered only while the game runs with a living player in control:
+// not while paused, in event mode or an event, with the item menu open or control locked,
+// or with the player dead (HP 0 and kind 0).
+TEST(GameSceneCamera, TheOrbitCameraIsSteerableOnlyInPlay) {
+    CameraRig rig(true);
+    GameRuntime& rt = gameRuntime();
+    ASSERT_TRUE(freeCameraSteerable(rt));
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"paused", [] { FrameState::instance().flags |= FrameState::kFlagPause; },
+         [] { FrameState::instance().flags &= ~FrameState::kFlagPause; }},
+        {"event mode", [] { eventSetMode(1); }, [] { eventSetMode(0); }},
+        {"event running", [] { eventState().running = 1; }, [] { eventState().running = 0; }},
+        {"item menu flag", [&rt] { rt.playerControl.flags |= PlayerControl::kItemMenuOpen; },
+         [&rt] { rt.playerControl.flags &= ~PlayerControl::kItemMenuOpen; }},
+        {"control locked", [&rt] { rt.playerControl.flags |= PlayerControl::kLocked; },
+         [&rt] { rt.playerControl.flags &= ~PlayerControl::kLocked; }},
+        {"player dead", [&rig] { rig.player().status.hp = 0; }, [&rig] { rig.player().status.hp = 10; }},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_FALSE(freeCameraSteerable(rt)) << c.name;
+        c.undo();
+        EXPECT_TRUE(freeCameraSteerable(rt)) << c.name;
+    }
 }
 
 TEST(GameSceneCamera, TheEventCameraTakesTheViewWhileItRuns) {

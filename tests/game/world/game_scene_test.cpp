@@ -47,6 +47,9 @@ struct FloorRig : GameWorldRig {
 
 TEST(GameScene, EnteringFromAnotherSceneBuildsTheFloorAndStartsItsMusic) {
     FloorRig rig;
+    gameRuntime().clockHours = 5;  // the play clock starts again from 00:00:00
+    gameRuntime().clockMinutes = 6;
+    gameRuntime().clockSeconds = 7;
     testing::internal::CaptureStderr();
     rig.enterNewGame(105);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -55,6 +58,9 @@ TEST(GameScene, EnteringFromAnotherSceneBuildsTheFloorAndStartsItsMusic) {
     EXPECT_TRUE(gameSceneActive());
     EXPECT_EQ(rt.currentFloor, 105);
     EXPECT_EQ(rt.nextFloor, -1);
+    EXPECT_EQ(rt.clockHours, 0);
+    EXPECT_EQ(rt.clockMinutes, 0);
+    EXPECT_EQ(rt.clockSeconds, 0);
     EXPECT_EQ(rt.floorLoaded, 1);
     ASSERT_NE(currentDungeon(), nullptr);
     EXPECT_EQ(currentDungeon(), rt.dungeon.get());

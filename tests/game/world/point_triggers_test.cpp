@@ -162,6 +162,7 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
     stand(500.0f, 0.0f, 0.0f);
     pointTriggersTick();
     EXPECT_EQ(spawned, std::vector<int>{154});
+    EXPECT_EQ(t.glowEffect, 1);  // the first id the effects hand out
     stand(179.0f, 0.0f, 0.0f);
     pointTriggersTick();
     pointTriggersTick();
@@ -180,6 +181,14 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
     stand(120.0f, 0.0f, 0.0f);
     pointTriggersTick();
     EXPECT_TRUE(spawned.empty());
+
+    // An effect that did not start (id 0) leaves the glow unset.
+    pointTriggersClear();
+    b.spawnEffect = [](float, int, const float*, const float*, const float*) { return 0; };
+    PointTrigger& unlit = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    stand(500.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_EQ(unlit.glowEffect, -1);
 }
 
 TEST_F(PointTriggers, YesAsksToSaveInTheMainDungeonAndLeavesAtOnceElsewhere) {
@@ -575,6 +584,35 @@ TEST_F(PointTriggers, AnExitTakenWithAnEnemyInTheRoomIsCounted) {
         tickUntil(t, 0);
         EXPECT_EQ(wentTo.size(), 1u) << c.name;
         EXPECT_EQ(GameCounters::instance().words[27], c.counted) << c.name;
+    }
+}
+
+// Where a trigger leaves for once the save prompt fades out: "PT10" floor 100, "PT12" 92,
+// "PT13" and "PT14" the hub; any other code the hub, except from the special exits'
+// floors 139, 216, 222 and 230, which go on by the next-floor rule.
+TEST_F(PointTriggers, EachCodeLeavesForItsFloor) {
+    struct Case {
+        uint32_t code;
+        int32_t from;
+        int32_t to;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {fourCC("PT10"), 150, 100}, {fourCC("PT12"), 150, 92}, {fourCC("PT13"), 150, 91},
+        {fourCC("PT14"), 150, 91}, {fourCC("PT20"), 139, saveResumeFloor(139)},
+        {fourCC("PT20"), 216, saveResumeFloor(216)}, {fourCC("PT20"), 222, saveResumeFloor(222)},
+        {fourCC("PT20"), 230, saveResumeFloor(230)}, {fourCC("PT20"), 217, 91}, {fourCC("PT20"), 138, 91},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SetUp();
+        floor = c.from;
+        PointTrigger& t = at(c.code, 0.0f, 0.0f, 0.0f);
+        pointTriggerAskSave(t);
+        answer(3);
+        pointTriggersTick();
+        tickUntil(t, 0);
+        EXPECT_EQ(wentTo, std::vector<int32_t>{c.to}) << std::hex << c.code << std::dec << " from " << c.from;
     }
 }
 

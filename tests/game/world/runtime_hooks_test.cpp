@@ -28,6 +28,7 @@
 #include "game/player/player_control.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
+#include "game/talk/talk_manager.h"
 #include "game/world/game_hooks.h"
 
 namespace {
@@ -127,6 +128,21 @@ TEST_F(RuntimeHooks, TheWeaponSlotAsksForUsesLeft) {
         EXPECT_EQ(hooks.weaponHasCounter(), uses != 0) << uses;
     }
     itemsInventory().equipment = {};
+}
+
+// The combat runtime asks whether a character is the talk's current speaker.
+TEST_F(RuntimeHooks, TheSpeakerIsTheCharacterTheTalkNames) {
+    Chr* npc = characterList().spawnNamed("C05A", true);
+    Chr* other = characterList().spawnNamed("C06A", true);
+    ASSERT_TRUE(npc != nullptr && other != nullptr);
+    npc->kind = Chr::Npc;
+    other->kind = Chr::Npc;
+    const ChrRuntimeHooks& hooks = chrRuntimeHooks();
+    EXPECT_FALSE(hooks.talkSpeaker(*npc)) << "no speaker";
+    talkManager().speaker = npc->tag;
+    EXPECT_TRUE(hooks.talkSpeaker(*npc));
+    EXPECT_FALSE(hooks.talkSpeaker(*other));
+    talkManager().speaker = 0;
 }
 
 // The mini-map's full-screen flag is the map view's corner mode turned around.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "fixtures/exi_writer.h"
 #include "game/chr/chr.h"
@@ -288,7 +289,7 @@ TEST(WorldSteps, RoomMusicByMapAndRoomId) {
     // clang-format off
     const Case cases[] = {
         {1, 30, 14}, {1, 31, 5}, {2, 31, 16}, {3, 40, 14}, {5, 31, 13}, {6, 30, 9}, {8, 40, 14}, {7, 30, 10},
-        {12, 30, -1}, {6, 31, 13}, {7, 31, 10},
+        {12, 30, -1}, {6, 31, 13}, {7, 31, 10}, {4, 30, 14}, {4, 31, 13}, {4, 40, 8},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -339,6 +340,21 @@ TEST(WorldSteps, FloorMusicStartsOnceAndSetsItsFlag) {
     setFloorMusic(rt, 42);  // no music for this map: nothing starts
     EXPECT_EQ(rt.floorMusic, -1);
     EXPECT_EQ(rt.musicStartDelay, 0);
+}
+
+// Each map number's floor music; a map without one has none.
+TEST(WorldSteps, FloorMusicByMapNumber) {
+    // clang-format off
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 4}, {1, 5}, {2, 6}, {3, 7}, {8, 7}, {4, 8}, {5, 8}, {6, 9}, {7, 10}, {9, 11}, {50, 3}, {99, 17}, {10, -1},
+    };
+    // clang-format on
+    for (const auto& [map, music] : cases) {
+        StepRig rig;
+        GameRuntime& rt = gameRuntime();
+        setFloorMusic(rt, map);
+        EXPECT_EQ(rt.floorMusic, music) << map;
+    }
 }
 
 TEST(WorldSteps, PlayClockCountsThirtyTicksASecondAndStopsAt99_59_59) {
