@@ -256,7 +256,7 @@ TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
         rig.tick(hits);
         EXPECT_FLOAT_EQ(rig.camera.assistSpeed, c.assist);
         ASSERT_GE(rig.casts.size(), 2u);
-        EXPECT_FLOAT_EQ(rig.casts[0].radius, 20.0f);
+        for (size_t k = 0; k + 1 < rig.casts.size(); ++k) EXPECT_FLOAT_EQ(rig.casts[k].radius, 20.0f) << k;
         EXPECT_FLOAT_EQ(rig.casts[0].start.y, 205.0f);  // 20 above the eye
         EXPECT_NEAR(alchemy::vec3Length(rig.casts[0].vector), 200.0f, 1e-3f);
     }
@@ -273,6 +273,8 @@ TEST(GameCamera, AssistSpeedStepsByHalvesUpToFour) {
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -4.0f);
     rig.tick(right);
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, 0.5f);
+    for (int i = 0; i < 9; ++i) rig.tick(right);
+    EXPECT_FLOAT_EQ(rig.camera.assistSpeed, 4.0f);
     rig.tick(left);
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -0.5f);
     rig.camera.yawInput = 1.0f;

@@ -164,12 +164,21 @@ TEST(MiniMap, OnAConnectorOnlyTheCellAndItsNeighboursAreRevealed) {
     rig.source.loose[{16, 3}] = 0x2105;  // raised piece 5
     rig.source.loose[{17, 3}] = 0x2001;
     rig.source.loose[{16, 2}] = 0x2011;  // piece 17: skipped
+    rig.source.loose[{16, 4}] = 0x200F;  // piece 15, a cap: skipped too
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.sprites.uploads, 1);
     EXPECT_EQ(rig.texel(16, 3), 0x4000ff00u);
     EXPECT_EQ(rig.texel(17, 3), 0x40ff00ffu);
     EXPECT_EQ(rig.texel(15, 3), 0x40ff00ffu);  // a room floor cell next to it: seen
     EXPECT_EQ(rig.texel(16, 2), 0u);
+    EXPECT_EQ(rig.texel(16, 4), 0u);
+    MapRig cap;  // and cap 18
+    cap.source.px = 16;
+    cap.source.pz = 3;
+    cap.source.loose[{16, 3}] = 0x2105;
+    cap.source.loose[{16, 4}] = 0x2012;
+    cap.view.update(cap.source, cap.sprites);
+    EXPECT_EQ(cap.texel(16, 4), 0u);
     EXPECT_EQ(rig.texel(14, 3), 0u);
     EXPECT_EQ(rig.source.roomCells[3 * 8 + 7] & MapView::kSeen, MapView::kSeen);
     EXPECT_EQ((rig.source.loose[{16, 3}] & MapView::kVisited), MapView::kVisited);
@@ -227,6 +236,7 @@ TEST(MiniMap, WholeFloorViewScrollsTheArrowIntoItsBoxAndSpinsTheExitMarker) {
     EXPECT_EQ(rig.view.marker->colour, 0xFFFF0000u);
     EXPECT_EQ(rig.view.markerAngle, 3);
     EXPECT_FLOAT_EQ(rig.view.marker->x, 258.0f);  // the exit in the middle column
+    EXPECT_EQ(rig.view.marker->z, 0.0f);
     rig.view.markerAngle = 358;
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.view.markerAngle, 1);
@@ -280,6 +290,7 @@ TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
     EXPECT_FLOAT_EQ(rig.view.marker->x, 2.0f * 12 + 21);
     EXPECT_NEAR(std::hypot(rig.view.marker->work[1].x, rig.view.marker->work[1].y), 2.5f * std::sqrt(2.0f), 1e-4f);
     EXPECT_EQ(rig.view.marker->anchor, 1);
+    EXPECT_EQ(rig.view.marker->z, 0.0f);
     rig.source.exitX = 64;  // the first column past the window
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.view.marker, nullptr);
@@ -315,6 +326,10 @@ TEST(MiniMap, TheFloorsSourceFindsCellsAndRoomsOfTheCurrentFloor) {
     uint32_t* cells = nullptr;
     EXPECT_EQ(source.cellAt(0, 0), nullptr);
     EXPECT_FALSE(source.roomInfo(0, id, w, h, column, row, cells));
+    EXPECT_EQ(source.exitCellX(), -1);
+    EXPECT_EQ(source.exitCellZ(), -1);
+    EXPECT_EQ(source.playerCell(), nullptr);
+    EXPECT_TRUE(source.playerIdle()) << "no player counts as idle";
     zimbrel::test::DungeonHarness harness;
     DungeonRoom& room = harness.addRoom(4, 2, 1, 1, 2);
     setCurrentDungeon(&harness.dungeon);
@@ -329,6 +344,15 @@ TEST(MiniMap, TheFloorsSourceFindsCellsAndRoomsOfTheCurrentFloor) {
     EXPECT_EQ(cells, room.cells.data());
     EXPECT_FALSE(source.roomInfo(1, id, w, h, column, row, cells));
     EXPECT_FALSE(source.roomInfo(-1, id, w, h, column, row, cells));
+    harness.dungeon.exitCellX = 12;
+    harness.dungeon.exitCellZ = 21;
+    EXPECT_EQ(source.exitCellX(), 12);
+    EXPECT_EQ(source.exitCellZ(), 21);
+    Chr* player = characterList().spawnNamed("C00A", true);
+    ASSERT_NE(player, nullptr);
+    characterList().player = player;
+    player->cell = &room.cells[3];
+    EXPECT_EQ(source.playerCell(), &room.cells[3]);
     setCurrentDungeon(nullptr);
 }
 
