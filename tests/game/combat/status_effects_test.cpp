@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "fixtures/exi_writer.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_reaction.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/effects/effects_world.h"
 #include "game/shell/game_flags.h"
@@ -100,6 +104,48 @@ TEST_F(StatusEffects, VisibleEffectsStartOnceAndNeverOnThePlayer) {
     EXPECT_EQ(player->status.statusEffect[4], -1);
     enemy->status.startEffect(4);  // no effect tables loaded: nothing starts
     EXPECT_LE(enemy->status.statusEffect[4], 0);
+}
+
+// On another character statuses 2 and 4 show effects 105 and 107 at its hit height, at
+// scale 100; a status block without an owner shows none.
+TEST_F(StatusEffects, StatusesTwoAndFourShowTheirEffectsOnOtherCharacters) {
+    zimbrel::test::ExiDesc desc = zimbrel::test::exiQuadEffectDesc();
+    desc.effects.resize(110, desc.effects[0]);
+    ASSERT_TRUE(effectsWorld().install(zimbrel::test::writeExi(desc)));
+    enemy->frame.position = {100.0f, 10.0f, -50.0f};
+    enemy->status.applyStatusMask((1u << 2) | (1u << 4));
+    for (const auto& [index, effect] : {std::pair{2, 105}, std::pair{4, 107}}) {
+        const EffectInstance* shown = nullptr;
+        for (const EffectInstance& instance : effectsWorld().instances)
+            if (instance.inUse != 0 && instance.id == enemy->status.statusEffect[static_cast<size_t>(index)])
+                shown = &instance;
+        ASSERT_NE(shown, nullptr) << index;
+        EXPECT_EQ(shown->effect, effect);
+        EXPECT_EQ(shown->forwardOffset, 0.0f);
+        EXPECT_FLOAT_EQ(shown->placement[12], 100.0f);
+        EXPECT_FLOAT_EQ(shown->placement[14], -50.0f);
+        EXPECT_NEAR(shown->placement[13], 10.0f + chrHitHeight(*enemy), 0.2f);  // the world raises effects a little
+        EXPECT_EQ(shown->scale, (std::array<float, 4>{100.0f, 100.0f, 100.0f, 1.0f}));
+    }
+    StatusBlock ownerless;
+    ownerless.startEffect(2);
+    EXPECT_EQ(ownerless.statusEffect[2], -1);
+    effectsWorld().killAll();
+}
+
+// Status 5 slows its owner's animation to half speed and status 18 mutes the sound, on
+// the player as on any other character; no other status does either.
+TEST_F(StatusEffects, OnlyStatusFiveSlowsAndOnlyEighteenMutes) {
+    for (Chr* owner : {player, enemy}) {
+        sound.mutes = 0;
+        owner->status.applyStatusMask((1u << 0) | (1u << 14));
+        EXPECT_EQ(owner->model.anim.speedFactor0, 1.0f);
+        EXPECT_EQ(sound.mutes, 0);
+        owner->status.applyStatusMask(1u << 5);
+        EXPECT_EQ(owner->model.anim.speedFactor0, 0.5f);
+        owner->status.applyStatusMask(1u << 18);
+        EXPECT_EQ(sound.mutes, 1);
+    }
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST(DungeonLoad, FileNamesByFloor) {
         int32_t floor;
         const char* prefix;
     };
-    for (const Case& c : {Case{91, "MO"}, Case{92, "MO"}, Case{93, "ME"}, Case{96, "ME"}, Case{100, "MR"}}) {
+    for (const Case& c :
+         {Case{91, "MO"}, Case{92, "MO"}, Case{93, "ME"}, Case{96, "ME"}, Case{97, "MR"}, Case{100, "MR"}}) {
         DungeonHarness h;
         zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(4)}, c.prefix));
         std::string error;
@@ -99,6 +100,11 @@ TEST(DungeonLoad, RoomsAsLoaded) {
     EXPECT_EQ(second.lights[0].kind, 1);
     EXPECT_EQ(second.lights[0].position[0], std::bit_cast<float>(2u));
     EXPECT_EQ(second.lights[0].radius, std::bit_cast<float>(0x0B0A0908u));
+    // By id among the loaded rooms only: the empty slots after them hold id 0.
+    EXPECT_EQ(h.dungeon.roomById(1), &h.dungeon.rooms[0]);
+    EXPECT_EQ(h.dungeon.roomById(2), &h.dungeon.rooms[1]);
+    EXPECT_EQ(h.dungeon.roomById(0), nullptr);
+    EXPECT_EQ(h.dungeon.roomById(3), nullptr);
 }
 
 // Loads, lays out and builds floor 105 of the harness's files, with the build's log.
@@ -232,6 +238,27 @@ TEST(DungeonLoad, CollisionFailures) {
     EXPECT_EQ(error, "DATA/MAP/M07/MR07_02.CLS: is a folder");
 }
 
+// Connector pieces' collisions are read for a chain of more than one room, on the side
+// dungeons, the deep dungeon and floor 140; not for a floor of one room.
+TEST(DungeonLoad, ConnectorPieceCollisionsByFloor) {
+    struct Case {
+        int32_t floor;
+        uint8_t chainLength;
+        bool pieces;
+    };
+    for (const Case& c : {Case{105, 1, false}, Case{105, 2, true}, Case{305, 0, true}, Case{420, 0, true},
+                          Case{140, 0, true}, Case{300, 0, false}}) {
+        DungeonHarness h;
+        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(1)}));
+        ASSERT_TRUE(h.dungeon.load(c.floor, 0, nullptr)) << c.floor;
+        h.dungeon.chainLength = c.chainLength;
+        std::string error;
+        ASSERT_TRUE(h.dungeon.loadCollision(&error)) << c.floor << ": " << error;
+        EXPECT_EQ(h.dungeon.pieceSlots[0].collision.has_value(), c.pieces) << c.floor;
+        EXPECT_EQ(h.dungeon.pieceSlots[18].collision.has_value(), c.pieces) << c.floor;
+    }
+}
+
 TEST(DungeonLoad, RoomsOnAndOffTheFloorByFlags) {
     struct Case {
         int32_t floor;
@@ -241,15 +268,16 @@ TEST(DungeonLoad, RoomsOnAndOffTheFloorByFlags) {
         uint8_t expected;  // roomFlags after loading
     };
     const Case cases[] = {
-        {89, 2, {}, true, 2},       {90, 2, {}, true, 0x82},   {90, 2, {40}, true, 2},
-        {90, 2, {40}, false, 0x82}, {90, 4, {40}, true, 0x84}, {90, 4, {}, true, 4},
-        {90, 4, {40}, false, 4},    {120, 6, {40}, true, 6},   {120, 6, {}, true, 0x86},
+        {89, 2, {}, true, 2},      {90, 2, {}, true, 0x82}, {90, 2, {40}, true, 2},  {90, 2, {40}, false, 0x82},
+        {90, 4, {40}, true, 0x84}, {90, 4, {}, true, 4},    {90, 4, {40}, false, 4}, {120, 6, {40}, true, 6},
+        {120, 6, {}, true, 0x86},  {120, 0, {0}, true, 0},  {120, 1, {0}, true, 1},  // no gate: flag id 0, set or not
     };
     for (const Case& c : cases) {
         DungeonHarness h;
         h.flags = c.flags;
         if (!c.hook) h.dungeon.flagTest = nullptr;
-        zimbrel::test::writeFloorFiles(h.dir.path(), floorFiles(c.floor, {room(5, c.roomFlags, 40)}));
+        zimbrel::test::writeFloorFiles(h.dir.path(),
+                                       floorFiles(c.floor, {room(5, c.roomFlags, (c.roomFlags & 6) != 0 ? 40 : 0)}));
         ASSERT_TRUE(h.dungeon.load(c.floor, 0, nullptr));
         EXPECT_EQ(h.dungeon.rooms[0].roomFlags, c.expected) << c.floor << " flags " << int(c.roomFlags);
     }
@@ -271,6 +299,7 @@ TEST(DungeonLoad, StoryRooms) {
         {127, {}, {21}, {0x80}},
         {127, {30}, {21}, {0x80}},
         {127, {30, 956}, {21}, {1}},
+        {127, {30, 956, 957}, {21}, {0x80}},
         {127, {30, 961}, {21}, {1}},
         {127, {30, 961, 962}, {21}, {0x80}},
         {128, {}, {21}, {0}},
@@ -447,16 +476,23 @@ TEST(DungeonLoad, CellsByPosition) {
         int32_t cellX;
         int32_t cellZ;
         bool found;
+        int32_t room = 0;       // the found cell's room index
+        bool onlyRoom = false;  // the hub's room alone on its floor
     };
     const Case cases[] = {
-        {99, -10, 0, 5, 9, true},   // t(-0.05) is -1
+        {99, -10, 0, 5, 9, true},  // t(-0.05) is -1
+        {99, -10, 0, 5, 9, true, 0, true},
+        {91, 0, 0, 23, 20, true, 0, true},
         {99, -200, 0, 4, 9, true},  // t(-1) is -2
         {91, -200, -200, 21, 18, true},
         {91, 0, 0, 23, 20, true},
-        {91, -4800, 0, -2, 20, false},  // left of the room's grid
-        {105, -150, 100, 0, 0, true},   // integer division truncates toward zero
-        {105, 1700, 100, 8, 0, true},   // second room
+        {91, -4800, 0, -2, 20, false},    // left of the room's grid
+        {91, -4500, 900, 0, 24, false},   // the row below the room's last
+        {105, -150, 100, 0, 0, true},     // integer division truncates toward zero
+        {105, 1700, 100, 8, 0, true, 1},  // second room
         {105, 3300, 100, 16, 0, false},
+        {105, 100, 4700, 0, 23, true},     // the first room's last row
+        {105, 100, 4900, 0, 24, true, 2},  // the room below it
         {94, 100, 100, 0, 0, false},
         // Positions no int32 holds lie on no cell.
         {105, std::nanf(""), 100, 0, 0, false},
@@ -469,7 +505,10 @@ TEST(DungeonLoad, CellsByPosition) {
     for (const Case& c : cases) {
         DungeonHarness h(c.floor);
         h.addRoom(0, 3, 3);
-        h.addRoom(1, 1, 1, 1, 0);
+        if (!c.onlyRoom) {
+            h.addRoom(1, 1, 1, 1, 0);
+            h.addRoom(2, 1, 1, 0, 3);
+        }
         h.dungeon.rooms[0].widthBlocks = 1;  // 8 cells across, 24 rows of cells listed
         if (c.floor == 91 || c.floor == 99) h.dungeon.rooms[0].widthBlocks = 3;
         const float pos[3] = {c.x, 0, c.z};
@@ -477,6 +516,9 @@ TEST(DungeonLoad, CellsByPosition) {
         int32_t cz = -99;
         const uint32_t* word = h.dungeon.cellAt(pos, cx, cz);
         EXPECT_EQ(word != nullptr, c.found) << c.floor << " " << c.x;
+        if (word != nullptr) {
+            EXPECT_EQ(*word & 0xFu, static_cast<uint32_t>(c.room)) << c.floor << " " << c.x;
+        }
         EXPECT_EQ(cx, c.cellX) << c.floor << " " << c.x;
         EXPECT_EQ(cz, c.cellZ) << c.floor << " " << c.x;
     }

@@ -75,6 +75,29 @@ TEST(CameraGrid, SegmentTestFindsTheNearestHitAndListsIdsWithinTheSegment) {
     EXPECT_EQ(ids.size(), 1u);
 }
 
+// A segment through a triangle's edge or corner hits it; one just past it does not.
+TEST(CameraGrid, ATrianglesEdgesAndCornersCount) {
+    GridRig rig;
+    alchemy::SceneMesh floor;
+    floor.positions = {0, 0, 0, 10, 0, 0, 0, 0, 10};
+    floor.indices = {0, 1, 2};
+    rig.addEntry().meshes = {floor};
+    cameraGridBuild(&rig.map, 1);
+    struct Case {
+        const char* name;
+        float x;
+        float z;
+        float t;
+    };
+    const Case cases[] = {
+        {"first edge", 5, 0, 0.5f}, {"second edge", 0, 5, 0.5f},         {"long edge", 5, 5, 0.5f},
+        {"corner", 10, 0, 0.5f},    {"past the corner", 10.5f, 0, 2.0f}, {"past the long edge", 5.5f, 5, 2.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{c.x, 1, c.z}, Vec3{c.x, -1, c.z}, nullptr), c.t) << c.name;
+    }
+}
+
 TEST(CameraGrid, EntryMatrixPlacesTheTrianglesAndForRebuildsPerFloorLoad) {
     GridRig rig;
     Mat4 world;
@@ -342,6 +365,32 @@ TEST(FreeCamera, CollisionRayLimitsTheDistanceAndTheMatrixLooksAtTheTarget) {
     EXPECT_GT(m[9], 0.0f);
     EXPECT_NEAR(m[8] * m[8] + m[9] * m[9] + m[10] * m[10], 1.0f, 1e-5f);
     EXPECT_NEAR(m[0] * m[8] + m[1] * m[9] + m[2] * m[10], 0.0f, 1e-5f);
+    EXPECT_EQ(m[3], 0.0f);  // three axes and a point
+    EXPECT_EQ(m[7], 0.0f);
+    EXPECT_EQ(m[11], 0.0f);
+    EXPECT_EQ(m[15], 1.0f);
+}
+
+// Five probes leave from the pivot and from (10, 6), (-10, 6), (10, -6) and (-10, -6) along
+// the right and up axes; a wall fragment that only one of them meets brings the eye in to
+// 4 short of it. A fragment no probe meets changes nothing.
+TEST(FreeCamera, EachOfTheFiveProbesFindsItsOwnWall) {
+    const float offsets[][2] = {{0, 0}, {10, 6}, {-10, 6}, {10, -6}, {-10, -6}, {0, 6}, {10, 0}};
+    for (const auto& offset : offsets) {
+        GridRig rig;
+        alchemy::SceneMesh fragment;  // a sliver at z 100 around the offset, 1 unit high
+        const float x = offset[0];
+        const float y = 185.0f + offset[1];
+        fragment.positions = {x - 1, y - 0.5f, 100, x + 1, y - 0.5f, 100, x, y + 0.5f, 100};
+        fragment.indices = {0, 1, 2};
+        rig.addEntry().meshes = {fragment};
+        cameraGridBuild(&rig.map, 1);
+        Vec3 dir, right, up;
+        const bool probed = (offset[0] == 0) == (offset[1] == 0);
+        EXPECT_NEAR(freeCameraProbe(Vec3{0, 185, 0}, 0.0f, 0.0f, 300.0f, dir, right, up), probed ? 96.0f : 300.0f,
+                    1e-3f)
+            << offset[0] << ", " << offset[1];
+    }
 }
 
 TEST(FreeCamera, TurningSeedingAndLimits) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "alchemy/mat4.h"
 #include "platform/pad_state.h"
 
 namespace zimbrel::game {
@@ -136,6 +137,48 @@ TEST(GameCamera, FirstPersonLooksAheadOfTheTargetFromHeadHeight) {
     EXPECT_NEAR(rig.camera.axisZ.z, -1.0f, 1e-3f);  // looking along +z (tilted 2 degrees down)
 }
 
+// In first person the stick's x turns the target by 8 x m x (|x| - 0.5) degrees unless the
+// control state holds it, the view's yaw follows the target's facing, and the stick's y
+// tilts the view.
+TEST(GameCamera, FirstPersonStickTurnsTheTargetAndTheViewFollowsItsFacing) {
+    for (const uint32_t controlState : {0u, 1u}) {
+        CameraRig rig;
+        rig.target.controlFlags = kCameraFirstPerson;
+        rig.target.controlState = controlState;
+        rig.camera.setFollowParams(kCameraPresetFirstPerson);
+        std::vector<float> turns;
+        rig.camera.hooks.turnTarget = [&turns](float radians) { turns.push_back(radians); };
+        rig.camera.axisZ = {0.6f, 0.0f, 0.8f};
+        rig.target.facing = {1.0f, 0.0f, 0.0f};
+        const float pitch = rig.camera.pitch;
+        rig.camera.applyPadInput(stick(0.8f, 0.6f, 0.5f));
+        if (controlState == 0) {
+            ASSERT_EQ(turns.size(), 1u);
+            EXPECT_NEAR(turns[0], 8.0f * 0.5f * 0.3f * 3.14159265f / 180.0f, 1e-6f);
+        } else {
+            EXPECT_TRUE(turns.empty());
+        }
+        const float s = std::sin(-3.14159265f / 2.0f);
+        const float c = std::cos(-3.14159265f / 2.0f);
+        EXPECT_NEAR(rig.camera.yawInput, 0.8f * s + 0.6f * c, 1e-6f) << controlState;
+        EXPECT_NEAR(rig.camera.pitch, pitch - 2.0f * 0.5f * 0.1f, 1e-5f) << controlState;
+    }
+}
+
+// The view matrix is the camera matrix's inverse, refreshed only while the camera is in
+// control (not while the event or the talk camera has the view).
+TEST(GameCamera, TheViewMatrixFollowsOnlyWhileInControl) {
+    CameraRig rig;
+    rig.camera.inControl = 0;
+    rig.tick();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(rig.camera.view[i], alchemy::kMat4Identity[i]) << i;
+    rig.camera.inControl = 1;
+    rig.tick();
+    alchemy::Mat4 product;
+    alchemy::mat4Multiply(product, rig.camera.matrix, rig.camera.view);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(product[i], alchemy::kMat4Identity[i], 1e-4f) << i;
+}
+
 TEST(GameCamera, PitchLimits) {
     CameraRig rig;
     rig.camera.addPitch(-100.0f);
@@ -147,6 +190,11 @@ TEST(GameCamera, PitchLimits) {
     EXPECT_FLOAT_EQ(rig.camera.pitch, -43.0f);  // 2 degrees back per tick
     rig.camera.addPitch(100.0f);
     EXPECT_FLOAT_EQ(rig.camera.pitch, 5.0f);
+    CameraRig near;  // just past each limit
+    near.camera.addPitch(-32.0f);
+    EXPECT_FLOAT_EQ(near.camera.pitch, -45.0f);
+    near.camera.addPitch(50.5f);
+    EXPECT_FLOAT_EQ(near.camera.pitch, 5.0f);
     // A negative pitch looks down: the viewing direction -Z gains a negative y.
     CameraRig down;
     down.tick();
@@ -208,7 +256,7 @@ TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
         rig.tick(hits);
         EXPECT_FLOAT_EQ(rig.camera.assistSpeed, c.assist);
         ASSERT_GE(rig.casts.size(), 2u);
-        EXPECT_FLOAT_EQ(rig.casts[0].radius, 20.0f);
+        for (size_t k = 0; k + 1 < rig.casts.size(); ++k) EXPECT_FLOAT_EQ(rig.casts[k].radius, 20.0f) << k;
         EXPECT_FLOAT_EQ(rig.casts[0].start.y, 205.0f);  // 20 above the eye
         EXPECT_NEAR(alchemy::vec3Length(rig.casts[0].vector), 200.0f, 1e-3f);
     }
@@ -225,6 +273,8 @@ TEST(GameCamera, AssistSpeedStepsByHalvesUpToFour) {
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -4.0f);
     rig.tick(right);
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, 0.5f);
+    for (int i = 0; i < 9; ++i) rig.tick(right);
+    EXPECT_FLOAT_EQ(rig.camera.assistSpeed, 4.0f);
     rig.tick(left);
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -0.5f);
     rig.camera.yawInput = 1.0f;

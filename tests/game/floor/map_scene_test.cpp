@@ -82,9 +82,9 @@ TEST_F(FloorMapSceneTest, RoomsPiecesAndExtraModelsWithSharedModelsAndMissingFil
     EXPECT_FLOAT_EQ(map.drawList[1].world[12], 1700.0f);
     EXPECT_FLOAT_EQ(map.drawList[1].world[14], 3300.0f);
     // The piece turned a quarter: its x axis becomes (cos, 0, -sin) = (0, 0, -1).
-    EXPECT_NEAR(map.drawList[2].world[2], -1.0f, 1e-6f);
-    EXPECT_NEAR(map.drawList[2].world[8], 1.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(map.drawList[2].world[13], 5.0f);
+    // Rows (cos, 0, -sin, 0), (0, 1, 0, 0), (sin, 0, cos, 0), then the position and 1.
+    const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 100, 5, 200, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(map.drawList[2].world[i], turned[i], 1e-6f) << i;
     EXPECT_FLOAT_EQ(map.drawList[5].world[12], 7.0f);
     EXPECT_EQ(map.models.size(), 5u);  // room, gone, broken, piece, extra
 
@@ -98,7 +98,9 @@ TEST_F(FloorMapSceneTest, RoomsPiecesAndExtraModelsWithSharedModelsAndMissingFil
     EXPECT_EQ(setsBuilt, 3);
     ASSERT_EQ(map.placements.size(), 4u);
     EXPECT_FLOAT_EQ(map.placements[1].x, 1700.0f);
+    EXPECT_EQ(map.placements[1].y, 0.0f);
     EXPECT_FLOAT_EQ(map.placements[1].z, 3300.0f);
+    EXPECT_EQ(map.placements[1].piece, 0);
     EXPECT_EQ(map.placements[2].set, map.placements[3].set);
     EXPECT_EQ(map.placements[3].piece, 1);
     EXPECT_FLOAT_EQ(map.placements[3].x, 300.0f);
@@ -169,7 +171,10 @@ TEST_F(FloorMapSceneTest, FixedFloorDrawsRoomsAtTheOriginWithRoomZeroCollisionOn
     EXPECT_EQ(map.drawList[1].world.m, alchemy::kMat4Identity.m);
     EXPECT_EQ(setsBuilt, 1);
     ASSERT_EQ(map.placements.size(), 1u);
-    EXPECT_FLOAT_EQ(map.placements[0].x, 0.0f);
+    EXPECT_EQ(map.placements[0].x, 0.0f);
+    EXPECT_EQ(map.placements[0].y, 0.0f);
+    EXPECT_EQ(map.placements[0].z, 0.0f);
+    EXPECT_EQ(map.placements[0].piece, 0);
     // Without rendering only the collision is built.
     FloorMapScene bare;
     bare.buildCollisionSet = map.buildCollisionSet;

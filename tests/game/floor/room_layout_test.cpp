@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "dungeon_harness.h"
 
@@ -84,12 +85,122 @@ TEST(RoomLayout, CorridorsMergeWhereTheyMeet) {
     EXPECT_EQ(first.modelPath, "DATA/MAP/M00/MT00_02.IGB");
 }
 
+// A corridor through a cell that already holds a piece takes the piece of both pieces'
+// openings: along x it shows the old piece's z openings, along z its x openings.
+TEST(RoomLayout, ACorridorMergesTheOpeningsOfEveryPiece) {
+    // clang-format off
+    const struct { uint32_t alongX; uint32_t alongZ; } merged[19] = {
+        {14, 0}, {1, 14}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {11, 12}, {10, 12}, {10, 13}, {11, 13},
+        {10, 14}, {11, 14}, {14, 12}, {14, 13}, {14, 14}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
+    };
+    // clang-format on
+    for (uint32_t piece = 0; piece < 19; ++piece) {
+        for (const bool alongX : {true, false}) {
+            CrossRoom r;
+            r.room.column = 2;  // the walk counts in grid cells: a room anywhere carves the same
+            r.room.row = 1;
+            r.room.cells[4 * 8 + 3] = 0x2000 | piece;
+            ASSERT_TRUE(alongX ? r.carve(2, 3) : r.carve(0, 1)) << piece;
+            const uint32_t want = alongX ? merged[piece].alongX : merged[piece].alongZ;
+            EXPECT_EQ(cellOf(r.room, 3, 4), 0x2000u | want) << "piece " << piece << (alongX ? " along x" : " along z");
+        }
+    }
+}
+
+// A room goes where its door meets the door it joins: the blocks of both doors, with the
+// coordinate across each door's edge taken from that edge. A door of the wrong side or
+// level is passed over, and so is a place on another placed room; touching one is allowed.
+TEST(RoomLayout, ARoomFitsWhereItsDoorMeetsTheDoor) {
+    struct Case {
+        const char* name;
+        std::array<int16_t, 4> from;  // width, height, column, row
+        RdtDoor door;
+        std::array<uint8_t, 2> size;   // the candidate's width and height
+        std::vector<RdtDoor> doors;    // the candidate's
+        std::array<int16_t, 4> other;  // a placed room: width, height, column, row (width 0: none)
+        int fitted;                    // the candidate's door that fits, -1 none
+        int16_t column;
+        int16_t row;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"+x door", {2, 1, 3, 2}, {1, 15, 3, 0}, {1, 2}, {{3, 0, 11, 0}}, {}, 0, 5, 1},
+        {"-z door", {1, 1, 0, 0}, {0, 4, 0, 0}, {2, 2}, {{2, 12, 15, 0}}, {}, 0, -1, -2},
+        {"+z door", {1, 2, 1, 1}, {2, 5, 15, 0}, {1, 1}, {{0, 3, 0, 0}}, {}, 0, 1, 3},
+        {"-x door", {1, 1, 2, 0}, {3, 0, 5, 0}, {2, 1}, {{1, 15, 2, 0}}, {}, 0, 0, 0},
+        {"wrong side, wrong level", {1, 1, 2, 0}, {3, 0, 5, 1}, {2, 1}, {{3, 0, 2, 1}, {1, 15, 2, 0}, {1, 15, 2, 1}}, {}, 2, 0, 0},
+        {"a room in the way", {1, 1, 2, 0}, {3, 0, 5, 0}, {2, 1}, {{1, 15, 2, 0}}, {1, 1, 1, 0}, -1, 0, 0},
+        {"a room in the way below", {2, 1, 3, 2}, {1, 15, 3, 0}, {1, 2}, {{3, 0, 11, 0}}, {1, 1, 5, 2}, -1, 0, 0},
+        {"touching on the left", {1, 1, 2, 0}, {3, 0, 5, 0}, {2, 1}, {{1, 15, 2, 0}}, {1, 1, -1, 0}, 0, 0, 0},
+        {"touching on the right", {2, 1, 3, 2}, {1, 15, 3, 0}, {1, 2}, {{3, 0, 11, 0}}, {1, 1, 6, 1}, 0, 5, 1},
+        {"touching below", {1, 1, 2, 0}, {3, 0, 5, 0}, {2, 1}, {{1, 15, 2, 0}}, {2, 1, 0, 1}, 0, 0, 0},
+        {"touching above", {2, 1, 3, 2}, {1, 15, 3, 0}, {1, 2}, {{3, 0, 11, 0}}, {1, 1, 5, 0}, 0, 5, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        DungeonHarness h;
+        DungeonRoom& from =
+            h.addRoom(1, static_cast<uint8_t>(c.from[0]), static_cast<uint8_t>(c.from[1]), c.from[2], c.from[3]);
+        DungeonRoom& candidate = h.addRoom(2, c.size[0], c.size[1]);
+        candidate.state = 0;
+        candidate.doors = c.doors;
+        if (c.other[0] != 0) {
+            h.addRoom(3, static_cast<uint8_t>(c.other[0]), static_cast<uint8_t>(c.other[1]), c.other[2], c.other[3]);
+        }
+        const RdtDoor* fitted = h.dungeon.fitRoomAtDoor(from, c.door, candidate);
+        EXPECT_EQ(fitted == nullptr ? -1 : static_cast<int>(fitted - candidate.doors.data()), c.fitted) << c.name;
+        EXPECT_EQ(candidate.placed(), c.fitted >= 0) << c.name;
+        if (c.fitted < 0) continue;
+        EXPECT_EQ(candidate.column, c.column) << c.name;
+        EXPECT_EQ(candidate.row, c.row) << c.name;
+    }
+}
+
 TEST(RoomLayout, TestWalksRefuseAnotherLevelsCorridor) {
     CrossRoom r;
     r.room.cells[4 * 8 + 3] = 0x2100;  // a raised straight where the z corridor passes
     EXPECT_FALSE(r.h.dungeon.openDoorPath(r.room, r.room.doors[0], r.room, r.room.doors[1], true));
     EXPECT_EQ(r.room.doors[0].flags & kDoorUsed, 0);  // a test walk marks nothing
     EXPECT_EQ(cellOf(r.room, 3, 6), 0u);
+    r.room.cells[4 * 8 + 3] = 0x1100;  // raised floor is no corridor
+    EXPECT_TRUE(r.h.dungeon.openDoorPath(r.room, r.room.doors[0], r.room, r.room.doors[1], true));
+}
+
+// Placed rooms whose facing doors of one level meet across the edge between them are
+// joined by a door end on each side; a gap between the rooms, or doors that do not face
+// each other, join nothing.
+TEST(RoomLayout, AdjacentRoomsJoinTheirFacingDoors) {
+    struct Case {
+        const char* name;
+        std::array<int16_t, 2> first;   // column and row of the room with the first door
+        std::array<int16_t, 2> second;  // of the room with the second door
+        RdtDoor doorFirst;
+        RdtDoor doorSecond;
+        std::array<int, 2> cellFirst;   // the first room's cell outside its door
+        std::array<int, 2> cellSecond;  // the second room's
+        uint32_t wordFirst;             // 0: nothing carved
+        uint32_t wordSecond;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"along x",          {0, 0}, {1, 0}, {1, 6, 3, 0}, {3, 1, 3, 0}, {7, 3}, {0, 3}, 0x02002004, 0x02002004},
+        {"along z",          {0, 1}, {0, 0}, {0, 3, 1, 0}, {2, 3, 6, 0}, {3, 0}, {3, 7}, 0x02002003, 0x02002002},
+        {"a gap between",    {0, 0}, {2, 0}, {1, 6, 3, 0}, {3, 1, 3, 0}, {7, 3}, {0, 3}, 0, 0},
+        {"not facing",       {0, 0}, {1, 0}, {1, 6, 3, 0}, {1, 1, 3, 0}, {7, 3}, {2, 3}, 0, 0},
+        {"another level",    {0, 0}, {1, 0}, {1, 6, 3, 0}, {3, 1, 3, 1}, {7, 3}, {0, 3}, 0, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        DungeonHarness h;
+        DungeonRoom& first = h.addRoom(1, 1, 1, c.first[0], c.first[1], 0);
+        DungeonRoom& second = h.addRoom(2, 1, 1, c.second[0], c.second[1], 0);
+        first.doors = {c.doorFirst};
+        second.doors = {c.doorSecond};
+        h.dungeon.joinAdjacentDoors();
+        EXPECT_EQ(cellOf(first, c.cellFirst[0], c.cellFirst[1]), c.wordFirst) << c.name;
+        EXPECT_EQ(cellOf(second, c.cellSecond[0], c.cellSecond[1]), c.wordSecond) << c.name;
+        EXPECT_EQ((first.doors[0].flags & kDoorUsed) != 0, c.wordFirst != 0) << c.name;
+    }
 }
 
 TEST(RoomLayout, LastFloorsOfTheSideDungeonsAreRoomNineAlone) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/app/session_control.h"
+#include "game/chr/chr.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/ui_sprite.h"
 
@@ -19,6 +21,9 @@ public:
     FakeSource() : roomCells(64, 0x1000) {
         roomCells[0] = 0x2003;  // a connector piece 3 inside the room: seen with it
         roomCells[1] = 0x2010;  // piece 16: not shown
+        roomCells[2] = 0x2002;  // door ends 2 and 5: seen
+        roomCells[3] = 0x2005;
+        roomCells[4] = 0x2006;  // a corner: not shown
     }
     bool hasPlayer() const override { return player; }
     int gridWidth() const override { return width; }
@@ -39,7 +44,7 @@ public:
         w = 8;
         h = 8;
         column = 1;
-        row = 0;
+        row = roomRow;
         cells = roomCells.data();
         return true;
     }
@@ -55,6 +60,7 @@ public:
     alchemy::Vec3 facing{0, 0, 1};
     bool idle = true;
     uint8_t roomId = 3;
+    int roomRow = 0;
     bool revealed = false;
     int exitX = 12;
     int exitZ = 5;
@@ -109,7 +115,7 @@ struct MapRig : CleanSession {
 
 TEST(MiniMap, TextureSizes) {
     // clang-format off
-    const std::pair<int, int> cases[] = {{0, 8}, {8, 8}, {9, 16}, {16, 16}, {17, 32}, {100, 128}, {512, 512},
+    const std::pair<int, int> cases[] = {{0, 8}, {8, 8}, {9, 16}, {16, 16}, {17, 32}, {100, 128}, {300, 512}, {512, 512},
                                          {513, 513}, {600, 600}};
     // clang-format on
     for (auto [n, size] : cases) EXPECT_EQ(mapTextureSize(n), size) << n;
@@ -127,6 +133,9 @@ TEST(MiniMap, StandingInARoomRevealsTheWholeRoomOnce) {
     EXPECT_EQ(rig.texel(12, 5), 0x40ff0000u);  // the exit
     EXPECT_EQ(rig.texel(8, 0), 0x40ff00ffu);   // connector piece 3: seen
     EXPECT_EQ(rig.texel(9, 0), 0u);            // piece 16 stays dark
+    EXPECT_EQ(rig.texel(10, 0), 0x40ff00ffu);
+    EXPECT_EQ(rig.texel(11, 0), 0x40ff00ffu);
+    EXPECT_EQ(rig.texel(12, 0), 0u);
     EXPECT_EQ(rig.texel(16, 0), 0u);
     EXPECT_EQ(rig.source.roomCells[10] & MapView::kVisited, MapView::kVisited);
     EXPECT_EQ(rig.source.roomCells[0] & MapView::kSeen, MapView::kSeen);
@@ -137,6 +146,15 @@ TEST(MiniMap, StandingInARoomRevealsTheWholeRoomOnce) {
     special.source.roomId = 51;
     special.view.update(special.source, special.sprites);
     EXPECT_EQ(special.texel(9, 2), 0x40408000u);
+
+    MapRig lower;  // the room a block further down: its cells are rows 8 to 15
+    lower.source.roomRow = 1;
+    lower.source.exitZ = 13;
+    lower.view.update(lower.source, lower.sprites);
+    EXPECT_EQ(lower.texel(14, 8), 0x40ffffffu);  // the room's first row
+    EXPECT_EQ(lower.texel(9, 10), 0x40ffffffu);
+    EXPECT_EQ(lower.texel(12, 13), 0x40ff0000u);
+    EXPECT_EQ(lower.texel(9, 2), 0u);
 }
 
 TEST(MiniMap, OnAConnectorOnlyTheCellAndItsNeighboursAreRevealed) {
@@ -146,12 +164,21 @@ TEST(MiniMap, OnAConnectorOnlyTheCellAndItsNeighboursAreRevealed) {
     rig.source.loose[{16, 3}] = 0x2105;  // raised piece 5
     rig.source.loose[{17, 3}] = 0x2001;
     rig.source.loose[{16, 2}] = 0x2011;  // piece 17: skipped
+    rig.source.loose[{16, 4}] = 0x200F;  // piece 15, a cap: skipped too
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.sprites.uploads, 1);
     EXPECT_EQ(rig.texel(16, 3), 0x4000ff00u);
     EXPECT_EQ(rig.texel(17, 3), 0x40ff00ffu);
     EXPECT_EQ(rig.texel(15, 3), 0x40ff00ffu);  // a room floor cell next to it: seen
     EXPECT_EQ(rig.texel(16, 2), 0u);
+    EXPECT_EQ(rig.texel(16, 4), 0u);
+    MapRig cap;  // and cap 18
+    cap.source.px = 16;
+    cap.source.pz = 3;
+    cap.source.loose[{16, 3}] = 0x2105;
+    cap.source.loose[{16, 4}] = 0x2012;
+    cap.view.update(cap.source, cap.sprites);
+    EXPECT_EQ(cap.texel(16, 4), 0u);
     EXPECT_EQ(rig.texel(14, 3), 0u);
     EXPECT_EQ(rig.source.roomCells[3 * 8 + 7] & MapView::kSeen, MapView::kSeen);
     EXPECT_EQ((rig.source.loose[{16, 3}] & MapView::kVisited), MapView::kVisited);
@@ -209,6 +236,7 @@ TEST(MiniMap, WholeFloorViewScrollsTheArrowIntoItsBoxAndSpinsTheExitMarker) {
     EXPECT_EQ(rig.view.marker->colour, 0xFFFF0000u);
     EXPECT_EQ(rig.view.markerAngle, 3);
     EXPECT_FLOAT_EQ(rig.view.marker->x, 258.0f);  // the exit in the middle column
+    EXPECT_EQ(rig.view.marker->z, 0.0f);
     rig.view.markerAngle = 358;
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.view.markerAngle, 1);
@@ -262,6 +290,20 @@ TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
     EXPECT_FLOAT_EQ(rig.view.marker->x, 2.0f * 12 + 21);
     EXPECT_NEAR(std::hypot(rig.view.marker->work[1].x, rig.view.marker->work[1].y), 2.5f * std::sqrt(2.0f), 1e-4f);
     EXPECT_EQ(rig.view.marker->anchor, 1);
+    EXPECT_EQ(rig.view.marker->z, 0.0f);
+    rig.source.exitX = 64;  // the first column past the window
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.view.marker, nullptr);
+    rig.source.exitX = 63;
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_NE(rig.view.marker, nullptr);
+    rig.source.exitZ = 52;  // the first row past the window
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_EQ(rig.view.marker, nullptr);
+    rig.source.exitX = 0;  // the window's first column and row
+    rig.source.exitZ = 0;
+    rig.view.update(rig.source, rig.sprites);
+    EXPECT_NE(rig.view.marker, nullptr);
 
     rig.view.draw(rig.sprites);
     ASSERT_EQ(rig.sprites.sprites.size(), 1u);
@@ -272,6 +314,46 @@ TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
     EXPECT_FLOAT_EQ(s.uR, 64.0f / 128.0f);
     EXPECT_FLOAT_EQ(s.vB, 52.0f / 64.0f);
     EXPECT_EQ(SpriteList::instance().currentAnchor, 0);
+}
+
+// The game's source answers from the current floor: a floor cell's word through the
+// placed room that holds it, and the rooms by slot.
+TEST(MiniMap, TheFloorsSourceFindsCellsAndRoomsOfTheCurrentFloor) {
+    CleanSession clean;
+    const DungeonMapSource& source = dungeonMapSource();
+    uint8_t id = 0;
+    int w = 0, h = 0, column = 0, row = 0;
+    uint32_t* cells = nullptr;
+    EXPECT_EQ(source.cellAt(0, 0), nullptr);
+    EXPECT_FALSE(source.roomInfo(0, id, w, h, column, row, cells));
+    EXPECT_EQ(source.exitCellX(), -1);
+    EXPECT_EQ(source.exitCellZ(), -1);
+    EXPECT_EQ(source.playerCell(), nullptr);
+    EXPECT_TRUE(source.playerIdle()) << "no player counts as idle";
+    zimbrel::test::DungeonHarness harness;
+    DungeonRoom& room = harness.addRoom(4, 2, 1, 1, 2);
+    setCurrentDungeon(&harness.dungeon);
+    EXPECT_EQ(source.cellAt(8 + 3, 16 + 5), &room.cells[5 * 16 + 3]);
+    EXPECT_EQ(source.cellAt(7, 16), nullptr);
+    ASSERT_TRUE(source.roomInfo(0, id, w, h, column, row, cells));
+    EXPECT_EQ(id, 4);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 8);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(cells, room.cells.data());
+    EXPECT_FALSE(source.roomInfo(1, id, w, h, column, row, cells));
+    EXPECT_FALSE(source.roomInfo(-1, id, w, h, column, row, cells));
+    harness.dungeon.exitCellX = 12;
+    harness.dungeon.exitCellZ = 21;
+    EXPECT_EQ(source.exitCellX(), 12);
+    EXPECT_EQ(source.exitCellZ(), 21);
+    Chr* player = characterList().spawnNamed("C00A", true);
+    ASSERT_NE(player, nullptr);
+    characterList().player = player;
+    player->cell = &room.cells[3];
+    EXPECT_EQ(source.playerCell(), &room.cells[3]);
+    setCurrentDungeon(nullptr);
 }
 
 TEST(MiniMap, NothingWithoutPlayerOrTexture) {

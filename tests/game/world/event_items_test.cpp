@@ -9,6 +9,10 @@
 #include "game/items/item_entity.h"
 #include "game/items/item_world.h"
 #include "game/objects/obj_event_items.h"
+#include "game/shell/game_flags.h"
+#include "game/world/floor_load.h"
+#include "game/world/game_runtime.h"
+#include "game/world/game_scene.h"
 #include "game/world/items/item_floor_harness.h"
 
 using namespace zimbrel;
@@ -34,6 +38,27 @@ protected:
 
     ItemFloor floor;
 };
+
+// Entering floor 99 after the gun's story (flag 33) with a gun in the bag fills every gun
+// in the bag to 5 rounds, the first bag item included; other items keep their counters.
+TEST_F(EventItems, Floor99RefillsEveryGunInTheBag) {
+    Inventory& bag = itemsInventory();
+    ItemInstance* first = floor.make("GN00");
+    ItemInstance* sword = floor.make("SD01");
+    ItemInstance* second = floor.make("GN00");
+    for (ItemInstance* item : {first, sword, second}) {
+        floor.adapter().removeItemFromWorld(item);
+        ASSERT_TRUE(bag.add(floor.ctx(), item));
+        item->counter = 2;
+    }
+    GameFlags::instance().set(33);
+    GameRuntime& rt = gameRuntime();
+    rt.currentFloor = 99;
+    floorEntryEvents(rt);
+    EXPECT_EQ(first->counter, 5);
+    EXPECT_EQ(second->counter, 5);
+    EXPECT_EQ(sword->counter, 2);
+}
 
 TEST_F(EventItems, EventHidesWorldItemsAndPutsThemBack) {
     ItemInstance* item = resting("SD01", {300.0f, 50.0f, 300.0f});

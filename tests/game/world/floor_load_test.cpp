@@ -27,6 +27,7 @@
 #include "game/shell/game_random.h"
 #include "game/world/floor_load.h"
 #include "game/world/game_hooks.h"
+#include "game/world/game_scene.h"
 #include "game/world/point_triggers.h"
 #include "game_world_rig.h"
 
@@ -272,9 +273,11 @@ TEST(FloorLoad, TheMapSixToggleFollowsFlag73ExceptOnFloor99WithFlag33) {
         int32_t floor;
         std::vector<uint32_t> flags;
         int32_t child;  // -1: not switched
+        uint8_t map = 6;
     };
     // clang-format off
     const Case cases[] = {
+        {105, {},       -1, 7},
         {105, {},       1},
         {105, {73},     0},
         {99,  {},       1},
@@ -290,7 +293,7 @@ TEST(FloorLoad, TheMapSixToggleFollowsFlag73ExceptOnFloor99WithFlag33) {
         rt.currentFloor = c.floor;
         data::AssetRoot assets(rig.dir.path());
         rt.dungeon = std::make_unique<Dungeon>(assets, &gameRandomState());
-        rt.dungeon->fdt.mapNumber = 6;
+        rt.dungeon->fdt.mapNumber = c.map;
         rt.mapScene = std::make_unique<FloorMapScene>();
         auto scene = std::make_unique<alchemy::IgbScene>();
         scene->switches.push_back(alchemy::SceneSwitch{0, "Toggle", -1, 0xFFFFFFFFu});
@@ -298,6 +301,11 @@ TEST(FloorLoad, TheMapSixToggleFollowsFlag73ExceptOnFloor99WithFlag33) {
         rt.mapScene->models["DATA/MAP/M06/ROOM.IGB"].scene = std::move(scene);
         floorEntryEvents(rt);
         EXPECT_EQ(seen.switches[0].selectedChild, c.child) << c.floor << " flags " << c.flags.size();
+        // A world object's switch: on shows child 1, off child 0.
+        for (const bool on : {c.child != 1, c.child == 1}) {
+            gameSetMapToggle(on);
+            EXPECT_EQ(seen.switches[0].selectedChild, on ? 1 : 0) << c.floor;
+        }
         rt.mapScene.reset();
         rt.dungeon.reset();
     }
@@ -313,6 +321,8 @@ TEST(FloorLoad, ReverbByFloor) {
     const Case cases[] = {
         {91, 4, 0x2000}, {94, 1, 0x800}, {99, 5, 0x4000}, {313, 3, 3 * 800 + 0x1000},
         {150, 3, 50 * 400 + 0x1800}, {420, 3, 21 * 400 + 0x1800}, {98, -1, -1},
+        {100, 3, 0x1800}, {299, 3, 99 * 400 + 0x1800}, {300, -1, -1}, {92, 2, 0x3000}, {93, 1, 0x1000},
+        {95, 1, 0x3000}, {96, 5, 0x2000},
     };
     // clang-format on
     for (const Case& c : cases) {

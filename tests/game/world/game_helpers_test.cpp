@@ -142,8 +142,9 @@ TEST_F(GameHelpers, ResetForRunClearsWornItemsAndKeepsTheFlagBonuses) {
 
 TEST_F(GameHelpers, CancelEndsReactionsUpToPriorityTwo) {
     // clang-format off
-    const struct { int32_t priority; uint32_t current; bool cancelled; } cases[] = {
-        {0, 0, true}, {2, 5, true}, {3, 5, false},
+    // An idle player (nothing current, requested or pending) is reset at any priority.
+    const struct { int32_t priority; uint32_t current; int32_t requested; bool cancelled; } cases[] = {
+        {0, 0, 4, true}, {2, 5, 4, true}, {3, 5, 4, false}, {3, 0, 0, true}, {3, 0, 4, false}, {3, 5, 0, false},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -151,10 +152,12 @@ TEST_F(GameHelpers, CancelEndsReactionsUpToPriorityTwo) {
         r = ChrReaction{};
         r.priority = c.priority;
         r.current = c.current;
-        r.requested = 4;
+        r.requested = c.requested;
         playerCancelReaction();
-        EXPECT_EQ(r.end, c.cancelled ? 1 : 0) << c.priority;
-        EXPECT_EQ(r.requested, c.cancelled ? 0 : 4);
+        EXPECT_EQ(r.end, c.cancelled ? 1 : 0) << c.priority << " " << c.current << " " << c.requested;
+        EXPECT_EQ(r.requested, c.cancelled ? 0 : c.requested);
+        EXPECT_EQ(r.priority, c.cancelled ? 2 : c.priority);
+        EXPECT_EQ(r.requestedPriority, c.cancelled ? 2 : 0);
     }
 }
 

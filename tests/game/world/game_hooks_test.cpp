@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "alchemy/anim_clip.h"
 #include "fixtures/le_bytes.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
@@ -58,6 +59,33 @@ TEST_F(GameHooks, PlayerStatReadsTheStatusWordsByConsoleOffset) {
     };
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(progress.playerStat(c.offset), c.value) << c.offset;
+}
+
+// The hooks that act on the player do nothing while there is none.
+TEST_F(GameHooks, PlayerHooksDoNothingWithoutAPlayer) {
+    const ProgressHooks& progress = progressHooks();
+    ASSERT_EQ(characterList().player, nullptr);
+    EXPECT_FALSE(progress.hasPlayer());
+    progress.playPlayerMotion("MV00");
+    progress.resetPlayerStatus();
+    progress.applyRunBonuses();
+    progress.revivePlayer();
+    EXPECT_EQ(characterList().player, nullptr);
+}
+
+// The progress code's motion request plays the player's clip of that name from its start;
+// a name the model has no clip of changes nothing.
+TEST_F(GameHooks, PlayerMotionPlaysTheClipOfThatName) {
+    Chr* chr = spawnPlayer();
+    zimbrel::alchemy::AnimClipList clips(2);
+    clips[0].name = "WT00";
+    clips[1].name = "MV00";
+    chr->model.anim.clips = &clips;
+    progressHooks().playPlayerMotion("MV00");
+    EXPECT_EQ(chr->model.anim.currentClip, 1);
+    progressHooks().playPlayerMotion("DM00");
+    EXPECT_EQ(chr->model.anim.currentClip, 1);
+    chr->model.anim.clips = nullptr;
 }
 
 TEST_F(GameHooks, SavedHpIsZeroForADeadOrMissingPlayerWhateverTheFloor) {

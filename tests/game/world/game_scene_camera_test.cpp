@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "alchemy/vec3.h"
 #include "fixtures/synthetic_install.h"
@@ -57,7 +58,14 @@ TEST(GameSceneCamera, TheFollowCameraStandsBehindThePlayerAndEveryTickIsCaptured
     EXPECT_LT(offset.x * forward.x + offset.z * forward.z, -200.0f);
     EXPECT_GT(offset.y, 100.0f);
     EXPECT_GE(presentBuffer().captures, 2);
-    EXPECT_EQ(presentBuffer().newestSnapshot().camera.serial, static_cast<uint32_t>(camera.serial));
+    const PresentCamera& captured = presentBuffer().newestSnapshot().camera;
+    EXPECT_EQ(captured.serial, static_cast<uint32_t>(camera.serial));
+    EXPECT_TRUE(captured.valid);
+    EXPECT_EQ(captured.source, 0);
+    EXPECT_TRUE(captured.followsLight) << "an ordinary floor: the light follows the view";
+    gameRuntime().cameraTarget.ordinaryFloor = 0;  // as on the fixed floors
+    capturePresentation(gameRuntime().camera.get(), gameRuntime().altLook);
+    EXPECT_FALSE(presentBuffer().newestSnapshot().camera.followsLight);
 }
 
 TEST(GameSceneCamera, TheCameraRayHitsTheFloorCollision) {
@@ -95,9 +103,73 @@ TEST(GameSceneCamera, TheOrbitCameraIsSeededAndTurnsOnlyWhileSteerable) {
     gameCameraMouseLook(10.0f, 5.0f);
     EXPECT_NEAR(orbit.yaw, yaw - 10.0f * 0.017453292f, 1e-5f);
     EXPECT_FLOAT_EQ(orbit.pitchOffset, 5.0f);
+    // The right stick turns it by its x times 4 and its y times 3, each times its magnitude.
+    constexpr int32_t kRightX = kStickCentre + 110;
+    constexpr int32_t kRightY = kStickCentre - 60;
+    FrameState::instance().padSource = [] {
+        PadRecord record;
+        record.rightX = kRightX;
+        record.rightY = kRightY;
+        return record;
+    };
+    const StickReading stick = padStickReading(kRightX, kRightY);
+    rig.tick();  // the pad read at the end of a tick steers the next one
+    const float stickYaw = orbit.yaw;
+    const float stickPitch = orbit.pitchOffset;
+    rig.tick();
+    EXPECT_NEAR(orbit.yaw, stickYaw - stick.x * 4.0f * stick.magnitude * 0.017453292f, 1e-5f);
+    EXPECT_NEAR(orbit.pitchOffset, stickPitch + stick.y * 3.0f * stick.magnitude, 1e-4f);
+    FrameState::instance().padSource = [] { return PadRecord{}; };
+    rig.tick();
+    rig.tick();
+    const float pitch = orbit.pitchOffset;
     gameRuntime().playerControl.flags |= PlayerControl::kItemMenuOpen;
     gameCameraMouseLook(10.0f, 5.0f);
-    EXPECT_FLOAT_EQ(orbit.pitchOffset, 5.0f) << "an open item menu blocks the turn";
+    EXPECT_FLOAT_EQ(orbit.pitchOffset, pitch) << "an open item menu blocks the turn";
+    // Locked control keeps the stick from turning it too (the menu flag alone is cleared
+    // by the next tick, as no menu is open).
+    gameRuntime().playerControl.flags &= ~PlayerControl::kItemMenuOpen;
+    gameRuntime().playerControl.flags |= PlayerControl::kLocked;
+    const float blockedYaw = orbit.yaw;
+    FrameState::instance().padSource = [] {
+        PadRecord record;
+        record.rightX = kRightX;
+        return record;
+    };
+    rig.tick();
+    rig.tick();
+    EXPECT_FLOAT_EQ(orbit.yaw, blockedYaw);
+}
+
+// The orbit camera is steered only while the game runs with a living player in control:
+// not while paused, in event mode or an event, with the item menu open or control locked,
+// or with the player dead (HP 0 and kind 0).
+TEST(GameSceneCamera, TheOrbitCameraIsSteerableOnlyInPlay) {
+    CameraRig rig(true);
+    GameRuntime& rt = gameRuntime();
+    ASSERT_TRUE(freeCameraSteerable(rt));
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"paused", [] { FrameState::instance().flags |= FrameState::kFlagPause; },
+         [] { FrameState::instance().flags &= ~FrameState::kFlagPause; }},
+        {"event mode", [] { eventSetMode(1); }, [] { eventSetMode(0); }},
+        {"event running", [] { eventState().running = 1; }, [] { eventState().running = 0; }},
+        {"item menu flag", [&rt] { rt.playerControl.flags |= PlayerControl::kItemMenuOpen; },
+         [&rt] { rt.playerControl.flags &= ~PlayerControl::kItemMenuOpen; }},
+        {"control locked", [&rt] { rt.playerControl.flags |= PlayerControl::kLocked; },
+         [&rt] { rt.playerControl.flags &= ~PlayerControl::kLocked; }},
+        {"player dead", [&rig] { rig.player().status.hp = 0; }, [&rig] { rig.player().status.hp = 10; }},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_FALSE(freeCameraSteerable(rt)) << c.name;
+        c.undo();
+        EXPECT_TRUE(freeCameraSteerable(rt)) << c.name;
+    }
 }
 
 TEST(GameSceneCamera, TheEventCameraTakesTheViewWhileItRuns) {

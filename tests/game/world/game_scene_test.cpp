@@ -9,12 +9,16 @@
 
 #include "fixtures/fake_talk_world.h"
 #include "game/chr/chr.h"
+#include "game/events/event_mode.h"
+#include "game/events/scene_lights.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/game_camera.h"
 #include "game/render/post/screen_fx.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/task_list.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"
 #include "game_world_rig.h"
 
@@ -43,6 +47,9 @@ struct FloorRig : GameWorldRig {
 
 TEST(GameScene, EnteringFromAnotherSceneBuildsTheFloorAndStartsItsMusic) {
     FloorRig rig;
+    gameRuntime().clockHours = 5;  // the play clock starts again from 00:00:00
+    gameRuntime().clockMinutes = 6;
+    gameRuntime().clockSeconds = 7;
     testing::internal::CaptureStderr();
     rig.enterNewGame(105);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -51,6 +58,9 @@ TEST(GameScene, EnteringFromAnotherSceneBuildsTheFloorAndStartsItsMusic) {
     EXPECT_TRUE(gameSceneActive());
     EXPECT_EQ(rt.currentFloor, 105);
     EXPECT_EQ(rt.nextFloor, -1);
+    EXPECT_EQ(rt.clockHours, 0);
+    EXPECT_EQ(rt.clockMinutes, 0);
+    EXPECT_EQ(rt.clockSeconds, 0);
     EXPECT_EQ(rt.floorLoaded, 1);
     ASSERT_NE(currentDungeon(), nullptr);
     EXPECT_EQ(currentDungeon(), rt.dungeon.get());
@@ -99,6 +109,88 @@ TEST(GameScene, AFloorChangeKeepsPlayerTasksAndClock) {
     EXPECT_NE(log.find("game: floor 106 characters:1 O00A\n"), std::string::npos) << log;
     // Map 8's music.
     EXPECT_EQ(rig.sound.music, (std::vector<int32_t>{10, 7}));
+}
+
+// Each floor's light set, projection, follow preset (first person with flag 0x20, except
+// on floor 96) and fog, set as it is entered; and whether the camera treats it as an
+// ordinary floor (not 92 to 96 or 99).
+TEST(GameScene, EachFloorEntersWithItsLightsProjectionCameraAndFog) {
+    using Colour = std::array<float, 4>;
+    const Colour hazyDiffuse{0.75f, 0.65f, 0.55f, 1.0f};
+    const Colour hazyAmbient{0.35f, 0.3f, 0.25f, 1.0f};
+    const Colour plainDiffuse{0.75f, 0.75f, 0.75f, 1.0f};
+    const Colour plainAmbient{0.25f, 0.25f, 0.25f, 1.0f};
+    const Colour haze{0.2f, 0.05f, 0.025f, 1.0f};
+    const Colour black{0.0f, 0.0f, 0.0f, 1.0f};
+    struct Case {
+        int32_t floor;
+        bool firstPerson;
+        Colour diffuse;
+        Colour ambient;
+        float fov;
+        float farZ;
+        CameraPreset preset;
+        Colour fog;
+        float fogNear;
+        float fogFar;
+        uint8_t ordinary;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {91,  false, hazyDiffuse,  hazyAmbient,  45, 14000, kCameraPresetWide,        haze,  200,   3000,   1},
+        {91,  true,  hazyDiffuse,  hazyAmbient,  45, 14000, kCameraPresetFirstPerson, haze,  200,   3000,   1},
+        {92,  false, plainDiffuse, plainAmbient, 48, 1500,  kCameraPresetStandard,    black, 755,   1500,   0},
+        {96,  true,  hazyDiffuse,  hazyAmbient,  48, 70000, kCameraPresetStandard,    haze,  10000, 100000, 0},
+        {97,  false, plainDiffuse, plainAmbient, 48, 1500,  kCameraPresetStandard,    black, 755,   1500,   1},
+        {99,  false, plainDiffuse, plainAmbient, 45, 1500,  kCameraPresetWide,        black, 755,   1500,   0},
+        {99,  true,  plainDiffuse, plainAmbient, 45, 1500,  kCameraPresetFirstPerson, black, 755,   1500,   0},
+        {105, true,  plainDiffuse, plainAmbient, 48, 1500,  kCameraPresetFirstPerson, black, 755,   1500,   1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        GameWorldRig rig;
+        rig.writeParams({{"C00A"}});
+        test::FloorFilesDesc floor = oneRoomFloor(c.floor, {rdtSpawn("PLAY", 300, 0, 300)});
+        floor.prefix = c.floor <= 92 ? "MO" : c.floor <= 96 ? "ME" : "MR";
+        rig.writeFloor(floor);
+        if (c.firstPerson) gameRuntime().playerControl.flags |= PlayerControl::kFirstPerson;
+        rig.enterNewGame(c.floor);
+        const GameRuntime& rt = gameRuntime();
+        const SceneLights& lights = sceneLights();
+        const SceneLightSet& set = lights.sets[static_cast<size_t>(lights.current) % SceneLights::kSetCount];
+        EXPECT_NE(set.enabled, 0) << c.floor;
+        if (c.ordinary == 0) {  // elsewhere the light follows the camera's view
+            EXPECT_EQ(set.direction, (std::array<float, 3>{-1.0f, -1.0f, -1.0f})) << c.floor;
+        }
+        EXPECT_EQ(set.diffuse, c.diffuse) << c.floor;
+        EXPECT_EQ(set.ambient, c.ambient) << c.floor;
+        EXPECT_EQ(rt.projection.fov, c.fov) << c.floor;
+        EXPECT_EQ(rt.projection.nearZ, 10.0f) << c.floor;
+        EXPECT_EQ(rt.projection.farZ, c.farZ) << c.floor;
+        ASSERT_NE(rt.camera, nullptr) << c.floor;
+        const CameraPreset& preset = rt.camera->preset;
+        EXPECT_EQ(preset.distance, c.preset.distance) << c.floor << " first person " << c.firstPerson;
+        EXPECT_EQ(preset.height, c.preset.height) << c.floor << " first person " << c.firstPerson;
+        EXPECT_EQ(rt.fogColor, c.fog) << c.floor;
+        EXPECT_EQ(rt.fogNear, c.fogNear) << c.floor;
+        EXPECT_EQ(rt.fogFar, c.fogFar) << c.floor;
+        rig.tick();  // the camera task fills its target
+        EXPECT_EQ(rt.cameraTarget.ordinaryFloor, c.ordinary) << c.floor;
+    }
+}
+
+// Floor 324 takes the smaller half of the player's HP as it is entered (7 leaves 4);
+// other floors leave it whole.
+TEST(GameScene, Floor324HalvesThePlayersHpAtEntry) {
+    FloorRig rig;
+    rig.writeFloor(oneRoomFloor(324, {rdtSpawn("PLAY", 300, 0, 300)}));
+    rig.enterNewGame(105);
+    StatusBlock& status = characterList().player->status;
+    EXPECT_EQ(status.hp, status.maxHp);
+    status.hp = 7;
+    rig.changeFloor(324);
+    ASSERT_EQ(gameRuntime().currentFloor, 324);
+    EXPECT_EQ(status.hp, 4);
 }
 
 TEST(GameScene, BrokenInstallsAreLoggedAndTheSceneStaysBlack) {
@@ -219,6 +311,20 @@ TEST(GameScene, FloorsEnterWithTheirScreenEffectsAndLeaveWithoutATalk) {
         EXPECT_EQ(talk.active, 0) << leaveTo;
         EXPECT_EQ(talk.state, TalkManager::Idle) << leaveTo;
         setTalkWorld(nullptr);
+    }
+}
+
+// Start during an event asks for an ordinary skip: an event locked against skips goes on.
+TEST(GameScene, ThePauseCodesSkipLeavesALockedEventRunning) {
+    GameWorldRig rig;
+    for (int32_t locked : {1, 0}) {
+        EventState& event = eventState();
+        event.skipCountdown = -1;
+        event.framesSinceStart = 60;
+        event.skippable = 1;
+        event.skipLocked = locked;
+        gameSceneObjects().pauseHooks.skipEvent();
+        EXPECT_EQ(event.skipCountdown, locked != 0 ? -1 : 30) << "locked " << locked;
     }
 }
 

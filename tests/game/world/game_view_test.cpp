@@ -203,6 +203,10 @@ TEST(GameView, AltModelPlacementNormalisesTheAxes) {
     EXPECT_FLOAT_EQ(out[10], 0.0f);  // a zero axis stays zero
     EXPECT_FLOAT_EQ(out[14], 30.0f);
     EXPECT_FALSE(altModelPlacement(object, camera, -80.0f, out));  // beyond the far plane + 100
+    object.world[12] = object.world[13] = 0.0f;
+    object.world[14] = 300.0f;
+    EXPECT_FALSE(altModelPlacement(object, camera, 200.0f, out));  // just at the far plane + 100
+    EXPECT_TRUE(altModelPlacement(object, camera, 200.5f, out));
     chr.model.parts[0].visible = 0;
     EXPECT_FALSE(altModelPlacement(object, camera, 1500.0f, out));
     chr.model.parts[0].visible = 1;

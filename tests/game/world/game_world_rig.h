@@ -27,8 +27,9 @@ namespace zimbrel::test {
 // Records the requests the world makes (sound effects, music, reverb).
 class RecordingSound : public game::SoundManager {
 public:
-    uint32_t playSe(float, int32_t id) override {
+    uint32_t playSe(float volume, int32_t id) override {
         effects.push_back({ticks, id});
+        volumes.push_back(volume);
         return 1;
     }
     void playBgm(int32_t id, int32_t, int32_t) override { music.push_back(id); }
@@ -36,6 +37,7 @@ public:
 
     int64_t ticks = 0;  // advanced by the test
     std::vector<std::pair<int64_t, int32_t>> effects;
+    std::vector<float> volumes;  // of each sound effect
     std::vector<int32_t> music;
     std::pair<int32_t, int32_t> reverb{-1, -1};
 };

@@ -66,6 +66,16 @@ TEST_F(ListenerHooks, ListenerFollowsTheEventOrTheCameraAndThePlayersRoom) {
     soundListenerUpdate(system);
     EXPECT_EQ(system.listenerArea, -1);
     setPlayerControl(nullptr);
+
+    // Without the player's control record, or without its camera, the listener stays put.
+    eventState().running = false;
+    system.listenerPosition = {7.0f, 7.0f, 7.0f};
+    soundListenerUpdate(system);
+    PlayerControl cameraless;
+    setPlayerControl(&cameraless);
+    soundListenerUpdate(system);
+    setPlayerControl(nullptr);
+    EXPECT_EQ(system.listenerPosition, (std::array<float, 3>{7.0f, 7.0f, 7.0f}));
 }
 
 // While the mouse orbit camera is on, the listener keeps the game camera's eye

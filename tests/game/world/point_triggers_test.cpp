@@ -20,6 +20,7 @@
 #include "game/objects/game_adapter.h"
 #include "game/progress/resume_floor.h"
 #include "game/shell/four_cc.h"
+#include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_data_manager.h"
 #include "game/shell/scene_manager.h"
@@ -161,6 +162,7 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
     stand(500.0f, 0.0f, 0.0f);
     pointTriggersTick();
     EXPECT_EQ(spawned, std::vector<int>{154});
+    EXPECT_EQ(t.glowEffect, 1);  // the first id the effects hand out
     stand(179.0f, 0.0f, 0.0f);
     pointTriggersTick();
     pointTriggersTick();
@@ -179,6 +181,14 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
     stand(120.0f, 0.0f, 0.0f);
     pointTriggersTick();
     EXPECT_TRUE(spawned.empty());
+
+    // An effect that did not start (id 0) leaves the glow unset.
+    pointTriggersClear();
+    b.spawnEffect = [](float, int, const float*, const float*, const float*) { return 0; };
+    PointTrigger& unlit = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    stand(500.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    EXPECT_EQ(unlit.glowEffect, -1);
 }
 
 TEST_F(PointTriggers, YesAsksToSaveInTheMainDungeonAndLeavesAtOnceElsewhere) {
@@ -363,12 +373,14 @@ TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
         answer(1);
         pointTriggersTick();
         ASSERT_EQ(openMessage(), 56) << w.answer;
+        const GameFlags before = GameFlags::instance();
         answer(w.answer);
         pointTriggersTick();
-        EXPECT_TRUE(GameFlags::instance().test(w.first)) << w.answer;
-        if (w.second != 0) {
-            EXPECT_TRUE(GameFlags::instance().test(w.second)) << w.answer;
-        }
+        // Exactly its flags: the way's one or two and none besides.
+        GameFlags expected = before;
+        expected.set(w.first);
+        if (w.second != 0) expected.set(w.second);
+        EXPECT_EQ(GameFlags::instance().words, expected.words) << w.answer;
         tickUntil(t, 0);
         EXPECT_EQ(wentTo, std::vector<int32_t>{400}) << w.answer;
     }
@@ -459,6 +471,14 @@ TEST_F(PointTriggers, NoSavePromptGoesToTheHubOrTheMenu) {
     PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
     pointTriggerAskNoSave(t);
     EXPECT_EQ(openMessage(), 59);
+    answer(5);  // the title question, answered no: back to the no-save prompt
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 57);
+    EXPECT_EQ(t.state, 15);
+    answer(2);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 59);
+    EXPECT_EQ(t.state, 13);
     answer(4);
     pointTriggersTick();
     EXPECT_EQ(t.state, 14);
@@ -475,6 +495,125 @@ TEST_F(PointTriggers, NoSavePromptGoesToTheHubOrTheMenu) {
     pointTriggersTick();
     tickUntil(t, 0);
     EXPECT_EQ(wentTo, std::vector<int32_t>{91});
+}
+
+// The save branch of the save prompt: "saving" gives way to the result (41 saved, 40
+// failed), which a button of 0x60 closes, and the save prompt comes back; any other result
+// opens the file page, and the save prompt comes back once the page is closed.
+TEST_F(PointTriggers, TheSaveFlowShowsItsResultThenReturnsToTheSavePrompt) {
+    struct Case {
+        int32_t result;
+        int shown;        // 0: the file page
+        uint32_t button;  // the button that closes the result
+    };
+    for (const Case& c : {Case{1, 41, 0x20}, Case{4, 40, 0x40}, Case{6, 40, 0x20}, Case{2, 0, 0}}) {
+        SetUp();
+        PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+        pointTriggerAskSave(t);
+        answer(4);
+        pointTriggersTick();
+        ASSERT_EQ(openMessage(), 3) << c.result;
+        ASSERT_EQ(t.state, 11) << c.result;
+        SaveDataManager& save = SaveDataManager::instance();
+        save.pending = 0;
+        save.result = c.result;
+        pointTriggersTick();
+        if (c.shown == 0) {
+            EXPECT_EQ(openMessage(), 0) << c.result;
+            EXPECT_EQ(ui::menuHost().open, 1) << c.result;
+            pointTriggersTick();
+            EXPECT_EQ(t.state, 11) << "the page is open";
+            ui::menuHostClose();
+            save.poll();
+            save.pending = 0;
+        } else {
+            EXPECT_EQ(openMessage(), c.shown) << c.result;
+            zimbrel::padState().pressed = ~0x60u;  // no other button closes it
+            pointTriggersTick();
+            EXPECT_EQ(openMessage(), c.shown) << c.result;
+            zimbrel::padState().pressed = c.button;
+            pointTriggersTick();
+            zimbrel::padState().pressed = 0;
+            EXPECT_EQ(openMessage(), 0) << c.result;
+        }
+        pointTriggersTick();
+        EXPECT_EQ(openMessage(), 58) << c.result;
+        EXPECT_EQ(t.state, 10) << c.result;
+    }
+}
+
+// Leaving by "PT00" with an enemy still in the player's room adds 1 to counter 27. A
+// character's room is that of its floor cell, -1 on any other cell, and -1 for a player
+// without a cell; objects, removed enemies and enemies without a cell do not count.
+TEST_F(PointTriggers, AnExitTakenWithAnEnemyInTheRoomIsCounted) {
+    uint32_t cells[3] = {0x1000 | 3, 0x1000 | 4, 0x2000 | 3};  // room 3, room 4, a corridor
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        bool removed;
+        int enemyCell;   // index in cells, -1 none
+        int playerCell;  // index in cells, -1 none
+        uint32_t counted;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"an enemy in the room",      Chr::Enemy,       false, 0,  0,  1},
+        {"an object in the room",     Chr::WorldObject, false, 0,  0,  0},
+        {"a removed enemy",           Chr::Enemy,       true,  0,  0,  0},
+        {"an enemy without a cell",   Chr::Enemy,       false, -1, 0,  0},
+        {"an enemy in another room",  Chr::Enemy,       false, 1,  0,  0},
+        {"both in a corridor",        Chr::Enemy,       false, 2,  2,  1},
+        {"no player cell, corridor",  Chr::Enemy,       false, 2,  -1, 1},
+        {"no player cell, a room",    Chr::Enemy,       false, 0,  -1, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SetUp();
+        floor = 305;
+        Chr* enemy = characterList().spawnNamed("E01A", true);
+        ASSERT_NE(enemy, nullptr);
+        enemy->kind = c.kind;
+        if (c.removed) enemy->flags |= Chr::kFlagRemoved;
+        enemy->cell = c.enemyCell < 0 ? nullptr : &cells[c.enemyCell];
+        player->cell = c.playerCell < 0 ? nullptr : &cells[c.playerCell];
+        PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+        stand(0.0f, 0.0f, 0.0f);
+        pointTriggersTick();
+        answer(1);
+        pointTriggersTick();
+        tickUntil(t, 0);
+        EXPECT_EQ(wentTo.size(), 1u) << c.name;
+        EXPECT_EQ(GameCounters::instance().words[27], c.counted) << c.name;
+    }
+}
+
+// Where a trigger leaves for once the save prompt fades out: "PT10" floor 100, "PT12" 92,
+// "PT13" and "PT14" the hub; any other code the hub, except from the special exits'
+// floors 139, 216, 222 and 230, which go on by the next-floor rule.
+TEST_F(PointTriggers, EachCodeLeavesForItsFloor) {
+    struct Case {
+        uint32_t code;
+        int32_t from;
+        int32_t to;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {fourCC("PT10"), 150, 100}, {fourCC("PT12"), 150, 92}, {fourCC("PT13"), 150, 91},
+        {fourCC("PT14"), 150, 91}, {fourCC("PT20"), 139, saveResumeFloor(139)},
+        {fourCC("PT20"), 216, saveResumeFloor(216)}, {fourCC("PT20"), 222, saveResumeFloor(222)},
+        {fourCC("PT20"), 230, saveResumeFloor(230)}, {fourCC("PT20"), 217, 91}, {fourCC("PT20"), 138, 91},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SetUp();
+        floor = c.from;
+        PointTrigger& t = at(c.code, 0.0f, 0.0f, 0.0f);
+        pointTriggerAskSave(t);
+        answer(3);
+        pointTriggersTick();
+        tickUntil(t, 0);
+        EXPECT_EQ(wentTo, std::vector<int32_t>{c.to}) << std::hex << c.code << std::dec << " from " << c.from;
+    }
 }
 
 TEST_F(PointTriggers, TriggersCreatedDuringThePassStepInIt) {

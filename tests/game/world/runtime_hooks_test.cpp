@@ -2,17 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 
+#include "audio/sound_manager.h"
+#include "audio/sound_system.h"
+#include "fixtures/exi_writer.h"
 #include "fixtures/item_tables.h"
 #include "game/app/session_control.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr_runtime_hooks.h"
+#include "game/combat/move_hooks.h"
+#include "game/effects/effects_world.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/floor/dungeon_harness.h"
 #include "game/floor/game_camera.h"
 #include "game/hud/game_ui.h"
+#include "game/hud/mini_map.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
@@ -20,6 +28,7 @@
 #include "game/player/player_control.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
+#include "game/talk/talk_manager.h"
 #include "game/world/game_hooks.h"
 
 namespace {
@@ -67,6 +76,83 @@ TEST_F(RuntimeHooks, ActionRunnerReachesTheButtonMapAndTheCounters) {
     EXPECT_EQ(hooks.playerControl(), nullptr);
     hooks.startEvent(17);
     EXPECT_EQ(eventState().lastStarted, 17);
+
+    // A voice at full volume; music with no fade, looping.
+    struct Recorder : SoundManager {
+        void playVoice(float volume, int32_t id) override { voice = {volume, id}; }
+        void playBgm(int32_t id, int32_t fade, int32_t loop) override { bgm = {id, fade, loop}; }
+        std::pair<float, int32_t> voice{0.0f, -1};
+        std::array<int32_t, 3> bgm{-1, -1, -1};
+    } sound;
+    soundSetManager(&sound);
+    hooks.playVoice(21);
+    hooks.playBgm(8);
+    soundSetManager(nullptr);
+    EXPECT_EQ(sound.voice, (std::pair<float, int32_t>{1.0f, 21}));
+    EXPECT_EQ(sound.bgm, (std::array<int32_t, 3>{8, 0, 1}));
+}
+
+// The movement code's room slots: the id byte of a room of the floor, and a room's place
+// (column or row x 1600 + 100) on an ordinary floor; 0 past the rooms, on a fixed floor
+// and without a floor.
+TEST_F(RuntimeHooks, RoomSlotsGiveTheRoomsIdAndPlace) {
+    const MoveHooks& hooks = moveHooks();
+    EXPECT_EQ(hooks.roomKind(0), 0);
+    EXPECT_EQ(hooks.roomOriginX(0), 0.0f);
+    for (const int32_t floor : {105, 99}) {
+        test::DungeonHarness harness(floor);
+        harness.addRoom(7, 1, 1, 2, 3);
+        harness.addRoom(9, 1, 1, 0, 0);
+        setCurrentDungeon(&harness.dungeon);
+        EXPECT_EQ(hooks.roomKind(0), 7);
+        EXPECT_EQ(hooks.roomKind(1), 9);
+        EXPECT_EQ(hooks.roomKind(2), 0);
+        EXPECT_EQ(hooks.roomKind(-1), 0);
+        const bool ordinary = floor == 105;
+        EXPECT_EQ(hooks.roomOriginX(0), ordinary ? 3300.0f : 0.0f) << floor;
+        EXPECT_EQ(hooks.roomOriginZ(0), ordinary ? 4900.0f : 0.0f) << floor;
+        EXPECT_EQ(hooks.roomOriginX(1), ordinary ? 100.0f : 0.0f) << floor;
+        EXPECT_EQ(hooks.roomOriginX(-1), 0.0f) << floor;
+        setCurrentDungeon(nullptr);
+    }
+}
+
+// The gun's fallback asks whether the weapon in the first equipment slot has uses left.
+TEST_F(RuntimeHooks, TheWeaponSlotAsksForUsesLeft) {
+    const MoveHooks& hooks = moveHooks();
+    EXPECT_FALSE(hooks.weaponHasCounter());
+    ItemInstance weapon;
+    itemsInventory().equipment[Inventory::kSlotSword] = &weapon;
+    for (const int32_t uses : {0, 1, 2}) {
+        weapon.counter = uses;
+        EXPECT_EQ(hooks.weaponHasCounter(), uses != 0) << uses;
+    }
+    itemsInventory().equipment = {};
+}
+
+// The combat runtime asks whether a character is the talk's current speaker.
+TEST_F(RuntimeHooks, TheSpeakerIsTheCharacterTheTalkNames) {
+    Chr* npc = characterList().spawnNamed("C05A", true);
+    Chr* other = characterList().spawnNamed("C06A", true);
+    ASSERT_TRUE(npc != nullptr && other != nullptr);
+    npc->kind = Chr::Npc;
+    other->kind = Chr::Npc;
+    const ChrRuntimeHooks& hooks = chrRuntimeHooks();
+    EXPECT_FALSE(hooks.talkSpeaker(*npc)) << "no speaker";
+    talkManager().speaker = npc->tag;
+    EXPECT_TRUE(hooks.talkSpeaker(*npc));
+    EXPECT_FALSE(hooks.talkSpeaker(*other));
+    talkManager().speaker = 0;
+}
+
+// The mini-map's full-screen flag is the map view's corner mode turned around.
+TEST_F(RuntimeHooks, TheMiniMapsFullScreenFlagIsTheCornerModeTurnedAround) {
+    const MoveHooks& hooks = moveHooks();
+    for (const bool full : {false, true, false}) {
+        hooks.setMiniMapFullScreen(full);
+        EXPECT_EQ(mapView().cornerMode, full ? 0 : 1);
+        EXPECT_EQ(hooks.miniMapFullScreen(), full);
+    }
 }
 
 // The freeze (status 12) is refused to the E16 and E19 families and to anyone
@@ -206,6 +292,41 @@ TEST_F(RuntimeHooks, TheEventsEndResetsTheCameraWhenThePlayerTurned) {
 
 // The HUD and camera slots are the session's; the game scene's entry adds the
 // player-control hook.
+// The combat runtime's effect slot starts the effect at the position, with no forward
+// offset and the scale on all three axes.
+TEST_F(RuntimeHooks, TheCombatEffectSlotStartsTheEffectWhereItIsAsked) {
+    zimbrel::test::ExiDesc desc = zimbrel::test::exiQuadEffectDesc();
+    desc.effects.resize(8, desc.effects[0]);
+    ASSERT_TRUE(effectsWorld().install(zimbrel::test::writeExi(desc)));
+    chrRuntimeHooks().spawnEffect(3, alchemy::Vec3{10.0f, 20.0f, 30.0f}, nullptr, 2.0f);
+    const EffectInstance* spawned = nullptr;
+    for (const EffectInstance& instance : effectsWorld().instances)
+        if (instance.inUse != 0 && instance.effect == 3) spawned = &instance;
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->forwardOffset, 0.0f);
+    EXPECT_FLOAT_EQ(spawned->placement[12], 10.0f);
+    EXPECT_FLOAT_EQ(spawned->placement[14], 30.0f);
+    EXPECT_EQ(spawned->scale, (std::array<float, 4>{2.0f, 2.0f, 2.0f, 1.0f}));
+    effectsWorld().killAll();
+}
+
+// The combat runtime's mute slot silences the sound system only while the game's own
+// sound manager is the current one.
+TEST_F(RuntimeHooks, TheMuteSlotActsOnlyWithTheGamesSoundManager) {
+    audio::SoundSystem system;
+    eventBindSoundSystem(&system);
+    chrRuntimeHooks().muteSeAndVoice(true);
+    EXPECT_FALSE(system.muted) << "the stub manager is current";
+    SoundManager game;
+    soundSetManager(&game);
+    chrRuntimeHooks().muteSeAndVoice(true);
+    EXPECT_TRUE(system.muted);
+    chrRuntimeHooks().muteSeAndVoice(false);
+    EXPECT_FALSE(system.muted);
+    soundSetManager(nullptr);
+    eventBindSoundSystem(nullptr);
+}
+
 TEST_F(RuntimeHooks, SceneHooksReachTheHudAndTheCamera) {
     EXPECT_FALSE(playerControlHook());
     installSceneRuntimeHooks();

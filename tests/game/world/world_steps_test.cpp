@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "fixtures/exi_writer.h"
 #include "game/chr/chr.h"
+#include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
 #include "game/floor/dungeon_harness.h"
 #include "game/floor/floor_info.h"
@@ -94,6 +97,7 @@ TEST(WorldSteps, HeartbeatFollowsTheDangerAndSettles) {
     EXPECT_EQ(gaps, (std::vector<int64_t>{11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 61, 61}));
     EXPECT_EQ(ids.front(), 395);
     EXPECT_EQ(ids.back(), 394);
+    for (const float volume : rig.sound.volumes) EXPECT_EQ(volume, 0.6f);
 }
 
 TEST(WorldSteps, HeartbeatDangerIsBelowThirtyPercentInConsoleRounding) {
@@ -204,6 +208,56 @@ TEST(WorldSteps, RoomEffectsFollowThePlayersRoomAndTheExitRoomIsMarked) {
     EXPECT_EQ(rt.roomEffectsRoom, 1) << "a corridor changes nothing";
 }
 
+// A room's emitters stand at their room-local points moved to the room's place on an
+// ordinary floor (column x 1600 + x + 100, row x 1600 + z + 100), as given elsewhere.
+TEST(WorldSteps, RoomEffectsStandWhereTheirRoomLies) {
+    for (const int32_t floor : {105, 99}) {
+        StepRig rig;
+        zimbrel::test::ExiDesc desc = zimbrel::test::exiQuadEffectDesc();
+        desc.effects.resize(8, desc.effects[0]);
+        ASSERT_TRUE(effectsWorld().install(zimbrel::test::writeExi(desc)));
+        GameRuntime& rt = gameRuntime();
+        rt.currentFloor = floor;
+        rig.room(0, 2, 0);
+        DungeonRoom& room = rig.room(1, 5, 1);
+        room.row = 2;
+        room.emitters = {{3, {50.0f, 20.0f, 70.0f}, 0.0f, 1.0f}};
+        rig.standIn(1);
+        gameWorldStep(rt);
+        ASSERT_EQ(rt.roomEffectsRoom, 1) << floor;
+        const EffectInstance* spawned = nullptr;
+        for (const EffectInstance& instance : effectsWorld().instances)
+            if (instance.inUse != 0 && instance.id == rt.roomEffects[0]) spawned = &instance;
+        ASSERT_NE(spawned, nullptr) << floor;
+        const bool ordinary = floor == 105;
+        EXPECT_FLOAT_EQ(spawned->placement[12], ordinary ? 1600.0f + 50.0f + 100.0f : 50.0f) << floor;
+        EXPECT_FLOAT_EQ(spawned->placement[14], ordinary ? 3200.0f + 70.0f + 100.0f : 70.0f) << floor;
+        effectsWorld().killAll();
+    }
+}
+
+// The item menu opens only while the player walks or waits (action "MV..." or "WT...").
+TEST(WorldSteps, TheItemMenuOpensOnlyWhileWalkingOrWaiting) {
+    for (const char* action : {"WT01_H1", "MV01", "AT01", "DM01"}) {
+        StepRig rig;
+        std::vector<data::ActAction> actions(1);
+        actions[0].name = action;
+        rig.player->runner.bind(&actions, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(rig.player->runner.play(action));
+        GameRuntime& rt = gameRuntime();
+        SceneManager::instance().currentId = sceneIdPack("Game....");
+        floorInfo().forcedOn = 1;
+        padState().pressed = itemMenuContextNow(false).menuMask;
+        gameMenuGate(rt);  // the button asks
+        gameMenuGate(rt);  // the menu opens
+        const bool opens = action[0] == 'W' || action[0] == 'M';
+        EXPECT_EQ(itemMenuIsOpen(), opens) << action;
+        EXPECT_EQ((rt.playerControl.flags & PlayerControl::kItemMenuOpen) != 0, opens) << action;
+        padState().pressed = 0;
+        rig.player->runner.stop();
+    }
+}
+
 TEST(WorldSteps, Floor91AmbientSoundEvery450To540TicksNeverDuringEvents) {
     StepRig rig;
     GameRuntime& rt = gameRuntime();
@@ -218,6 +272,7 @@ TEST(WorldSteps, Floor91AmbientSoundEvery450To540TicksNeverDuringEvents) {
     }
     ASSERT_EQ(rig.sound.effects.size(), 1u);
     EXPECT_EQ(rig.sound.effects[0], (std::pair<int64_t, int32_t>{first, 45}));
+    EXPECT_EQ(rig.sound.volumes, std::vector<float>{1.0f});
 
     eventState().running = 1;
     rig.sound.effects.clear();
@@ -234,7 +289,7 @@ TEST(WorldSteps, RoomMusicByMapAndRoomId) {
     // clang-format off
     const Case cases[] = {
         {1, 30, 14}, {1, 31, 5}, {2, 31, 16}, {3, 40, 14}, {5, 31, 13}, {6, 30, 9}, {8, 40, 14}, {7, 30, 10},
-        {12, 30, -1},
+        {12, 30, -1}, {6, 31, 13}, {7, 31, 10}, {4, 30, 14}, {4, 31, 13}, {4, 40, 8},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -285,6 +340,21 @@ TEST(WorldSteps, FloorMusicStartsOnceAndSetsItsFlag) {
     setFloorMusic(rt, 42);  // no music for this map: nothing starts
     EXPECT_EQ(rt.floorMusic, -1);
     EXPECT_EQ(rt.musicStartDelay, 0);
+}
+
+// Each map number's floor music; a map without one has none.
+TEST(WorldSteps, FloorMusicByMapNumber) {
+    // clang-format off
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 4}, {1, 5}, {2, 6}, {3, 7}, {8, 7}, {4, 8}, {5, 8}, {6, 9}, {7, 10}, {9, 11}, {50, 3}, {99, 17}, {10, -1},
+    };
+    // clang-format on
+    for (const auto& [map, music] : cases) {
+        StepRig rig;
+        GameRuntime& rt = gameRuntime();
+        setFloorMusic(rt, map);
+        EXPECT_EQ(rt.floorMusic, music) << map;
+    }
 }
 
 TEST(WorldSteps, PlayClockCountsThirtyTicksASecondAndStopsAt99_59_59) {
