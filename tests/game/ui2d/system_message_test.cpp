@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "data/string_table.h"
 #include "fixtures/access_doubles.h"
 #include "game/app/front_end_scenes.h"
 #include "game/floor/floor_info.h"
@@ -18,9 +21,11 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene_manager.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui2d_test_support.h"
+#include "game/ui2d/window_gradient.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -258,6 +263,126 @@ TEST_F(SystemMessageTest, BusyKindsHaveAnIndicatorAndTextsComeFromTheStringTable
     EXPECT_EQ(TextPrinter::instance().count, 19 + 24 + 22);  // spaces are glyphs too
     message().close();
     EXPECT_EQ(message().busyTrough, nullptr);
+}
+
+// Every kind prints the string ids of its row, with the value where the row says, and
+// the yes/no line where it has one. Each id gets a text of its own length ending in
+// "%d": printed with the value that is one glyph, without it two.
+TEST_F(SystemMessageTest, EachKindPrintsTheTextsOfItsRow) {
+    std::map<int, std::string> texts;
+    for (int id = 457; id <= 572; ++id) texts[id] = std::string(static_cast<size_t>(id % 7 + 1), 'a') + "%d";
+    test::installStrings(texts);
+    struct Row {
+        int kind;
+        std::vector<int> ids;  // negative: printed with the value
+        bool yesNo;
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        {1, {457, -458, 459}, true},   {2, {460, -461, 462}, true},   {3, {463, 464}, false},
+        {4, {465, 466}, true},         {11, {467, 468}, true},        {12, {469, 470}, false},
+        {13, {471}, false},            {14, {472, 473}, false},       {15, {474, 475}, false},
+        {16, {476}, false},            {17, {477, 478}, false},       {18, {-479, 480}, true},
+        {19, {-481, 482}, false},      {20, {483}, false},            {21, {484, 485}, false},
+        {22, {486, 487}, false},       {23, {-488, 489}, false},      {24, {490, 491}, false},
+        {25, {492, 493}, false},       {26, {494, 495}, false},       {27, {496, 497}, false},
+        {28, {498, 499}, true},        {29, {500, 501}, true},        {30, {502, -503, 504}, true},
+        {31, {505, -506, 507}, true},  {32, {508, 509}, false},       {33, {510}, false},
+        {34, {-511, 512}, true},       {35, {-513, -514}, true},      {36, {515, -516, 517}, true},
+        {37, {518, -519}, true},       {38, {-520, 521}, false},      {39, {522}, false},
+        {40, {523, -524, 525}, false}, {41, {526, -527, 528}, false}, {42, {529, 530}, false},
+        {43, {531, 532}, false},       {51, {533}, true},             {52, {534}, true},
+        {53, {535}, true},             {55, {538}, true},             {60, {547, 549}, true},
+        {61, {559, 560}, true},        {64, {555}, true},             {67, {-565, 566, 567, 568}, true},
+        {68, {-569, 570}, false},      {70, {-572}, false},
+    };
+    // clang-format on
+    // The glyphs of a text: every character but newlines; "%d" is one digit with the value.
+    const auto glyphs = [](std::string text, bool withValue) {
+        if (withValue) {
+            const size_t at = text.find("%d");
+            if (at != std::string::npos) text.replace(at, 2, "7");
+        }
+        return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return c != '\n'; }));
+    };
+    for (const Row& row : rows) {
+        int expected = row.yesNo ? 6 : 0;  // YES / NO
+        for (int id : row.ids) expected += glyphs(stringsGet(std::abs(id)), id < 0);
+        message().open(row.kind, 7);
+        for (int i = 0; i < 8; ++i) tick();
+        EXPECT_EQ(TextPrinter::instance().count, expected) << "kind " << row.kind;
+        message().close();
+        for (int i = 0; i < 8; ++i) tick();
+    }
+    // Kind 56: a locked entry shows its text only when its second flag is set (entry
+    // 11: text 545, flags 1264 and 1259); else "?????".
+    message().open(56, 0);
+    for (int i = 0; i < 8; ++i) tick();
+    const int locked = TextPrinter::instance().count;
+    message().close();
+    for (int i = 0; i < 8; ++i) tick();
+    GameFlags::instance().set(1259);
+    message().open(56, 0);
+    for (int i = 0; i < 8; ++i) tick();
+    EXPECT_EQ(TextPrinter::instance().count - locked, glyphs(stringsGet(545), false) - 5);
+    message().close();
+    GameFlags::instance().clear(1259);
+    data::stringsInstall(data::StringTable{});
+}
+
+// With the bag full, kind 54 answers 2 on cross or circle at once, input delay or not,
+// and not before a press.
+TEST_F(SystemMessageTest, AFullBagAnswersOnThePressEvenDuringTheInputDelay) {
+    SystemMessageContext& context = systemMessageContext();
+    const auto saved = context.bagCount;
+    context.bagCount = [] { return int32_t{20}; };
+    for (uint32_t press : {kPadCross, kPadCircle}) {
+        message().open(54, 0);
+        tick();
+        EXPECT_EQ(message().answer(), 0);
+        tick(press);
+        EXPECT_EQ(message().answer(), 2) << press;
+        message().close();
+    }
+    context.bagCount = saved;
+}
+
+// Kinds 58 and 59 list three entries at y 178, 218 and 258; each recorded answer
+// becomes a click region grown by 6 on each side and 30 units tall.
+TEST_F(SystemMessageTest, ListRowsAndTheirClickRegions) {
+    message().open(58, 0);
+    for (int i = 0; i < 11; ++i) tick();
+    ASSERT_EQ(message().regionCount, 3);
+    EXPECT_EQ(std::vector<float>({message().regions[0].y, message().regions[1].y, message().regions[2].y}),
+              std::vector<float>({178, 218, 258}));
+    const MessageRegion& first = message().regions[0];
+    const ui::MenuPointer& pointer = ui::menuPointer();
+    bool found = false;
+    for (int i = 0; i < pointer.regionCount; ++i) {
+        const ui::MenuRegion& r = pointer.regions[static_cast<size_t>(i)];
+        if (r.owner != &message() || r.index != first.answer) continue;
+        found = true;
+        EXPECT_EQ(std::vector<float>({r.x0, r.y0, r.x1, r.y1}),
+                  std::vector<float>({first.x - 6, first.y - 6, first.x + first.width + 6, first.y + 24}));
+    }
+    EXPECT_TRUE(found);
+    message().close();
+}
+
+// The busy glow moves 6 units a tick and starts again at x 152 once its right edge
+// has passed 388 (reaching 388 is not passing it).
+TEST_F(SystemMessageTest, TheBusyGlowRestartsOncePast388) {
+    WindowGradient::instance().create();
+    message().open(3, 0);
+    ASSERT_NE(message().busyGlow, nullptr);
+    const SpriteNode& glow = *message().busyGlow;
+    EXPECT_FLOAT_EQ(glow.cx - glow.hw, 126);
+    for (int i = 0; i < 33; ++i) tick();
+    EXPECT_FLOAT_EQ(glow.cx + glow.hw, 388);
+    tick();
+    EXPECT_FLOAT_EQ(glow.cx - glow.hw, 152);
+    message().close();
+    WindowGradient::instance().release();
 }
 
 // A note of the system's own sits between the kind's texts and its answers, inside
