@@ -192,6 +192,12 @@ protected:
         MemoryBank::bank().upload(slot);
         return slot;
     }
+    // A full-screen edge-filled backdrop showing texels 0..texRight of an 8 x 8 slot.
+    static void edgeFilledBackdrop(int slot, float texRight) {
+        SpriteNode* s = SpriteList::instance().alloc(0, 0, 2, 512, 448, 0, 0, texRight, 8, slot, 0);
+        s->colour = 0x80808080;
+        s->flags = spriteFlagEdgeFill;
+    }
 
     MemoryBank bank;
     zimbrel::test::TempDir art;
@@ -226,10 +232,7 @@ TEST_F(WideDrawList, EdgeMedianTakesTheMiddleValueOfEachChannel) {
 
 TEST_F(WideDrawList, AnEdgeFilledBackdropGetsASolidFillAndAFadeStripOnEachSide) {
     setDisplayLayoutFn(&wide);
-    const int slot = slotOf(8, 8, 0x80204060, 0x80204060);
-    SpriteNode* s = SpriteList::instance().alloc(0, 0, 2, 512, 448, 0, 0, 8, 8, slot, 0);
-    s->colour = 0x80808080;
-    s->flags = spriteFlagEdgeFill;
+    edgeFilledBackdrop(slotOf(8, 8, 0x80204060, 0x80204060), 8);
     const DrawList2D list = build();
     ASSERT_EQ(list.commands.size(), 5u);  // the sprite, then fill and strip on the left and the right
     EXPECT_TRUE(list.commands[0].scissor);
@@ -246,8 +249,25 @@ TEST_F(WideDrawList, AnEdgeFilledBackdropGetsASolidFillAndAFadeStripOnEachSide) 
     EXPECT_EQ(list.vertices[strip.first].a, 0);        // outer end faded out
     EXPECT_EQ(list.vertices[strip.first + 3].a, 128);  // the edge itself
     EXPECT_FLOAT_EQ(list.vertices[list.commands[3].first + 3].x, 575.5f);
+    // Every channel of the solid fill is the edge colour times the sprite's, over 256.
+    EXPECT_EQ(std::vector<int>({f.r, f.g, f.b}), (std::vector<int>{0x30, 0x20, 0x10}));
+    // On the right the fill starts at the edge 511.5 and the strip runs 16 units out from it.
+    EXPECT_FLOAT_EQ(list.vertices[list.commands[3].first].x, 511.5f);
+    EXPECT_FLOAT_EQ(list.vertices[list.commands[4].first].x, 511.5f);
+    EXPECT_FLOAT_EQ(list.vertices[list.commands[4].first + 3].x, 527.5f);
     // The sprite's own quad: the magnified half-texel inset and half a texel more at a touching edge.
     EXPECT_FLOAT_EQ(list.vertices[list.commands[0].first].u, 1.0f / 8);
+}
+
+// The right edge colour is read half a texel inside the sprite's right texel edge:
+// a backdrop showing the left half of a two-coloured texture continues its left colour.
+TEST_F(WideDrawList, TheRightEdgeColourIsReadInsideTheSprite) {
+    setDisplayLayoutFn(&wide);
+    edgeFilledBackdrop(slotOf(8, 8, 0x80204060, 0x80000000), 4);
+    const DrawList2D list = build();
+    ASSERT_EQ(list.commands.size(), 5u);
+    const Vertex2D& right = list.vertices[list.commands[3].first];
+    EXPECT_EQ(std::vector<int>({right.r, right.g, right.b}), (std::vector<int>{0x30, 0x20, 0x10}));
 }
 
 TEST_F(WideDrawList, MissingSideArtLeavesTheBackdropAndIsLoggedOnceAndSquareWindowsNeverLoadIt) {
@@ -468,6 +488,32 @@ TEST_F(KeyLabelDrawList, ALabelReplacesTheIconUnlessKeptOrUnbound) {
     list = build();
     ASSERT_EQ(list.commands.size(), 1u);  // an empty pill of the icon's size
     EXPECT_EQ(list.commands[0].mode, 0);
+}
+
+const char* l2Label(uint32_t bit) { return bit == 0x1 ? "Q" : nullptr; }
+
+// The shoulder buttons on slot 39 are labelled as well.
+TEST_F(KeyLabelDrawList, ShoulderIconsOfSlot39AreLabelledToo) {
+    Image sheet = GenImageColor(128, 128, Color{200, 200, 200, 128});
+    const std::filesystem::path path = bank.assets.path() / MemoryBank::bank().path(39);
+    ASSERT_TRUE(ExportImage(sheet, path.string().c_str()));
+    UnloadImage(sheet);
+    MemoryBank::bank().load(39);
+    SpriteNode* s = SpriteList::instance().allocBlank(39, 0);
+    s->cx = 100;
+    s->cy = 100;
+    s->hw = 9;
+    s->hh = 8.5f;
+    s->uL = 94.0f / 128;
+    s->vT = 58.0f / 128;
+    s->uR = 112.0f / 128;
+    s->vB = 75.0f / 128;
+    s->colour = 0x80808080;
+    setButtonLabelHook(&l2Label);
+    const DrawList2D list = build();
+    ASSERT_EQ(list.commands.size(), 2u);  // the pill and the glyph "Q"
+    EXPECT_EQ(list.commands[0].shape, Shape2D::Triangles);
+    EXPECT_EQ(glyphQuads(list), 1u);
 }
 
 TEST_F(KeyLabelDrawList, LongLabelsAreCutAtSixteenGlyphs) {
