@@ -145,7 +145,7 @@ TEST(NameEntry, CircleCancelsBackToTheTitleOnlyWhenTheNameMayBeLeft) {
     rig.tick(kPadCircle);
     EXPECT_TRUE(sceneTable().nameEntr.leaving);
     EXPECT_EQ(ui::menuHost().open, 0);
-    EXPECT_EQ(SceneRig::sound().lastMessage.rfind("se 2 ", 0), 0u) << SceneRig::sound().lastMessage;
+    EXPECT_EQ(SceneRig::sound().lastMessage, "se 2 vol 1.000000");
     EXPECT_EQ(rig.runUntil("Title...", 30), 33 + 16 + 1);
 }
 
@@ -207,6 +207,7 @@ TEST(EventMovie, AMovieThatCannotOpenReturnsToTheOptionMenu) {
     rig.tick();
     EXPECT_EQ(rig.current(), "Option..");
     EXPECT_EQ(pageTitle(), "OPTION");
+    EXPECT_EQ(SceneRig::sound().effectDepth, 0) << "the movie scene leaves the effect off";
     // A second visit does not wait.
     SceneManager::instance().request(sceneIdPack("EvMovie."));
     rig.tick();
