@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +124,14 @@ TEST(Credits, TimelineWithoutButtons) {
     CreditScene& credits = sceneTable().credit;
     std::vector<std::pair<int32_t, int64_t>> phaseStarts;
     int32_t last = -1;
+    // Centre, half size, depth and the texel rectangle (in texels) of a logo.
+    const auto geometry = [](const SpriteNode& logo, int slot) {
+        const auto w = static_cast<float>(TextureBank::instance().width(slot));
+        const auto h = static_cast<float>(TextureBank::instance().height(slot));
+        return std::vector<float>{logo.cx,     logo.cy,     logo.hw,     logo.hh,    logo.depth,
+                                  logo.uL * w, logo.vT * h, logo.uR * w, logo.vB * h};
+    };
+    std::vector<std::vector<float>> logoSeen;
     for (int i = 0; i < 300; ++i) {
         rig.tick();
         if (rig.current() != "Credit..") break;
@@ -131,12 +140,31 @@ TEST(Credits, TimelineWithoutButtons) {
         // The whole screen is one region that stands for start; the pad builder ends the tick.
         const ui::MenuPointer& pointer = ui::menuPointer();
         ASSERT_GT(pointer.regionCount, 0);
-        EXPECT_EQ(pointer.regions[static_cast<size_t>(pointer.regionCount - 1)].padBits, kPadStart);
+        const ui::MenuRegion& screen = pointer.regions[static_cast<size_t>(pointer.regionCount - 1)];
+        EXPECT_EQ(screen.padBits, kPadStart);
+        EXPECT_EQ(std::vector<float>({screen.x0, screen.y0, screen.x1, screen.y1}),
+                  std::vector<float>({0, 0, 512, 448}));
         ui::menuPointerNextEvent();
-        if (credits.phase == 3) {
-            EXPECT_EQ(credits.logo->colour, 0x407F7F7Fu);
+        // Each logo fades in by 4 a tick up to 64, holds, and fades out by 4 a tick.
+        const SpriteNode* shown = credits.phase < 5 ? credits.logo : credits.logo2;
+        int32_t alpha = -1;
+        if (credits.phase == 2 || credits.phase == 6) alpha = std::min(4 * credits.count, 64);
+        if (credits.phase == 3 || credits.phase == 7) alpha = 64;
+        if (credits.phase == 4 || credits.phase == 8) alpha = 64 - 4 * credits.count;
+        if (alpha >= 0) {
+            ASSERT_NE(shown, nullptr) << "phase " << credits.phase;
+            EXPECT_EQ(shown->colour, static_cast<uint32_t>(alpha) << 24 | 0x7F7F7Fu)
+                << "phase " << credits.phase << " count " << credits.count;
         }
+        // Where each logo stands, and the texels it shows.
+        if (credits.phase == 2 && credits.count == 0) logoSeen.push_back(geometry(*credits.logo, 283));
+        if (credits.phase == 6 && credits.count == 0) logoSeen.push_back(geometry(*credits.logo2, 284));
     }
+    const std::vector<std::vector<float>> logos = {
+        {240, 222, 128, 16, 1, 0, 0, 256, 32},
+        {256, 224, 128, 64, 1, 0, 0, 256, 128},
+    };
+    EXPECT_EQ(logoSeen, logos);
     // clang-format off
     const std::vector<std::pair<int32_t, int64_t>> expected = {
         {1, 1}, {2, 2}, {3, 18}, {4, 109}, {5, 125}, {6, 126}, {7, 142}, {8, 233}, {9, 249},

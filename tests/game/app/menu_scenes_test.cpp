@@ -62,6 +62,61 @@ TEST(OptionScene, WithASaveFileTheClosedMenuGoesBackToTheFileSelect) {
     EXPECT_EQ(rig.runUntil("GameLoad", 40), 5 + 1 + 21 + 1);
 }
 
+// Each menu scene fades in from its own colour and lays its four background tiles
+// at its own offset: tile 2c + r shows slot 63 + 2c + r, centred at 256c + o + 128.
+TEST(MenuScenes, EntryFadeAndBackgroundTiles) {
+    struct Case {
+        const char* id;
+        const char* previous;
+        float offset;
+        uint32_t firstFadeColour;  // after the first tick's fade update
+        int32_t framesLeft;        // -1: the scene's page starts a fade of its own in the same tick
+    };
+    // Option.. fades in from 128 over 20 ticks, NameEntr from 128 over 15.
+    const std::vector<Case> cases = {
+        {"Option..", "GameLoad", -1, 121u << 24, 19},
+        {"NameEntr", "Title...", -1, 119u << 24, 14},
+        {"GameLoad", "Title...", 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SceneRig rig;
+        enterFrom(rig, c.previous, c.id);
+        rig.tick();
+        const ScreenFade& fade = ScreenFade::instance();
+        if (c.framesLeft >= 0) {
+            ASSERT_NE(fade.sprite, nullptr) << c.id;
+            EXPECT_EQ(fade.sprite->colour, c.firstFadeColour) << c.id;
+            EXPECT_EQ(fade.framesLeft, c.framesLeft) << c.id;
+        }
+        const MenuBackground& background = std::string(c.id) == "Option.."   ? sceneTable().option.background
+                                           : std::string(c.id) == "NameEntr" ? sceneTable().nameEntr.background
+                                                                             : sceneTable().gameLoad.background;
+        for (int col = 0; col < 2; ++col) {
+            for (int row = 0; row < 2; ++row) {
+                const SpriteNode* tile = background.tiles[static_cast<size_t>(2 * col + row)];
+                ASSERT_NE(tile, nullptr) << c.id;
+                const std::vector<float> expected = {static_cast<float>(63 + 2 * col + row),
+                                                     256.0f * static_cast<float>(col) + c.offset + 128,
+                                                     256.0f * static_cast<float>(row) + c.offset + 128,
+                                                     128,
+                                                     128,
+                                                     c.offset,
+                                                     0,
+                                                     0,
+                                                     0,
+                                                     1,
+                                                     1};
+                EXPECT_EQ(std::vector<float>({static_cast<float>(tile->texture), tile->cx, tile->cy, tile->hw, tile->hh,
+                                              tile->depth, static_cast<float>(tile->layer), tile->uL, tile->vT,
+                                              tile->uR, tile->vB}),
+                          expected)
+                    << c.id << " tile " << col << "," << row;
+                EXPECT_EQ(tile->colour, 0x407F7F7Fu) << c.id;
+            }
+        }
+    }
+}
+
 TEST(NameEntry, FinishingResetsTheOptionsAndStartsOnFloor95) {
     SceneRig rig;
     GameConfig::instance().bgmStep = 3;
@@ -90,7 +145,7 @@ TEST(NameEntry, CircleCancelsBackToTheTitleOnlyWhenTheNameMayBeLeft) {
     rig.tick(kPadCircle);
     EXPECT_TRUE(sceneTable().nameEntr.leaving);
     EXPECT_EQ(ui::menuHost().open, 0);
-    EXPECT_EQ(SceneRig::sound().lastMessage.rfind("se 2 ", 0), 0u) << SceneRig::sound().lastMessage;
+    EXPECT_EQ(SceneRig::sound().lastMessage, "se 2 vol 1.000000");
     EXPECT_EQ(rig.runUntil("Title...", 30), 33 + 16 + 1);
 }
 
@@ -136,9 +191,14 @@ TEST(EventMovie, AMovieThatCannotOpenReturnsToTheOptionMenu) {
     SceneRig rig;
     eventMovieIndex() = 27;
     eventMovieReturnPage() = 31;
+    SceneRig::sound().start();
+    SceneRig::sound().setEffectDepth(2);
+    ASSERT_EQ(SceneRig::sound().effectDepth, 2);
     enterFrom(rig, "Option..", "EvMovie.");
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 15; ++i) rig.tick();
+    rig.tick();
+    EXPECT_EQ(SceneRig::sound().effectDepth, 0) << "the movie plays without the effect";
+    for (int i = 1; i < 15; ++i) rig.tick();
     EXPECT_EQ(FrameState::instance().tickCounter, 0u);
     rig.tick();
     const std::string log = testing::internal::GetCapturedStderr();
@@ -147,6 +207,7 @@ TEST(EventMovie, AMovieThatCannotOpenReturnsToTheOptionMenu) {
     rig.tick();
     EXPECT_EQ(rig.current(), "Option..");
     EXPECT_EQ(pageTitle(), "OPTION");
+    EXPECT_EQ(SceneRig::sound().effectDepth, 0) << "the movie scene leaves the effect off";
     // A second visit does not wait.
     SceneManager::instance().request(sceneIdPack("EvMovie."));
     rig.tick();

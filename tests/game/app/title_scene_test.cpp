@@ -58,6 +58,7 @@ TEST(Title, SpritesFadeInAndThePromptBlinks) {
     EXPECT_EQ(title().sprites[0]->flags, spriteFlagTitleArt);
     EXPECT_EQ(title().sprites[9], nullptr) << "the Japanese menu line is not made for English";
     EXPECT_EQ(title().sprites[14]->colour >> 24, 0u);
+    EXPECT_EQ(title().sprites[10]->colour >> 24, 0u) << "the menu line waits for tick 61";
     std::vector<uint32_t> prompt;
     for (int i = 0; i < 40; ++i) {
         rig.tick();
@@ -65,6 +66,55 @@ TEST(Title, SpritesFadeInAndThePromptBlinks) {
     }
     EXPECT_NE(*std::max_element(prompt.begin(), prompt.end()), *std::min_element(prompt.begin(), prompt.end()));
     EXPECT_EQ(title().sprites[10]->colour >> 24, 64u);
+}
+
+// Where each of the title's sprites stands and what it shows (English: no sprite 9).
+TEST(Title, SpritesStandWhereTheTableSays) {
+    struct Place {
+        int index;
+        int slot;
+        float cx, cy, hw, hh, depth;
+        float u0, v0, u1, v1;  // texels; -1: the whole texture
+    };
+    // clang-format off
+    const std::vector<Place> places = {
+        {0,  29, 127,   127,   128,   128,  0, -1,  -1,  -1,  -1},
+        {1,  30, 127,   383,   128,   128,  0, -1,  -1,  -1,  -1},
+        {2,  31, 383,   127,   128,   128,  0, -1,  -1,  -1,  -1},
+        {3,  32, 383,   383,   128,   128,  0, -1,  -1,  -1,  -1},
+        {4,  33, 112,   118,   86,    53,   1, 0,   0,   172, 106},
+        {5,  33, 240,   129,   42,    64,   1, 172, 0,   256, 128},
+        {6,  33, 296.5, 129,   14.5,  64,   1, 0,   128, 29,  256},
+        {7,  33, 398.5, 121.5, 87.5,  56.5, 1, 29,  128, 204, 241},
+        {8,  33, 492.5, 154,   6.5,   11,   1, 204, 128, 217, 150},
+        {10, 34, 118.5, 394,   64,    8,    1, 0,   48,  128, 64},
+        {11, 34, 246.5, 394,   64,    8,    1, 0,   64,  128, 80},
+        {12, 34, 355.5, 394,   64,    8,    1, 0,   80,  128, 96},
+        {13, 34, 444.5, 394,   64,    8,    1, 0,   96,  128, 112},
+        {14, 33, 257.5, 319.5, 113.5, 7.5,  1, 29,  241, 256, 256},
+    };
+    // clang-format on
+    SceneRig rig;
+    rig.start("Title...");
+    rig.tick();
+    for (const Place& p : places) {
+        const SpriteNode* s = title().sprites[static_cast<size_t>(p.index)];
+        ASSERT_NE(s, nullptr) << p.index;
+        EXPECT_EQ(s->texture, p.slot) << p.index;
+        EXPECT_EQ(s->layer, 1) << p.index;
+        EXPECT_EQ(std::vector<float>({s->cx, s->cy, s->hw, s->hh, s->depth}),
+                  std::vector<float>({p.cx, p.cy, p.hw, p.hh, p.depth}))
+            << p.index;
+        const auto w = static_cast<float>(TextureBank::instance().width(p.slot));
+        const auto h = static_cast<float>(TextureBank::instance().height(p.slot));
+        const std::vector<float> texels =
+            p.u0 < 0 ? std::vector<float>{0, 0, w, h} : std::vector<float>{p.u0, p.v0, p.u1, p.v1};
+        EXPECT_NEAR(s->uL * w, texels[0], 1e-3) << p.index;
+        EXPECT_NEAR(s->vT * h, texels[1], 1e-3) << p.index;
+        EXPECT_NEAR(s->uR * w, texels[2], 1e-3) << p.index;
+        EXPECT_NEAR(s->vB * h, texels[3], 1e-3) << p.index;
+    }
+    EXPECT_EQ(title().sprites[9], nullptr);
 }
 
 struct ConfirmCase {

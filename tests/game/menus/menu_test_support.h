@@ -61,15 +61,6 @@ inline std::map<int, std::string> menuTexts() {
     return t;
 }
 
-inline void installStrings(const std::map<int, std::string>& english) {
-    zimbrel::test::BootExeDesc desc;
-    desc.english = english;
-    const zimbrel::test::Bytes image = zimbrel::test::writeBootExe(desc);
-    data::StringTable table;
-    table.readExecutable(data::DataSpan(image));
-    data::stringsInstall(table);
-}
-
 // The menu texts with more of a page's own, for a test that reads what the page prints.
 inline void installMenuTexts(const std::map<int, std::string>& more) {
     std::map<int, std::string> texts = menuTexts();

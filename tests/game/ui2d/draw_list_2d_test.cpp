@@ -26,8 +26,17 @@ DisplayLayout wideLayout(int, int) {
     return l;
 }
 
+// A window one pixel pair wider than 4:3: a margin of half a unit.
+DisplayLayout nearlyClassicLayout(int, int) {
+    DisplayLayout l;
+    l.picture = {1, 0, 1024, 768};
+    l.viewport = {0, 0, 1026, 768};
+    l.sideMargin = 0.5f;
+    return l;
+}
+
 struct WideLayoutScope {
-    WideLayoutScope() { setDisplayLayoutFn(&wideLayout); }
+    explicit WideLayoutScope(DisplayLayoutFn fn = &wideLayout) { setDisplayLayoutFn(fn); }
     ~WideLayoutScope() { setDisplayLayoutFn(nullptr); }
 };
 
@@ -94,8 +103,10 @@ TEST_F(DrawListTest, OrderIsPrimitivesThenSpritesUnlayeredBeforeSortedLayered) {
 }
 
 TEST_F(DrawListTest, SortKeysClampTheDepthAndBreakTiesByCreation) {
-    const std::vector<std::pair<float, int>> depths = {
-        {-3, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {0.99f, 0}, {7.9f, 7}, {31.9f, 31}, {45, 31}};
+    const std::vector<std::pair<float, int>> depths = {{-3, 0},     {std::numeric_limits<float>::quiet_NaN(), 0},
+                                                       {0.99f, 0},  {7.9f, 7},
+                                                       {31.9f, 31}, {32, 31},
+                                                       {32.5f, 31}, {45, 31}};
     for (const auto& [depth, bucket] : depths) EXPECT_EQ(drawDepthBucket(depth), bucket) << depth;
     DrawItem2D older{3, nullptr, nullptr, 5, 1, 297};
     DrawItem2D newer{3, nullptr, nullptr, 2, 1, 297};
@@ -103,6 +114,28 @@ TEST_F(DrawListTest, SortKeysClampTheDepthAndBreakTiesByCreation) {
     EXPECT_FALSE(drawItemBefore(newer, older));
     DrawItem2D lowLayer{3.5f, nullptr, nullptr, 0, -1, 297};
     EXPECT_TRUE(drawItemBefore(lowLayer, older));
+}
+
+// The largest centred 4:3 rectangle of a window, in whole pixels.
+TEST(DisplayFit4x3, LargestCentredRectangle) {
+    // clang-format off
+    const std::vector<std::pair<std::pair<int, int>, DisplayRect>> cases = {
+        {{640, 480}, {0, 0, 640, 480}},
+        {{641, 480}, {0, 0, 641, 480}},  // 641 x 3 / 4 is 480: the height is not short of it
+        {{800, 300}, {200, 0, 400, 300}},
+        {{300, 800}, {0, 287, 300, 225}},
+        {{301, 227}, {0, 1, 301, 225}},
+        {{0, 0}, {0, 0, 0, 0}},
+    };
+    // clang-format on
+    for (const auto& [window, rect] : cases) {
+        EXPECT_EQ(displayFit4x3(window.first, window.second), rect) << window.first << "x" << window.second;
+        const DisplayLayout layout = displayLayoutDefault(window.first, window.second);
+        EXPECT_EQ(layout.picture, rect);
+        EXPECT_EQ(layout.viewport, rect);
+        EXPECT_EQ(layout.sideMargin, 0);
+        EXPECT_EQ(layout.hudMargin, 0);
+    }
 }
 
 TEST_F(DrawListTest, LayerChoosesBlendingAndDepthWrites) {
@@ -248,6 +281,27 @@ TEST_F(DrawListTest, WideWindowsShiftEdgeAnchorsAndScissorTheCentre) {
     EXPECT_FALSE(list.commands[3].scissor);
     EXPECT_EQ(list.vertices[list.commands[3].first].x, 42.0f);
     EXPECT_EQ(list.vertices[list.commands[4].first].x, 138.0f);
+}
+
+// Any margin at all scissors the centre, however narrow.
+TEST_F(DrawListTest, AHalfUnitMarginScissorsTheCentreToo) {
+    WideLayoutScope wide(&nearlyClassicLayout);
+    sprite(297, 0, 0, 1);
+    prim(-1, 0, 0, 2);
+    const DrawList2D list = build(1026, 768);
+    ASSERT_EQ(tags(list), (std::vector<uint32_t>{2, 1}));
+    ASSERT_EQ(list.commands.size(), 2u);
+    EXPECT_TRUE(list.commands[0].scissor);
+    EXPECT_TRUE(list.commands[1].scissor);
+}
+
+// Each byte of a colour reaches its own vertex channel.
+TEST_F(DrawListTest, ColoursKeepTheirBytes) {
+    sprite(297, 0, 0, 0x80402010);
+    const DrawList2D list = build();
+    ASSERT_EQ(list.commands.size(), 1u);
+    const Vertex2D& v = list.vertices[list.commands[0].first];
+    EXPECT_EQ(std::vector<int>({v.r, v.g, v.b, v.a}), (std::vector<int>{0x10, 0x20, 0x40, 0x80}));
 }
 
 // Two objects drawn one after the other share a command exactly when they draw

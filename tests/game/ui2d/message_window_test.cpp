@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/hud/game_ui.h"
@@ -37,6 +38,8 @@ TEST(MessageFormat, FormatsByTheRecordTable) {
     EXPECT_EQ(format("%d %d|", {number}), "42 0|");  // past the count a zero record stands in
     EXPECT_EQ(format("ab%", {}), "ab");
     EXPECT_EQ(format("%n%p", {number}), "%n%p");
+    EXPECT_EQ(format("%X", {MessageArg{1, 255, nullptr}}), "FF");
+    EXPECT_EQ(format("%q%d", {number}), "%q42");  // a directive copied unchanged uses no record
     // clang-format on
     char out[4] = {'x', 'x', 'x', 'x'};
     EXPECT_EQ(messageFormat(out, sizeof out, "%d", &number, 1), 2u);
@@ -83,6 +86,12 @@ TEST_F(MessageWindowTest, LongTextIsCutAndNewlinesMakeLines) {
     window().puts("a\nbcd");
     EXPECT_EQ(line(window(), 0), "bcd");
     EXPECT_EQ(line(window(), 1), "a");
+    // A text that starts with a newline adds an empty line, then the rest as the newest.
+    window().reset();
+    window().puts("\nabc");
+    EXPECT_EQ(line(window(), 0), "abc");
+    EXPECT_EQ(line(window(), 1), "");
+    EXPECT_EQ(window().timers[1], 90);
     window().printf("%d%%", 5);
     EXPECT_EQ(line(window(), 0), "5%");
 }
@@ -114,6 +123,28 @@ TEST_F(MessageWindowTest, LinesFadeInAndOut) {
         ASSERT_EQ(TextPrinter::instance().count, 1);
         EXPECT_EQ(TextPrinter::instance().glyphSprites[0]->colour >> 24, alpha) << "timer " << timer;
     }
+}
+
+// The caption line types out four bytes a tick at (32, 405), independently of the lines.
+TEST_F(MessageWindowTest, TheCaptionTypesOutAtTheBottom) {
+    window().reset();
+    window().clearCaption();
+    const std::string caption = "CAPTION";
+    std::copy(caption.begin(), caption.end(), window().caption.begin());
+    tick();
+    EXPECT_EQ(TextPrinter::instance().count, 0) << "drawn only while on";
+    window().captionOn = 1;
+    tick();
+    TextPrinter& printer = TextPrinter::instance();
+    ASSERT_EQ(printer.count, 4);
+    EXPECT_FLOAT_EQ(printer.glyphSprites[0]->cy, 405 + 9);
+    EXPECT_EQ(printer.glyphSprites[0]->colour, 0x40BBBBBBu);
+    tick();
+    EXPECT_EQ(printer.count, 7);
+    window().clearCaption();
+    tick();
+    EXPECT_EQ(printer.count, 0);
+    EXPECT_EQ(window().captionX, 32);
 }
 
 }  // namespace

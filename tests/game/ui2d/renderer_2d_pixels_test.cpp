@@ -165,6 +165,42 @@ TEST_F(Renderer2DPixels, AWideWindowIsPillarboxedOrScissoredWithEdgeSpritesInThe
     UnloadRenderTexture(target);
 }
 
+// With the default layout the 4:3 picture sits centred and the bars cover the
+// rest of the window to its last pixel: beside it on a wide window, above and
+// below it on a tall one.
+TEST_F(Renderer2DPixels, LetterboxBarsMeetThePictureEdgeToEdge) {
+    struct Window {
+        int w, h;
+        std::vector<std::pair<int, int>> black, white;  // pixels
+    };
+    // 800 x 300: the picture is 400 wide from x 200; 300 x 800: 225 high from y 287;
+    // 300 x 227: one row of bar above the picture and one below.
+    // clang-format off
+    const std::vector<Window> windows = {
+        {800, 300, {{0, 0}, {799, 0}, {199, 150}, {600, 150}, {799, 299}, {0, 299}},
+                   {{200, 150}, {599, 150}, {400, 0}, {400, 299}}},
+        {300, 800, {{0, 0}, {0, 799}, {150, 286}, {150, 512}, {299, 799}, {299, 0}},
+                   {{150, 287}, {150, 511}, {0, 400}, {299, 400}}},
+        {300, 227, {{150, 0}, {150, 226}, {0, 0}, {299, 226}},
+                   {{150, 1}, {150, 225}, {0, 100}, {299, 100}}},
+    };
+    // clang-format on
+    quad(-1, -1, 513, 449, 0x80808080, 0);  // more than the whole virtual screen in white
+    const Color grey{100, 100, 100, 255};
+    for (const Window& win : windows) {
+        RenderTexture2D target = LoadRenderTexture(win.w, win.h);
+        drawInto(target, grey);
+        zimbrel::test::Readback pixels(target);
+        for (const auto& [x, y] : win.black)
+            EXPECT_TRUE(colorNear(pixels.at(x, y), Color{0, 0, 0, 255}))
+                << win.w << "x" << win.h << " at " << x << "," << y;
+        for (const auto& [x, y] : win.white)
+            EXPECT_TRUE(colorNear(pixels.at(x, y), Color{255, 255, 255, 255}))
+                << win.w << "x" << win.h << " at " << x << "," << y;
+        UnloadRenderTexture(target);
+    }
+}
+
 // The shot of a 3440 x 1440 window with the host's layout (default widest
 // aspect 2.3333: a 3360-pixel viewport around the 1920-pixel picture): the
 // title backdrop's two halves become the title side art, which fills the

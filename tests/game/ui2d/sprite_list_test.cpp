@@ -35,6 +35,10 @@ TEST(SpriteList, AllocPlacesTheQuadAndNormalisesTheTexelRectangle) {
     SpriteNode* u = SpriteList::instance().alloc(0, 0, 0, 2, 2, 3, 4, 5, 6, 297, 0);
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(u->uR, 5.0f);
+    // Slot 0 is a slot like any other once it is loaded.
+    ASSERT_TRUE(zimbrel::test::writeFontPage(m.assets / MemoryBank::bank().path(0), zimbrel::test::FontPageDesc{}));
+    MemoryBank::bank().load(0);
+    EXPECT_NE(SpriteList::instance().allocBlank(0, 0), nullptr);
 }
 
 TEST(SpriteList, RefusesUnloadedAndNegativeSlots) {
@@ -179,6 +183,18 @@ TEST(PrimList, MeshesCopyIntoWorkAndRotateZFirst) {
     EXPECT_NEAR(work[1].x, 1, 1e-6);
     EXPECT_NEAR(work[1].y, 0, 1e-6);
     EXPECT_NEAR(work[1].z, 0, 1e-6);
+    // All three angles at once: every term of R = Ry . Rx . Rz counts.
+    const PrimVertex general[2] = {{1, 2, 3}, {-2, 0.5f, 1}};
+    PrimVertex turned[2];
+    p->setMesh(general, nullptr, 0, 2, turned);
+    const float angles[3] = {30, 45, 60};
+    p->rotate(angles);
+    const PrimVertex expected[2] = {{1.625665f, 0.116025f, 3.368048f}, {-0.924905f, -1.783494f, 1.101681f}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(turned[i].x, expected[i].x, 1e-5) << i;
+        EXPECT_NEAR(turned[i].y, expected[i].y, 1e-5) << i;
+        EXPECT_NEAR(turned[i].z, expected[i].z, 1e-5) << i;
+    }
     p->work = nullptr;
     p->rotate(quarterZ);  // nothing to write
 }

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "data/string_table.h"
 #include "fixtures/access_doubles.h"
 #include "game/app/front_end_scenes.h"
 #include "game/floor/floor_info.h"
@@ -18,9 +21,11 @@
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/scene_manager.h"
+#include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui2d_test_support.h"
+#include "game/ui2d/window_gradient.h"
 #include "pad_state.h"
 
 namespace zimbrel::game {
@@ -129,11 +134,21 @@ TEST_F(SystemMessageTest, EveryFramePieceClosedAndOpen) {
             EXPECT_FLOAT_EQ(s->vB * 128, pieces[i].v1) << what;
         }
     };
+    // The fill piece: its closed rectangle, then centred and grown when open.
+    auto fillAt = [&]() {
+        const SpriteNode* f = frame.fillPiece;
+        return std::vector<float>({f->cx, f->cy, f->hw, f->hh, f->depth});
+    };
     message().open(28, 0);
     expectAt(false);
+    ASSERT_NE(frame.fillPiece, nullptr);
+    EXPECT_EQ(fillAt(), (std::vector<float>{69 + 43.5f, 105 + 30.5f, 43.5f, 30.5f, 4.99f}));
     for (int i = 0; i < 7; ++i) tick();
     ASSERT_TRUE(messageFrameIsOpen());
     expectAt(true);
+    EXPECT_EQ(fillAt(), (std::vector<float>{256.5f, 219.5f, 187.5f, 114.5f, 4.99f}));
+    for (int i = 0; i < 3; ++i) tick();
+    expectAt(true);  // an open frame stays where it is
     message().close();
 }
 
@@ -260,6 +275,207 @@ TEST_F(SystemMessageTest, BusyKindsHaveAnIndicatorAndTextsComeFromTheStringTable
     EXPECT_EQ(message().busyTrough, nullptr);
 }
 
+// Every kind prints the string ids of its row, with the value where the row says, and
+// the yes/no line where it has one. Each id gets a text of its own length ending in
+// "%d": printed with the value that is one glyph, without it two.
+TEST_F(SystemMessageTest, EachKindPrintsTheTextsOfItsRow) {
+    std::map<int, std::string> texts;
+    for (int id = 457; id <= 580; ++id) texts[id] = std::string(static_cast<size_t>(id % 7 + 1), 'a') + "%d";
+    test::installStrings(texts);
+    struct Row {
+        int kind;
+        std::vector<int> ids;  // negative: printed with the value
+        bool yesNo;
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        {1, {457, -458, 459}, true},   {2, {460, -461, 462}, true},   {3, {463, 464}, false},
+        {4, {465, 466}, true},         {11, {467, 468}, true},        {12, {469, 470}, false},
+        {13, {471}, false},            {14, {472, 473}, false},       {15, {474, 475}, false},
+        {16, {476}, false},            {17, {477, 478}, false},       {18, {-479, 480}, true},
+        {19, {-481, 482}, false},      {20, {483}, false},            {21, {484, 485}, false},
+        {22, {486, 487}, false},       {23, {-488, 489}, false},      {24, {490, 491}, false},
+        {25, {492, 493}, false},       {26, {494, 495}, false},       {27, {496, 497}, false},
+        {28, {498, 499}, true},        {29, {500, 501}, true},        {30, {502, -503, 504}, true},
+        {31, {505, -506, 507}, true},  {32, {508, 509}, false},       {33, {510}, false},
+        {34, {-511, 512}, true},       {35, {-513, -514}, true},      {36, {515, -516, 517}, true},
+        {37, {518, -519}, true},       {38, {-520, 521}, false},      {39, {522}, false},
+        {40, {523, -524, 525}, false}, {41, {526, -527, 528}, false}, {42, {529, 530}, false},
+        {43, {531, 532}, false},       {51, {533}, true},             {52, {534}, true},
+        {53, {535}, true},             {55, {538}, true},             {60, {547, 549}, true},
+        {61, {559, 560}, true},        {64, {555}, true},             {67, {-565, 566, 567, 568}, true},
+        {68, {-569, 570}, false},      {70, {-572}, false},           {69, {-571}, false},
+        {57, {548}, true},             {58, {550, 551, 552}, false},  {63, {574, 575, 576, 577}, false},
+        {66, {561, 562, 563, 564}, false},
+    };
+    // clang-format on
+    // The glyphs of a text: every character but newlines; "%d" is one digit with the value.
+    const auto glyphs = [](std::string text, bool withValue) {
+        if (withValue) {
+            const size_t at = text.find("%d");
+            if (at != std::string::npos) text.replace(at, 2, "7");
+        }
+        return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return c != '\n'; }));
+    };
+    for (const Row& row : rows) {
+        int expected = row.yesNo ? 6 : 0;  // YES / NO
+        for (int id : row.ids) expected += glyphs(stringsGet(std::abs(id)), id < 0);
+        message().open(row.kind, 7);
+        for (int i = 0; i < 8; ++i) tick();
+        EXPECT_EQ(TextPrinter::instance().count, expected) << "kind " << row.kind;
+        if (TextPrinter::instance().count > 0) {
+            EXPECT_EQ(TextPrinter::instance().glyphSprites[0]->hw, 8.0f) << "kind " << row.kind;
+            EXPECT_EQ(TextPrinter::instance().glyphSprites[0]->hh, 9.0f) << "kind " << row.kind;
+        }
+        message().close();
+        for (int i = 0; i < 8; ++i) tick();
+    }
+    // Kind 62: text 579 followed by 575 to 578 for each of flags 1265 to 1268 that is set.
+    const int base62 =
+        glyphs(stringsGet(579), false) + glyphs(stringsGet(553), false) + glyphs(stringsGet(554), false) + 6;
+    GameFlags::instance().set(1269);  // the flag after the four counts for nothing
+    for (int set = 0; set <= 4; ++set) {
+        int expected = base62;
+        for (int i = 0; i < 4; ++i) {
+            if (i < set) GameFlags::instance().set(1265 + i);
+            if (i < set) expected += glyphs(stringsGet(575 + i), false);
+        }
+        message().open(62, 0);
+        for (int i = 0; i < 8; ++i) tick();
+        EXPECT_EQ(TextPrinter::instance().count, expected) << set << " flags";
+        message().close();
+        for (int i = 0; i < 8; ++i) tick();
+    }
+    for (int i = 0; i < 5; ++i) GameFlags::instance().clear(1265 + i);
+    // Kind 56: a locked entry shows its text only when its second flag is set (entry
+    // 11: text 545, flags 1264 and 1259); else "?????".
+    message().open(56, 0);
+    for (int i = 0; i < 8; ++i) tick();
+    const int locked = TextPrinter::instance().count;
+    message().close();
+    for (int i = 0; i < 8; ++i) tick();
+    GameFlags::instance().set(1259);
+    message().open(56, 0);
+    for (int i = 0; i < 8; ++i) tick();
+    EXPECT_EQ(TextPrinter::instance().count - locked, glyphs(stringsGet(545), false) - 5);
+    message().close();
+    GameFlags::instance().clear(1259);
+    data::stringsInstall(data::StringTable{});
+}
+
+// With the bag full, kind 54 answers 2 on cross or circle at once, input delay or not,
+// and not before a press.
+TEST_F(SystemMessageTest, AFullBagAnswersOnThePressEvenDuringTheInputDelay) {
+    SystemMessageContext& context = systemMessageContext();
+    const auto saved = context.bagCount;
+    context.bagCount = [] { return int32_t{20}; };
+    for (uint32_t press : {kPadCross, kPadCircle}) {
+        message().open(54, 0);
+        tick();
+        EXPECT_EQ(message().answer(), 0);
+        tick(press);
+        EXPECT_EQ(message().answer(), 2) << press;
+        message().close();
+    }
+    context.bagCount = saved;
+}
+
+// Kinds 58 and 59 list three entries at y 178, 218 and 258; each recorded answer
+// becomes a click region grown by 6 on each side and 30 units tall.
+TEST_F(SystemMessageTest, ListRowsAndTheirClickRegions) {
+    // Each list kind's answers with the left edge and row of each (centred lists: rows only).
+    struct Case {
+        int kind;
+        std::vector<std::pair<int, float>> rows;  // answer, y
+        std::vector<float> xs;                    // empty: centred
+    };
+    GameStart::instance().flag = 1;
+    const std::vector<Case> cases = {
+        {58, {{3, 178}, {4, 218}, {5, 258}}, {}},
+        {63, {{13, 220}, {14, 250}, {15, 280}, {16, 310}}, {}},
+        {66, {{17, 203}, {18, 243}, {19, 283}, {20, 323}}, {}},
+        {56,
+         {{6, 176}, {7, 212}, {8, 248}, {9, 284}, {10, 212}, {11, 248}, {12, 284}},
+         {68, 68, 68, 68, 262, 262, 262}},
+    };
+    for (const Case& c : cases) {
+        message().open(c.kind, 0);
+        for (int i = 0; i < 11; ++i) tick();
+        ASSERT_EQ(message().regionCount, static_cast<int>(c.rows.size())) << c.kind;
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(message().regions[i].answer, c.rows[i].first) << c.kind;
+            EXPECT_FLOAT_EQ(message().regions[i].y, c.rows[i].second) << c.kind << " answer " << c.rows[i].first;
+            if (!c.xs.empty()) EXPECT_FLOAT_EQ(message().regions[i].x, c.xs[i]) << c.kind;
+        }
+        message().close();
+        for (int i = 0; i < 8; ++i) tick();
+    }
+    GameStart::instance().flag = 0;
+    // Kind 66 takes input as soon as the frame is open, before the input delay ends.
+    message().open(66, 0);
+    for (int i = 0; i < 7; ++i) tick();
+    tick(0, kPadDown);
+    EXPECT_EQ(message().choice(), 19);
+    message().close();
+    for (int i = 0; i < 8; ++i) tick();
+    // The pointer over an answer recorded last tick moves the choice there.
+    message().open(11, 0);
+    for (int i = 0; i < 11; ++i) tick();
+    ASSERT_EQ(message().choice(), 2);
+    ui::MenuPointer& pointer = ui::menuPointer();
+    pointer.hoverValid = 1;
+    pointer.hoveredPage = &message();
+    pointer.hoverIndex = 1;
+    tick();
+    EXPECT_EQ(message().choice(), 1);
+    EXPECT_TRUE(message().hoverChanged);
+    pointer.hoverValid = 0;
+    pointer.hoveredPage = nullptr;
+    pointer.hoverIndex = -1;
+    message().close();
+    for (int i = 0; i < 8; ++i) tick();
+    message().open(58, 0);
+    for (int i = 0; i < 11; ++i) tick();
+    ASSERT_EQ(message().regionCount, 3);
+    const MessageRegion& first = message().regions[0];
+    bool found = false;
+    for (int i = 0; i < pointer.regionCount; ++i) {
+        const ui::MenuRegion& r = pointer.regions[static_cast<size_t>(i)];
+        if (r.owner != &message() || r.index != first.answer) continue;
+        found = true;
+        EXPECT_EQ(std::vector<float>({r.x0, r.y0, r.x1, r.y1}),
+                  std::vector<float>({first.x - 6, first.y - 6, first.x + first.width + 6, first.y + 24}));
+    }
+    EXPECT_TRUE(found);
+    message().close();
+}
+
+// The busy glow moves 6 units a tick and starts again at x 152 once its right edge
+// has passed 388 (reaching 388 is not passing it).
+TEST_F(SystemMessageTest, TheBusyGlowRestartsOncePast388) {
+    WindowGradient::instance().create();
+    message().open(3, 0);
+    ASSERT_NE(message().busyGlow, nullptr);
+    const SpriteNode& glow = *message().busyGlow;
+    EXPECT_FLOAT_EQ(glow.cx - glow.hw, 126);
+    // Glow 64 x 4 (additive) over a trough 260 x 4, both at (126, 292), depth 6.
+    const SpriteNode& trough = *message().busyTrough;
+    EXPECT_EQ(std::vector<float>({glow.cy - glow.hh, 2 * glow.hw, 2 * glow.hh, glow.depth, glow.uR, glow.vB}),
+              (std::vector<float>{292, 64, 4, 6, 0.25f, 1.0f / 128}));
+    EXPECT_EQ(glow.layer, 2);
+    EXPECT_EQ(
+        std::vector<float>({trough.cx - trough.hw, trough.cy - trough.hh, 2 * trough.hw, 2 * trough.hh, trough.depth}),
+        (std::vector<float>{126, 292, 260, 4, 6}));
+    EXPECT_EQ(trough.layer, 1);
+    EXPECT_EQ(trough.texture, 297);
+    for (int i = 0; i < 33; ++i) tick();
+    EXPECT_FLOAT_EQ(glow.cx + glow.hw, 388);
+    tick();
+    EXPECT_FLOAT_EQ(glow.cx - glow.hw, 152);
+    message().close();
+    WindowGradient::instance().release();
+}
+
 // A note of the system's own sits between the kind's texts and its answers, inside
 // the screen however long its value, is logged once, and the next message opens
 // without it.
@@ -358,6 +574,10 @@ TEST_F(SystemMessageTest, UnderAMenuPageMenuKindsUseTheSmallerFrameWithoutBackdr
     EXPECT_FLOAT_EQ(message().frameScale, 0.85f);
     EXPECT_EQ(MessageFrame::instance().backdrop, nullptr);
     EXPECT_FLOAT_EQ(MessageFrame::instance().pieces[0]->cy, 95 * 0.85f + 85 + 17.5f);
+    message().close();
+    message().open(17, 0);  // busy: the indicator moves down with the frame
+    ASSERT_NE(message().busyTrough, nullptr);
+    EXPECT_FLOAT_EQ(message().busyTrough->cy - message().busyTrough->hh, 85 * 0.85f * 0.85f + 292);
     message().close();
     message().open(62, 0);
     EXPECT_FLOAT_EQ(message().frameOffset, 30);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
@@ -36,6 +37,11 @@ TEST_F(TextBoxesTest, RevealsOneByteATickAndHoldStopsIt) {
     EXPECT_EQ(box(3).revealCount, -1);
     EXPECT_EQ(tick(), 1);  // revealCount 0: the first byte opens the line
     EXPECT_EQ(tick(), 2);
+    // The box's glyphs are drawn on layer 1 whatever layer the printer had.
+    EXPECT_EQ(TextPrinter::instance().glyphSprites[0]->layer, 1);
+    // A box without a fade stays at full alpha: 64 in the top byte over its colour.
+    EXPECT_EQ(TextPrinter::instance().glyphSprites[1]->colour, 0x40BBBBBBu);
+    EXPECT_EQ(box(3).alpha, 1.0f);
     box(3).hold = 1;
     EXPECT_EQ(tick(), 2);
     EXPECT_EQ(tick(), 2);
@@ -67,6 +73,23 @@ TEST_F(TextBoxesTest, LinesWrapAtTheWidthAfterAnOddByteAndAtNewlines) {
     EXPECT_FLOAT_EQ(rows.back() - first, 3 * 9 * 2 * 0.85f);
 }
 
+// A horizontal box hands its own spacing to the printer and gives back proportional
+// spacing afterwards: without it every glyph takes one 16-unit cell.
+TEST_F(TextBoxesTest, AHorizontalBoxPrintsWithItsOwnSpacing) {
+    TextBoxes& boxes = TextBoxes::instance();
+    boxes.set(10, 20, 400, 100, 0, "AiA");
+    box(0).proportional = 0;
+    box(0).revealStep = 10;
+    TextPrinter& printer = TextPrinter::instance();
+    printer.layer = 0;
+    tick();
+    ASSERT_EQ(printer.count, 3);
+    std::vector<float> xs;
+    for (int i = 0; i < printer.count; ++i) xs.push_back(printer.glyphSprites[static_cast<size_t>(i)]->cx);
+    EXPECT_EQ(xs, (std::vector<float>{18, 34, 50}));
+    EXPECT_EQ(printer.proportional, 1);
+}
+
 TEST_F(TextBoxesTest, TextIsCutAtItsSizeAndLongLinesStopTheBox) {
     TextBoxes& boxes = TextBoxes::instance();
     const std::string longText(2000, 'a');
@@ -90,6 +113,7 @@ TEST_F(TextBoxesTest, FadesStopAtTheEndsAndClearTakesAllOrOne) {
     box(2).alpha = 0.1f;
     box(2).alphaStep = -0.25f;
     tick();
+    EXPECT_EQ(TextPrinter::instance().glyphSprites[0]->colour, 0x06BBBBBBu) << "alpha 0.1 is 6.4 of 64";
     EXPECT_EQ(box(2).alpha, 0);
     EXPECT_EQ(box(2).alphaStep, -1);
     box(2).alphaStep = 0.6f;

@@ -52,6 +52,9 @@ TEST(TextFormat, BufferFormIsBoundedAndTerminated) {
     EXPECT_EQ(formatChecked(out, sizeof out, "n=%d", args), 5u);
     EXPECT_STREQ(out, "n=123");
     EXPECT_EQ(formatChecked(out, 0, "n=%d", args), 0u);
+    // A directive copied as it is stops at the limit too.
+    EXPECT_EQ(formatCheckedString(3, "ab%q", {}), "ab%");
+    EXPECT_EQ(formatCheckedString(3, "ab%%%%", {}), "ab%");
 }
 
 }  // namespace

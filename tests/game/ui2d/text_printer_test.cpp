@@ -93,6 +93,15 @@ TEST_F(TextPrinterTest, AMissingPageStopsThePrintWhereItIs) {
     printer().print("Ai");  // "i" is glyph 82 on page 2
     EXPECT_EQ(printer().count, 1);
     EXPECT_EQ(printer().penX, 23.0f);
+    // Once the page is there: glyph 82 is in column 2 and row 10 mod 7 = 3 of its page.
+    ASSERT_TRUE(
+        zimbrel::test::writeFontPage(bank.assets.path() / MemoryBank::bank().path(2), zimbrel::test::FontPageDesc{}));
+    MemoryBank::bank().load(2);
+    printer().print("i");
+    ASSERT_EQ(printer().count, 2);
+    EXPECT_EQ(glyph(1).texture, 2);
+    EXPECT_EQ(glyph(1).uL, 32.5f / 128);
+    EXPECT_EQ(glyph(1).vT, 54.5f / 128);
 }
 
 TEST_F(TextPrinterTest, MeasureTakesTheWidestOfFourLines) {
@@ -175,8 +184,10 @@ TEST_F(TextPrinterTest, VerticalTextIsQuarterTurnedPrimitivesRunningUp) {
     EXPECT_EQ(a.texture, 1);
     EXPECT_EQ(a.layer, 2);
     ASSERT_EQ(a.count, 4);
-    EXPECT_EQ(a.vertices[1].y, 16.0f);
-    EXPECT_EQ(a.vertices[2].x, 16.0f);
+    // The strip (0, 0), (0, h), (w, 0), (w, h), all at the glyph's own z.
+    std::vector<float> corners;
+    for (int i = 0; i < 4; ++i) corners.insert(corners.end(), {a.vertices[i].x, a.vertices[i].y, a.vertices[i].z});
+    EXPECT_EQ(corners, (std::vector<float>{0, 0, 0, 0, 16, 0, 16, 0, 0, 16, 16, 0}));
     EXPECT_EQ(a.texCoords[0], 15.5f / 128);  // (uR, vT) first
     EXPECT_EQ(a.texCoords[2], 0.5f / 128);
     EXPECT_EQ(a.colours[3], 0x80112233u);
@@ -200,6 +211,9 @@ TEST(TextCenterPos, CentresOnlyTheGivenSizes) {
     EXPECT_EQ(y, 2.0f);
     textCenterPos(0, 48, &x, &y);
     EXPECT_EQ(y, 200.0f);
+    textCenterPos(0.5f, 0.5f, &x, &y);  // any size above 0 counts
+    EXPECT_EQ(x, 255.75f);
+    EXPECT_EQ(y, 223.75f);
 }
 
 }  // namespace

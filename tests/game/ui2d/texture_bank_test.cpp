@@ -72,6 +72,13 @@ TEST(TextureBank, PathTableFollowsTheSlotRanges) {
         {-1, ""},
     };
     for (const auto& [slot, path] : cases) EXPECT_EQ(TextureBank::instance().path(slot), path) << slot;
+    // Slots 33 to 60 hold these UI sheets, in this order.
+    const int sheets[] = {32, 33, 0,  1,  2,  3,  4,  5,  11, 34, 35, 6,  7,  8,
+                          9,  10, 12, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 13};
+    for (int i = 0; i < 28; ++i) {
+        const std::string number = (sheets[i] < 10 ? "0" : "") + std::to_string(sheets[i]);
+        EXPECT_EQ(TextureBank::instance().path(33 + i), "DATA/2D_EN/UI/TEX_UI" + number + ".PNG") << 33 + i;
+    }
 }
 
 TEST(TextureBank, LoadsFromAssetsThenFromTheFontPackAndKeepsALoadedSlot) {

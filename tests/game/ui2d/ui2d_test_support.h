@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "data/string_table.h"
+#include "fixtures/boot_exe_writer.h"
 #include "fixtures/font_page_writer.h"
 #include "game/app/session_control.h"
 #include "game/ui2d/texture_bank.h"
@@ -99,5 +101,15 @@ public:
     MemoryTextureBackend backend;
     zimbrel::test::TempDir assets;
 };
+
+// Replaces the process's string table by one holding these English texts.
+inline void installStrings(const std::map<int, std::string>& english) {
+    zimbrel::test::BootExeDesc desc;
+    desc.english = english;
+    const zimbrel::test::Bytes image = zimbrel::test::writeBootExe(desc);
+    data::StringTable table;
+    table.readExecutable(data::DataSpan(image));
+    data::stringsInstall(table);
+}
 
 }  // namespace zimbrel::game::test

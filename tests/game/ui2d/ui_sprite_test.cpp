@@ -62,6 +62,15 @@ TEST(UiSprite2D, DynamicTexturesCopyAndUpload) {
     ui.updateTexture(slot, MemoryBank::bank().pixels(slot));  // its own buffer: upload only
     EXPECT_EQ(m.record(slot).updates, 2);
     ui.updateTexture(1, pixels);  // no pixel buffer: nothing
+    m.loadFontPages();
+    ui.updateTexture(1, pixels);  // a loaded file slot has no pixel buffer either
+    EXPECT_EQ(MemoryBank::bank().pixels(1), nullptr);
+    // Every word of a square texture is copied.
+    const int square = ui.createTexture(2, 2);
+    const uint32_t four[4] = {1, 2, 3, 0x80000004u};
+    ui.updateTexture(square, four);
+    EXPECT_EQ(MemoryBank::bank().pixels(square)[3], 0x80000004u);
+    ui.releaseTexture(square);
     ui.releaseTexture(slot);
     EXPECT_FALSE(MemoryBank::bank().isLoaded(slot));
 }

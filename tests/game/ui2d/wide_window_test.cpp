@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -60,6 +61,13 @@ TEST(WideWindowGeometry, BandsAndSolidBlocksReachIntoTheMarginsEvenWithTheClassi
     const WideExtent solid = wideSpriteExtent(block, layoutWith(64, 0), 64, 64, 0);
     EXPECT_FLOAT_EQ(solid.xL, -64);
     EXPECT_FLOAT_EQ(solid.xR, 300);
+    // The right edge counts from 511.5 on; the left one up to 0.5.
+    SpriteDrawRecord rightBlock = record(40, 300, 0, 511.5f, 448);
+    rightBlock.uR = 1.0f / 64;
+    rightBlock.vB = 1.0f / 64;
+    EXPECT_FLOAT_EQ(wideSpriteExtent(rightBlock, layoutWith(64, 0), 64, 64, 0).xR, 575.5f);
+    rightBlock.cx -= 0.25f;  // 299.75 .. 511.25
+    EXPECT_FLOAT_EQ(wideSpriteExtent(rightBlock, layoutWith(64, 0), 64, 64, 0).xR, 511.25f);
     // A 4:3 window: nothing.
     EXPECT_FALSE(wideSpriteExtent(record(297, 0, 0, 512, 448), layoutWith(0, 0), 1, 1, 0).treated);
 }
@@ -67,6 +75,9 @@ TEST(WideWindowGeometry, BandsAndSolidBlocksReachIntoTheMarginsEvenWithTheClassi
 TEST(WideWindowGeometry, StretchAndSlideActOnlyWithAHudMargin) {
     const SpriteDrawRecord bar = record(40, 0, 100, 512, 120, spriteFlagStretchWide);
     EXPECT_FLOAT_EQ(wideSpriteExtent(bar, layoutWith(48, 0), 64, 64, 0).xL, 0);  // classic HUD
+    EXPECT_FALSE(wideSpriteExtent(bar, layoutWith(48, 0), 64, 64, 0).treated) << "so it stays scissored";
+    EXPECT_EQ(wideEffectiveFlags(0x3F, 0), 0);
+    EXPECT_EQ(wideEffectiveFlags(0x3F, 0.5f), 0x3F);
     const WideExtent stretched = wideSpriteExtent(bar, layoutWith(48, 48), 64, 64, 0);
     EXPECT_FLOAT_EQ(stretched.xL, -48);
     EXPECT_FLOAT_EQ(stretched.xR, 560);
@@ -107,6 +118,12 @@ TEST(WideWindowGeometry, SplitsStretchTheCentreColumnAndTilesCoverTheMargin) {
     EXPECT_FLOAT_EQ(right[1].x1, 572);
     EXPECT_FLOAT_EQ(right[1].u1, 0.5f);
     EXPECT_TRUE(wideTileSpans(0, 0.5f, 0, 1, spriteFlagTileLeft, 100).empty());
+    // Over a quarter of the texture, the cut tile starts a quarter into it.
+    const auto quarter = wideTileSpans(0, 40, 0.5f, 0.75f, spriteFlagTileLeft, 30);
+    ASSERT_EQ(quarter.size(), 1u);
+    EXPECT_FLOAT_EQ(quarter[0].x0, -30);
+    EXPECT_FLOAT_EQ(quarter[0].u0, 0.5f + 0.25f * 0.25f);
+    EXPECT_FLOAT_EQ(quarter[0].u1, 0.75f);
 }
 
 TEST(WideWindowGeometry, SideArtHalvesReachOutByTheSmallerOfMarginAndArt) {
@@ -123,6 +140,15 @@ TEST(WideWindowGeometry, SideArtHalvesReachOutByTheSmallerOfMarginAndArt) {
     EXPECT_FLOAT_EQ(right->xL, 256);
     EXPECT_FLOAT_EQ(right->xR, 704);
     EXPECT_FLOAT_EQ(right->vB, 1);
+    // The option scenes' upper right tile, one unit up and left: its art keeps the
+    // picture's own place (bx = -1).
+    const auto shifted = wideSideArtQuad(record(0, 255, -1, 511, 255), 100, 3440, 1440);
+    ASSERT_TRUE(shifted);
+    EXPECT_FLOAT_EQ(shifted->xL, 255);
+    EXPECT_FLOAT_EQ(shifted->xR, 611);
+    EXPECT_FLOAT_EQ(shifted->uL, (256 + reach) / (512 + 2 * reach));
+    EXPECT_FLOAT_EQ(shifted->uR, (612 + reach) / (512 + 2 * reach));
+    EXPECT_FLOAT_EQ(shifted->vT, 0);
     // A wider margin than the art: the art's edge.
     EXPECT_FLOAT_EQ(wideSideArtQuad(record(0, 0, 0, 256, 448), 400, 3440, 1440)->xL, -reach);
     // Art narrower than 4:3 reaches nothing and keeps its picture part in 0..1.
@@ -166,6 +192,12 @@ protected:
         MemoryBank::bank().upload(slot);
         return slot;
     }
+    // A full-screen edge-filled backdrop showing texels 0..texRight of an 8 x 8 slot.
+    static void edgeFilledBackdrop(int slot, float texRight) {
+        SpriteNode* s = SpriteList::instance().alloc(0, 0, 2, 512, 448, 0, 0, texRight, 8, slot, 0);
+        s->colour = 0x80808080;
+        s->flags = spriteFlagEdgeFill;
+    }
 
     MemoryBank bank;
     zimbrel::test::TempDir art;
@@ -179,6 +211,12 @@ TEST_F(WideDrawList, EdgeColourIsNotStaleWhenATextureIdIsReused) {
     EXPECT_EQ(edgeColumnColour(slot, 0.9f, 0, 1), 0xFF00FF00u);
     EXPECT_EQ(edgeColumnColour(slot, 0.1f, 0, 1), 0xFF0000FFu);
     EXPECT_EQ(bank.backend.reads, 2);  // cached per column
+    // The first column is read as itself.
+    const int striped = MemoryBank::bank().createDynamic(4, 4);
+    for (int i = 0; i < 16; ++i) MemoryBank::bank().pixels(striped)[i] = i % 4 == 0 ? 0x80000011u : 0x80000022u;
+    MemoryBank::bank().upload(striped);
+    EXPECT_EQ(edgeColumnColour(striped, 0.125f, 0, 1), 0xFF000011u);
+    MemoryBank::bank().unload(striped);
     MemoryBank::bank().unload(slot);
     const int again = slotOf(4, 4, 0x80FF0000, 0x80FF0000);
     ASSERT_EQ(again, slot);
@@ -194,10 +232,7 @@ TEST_F(WideDrawList, EdgeMedianTakesTheMiddleValueOfEachChannel) {
 
 TEST_F(WideDrawList, AnEdgeFilledBackdropGetsASolidFillAndAFadeStripOnEachSide) {
     setDisplayLayoutFn(&wide);
-    const int slot = slotOf(8, 8, 0x80204060, 0x80204060);
-    SpriteNode* s = SpriteList::instance().alloc(0, 0, 2, 512, 448, 0, 0, 8, 8, slot, 0);
-    s->colour = 0x80808080;
-    s->flags = spriteFlagEdgeFill;
+    edgeFilledBackdrop(slotOf(8, 8, 0x80204060, 0x80204060), 8);
     const DrawList2D list = build();
     ASSERT_EQ(list.commands.size(), 5u);  // the sprite, then fill and strip on the left and the right
     EXPECT_TRUE(list.commands[0].scissor);
@@ -214,8 +249,25 @@ TEST_F(WideDrawList, AnEdgeFilledBackdropGetsASolidFillAndAFadeStripOnEachSide) 
     EXPECT_EQ(list.vertices[strip.first].a, 0);        // outer end faded out
     EXPECT_EQ(list.vertices[strip.first + 3].a, 128);  // the edge itself
     EXPECT_FLOAT_EQ(list.vertices[list.commands[3].first + 3].x, 575.5f);
+    // Every channel of the solid fill is the edge colour times the sprite's, over 256.
+    EXPECT_EQ(std::vector<int>({f.r, f.g, f.b}), (std::vector<int>{0x30, 0x20, 0x10}));
+    // On the right the fill starts at the edge 511.5 and the strip runs 16 units out from it.
+    EXPECT_FLOAT_EQ(list.vertices[list.commands[3].first].x, 511.5f);
+    EXPECT_FLOAT_EQ(list.vertices[list.commands[4].first].x, 511.5f);
+    EXPECT_FLOAT_EQ(list.vertices[list.commands[4].first + 3].x, 527.5f);
     // The sprite's own quad: the magnified half-texel inset and half a texel more at a touching edge.
     EXPECT_FLOAT_EQ(list.vertices[list.commands[0].first].u, 1.0f / 8);
+}
+
+// The right edge colour is read half a texel inside the sprite's right texel edge:
+// a backdrop showing the left half of a two-coloured texture continues its left colour.
+TEST_F(WideDrawList, TheRightEdgeColourIsReadInsideTheSprite) {
+    setDisplayLayoutFn(&wide);
+    edgeFilledBackdrop(slotOf(8, 8, 0x80204060, 0x80000000), 4);
+    const DrawList2D list = build();
+    ASSERT_EQ(list.commands.size(), 5u);
+    const Vertex2D& right = list.vertices[list.commands[3].first];
+    EXPECT_EQ(std::vector<int>({right.r, right.g, right.b}), (std::vector<int>{0x30, 0x20, 0x10}));
 }
 
 TEST_F(WideDrawList, MissingSideArtLeavesTheBackdropAndIsLoggedOnceAndSquareWindowsNeverLoadIt) {
@@ -286,6 +338,33 @@ TEST(KeyLabels, IconsAreMatchedByTheirTexelRectangle) {
     r.uR = 112.0f / 128;
     r.vB = 75.0f / 128;
     EXPECT_EQ(buttonGlyphRow(r, 128, 128), 6);  // l2
+    // Every row of the table by its slot, texel rectangle and pad bit; a texel
+    // edge 0.05 off no longer matches, 0.04 off still does.
+    struct Row {
+        int slot;
+        float uL, vT, uR, vB;
+        uint32_t bit;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {40, 0, 0, 16, 17, 0x20},     {40, 16, 0, 32, 17, 0x40},    {40, 32, 0, 48, 17, 0x80},
+        {40, 48, 0, 64, 17, 0x10},    {39, 94, 26, 112, 41, 0x4},   {39, 94, 11, 112, 26, 0x8},
+        {39, 94, 58, 112, 75, 0x1},   {39, 94, 41, 112, 58, 0x2},
+    };
+    // clang-format on
+    for (int i = 0; i < 8; ++i) {
+        SpriteDrawRecord icon = record(rows[i].slot, 0, 0, 16, 16);
+        icon.uL = rows[i].uL / 128;
+        icon.vT = rows[i].vT / 128;
+        icon.uR = rows[i].uR / 128;
+        icon.vB = rows[i].vB / 128;
+        EXPECT_EQ(buttonGlyphRow(icon, 128, 128), i);
+        EXPECT_EQ(buttonGlyphTable()[static_cast<size_t>(i)].padBit, rows[i].bit) << i;
+        icon.vB = (rows[i].vB + 0.04f) / 128;
+        EXPECT_EQ(buttonGlyphRow(icon, 128, 128), i);
+        icon.vB = (rows[i].vB + 0.052f) / 128;
+        EXPECT_EQ(buttonGlyphRow(icon, 128, 128), -1) << i;
+    }
 }
 
 TEST(KeyLabels, PillSizesAlphasAndScaleFollowTheIcon) {
@@ -306,6 +385,20 @@ TEST(KeyLabels, PillSizesAlphasAndScaleFollowTheIcon) {
     EXPECT_NEAR(e.right - e.left, 18, 1e-4f);
     EXPECT_FLOAT_EQ(e.top, 100);
     EXPECT_FLOAT_EQ(e.bottom, 118);
+    // Centred on the icon moved by the anchor shift; border 0.075 H, outer radius
+    // 0.24 of the smaller side, the outline starting at 180 degrees of each corner.
+    const SpriteDrawRecord icon = crossIcon(18, 0x80808080);
+    const KeyLabelLayout shifted = keyLabelLayout(icon, "", 5);
+    EXPECT_FLOAT_EQ(shifted.left, icon.cx + 5 - 9);
+    EXPECT_FLOAT_EQ(a.border, 1.35f);
+    EXPECT_FLOAT_EQ(a.outerRadius, 0.24f * 18);
+    EXPECT_FLOAT_EQ(a.innerRadius, 0.24f * 18 - 1.35f);
+    const float R = a.outerRadius;
+    EXPECT_FLOAT_EQ(a.outer[0], a.left);  // corner 0 at 180 degrees
+    EXPECT_FLOAT_EQ(a.outer[1], a.top + R);
+    EXPECT_NEAR(a.outer[2 * 2], a.left + R - R * 0.70710678f, 1e-4);  // 225 degrees
+    EXPECT_NEAR(a.outer[2 * 2 + 1], a.top + R - R * 0.70710678f, 1e-4);
+    EXPECT_NEAR(a.inner[2 * 2 + 1], a.top + R - a.innerRadius * 0.70710678f, 1e-4);
 }
 
 class KeyLabelDrawList : public testing::Test {
@@ -363,6 +456,28 @@ TEST_F(KeyLabelDrawList, ALabelReplacesTheIconUnlessKeptOrUnbound) {
     EXPECT_EQ(list.commands[0].shape, Shape2D::Triangles);
     EXPECT_EQ(list.commands[0].count, 20u * 3 + 20u * 6);
     EXPECT_EQ(list.commands[1].texture, TextPrinter::glyphSlot(list.commands[1].texture == 1 ? 0 : 48));
+    // The outline's first pair of triangles: (outer 0, outer 1, inner 0), (inner 0, outer 1, inner 1).
+    const KeyLabelLayout k = keyLabelLayout(crossIcon(18, 0x80808080), "Enter", 0);
+    const Vertex2D* outline = &list.vertices[list.commands[0].first + 60];
+    EXPECT_FLOAT_EQ(outline[1].x, k.outer[2]);
+    EXPECT_FLOAT_EQ(outline[4].x, k.outer[2]);
+    EXPECT_FLOAT_EQ(outline[4].y, k.outer[3]);
+    EXPECT_FLOAT_EQ(outline[5].y, k.inner[3]);
+    // "E" (glyph 52, column 4 and row 6 of page 1) at scale 0.7: pen = cx - 0.7 x 42 / 2,
+    // x = floor(pen + 0.7 x -3), a cell of 11.2 x 12.6 centred on the icon's y.
+    const float cx = crossIcon(18, 0).cx;
+    const Vertex2D* e = &list.vertices[list.commands[1].first];
+    const auto pw = static_cast<float>(MemoryBank::bank().width(1));
+    const auto ph = static_cast<float>(MemoryBank::bank().height(1));
+    EXPECT_FLOAT_EQ(e[0].x, std::floor(cx - 14.7f - 2.1f));
+    EXPECT_FLOAT_EQ(e[2].x, std::floor(cx - 14.7f - 2.1f) + 11.2f);
+    EXPECT_FLOAT_EQ(e[0].y, 109 - 6.3f);
+    EXPECT_FLOAT_EQ(e[1].y, 109 + 6.3f);
+    EXPECT_FLOAT_EQ(e[0].u, 64 / pw);
+    EXPECT_FLOAT_EQ(e[0].v, 108 / ph);
+    EXPECT_FLOAT_EQ(e[2].u, 80 / pw);
+    EXPECT_FLOAT_EQ(e[2].v, 126 / ph);
+    EXPECT_EQ(e[0].a, 0x80);
     s->keepButtonIcon = 1;
     EXPECT_EQ(build().commands.size(), 1u);
     s->keepButtonIcon = 0;
@@ -373,6 +488,32 @@ TEST_F(KeyLabelDrawList, ALabelReplacesTheIconUnlessKeptOrUnbound) {
     list = build();
     ASSERT_EQ(list.commands.size(), 1u);  // an empty pill of the icon's size
     EXPECT_EQ(list.commands[0].mode, 0);
+}
+
+const char* l2Label(uint32_t bit) { return bit == 0x1 ? "Q" : nullptr; }
+
+// The shoulder buttons on slot 39 are labelled as well.
+TEST_F(KeyLabelDrawList, ShoulderIconsOfSlot39AreLabelledToo) {
+    Image sheet = GenImageColor(128, 128, Color{200, 200, 200, 128});
+    const std::filesystem::path path = bank.assets.path() / MemoryBank::bank().path(39);
+    ASSERT_TRUE(ExportImage(sheet, path.string().c_str()));
+    UnloadImage(sheet);
+    MemoryBank::bank().load(39);
+    SpriteNode* s = SpriteList::instance().allocBlank(39, 0);
+    s->cx = 100;
+    s->cy = 100;
+    s->hw = 9;
+    s->hh = 8.5f;
+    s->uL = 94.0f / 128;
+    s->vT = 58.0f / 128;
+    s->uR = 112.0f / 128;
+    s->vB = 75.0f / 128;
+    s->colour = 0x80808080;
+    setButtonLabelHook(&l2Label);
+    const DrawList2D list = build();
+    ASSERT_EQ(list.commands.size(), 2u);  // the pill and the glyph "Q"
+    EXPECT_EQ(list.commands[0].shape, Shape2D::Triangles);
+    EXPECT_EQ(glyphQuads(list), 1u);
 }
 
 TEST_F(KeyLabelDrawList, LongLabelsAreCutAtSixteenGlyphs) {
