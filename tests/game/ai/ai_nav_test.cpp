@@ -120,7 +120,7 @@ TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(game::aiGridLineBlocked(from, c.v), c.blocked) << c.name;
     // From no cell the start counts as level 0: onto the ground floor is clear.
-    EXPECT_FALSE(game::aiGridLineBlocked({300.0f, 50.0f, -100.0f}, {0.0f, 0.0f, 400.0f}));
+    EXPECT_FALSE(game::aiGridLineBlocked({300.0f, 50.0f, -210.0f}, {0.0f, 0.0f, 250.0f}));
     // A cell word of 0 blocks.
     cellOf(0, 1, 4) = 0;
     EXPECT_TRUE(game::aiGridLineBlocked(from, {0.0f, 0.0f, 800.0f}));
@@ -147,6 +147,10 @@ TEST_F(AiNav, ACorridorStepGoesToTheNextCellCentreByShapeAndFacing) {
         {6,  {1.0f, 0.0f, 0.0f},  {0.0f, 0.0f, 1.0f},  false},  // east of a corner that opens north and west
         {7,  {0.7313537f, 0.0f, 0.6819984f}, {0.0f, 0.0f, -1.0f}, false},  // 47 degrees is east
         {7,  {0.6819984f, 0.0f, 0.7313537f}, {-1.0f, 0.0f, 0.0f}, false},  // 43 degrees is north
+        {6,  {-0.7313537f, 0.0f, 0.6819984f}, {-1.0f, 0.0f, 0.0f}, false},  // -47 degrees is west
+        {6,  {-0.6819984f, 0.0f, 0.7313537f}, {0.0f, 0.0f, 1.0f}, false},  // -43 degrees is north
+        {8,  {0.7313537f, 0.0f, -0.6819984f}, {1.0f, 0.0f, 0.0f}, false},  // 133 degrees is east
+        {8,  {0.6819984f, 0.0f, -0.7313537f}, {0.0f, 0.0f, -1.0f}, false},  // 137 degrees is south
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -309,6 +313,12 @@ TEST_F(AiNav, SteeringFacesAClearTargetAndFollowsACorridorOtherwise) {
 }
 
 TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother) {
+    // A floor of one room roams in it.
+    room(0).cells[0] |= kWaypoint;
+    game::aiBuildWaypoints();
+    Vec3 only;
+    ASSERT_TRUE(game::aiPickRoamTarget(*enemy, only));
+    EXPECT_EQ(only, list(0).entries[0].position);
     harness.addRoom(6, 1, 1, 2, 0);
     harness.addRoom(7, 1, 1, 3, 0).state = 0;  // not placed
     harness.addRoom(8, 1, 1, 4, 0);
