@@ -205,10 +205,28 @@ TEST_F(Collision, BodiesOfCharactersAndObjects) {
     // Toward the box: its -x side lies at 280.
     EXPECT_NEAR(ray({0, 50, 0}, {400, 0, 0}, 10), 270.0f, 1e-3f);
     EXPECT_EQ(collisionLastHits()[0].point.x, -1.0f);
-    // Toward its +z side (z = 40), square on and by either end within the ray's radius.
-    for (float x : {300.0f, 325.0f, 275.0f}) {
-        EXPECT_NEAR(ray({x, 50, 200}, {0, 0, -200}, 10), 150.0f, 1e-3f) << x;
-        EXPECT_EQ(collisionLastHits()[0].point.z, 1.0f) << x;
+    // Each side, square on and by either end within the ray's radius, with its axis as the
+    // normal; beyond the end widened by the radius the ray passes.
+    // clang-format off
+    const struct { Vec3 start, vector; float distance; Vec3 normal; } sides[] = {
+        {{300, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},   // +z side at z = 40
+        {{325, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},
+        {{275, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},
+        {{330, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},   // exactly the radius beyond either end
+        {{270, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},
+        {{335, 50, 200},  {0, 0, -200}, -1.0f,  {}},
+        {{500, 50, 0},    {-400, 0, 0}, 170.0f, {1, 0, 0}},   // +x side at x = 320
+        {{300, 50, -200}, {0, 0, 200},  150.0f, {0, 0, -1}},  // -z side at z = -40
+        {{0, 50, 45},     {400, 0, 0},  270.0f, {-1, 0, 0}},  // -x side at x = 280
+        {{0, 50, -45},    {400, 0, 0},  270.0f, {-1, 0, 0}},
+        {{0, 50, 50},     {400, 0, 0},  270.0f, {-1, 0, 0}},
+        {{0, 50, -50},    {400, 0, 0},  270.0f, {-1, 0, 0}},
+        {{0, 50, 55},     {400, 0, 0},  -1.0f,  {}},
+    };
+    // clang-format on
+    for (const auto& c : sides) {
+        EXPECT_NEAR(ray(c.start, c.vector, 10), c.distance, 1e-3f) << c.start.x << " " << c.start.z;
+        if (c.distance >= 0.0f) EXPECT_EQ(collisionLastHits()[0].point, c.normal) << c.start.x << " " << c.start.z;
     }
     // Above the tops, or in another room: nothing. (A body is only met by a motion that ends near it.)
     EXPECT_EQ(ray({0, 150, 0}, {0, 0, 180}, 10), -1.0f);
@@ -297,6 +315,9 @@ TEST(CollisionVectors, RotateAndSlide) {
     vec3RotatedY(static_cast<float>(M_PI / 6), {0, 0, 2}, out);  // x' = x cos + z sin, z' = z cos - x sin
     EXPECT_NEAR(out.x, 1.0f, 1e-6f);
     EXPECT_NEAR(out.z, std::sqrt(3.0f), 1e-6f);
+    vec3RotatedY(static_cast<float>(M_PI / 6), {2, 0, 0}, out);
+    EXPECT_NEAR(out.x, std::sqrt(3.0f), 1e-6f);
+    EXPECT_NEAR(out.z, -1.0f, 1e-6f);
     ASSERT_TRUE(vec3SlideAlongPlane(out, {1, 0, 1}, {-1, 0, 0}));
     EXPECT_NEAR(out.z, 1.0f, 1e-6f);
     EXPECT_NEAR(out.x, 0.0f, 1e-6f);

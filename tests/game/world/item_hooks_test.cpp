@@ -179,8 +179,9 @@ TEST_F(ItemHooks, TheDrainingSwordGrowsEvery150Points) {
 
 // The slots that read the item tables: a ring's strength is byte 120 of its "ST"
 // record, the active item's traits are word 112 of its "WM" record and of the item
-// linked to it, and an equipped item is found by its code.
-TEST_F(ItemHooks, TheRingStrengthsAndTheActiveItemsTraitsComeFromTheirRecords) {
+// linked to it, a sword's and the worn coat's traits word 112 of their records, and
+// an equipped item is found by its code.
+TEST_F(ItemHooks, TheRingStrengthsAndTheTraitsComeFromTheirRecords) {
     std::vector<PrmItemRecordDesc> stones(13);
     stones[1].groups[0].byte0 = 44;
     stones[12].groups[0].byte0 = 33;
@@ -189,6 +190,11 @@ TEST_F(ItemHooks, TheRingStrengthsAndTheActiveItemsTraitsComeFromTheirRecords) {
     itemRecordSetWord(kCatWM, parts[3], 112, 0x10);
     itemRecordSetWord(kCatWM, parts[5], 112, 0x200);
     ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatWM, parts)));
+    std::vector<PrmItemRecordDesc> swords(3), coats(4);
+    itemRecordSetWord(kCatSD, swords[2], 112, 0x4);
+    itemRecordSetWord(kCatCT, coats[3], 112, 0x8);
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatSD, swords)));
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatCT, coats)));
     ChrRuntimeHooks& h = chrRuntimeHooks();
     EXPECT_EQ(h.ringStrength(12), 33);
     EXPECT_EQ(h.ringStrength(1), 44);
@@ -206,6 +212,11 @@ TEST_F(ItemHooks, TheRingStrengthsAndTheActiveItemsTraitsComeFromTheirRecords) {
     itemsInventory().add(itemsContext(), coat);
     itemsInventory().equipment[Inventory::kSlotCoat] = coat;
     EXPECT_EQ(h.equippedItem(itemCode("CT03")), coat);
+    EXPECT_EQ(h.coatTraits(), 0x8u);
+    // A sword's traits; any other item, or none, has none here.
+    EXPECT_EQ(h.swordTraits(floor.make("SD02")), 0x4u);
+    EXPECT_EQ(h.swordTraits(coat), 0u);
+    EXPECT_EQ(h.swordTraits(nullptr), 0u);
     EXPECT_EQ(h.equippedItem(itemCode("CT04")), nullptr);
 }
 
