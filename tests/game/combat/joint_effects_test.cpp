@@ -102,6 +102,7 @@ TEST_F(JointEffects, SpawnsTakeTheTurnedOffsetTheFacingAndTheScale) {
         {26, {1, 0, 0},  45.0f, 2.0f, {130.0f, 20.0f, -10.0f}, 135.0f},  // facing +x: right is -z
         {26, {-1, 0, 0}, 0.0f,  3.0f, {70.0f, 20.0f, 10.0f},   270.0f},  // facing -x: -90 becomes 270
         {27, {1, 0, 0},  10.0f, 0.5f, {130.0f, 20.0f, -10.0f}, 100.0f},  // no such joint: the body
+        {26, {0.6f, 0, 0.8f}, 0.0f, 1.0f, {126.0f, 20.0f, 18.0f}, 36.869896f},  // right is (0.8, 0, -0.6)
     };
     // clang-format on
     for (const auto& c : cases) {
