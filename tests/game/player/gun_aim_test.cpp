@@ -144,11 +144,17 @@ TEST(GunAim, WithNothingInTheWayTheAimLies8000AlongTheRay) {
     ASSERT_TRUE(gunAimFindTarget(*rig.shooter, {0, 0, 0}, aim, isEnemy));
     EXPECT_FALSE(isEnemy);
     EXPECT_NEAR(alchemy::vec3Length(aim - ray.origin), 8000.0f, 0.5f);
-    // A volume around the ray's start is met at once.
+    // A volume the ray misses leaves the aim where it was.
     playerAimHooks().settingsAssistLevel = [] { return 0; };
+    rig.volume(attackTable().addSphereVolume(10.0f, rig.owner({500, 0, -1000})));
+    ASSERT_TRUE(gunAimFindTarget(*rig.shooter, {0, 0, 0}, aim, isEnemy));
+    EXPECT_FALSE(isEnemy);
+    EXPECT_NEAR(alchemy::vec3Length(aim - ray.origin), 8000.0f, 0.5f);
+    // Volumes around the ray's start are met at once; of two met as soon, the first stays.
+    rig.volume(attackTable().addSphereVolume(1000.0f, rig.owner({0, 0, 0}, Chr::Npc)));
     rig.volume(attackTable().addSphereVolume(1000.0f, rig.owner({0, 0, 0})));
     ASSERT_TRUE(gunAimFindTarget(*rig.shooter, {0, 0, 0}, aim, isEnemy));
-    EXPECT_TRUE(isEnemy);
+    EXPECT_FALSE(isEnemy);
     EXPECT_NEAR(alchemy::vec3Length(aim - ray.origin), 0.0f, 1e-3f);
 }
 
