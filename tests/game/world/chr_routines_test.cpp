@@ -11,6 +11,7 @@
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
+#include "game/items/items.h"
 #include "game/player/player_control.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
@@ -208,11 +209,13 @@ TEST(ChrRoutines, Event6HandsOverIs01OrDestroysIt) {
         EXPECT_NE(ScreenFade::instance().framesLeft, 0) << "a fade to black";
         const ItemInstance* is01 = bag.findCode(fourCc("IS01"));
         EXPECT_EQ(is01 != nullptr, !full) << full;
-        if (is01 != nullptr) EXPECT_EQ(is01->code, fourCc("IS01"));
+        if (is01 != nullptr) EXPECT_EQ(is01->entityFlags & item_entity::kDestroyed, 0u) << "kept";
         const Chr* carrier = nullptr;
         for (const Chr* c : characterList().live)
-            if (c->tag == fourCc("IS01") && !c->removed()) carrier = c;
-        if (full) EXPECT_TRUE(carrier == nullptr || carrier->itemLink == nullptr) << "destroyed";
+            if (c->tag == fourCc("IS01")) carrier = c;
+        ASSERT_NE(carrier, nullptr);
+        if (full && carrier->itemLink != nullptr)
+            EXPECT_NE(carrier->itemLink->entityFlags & item_entity::kDestroyed, 0u) << "destroyed";
     }
 }
 
