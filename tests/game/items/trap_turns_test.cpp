@@ -344,5 +344,4 @@ TEST_F(RuleBench, PlacingATrapShowsItsElementsAndStatuses) {
     }
 }
 
-
 }  // namespace
