@@ -151,6 +151,10 @@ const RuleRow kThrownRows[] = {
      {"game.placeTrap((10 0 0), 0, 1, 0, 0, 40, 0)", "enemy.addDefense(-3)", "game.messageWithText(629, -3)"}, {}},
     {"BoxTrapNeverByChanceZero", [](RuleBench& b) { b.rows(kCatBX, 26, {{16, 124, 0}, {16, 128, 40}, {16, 136, -3}}); },
      0, hitsEnemy("BX16"), {"enemy.addDefense(-3)", "game.messageWithText(629, -3)"}, {}},
+    {"St17PlacesABurstAtTheEnemy", [](RuleBench& b) { b.rows(kCatST, 22, {{17, 124, 25}}); }, 0, hitsEnemy("ST17"),
+     {"game.placeTrap((10 0 0), 0, 1, 0, 0, 25, 0)"}, {}},
+    {"St04TellsTheEnemysHp", [](RuleBench& b) { b.rows(kCatST, 22); }, 0,
+     hitsEnemy("ST04", [](FakeCharacter& e) { e.hpValue = 42; }), {"game.messageWithText(701, 42)"}, {}},
     {"ToolPlacesItsTrap", [](RuleBench& b) {
          b.rows(kCatTL, 28, {{11, 112, 8}, {11, 116, 1}, {11, 120, 60}});
      }, 0, hitsEnemy("TL11"),
