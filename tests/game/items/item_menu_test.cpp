@@ -22,10 +22,19 @@ constexpr uint32_t kLeft = 0x8000;
 class ItemMenuTest : public zimbrel::test::ItemMenuRig {};
 
 TEST(ItemMenuActions, TableGivesFourActionsByCategoryAndRowZeroOutside) {
-    EXPECT_EQ(itemMenuActions(kCatSD), (std::array<int32_t, 4>{0, 1, 2, 11}));
-    EXPECT_EQ(itemMenuActions(kCatTP), (std::array<int32_t, 4>{8, 9, 1, 11}));
-    EXPECT_EQ(itemMenuActions(kCatIS), (std::array<int32_t, 4>{12, 1, 2, 11}));
+    // clang-format off
+    const std::array<int32_t, 4> rows[] = {
+        {0, 1, 2, 11}, {0, 1, 2, 11}, {0, 1, 2, 11},   // SD, CT, WG
+        {3, 1, 2, 11}, {3, 1, 2, 11},                  // HT, MT
+        {4, 1, 2, 11}, {5, 1, 2, 11}, {6, 1, 2, 11},   // BX, LQ, ST
+        {7, 1, 2, 11}, {8, 9, 1, 11}, {3, 1, 2, 11},   // TL, TP, BN
+        {10, 1, 2, 11}, {0, 1, 2, 11}, {12, 1, 2, 11}, // WM, GN, IS
+    };
+    // clang-format on
+    for (int32_t category = 0; category < 14; ++category)
+        EXPECT_EQ(itemMenuActions(category), rows[category]) << category;
     EXPECT_EQ(itemMenuActions(kCatCC), itemMenuActions(kCatSD));
+    EXPECT_EQ(itemMenuActions(kCatNone), itemMenuActions(kCatSD));
 }
 
 TEST_F(ItemMenuTest, OpeningTheButtonRequestsAndTheNextStepOpensThenFadesIn) {
