@@ -178,6 +178,24 @@ TEST_F(ItemMenuTest, UsingFoodGoesThroughTheItemRulesAndLeavesTheMenuOpen) {
     EXPECT_THAT(journal.lines, testing::Contains("game.statusHudLayout(1)"));
 }
 
+// Using an item from list page 1 goes back to page 0 once fewer than 11 items are left.
+TEST_F(ItemMenuTest, UsingFromTheSecondListPageReturnsToTheFirstBelowElevenItems) {
+    rows(kCatHT, 1, {{0, 116, 20}});
+    for (int i = 0; i < 12; ++i) known("HT00");
+    menu.cursor[0] = 10;
+    openSettled();
+    ASSERT_EQ(menu.listPage[0], 1);
+    press(kCross);
+    press(kCross);
+    EXPECT_EQ(bag.count, 11);
+    EXPECT_EQ(menu.listPage[0], 1) << "11 items left";
+    menu.cursor[0] = 10;
+    press(kCross);
+    press(kCross);
+    EXPECT_EQ(bag.count, 10);
+    EXPECT_EQ(menu.listPage[0], 0) << "10 items left";
+}
+
 TEST_F(ItemMenuTest, ApplyingASealWithoutTargetRefusesTwiceAndStaysInTheList) {
     rows(kCatST, 1);
     known("ST00");
