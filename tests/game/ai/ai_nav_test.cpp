@@ -64,12 +64,32 @@ TEST_F(AiNav, LinksTakeTheNearestInEachDirection) {
     ASSERT_EQ(list(0).count, 4);
     EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{1, 3, -1, -1}));
     EXPECT_EQ(list(0).entries[1].links, (std::array<int32_t, 4>{0, 2, 3, -1}));
+    EXPECT_EQ(list(0).entries[2].links, (std::array<int32_t, 4>{1, 3, -1, -1}));  // the first hides behind the second
     EXPECT_EQ(list(0).entries[3].links[0], 0);
+    // A lone waypoint keeps no link.
+    game::DungeonRoom& lone = harness.addRoom(6, 1, 1, 2, 1);
+    lone.cells[9] |= kWaypoint;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(1).count, 1);
+    EXPECT_EQ(list(1).entries[0].links, (std::array<int32_t, 4>{-1, -1, -1, -1}));
     // Out of range rooms do nothing.
     const game::AiWaypointLists before = game::aiWaypointLists();
     game::aiLinkWaypoints(-1);
     game::aiLinkWaypoints(16);
     EXPECT_EQ(game::aiWaypointLists()[0].entries[0].links, before[0].entries[0].links);
+}
+
+// Two crossing ends on one level link when the grid walk between them is clear,
+// whatever the ray cast says, and not across a wall cell.
+TEST_F(AiNav, CrossingEndsLinkOverAClearGridWalk) {
+    cellOf(0, 1, 1) |= game::aicell::kCrossingEnd;
+    cellOf(0, 5, 1) |= game::aicell::kCrossingEnd;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 2);
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{1, -1, -1, -1}));
+    cellOf(0, 3, 1) |= kWall;
+    game::aiBuildWaypoints();
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{-1, -1, -1, -1}));
 }
 
 TEST_F(AiNav, ExitCorridorWaypointsLinkOnlyToNearbyRoomExits) {
@@ -99,6 +119,11 @@ TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
     };
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(game::aiGridLineBlocked(from, c.v), c.blocked) << c.name;
+    // From no cell the start counts as level 0: onto the ground floor is clear.
+    EXPECT_FALSE(game::aiGridLineBlocked({300.0f, 50.0f, -210.0f}, {0.0f, 0.0f, 250.0f}));
+    // A cell word of 0 blocks.
+    cellOf(0, 1, 4) = 0;
+    EXPECT_TRUE(game::aiGridLineBlocked(from, {0.0f, 0.0f, 800.0f}));
     game::setCurrentDungeon(nullptr);
     EXPECT_TRUE(game::aiGridLineBlocked(from, {0.0f, 0.0f, 100.0f}));
 }
@@ -119,6 +144,13 @@ TEST_F(AiNav, ACorridorStepGoesToTheNextCellCentreByShapeAndFacing) {
         {6,  {0.0f, 0.0f, -1.0f}, {-1.0f, 0.0f, 0.0f}, false},
         {9,  {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  false},
         {15, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f}, false},  // no such shape
+        {6,  {1.0f, 0.0f, 0.0f},  {0.0f, 0.0f, 1.0f},  false},  // east of a corner that opens north and west
+        {7,  {0.7313537f, 0.0f, 0.6819984f}, {0.0f, 0.0f, -1.0f}, false},  // 47 degrees is east
+        {7,  {0.6819984f, 0.0f, 0.7313537f}, {-1.0f, 0.0f, 0.0f}, false},  // 43 degrees is north
+        {6,  {-0.7313537f, 0.0f, 0.6819984f}, {-1.0f, 0.0f, 0.0f}, false},  // -47 degrees is west
+        {6,  {-0.6819984f, 0.0f, 0.7313537f}, {0.0f, 0.0f, 1.0f}, false},  // -43 degrees is north
+        {8,  {0.7313537f, 0.0f, -0.6819984f}, {1.0f, 0.0f, 0.0f}, false},  // 133 degrees is east
+        {8,  {0.6819984f, 0.0f, -0.7313537f}, {0.0f, 0.0f, -1.0f}, false},  // 137 degrees is south
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -281,6 +313,12 @@ TEST_F(AiNav, SteeringFacesAClearTargetAndFollowsACorridorOtherwise) {
 }
 
 TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother) {
+    // A floor of one room roams in it.
+    room(0).cells[0] |= kWaypoint;
+    game::aiBuildWaypoints();
+    Vec3 only;
+    ASSERT_TRUE(game::aiPickRoamTarget(*enemy, only));
+    EXPECT_EQ(only, list(0).entries[0].position);
     harness.addRoom(6, 1, 1, 2, 0);
     harness.addRoom(7, 1, 1, 3, 0).state = 0;  // not placed
     harness.addRoom(8, 1, 1, 4, 0);
@@ -305,11 +343,18 @@ TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother)
     game::aiRandomRoomWaypoint(2, point);
     EXPECT_EQ(point, Vec3{});
     EXPECT_NE(state(), before);
+    // The far roam needs a player.
+    enemy->ai.flags |= AiSeqRunner::kFarRoam;
+    EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));
+    enemy->ai.flags &= ~AiSeqRunner::kFarRoam;
     // The far roam takes the room whose first waypoint is farthest from the player.
     addPlayer({100.0f, 0.0f, 100.0f});
     enemy->ai.flags |= AiSeqRunner::kFarRoam;
     ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
     EXPECT_GE(point.x, 4 * 1600.0f);
+    // Without a floor there is no roam target.
+    game::setCurrentDungeon(nullptr);
+    EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));
 }
 
 TEST_F(AiNav, TheSpotNearTheTargetTakesSixDrawsWhenEveryDirectionIsFree) {

@@ -93,6 +93,40 @@ TEST_F(JointEffects, CommandsPickTheSlotAndSetFlagsOffsetsAndYaw) {
     EXPECT_EQ(slot(0).flags, 0u);
 }
 
+// A spawned effect stands at the base plus the offset along the character's right,
+// up and forward axes, turned to the facing in [0, 360) plus the slot's yaw, at the
+// scale of argument 4 on all axes.
+TEST_F(JointEffects, SpawnsTakeTheTurnedOffsetTheFacingAndTheScale) {
+    // clang-format off
+    const struct { uint8_t command; Vec3 forward; float yaw, scale; Vec3 position; float rotation; } cases[] = {
+        {26, {1, 0, 0},  45.0f, 2.0f, {130.0f, 20.0f, -10.0f}, 135.0f},  // facing +x: right is -z
+        {26, {-1, 0, 0}, 0.0f,  3.0f, {70.0f, 20.0f, 10.0f},   270.0f},  // facing -x: -90 becomes 270
+        {27, {1, 0, 0},  10.0f, 0.5f, {130.0f, 20.0f, -10.0f}, 100.0f},  // no such joint: the body
+        {26, {0.6f, 0, 0.8f}, 0.0f, 1.0f, {126.0f, 20.0f, 18.0f}, 36.869896f},  // right is (0.8, 0, -0.6)
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        chr->frame.position = {100.0f, 0.0f, 0.0f};
+        chr->frame.face(c.forward);
+        run(effectCommand(c.command, {3, 0, 0, c.yaw, c.scale, 10, 20, 30}, c.command == 27 ? "Tail" : ""));
+        const game::EffectInstance* e = game::effectsWorld().findInstance(slot(3).effectId);
+        ASSERT_NE(e, nullptr) << c.rotation;
+        const Vec3 p = game::chrJointEffectPosition(*chr, slot(3));
+        EXPECT_NEAR(p.x, c.position.x, 1e-3f) << c.rotation;
+        EXPECT_NEAR(p.y, c.position.y, 1e-3f) << c.rotation;
+        EXPECT_NEAR(p.z, c.position.z, 1e-3f) << c.rotation;
+        const Vec3 at = effectAt(slot(3));
+        EXPECT_NEAR(at.x, c.position.x, 1e-3f) << c.rotation;
+        EXPECT_NEAR(at.z, c.position.z, 1e-3f) << c.rotation;
+        EXPECT_EQ(e->rotation.x, 0.0f) << c.rotation;
+        EXPECT_NEAR(e->rotation.y, c.rotation, 1e-3f) << c.rotation;
+        EXPECT_EQ(e->rotation.z, 0.0f) << c.rotation;
+        EXPECT_EQ(e->scale[0], c.scale) << c.rotation;
+        EXPECT_EQ(e->scale[1], c.scale) << c.rotation;
+        EXPECT_EQ(e->scale[2], c.scale) << c.rotation;
+    }
+}
+
 TEST_F(JointEffects, FollowingEffectsMoveWithTheCharacterAndOthersStay) {
     run(effectCommand(26, {0, 1, 0, 0, 1, 0, 0, 0}));
     run(effectCommand(26, {1, 0, 0, 0, 1, 0, 0, 0}));
@@ -100,6 +134,10 @@ TEST_F(JointEffects, FollowingEffectsMoveWithTheCharacterAndOthersStay) {
     game::chrUpdateJointEffects(*chr);
     EXPECT_NEAR(effectAt(slot(0)).x, 300.0f, 1e-3f);
     EXPECT_NEAR(effectAt(slot(1)).x, 0.0f, 1e-3f);
+    // The follower keeps the facing as its only turn.
+    const game::EffectInstance* follower = game::effectsWorld().findInstance(slot(0).effectId);
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(follower->rotation, (Vec3{0.0f, 0.0f, 0.0f}));
 }
 
 TEST_F(JointEffects, SlotsFreeWhenTheEffectEndsOrIsStoppedOrANewActionStarts) {
@@ -135,6 +173,18 @@ TEST_F(JointEffects, ThePerTickPassSkipsCharactersWithoutActionsAndWorldObjects)
     chr->object.reset();
     game::chrUpdateAllJointEffects();
     EXPECT_NEAR(effectAt(slot(0)).x, 200.0f, 1e-3f);
+    // A special-part link or a kind above the enemies is skipped too; the player is not.
+    chr->frame.position = {300.0f, 0.0f, 0.0f};
+    chr->specialPart = 0;
+    game::chrUpdateAllJointEffects();
+    EXPECT_NEAR(effectAt(slot(0)).x, 200.0f, 1e-3f) << "a special part";
+    chr->specialPart = -1;
+    chr->kind = Chr::Item;
+    game::chrUpdateAllJointEffects();
+    EXPECT_NEAR(effectAt(slot(0)).x, 200.0f, 1e-3f) << "an item";
+    chr->kind = Chr::Player;
+    game::chrUpdateAllJointEffects();
+    EXPECT_NEAR(effectAt(slot(0)).x, 300.0f, 1e-3f) << "the player";
 }
 
 }  // namespace

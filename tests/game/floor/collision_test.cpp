@@ -82,6 +82,14 @@ TEST_F(Collision, ASphereMovingInwardFromBeyondAnEdgeTouchesIt) {
     EXPECT_TRUE(collisionRayCast({25.0f, 5.0f, 100.0f}, {-99.5f, -10.0f, 0.0f}, 10.0f, nullptr));
 }
 
+// A sphere falling past a corner of the floor meets the corner point: 5 units off
+// both edges, its radius of 10 touches it when the centre is sqrt(100 - 50) above it.
+TEST_F(Collision, ASphereFallingPastACornerTouchesThePoint) {
+    place(floorSquare(0.0f, 0.0f, 400.0f, 400.0f, 0.0f));
+    EXPECT_NEAR(ray({-5.0f, 50.0f, -5.0f}, {0.0f, -100.0f, 0.0f}, 10.0f), 50.0f - std::sqrt(50.0f), 1e-3f);
+    EXPECT_EQ(ray({-8.0f, 50.0f, -8.0f}, {0.0f, -100.0f, 0.0f}, 10.0f), -1.0f);  // sqrt(128) away
+}
+
 TEST_F(Collision, EquallyNearContactsAreKeptAndFartherOnesDropped) {
     const auto triangle = [](float y) { return ClsTriangleDesc{{{{0, y, 0}, {0, y, 400}, {400, y, 0}}}, 'F', ""}; };
     place({triangle(0.0f)});
@@ -124,6 +132,44 @@ TEST_F(Collision, WithoutAnActiveSetNothingHits) {
     collisionSetActive(nullptr);
     EXPECT_EQ(ray({100, 100, 100}, {0, -200, 0}, 0), -1.0f);
     EXPECT_EQ(collisionLastHits().count, 0u);
+    // A set without meshes meets no body either.
+    auto bare = std::make_shared<CollisionSet>();
+    Vec3 at{0, 0, 100};
+    const Vec3 right{1, 0, 0}, forward{0, 0, 1};
+    CollShape cylinder{nullptr, 30.0f, 100.0f, -1.0f, -1.0f, 100.0f};
+    Phys body;
+    physInit(body, &at, &cylinder, 30.0f);
+    uint32_t cellWord = 0x1003;
+    bare->cellLookup = [&](const Vec3&) { return &cellWord; };
+    bare->objectBodies = [&](std::vector<CollBody>& out) {
+        out.push_back({nullptr, &body, &at, &right, &forward, 'O', 1, 0, 0, nullptr, 0, 0});
+    };
+    collisionSetActive(bare);
+    EXPECT_EQ(ray({0, 50, 0}, {0, 0, 80}, 10), -1.0f);
+    collisionSetActive(nullptr);
+}
+
+// A set activated without object bodies takes the process-wide provider; one with
+// its own keeps them.
+TEST_F(Collision, ASetWithoutObjectBodiesTakesTheProvider) {
+    const CollBodyProvider saved = collisionBodyProvider();
+    int calls = 0;
+    collisionSetBodyProvider([&calls](std::vector<CollBody>&) { ++calls; });
+    auto plain = std::make_shared<CollisionSet>();
+    collisionSetActive(plain);
+    ASSERT_TRUE(static_cast<bool>(plain->objectBodies));
+    std::vector<CollBody> bodies;
+    plain->objectBodies(bodies);
+    EXPECT_EQ(calls, 1);
+    auto own = std::make_shared<CollisionSet>();
+    bool ownCalled = false;
+    own->objectBodies = [&ownCalled](std::vector<CollBody>&) { ownCalled = true; };
+    collisionSetActive(own);
+    own->objectBodies(bodies);
+    EXPECT_TRUE(ownCalled);
+    EXPECT_EQ(calls, 1);
+    collisionSetActive(nullptr);
+    collisionSetBodyProvider(saved);
 }
 
 TEST_F(Collision, ARayOfRadius45PassesAGapOnlyWhenItMissesBothWalls) {
@@ -159,6 +205,29 @@ TEST_F(Collision, BodiesOfCharactersAndObjects) {
     // Toward the box: its -x side lies at 280.
     EXPECT_NEAR(ray({0, 50, 0}, {400, 0, 0}, 10), 270.0f, 1e-3f);
     EXPECT_EQ(collisionLastHits()[0].point.x, -1.0f);
+    // Each side, square on and by either end within the ray's radius, with its axis as the
+    // normal; beyond the end widened by the radius the ray passes.
+    // clang-format off
+    const struct { Vec3 start, vector; float distance; Vec3 normal; } sides[] = {
+        {{300, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},   // +z side at z = 40
+        {{325, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},
+        {{275, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},
+        {{330, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},   // exactly the radius beyond either end
+        {{270, 50, 200},  {0, 0, -200}, 150.0f, {0, 0, 1}},
+        {{335, 50, 200},  {0, 0, -200}, -1.0f,  {}},
+        {{500, 50, 0},    {-400, 0, 0}, 170.0f, {1, 0, 0}},   // +x side at x = 320
+        {{300, 50, -200}, {0, 0, 200},  150.0f, {0, 0, -1}},  // -z side at z = -40
+        {{0, 50, 45},     {400, 0, 0},  270.0f, {-1, 0, 0}},  // -x side at x = 280
+        {{0, 50, -45},    {400, 0, 0},  270.0f, {-1, 0, 0}},
+        {{0, 50, 50},     {400, 0, 0},  270.0f, {-1, 0, 0}},
+        {{0, 50, -50},    {400, 0, 0},  270.0f, {-1, 0, 0}},
+        {{0, 50, 55},     {400, 0, 0},  -1.0f,  {}},
+    };
+    // clang-format on
+    for (const auto& c : sides) {
+        EXPECT_NEAR(ray(c.start, c.vector, 10), c.distance, 1e-3f) << c.start.x << " " << c.start.z;
+        if (c.distance >= 0.0f) EXPECT_EQ(collisionLastHits()[0].point, c.normal) << c.start.x << " " << c.start.z;
+    }
     // Above the tops, or in another room: nothing. (A body is only met by a motion that ends near it.)
     EXPECT_EQ(ray({0, 150, 0}, {0, 0, 180}, 10), -1.0f);
     set->cellLookup = [&](const Vec3& p) { return p.z > 100.0f ? &cellWord : nullptr; };
@@ -242,6 +311,12 @@ TEST(CollisionVectors, RotateAndSlide) {
     vec3RotatedY(static_cast<float>(M_PI / 2), {1, 2, 0}, out);
     EXPECT_NEAR(out.x, 0.0f, 1e-6f);
     EXPECT_EQ(out.y, 2.0f);
+    EXPECT_NEAR(out.z, -1.0f, 1e-6f);
+    vec3RotatedY(static_cast<float>(M_PI / 6), {0, 0, 2}, out);  // x' = x cos + z sin, z' = z cos - x sin
+    EXPECT_NEAR(out.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(out.z, std::sqrt(3.0f), 1e-6f);
+    vec3RotatedY(static_cast<float>(M_PI / 6), {2, 0, 0}, out);
+    EXPECT_NEAR(out.x, std::sqrt(3.0f), 1e-6f);
     EXPECT_NEAR(out.z, -1.0f, 1e-6f);
     ASSERT_TRUE(vec3SlideAlongPlane(out, {1, 0, 1}, {-1, 0, 0}));
     EXPECT_NEAR(out.z, 1.0f, 1e-6f);

@@ -7,6 +7,7 @@
 
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
+#include "game/chr/chr.h"
 #include "game/floor/collision.h"
 #include "game/floor/phys.h"
 
@@ -73,7 +74,7 @@ TEST_F(Bodies, WalkingOffALedgeFallsThreeSixNineAndLands) {
     uint32_t result = 0;
     for (int i = 0; i < 20 && body.airborne(); ++i) result = body.step();
     EXPECT_FALSE(body.airborne());
-    EXPECT_EQ(result & Phys::kContactLanded, Phys::kContactLanded);
+    EXPECT_EQ(result, Phys::kContactLanded | Phys::kContactGround);  // landed, then snapped by the probe
     EXPECT_EQ(body.fallSpeed, 0.0f);
     EXPECT_NEAR(position.y, 0.0f, 1e-3f);
     // Standing: the probe snaps it onto the floor and notes the face.
@@ -128,6 +129,70 @@ TEST_F(Bodies, RepeatedHitsAtDistanceZeroEndTheSlide) {
     body.step();
     EXPECT_NEAR(position.x, 90.0f, 1e-3f);
     EXPECT_NEAR(position.z, -90.0f, 1e-3f);
+}
+
+// A body with a shape of its own meets the characters in its way: one that is
+// active and pushable stops it at the touch (radius 30 each, so 60 before its
+// axis); one that is not pushable lets it pass.
+TEST_F(Bodies, ACharacterInTheWayStopsABodyWithAShape) {
+    floorAndWalls();
+    Chr walker;
+    CollShape own{&walker, 30.0f, 0.0f, -1.0f, -1.0f, 200.0f};
+    physInit(body, &position, &own, 30.0f);
+    body.heading = &heading;
+    body.gravityScale = 0.0f;
+    Vec3 otherAt{0.0f, 0.0f, 200.0f};
+    CollShape otherShape{nullptr, 30.0f, 0.0f, -1.0f, -1.0f, 200.0f};
+    Phys other;
+    physInit(other, &otherAt, &otherShape, 30.0f);
+    const Vec3 right{1, 0, 0}, forward{0, 0, 1};
+    uint8_t pushable = 1;
+    collisionActiveSet()->characterBodies = [&](std::vector<CollBody>& out) {
+        out.push_back({nullptr, &other, &otherAt, &right, &forward, 'C', 1, 0, pushable, nullptr, 0, 0});
+    };
+    position = {0.0f, 0.0f, 100.0f};
+    body.speed = 100.0f;
+    EXPECT_EQ(body.step() & Phys::kContactBody, Phys::kContactBody);
+    EXPECT_NEAR(position.z, 140.0f, 1e-3f);
+    pushable = 0;
+    position = {0.0f, 0.0f, 100.0f};
+    EXPECT_EQ(body.step(), 0u);
+    EXPECT_NEAR(position.z, 200.0f, 1e-3f);
+}
+
+// The ground probe of a body far from the player runs every tick within 1000, every
+// 2nd tick within 2000, every 8th within 4000, every 16th within 6000, else every 32nd:
+// a body off the floor finds out on that tick. Gravity scale 2 falls by 6, 12, 18.
+TEST_F(Bodies, FarBodiesProbeTheGroundLessOftenAndGravityScales) {
+    floorAndWalls();
+    // clang-format off
+    const struct { float distance; int ticks; } cases[] = {
+        {0.0f, 1}, {999.0f, 1}, {1000.0f, 2}, {1999.0f, 2}, {2000.0f, 8}, {3999.0f, 8},
+        {4000.0f, 16}, {5999.0f, 16}, {6000.0f, 32}, {9000.0f, 32},
+    };
+    // clang-format on
+    Vec3 player;
+    collisionActiveSet()->playerPosition = &player;
+    for (const auto& c : cases) {
+        Vec3 at{5000.0f, 200.0f, 0.0f};
+        Phys far;
+        physInit(far, &at, nullptr, 10.0f);
+        player = {5000.0f + c.distance, 200.0f, 0.0f};
+        int ticks = 0;
+        while (!far.airborne() && ticks < 40) {
+            far.step();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.distance;
+    }
+    collisionActiveSet()->playerPosition = nullptr;
+    position = {5000.0f, 200.0f, 0.0f};
+    body.gravityScale = 2.0f;
+    body.step();
+    for (float h : {194.0f, 182.0f, 164.0f}) {
+        body.step();
+        EXPECT_EQ(position.y, h);
+    }
 }
 
 }  // namespace

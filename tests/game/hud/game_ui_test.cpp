@@ -88,6 +88,13 @@ TEST(GamePause, OverlayShowsOnlyForAPauseBegunWithTheItemMenuClosed) {
     ASSERT_NE(overlay.dimming, nullptr);
     EXPECT_EQ(overlay.dimming->colour, 0x20000000u);
     EXPECT_EQ(overlay.dimming->layer, 3);
+    // The dimming quad covers the 512 x 448 screen at depth 0, untextured.
+    EXPECT_EQ(overlay.dimming->texture, 297);
+    EXPECT_EQ(overlay.dimming->cx, 256.0f);
+    EXPECT_EQ(overlay.dimming->cy, 224.0f);
+    EXPECT_EQ(overlay.dimming->hw, 256.0f);
+    EXPECT_EQ(overlay.dimming->hh, 224.0f);
+    EXPECT_EQ(overlay.dimming->depth, 0.0f);
     EXPECT_EQ(window.visible, 0);
 
     itemsMenu().open = 1;  // the item menu opens over the pause

@@ -33,6 +33,21 @@ protected:
     bool takeOff(ItemInstance* item) { return bag.setEquipped(ctx, bag.indexOf(item), false); }
 };
 
+// Each kill ticks the counter of every "BX24" in the bag, up to 999; no other item's.
+TEST_F(InventoryRules, KillsTickTheCountersOfBx24Only) {
+    table(kCatBX, 26);
+    ItemInstance* first = give("BX24");
+    ItemInstance* full = give("BX24");
+    ItemInstance* other = give("BX23");
+    first->counter = 5;
+    full->counter = 999;
+    other->counter = 5;
+    bag.tickCounters();
+    EXPECT_EQ(first->counter, 6);
+    EXPECT_EQ(full->counter, 999);
+    EXPECT_EQ(other->counter, 5);
+}
+
 TEST_F(InventoryRules, ATwoHandedSwordFillsBothSlotsAndCountsTwice) {
     ItemInstance* sword = give("SD30");
     sword->maxHpBonus = 7;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "item_rule_table.h"
 
 namespace {
@@ -343,6 +347,28 @@ TEST_P(ConsumableTable, JournalAndBag) { run(); }
 INSTANTIATE_TEST_SUITE_P(Stackables, ConsumableTable, ::testing::ValuesIn(kStackableRows), zimbrel::test::ruleRowName);
 INSTANTIATE_TEST_SUITE_P(Boxes, ConsumableTable, ::testing::ValuesIn(kBoxRows), zimbrel::test::ruleRowName);
 INSTANTIATE_TEST_SUITE_P(Liquids, ConsumableTable, ::testing::ValuesIn(kLiquidRows), zimbrel::test::ruleRowName);
+
+// Opening a box sounds 98 for BX12 to BX14, 96 and then 92 for BX18, and 92 for the others.
+TEST_F(RuleBench, OpeningABoxSoundsByItsNumber) {
+    // clang-format off
+    const struct { const char* code; std::vector<std::string> sounds; } cases[] = {
+        {"BX11", {"game.playSe(92)"}}, {"BX12", {"game.playSe(98)"}}, {"BX14", {"game.playSe(98)"}},
+        {"BX15", {"game.playSe(92)"}}, {"BX18", {"game.playSe(96)", "game.playSe(92)"}},
+    };
+    // clang-format on
+    boxes(*this);
+    for (const auto& c : cases) {
+        while (bag.count > 0) bag.removeAt(ctx, 0);
+        char code[5] = {};
+        std::copy_n(c.code, 4, code);
+        known(code);
+        journal.clear();
+        ctx.useItem(0, -1);
+        std::vector<std::string> first = journal.with("game.playSe(");
+        first.resize(std::min(first.size(), c.sounds.size()));
+        EXPECT_EQ(first, c.sounds) << c.code;
+    }
+}
 
 TEST_F(RuleBench, OnlyTwoOrMoreBx03CanBeOpened) {
     boxes(*this);

@@ -46,6 +46,24 @@ TEST_F(RuleBench, ThrownPayloadByCategory) {
              lq->counter = 33;
              return lq;
          }, 0x2, 0, false},
+        {"LQ12 by counter", [](RuleBench& b) {
+             b.rows(kCatLQ, 25);
+             ItemInstance* lq = b.make("LQ12");
+             lq->counter = 3;
+             return lq;
+         }, 0x8, 0, false},
+        {"LQ16 by counter", [](RuleBench& b) {
+             b.rows(kCatLQ, 25);
+             ItemInstance* lq = b.make("LQ16");
+             lq->counter = 5;
+             return lq;
+         }, 0x20, 0, false},
+        {"LQ17 carries none", [](RuleBench& b) {
+             b.rows(kCatLQ, 25);
+             ItemInstance* lq = b.make("LQ17");
+             lq->counter = 5;
+             return lq;
+         }, 0, 0, false},
         {"rotten MT", [](RuleBench& b) {
              b.rows(kCatMT, 4);
              ItemInstance* mt = b.make("MT00");
@@ -117,6 +135,12 @@ const RuleRow kThrownRows[] = {
     {"BothStatsLiquid", [](RuleBench& b) { b.rows(kCatLQ, 25, {{3, 124, 4}}); }, 0, hitsEnemy("LQ03"),
      {"enemy.addAttack(4)", "enemy.addDefense(4)", "game.messageWithText(620, 4)", "game.messageWithText(628, 4)",
       "game.playSeAt(144, (10 0 0))"}, {}},
+    {"DefenceLiquid2", [](RuleBench& b) { b.rows(kCatLQ, 25, {{2, 124, 6}}); }, 0, hitsEnemy("LQ02"),
+     {"enemy.addDefense(6)", "game.messageWithText(628, 6)", "game.playSeAt(144, (10 0 0))"}, {}},
+    {"DefenceLiquid5", [](RuleBench& b) { b.rows(kCatLQ, 25, {{5, 124, 6}}); }, 0, hitsEnemy("LQ05"),
+     {"enemy.addDefense(6)", "game.messageWithText(628, 6)", "game.playSeAt(144, (10 0 0))"}, {}},
+    {"DefenceLiquid", [](RuleBench& b) { b.rows(kCatLQ, 25, {{9, 124, 6}}); }, 0, hitsEnemy("LQ09"),
+     {"enemy.addDefense(6)", "game.messageWithText(628, 6)", "game.playSeAt(144, (10 0 0))"}, {}},
     {"Lq22OnABossDoesNothing", [](RuleBench& b) { b.rows(kCatLQ, 25); }, 0,
      hitsEnemy("LQ22", [](FakeCharacter& e) { e.tagValue = itemCode("E16A"); }), {"game.messageWithText(697)"}, {}},
     {"Lq22TurnsTheEnemyIntoItsItem", [](RuleBench& b) { b.rows(kCatLQ, 25); b.rows(kCatHT, 1); }, 0,
@@ -129,6 +153,12 @@ const RuleRow kThrownRows[] = {
     {"BoxTrapAtTheEnemy", [](RuleBench& b) { b.rows(kCatBX, 26, {{16, 124, 16}, {16, 128, 40}, {16, 136, -3}}); },
      0, hitsEnemy("BX16"),
      {"game.placeTrap((10 0 0), 0, 1, 0, 0, 40, 0)", "enemy.addDefense(-3)", "game.messageWithText(629, -3)"}, {}},
+    {"BoxTrapNeverByChanceZero", [](RuleBench& b) { b.rows(kCatBX, 26, {{16, 124, 0}, {16, 128, 40}, {16, 136, -3}}); },
+     0, hitsEnemy("BX16"), {"enemy.addDefense(-3)", "game.messageWithText(629, -3)"}, {}},
+    {"St17PlacesABurstAtTheEnemy", [](RuleBench& b) { b.rows(kCatST, 22, {{17, 124, 25}}); }, 0, hitsEnemy("ST17"),
+     {"game.placeTrap((10 0 0), 0, 1, 0, 0, 25, 0)"}, {}},
+    {"St04TellsTheEnemysHp", [](RuleBench& b) { b.rows(kCatST, 22); }, 0,
+     hitsEnemy("ST04", [](FakeCharacter& e) { e.hpValue = 42; }), {"game.messageWithText(701, 42)"}, {}},
     {"ToolPlacesItsTrap", [](RuleBench& b) {
          b.rows(kCatTL, 28, {{11, 112, 8}, {11, 116, 1}, {11, 120, 60}});
      }, 0, hitsEnemy("TL11"),

@@ -22,10 +22,19 @@ constexpr uint32_t kLeft = 0x8000;
 class ItemMenuTest : public zimbrel::test::ItemMenuRig {};
 
 TEST(ItemMenuActions, TableGivesFourActionsByCategoryAndRowZeroOutside) {
-    EXPECT_EQ(itemMenuActions(kCatSD), (std::array<int32_t, 4>{0, 1, 2, 11}));
-    EXPECT_EQ(itemMenuActions(kCatTP), (std::array<int32_t, 4>{8, 9, 1, 11}));
-    EXPECT_EQ(itemMenuActions(kCatIS), (std::array<int32_t, 4>{12, 1, 2, 11}));
+    // clang-format off
+    const std::array<int32_t, 4> rows[] = {
+        {0, 1, 2, 11}, {0, 1, 2, 11}, {0, 1, 2, 11},   // SD, CT, WG
+        {3, 1, 2, 11}, {3, 1, 2, 11},                  // HT, MT
+        {4, 1, 2, 11}, {5, 1, 2, 11}, {6, 1, 2, 11},   // BX, LQ, ST
+        {7, 1, 2, 11}, {8, 9, 1, 11}, {3, 1, 2, 11},   // TL, TP, BN
+        {10, 1, 2, 11}, {0, 1, 2, 11}, {12, 1, 2, 11}, // WM, GN, IS
+    };
+    // clang-format on
+    for (int32_t category = 0; category < 14; ++category)
+        EXPECT_EQ(itemMenuActions(category), rows[category]) << category;
     EXPECT_EQ(itemMenuActions(kCatCC), itemMenuActions(kCatSD));
+    EXPECT_EQ(itemMenuActions(kCatNone), itemMenuActions(kCatSD));
 }
 
 TEST_F(ItemMenuTest, OpeningTheButtonRequestsAndTheNextStepOpensThenFadesIn) {
@@ -167,6 +176,24 @@ TEST_F(ItemMenuTest, UsingFoodGoesThroughTheItemRulesAndLeavesTheMenuOpen) {
     EXPECT_EQ(menu.cursor[0], -1) << "clamped to the emptied bag";
     EXPECT_THAT(journal.lines, testing::Contains("game.destroyItem(HT00)"));
     EXPECT_THAT(journal.lines, testing::Contains("game.statusHudLayout(1)"));
+}
+
+// Using an item from list page 1 goes back to page 0 once fewer than 11 items are left.
+TEST_F(ItemMenuTest, UsingFromTheSecondListPageReturnsToTheFirstBelowElevenItems) {
+    rows(kCatHT, 1, {{0, 116, 20}});
+    for (int i = 0; i < 12; ++i) known("HT00");
+    menu.cursor[0] = 10;
+    openSettled();
+    ASSERT_EQ(menu.listPage[0], 1);
+    press(kCross);
+    press(kCross);
+    EXPECT_EQ(bag.count, 11);
+    EXPECT_EQ(menu.listPage[0], 1) << "11 items left";
+    menu.cursor[0] = 10;
+    press(kCross);
+    press(kCross);
+    EXPECT_EQ(bag.count, 10);
+    EXPECT_EQ(menu.listPage[0], 0) << "10 items left";
 }
 
 TEST_F(ItemMenuTest, ApplyingASealWithoutTargetRefusesTwiceAndStaysInTheList) {

@@ -26,6 +26,10 @@ TEST(ItemCodes, PrefixesNumbersAndPairs) {
     EXPECT_EQ(itemMakeCode(20, 5), itemCode("SD05"));
     EXPECT_EQ(itemMakeCode(0, 123), itemCode("SD12"));  // only four characters are kept
     EXPECT_EQ(itemCategoryOf(itemCode("CC0A")), kCatCC);
+    EXPECT_STREQ(itemCategoryPrefix(kCatSD), "SD");
+    EXPECT_STREQ(itemCategoryPrefix(kCatCC), "CC");
+    EXPECT_STREQ(itemCategoryPrefix(kCatNone), "");
+    EXPECT_STREQ(itemCategoryPrefix(-1), "");
     EXPECT_EQ(itemCategoryOf(itemCode("ZZ01")), kCatNone);
     EXPECT_TRUE(itemCodeValid(itemCode("CC01")));
     EXPECT_FALSE(itemCodeValid(itemCode("XX01")));

@@ -307,4 +307,41 @@ TEST_F(RuleBench, ElementBitZeroSpoilsTheFoodInReach) {
     EXPECT_EQ(zimbrel::test::codeText(food->code), "HT00");
 }
 
+// Placing a trap shows each element's effect and plays its sound, by kind (burst, wide
+// burst, room); a wide burst adds the effects of its statuses (139 alone for all of
+// them) and effect 120 for reaction bit 11; a floor trap shows nothing.
+TEST_F(RuleBench, PlacingATrapShowsItsElementsAndStatuses) {
+    struct Case {
+        int32_t kind;
+        uint32_t elements, status, reaction;
+        std::vector<int> effects, sounds;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, 0x1, 0,    0,     {110},      {184}},
+        {0, 0x2, 0,    0,     {125},      {190}},
+        {0, 0x4, 0,    0,     {128},      {187}},
+        {1, 0x7, 0,    0,     {111, 126, 129}, {185, 191, 188}},
+        {2, 0x7, 0,    0,     {},         {186, 192, 189}},
+        {3, 0x7, 0,    0,     {},         {}},
+        {1, 0,   127,  0,     {139},      {}},
+        {1, 0,   0x7F & ~0x4u, 0x800, {113, 207, 115, 116, 117, 118, 120}, {}},
+        {1, 0,   0x4,  0x400, {114},      {}},
+        {0, 0,   0x1,  0x800, {},         {}},
+    };
+    // clang-format on
+    const auto numbers = [this](const char* prefix) {
+        std::vector<int> out;
+        for (const std::string& line : journal.with(prefix)) out.push_back(std::stoi(line.substr(line.find('(') + 1)));
+        return out;
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        TrapObject trap;
+        TrapObject::init(trap, {0, 0, 0}, c.kind, c.elements, c.status, c.reaction, 0, nullptr, fourCc("TP05"), ctx);
+        EXPECT_EQ(numbers("game.spawnEffect("), c.effects) << c.kind << " " << c.elements << " " << c.status;
+        EXPECT_EQ(numbers("game.playSeAt("), c.sounds) << c.kind << " " << c.elements << " " << c.status;
+    }
+}
+
 }  // namespace

@@ -137,6 +137,28 @@ TEST(AimAssist, TheLevelDecidesTheAngleAndTheTurn) {
     }
 }
 
+// Only an enemy that is alive and not removed draws the attack; the others are passed over.
+TEST(AimAssist, OnlyLivingEnemiesAreCandidates) {
+    // clang-format off
+    const struct { const char* name; uint32_t kind; int32_t hp; bool removed; float facing; } cases[] = {
+        {"a living enemy",  Chr::Enemy, 50, false, 10.0f},
+        {"an enemy at 1 HP", Chr::Enemy, 1, false, 10.0f},
+        {"a dead enemy",    Chr::Enemy, 0,  false, 0.0f},
+        {"a removed enemy", Chr::Enemy, 50, true,  0.0f},
+        {"an NPC",          Chr::Npc,   50, false, 0.0f},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        AimRig rig(2);
+        Chr* e = rig.enemyAt(10.0f, 100.0f);
+        e->kind = c.kind;
+        e->status.hp = c.hp;
+        if (c.removed) e->flags |= Chr::kFlagRemoved;
+        rig.attack(0);
+        EXPECT_NEAR(rig.facing(), c.facing, 0.05f) << c.name;
+    }
+}
+
 TEST(AimAssist, HeightTiesAndTheLogLine) {
     {
         AimRig rig(2);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
@@ -51,6 +52,13 @@ TEST(GunAim, LaunchDirectionKeepsTheShotWithinItsLimits) {
         EXPECT_NEAR(std::atan2(dir.x, dir.z) / kDeg, c.dirDegrees, 0.01f) << c.name;
         EXPECT_EQ(dir.y, 0.0f) << c.name;
         EXPECT_NEAR(pitch / kDeg, c.pitchDegrees, 0.01f) << c.name;
+    }
+    // Turned to +x, the side limits follow the facing: 30 degrees either side of 90.
+    for (const auto& [aim, degrees] : {std::pair{Vec3{100, 0, -100}, 120.0f}, std::pair{Vec3{100, 0, 100}, 60.0f}}) {
+        Vec3 dir;
+        float pitch = 0.0f;
+        EXPECT_TRUE(gunAimLaunchDirection({0, 0, 0}, aim, {1, 0, 0}, dir, pitch)) << degrees;
+        EXPECT_NEAR(std::atan2(dir.x, dir.z) / kDeg, degrees, 0.01f);
     }
 }
 
@@ -136,6 +144,18 @@ TEST(GunAim, WithNothingInTheWayTheAimLies8000AlongTheRay) {
     ASSERT_TRUE(gunAimFindTarget(*rig.shooter, {0, 0, 0}, aim, isEnemy));
     EXPECT_FALSE(isEnemy);
     EXPECT_NEAR(alchemy::vec3Length(aim - ray.origin), 8000.0f, 0.5f);
+    // A volume the ray misses leaves the aim where it was.
+    playerAimHooks().settingsAssistLevel = [] { return 0; };
+    rig.volume(attackTable().addSphereVolume(10.0f, rig.owner({500, 0, -1000})));
+    ASSERT_TRUE(gunAimFindTarget(*rig.shooter, {0, 0, 0}, aim, isEnemy));
+    EXPECT_FALSE(isEnemy);
+    EXPECT_NEAR(alchemy::vec3Length(aim - ray.origin), 8000.0f, 0.5f);
+    // Volumes around the ray's start are met at once; of two met as soon, the first stays.
+    rig.volume(attackTable().addSphereVolume(1000.0f, rig.owner({0, 0, 0}, Chr::Npc)));
+    rig.volume(attackTable().addSphereVolume(1000.0f, rig.owner({0, 0, 0})));
+    ASSERT_TRUE(gunAimFindTarget(*rig.shooter, {0, 0, 0}, aim, isEnemy));
+    EXPECT_FALSE(isEnemy);
+    EXPECT_NEAR(alchemy::vec3Length(aim - ray.origin), 0.0f, 1e-3f);
 }
 
 TEST(GunAim, TheAssistedPickTakesEnemiesWithinTheLevelsMargin) {
@@ -159,6 +179,16 @@ TEST(GunAim, TheAssistedPickTakesEnemiesWithinTheLevelsMargin) {
             EXPECT_EQ(point.z, -500.0f);
         }
     }
+    // Two as far along the ray: the first stays; a nearer one wins.
+    AimCameraRig rig;
+    playerAimHooks().settingsAssistLevel = [] { return 1; };
+    for (float x : {15.0f, -15.0f}) rig.volume(attackTable().addCylinderVolume(10.0f, 0.0f, rig.owner({x, 0, -500})));
+    Vec3 point;
+    ASSERT_TRUE(gunAimPickNearRay({0, 0, 0}, {0, 0, -1}, 8000.0f, *rig.shooter, point));
+    EXPECT_EQ(point.x, 15.0f);
+    rig.volume(attackTable().addCylinderVolume(10.0f, 0.0f, rig.owner({-15.0f, 0, -400})));
+    ASSERT_TRUE(gunAimPickNearRay({0, 0, 0}, {0, 0, -1}, 8000.0f, *rig.shooter, point));
+    EXPECT_EQ(point.z, -400.0f);
 }
 
 TEST(GunAim, TheGunTurnsThePlayerWhereTheCameraLooksAndTheShotFliesThere) {

@@ -129,6 +129,11 @@ TEST(PlayerHoleFall, ElevenTicksInTheFallBoxStartTheFallEvent) {
         {1000, 1000, 222, 0},
         {1200, 1450, 230, 0},
         {1200, 1000, 105, 0},
+        {1050, 1000, 139, 0},   // the box's edges lie outside it
+        {1051, 1000, 139, 11},
+        {1350, 1000, 139, 0},
+        {1349, 1000, 139, 11},
+        {1200, 1449, 139, 11},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
+#include "game/items/items.h"
 #include "game/player/player_control.h"
 #include "game/shell/four_cc.h"
 #include "game/shell/game_flags.h"
@@ -125,6 +126,25 @@ TEST(ChrRoutines, Events71And72FlipFlag88AndARunningEventWaits) {
     EXPECT_EQ(ending.npc->reaction.end, 0) << "a reaction of priority 3 keeps running";
 }
 
+// After the hole fall: with flag 30 set and flag 957 clear the scripted-trigger ending
+// runs (with flag 30 it asks for the ending scene); otherwise the save prompt comes.
+TEST(ChrRoutines, AfterTheFallFlags30And957ChooseTheEndingOrTheSavePrompt) {
+    // clang-format off
+    const struct { bool flag30, flag957, ending; } cases[] = {
+        {false, false, false}, {true, false, true}, {true, true, false}, {false, true, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        RoutineRig rig;
+        if (c.flag30) GameFlags::instance().set(30);
+        if (c.flag957) GameFlags::instance().set(957);
+        rig.afterEvent(50);
+        chrRunPostEventRoutine(*rig.npc);
+        EXPECT_EQ(SceneManager::instance().requestedId == sceneIdPack("Ending.."), c.ending) << c.flag30 << c.flag957;
+        EXPECT_EQ(rig.npc->reaction.end, 1);
+    }
+}
+
 TEST(ChrRoutines, TheApproachCountsOnlyTicksMovingTowardTheCharacter) {
     RoutineRig rig;
     rig.npc->reaction.state = ChrReaction::Approach;
@@ -170,6 +190,33 @@ TEST(ChrRoutines, Flag33DisarmsTheApproachButTheShotStillLeaves) {
     EXPECT_EQ(rig.sound.voices, std::vector<int32_t>{1130});
     EXPECT_TRUE(rig.locked());
     EXPECT_EQ(ScreenFade::instance().framesLeft, 170);
+}
+
+// Event 6 hands "IS01" over into the bag, or destroys it when the bag is full; a fade
+// to black follows either way.
+TEST(ChrRoutines, Event6HandsOverIs01OrDestroysIt) {
+    for (bool full : {false, true}) {
+        test::ItemFloor floor;
+        Inventory& bag = itemsInventory();
+        if (full) {
+            while (bag.count < Inventory::kCapacity) ASSERT_TRUE(bag.add(floor.ctx(), floor.make("SD01")));
+        }
+        eventState().lastStarted = 6;
+        Chr* giver = characterList().spawn(fourCc("C19A"), true);
+        ASSERT_NE(giver, nullptr);
+        chrPickPostEventRoutine(*giver);
+        chrRunPostEventRoutine(*giver);
+        EXPECT_NE(ScreenFade::instance().framesLeft, 0) << "a fade to black";
+        const ItemInstance* is01 = bag.findCode(fourCc("IS01"));
+        EXPECT_EQ(is01 != nullptr, !full) << full;
+        if (is01 != nullptr) EXPECT_EQ(is01->entityFlags & item_entity::kDestroyed, 0u) << "kept";
+        const Chr* carrier = nullptr;
+        for (const Chr* c : characterList().live)
+            if (c->tag == fourCc("IS01")) carrier = c;
+        ASSERT_NE(carrier, nullptr);
+        if (full && carrier->itemLink != nullptr)
+            EXPECT_NE(carrier->itemLink->entityFlags & item_entity::kDestroyed, 0u) << "destroyed";
+    }
 }
 
 TEST(ChrRoutines, Event13HandsOverIs04OrDropsItAtThePlayersFeetWithoutAFade) {

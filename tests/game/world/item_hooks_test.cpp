@@ -3,6 +3,7 @@
 // and the storage.
 #include <gtest/gtest.h>
 
+#include "fixtures/item_tables.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/items/inventory.h"
 #include "game/items/item_world.h"
@@ -58,16 +59,17 @@ TEST_F(ItemHooks, CharacterSlotsReadAndChangeTheItem) {
 // the kills after it, and a change its protection refuses, say nothing.
 TEST_F(ItemHooks, TheCursedSwordSpeaksOnlyWhenItsAttackDropsBelowOne) {
     // clang-format off
-    struct Case { const char* what; int32_t attack; uint32_t state; int delta; bool message; };
+    // A change the item takes with bit 0x8000 of the delta set (any loss) plays sound 145.
+    struct Case { const char* what; int32_t attack; uint32_t state; int delta; bool message; bool sound; };
     const Case cases[] = {
-        {"1 to 0",                   1, 0,                       -1, true},
-        {"2 to 1",                   2, 0,                       -1, false},
-        {"5 to -2",                  5, 0,                       -7, true},
-        {"0 to -1",                  0, 0,                       -1, false},
-        {"-1 to -2",                -1, 0,                       -1, false},
-        {"refused, 0 stays 0",       0, item_state::kProtected,  -1, false},
-        {"refused, 1 stays 1",       1, item_state::kProtected,  -1, false},
-        {"0 to 1",                   0, 0,                        1, false},
+        {"1 to 0",                   1, 0,                       -1, true,  true},
+        {"2 to 1",                   2, 0,                       -1, false, true},
+        {"5 to -2",                  5, 0,                       -7, true,  true},
+        {"0 to -1",                  0, 0,                       -1, false, true},
+        {"-1 to -2",                -1, 0,                       -1, false, true},
+        {"refused, 0 stays 0",       0, item_state::kProtected,  -1, false, false},
+        {"refused, 1 stays 1",       1, item_state::kProtected,  -1, false, false},
+        {"0 to 1",                   0, 0,                        1, false, false},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -76,9 +78,146 @@ TEST_F(ItemHooks, TheCursedSwordSpeaksOnlyWhenItsAttackDropsBelowOne) {
         sword->attackMod = c.attack - sword->attackBase;
         sword->state |= c.state;
         gameMessageWindow().reset();
+        const int sounds = floor.sound.count(145);
         chrRuntimeHooks().adjustAttack(sword, c.delta);
         EXPECT_EQ(gameMessageWindow().timers[0] != 0, c.message) << c.what;
+        EXPECT_EQ(floor.sound.count(145) - sounds, c.sound ? 1 : 0) << c.what;
     }
+}
+
+// Slot 0 lists the two modifier entries of each worn sword, coat and wing, in the
+// order of the equipment, with its slot (1 second sword, 2 coat, 3 wing) and the
+// entry's place; whatever the list held before goes.
+TEST_F(ItemHooks, TheModifierRowsListTheTwoEntriesOfEachWornItem) {
+    for (unsigned category : {unsigned(kCatSD), unsigned(kCatCT), unsigned(kCatWG)}) {
+        std::vector<PrmItemRecordDesc> rows(3);
+        for (size_t n = 0; n < rows.size(); ++n)
+            for (uint8_t j = 0; j < 2; ++j)
+                rows[n].groups[j] = {uint8_t(10 * category + n), j, {int16_t(n), int16_t(category), int16_t(7 + j)}};
+        ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(category, rows)));
+    }
+    Inventory& bag = itemsInventory();
+    const char* worn[] = {"SD01", "SD02", "CT02", "WG01"};
+    for (int slot = 0; slot < 4; ++slot) {
+        ItemInstance* item = floor.make(worn[slot]);
+        ASSERT_NE(item, nullptr);
+        bag.add(itemsContext(), item);
+        bag.equipment[size_t(slot)] = item;
+    }
+    std::vector<EquipModifierRow> rows(1);
+    chrRuntimeHooks().equipModifiers(rows);
+    struct Want {
+        uint8_t stat;
+        int16_t value;
+        int16_t value2;
+        uint8_t slot;
+    };
+    const Want want[] = {{1, 1, 0, 0}, {2, 2, 0, 1}, {12, 2, 1, 2}, {21, 1, 2, 3}};
+    ASSERT_EQ(rows.size(), 8u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Want& w = want[i / 2];
+        EXPECT_EQ(rows[i].stat, w.stat) << i;
+        EXPECT_EQ(rows[i].mode, i % 2) << i;
+        EXPECT_EQ(rows[i].value, w.value) << i;
+        EXPECT_EQ(rows[i].value2, w.value2) << i;
+        EXPECT_EQ(rows[i].chance, int16_t(7 + i % 2)) << i;
+        EXPECT_EQ(rows[i].item, bag.equipment[i / 2]) << i;
+        EXPECT_EQ(rows[i].itemCode, bag.equipment[i / 2]->code) << i;
+        EXPECT_EQ(rows[i].slot, w.slot) << i;
+        EXPECT_EQ(rows[i].position, i % 2) << i;
+    }
+}
+
+// "CT12" says so once, when a hit takes its defence from above 0 to below 1.
+TEST_F(ItemHooks, TheBrittleCoatSpeaksOnlyWhenItsDefenceDropsBelowOne) {
+    // clang-format off
+    struct Case { const char* what; const char* code; int32_t defense; int delta; bool message; };
+    const Case cases[] = {
+        {"1 to 0",            "CT12",  1, -1, true},
+        {"2 to 1",            "CT12",  2, -1, false},
+        {"0 to -1",           "CT12",  0, -1, false},
+        {"another coat 1 to 0", "CT01", 1, -1, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ItemInstance* coat = floor.make(c.code);
+        ASSERT_NE(coat, nullptr);
+        coat->defenseMod = c.defense - coat->defenseBase;
+        gameMessageWindow().reset();
+        chrRuntimeHooks().adjustDefense(coat, c.delta);
+        EXPECT_EQ(coat->defenseBase + coat->defenseMod, c.defense + c.delta) << c.what;
+        EXPECT_EQ(gameMessageWindow().timers[0] != 0, c.message) << c.what;
+    }
+}
+
+// "SD23" gathers the HP it drains below 99 attack; at 151 points it spends 150 on
+// one attack point and says so.
+TEST_F(ItemHooks, TheDrainingSwordGrowsEvery150Points) {
+    // clang-format off
+    struct Case { const char* what; const char* code; int32_t attack; int32_t points; int hp;
+                  int32_t attackAfter; int32_t pointsAfter; bool message; };
+    const Case cases[] = {
+        {"150 points",        "SD23", 10, 100, 50, 10, 150, false},
+        {"151 points",        "SD23", 10, 100, 51, 11,   1, true},
+        {"at 98 attack",      "SD23", 98, 100, 60, 99,  10, true},
+        {"at 99 attack",      "SD23", 99, 100, 60, 99, 100, false},
+        {"another sword",     "SD01", 10, 100, 60, 10, 100, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ItemInstance* sword = floor.make(c.code);
+        ASSERT_NE(sword, nullptr);
+        sword->attackMod = c.attack - sword->attackBase;
+        sword->growthPoints = c.points;
+        gameMessageWindow().reset();
+        chrRuntimeHooks().drainGrowth(sword, c.hp);
+        EXPECT_EQ(sword->attackBase + sword->attackMod, c.attackAfter) << c.what;
+        EXPECT_EQ(sword->growthPoints, c.pointsAfter) << c.what;
+        EXPECT_EQ(gameMessageWindow().timers[0] != 0, c.message) << c.what;
+    }
+}
+
+// The slots that read the item tables: a ring's strength is byte 120 of its "ST"
+// record, the active item's traits are word 112 of its "WM" record and of the item
+// linked to it, a sword's and the worn coat's traits word 112 of their records, and
+// an equipped item is found by its code.
+TEST_F(ItemHooks, TheRingStrengthsAndTheTraitsComeFromTheirRecords) {
+    std::vector<PrmItemRecordDesc> stones(13);
+    stones[1].groups[0].byte0 = 44;
+    stones[12].groups[0].byte0 = 33;
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatST, stones)));
+    std::vector<PrmItemRecordDesc> parts(6);
+    itemRecordSetWord(kCatWM, parts[3], 112, 0x10);
+    itemRecordSetWord(kCatWM, parts[5], 112, 0x200);
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatWM, parts)));
+    std::vector<PrmItemRecordDesc> swords(3), coats(4);
+    itemRecordSetWord(kCatSD, swords[2], 112, 0x4);
+    itemRecordSetWord(kCatCT, coats[3], 112, 0x8);
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatSD, swords)));
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatCT, coats)));
+    ChrRuntimeHooks& h = chrRuntimeHooks();
+    EXPECT_EQ(h.ringStrength(12), 33);
+    EXPECT_EQ(h.ringStrength(1), 44);
+    EXPECT_EQ(h.ringSt01Strength(), 44);
+
+    EXPECT_EQ(h.activeItemTraits(), 0u);
+    ItemInstance* active = floor.make("WM03");
+    floor.player->heldItem = active;
+    EXPECT_EQ(h.activeItemTraits(), 0x10u);
+    active->linkB = floor.make("WM05");
+    EXPECT_EQ(h.activeItemTraits(), 0x210u);
+    floor.player->heldItem = nullptr;
+
+    ItemInstance* coat = floor.make("CT03");
+    itemsInventory().add(itemsContext(), coat);
+    itemsInventory().equipment[Inventory::kSlotCoat] = coat;
+    EXPECT_EQ(h.equippedItem(itemCode("CT03")), coat);
+    EXPECT_EQ(h.coatTraits(), 0x8u);
+    // A sword's traits; any other item, or none, has none here.
+    EXPECT_EQ(h.swordTraits(floor.make("SD02")), 0x4u);
+    EXPECT_EQ(h.swordTraits(coat), 0u);
+    EXPECT_EQ(h.swordTraits(nullptr), 0u);
+    EXPECT_EQ(h.equippedItem(itemCode("CT04")), nullptr);
 }
 
 TEST_F(ItemHooks, StorageSlotsShowAndTakeItems) {

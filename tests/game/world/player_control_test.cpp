@@ -136,6 +136,20 @@ TEST(PlayerControl, LockOnTakesTheNearestWithin300AndPrefersNpcsOnTies) {
         EXPECT_EQ(rig.control->lockOnTarget, nullptr) << "released with the button";
     }
     {
+        // Held, the turn goes on each tick by half the angle left (67.5 degrees after the
+        // second tick) until the player faces the target within the snap.
+        PlayerRig rig;
+        Chr* enemy = rig.placeAt("E01", 200.0f);
+        rig.tickWith(PlayerRig::kLockOn);
+        ASSERT_EQ(rig.control->lockOnTarget, enemy);
+        EXPECT_NEAR(rig.player->frame.forward.x, std::sqrt(0.5f), 1e-3f);
+        rig.tickWith(PlayerRig::kLockOn);
+        EXPECT_NEAR(rig.player->frame.forward.x, std::sin(67.5f * 3.1415927f / 180.0f), 1e-3f);
+        for (int i = 0; i < 4; ++i) rig.tickWith(PlayerRig::kLockOn);
+        EXPECT_EQ(rig.control->lockOnTarget, enemy);
+        EXPECT_EQ(rig.player->frame.forward.x, 1.0f) << "faces the target";
+    }
+    {
         PlayerRig rig;
         Chr* npc = rig.placeAt("C19", 300.0f);
         npc->kind = Chr::Npc;

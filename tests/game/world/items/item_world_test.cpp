@@ -459,6 +459,20 @@ TEST(ItemTraps, BurstReachesOnlyItsRadius) {
     EXPECT_EQ(far.status.statusBits & 0x4, 0u);
 }
 
+// Any status word is given, bit 0 alone too; an NPC in reach is passed over.
+TEST(ItemTraps, ABurstGivesItsStatusToEnemiesButNotToNpcs) {
+    ItemFloor floor;
+    Chr& enemy = enemyAt({100.0f, 0.0f, 0.0f});
+    Chr& npc = enemyAt({-100.0f, 0.0f, 0.0f});
+    npc.kind = Chr::Npc;
+    TrapObject trap;
+    TrapObject::init(trap, {0.0f, 0.0f, 0.0f}, static_cast<int32_t>(TrapKind::Burst), 0, 0x1, 0, 0, nullptr,
+                     fourCc("TL01"), floor.ctx());
+    TrapObject::apply(trap, floor.ctx());
+    EXPECT_NE(enemy.status.statusBits & 0x1, 0u);
+    EXPECT_EQ(npc.status.statusBits & 0x1, 0u);
+}
+
 TEST(ItemTraps, ElementBitZeroSpoilsFoodInReach) {
     ItemFloor floor;
     ItemInstance* meat = floor.make("HT00");
