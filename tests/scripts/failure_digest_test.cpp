@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Each failure's message and the failed cases, not the rest of the output.
         EndCase{"failed_its_own_assertion", "2:test_game_chr\n", "***Failed", nullptr,
                 "--- what failed in test_game_chr ---", "", EndCase{}.command,
-                "Running main() from tests/test_environment.cpp\nchr_test.cpp:12: Failure\nExpected equality\n"
+                "Running main() from tests/test_environment.cpp\n[       OK ] Chr.Sits (1 ms)\nchr_test.cpp:12: "
+                "Failure\nExpected equality\n"
                 "[  FAILED  ] Chr.Walks (3 ms)\n[  FAILED  ] 1 test, listed below:\n[  FAILED  ] Chr.Walks\n",
                 "  chr_test.cpp:12: Failure\n  Expected equality\n  \n  [  FAILED  ] Chr.Walks (3 ms)\n"},
         // A case that called exit(1): a failure that says no more than the case.
