@@ -30,12 +30,12 @@ std::string resultLine(int index, const std::string& name, const std::string& en
 
 // ctest's log of one suite, as ctest writes it; command: its words, each quoted.
 std::string suiteLog(int index, const std::string& name, const std::string& output, std::string command = "",
-                     const std::string& directory = "/build/tests") {
+                     const std::string& directory = "/build/tests", const std::string& seconds = "1.00") {
     if (command.empty()) command = "\"" + name + "\"";
     return std::to_string(index) + "/3 Testing: " + name + "\n" + std::to_string(index) + "/3 Test: " + name +
            "\nCommand: " + command + "\nDirectory: " + directory +
            "\nOutput:\n----------------------------------------------------------\n" + output +
-           "<end of output>\nTest time =   1.00 sec\n";
+           "<end of output>\nTest time =   " + seconds + " sec\n";
 }
 
 struct OutsideCase {
@@ -43,6 +43,7 @@ struct OutsideCase {
     std::string output;                // the failed suite's
     std::string expected;              // the line --outside prints for it; empty: none
     std::string ending = "***Failed";  // in ctest's console output
+    std::string seconds = "1.00";      // the failed suite's time in ctest's log
 };
 
 class FailureDigestOutside : public testing::TestWithParam<OutsideCase> {};
@@ -52,8 +53,8 @@ TEST_P(FailureDigestOutside, ListsOnlySuitesThatFailedBeforeAnyAssertion) {
     TempDir dir;
     const std::filesystem::path temporary = dir / "Testing" / "Temporary";
     writeFile(temporary / "LastTestsFailed.log", "2:test_game_chr\n");
-    writeFile(temporary / "LastTest.log",
-              suiteLog(1, "test_data", "all fine\n") + suiteLog(2, "test_game_chr", c.output));
+    writeFile(temporary / "LastTest.log", suiteLog(1, "test_data", "all fine\n") +
+                                              suiteLog(2, "test_game_chr", c.output, "", "/build/tests", c.seconds));
     writeFile(temporary / "LastTestConsole.log", "[HANDLER_OUTPUT] \nTest project /build\n" +
                                                      resultLine(1, "test_data", "   Passed") +
                                                      resultLine(2, "test_game_chr", c.ending) + c.output);
@@ -80,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "X11: Failed to open display :3\n",
                     ""},
         OutsideCase{"silent_end_before_main", "", "no output at all after 1.00 s: it ended before its main"},
+        // Silent for 30 seconds or more: it may have hung in a case of its own, so it is ours.
+        OutsideCase{"silent_end_just_within_the_start", "", "no output at all after 29.99 s: it ended before its main",
+                    "***Failed", "29.99"},
+        OutsideCase{"silent_end_after_the_start", "", "", "***Failed", "30.00"},
         OutsideCase{"sanitizer_report", "==123==ERROR: AddressSanitizer: heap-use-after-free\n", ""},
         OutsideCase{"crash_without_output", "Segmentation fault\n", ""},
         // A crash is the project's, whatever came before it: ctest's console says the
@@ -146,8 +151,10 @@ TEST_P(FailureDigestEnds, SaysHowASuiteEndedAndTheCaseRunning) {
             EXPECT_EQ(output, c.endedEarly.empty() ? "" : c.endedEarly + "\n");
         } else if (c.heading.empty()) {
             EXPECT_EQ(output.find("test_game_chr"), std::string::npos) << output;
+        } else if (c.shown.empty()) {
+            EXPECT_NE(output.find(c.heading + "\n"), std::string::npos) << output;
         } else {
-            EXPECT_NE(output.find(c.heading + "\n" + c.shown), std::string::npos) << output;
+            EXPECT_EQ(output, c.heading + "\n" + c.shown);  // each failed case once
         }
         EXPECT_EQ(output.find("test_data"), std::string::npos) << mode << output;
     }
@@ -174,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Each failure's message and the failed cases, not the rest of the output.
         EndCase{"failed_its_own_assertion", "2:test_game_chr\n", "***Failed", nullptr,
                 "--- what failed in test_game_chr ---", "", EndCase{}.command,
-                "Running main() from tests/test_environment.cpp\nchr_test.cpp:12: Failure\nExpected equality\n"
+                "Running main() from tests/test_environment.cpp\n[       OK ] Chr.Sits (1 ms)\nchr_test.cpp:12: "
+                "Failure\nExpected equality\n"
                 "[  FAILED  ] Chr.Walks (3 ms)\n[  FAILED  ] 1 test, listed below:\n[  FAILED  ] Chr.Walks\n",
                 "  chr_test.cpp:12: Failure\n  Expected equality\n  \n  [  FAILED  ] Chr.Walks (3 ms)\n"},
         // A case that called exit(1): a failure that says no more than the case.
