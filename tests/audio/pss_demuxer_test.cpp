@@ -23,6 +23,7 @@ struct Demuxed {
     std::vector<std::int16_t> sound;
     std::int64_t firstSoundPts = -1;
     MovieAudioFormat format;
+    bool soundComplete = false;
     std::string log;
 };
 
@@ -43,6 +44,7 @@ Demuxed demuxAll(const std::string& bytes) {
     }
     r.firstSoundPts = d.firstSoundPts();
     r.format = d.audioFormat();
+    r.soundComplete = d.soundComplete();
     d.close();
     r.log = testing::internal::GetCapturedStderr();
     return r;
@@ -209,6 +211,7 @@ TEST(PssDemuxerSound, BadHeaderDisablesSoundOnceAndThePicturesGoOn) {
         const Demuxed got = demuxAll(movieWithSound(stream, 100));
         EXPECT_FALSE(got.format.valid);
         EXPECT_TRUE(got.sound.empty());
+        EXPECT_TRUE(got.soundComplete) << "no more sound will come";
         EXPECT_EQ(got.video.size(), (stream.size() + 99) / 100);
         const std::string line = std::string("pss_demux: ") + c.message + " in ";
         const auto first = got.log.find(line);

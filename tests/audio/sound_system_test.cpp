@@ -415,6 +415,12 @@ TEST_F(SoundSystemTest, StoppingAllEffectsForgetsTrackedSounds) {
     const uint32_t tracked = system->playSe3D(101.0f, 1, far);
     ASSERT_NE(tracked, 0u);
     EXPECT_EQ(system->tracked[slotOf(tracked)].baseVolume, 1.0f);
+    // A handle no longer live moves nothing.
+    const float near[3] = {0.0f, 0.0f, 10.0f};
+    system->moveSe3D(tracked ^ 0x100u, near);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].position[2], 3000.0f);
+    system->moveSe3D(tracked, near);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].position[2], 10.0f);
     game::soundManager().playSe(1.0f, 0);
     system->stopSe(kHandleAll, 0);
     EXPECT_EQ(system->tracked[slotOf(tracked)].handle, 0u);
@@ -448,6 +454,12 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).pan, 100);  // straight along the right axis
     const float left[3] = {-100.0f, 0.0f, -10.0f};
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 6, left)))).pan, 0);
+    // Re-attenuation keeps a volume of 3: base 0.25 at d^2 = 2200 gives 0.14 x 0.25 x 100 = 3.5.
+    const uint32_t synth = game::soundManager().playSe(1.0f, 1);
+    ticks(1);
+    const float at[3] = {469.0415f, 0.0f, -10.0f};
+    system->update3D(0.25f, synth, at);
+    EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 3);
 }
 
 // A positional effect starts while x - d^2 / 20000 >= 0.05, d in tenths of units:
@@ -505,9 +517,16 @@ TEST_F(SoundSystemTest, MutedEffectsStartQuietAndASecondMuteChangesNothing) {
     installStarted();
     game::SoundManager& m = game::soundManager();
     m.mute();
+    // Until the tick the gain now is still the 1.0 the start gave it.
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(m.playSe(0.5f, 6)))).volume, 50);
     ticks(1);  // the gain now follows the target once
     const uint32_t handle = m.playSe(1.0f, 1);
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).volume, 4);
+    // A positional effect at gain 0.0 starts at volume 2 (kept as 1 by its slot) in the centre.
+    const float onTheRight[3] = {0.0f, 0.0f, 90.0f};
+    const RequestSlot& positional = system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 4, onTheRight))));
+    EXPECT_EQ(positional.volume, 1);
+    EXPECT_EQ(positional.pan, 50);
     ticks(1);
     const int32_t volume = system->driver().ses[0].volume;
     m.mute();
@@ -549,11 +568,61 @@ TEST_F(SoundSystemTest, LevelsAboveOneChangeNothingAndTheManagerMirrorsTheSystem
     EXPECT_EQ(m.currentBgmId, -1);
 }
 
+// The manager's voice plays row id + 186 at the whole volume, pan 50, and is not remembered.
+// A new voice level re-sends the remembered voice's volume (at least 2) over 4 periods at its
+// own pan; a level above 1.0 changes nothing, 1.0 itself is taken.
+TEST_F(SoundSystemTest, TheManagersVoiceAndTheVoiceLevel) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    EXPECT_EQ(m.effectDepth, 0);
+    m.playVoice(0.8f, 0);
+    EXPECT_EQ(system->voiceHandle, 0u);
+    int voice = -1;
+    for (int i = 0; i < SoundSystem::kSlots; ++i)
+        if (system->slot(i).handle != 0 && system->slot(i).soundId == 186) voice = i;
+    ASSERT_GE(voice, 0);
+    EXPECT_EQ(system->slot(voice).pan, 50);
+    ticks(2);
+    EXPECT_EQ(system->slot(voice).volume, 80);
+    system->request(13, 0);
+    ticks(2);
+    system->playVoice(0.3f, 1, false);
+    ticks(2);
+    const StreamChannel& channel =
+        system->driver().streams[system->slot(static_cast<int>(slotOf(system->voiceHandle))).channel];
+    const int32_t target = channel.targetVolume;
+    system->voiceVolume = 0.01f;
+    m.setVoiceLevel(1.05f);
+    EXPECT_EQ(channel.targetVolume, target);
+    m.setVoiceLevel(1.0f);
+    EXPECT_EQ(m.voiceLevel, 1.0f);
+    EXPECT_EQ(channel.targetVolume, 2);
+    EXPECT_EQ(channel.volumePeriod, 5);
+    EXPECT_EQ(channel.targetPan, 50);
+    system->voiceVolume = 1.5f;
+    m.setVoiceLevel(0.5f);
+    EXPECT_EQ(channel.targetVolume, 63);  // 127 at half the level
+    m.setSeLevel(0.5f);
+    m.setSeLevel(1.05f);
+    EXPECT_EQ(m.seLevel, 0.5f);
+    m.setMuteBypass(1);
+    EXPECT_TRUE(system->muteBypass);
+    m.setMuteBypass(0);
+    EXPECT_FALSE(system->muteBypass);
+}
+
 TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
     installStarted();
     system->iopCommand(0x30, 0x10000000);
     EXPECT_EQ(system->driver().masterLeft, 0);
     EXPECT_EQ(system->driver().masterRight, 0x1000);
+    // Two synthesised rows started in one tick each reach the channel their slot names.
+    const uint32_t second = system->request(6, 2, 100, 50);
+    const uint32_t seventh = system->request(6, 7, 100, 50);
+    ticks(1);
+    EXPECT_EQ(system->driver().ses[slotOf(second) - 1].owner, static_cast<int32_t>(second));
+    EXPECT_EQ(system->driver().ses[slotOf(seventh) - 1].owner, static_cast<int32_t>(seventh));
+    EXPECT_NE(slotOf(second), slotOf(seventh));
     const int32_t voice = system->driver().streams[0].firstVoice;
     system->iopCommand(0x985, 3);
     EXPECT_EQ(system->driver().streams[0].firstVoice, voice);
@@ -567,6 +636,10 @@ TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
     ticks(1);
     EXPECT_FALSE(system->statusWords()[2] & 1);
     EXPECT_NE(game::soundManager().playSe(1.0f, 0), 0u);
+    // The warm boot forgot any music: the next one starts at once.
+    game::soundManager().playBgm(0, 0, 1);
+    ticks(2);
+    EXPECT_EQ(game::soundManager().currentBgm(), 2);
 }
 
 TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
@@ -581,6 +654,17 @@ TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
     ticks(2);
     EXPECT_EQ(game::soundManager().currentBgm(), 2);
     EXPECT_NE(system->mixBuffer()[0], 0);
+}
+
+// The empty set "NONE" maps no row: a synthesised row falls back to row 1, a streamed one.
+TEST_F(SoundSystemTest, WithTheEmptySoundSetASynthesisedRowPlaysRowOne) {
+    installStarted();
+    testing::internal::CaptureStderr();
+    system->request(16, 0);
+    testing::internal::GetCapturedStderr();
+    const uint32_t handle = system->request(6, 2, 100, 50);
+    EXPECT_GE(slotOf(handle), 10u);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).soundId, 1u);
 }
 
 TEST_F(SoundSystemTest, RowZeroAndUnknownOutputModesStartNothing) {
