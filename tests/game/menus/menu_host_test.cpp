@@ -125,6 +125,9 @@ TEST(MenuHost, TheFlowPagesOpenByTheirTypes) {
     // clang-format off
     const std::vector<std::pair<int32_t, std::string>> pages = {
         {ui::kPageNameEntry, "NAME ENTRY"}, {ui::kPageFileSelect, "FILE_SELECT"}, {ui::kPageGameConfig, "GAME CONFIG"},
+        {ui::kPagePcSettings, "PC SETTINGS"},
+        // The database pages are 0..6; 7 and every type outside 0..11 give the option menu.
+        {0, "RANKING"}, {6, "SOUND TEST"}, {7, "OPTION"}, {-1, "OPTION"}, {12, "OPTION"},
     };
     // clang-format on
     for (const auto& [type, title] : pages) {
@@ -155,6 +158,7 @@ TEST(MenuHost, SelectOverTheSettledItemMenuOpensTheGameConfiguration) {
     EXPECT_EQ(ui::menuHost().open, 1);
     EXPECT_EQ(TextBoxes::instance().boxes[1].visible, 0);
     EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{ui::kSePage});
+    EXPECT_EQ(rig.sound.lastVolume, 1.0f);
     ui::menuHostClose();
     inScene("Title...");
     rig.tick(kPadSelect);

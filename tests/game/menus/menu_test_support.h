@@ -40,13 +40,15 @@ namespace zimbrel::game::test {
 // Records the sound effects and music the menus ask for.
 class RecordingSound final : public SoundManager {
 public:
-    uint32_t playSe(float, int32_t id) override {
+    uint32_t playSe(float volume, int32_t id) override {
         effects.push_back(id);
+        lastVolume = volume;
         return 0;
     }
     void playBgm(int32_t id, int32_t, int32_t) override { bgm.push_back(id); }
     std::vector<int32_t> effects;
     std::vector<int32_t> bgm;
+    float lastVolume = 0.0f;
 };
 
 // The texts the menu pages read, by string-table id.
