@@ -168,6 +168,9 @@ TEST(PssDemuxerSound, BodyBeyondItsSizeIsIgnored) {
     desc.bodySize = 24;  // three blocks of 2 x 4 bytes
     const Demuxed got = demuxAll(movieWithSound(fixtures::movieSoundStream(desc), 10));
     EXPECT_EQ(got.sound.size(), 3u * 2 * 2);
+    EXPECT_TRUE(got.soundComplete) << "the whole body came";
+    desc.bodySize = 72;  // nine blocks claimed, eight come
+    EXPECT_FALSE(demuxAll(movieWithSound(fixtures::movieSoundStream(desc), 10)).soundComplete);
 }
 
 struct HeaderCase {

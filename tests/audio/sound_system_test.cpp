@@ -460,6 +460,8 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     const float at[3] = {469.0415f, 0.0f, -10.0f};
     system->update3D(0.25f, synth, at);
     EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 3);
+    system->update3D(0.1f, synth, position);  // 0.1 x 0.1 x 100 = 1, raised to 2
+    EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 2);
 }
 
 // A positional effect starts while x - d^2 / 20000 >= 0.05, d in tenths of units:
@@ -527,6 +529,12 @@ TEST_F(SoundSystemTest, MutedEffectsStartQuietAndASecondMuteChangesNothing) {
     const RequestSlot& positional = system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 4, onTheRight))));
     EXPECT_EQ(positional.volume, 1);
     EXPECT_EQ(positional.pan, 50);
+    // Unmuted, a positional effect plays at its own volume although the gain now stays 0.0.
+    system->unmuteSeAndVoice();
+    const RequestSlot& unmuted = system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 5, onTheRight))));
+    EXPECT_EQ(unmuted.volume, 99);
+    EXPECT_EQ(unmuted.pan, 100);
+    system->muteSeAndVoice();
     ticks(1);
     const int32_t volume = system->driver().ses[0].volume;
     m.mute();
@@ -605,6 +613,8 @@ TEST_F(SoundSystemTest, TheManagersVoiceAndTheVoiceLevel) {
     m.setSeLevel(0.5f);
     m.setSeLevel(1.05f);
     EXPECT_EQ(m.seLevel, 0.5f);
+    m.setSeLevel(1.0f);
+    EXPECT_EQ(m.seLevel, 1.0f);
     m.setMuteBypass(1);
     EXPECT_TRUE(system->muteBypass);
     m.setMuteBypass(0);
