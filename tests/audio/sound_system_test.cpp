@@ -212,6 +212,10 @@ TEST_F(SoundSystemTest, ASynthesisedRowStartsOncePerTickAndRestartsInPlace) {
     ticks(1);
     EXPECT_EQ(game::soundManager().playSe(1.0f, 1), first);  // row 2 is mode 2
     EXPECT_EQ(game::soundManager().findSe(1), first);
+    EXPECT_EQ(game::soundManager().findSe(2), 0u) << "nothing of row 3 plays";
+    // A 2D effect plays its row's own note.
+    const uint32_t note = (soundRequestTable()[2].sound >> 8) & 0xFF;
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(first))).duration >> 8, note);
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(first))).state, RequestSlot::StartPending) << "started again";
     // Row 7 lasts one unit (0.1 s): a duration byte of 1 restarts it too.
     const uint32_t shortest = game::soundManager().playSe(1.0f, 6);
@@ -415,12 +419,16 @@ TEST_F(SoundSystemTest, StoppingAllEffectsForgetsTrackedSounds) {
     const uint32_t tracked = system->playSe3D(101.0f, 1, far);
     ASSERT_NE(tracked, 0u);
     EXPECT_EQ(system->tracked[slotOf(tracked)].baseVolume, 1.0f);
+    ticks(1);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].handle, tracked) << "re-attenuated, still tracked";
     // A handle no longer live moves nothing.
     const float near[3] = {0.0f, 0.0f, 10.0f};
     system->moveSe3D(tracked ^ 0x100u, near);
     EXPECT_EQ(system->tracked[slotOf(tracked)].position[2], 3000.0f);
     system->moveSe3D(tracked, near);
     EXPECT_EQ(system->tracked[slotOf(tracked)].position[2], 10.0f);
+    ticks(1);  // 20 units away: 1 - 4 / 20000
+    EXPECT_EQ(system->driver().ses[slotOf(tracked) - 1].targetVolume, 99);
     game::soundManager().playSe(1.0f, 0);
     system->stopSe(kHandleAll, 0);
     EXPECT_EQ(system->tracked[slotOf(tracked)].handle, 0u);
@@ -462,6 +470,9 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 3);
     system->update3D(0.1f, synth, position);  // 0.1 x 0.1 x 100 = 1, raised to 2
     EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 2);
+    const float thousand[3] = {1000.0f, 0.0f, -10.0f};  // d^2 = 10000: 1 - 0.5
+    system->update3D(1.0f, synth, thousand);
+    EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 50);
 }
 
 // A positional effect starts while x - d^2 / 20000 >= 0.05, d in tenths of units:
@@ -521,9 +532,13 @@ TEST_F(SoundSystemTest, MutedEffectsStartQuietAndASecondMuteChangesNothing) {
     m.mute();
     // Until the tick the gain now is still the 1.0 the start gave it.
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(m.playSe(0.5f, 6)))).volume, 50);
+    system->playVoice(0.5f, 1, false);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->voiceHandle))).volume, 50);
     ticks(1);  // the gain now follows the target once
     const uint32_t handle = m.playSe(1.0f, 1);
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).volume, 4);
+    system->playVoice(1.0f, 0, false);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->voiceHandle))).volume, 4);
     // A positional effect at gain 0.0 starts at volume 2 (kept as 1 by its slot) in the centre.
     const float onTheRight[3] = {0.0f, 0.0f, 90.0f};
     const RequestSlot& positional = system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 4, onTheRight))));
@@ -540,6 +555,12 @@ TEST_F(SoundSystemTest, MutedEffectsStartQuietAndASecondMuteChangesNothing) {
     m.mute();
     ticks(2);
     EXPECT_EQ(system->driver().ses[0].volume, volume);
+    // Unmuted and muted again: the mute brings every running effect to volume 2.
+    const uint32_t running = m.playSe(1.0f, 2);
+    ticks(1);
+    system->muteGainNow = 1.0f;
+    ticks(1);
+    EXPECT_EQ(system->driver().ses[slotOf(running) - 1].targetVolume, 2);
 }
 
 TEST_F(SoundSystemTest, StopAllFadesEffectsAndStopsTheVoice) {
@@ -572,6 +593,19 @@ TEST_F(SoundSystemTest, LevelsAboveOneChangeNothingAndTheManagerMirrorsTheSystem
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).volume, 50);
     m.playBgm(0, 0, 1);
     EXPECT_EQ(m.currentBgmId, 0);
+    // A new music level reaches the playing music at the next tick; 1.0 is taken, above it nothing.
+    ticks(2);
+    m.setBgmLevel(0.5f);
+    ticks(1);
+    EXPECT_EQ(system->driver().streams[0].targetVolume, 50);
+    m.setBgmLevel(1.05f);
+    EXPECT_EQ(m.bgmLevel, 0.5f);
+    m.setBgmLevel(1.0f);
+    EXPECT_EQ(m.bgmLevel, 1.0f);
+    ticks(1);
+    m.fadeBgmLevel(0.0f, 4);  // silence still sends volume 2
+    ticks(1);
+    EXPECT_EQ(system->driver().streams[0].targetVolume, 2);
     m.playBgm(-1, 30, 1);
     EXPECT_EQ(m.currentBgmId, -1);
 }
@@ -592,7 +626,10 @@ TEST_F(SoundSystemTest, TheManagersVoiceAndTheVoiceLevel) {
     EXPECT_EQ(system->slot(voice).pan, 50);
     ticks(2);
     EXPECT_EQ(system->slot(voice).volume, 80);
-    system->request(13, 0);
+    const uint32_t managerVoice = system->slot(voice).handle;
+    system->stopVoiceHandle(managerVoice, 10);
+    EXPECT_TRUE(system->slot(voice).flags & RequestSlot::kFlagFadingToSilence) << "it fades to silence";
+    EXPECT_EQ(system->driver().streams[system->slot(voice).channel].targetPan, 50) << "at its own pan";
     ticks(2);
     system->playVoice(0.3f, 1, false);
     ticks(2);
@@ -610,6 +647,15 @@ TEST_F(SoundSystemTest, TheManagersVoiceAndTheVoiceLevel) {
     system->voiceVolume = 1.5f;
     m.setVoiceLevel(0.5f);
     EXPECT_EQ(channel.targetVolume, 63);  // 127 at half the level
+    m.mute();
+    m.setVoiceLevel(0.8f);
+    system->setVoiceVolume(0.9f);
+    EXPECT_EQ(channel.targetVolume, 63) << "a muted voice keeps its volume";
+    system->unmuteSeAndVoice();
+    system->setVoiceVolume(0.5f);
+    EXPECT_EQ(channel.targetVolume, 40);  // 50 at a level of 0.8
+    EXPECT_EQ(channel.targetPan, 50);
+    EXPECT_EQ(channel.volumePeriod, 5);
     m.setSeLevel(0.5f);
     m.setSeLevel(1.05f);
     EXPECT_EQ(m.seLevel, 0.5f);
@@ -657,10 +703,12 @@ TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
     game::soundManager().playBgm(0, 0, 1);
     ticks(2);
     writeArchive(fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample(2)));
+    system->bank().body.clear();
     testing::internal::CaptureStderr();
     audioReloadArchive();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[audio] sound archive " + archivePath().string() + "\n");
+    EXPECT_FALSE(system->bank().body.empty()) << "the body of entry 0 is read again";
     ticks(2);
     EXPECT_EQ(game::soundManager().currentBgm(), 2);
     EXPECT_NE(system->mixBuffer()[0], 0);
