@@ -69,6 +69,9 @@ TEST_F(SoundSystemTest, InstallLogsTheArchiveAndMakesTheGameManagerCurrent) {
     EXPECT_NE(log.find("[audio] sound archive " + archivePath().string() + "\n"), std::string::npos) << log;
     EXPECT_EQ(currentSoundSystem(), system);
     EXPECT_EQ(game::soundManager().isActive(), 0);
+    const float here[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(system->playSe3D(1.0f, 1, here), 0u) << "nothing starts before the start";
+    EXPECT_EQ(system->findSeHandle(1), 0u);
     game::soundManager().start();
     EXPECT_EQ(game::soundManager().isActive(), 1);
     audioShutdown();
@@ -367,6 +370,21 @@ TEST_F(SoundSystemTest, MusicStatusQueries) {
     EXPECT_EQ(m.voicePlaying(), 0);
 }
 
+// Fading the music out: modes 1 and 2 over 20 periods, mode 0 over 16, other modes not at all.
+TEST_F(SoundSystemTest, MusicFadesOutByMode) {
+    installStarted();
+    const std::pair<int32_t, int32_t> modes[] = {{0, 17}, {1, 21}, {2, 21}, {3, -1}};
+    for (const auto& [mode, period] : modes) {
+        game::soundManager().playBgm(0, 0, 1);
+        ticks(2);
+        const int32_t before = system->driver().streams[0].volumePeriod;
+        system->fadeOutBgm(mode);
+        EXPECT_EQ(system->driver().streams[0].volumePeriod, period < 0 ? before : period) << mode;
+        system->stopBgm(0);
+        ticks(4);
+    }
+}
+
 TEST_F(SoundSystemTest, OnlyThePreviousMusicFadesBackIn) {
     installStarted();
     game::SoundManager& m = game::soundManager();
@@ -425,6 +443,8 @@ TEST_F(SoundSystemTest, StoppingAllEffectsForgetsTrackedSounds) {
     const float near[3] = {0.0f, 0.0f, 10.0f};
     system->moveSe3D(tracked ^ 0x100u, near);
     EXPECT_EQ(system->tracked[slotOf(tracked)].position[2], 3000.0f);
+    system->stopSe(tracked ^ 0x100u, 0);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].handle, tracked) << "nor stops";
     system->moveSe3D(tracked, near);
     EXPECT_EQ(system->tracked[slotOf(tracked)].position[2], 10.0f);
     ticks(1);  // 20 units away: 1 - 4 / 20000
@@ -459,6 +479,7 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     system->setListener(position, right);
     const uint32_t handle = system->playSe3D(1.0f, 5, near);
     ASSERT_NE(handle, 0u);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).soundId, 6u) << "row id + 1";
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).pan, 100);  // straight along the right axis
     const float left[3] = {-100.0f, 0.0f, -10.0f};
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 6, left)))).pan, 0);
@@ -473,6 +494,13 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     const float thousand[3] = {1000.0f, 0.0f, -10.0f};  // d^2 = 10000: 1 - 0.5
     system->update3D(1.0f, synth, thousand);
     EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 50);
+    EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].volumePeriod, 1) << "at once";
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(synth))).pan, 50) << "at its own pan";
+    // Stopping one effect: with a fade it fades to silence, without it the handle dies at once.
+    system->stopSe(synth, 10);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(synth))).fadeInPeriod, 10);
+    system->stopSe(synth, 0);
+    EXPECT_EQ(system->request(20, synth), 0u);
 }
 
 // A positional effect starts while x - d^2 / 20000 >= 0.05, d in tenths of units:
@@ -544,6 +572,7 @@ TEST_F(SoundSystemTest, MutedEffectsStartQuietAndASecondMuteChangesNothing) {
     const RequestSlot& positional = system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 4, onTheRight))));
     EXPECT_EQ(positional.volume, 1);
     EXPECT_EQ(positional.pan, 50);
+    EXPECT_EQ(positional.duration >> 8, (soundRequestTable()[5].sound >> 8) & 0xFF) << "the row's own note";
     // Unmuted, a positional effect plays at its own volume although the gain now stays 0.0.
     system->unmuteSeAndVoice();
     const RequestSlot& unmuted = system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 5, onTheRight))));
@@ -598,6 +627,7 @@ TEST_F(SoundSystemTest, LevelsAboveOneChangeNothingAndTheManagerMirrorsTheSystem
     m.setBgmLevel(0.5f);
     ticks(1);
     EXPECT_EQ(system->driver().streams[0].targetVolume, 50);
+    EXPECT_EQ(system->driver().streams[0].volumePeriod, 5) << "the level fade a new music starts with";
     m.setBgmLevel(1.05f);
     EXPECT_EQ(m.bgmLevel, 0.5f);
     m.setBgmLevel(1.0f);
