@@ -272,6 +272,13 @@ TEST_F(ItemMenuPointerTest, HoverMovesTheActionCursorTheTargetAndTheStorageCurso
     EXPECT_EQ(menu.cursor[1], 2);
     EXPECT_EQ(menu.cursor[0], 4);
     EXPECT_THAT(sounds(), ElementsAre("game.playSe(6)"));
+    // The storage has no status row: a region of the list page's status row moves nothing.
+    ui::MenuPointer& p = ui::menuPointer();
+    p.hoveredPage = &menu;
+    p.hoverIndex = kItemMenuStatusRegion;
+    p.hoverValid = 1;
+    itemMenuPointerHover(menu, ctx, mc);
+    EXPECT_EQ(menu.cursor[1], 2);
 }
 
 // A click is handed out as the region's pad bits, after the hover step put the

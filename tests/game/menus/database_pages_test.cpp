@@ -240,14 +240,30 @@ TEST_F(DatabasePagesTest, TheZimbrelListCursorByPadAndPointer) {
     EXPECT_EQ(statics().zimbrelListCursor, 17);
     EXPECT_EQ(statics().zimbrelListTop, 0);
     ui::MenuPointer& pointer = ui::menuPointer();
-    for (int32_t fade : {40, 64}) {
-        page->fadeAlpha = fade;
+    const auto hover = [&](int32_t index) {
         pointer.hoveredPage = page;
-        pointer.hoverIndex = 3;
+        pointer.hoverIndex = index;
         pointer.hoverValid = 1;
         page->pointerHover();
+        pointer.hoverValid = 0;
+    };
+    for (int32_t fade : {40, 64}) {
+        page->fadeAlpha = fade;
+        hover(3);
         EXPECT_EQ(statics().zimbrelListCursor, fade == 64 ? 3 : 17) << fade;
     }
+    hover(0);
+    EXPECT_EQ(statics().zimbrelListCursor, 0);
+    statics().zimbrelListCursor = 17;
+    rig.tick(0, kPadDown);  // past position 17 the view scrolls on
+    EXPECT_EQ(statics().zimbrelListTop, 9);
+    EXPECT_EQ(statics().zimbrelListCursor, 9);
+    statics().zimbrelListTop = 54;
+    statics().zimbrelListCursor = 8;
+    rig.tick(0, kPadDown);  // entry 62 to entry 63
+    EXPECT_EQ(statics().zimbrelListCursor, 9);
+    hover(10);  // entry 64 does not exist
+    EXPECT_EQ(statics().zimbrelListCursor, 9);
     page->titleSettled = 0;
     EXPECT_TRUE(MenuRig::regionsOf(*page).empty());
 }
@@ -405,9 +421,12 @@ TEST_F(DatabasePagesTest, TheCharacterTableRows) {
 // Opened on a character that is locked, the page moves on to the next unlocked one.
 TEST_F(DatabasePagesTest, TheCharacterListOpensOnTheNextUnlockedCharacter) {
     for (int c : {45, 46}) GameFlags::instance().set(static_cast<uint32_t>(ui::characterListTable()[c].flags[0]));
-    statics().characterListIndex = 44;
-    ASSERT_NE(open<ui::CharacterListPage>(5), nullptr);
-    EXPECT_EQ(statics().characterListIndex, 45);
+    for (int32_t locked : {44, 1}) {
+        statics().characterListIndex = locked;
+        ASSERT_NE(open<ui::CharacterListPage>(5), nullptr);
+        EXPECT_EQ(statics().characterListIndex, 45) << locked;
+        ui::menuHostClose();
+    }
 }
 
 std::string talkPath(const char* name) { return std::string("DATA/TALK_EN/") + name + ".TLK"; }
@@ -690,13 +709,14 @@ TEST_F(DatabasePagesTest, TheEventListThumbnailsLieInTheirCells) {
         {"event 5, third strip", 222, 175, 32, 53, 96, 60}, {"event 11", 382, 273, 96, 55, 0, 0},
     });
     // clang-format on
-    for (int cell : {0, 11}) {
+    for (int cell : {0, 4, 11}) {
         const float dx = 112 * static_cast<float>(cell % 4);
         const float dy = 98 * static_cast<float>(cell / 4);
         test::expectSpriteBox(page->covers[static_cast<size_t>(cell)], 46 + dx, 77 + dy, 96, 60,
                               "cover of cell " + std::to_string(cell));
         EXPECT_TRUE(test::spriteShowsTexels(page->covers[static_cast<size_t>(cell)], 60, 32, 0, 128, 60)) << cell;
         EXPECT_EQ(page->covers[static_cast<size_t>(cell)]->layer, 0) << cell;
+        EXPECT_FLOAT_EQ(page->covers[static_cast<size_t>(cell)]->depth, 1.5f) << cell;
         // clang-format off
         expectPieces(page->framePieces, 46, {
             {142, 77, 2, 20, 73, 108, 75, 128}, {142, 97, 2, 20, 73, 108, 75, 128}, {142, 117, 2, 20, 73, 108, 75, 128},

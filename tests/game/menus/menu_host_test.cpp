@@ -11,6 +11,7 @@
 #include "game/hud/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/menu_test_support.h"
+#include "game/menus/option_page.h"
 #include "game/shell/game_config.h"
 #include "game/shell/player_name.h"
 #include "game/shell/scene.h"
@@ -116,6 +117,19 @@ TEST(MenuHost, APageThatClosesItselfIsDeletedOnTheNextTick) {
     EXPECT_FALSE(MenuRig::page()->isOpen());
     EXPECT_EQ(ui::menuHost().open, 1);
     EXPECT_EQ(rig.sound.effects.back(), ui::kSePage);
+    rig.tick();
+    EXPECT_EQ(MenuRig::page(), nullptr);
+    EXPECT_EQ(ui::menuHost().open, 0);
+}
+
+// A page that names no successor closes the menu in the same tick.
+TEST(MenuHost, APageWithoutASuccessorClosesTheMenu) {
+    MenuRig rig;
+    ui::menuHostOpen(ui::kPageOptions);
+    rig.ticksN(40);
+    auto* page = dynamic_cast<ui::OptionPage*>(MenuRig::page());
+    ASSERT_NE(page, nullptr);
+    page->nextType = ui::kPageNameEntry;  // the option menu builds no page for it
     rig.tick();
     EXPECT_EQ(MenuRig::page(), nullptr);
     EXPECT_EQ(ui::menuHost().open, 0);

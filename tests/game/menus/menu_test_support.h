@@ -21,6 +21,7 @@
 #include "fixtures/boot_exe_writer.h"
 #include "fixtures/font_page_writer.h"
 #include "game/app/session_control.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/scene.h"
@@ -77,6 +78,18 @@ inline void installMenuTexts(const std::map<int, std::string>& more) {
     std::map<int, std::string> texts = menuTexts();
     for (const auto& [id, text] : more) texts[id] = text;
     installStrings(texts);
+}
+
+// The game scene with the item menu open and settled, its two help lines shown.
+inline TextBoxes& overTheItemMenu() {
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    ItemMenu& items = itemsMenu();
+    items.open = 1;
+    items.fade = 64;
+    TextBoxes& boxes = TextBoxes::instance();
+    boxes.boxes[1].visible = 1;
+    boxes.boxes[2].visible = 1;
+    return boxes;
 }
 
 class MenuRig {

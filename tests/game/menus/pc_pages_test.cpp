@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/hud/game_ui.h"
 #include "game/menus/menu_layout_probe.h"
 #include "game/menus/menu_test_support.h"
 #include "game/menus/pc_bindings_page.h"
@@ -120,23 +119,18 @@ TEST_F(PcPagesTest, TheFadeReachesFullOnTheEleventhFrameAndStandsStillDuringAScr
     for (int i = 0; i < 3; ++i) {
         rig.tick();
         const double expected = (std::sin(page->blinkAngle * std::numbers::pi / 180.0) + 1.0) * 32.0 + 32.0;
-        EXPECT_NEAR(page->blinkAlpha, expected, 1.0) << page->blinkAngle;
+        EXPECT_LE(page->blinkAlpha, expected + 1e-6) << page->blinkAngle;
+        EXPECT_GT(page->blinkAlpha, expected - 1.0) << page->blinkAngle;
     }
 }
 
 // Over the item menu in the game, its two help lines are hidden.
 TEST_F(PcPagesTest, OverTheItemMenuItsHelpLinesHide) {
-    SceneManager::instance().currentId = sceneIdPack("Game....");
-    ItemMenu& items = itemsMenu();
-    items.open = 1;
-    items.fade = 64;
-    TextBoxes& boxes = TextBoxes::instance();
-    boxes.boxes[1].visible = 1;
-    boxes.boxes[2].visible = 1;
+    TextBoxes& boxes = test::overTheItemMenu();
     ASSERT_NE(open<ui::PcSettingsPage>(), nullptr);
     EXPECT_EQ(boxes.boxes[1].visible, 0);
     EXPECT_EQ(boxes.boxes[2].visible, 0);
-    items.open = 0;
+    itemsMenu().open = 0;
 }
 
 TEST_F(PcPagesTest, TheCursorSkipsHeadingsWrapsAndStartsOnWindowMode) {
@@ -626,6 +620,8 @@ TEST_F(PcPagesTest, TheLastRowsLieInTheirPlaces) {
     test::expectSpriteBox(page->upArrow, 486, 81, 12, 13, "the up arrow");
     EXPECT_FLOAT_EQ(page->upArrow->depth, 1);
     EXPECT_FLOAT_EQ(page->downArrow->depth, 1);
+    EXPECT_EQ(page->upArrow->layer, 1);
+    EXPECT_EQ(page->downArrow->layer, 1);
     EXPECT_EQ(page->upArrow->colour >> 24, 64u);
     EXPECT_EQ(page->downArrow->colour >> 24, 0u) << "the end row is the last";
     EXPECT_STREQ(help(), "Put back the defaults");
@@ -673,6 +669,7 @@ TEST_F(PcPagesTest, TheBindingRowsLieInTheirPlaces) {
         test::expectSpriteBox(page->icons[i], 248, c.y, c.w, c.h, c.button);
         EXPECT_TRUE(test::spriteShowsTexels(page->icons[i], c.slot, c.u0, c.v0, c.u1, c.v1)) << c.button;
         EXPECT_EQ(page->icons[i]->layer, 1) << c.button;
+        EXPECT_FLOAT_EQ(page->icons[i]->depth, 6) << c.button;
     }
     EXPECT_EQ(page->icons[8], nullptr) << "r3 has no icon";
     test::expectSpriteBox(page->downArrow, 486, 361, 13, 13, "the down arrow");

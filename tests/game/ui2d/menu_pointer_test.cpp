@@ -117,6 +117,10 @@ TEST_F(MenuPointerTest, HitTestingPicksTheLastRegionOfTheTopLayer) {
             menuPointerClaimLayer(1); }, -1},
         {"right_and_bottom_edges_exclusive", [] {
             menuPointerAddRegion(page(), 4, 50, 50, 50, 50, kPadCross, 0); }, -1},
+        {"right_edge_exclusive", [] {
+            menuPointerAddRegion(page(), 7, 50, 90, 50, 20, kPadCross, 0); }, -1},
+        {"bottom_edge_exclusive", [] {
+            menuPointerAddRegion(page(), 8, 90, 50, 20, 50, kPadCross, 0); }, -1},
         {"left_and_top_edges_inclusive", [] {
             menuPointerAddRegion(page(), 6, 100, 100, 10, 10, kPadCross, 0); }, 6},
         {"row_region_centred_below_the_pen", [] {
