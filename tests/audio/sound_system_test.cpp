@@ -361,8 +361,10 @@ TEST_F(SoundSystemTest, MusicStatusQueries) {
     ticks(4);
     EXPECT_EQ(m.currentBgm(), 7);
     EXPECT_EQ(m.bgmStatus(), 3);  // ticks in the playing state
+    const uint32_t effect = m.playSe(1.0f, 1);
     m.stopBgm(0);
     EXPECT_EQ(m.currentBgmId, -1);
+    EXPECT_NE(system->request(20, effect), 0u) << "only the music stops";
     ticks(4);  // the stopped request gives up its slot after its countdown
     EXPECT_EQ(m.currentBgm(), -1);
     EXPECT_EQ(m.voicePlaying(), 0);
