@@ -257,13 +257,15 @@ TEST_F(MoviePlayerTest, SoundShorterThanThePicturesDoesNotStopTheMovie) {
     desc.frames = 56;  // more than the 48 pictures the player queues
     desc.rate = "60";
     const std::string video = fixtures::ffmpegMpeg2Stream(*dir_ / "v60.mpg", desc);
-    const std::pair<const char*, std::int64_t> cases[] = {{"complete_body", -1}, {"body_claims_more", 1 << 20}};
-    for (const auto& [name, claimed] : cases) {
+    // A sound header without a body ends its sound at 0 s: the wall clock takes over at once.
+    const std::tuple<const char*, std::int64_t, std::size_t> cases[] = {
+        {"complete_body", -1, 19 * 1024}, {"body_claims_more", 1 << 20, 19 * 1024}, {"no_body", -1, 0}};
+    for (const auto& [name, claimed, bytes] : cases) {
         SCOPED_TRACE(name);
         fixtures::MovieSoundDesc sound;
         sound.format = 1;
         sound.interleave = 512;
-        sound.body = std::string(19 * 1024, '\x10');  // 4864 frames, about 0.1 s
+        sound.body = std::string(bytes, '\x10');  // 19 KiB: 4864 frames, about 0.1 s
         sound.bodySize = claimed;
         // All the sound comes first: none is left to find among the later pictures.
         test::writeFile(*dir_ / "short.pss", fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 60000,

@@ -23,6 +23,7 @@ struct Demuxed {
     std::vector<std::int16_t> sound;
     std::int64_t firstSoundPts = -1;
     MovieAudioFormat format;
+    bool soundComplete = false;
     std::string log;
 };
 
@@ -43,6 +44,7 @@ Demuxed demuxAll(const std::string& bytes) {
     }
     r.firstSoundPts = d.firstSoundPts();
     r.format = d.audioFormat();
+    r.soundComplete = d.soundComplete();
     d.close();
     r.log = testing::internal::GetCapturedStderr();
     return r;
@@ -166,6 +168,9 @@ TEST(PssDemuxerSound, BodyBeyondItsSizeIsIgnored) {
     desc.bodySize = 24;  // three blocks of 2 x 4 bytes
     const Demuxed got = demuxAll(movieWithSound(fixtures::movieSoundStream(desc), 10));
     EXPECT_EQ(got.sound.size(), 3u * 2 * 2);
+    EXPECT_TRUE(got.soundComplete) << "the whole body came";
+    desc.bodySize = 72;  // nine blocks claimed, eight come
+    EXPECT_FALSE(demuxAll(movieWithSound(fixtures::movieSoundStream(desc), 10)).soundComplete);
 }
 
 struct HeaderCase {
@@ -209,6 +214,7 @@ TEST(PssDemuxerSound, BadHeaderDisablesSoundOnceAndThePicturesGoOn) {
         const Demuxed got = demuxAll(movieWithSound(stream, 100));
         EXPECT_FALSE(got.format.valid);
         EXPECT_TRUE(got.sound.empty());
+        EXPECT_TRUE(got.soundComplete) << "no more sound will come";
         EXPECT_EQ(got.video.size(), (stream.size() + 99) / 100);
         const std::string line = std::string("pss_demux: ") + c.message + " in ";
         const auto first = got.log.find(line);

@@ -20,7 +20,7 @@ std::string archiveWithTable(const std::vector<uint32_t>& table, std::size_t byt
 TEST(SoundArchive, OneEntryFileAndItsReads) {
     test::TempDir dir;
     std::string file = archiveWithTable({1, 2}, 4096);
-    for (std::size_t i = 2048; i < 4096; ++i) file[i] = static_cast<char>(i & 0xFF);
+    for (std::size_t i = 2048; i < 4096; ++i) file[i] = static_cast<char>((i + 1) & 0xFF);
     test::writeFile(dir / "a.sfs", file);
     SoundArchive archive;
     ASSERT_TRUE(archive.open(dir / "a.sfs")) << archive.error();
@@ -29,8 +29,8 @@ TEST(SoundArchive, OneEntryFileAndItsReads) {
     EXPECT_EQ(archive.span(0).length, 2048u);
     EXPECT_EQ(archive.span(1).length, 0u);
     EXPECT_EQ(archive.span(-1).length, 0u);
-    const std::vector<uint8_t> head = archive.readEntry(0, 3);
-    EXPECT_EQ(head, (std::vector<uint8_t>{0, 1, 2}));
+    EXPECT_EQ(archive.readEntry(0, 3), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(archive.readEntry(0, 1), (std::vector<uint8_t>{1}));
     EXPECT_EQ(archive.readEntry(0, UINT64_MAX).size(), 2048u);
     EXPECT_TRUE(archive.readEntry(5, 100).empty());
     uint8_t buffer[100];
@@ -84,6 +84,7 @@ TEST(SoundArchive, MissingFileAndReopen) {
     SoundArchive archive;
     EXPECT_FALSE(archive.open(dir / "none.sfs"));
     EXPECT_EQ(archive.error(), "cannot stat " + (dir / "none.sfs").string());
+    EXPECT_EQ(archive.size(), -1);
     test::writeFile(dir / "a.sfs", fixtures::soundArchiveSample('x', 3, 1));
     ASSERT_TRUE(archive.open(dir / "a.sfs"));
     EXPECT_TRUE(archive.error().empty());

@@ -69,6 +69,16 @@ TEST(SoundBank, LookupTakesTheFirstSplitAndTheFirstSample) {
     EXPECT_FALSE(bank.lookup(1, 12).found);
     EXPECT_FALSE(bank.lookup(3, 12).found);
     EXPECT_FALSE(bank.lookup(-1, 12).found);
+    // Splits lie a stride apart: a third split is reached past the first two; a split naming
+    // a set past the table finds nothing.
+    SoundBankDesc more = sampleBank();
+    more.programs[0].splits.push_back(BankSplit{0, 41, 50, 60});
+    more.programs[0].splits.push_back(BankSplit{2, 51, 60});
+    SoundBank third;
+    ASSERT_TRUE(third.parse(bankBytesOf(fixtures::writeSoundBankHeader(more)), error)) << error;
+    EXPECT_TRUE(third.lookup(0, 45).found);
+    EXPECT_EQ(third.lookup(0, 45).splitVolume, 60);
+    EXPECT_FALSE(third.lookup(0, 55).found);
     const SoundBankNote tuned = bank.lookup(2, 64);
     ASSERT_TRUE(tuned.found);
     EXPECT_EQ(tuned.programCoarse, 2);

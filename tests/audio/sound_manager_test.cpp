@@ -27,6 +27,11 @@ TEST_F(SoundStubTest, IgnoresRequestsUntilStarted) {
     stub.playVoice(0.5f, 2);
     EXPECT_EQ(take(), "");
     EXPECT_EQ(stub.currentBgm(), -1);
+    EXPECT_EQ(stub.isActive(), 0);
+    stub.start();
+    EXPECT_EQ(stub.isActive(), 1);
+    EXPECT_EQ(stub.bgmStatus(), 0);
+    EXPECT_EQ(stub.voicePlaying(), 0);
 }
 
 TEST_F(SoundStubTest, LogsRequestsWithTheirPrefix) {
@@ -69,6 +74,19 @@ TEST_F(SoundStubTest, LevelsAndDepthAreBounded) {
     EXPECT_EQ(stub.bgmLevel, 1.0f);
     stub.setSeLevel(0.5f);
     EXPECT_EQ(stub.seLevel, 0.5f);
+    // A level just above 1.0 changes nothing; 1.0 itself is taken.
+    using Setter = void (SoundManager::*)(float);
+    const std::pair<Setter, float SoundManager::*> levels[] = {
+        {&SoundManager::setBgmLevel, &SoundManager::bgmLevel},
+        {&SoundManager::setSeLevel, &SoundManager::seLevel},
+        {&SoundManager::setVoiceLevel, &SoundManager::voiceLevel}};
+    for (const auto& [set, field] : levels) {
+        (stub.*set)(0.25f);
+        (stub.*set)(1.05f);
+        EXPECT_EQ(stub.*field, 0.25f);
+        (stub.*set)(1.0f);
+        EXPECT_EQ(stub.*field, 1.0f);
+    }
     stub.setEffectDepth(20000);
     EXPECT_EQ(stub.effectDepth, 0);  // not active yet
     stub.start();

@@ -69,6 +69,9 @@ TEST_F(SoundSystemTest, InstallLogsTheArchiveAndMakesTheGameManagerCurrent) {
     EXPECT_NE(log.find("[audio] sound archive " + archivePath().string() + "\n"), std::string::npos) << log;
     EXPECT_EQ(currentSoundSystem(), system);
     EXPECT_EQ(game::soundManager().isActive(), 0);
+    const float here[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(system->playSe3D(1.0f, 1, here), 0u) << "nothing starts before the start";
+    EXPECT_EQ(system->findSeHandle(1), 0u);
     game::soundManager().start();
     EXPECT_EQ(game::soundManager().isActive(), 1);
     audioShutdown();
@@ -212,6 +215,10 @@ TEST_F(SoundSystemTest, ASynthesisedRowStartsOncePerTickAndRestartsInPlace) {
     ticks(1);
     EXPECT_EQ(game::soundManager().playSe(1.0f, 1), first);  // row 2 is mode 2
     EXPECT_EQ(game::soundManager().findSe(1), first);
+    EXPECT_EQ(game::soundManager().findSe(2), 0u) << "nothing of row 3 plays";
+    // A 2D effect plays its row's own note.
+    const uint32_t note = (soundRequestTable()[2].sound >> 8) & 0xFF;
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(first))).duration >> 8, note);
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(first))).state, RequestSlot::StartPending) << "started again";
     // Row 7 lasts one unit (0.1 s): a duration byte of 1 restarts it too.
     const uint32_t shortest = game::soundManager().playSe(1.0f, 6);
@@ -354,13 +361,30 @@ TEST_F(SoundSystemTest, MusicStatusQueries) {
     ticks(4);
     EXPECT_EQ(m.currentBgm(), 7);
     EXPECT_EQ(m.bgmStatus(), 3);  // ticks in the playing state
+    const uint32_t effect = m.playSe(1.0f, 1);
     m.stopBgm(0);
     EXPECT_EQ(m.currentBgmId, -1);
+    EXPECT_NE(system->request(20, effect), 0u) << "only the music stops";
     ticks(4);  // the stopped request gives up its slot after its countdown
     EXPECT_EQ(m.currentBgm(), -1);
     EXPECT_EQ(m.voicePlaying(), 0);
     m.playVoice(1.0f, 0);  // not remembered: no voice counts as playing
     EXPECT_EQ(m.voicePlaying(), 0);
+}
+
+// Fading the music out: modes 1 and 2 over 20 periods, mode 0 over 16, other modes not at all.
+TEST_F(SoundSystemTest, MusicFadesOutByMode) {
+    installStarted();
+    const std::pair<int32_t, int32_t> modes[] = {{0, 17}, {1, 21}, {2, 21}, {3, -1}};
+    for (const auto& [mode, period] : modes) {
+        game::soundManager().playBgm(0, 0, 1);
+        ticks(2);
+        const int32_t before = system->driver().streams[0].volumePeriod;
+        system->fadeOutBgm(mode);
+        EXPECT_EQ(system->driver().streams[0].volumePeriod, period < 0 ? before : period) << mode;
+        system->stopBgm(0);
+        ticks(4);
+    }
 }
 
 TEST_F(SoundSystemTest, OnlyThePreviousMusicFadesBackIn) {
@@ -415,6 +439,18 @@ TEST_F(SoundSystemTest, StoppingAllEffectsForgetsTrackedSounds) {
     const uint32_t tracked = system->playSe3D(101.0f, 1, far);
     ASSERT_NE(tracked, 0u);
     EXPECT_EQ(system->tracked[slotOf(tracked)].baseVolume, 1.0f);
+    ticks(1);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].handle, tracked) << "re-attenuated, still tracked";
+    // A handle no longer live moves nothing.
+    const float near[3] = {0.0f, 0.0f, 10.0f};
+    system->moveSe3D(tracked ^ 0x100u, near);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].position[2], 3000.0f);
+    system->stopSe(tracked ^ 0x100u, 0);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].handle, tracked) << "nor stops";
+    system->moveSe3D(tracked, near);
+    EXPECT_EQ(system->tracked[slotOf(tracked)].position[2], 10.0f);
+    ticks(1);  // 20 units away: 1 - 4 / 20000
+    EXPECT_EQ(system->driver().ses[slotOf(tracked) - 1].targetVolume, 99);
     game::soundManager().playSe(1.0f, 0);
     system->stopSe(kHandleAll, 0);
     EXPECT_EQ(system->tracked[slotOf(tracked)].handle, 0u);
@@ -445,9 +481,28 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     system->setListener(position, right);
     const uint32_t handle = system->playSe3D(1.0f, 5, near);
     ASSERT_NE(handle, 0u);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).soundId, 6u) << "row id + 1";
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).pan, 100);  // straight along the right axis
     const float left[3] = {-100.0f, 0.0f, -10.0f};
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 6, left)))).pan, 0);
+    // Re-attenuation keeps a volume of 3: base 0.25 at d^2 = 2200 gives 0.14 x 0.25 x 100 = 3.5.
+    const uint32_t synth = game::soundManager().playSe(1.0f, 1);
+    ticks(1);
+    const float at[3] = {469.0415f, 0.0f, -10.0f};
+    system->update3D(0.25f, synth, at);
+    EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 3);
+    system->update3D(0.1f, synth, position);  // 0.1 x 0.1 x 100 = 1, raised to 2
+    EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 2);
+    const float thousand[3] = {1000.0f, 0.0f, -10.0f};  // d^2 = 10000: 1 - 0.5
+    system->update3D(1.0f, synth, thousand);
+    EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].targetVolume, 50);
+    EXPECT_EQ(system->driver().ses[slotOf(synth) - 1].volumePeriod, 1) << "at once";
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(synth))).pan, 50) << "at its own pan";
+    // Stopping one effect: with a fade it fades to silence, without it the handle dies at once.
+    system->stopSe(synth, 10);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(synth))).fadeInPeriod, 10);
+    system->stopSe(synth, 0);
+    EXPECT_EQ(system->request(20, synth), 0u);
 }
 
 // A positional effect starts while x - d^2 / 20000 >= 0.05, d in tenths of units:
@@ -505,14 +560,38 @@ TEST_F(SoundSystemTest, MutedEffectsStartQuietAndASecondMuteChangesNothing) {
     installStarted();
     game::SoundManager& m = game::soundManager();
     m.mute();
+    // Until the tick the gain now is still the 1.0 the start gave it.
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(m.playSe(0.5f, 6)))).volume, 50);
+    system->playVoice(0.5f, 1, false);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->voiceHandle))).volume, 50);
     ticks(1);  // the gain now follows the target once
     const uint32_t handle = m.playSe(1.0f, 1);
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).volume, 4);
+    system->playVoice(1.0f, 0, false);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->voiceHandle))).volume, 4);
+    // A positional effect at gain 0.0 starts at volume 2 (kept as 1 by its slot) in the centre.
+    const float onTheRight[3] = {0.0f, 0.0f, 90.0f};
+    const RequestSlot& positional = system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 4, onTheRight))));
+    EXPECT_EQ(positional.volume, 1);
+    EXPECT_EQ(positional.pan, 50);
+    EXPECT_EQ(positional.duration >> 8, (soundRequestTable()[5].sound >> 8) & 0xFF) << "the row's own note";
+    // Unmuted, a positional effect plays at its own volume although the gain now stays 0.0.
+    system->unmuteSeAndVoice();
+    const RequestSlot& unmuted = system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 5, onTheRight))));
+    EXPECT_EQ(unmuted.volume, 99);
+    EXPECT_EQ(unmuted.pan, 100);
+    system->muteSeAndVoice();
     ticks(1);
     const int32_t volume = system->driver().ses[0].volume;
     m.mute();
     ticks(2);
     EXPECT_EQ(system->driver().ses[0].volume, volume);
+    // Unmuted and muted again: the mute brings every running effect to volume 2.
+    const uint32_t running = m.playSe(1.0f, 2);
+    ticks(1);
+    system->muteGainNow = 1.0f;
+    ticks(1);
+    EXPECT_EQ(system->driver().ses[slotOf(running) - 1].targetVolume, 2);
 }
 
 TEST_F(SoundSystemTest, StopAllFadesEffectsAndStopsTheVoice) {
@@ -545,8 +624,79 @@ TEST_F(SoundSystemTest, LevelsAboveOneChangeNothingAndTheManagerMirrorsTheSystem
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).volume, 50);
     m.playBgm(0, 0, 1);
     EXPECT_EQ(m.currentBgmId, 0);
+    // A new music level reaches the playing music at the next tick; 1.0 is taken, above it nothing.
+    ticks(2);
+    m.setBgmLevel(0.5f);
+    ticks(1);
+    EXPECT_EQ(system->driver().streams[0].targetVolume, 50);
+    EXPECT_EQ(system->driver().streams[0].volumePeriod, 5) << "the level fade a new music starts with";
+    m.setBgmLevel(1.05f);
+    EXPECT_EQ(m.bgmLevel, 0.5f);
+    m.setBgmLevel(1.0f);
+    EXPECT_EQ(m.bgmLevel, 1.0f);
+    ticks(1);
+    m.fadeBgmLevel(0.0f, 4);  // silence still sends volume 2
+    ticks(1);
+    EXPECT_EQ(system->driver().streams[0].targetVolume, 2);
     m.playBgm(-1, 30, 1);
     EXPECT_EQ(m.currentBgmId, -1);
+}
+
+// The manager's voice plays row id + 186 at the whole volume, pan 50, and is not remembered.
+// A new voice level re-sends the remembered voice's volume (at least 2) over 4 periods at its
+// own pan; a level above 1.0 changes nothing, 1.0 itself is taken.
+TEST_F(SoundSystemTest, TheManagersVoiceAndTheVoiceLevel) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    EXPECT_EQ(m.effectDepth, 0);
+    m.playVoice(0.8f, 0);
+    EXPECT_EQ(system->voiceHandle, 0u);
+    int voice = -1;
+    for (int i = 0; i < SoundSystem::kSlots; ++i)
+        if (system->slot(i).handle != 0 && system->slot(i).soundId == 186) voice = i;
+    ASSERT_GE(voice, 0);
+    EXPECT_EQ(system->slot(voice).pan, 50);
+    ticks(2);
+    EXPECT_EQ(system->slot(voice).volume, 80);
+    const uint32_t managerVoice = system->slot(voice).handle;
+    system->stopVoiceHandle(managerVoice, 10);
+    EXPECT_TRUE(system->slot(voice).flags & RequestSlot::kFlagFadingToSilence) << "it fades to silence";
+    EXPECT_EQ(system->driver().streams[system->slot(voice).channel].targetPan, 50) << "at its own pan";
+    ticks(2);
+    system->playVoice(0.3f, 1, false);
+    ticks(2);
+    const StreamChannel& channel =
+        system->driver().streams[system->slot(static_cast<int>(slotOf(system->voiceHandle))).channel];
+    const int32_t target = channel.targetVolume;
+    system->voiceVolume = 0.01f;
+    m.setVoiceLevel(1.05f);
+    EXPECT_EQ(channel.targetVolume, target);
+    m.setVoiceLevel(1.0f);
+    EXPECT_EQ(m.voiceLevel, 1.0f);
+    EXPECT_EQ(channel.targetVolume, 2);
+    EXPECT_EQ(channel.volumePeriod, 5);
+    EXPECT_EQ(channel.targetPan, 50);
+    system->voiceVolume = 1.5f;
+    m.setVoiceLevel(0.5f);
+    EXPECT_EQ(channel.targetVolume, 63);  // 127 at half the level
+    m.mute();
+    m.setVoiceLevel(0.8f);
+    system->setVoiceVolume(0.9f);
+    EXPECT_EQ(channel.targetVolume, 63) << "a muted voice keeps its volume";
+    system->unmuteSeAndVoice();
+    system->setVoiceVolume(0.5f);
+    EXPECT_EQ(channel.targetVolume, 40);  // 50 at a level of 0.8
+    EXPECT_EQ(channel.targetPan, 50);
+    EXPECT_EQ(channel.volumePeriod, 5);
+    m.setSeLevel(0.5f);
+    m.setSeLevel(1.05f);
+    EXPECT_EQ(m.seLevel, 0.5f);
+    m.setSeLevel(1.0f);
+    EXPECT_EQ(m.seLevel, 1.0f);
+    m.setMuteBypass(1);
+    EXPECT_TRUE(system->muteBypass);
+    m.setMuteBypass(0);
+    EXPECT_FALSE(system->muteBypass);
 }
 
 TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
@@ -554,6 +704,13 @@ TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
     system->iopCommand(0x30, 0x10000000);
     EXPECT_EQ(system->driver().masterLeft, 0);
     EXPECT_EQ(system->driver().masterRight, 0x1000);
+    // Two synthesised rows started in one tick each reach the channel their slot names.
+    const uint32_t second = system->request(6, 2, 100, 50);
+    const uint32_t seventh = system->request(6, 7, 100, 50);
+    ticks(1);
+    EXPECT_EQ(system->driver().ses[slotOf(second) - 1].owner, static_cast<int32_t>(second));
+    EXPECT_EQ(system->driver().ses[slotOf(seventh) - 1].owner, static_cast<int32_t>(seventh));
+    EXPECT_NE(slotOf(second), slotOf(seventh));
     const int32_t voice = system->driver().streams[0].firstVoice;
     system->iopCommand(0x985, 3);
     EXPECT_EQ(system->driver().streams[0].firstVoice, voice);
@@ -567,6 +724,10 @@ TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
     ticks(1);
     EXPECT_FALSE(system->statusWords()[2] & 1);
     EXPECT_NE(game::soundManager().playSe(1.0f, 0), 0u);
+    // The warm boot forgot any music: the next one starts at once.
+    game::soundManager().playBgm(0, 0, 1);
+    ticks(2);
+    EXPECT_EQ(game::soundManager().currentBgm(), 2);
 }
 
 TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
@@ -574,13 +735,26 @@ TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
     game::soundManager().playBgm(0, 0, 1);
     ticks(2);
     writeArchive(fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample(2)));
+    system->bank().body.clear();
     testing::internal::CaptureStderr();
     audioReloadArchive();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[audio] sound archive " + archivePath().string() + "\n");
+    EXPECT_FALSE(system->bank().body.empty()) << "the body of entry 0 is read again";
     ticks(2);
     EXPECT_EQ(game::soundManager().currentBgm(), 2);
     EXPECT_NE(system->mixBuffer()[0], 0);
+}
+
+// The empty set "NONE" maps no row: a synthesised row falls back to row 1, a streamed one.
+TEST_F(SoundSystemTest, WithTheEmptySoundSetASynthesisedRowPlaysRowOne) {
+    installStarted();
+    testing::internal::CaptureStderr();
+    system->request(16, 0);
+    testing::internal::GetCapturedStderr();
+    const uint32_t handle = system->request(6, 2, 100, 50);
+    EXPECT_GE(slotOf(handle), 10u);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).soundId, 1u);
 }
 
 TEST_F(SoundSystemTest, RowZeroAndUnknownOutputModesStartNothing) {

@@ -226,6 +226,22 @@ TEST_F(ItemMenuPointerTest, HoverMovesTheCursorWithSoundSixAndTheDescription) {
     EXPECT_EQ(menu.listPage[0], 0);
 }
 
+// A region of the last tick may name a row the list no longer has: it moves nothing.
+TEST_F(ItemMenuPointerTest, HoverOnARowPastTheListsEndMovesNothing) {
+    fill(kCatHT, 3);
+    openWithRegions();
+    ASSERT_EQ(menu.entryCount(ctx), 3);
+    ui::MenuPointer& p = ui::menuPointer();
+    for (int32_t index : {3, 2}) {
+        p.hoveredPage = &menu;
+        p.hoverIndex = index;
+        p.hoverValid = 1;
+        itemMenuPointerHover(menu, ctx, mc);
+    }
+    EXPECT_EQ(menu.cursor[0], 2);
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(6)"));
+}
+
 TEST_F(ItemMenuPointerTest, HoverMovesTheActionCursorTheTargetAndTheStorageCursor) {
     sealBag();
     openWithRegions();
@@ -256,6 +272,13 @@ TEST_F(ItemMenuPointerTest, HoverMovesTheActionCursorTheTargetAndTheStorageCurso
     EXPECT_EQ(menu.cursor[1], 2);
     EXPECT_EQ(menu.cursor[0], 4);
     EXPECT_THAT(sounds(), ElementsAre("game.playSe(6)"));
+    // The storage has no status row: a region of the list page's status row moves nothing.
+    ui::MenuPointer& p = ui::menuPointer();
+    p.hoveredPage = &menu;
+    p.hoverIndex = kItemMenuStatusRegion;
+    p.hoverValid = 1;
+    itemMenuPointerHover(menu, ctx, mc);
+    EXPECT_EQ(menu.cursor[1], 2);
 }
 
 // A click is handed out as the region's pad bits, after the hover step put the

@@ -115,6 +115,18 @@ TEST_F(BrightnessPageTest, TheSliderAndItsRegionWhereTheyBelong) {
     EXPECT_FLOAT_EQ(regions[0].x1, 177 + 192);
     EXPECT_FLOAT_EQ(regions[0].y1, 352 + 28);
     EXPECT_EQ(regions[0].padBits, kPadCross);
+    EXPECT_EQ(regions[0].layer, 0);
+}
+
+TEST_F(BrightnessPageTest, TheHelpLineWaitsForTheFadeAndRevealsOnce) {
+    TextBoxes& boxes = TextBoxes::instance();
+    boxes.clear(0);
+    page->fadeAlpha = 0;
+    rig.tick();
+    EXPECT_FALSE(boxes.isActive(0)) << "still fading in";
+    rig.ticksN(20);
+    EXPECT_STREQ(boxes.boxes[0].text.data(), "Set the brightness.");
+    EXPECT_GE(boxes.boxes[0].revealCount, 19) << "set once, not again every tick";
 }
 
 }  // namespace

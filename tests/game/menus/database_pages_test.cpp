@@ -2,6 +2,8 @@
 // of our own, with the music and sound effects they ask for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -218,11 +220,52 @@ TEST_F(DatabasePagesTest, TheZimbrelListScrollsByWholeColumns) {
     EXPECT_EQ(statics().zimbrelListCursor, 9) << "entry 68 does not exist";
     rig.tick(0, kPadDown);
     EXPECT_EQ(statics().zimbrelListCursor, 9);
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(statics().zimbrelListTop, 54) << "the last column";
     rig.tick(0, kPadLeft);
     EXPECT_EQ(statics().zimbrelListCursor, 0);
     EXPECT_TRUE(shows(page->arrows[0]));
     EXPECT_FALSE(shows(page->arrows[2]));
     EXPECT_EQ(sound.effects, (std::vector<int32_t>{6, 6, 6, 6}));
+}
+
+// Down from position 16 reaches 17; the pointer moves the cursor only once the list has
+// faded in, and the page adds no click rows before its title has settled.
+TEST_F(DatabasePagesTest, TheZimbrelListCursorByPadAndPointer) {
+    statics().zimbrelListTop = 0;
+    statics().zimbrelListCursor = 16;
+    auto* page = open<ui::ZimbrelListPage>(4);
+    ASSERT_NE(page, nullptr);
+    rig.tick(0, kPadDown);
+    EXPECT_EQ(statics().zimbrelListCursor, 17);
+    EXPECT_EQ(statics().zimbrelListTop, 0);
+    ui::MenuPointer& pointer = ui::menuPointer();
+    const auto hover = [&](int32_t index) {
+        pointer.hoveredPage = page;
+        pointer.hoverIndex = index;
+        pointer.hoverValid = 1;
+        page->pointerHover();
+        pointer.hoverValid = 0;
+    };
+    for (int32_t fade : {40, 64}) {
+        page->fadeAlpha = fade;
+        hover(3);
+        EXPECT_EQ(statics().zimbrelListCursor, fade == 64 ? 3 : 17) << fade;
+    }
+    hover(0);
+    EXPECT_EQ(statics().zimbrelListCursor, 0);
+    statics().zimbrelListCursor = 17;
+    rig.tick(0, kPadDown);  // past position 17 the view scrolls on
+    EXPECT_EQ(statics().zimbrelListTop, 9);
+    EXPECT_EQ(statics().zimbrelListCursor, 9);
+    statics().zimbrelListTop = 54;
+    statics().zimbrelListCursor = 8;
+    rig.tick(0, kPadDown);  // entry 62 to entry 63
+    EXPECT_EQ(statics().zimbrelListCursor, 9);
+    hover(10);  // entry 64 does not exist
+    EXPECT_EQ(statics().zimbrelListCursor, 9);
+    page->titleSettled = 0;
+    EXPECT_TRUE(MenuRig::regionsOf(*page).empty());
 }
 
 // The entries' click rows (30 high) are centred on their text, 9 below the pen.
@@ -284,6 +327,18 @@ TEST_F(DatabasePagesTest, TheItemListShowsFoundItemsAndTheirDescriptions) {
     EXPECT_STREQ(entries[309].code, "IS37");
     EXPECT_EQ(entries[309].flag, 648);
     EXPECT_EQ(entries[310].flag, -1);
+    // Each category's codes take its flags in order, over the codes left out.
+    const std::pair<const char*, int32_t> flags[] = {
+        {"SD35", 333}, {"CT00", 369}, {"WG12", 403}, {"HT00", 407}, {"MT03", 416}, {"BX00", 420}, {"LQ00", 450},
+        {"LQ24", 474}, {"ST00", 478}, {"TL27", 530}, {"TP00", 534}, {"BN22", 585}, {"WM00", 589}, {"IS11", 622},
+    };
+    for (const auto& [code, flag] : flags) {
+        const auto at = std::find_if(entries.begin(), entries.end(), [code = code](const ui::ItemListEntry& e) {
+            return std::strcmp(e.code, code) == 0;
+        });
+        ASSERT_NE(at, entries.end()) << code;
+        EXPECT_EQ(at->flag, flag) << code;
+    }
     // The swords' table with SD01's description; the list reads it from the item rules.
     zimbrel::test::PrmItemRecordDesc sd01;
     sd01.description = "category 0 item 1";
@@ -340,6 +395,40 @@ TEST_F(DatabasePagesTest, TheCharacterListPagesThroughUnlockedCharacters) {
     EXPECT_EQ(page->talkRow, 7);
 }
 
+// Rows of the character table: pictures (texture and flag, -1 none) and talks.
+TEST_F(DatabasePagesTest, TheCharacterTableRows) {
+    struct Row {
+        int32_t character;
+        ui::CharacterListRow row;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {5,  {{159, 161, -1, -1}, {3090, 3091, -1, -1}, 0, 0}},
+        {15, {{181, 183, -1, -1}, {3101, 3102, -1, -1}, 0, 0}},
+        {26, {{210, 211, 212, -1}, {3195, 3196, 3197, -1}, 8, 2867}},
+        {39, {{249, 250, 251, -1}, {3234, 3235, 3236, -1}, 8, 2755}},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        const ui::CharacterListRow& got = ui::characterListTable()[static_cast<size_t>(r.character)];
+        EXPECT_EQ(got.textures, r.row.textures) << r.character;
+        EXPECT_EQ(got.flags, r.row.flags) << r.character;
+        EXPECT_EQ(got.talkCount, r.row.talkCount) << r.character;
+        if (r.row.talkCount > 0) EXPECT_EQ(got.firstTalk, r.row.firstTalk) << r.character;
+    }
+}
+
+// Opened on a character that is locked, the page moves on to the next unlocked one.
+TEST_F(DatabasePagesTest, TheCharacterListOpensOnTheNextUnlockedCharacter) {
+    for (int c : {45, 46}) GameFlags::instance().set(static_cast<uint32_t>(ui::characterListTable()[c].flags[0]));
+    for (int32_t locked : {44, 1}) {
+        statics().characterListIndex = locked;
+        ASSERT_NE(open<ui::CharacterListPage>(5), nullptr);
+        EXPECT_EQ(statics().characterListIndex, 45) << locked;
+        ui::menuHostClose();
+    }
+}
+
 std::string talkPath(const char* name) { return std::string("DATA/TALK_EN/") + name + ".TLK"; }
 
 TEST_F(DatabasePagesTest, TheCharacterListPlaysAvailableTalks) {
@@ -366,6 +455,12 @@ TEST_F(DatabasePagesTest, TheCharacterListPlaysAvailableTalks) {
 
 TEST_F(DatabasePagesTest, ACompleteVoiceRowUnlocksItsPicture) {
     for (int flag = 3267; flag <= 3279; ++flag) GameFlags::instance().set(flag);
+    for (int flag = 3267 + 13 * 17; flag <= 3279 + 13 * 17; ++flag) GameFlags::instance().set(flag);  // row 17
+    constexpr int kRow17Pictures = 71 + 4 * 17;
+    for (int slot = kRow17Pictures; slot < kRow17Pictures + 4; ++slot) {
+        zimbrel::test::FontPageDesc desc;
+        ASSERT_TRUE(zimbrel::test::writeFontPage(rig.bank.assets.path() / TextureBank::instance().path(slot), desc));
+    }
     talkEntrySource().name = [](int32_t e) { return e == 7 ? "C04A_V009" : ""; };
     auto* page = open<ui::VoiceListPage>(3);
     ASSERT_NE(page, nullptr);
@@ -380,6 +475,8 @@ TEST_F(DatabasePagesTest, ACompleteVoiceRowUnlocksItsPicture) {
     EXPECT_TRUE(sound.effects.empty());
     for (int i = 0; i < 13; ++i) rig.tick(0, kPadRight);
     EXPECT_EQ(statics().voiceListColumn, 13);
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(statics().voiceListColumn, 13) << "the picture column is the last";
     EXPECT_EQ(TextBoxes::instance().isActive(0), false) << "the picture column shows no number";
     rig.tick(kPadCross);
     EXPECT_EQ(page->pictureRow, 0);
@@ -400,6 +497,18 @@ TEST_F(DatabasePagesTest, ACompleteVoiceRowUnlocksItsPicture) {
     TextBoxes::instance().clear(0);
     rig.tick();
     EXPECT_NE(std::string(help()).find("234"), std::string::npos) << help();
+    // Row 17 (top 11, row 6) shows its own four pictures and unloads them on back.
+    rig.tick(0, kPadRight);
+    rig.tick(kPadCross);
+    EXPECT_EQ(page->pictureRow, 17);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(page->picture[static_cast<size_t>(i)]->texture, kRow17Pictures + i);
+        EXPECT_TRUE(TextureBank::instance().isLoaded(kRow17Pictures + i));
+    }
+    ScreenFade::instance().reset();
+    rig.ticksN(11);
+    rig.tick(kPadCircle);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(TextureBank::instance().isLoaded(kRow17Pictures + i)) << i;
 }
 
 // The names of the zimbrel and character lists: scale 9.28 x 10.98.
@@ -456,6 +565,12 @@ TEST_F(DatabasePagesTest, TheZimbrelListNamesLieInTheirPlaces) {
         {"right arrow, top", page->arrows[2], 478, 64, 10, 13},
         {"right arrow, bottom", page->arrows[3], 478, 331, 10, 13},
     });
+    for (size_t k = 0; k < 4; ++k) {
+        const float u0 = k < 2 ? 25 : 35;
+        EXPECT_TRUE(test::spriteShowsTexels(page->arrows[k], 40, u0, 17, u0 + 10, 30)) << k;
+        EXPECT_FLOAT_EQ(page->arrows[k]->depth, 1) << k;
+        EXPECT_EQ(page->arrows[k]->layer, 1) << k;
+    }
     std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
     EXPECT_TRUE(test::regionAcross(regions, 0, 56, 280, 30));
     EXPECT_TRUE(test::regionAcross(regions, 17, 280, 504, 30));
@@ -523,6 +638,11 @@ TEST_F(DatabasePagesTest, TheItemListIconsLieInTheirCells) {
         {492, 84, 5, 8, 5, 40, 10, 48},   {492, 324, 5, 8, 5, 40, 10, 48},
     });
     // clang-format on
+    for (const SpriteNode* s : page->decoration) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_FLOAT_EQ(s->depth, 0);
+        EXPECT_EQ(s->layer, 1);
+    }
     expectPlaces({{"up arrow", page->upArrow, 23, 60, 12, 13}, {"down arrow", page->downArrow, 23, 321, 13, 13}});
     statics().itemListTop = 1;  // rows above and below: both arrows take clicks
     statics().itemListColumn = 0;
@@ -541,6 +661,26 @@ TEST_F(DatabasePagesTest, TheItemListIconsLieInTheirCells) {
 // Cells 112 apart from x 46 and 98 apart from y 77: the thumbnails (whole
 // pictures or three strips side by side), their covers and frames, the cursor
 // around the cell.
+// Each event's game flag; the pointer over cell 5 puts the cursor on row 1, column 1.
+TEST_F(DatabasePagesTest, TheEventFlagsAndTheHoveredCell) {
+    const int32_t flags[] = {656, 658, 659, 674, 657, 661, 660, 662, 676, 663, 664, 665,
+                             677, 666, 668, 675, 667, 669, 670, 671, 672, 678, 655, 673};
+    for (int32_t e = 0; e < 24; ++e) EXPECT_EQ(ui::eventListFlag(e), flags[e]) << e;
+    EXPECT_EQ(ui::eventListFlag(24), -1);
+    statics().eventListColumn = 0;
+    statics().eventListRow = 0;
+    auto* page = open<ui::EventListPage>(1);
+    ASSERT_NE(page, nullptr);
+    rig.ticksN(30);
+    ui::MenuPointer& pointer = ui::menuPointer();
+    pointer.hoveredPage = page;
+    pointer.hoverIndex = 5;
+    pointer.hoverValid = 1;
+    page->pointerHover();
+    EXPECT_EQ(statics().eventListRow, 1);
+    EXPECT_EQ(statics().eventListColumn, 1);
+}
+
 TEST_F(DatabasePagesTest, TheEventListThumbnailsLieInTheirCells) {
     statics().eventListPage = 0;
     statics().eventListColumn = 0;
@@ -569,12 +709,14 @@ TEST_F(DatabasePagesTest, TheEventListThumbnailsLieInTheirCells) {
         {"event 5, third strip", 222, 175, 32, 53, 96, 60}, {"event 11", 382, 273, 96, 55, 0, 0},
     });
     // clang-format on
-    for (int cell : {0, 11}) {
+    for (int cell : {0, 4, 11}) {
         const float dx = 112 * static_cast<float>(cell % 4);
         const float dy = 98 * static_cast<float>(cell / 4);
         test::expectSpriteBox(page->covers[static_cast<size_t>(cell)], 46 + dx, 77 + dy, 96, 60,
                               "cover of cell " + std::to_string(cell));
         EXPECT_TRUE(test::spriteShowsTexels(page->covers[static_cast<size_t>(cell)], 60, 32, 0, 128, 60)) << cell;
+        EXPECT_EQ(page->covers[static_cast<size_t>(cell)]->layer, 0) << cell;
+        EXPECT_FLOAT_EQ(page->covers[static_cast<size_t>(cell)]->depth, 1.5f) << cell;
         // clang-format off
         expectPieces(page->framePieces, 46, {
             {142, 77, 2, 20, 73, 108, 75, 128}, {142, 97, 2, 20, 73, 108, 75, 128}, {142, 117, 2, 20, 73, 108, 75, 128},
@@ -914,6 +1056,10 @@ TEST_F(DatabasePagesTest, TheDatabaseStubNamesItsEntryInItsPlace) {
     page->update();
     test::expectPrinted("the entry", "KEY ASSIGN - not translated yet", 63, 200, {8.0f, 9.0f});
     test::expectSpriteBox(page->panelFill, 26, 399, 460, 30, "a help window of one line");
+    // The title spells the same entry: "KEY ASSIGN", a gap of 16 at the space.
+    const std::string title = "KEY ASSIGN";
+    for (std::size_t i = 0; i < page->titleLetters.size(); ++i)
+        EXPECT_EQ(page->titleLetters[i] != nullptr, i < title.size() && title[i] != ' ') << i;
     page->leave();
 }
 

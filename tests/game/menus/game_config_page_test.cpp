@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "game/events/event_mode.h"
+#include "game/hud/game_ui.h"
+#include "game/hud/mini_map.h"
+#include "game/menus/key_assign_page.h"
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_config.h"
 #include "game/ui2d/text_boxes.h"
@@ -510,6 +513,30 @@ TEST_F(GameConfigPageTest, RowsLeadToTheirPagesAndBackReturnsToTheOptionMenu) {
         EXPECT_EQ(MenuRig::page()->title(), next);
         ui::menuHostClose();
     }
+}
+
+// In the game a shown mini-map hides while a page is up; the key assignment hides the item
+// menu's help lines and the game configuration shows them again when it leaves.
+TEST_F(GameConfigPageTest, InTheGameTheMiniMapHidesAndTheItemMenusHelpFollows) {
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    ConfigPage config;
+    config.enter();
+    EXPECT_FALSE(config.miniMapWasShown) << "no mini-map was shown";
+    config.leave();
+    mapView().isOpen = 1;
+    TextBoxes& boxes = test::overTheItemMenu();
+    ui::KeyAssignPage keys;
+    keys.enter();
+    EXPECT_TRUE(keys.miniMapWasShown);
+    EXPECT_EQ(mapView().isOpen, 0);
+    EXPECT_EQ(boxes.boxes[1].visible, 0);
+    EXPECT_EQ(boxes.boxes[2].visible, 0);
+    keys.leave();
+    config.enter();
+    config.leave();
+    EXPECT_EQ(boxes.boxes[1].visible, 1);
+    EXPECT_EQ(boxes.boxes[2].visible, 1);
+    itemsMenu().open = 0;
 }
 
 TEST_F(GameConfigPageTest, BackInTheGameClosesTheMenuWithACrossfade) {

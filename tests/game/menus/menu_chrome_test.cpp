@@ -310,6 +310,7 @@ TEST_F(MenuChromeTest, TitleBarStripAndBackgroundWhereTheyBelong) {
     EXPECT_FLOAT_EQ(page.titleStrip->depth, 0.5f);
     EXPECT_EQ(page.titleStrip->layer, 1);
     EXPECT_EQ(page.titleStrip->flags, 32);
+    expectRect(page.titleStrip, WindowGradient::instance().textureId(), {512, 41, 220, 2, 0, 0, 32, 1}, "strip texels");
     EXPECT_FLOAT_EQ(page.titleLetters[1]->cx - page.titleLetters[1]->hw, 26 + 28) << "B follows A's 28";
     page.buildBackground();
     // clang-format off
@@ -346,6 +347,13 @@ TEST_F(MenuChromeTest, SmallFontGlyphs) {
         EXPECT_NEAR(s->uL * 128, c.u0, 1e-4) << c.c;
         EXPECT_NEAR(s->uR * 128, c.u1, 1e-4) << c.c;
         EXPECT_FLOAT_EQ(s->hw, c.hw) << c.c;
+        // The glyph row lies at v 0..12; the percent sign at 76..88; the space keeps nothing.
+        const int height = TextureBank::instance().height(s->texture);
+        const float texels = height > 0 ? static_cast<float>(height) : 128.0f;
+        const float v0 = c.c == '%' ? 76 : 0;
+        const float v1 = c.c == ' ' ? 0 : v0 + 12;
+        EXPECT_NEAR(s->vT * texels, v0, 1e-4) << c.c;
+        EXPECT_NEAR(s->vB * texels, v1, 1e-4) << c.c;
     }
     s->hw = 9;
     ui::menuGlyphSet(s, '-');
@@ -365,7 +373,12 @@ TEST_F(MenuChromeTest, ButtonIconsOnlyForTheEightButtons) {
     EXPECT_FLOAT_EQ(r2->cy, 28.5f);
     EXPECT_FLOAT_EQ(r2->vT * 128, 41);
     EXPECT_EQ(r2->colour, 0x888888u);
+    EXPECT_EQ(r2->layer, 0);
     SpriteList::instance().free(r2);
+    SpriteNode* layered = ui::menuButtonIcon(10, 20, 1, 18, 17, kPadR2, true);
+    ASSERT_NE(layered, nullptr);
+    EXPECT_EQ(layered->layer, 1);
+    SpriteList::instance().free(layered);
 }
 
 // The sound test's panel: the two rows of ten segments 30 apart from x 107

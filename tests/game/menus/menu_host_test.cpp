@@ -11,6 +11,7 @@
 #include "game/hud/game_ui.h"
 #include "game/menus/database_page.h"
 #include "game/menus/menu_test_support.h"
+#include "game/menus/option_page.h"
 #include "game/shell/game_config.h"
 #include "game/shell/player_name.h"
 #include "game/shell/scene.h"
@@ -121,10 +122,26 @@ TEST(MenuHost, APageThatClosesItselfIsDeletedOnTheNextTick) {
     EXPECT_EQ(ui::menuHost().open, 0);
 }
 
+// A page that names no successor closes the menu in the same tick.
+TEST(MenuHost, APageWithoutASuccessorClosesTheMenu) {
+    MenuRig rig;
+    ui::menuHostOpen(ui::kPageOptions);
+    rig.ticksN(40);
+    auto* page = dynamic_cast<ui::OptionPage*>(MenuRig::page());
+    ASSERT_NE(page, nullptr);
+    page->nextType = ui::kPageNameEntry;  // the option menu builds no page for it
+    rig.tick();
+    EXPECT_EQ(MenuRig::page(), nullptr);
+    EXPECT_EQ(ui::menuHost().open, 0);
+}
+
 TEST(MenuHost, TheFlowPagesOpenByTheirTypes) {
     // clang-format off
     const std::vector<std::pair<int32_t, std::string>> pages = {
         {ui::kPageNameEntry, "NAME ENTRY"}, {ui::kPageFileSelect, "FILE_SELECT"}, {ui::kPageGameConfig, "GAME CONFIG"},
+        {ui::kPagePcSettings, "PC SETTINGS"},
+        // The database pages are 0..6; 7 and every type outside 0..11 give the option menu.
+        {0, "RANKING"}, {6, "SOUND TEST"}, {7, "OPTION"}, {-1, "OPTION"}, {12, "OPTION"},
     };
     // clang-format on
     for (const auto& [type, title] : pages) {
@@ -155,6 +172,7 @@ TEST(MenuHost, SelectOverTheSettledItemMenuOpensTheGameConfiguration) {
     EXPECT_EQ(ui::menuHost().open, 1);
     EXPECT_EQ(TextBoxes::instance().boxes[1].visible, 0);
     EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{ui::kSePage});
+    EXPECT_EQ(rig.sound.lastVolume, 1.0f);
     ui::menuHostClose();
     inScene("Title...");
     rig.tick(kPadSelect);

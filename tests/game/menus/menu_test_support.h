@@ -21,6 +21,7 @@
 #include "fixtures/boot_exe_writer.h"
 #include "fixtures/font_page_writer.h"
 #include "game/app/session_control.h"
+#include "game/hud/game_ui.h"
 #include "game/menus/menu_host.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/scene.h"
@@ -40,13 +41,15 @@ namespace zimbrel::game::test {
 // Records the sound effects and music the menus ask for.
 class RecordingSound final : public SoundManager {
 public:
-    uint32_t playSe(float, int32_t id) override {
+    uint32_t playSe(float volume, int32_t id) override {
         effects.push_back(id);
+        lastVolume = volume;
         return 0;
     }
     void playBgm(int32_t id, int32_t, int32_t) override { bgm.push_back(id); }
     std::vector<int32_t> effects;
     std::vector<int32_t> bgm;
+    float lastVolume = 0.0f;
 };
 
 // The texts the menu pages read, by string-table id.
@@ -66,6 +69,18 @@ inline void installMenuTexts(const std::map<int, std::string>& more) {
     std::map<int, std::string> texts = menuTexts();
     for (const auto& [id, text] : more) texts[id] = text;
     installStrings(texts);
+}
+
+// The game scene with the item menu open and settled, its two help lines shown.
+inline TextBoxes& overTheItemMenu() {
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    ItemMenu& items = itemsMenu();
+    items.open = 1;
+    items.fade = 64;
+    TextBoxes& boxes = TextBoxes::instance();
+    boxes.boxes[1].visible = 1;
+    boxes.boxes[2].visible = 1;
+    return boxes;
 }
 
 class MenuRig {

@@ -3,6 +3,8 @@
 // through the raylib layer's input seam.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,22 @@ TEST_F(PcPagesTest, TheFadeReachesFullOnTheEleventhFrameAndStandsStillDuringAScr
     ScreenFade::instance().reset();
     rig.tick();
     EXPECT_EQ(page->fadeAlpha, 64);
+    // The blinking alpha: the whole part of (sin(angle) + 1) x 32, plus 32.
+    for (int i = 0; i < 3; ++i) {
+        rig.tick();
+        const double expected = (std::sin(page->blinkAngle * std::numbers::pi / 180.0) + 1.0) * 32.0 + 32.0;
+        EXPECT_LE(page->blinkAlpha, expected + 1e-6) << page->blinkAngle;
+        EXPECT_GT(page->blinkAlpha, expected - 1.0) << page->blinkAngle;
+    }
+}
+
+// Over the item menu in the game, its two help lines are hidden.
+TEST_F(PcPagesTest, OverTheItemMenuItsHelpLinesHide) {
+    TextBoxes& boxes = test::overTheItemMenu();
+    ASSERT_NE(open<ui::PcSettingsPage>(), nullptr);
+    EXPECT_EQ(boxes.boxes[1].visible, 0);
+    EXPECT_EQ(boxes.boxes[2].visible, 0);
+    itemsMenu().open = 0;
 }
 
 TEST_F(PcPagesTest, TheCursorSkipsHeadingsWrapsAndStartsOnWindowMode) {
@@ -129,9 +147,15 @@ TEST_F(PcPagesTest, TheCursorSkipsHeadingsWrapsAndStartsOnWindowMode) {
     rig.tick(0, kPadDown);
     EXPECT_EQ(pcPageStatics().settingsCursor, 15);
     EXPECT_EQ(page->topRow, 6);
+    ui::menuPointer().lastEventWasWheel = 1;  // a wheel step never wraps
+    rig.tick(0, kPadDown);
+    EXPECT_EQ(pcPageStatics().settingsCursor, 15);
     rig.tick(0, kPadDown);
     EXPECT_EQ(pcPageStatics().settingsCursor, 1);
     EXPECT_EQ(page->topRow, 0) << "the heading above row 1 comes into view";
+    ui::menuPointer().lastEventWasWheel = 1;
+    rig.tick(0, kPadUp);
+    EXPECT_EQ(pcPageStatics().settingsCursor, 1);
     EXPECT_EQ(rig.sound.effects, std::vector<int32_t>(14, ui::kSeCursor));
 }
 
@@ -594,6 +618,10 @@ TEST_F(PcPagesTest, TheLastRowsLieInTheirPlaces) {
     EXPECT_TRUE(test::spriteCentredAt(page->underlines[1], 134, 132, 220, 2));
     test::expectSpriteBox(page->linkMarker, 296, 327, 10, 13, "the link marker");
     test::expectSpriteBox(page->upArrow, 486, 81, 12, 13, "the up arrow");
+    EXPECT_FLOAT_EQ(page->upArrow->depth, 1);
+    EXPECT_FLOAT_EQ(page->downArrow->depth, 1);
+    EXPECT_EQ(page->upArrow->layer, 1);
+    EXPECT_EQ(page->downArrow->layer, 1);
     EXPECT_EQ(page->upArrow->colour >> 24, 64u);
     EXPECT_EQ(page->downArrow->colour >> 24, 0u) << "the end row is the last";
     EXPECT_STREQ(help(), "Put back the defaults");
@@ -621,6 +649,7 @@ TEST_F(PcPagesTest, TheBindingRowsLieInTheirPlaces) {
         const ui::PcBinding& binding = controls.inputs[static_cast<size_t>(ui::pcBindingsRowInput(row))];
         test::expectPrinted("binding of row " + std::to_string(row), ui::pcBindingText(binding), 280, y, kPcText);
     }
+    EXPECT_TRUE(test::printsOf(ui::pcBindingsRowLabel(10)).empty()) << "ten rows show at a time";
     struct Icon {
         const char* button;
         float y, w, h;
@@ -639,6 +668,8 @@ TEST_F(PcPagesTest, TheBindingRowsLieInTheirPlaces) {
         const Icon& c = icons[i];
         test::expectSpriteBox(page->icons[i], 248, c.y, c.w, c.h, c.button);
         EXPECT_TRUE(test::spriteShowsTexels(page->icons[i], c.slot, c.u0, c.v0, c.u1, c.v1)) << c.button;
+        EXPECT_EQ(page->icons[i]->layer, 1) << c.button;
+        EXPECT_FLOAT_EQ(page->icons[i]->depth, 6) << c.button;
     }
     EXPECT_EQ(page->icons[8], nullptr) << "r3 has no icon";
     test::expectSpriteBox(page->downArrow, 486, 361, 13, 13, "the down arrow");
@@ -686,8 +717,13 @@ TEST_F(PcPagesTest, ThePointerScrollsOnlyWithinTheArrowZones) {
         page->hoverScrollDir = 0;
         page->hoverScrollFrames = 0;
         ui::menuPointerInput(true, p.x, p.y, false, 0, 0, 0);
-        for (int frame = 0; frame <= ui::PcPageBase::kHoverWait; ++frame) page->hoverScroll(26);
+        int row = 0;
+        for (int frame = 0; frame <= ui::PcPageBase::kHoverWait; ++frame) row = page->hoverScroll(26);
         EXPECT_EQ(page->topRow != p.top, p.scrolls) << p.x << ", " << p.y << " from row " << p.top;
+        // One row a step; the cursor goes to the top row going up, to the bottom one going down.
+        const bool up = p.y < 224;
+        EXPECT_EQ(page->topRow, p.top + (p.scrolls ? (up ? -1 : 1) : 0)) << p.x << ", " << p.y;
+        EXPECT_EQ(row, p.scrolls ? (up ? page->topRow : page->topRow + 9) : -1) << p.x << ", " << p.y;
     }
 }
 

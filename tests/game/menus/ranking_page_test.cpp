@@ -110,6 +110,15 @@ TEST_F(RankingPageTest, TheViewsShowTheirColumns) {
     EXPECT_FLOAT_EQ(line.depth[2]->uL * 128, 56);  // "9"
     EXPECT_TRUE(shows(line.playTime[2]));
     EXPECT_FALSE(shows(line.difficulty));
+    // The marker: a run that did not end by death, then one that did.
+    for (const auto& [bits, u0, v0, u1, v1] : {std::array<float, 5>{1, 81, 48, 127, 62}, {0, 69, 104, 115, 118}}) {
+        rankingTable()[0].notByDeath = static_cast<int32_t>(bits);
+        rig.tick();
+        EXPECT_FLOAT_EQ(line.marker->uL * 128, u0) << bits;
+        EXPECT_FLOAT_EQ(line.marker->vT * 128, v0) << bits;
+        EXPECT_FLOAT_EQ(line.marker->uR * 128, u1) << bits;
+        EXPECT_FLOAT_EQ(line.marker->vB * 128, v1) << bits;
+    }
     rig.tick(0, kPadRight);
     EXPECT_EQ(view(), 1);
     rig.tick();

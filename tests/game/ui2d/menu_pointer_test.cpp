@@ -9,6 +9,8 @@
 
 #include "game/app/session_control.h"
 #include "game/ui2d/display_layout.h"
+#include "game/ui2d/system_message.h"
+#include "game/ui2d/ui_status.h"
 #include "pad_state.h"
 
 namespace zimbrel::game::ui {
@@ -115,6 +117,12 @@ TEST_F(MenuPointerTest, HitTestingPicksTheLastRegionOfTheTopLayer) {
             menuPointerClaimLayer(1); }, -1},
         {"right_and_bottom_edges_exclusive", [] {
             menuPointerAddRegion(page(), 4, 50, 50, 50, 50, kPadCross, 0); }, -1},
+        {"right_edge_exclusive", [] {
+            menuPointerAddRegion(page(), 7, 50, 90, 50, 20, kPadCross, 0); }, -1},
+        {"bottom_edge_exclusive", [] {
+            menuPointerAddRegion(page(), 8, 90, 50, 20, 50, kPadCross, 0); }, -1},
+        {"left_and_top_edges_inclusive", [] {
+            menuPointerAddRegion(page(), 6, 100, 100, 10, 10, kPadCross, 0); }, 6},
         {"row_region_centred_below_the_pen", [] {
             menuPointerAddRowRegion(page(), 5, 90, 120, 80, 31, kPadCross, 0); }, 5},
     };
@@ -151,6 +159,14 @@ TEST_F(MenuPointerTest, FiveNotchesQueueTwoStepsAndKeepTheFraction) {
     menuPointerInput(true, 0, 0, false, false, false, -5.5f);
     EXPECT_EQ(run(6, false), (std::vector<uint32_t>{kPadDown, 0, kPadDown, 0, 0, 0}));
     EXPECT_FLOAT_EQ(menuPointer().wheelAccum, -0.5f);
+}
+
+// Steps still queued from an earlier tick count: no more than two wait at once.
+TEST_F(MenuPointerTest, WheelStepsWaitingFromAnEarlierTickLeaveRoomForTwo) {
+    menuPointerInput(true, 0, 0, false, false, false, 2.0f);
+    EXPECT_EQ(run(1, false), std::vector<uint32_t>{kPadUp});
+    menuPointerInput(true, 0, 0, false, false, false, 2.0f);
+    EXPECT_EQ(run(7, false), (std::vector<uint32_t>{0, kPadUp, 0, kPadUp, 0, 0, 0}));
 }
 
 // A turn no wheel gives (a scripted one) still queues two steps: the count of
@@ -208,8 +224,32 @@ TEST_F(MenuPointerTest, DisablingEmptiesTheQueueAndADisabledLayerGivesNothing) {
     menuPointerInput(true, 110, 105, true, true, false, 0);
     EXPECT_EQ(run(2), (std::vector<uint32_t>{0, 0}));
     EXPECT_EQ(menuPointerHoverIndex(page()), -1);
+    menuPointerWheelAdjusts();  // a slider page's wish of a disabled tick goes with it
+    menuPointerNextEvent();
     menuPointerEnable(true);
     EXPECT_EQ(menuPointer().clickCount, 0) << "a change of state drops the gathered clicks";
+    menuPointerInput(true, 0, 0, false, false, false, 1.0f);
+    EXPECT_EQ(run(1, false), std::vector<uint32_t>{kPadUp});
+}
+
+// Any one of the menu page, the system message and the item menu wants the pointer.
+TEST_F(MenuPointerTest, EachOpenWindowWantsThePointer) {
+    static bool pageOpen = false;
+    static bool itemsOpen = false;
+    const UiStatusHooks saved = uiStatusHooks();
+    uiStatusHooks().menuPageOpen = [] { return pageOpen; };
+    uiStatusHooks().itemMenuOpen = [] { return itemsOpen; };
+    const struct {
+        bool page, message, items;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {false, false, true}};
+    for (const auto& c : cases) {
+        pageOpen = c.page;
+        itemsOpen = c.items;
+        SystemMessage::instance().isOpen = c.message ? 1 : 0;
+        EXPECT_EQ(menuWantsPointer(), c.page || c.message || c.items) << c.page << c.message << c.items;
+    }
+    SystemMessage::instance().isOpen = 0;
+    uiStatusHooks() = saved;
 }
 
 TEST_F(MenuPointerTest, MovieClicksAreKeptApartFromTheQueue) {
