@@ -398,9 +398,13 @@ TEST(Mat4, DecomposeGivesBackTheEulerAngles) {
     // Turns far from the first octant: each term of the handedness check's cross product
     // decides the sign for one of them, so a wrong term would negate a proper rotation. The
     // last one's check comes out a hair below 1, still on the proper side of 0.
-    for (const std::array<float, 3>& angles :
-         {std::array<float, 3>{-3.0f, -1.0f, -0.2f}, {-3.0f, -0.7f, -1.9f}, {-2.3f, -0.2f, -2.9f},
-          {-3.0f, -0.7f, -0.2f}, {-1.8f, -1.3f, -2.6f}, {-1.8f, -1.3f, -1.0f}, {-2.9f, -1.1f, 0.9f}}) {
+    for (const std::array<float, 3>& angles : {std::array<float, 3>{-3.0f, -1.0f, -0.2f},
+                                               {-3.0f, -0.7f, -1.9f},
+                                               {-2.3f, -0.2f, -2.9f},
+                                               {-3.0f, -0.7f, -0.2f},
+                                               {-1.8f, -1.3f, -2.6f},
+                                               {-1.8f, -1.3f, -1.0f},
+                                               {-2.9f, -1.1f, 0.9f}}) {
         Mat4 turned;
         mat4FromEuler(turned, angles[0], angles[1], angles[2]);
         mat4Decompose(a, b, z, turned);
