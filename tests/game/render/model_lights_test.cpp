@@ -119,7 +119,7 @@ TEST_F(RoomLights, DirectionByKind) {
         int32_t kind;
         Vec3 direction;
     };
-    const Case cases[] = {{0, {0, -1, 0}}, {1, {0, 1, 0}}, {2, {0, 0, 1}}, {3, {-1, 0, 0}},
+    const Case cases[] = {{0, {0, -1, 0}}, {1, {0, 1, 0}},  {2, {0, 0, 1}}, {3, {-1, 0, 0}},
                           {4, {1, 0, 0}},  {5, {0, 0, -1}}, {7, {0, 0, 0}}, {9, {0, -1, 0}}};
     for (const Case& c : cases) {
         setLights({light(c.kind, {0, 0, 0}, 100, {1, 1, 1})});
@@ -152,17 +152,19 @@ TEST_F(RoomLights, LightCountsOnSpecialFloors) {
         bool present;
     };
     const Case cases[] = {
-        {0, 3, 0, false, false}, {0, 0, 0, false, false}, {6, 0, 0, false, true}, {6, 14, 0, false, true},
+        {0, 3, 0, false, false}, {0, 0, 0, false, false},  {6, 0, 0, false, true},   {6, 14, 0, false, true},
         {6, 0, 0, true, false},  {6, 6, 2, false, false},  {6, 17, 2, false, false}, {6, 6, 2, true, true},
-        {6, 3, 2, false, true},
+        {6, 3, 2, false, true},  {6, 16, 2, false, false}, {6, 18, 2, false, false}, {6, 19, 2, false, true},
     };
     for (const Case& c : cases) {
         setLights({light(0, {0, 0, 0}, 100, {1, 1, 1}), light(0, {0, 0, 0}, 100, {1, 1, 1})});
         dungeon_.rooms[0].lightCount = c.count;
         dungeon_.rooms[0].id = c.roomKind;
         dungeon_.fdt.mapNumber = c.floorType;
-        if (c.flag73) GameFlags::instance().set(73);
-        else GameFlags::instance().clear(73);
+        if (c.flag73)
+            GameFlags::instance().set(73);
+        else
+            GameFlags::instance().clear(73);
         Chr* chr = spawnAt(0, 0, 0);
         chrUpdateRoomLights();
         EXPECT_EQ(chr->model.roomLightPresent, c.present)
@@ -243,6 +245,7 @@ TEST_F(BindLights, SceneSetsThenTheRoomLight) {
     EXPECT_EQ(r[3].point, 0);
     EXPECT_EQ(r[3].diffuse, (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1}));
     EXPECT_EQ(r[3].ambient, (std::array<float, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(r[3].thirdColor, (std::array<float, 4>{0, 0, 0, 1}));
     EXPECT_EQ(r[3].direction.x, 1);
     EXPECT_EQ(r[3].attenuation.x, 1);
     EXPECT_EQ(renderer_.lights->globalAmbient, (std::array<float, 3>{0, 0, 0}));
@@ -330,7 +333,7 @@ TEST(ModelShadow, CasterPassNotesTheBoundModel) {
 
     SceneRenderer renderer;
     shadowTakeNonCharacterDrawn(true);  // whatever earlier passes left
-    p->model.bindLights(renderer);  // outside the pass: nothing noted
+    p->model.bindLights(renderer);      // outside the pass: nothing noted
     EXPECT_EQ(shadowCasterState().casterModel, nullptr);
     shadowCasterPassBegin();
     const uint64_t pass = shadowCasterState().passCounter;

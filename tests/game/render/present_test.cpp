@@ -91,6 +91,7 @@ TEST_F(Present, SingleCaptureGivesTheNewestWhateverTheFactor) {
     Chr* player = spawn(Chr::Player, {5, 6, 7});
     characterList().player = player;
     capturePresent(buffer_, camera({100, 0, 0}), 1);
+    zimbrel::alchemy::animClockAdvance(33'333'333);  // the captured clock, not the live one
     for (float x : {0.0f, 0.5f, 1.0f}) {
         EXPECT_EQ(eyeX(x), 100);
         Vec3 t;
@@ -150,8 +151,7 @@ TEST_F(Present, EyeJumpAndTurnThresholds) {
         bool blends;
     };
     const Case cases[] = {
-        {{1000, 0, 0}, {0, 0, 1}, {0, 0, 1}, true},
-        {{1001, 0, 0}, {0, 0, 1}, {0, 0, 1}, false},
+        {{1000, 0, 0}, {0, 0, 1}, {0, 0, 1}, true},  {{1001, 0, 0}, {0, 0, 1}, {0, 0, 1}, false},
         {{0, 600, 800}, {0, 0, 1}, {0, 0, 1}, true},  // exactly 1000 away
         {{100, 0, 0}, {1, 0, 1}, {0, 5, 5}, true},    // exactly 60 degrees
         {{100, 0, 0}, {1, 0, 1}, {0, 5, 4}, false},   // a little more
@@ -198,9 +198,14 @@ TEST_F(Present, TargetCutsBeyond300Units) {
     capturePresent(buffer_, camera({0, 0, 0}), 3);
     ASSERT_TRUE(presentTarget(buffer_, 0.5f, t));
     EXPECT_FLOAT_EQ(t.x, 601);
+    // The cut looks at the step between the two positions, wherever they lie.
+    player->frame.position = Vec3{700, 0, 0};
+    capturePresent(buffer_, camera({0, 0, 0}), 4);
+    ASSERT_TRUE(presentTarget(buffer_, 0.5f, t));
+    EXPECT_FLOAT_EQ(t.x, 650.5f);
     // Without a player in the newest snapshot there is no target.
     characterList().player = nullptr;
-    capturePresent(buffer_, camera({0, 0, 0}), 4);
+    capturePresent(buffer_, camera({0, 0, 0}), 5);
     EXPECT_FALSE(presentTarget(buffer_, 0.5f, t));
 }
 
@@ -326,15 +331,16 @@ TEST_F(Present, PosesBlendPerBone) {
     PresentPose older, newer;
     PosedPlayer player(skeleton);
     player.pose.quaternions = {turnZ(0), turnZ(0)};
-    player.pose.translations = {{0, 0, 0}, {10, 0, 0}};
+    player.pose.translations = {{2, 0, 0}, {10, 0, 0}};
     older.capture(&player.anim);
     player.pose.quaternions = {turnZ(1.0f), turnZ(0)};
-    player.pose.translations = {{0, 0, 0}, {20, 0, 0}};
+    player.pose.translations = {{4, 0, 0}, {20, 0, 0}};
     newer.capture(&player.anim);
     ASSERT_TRUE(older.hasPose && newer.hasPose);
     AnimPose scratch;
     const AnimPose& blended = presentPoseBlend(&older, newer, 0.5f, scratch);
     EXPECT_NEAR(blended.quaternions[0].z, std::sin(0.25f), 1e-6);
+    EXPECT_FLOAT_EQ(blended.translations[0].x, 3);
     EXPECT_FLOAT_EQ(blended.translations[1].x, 15);
 
     // Mismatches give the newer pose.
