@@ -24,8 +24,8 @@ namespace {
 
 using namespace zimbrel::game::post;
 using namespace zimbrel::test::post;
-using zimbrel::game::TextureBank;
 using zimbrel::game::effectsRenderer;
+using zimbrel::game::TextureBank;
 
 const Rgba kTop{200, 0, 0, 255};
 const Rgba kBottom{0, 0, 200, 255};
@@ -131,6 +131,9 @@ TEST_F(PostTargetsPixels, TheDownsampleKeepsThePictureUprightAndItsColours) {
     Pixels small(t.small3);
     EXPECT_TRUE(rgbaNear(small.atTop(64, 4), kTop, 0));
     EXPECT_TRUE(rgbaNear(small.atTop(64, 123), kBottom, 0));
+    // The halves meet in the middle: the copy is sampled over its whole height, no more.
+    EXPECT_TRUE(rgbaNear(small.atTop(64, 61), kTop, 0));
+    EXPECT_TRUE(rgbaNear(small.atTop(64, 66), kBottom, 0));
 }
 
 TEST_F(PostTargetsPixels, WithoutADumpFolderNothingIsWritten) {
