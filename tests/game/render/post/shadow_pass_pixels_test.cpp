@@ -136,8 +136,8 @@ TEST_F(ShadowPassPixels, WorldObjectsAreDrawnWhenTheCallerDrawsNone) {
 
     renderCasters([](SceneRenderer&, int) {});
     Pixels map(postTargets().shadow);
-    EXPECT_TRUE(rgbaNear(map.at(128, 128), Rgba{255, 255, 255, 255}, 1, false));     // the object
-    EXPECT_TRUE(rgbaNear(map.at(128, 128 - 75), Rgba{0, 0, 0, 255}, 0, false));      // not the character
+    EXPECT_TRUE(rgbaNear(map.at(128, 128), Rgba{255, 255, 255, 255}, 1, false));  // the object
+    EXPECT_TRUE(rgbaNear(map.at(128, 128 - 75), Rgba{0, 0, 0, 255}, 0, false));   // not the character
 
     // Without the letter 's' nothing is drawn and the pass is not ready.
     zimbrel::test::setEnvironment("ZIMBREL_POST", "eik");
@@ -184,6 +184,11 @@ TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
     EXPECT_EQ(perDraw, 5);
     Pixels px = frame.pixels();
     EXPECT_TRUE(rgbaNear(px.at(64, 64), Rgba{150 - 5 * perDraw, 150 - 5 * perDraw, 150 - 5 * perDraw, 255}, 0, false));
+    // Both receiver triangles take part: the silhouette is whole on either side of their diagonal.
+    for (const auto& [x, y] : {std::pair{58, 58}, {70, 70}, {58, 70}, {70, 58}}) {
+        EXPECT_TRUE(rgbaNear(px.at(x, y), Rgba{150 - 5 * perDraw, 150 - 5 * perDraw, 150 - 5 * perDraw, 255}, 0, false))
+            << x << " " << y;
+    }
     // Outside the silhouette nothing is taken off.
     EXPECT_TRUE(rgbaNear(px.at(64, 120), grey, 0, false));
     EXPECT_TRUE(rgbaNear(px.at(3, 3), grey, 0, false));
