@@ -119,7 +119,7 @@ TEST_F(RoomLights, DirectionByKind) {
         int32_t kind;
         Vec3 direction;
     };
-    const Case cases[] = {{0, {0, -1, 0}}, {1, {0, 1, 0}},  {2, {0, 0, 1}}, {3, {-1, 0, 0}},
+    const Case cases[] = {{0, {0, -1, 0}}, {1, {0, 1, 0}}, {2, {0, 0, 1}}, {3, {-1, 0, 0}},
                           {4, {1, 0, 0}},  {5, {0, 0, -1}}, {7, {0, 0, 0}}, {9, {0, -1, 0}}};
     for (const Case& c : cases) {
         setLights({light(c.kind, {0, 0, 0}, 100, {1, 1, 1})});
@@ -161,10 +161,8 @@ TEST_F(RoomLights, LightCountsOnSpecialFloors) {
         dungeon_.rooms[0].lightCount = c.count;
         dungeon_.rooms[0].id = c.roomKind;
         dungeon_.fdt.mapNumber = c.floorType;
-        if (c.flag73)
-            GameFlags::instance().set(73);
-        else
-            GameFlags::instance().clear(73);
+        if (c.flag73) GameFlags::instance().set(73);
+        else GameFlags::instance().clear(73);
         Chr* chr = spawnAt(0, 0, 0);
         chrUpdateRoomLights();
         EXPECT_EQ(chr->model.roomLightPresent, c.present)
@@ -333,7 +331,7 @@ TEST(ModelShadow, CasterPassNotesTheBoundModel) {
 
     SceneRenderer renderer;
     shadowTakeNonCharacterDrawn(true);  // whatever earlier passes left
-    p->model.bindLights(renderer);      // outside the pass: nothing noted
+    p->model.bindLights(renderer);  // outside the pass: nothing noted
     EXPECT_EQ(shadowCasterState().casterModel, nullptr);
     shadowCasterPassBegin();
     const uint64_t pass = shadowCasterState().passCounter;

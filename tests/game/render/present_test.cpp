@@ -151,7 +151,8 @@ TEST_F(Present, EyeJumpAndTurnThresholds) {
         bool blends;
     };
     const Case cases[] = {
-        {{1000, 0, 0}, {0, 0, 1}, {0, 0, 1}, true},  {{1001, 0, 0}, {0, 0, 1}, {0, 0, 1}, false},
+        {{1000, 0, 0}, {0, 0, 1}, {0, 0, 1}, true},
+        {{1001, 0, 0}, {0, 0, 1}, {0, 0, 1}, false},
         {{0, 600, 800}, {0, 0, 1}, {0, 0, 1}, true},  // exactly 1000 away
         {{100, 0, 0}, {1, 0, 1}, {0, 5, 5}, true},    // exactly 60 degrees
         {{100, 0, 0}, {1, 0, 1}, {0, 5, 4}, false},   // a little more

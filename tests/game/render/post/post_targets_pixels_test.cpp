@@ -25,8 +25,8 @@ namespace {
 
 using namespace zimbrel::game::post;
 using namespace zimbrel::test::post;
-using zimbrel::game::effectsRenderer;
 using zimbrel::game::TextureBank;
+using zimbrel::game::effectsRenderer;
 
 const Rgba kTop{200, 0, 0, 255};
 const Rgba kBottom{0, 0, 200, 255};

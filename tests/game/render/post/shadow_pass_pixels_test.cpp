@@ -136,8 +136,8 @@ TEST_F(ShadowPassPixels, WorldObjectsAreDrawnWhenTheCallerDrawsNone) {
 
     renderCasters([](SceneRenderer&, int) {});
     Pixels map(postTargets().shadow);
-    EXPECT_TRUE(rgbaNear(map.at(128, 128), Rgba{255, 255, 255, 255}, 1, false));  // the object
-    EXPECT_TRUE(rgbaNear(map.at(128, 128 - 75), Rgba{0, 0, 0, 255}, 0, false));   // not the character
+    EXPECT_TRUE(rgbaNear(map.at(128, 128), Rgba{255, 255, 255, 255}, 1, false));     // the object
+    EXPECT_TRUE(rgbaNear(map.at(128, 128 - 75), Rgba{0, 0, 0, 255}, 0, false));      // not the character
 
     // Without the letter 's' nothing is drawn and the pass is not ready.
     zimbrel::test::setEnvironment("ZIMBREL_POST", "eik");
