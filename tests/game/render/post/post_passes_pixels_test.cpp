@@ -138,6 +138,9 @@ TEST_F(PostPassesPixels, DepthOfFieldLayersByPlaneDistanceAndExiScreenCopy) {
     // The nearest strip is untouched; the farthest takes all six layers.
     EXPECT_TRUE(rgbaNear(px.atTop(stripWidth / 2, 10), scene, 0, false));
     EXPECT_GT(px.atTop(6 * stripWidth + stripWidth / 2, 10).r, scene.r + 20);
+    // The planes fill the view at their depth: the top row and the outer columns are layered too.
+    EXPECT_EQ(px.atTop(6 * stripWidth + stripWidth / 2, 0).r, px.atTop(6 * stripWidth + stripWidth / 2, 10).r);
+    EXPECT_EQ(px.atTop(w - 1, h / 2).r, px.atTop(6 * stripWidth + stripWidth / 2, h / 2).r);
 
     // The exi screen: a 4:3 frame is copied whole into 512 x 448, the frame's
     // top at row 0; the rows above stay at (0, 0, 0, 128).
