@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 #include "alchemy/actor_anim.h"
 #include "alchemy/anim_clock.h"
@@ -375,6 +376,22 @@ TEST_F(Present, PoseCaptureNeedsThePlayersOwnPose) {
     p.capture(nullptr);
     EXPECT_FALSE(p.hasPose);
     EXPECT_EQ(p.skeleton, nullptr);
+
+    // A character's snapshot takes its model's pose only when the model is
+    // animated and has parts, even though its player holds its own pose.
+    Chr* c = spawn(Chr::Enemy, {0, 0, 0});
+    c->model.anim.clips = &player.clips;
+    c->model.anim.skeleton = &skeleton;
+    c->model.anim.lastPose = &player.pose;
+    c->model.anim.lastPoseOwner = &c->model.anim;
+    for (const auto& [animated, parts, posed] : {std::tuple{false, 1, false}, {true, 0, false}, {true, 1, true}}) {
+        c->model.flags = animated ? ChrModel::kFlagAnimated : 0;
+        c->model.parts.resize(static_cast<size_t>(parts));
+        capturePresent(buffer_, camera({0, 0, 0}), 1);
+        const PresentObject* captured = buffer_.newestSnapshot().find(c);
+        ASSERT_NE(captured, nullptr);
+        EXPECT_EQ(captured->mainPose.hasPose, posed) << animated << " " << parts;
+    }
 }
 
 TEST_F(Present, BonesAreComputedBetweenTicksOnly) {
