@@ -230,13 +230,15 @@ TEST_F(PostPassesPixels, BloomAddsBackBlurredHighlightsAndOverlayTilesAndScrolls
     postOverlay(postTargets(), w, h);
     Pixels overlay = frame.pixels();
     int checked = 0;
-    for (int y = 0; y < h; y += 3) {
-        for (int x = 0; x < w; x += 3) {
+    // Every pixel more than 1.25 texels from a square's edge, so that a
+    // scroll off by a texel and a half shows.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             double u = 17.0 / 64 + (x + 0.5) / w * 4.0;
             double v = 27.0 / 64 + (y + 0.5) / h * 4.0;
             double tx = (u - std::floor(u)) * 64;
             double ty = (v - std::floor(v)) * 64;
-            auto clear = [](double t) { return std::fmod(t, 32.0) > 3.0 && std::fmod(t, 32.0) < 29.0; };
+            auto clear = [](double t) { return std::fmod(t, 32.0) > 1.25 && std::fmod(t, 32.0) < 30.75; };
             if (!clear(tx) || !clear(ty)) continue;
             bool white = (tx < 32) != (ty < 32);
             Rgba expected = white ? Rgba{240, 240, 240, 255} : Rgba{0, 0, 0, 255};
