@@ -90,6 +90,11 @@ TEST(ActorAnim, PlayStartsAtZeroAndReplayingRestarts) {
     p.anim.play(7);
     EXPECT_EQ(p.anim.currentTrack(), nullptr) << "an unknown clip plays nothing";
     EXPECT_EQ(p.anim.blender.trackCount(), 0);
+
+    p.clips[0].priority = 4;
+    p.anim.play(0);
+    ASSERT_NE(p.anim.currentTrack(), nullptr);
+    EXPECT_EQ(p.anim.currentTrack()->priority, 4) << "the first clip's track takes its priority";
 }
 
 TEST(ActorAnim, BlendingToTheRequestedClipRestartsItAtScaleOne) {
@@ -280,6 +285,9 @@ TEST(ActorAnim, PosesNeedASkeletonAndClips) {
     std::vector<Mat4> bones(3);
     anim.computeBones(bones);
     EXPECT_TRUE(bones.empty());
+    anim.play(0);  // without a clip list nothing plays
+    anim.blendTo(0.5f, 1.0f, 1, 0);
+    EXPECT_EQ(anim.currentTrack(), nullptr);
     Player p({movingClip("A")});
     p.anim.computeBones(bones);
     ASSERT_EQ(bones.size(), 1u) << "nothing playing: the rest pose";

@@ -322,6 +322,11 @@ TEST(AnimClip, PoseTakesConstantsStreamsAndBindTranslations) {
     // Bone 3: track 9 does not exist: rest rotation and bind translation.
     expectQuat(pose.quaternions[3], {0, 0, 0, 1}, "bone 3");
     expectClipVec(pose.translations[3], {1, 0, 0}, "bone 3");
+    // Nor does the track just past the last one.
+    clips[0].boneTrackIndex[3] = int32_t(clips[0].tracks.size());
+    animClipEvaluate(clips[0], t, skeleton, pose);
+    expectQuat(pose.quaternions[3], {0, 0, 0, 1}, "bone 3, one past the tracks");
+    expectClipVec(pose.translations[3], {1, 0, 0}, "bone 3, one past the tracks");
 
     // A clip without a binding leaves every bone at rest; a longer skeleton than
     // the binding does too.

@@ -498,6 +498,10 @@ TEST_F(IgbSceneBuild, NestedAndTextureTransforms) {
     EXPECT_EQ(scrolledMesh.transformIndex, 0);
     EXPECT_EQ(vec(transformed(scene.meshWorldMatrix(scrolledMesh), 0, 0, 0)), vec({5, 0, 0}));
     EXPECT_EQ(scene.transforms[2].current[12], 0.5f);
+    // A live transform without a sequence moves at once when its translation is set.
+    scene.setTransformTranslation(3, 1, 2, 3);
+    EXPECT_EQ(vec({scene.transforms[3].current[12], scene.transforms[3].current[13], scene.transforms[3].current[14]}),
+              vec({1, 2, 3}));
 }
 
 // ---------------------------------------------------------------------------
@@ -606,6 +610,7 @@ TEST_F(IgbSceneBuild, SkinningWeightRules) {
         {"weights are not renormalised", {0.6f, 0.6f}, {1, 1}, {0, 1}, {6, 4.8f, 0}},
         {"an index beyond the palette is ignored", {1, 1}, {1, 7}, {0, 1}, {5, 4, 0}},
         {"a joint beyond the inverse joints stays at the identity", {1, 0}, {0, 1}, {5, 1}, {0, 4, 0}},
+        {"the joint just past the inverse joints stays at the identity", {1, 0}, {0, 1}, {2, 1}, {0, 4, 0}},
         {"a negative joint stays at the identity", {1, 0}, {0, 1}, {-3, 1}, {0, 4, 0}},
     };
     for (const Case& c : cases) {
@@ -621,6 +626,43 @@ TEST_F(IgbSceneBuild, SkinningWeightRules) {
         EXPECT_NEAR(p.x, c.top.x, 1e-5);
         EXPECT_NEAR(p.y, c.top.y, 1e-5);
         EXPECT_NEAR(p.z, c.top.z, 1e-5);
+    }
+    // One to four weights a vertex, with normals and without: each vertex whole on the knee,
+    // turned about every axis.
+    Mat4 turned;
+    mat4FromEuler(turned, 0.3f, -0.7f, 1.1f);
+    mat4SetTranslation(turned, {1, 4, -2});
+    const std::vector<Mat4> pose = {kMat4Identity, turned};
+    for (int32_t k = 1; k <= 4; ++k) {
+        for (bool normals : {true, false}) {
+            SCOPED_TRACE(std::to_string(k) + (normals ? " weights with normals" : " weights without normals"));
+            SceneMesh mesh = scene.meshes[0];
+            mesh.weightsPerVertex = k;
+            mesh.blendWeights.assign(size_t(6 * k), 0.0f);
+            mesh.blendIndices.assign(size_t(6 * k), 0);
+            for (size_t v = 0; v < 6; ++v) {
+                mesh.blendWeights[v * size_t(k)] = 1;
+                mesh.blendIndices[v * size_t(k)] = 1;
+            }
+            if (!normals) {  // no storage left behind that a stray write could use
+                std::vector<float>().swap(mesh.normals);
+                std::vector<float>().swap(mesh.skinnedNormals);
+            }
+            scene.skinMesh(mesh, pose);
+            for (size_t v = 0; v < 6; ++v) {
+                // The knee's rest place (y 2) undone, then the turned knee's rows.
+                const float q[3] = {mesh.positions[v * 3], mesh.positions[v * 3 + 1] - 2, mesh.positions[v * 3 + 2]};
+                for (size_t c = 0; c < 3; ++c) {
+                    EXPECT_NEAR(mesh.skinnedPositions[v * 3 + c],
+                                q[0] * turned[c] + q[1] * turned[4 + c] + q[2] * turned[8 + c] + turned[12 + c], 1e-5)
+                        << v;
+                    if (normals) {
+                        EXPECT_NEAR(mesh.skinnedNormals[v * 3 + c], turned[8 + c], 1e-5) << v;  // from +z
+                    }
+                }
+            }
+            EXPECT_EQ(mesh.skinnedNormals.size(), normals ? 18u : 0u);
+        }
     }
 }
 
@@ -698,6 +740,25 @@ TEST_F(IgbSceneBuild, GeometryAttachedToOneBone) {
     scene.applyBoneMatrices(bentKnee());
     EXPECT_EQ(vec(positionOf(cap.skinnedPositions, 1)), vec({0, 1, 0}));
     EXPECT_EQ(vec(transformed(cap.baseMatrix, 0, 1, 0)), vec({0, 3, 7}));
+
+    // A turn about every axis: a point off all three axes moves by the knee's rows, and
+    // undoes the knee's rest place (y 2); its normal turns by the rows alone.
+    std::copy_n(std::array<float, 3>{0.5f, -1.5f, 2.5f}.data(), 3, cap.positions.begin() + 3);
+    std::copy_n(std::array<float, 3>{0.48f, 0.6f, 0.64f}.data(), 3, cap.normals.begin() + 3);
+    Mat4 knee;
+    mat4FromEuler(knee, 0.3f, -0.7f, 1.1f);
+    mat4SetTranslation(knee, {1, 4, -2});
+    scene.applyBoneMatrices(std::vector<Mat4>{kMat4Identity, knee});
+    const float p[3] = {0.5f, -1.5f, 2.5f}, n[3] = {0.48f, 0.6f, 0.64f};
+    for (int c = 0; c < 3; ++c) {
+        const float moved = p[0] * knee[c] + p[1] * knee[4 + c] + p[2] * knee[8 + c] + knee[12 + c] - (c == 1 ? 2 : 0);
+        EXPECT_NEAR(cap.skinnedPositions[3 + size_t(c)], moved, 1e-5f) << c;
+        EXPECT_NEAR(cap.skinnedNormals[3 + size_t(c)], n[0] * knee[c] + n[1] * knee[4 + c] + n[2] * knee[8 + c], 1e-5f)
+            << c;
+    }
+    // Fewer matrices than the cap's bone: it keeps its rest place.
+    scene.applyBoneMatrices(std::vector<Mat4>{kMat4Identity});
+    EXPECT_EQ(cap.skinnedPositions, cap.positions);
 }
 
 TEST_F(IgbSceneBuild, SkeletonIsSharedBetweenScenes) {
@@ -1035,4 +1096,20 @@ TEST_F(IgbSceneBuild, TexturesOfOneFileDecodeWithinTheirAllowance) {
     EXPECT_NE(log.find("textures models/test.igb: " + label(mipped) + refused), std::string::npos) << log;
     EXPECT_EQ(log.find(label(later)), std::string::npos) << "one line in the log per file";
     EXPECT_NE(s.textures->findBySource(*s.file, mipped), nullptr) << "its own image still loads";
+}
+
+// An image the decoder refuses for one side alone takes nothing from the allowance: four
+// of 4097 x 4096 texels would pay more than all of it, and each still fails for its size.
+TEST_F(IgbSceneBuild, ImagesRefusedForTheirSizeTakeNothingFromTheAllowance) {
+    IgbBuilder b;
+    std::vector<std::string> expected;
+    for (int k = 0; k < 4; ++k) {
+        const std::array<uint32_t, 2> side =
+            k % 2 ? std::array<uint32_t, 2>{4096, 4097} : std::array<uint32_t, 2>{4097, 4096};
+        const int attr = igbTextureAttr(
+            b, {.image = igbImage(b, {.width = side[0], .height = side[1], .bitsDepth = 32, .pixels = {0}})});
+        expected.push_back("igTextureAttr#" + std::to_string(attr) + ": image of " + std::to_string(side[0]) + " x " +
+                           std::to_string(side[1]) + " texels, more than 4096 a side");
+    }
+    EXPECT_EQ(build(b).warnings, expected);
 }

@@ -167,6 +167,11 @@ TEST(Mat4, ProductsMayOverwriteAnInput) {
     mat4Translate(scale, {1, 2, 3});  // moves the result: rows with w 0 are untouched
     EXPECT_EQ(scale[0], 2.0f);
     EXPECT_EQ(scale[13], 2.0f);
+    Mat4 projective = filled(0);  // row 0's weight 2 takes twice the move
+    projective[3] = 2;
+    projective[15] = 1;
+    mat4Translate(projective, {4, 5, 6});
+    EXPECT_EQ(projective.m, (std::array<float, 16>{8, 10, 12, 2, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 1}));
 }
 
 TEST(Mat4, InverseByCofactors) {
@@ -390,6 +395,23 @@ TEST(Mat4, DecomposeGivesBackTheEulerAngles) {
     EXPECT_NEAR(a, 0.3f, 1e-5f);
     EXPECT_NEAR(b, -0.7f, 1e-5f);
     EXPECT_NEAR(z, 1.1f, 1e-5f);
+    // Turns far from the first octant: each term of the handedness check's cross product
+    // decides the sign for one of them, so a wrong term would negate a proper rotation. The
+    // last one's check comes out a hair below 1, still on the proper side of 0.
+    for (const std::array<float, 3>& angles : {std::array<float, 3>{-3.0f, -1.0f, -0.2f},
+                                               {-3.0f, -0.7f, -1.9f},
+                                               {-2.3f, -0.2f, -2.9f},
+                                               {-3.0f, -0.7f, -0.2f},
+                                               {-1.8f, -1.3f, -2.6f},
+                                               {-1.8f, -1.3f, -1.0f},
+                                               {-2.9f, -1.1f, 0.9f}}) {
+        Mat4 turned;
+        mat4FromEuler(turned, angles[0], angles[1], angles[2]);
+        mat4Decompose(a, b, z, turned);
+        EXPECT_NEAR(a, angles[0], 1e-5f) << angles[0] << " " << angles[1] << " " << angles[2];
+        EXPECT_NEAR(b, angles[1], 1e-5f) << angles[0] << " " << angles[1] << " " << angles[2];
+        EXPECT_NEAR(z, angles[2], 1e-5f) << angles[0] << " " << angles[1] << " " << angles[2];
+    }
 }
 
 // A mirror in one axis cannot be undone by a rotation: negating all three rows

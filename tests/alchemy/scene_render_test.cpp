@@ -120,6 +120,25 @@ TEST_F(SceneRender, UnlitColoursWithoutTextureAndMissingStreams) {
     // Without a colour stream the state's colour stands in for the normalised bytes.
     px = render([&](SceneRenderer& r) { r.draw(*constant.scene, kMat4Identity); });
     EXPECT_TRUE(colorNear(px->at(10, 10), Color{uint8_t(toByte(0.25)), uint8_t(toByte(0.5)), 255, 255}));
+    // A state colour of transparent black stands in too, in place of the one the last draw left.
+    IgbBuilder d;
+    const int none = d.object("igColorAttr", {{"_color", igbVec4(0, 0, 0, 0)}});
+    BuiltScene transparent = sceneOf(d, {quadGeometry(d, {.colors = false}, {none, unlit(d)})});
+    px = render([&](SceneRenderer& r) { r.draw(*transparent.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(10, 10), Color{0, 0, 0, 0}));
+
+    // Without texture coordinates every fragment reads the texel at (0, 0): the first of the first stored row.
+    IgbBuilder e;
+    const int image = igbImage(
+        e,
+        {.width = 2, .height = 2, .pixels = {255, 0, 0, 0x80, 0, 255, 0, 0x80, 0, 0, 255, 0x80, 255, 255, 255, 0x80}});
+    const int texture = igbTextureAttr(e, {.image = image, .wrapS = 0, .wrapT = 0});
+    const int bind = e.object("igTextureBindAttr", {{"_texture", igbRef(texture)}});
+    const int enable = e.object("igTextureStateAttr", {{"_enabled", igbBool(true)}});
+    BuiltScene untextured = sceneOf(e, {quadGeometry(e, {}, {bind, enable, unlit(e)})});
+    px = render([&](SceneRenderer& r) { r.draw(*untextured.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(10, 10), Color{128, 0, 0, 128}));
+    EXPECT_TRUE(colorNear(px->at(50, 50), Color{128, 0, 0, 128}));
 }
 
 TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
@@ -204,13 +223,19 @@ TEST_F(SceneRender, LitVertexAgainstOneDirectionalLight) {
     lights.records.push_back(directionalLight({0, -0.8f, -0.6f}, {1, 0.5f, 0.25f, 1}, {0.1f, 0.2f, 0, 1}));
     renderer_->lights = &lights;
     auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    // A mesh without normals faces +z all the same.
+    IgbBuilder c;
+    BuiltScene flat = sceneOf(c, {quadGeometry(c, {.color = {200, 100, 160, 128}, .normals = false}, {})});
+    auto withoutNormals = render([&](SceneRenderer& r) { r.draw(*flat.scene, kMat4Identity); });
     renderer_->clearLights();
 
     const double d = 0.6;
     const double lit[3] = {(0.1 + d * 1.0) * 200, (0.2 + d * 0.5) * 100, (0.0 + d * 0.25) * 160};
     // Lit bytes / 255, then x 255/128 x 128/255 in the fragment; lit alpha 128 / 128.
-    EXPECT_TRUE(colorNear(px->at(32, 32), Color{uint8_t(toByte(lit[0] / 255)), uint8_t(toByte(lit[1] / 255)),
-                                               uint8_t(toByte(lit[2] / 255)), 255}));
+    const Color expected{uint8_t(toByte(lit[0] / 255)), uint8_t(toByte(lit[1] / 255)), uint8_t(toByte(lit[2] / 255)),
+                         255};
+    EXPECT_TRUE(colorNear(px->at(32, 32), expected));
+    EXPECT_TRUE(colorNear(withoutNormals->at(32, 32), expected));
 }
 
 TEST_F(SceneRender, StraightLightOnFullColourGives128AndOpaqueAlpha) {
@@ -263,6 +288,7 @@ TEST_F(SceneRender, AlphaTestComparesWholeConsoleSteps) {
         float reference;
         uint8_t alpha;
         bool drawn;
+        bool testOn = true;
     };
     // floor(a / 255 x 128 + 0.001) against floor(reference x 128).
     const Case cases[] = {
@@ -273,22 +299,19 @@ TEST_F(SceneRender, AlphaTestComparesWholeConsoleSteps) {
         {2, 0.999f, 254, true},   // reference 127: 127 == 127
         {2, 0.999f, 255, false},  // 128 == 127 fails
         {1, 0.5f, 127, true},     // 63 < 64
-        {1, 0.5f, 128, false},
-        {3, 0.5f, 128, true},
-        {5, 0.0f, 0, false},
-        {0, 0.0f, 255, false},
-        {7, 0.0f, 0, true},
+        {1, 0.5f, 128, false},   {3, 0.5f, 128, true}, {5, 0.0f, 0, false},
+        {0, 0.0f, 255, false},   {7, 0.0f, 0, true},   {0, 0.0f, 255, true, false},  // the test off: even NEVER passes
     };
     for (const Case& c : cases) {
         IgbBuilder b;
-        const int on = b.object("igAlphaStateAttr", {{"_enabled", igbBool(true)}});
+        const int on = b.object("igAlphaStateAttr", {{"_enabled", igbBool(c.testOn)}});
         const int function =
             b.object("igAlphaFunctionAttr", {{"_func", igbEnum(c.function)}, {"_refValue", igbFloat(c.reference)}});
         BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {255, 255, 255, c.alpha}}, {on, function, unlit(b)})});
         auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
         const Color expected = c.drawn ? Color{255, 255, 255, c.alpha} : kBlack;
-        EXPECT_TRUE(colorNear(px->at(32, 32), expected))
-            << "function " << c.function << " reference " << c.reference << " alpha " << int(c.alpha);
+        EXPECT_TRUE(colorNear(px->at(32, 32), expected)) << "function " << c.function << " reference " << c.reference
+                                                         << " alpha " << int(c.alpha) << " on " << c.testOn;
     }
 }
 
@@ -665,6 +688,9 @@ TEST_F(SceneRenderOccluder, AlmostGoneOrBarelyFaded) {
 TEST_F(SceneRenderOccluder, NearDropAndMissingKey) {
     setUpFloor(100, 0.0f);
     fades_.clear();
+    // A mesh the map does not name is not faded: whole in pass 0, absent from pass 1.
+    EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kWhite));
+    EXPECT_TRUE(colorNear(pass(1)->at(32, kUpper), kBlue));
     renderer_->cut.near = {150, 150};
     auto px = pass(0);
     EXPECT_TRUE(colorNear(px->at(32, kUpper), kBlue));   // closer than near.x: dropped

@@ -141,8 +141,10 @@ TEST(SceneLighting, TrackFlagsAndSinglePointLight) {
     struct Case {
         int mode;
         std::array<int32_t, 3> track;
+        int32_t litMode;  // the tracking code when it is 1, 2, 4 or 5
     };
-    const Case cases[] = {{0, {0, 0, 0}}, {1, {1, 0, 0}}, {2, {0, 1, 0}}, {3, {1, 1, 0}}, {4, {0, 0, 0}}, {5, {0, 0, 1}}};
+    const Case cases[] = {{0, {0, 0, 0}, 0}, {1, {1, 0, 0}, 1}, {2, {0, 1, 0}, 4},
+                          {3, {1, 1, 0}, 5}, {4, {0, 0, 0}, 0}, {5, {0, 0, 1}, 2}};
     LightList lights;
     lights.records.push_back(pointLight({0, 0, 0}, {1, 1, 1, 1}));
     for (const Case& c : cases) {
@@ -150,6 +152,7 @@ TEST(SceneLighting, TrackFlagsAndSinglePointLight) {
         material.materialMode = c.mode;
         SceneLighting l = computeSceneLighting(&lights, material);
         EXPECT_EQ(l.track, c.track) << "mode " << c.mode;
+        EXPECT_EQ(l.litMode, c.litMode) << "mode " << c.mode;
         EXPECT_EQ(l.pSingle, 1);
     }
 }

@@ -200,6 +200,13 @@ TEST(TransformSequence, DegenerateTimelines) {
     close.duration = 200000;
     TransformSequence c = decode(close);
     EXPECT_EQ(xAt(c, 50000), 1.0f);
+
+    // A list shorter than the keys holds its last entry for the keys beyond it.
+    IgbSequenceDesc shortList = threeKeys(1);
+    shortList.translations.pop_back();
+    TransformSequence h = decode(shortList);
+    EXPECT_EQ(xAt(h, 6 * U), 10.0f);
+    EXPECT_EQ(xAt(h, 8 * U), 10.0f);
 }
 
 TEST(TransformSequence, ArithmeticRoundsTowardZero) {
@@ -232,6 +239,23 @@ TEST(TransformSequence, RotationAboutTheCentreAndScale) {
     EXPECT_NEAR(m[12], 1.0f, 1e-6);
     EXPECT_NEAR(m[13], 1.0f, 1e-6);
     EXPECT_EQ(m[15], 1.0f);
+
+    // A quarter turn about x around (0, 1, 2): rows (1, 0, 0), (0, 0, -1), (0, 1, 0), and
+    // t = c - c R = (0, 1, 2) - (0, 2, -1).
+    IgbSequenceDesc aboutX;
+    aboutX.rotations = {{h, 0, 0, h}};
+    aboutX.times = {0};
+    aboutX.duration = U;
+    aboutX.drivenChannels = 2;
+    aboutX.methods = {0, 0, 0};
+    aboutX.center = {0, 1, 2};
+    TransformSequence x = decode(aboutX);
+    const Mat4 turned = transformSequenceEvaluate(x, 0);
+    EXPECT_NEAR(turned[6], -1.0f, 1e-6);
+    EXPECT_NEAR(turned[9], 1.0f, 1e-6);
+    EXPECT_NEAR(turned[12], 0.0f, 1e-6);
+    EXPECT_NEAR(turned[13], -1.0f, 1e-6);
+    EXPECT_NEAR(turned[14], 3.0f, 1e-6);
 }
 
 TEST(TransformSequence, QuaternionInterpolation) {

@@ -80,6 +80,13 @@ TEST(ChrTint, ColourChannelsArePositiveAndAtMostOneAlphaUnclamped) {
     expectColour(tint.currentColour, 1, 0.3f, 0.2f, 1.5f);
     expectColour(tint.second.diffuse, 1, 0.3f, 0.2f, 1.5f);
     expectColour(tint.second.emission, 0, 0, 0, 1);
+
+    // Each channel blends on its own: halfway from (0.2, 0.4, 0.6) to (0.6, 0.2, 1.0).
+    nextTick();
+    ChrTint glow;
+    const Colour from{0.2f, 0.4f, 0.6f, 1};
+    glow.start(ChrTint::ColourGlow, 2, &from, Colour{0.6f, 0.2f, 1.0f, 1});
+    expectColour(glow.currentColour, 0.4f, 0.3f, 0.8f, 1);
 }
 
 TEST(ChrTint, ResetWhenDoneAsksOnTheStepAfterTheEnd) {
@@ -150,11 +157,19 @@ TEST(ChrTint, OverridesPerKind) {
     EXPECT_FALSE(glow.drawFirst);
     EXPECT_EQ(glow.second.materialMode, 2);
 
-    // A fade followed by a glow drops the fade's alpha test again.
+    // A fade followed by a glow, within the same tick, drops the fade's first draw and alpha test again.
     fade.start(ChrTint::ColourGlow, 10, nullptr, Colour{1, 1, 1, 1});
+    EXPECT_FALSE(fade.drawFirst);
     EXPECT_FALSE(fade.first.alphaTestSet);
     EXPECT_FALSE(fade.second.alphaTestSet);
+    EXPECT_FALSE(fade.first.alphaFunctionSet);
+    EXPECT_FALSE(fade.second.alphaFunctionSet);
     EXPECT_FALSE(fade.first.blendingSet);
+
+    // Only bit 7 chooses the glow's material mode: bit 6 alone leaves it 0.
+    ChrTint bit6;
+    bit6.start(ChrTint::ColourGlow | 0x40u, 10, nullptr, Colour{1, 1, 1, 1});
+    EXPECT_EQ(bit6.second.materialMode, 0);
 }
 
 TEST(ChrTint, FlickerDrawsFromTheGameRandomGenerator) {

@@ -152,9 +152,9 @@ TEST_F(RoomLights, LightCountsOnSpecialFloors) {
         bool present;
     };
     const Case cases[] = {
-        {0, 3, 0, false, false}, {0, 0, 0, false, false}, {6, 0, 0, false, true}, {6, 14, 0, false, true},
+        {0, 3, 0, false, false}, {0, 0, 0, false, false},  {6, 0, 0, false, true},   {6, 14, 0, false, true},
         {6, 0, 0, true, false},  {6, 6, 2, false, false},  {6, 17, 2, false, false}, {6, 6, 2, true, true},
-        {6, 3, 2, false, true},
+        {6, 3, 2, false, true},  {6, 16, 2, false, false}, {6, 18, 2, false, false}, {6, 19, 2, false, true},
     };
     for (const Case& c : cases) {
         setLights({light(0, {0, 0, 0}, 100, {1, 1, 1}), light(0, {0, 0, 0}, 100, {1, 1, 1})});
@@ -243,6 +243,7 @@ TEST_F(BindLights, SceneSetsThenTheRoomLight) {
     EXPECT_EQ(r[3].point, 0);
     EXPECT_EQ(r[3].diffuse, (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1}));
     EXPECT_EQ(r[3].ambient, (std::array<float, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(r[3].thirdColor, (std::array<float, 4>{0, 0, 0, 1}));
     EXPECT_EQ(r[3].direction.x, 1);
     EXPECT_EQ(r[3].attenuation.x, 1);
     EXPECT_EQ(renderer_.lights->globalAmbient, (std::array<float, 3>{0, 0, 0}));

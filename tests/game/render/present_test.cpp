@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 #include "alchemy/actor_anim.h"
 #include "alchemy/anim_clock.h"
@@ -91,6 +92,7 @@ TEST_F(Present, SingleCaptureGivesTheNewestWhateverTheFactor) {
     Chr* player = spawn(Chr::Player, {5, 6, 7});
     characterList().player = player;
     capturePresent(buffer_, camera({100, 0, 0}), 1);
+    zimbrel::alchemy::animClockAdvance(33'333'333);  // the captured clock, not the live one
     for (float x : {0.0f, 0.5f, 1.0f}) {
         EXPECT_EQ(eyeX(x), 100);
         Vec3 t;
@@ -198,9 +200,14 @@ TEST_F(Present, TargetCutsBeyond300Units) {
     capturePresent(buffer_, camera({0, 0, 0}), 3);
     ASSERT_TRUE(presentTarget(buffer_, 0.5f, t));
     EXPECT_FLOAT_EQ(t.x, 601);
+    // The cut looks at the step between the two positions, wherever they lie.
+    player->frame.position = Vec3{700, 0, 0};
+    capturePresent(buffer_, camera({0, 0, 0}), 4);
+    ASSERT_TRUE(presentTarget(buffer_, 0.5f, t));
+    EXPECT_FLOAT_EQ(t.x, 650.5f);
     // Without a player in the newest snapshot there is no target.
     characterList().player = nullptr;
-    capturePresent(buffer_, camera({0, 0, 0}), 4);
+    capturePresent(buffer_, camera({0, 0, 0}), 5);
     EXPECT_FALSE(presentTarget(buffer_, 0.5f, t));
 }
 
@@ -326,15 +333,16 @@ TEST_F(Present, PosesBlendPerBone) {
     PresentPose older, newer;
     PosedPlayer player(skeleton);
     player.pose.quaternions = {turnZ(0), turnZ(0)};
-    player.pose.translations = {{0, 0, 0}, {10, 0, 0}};
+    player.pose.translations = {{2, 0, 0}, {10, 0, 0}};
     older.capture(&player.anim);
     player.pose.quaternions = {turnZ(1.0f), turnZ(0)};
-    player.pose.translations = {{0, 0, 0}, {20, 0, 0}};
+    player.pose.translations = {{4, 0, 0}, {20, 0, 0}};
     newer.capture(&player.anim);
     ASSERT_TRUE(older.hasPose && newer.hasPose);
     AnimPose scratch;
     const AnimPose& blended = presentPoseBlend(&older, newer, 0.5f, scratch);
     EXPECT_NEAR(blended.quaternions[0].z, std::sin(0.25f), 1e-6);
+    EXPECT_FLOAT_EQ(blended.translations[0].x, 3);
     EXPECT_FLOAT_EQ(blended.translations[1].x, 15);
 
     // Mismatches give the newer pose.
@@ -368,6 +376,22 @@ TEST_F(Present, PoseCaptureNeedsThePlayersOwnPose) {
     p.capture(nullptr);
     EXPECT_FALSE(p.hasPose);
     EXPECT_EQ(p.skeleton, nullptr);
+
+    // A character's snapshot takes its model's pose only when the model is
+    // animated and has parts, even though its player holds its own pose.
+    Chr* c = spawn(Chr::Enemy, {0, 0, 0});
+    c->model.anim.clips = &player.clips;
+    c->model.anim.skeleton = &skeleton;
+    c->model.anim.lastPose = &player.pose;
+    c->model.anim.lastPoseOwner = &c->model.anim;
+    for (const auto& [animated, parts, posed] : {std::tuple{false, 1, false}, {true, 0, false}, {true, 1, true}}) {
+        c->model.flags = animated ? ChrModel::kFlagAnimated : 0;
+        c->model.parts.resize(static_cast<size_t>(parts));
+        capturePresent(buffer_, camera({0, 0, 0}), 1);
+        const PresentObject* captured = buffer_.newestSnapshot().find(c);
+        ASSERT_NE(captured, nullptr);
+        EXPECT_EQ(captured->mainPose.hasPose, posed) << animated << " " << parts;
+    }
 }
 
 TEST_F(Present, BonesAreComputedBetweenTicksOnly) {

@@ -271,6 +271,10 @@ TEST_F(WeaponTrails, NearbyPairsReplaceTheNewestAndRibbonsNeedThreePairs) {
     float scroll = t->textureScroll;
     EXPECT_FLOAT_EQ(ribbon[0].v, 1.0f + scroll);
     EXPECT_NEAR(ribbon[2 * 37].v, scroll, 1e-5f);
+    for (size_t i = 0; i < 38; ++i) {  // the hilt fades and scrolls with its tip (both colours are opaque)
+        EXPECT_EQ(ribbon[2 * i + 1].v, ribbon[2 * i].v) << i;
+        EXPECT_EQ(ribbon[2 * i + 1].a, ribbon[2 * i].a) << i;
+    }
 }
 
 TEST_F(WeaponTrails, PausedTrailsNeitherSampleNorFade) {

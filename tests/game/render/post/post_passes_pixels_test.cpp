@@ -138,6 +138,9 @@ TEST_F(PostPassesPixels, DepthOfFieldLayersByPlaneDistanceAndExiScreenCopy) {
     // The nearest strip is untouched; the farthest takes all six layers.
     EXPECT_TRUE(rgbaNear(px.atTop(stripWidth / 2, 10), scene, 0, false));
     EXPECT_GT(px.atTop(6 * stripWidth + stripWidth / 2, 10).r, scene.r + 20);
+    // The planes fill the view at their depth: the top row and the outer columns are layered too.
+    EXPECT_EQ(px.atTop(6 * stripWidth + stripWidth / 2, 0).r, px.atTop(6 * stripWidth + stripWidth / 2, 10).r);
+    EXPECT_EQ(px.atTop(w - 1, h / 2).r, px.atTop(6 * stripWidth + stripWidth / 2, h / 2).r);
 
     // The exi screen: a 4:3 frame is copied whole into 512 x 448, the frame's
     // top at row 0; the rows above stay at (0, 0, 0, 128).
@@ -227,13 +230,15 @@ TEST_F(PostPassesPixels, BloomAddsBackBlurredHighlightsAndOverlayTilesAndScrolls
     postOverlay(postTargets(), w, h);
     Pixels overlay = frame.pixels();
     int checked = 0;
-    for (int y = 0; y < h; y += 3) {
-        for (int x = 0; x < w; x += 3) {
+    // Every pixel more than 1.25 texels from a square's edge, so that a
+    // scroll off by a texel and a half shows.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             double u = 17.0 / 64 + (x + 0.5) / w * 4.0;
             double v = 27.0 / 64 + (y + 0.5) / h * 4.0;
             double tx = (u - std::floor(u)) * 64;
             double ty = (v - std::floor(v)) * 64;
-            auto clear = [](double t) { return std::fmod(t, 32.0) > 3.0 && std::fmod(t, 32.0) < 29.0; };
+            auto clear = [](double t) { return std::fmod(t, 32.0) > 1.25 && std::fmod(t, 32.0) < 30.75; };
             if (!clear(tx) || !clear(ty)) continue;
             bool white = (tx < 32) != (ty < 32);
             Rgba expected = white ? Rgba{240, 240, 240, 255} : Rgba{0, 0, 0, 255};

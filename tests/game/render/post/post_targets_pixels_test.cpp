@@ -15,6 +15,7 @@
 #include "game/render/post/post_shader.h"
 #include "game/render/post/post_target.h"
 #include "game/ui2d/texture_bank.h"
+#include "gl_api.h"
 #include "path_text.h"
 #include "post_pixels.h"
 #include "test_process.h"
@@ -105,8 +106,20 @@ TEST_F(PostTargetsPixels, CreatingTargetsLeavesTheFrameBoundAndTheSameSizeIsNotR
     EXPECT_EQ(postActiveFramebuffer(), frame_->framebuffer());
     EXPECT_EQ(t.screenCopy.width, 96);
     EXPECT_EQ(t.screenCopy.height, 72);
-    EXPECT_EQ(t.small1.width, 128);
-    EXPECT_EQ(t.small3.height, 128);
+    for (const PostTarget* small : {&t.small1, &t.small2, &t.small3}) {
+        EXPECT_EQ(small->width, 128);
+        EXPECT_EQ(small->height, 128);
+    }
+    // All five sample linearly.
+    for (const PostTarget* target : {&t.screenCopy, &t.small1, &t.small2, &t.small3, &t.half}) {
+        GLint mag = 0, min = 0;
+        glBindTexture(GL_TEXTURE_2D, target->texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(mag, GL_LINEAR);
+        EXPECT_EQ(min, GL_LINEAR);
+    }
     EXPECT_EQ(t.half.width, 256);
     EXPECT_EQ(t.half.height, 256);
     const uint32_t copyFramebuffer = t.screenCopy.framebuffer;
@@ -131,6 +144,9 @@ TEST_F(PostTargetsPixels, TheDownsampleKeepsThePictureUprightAndItsColours) {
     Pixels small(t.small3);
     EXPECT_TRUE(rgbaNear(small.atTop(64, 4), kTop, 0));
     EXPECT_TRUE(rgbaNear(small.atTop(64, 123), kBottom, 0));
+    // The halves meet in the middle: the copy is sampled over its whole height, no more.
+    EXPECT_TRUE(rgbaNear(small.atTop(64, 61), kTop, 0));
+    EXPECT_TRUE(rgbaNear(small.atTop(64, 66), kBottom, 0));
 }
 
 TEST_F(PostTargetsPixels, WithoutADumpFolderNothingIsWritten) {

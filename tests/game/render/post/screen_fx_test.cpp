@@ -16,6 +16,25 @@ namespace {
 
 using namespace zimbrel::game::post;
 
+// The game scene's start leaves every ramp stopped, whatever the last scene left running.
+TEST(ScreenFx, InitShowsNothingUntilARampStarts) {
+    ScreenFxState fx;
+    fx.init();
+    fx.bloomTo(1.0f, 0.2f, 5);
+    fx.dofTo(600.0f, 5);
+    fx.overlayTo(1.0f, 5);
+    fx.init();
+    fx.tick();
+    EXPECT_FALSE(fx.published.bloomOn);
+    EXPECT_FALSE(fx.published.dofOn);
+    EXPECT_FALSE(fx.published.overlayOn);
+    fx.bloomTo(0.6f, 0.6f, 0);
+    fx.tick();
+    EXPECT_TRUE(fx.published.bloomOn);
+    EXPECT_EQ(fx.published.bloomGain, 0.6f);
+    EXPECT_FALSE(fx.published.dofOn);
+}
+
 TEST(ScreenFx, DepthOfFieldRampsOverItsTicksAndLandsOnTheTarget) {
     ScreenFxState fx;
     fx.init();
@@ -164,8 +183,9 @@ TEST(PostColour, ConsoleUnitsFromFractions) {
         {0.75f, 0.75f, 0.75f, 1, kPostColourScale, {95, 95, 95, 128}},
         {1, 1, 1, 0.5f, 0.55f, {140, 140, 140, 64}},
         {-0.5f, -1, 0, -1, kPostColourScale, {0, 0, 0, 0}},
-        {2, 1, 0.5f, 2, 1.0f, {255, 255, 128, 128}},  // clamped; 0.5 x 255 + 0.5 = 128
-        {1, 1, 1, 0.4f, 0.55f, {140, 140, 140, 51}},  // alpha 102 halved, rounded up
+        {2, 1, 0.5f, 2, 1.0f, {255, 255, 128, 128}},    // clamped; 0.5 x 255 + 0.5 = 128
+        {1, 1, 1, 0.4f, 0.55f, {140, 140, 140, 51}},    // alpha 102 halved, rounded up
+        {0.3939216f, 0, 0, 1, 1.0f, {100, 0, 0, 128}},  // 100.45 rounds to 100
     };
     for (const Case& c : cases) {
         PostColour p = postColour(c.r, c.g, c.b, c.a, c.scale);

@@ -3,6 +3,9 @@
 // map off the floor five times at fix 3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 
 #include "alchemy/scene_render.h"
@@ -46,12 +49,14 @@ protected:
         shadowPass() = ShadowPass{};
     }
 
-    // A horizontal square of the given half size centred on (x, y, z), unlit.
-    static BuiltScene groundSquare(float x, float y, float z, float half) {
+    // A horizontal square of the given half size centred on (x, y, z), unlit,
+    // in the given vertex colour (console units).
+    static BuiltScene groundSquare(float x, float y, float z, float half,
+                                   std::array<uint8_t, 4> colour = {128, 128, 128, 128}) {
         IgbBuilder b;
         IgbVertexDesc v;
         v.positions = {x - half, y, z - half, x + half, y, z - half, x - half, y, z + half, x + half, y, z + half};
-        v.colors = std::vector<uint8_t>(16, 128);
+        for (int corner = 0; corner < 4; ++corner) v.colors.insert(v.colors.end(), colour.begin(), colour.end());
         int unlit = b.object("igLightingStateAttr", {{"_enabled", igbBool(false)}});
         int geometry = igbGeometry(b, "square", {unlit, igbGeometryAttr(b, igbVertexArray(b, v))});
         igbSceneInfo(b, igbNode(b, "igGroup", "root", {geometry}));
@@ -114,6 +119,18 @@ TEST_F(ShadowPassPixels, CastersBecomeWhiteSilhouettesWithBlackBorderAndFadedEdg
     for (int row : {1, 10, 20, 32, 60, 224, 240, 254}) {
         EXPECT_NEAR(full.at(128, row).g, expectedAt(std::fabs(128.0f - row)), 2) << "row " << row;
     }
+    // Every texel inside the border: the fade follows the larger distance
+    // from the centre lines, corners included.
+    int wrong = 0;
+    for (int row = 1; row < 255; ++row) {
+        for (int column = 1; column < 255; ++column) {
+            float distance = std::max(std::fabs(column - 127.0f), std::fabs(128.0f - row));
+            if (std::abs(full.at(column, row).b - expectedAt(distance)) > 2 && wrong++ == 0) {
+                ADD_FAILURE() << "column " << column << " row " << row << ": " << full.at(column, row).b;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ShadowPassPixels, WorldObjectsAreDrawnWhenTheCallerDrawsNone) {
@@ -184,9 +201,27 @@ TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
     EXPECT_EQ(perDraw, 5);
     Pixels px = frame.pixels();
     EXPECT_TRUE(rgbaNear(px.at(64, 64), Rgba{150 - 5 * perDraw, 150 - 5 * perDraw, 150 - 5 * perDraw, 255}, 0, false));
+    // Both receiver triangles take part: the silhouette is whole on either side of their diagonal.
+    for (const auto& [x, y] : {std::pair{58, 58}, {70, 70}, {58, 70}, {70, 58}}) {
+        EXPECT_TRUE(rgbaNear(px.at(x, y), Rgba{150 - 5 * perDraw, 150 - 5 * perDraw, 150 - 5 * perDraw, 255}, 0, false))
+            << x << " " << y;
+    }
     // Outside the silhouette nothing is taken off.
     EXPECT_TRUE(rgbaNear(px.at(64, 120), grey, 0, false));
     EXPECT_TRUE(rgbaNear(px.at(3, 3), grey, 0, false));
+
+    // A surface nearer the eye hides the floor: the receivers leave it alone.
+    BuiltScene nearer = groundSquare(0, 500, -512, 50, {40, 80, 100, 128});
+    frame.clear(grey);
+    renderer_.setFog(false, {0, 0, 0, 0}, 0, 1);
+    renderer_.beginFrame(view, projection);
+    renderer_.draw(*nearer.scene, kMat4Identity);
+    renderer_.endFrame();
+    const Rgba covered = frame.pixels().at(64, 64);
+    EXPECT_FALSE(rgbaNear(covered, grey, 10, false));
+    shadowPass().renderReceivers(view, projection);
+    EXPECT_TRUE(rgbaNear(frame.pixels().at(64, 64), covered, 0, false));
+    EXPECT_TRUE(rgbaNear(frame.pixels().at(58, 58), covered, 0, false));
 
     // A tick without a caster pass: no receivers.
     shadowPass().tick();
