@@ -10,6 +10,7 @@
 #include "fixtures/map_writers.h"
 #include "game/chr/shooter_aim.h"
 #include "game/floor/collision.h"
+#include "game/items/inventory.h"
 #include "game/objects/obj_projectile.h"
 #include "game/shell/game_flags.h"
 #include "obj_floor.h"
@@ -199,6 +200,28 @@ TEST(ObjProjectiles, BindingDropsWithTheShooter) {
     objMarkRemoved(*pair.shooter);
     floor.tick();  // the purge frees the shooter, then the pair finds it gone
     EXPECT_TRUE(pair.projectile->removed());
+}
+
+// Every gun shot takes one from the counter of the weapon in the sword slot,
+// except on floor 99 once flag 33 is set.
+TEST(ObjProjectiles, AGunShotSpendsOneOfTheWeaponsCounter) {
+    // clang-format off
+    const struct { int32_t floor; bool flag33; int32_t left; } rows[] = {
+        {105, false, 4}, {105, true, 4}, {99, false, 4}, {99, true, 5},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        floor.harness.dungeon.floor = row.floor;
+        if (row.flag33) GameFlags::instance().set(33);
+        ItemInstance* gun = floor.make("GN00");
+        ASSERT_NE(gun, nullptr);
+        gun->counter = 5;
+        itemsInventory().equipment[Inventory::kSlotSword] = gun;
+        ASSERT_NE(floor.object("J030", {1000.0f, 100.0f, 1000.0f}), nullptr);
+        EXPECT_EQ(gun->counter, row.left) << row.floor << " " << row.flag33;
+        itemsInventory().equipment[Inventory::kSlotSword] = nullptr;
+    }
 }
 
 }  // namespace
