@@ -179,6 +179,11 @@ TEST(ObjHazards, FallingBlockDust) {
     EXPECT_GE(countdown, 30);
     EXPECT_LE(countdown, 90);
     EXPECT_EQ(countdown % 2, 0);
+    // The largest draw, 30, gives 90.
+    block->object->iwork[13] = 0;
+    gameRandomState() = 0x26f5b720u;  // the next value is 0xFFFFFFFF
+    floor.tick();
+    EXPECT_EQ(block->object->iwork[13], 90);
 }
 
 // A damage field strikes with a sphere of radius 20 (damage bit 1, effect bit

@@ -151,14 +151,17 @@ TEST(ObjSpawn, ObjectsAreMadeAtScaleOne) {
 TEST(ObjSpawn, FindingACharacterSkipsDeadPlayersAndEnemies) {
     ObjFloor floor;
     // clang-format off
-    const struct { uint32_t kind; int32_t hp; bool found; } rows[] = {
-        {Chr::Enemy, 0, false}, {Chr::Enemy, 1, true}, {Chr::Player, 0, false}, {Chr::Npc, 0, true},
+    const struct { uint32_t kind; int32_t hp, specialPart; bool found; } rows[] = {
+        {Chr::Enemy, 0, -1, false}, {Chr::Enemy, 1, -1, true}, {Chr::Player, 0, -1, false}, {Chr::Npc, 0, -1, true},
+        {Chr::Enemy, 0, 0, true},  // a part of a larger enemy
     };
     // clang-format on
     for (const auto& row : rows) {
         Chr* chr = floor.fighter({0.0f, 0.0f, 0.0f}, row.kind, "E07A");
         chr->status.hp = row.hp;
-        EXPECT_EQ(objFindCharacter(tagOf("E07A"), row.kind) == chr, row.found) << row.kind << " " << row.hp;
+        chr->specialPart = row.specialPart;
+        EXPECT_EQ(objFindCharacter(tagOf("E07A"), row.kind) == chr, row.found)
+            << row.kind << " " << row.hp << " " << row.specialPart;
         objMarkRemoved(*chr);
         floor.ticks(1);
     }
@@ -200,10 +203,10 @@ TEST(ObjServices, FightersEffectMatricesAndTheRandomAngle) {
     const float plain[16] = {100, 0, 0, 0, 0, 100, 0, 0, 0, 0, 100, 0, 1, 2, 3, 1};
     const alchemy::Mat4 p = objEffectPlainMatrix({1.0f, 2.0f, 3.0f});
     for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], plain[i]) << i;
-    enemy->frame.right = {1.0f, 0.0f, 0.0f};
-    enemy->frame.up = {0.0f, 0.6f, 0.8f};
-    enemy->frame.forward = {0.0f, -0.8f, 0.6f};
-    const float turned[16] = {100, 0, 0, 0, 0, 60, 80, 0, 0, -80, 60, 0, 4, 5, 6, 1};
+    enemy->frame.right = {0.5f, 0.25f, 0.75f};  // any axes: they are copied, scaled by 100
+    enemy->frame.up = {0.25f, 0.5f, 0.125f};
+    enemy->frame.forward = {0.75f, 0.125f, 0.5f};
+    const float turned[16] = {50, 25, 75, 0, 25, 50, 12.5f, 0, 75, 12.5f, 50, 0, 4, 5, 6, 1};
     const alchemy::Mat4 f = objEffectFrameMatrix(*enemy, {4.0f, 5.0f, 6.0f});
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(f[i], turned[i], 1e-3f) << i;
 
