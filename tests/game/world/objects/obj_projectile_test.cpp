@@ -224,4 +224,28 @@ TEST(ObjProjectiles, AGunShotSpendsOneOfTheWeaponsCounter) {
     }
 }
 
+// The wave starts 80 above its launch point and strikes until it is more than 800
+// from that point (the point itself, not the raised start): the tick that reads a
+// place past 800 winds it down.
+TEST(ObjProjectiles, TheWaveStartsRaisedAndStopsStrikingPast800FromItsPoint) {
+    ObjFloor floor;
+    const Vec3 point{1000.0f, 0.0f, 400.0f};
+    Shot shot(floor, "J065", point);
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.x, 1000.0f);
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 80.0f);
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.z, 400.0f);
+    Vec3 read = shot.projectile->frame.position;  // the place the next tick reads
+    Vec3 readBefore = read;
+    int ticks = 0;
+    while (shot.data().iwork[17] == 0 && ticks < 400) {
+        readBefore = read;
+        read = shot.projectile->frame.position;
+        floor.tick();
+        ++ticks;
+    }
+    ASSERT_EQ(shot.data().iwork[17], 1);
+    EXPECT_GT(alchemy::vec3Length(read - point), 800.0f);
+    EXPECT_LE(alchemy::vec3Length(readBefore - point), 800.0f);
+}
+
 }  // namespace
