@@ -248,4 +248,21 @@ TEST(ObjProjectiles, TheWaveStartsRaisedAndStopsStrikingPast800FromItsPoint) {
     EXPECT_LE(alchemy::vec3Length(readBefore - point), 800.0f);
 }
 
+// Launch velocities along the shooter's forward axis (+z here): J052 30 with 2
+// upward, J064 and J065 5, J073 35.
+TEST(ObjProjectiles, ScriptedKindsLaunchAlongTheShootersForwardAxis) {
+    // clang-format off
+    const struct { const char* code; float x, y, z; } rows[] = {
+        {"J052", 0.0f, 2.0f, 30.0f}, {"J064", 0.0f, 0.0f, 5.0f}, {"J065", 0.0f, 0.0f, 5.0f}, {"J073", 0.0f, 0.0f, 35.0f},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        Shot shot(floor, row.code);
+        EXPECT_FLOAT_EQ(shot.data().fwork[13], row.x) << row.code;
+        EXPECT_FLOAT_EQ(shot.data().fwork[14], row.y) << row.code;
+        EXPECT_FLOAT_EQ(shot.data().fwork[15], row.z) << row.code;
+    }
+}
+
 }  // namespace
