@@ -368,10 +368,14 @@ TEST(EventCues, TheLetterboxClosesByItsCueOnceShown) {
     EXPECT_EQ(rig.state().letterboxBottom->hh, 37.0f);  // 74 high
     EXPECT_EQ(rig.state().letterboxTop->depth, 3.0f);
     EXPECT_EQ(rig.state().letterboxBottom->depth, 3.0f);
+    EXPECT_EQ(rig.state().letterboxTop->layer, 0);  // ordinary: the bars write depth
+    EXPECT_EQ(rig.state().letterboxBottom->layer, 0);
     rig.ticks(35);
     ASSERT_EQ(rig.state().letterboxState, 2);
     const float top = rig.state().letterboxTop->cy;
     const float bottom = rig.state().letterboxBottom->cy;
+    EXPECT_NEAR(top, -53.0f + 29.0f + 31 * 1.6f, 1e-3f);  // made at y -53 and y 443
+    EXPECT_NEAR(bottom, 443.0f + 37.0f - 31 * 2.1333334f, 1e-3f);
     rig.ticks(6);
     ASSERT_EQ(rig.state().letterboxState, 3);
     EXPECT_LT(rig.state().letterboxTop->cy, top);
