@@ -173,6 +173,7 @@ TEST_F(ObjectVertices, BillboardTurnsWithTheCameraAndKeepsWorldUp) {
     ASSERT_TRUE(build(&p));
     EXPECT_NEAR(out[2].y - out[0].y, 20.0f, 1e-3);  // y stays world up
     EXPECT_NEAR(out[2].x - out[0].x, 0.0f, 1e-3);
+    EXPECT_NEAR(out[2].z - out[0].z, 0.0f, 1e-3);
     // x follows the camera's x axis
     EXPECT_NEAR(out[1].x - out[0].x, 20.0f * world().camera[0], 1e-3);
     EXPECT_NEAR(out[1].z - out[0].z, 20.0f * world().camera[2], 1e-3);

@@ -35,6 +35,10 @@ TEST(ExiIndices, StripsWithoutAlternatingAndListsInThrees) {
     const std::vector<uint16_t> expected{0, 1, 2, 1, 2, 3, 4, 5, 6, 5, 6, 7, 8, 9, 10, 9, 10, 11};
     EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + 18), expected);
     EXPECT_EQ(exiBatchIndices(strips, 7, out.data()), 6);  // one whole strip
+    strips.vertexCount = 3;                                // strips of one triangle each
+    ASSERT_EQ(exiBatchIndices(strips, 6, out.data()), 6);
+    EXPECT_EQ(out[3], 3);
+    EXPECT_EQ(out[5], 5);
     strips.vertexCount = 2;
     EXPECT_EQ(exiBatchIndices(strips, 12, out.data()), 0);
     ExiBatchState list;

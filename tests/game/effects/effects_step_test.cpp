@@ -274,6 +274,19 @@ TEST_F(EffectsStep, WalkFillsAtMost5120Vertices) {
     drawn = 0;
     for (const RecordingSink::Call& c : replayed.calls) drawn += c.count;
     EXPECT_EQ(drawn, 5120);
+
+    // A list holding more than the budget (two items more): the replay stops at 5120.
+    EffectBatch& run = list.batches.back();
+    ASSERT_EQ(static_cast<size_t>(run.firstItem + run.itemCount), list.items.size());
+    for (int i = 0; i < 2; ++i) {
+        list.items.push_back(list.items.back());
+        run.itemCount += 1;
+    }
+    RecordingSink over;
+    world().replay(EffectViewParams{{}, {}, 0, 0, 512, 448, 5000, 10000}, list, over);
+    drawn = 0;
+    for (const RecordingSink::Call& c : over.calls) drawn += c.count;
+    EXPECT_EQ(drawn, 5120);
 }
 
 TEST_F(EffectsStep, ReplayRebuildsWithTheCameraOfTheDrawnFrame) {

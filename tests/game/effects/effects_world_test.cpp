@@ -275,5 +275,21 @@ TEST_F(EffectsLoad, InstallingAgainKillsTheLiveInstances) {
     EXPECT_EQ(world().freeNodeCount(), kEffectNodeCount);
 }
 
+// Rows naming records of a non-zero kind share a draw state only as two emitters
+// of one particle object or twice the same object: an object and an emitter of
+// the same kind, or two different objects, do not.
+TEST_F(EffectsTest, RowsOfANonZeroKindShareOnlyTheSameObjectOrParticleObject) {
+    test::ExiDesc desc = test::exiQuadEffectDesc();
+    desc.objects[0].kind = 1;
+    desc.objects.push_back(desc.objects[0]);  // object 1 of the same kind
+    desc.sequences = {{0, 0, 60}, {0, 0, 60}, {1, 0, 20}, {0x8000, 0, 30}, {0, 0, 60}};
+    desc.effects = {{60, 5, 0, 0, 0}};
+    install(desc);
+    const std::vector<int32_t> top = roots(world().spawn(0, 0));
+    ASSERT_EQ(top.size(), 4u);
+    const int32_t children[] = {2, 0, 0, 0};
+    for (size_t i = 0; i < top.size(); ++i) EXPECT_EQ(node(top[i]).childCount, children[i]) << i;
+}
+
 }  // namespace
 }  // namespace zimbrel::game

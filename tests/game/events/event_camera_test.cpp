@@ -123,6 +123,12 @@ TEST_F(EventCamera, AnglesTurnUpThroughZeroOrDownWithTheWrapFlag) {
         keys(a, b);
         run(1);
         EXPECT_NEAR(s.cameraAngles[1], wrap ? 8.0f : 44.0f, 1e-3f) << wrap;
+        if (wrap == 0) continue;
+        // Down through 0: 0 itself is kept, only below it the angle comes round.
+        run(4);
+        EXPECT_NEAR(s.cameraAngles[1], 0.0f, 1e-3f);
+        run(1);
+        EXPECT_NEAR(s.cameraAngles[1], 358.0f, 1e-3f);
     }
     // 360 itself is kept; only above it the angle comes round.
     a.angles = {0, 350, 0};
@@ -191,16 +197,21 @@ TEST_F(EventCamera, ArcModesCircleTheMidpointInOppositeDirections) {
     }
 }
 
+// The span's first frame bends nothing, wherever the span starts.
 TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
-    EventCameraKey a = key(0, {0, 0, 0});
-    a.curvePoint = {50, 0, 100};
-    a.curvePercent = 100.0f;
-    keys(a, key(10, {100, 0, 0}));
-    const std::vector<Vec3> eyes = run(10);
-    EXPECT_GT(eyes[4].z, 0.0f);
-    EXPECT_GT(eyes[2].z, eyes[1].z);  // pushed out in the first half
-    EXPECT_LT(eyes[9].z, eyes[5].z);  // and back in the second
-    EXPECT_NEAR(eyes[9].z, 0.0f, 1e-3f);
+    for (const int32_t start : {0, 5}) {
+        EventCameraKey a = key(start, {0, 0, 0});
+        a.curvePoint = {50, 0, 100};
+        a.curvePercent = 100.0f;
+        keys(a, key(start + 10, {100, 0, 0}));
+        const std::vector<Vec3> eyes = run(10);
+        EXPECT_EQ(eyes[0].z, 0.0f) << start;
+        EXPECT_GT(eyes[1].z, 0.0f) << start;
+        EXPECT_GT(eyes[4].z, 0.0f) << start;
+        EXPECT_GT(eyes[2].z, eyes[1].z) << start;  // pushed out in the first half
+        EXPECT_LT(eyes[9].z, eyes[5].z) << start;  // and back in the second
+        EXPECT_NEAR(eyes[9].z, 0.0f, 1e-3f) << start;
+    }
 }
 
 // A key with a target hands it over one frame before its own frame when the key
@@ -248,6 +259,40 @@ TEST_F(EventCamera, ALookAtTargetBuildsTheBasisAndTheMatrixBlendsBetweenTicks) {
     EXPECT_EQ(m[15], 1.0f);
     s.cameraTask->active = false;
     EXPECT_FALSE(eventCameraMatrix(m, 1.0f));
+}
+
+// Both keys with a target: the target moves a span's share of the way each frame.
+// The look-at holds while a key with a target leads, until the frame before a key
+// without one; a key without a target looks at the next key's target only on the
+// frame before it; a target flag other than 0 or 1 always turns by the angles.
+TEST_F(EventCamera, TheLookAtFollowsTheTargetFlagsOfBothKeys) {
+    EventCameraKey a = key(0, {0, 0, 100});
+    EventCameraKey b = key(10, {0, 0, 100});
+    a.targetFlag = 1;
+    b.targetFlag = 1;
+    b.target = {0, 0, 50};
+    keys(a, b);
+    run(1);
+    EXPECT_NEAR(s.cameraTarget.z, 5.0f, 1e-4f);
+    // clang-format off
+    const struct { int32_t from, to; int steps; bool lookAt; } rows[] = {
+        {1, 1, 1, true}, {1, 0, 1, true}, {1, 0, 2, false}, {0, 1, 1, false}, {0, 1, 2, true},
+        {2, 1, 2, false}, {0, 0, 2, false}, {2, 2, 1, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        a = key(0, {0, 0, 100});
+        b = key(2, {0, 0, 100});
+        a.targetFlag = row.from;
+        b.targetFlag = row.to;
+        a.target = {100, 0, 100};
+        b.target = {100, 0, 100};
+        keys(a, b);
+        run(row.steps);
+        // Looking at the target along +x; the angles (all 0) keep forward on z.
+        EXPECT_NEAR(s.cameraForward.x, row.lookAt ? -1.0f : 0.0f, 1e-5f)
+            << row.from << " " << row.to << " " << row.steps;
+    }
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/text_language.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
 
 namespace zimbrel::game {
 namespace {
@@ -351,6 +353,39 @@ TEST(EventCues, TheLetterboxSlidesInOverThirtyOneFramesAndOutAtTheEnd) {
     EXPECT_EQ(rig.state().letterboxState, 0);
 }
 
+// Cue 199 closes the bars once they are shown: the top bar goes back up and the
+// bottom bar down, 31 frames, and both are freed. Both bars stand 522 wide from x -5,
+// at depth 3.
+TEST(EventCues, TheLetterboxClosesByItsCueOnceShown) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(198), cue(999)}}, {40, {cue(199), cue(999)}}, {200, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(1);
+    ASSERT_NE(rig.state().letterboxBottom, nullptr);
+    EXPECT_FLOAT_EQ(rig.state().letterboxTop->cx, 256.0f);
+    EXPECT_FLOAT_EQ(rig.state().letterboxBottom->cx, 256.0f);
+    EXPECT_EQ(rig.state().letterboxTop->hh, 29.0f);     // 58 high
+    EXPECT_EQ(rig.state().letterboxBottom->hh, 37.0f);  // 74 high
+    EXPECT_EQ(rig.state().letterboxTop->depth, 3.0f);
+    EXPECT_EQ(rig.state().letterboxBottom->depth, 3.0f);
+    EXPECT_EQ(rig.state().letterboxTop->layer, 0);  // ordinary: the bars write depth
+    EXPECT_EQ(rig.state().letterboxBottom->layer, 0);
+    rig.ticks(35);
+    ASSERT_EQ(rig.state().letterboxState, 2);
+    const float top = rig.state().letterboxTop->cy;
+    const float bottom = rig.state().letterboxBottom->cy;
+    EXPECT_NEAR(top, -53.0f + 29.0f + 31 * 1.6f, 1e-3f);  // made at y -53 and y 443
+    EXPECT_NEAR(bottom, 443.0f + 37.0f - 31 * 2.1333334f, 1e-3f);
+    rig.ticks(6);
+    ASSERT_EQ(rig.state().letterboxState, 3);
+    EXPECT_LT(rig.state().letterboxTop->cy, top);
+    EXPECT_GT(rig.state().letterboxBottom->cy, bottom);
+    rig.ticks(31);
+    EXPECT_EQ(rig.state().letterboxTop, nullptr);
+    EXPECT_EQ(rig.state().letterboxState, 0);
+    EXPECT_TRUE(eventIsRunning());
+}
+
 TEST(EventCues, EffectSlotsSpawnMoveAndDie) {
     EventRig rig;
     std::vector<std::array<float, 3>> moves;
@@ -533,6 +568,33 @@ TEST(EventCues, LightCuesHoldOneSetAndKeepWritingItAfterItsRelease) {
     EXPECT_EQ(set.diffuse, (std::array<float, 4>{1.0f, 1.0f, 0.0f, 1.0f}));
     EXPECT_EQ(set.ambient, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(set.attenuation, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+}
+
+// A text cue at x -999 is centred on the 512-wide screen: x = (512 - w) / 2 with w
+// measured at the language's scale, (9.28, 10.98) or (8.56, 9.63) for Japanese,
+// whose boxes are drawn at 1.07 x 1.07 in the grey 0x7F.
+TEST(EventCues, ACentredTextCueMeasuresAtTheLanguagesScale) {
+    const TextLanguage before = stringsLanguage();
+    for (const bool japanese : {false, true}) {
+        EventRig rig;
+        stringsSetLanguage(japanese ? TextLanguage::Japanese : TextLanguage::English);
+        rig.write(2, cueScript({{0, {cue(27, {1, 2, -999, 300, 400, 60}), cue(999)}}, {900, {cue(200)}}}),
+                  japanese ? "DATA/EVENT/" : "DATA/EVENT_EN/");
+        eventStart(2);
+        rig.ticks(1);
+        TextPrinter& printer = TextPrinter::instance();
+        printer.scaleX = japanese ? 8.56f : 9.28f;
+        printer.scaleY = japanese ? 9.63f : 10.98f;
+        const float w = printer.measure("%s", std::string("Who goes there?"));
+        ASSERT_GT(w, 0.0f);
+        const TextBox& box = TextBoxes::instance().boxes[2];
+        EXPECT_FLOAT_EQ(box.x, (512.0f - w) / 2.0f) << japanese;
+        EXPECT_EQ(box.width, 512.0f);
+        EXPECT_FLOAT_EQ(box.scale, japanese ? 1.07f : 1.16f);
+        EXPECT_FLOAT_EQ(box.sizeY, japanese ? 1.07f : 1.22f);
+        EXPECT_EQ(box.colour, japanese ? 0x7F7F7Fu : 0xBBBBBBu);
+    }
+    stringsSetLanguage(before);
 }
 
 }  // namespace

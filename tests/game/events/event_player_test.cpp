@@ -431,5 +431,28 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     EXPECT_EQ(sceneLights().sets[1].inUse, 0);
 }
 
+// The entry word names the last key and the last cue the script reaches: the
+// indexes stop there however far the frames run on.
+TEST(EventPlayer, TheEntryWordIsTheLastKeyAndCueTheScriptReaches) {
+    for (const int32_t entryWord : {1, 2}) {
+        EventRig rig;
+        test::EvtDesc desc = cueScript({{0, {cue(190, {700}), cue(999)}},
+                                        {5, {cue(190, {701}), cue(999)}},
+                                        {10, {cue(190, {702}), cue(999)}},
+                                        {15, {cue(200)}}});
+        desc.entryWord = entryWord;
+        for (const int32_t frame : {15, 10, 5, 0})
+            desc.ops.insert(desc.ops.begin(), {test::evtFrame(frame), test::EvtOpDesc{5, {}, {}}});
+        rig.write(7, desc);
+        eventStart(7);
+        rig.ticks(30);
+        EXPECT_TRUE(eventIsRunning()) << entryWord;
+        EXPECT_EQ(rig.state().keyIndex, entryWord);
+        EXPECT_EQ(rig.state().cueIndex, entryWord);
+        EXPECT_TRUE(GameFlags::instance().test(701)) << entryWord;
+        EXPECT_EQ(GameFlags::instance().test(702), entryWord == 2);
+    }
+}
+
 }  // namespace
 }  // namespace zimbrel::game

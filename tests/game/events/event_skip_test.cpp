@@ -3,13 +3,17 @@
 // event is skipped by holding but not by a tap, and the prompt fades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "event_rig.h"
 #include "game/events/event_skip.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
 #include "game/ui2d/sprite_list.h"
+#include "game/ui2d/text_printer.h"
+#include "game/ui2d/ui2d_test_support.h"
 
 namespace zimbrel::game {
 namespace {
@@ -181,6 +185,35 @@ TEST_F(EventSkip, ThePromptsBarsFollowTheOpacityAndTheFill) {
     eventSkipDrawPrompt(0.0f, 0.5f);
     EXPECT_EQ(prompt().backBar, nullptr);
     EXPECT_EQ(prompt().fillBar, nullptr);
+}
+
+// The prompt's letters go from their grey (0x80 for "START", 0x50 for the rest)
+// to 187 as the fill passes them, at the alpha of the opacity (x 64).
+TEST_F(EventSkip, ThePromptsLettersLightUpAsTheFillPassesThem) {
+    test::MemoryBank bank;  // the font, for the printer's glyphs
+    bank.loadFontPages();
+    TextPrinter& printer = TextPrinter::instance();
+    printer.init();
+    const auto colours = [&](float fill) {
+        printer.clear();
+        eventSkipDrawPrompt(1.0f, fill);
+        std::vector<uint32_t> out;
+        for (int i = 0; i < printer.count; ++i)
+            if (printer.glyphSprites[static_cast<size_t>(i)] != nullptr)
+                out.push_back(printer.glyphSprites[static_cast<size_t>(i)]->colour);
+        return out;
+    };
+    const std::vector<uint32_t> empty = colours(0.0f);
+    ASSERT_GE(empty.size(), 15u);
+    EXPECT_EQ(std::count(empty.begin(), empty.end(), 0x40808080u), 5);
+    EXPECT_EQ(std::count(empty.begin(), empty.end(), 0x40505050u), static_cast<long>(empty.size()) - 5);
+    EXPECT_EQ(empty.front(), 0x40505050u);
+    const std::vector<uint32_t> full = colours(1.0f);
+    EXPECT_EQ(std::count(full.begin(), full.end(), 0x40BBBBBBu), static_cast<long>(full.size()));
+    const std::vector<uint32_t> half = colours(0.5f);
+    EXPECT_EQ(half.front(), 0x40BBBBBBu);
+    EXPECT_EQ(half.back(), 0x40505050u);
+    printer.clear();
 }
 
 }  // namespace

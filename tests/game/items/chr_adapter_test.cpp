@@ -25,6 +25,7 @@
 namespace {
 
 using namespace zimbrel::game;
+using zimbrel::test::PrmItemGroupDesc;
 using zimbrel::test::PrmItemRecordDesc;
 
 class ChrAdapterTest : public ::testing::Test {
@@ -64,6 +65,8 @@ TEST_F(ChrAdapterTest, TheNeutralAdapterAnswersWithDefaults) {
     EXPECT_EQ(none->flagBonus(2), 0);
     EXPECT_FALSE(none->roomAllowsAction());
     EXPECT_EQ(none->releaseHeld(), nullptr);
+    EXPECT_EQ(none->maxVtBase(), 0);
+    EXPECT_EQ(none->attackTotal(), 0);
     none->addMaxHp(5);  // changes nothing, reaches nothing
 }
 
@@ -281,6 +284,134 @@ TEST_F(ChrAdapterTest, ClearingForgetsWhatItemsHeldOfTheAdapters) {
     EXPECT_EQ(item->thrower, nullptr);
     EXPECT_EQ(itemsInventory().handOverTarget, nullptr);
     EXPECT_TRUE(chrAccessCache().adapters.empty());
+}
+
+// Mode-1 entries of the equipment add their amount to the stat they name; other
+// modes and other stats leave a maximum alone.
+TEST_F(ChrAdapterTest, ModeOneEntriesOfTheEquipmentRaiseTheirStatsMaximum) {
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 5);
+    Chr* player = spawnPlayer();
+    ItemInstance* wing = itemsGame().createItem(itemCode("WG01"), false);
+    wing->maxHpBonus = 0;
+    wing->maxVtBonus = 0;
+    itemsInventory().add(itemsContext(), wing);
+    itemsInventory().equipment[3] = wing;
+    // clang-format off
+    const struct { PrmItemGroupDesc first, second; int32_t maxHp, maxVt; } rows[] = {
+        {{1, 1, {0, 0, 30}}, {2, 1, {0, 0, -10}}, 130, 40},
+        {{1, 1, {0, 0, 30}}, {1, 1, {0, 0, 5}}, 135, 50},
+        {{1, 2, {0, 0, 30}}, {2, 0, {0, 0, 7}}, 100, 50},
+        {{3, 1, {0, 0, 30}}, {0, 1, {0, 0, 7}}, 100, 50},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        std::vector<PrmItemRecordDesc> wings(2);
+        wings[1].groups = {row.first, row.second};
+        ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(kCatWG, wings)));
+        EXPECT_EQ(chrAccessFor(player)->maxHp(), row.maxHp) << row.maxHp << " " << row.maxVt;
+        EXPECT_EQ(chrAccessFor(player)->maxVt(), row.maxVt) << row.maxHp << " " << row.maxVt;
+    }
+}
+
+// A coat's linked parts protect by their numbers; a mode-5 entry protects by the
+// fixed mask of the item's code, any other mode by nothing.
+TEST_F(ChrAdapterTest, TheEquipmentsStatusImmunity) {
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 12);
+    spawnPlayer();
+    Inventory& bag = itemsInventory();
+    ItemInstance* coat = itemsGame().createItem(itemCode("CT01"), false);
+    ItemInstance* first = itemsGame().createItem(itemCode("WM09"), false);
+    ItemInstance* second = itemsGame().createItem(itemCode("WM13"), false);
+    bag.add(itemsContext(), coat);
+    bag.equipment[2] = coat;
+    EXPECT_EQ(equipStatusImmunity(), 0u);
+    coat->linkB = first;
+    EXPECT_EQ(equipStatusImmunity(), 1u);
+    first->linkB = second;
+    EXPECT_EQ(equipStatusImmunity(), 1u | 64u);
+    coat->linkB = nullptr;
+    bag.equipment[2] = nullptr;
+
+    ItemInstance* wing = itemsGame().createItem(itemCode("WG10"), false);
+    bag.add(itemsContext(), wing);
+    bag.equipment[3] = wing;
+    // clang-format off
+    const struct { uint8_t firstMode, secondMode; uint32_t bits; } rows[] = {
+        {5, 0, 0x1F}, {0, 5, 0x1F}, {4, 6, 0}, {1, 0, 0},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        std::vector<PrmItemRecordDesc> wings(11);
+        wings[10].groups = {PrmItemGroupDesc{0, row.firstMode, {}}, PrmItemGroupDesc{0, row.secondMode, {}}};
+        ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(kCatWG, wings)));
+        EXPECT_EQ(equipStatusImmunity(), row.bits) << int(row.firstMode) << " " << int(row.secondMode);
+    }
+}
+
+// Past level 2 the maximum HP loses the value of the table at one draw: index
+// (r x 21) >> 32 of the generator's next value r.
+TEST_F(ChrAdapterTest, LevelDownLowersTheBonusesAndDrawsTheHpLoss) {
+    constexpr int32_t kLoss[21] = {2, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 8};
+    // The state whose next value is the smallest r drawing index i: r = ceil(i x 2^32 / 21)
+    // and state = (r - 1013904223) x the multiplier's inverse, modulo 2^32.
+    const auto stateDrawing = [](uint32_t index) {
+        const uint32_t r = static_cast<uint32_t>(((uint64_t{index} << 32) + 20) / 21);
+        uint32_t inverse = 1;  // Newton's iteration for the multiplier's inverse modulo 2^32
+        for (int i = 0; i < 5; ++i) inverse *= 2u - 1664525u * inverse;
+        return (r - 1013904223u) * inverse;
+    };
+    for (uint32_t index = 0; index < 21; ++index) {
+        gameSessionReset();
+        itemRulesInit();
+        Chr* player = spawnPlayer();
+        StatusBlock& s = player->status;
+        s.level = 15;
+        s.attackLevelBonus = 10;
+        s.defenceLevelBonus = 7;
+        s.maxHp = 300;
+        s.hp = 300;
+        GameFlags::instance().set(974);
+        gameRandomState() = stateDrawing(index);
+        chrAccessFor(player)->levelDown();
+        EXPECT_EQ(s.level, 14);
+        EXPECT_EQ(s.attackLevelBonus, 9);
+        EXPECT_EQ(s.defenceLevelBonus, 6);
+        EXPECT_EQ(s.nextLevelExp, levelExpTotal(15));
+        EXPECT_EQ(s.experience, levelExpTotal(15) - 1);
+        EXPECT_EQ(s.maxHp, 300 - kLoss[index]) << index;
+        EXPECT_EQ(s.hp, 300 - kLoss[index]) << index;
+        EXPECT_FALSE(GameFlags::instance().test(974));
+    }
+}
+
+// Damage is (2 x the attacking player's level + power), scaled by the player's
+// run bonuses 2 (half of it over 255) and 3 (all of it over 255), by the
+// victim's element weakness (+ 1) and by the difficulty's scale.
+TEST_F(ChrAdapterTest, DamageFromThePlayerAddsTwiceHisLevelAndHisBonuses) {
+    Chr* victim = spawn(Chr::Enemy);
+    Chr* other = spawn(Chr::Enemy, "E02A");
+    other->status.level = 5;
+    EXPECT_EQ(chrAccessFor(victim)->damageFrom(nullptr, 10, 0), 10);
+    EXPECT_EQ(chrAccessFor(victim)->damageFrom(chrAccessFor(other), 10, 0), 10);
+    Chr* player = spawnPlayer();
+    // clang-format off
+    const struct { int32_t level, bonus2, bonus3, power; uint32_t elements; bool easy; int32_t damage; } rows[] = {
+        {5, 0, 0, 10, 0, false, 20}, {0, 0, 0, 7, 0, false, 7}, {3, 255, 0, 4, 0, false, 15},
+        {3, 0, 255, 4, 0, false, 20}, {1, 51, 0, 10, 0, false, 13},
+        {0, 0, 0, 10, 1, false, 15},  // resistance 2 to element 0: x (0.5 + 1)
+        {0, 0, 0, 10, 0, true, 15},   // easy: the player deals x 1.5
+    };
+    // clang-format on
+    victim->status.resist[0] = 2;
+    for (const auto& row : rows) {
+        player->status.level = row.level;
+        player->status.flagBonus[2] = row.bonus2;
+        player->status.flagBonus[3] = row.bonus3;
+        if (row.easy) GameFlags::instance().set(1265);
+        EXPECT_EQ(chrAccessFor(victim)->damageFrom(chrAccessFor(player), row.power, row.elements), row.damage)
+            << row.level << " " << row.bonus2 << " " << row.bonus3 << " " << row.elements << " " << row.easy;
+        GameFlags::instance().clear(1265);
+    }
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST_F(GameAdapterTest, SeenFlagsFollowTheTable) {
         {"SD00", 300}, {"SD30", 330}, {"SD32", 331}, {"SD35", 333}, {"SD63", 361}, {"SD31", -1}, {"GN00", 365},
         {"CT18", 387}, {"WG12", 403}, {"HT02", 409}, {"MT03", 416}, {"BX26", 446}, {"LQ24", 474}, {"ST21", 499},
         {"TL27", 530}, {"TP25", 559}, {"BN22", 585}, {"WM22", 611}, {"IS06", 621}, {"IS11", 622}, {"IS37", 648},
-        {"IS08", -1}, {"CC01", -1}, {"GN01", -1},
+        {"IS08", -1}, {"CC01", -1}, {"GN01", -1}, {"CT19", -1}, {"LQ25", -1}, {"WM23", -1},
     };
     // clang-format on
     for (const auto& [code, flag] : flags) EXPECT_EQ(itemSeenFlag(itemCodeFromText(code, "test")), flag) << code;
@@ -235,7 +235,7 @@ TEST_F(GameAdapterTest, TheStorageTellsTheTalksWhetherADepositedCodeWasNew) {
 TEST_F(GameAdapterTest, NearestCharacterByGapConeAndDistance) {
     Chr* from = spawn(Chr::Player, {}, 5.0f);
     characterList().player = from;
-    spawn(Chr::Enemy, {0.0f, 0.0f, 300.0f}, 10.0f);
+    Chr* far = spawn(Chr::Enemy, {0.0f, 0.0f, 300.0f}, 10.0f);
     Chr* close = spawn(Chr::Enemy, {0.0f, 0.0f, 120.0f}, 10.0f);
     Chr* behind = spawn(Chr::Enemy, {10.0f, 0.0f, -50.0f}, 10.0f);
     spawn(Chr::Npc, {0.0f, 0.0f, 20.0f}, 10.0f);
@@ -249,6 +249,11 @@ TEST_F(GameAdapterTest, NearestCharacterByGapConeAndDistance) {
     EXPECT_NE(game().nearestCharacter(-1.0f, 1.6f, nullptr, 2, &none, &none), nullptr);
     behind->status.hp = 0;
     EXPECT_EQ(game().nearestCharacter(-1.0f, 3.2f, self, 2, nullptr, nullptr), chrAccessFor(close));
+    // From a point of its own the search looks along the direction from there:
+    // the enemy at 120 is behind a start at 200.
+    const Vec3 start{0.0f, 0.0f, 200.0f};
+    const Vec3 ahead{0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(game().nearestCharacter(-1.0f, 1.0f, nullptr, 2, &ahead, &start), chrAccessFor(far));
 }
 
 TEST_F(GameAdapterTest, TransmutingTheWorldSparesSkillsCharactersAndGoneItems) {
@@ -305,6 +310,28 @@ TEST_F(RoomSpot, TheOnlyRoomCellIsTakenOnceUnlessTheFloorIsActive) {
     dungeon->flags |= 1u;
     EXPECT_TRUE(game().randomRoomSpot(0, out));
     EXPECT_TRUE(game().randomRoomSpot(0, out));
+}
+
+// The draw n (0..64 for one block of 64 cells) takes the eligible cell met after
+// n others, the walk going round the room again when it runs out.
+TEST_F(RoomSpot, TheDrawCountsEligibleCellsRoundTheRoom) {
+    dungeon->flags |= 1u;                  // an active floor marks no cell used
+    dungeon->rooms[0].cells[9] = 0x1000;   // row 1, column 1
+    dungeon->rooms[0].cells[20] = 0x1000;  // row 2, column 4
+    // clang-format off
+    const struct { uint32_t seed; float x, z; } rows[] = {
+        {0xc230d16du, 3500.0f, 1900.0f},  // n 0
+        {0x7b3aaf81u, 4100.0f, 2100.0f},  // n 1
+        {0x34448d95u, 3500.0f, 1900.0f},  // n 2: round again
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        gameRandomState() = row.seed;
+        Vec3 out;
+        ASSERT_TRUE(game().randomRoomSpot(0, out));
+        EXPECT_FLOAT_EQ(out.x, row.x) << row.seed;
+        EXPECT_FLOAT_EQ(out.z, row.z) << row.seed;
+    }
 }
 
 }  // namespace

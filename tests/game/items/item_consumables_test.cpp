@@ -378,4 +378,15 @@ TEST_F(RuleBench, OnlyTwoOrMoreBx03CanBeOpened) {
     EXPECT_TRUE(ctx.canUseItem(0, -1));
 }
 
+// "BX04" opens only for an attack total (less the level bonus, 0 here) of at least
+// its word 132.
+TEST_F(RuleBench, Bx04OpensFromTheAttackOfItsWord) {
+    boxes(*this, {{4, 132, 30}});
+    known("BX04");
+    for (const int32_t total : {29, 30, 31}) {
+        player.attackTotalValue = total;
+        EXPECT_EQ(ctx.canUseItem(0, -1), total >= 30) << total;
+    }
+}
+
 }  // namespace

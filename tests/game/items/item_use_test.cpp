@@ -186,6 +186,17 @@ const RuleRow kAttachmentRows[] = {
      },
      {"game.setFlag(704)", "game.playSe(119)", "game.message(%s)", "game.messageWithText(765, SD00)",
       "game.playSe(121)", "game.messageWithText(730)", "player.clampHpVt()"}, {"SD00", "WM22"}},
+    {"Wm18SetsTheTargetsStateBitFiveAndSaysTwoMessages", [](RuleBench& b) {
+         b.rows(kCatWM, 23, {{18, 116, 4}});
+         b.rows(kCatSD, 1);
+         b.known("SD00");
+         b.known("WM18");
+     }, 0, [](RuleBench& b) {
+         use(b, 1, 0);
+         EXPECT_NE(b.bag.at(0)->state & item_state::kWmRule, 0u);
+     },
+     {"game.setFlag(704)", "game.playSe(119)", "game.destroyItem(WM18)", "game.messageWithText(739)",
+      "game.messageWithText(720)", "player.clampHpVt()"}, {"SD00"}},
 };
 
 // Sword skills ("IS") on swords numbered 29 and up.

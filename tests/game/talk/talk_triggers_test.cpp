@@ -580,5 +580,23 @@ TEST_F(TalkTriggerTest, TalkMemoriesFromTheItemRules) {
     EXPECT_EQ(talk().storageFullNote, 1);
 }
 
+// Another character facing the player ends a running approach or hit talk
+// (trigger kinds 0 to 2) of a speaker it is not; any other talk runs on.
+TEST_F(TalkTriggerTest, AnotherFacingCharacterEndsOnlyAnApproachOrHitTalk) {
+    // clang-format off
+    const struct { int32_t kind; bool ends; } rows[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, false}};
+    // clang-format on
+    for (const auto& row : rows) {
+        talk().active = 1;
+        talk().state = TalkManager::Talking;
+        talk().startedByCharacter = 0;
+        talk().speaker = talkCode("C05A");
+        talk().triggerKind = row.kind;
+        talk().facingCharacter = talkCode("C03A");  // it faced the player on the tick before
+        ticks(1);
+        EXPECT_EQ(talk().active == 0, row.ends) << row.kind;
+    }
+}
+
 }  // namespace
 }  // namespace zimbrel::game

@@ -12,10 +12,14 @@
 #include "game/events/event_bindings.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/dungeon_harness.h"
+#include "game/floor/game_camera.h"
 #include "game/items/item_world_tables.h"
 #include "game/items/items.h"
 #include "game/objects/obj_data.h"
+#include "game/player/player_control.h"
 #include "game/progress/progress_hooks.h"
+#include "game/render/post/screen_fx.h"
+#include "game/render/post/shadow_pass.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/save_record.h"
 #include "game/shell/scene_manager.h"
@@ -325,6 +329,70 @@ TEST_F(GameHooks, EventBindingsReachTheRuntimeAndTheDungeon) {
     EXPECT_FALSE(b.ordinaryFloor());
     gameRuntime().currentFloor = 120;
     EXPECT_TRUE(b.ordinaryFloor());
+}
+
+// The screen-effect slots pass their arguments through in order; the projection
+// slot sets the near plane 10 and the field of view unless given -1; a room's
+// column and row read back signed, and no room lies before the first.
+TEST_F(GameHooks, EventBindingsSetTheScreenEffectsProjectionAndRoomCells) {
+    EventBindings& b = eventBindings();
+    game::post::ScreenFxState& fx = game::post::screenFx();
+    b.bloomTo(0.2f, 0.9f, 8);
+    EXPECT_EQ(fx.bloom.gainTarget, 0.2f);
+    EXPECT_EQ(fx.bloom.strengthTarget, 0.9f);
+    EXPECT_EQ(fx.bloom.ticksLeft, 8);
+    b.overlayTo(0.7f, 6);
+    EXPECT_EQ(fx.overlay.levelTarget, 0.7f);
+    EXPECT_EQ(fx.overlay.ticksLeft, 6);
+    b.depthOfFieldTo(300.0f, 4);
+    EXPECT_EQ(fx.dof.distanceTarget, 300.0f);
+    EXPECT_EQ(fx.dof.ticksLeft, 4);
+    EXPECT_NE(fx.bloom.flags & game::post::ScreenFxState::kActive, 0u);
+    EXPECT_NE(fx.overlay.flags & game::post::ScreenFxState::kActive, 0u);
+    EXPECT_NE(fx.dof.flags & game::post::ScreenFxState::kActive, 0u);
+    b.bloomOff(5);
+    b.overlayOff(5);
+    b.depthOfFieldOff(5);
+    EXPECT_EQ(fx.bloom.flags & game::post::ScreenFxState::kActive, 0u);
+    EXPECT_EQ(fx.overlay.flags & game::post::ScreenFxState::kActive, 0u);
+    EXPECT_EQ(fx.dof.flags & game::post::ScreenFxState::kActive, 0u);
+    b.shadowPass(false);
+    EXPECT_FALSE(game::post::shadowPass().enabled);
+    b.shadowPass(true);
+    EXPECT_TRUE(game::post::shadowPass().enabled);
+
+    gameRuntime().projection.nearZ = 1.0f;
+    b.setProjection(2000.0f, 60.0f);
+    EXPECT_EQ(b.fieldOfView(), 60.0f);
+    EXPECT_EQ(b.farPlane(), 2000.0f);
+    EXPECT_EQ(gameRuntime().projection.nearZ, 10.0f);
+
+    // With a game camera the matrix slot copies its 16 values and answers true.
+    CameraTarget target;
+    CameraProjection projection;
+    GameCamera camera(&target, &projection, {});
+    for (int i = 0; i < 16; ++i) camera.matrix.data()[i] = static_cast<float>(i + 1);
+    PlayerControl control;
+    control.camera = &camera;
+    setPlayerControl(&control);
+    float matrix[16] = {};
+    EXPECT_TRUE(b.cameraMatrix(matrix));
+    setPlayerControl(nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(matrix[i], static_cast<float>(i + 1)) << i;
+
+    zimbrel::test::DungeonHarness harness;
+    harness.addRoom(7, 1, 1, -2, -3);
+    harness.addRoom(9, 1, 1, 5, 6);
+    setCurrentDungeon(&harness.dungeon);
+    EXPECT_EQ(b.roomId(-1), 0);
+    EXPECT_EQ(b.roomId(1), 9);
+    EXPECT_EQ(b.roomId(2), 0);
+    EXPECT_EQ(b.roomGrid(-1, 0), 0);
+    EXPECT_EQ(b.roomGrid(0, 0), -2);
+    EXPECT_EQ(b.roomGrid(0, 1), -3);
+    EXPECT_EQ(b.roomGrid(1, 1), 6);
+    EXPECT_EQ(b.roomGrid(2, 0), 0);
+    setCurrentDungeon(nullptr);
 }
 
 }  // namespace

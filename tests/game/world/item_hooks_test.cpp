@@ -51,6 +51,24 @@ TEST_F(ItemHooks, CharacterSlotsReadAndChangeTheItem) {
     h.wake(item);
     EXPECT_EQ(item->nextWorldState, 5);
 
+    // A character that catches the item shows it at its frame at once and wakes it.
+    OrientFrame at;
+    at.position = {5.0f, 6.0f, 7.0f};
+    at.right = {0.0f, 0.0f, 1.0f};
+    at.forward = {1.0f, 0.0f, 0.0f};
+    item->worldState = 0;
+    item->nextWorldState = 0;
+    item->worldStateHold = 2;
+    item->shownValid = 0;
+    h.showAt(item, at);
+    EXPECT_EQ(item->position.y, 6.0f);
+    EXPECT_EQ(item->right.z, 1.0f);
+    EXPECT_EQ(item->forward.x, 1.0f);
+    EXPECT_EQ(item->shownPosition.z, 7.0f);
+    EXPECT_EQ(item->shownValid, 1);
+    EXPECT_EQ(item->nextWorldState, -1);
+    h.showAt(nullptr, at);  // nothing to show
+
     h.transmute(item, itemCode("CT02"));
     EXPECT_EQ(item->code, itemCode("CT02"));
 }

@@ -178,7 +178,10 @@ TEST_F(RuntimeHooks, TheFreezeIsRefusedByTagAndByTheRoomsOfTheMapNumber) {
         {"E01A", 4, 12, 0x1000, false}, {"E01A", 4, 13, 0x1000, false}, {"E01A", 4, 14, 0x1000, true},
         {"E01A", 2, 20, 0x1000, false}, {"E01A", 2, 21, 0x1000, false}, {"E01A", 2, 12, 0x1000, true},
         {"E01A", 0, 21, 0x1000, false}, {"E01A", 0, 24, 0x1000, false}, {"E01A", 0, 25, 0x1000, true},
+        {"E01A", 4, 11, 0x1000, true}, {"E01A", 2, 19, 0x1000, true}, {"E01A", 2, 22, 0x1000, true},
+        {"E01A", 0, 20, 0x1000, true},
         {"E01A", 4, 12, 0x2000, true},  // a corridor cell of that room's slot
+        {"E01A", 4, 12, 0x1001, true},  // a room slot past the floor's rooms
         {"E01A", 3, 12, 0x1000, true},
     };
     // clang-format on

@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/hud/game_ui.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
+#include "game/shell/game_flags.h"
 #include "game/talk/talk_manager.h"
 #include "game/world/game_talk_world.h"
+#include "test_support.h"
 
 namespace zimbrel::game {
 namespace {
@@ -83,6 +89,51 @@ TEST_F(TalkInstall, RoomOfTheCellUnderACharacter) {
     EXPECT_EQ(world.roomId(&chr), 5);
     cell = 0x2003;  // a corridor cell
     EXPECT_EQ(world.roomId(&chr), -1);
+}
+
+// The item-found flags the talks count: the runs 300..361, 365, 369..387, ...,
+// 615..648, each at both ends; the flags just outside them do not count.
+TEST_F(TalkInstall, TheGameWorldCountsTheItemFoundFlags) {
+    // clang-format off
+    const std::pair<uint32_t, uint32_t> runs[] = {
+        {300, 361}, {365, 365}, {369, 387}, {391, 403}, {407, 409}, {413, 416}, {420, 446},
+        {450, 474}, {478, 499}, {503, 530}, {534, 559}, {563, 585}, {589, 611}, {615, 648},
+    };
+    // clang-format on
+    GameFlags& flags = GameFlags::instance();
+    int32_t inside = 0;
+    for (const auto& [first, last] : runs) {
+        flags.set(first - 1);
+        flags.set(last + 1);
+        EXPECT_EQ(gameTalkWorld().countSetFlags(), inside) << first << " " << last;
+        flags.set(first);
+        flags.set(last);
+        inside += first == last ? 1 : 2;
+        EXPECT_EQ(gameTalkWorld().countSetFlags(), inside) << first << " " << last;
+    }
+}
+
+// A talk file is read from the game's data; a missing one reads nothing.
+TEST_F(TalkInstall, TheGameWorldReadsTalkFiles) {
+    const std::filesystem::path file = assetsDir() / "DATA" / "TALK_EN" / "ZZ_TEST.TLK";
+    std::filesystem::create_directories(file.parent_path());
+    zimbrel::test::writeFile(file, "talk");
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(gameTalkWorld().readTalkFile("DATA/TALK_EN/ZZ_TEST.TLK", bytes));
+    EXPECT_EQ(bytes.size(), 4u);
+    std::filesystem::remove(file);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(gameTalkWorld().readTalkFile("DATA/TALK_EN/ZZ_TEST.TLK", bytes));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("talk: cannot open"), std::string::npos);
+}
+
+// Installing again changes nothing: the running talk is not reset.
+TEST_F(TalkInstall, InstallingAgainLeavesTheRunningTalk) {
+    talkManager().active = 1;
+    talkManager().speaker = talkCode("C03A");
+    talkInstallGame();
+    EXPECT_EQ(talkManager().active, 1);
+    EXPECT_EQ(talkManager().speaker, talkCode("C03A"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/sound_manager.h"
@@ -40,7 +41,9 @@ public:
         for (int32_t i : ids) n += i == id ? 1 : 0;
         return n;
     }
+    void stopSe(uint32_t handle, int32_t fade) override { stops.emplace_back(handle, fade); }
     std::vector<int32_t> ids;
+    std::vector<std::pair<uint32_t, int32_t>> stops;  // (handle, fade) of every stop
 };
 
 class ItemFloor {

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <string>
 
+#include "fixtures/exi_writer.h"
 #include "game/combat/attack_table.h"
+#include "game/effects/effects_world.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/items/item_entity.h"
 #include "game/items/item_trap.h"
 #include "game/items/item_world_tables.h"
+#include "game/objects/obj_data.h"
 #include "game/objects/obj_spawn.h"
 #include "game/ui2d/message_window.h"
 #include "item_floor_harness.h"
@@ -552,6 +555,64 @@ TEST(GroundMarkers, NoFloorBelowGivesNoEffect) {
     ItemFloor floor;
     EXPECT_EQ(placeMarkerEffect(145, {5000.0f, 0.0f, 5000.0f}), -1);
     EXPECT_GE(placeMarkerEffect(145, {0.0f, 0.0f, 0.0f}), 0);
+}
+
+// An effects archive whose effect 145, the marker's, is a quad.
+void installMarkerEffect() {
+    ExiDesc desc = exiQuadEffectDesc();
+    desc.effects.resize(146, desc.effects[0]);
+    ASSERT_TRUE(effectsWorld().install(writeExi(desc)));
+}
+
+// The marker's effect lies where the cast down from 10 above the point stops (its
+// sphere of radius 1 touches the floor 1 above it), raised 0.15; its up row is the
+// floor's normal and its other rows turn about it by one draw of whole degrees.
+TEST(GroundMarkers, TheMarkersEffectLiesOnTheFloorTurnedByOneDraw) {
+    ItemFloor floor;
+    installMarkerEffect();
+    // clang-format off
+    const struct { uint32_t seed; Vec3 first, third; } rows[] = {
+        {0xc230d16du, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -100.0f}},   // 0 degrees
+        {0x0230d16du, {0.0f, 0.0f, -100.0f}, {-100.0f, 0.0f, 0.0f}},  // 90 degrees
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        gameRandomState() = row.seed;
+        const int32_t id = placeMarkerEffect(145, {30.0f, 50.0f, -40.0f});
+        ASSERT_NE(effectsWorld().findInstance(id), nullptr);
+        EXPECT_EQ(effectsWorld().findInstance(id)->forwardOffset, 0.0f);
+        const alchemy::Mat4& m = effectsWorld().findInstance(id)->placement;
+        const float expected[16] = {row.first.x, row.first.y, row.first.z, 0.0f, 0.0f,  100.0f, 0.0f,   0.0f,
+                                    row.third.x, row.third.y, row.third.z, 0.0f, 30.0f, 1.15f,  -40.0f, 1.0f};
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-3f) << row.seed << " element " << i;
+    }
+}
+
+// The marker farthest from the player goes, wherever the player stands; its
+// effect (number 145) is told to run out: no more repeats, looping back to 0.
+TEST(GroundMarkers, TheMarkerFarthestFromThePlayerGoesAndItsEffectRunsOut) {
+    ItemFloor floor;
+    installMarkerEffect();
+    floor.player->frame.position = {2000.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 19; ++i)
+        ASSERT_TRUE(floor.adapter().placeMarker({100.0f + 50.0f * static_cast<float>(i), 0.0f, 0.0f}));
+    int32_t firstEffect = -1;
+    for (Chr* c : characterList().live)
+        if (c->kind == Chr::PlacedObject && c->frame.position.x == 100.0f) firstEffect = c->object->iwork[9];
+    ASSERT_NE(effectsWorld().findInstance(firstEffect), nullptr);
+    EXPECT_EQ(effectsWorld().findInstance(firstEffect)->effect, 145);
+    EXPECT_EQ(effectsWorld().findInstance(firstEffect)->overrideOn, 0);
+    ASSERT_TRUE(floor.adapter().placeMarker({1050.0f, 0.0f, 0.0f}));
+    floor.ticks(1);
+    float nearest = 1e9f;
+    for (Chr* c : characterList().live)
+        if (c->kind == Chr::PlacedObject && !c->removed()) nearest = std::min(nearest, c->frame.position.x);
+    EXPECT_EQ(nearest, 150.0f);  // the marker at 100 was the farthest from 2000
+    const EffectInstance* effect = effectsWorld().findInstance(firstEffect);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->overrideOn, 1);
+    EXPECT_EQ(effect->overrideRepeat, 0);
+    EXPECT_EQ(effect->overrideTo, 0);
 }
 
 }  // namespace

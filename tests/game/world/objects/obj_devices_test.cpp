@@ -164,20 +164,27 @@ TEST(ObjLevers, Flag72LeversAndRestingAngles) {
     EXPECT_EQ(floor.sound.count(18), 1);  // the loop of the flag-73 lever while on
 }
 
-// The rising wall rises near the player while flag 201 is set and no shot has
-// set flag 83 or 84, and leaves after 49 ticks.
+// The rising wall rises while flag 201 is set and no shot has set flag 83 or 84,
+// once the player stands within 100 of it along x and 150 along z, and leaves
+// after 49 ticks.
 TEST(ObjPassages, RisingWallRisesUnlessAShotWasFired) {
-    for (bool shot : {false, true}) {
-        SCOPED_TRACE(shot);
+    // clang-format off
+    const struct { float dx, dz; bool shot, rises; } rows[] = {
+        {100.0f, -150.0f, false, true}, {100.0f, -150.0f, true, false}, {-100.0f, 150.0f, false, true},
+        {101.0f, 0.0f, false, false}, {0.0f, -151.0f, false, false}, {0.0f, 151.0f, false, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.dx << " " << row.dz << " " << row.shot);
         ObjFloor floor;
         GameFlags& flags = GameFlags::instance();
         flags.set(201);
-        if (shot) flags.set(83);
+        if (row.shot) flags.set(83);
         Chr* wall = floor.object("O50N", kAt);
-        floor.place(*floor.player, {kAt.x + 100.0f, 0.0f, kAt.z - 150.0f});
+        floor.place(*floor.player, {kAt.x + row.dx, 0.0f, kAt.z + row.dz});
         floor.tick();
-        EXPECT_EQ(wall->object->iwork2[10], shot ? 0x1BEA90 : 0x1BEBC0);
-        if (!shot) {
+        EXPECT_EQ(wall->object->iwork2[10], row.rises ? 0x1BEBC0 : 0x1BEA90);
+        if (row.rises) {
             EXPECT_EQ(floor.ticksUntilRemoved(wall, 100), 49);
         }
     }

@@ -63,6 +63,8 @@ struct RecordedHit {
     uint32_t damageBits;
     uint32_t effectBits;
     uint32_t sourceTag;
+    float power;
+    uint32_t statusBits;
 };
 
 inline std::vector<RecordedHit>& recordedHits() {
@@ -70,9 +72,9 @@ inline std::vector<RecordedHit>& recordedHits() {
     return hits;
 }
 
-inline int32_t recordHit(float, game::Chr& victim, game::Chr* attacker, uint32_t& damageBits, uint32_t&,
-                         uint32_t& effectBits, uint32_t sourceTag, int32_t attackId, game::Chr*) {
-    recordedHits().push_back({&victim, attacker, attackId, damageBits, effectBits, sourceTag});
+inline int32_t recordHit(float power, game::Chr& victim, game::Chr* attacker, uint32_t& damageBits,
+                         uint32_t& statusBits, uint32_t& effectBits, uint32_t sourceTag, int32_t attackId, game::Chr*) {
+    recordedHits().push_back({&victim, attacker, attackId, damageBits, effectBits, sourceTag, power, statusBits});
     return 1;
 }
 

@@ -93,17 +93,24 @@ TEST(ObjHazards, TimedBladeSweepsHundredTicksOfEachCycle) {
 // sweeps frames 51 to 150.
 TEST(ObjHazards, ClockedBladeClock) {
     ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
     Chr* blade = floor.object("O00J", {1000.0f, 0.0f, 900.0f});
     ObjData& d = *blade->object;
     EXPECT_EQ(d.animClock % 30, 0);
     EXPECT_LE(d.animClock, 0);
     d.animClock = 0;
-    floor.ticks(300);
+    floor.ticks(100);
+    EXPECT_EQ(liveEffects(), std::vector<int32_t>{157});  // the sweep's effect
+    floor.ticks(200);
     EXPECT_EQ(ObjFloor::hitsOn(floor.player, blade), 100);
     EXPECT_EQ(d.animClock, 9999999900LL);
     floor.tick();
     EXPECT_EQ(d.animTime, 9999999900LL);
     EXPECT_EQ(d.animClock, 33333333LL);
+    // Each cycle starts its sweep effect and sound anew.
+    EXPECT_EQ(floor.sound.count(44), 1);
+    floor.ticks(300);
+    EXPECT_EQ(floor.sound.count(44), 2);
 }
 
 std::string where(const Vec3& v) { return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z); }
@@ -179,6 +186,11 @@ TEST(ObjHazards, FallingBlockDust) {
     EXPECT_GE(countdown, 30);
     EXPECT_LE(countdown, 90);
     EXPECT_EQ(countdown % 2, 0);
+    // The largest draw, 30, gives 90.
+    block->object->iwork[13] = 0;
+    gameRandomState() = 0x26f5b720u;  // the next value is 0xFFFFFFFF
+    floor.tick();
+    EXPECT_EQ(block->object->iwork[13], 90);
 }
 
 // A damage field strikes with a sphere of radius 20 (damage bit 1, effect bit

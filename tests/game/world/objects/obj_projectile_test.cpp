@@ -3,6 +3,7 @@
 // a wall and characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fixtures/collision_meshes.h"
@@ -10,6 +11,7 @@
 #include "fixtures/map_writers.h"
 #include "game/chr/shooter_aim.h"
 #include "game/floor/collision.h"
+#include "game/items/inventory.h"
 #include "game/objects/obj_projectile.h"
 #include "game/shell/game_flags.h"
 #include "obj_floor.h"
@@ -89,6 +91,12 @@ TEST(ObjProjectiles, GunShot) {
     while (!shot->removed() && taken < 40) floor.tick(), ++taken;
     EXPECT_EQ(ObjFloor::hitsOn(floor.player), 0);
     EXPECT_EQ(ObjFloor::hitsOn(enemy, shot), 1);
+    EXPECT_EQ(recordedHits().back().power, 1000.0f);
+    EXPECT_EQ(recordedHits().back().attackId, 0);
+    EXPECT_EQ(recordedHits().back().sourceTag, 0u);
+    EXPECT_EQ(recordedHits().back().damageBits, 0u);
+    EXPECT_EQ(recordedHits().back().statusBits, 0u);
+    EXPECT_EQ(recordedHits().back().effectBits, 0u);
     floor.place(*enemy, {3000.0f, 0.0f, 100.0f});
 
     // A wall across the way at x 1800.
@@ -124,6 +132,14 @@ TEST(ObjProjectiles, BouncerBouncesTwentyTimes) {
             bounces = shot.data().iwork[18];
             if (!shot.projectile->removed()) {
                 EXPECT_FLOAT_EQ(shot.data().fwork[14], 22.0f) << bounces;  // up at 25, less 3 of the tick
+                // Squashed by 0.5 on the bounce's own tick, then stretched by a third.
+                EXPECT_FLOAT_EQ(shot.projectile->scale[0], 1.5f) << bounces;
+                EXPECT_FLOAT_EQ(shot.projectile->scale[1], 0.5f) << bounces;
+                floor.tick();
+                ++ticks;
+                EXPECT_FLOAT_EQ(shot.projectile->scale[0], 1.0f - 1.0f / 3.0f) << bounces;
+                EXPECT_FLOAT_EQ(shot.projectile->scale[1], 1.0f + 1.0f / 3.0f) << bounces;
+                EXPECT_FLOAT_EQ(shot.projectile->scale[2], 1.0f - 1.0f / 3.0f) << bounces;
             }
         }
     }
@@ -153,12 +169,21 @@ TEST(ObjProjectiles, TheBouncerAndTheCoinLoadTheirShootersModel) {
 // The dash strikes every character in its path once and flies its 19 steps.
 TEST(ObjProjectiles, DashFliesNineteenSteps) {
     ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
     floor.place(*floor.player, {1000.0f, 100.0f, 600.0f});
     Shot shot(floor, "J073", {1000.0f, 100.0f, 400.0f});
     Chr* other = floor.fighter({1000.0f, 100.0f, 800.0f});
-    EXPECT_EQ(floor.ticksUntilRemoved(shot.projectile, 40), 20);
+    int ticks = 0;
+    while (ObjFloor::hitsOn(floor.player) == 0 && ticks < 40) floor.tick(), ++ticks;
+    EXPECT_EQ(liveEffects(), std::vector<int32_t>{23});  // the strike's spark
+    EXPECT_EQ(recordedHits().back().damageBits, 0u);
+    EXPECT_EQ(recordedHits().back().statusBits, 0u);
+    EXPECT_EQ(recordedHits().back().effectBits, 0u);
+    EXPECT_EQ(recordedHits().back().power, 1.0f);
+    EXPECT_EQ(ticks + floor.ticksUntilRemoved(shot.projectile, 40), 20);
     EXPECT_EQ(ObjFloor::hitsOn(floor.player), 1);
     EXPECT_EQ(ObjFloor::hitsOn(other), 1);
+    EXPECT_EQ(floor.sound.count(197), 2);  // one per character struck
 }
 
 // The bolt flies along the direction the aim hook answers for its shooter.
@@ -199,6 +224,242 @@ TEST(ObjProjectiles, BindingDropsWithTheShooter) {
     objMarkRemoved(*pair.shooter);
     floor.tick();  // the purge frees the shooter, then the pair finds it gone
     EXPECT_TRUE(pair.projectile->removed());
+}
+
+// Every gun shot takes one from the counter of the weapon in the sword slot,
+// except on floor 99 once flag 33 is set.
+TEST(ObjProjectiles, AGunShotSpendsOneOfTheWeaponsCounter) {
+    // clang-format off
+    const struct { int32_t floor; bool flag33; int32_t left; } rows[] = {
+        {105, false, 4}, {105, true, 4}, {99, false, 4}, {99, true, 5},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        floor.harness.dungeon.floor = row.floor;
+        if (row.flag33) GameFlags::instance().set(33);
+        ItemInstance* gun = floor.make("GN00");
+        ASSERT_NE(gun, nullptr);
+        gun->counter = 5;
+        itemsInventory().equipment[Inventory::kSlotSword] = gun;
+        ASSERT_NE(floor.object("J030", {1000.0f, 100.0f, 1000.0f}), nullptr);
+        EXPECT_EQ(gun->counter, row.left) << row.floor << " " << row.flag33;
+        itemsInventory().equipment[Inventory::kSlotSword] = nullptr;
+    }
+}
+
+// The wave starts 80 above its launch point and strikes until it is more than 800
+// from that point (the point itself, not the raised start): the tick that reads a
+// place past 800 winds it down.
+TEST(ObjProjectiles, TheWaveStartsRaisedAndStopsStrikingPast800FromItsPoint) {
+    ObjFloor floor;
+    const Vec3 point{1000.0f, 0.0f, 400.0f};
+    Shot shot(floor, "J065", point);
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.x, 1000.0f);
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 80.0f);
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.z, 400.0f);
+    Vec3 read = shot.projectile->frame.position;  // the place the next tick reads
+    Vec3 readBefore = read;
+    int ticks = 0;
+    while (shot.data().iwork[17] == 0 && ticks < 400) {
+        readBefore = read;
+        read = shot.projectile->frame.position;
+        floor.tick();
+        ++ticks;
+    }
+    ASSERT_EQ(shot.data().iwork[17], 1);
+    EXPECT_GT(alchemy::vec3Length(read - point), 800.0f);
+    EXPECT_LE(alchemy::vec3Length(readBefore - point), 800.0f);
+}
+
+// Launch velocities along the shooter's forward axis (+z here): J052 30 with 2
+// upward, J064 and J065 5, J073 35.
+TEST(ObjProjectiles, ScriptedKindsLaunchAlongTheShootersForwardAxis) {
+    // clang-format off
+    const struct { const char* code; float x, y, z; } rows[] = {
+        {"J052", 0.0f, 2.0f, 30.0f}, {"J064", 0.0f, 0.0f, 5.0f}, {"J065", 0.0f, 0.0f, 5.0f}, {"J073", 0.0f, 0.0f, 35.0f},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        Shot shot(floor, row.code);
+        EXPECT_FLOAT_EQ(shot.data().fwork[13], row.x) << row.code;
+        EXPECT_FLOAT_EQ(shot.data().fwork[14], row.y) << row.code;
+        EXPECT_FLOAT_EQ(shot.data().fwork[15], row.z) << row.code;
+    }
+}
+
+// The icicle grows for 32 ticks where it was launched, 100 above the point, then
+// rises 10, 9.5, ... 2.5 while it aims (100 in all) and steps 40 forward on its 48th tick.
+TEST(ObjProjectiles, TheIcicleRisesAHundredWhileItAims) {
+    ObjFloor floor;
+    floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+    Shot shot(floor, "J051");
+    shot.shooter->model.anim.currentClip = 4;
+    floor.ticks(32);
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 300.0f);
+    floor.ticks(15);
+    EXPECT_FLOAT_EQ(shot.data().fwork[22], 40.0f);  // drawn 40 ahead while it aims
+    floor.tick();
+    ASSERT_FALSE(shot.projectile->removed());
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 400.0f);
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.z, 440.0f);
+    EXPECT_FLOAT_EQ(shot.data().fwork[22], 0.0f);
+    EXPECT_FLOAT_EQ(shot.data().fwork[18], 2.0f);
+    floor.tick();  // released: it flies
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.z, 442.0f);
+    EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 400.0f - 0.35f);
+}
+
+// The orb, the wave and the bolt speed up by 1.2 in x and z for their first 10 steps only.
+TEST(ObjProjectiles, ScriptedKindsSpeedUpTenSteps) {
+    for (const char* code : {"J064", "J065", "J074"}) {
+        ObjFloor floor;
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        Shot shot(floor, code);
+        floor.ticks(12);
+        EXPECT_NEAR(shot.data().fwork[15], 5.0f * std::pow(1.2f, 10.0f), 1e-3f) << code;
+        EXPECT_FLOAT_EQ(shot.data().fwork[14], 0.0f) << code;
+    }
+}
+
+// The orbit pair closes in on radius 80 from 0 by a sixteenth of what is left to 84,
+// turning 4.8 degrees a tick; its two spheres strike at 90 above the shooter with
+// damage bits 4 and status bits 2.
+TEST(ObjProjectiles, TheOrbitPairWidensAndTurnsAboutItsShooter) {
+    ObjFloor floor;
+    const Vec3 c{1000.0f, 0.0f, 400.0f};
+    floor.place(*floor.player, {c.x, c.y + 90.0f - 40.0f, c.z + 0.6f * 5.25f});
+    ASSERT_TRUE(installEveryEffect());
+    Shot pair(floor, "J070", c);
+    floor.tick();
+    EXPECT_FLOAT_EQ(pair.data().fwork[17], 5.25f);
+    EXPECT_FLOAT_EQ(pair.data().fwork[14], 0.0837758f);
+    Vec3 a{}, b{};
+    effectsWorld().instancePosition(pair.data().iwork[12], a);
+    effectsWorld().instancePosition(pair.data().iwork[13], b);
+    // The quad effect's own first frame lifts it 0.15.
+    EXPECT_NEAR(a.y, 90.15f, 1e-3f);
+    EXPECT_NEAR(a.z, c.z + 0.6f * 5.25f, 1e-3f);
+    EXPECT_NEAR(b.z, c.z - 0.6f * 5.25f, 1e-3f);
+    floor.ticks(46);  // 84 - 84 x (15/16)^n first reaches 80 at n = 48
+    EXPECT_LT(pair.data().fwork[17], 80.0f);
+    floor.tick();
+    EXPECT_FLOAT_EQ(pair.data().fwork[17], 80.0f);
+
+    // At radius 80 and angle 0 the spheres lie 48 ahead and 48 behind: each strikes its own.
+    ObjFloor wide;
+    wide.place(*wide.player, {c.x, c.y + 90.0f - 40.0f, c.z + 48.0f});
+    Shot second(wide, "J070", c);
+    Chr* behind = wide.fighter({c.x, c.y + 90.0f - 40.0f, c.z - 48.0f}, Chr::Npc);
+    second.data().fwork[17] = 80.0f;
+    wide.tick();
+    ASSERT_EQ(recordedHits().size(), 2u);
+    EXPECT_EQ(ObjFloor::hitsOn(wide.player), 1);
+    EXPECT_EQ(ObjFloor::hitsOn(behind), 1);
+    for (const RecordedHit& hit : recordedHits()) {
+        EXPECT_EQ(hit.attackId, 0);
+        EXPECT_EQ(hit.power, 1.0f);
+        EXPECT_EQ(hit.damageBits, 4u);
+        EXPECT_EQ(hit.statusBits, 2u);
+        EXPECT_EQ(hit.effectBits, 0u);
+        EXPECT_EQ(hit.sourceTag, tagOf("E10A"));
+    }
+}
+
+// The ring bursts its orbs from the index its shooter's AI variable 4 names up to
+// the last; the ones below it keep turning 100 above the shooter.
+TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
+    for (int32_t k : {0, 2, 4}) {
+        ObjFloor floor;
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        ASSERT_TRUE(installEveryEffect());
+        Shot ring(floor, "J071");
+        ring.shooter->ai.vars[4] = static_cast<uint32_t>(k);
+        floor.tick();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(ring.data().iwork[12 + i] != 0, i < k) << k << " " << i;
+        EXPECT_EQ(floor.sound.count(54), 4 - k) << k;
+        EXPECT_FLOAT_EQ(ring.data().fwork[16], -0.10471976f) << k;
+        if (k == 4) {
+            // Radius 10 + (64 - 10) / 16 at angle 0: ahead, behind, right, left; the
+            // quad's own first frame lifts each 0.15.
+            const float r = 13.375f;
+            const Vec3 expected[4] = {{1000.0f, 300.15f, 400.0f + r},
+                                      {1000.0f, 300.15f, 400.0f - r},
+                                      {1000.0f + r, 300.15f, 400.0f},
+                                      {1000.0f - r, 300.15f, 400.0f}};
+            for (int i = 0; i < 4; ++i) {
+                Vec3 at{};
+                effectsWorld().instancePosition(ring.data().iwork[12 + i], at);
+                EXPECT_NEAR(at.x, expected[i].x, 1e-3f) << i;
+                EXPECT_NEAR(at.y, expected[i].y, 1e-3f) << i;
+                EXPECT_NEAR(at.z, expected[i].z, 1e-3f) << i;
+            }
+            floor.ticks(30);  // past -pi the angle wraps up by a whole turn
+            EXPECT_NEAR(ring.data().fwork[16], 2.0f * 3.14159265f - 31 * 0.10471976f, 1e-3f);
+        }
+    }
+}
+
+// The table kinds by their row: launch speed along the shooter's forward axis
+// (+z here), the flight effect, and how they strike the player ahead of them.
+// J060 and J062 share J058's row.
+TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
+    // clang-format off
+    const struct {
+        const char* code; float speed; int32_t flight; float power;
+        uint32_t damage, effectBits; int32_t hitSound, hitEffect; bool ends;
+    } rows[] = {
+        {"J050",   5.0f,  27, 1.0f, 0, 0x2000000, -1, -1, true},
+        {"J057", -10.0f,  63, 1.0f, 0, 0,         51, 24, true},
+        {"J058",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true},
+        {"J059",  10.0f, 214, 0.2f, 0, 0x1000,    51, 22, true},
+        {"J060",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true},
+        {"J061",  10.0f,  76, 1.0f, 0, 0x4000000, -1, -1, false},
+        {"J062",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true},
+        {"J069",   5.0f,  95, 1.0f, 0, 0x4000000, -1, -1, true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        const Vec3 at{1000.0f, 100.0f, 400.0f};
+        floor.place(*floor.player, {at.x, at.y, at.z + (row.speed > 0.0f ? 150.0f : -150.0f)});
+        Shot shot(floor, row.code, at);
+        EXPECT_FLOAT_EQ(shot.data().fwork[15], row.speed);
+        EXPECT_EQ(liveEffects(), std::vector<int32_t>{row.flight});
+        int ticks = 0;
+        while (recordedHits().empty() && ticks < 40) floor.tick(), ++ticks;
+        ASSERT_EQ(recordedHits().size(), 1u);
+        const RecordedHit& hit = recordedHits().back();
+        EXPECT_EQ(hit.victim, floor.player);
+        EXPECT_EQ(hit.attackId, 0);
+        EXPECT_FLOAT_EQ(hit.power, row.power);
+        EXPECT_EQ(hit.damageBits, row.damage);
+        EXPECT_EQ(hit.statusBits, 0u);
+        EXPECT_EQ(hit.effectBits, row.effectBits);
+        EXPECT_EQ(shot.projectile->removed(), row.ends);
+        if (row.hitSound >= 0) EXPECT_EQ(floor.sound.count(row.hitSound), 1);
+        const std::vector<int32_t> effects = liveEffects();
+        if (row.hitEffect >= 0) EXPECT_EQ(std::count(effects.begin(), effects.end(), row.hitEffect), 1);
+    }
+}
+
+// The gun shot starts 12 up and 30 along its forward axis turned 5 degrees about
+// the vertical, and flies at 10 along that axis.
+TEST(ObjProjectiles, TheGunShotStartsBesideTheMuzzle) {
+    ObjFloor floor;
+    const Vec3 at{1000.0f, 100.0f, 1000.0f};
+    floor.place(*floor.player, at);
+    Chr* shot = floor.object("J030", at);
+    objLaunchProjectile(*shot, *floor.player, at, 0);
+    EXPECT_NEAR(shot->frame.position.x, 1000.0f + 30.0f * 0.08715574f, 1e-3f);
+    EXPECT_NEAR(shot->frame.position.y, 112.0f, 1e-3f);
+    EXPECT_NEAR(shot->frame.position.z, 1000.0f + 30.0f * 0.9961947f, 1e-3f);
+    EXPECT_FLOAT_EQ(shot->object->fwork[13], 0.0f);
+    EXPECT_FLOAT_EQ(shot->object->fwork[14], 0.0f);
+    EXPECT_FLOAT_EQ(shot->object->fwork[15], 10.0f);
 }
 
 }  // namespace

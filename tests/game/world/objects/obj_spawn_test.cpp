@@ -3,7 +3,10 @@
 // solid rule, the collision bodies, and names refused as path parts.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/floor/collision.h"
+#include "game/objects/obj_classes.h"
 #include "game/objects/obj_model.h"
 #include "game/objects/obj_projectile.h"
 #include "obj_floor.h"
@@ -131,6 +134,94 @@ TEST(ObjPaths, AFailingTexturePackIsTriedAndLoggedOnce) {
     EXPECT_EQ(objTexturePack("DATA/MAP/M00/NONE.IGB"), nullptr);
     EXPECT_EQ(objTexturePack("DATA/MAP/M00/NONE.IGB"), nullptr);
     EXPECT_EQ(log.count("obj: texture pack DATA/MAP/M00/NONE.IGB"), 1);
+}
+
+// Objects are made at scale 1 on every axis.
+TEST(ObjSpawn, ObjectsAreMadeAtScaleOne) {
+    ObjFloor floor;
+    for (const char* code : {"O01M", "O00D", "J050"}) {
+        const Chr* chr = floor.object(code, {});
+        ASSERT_NE(chr, nullptr) << code;
+        EXPECT_EQ(chr->scale, (std::array<float, 3>{1.0f, 1.0f, 1.0f})) << code;
+    }
+}
+
+// A player or enemy is found only alive (or with object data or a special part);
+// characters of the other kinds whatever their HP.
+TEST(ObjSpawn, FindingACharacterSkipsDeadPlayersAndEnemies) {
+    ObjFloor floor;
+    // clang-format off
+    const struct { uint32_t kind; int32_t hp, specialPart; bool found; } rows[] = {
+        {Chr::Enemy, 0, -1, false}, {Chr::Enemy, 1, -1, true}, {Chr::Player, 0, -1, false}, {Chr::Npc, 0, -1, true},
+        {Chr::Enemy, 0, 0, true},  // a part of a larger enemy
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        Chr* chr = floor.fighter({0.0f, 0.0f, 0.0f}, row.kind, "E07A");
+        chr->status.hp = row.hp;
+        chr->specialPart = row.specialPart;
+        EXPECT_EQ(objFindCharacter(tagOf("E07A"), row.kind) == chr, row.found)
+            << row.kind << " " << row.hp << " " << row.specialPart;
+        objMarkRemoved(*chr);
+        floor.ticks(1);
+    }
+}
+
+// A lever's running sound (iwork 16) is stopped, fade 2, when the lever goes.
+TEST(ObjSpawn, ARemovedLeverStopsItsSound) {
+    for (const int32_t handle : {0, 1, 9}) {
+        ObjFloor floor;
+        Chr* lever = floor.object("O00B", {});
+        ASSERT_NE(lever, nullptr);
+        lever->object->iwork[16] = handle;
+        floor.sound.stops.clear();
+        objOnRemove(*lever);
+        if (handle == 0) {
+            EXPECT_TRUE(floor.sound.stops.empty());
+        } else {
+            ASSERT_EQ(floor.sound.stops.size(), 1u) << handle;
+            EXPECT_EQ(floor.sound.stops[0], (std::pair<uint32_t, int32_t>{uint32_t(handle), 2}));
+        }
+    }
+}
+
+// The behaviours' services: who counts as a fighter, the effect matrices (rows
+// scaled by 100, the position last), an item's carrier and the random angle
+// (0 to 359 degrees).
+TEST(ObjServices, FightersEffectMatricesAndTheRandomAngle) {
+    ObjFloor floor;
+    Chr* enemy = floor.fighter({0.0f, 0.0f, 0.0f});
+    Chr* npc = floor.fighter({0.0f, 0.0f, 0.0f}, Chr::Npc, "C03A");
+    Chr* gone = floor.fighter({0.0f, 0.0f, 0.0f});
+    objMarkRemoved(*gone);
+    EXPECT_TRUE(objIsFighter(*enemy));
+    EXPECT_TRUE(objIsFighter(*floor.player));
+    EXPECT_FALSE(objIsFighter(*npc));
+    EXPECT_FALSE(objIsFighter(*gone));
+    EXPECT_FALSE(objIsFighter(*floor.object("J050", {})));
+
+    const float plain[16] = {100, 0, 0, 0, 0, 100, 0, 0, 0, 0, 100, 0, 1, 2, 3, 1};
+    const alchemy::Mat4 p = objEffectPlainMatrix({1.0f, 2.0f, 3.0f});
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], plain[i]) << i;
+    enemy->frame.right = {0.5f, 0.25f, 0.75f};  // any axes: they are copied, scaled by 100
+    enemy->frame.up = {0.25f, 0.5f, 0.125f};
+    enemy->frame.forward = {0.75f, 0.125f, 0.5f};
+    const float turned[16] = {50, 25, 75, 0, 25, 50, 12.5f, 0, 75, 12.5f, 50, 0, 4, 5, 6, 1};
+    const alchemy::Mat4 f = objEffectFrameMatrix(*enemy, {4.0f, 5.0f, 6.0f});
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(f[i], turned[i], 1e-3f) << i;
+
+    // An item's carrier hands its item on while it lies in the world and is not removed.
+    Chr* carrier = floor.lyingItem("SD01", 500.0f, 500.0f);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(objCarriedItem(*carrier), carrier->itemLink);
+    carrier->flags &= ~Chr::kFlagInWorld;
+    EXPECT_EQ(objCarriedItem(*carrier), nullptr);
+    carrier->flags |= Chr::kFlagInWorld;
+    objMarkRemoved(*carrier);
+    EXPECT_EQ(objCarriedItem(*carrier), nullptr);
+
+    gameRandomState() = 0x26f5b720u;  // the next draw is the largest, 32768 of 0..32768
+    EXPECT_NEAR(objRandomAngle(), 359.0f * 3.14159265f / 180.0f, 1e-5f);
 }
 
 }  // namespace
