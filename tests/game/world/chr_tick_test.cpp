@@ -15,6 +15,7 @@
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/chr_tag.h"
+#include "game/chr/player_control_record.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
 #include "game/floor/floor_info.h"
@@ -153,6 +154,35 @@ TEST_F(ChrTick, AFlinchShakesTenTicksWithShrinkingOffsets) {
     EXPECT_EQ(chr->frame.position.x, 100.0f);
 }
 
+// A flinch plays DM01 unless the reaction vector points toward -x (a zero vector plays it); only
+// the player's own flinch takes back its knocked-back control flag.
+TEST_F(ChrTick, AFlinchAnimatesUnlessPushedTowardMinusXAndFreesOnlyThePlayer) {
+    PlayerControl control;
+    setPlayerControl(&control);
+    Chr* player = loaded("C00A");
+    Chr* enemy = loaded("E01A");
+    const struct {
+        Chr* chr;
+        float x;
+        const char* played;
+        bool knockedBackAfter;
+    } rows[] = {{enemy, 0.0f, "DM01_E1", true},
+                {enemy, -0.5f, nullptr, true},
+                {player, 2.0f, "DM01_H1", false},
+                {player, -1.0f, nullptr, false}};
+    for (const auto& row : rows) {
+        control.flags = PlayerControl::kKnockedBack;
+        row.chr->runner.stop();
+        row.chr->body.knockVelocity = {row.x, 0.0f, 0.0f};
+        ASSERT_TRUE(row.chr->reaction.request(ChrReaction::Flinch, 0, 0));
+        chrPassTick();
+        EXPECT_STREQ(row.chr->runner.currentName(), row.played) << row.x;
+        EXPECT_EQ((control.flags & PlayerControl::kKnockedBack) != 0, row.knockedBackAfter) << row.x;
+        chrPassTicks(11);
+    }
+    setPlayerControl(nullptr);
+}
+
 TEST_F(ChrTick, APositivePriorityKeepsLowerRequestsOut) {
     Chr* chr = loaded("E01A");
     eventState().running = 1;  // the post-event routine waits for the event, so the reaction stays
@@ -271,7 +301,40 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     EXPECT_EQ(chr->status.hp, 39);  // 40 x 0.02 / 10, at least 1
     EXPECT_FALSE(chr->state & Chr::kStateOnStatusSurface);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::Flinch);
+    chrPassTick();  // the flinch it started holds further damage off
+    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Flinch));
+    EXPECT_EQ(chr->status.hp, 39);
     EXPECT_TRUE(wdCodeAllowed("WD00") == GameFlags::instance().test(73));
+
+    // A status face that is the only one under the body counts.
+    code("AAA0");
+    Chr* other = loaded("E01A");
+    CollisionTriangle face;
+    std::copy_n("FAE0", 4, face.attr.begin());
+    other->body.floorCount = 1;
+    other->body.floors[0] = &face;
+    chrStatusSurface(*other);
+    EXPECT_EQ(other->status.statusBits & 2u, 2u);
+}
+
+// A "WD" wall on floors where flag 73 is set: (floor level + a tenth of the maximum HP), raised by
+// the weakness to element 1, pushes back along the wall's normal x 5 with DM02.
+TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
+    GameFlags::instance().set(73);
+    gameRuntime().currentFloor = 108;
+    Chr* chr = loaded("E01A");
+    chr->status.resist = {0, 7, 7, 0, 0, 0};  // weak to element 1 only: bonus 0.7
+    CollisionTriangle wall;
+    std::copy_n("WD00", 4, wall.attr.begin());
+    wall.normal = {0.0f, 0.0f, -1.0f};
+    chr->body.wallCount = 1;
+    chr->body.walls[0] = &wall;
+    chrDamagingSurface(*chr);
+    EXPECT_EQ(chr->status.hp, 40 - 20);  // (8 + 4) x 1.7 = 20.4
+    EXPECT_EQ(chr->body.knockVelocity.z, -5.0f);
+    EXPECT_EQ(chr->reaction.requested, ChrReaction::KnockBack);
+    EXPECT_STREQ(chr->runner.currentName(), "DM02_E1");
+    GameFlags::instance().clear(73);
 }
 
 TEST_F(ChrTick, StoryHits) {
@@ -310,7 +373,8 @@ TEST_F(ChrTick, StoryHits) {
 namespace {
 
 struct SoundCounter : zimbrel::game::SoundManager {
-    uint32_t playSe3D(float, int32_t id, const float*) override {
+    uint32_t playSe3D(float volume, int32_t id, const float*) override {
+        EXPECT_EQ(volume, 1.0f);
         sounds.push_back(id);
         return 0;
     }
