@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "act_runner_rig.h"
+#include "game/chr/chr_tag.h"
+#include "game/chr/hit_volumes.h"
 #include "game/floor/phys.h"
 
 namespace {
@@ -244,6 +246,72 @@ TEST(ActRunner, UnknownCodesGoToTheExecutorAndViewBlocksFollowTheFirstPersonBit)
     r.viewFlags = &firstPerson;
     rig.at(1);
     EXPECT_EQ(rig.take(), Log{"SE 64"});
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+
+// The character's own ACT file, loaded once, and the runner's callbacks bound to the character.
+TEST(ChrActLoad, TheOwnFileOnceAndTheCallbacksOfTheCharacter) {
+    RunnerRig rig({actAction("WAIT", {})});
+    Chr* chr = rig.chr;
+    std::filesystem::remove(rig.world.root() / "DATA/ACTION/E01A.ACT");
+    EXPECT_TRUE(chrLoadAct(*chr));  // loaded before: not read again
+
+    Chr* missing = characterList().spawnNamed("E05A", true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(chrLoadAct(*missing));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("chr E05A: ACT"), std::string::npos);
+    EXPECT_EQ(missing->actLoaded, 0);
+    Chr odd;
+    odd.tag = chrTagFromText("E/.A");  // no path for it
+    EXPECT_FALSE(chrLoadAct(odd));
+
+    // The attack rate: the hook's values, the extra boost of status bit 4 with ST19 worn, flag bonus 0.
+    chrRuntimeHooks().attackRate = [](const StatusBlock&, zimbrel::alchemy::AttackRateInputs& in) {
+        in.stepCount = 3;
+    };
+    chr->status.flagBonus[0] = 37;
+    const struct {
+        uint32_t bits;
+        uint32_t worn;
+        bool boost;
+    } rows[] = {{0x10, chrTagFromText("ST19"), true},
+                {0x20, chrTagFromText("ST19"), false},
+                {0x10, chrTagFromText("ST18"), false},
+                {0x00, chrTagFromText("ST19"), false}};
+    for (const auto& row : rows) {
+        chr->status.statusBits = row.bits;
+        chr->status.wornItem = row.worn;
+        zimbrel::alchemy::AttackRateInputs in;
+        chr->runner.attackRateInputs(in);
+        EXPECT_EQ(in.extraBoost, row.boost) << row.bits << row.worn;
+        EXPECT_EQ(in.stepCount, 3);
+        EXPECT_EQ(in.rateByte, 37);
+    }
+    chrRuntimeHooks().attackRate = nullptr;
+
+    // A restarted animation ends the attacks of ACT commands only; a reset stops turning.
+    AttackVolume act;
+    act.attacker = chr;
+    act.flags = AttackVolume::kFlagAct;
+    AttackVolume other;
+    other.attacker = chr;
+    hitVolumeTable().attackVolumes[0] = act;
+    hitVolumeTable().attackVolumes[1] = other;
+    chr->runner.onAnimRestart();
+    EXPECT_EQ(hitVolumeTable().attackVolumes[0].attacker, nullptr);
+    EXPECT_EQ(hitVolumeTable().attackVolumes[1].attacker, chr);
+    hitVolumeTable().attackVolumes = {};
+    chr->turnToward.active = 1;
+    chr->turnToward.speed = 4.0f;
+    chr->runner.onReset();
+    EXPECT_EQ(chr->turnToward.active, 0);
+    EXPECT_EQ(chr->turnToward.speed, 0.0f);
 }
 
 }  // namespace
