@@ -239,6 +239,44 @@ TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
     EXPECT_TRUE(characterList().live.empty());
 }
 
+// The death tint starts when the count set from the death clip (its ticks less 10, at least 1; 36
+// for E18) runs out, in the colours of the death's kind.
+TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
+    const ActActionDesc longDeath = actAction(
+        "DD01_E1", {cmd("Initial", {}, {cmd("AnmSet", ActOperandBytes().s4("M009"))}), frame(90, {cmd("End")})});
+    for (const auto& [tag, frames] : {std::pair{"E02A", 30}, std::pair{"E18A", 60}})
+        world.files(tag, actFile({longDeath, actAction("WAIT", {})}), {.clips = {{"M001", 10}, {"M009", frames}}});
+    world.setParams({{.tag = "E01A", .hp = 40}, {.tag = "E02A", .hp = 30}, {.tag = "E18A", .hp = 30}});
+    const struct {
+        const char* tag;
+        bool fade;
+        int count;  // -1: the long clip's ticks less 10
+    } rows[] = {{"E02A", false, -1}, {"E02A", true, -1}, {"E01A", false, 1}, {"E18A", false, 36}};
+    for (const auto& row : rows) {
+        Chr* chr = loaded(row.tag);
+        int count = row.count;
+        if (count < 0) {
+            const auto clip = std::find_if(chr->model.clips.begin(), chr->model.clips.end(),
+                                           [](const auto& c) { return c.name == "M009"; });
+            ASSERT_NE(clip, chr->model.clips.end());
+            count = static_cast<int>(clip->duration / static_cast<int64_t>(zimbrel::alchemy::kAnimClockTickNs)) - 10;
+            ASSERT_GE(count, 10);
+        }
+        ASSERT_TRUE(chr->reaction.request(row.fade ? ChrReaction::DyingFade : ChrReaction::Dying, 0, 0));
+        int startedAt = 0;
+        for (int k = 1; k <= 45 && startedAt == 0; ++k) {
+            chrPassTick();
+            if (chr->model.tint.startColour[1] == 0.75f) startedAt = k;
+        }
+        // Tick 1 counts -3 to -2, tick 2 reaches -1 and takes the count, which then runs down.
+        EXPECT_EQ(startedAt, 2 + count) << row.tag << row.fade;
+        const ChrTint::Colour from =
+            row.fade ? ChrTint::Colour{1.0f, 0.75f, 0.5f, 1.0f} : ChrTint::Colour{0.5f, 0.75f, 1.0f, 1.0f};
+        EXPECT_EQ(chr->model.tint.startColour, from) << row.tag << row.fade;
+        chr->flags |= Chr::kFlagRemoved;
+    }
+}
+
 TEST_F(ChrTick, ThePlayerRevivesWithST05AndWaitsWithout) {
     Chr* player = loaded("C00A");
     characterList().player = player;
@@ -266,6 +304,12 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     Chr* player = loaded("C00A");
     characterList().player = player;
     EXPECT_FALSE(playerThrowReaction("TH01"));
+    // The first four characters name the throw.
+    for (const auto& [code, state] : {std::pair{"TH00_00", ChrReaction::ThrowForward},
+                                      std::pair{"TH06_00", ChrReaction::PutDown}, std::pair{"TH07x", ChrReaction::HandOver}}) {
+        EXPECT_TRUE(playerThrowReaction(code));
+        EXPECT_EQ(player->reaction.requested, state) << code;
+    }
     EXPECT_TRUE(playerThrowReaction("TH00"));
     chrPassTick();
     EXPECT_EQ(player->reaction.state, static_cast<uint32_t>(ChrReaction::ThrowForward));
