@@ -272,9 +272,7 @@ TEST(ChrActLoad, TheOwnFileOnceAndTheCallbacksOfTheCharacter) {
     EXPECT_FALSE(chrLoadAct(odd));
 
     // The attack rate: the hook's values, the extra boost of status bit 4 with ST19 worn, flag bonus 0.
-    chrRuntimeHooks().attackRate = [](const StatusBlock&, zimbrel::alchemy::AttackRateInputs& in) {
-        in.stepCount = 3;
-    };
+    chrRuntimeHooks().attackRate = [](const StatusBlock&, zimbrel::alchemy::AttackRateInputs& in) { in.stepCount = 3; };
     chr->status.flagBonus[0] = 37;
     const struct {
         uint32_t bits;

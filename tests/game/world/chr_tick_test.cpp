@@ -305,8 +305,9 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     characterList().player = player;
     EXPECT_FALSE(playerThrowReaction("TH01"));
     // The first four characters name the throw.
-    for (const auto& [code, state] : {std::pair{"TH00_00", ChrReaction::ThrowForward},
-                                      std::pair{"TH06_00", ChrReaction::PutDown}, std::pair{"TH07x", ChrReaction::HandOver}}) {
+    for (const auto& [code, state] :
+         {std::pair{"TH00_00", ChrReaction::ThrowForward}, std::pair{"TH06_00", ChrReaction::PutDown},
+          std::pair{"TH07x", ChrReaction::HandOver}}) {
         EXPECT_TRUE(playerThrowReaction(code));
         EXPECT_EQ(player->reaction.requested, state) << code;
     }
