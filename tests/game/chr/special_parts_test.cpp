@@ -186,6 +186,9 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
     EXPECT_EQ(chr->auxFrame.position.x, 10.0f);
     EXPECT_EQ(chr->auxClip, 2);
     EXPECT_EQ(chr->auxTiny, 1);
+    EXPECT_EQ(chr->auxModel->anim.currentClip, 2);
+    tickAt(*chr, 0);  // clip 0 is followed too
+    EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
     chr->ai.flags = 2;  // held: the second model stays
     chr->frame.position = {20, 0, 0};
     tickAt(*chr, 2);
@@ -199,6 +202,7 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
         tickAt(*chr, 0);
     }
     EXPECT_EQ(chr->auxState, 30);
+    EXPECT_FLOAT_EQ(chr->auxRise, -0.2f);  // set once, when the aux clip ended
     EXPECT_EQ(chr->auxScale[1], 0.025f);
     EXPECT_LT(chr->auxFrame.position.y, 0.0f);
     EXPECT_EQ(chr->auxModel->parts.front().visible, 0);
@@ -639,6 +643,12 @@ TEST_F(SpecialParts, E19SinkingStepsAndEnd) {
         {0.5f, -0.049f, 0.451f, -0.0515f, 20},   {0.03f, -0.0049f, 0.0251f, -0.0074f, 20},
         {0.03f, -0.0051f, 0.025f, -0.0076f, 30},
     };
+    // Clips 9 and 14 of the main model start the sinking.
+    for (const auto& [clip, state] : {std::pair{9, 10}, std::pair{14, 10}, std::pair{8, 0}, std::pair{13, 0}}) {
+        chr->auxState = 0;
+        tickAt(*chr, clip);
+        EXPECT_EQ(chr->auxState, state) << clip;
+    }
     for (const Case& c : cases) {
         chr->auxState = 20;
         chr->auxScale[1] = c.scaleY;
