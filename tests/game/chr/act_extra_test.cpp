@@ -2,6 +2,7 @@
 // (Root, Spine, Head): joints by name, head turning and held items.
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,32 @@ TEST_F(ActExtra, ThePitchIsTheSameAtAnyYaw) {
         game::nturnTick(*chr);
         pitch[k] = game::nturnEntry(*chr).hist[0].x;
     }
-    EXPECT_NE(pitch[0], 0.0f);
+    // From rest the head moves 1/16 of the way: -pitch about x (looking up is negative).
+    EXPECT_NEAR(pitch[0], -std::atan2(100.0f, 400.0f) / 16.0f, 1e-4f);
     EXPECT_NEAR(pitch[1], pitch[0], 1e-4f);
+}
+
+// Within the limits the history's newest angles move 1/16 of the way toward the target's.
+TEST_F(ActExtra, AHeadWithinTheLimitsApproachesByASixteenth) {
+    Chr* chr = spawn("E01A");
+    const alchemy::Vec3 head = game::chrJointWorldPoint(*chr, 2, 0, 0, 0);
+    run(*chr, command(44, {num(head.x), num(head.y + 100.0f), num(head.z + 400.0f)}));
+    game::NTurnState& e = game::nturnEntry(*chr);
+    e.hist[0] = {0.1f, 0.2f, -0.1f};
+    game::nturnTick(*chr);
+    const float p = -std::atan2(100.0f, 400.0f);
+    EXPECT_NEAR(e.hist[0].x, 0.1f - (0.1f - p) / 16.0f, 1e-4f);
+    EXPECT_NEAR(e.hist[0].y, 0.2f - 0.2f / 16.0f, 1e-4f);
+    EXPECT_NEAR(e.hist[0].z, -0.1f + 0.1f / 16.0f, 1e-4f);
+    // A point 30 degrees aside at the head's height: the yaw approaches the same way.
+    Chr* other = spawn("E01A");
+    const alchemy::Vec3 at = game::chrJointWorldPoint(*other, 2, 0, 0, 0);
+    run(*other, command(44, {num(at.x + 200.0f), num(at.y), num(at.z + 346.41016f)}));
+    game::NTurnState& f = game::nturnEntry(*other);
+    f.hist[0] = {0.0f, 0.2f, 0.0f};
+    game::nturnTick(*other);
+    const float q = 30.0f * std::numbers::pi_v<float> / 180.0f;
+    EXPECT_NEAR(f.hist[0].y, 0.2f - (0.2f - q) / 16.0f, 1e-4f);
 }
 
 TEST_F(ActExtra, ATargetThatLeftTheListFreezesThePoint) {
@@ -217,6 +242,10 @@ TEST_F(ActExtra, ThePlayerThrowingItsItemOnlyRaisesTheThrowBit) {
     EXPECT_FLOAT_EQ(player->runner.dropPoint.x, 101.0f);
     EXPECT_FLOAT_EQ(player->runner.dropPoint.y, 2.0f);
     EXPECT_FLOAT_EQ(player->runner.dropPoint.z, 53.0f);
+    run(*player, command(34, {text("ITEM"), num(1), num(2), num(3), text("Head")}));  // at the joint
+    const alchemy::Vec3 atHead = game::chrJointWorldPoint(*player, 2, 1, 2, 3);
+    EXPECT_FLOAT_EQ(player->runner.dropPoint.y, atHead.y);
+    EXPECT_GT(atHead.y, 2.0f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "chr_test_world.h"
 #include "data/asset_paths.h"
@@ -155,7 +156,7 @@ TEST_F(NpcBehaviours, SmithChangesStonesUnlessFlag30KeepsTheGun) {
 }
 
 TEST_F(NpcBehaviours, SmithHeadSpinsFasterWhileHit) {
-    Chr* smith = load("C18A", {"WAIT", "DM01_18A"});
+    Chr* smith = load("C18A", {"WAIT", "DM01_18A", "TK01_18A", "DD01_18A"});
     const game::NpcExtra& e = game::npcExtra(*smith);
     ASSERT_EQ(e.override, 0);
     for (int i = 0; i < 200; ++i) game::npcItemSmith(*smith);
@@ -168,6 +169,36 @@ TEST_F(NpcBehaviours, SmithHeadSpinsFasterWhileHit) {
     alchemy::Mat4 turn;
     alchemy::mat4FromEuler(turn, 0.0f, e.spinAngle * 0.01745329f, 0.0f);
     EXPECT_EQ(smith->model.boneOverrides[0].matrix.m, turn.m);
+    // Taking an item it spins at 8; dying it slows by a quarter a tick.
+    ASSERT_TRUE(smith->runner.play("TK01_18A"));
+    for (int i = 0; i < 200; ++i) game::npcItemSmith(*smith);
+    EXPECT_NEAR(e.spinSpeed, 8.0f, 0.01f);
+    ASSERT_TRUE(smith->runner.play("DD01_18A"));
+    const float before = e.spinSpeed;
+    game::npcItemSmith(*smith);
+    EXPECT_FLOAT_EQ(e.spinSpeed, before * 0.75f);
+}
+
+// The kept items circle the smith 50 units out and 100 up, 120 degrees apart, 10 degrees a tick.
+TEST_F(NpcBehaviours, SmithKeptItemsOrbitTenDegreesATick) {
+    Chr* smith = load("C18A");
+    smith->frame.position = {200.0f, 10.0f, -40.0f};
+    std::vector<alchemy::Vec3> placed;
+    game::chrItemHooks().placeShown = [&placed](game::ItemInstance*, const alchemy::Vec3& at) { placed.push_back(at); };
+    for (int i = 0; i < 3; ++i) game::npcExtrasState().heldItems[static_cast<size_t>(i)] = items.make("SD01", 0, 12);
+    game::npcItemSmith(*smith);
+    ASSERT_EQ(placed.size(), 3u);
+    const float degrees[3] = {10.0f, 130.0f, 250.0f};
+    for (size_t i = 0; i < 3; ++i) {
+        const float r = degrees[i] * std::numbers::pi_v<float> / 180.0f;
+        EXPECT_NEAR(placed[i].x, 200.0f + 50.0f * std::sin(r), 1e-3f) << i;
+        EXPECT_FLOAT_EQ(placed[i].y, 110.0f) << i;
+        EXPECT_NEAR(placed[i].z, -40.0f + 50.0f * std::cos(r), 1e-3f) << i;
+    }
+    const game::NpcExtra& e = game::npcExtra(*smith);
+    for (int i = 1; i < 36; ++i) game::npcItemSmith(*smith);
+    EXPECT_EQ(e.orbitAngle, 0.0f);  // 360 wraps to 0
+    for (size_t i = 0; i < 3; ++i) game::npcExtrasState().heldItems[i] = nullptr;
 }
 
 class NpcWander : public NpcBehaviours {

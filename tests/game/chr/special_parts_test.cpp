@@ -189,6 +189,8 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
     EXPECT_EQ(chr->auxModel->anim.currentClip, 2);
     tickAt(*chr, 0);  // clip 0 is followed too
     EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
+    tickAt(*chr, 15);  // beyond the second model's clips: not followed
+    EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
     chr->ai.flags = 2;  // held: the second model stays
     chr->frame.position = {20, 0, 0};
     tickAt(*chr, 2);
