@@ -280,5 +280,62 @@ TEST_F(NpcWander, RectangleModeStandsStillNearThePlayerOnFloor40) {
     EXPECT_EQ(e.timer, 0);
 }
 
+TEST_F(NpcWander, CircleModeMeetsThePlayerNearTheCentreAtASpeedByDistance) {
+    enter(12);
+    game::NpcExtra& e = game::npcExtra(*npc);
+    const alchemy::Vec3 centre{ox + 1600.0f, 0.0f, oz + 1600.0f};
+    // The centre lies on the ground: a player 300 below, 293.43 aside is 419.64 away.
+    player->frame.position = centre + alchemy::Vec3{293.43f, -300.0f, 0.0f};
+    npc->frame.position = centre;
+    e.timer = 50;
+    game::npcWander(*npc);
+    EXPECT_EQ(e.timer, 29);
+    EXPECT_FLOAT_EQ(e.target.x, player->frame.position.x);
+    const struct { float d, speedTarget; } rows[] = {{249.5f, 0}, {250, 2}, {299, 2}, {300, 3}, {349, 3}, {350, 4}};
+    for (const auto& row : rows) {
+        player->frame.position = centre;
+        npc->frame.position = centre + alchemy::Vec3{row.d, 0.0f, 0.0f};
+        game::npcWander(*npc);
+        EXPECT_EQ(e.speedTarget, row.speedTarget) << row.d;
+    }
+    // The turn toward the player is at most speed x 0.5 + 1.5 degrees, scaled by the angle:
+    // at speed 2 a quarter turn away gives 1.25 degrees.
+    npc->frame.position = centre + alchemy::Vec3{-100.0f, 0.0f, 0.0f};
+    npc->frame.face({0.0f, 0.0f, 1.0f});
+    e.speed = 2.0f;
+    game::npcWander(*npc);
+    EXPECT_NEAR(std::fabs(npc->frame.forward.x), std::sin(1.25f * std::numbers::pi_v<float> / 180.0f), 0.0003f);
+    // Only a floor cell lets the character wander.
+    cellWord = 0x2000;
+    e.speed = 3.0f;
+    e.timer = 50;
+    game::npcWander(*npc);
+    EXPECT_EQ(e.timer, 0);
+    EXPECT_EQ(e.speed, 0.0f);
+}
+
+TEST_F(NpcWander, OnFloor214ThePlayerIsMetOnlyInsideTheBoxAndWithin600) {
+    enter(214);
+    game::NpcExtra& e = game::npcExtra(*npc);
+    ASSERT_EQ(e.mode, 2);
+    const struct {
+        float nz, px, pz;
+        bool meets;
+    } rows[] = {
+        {1200, 1300, 1000, true}, {1200, 900, 1200, false},  {1200, 901, 1200, true},  {1200, 1800, 1200, false},
+        {1200, 1799, 1200, true}, {900, 1300, 600, false},   {900, 1300, 601, true},   {1500, 1300, 1800, false},
+        {1500, 1300, 1799, true}, {1600, 1300, 1000, false}, {1600, 1300, 1001, true},
+    };
+    for (const auto& row : rows) {
+        npc->frame.position = {ox + 1300.0f, 0.0f, oz + row.nz};
+        player->frame.position = {ox + row.px, 0.0f, oz + row.pz};
+        e.timer = 50;
+        e.target = {0, 0, 0};
+        game::npcWander(*npc);
+        EXPECT_EQ(e.timer, row.meets ? 29 : 49) << row.px << " " << row.pz;
+        EXPECT_EQ(e.target.x, row.meets ? ox + row.px : 0.0f) << row.px << " " << row.pz;
+    }
+}
+
 }  // namespace
 }  // namespace zimbrel::test
