@@ -118,6 +118,21 @@ TEST_F(NpcBehaviours, SmithMendsKeepsAndFusesSwords) {
     EXPECT_EQ(items.thrown.back(), metal);
 }
 
+TEST_F(NpcBehaviours, SmithJudgesCoatsByTheirDefence) {
+    Chr* smith = load("C18A");
+    game::ItemInstance* torn = items.make("CT01", 1, -5);
+    hand(*smith, torn);
+    EXPECT_EQ(items.data(torn).modifier, 0);
+    game::ItemInstance* fine = items.make("CT02", 1, 30);
+    hand(*smith, fine);
+    EXPECT_EQ(items.data(fine).modifier, 30);
+    EXPECT_EQ(items.thrown, (std::vector<game::ItemInstance*>{torn, fine}));
+    game::ItemInstance* plain = items.make("CT03", 1, 29);
+    hand(*smith, plain);
+    EXPECT_EQ(held(0), plain);
+    game::npcExtrasState().heldItems[0] = nullptr;
+}
+
 TEST_F(NpcBehaviours, SmithCollectsTwoBonesAndTurnsTheThirdIntoABox) {
     Chr* smith = load("C18A");
     game::ItemInstance* a = items.make("BN19", 10);
