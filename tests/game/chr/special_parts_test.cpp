@@ -145,7 +145,8 @@ TEST_F(SpecialParts, E22BubblesRestartInClip0AndEndWithoutOverrides) {
     tickAt(*chr, 1);
     ASSERT_EQ(chr->model.boneOverrides.size(), 6u);
     EXPECT_EQ(chr->specialStep, 5000);
-    EXPECT_EQ(chr->model.boneOverrides[1].bone, 21);
+    const int32_t bubbleBones[] = {9, 21, 11, 23, 13, 25};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(chr->model.boneOverrides[i].bone, bubbleBones[i]) << i;
     tickAt(*chr, 1, 10);
     EXPECT_EQ(chr->specialStep, 100);
     EXPECT_GT(diag(chr->model.boneOverrides[0]), 0.0f);
@@ -255,6 +256,33 @@ TEST_F(SpecialParts, E23CollapsesOnContactAndBlowsUpNextToThePlayer) {
     EXPECT_EQ(effects, std::vector<int>{97});
     ASSERT_NE(chr->runner.currentName(), nullptr);
     EXPECT_STREQ(chr->runner.currentName(), "DD02_E2");
+}
+
+// While it dies (reaction 5 or 6) with nothing asked of its reactions, the
+// E23 routine rests; a request or an end request, or any other reaction, lets it run.
+TEST_F(SpecialParts, E23RestsWhileDyingUnlessAReactionIsAsked) {
+    Chr* chr = load("E23A");
+    Chr* player = load("E05A");
+    game::characterList().player = player;
+    game::chrInitSpecialParts(*chr);
+    chr->status.hp = chr->status.maxHp = 80;
+    player->frame.position = {500, 0, 0};
+    chr->body.lastResult = game::Phys::kContactGround;
+    using R = game::ChrReaction;
+    // clang-format off
+    const struct { uint32_t current; int32_t requested; uint8_t end; bool runs; } rows[] = {
+        {R::Dying, 0, 0, false}, {R::DyingFade, 0, 0, false}, {R::Dying, 3, 0, true}, {R::DyingFade, 0, 1, true},
+        {R::None, 0, 0, true},   {R::Pull, 0, 0, true},       {R::ThrowFromHand, 0, 0, true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        chr->specialIndex = 0;
+        chr->reaction.current = row.current;
+        chr->reaction.requested = row.requested;
+        chr->reaction.end = row.end;
+        tickAt(*chr, 1);
+        EXPECT_EQ(chr->specialIndex, row.runs ? 1 : 0) << row.current << " " << row.requested << " " << int(row.end);
+    }
 }
 
 TEST_F(SpecialParts, E07WithoutTheCaterpillarTransformIsLoggedOnce) {
