@@ -12,6 +12,7 @@
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
 #include "game/chr/act_runner_rig.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/chr_tag.h"
@@ -20,6 +21,7 @@
 #include "game/floor/collision.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
+#include "game/objects/obj_data.h"
 #include "game/shell/game_flags.h"
 #include "game/world/chr_routines.h"
 #include "game/world/chr_tick.h"
@@ -411,6 +413,18 @@ TEST_F(ChrTick, StoryHits) {
     c19->reaction.requested = 0;
     EXPECT_TRUE(chrHitAnswer(c19, shot, 0));
     EXPECT_EQ(c19->routine, static_cast<int32_t>(ChrRoutine::Leaving));
+    // A world object answers with its own touch answer, whatever its group; without one it answers no.
+    Chr* thing = characterList().spawnNamed("C08A", true);
+    thing->object = std::make_shared<ObjData>();
+    thing->groupState = 1;
+    auto& hit = chrKindOps(Chr::WorldObject).hit;
+    const auto kept = hit;
+    hit = nullptr;
+    EXPECT_FALSE(chrHitAnswer(thing, shot, 1));
+    hit = [](Chr&, Chr*, int32_t value) { return value; };
+    EXPECT_TRUE(chrHitAnswer(thing, shot, 1));
+    EXPECT_FALSE(chrHitAnswer(thing, shot, 0));
+    hit = kept;
 }
 
 }  // namespace
