@@ -321,6 +321,16 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     chrPassTicks(8);
     EXPECT_EQ(player->reaction.state, 0u);
     EXPECT_EQ(player->throwPending, 0);
+    // The throw from the hand waits for its action's throw point, then throws once.
+    player->reaction.state = ChrReaction::ThrowFromHand;
+    ASSERT_TRUE(player->runner.play("TH00_00"));
+    player->throwPending = 1;
+    player->runner.flags &= ~ActRunner::kThrowDue;
+    chrStateStep(player);
+    EXPECT_EQ(player->throwPending, 1);
+    player->runner.flags |= ActRunner::kThrowDue;
+    chrStateStep(player);
+    EXPECT_EQ(player->throwPending, 0);
 }
 
 TEST_F(ChrTick, ReactionAnimationNames) {
