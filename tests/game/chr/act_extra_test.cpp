@@ -2,6 +2,7 @@
 // (Root, Spine, Head): joints by name, head turning and held items.
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ TEST_F(ActExtra, TagsOperandsAndJoints) {
     EXPECT_EQ(game::actOperandText(command(36, {num(1)}), 1), "");
     Chr* chr = spawn("E01A");
     EXPECT_EQ(game::chrJointIndex(*chr, "hEAD"), 2);
+    EXPECT_EQ(game::chrJointIndex(*chr, "rOOT"), 0);
+    EXPECT_EQ(game::chrJointIndex(*chr, "Xead"), -1);  // every character counts
+    EXPECT_EQ(game::actOperandFloat(command(36, {num(1)}), 1), 0.0f);
     EXPECT_EQ(game::chrJointIndex(*chr, "Hea"), -1);
     EXPECT_EQ(game::chrJointIndex(*chr, "Neck"), -1);
     // No joint: the character's origin plus the offset turned by its axes.
@@ -117,9 +121,59 @@ TEST_F(ActExtra, ATurnBeyondTheLimitsDriftsBack) {
     Chr* chr = spawn("E01A");
     run(*chr, command(44, {num(0), num(0), num(-500)}));  // straight behind
     game::NTurnState& e = game::nturnEntry(*chr);
-    e.hist[0] = {0.0f, 0.8f, 0.0f};
+    e.hist[0] = {0.3f, 0.8f, -0.2f};
     game::nturnTick(*chr);
+    EXPECT_FLOAT_EQ(e.hist[0].x, 0.3f - 0.3f / 16.0f);
     EXPECT_FLOAT_EQ(e.hist[0].y, 0.8f - 0.8f / 16.0f);
+    EXPECT_FLOAT_EQ(e.hist[0].z, -0.2f + 0.2f / 16.0f);
+    // The head's override turns by the mean of the four history angles.
+    alchemy::Vec3 sum;
+    for (const alchemy::Vec3& a : e.hist) sum = sum + a;
+    alchemy::Mat4 expected;
+    alchemy::mat4FromEuler(expected, sum.x / 4.0f, sum.y / 4.0f, sum.z / 4.0f);
+    ASSERT_EQ(chr->model.boneOverrides.size(), 1u);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(chr->model.boneOverrides[0].matrix[i], expected[i], 1e-6f) << i;
+}
+
+// The pitch toward a point is measured along the horizontal distance, whatever the yaw: a point
+// turned 30 degrees aside at the same rise and distance is looked up at as steeply.
+TEST_F(ActExtra, ThePitchIsTheSameAtAnyYaw) {
+    float pitch[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        Chr* chr = spawn("E01A");
+        const alchemy::Vec3 head = game::chrJointWorldPoint(*chr, 2, 0, 0, 0);
+        const float side = k == 0 ? 0.0f : 200.0f;
+        const float ahead = k == 0 ? 400.0f : 346.41016f;
+        run(*chr, command(44, {num(head.x + side), num(head.y + 100.0f), num(head.z + ahead)}));
+        game::nturnTick(*chr);
+        pitch[k] = game::nturnEntry(*chr).hist[0].x;
+    }
+    // From rest the head moves 1/16 of the way: -pitch about x (looking up is negative).
+    EXPECT_NEAR(pitch[0], -std::atan2(100.0f, 400.0f) / 16.0f, 1e-4f);
+    EXPECT_NEAR(pitch[1], pitch[0], 1e-4f);
+}
+
+// Within the limits the history's newest angles move 1/16 of the way toward the target's.
+TEST_F(ActExtra, AHeadWithinTheLimitsApproachesByASixteenth) {
+    Chr* chr = spawn("E01A");
+    const alchemy::Vec3 head = game::chrJointWorldPoint(*chr, 2, 0, 0, 0);
+    run(*chr, command(44, {num(head.x), num(head.y + 100.0f), num(head.z + 400.0f)}));
+    game::NTurnState& e = game::nturnEntry(*chr);
+    e.hist[0] = {0.1f, 0.2f, -0.1f};
+    game::nturnTick(*chr);
+    const float p = -std::atan2(100.0f, 400.0f);
+    EXPECT_NEAR(e.hist[0].x, 0.1f - (0.1f - p) / 16.0f, 1e-4f);
+    EXPECT_NEAR(e.hist[0].y, 0.2f - 0.2f / 16.0f, 1e-4f);
+    EXPECT_NEAR(e.hist[0].z, -0.1f + 0.1f / 16.0f, 1e-4f);
+    // A point 30 degrees aside at the head's height: the yaw approaches the same way.
+    Chr* other = spawn("E01A");
+    const alchemy::Vec3 at = game::chrJointWorldPoint(*other, 2, 0, 0, 0);
+    run(*other, command(44, {num(at.x + 200.0f), num(at.y), num(at.z + 346.41016f)}));
+    game::NTurnState& f = game::nturnEntry(*other);
+    f.hist[0] = {0.0f, 0.2f, 0.0f};
+    game::nturnTick(*other);
+    const float q = 30.0f * std::numbers::pi_v<float> / 180.0f;
+    EXPECT_NEAR(f.hist[0].y, 0.2f - (0.2f - q) / 16.0f, 1e-4f);
 }
 
 TEST_F(ActExtra, ATargetThatLeftTheListFreezesThePoint) {
@@ -168,8 +222,12 @@ TEST_F(ActExtra, HeldItems) {
 
     run(*enemy, command(61, {num(0)}));
     EXPECT_EQ(enemy->itemPickup, 1u);
-    game::chrHideHeldItem(*enemy, 0);
+    ops.clear();
+    game::chrHideHeldItem(*enemy, 0);  // nothing shown: nothing taken out
     EXPECT_EQ(enemy->itemPickup, 0u);
+    EXPECT_TRUE(ops.empty());
+    game::chrHideHeldItem(*enemy, game::ActRunner::kHeldItemShown);
+    EXPECT_EQ(ops, std::vector<int>{ChrItemHooks::TakeOutOfWorld});
 }
 
 TEST_F(ActExtra, ThePlayerThrowingItsItemOnlyRaisesTheThrowBit) {
@@ -178,6 +236,16 @@ TEST_F(ActExtra, ThePlayerThrowingItsItemOnlyRaisesTheThrowBit) {
     run(*player, command(32, {text("ITEM"), num(0), num(50), num(0), num(0), num(0), text("Head")}));
     EXPECT_NE(player->runner.flags & game::ActRunner::kThrowDue, 0u);
     EXPECT_GT(player->runner.dropPoint.y, 0.0f);
+    // DropItem: the offset's three operands from the character's origin (no joint named).
+    player->frame.position = {100, 0, 50};
+    run(*player, command(34, {text("ITEM"), num(1), num(2), num(3), text("")}));
+    EXPECT_FLOAT_EQ(player->runner.dropPoint.x, 101.0f);
+    EXPECT_FLOAT_EQ(player->runner.dropPoint.y, 2.0f);
+    EXPECT_FLOAT_EQ(player->runner.dropPoint.z, 53.0f);
+    run(*player, command(34, {text("ITEM"), num(1), num(2), num(3), text("Head")}));  // at the joint
+    const alchemy::Vec3 atHead = game::chrJointWorldPoint(*player, 2, 1, 2, 3);
+    EXPECT_FLOAT_EQ(player->runner.dropPoint.y, atHead.y);
+    EXPECT_GT(atHead.y, 2.0f);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "act_runner_rig.h"
+#include "game/chr/chr_tag.h"
+#include "game/chr/hit_volumes.h"
 #include "game/floor/phys.h"
 
 namespace {
@@ -95,7 +97,8 @@ TEST(ActRunner, ActionInsideABlockSkipsTheRestOfThatBlockOnly) {
 TEST(ActRunner, PadWindowsCatchPressesAndCountCombos) {
     const ActOperandBytes window0 = ActOperandBytes().i(0);
     RunnerRig rig({actAction("A", {frame(0, {cmd("Pad", window0)}), frame(3, {cmd("PadEnd", window0, {se(50)})}),
-                                   frame(4, {cmd("PadEnd", ActOperandBytes().i(2), {se(52)})})})});
+                                   frame(4, {cmd("PadEnd", ActOperandBytes().i(2), {se(52)})})}),
+                   actAction("B", {frame(0, {cmd("Pad", ActOperandBytes().i(1))})})});
     ActRunner& r = rig.chr->runner;
     ASSERT_TRUE(r.play("A"));
     rig.at(0);
@@ -122,6 +125,17 @@ TEST(ActRunner, PadWindowsCatchPressesAndCountCombos) {
     rig.at(4);
     EXPECT_EQ(rig.take(), Log{"SE 52"});
     EXPECT_EQ(rig.control.comboCount, 1);
+
+    // Window 1 watches game action 1 only.
+    ASSERT_TRUE(r.play("B"));
+    rig.at(0);
+    rig.pressed = 0x40;
+    rig.at(1);
+    EXPECT_FALSE(r.flags & ActRunner::kPadCaught1);
+    rig.pressed = 0x20;
+    rig.at(2);
+    EXPECT_TRUE(r.flags & ActRunner::kPadCaught1);
+    rig.pressed = 0;
 
     // A blocking status: the window closes, nothing runs.
     rig.chr->status.statusBits = 1;
@@ -156,6 +170,18 @@ TEST(ActRunner, SoundVoiceMusicAndEventCommands) {
     ASSERT_TRUE(rig.chr->runner.play("A"));
     rig.at(0);
     EXPECT_EQ(rig.take(), (Log{"SE 5 vol 0.500000", "voice 6", "bgm 7", "event 8"}));
+    // Sounds play at the body's position.
+    zimbrel::alchemy::Vec3 at{};
+    actRunnerHooks().playSe3D = [&at](float, int, zimbrel::alchemy::Vec3 p) {
+        at = p;
+        return 0;
+    };
+    rig.chr->frame.position = {12.0f, -3.0f, 40.0f};
+    ASSERT_TRUE(rig.chr->runner.play("A"));
+    rig.at(0);
+    EXPECT_EQ(at.x, 12.0f);
+    EXPECT_EQ(at.y, -3.0f);
+    EXPECT_EQ(at.z, 40.0f);
 }
 
 TEST(ActRunner, FootstepsByTheFloorCodes) {
@@ -200,7 +226,8 @@ TEST(ActRunner, AnotherClipEndsTheActionAndAnimationCommandsRestartTheTrackers) 
 
 TEST(ActRunner, MoveSetsTheBodyUnlessTheStatusBlocksIt) {
     RunnerRig rig({actAction("A", {cmd("Move", ActOperandBytes().f(4.0f).f(90.0f))}),
-                   actAction("B", {cmd("Move", ActOperandBytes().f(0.0f).f(90.0f))})});
+                   actAction("B", {cmd("Move", ActOperandBytes().f(0.0f).f(90.0f))}),
+                   actAction("C", {cmd("Move", ActOperandBytes().f(6.0f))})});
     Phys& body = rig.chr->body;
     ASSERT_TRUE(rig.chr->runner.play("A"));
     rig.at(0);
@@ -209,6 +236,11 @@ TEST(ActRunner, MoveSetsTheBodyUnlessTheStatusBlocksIt) {
     body.speedDecay = 1.0f;
     ASSERT_TRUE(rig.chr->runner.play("B"));  // the restart stops the body too
     body.speed = 3.0f;
+    body.yaw = 10.0f;
+    rig.at(0);
+    EXPECT_EQ(body.speed, 0.0f);
+    EXPECT_EQ(body.yaw, 10.0f);              // a stop keeps the heading
+    ASSERT_TRUE(rig.chr->runner.play("C"));  // without a heading: nothing
     rig.at(0);
     EXPECT_EQ(body.speed, 0.0f);
     rig.chr->status.statusBits = 1;
@@ -244,6 +276,98 @@ TEST(ActRunner, UnknownCodesGoToTheExecutorAndViewBlocksFollowTheFirstPersonBit)
     r.viewFlags = &firstPerson;
     rig.at(1);
     EXPECT_EQ(rig.take(), Log{"SE 64"});
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zimbrel::game;
+using namespace zimbrel::test;
+
+// AnmChg blends in over 0.2 seconds from the clip's start; AnmChgEx without its operands does the
+// same. Every animation change resets the attack speed factor.
+TEST(ActRunner, AnimationChangesBlendInAFifthOfASecondAndResetTheAttackSpeed) {
+    RunnerRig rig(
+        {actAction("A", {cmd("Initial", {}, {cmd("AnmChg", ActOperandBytes().s4("M002"))})}),
+         actAction("B", {cmd("Initial", {}, {cmd("AnmChgEx", ActOperandBytes().s4("M003"))})}),
+         actAction("C", {cmd("Initial", {}, {cmd("AnmChgEx", ActOperandBytes().s4("M001").f(0.5f).i(2).f(2.0f))})})});
+    for (const char* name : {"A", "B"}) {
+        rig.chr->model.anim.speedFactor1 = 3.0f;
+        ASSERT_TRUE(rig.chr->runner.play(name));
+        rig.chr->runner.tick();
+        const zimbrel::alchemy::AnimTrack* track = rig.chr->model.anim.currentTrack();
+        ASSERT_NE(track, nullptr);
+        EXPECT_NEAR(static_cast<double>(track->fadeDuration), 2e8, 1e6) << name;
+        EXPECT_EQ(track->startOffset, 0) << name;
+        EXPECT_EQ(track->speed, 1.0f) << name;
+        EXPECT_EQ(rig.chr->model.anim.speedFactor1, 1.0f) << name;
+    }
+    // AnmChgEx's operands: the blend seconds, the start frame, the time scale.
+    ASSERT_TRUE(rig.chr->runner.play("C"));
+    rig.chr->runner.tick();
+    const zimbrel::alchemy::AnimTrack* track = rig.chr->model.anim.currentTrack();
+    ASSERT_NE(track, nullptr);
+    EXPECT_NEAR(static_cast<double>(track->fadeDuration), 5e8, 1e6);
+    EXPECT_EQ(track->startOffset, 2 * static_cast<int64_t>(zimbrel::alchemy::kAnimClockTickNs));
+    EXPECT_EQ(track->speed, 2.0f);
+}
+
+// The character's own ACT file, loaded once, and the runner's callbacks bound to the character.
+TEST(ChrActLoad, TheOwnFileOnceAndTheCallbacksOfTheCharacter) {
+    RunnerRig rig({actAction("WAIT", {})});
+    Chr* chr = rig.chr;
+    std::filesystem::remove(rig.world.root() / "DATA/ACTION/E01A.ACT");
+    EXPECT_TRUE(chrLoadAct(*chr));  // loaded before: not read again
+
+    Chr* missing = characterList().spawnNamed("E05A", true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(chrLoadAct(*missing));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("chr E05A: ACT"), std::string::npos);
+    EXPECT_EQ(missing->actLoaded, 0);
+    Chr odd;
+    odd.tag = chrTagFromText("E/.A");  // no path for it
+    EXPECT_FALSE(chrLoadAct(odd));
+
+    // The attack rate: the hook's values, the extra boost of status bit 4 with ST19 worn, flag bonus 0.
+    chrRuntimeHooks().attackRate = [](const StatusBlock&, zimbrel::alchemy::AttackRateInputs& in) { in.stepCount = 3; };
+    chr->status.flagBonus[0] = 37;
+    const struct {
+        uint32_t bits;
+        uint32_t worn;
+        bool boost;
+    } rows[] = {{0x10, chrTagFromText("ST19"), true},
+                {0x20, chrTagFromText("ST19"), false},
+                {0x10, chrTagFromText("ST18"), false},
+                {0x00, chrTagFromText("ST19"), false}};
+    for (const auto& row : rows) {
+        chr->status.statusBits = row.bits;
+        chr->status.wornItem = row.worn;
+        zimbrel::alchemy::AttackRateInputs in;
+        chr->runner.attackRateInputs(in);
+        EXPECT_EQ(in.extraBoost, row.boost) << row.bits << row.worn;
+        EXPECT_EQ(in.stepCount, 3);
+        EXPECT_EQ(in.rateByte, 37);
+    }
+    chrRuntimeHooks().attackRate = nullptr;
+
+    // A restarted animation ends the attacks of ACT commands only; a reset stops turning.
+    AttackVolume act;
+    act.attacker = chr;
+    act.flags = AttackVolume::kFlagAct;
+    AttackVolume other;
+    other.attacker = chr;
+    hitVolumeTable().attackVolumes[0] = act;
+    hitVolumeTable().attackVolumes[1] = other;
+    chr->runner.onAnimRestart();
+    EXPECT_EQ(hitVolumeTable().attackVolumes[0].attacker, nullptr);
+    EXPECT_EQ(hitVolumeTable().attackVolumes[1].attacker, chr);
+    hitVolumeTable().attackVolumes = {};
+    chr->turnToward.active = 1;
+    chr->turnToward.speed = 4.0f;
+    chr->runner.onReset();
+    EXPECT_EQ(chr->turnToward.active, 0);
+    EXPECT_EQ(chr->turnToward.speed, 0.0f);
 }
 
 }  // namespace

@@ -16,8 +16,15 @@ namespace {
 using namespace zimbrel::game;
 
 TEST(BodyGroup, GroupsByTag) {
-    const std::pair<const char*, int> cases[] = {{"C00A", 1},  {"C03A", 3}, {"C03B", 2}, {"E09D", 12}, {"C28A", 2},
-                                                 {"E27C", 16}, {"C05A", 0}, {"E03B", 0}, {"J030", 0}};
+    const std::pair<const char*, int> cases[] = {
+        {"C00A", 1},  {"C03A", 3},  {"C03B", 2},  {"E09D", 12}, {"C28A", 2},  {"E27C", 16}, {"C05A", 0},  {"E03B", 0},
+        {"J030", 0},  {"C01A", 1},  {"C00B", 2},  {"C00C", 2},  {"C01C", 2},  {"C02A", 2},  {"C02B", 2},  {"C04A", 2},
+        {"C04B", 2},  {"C04C", 2},  {"C04D", 2},  {"C04E", 2},  {"C07A", 2},  {"C09A", 2},  {"C11A", 2},  {"C14A", 2},
+        {"C14B", 2},  {"C19A", 2},  {"C25A", 2},  {"C25B", 2},  {"C26A", 2},  {"C26B", 2},  {"C08A", 4},  {"C08B", 4},
+        {"C08C", 4},  {"C12A", 5},  {"C18A", 6},  {"C27A", 7},  {"E01A", 8},  {"E01B", 8},  {"E01C", 8},  {"E02A", 9},
+        {"E02B", 9},  {"E02C", 9},  {"E05A", 10}, {"E05B", 10}, {"E05C", 10}, {"E07A", 11}, {"E07B", 11}, {"E07C", 11},
+        {"E09A", 12}, {"E09B", 12}, {"E09C", 12}, {"E19A", 13}, {"E19B", 13}, {"E19C", 13}, {"E22A", 14}, {"E22B", 14},
+        {"E22C", 14}, {"E23A", 15}, {"E23B", 15}, {"E23C", 15}, {"E27A", 16}, {"E27B", 16}, {"C11B", 0},  {"E27D", 0}};
     for (const auto& [text, group] : cases) {
         const char t[5] = {text[0], text[1], text[2], text[3], 0};
         EXPECT_EQ(bodyGroupForTag(chrTagFromText(t)), group) << text;

@@ -132,7 +132,9 @@ TEST(ChrList, TheSessionFillsTheKindRowsAndSpawnsReachThem) {
 TEST(ChrList, IdsCountUpAndAreNeverReused) {
     ChrWorld world;
     CharacterList& list = characterList();
-    EXPECT_EQ(list.spawn(tag("E01A"), true)->id, 1);
+    Chr* first = list.spawn(tag("E01A"), true);
+    EXPECT_EQ(first->id, 1);
+    EXPECT_EQ(ChrHandle(first).get(), first);  // id 1 is a character, only 0 is none
     EXPECT_EQ(list.spawn(tag("O00A"), true)->id, 2);
     auto built = std::make_unique<Chr>();
     built->id = 77;
@@ -175,6 +177,15 @@ TEST(ChrList, TheLiveListKeepsRoomForAppendsWhileALoopHoldsIt) {
     for (int i = 0; i < 40; ++i) list.spawn(tag("O00A"), true);
     EXPECT_EQ(list.live.data(), first);
     EXPECT_GE(list.live.capacity() - list.live.size(), CharacterList::kLiveHeadroom);
+
+    // From an empty list: room for 1024; at 63 free entries (not at 64) it grows to size + 1024.
+    Chr* any = list.live.front();
+    std::vector<Chr*>().swap(list.live);
+    for (int i = 0; i < 961; ++i) list.activate(any);
+    EXPECT_EQ(list.live.capacity(), 1024u);
+    list.activate(any);
+    EXPECT_EQ(list.live.capacity(), 961u + 1024u);
+    list.live.clear();
 }
 
 TEST(ChrList, ClearKeepPlayerAndClear) {
@@ -204,7 +215,20 @@ TEST(ChrList, SetUpFromParams) {
                      .hitA = 60.0f,
                      .hitB = 20.0f,
                      .hitC = 10.0f},
-                    {.tag = "E02A", .shapeX = 18.0f, .hitA = 50.0f, .hitB = 90.0f, .hitC = -1.0f}});
+                    {.tag = "E02A", .shapeX = 18.0f, .hitA = 50.0f, .hitB = 90.0f, .hitC = -1.0f},
+                    {.tag = "E03A", .radius = 5.0f, .shapeX = 12.0f, .shapeZ = 0.0f},
+                    {.tag = "E04A", .radius = 5.0f, .shapeX = 0.0f, .shapeZ = 20.0f},
+                    {.tag = "C02B", .radius = 5.0f},
+                    {.tag = "C03C", .radius = 5.0f},
+                    {.tag = "C05A", .radius = 5.0f},
+                    {.tag = "C22D", .radius = 5.0f},
+                    {.tag = "C04A", .radius = 5.0f},
+                    {.tag = "C04D", .radius = 5.0f},
+                    {.tag = "C04E", .radius = 5.0f},
+                    {.tag = "C25B", .radius = 5.0f},
+                    {.tag = "C04B", .radius = 5.0f},
+                    {.tag = "C25A", .radius = 5.0f},
+                    {.tag = "C06A", .radius = 5.0f}});
     CharacterList& list = characterList();
     Chr* box = list.spawn(tag("E01A"), true);
     EXPECT_EQ(box->status.hp, 80);
@@ -226,6 +250,20 @@ TEST(ChrList, SetUpFromParams) {
     EXPECT_EQ(cylinder->collider.radius, 18.0f);
     EXPECT_EQ(cylinder->collider.halfX, -1.0f);
     EXPECT_EQ(attackTable().hitVolumes[static_cast<size_t>(cylinder->hitVolume)].halfX, -1.0f);
+    Chr* flat = list.spawn(tag("E03A"), true);  // z 0 is not negative: a box with no depth
+    EXPECT_EQ(flat->collider.halfX, 12.0f);
+    EXPECT_EQ(flat->collider.halfZ, 0.0f);
+    EXPECT_EQ(flat->collider.radius, 12.0f);
+    Chr* thin = list.spawn(tag("E04A"), true);  // x 0: a cylinder of radius 0 whatever z is
+    EXPECT_EQ(thin->collider.radius, 0.0f);
+    EXPECT_EQ(thin->collider.halfX, -1.0f);
+    EXPECT_EQ(thin->collider.halfZ, -1.0f);
+
+    // Bodies that never fall, whatever their radius.
+    for (const char* fixed : {"C02B", "C03C", "C05A", "C22D", "C04A", "C04D", "C04E", "C25B"})
+        EXPECT_EQ(list.spawnNamed(fixed, true)->body.gravityScale, 0.0f) << fixed;
+    for (const char* falls : {"C04B", "C25A", "C06A"})
+        EXPECT_EQ(list.spawnNamed(falls, true)->body.gravityScale, 1.0f) << falls;
 
     EXPECT_EQ(list.spawn(tag("C03A"), true)->body.gravityScale, 0.0f);  // radius 0 (and a fixed body)
     EXPECT_EQ(list.spawn(tag("C07A"), true)->body.gravityScale, 1.0f);

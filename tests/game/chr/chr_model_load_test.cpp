@@ -142,6 +142,53 @@ TEST(ChrModelLoad, LevelOfDetailByDistance) {
     chrListUpdateLod(eye, true);
     EXPECT_EQ(chr->model.lodShown, 0);
     EXPECT_EQ(chr->model.detail, 0);  // bit 3 is never cleared
+
+    // Beyond 1200 units strictly, measured in three dimensions from any view point.
+    const struct {
+        zimbrel::alchemy::Vec3 eye;
+        zimbrel::alchemy::Vec3 position;
+        uint8_t shown;
+    } rows[] = {{{500.0f, 100.0f, -200.0f}, {1700.0f, 100.0f, -200.0f}, 0},
+                {{500.0f, 100.0f, -200.0f}, {1701.0f, 100.0f, -200.0f}, 1},
+                {{-700.0f, 0.0f, 0.0f}, {700.0f, 0.0f, 0.0f}, 1},
+                {{0.0f, 0.0f, 0.0f}, {0.0f, 900.0f, 900.0f}, 1},
+                {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1100.0f}, 0}};
+    for (const auto& row : rows) {
+        chr->frame.position = row.position;
+        chrListUpdateLod(row.eye, true);
+        EXPECT_EQ(chr->model.lodShown, row.shown) << row.position.x << " " << row.position.y;
+    }
+    // The request stays for the next frame's shadow unless the drawn (shaken) position is beyond 1200.
+    chr->frame.position = {1300.0f, 0.0f, 0.0f};
+    chr->overrideActive = 1;
+    for (const auto& [drawnX, request] : {std::pair{1200.0f, 1}, std::pair{1201.0f, 0}}) {
+        chr->overridePosition = {drawnX, 0.0f, 0.0f};
+        chrListUpdateLod(eye, true);
+        EXPECT_EQ(chr->model.lodShown, 1);
+        EXPECT_EQ(chr->model.lodRequest, request) << drawnX;
+    }
+}
+
+// Once per tick the model's pose is evaluated with its overrides, and a part with its own actor poses itself.
+TEST(ChrModelLoad, ThePoseOfATickCarriesTheOverridesAndTheHeadsOwnActor) {
+    ChrWorld world;
+    const std::filesystem::path folder = world.root() / "DATA/CHR/C00";
+    writeModel(folder / "C00A.IGB");
+    writeModel(folder / "C00A_HEAD.IGB", {.bones = {{"HeadRoot", -1}, {"Jaw", 0}}, .clips = {{"FACE", 10}}});
+    Chr* chr = characterList().spawnNamed("C00", true);
+    ASSERT_TRUE(chrLoadModel(*chr));
+    chrFinishSetup(*chr);
+    ASSERT_EQ(chr->model.parts.size(), 2u);
+    chr->model.boneOverrides.push_back({0, rotationY(0.5f)});
+    chrUpdatePose(*chr);
+    ASSERT_EQ(chr->model.pose.size(), 3u);
+    std::vector<Mat4> expected = chrBoneMatrices(*chr);  // the same clock: the same pose
+    EXPECT_EQ(chr->model.pose[2].m, expected[2].m);
+    chr->model.boneOverrides.clear();
+    std::vector<Mat4> plain;
+    chr->model.anim.computeBones(plain);
+    EXPECT_NE(chr->model.pose[2][0], plain[2][0]);
+    EXPECT_EQ(chr->model.parts[1].actor->pose.size(), 2u);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ protected:
                        {"Right_WEAPON00_Attach", 1},
                        {"Left_WEAPON00_Attach", 1},
                        {"Center_ImWing_Attach", 1}};
+        model.clips = {{"M001", 30}, {"M002", 10}};
         world.files("C00A", actFile({actAction("WT01_H1", {})}), model);
         for (const char* f : {"DATA/CHR/C00/C00A_BODY.IGB", "DATA/OBJ/SD01.IGB", "DATA/OBJ/SD02.IGB",
                               "DATA/OBJ/GN01.IGB", "DATA/OBJ/CT01.IGB", "DATA/OBJ/CT02.IGB", "DATA/OBJ/CT01_KAGE.IGB"})
@@ -159,6 +160,15 @@ TEST_F(EquipModelsTest, CoatShadowIsTheExtraDrawnPart) {
     game::equipSetCoatShadow(*player, nullptr);
     EXPECT_EQ(player->model.extraPart, nullptr);
     EXPECT_EQ(player->shadowPart, nullptr);
+}
+
+// The model's clip of that name plays, the first one too; a name the model lacks changes nothing.
+TEST_F(EquipModelsTest, ModelClipsPlayByName) {
+    player->model.anim.play(1);
+    game::chrPlayModelAnim(*player, "M001");
+    EXPECT_EQ(player->model.anim.currentClip, 0);
+    game::chrPlayModelAnim(*player, "NONE");
+    EXPECT_EQ(player->model.anim.currentClip, 0);
 }
 
 TEST(ChrPartIsBody, ComparesTheFileNamesLastNineCharacters) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "chr_test_world.h"
 #include "data/asset_paths.h"
@@ -117,6 +118,21 @@ TEST_F(NpcBehaviours, SmithMendsKeepsAndFusesSwords) {
     EXPECT_EQ(items.thrown.back(), metal);
 }
 
+TEST_F(NpcBehaviours, SmithJudgesCoatsByTheirDefence) {
+    Chr* smith = load("C18A");
+    game::ItemInstance* torn = items.make("CT01", 1, -5);
+    hand(*smith, torn);
+    EXPECT_EQ(items.data(torn).modifier, 0);
+    game::ItemInstance* fine = items.make("CT02", 1, 30);
+    hand(*smith, fine);
+    EXPECT_EQ(items.data(fine).modifier, 30);
+    EXPECT_EQ(items.thrown, (std::vector<game::ItemInstance*>{torn, fine}));
+    game::ItemInstance* plain = items.make("CT03", 1, 29);
+    hand(*smith, plain);
+    EXPECT_EQ(held(0), plain);
+    game::npcExtrasState().heldItems[0] = nullptr;
+}
+
 TEST_F(NpcBehaviours, SmithCollectsTwoBonesAndTurnsTheThirdIntoABox) {
     Chr* smith = load("C18A");
     game::ItemInstance* a = items.make("BN19", 10);
@@ -155,7 +171,7 @@ TEST_F(NpcBehaviours, SmithChangesStonesUnlessFlag30KeepsTheGun) {
 }
 
 TEST_F(NpcBehaviours, SmithHeadSpinsFasterWhileHit) {
-    Chr* smith = load("C18A", {"WAIT", "DM01_18A"});
+    Chr* smith = load("C18A", {"WAIT", "DM01_18A", "TK01_18A", "DD01_18A"});
     const game::NpcExtra& e = game::npcExtra(*smith);
     ASSERT_EQ(e.override, 0);
     for (int i = 0; i < 200; ++i) game::npcItemSmith(*smith);
@@ -168,6 +184,36 @@ TEST_F(NpcBehaviours, SmithHeadSpinsFasterWhileHit) {
     alchemy::Mat4 turn;
     alchemy::mat4FromEuler(turn, 0.0f, e.spinAngle * 0.01745329f, 0.0f);
     EXPECT_EQ(smith->model.boneOverrides[0].matrix.m, turn.m);
+    // Taking an item it spins at 8; dying it slows by a quarter a tick.
+    ASSERT_TRUE(smith->runner.play("TK01_18A"));
+    for (int i = 0; i < 200; ++i) game::npcItemSmith(*smith);
+    EXPECT_NEAR(e.spinSpeed, 8.0f, 0.01f);
+    ASSERT_TRUE(smith->runner.play("DD01_18A"));
+    const float before = e.spinSpeed;
+    game::npcItemSmith(*smith);
+    EXPECT_FLOAT_EQ(e.spinSpeed, before * 0.75f);
+}
+
+// The kept items circle the smith 50 units out and 100 up, 120 degrees apart, 10 degrees a tick.
+TEST_F(NpcBehaviours, SmithKeptItemsOrbitTenDegreesATick) {
+    Chr* smith = load("C18A");
+    smith->frame.position = {200.0f, 10.0f, -40.0f};
+    std::vector<alchemy::Vec3> placed;
+    game::chrItemHooks().placeShown = [&placed](game::ItemInstance*, const alchemy::Vec3& at) { placed.push_back(at); };
+    for (int i = 0; i < 3; ++i) game::npcExtrasState().heldItems[static_cast<size_t>(i)] = items.make("SD01", 0, 12);
+    game::npcItemSmith(*smith);
+    ASSERT_EQ(placed.size(), 3u);
+    const float degrees[3] = {10.0f, 130.0f, 250.0f};
+    for (size_t i = 0; i < 3; ++i) {
+        const float r = degrees[i] * std::numbers::pi_v<float> / 180.0f;
+        EXPECT_NEAR(placed[i].x, 200.0f + 50.0f * std::sin(r), 1e-3f) << i;
+        EXPECT_FLOAT_EQ(placed[i].y, 110.0f) << i;
+        EXPECT_NEAR(placed[i].z, -40.0f + 50.0f * std::cos(r), 1e-3f) << i;
+    }
+    const game::NpcExtra& e = game::npcExtra(*smith);
+    for (int i = 1; i < 36; ++i) game::npcItemSmith(*smith);
+    EXPECT_EQ(e.orbitAngle, 0.0f);  // 360 wraps to 0
+    for (size_t i = 0; i < 3; ++i) game::npcExtrasState().heldItems[i] = nullptr;
 }
 
 class NpcWander : public NpcBehaviours {
@@ -247,6 +293,63 @@ TEST_F(NpcWander, RectangleModeStandsStillNearThePlayerOnFloor40) {
     dungeon.rooms[0].id = 31;
     game::npcWander(*npc);
     EXPECT_EQ(e.timer, 0);
+}
+
+TEST_F(NpcWander, CircleModeMeetsThePlayerNearTheCentreAtASpeedByDistance) {
+    enter(12);
+    game::NpcExtra& e = game::npcExtra(*npc);
+    const alchemy::Vec3 centre{ox + 1600.0f, 0.0f, oz + 1600.0f};
+    // The centre lies on the ground: a player 300 below, 293.43 aside is 419.64 away.
+    player->frame.position = centre + alchemy::Vec3{293.43f, -300.0f, 0.0f};
+    npc->frame.position = centre;
+    e.timer = 50;
+    game::npcWander(*npc);
+    EXPECT_EQ(e.timer, 29);
+    EXPECT_FLOAT_EQ(e.target.x, player->frame.position.x);
+    const struct { float d, speedTarget; } rows[] = {{249.5f, 0}, {250, 2}, {299, 2}, {300, 3}, {349, 3}, {350, 4}};
+    for (const auto& row : rows) {
+        player->frame.position = centre;
+        npc->frame.position = centre + alchemy::Vec3{row.d, 0.0f, 0.0f};
+        game::npcWander(*npc);
+        EXPECT_EQ(e.speedTarget, row.speedTarget) << row.d;
+    }
+    // The turn toward the player is at most speed x 0.5 + 1.5 degrees, scaled by the angle:
+    // at speed 2 a quarter turn away gives 1.25 degrees.
+    npc->frame.position = centre + alchemy::Vec3{-100.0f, 0.0f, 0.0f};
+    npc->frame.face({0.0f, 0.0f, 1.0f});
+    e.speed = 2.0f;
+    game::npcWander(*npc);
+    EXPECT_NEAR(std::fabs(npc->frame.forward.x), std::sin(1.25f * std::numbers::pi_v<float> / 180.0f), 0.0003f);
+    // Only a floor cell lets the character wander.
+    cellWord = 0x2000;
+    e.speed = 3.0f;
+    e.timer = 50;
+    game::npcWander(*npc);
+    EXPECT_EQ(e.timer, 0);
+    EXPECT_EQ(e.speed, 0.0f);
+}
+
+TEST_F(NpcWander, OnFloor214ThePlayerIsMetOnlyInsideTheBoxAndWithin600) {
+    enter(214);
+    game::NpcExtra& e = game::npcExtra(*npc);
+    ASSERT_EQ(e.mode, 2);
+    const struct {
+        float nz, px, pz;
+        bool meets;
+    } rows[] = {
+        {1200, 1300, 1000, true}, {1200, 900, 1200, false},  {1200, 901, 1200, true},  {1200, 1800, 1200, false},
+        {1200, 1799, 1200, true}, {900, 1300, 600, false},   {900, 1300, 601, true},   {1500, 1300, 1800, false},
+        {1500, 1300, 1799, true}, {1600, 1300, 1000, false}, {1600, 1300, 1001, true},
+    };
+    for (const auto& row : rows) {
+        npc->frame.position = {ox + 1300.0f, 0.0f, oz + row.nz};
+        player->frame.position = {ox + row.px, 0.0f, oz + row.pz};
+        e.timer = 50;
+        e.target = {0, 0, 0};
+        game::npcWander(*npc);
+        EXPECT_EQ(e.timer, row.meets ? 29 : 49) << row.px << " " << row.pz;
+        EXPECT_EQ(e.target.x, row.meets ? ox + row.px : 0.0f) << row.px << " " << row.pz;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/chr/npc_extras.h"
 #include "game/chr/shooter_aim.h"
 #include "game/chr/special_parts.h"
+#include "game/combat/chr_act_load.h"
 #include "game/progress/run_state.h"
 #include "game/shell/game_flags.h"
 #include "npc_test_items.h"
@@ -93,6 +94,15 @@ TEST_F(NpcExtras, SlotRequestsOfTheOtherGroups) {
     const int32_t before = e.slots[0].anim.requestedClip;
     EXPECT_TRUE(game::npcPlayPartAnim(*chr, 1, "NONE", 0.2f, 1.0f));
     EXPECT_EQ(e.slots[0].anim.requestedClip, before);
+    // The head's own player for the renderer; none for no part.
+    EXPECT_EQ(game::npcPartActor(*chr, 1), &e.slots[0].anim);
+    EXPECT_EQ(game::npcPartActor(*chr, -1), nullptr);
+    // An action already playing is not started again; another one is.
+    ASSERT_TRUE(game::chrLoadAct(*chr));
+    game::npcPlayUnlessCurrent(*chr, "WAIT", "WAIT");
+    EXPECT_EQ(chr->runner.current, nullptr);
+    game::npcPlayUnlessCurrent(*chr, "MV01_03A", "WAIT");
+    EXPECT_STREQ(chr->runner.currentName(), "WAIT");
     // A head that did not load: the request fails, the character is still set up.
     Chr* bare = load("C02A");
     game::chrInitSpecialParts(*bare);
@@ -135,6 +145,9 @@ TEST_F(NpcExtras, LooksByTag) {
         EXPECT_EQ(chr->model.castsShadow(), c.shadow) << c.tag;
         EXPECT_EQ(chr->model.tint.active, c.tinted) << c.tag;
         EXPECT_EQ(chr->reaction.requested == game::ChrReaction::Approach, c.approach) << c.tag;
+        if (c.tinted) EXPECT_EQ(chr->model.tint.targetColour, (game::ChrTint::Colour{0.8f, 0.8f, 0.8f, 0.7f})) << c.tag;
+        chr->model.enableShadow(false);  // the look locks the shadow off
+        EXPECT_EQ(chr->model.castsShadow(), c.shadow) << c.tag;
     }
 }
 

@@ -26,7 +26,10 @@ public:
     NpcTestItems() {
         game::ChrItemHooks& h = game::chrItemHooks();
         h.category = [this](const game::ItemInstance* i) { return data(i).category; };
-        h.modifier = [this](const game::ItemInstance* i, int) { return data(i).modifier; };
+        // A sword answers only for its attack (0), a coat only for its defence (1).
+        h.modifier = [this](const game::ItemInstance* i, int which) {
+            return which == data(i).category ? data(i).modifier : 0;
+        };
         h.stateBits = [this](const game::ItemInstance* i) { return data(i).stateBits; };
         h.clearStateBits = [this](game::ItemInstance* i, uint32_t bits) { data(i).stateBits &= ~bits; };
         h.transmute = [](game::ItemInstance* i, uint32_t code) { i->code = static_cast<int32_t>(code); };
@@ -43,6 +46,7 @@ public:
         h.launch = [this](game::ItemInstance* i, float) { launched.push_back(i); };
         h.placeShown = [this](game::ItemInstance* i, const alchemy::Vec3& at) { shown[i] = at; };
         game::chrRuntimeHooks().adjustAttack = [this](game::ItemInstance* i, int delta) { data(i).modifier += delta; };
+        game::chrRuntimeHooks().adjustDefense = [this](game::ItemInstance* i, int delta) { data(i).modifier += delta; };
     }
 
     game::ItemInstance* make(const char (&code)[5], int category, int modifier = 0) {

@@ -145,7 +145,8 @@ TEST_F(SpecialParts, E22BubblesRestartInClip0AndEndWithoutOverrides) {
     tickAt(*chr, 1);
     ASSERT_EQ(chr->model.boneOverrides.size(), 6u);
     EXPECT_EQ(chr->specialStep, 5000);
-    EXPECT_EQ(chr->model.boneOverrides[1].bone, 21);
+    const int32_t bubbleBones[] = {9, 21, 11, 23, 13, 25};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(chr->model.boneOverrides[i].bone, bubbleBones[i]) << i;
     tickAt(*chr, 1, 10);
     EXPECT_EQ(chr->specialStep, 100);
     EXPECT_GT(diag(chr->model.boneOverrides[0]), 0.0f);
@@ -186,6 +187,11 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
     EXPECT_EQ(chr->auxFrame.position.x, 10.0f);
     EXPECT_EQ(chr->auxClip, 2);
     EXPECT_EQ(chr->auxTiny, 1);
+    EXPECT_EQ(chr->auxModel->anim.currentClip, 2);
+    tickAt(*chr, 0);  // clip 0 is followed too
+    EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
+    tickAt(*chr, 15);  // beyond the second model's clips: not followed
+    EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
     chr->ai.flags = 2;  // held: the second model stays
     chr->frame.position = {20, 0, 0};
     tickAt(*chr, 2);
@@ -199,6 +205,7 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
         tickAt(*chr, 0);
     }
     EXPECT_EQ(chr->auxState, 30);
+    EXPECT_FLOAT_EQ(chr->auxRise, -0.2f);  // set once, when the aux clip ended
     EXPECT_EQ(chr->auxScale[1], 0.025f);
     EXPECT_LT(chr->auxFrame.position.y, 0.0f);
     EXPECT_EQ(chr->auxModel->parts.front().visible, 0);
@@ -249,6 +256,33 @@ TEST_F(SpecialParts, E23CollapsesOnContactAndBlowsUpNextToThePlayer) {
     EXPECT_EQ(effects, std::vector<int>{97});
     ASSERT_NE(chr->runner.currentName(), nullptr);
     EXPECT_STREQ(chr->runner.currentName(), "DD02_E2");
+}
+
+// While it dies (reaction 5 or 6) with nothing asked of its reactions, the
+// E23 routine rests; a request or an end request, or any other reaction, lets it run.
+TEST_F(SpecialParts, E23RestsWhileDyingUnlessAReactionIsAsked) {
+    Chr* chr = load("E23A");
+    Chr* player = load("E05A");
+    game::characterList().player = player;
+    game::chrInitSpecialParts(*chr);
+    chr->status.hp = chr->status.maxHp = 80;
+    player->frame.position = {500, 0, 0};
+    chr->body.lastResult = game::Phys::kContactGround;
+    using R = game::ChrReaction;
+    // clang-format off
+    const struct { uint32_t current; int32_t requested; uint8_t end; bool runs; } rows[] = {
+        {R::Dying, 0, 0, false}, {R::DyingFade, 0, 0, false}, {R::Dying, 3, 0, true}, {R::DyingFade, 0, 1, true},
+        {R::None, 0, 0, true},   {R::Pull, 0, 0, true},       {R::ThrowFromHand, 0, 0, true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        chr->specialIndex = 0;
+        chr->reaction.current = row.current;
+        chr->reaction.requested = row.requested;
+        chr->reaction.end = row.end;
+        tickAt(*chr, 1);
+        EXPECT_EQ(chr->specialIndex, row.runs ? 1 : 0) << row.current << " " << row.requested << " " << int(row.end);
+    }
 }
 
 TEST_F(SpecialParts, E07WithoutTheCaterpillarTransformIsLoggedOnce) {
@@ -639,6 +673,12 @@ TEST_F(SpecialParts, E19SinkingStepsAndEnd) {
         {0.5f, -0.049f, 0.451f, -0.0515f, 20},   {0.03f, -0.0049f, 0.0251f, -0.0074f, 20},
         {0.03f, -0.0051f, 0.025f, -0.0076f, 30},
     };
+    // Clips 9 and 14 of the main model start the sinking.
+    for (const auto& [clip, state] : {std::pair{9, 10}, std::pair{14, 10}, std::pair{8, 0}, std::pair{13, 0}}) {
+        chr->auxState = 0;
+        tickAt(*chr, clip);
+        EXPECT_EQ(chr->auxState, state) << clip;
+    }
     for (const Case& c : cases) {
         chr->auxState = 20;
         chr->auxScale[1] = c.scaleY;

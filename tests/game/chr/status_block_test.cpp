@@ -35,6 +35,7 @@ TEST(StatusBlock, FilledFromTheRecord) {
     EXPECT_EQ(s.critical, 3);
     EXPECT_EQ(s.param1, 4);
     EXPECT_EQ(s.resist, (std::array<int32_t, 6>{10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(s.statusResist[0], 20);
     EXPECT_EQ(s.statusResist[13], 33);
     EXPECT_EQ(s.statusResist[14], 0);
     EXPECT_EQ(s.statusEffect[18], -1);
@@ -43,8 +44,21 @@ TEST(StatusBlock, FilledFromTheRecord) {
     StatusBlock refill = s;
     refill.hp = 1;
     refill.flagBonus[2] = 9;
+    // What a run left behind is cleared.
+    refill.statusBits = 0x14;
+    refill.statusTimer[4] = 30;
+    refill.statusEffect[2] = 5;
+    refill.level = refill.experience = refill.nextLevelExp = 7;
+    refill.attackLevelBonus = refill.defenceLevelBonus = 3;
+    refill.wornItem = 0x35305453;
     StatusBlock::initFromParams(refill);
     EXPECT_EQ(refill.hp, 120);
+    EXPECT_EQ(refill.statusBits, 0u);
+    EXPECT_EQ(refill.statusTimer, (std::array<int32_t, 19>{}));
+    EXPECT_EQ(refill.statusEffect[2], -1);
+    EXPECT_EQ(refill.level + refill.experience + refill.nextLevelExp, 0);
+    EXPECT_EQ(refill.attackLevelBonus + refill.defenceLevelBonus, 0);
+    EXPECT_EQ(refill.wornItem, 0u);
     EXPECT_EQ(refill.flagBonus[2], 9);  // left alone
     characterList().clear();
 }

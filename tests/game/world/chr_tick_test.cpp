@@ -12,13 +12,16 @@
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
 #include "game/chr/act_runner_rig.h"
+#include "game/chr/chr_kinds.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/chr_tag.h"
+#include "game/chr/player_control_record.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
+#include "game/objects/obj_data.h"
 #include "game/shell/game_flags.h"
 #include "game/world/chr_routines.h"
 #include "game/world/chr_tick.h"
@@ -153,6 +156,35 @@ TEST_F(ChrTick, AFlinchShakesTenTicksWithShrinkingOffsets) {
     EXPECT_EQ(chr->frame.position.x, 100.0f);
 }
 
+// A flinch plays DM01 unless the reaction vector points toward -x (a zero vector plays it); only
+// the player's own flinch takes back its knocked-back control flag.
+TEST_F(ChrTick, AFlinchAnimatesUnlessPushedTowardMinusXAndFreesOnlyThePlayer) {
+    PlayerControl control;
+    setPlayerControl(&control);
+    Chr* player = loaded("C00A");
+    Chr* enemy = loaded("E01A");
+    const struct {
+        Chr* chr;
+        float x;
+        const char* played;
+        bool knockedBackAfter;
+    } rows[] = {{enemy, 0.0f, "DM01_E1", true},
+                {enemy, -0.5f, nullptr, true},
+                {player, 2.0f, "DM01_H1", false},
+                {player, -1.0f, nullptr, false}};
+    for (const auto& row : rows) {
+        control.flags = PlayerControl::kKnockedBack;
+        row.chr->runner.stop();
+        row.chr->body.knockVelocity = {row.x, 0.0f, 0.0f};
+        ASSERT_TRUE(row.chr->reaction.request(ChrReaction::Flinch, 0, 0));
+        chrPassTick();
+        EXPECT_STREQ(row.chr->runner.currentName(), row.played) << row.x;
+        EXPECT_EQ((control.flags & PlayerControl::kKnockedBack) != 0, row.knockedBackAfter) << row.x;
+        chrPassTicks(11);
+    }
+    setPlayerControl(nullptr);
+}
+
 TEST_F(ChrTick, APositivePriorityKeepsLowerRequestsOut) {
     Chr* chr = loaded("E01A");
     eventState().running = 1;  // the post-event routine waits for the event, so the reaction stays
@@ -209,6 +241,44 @@ TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
     EXPECT_TRUE(characterList().live.empty());
 }
 
+// The death tint starts when the count set from the death clip (its ticks less 10, at least 1; 36
+// for E18) runs out, in the colours of the death's kind.
+TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
+    const ActActionDesc longDeath = actAction(
+        "DD01_E1", {cmd("Initial", {}, {cmd("AnmSet", ActOperandBytes().s4("M009"))}), frame(90, {cmd("End")})});
+    for (const auto& [tag, frames] : {std::pair{"E02A", 30}, std::pair{"E18A", 60}})
+        world.files(tag, actFile({longDeath, actAction("WAIT", {})}), {.clips = {{"M001", 10}, {"M009", frames}}});
+    world.setParams({{.tag = "E01A", .hp = 40}, {.tag = "E02A", .hp = 30}, {.tag = "E18A", .hp = 30}});
+    const struct {
+        const char* tag;
+        bool fade;
+        int count;  // -1: the long clip's ticks less 10
+    } rows[] = {{"E02A", false, -1}, {"E02A", true, -1}, {"E01A", false, 1}, {"E18A", false, 36}};
+    for (const auto& row : rows) {
+        Chr* chr = loaded(row.tag);
+        int count = row.count;
+        if (count < 0) {
+            const auto clip = std::find_if(chr->model.clips.begin(), chr->model.clips.end(),
+                                           [](const auto& c) { return c.name == "M009"; });
+            ASSERT_NE(clip, chr->model.clips.end());
+            count = static_cast<int>(clip->duration / static_cast<int64_t>(zimbrel::alchemy::kAnimClockTickNs)) - 10;
+            ASSERT_GE(count, 10);
+        }
+        ASSERT_TRUE(chr->reaction.request(row.fade ? ChrReaction::DyingFade : ChrReaction::Dying, 0, 0));
+        int startedAt = 0;
+        for (int k = 1; k <= 45 && startedAt == 0; ++k) {
+            chrPassTick();
+            if (chr->model.tint.startColour[1] == 0.75f) startedAt = k;
+        }
+        // Tick 1 counts -3 to -2, tick 2 reaches -1 and takes the count, which then runs down.
+        EXPECT_EQ(startedAt, 2 + count) << row.tag << row.fade;
+        const ChrTint::Colour from =
+            row.fade ? ChrTint::Colour{1.0f, 0.75f, 0.5f, 1.0f} : ChrTint::Colour{0.5f, 0.75f, 1.0f, 1.0f};
+        EXPECT_EQ(chr->model.tint.startColour, from) << row.tag << row.fade;
+        chr->flags |= Chr::kFlagRemoved;
+    }
+}
+
 TEST_F(ChrTick, ThePlayerRevivesWithST05AndWaitsWithout) {
     Chr* player = loaded("C00A");
     characterList().player = player;
@@ -236,6 +306,13 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     Chr* player = loaded("C00A");
     characterList().player = player;
     EXPECT_FALSE(playerThrowReaction("TH01"));
+    // The first four characters name the throw.
+    for (const auto& [code, state] :
+         {std::pair{"TH00_00", ChrReaction::ThrowForward}, std::pair{"TH06_00", ChrReaction::PutDown},
+          std::pair{"TH07x", ChrReaction::HandOver}}) {
+        EXPECT_TRUE(playerThrowReaction(code));
+        EXPECT_EQ(player->reaction.requested, state) << code;
+    }
     EXPECT_TRUE(playerThrowReaction("TH00"));
     chrPassTick();
     EXPECT_EQ(player->reaction.state, static_cast<uint32_t>(ChrReaction::ThrowForward));
@@ -243,6 +320,16 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     EXPECT_EQ(player->throwPending, 1);
     chrPassTicks(8);
     EXPECT_EQ(player->reaction.state, 0u);
+    EXPECT_EQ(player->throwPending, 0);
+    // The throw from the hand waits for its action's throw point, then throws once.
+    player->reaction.state = ChrReaction::ThrowFromHand;
+    ASSERT_TRUE(player->runner.play("TH00_00"));
+    player->throwPending = 1;
+    player->runner.flags &= ~ActRunner::kThrowDue;
+    chrStateStep(player);
+    EXPECT_EQ(player->throwPending, 1);
+    player->runner.flags |= ActRunner::kThrowDue;
+    chrStateStep(player);
     EXPECT_EQ(player->throwPending, 0);
 }
 
@@ -271,7 +358,40 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     EXPECT_EQ(chr->status.hp, 39);  // 40 x 0.02 / 10, at least 1
     EXPECT_FALSE(chr->state & Chr::kStateOnStatusSurface);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::Flinch);
+    chrPassTick();  // the flinch it started holds further damage off
+    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Flinch));
+    EXPECT_EQ(chr->status.hp, 39);
     EXPECT_TRUE(wdCodeAllowed("WD00") == GameFlags::instance().test(73));
+
+    // A status face that is the only one under the body counts.
+    code("AAA0");
+    Chr* other = loaded("E01A");
+    CollisionTriangle face;
+    std::copy_n("FAE0", 4, face.attr.begin());
+    other->body.floorCount = 1;
+    other->body.floors[0] = &face;
+    chrStatusSurface(*other);
+    EXPECT_EQ(other->status.statusBits & 2u, 2u);
+}
+
+// A "WD" wall on floors where flag 73 is set: (floor level + a tenth of the maximum HP), raised by
+// the weakness to element 1, pushes back along the wall's normal x 5 with DM02.
+TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
+    GameFlags::instance().set(73);
+    gameRuntime().currentFloor = 108;
+    Chr* chr = loaded("E01A");
+    chr->status.resist = {0, 7, 7, 0, 0, 0};  // weak to element 1 only: bonus 0.7
+    CollisionTriangle wall;
+    std::copy_n("WD00", 4, wall.attr.begin());
+    wall.normal = {0.0f, 0.0f, -1.0f};
+    chr->body.wallCount = 1;
+    chr->body.walls[0] = &wall;
+    chrDamagingSurface(*chr);
+    EXPECT_EQ(chr->status.hp, 40 - 20);  // (8 + 4) x 1.7 = 20.4
+    EXPECT_EQ(chr->body.knockVelocity.z, -5.0f);
+    EXPECT_EQ(chr->reaction.requested, ChrReaction::KnockBack);
+    EXPECT_STREQ(chr->runner.currentName(), "DM02_E1");
+    GameFlags::instance().clear(73);
 }
 
 TEST_F(ChrTick, StoryHits) {
@@ -303,6 +423,18 @@ TEST_F(ChrTick, StoryHits) {
     c19->reaction.requested = 0;
     EXPECT_TRUE(chrHitAnswer(c19, shot, 0));
     EXPECT_EQ(c19->routine, static_cast<int32_t>(ChrRoutine::Leaving));
+    // A world object answers with its own touch answer, whatever its group; without one it answers no.
+    Chr* thing = characterList().spawnNamed("C08A", true);
+    thing->object = std::make_shared<ObjData>();
+    thing->groupState = 1;
+    auto& hit = chrKindOps(Chr::WorldObject).hit;
+    const auto kept = hit;
+    hit = nullptr;
+    EXPECT_FALSE(chrHitAnswer(thing, shot, 1));
+    hit = [](Chr&, Chr*, int32_t value) { return value; };
+    EXPECT_TRUE(chrHitAnswer(thing, shot, 1));
+    EXPECT_FALSE(chrHitAnswer(thing, shot, 0));
+    hit = kept;
 }
 
 }  // namespace
@@ -310,7 +442,8 @@ TEST_F(ChrTick, StoryHits) {
 namespace {
 
 struct SoundCounter : zimbrel::game::SoundManager {
-    uint32_t playSe3D(float, int32_t id, const float*) override {
+    uint32_t playSe3D(float volume, int32_t id, const float*) override {
+        EXPECT_EQ(volume, 1.0f);
         sounds.push_back(id);
         return 0;
     }

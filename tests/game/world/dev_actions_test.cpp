@@ -83,13 +83,26 @@ TEST_F(DevActions, ActStartsOnTheFirstMatchingCharacterOnly) {
 }
 
 TEST_F(DevActions, EquipsUnequippedSwordsCoatsAndWings) {
-    std::vector<game::ItemInstance> bag(4);
+    // Bag slots 0 to 19 are looked at; categories 0, 1 and 2 (sword, coat, wing) only.
+    std::vector<game::ItemInstance> bag(21);
+    std::vector<int> categories(21, 7);
+    std::vector<bool> equipped(21, false);
     bag[0].code = 0x31304453;  // "SD01"
+    categories[0] = 0;
     bag[1].code = 0x31305443;  // "CT01"
+    categories[1] = 1;
     bag[2].code = 0x31304C4D;  // another category
     bag[3].code = 0x32304453;  // equipped already
-    std::vector<int> categories{0, 1, 7, 0};
-    std::vector<bool> equipped{false, false, false, true};
+    categories[3] = 0;
+    equipped[3] = true;
+    bag[4].code = 0x31304757;  // "WG01"
+    categories[4] = 2;
+    bag[5].code = 0x31305341;  // category 3
+    categories[5] = 3;
+    bag[19].code = 0x39314453;  // "SD19": the last slot looked at
+    categories[19] = 0;
+    bag[20].code = 0x30324453;  // "SD20": beyond
+    categories[20] = 0;
     game::ChrItemHooks& h = game::chrItemHooks();
     h.bagCount = [&] { return static_cast<int>(bag.size()); };
     h.bagItem = [&](int i) { return &bag[static_cast<size_t>(i)]; };
@@ -101,7 +114,8 @@ TEST_F(DevActions, EquipsUnequippedSwordsCoatsAndWings) {
     game::devActionsSet(orders);
     EXPECT_TRUE(ticks(1).empty());
     EXPECT_EQ(ticks(1),
-              (std::vector<std::string>{"--equip-at: slot 0 (SD01) equipped", "--equip-at: slot 1 (CT01) refused"}));
+              (std::vector<std::string>{"--equip-at: slot 0 (SD01) equipped", "--equip-at: slot 1 (CT01) refused",
+                                        "--equip-at: slot 4 (WG01) refused", "--equip-at: slot 19 (SD19) refused"}));
 }
 
 TEST_F(DevActions, TrailLogListsNonPlayerCharactersEveryNTicks) {
@@ -116,6 +130,9 @@ TEST_F(DevActions, TrailLogListsNonPlayerCharactersEveryNTicks) {
     EXPECT_EQ(lines[0].rfind("trail-log t=2 trails=0", 0), 0u);
     EXPECT_EQ(lines[1], "trail-log t=2 npc C03A act=- pos=(1,2,3)");
     EXPECT_EQ(lines[3], "trail-log t=4 npc C03A act=- pos=(1,2,3)");
+    orders.trailLogPeriod = 1;  // every tick
+    game::devActionsSet(orders);
+    EXPECT_EQ(ticks(1).size(), 2u);
 }
 
 TEST_F(DevActions, WithoutOrdersTheCounterStands) {
