@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/chr/chr_runtime.h"
-#include "game/shell/game_flags.h"
 #include "game/progress/progress_hooks.h"
+#include "game/shell/game_flags.h"
 #include "host/command_line_flags.h"
 #include "host/start_seed.h"
 #include "host/window_placement.h"
