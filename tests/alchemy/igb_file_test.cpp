@@ -752,9 +752,11 @@ const std::vector<ErrorCase>& errorCases() {
              return "object buffer: section end mismatch (at " + hex(d.layout.memoryBuffer) + ", expected " +
                     hex(d.layout.memoryBuffer + 4) + ")";
          }},
-        {"memory_buffer_overrun", [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 11; }); },
+        {"memory_buffer_overrun",
+         [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 11; }); },
          is("memory buffer overrun")},
-        {"memory_buffer_unread", [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 16; }); },
+        {"memory_buffer_unread",
+         [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 16; }); },
          is("memory buffer: unread bytes")},
         {"memory_buffer_past_end",
          [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 13; }); },
