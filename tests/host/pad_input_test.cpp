@@ -242,6 +242,11 @@ TEST_F(PadInput, EveryPressWithinOneFrameShowsOnceInOrder) {
          {{kMouseLeft, true}, {kMouseLeft, false}},
          {0, 0},
          {S, S}},
+        {"one binding let go and pressed again while the other holds the button is no new press",
+         {},
+         {{KEY_C, true}, {kMouseLeft, true}, {KEY_C, false}, {KEY_C, true}, {kMouseLeft, false}},
+         {S, 0, 0},
+         {S, S, S}},
     };
     padSetMouseLookActive(true);
     for (const Case& c : cases) {
@@ -266,6 +271,21 @@ TEST_F(PadInput, EveryPressWithinOneFrameShowsOnceInOrder) {
         tick();
         tick();
     }
+}
+
+// More changes in one frame than are kept in order: each input tapped still gives
+// one press, a mouse button only through the input it is bound to.
+TEST_F(PadInput, AnOverfullFrameStillGivesATappedMouseButtonItsPress) {
+    padSetMouseLookActive(true);
+    for (int i = 0; i < 65; ++i) {
+        in.keyDown(KEY_Z);
+        in.keyUp(KEY_Z);
+    }
+    in.mouseDown(MOUSE_BUTTON_LEFT);
+    in.mouseUp(MOUSE_BUTTON_LEFT);
+    in.frame();
+    const TickBits seen = ticks(2, 0xffffu);
+    EXPECT_EQ(seen.pressed, (std::vector<uint32_t>{kPadSquare, 0}));
 }
 
 // A record never shows two opposite directions as new presses, wherever they come
