@@ -734,6 +734,15 @@ const std::vector<ErrorCase>& errorCases() {
              });
          },
          is("string index out of range")},
+        {"string_index_zero_without_strings",
+         [](Damage& d) {
+             const int at = d.builder.valueIndex("igGeometry", "_name");
+             return withImage(d, [at](IgbFileImage& i) {
+                 i.strings.clear();
+                 i.objects[0].values[at] = igbInt(0).bytes;
+             });
+         },
+         is("string index out of range")},
         {"record_size",
          [](Damage& d) {
              // igNodeList: three fields of 4 bytes, a fourth claimed.
