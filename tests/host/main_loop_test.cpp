@@ -168,6 +168,25 @@ TEST_F(MainLoopTest, ShotAlsoWritesAtItsTickAndShotWindowStopsAtItsLimit) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "never.png"));
 }
 
+// Tick 0 is a tick like any other: a frame that runs no tick before the first one
+// (the window lost focus at once) takes its picture.
+TEST_F(MainLoopTest, ShotAlsoAtTickZeroIsTakenBeforeTheFirstTick) {
+    MainOptions options;
+    options.shotPath = (dir.path() / "end.png").string();
+    options.shotTick = 100;
+    options.shotWidth = 32;
+    options.shotHeight = 24;
+    options.focusSimulation.startTick = 0;
+    options.focusSimulation.frames = 2;
+    options.shotAlso = {{(dir.path() / "zero.png").string(), 0}};
+    game::SceneManager::instance().start(game::sceneIdPack("Count..."));
+    MainLoop loop(options, clock, cursor, resources);
+    testing::internal::CaptureStderr();
+    for (int frame = 1; frame <= 4; ++frame) EXPECT_EQ(loop.iterate(), std::nullopt) << "frame " << frame;
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "zero.png"));
+}
+
 // The window test takes one step per frame from the first frame whose tick counter
 // has reached its tick, so its steps follow frames even while the ticks stand still
 // (a simulated focus loss); outside shot runs it does nothing.
