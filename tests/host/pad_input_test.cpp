@@ -276,16 +276,21 @@ TEST_F(PadInput, EveryPressWithinOneFrameShowsOnceInOrder) {
 // More changes in one frame than are kept in order: each input tapped still gives
 // one press, a mouse button only through the input it is bound to.
 TEST_F(PadInput, AnOverfullFrameStillGivesATappedMouseButtonItsPress) {
+    ControlsConfig c = defaultControlsConfig();
+    c.inputs[7].mouse = {1, 7};  // square: LEFT and BACK
+    setControlsConfig(c);
     padSetMouseLookActive(true);
-    for (int i = 0; i < 65; ++i) {
-        in.keyDown(KEY_Z);
-        in.keyUp(KEY_Z);
+    for (const int button : {MOUSE_BUTTON_LEFT, MOUSE_BUTTON_BACK}) {
+        for (int i = 0; i < 65; ++i) {
+            in.keyDown(KEY_Z);
+            in.keyUp(KEY_Z);
+        }
+        in.mouseDown(button);
+        in.mouseUp(button);
+        in.frame();
+        const TickBits seen = ticks(2, 0xffffu);
+        EXPECT_EQ(seen.pressed, (std::vector<uint32_t>{kPadSquare, 0})) << button;
     }
-    in.mouseDown(MOUSE_BUTTON_LEFT);
-    in.mouseUp(MOUSE_BUTTON_LEFT);
-    in.frame();
-    const TickBits seen = ticks(2, 0xffffu);
-    EXPECT_EQ(seen.pressed, (std::vector<uint32_t>{kPadSquare, 0}));
 }
 
 // A record never shows two opposite directions as new presses, wherever they come
