@@ -410,7 +410,7 @@ TEST(IgbLayoutRules, ReferenceFieldsBecomeSingleReferencesOrLists) {
                     {"generic", "igRefMetaField", 4},
                     {"none", "igMemoryRefMetaField", 4}}});
     const int o = b.object("zbRefs", {{"pair", igbRefs({0, -7})},
-                                      {"array", igbRefs({0})},
+                                      {"array", igbRefs({-3})},
                                       {"single", igbRef(0)},
                                       {"generic", igbRef(0)},
                                       {"none", igbUInt(0xFFFFFFFE)}});
@@ -419,7 +419,7 @@ TEST(IgbLayoutRules, ReferenceFieldsBecomeSingleReferencesOrLists) {
     EXPECT_EQ(obj->fields[0].refIndex, -1);
     EXPECT_EQ(obj->fields[0].refs, (std::vector<int32_t>{0, -1}));
     EXPECT_EQ(obj->fields[1].refIndex, -1);
-    EXPECT_EQ(obj->fields[1].refs, (std::vector<int32_t>{0}));
+    EXPECT_EQ(obj->fields[1].refs, (std::vector<int32_t>{-1}));
     EXPECT_EQ(obj->fields[2].refIndex, 0);
     EXPECT_EQ(obj->fields[3].refIndex, 0);
     EXPECT_EQ(obj->fields[4].refIndex, -1);
@@ -726,6 +726,23 @@ const std::vector<ErrorCase>& errorCases() {
              return withImage(d, [at](IgbFileImage& i) { i.objects[0].values[at] = igbInt(2).bytes; });
          },
          is("string index out of range")},
+        {"string_index_one_past_the_last",
+         [](Damage& d) {
+             const int at = d.builder.valueIndex("igGeometry", "_name");
+             return withImage(d, [at](IgbFileImage& i) {
+                 i.objects[0].values[at] = igbInt(static_cast<int32_t>(i.strings.size())).bytes;
+             });
+         },
+         is("string index out of range")},
+        {"string_index_zero_without_strings",
+         [](Damage& d) {
+             const int at = d.builder.valueIndex("igGeometry", "_name");
+             return withImage(d, [at](IgbFileImage& i) {
+                 i.strings.clear();
+                 i.objects[0].values[at] = igbInt(0).bytes;
+             });
+         },
+         is("string index out of range")},
         {"record_size",
          [](Damage& d) {
              // igNodeList: three fields of 4 bytes, a fourth claimed.
@@ -744,9 +761,11 @@ const std::vector<ErrorCase>& errorCases() {
              return "object buffer: section end mismatch (at " + hex(d.layout.memoryBuffer) + ", expected " +
                     hex(d.layout.memoryBuffer + 4) + ")";
          }},
-        {"memory_buffer_overrun", [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 11; }); },
+        {"memory_buffer_overrun",
+         [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 11; }); },
          is("memory buffer overrun")},
-        {"memory_buffer_unread", [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 16; }); },
+        {"memory_buffer_unread",
+         [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 16; }); },
          is("memory buffer: unread bytes")},
         {"memory_buffer_past_end",
          [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[6] = 13; }); },

@@ -139,6 +139,23 @@ TEST_F(DevActions, ARestoreStateFileAppliesOnItsFloorAfterThirtyTicks) {
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 
+// Floor 0 is a floor like any other: a file that names it waits for it.
+TEST_F(DevActions, ARestoreStateFileForFloorZeroWaitsForFloorZero) {
+    test::TempDir dir;
+    test::writeFile(dir / "state.txt", "floor 0\nexp 55\n");
+    MainOptions o;
+    o.restoreStatePath = (dir / "state.txt").string();
+    game::floorInfo().floor = 3;
+    for (int t = 1; t <= 40; ++t) tick(o, t);
+    EXPECT_TRUE(o.restoreStatePath.has_value()) << "another floor: it waits";
+    game::floorInfo().floor = 0;
+    testing::internal::CaptureStderr();
+    for (int t = 41; t <= 70; ++t) tick(o, t);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(o.restoreStatePath.has_value());
+    EXPECT_EQ(player->status.experience, 55);
+}
+
 // The hole-walkway start puts the player into the floor's first room of that kind and turns the free camera.
 TEST_F(DevActions, StartHoleWalkwayEntersTheFirstRoomOfItsKind) {
     test::TempDir dir;

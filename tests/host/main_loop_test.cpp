@@ -126,6 +126,30 @@ TEST_F(MainLoopTest, ARequestToEndClosesTheLoopOnceTheSaveIsWritten) {
     EXPECT_EQ(std::filesystem::file_size(saves.filePath()), 128876u);
 }
 
+// A minimised window presents nothing and runs no tick; the first frame after it says
+// once how many frames went unpresented.
+TEST_F(MainLoopTest, MinimisedFramesAreCountedOnceWhenRestored) {
+    MainOptions options;
+    options.shotPath = (dir.path() / "end.png").string();
+    options.shotTick = 100;
+    options.focusSimulation.startTick = 1;
+    options.focusSimulation.frames = 1;
+    options.focusSimulation.minimise = true;
+    game::SceneManager::instance().start(game::sceneIdPack("Count..."));
+    MainLoop loop(options, clock, cursor, resources);
+    testing::internal::CaptureStderr();
+    for (int frame = 1; frame <= 6; ++frame) {
+        clock.now += 40'000'000;
+        EXPECT_EQ(loop.iterate(), std::nullopt) << "frame " << frame;
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scene.ticks, 5) << "no tick in the minimised frame";
+    const std::string restored = "focus: restored after 1 minimised frames (nothing presented)\n";
+    const size_t at = log.find(restored);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("focus: restored after", at + 1), std::string::npos) << log;
+}
+
 TEST_F(MainLoopTest, ShotAlsoWritesAtItsTickAndShotWindowStopsAtItsLimit) {
     MainOptions options;
     options.shotPath = (dir.path() / "w.png").string();
@@ -142,6 +166,25 @@ TEST_F(MainLoopTest, ShotAlsoWritesAtItsTickAndShotWindowStopsAtItsLimit) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "two.png"));
     EXPECT_EQ(loop.iterate(), LoopEnd::ShotWindowLimit);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "never.png"));
+}
+
+// Tick 0 is a tick like any other: a frame that runs no tick before the first one
+// (the window lost focus at once) takes its picture.
+TEST_F(MainLoopTest, ShotAlsoAtTickZeroIsTakenBeforeTheFirstTick) {
+    MainOptions options;
+    options.shotPath = (dir.path() / "end.png").string();
+    options.shotTick = 100;
+    options.shotWidth = 32;
+    options.shotHeight = 24;
+    options.focusSimulation.startTick = 0;
+    options.focusSimulation.frames = 2;
+    options.shotAlso = {{(dir.path() / "zero.png").string(), 0}};
+    game::SceneManager::instance().start(game::sceneIdPack("Count..."));
+    MainLoop loop(options, clock, cursor, resources);
+    testing::internal::CaptureStderr();
+    for (int frame = 1; frame <= 4; ++frame) EXPECT_EQ(loop.iterate(), std::nullopt) << "frame " << frame;
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "zero.png"));
 }
 
 // The window test takes one step per frame from the first frame whose tick counter

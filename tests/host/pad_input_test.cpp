@@ -242,6 +242,11 @@ TEST_F(PadInput, EveryPressWithinOneFrameShowsOnceInOrder) {
          {{kMouseLeft, true}, {kMouseLeft, false}},
          {0, 0},
          {S, S}},
+        {"one binding let go and pressed again while the other holds the button is no new press",
+         {},
+         {{KEY_C, true}, {kMouseLeft, true}, {KEY_C, false}, {KEY_C, true}, {kMouseLeft, false}},
+         {S, 0, 0},
+         {S, S, S}},
     };
     padSetMouseLookActive(true);
     for (const Case& c : cases) {
@@ -265,6 +270,26 @@ TEST_F(PadInput, EveryPressWithinOneFrameShowsOnceInOrder) {
         in.frame();
         tick();
         tick();
+    }
+}
+
+// More changes in one frame than are kept in order: each input tapped still gives
+// one press, a mouse button only through the input it is bound to.
+TEST_F(PadInput, AnOverfullFrameStillGivesATappedMouseButtonItsPress) {
+    ControlsConfig c = defaultControlsConfig();
+    c.inputs[7].mouse = {1, 7};  // square: LEFT and BACK
+    setControlsConfig(c);
+    padSetMouseLookActive(true);
+    for (const int button : {MOUSE_BUTTON_LEFT, MOUSE_BUTTON_BACK}) {
+        for (int i = 0; i < 65; ++i) {
+            in.keyDown(KEY_Z);
+            in.keyUp(KEY_Z);
+        }
+        in.mouseDown(button);
+        in.mouseUp(button);
+        in.frame();
+        const TickBits seen = ticks(2, 0xffffu);
+        EXPECT_EQ(seen.pressed, (std::vector<uint32_t>{kPadSquare, 0})) << button;
     }
 }
 

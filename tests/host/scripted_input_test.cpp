@@ -95,6 +95,33 @@ TEST_F(ScriptedInput, MenuAtReplacesAnOpenPageOnly) {
 }
 
 // Clicks of one tick land within one frame: each counts.
+// A mouse-look order turns the camera in each tick of its range, and only while the
+// game scene runs.
+TEST_F(ScriptedInput, MouseLookActsInItsRangeWhileTheGameSceneRuns) {
+    static bool sceneActive = false;
+    static int looks = 0;
+    static float yawSum = 0;
+    looks = 0;
+    yawSum = 0;
+    CursorServices& services = cursorServices();
+    const CursorServices saved = services;
+    services.gameSceneActive = [] { return sceneActive; };
+    services.gameCameraMouseLook = [](float yaw, float) {
+        ++looks;
+        yawSum += yaw;
+    };
+    MainOptions o;
+    o.mouseLooks = {{40, 0, 3, 5}};
+    sceneActive = false;
+    after(o, 3);
+    EXPECT_EQ(looks, 0) << "no game scene";
+    sceneActive = true;
+    for (uint64_t n : {2, 3, 4, 5, 6}) after(o, n);
+    services = saved;
+    EXPECT_EQ(looks, 2) << "ticks 3 and 4";
+    EXPECT_FLOAT_EQ(yawSum, 2 * mouseLookScale(40, 0).yaw);
+}
+
 TEST(ScriptedPointerFrame, EventsOfTheTickMoveClickAndScroll) {
     MainOptions o;
     o.pointerEvents = {{PointerEventKind::Move, 100, 50, 2},      {PointerEventKind::LeftClick, 100, 50, 4},
@@ -144,6 +171,10 @@ TEST(WalkSteer, TheStickPointsAtTheTargetAsTheCameraSeesItAndStopsClose) {
     WalkStep diagonal = walkSteerStep(steer, 300, -300, player, kCamera);
     EXPECT_EQ(diagonal.stickX, 255);
     EXPECT_EQ(diagonal.stickY, 255);
+    // A camera that looks down has a shorter horizontal back axis: it counts as its direction.
+    WalkStep pitched = walkSteerStep(steer, 300, -300, player, WalkCameraAxes{0, -0.5f, 1, 0});
+    EXPECT_EQ(pitched.stickX, 255);
+    EXPECT_EQ(pitched.stickY, 255);
     WalkStep close = walkSteerStep(steer, 11, 0, player, kCamera);
     EXPECT_FALSE(close.stick || close.cross);
 }
@@ -163,6 +194,16 @@ TEST(WalkSteer, AStalledWalkSideStepsThenDetoursOnAlternatingSides) {
     EXPECT_EQ(trace.substr(0, first.size()), first);
     // After the detour the best distance starts anew: one tick sets it, twenty stall.
     EXPECT_EQ(trace.substr(first.size()), second);
+}
+
+// A new target, even one moved along a single axis, starts the stall count anew.
+TEST(WalkSteer, ANewTargetStartsTheStallCountAnew) {
+    WalkSteer steer;
+    const alchemy::Vec3 stuck{0, 0, 0};
+    for (int t = 0; t < 15; ++t) walkSteerStep(steer, 0, 500, stuck, kCamera);
+    std::string trace;
+    for (int t = 0; t < 22; ++t) trace += walkSteerStep(steer, 0, 600, stuck, kCamera).stick ? 'F' : '-';
+    EXPECT_EQ(trace, std::string(21, 'F') + "-");
 }
 
 // A floor of one 8 x 8 room drawn as text: '#' no cell, '.' floor, '^' raised,

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/shell/game_flags.h"
+#include "game/chr/chr_runtime.h"
 #include "game/progress/progress_hooks.h"
+#include "game/shell/game_flags.h"
 #include "host/command_line_flags.h"
 #include "host/start_seed.h"
 #include "host/window_placement.h"
@@ -25,6 +26,8 @@ TEST(WindowPlacement, SizedAndCentredOnTheMonitor) {
         {"max_below_4_3_gives_4_3", 1920, 1080, 0, 0, 16.0f / 9.0f, 1.0f, {1224, 918, 348, 81}},
         {"narrowed_to_90_percent_width", 1280, 1024, 0, 0, 16.0f / 9.0f, 2.3333f, {1152, 648, 64, 188}},
         {"tall_monitor_capped_at_1080", 2560, 1600, 0, 0, 16.0f / 10.0f, 2.3333f, {1728, 1080, 416, 260}},
+        // 918 x 1.86 = 1707.48: below the half, the width rounds down.
+        {"width_rounds_to_nearest", 1920, 1080, 0, 0, 1.86f, 2.3333f, {1707, 918, 106, 81}},
     };
     for (const PlacementCase& c : cases) {
         EXPECT_EQ(windowPlacementOnMonitor(c.monitorWidth, c.monitorHeight, c.monitorX, c.monitorY, c.windowAspect,
@@ -46,6 +49,12 @@ TEST(StartSeed, LocalTimeAsBcdFromTheTopByteDown) {
     EXPECT_EQ(startSeed(time, 0), 0u);
     EXPECT_EQ(startSeed(time, 0x12345678), 0x12345678u);
     EXPECT_EQ(startSeed(time, 0x1aabbccdd), 0xaabbccddu);
+    // Each value's tens digit in the high nibble, the units in the low one.
+    time.tm_sec = 10;
+    time.tm_min = 59;
+    time.tm_hour = 23;
+    time.tm_mday = 31;
+    EXPECT_EQ(seedFromLocalTime(time), 0x10592331u);
 }
 
 TEST(CommandLineFlags, EditsApplyInOrderAtStartAndAgainOnceOnEntry) {
@@ -75,6 +84,27 @@ TEST(CommandLineFlags, NothingInstalledWithoutEditsOrBits) {
     EXPECT_EQ(game::progressHooks().onGameEntered, nullptr);
     installCommandLineFlags({}, 0x20);
     EXPECT_EQ(game::progressHooks().onGameEntered, &applyCommandLineFlags);
+    game::progressHooks().onGameEntered = nullptr;
+}
+
+TEST(CommandLineFlags, ControlBitsReachTheRunFlagsOnceOnEntry) {
+    game::ChrGameRuntime runtime{0x1, nullptr};
+    game::setChrGameRuntime(&runtime);
+    installCommandLineFlags({}, 0x20);
+    EXPECT_EQ(runtime.runFlags, 0x1u) << "not at start-up";
+    game::progressHooks().onGameEntered();
+    EXPECT_EQ(runtime.runFlags, 0x21u);
+    runtime.runFlags = 0;
+    game::progressHooks().onGameEntered();
+    EXPECT_EQ(runtime.runFlags, 0u) << "the kept bits were used up";
+    // Without the runtime view the bits are dropped all the same.
+    installCommandLineFlags({}, 0x40);
+    game::setChrGameRuntime(nullptr);
+    game::progressHooks().onGameEntered();
+    game::setChrGameRuntime(&runtime);
+    game::progressHooks().onGameEntered();
+    EXPECT_EQ(runtime.runFlags, 0u);
+    game::setChrGameRuntime(nullptr);
     game::progressHooks().onGameEntered = nullptr;
 }
 

@@ -27,6 +27,12 @@ TEST(PadState, StickReadingAndDirectionBits) {
         {128, 19, 0.6041667f, kPadLeftStickUp},  // walk at 0.6
         {0, 128, 1.0f, kPadLeftStickLeft},
         {128, 255, 0.9791667f, kPadLeftStickDown},
+        // The nearest of eight directions: 21 degrees off an axis keeps the axis alone,
+        // 24 degrees takes the diagonal (the boundary lies at 22.5).
+        {174, 9, 0.99128f, kPadLeftStickUp},
+        {82, 9, 0.99128f, kPadLeftStickUp},
+        {174, 247, 0.99128f, kPadLeftStickDown},
+        {180, 11, 1.00073f, kPadLeftStickUp | kPadLeftStickRight},
     };
     for (const StickCase& c : cases) {
         StickReading r = padStickReading(c.x, c.y);

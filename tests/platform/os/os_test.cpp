@@ -38,6 +38,13 @@ TEST(BaseFolders, BesideTheExecutable) {
     EXPECT_EQ(zimbrel::exeDir(), exe.parent_path());
     EXPECT_EQ(zimbrel::assetsDir(), exe.parent_path() / "assets");
     EXPECT_EQ(zimbrel::discDir(), exe.parent_path() / "disc");
+    // Started from another folder (a shortcut's working folder): still beside the executable.
+    const std::filesystem::path before = std::filesystem::current_path();
+    zimbrel::test::TempDir elsewhere;
+    std::filesystem::current_path(elsewhere.path());
+    const std::filesystem::path fromElsewhere = zimbrel::exeDir();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(fromElsewhere, exe.parent_path());
 }
 
 std::optional<std::string> environmentValue(const char* name) {
