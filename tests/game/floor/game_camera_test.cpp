@@ -234,6 +234,14 @@ TEST(GameCamera, YawInputTurnsTheDirectionAndDecays) {
     rig.target.paused = 1;
     rig.tick();
     EXPECT_FLOAT_EQ(rig.camera.yawInput, 2.0f / 1.5f);  // paused: no decay
+
+    // The assist turns by its speed and its last three speeds added together.
+    CameraRig assisted;
+    assisted.camera.assistHistory = {1.0f, 2.0f, 4.0f};
+    assisted.tick();
+    EXPECT_NEAR(assisted.camera.direction.x, -std::sin(0.015f * 7.0f / 4.0f), 1e-6f);
+    EXPECT_FLOAT_EQ(assisted.camera.assistHistory[0], 0.0f);
+    EXPECT_FLOAT_EQ(assisted.camera.assistHistory[2], 2.0f);
 }
 
 TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
@@ -248,9 +256,13 @@ TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
         {{10.0f, -1.0f, 100.0f}, 0.5f},
     };
     // clang-format on
+    CameraRig plain;  // no probes
+    plain.tick();
     for (const Case& c : cases) {
         CameraRig rig;
         rig.target.controlFlags = kCameraSideProbes;
+        rig.target.position = {1000.0f, 0.0f, 500.0f};  // away from the origin
+        rig.camera.reset();
         std::vector<float> hits = c.hits;
         hits.push_back(-1.0f);  // the eye ray
         rig.tick(hits);
@@ -259,6 +271,11 @@ TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
         for (size_t k = 0; k + 1 < rig.casts.size(); ++k) EXPECT_FLOAT_EQ(rig.casts[k].radius, 20.0f) << k;
         EXPECT_FLOAT_EQ(rig.casts[0].start.y, 205.0f);  // 20 above the eye
         EXPECT_NEAR(alchemy::vec3Length(rig.casts[0].vector), 200.0f, 1e-3f);
+        // The probes keep the direction level: without an assist the axes are the plain ones.
+        EXPECT_FLOAT_EQ(rig.camera.direction.y, 0.0f);
+        if (c.assist == 0.0f) {
+            for (int k = 0; k < 12; ++k) EXPECT_NEAR(rig.camera.matrix[k], plain.camera.matrix[k], 1e-4f) << k;
+        }
     }
 }
 

@@ -219,6 +219,19 @@ TEST(MiniMap, MovingFadesOutAndStandingFadesBackAfterThirtyTicks) {
     EXPECT_EQ(rig.view.alpha, 16);
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.view.alpha, 24);
+
+    // Reaching 16 exactly is not below it: the wait starts on the next tick, stopped or not.
+    MapRig stopped;
+    stopped.view.open(stopped.source, 5);
+    stopped.source.idle = false;
+    for (int i = 0; i < 6; ++i) stopped.view.update(stopped.source, stopped.sprites);
+    EXPECT_EQ(stopped.view.alpha, 16);
+    EXPECT_EQ(stopped.view.idleCountdown, -1);
+    stopped.source.idle = true;
+    for (int i = 0; i < 30; ++i) stopped.view.update(stopped.source, stopped.sprites);
+    EXPECT_EQ(stopped.view.alpha, 16);
+    stopped.view.update(stopped.source, stopped.sprites);
+    EXPECT_EQ(stopped.view.alpha, 24);
 }
 
 TEST(MiniMap, WholeFloorViewScrollsTheArrowIntoItsBoxAndSpinsTheExitMarker) {

@@ -39,8 +39,12 @@ TEST_F(GameHelpers, PlayerStatusSurvivesTheSaveSection) {
     s.param1 = -3;
     s.resist[5] = 6;
     s.statusResist[18] = 9;
-    s.statusBits = 1u << 1;
-    s.statusTimer[1] = 77;  // the saved timer wins over the fresh duration
+    s.attack = 20;
+    s.defence = 15;
+    s.statusBits = 1u << 0 | 1u << 1 | 1u << 6;  // 6 weakens as it starts again
+    s.statusTimer[0] = 55;
+    s.statusTimer[1] = 77;  // the saved timers win over the fresh durations
+    s.statusTimer[6] = -1;
     s.level = 12;
     s.experience = 3456;
     s.wornItem = 0x31305453;
@@ -48,21 +52,27 @@ TEST_F(GameHelpers, PlayerStatusSurvivesTheSaveSection) {
     std::vector<uint8_t> save(kPlayerStatusSaveSize, 0xEE);
     playerStatusToSave(s, save.data());
     EXPECT_EQ(saveGetU32(save.data(), 4), 99u);
-    EXPECT_EQ(saveGetU32(save.data(), 148), 2u);  // the status word
+    EXPECT_EQ(saveGetU32(save.data(), 148), 0x43u);  // the status word
     EXPECT_EQ(saveGetU32(save.data(), 228), 12u);
     EXPECT_EQ(saveGetU32(save.data(), 264), 0u);  // no item record
     EXPECT_EQ(saveGetU32(save.data(), 1080), 150u);
+
+    savePutU32(save.data(), 148, 0x43u | 1u << 7);  // status 7 has no timer: the word is not copied
 
     s = StatusBlock{};
     s.owner = player;
     playerStatusFromSave(s, save.data());
     EXPECT_EQ(s.maxHp, 150);
     EXPECT_EQ(s.hp, 99);
+    EXPECT_EQ(s.attack, 20);  // the saved values, not the weakened ones
+    EXPECT_EQ(s.defence, 15);
     EXPECT_EQ(s.param1, -3);
     EXPECT_EQ(s.resist[5], 6);
     EXPECT_EQ(s.statusResist[18], 9);
+    EXPECT_EQ(s.statusTimer[0], 55);
     EXPECT_EQ(s.statusTimer[1], 77);
-    EXPECT_EQ(s.statusBits, 1u << 1);
+    EXPECT_EQ(s.statusTimer[6], -1);
+    EXPECT_EQ(s.statusBits, 0x43u);
     EXPECT_TRUE(GameFlags::instance().test(113));  // the status's flag came back with it
     EXPECT_EQ(s.level, 12);
     EXPECT_EQ(s.wornItem, 0x31305453u);

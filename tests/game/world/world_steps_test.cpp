@@ -187,6 +187,24 @@ TEST(WorldSteps, DeathFadesFor150TicksThenHandsOverOnce) {
     EXPECT_EQ(rt.deathState, 0u);
 }
 
+// A tint the player wears when the death fade ends is cleared only in first-person mode.
+TEST(WorldSteps, TheDeathFadeEndsTheTintOnlyInFirstPerson) {
+    for (bool firstPerson : {true, false}) {
+        StepRig rig;
+        rig.player->reaction.requested = ChrReaction::Dying;
+        rig.player->model.tint.active = true;
+        GameRuntime& rt = gameRuntime();
+        if (firstPerson) rt.playerControl.flags |= PlayerControl::kFirstPerson;
+        deathSequence(rt);
+        for (int ticks = 0; rt.deathState == 1 && ticks < 400; ++ticks) {
+            ScreenFade::instance().update();
+            deathSequence(rt);
+        }
+        EXPECT_EQ(rt.deathState, 2u);
+        EXPECT_EQ(rig.player->model.tint.active, !firstPerson) << firstPerson;
+    }
+}
+
 TEST(WorldSteps, RoomEffectsFollowThePlayersRoomAndTheExitRoomIsMarked) {
     StepRig rig;
     GameRuntime& rt = gameRuntime();
