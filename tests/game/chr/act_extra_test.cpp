@@ -248,5 +248,52 @@ TEST_F(ActExtra, ThePlayerThrowingItsItemOnlyRaisesTheThrowBit) {
     EXPECT_GT(atHead.y, 2.0f);
 }
 
+// ObjThrow of another tag spawns it and throws the item the new entity carries
+// from the drop point, along the forward axis pitched and then turned, at 30.
+TEST_F(ActExtra, ObjThrowOfAnItemTagThrowsTheItemItSpawned) {
+    struct Throw {
+        game::ItemInstance* item;
+        alchemy::Vec3 from, velocity;
+        Chr* thrower;
+    };
+    std::vector<Throw> thrown;
+    game::chrItemHooks().throwItem = [&thrown](game::ItemInstance* i, const alchemy::Vec3& from,
+                                               const alchemy::Vec3& velocity, Chr* thrower) {
+        thrown.push_back({i, from, velocity, thrower});
+    };
+    Chr* enemy = spawn("E01A");
+    enemy->frame.position = {100, 0, 50};
+    const alchemy::Vec3 atHead = game::chrJointWorldPoint(*enemy, 2, 1, 2, 3);
+    EXPECT_GT(atHead.y, 2.0f);  // the joint, not the origin
+    // clang-format off
+    const struct { float yaw, pitch; alchemy::Vec3 velocity; } rows[] = {
+        {0, 0, {0, 0, 30}}, {0, 90, {0, 30, 0}}, {90, 0, {30, 0, 0}}, {45, 0, {21.2132f, 0, 21.2132f}},
+        {90, 45, {21.2132f, 21.2132f, 0}},  // pitched first, then turned
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        thrown.clear();
+        run(*enemy, command(32, {text("SD01"), num(1), num(2), num(3), num(r.yaw), num(r.pitch), text("Head")}));
+        const Chr* spawned = game::characterList().live.back();
+        ASSERT_NE(spawned->itemLink, nullptr);
+        ASSERT_EQ(thrown.size(), 1u) << r.yaw << " " << r.pitch;
+        EXPECT_EQ(thrown[0].item, spawned->itemLink);
+        EXPECT_EQ(thrown[0].thrower, enemy);
+        EXPECT_FLOAT_EQ(thrown[0].from.x, atHead.x);
+        EXPECT_FLOAT_EQ(thrown[0].from.y, atHead.y);
+        EXPECT_FLOAT_EQ(thrown[0].from.z, atHead.z);
+        EXPECT_NEAR(thrown[0].velocity.x, r.velocity.x, 1e-4f) << r.yaw << " " << r.pitch;
+        EXPECT_NEAR(thrown[0].velocity.y, r.velocity.y, 1e-4f) << r.yaw << " " << r.pitch;
+        EXPECT_NEAR(thrown[0].velocity.z, r.velocity.z, 1e-4f) << r.yaw << " " << r.pitch;
+    }
+    // A tag that spawns no item entity throws nothing; "ITEM" by an enemy with
+    // empty hands neither throws nor leaves the throw to its throw state.
+    thrown.clear();
+    run(*enemy, command(32, {text("E01A"), num(0), num(0), num(0), num(0), num(0), text("")}));
+    run(*enemy, command(32, {text("ITEM"), num(0), num(0), num(0), num(0), num(0), text("")}));
+    EXPECT_TRUE(thrown.empty());
+    EXPECT_EQ(enemy->runner.flags & game::ActRunner::kThrowDue, 0u);
+}
+
 }  // namespace
 }  // namespace zimbrel::test
