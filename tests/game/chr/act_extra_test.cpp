@@ -121,11 +121,15 @@ TEST_F(ActExtra, ATurnBeyondTheLimitsDriftsBack) {
     Chr* chr = spawn("E01A");
     run(*chr, command(44, {num(0), num(0), num(-500)}));  // straight behind
     game::NTurnState& e = game::nturnEntry(*chr);
+    // Each newest angle loses a sixteenth of itself.
+    const auto expectDrift = [](const alchemy::Vec3& got, const alchemy::Vec3& before) {
+        EXPECT_FLOAT_EQ(got.x, before.x - before.x / 16.0f);
+        EXPECT_FLOAT_EQ(got.y, before.y - before.y / 16.0f);
+        EXPECT_FLOAT_EQ(got.z, before.z - before.z / 16.0f);
+    };
     e.hist[0] = {0.3f, 0.8f, -0.2f};
     game::nturnTick(*chr);
-    EXPECT_FLOAT_EQ(e.hist[0].x, 0.3f - 0.3f / 16.0f);
-    EXPECT_FLOAT_EQ(e.hist[0].y, 0.8f - 0.8f / 16.0f);
-    EXPECT_FLOAT_EQ(e.hist[0].z, -0.2f + 0.2f / 16.0f);
+    expectDrift(e.hist[0], {0.3f, 0.8f, -0.2f});
     // The head's override turns by the mean of the four history angles.
     alchemy::Vec3 sum;
     for (const alchemy::Vec3& a : e.hist) sum = sum + a;
@@ -133,6 +137,14 @@ TEST_F(ActExtra, ATurnBeyondTheLimitsDriftsBack) {
     alchemy::mat4FromEuler(expected, sum.x / 4.0f, sum.y / 4.0f, sum.z / 4.0f);
     ASSERT_EQ(chr->model.boneOverrides.size(), 1u);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(chr->model.boneOverrides[0].matrix[i], expected[i], 1e-6f) << i;
+    // One angle past its limit is enough: a point 70 degrees aside at the head's height.
+    Chr* aside = spawn("E01A");
+    const alchemy::Vec3 head = game::chrJointWorldPoint(*aside, 2, 0, 0, 0);
+    run(*aside, command(44, {num(head.x + 375.877f), num(head.y), num(head.z + 136.808f)}));
+    game::NTurnState& f = game::nturnEntry(*aside);
+    f.hist[0] = {0.1f, 0.2f, -0.1f};
+    game::nturnTick(*aside);
+    expectDrift(f.hist[0], {0.1f, 0.2f, -0.1f});
 }
 
 // The pitch toward a point is measured along the horizontal distance, whatever the yaw: a point
@@ -174,6 +186,22 @@ TEST_F(ActExtra, AHeadWithinTheLimitsApproachesByASixteenth) {
     game::nturnTick(*other);
     const float q = 30.0f * std::numbers::pi_v<float> / 180.0f;
     EXPECT_NEAR(f.hist[0].y, 0.2f - (0.2f - q) / 16.0f, 1e-4f);
+    // A body rolled by a about its forward axis, looking straight ahead: the head's roll
+    // approaches -a, the roll that levels it again.
+    Chr* tilted = spawn("E01A");
+    const float a = 0.35f;
+    alchemy::Mat4 roll;
+    alchemy::mat4FromEuler(roll, 0.0f, 0.0f, a);
+    tilted->frame.right = {roll[0], roll[1], roll[2]};
+    tilted->frame.up = {roll[4], roll[5], roll[6]};
+    tilted->frame.forward = {roll[8], roll[9], roll[10]};
+    const alchemy::Vec3 from = game::chrJointWorldPoint(*tilted, 2, 0, 0, 0);
+    run(*tilted, command(44, {num(from.x), num(from.y), num(from.z + 400.0f)}));
+    game::nturnTick(*tilted);
+    const alchemy::Vec3 n = game::nturnEntry(*tilted).hist[0];
+    EXPECT_NEAR(n.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(n.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(n.z, -a / 16.0f, 1e-4f);
 }
 
 TEST_F(ActExtra, ATargetThatLeftTheListFreezesThePoint) {
