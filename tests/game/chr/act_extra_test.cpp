@@ -121,11 +121,15 @@ TEST_F(ActExtra, ATurnBeyondTheLimitsDriftsBack) {
     Chr* chr = spawn("E01A");
     run(*chr, command(44, {num(0), num(0), num(-500)}));  // straight behind
     game::NTurnState& e = game::nturnEntry(*chr);
+    // Each newest angle loses a sixteenth of itself.
+    const auto expectDrift = [](const alchemy::Vec3& got, const alchemy::Vec3& before) {
+        EXPECT_FLOAT_EQ(got.x, before.x - before.x / 16.0f);
+        EXPECT_FLOAT_EQ(got.y, before.y - before.y / 16.0f);
+        EXPECT_FLOAT_EQ(got.z, before.z - before.z / 16.0f);
+    };
     e.hist[0] = {0.3f, 0.8f, -0.2f};
     game::nturnTick(*chr);
-    EXPECT_FLOAT_EQ(e.hist[0].x, 0.3f - 0.3f / 16.0f);
-    EXPECT_FLOAT_EQ(e.hist[0].y, 0.8f - 0.8f / 16.0f);
-    EXPECT_FLOAT_EQ(e.hist[0].z, -0.2f + 0.2f / 16.0f);
+    expectDrift(e.hist[0], {0.3f, 0.8f, -0.2f});
     // The head's override turns by the mean of the four history angles.
     alchemy::Vec3 sum;
     for (const alchemy::Vec3& a : e.hist) sum = sum + a;
@@ -133,6 +137,14 @@ TEST_F(ActExtra, ATurnBeyondTheLimitsDriftsBack) {
     alchemy::mat4FromEuler(expected, sum.x / 4.0f, sum.y / 4.0f, sum.z / 4.0f);
     ASSERT_EQ(chr->model.boneOverrides.size(), 1u);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(chr->model.boneOverrides[0].matrix[i], expected[i], 1e-6f) << i;
+    // One angle past its limit is enough: a point 70 degrees aside at the head's height.
+    Chr* aside = spawn("E01A");
+    const alchemy::Vec3 head = game::chrJointWorldPoint(*aside, 2, 0, 0, 0);
+    run(*aside, command(44, {num(head.x + 375.877f), num(head.y), num(head.z + 136.808f)}));
+    game::NTurnState& f = game::nturnEntry(*aside);
+    f.hist[0] = {0.1f, 0.2f, -0.1f};
+    game::nturnTick(*aside);
+    expectDrift(f.hist[0], {0.1f, 0.2f, -0.1f});
 }
 
 // The pitch toward a point is measured along the horizontal distance, whatever the yaw: a point
@@ -174,6 +186,22 @@ TEST_F(ActExtra, AHeadWithinTheLimitsApproachesByASixteenth) {
     game::nturnTick(*other);
     const float q = 30.0f * std::numbers::pi_v<float> / 180.0f;
     EXPECT_NEAR(f.hist[0].y, 0.2f - (0.2f - q) / 16.0f, 1e-4f);
+    // A body rolled by a about its forward axis, looking straight ahead: the head's roll
+    // approaches -a, the roll that levels it again.
+    Chr* tilted = spawn("E01A");
+    const float a = 0.35f;
+    alchemy::Mat4 roll;
+    alchemy::mat4FromEuler(roll, 0.0f, 0.0f, a);
+    tilted->frame.right = {roll[0], roll[1], roll[2]};
+    tilted->frame.up = {roll[4], roll[5], roll[6]};
+    tilted->frame.forward = {roll[8], roll[9], roll[10]};
+    const alchemy::Vec3 from = game::chrJointWorldPoint(*tilted, 2, 0, 0, 0);
+    run(*tilted, command(44, {num(from.x), num(from.y), num(from.z + 400.0f)}));
+    game::nturnTick(*tilted);
+    const alchemy::Vec3 n = game::nturnEntry(*tilted).hist[0];
+    EXPECT_NEAR(n.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(n.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(n.z, -a / 16.0f, 1e-4f);
 }
 
 TEST_F(ActExtra, ATargetThatLeftTheListFreezesThePoint) {
@@ -246,6 +274,53 @@ TEST_F(ActExtra, ThePlayerThrowingItsItemOnlyRaisesTheThrowBit) {
     const alchemy::Vec3 atHead = game::chrJointWorldPoint(*player, 2, 1, 2, 3);
     EXPECT_FLOAT_EQ(player->runner.dropPoint.y, atHead.y);
     EXPECT_GT(atHead.y, 2.0f);
+}
+
+// ObjThrow of another tag spawns it and throws the item the new entity carries
+// from the drop point, along the forward axis pitched and then turned, at 30.
+TEST_F(ActExtra, ObjThrowOfAnItemTagThrowsTheItemItSpawned) {
+    struct Throw {
+        game::ItemInstance* item;
+        alchemy::Vec3 from, velocity;
+        Chr* thrower;
+    };
+    std::vector<Throw> thrown;
+    game::chrItemHooks().throwItem = [&thrown](game::ItemInstance* i, const alchemy::Vec3& from,
+                                               const alchemy::Vec3& velocity, Chr* thrower) {
+        thrown.push_back({i, from, velocity, thrower});
+    };
+    Chr* enemy = spawn("E01A");
+    enemy->frame.position = {100, 0, 50};
+    const alchemy::Vec3 atHead = game::chrJointWorldPoint(*enemy, 2, 1, 2, 3);
+    EXPECT_GT(atHead.y, 2.0f);  // the joint, not the origin
+    // clang-format off
+    const struct { float yaw, pitch; alchemy::Vec3 velocity; } rows[] = {
+        {0, 0, {0, 0, 30}}, {0, 90, {0, 30, 0}}, {90, 0, {30, 0, 0}}, {45, 0, {21.2132f, 0, 21.2132f}},
+        {90, 45, {21.2132f, 21.2132f, 0}},  // pitched first, then turned
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        thrown.clear();
+        run(*enemy, command(32, {text("SD01"), num(1), num(2), num(3), num(r.yaw), num(r.pitch), text("Head")}));
+        const Chr* spawned = game::characterList().live.back();
+        ASSERT_NE(spawned->itemLink, nullptr);
+        ASSERT_EQ(thrown.size(), 1u) << r.yaw << " " << r.pitch;
+        EXPECT_EQ(thrown[0].item, spawned->itemLink);
+        EXPECT_EQ(thrown[0].thrower, enemy);
+        EXPECT_FLOAT_EQ(thrown[0].from.x, atHead.x);
+        EXPECT_FLOAT_EQ(thrown[0].from.y, atHead.y);
+        EXPECT_FLOAT_EQ(thrown[0].from.z, atHead.z);
+        EXPECT_NEAR(thrown[0].velocity.x, r.velocity.x, 1e-4f) << r.yaw << " " << r.pitch;
+        EXPECT_NEAR(thrown[0].velocity.y, r.velocity.y, 1e-4f) << r.yaw << " " << r.pitch;
+        EXPECT_NEAR(thrown[0].velocity.z, r.velocity.z, 1e-4f) << r.yaw << " " << r.pitch;
+    }
+    // A tag that spawns no item entity throws nothing; "ITEM" by an enemy with
+    // empty hands neither throws nor leaves the throw to its throw state.
+    thrown.clear();
+    run(*enemy, command(32, {text("E01A"), num(0), num(0), num(0), num(0), num(0), text("")}));
+    run(*enemy, command(32, {text("ITEM"), num(0), num(0), num(0), num(0), num(0), text("")}));
+    EXPECT_TRUE(thrown.empty());
+    EXPECT_EQ(enemy->runner.flags & game::ActRunner::kThrowDue, 0u);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "chr_test_world.h"
+#include "data/act.h"
 #include "game/app/session_control.h"
+#include "game/chr/act_extra.h"
 #include "game/chr/npc_behaviours.h"
 #include "game/chr/npc_extras.h"
 #include "game/chr/shooter_aim.h"
@@ -128,6 +130,15 @@ TEST_F(NpcExtras, C12AWeaponIsPutAwayUnderFlag230) {
     EXPECT_NEAR(alchemy::vec3Length(row0), 0.8f, 1e-5f);
     EXPECT_NEAR(weapon.local[10], 0.0f, 1e-5f);  // turned a quarter about x
     game::npcShowWeapon(*chr, false);
+    EXPECT_FLOAT_EQ(weapon.local[0], 0.001f);
+    // The ShowBox (52) and HideBox (53) commands of C12A's actions do the same.
+    data::ActCmnd box;
+    box.command = 52;
+    EXPECT_TRUE(game::actExtraCommand(*chr, chr->runner, box));
+    EXPECT_NEAR(weapon.local[10], 0.0f, 1e-5f);
+    EXPECT_NEAR(alchemy::vec3Length({weapon.local[0], weapon.local[1], weapon.local[2]}), 0.8f, 1e-5f);
+    box.command = 53;
+    EXPECT_TRUE(game::actExtraCommand(*chr, chr->runner, box));
     EXPECT_FLOAT_EQ(weapon.local[0], 0.001f);
 }
 
