@@ -367,6 +367,36 @@ TEST(ObjProjectiles, TheOrbitPairWidensAndTurnsAboutItsShooter) {
     }
 }
 
+// A hit sphere reaches a character's cylinder of radius 30 while their horizontal
+// gap is at most the sphere's radius + 30: the orbit pair's spheres (10, at 48 ahead
+// and behind at radius 80) and the dash's (20, from its first place).
+TEST(ObjProjectiles, HitSpheresReachTheCylinderAtTheirRadiusAndNoFurther) {
+    const struct {
+        const char* code;
+        Vec3 victim;  // from the launch point
+        bool struck;
+    } rows[] = {
+        {"J070", {0.0f, 50.0f, 48.0f + 39.5f}, true},  {"J070", {0.0f, 50.0f, 48.0f + 40.5f}, false},
+        {"J070", {0.0f, 50.0f, -48.0f - 39.5f}, true}, {"J070", {0.0f, 50.0f, -48.0f - 40.5f}, false},
+        {"J073", {49.5f, 0.0f, 0.0f}, true},           {"J073", {50.5f, 0.0f, 0.0f}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.code << " " << row.victim.x << " " << row.victim.z);
+        ObjFloor floor;
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        const Vec3 at{1000.0f, row.code[3] == '0' ? 0.0f : 100.0f, 400.0f};
+        Shot shot(floor, row.code, at);
+        Chr* victim = floor.fighter(at + row.victim, Chr::Npc);
+        if (row.code[3] == '0') {
+            shot.data().fwork[17] = 80.0f;
+            floor.tick();
+        } else {
+            floor.ticks(20);
+        }
+        EXPECT_EQ(ObjFloor::hitsOn(victim), row.struck ? 1 : 0);
+    }
+}
+
 // The ring bursts its orbs from the index its shooter's AI variable 4 names up to
 // the last; the ones below it keep turning 100 above the shooter.
 TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
