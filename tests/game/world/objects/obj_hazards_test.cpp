@@ -191,6 +191,28 @@ TEST(ObjHazards, FallingBlockDust) {
     gameRandomState() = 0x26f5b720u;  // the next value is 0xFFFFFFFF
     floor.tick();
     EXPECT_EQ(block->object->iwork[13], 90);
+
+    // One step earlier the countdown draws 4 (38), a the largest, 20, and b 4:
+    // the dust lies flat at (x + 10, 0.1, z - 6), scaled (100, 100.1, 100).
+    ObjFloor second;
+    ASSERT_TRUE(installEveryEffect());
+    Chr* placed = second.object("O00L", {600.0f, 300.0f, 600.0f});
+    placed->object->iwork[13] = 0;
+    gameRandomState() = 0x93defb85u;
+    second.tick();
+    EXPECT_EQ(placed->object->iwork[13], 38);
+    ASSERT_EQ(liveEffects(), std::vector<int32_t>{167});
+    for (const EffectInstance& dust : effectsWorld().instances) {
+        if (dust.inUse == 0 || dust.effect != 167) continue;
+        Vec3 at;
+        alchemy::mat4GetTranslation(at, dust.placement);
+        EXPECT_FLOAT_EQ(at.x, 610.0f);
+        EXPECT_FLOAT_EQ(at.y, 0.1f + kEffectRaise);
+        EXPECT_FLOAT_EQ(at.z, 594.0f);
+        EXPECT_FLOAT_EQ(dust.scale[0], 100.0f);
+        EXPECT_FLOAT_EQ(dust.scale[1], 100.1f);
+        EXPECT_FLOAT_EQ(dust.scale[2], 100.0f);
+    }
 }
 
 // A damage field strikes with a sphere of radius 20 (damage bit 1, effect bit

@@ -367,6 +367,36 @@ TEST(ObjProjectiles, TheOrbitPairWidensAndTurnsAboutItsShooter) {
     }
 }
 
+// A hit sphere reaches a character's cylinder of radius 30 while their horizontal
+// gap is at most the sphere's radius + 30: the orbit pair's spheres (10, at 48 ahead
+// and behind at radius 80) and the dash's (20, from its first place).
+TEST(ObjProjectiles, HitSpheresReachTheCylinderAtTheirRadiusAndNoFurther) {
+    const struct {
+        const char* code;
+        Vec3 victim;  // from the launch point
+        bool struck;
+    } rows[] = {
+        {"J070", {0.0f, 50.0f, 48.0f + 39.5f}, true},  {"J070", {0.0f, 50.0f, 48.0f + 40.5f}, false},
+        {"J070", {0.0f, 50.0f, -48.0f - 39.5f}, true}, {"J070", {0.0f, 50.0f, -48.0f - 40.5f}, false},
+        {"J073", {49.5f, 0.0f, 0.0f}, true},           {"J073", {50.5f, 0.0f, 0.0f}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.code << " " << row.victim.x << " " << row.victim.z);
+        ObjFloor floor;
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        const Vec3 at{1000.0f, row.code[3] == '0' ? 0.0f : 100.0f, 400.0f};
+        Shot shot(floor, row.code, at);
+        Chr* victim = floor.fighter(at + row.victim, Chr::Npc);
+        if (row.code[3] == '0') {
+            shot.data().fwork[17] = 80.0f;
+            floor.tick();
+        } else {
+            floor.ticks(20);
+        }
+        EXPECT_EQ(ObjFloor::hitsOn(victim), row.struck ? 1 : 0);
+    }
+}
+
 // The ring bursts its orbs from the index its shooter's AI variable 4 names up to
 // the last; the ones below it keep turning 100 above the shooter.
 TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
@@ -402,22 +432,25 @@ TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
 }
 
 // The table kinds by their row: launch speed along the shooter's forward axis
-// (+z here), the flight effect, and how they strike the player ahead of them.
-// J060 and J062 share J058's row.
+// (+z here), the flight effect, and how they strike the player ahead of them;
+// the reach of their hit sphere (its radius + a cylinder's 30) from the launch
+// point; the sound and surface effect where they meet a wall. J060 and J062
+// share J058's row.
 TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
     // clang-format off
     const struct {
         const char* code; float speed; int32_t flight; float power;
         uint32_t damage, effectBits; int32_t hitSound, hitEffect; bool ends;
+        float radius; int32_t wallSound, wallEffect;
     } rows[] = {
-        {"J050",   5.0f,  27, 1.0f, 0, 0x2000000, -1, -1, true},
-        {"J057", -10.0f,  63, 1.0f, 0, 0,         51, 24, true},
-        {"J058",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true},
-        {"J059",  10.0f, 214, 0.2f, 0, 0x1000,    51, 22, true},
-        {"J060",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true},
-        {"J061",  10.0f,  76, 1.0f, 0, 0x4000000, -1, -1, false},
-        {"J062",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true},
-        {"J069",   5.0f,  95, 1.0f, 0, 0x4000000, -1, -1, true},
+        {"J050",   5.0f,  27, 1.0f, 0, 0x2000000, -1, -1, true,  20.0f, 202, 15},
+        {"J057", -10.0f,  63, 1.0f, 0, 0,         51, 24, true,  10.0f,  51, 15},
+        {"J058",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72},
+        {"J059",  10.0f, 214, 0.2f, 0, 0x1000,    51, 22, true,  10.0f,  51, 15},
+        {"J060",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72},
+        {"J061",  10.0f,  76, 1.0f, 0, 0x4000000, -1, -1, false, 20.0f,  -1, 15},
+        {"J062",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72},
+        {"J069",   5.0f,  95, 1.0f, 0, 0x4000000, -1, -1, true,  20.0f,  -1, 15},
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -443,6 +476,34 @@ TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
         if (row.hitSound >= 0) EXPECT_EQ(floor.sound.count(row.hitSound), 1);
         const std::vector<int32_t> effects = liveEffects();
         if (row.hitEffect >= 0) EXPECT_EQ(std::count(effects.begin(), effects.end(), row.hitEffect), 1);
+
+        // A character beside the launch point, just within and just beyond the reach.
+        for (const float beyond : {-0.5f, 0.5f}) {
+            ObjFloor edge;
+            edge.place(*edge.player, {3000.0f, 0.0f, 3000.0f});
+            Shot near(edge, row.code, at);
+            Chr* victim = edge.fighter({at.x + 30.0f + row.radius + beyond, at.y, at.z}, Chr::Npc);
+            edge.ticks(20);
+            EXPECT_EQ(ObjFloor::hitsOn(victim), beyond < 0.0f ? 1 : 0) << beyond;
+        }
+
+        // Flying along +x into a wall 150 ahead (behind, for J057).
+        ObjFloor walled;
+        ASSERT_TRUE(installEveryEffect());
+        walled.place(*walled.player, {3000.0f, 0.0f, 3000.0f});
+        const bool back = row.speed < 0.0f;
+        auto mesh = std::make_shared<CollisionMesh>();
+        collisionBuildSet(
+            *mesh, clsFromTriangles(wallAtX(at.x + (back ? -150.0f : 150.0f), 0.0f, 1000.0f, 0.0f, 1000.0f, back)));
+        collisionActiveSet()->instances.push_back({mesh, {}});
+        Chr* shooter = walled.fighter(at, Chr::Enemy, "E10A");
+        shooter->frame.forward = {1.0f, 0.0f, 0.0f};
+        shooter->frame.right = {0.0f, 0.0f, -1.0f};
+        Chr* projectile = walled.object(row.code, at);
+        objLaunchProjectile(*projectile, *shooter, at, 0);
+        EXPECT_GT(walled.ticksUntilRemoved(projectile, 40), 0);
+        EXPECT_EQ(walled.sound.ids, row.wallSound >= 0 ? std::vector<int32_t>{row.wallSound} : std::vector<int32_t>{});
+        EXPECT_EQ(liveEffects(), std::vector<int32_t>{row.wallEffect});
     }
 }
 
