@@ -11,6 +11,7 @@
 namespace {
 
 using namespace zimbrel::game;
+using zimbrel::test::FakeCharacter;
 using zimbrel::test::ItemRulesBench;
 using zimbrel::test::PrmItemRecordDesc;
 
@@ -464,6 +465,10 @@ TEST_F(InventoryRules, AHostileFloorTakesOffTheSetItemsAndGrowsSd24) {
     game.levelIndex = 3;
     ItemInstance* grower = give("SD24");
     ASSERT_TRUE(equip(grower));
+    game.floorFlagBits = ~(1u << 3);  // every bit but the hostile one: no growth
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(grower->attackMod, 0);
+    game.floorFlagBits = 1u << 3;
     bag.applyFloorEffects(ctx);
     EXPECT_EQ(grower->attackMod, 1);
     EXPECT_EQ(journal.with("game.playSe").back(), "game.playSe(144)");
@@ -485,7 +490,60 @@ TEST_F(InventoryRules, ABoxShutsAnotherItemInsideAndOpensAgain) {
     EXPECT_TRUE(bag.openContainer(ctx, 0));
     EXPECT_EQ(bag.items[0], loot);
     EXPECT_EQ(bag.slotTicks[0], 0);
+    EXPECT_EQ(game.liveItems(), 1u);  // the opened box is destroyed
     EXPECT_FALSE(bag.openContainer(ctx, 0));
+}
+
+// Two "BX21" past 150 ticks alert once: every active, not yet alerted enemy, but no NPC and not the player.
+TEST_F(InventoryRules, Bx21AlertsActiveEnemiesOnceAfter150Ticks) {
+    table(kCatBX, 25);
+    FakeCharacter enemy{journal, "enemy"};
+    FakeCharacter npc{journal, "npc"};
+    FakeCharacter idle{journal, "idle"};
+    FakeCharacter alerted{journal, "alerted"};
+    npc.kindValue = 1;
+    idle.active = false;
+    alerted.alerted = true;
+    game.characters = {&player, &enemy, &npc, &idle, &alerted};
+    give("BX21");
+    give("BX21");
+    for (int i = 0; i < 150; ++i) bag.applyFloorEffects(ctx);
+    EXPECT_TRUE(journal.with("game.playSe").empty());
+    EXPECT_TRUE(journal.with("enemy.setAiFlag").empty());
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(journal.with("game.playSe"), std::vector<std::string>{"game.playSe(30)"});
+    EXPECT_EQ(journal.with("enemy.setAiFlag"), std::vector<std::string>{"enemy.setAiFlag(16777222)"});
+    for (const char* other : {"player.setAiFlag", "npc.setAiFlag", "idle.setAiFlag", "alerted.setAiFlag"})
+        EXPECT_TRUE(journal.with(other).empty()) << other;
+}
+
+// A "BX22" past 450 ticks turns another bag item into a "BX22", with message 590 and sound 119.
+TEST_F(InventoryRules, Bx22SpreadsToAnotherItemAfter450Ticks) {
+    table(kCatBX, 25);
+    give("BX22");
+    ItemInstance* sword = give("SD01");
+    for (int i = 0; i < 450; ++i) bag.applyFloorEffects(ctx);
+    EXPECT_EQ(sword->code, itemCode("SD01"));
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(sword->code, itemCode("BX22"));
+    EXPECT_EQ(journal.with("game.messageWithText"), std::vector<std::string>{"game.messageWithText(590, Item)"});
+    EXPECT_EQ(journal.with("game.playSe"), std::vector<std::string>{"game.playSe(119)"});
+}
+
+// A worn "CT13" comes off when an enemy is within 100, with message 606 and sound 88.
+TEST_F(InventoryRules, TheCoatCt13ComesOffNearAnEnemy) {
+    ItemInstance* coat = give("CT13");
+    ASSERT_TRUE(equip(coat));
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(bag.equipment[2], coat);
+    FakeCharacter enemy{journal, "enemy"};
+    game.nearest = &enemy;
+    journal.clear();
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(bag.equipment[2], nullptr);
+    EXPECT_EQ(journal.with("game.nearestCharacter").front(), "game.nearestCharacter(100, -1, 2)");
+    EXPECT_EQ(journal.with("game.messageWithText"), std::vector<std::string>{"game.messageWithText(606, Item)"});
+    EXPECT_EQ(journal.with("game.playSe"), std::vector<std::string>{"game.playSe(88)"});
 }
 
 TEST_F(InventoryRules, StripAndRestoreNest) {

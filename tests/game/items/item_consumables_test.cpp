@@ -76,6 +76,13 @@ const RuleRow kStackableRows[] = {
       "game.messageWithText(697)", "game.destroyItem(BN21)", "player.clampHpVt()"}, {}},
 };
 
+void bx24Words(RuleBench& b) {
+    boxes(b, {{24, 44, static_cast<int32_t>(itemCode("HT00"))},
+              {24, 52, static_cast<int32_t>(itemCode("HT01"))},
+              {24, 104, static_cast<int32_t>(itemCode("HT02"))}});
+    b.rows(kCatHT, 3);
+}
+
 // Boxes ("BX"): word 116 the trap chance in sixteenths, 120 its strength, 132 a percentage.
 const RuleRow kBoxRows[] = {
     {"SpringsItsTrap", [](RuleBench& b) {
@@ -216,6 +223,17 @@ const RuleRow kBoxRows[] = {
      }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "player.addHp(-17)", "player.addVt(-50)",
       "game.messageWithText(634)", "game.playSe(97)", "game.destroyItem(BX15)", "player.clampHpVt()"}, {}},
+    // BX24 becomes the code at word 44 + 4 x min(counter / 4, 15) of its own record.
+    {"Bx24Counter3TakesWord44", [](RuleBench& b) { bx24Words(b); b.known("BX24")->counter = 3; }, 0, useItemAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.addCounter(5, 0)", "game.messageWithText(584, HT00)",
+      "game.messageWithText(768)", "player.clampHpVt()"}, {"HT00"}},
+    {"Bx24Counter8TakesWord52", [](RuleBench& b) { bx24Words(b); b.known("BX24")->counter = 8; }, 0, useItemAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.addCounter(5, 0)", "game.messageWithText(584, HT01)",
+      "game.messageWithText(768)", "player.clampHpVt()"}, {"HT01"}},
+    {"Bx24Counter70TakesWord104", [](RuleBench& b) { bx24Words(b); b.known("BX24")->counter = 70; }, 0,
+     useItemAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.addCounter(5, 0)", "game.messageWithText(584, HT02)",
+      "game.messageWithText(768)", "player.clampHpVt()"}, {"HT02"}},
     {"GiftBoxWithAFullBagIsDestroyed", [](RuleBench& b) {
          boxes(b);
          b.rows(kCatHT, 1);
@@ -308,6 +326,83 @@ const RuleRow kLiquidRows[] = {
      }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(698)",
       "game.messageWithText(745)", "player.cureStatus(127)", "game.destroyItem(LQ16)", "player.clampHpVt()"}, {}},
+    {"CureAllReportsEveryOtherStatusInOrder", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ16");
+         b.player.status = 0x3f;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(733)",
+      "game.messageWithText(665)", "game.messageWithText(698)", "game.messageWithText(757)",
+      "game.messageWithText(673)", "game.messageWithText(725)", "player.cureStatus(127)", "game.destroyItem(LQ16)",
+      "player.clampHpVt()"}, {}},
+    {"Lq11CuresStatus40", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ11");
+         b.player.status = 0x40;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(625)",
+      "game.messageWithText(632)", "player.addAttackMax(0)", "player.addDefenseMax(0)", "player.addAttack(999)",
+      "player.addDefense(999)", "game.messageWithText(745)", "player.cureStatus(64)", "game.playSe(144)",
+      "game.destroyItem(LQ11)", "player.clampHpVt()"}, {}},
+    {"Lq11WithoutStatus40CuresNothing", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ11");
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(625)",
+      "game.messageWithText(632)", "player.addAttackMax(0)", "player.addDefenseMax(0)", "player.addAttack(999)",
+      "player.addDefense(999)", "game.playSe(144)", "game.destroyItem(LQ11)", "player.clampHpVt()"}, {}},
+    // LQ08 cures status 0x40 only when attack and defence both stand at their maxima.
+    {"Lq08AtBothMaximaCuresStatus40", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ08");
+         b.player.status = 0x40;
+         b.player.attackValue = 99;
+         b.player.defenseValue = 99;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(623)",
+      "player.addAttackMax(0)", "player.addAttack(0)", "game.messageWithText(745)", "player.cureStatus(64)",
+      "game.playSe(144)", "game.destroyItem(LQ08)", "player.clampHpVt()"}, {}},
+    {"Lq08AtBothMaximaWithoutStatus40CuresNothing", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ08");
+         b.player.attackValue = 99;
+         b.player.defenseValue = 99;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(623)",
+      "player.addAttackMax(0)", "player.addAttack(0)", "game.playSe(144)", "game.destroyItem(LQ08)",
+      "player.clampHpVt()"}, {}},
+    {"Lq08WithDefenceBelowItsMaximumKeepsStatus40", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ08");
+         b.player.status = 0x40;
+         b.player.attackValue = 99;
+         b.player.defenseValue = 98;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(623)",
+      "player.addAttackMax(0)", "player.addAttack(0)", "game.playSe(144)", "game.destroyItem(LQ08)",
+      "player.clampHpVt()"}, {}},
+    // The coat's defence rating after tempering: 0 is shown as it is (the journal drops a trailing 0), -1 as 1
+    // with the other message.
+    {"TemperedCoatRating0", [](RuleBench& b) {
+         liquids(b, {{2, 116, 1}});
+         b.rows(kCatCT, 1);
+         b.bag.equipment[Inventory::kSlotCoat] = b.known("CT00");
+         b.bag.at(0)->defenseMod = -1;
+         b.known("LQ02");
+     }, 0, useItemAt(1),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)",
+      "game.messageWithText(584, CT00)", "game.messageWithText(626, 10)", "game.messageWithText(614)",
+      "game.playSe(144)", "game.destroyItem(LQ02)", "player.clampHpVt()"}, {"CT00"}},
+    {"TemperedCoatRatingMinus1", [](RuleBench& b) {
+         liquids(b, {{2, 116, 1}});
+         b.rows(kCatCT, 1);
+         b.bag.equipment[Inventory::kSlotCoat] = b.known("CT00");
+         b.bag.at(0)->defenseMod = -2;
+         b.known("LQ02");
+     }, 0, useItemAt(1),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)",
+      "game.messageWithText(584, CT00)", "game.messageWithText(627, 10, 1)", "game.messageWithText(614)",
+      "game.playSe(144)", "game.destroyItem(LQ02)", "player.clampHpVt()"}, {"CT00"}},
     {"CureWithNothingToCure", [](RuleBench& b) {
          liquids(b);
          b.known("LQ12");

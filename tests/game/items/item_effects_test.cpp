@@ -159,6 +159,21 @@ const RuleRow kThrownRows[] = {
      {"game.placeTrap((10 0 0), 0, 1, 0, 0, 25, 0)"}, {}},
     {"St04TellsTheEnemysHp", [](RuleBench& b) { b.rows(kCatST, 22); }, 0,
      hitsEnemy("ST04", [](FakeCharacter& e) { e.hpValue = 42; }), {"game.messageWithText(701, 42)"}, {}},
+    // With seed 0 the chance's draw (after the box's own set-up draws) has 13 as its top 4 bits: a box chance
+    // of 13 sixteenths is not met, one of 14 is.
+    {"BoxChanceEqualToTheDrawPlacesNoTrap",
+     [](RuleBench& b) { b.rows(kCatBX, 26, {{16, 124, 13}, {16, 128, 40}, {16, 136, -3}}); }, 0, hitsEnemy("BX16"),
+     {"enemy.addDefense(-3)", "game.messageWithText(629, -3)"}, {}},
+    {"BoxChanceOneAboveTheDrawPlacesItsTrap",
+     [](RuleBench& b) { b.rows(kCatBX, 26, {{16, 124, 14}, {16, 128, 40}, {16, 136, -3}}); }, 0, hitsEnemy("BX16"),
+     {"game.placeTrap((10 0 0), 0, 1, 0, 0, 40, 0)", "enemy.addDefense(-3)", "game.messageWithText(629, -3)"}, {}},
+    {"Wm17TellsTheEnemysHp", [](RuleBench& b) { b.rows(kCatWM, 23); }, 0,
+     hitsEnemy("WM17", [](FakeCharacter& e) { e.hpValue = 42; }),
+     {"game.messageWithText(701, 42)", "game.playSeAt(84, (10 0 0))"}, {}},
+    {"Wm18TellsNothing", [](RuleBench& b) { b.rows(kCatWM, 23); }, 0,
+     hitsEnemy("WM18", [](FakeCharacter& e) { e.hpValue = 42; }), {}, {}},
+    {"Bn21WithoutAMarkedRoomStaysPut", [](RuleBench& b) { b.rows(kCatBN, 23); }, 0, hitsEnemy("BN21"),
+     {"game.messageWithText(697)"}, {}},
     {"ToolPlacesItsTrap", [](RuleBench& b) {
          b.rows(kCatTL, 28, {{11, 112, 8}, {11, 116, 1}, {11, 120, 60}});
      }, 0, hitsEnemy("TL11"),
@@ -250,6 +265,45 @@ TEST_F(ToolArea, TheRandomToolPicksOneOfTwentySeven) {
             const std::string tag = std::to_string(itemMakeCode(kCatTL, int(pick)));
             EXPECT_NE(journal.with("game.placeTrap").front().find(tag), std::string::npos);
         }
+    }
+}
+
+// The gathering tool pulls the enemies and the items lying in other rooms to the target's room, unless the
+// target stands in no room, or there is no thrower or it may not be moved.
+TEST_F(ToolArea, GatheringPullsOtherRoomsIntoTheTargetsRoom) {
+    game.rooms = [](const Vec3& p) { return p.x < 0.0f ? -1 : static_cast<int32_t>(p.x / 100.0f); };
+    game.hasSpot = true;
+    game.spot = {5.0f, 10.0f, 7.0f};
+    rows(kCatHT, 1);
+    ItemInstance* far = game.createItem(itemCode("HT00"), true);
+    ItemInstance* near = game.createItem(itemCode("HT00"), true);
+    ItemInstance* carried = game.createItem(itemCode("HT00"), false);
+    const struct {
+        const char* name;
+        float targetX;
+        bool withThrower;
+        bool movable;
+        bool gathers;
+    } cases[] = {
+        {"room 0", 0.0f, true, true, true},
+        {"no room", -10.0f, true, true, false},
+        {"no thrower", 0.0f, false, true, false},
+        {"thrower held", 0.0f, true, false, false},
+    };
+    for (const auto& c : cases) {
+        far->position = {250.0f, 0.0f, 0.0f};
+        near->position = {50.0f, 0.0f, 0.0f};
+        carried->position = {350.0f, 0.0f, 0.0f};
+        enemies[0]->pos = {c.targetX, 0.0f, 0.0f};
+        player.movable = c.movable;
+        journal.clear();
+        ctx.toolGatherRoom(c.withThrower ? &player : nullptr, enemies[0].get());
+        EXPECT_EQ(journal.with("game.playSeAt(106").size(), c.gathers ? 1u : 0u) << c.name;
+        // every enemy stands in room 1 or 2, so all five come
+        EXPECT_EQ(journal.with("e").size(), c.gathers ? 5u : 0u) << c.name;
+        EXPECT_EQ(far->position.x, c.gathers ? 5.0f : 250.0f) << c.name;
+        EXPECT_EQ(near->position.x, 50.0f) << c.name;
+        EXPECT_EQ(carried->position.x, 350.0f) << c.name;
     }
 }
 
