@@ -99,6 +99,8 @@ public:
     // The bindings of one bone, by ascending priority, and the index of its base binding.
     const std::vector<AnimBinding>& bindings(size_t bone) const { return bindings_[bone]; }
     int32_t baseIndex(size_t bone) const { return base_[bone]; }
+    // The clip poses the evaluation cache holds: one for each track evaluated at once, reused by later calls.
+    size_t cachedPoseCount() const { return trackPoses_.size(); }
 
 private:
     void insertBinding(size_t bone, const AnimBinding& binding);

@@ -112,6 +112,9 @@ TEST(AnimBlender, HalfWeightBlendsRotationsAndAveragesTranslations) {
     }
     // The approximate spherical blend lands near the true half angle.
     EXPECT_NEAR(std::atan2(pose.quaternions[0].z, pose.quaternions[0].w) * 2, 0.8, 2e-3);
+    // Each later evaluation takes the two clip poses again in the same two places.
+    for (uint64_t tick = 6; tick < 16; ++tick) f.blender.evaluate(tick * kBlendTick);
+    EXPECT_EQ(f.blender.cachedPoseCount(), 2u);
 }
 
 TEST(AnimBlender, AZeroFadeCompletesAtItsFirstUpdate) {

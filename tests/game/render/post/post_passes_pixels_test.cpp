@@ -179,6 +179,70 @@ TEST_F(PostPassesPixels, DepthOfFieldLayersByPlaneDistanceAndExiScreenCopy) {
     EXPECT_TRUE(rgbaNear(wideExi.at(508, 100), Rgba{0, 200, 0, 128}, 0, false));  // no blue band
 }
 
+// The blur in small 1 at one texel of a bright edge: the base value h there, and
+// the value beside it that the taps shifted by a texel read (the alpha bytes of
+// 0.5, 0.4, 0.3 and 0.2; the second and fourth tap shift in u, the last two in v).
+int blurTaps(int base, int shiftedU, int shiftedV, int shiftedUV, Tie tie) {
+    const int alphaByte[4] = {64, 51, 39, 26};
+    const int source[4] = {base, shiftedU, shiftedV, shiftedUV};
+    int out = base;
+    for (int i = 0; i < 4; ++i) out = blendAlpha(modulate(source[i], 140), out, alphaByte[i] / 128.0, tie);
+    return out;
+}
+
+TEST_F(PostPassesPixels, DepthOfFieldBlurShiftsTwoTapsAcrossAndTwoDownAndPlanesMatchTheView) {
+    // A bright corner, the frame's right quarter by its bottom quarter: across a
+    // row its left edge, down a column its top edge. The edge texel's own value
+    // (the filtering leaves it partly lit) is found from that texel; the texel
+    // before it then holds only what the shifted taps bring over.
+    const int w = 256, h = 192, c = 200;
+    const float fov = 50.0f;
+    Frame frame(w, h);
+    frame.clear(Rgba{0, 0, 0, 255});
+    rlEnableScissorTest();
+    rlScissor(w * 3 / 4, 0, w / 4, h / 4);
+    rlClearColor(c, c, c, 255);
+    rlClearScreenBuffers();
+    rlDisableScissorTest();
+    publishAll(850.0f, 0.6f, 0.6f, 0.0f, 1);
+    Mat4 projection;
+    zimbrel::alchemy::perspectiveFromFov43(projection, fov, 10.0f, 5000.0f, static_cast<float>(w) / h);
+    frame.bind();
+    postDepthOfField(postTargets(), w, h, projection, fov);
+    Pixels small(postTargets().small1);
+    ASSERT_EQ(small.width(), 128);
+    struct Edge {
+        const char* name;
+        Rgba before, at, plateau;
+        bool acrossU;
+    };
+    const Edge edges[] = {{"across", small.atTop(95, 110), small.atTop(96, 110), small.atTop(115, 110), true},
+                          {"down", small.atTop(110, 95), small.atTop(110, 96), small.atTop(110, 115), false}};
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        EXPECT_NEAR(e.plateau.r, blurTaps(c, c, c, c, Tie::Down), 2);  // four roundings
+        auto atEdge = [&](int v) {
+            return e.acrossU ? blurTaps(v, c, v, c, Tie::Down) : blurTaps(v, v, c, c, Tie::Down);
+        };
+        int best = 0;
+        for (int v = 0; v <= c; ++v)
+            if (std::abs(atEdge(v) - e.at.r) < std::abs(atEdge(best) - e.at.r)) best = v;
+        ASSERT_NEAR(atEdge(best), e.at.r, 2);
+        int before = e.acrossU ? blurTaps(0, best, 0, best, Tie::Down) : blurTaps(0, 0, best, best, Tie::Down);
+        EXPECT_NEAR(e.before.r, before, 3) << "edge texel " << best;
+    }
+
+    // The frame's depth is clear, so all six planes cover it; each spans the view
+    // exactly, upright, so the blurred corner lies over the sharp one: dark a few
+    // pixels outside its edges and in the opposite corner, all six layers inside.
+    Pixels px = frame.pixels();
+    const int dark[][2] = {{w * 3 / 4 - 4, h - 20}, {w - 20, h * 3 / 4 - 4}, {20, 20}};
+    for (const auto& p : dark) EXPECT_EQ(px.atTop(p[0], p[1]).r, 0) << p[0] << ", " << p[1];
+    const int lit[][2] = {{w * 3 / 4 + 4, h - 20}, {w - 20, h * 3 / 4 + 4}};
+    for (const auto& p : lit)
+        EXPECT_NEAR(px.atTop(p[0], p[1]).r, dofChannel(c, 6, Tie::Down), 2) << p[0] << ", " << p[1];
+}
+
 // The ring blur's 18 taps over a uniform image: each adds a quarter of the
 // image at 0.75 (95).
 int ringBlur(int x, Tie tie) {
