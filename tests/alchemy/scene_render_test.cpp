@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fixtures/render_quad.h"
@@ -139,6 +140,72 @@ TEST_F(SceneRender, UnlitColoursWithoutTextureAndMissingStreams) {
     px = render([&](SceneRenderer& r) { r.draw(*untextured.scene, kMat4Identity); });
     EXPECT_TRUE(colorNear(px->at(10, 10), Color{128, 0, 0, 128}));
     EXPECT_TRUE(colorNear(px->at(50, 50), Color{128, 0, 0, 128}));
+}
+
+// One draw of three meshes side by side, each with its own texture, colour
+// source and blending: every mesh is drawn with its own state, not with what the
+// mesh before it left bound.
+TEST_F(SceneRender, EachMeshOfOneDrawTakesItsOwnTextureColourAndBlending) {
+    IgbBuilder b;
+    auto textured = [&](const char* name, std::vector<uint8_t> texel) {
+        const int image = igbImage(b, {.name = name, .width = 1, .height = 1, .pixels = std::move(texel)});
+        const int texture = igbTextureAttr(b, {.image = image});
+        return std::vector<int>{b.object("igTextureBindAttr", {{"_texture", igbRef(texture)}}),
+                                b.object("igTextureStateAttr", {{"_enabled", igbBool(true)}}), unlit(b)};
+    };
+    auto colour = [&](float r, float g, float bl) {
+        return b.object("igColorAttr", {{"_color", igbVec4(r, g, bl, 1.0f)}});
+    };
+    // A third of the target wide, centred at x.
+    auto third = [&](float x, int geometry) {
+        IgbMatrix m = igbTranslate(x, 0, 0);
+        m[0] = 1.0f / 3.0f;
+        return igbTransform(b, "third", m, {geometry});
+    };
+    const int left =
+        quadGeometry(b, {.color = {255, 255, 255, 128}, .texCoords = true}, textured("red", {255, 0, 0, 0x80}), "left");
+    const int middle =
+        quadGeometry(b, {.colors = false}, concat({colour(0, 0, 1), unlit(b)}, blendAttributes(b, 4, 5)), "middle");
+    std::vector<int> green = textured("green", {0, 255, 0, 0x80});
+    green.push_back(colour(1, 1, 1));
+    const int right = quadGeometry(b, {.colors = false, .texCoords = true}, green, "right");
+    BuiltScene s = sceneOf(b, {third(-2.0f / 3.0f, left), third(0, middle), third(2.0f / 3.0f, right)});
+    ASSERT_EQ(s.scene->meshes.size(), 3u);
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(10, 32), Color{255, 0, 0, 128})) << "left";  // vertex alpha 128 / 255
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{0, 0, 255, 255})) << "middle";
+    EXPECT_TRUE(colorNear(px->at(54, 32), Color{0, 255, 0, 255})) << "right";
+}
+
+// What a mesh's state keeps from the picture: culling on takes away back faces
+// in mode 0 and front faces otherwise (the quad faces the eye); a switch's
+// cleared child is not drawn; a bound texture is not read while texturing is off.
+TEST_F(SceneRender, CullingSwitchesAndTexturingOffDecideWhatIsDrawn) {
+    const Color white{255, 255, 255, 255};
+    for (const auto& [mode, drawn] : {std::pair{0, true}, std::pair{1, false}}) {
+        IgbBuilder b;
+        const int cull = b.object("igCullFaceAttr", {{"_enabled", igbBool(true)}, {"_mode", igbEnum(mode)}});
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {255, 255, 255, 255}}, {cull, unlit(b)})});
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(32, 32), drawn ? white : kBlack)) << "cull mode " << mode;
+    }
+    for (const auto& [mask, drawn] : {std::pair{0u, false}, std::pair{1u, true}}) {
+        IgbBuilder b;
+        const int quad = quadGeometry(b, {.color = {255, 255, 255, 255}}, {unlit(b)});
+        igbSceneInfo(b, igbNode(b, "igGroup", "root", {igbSwitch(b, "door", {quad}, mask)}));
+        BuiltScene s = build(b);
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(32, 32), drawn ? white : kBlack)) << "child mask " << mask;
+    }
+    IgbBuilder b;
+    const int image = igbImage(b, {.name = "red", .width = 1, .height = 1, .pixels = {255, 0, 0, 0x80}});
+    const int texture = igbTextureAttr(b, {.image = image});
+    BuiltScene s =
+        sceneOf(b, {quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true},
+                                 {b.object("igTextureBindAttr", {{"_texture", igbRef(texture)}}),
+                                  b.object("igTextureStateAttr", {{"_enabled", igbBool(false)}}), unlit(b)})});
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), white)) << "texturing off";
 }
 
 TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
@@ -683,6 +750,11 @@ TEST_F(SceneRenderOccluder, AlmostGoneOrBarelyFaded) {
     setUpFloor(100, 0.0005f);
     EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kWhite));  // ignored: drawn whole
     EXPECT_TRUE(colorNear(pass(1)->at(32, kUpper), kBlue));
+    // The edges: 0.99 is gone, 0.001 is not yet faded.
+    setUpFloor(100, 0.99f);
+    EXPECT_TRUE(colorNear(pass(1)->at(32, kUpper), kBlue));
+    setUpFloor(100, 0.001f);
+    EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kWhite));
 }
 
 TEST_F(SceneRenderOccluder, NearDropAndMissingKey) {
@@ -695,6 +767,16 @@ TEST_F(SceneRenderOccluder, NearDropAndMissingKey) {
     auto px = pass(0);
     EXPECT_TRUE(colorNear(px->at(32, kUpper), kBlue));   // closer than near.x: dropped
     EXPECT_TRUE(colorNear(px->at(32, kLower), kWhite));  // floor height protects
+
+    // The key's high half is the floor piece: piece 1's mesh 0 is found, piece 0's is not its.
+    setUpFloor(100, 0.0f);
+    fades_.clear();
+    fades_[uint64_t{1} << 32] = 0.995f;
+    renderer_->sceneIndex = 1;
+    EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kBlue));  // almost gone: near part cut
+    fades_.clear();
+    fades_[0] = 0.995f;
+    EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kWhite));
 }
 
 TEST_F(SceneRenderOccluder, SilhouetteCutsThroughThePlayerMask) {
