@@ -189,6 +189,20 @@ TEST_F(SceneRender, CullingSwitchesAndTexturingOffDecideWhatIsDrawn) {
         auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
         EXPECT_TRUE(colorNear(px->at(32, 32), drawn ? white : kBlack)) << "cull mode " << mode;
     }
+    // Two halves of one draw differing only in cull mode: each is culled by its own mode.
+    for (const auto& [leftMode, rightMode] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 2}, std::pair{2, 0}}) {
+        IgbBuilder b;
+        auto half = [&](float x, int mode) {
+            const int cull = b.object("igCullFaceAttr", {{"_enabled", igbBool(true)}, {"_mode", igbEnum(mode)}});
+            IgbMatrix m = igbTranslate(x, 0, 0);
+            m[0] = 0.5f;
+            return igbTransform(b, "half", m, {quadGeometry(b, {.color = {255, 255, 255, 255}}, {cull, unlit(b)})});
+        };
+        BuiltScene s = sceneOf(b, {half(-0.5f, leftMode), half(0.5f, rightMode)});
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(16, 32), leftMode == 0 ? white : kBlack)) << leftMode << " then " << rightMode;
+        EXPECT_TRUE(colorNear(px->at(48, 32), rightMode == 0 ? white : kBlack)) << leftMode << " then " << rightMode;
+    }
     for (const auto& [mask, drawn] : {std::pair{0u, false}, std::pair{1u, true}}) {
         IgbBuilder b;
         const int quad = quadGeometry(b, {.color = {255, 255, 255, 255}}, {unlit(b)});
@@ -220,7 +234,7 @@ TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
 
 TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
     // A 2 x 1 texture, red then green, sampled nearest and repeated.
-    auto scene = [](bool matrix) {
+    auto scene = [](bool matrix, bool on = true) {
         IgbBuilder b;
         const int image = igbImage(b, {.name = "halves", .width = 2, .height = 1, .bitsDepth = 32,
                                        .pixels = {255, 0, 0, 0x80, 0, 255, 0, 0x80}});
@@ -229,7 +243,7 @@ TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
                                        b.object("igTextureStateAttr", {{"_enabled", igbBool(true)}}),
                                        unlitAttribute(b)};
         if (matrix) {
-            attributes.push_back(b.object("igTextureMatrixStateAttr", {{"_enabled", igbBool(true)}}));
+            attributes.push_back(b.object("igTextureMatrixStateAttr", {{"_enabled", igbBool(on)}}));
             attributes.push_back(b.object("igTextureMatrixAttr", {{"_m", igbMatrix(igbTranslate(0.5f, 0, 0))}}));
         }
         igbSceneInfo(b, quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true}, attributes));
@@ -244,6 +258,12 @@ TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
     px = render([&](SceneRenderer& r) { r.draw(*moved.scene, kMat4Identity); });
     EXPECT_TRUE(colorNear(px->at(8, 32), Color{0, 255, 0, 255}));
     EXPECT_TRUE(colorNear(px->at(56, 32), Color{255, 0, 0, 255}));
+    // A matrix that is set but switched off leaves the coordinates alone.
+    BuiltScene off = scene(true, false);
+    ASSERT_FALSE(off.scene->meshes[0].drawState.textureMatrixOn);
+    px = render([&](SceneRenderer& r) { r.draw(*off.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(8, 32), Color{255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(px->at(56, 32), Color{0, 255, 0, 255}));
 }
 
 TEST_F(SceneRender, WorldAndViewApplyAsRowVectorProducts) {
@@ -732,6 +752,25 @@ TEST_F(SceneRenderOccluder, NearPartFadesAboveTheFloorHeight) {
     EXPECT_TRUE(colorNear(px->at(32, kUpper), Color{128, 128, 255, uint8_t(toByte(0.5 * 0.5 + 1 * 0.5))}, 2));
     // Floor fragments are never faded: drawn again whole.
     EXPECT_TRUE(colorNear(px->at(32, kLower), kWhite));
+
+    // The faded near part leaves the depth alone: a blended red quad drawn after
+    // it, behind it, still shows through it.
+    IgbBuilder b;
+    BuiltScene behind = sceneOf(
+        b, {quadGeometry(b, {.depth = 150, .color = {255, 0, 0, 128}}, concat({unlit(b)}, blendAttributes(b, 4, 5)))});
+    px = render(
+        [&](SceneRenderer& r) {
+            r.drawFiltered(*scene_.scene, kMat4Identity, 1);
+            r.cut.on = false;
+            r.drawFiltered(*behind.scene, kMat4Identity, 1);
+        },
+        kBlue);
+    const double s = 128.0 / 255.0;
+    const double faded = 0.5 * 0.5 + 1 * 0.5;
+    EXPECT_TRUE(colorNear(px->at(32, kUpper),
+                          Color{uint8_t(toByte(s + 128.0 / 255.0 * (1 - s))), uint8_t(toByte(128.0 / 255.0 * (1 - s))),
+                                uint8_t(toByte(1 - s)), uint8_t(toByte(s * s + faded * (1 - s)))},
+                          3));
 }
 
 TEST_F(SceneRenderOccluder, FarPartStaysWhole) {
