@@ -234,7 +234,7 @@ TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
 
 TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
     // A 2 x 1 texture, red then green, sampled nearest and repeated.
-    auto scene = [](bool matrix, bool on = true) {
+    auto scene = [](bool matrix, bool on = true, bool scrolled = false) {
         IgbBuilder b;
         const int image = igbImage(b, {.name = "halves", .width = 2, .height = 1, .bitsDepth = 32,
                                        .pixels = {255, 0, 0, 0x80, 0, 255, 0, 0x80}});
@@ -242,11 +242,12 @@ TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
         std::vector<int> attributes = {b.object("igTextureBindAttr", {{"_texture", igbRef(texture)}}),
                                        b.object("igTextureStateAttr", {{"_enabled", igbBool(true)}}),
                                        unlitAttribute(b)};
-        if (matrix) {
-            attributes.push_back(b.object("igTextureMatrixStateAttr", {{"_enabled", igbBool(on)}}));
+        if (matrix || scrolled) attributes.push_back(b.object("igTextureMatrixStateAttr", {{"_enabled", igbBool(on)}}));
+        if (matrix)
             attributes.push_back(b.object("igTextureMatrixAttr", {{"_m", igbMatrix(igbTranslate(0.5f, 0, 0))}}));
-        }
-        igbSceneInfo(b, quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true}, attributes));
+        const int quad = quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true}, attributes);
+        // The scene's first transform drives the texture matrix.
+        igbSceneInfo(b, scrolled ? igbTransform(b, "uv", igbTranslate(0.5f, 0, 0), {quad}, 9) : quad);
         return build(b);
     };
     BuiltScene plain = scene(false);
@@ -264,6 +265,12 @@ TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
     px = render([&](SceneRenderer& r) { r.draw(*off.scene, kMat4Identity); });
     EXPECT_TRUE(colorNear(px->at(8, 32), Color{255, 0, 0, 255}));
     EXPECT_TRUE(colorNear(px->at(56, 32), Color{0, 255, 0, 255}));
+    // A texture transform's matrix stands in for the mesh's own.
+    BuiltScene scrolled = scene(false, true, true);
+    ASSERT_EQ(scrolled.scene->meshes[0].drawState.textureTransform, 0);
+    px = render([&](SceneRenderer& r) { r.draw(*scrolled.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(8, 32), Color{0, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(px->at(56, 32), Color{255, 0, 0, 255}));
 }
 
 TEST_F(SceneRender, WorldAndViewApplyAsRowVectorProducts) {
