@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fixtures/render_quad.h"
@@ -141,6 +142,86 @@ TEST_F(SceneRender, UnlitColoursWithoutTextureAndMissingStreams) {
     EXPECT_TRUE(colorNear(px->at(50, 50), Color{128, 0, 0, 128}));
 }
 
+// One draw of three meshes side by side, each with its own texture, colour
+// source and blending: every mesh is drawn with its own state, not with what the
+// mesh before it left bound.
+TEST_F(SceneRender, EachMeshOfOneDrawTakesItsOwnTextureColourAndBlending) {
+    IgbBuilder b;
+    auto textured = [&](const char* name, std::vector<uint8_t> texel) {
+        const int image = igbImage(b, {.name = name, .width = 1, .height = 1, .pixels = std::move(texel)});
+        const int texture = igbTextureAttr(b, {.image = image});
+        return std::vector<int>{b.object("igTextureBindAttr", {{"_texture", igbRef(texture)}}),
+                                b.object("igTextureStateAttr", {{"_enabled", igbBool(true)}}), unlit(b)};
+    };
+    auto colour = [&](float r, float g, float bl) {
+        return b.object("igColorAttr", {{"_color", igbVec4(r, g, bl, 1.0f)}});
+    };
+    // A third of the target wide, centred at x.
+    auto third = [&](float x, int geometry) {
+        IgbMatrix m = igbTranslate(x, 0, 0);
+        m[0] = 1.0f / 3.0f;
+        return igbTransform(b, "third", m, {geometry});
+    };
+    const int left =
+        quadGeometry(b, {.color = {255, 255, 255, 128}, .texCoords = true}, textured("red", {255, 0, 0, 0x80}), "left");
+    const int middle =
+        quadGeometry(b, {.colors = false}, concat({colour(0, 0, 1), unlit(b)}, blendAttributes(b, 4, 5)), "middle");
+    std::vector<int> green = textured("green", {0, 255, 0, 0x80});
+    green.push_back(colour(1, 1, 1));
+    const int right = quadGeometry(b, {.colors = false, .texCoords = true}, green, "right");
+    BuiltScene s = sceneOf(b, {third(-2.0f / 3.0f, left), third(0, middle), third(2.0f / 3.0f, right)});
+    ASSERT_EQ(s.scene->meshes.size(), 3u);
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(10, 32), Color{255, 0, 0, 128})) << "left";  // vertex alpha 128 / 255
+    EXPECT_TRUE(colorNear(px->at(32, 32), Color{0, 0, 255, 255})) << "middle";
+    EXPECT_TRUE(colorNear(px->at(54, 32), Color{0, 255, 0, 255})) << "right";
+}
+
+// What a mesh's state keeps from the picture: culling on takes away back faces
+// in mode 0 and front faces otherwise (the quad faces the eye); a switch's
+// cleared child is not drawn; a bound texture is not read while texturing is off.
+TEST_F(SceneRender, CullingSwitchesAndTexturingOffDecideWhatIsDrawn) {
+    const Color white{255, 255, 255, 255};
+    for (const auto& [mode, drawn] : {std::pair{0, true}, std::pair{1, false}}) {
+        IgbBuilder b;
+        const int cull = b.object("igCullFaceAttr", {{"_enabled", igbBool(true)}, {"_mode", igbEnum(mode)}});
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {255, 255, 255, 255}}, {cull, unlit(b)})});
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(32, 32), drawn ? white : kBlack)) << "cull mode " << mode;
+    }
+    // Two halves of one draw differing only in cull mode: each is culled by its own mode.
+    for (const auto& [leftMode, rightMode] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 2}, std::pair{2, 0}}) {
+        IgbBuilder b;
+        auto half = [&](float x, int mode) {
+            const int cull = b.object("igCullFaceAttr", {{"_enabled", igbBool(true)}, {"_mode", igbEnum(mode)}});
+            IgbMatrix m = igbTranslate(x, 0, 0);
+            m[0] = 0.5f;
+            return igbTransform(b, "half", m, {quadGeometry(b, {.color = {255, 255, 255, 255}}, {cull, unlit(b)})});
+        };
+        BuiltScene s = sceneOf(b, {half(-0.5f, leftMode), half(0.5f, rightMode)});
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(16, 32), leftMode == 0 ? white : kBlack)) << leftMode << " then " << rightMode;
+        EXPECT_TRUE(colorNear(px->at(48, 32), rightMode == 0 ? white : kBlack)) << leftMode << " then " << rightMode;
+    }
+    for (const auto& [mask, drawn] : {std::pair{0u, false}, std::pair{1u, true}}) {
+        IgbBuilder b;
+        const int quad = quadGeometry(b, {.color = {255, 255, 255, 255}}, {unlit(b)});
+        igbSceneInfo(b, igbNode(b, "igGroup", "root", {igbSwitch(b, "door", {quad}, mask)}));
+        BuiltScene s = build(b);
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(32, 32), drawn ? white : kBlack)) << "child mask " << mask;
+    }
+    IgbBuilder b;
+    const int image = igbImage(b, {.name = "red", .width = 1, .height = 1, .pixels = {255, 0, 0, 0x80}});
+    const int texture = igbTextureAttr(b, {.image = image});
+    BuiltScene s =
+        sceneOf(b, {quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true},
+                                 {b.object("igTextureBindAttr", {{"_texture", igbRef(texture)}}),
+                                  b.object("igTextureStateAttr", {{"_enabled", igbBool(false)}}), unlit(b)})});
+    auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(32, 32), white)) << "texturing off";
+}
+
 TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
     IgbBuilder b;
     BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {100, 100, 100, 255}}, {unlit(b)})});
@@ -153,7 +234,7 @@ TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
 
 TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
     // A 2 x 1 texture, red then green, sampled nearest and repeated.
-    auto scene = [](bool matrix) {
+    auto scene = [](bool matrix, bool on = true, bool scrolled = false) {
         IgbBuilder b;
         const int image = igbImage(b, {.name = "halves", .width = 2, .height = 1, .bitsDepth = 32,
                                        .pixels = {255, 0, 0, 0x80, 0, 255, 0, 0x80}});
@@ -161,11 +242,12 @@ TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
         std::vector<int> attributes = {b.object("igTextureBindAttr", {{"_texture", igbRef(texture)}}),
                                        b.object("igTextureStateAttr", {{"_enabled", igbBool(true)}}),
                                        unlitAttribute(b)};
-        if (matrix) {
-            attributes.push_back(b.object("igTextureMatrixStateAttr", {{"_enabled", igbBool(true)}}));
+        if (matrix || scrolled) attributes.push_back(b.object("igTextureMatrixStateAttr", {{"_enabled", igbBool(on)}}));
+        if (matrix)
             attributes.push_back(b.object("igTextureMatrixAttr", {{"_m", igbMatrix(igbTranslate(0.5f, 0, 0))}}));
-        }
-        igbSceneInfo(b, quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true}, attributes));
+        const int quad = quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true}, attributes);
+        // The scene's first transform drives the texture matrix.
+        igbSceneInfo(b, scrolled ? igbTransform(b, "uv", igbTranslate(0.5f, 0, 0), {quad}, 9) : quad);
         return build(b);
     };
     BuiltScene plain = scene(false);
@@ -175,6 +257,18 @@ TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
     EXPECT_TRUE(colorNear(px->at(8, 32), Color{255, 0, 0, 255}));
     EXPECT_TRUE(colorNear(px->at(56, 32), Color{0, 255, 0, 255}));
     px = render([&](SceneRenderer& r) { r.draw(*moved.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(8, 32), Color{0, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(px->at(56, 32), Color{255, 0, 0, 255}));
+    // A matrix that is set but switched off leaves the coordinates alone.
+    BuiltScene off = scene(true, false);
+    ASSERT_FALSE(off.scene->meshes[0].drawState.textureMatrixOn);
+    px = render([&](SceneRenderer& r) { r.draw(*off.scene, kMat4Identity); });
+    EXPECT_TRUE(colorNear(px->at(8, 32), Color{255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(px->at(56, 32), Color{0, 255, 0, 255}));
+    // A texture transform's matrix stands in for the mesh's own.
+    BuiltScene scrolled = scene(false, true, true);
+    ASSERT_EQ(scrolled.scene->meshes[0].drawState.textureTransform, 0);
+    px = render([&](SceneRenderer& r) { r.draw(*scrolled.scene, kMat4Identity); });
     EXPECT_TRUE(colorNear(px->at(8, 32), Color{0, 255, 0, 255}));
     EXPECT_TRUE(colorNear(px->at(56, 32), Color{255, 0, 0, 255}));
 }
@@ -665,6 +759,25 @@ TEST_F(SceneRenderOccluder, NearPartFadesAboveTheFloorHeight) {
     EXPECT_TRUE(colorNear(px->at(32, kUpper), Color{128, 128, 255, uint8_t(toByte(0.5 * 0.5 + 1 * 0.5))}, 2));
     // Floor fragments are never faded: drawn again whole.
     EXPECT_TRUE(colorNear(px->at(32, kLower), kWhite));
+
+    // The faded near part leaves the depth alone: a blended red quad drawn after
+    // it, behind it, still shows through it.
+    IgbBuilder b;
+    BuiltScene behind = sceneOf(
+        b, {quadGeometry(b, {.depth = 150, .color = {255, 0, 0, 128}}, concat({unlit(b)}, blendAttributes(b, 4, 5)))});
+    px = render(
+        [&](SceneRenderer& r) {
+            r.drawFiltered(*scene_.scene, kMat4Identity, 1);
+            r.cut.on = false;
+            r.drawFiltered(*behind.scene, kMat4Identity, 1);
+        },
+        kBlue);
+    const double s = 128.0 / 255.0;
+    const double faded = 0.5 * 0.5 + 1 * 0.5;
+    EXPECT_TRUE(colorNear(px->at(32, kUpper),
+                          Color{uint8_t(toByte(s + 128.0 / 255.0 * (1 - s))), uint8_t(toByte(128.0 / 255.0 * (1 - s))),
+                                uint8_t(toByte(1 - s)), uint8_t(toByte(s * s + faded * (1 - s)))},
+                          3));
 }
 
 TEST_F(SceneRenderOccluder, FarPartStaysWhole) {
@@ -683,6 +796,11 @@ TEST_F(SceneRenderOccluder, AlmostGoneOrBarelyFaded) {
     setUpFloor(100, 0.0005f);
     EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kWhite));  // ignored: drawn whole
     EXPECT_TRUE(colorNear(pass(1)->at(32, kUpper), kBlue));
+    // The edges: 0.99 is gone, 0.001 is not yet faded.
+    setUpFloor(100, 0.99f);
+    EXPECT_TRUE(colorNear(pass(1)->at(32, kUpper), kBlue));
+    setUpFloor(100, 0.001f);
+    EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kWhite));
 }
 
 TEST_F(SceneRenderOccluder, NearDropAndMissingKey) {
@@ -695,6 +813,16 @@ TEST_F(SceneRenderOccluder, NearDropAndMissingKey) {
     auto px = pass(0);
     EXPECT_TRUE(colorNear(px->at(32, kUpper), kBlue));   // closer than near.x: dropped
     EXPECT_TRUE(colorNear(px->at(32, kLower), kWhite));  // floor height protects
+
+    // The key's high half is the floor piece: piece 1's mesh 0 is found, piece 0's is not its.
+    setUpFloor(100, 0.0f);
+    fades_.clear();
+    fades_[uint64_t{1} << 32] = 0.995f;
+    renderer_->sceneIndex = 1;
+    EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kBlue));  // almost gone: near part cut
+    fades_.clear();
+    fades_[0] = 0.995f;
+    EXPECT_TRUE(colorNear(pass(0)->at(32, kUpper), kWhite));
 }
 
 TEST_F(SceneRenderOccluder, SilhouetteCutsThroughThePlayerMask) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alchemy/igb_scene.h"
@@ -18,6 +19,7 @@
 #include "dungeon_harness.h"
 #include "fixtures/scene_build_fixture.h"
 #include "floor_wall.h"
+#include "game/render/post/post_pixels.h"
 #include "game/shell/four_cc.h"
 #include "test_process.h"
 
@@ -116,6 +118,55 @@ TEST_F(FloorMapSceneTest, RoomsPiecesAndExtraModelsWithSharedModelsAndMissingFil
     renderer.sceneIndex = 5;
     map.draw(renderer, 0);
     EXPECT_EQ(renderer.sceneIndex, -1);
+}
+
+// Pass 0 draws every entry's opaque meshes, pass 1 their blended ones, any
+// other pass all of them: an opaque red half on the left, a blended green one on
+// the right.
+TEST_F(FloorMapSceneTest, PassZeroDrawsOpaqueMeshesPassOneBlendedOnesOtherPassesAll) {
+    test::IgbBuilder opaque;
+    test::igbSceneInfo(
+        opaque,
+        test::igbNode(opaque, "igGroup", "root",
+                      {test::quadGeometry(opaque, {.color = {128, 0, 0, 128}}, {test::unlitAttribute(opaque)})}));
+    test::IgbBuilder blended;
+    const std::vector<int> blending{
+        test::unlitAttribute(blended), blended.object("igBlendStateAttr", {{"_enabled", test::igbBool(true)}}),
+        blended.object("igBlendFunctionAttr", {{"_src", test::igbEnum(4)}, {"_dst", test::igbEnum(5)}})};
+    test::igbSceneInfo(blended, test::igbNode(blended, "igGroup", "root",
+                                              {test::quadGeometry(blended, {.color = {0, 128, 0, 128}}, blending)}));
+    test::BuiltScene left = build(opaque);
+    test::BuiltScene right = build(blended);
+    alchemy::Mat4 leftHalf = alchemy::kMat4Identity;
+    leftHalf[0] = 0.5f;
+    leftHalf[12] = -0.5f;
+    alchemy::Mat4 rightHalf = leftHalf;
+    rightHalf[12] = 0.5f;
+    map.drawList.push_back({left.scene.get(), leftHalf, {}});
+    map.drawList.push_back({right.scene.get(), rightHalf, {}});
+
+    alchemy::SceneRenderer renderer;
+    ASSERT_TRUE(renderer.init());
+    test::post::Frame frame(64, 64);
+    auto drawPass = [&](int pass) {
+        frame.clear(test::post::Rgba{0, 0, 0, 255});
+        renderer.beginFrame(alchemy::kMat4Identity, test::depthProjection());
+        map.draw(renderer, pass);
+        renderer.endFrame();
+        const test::post::Pixels px = frame.pixels();
+        return std::pair{px.atTop(16, 32), px.atTop(48, 32)};
+    };
+    const struct {
+        int pass;
+        bool left, right;  // drawn
+    } rows[] = {{0, true, false}, {1, false, true}, {-1, true, true}, {2, true, true}};
+    for (const auto& row : rows) {
+        const auto [l, r] = drawPass(row.pass);
+        EXPECT_EQ(l.r > 100, row.left) << "pass " << row.pass << " " << test::post::describe(l);
+        EXPECT_EQ(r.g > 40, row.right) << "pass " << row.pass << " " << test::post::describe(r);
+        EXPECT_EQ(l.g + l.b + r.r + r.b, 0) << "pass " << row.pass;
+    }
+    rlUnloadShaderProgram(renderer.program());
 }
 
 // A model or texture file that cannot be loaded is named with why: missing, a folder in

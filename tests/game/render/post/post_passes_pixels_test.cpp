@@ -4,6 +4,7 @@
 // named dumps. Expected values follow the passes' numbers, worked in the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -319,6 +320,111 @@ TEST_F(PostPassesPixels, BloomAddsBackBlurredHighlightsAndOverlayTilesAndScrolls
     frame.bind();
     postOverlay(postTargets(), w, h);
     EXPECT_TRUE(rgbaNear(frame.pixels().atTop(50, 50), Rgba{40, 40, 40, 255}, 0, false));
+}
+
+// One channel of a 128 x 128 target, top row first, as bytes.
+using Plane = std::vector<double>;
+constexpr int kSmall = 128;
+
+Plane channelOf(const Pixels& px, int channel) {
+    Plane p(kSmall * kSmall);
+    for (int y = 0; y < kSmall; ++y) {
+        for (int x = 0; x < kSmall; ++x) {
+            const Rgba c = px.atTop(x, y);
+            p[y * kSmall + x] = channel == 0 ? c.r : channel == 1 ? c.g : c.b;
+        }
+    }
+    return p;
+}
+
+// Linear filtering clamped to the edge; (x, y) in texels, texel centres at whole numbers.
+double sampleLinear(const Plane& p, double x, double y) {
+    auto texel = [&](int tx, int ty) {
+        return p[std::clamp(ty, 0, kSmall - 1) * kSmall + std::clamp(tx, 0, kSmall - 1)];
+    };
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    return (texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx) * (1 - fy) +
+           (texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+// Draws `from` over `onto` with uv offsets (du, dv) in texels and the shift (1, 1),
+// which moves each sample half a texel left and half a texel up.
+template <typename Blend>
+Plane drawShifted(const Plane& from, const Plane& onto, double du, double dv, Tie tie, Blend blend) {
+    Plane out(onto.size());
+    for (int y = 0; y < kSmall; ++y) {
+        for (int x = 0; x < kSmall; ++x) {
+            // The filter's weights have a few bits only: its result may land on either side.
+            const double filtered = sampleLinear(from, x + du - 0.5, y + dv - 0.5);
+            const int texel =
+                static_cast<int>(tie == Tie::Up ? std::ceil(filtered - 1e-9) : std::floor(filtered + 1e-9));
+            out[y * kSmall + x] = blend(texel, static_cast<int>(onto[y * kSmall + x]));
+        }
+    }
+    return out;
+}
+
+// Small 1 after the highlights are copied from small 3 at half strength and
+// the ring blur's 18 taps: ring r of radius 1.5 (r + 1) turned by r x 0.3488889,
+// six taps 1.0466667 apart, each adding 0.25 of the picture so far read at
+// (sin x radius + 1, cos x radius + 0.5) texels away, at 0.75 (95). The blend
+// unit may hold the alphas 0.5 and 0.25 in 8 bits (128 / 255, 64 / 255): the
+// upper bound takes those and rounds ties up, the lower one 0.5, 0.25 and down.
+Plane ringBlurred(const Plane& highlights, Tie tie) {
+    const bool up = tie == Tie::Up;
+    const double half = up ? 128.0 / 255 : 0.5;
+    const double quarter = up ? 64.0 / 255 : 0.25;
+    Plane picture = drawShifted(highlights, Plane(highlights.size(), 0.0), 0, 0, tie,
+                                [&](int src, int) { return store(src * half, tie); });
+    for (int r = 0; r < 3; ++r) {
+        const double radius = 1.5 * (r + 1);
+        for (int j = 0; j < 6; ++j) {
+            const double angle = j * 1.0466667 + r * 0.3488889;
+            picture = drawShifted(picture, picture, std::sin(angle) * radius + 1.0, std::cos(angle) * radius + 0.5, tie,
+                                  [&](int src, int dst) { return blendAdd(modulate(src, 95), dst, quarter, tie); });
+        }
+    }
+    return picture;
+}
+
+TEST_F(PostPassesPixels, BloomRingBlurSpreadsAHighlightOverItsThreeRings) {
+    ASSERT_TRUE(installAssetPng("DATA/TEX_EN/SUBTRACT.PNG", 8, 8, [](int, int) { return Rgba{0, 0, 0, 128}; }));
+    postLoad();
+    // Two small dots on black, each channel its own brightness: the taps land on
+    // the dark around them, a few texels apart on every ring.
+    // A 4:3 frame gives small targets 128 texels wide.
+    Frame frame(kSmall, kSmall * 3 / 4);
+    frame.clear(Rgba{0, 0, 0, 255});
+    rlEnableScissorTest();
+    const int dots[2][2] = {{40, 50}, {80, 30}};  // GL rows
+    for (const auto& dot : dots) {
+        rlScissor(dot[0], dot[1], 2, 2);
+        rlClearColor(250, 200, 150, 255);
+        rlClearScreenBuffers();
+    }
+    rlDisableScissorTest();
+    publishAll(850.0f, 1.0f, 0.0f, 0.0f, 1);
+    frame.bind();
+    postBloom(postTargets(), kSmall, kSmall * 3 / 4);
+    ASSERT_EQ(postTargets().small1.width, kSmall);
+    // Small 3 keeps the highlights the blur started from; small 1 holds the blur.
+    const Pixels highlights(postTargets().small3);
+    const Pixels blurred(postTargets().small1);
+    for (int channel = 0; channel < 3; ++channel) {
+        SCOPED_TRACE("channel " + std::to_string(channel));
+        const Plane got = channelOf(blurred, channel);
+        const Plane low = ringBlurred(channelOf(highlights, channel), Tie::Down);
+        const Plane high = ringBlurred(channelOf(highlights, channel), Tie::Up);
+        // The GL blend rounds its 18 steps a little higher than the bounds do: up to 10 % more.
+        for (int y = 0; y < kSmall; ++y) {
+            for (int x = 0; x < kSmall; ++x) {
+                const int i = y * kSmall + x;
+                EXPECT_GE(got[i], low[i] - 1) << x << ", " << y;
+                EXPECT_LE(got[i], high[i] + 1) << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST_F(PostPassesPixels, PassLettersSwitchPassesOffAndDumpsAreNamed) {

@@ -147,6 +147,20 @@ TEST_F(PostTargetsPixels, TheDownsampleKeepsThePictureUprightAndItsColours) {
     // The halves meet in the middle: the copy is sampled over its whole height, no more.
     EXPECT_TRUE(rgbaNear(small.atTop(64, 61), kTop, 0));
     EXPECT_TRUE(rgbaNear(small.atTop(64, 66), kBottom, 0));
+    // Across too: with the frame's right half green, the halves meet in the middle column.
+    const Rgba right{0, 200, 0, 255};
+    frame_->bind();
+    rlEnableScissorTest();
+    rlScissor(48, 0, 48, 72);
+    rlClearColor(right.r, right.g, right.b, right.a);
+    rlClearScreenBuffers();
+    rlDisableScissorTest();
+    copyAndDownsample();
+    Pixels across(t.small3);
+    EXPECT_TRUE(rgbaNear(across.atTop(4, 4), kTop, 0));
+    EXPECT_TRUE(rgbaNear(across.atTop(61, 4), kTop, 0));
+    EXPECT_TRUE(rgbaNear(across.atTop(66, 4), right, 0));
+    EXPECT_TRUE(rgbaNear(across.atTop(123, 123), right, 0));
 }
 
 TEST_F(PostTargetsPixels, WithoutADumpFolderNothingIsWritten) {
