@@ -202,17 +202,7 @@ TEST(ObjHazards, FallingBlockDust) {
     second.tick();
     EXPECT_EQ(placed->object->iwork[13], 38);
     ASSERT_EQ(liveEffects(), std::vector<int32_t>{167});
-    for (const EffectInstance& dust : effectsWorld().instances) {
-        if (dust.inUse == 0 || dust.effect != 167) continue;
-        Vec3 at;
-        alchemy::mat4GetTranslation(at, dust.placement);
-        EXPECT_FLOAT_EQ(at.x, 610.0f);
-        EXPECT_FLOAT_EQ(at.y, 0.1f + kEffectRaise);
-        EXPECT_FLOAT_EQ(at.z, 594.0f);
-        EXPECT_FLOAT_EQ(dust.scale[0], 100.0f);
-        EXPECT_FLOAT_EQ(dust.scale[1], 100.1f);
-        EXPECT_FLOAT_EQ(dust.scale[2], 100.0f);
-    }
+    EXPECT_EQ(expectEffectsAt(167, {610.0f, 0.1f, 594.0f}, {100.0f, 100.1f, 100.0f}), 1);
 }
 
 // A damage field strikes with a sphere of radius 20 (damage bit 1, effect bit
@@ -383,6 +373,53 @@ TEST(ObjHazards, BladeWindowsAtTheirEdges) {
         EXPECT_EQ(ObjFloor::hitsOn(floor.player, blade), row.sweeps ? 1 : 0) << row.frameBefore;
         EXPECT_EQ(liveEffects(), row.sweeps ? std::vector<int32_t>{157} : std::vector<int32_t>{}) << row.frameBefore;
         EXPECT_EQ(floor.sound.count(44), row.sweeps ? 1 : 0) << row.frameBefore;
+    }
+
+    // Past the window each blade lets its sweep effect run out: no more
+    // repeats, up to the effect's own end.
+    for (const char* code : {"O50J", "O00J"}) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        Chr* blade = floor.object(code, {1000.0f, 0.0f, 900.0f});
+        ObjData& d = *blade->object;
+        const bool timed = code[1] == '5';
+        if (timed)
+            d.iwork[9] = 149;
+        else
+            d.animClock = 149 * 33333333LL;
+        floor.tick();
+        int32_t& effect = timed ? d.iwork[10] : d.iwork[12];
+        const int32_t id = effect;
+        ASSERT_NE(effectsWorld().findInstance(id), nullptr) << code;
+        EXPECT_EQ(effectsWorld().findInstance(id)->overrideOn, 0) << code;
+        floor.tick();
+        EXPECT_EQ(effect, -1) << code;
+        const EffectInstance* instance = effectsWorld().findInstance(id);
+        ASSERT_NE(instance, nullptr) << code;
+        EXPECT_EQ(instance->overrideOn, 1) << code;
+        EXPECT_EQ(instance->overrideRepeat, 0) << code;
+        EXPECT_EQ(instance->overrideAt, effectsWorld().length(id)) << code;
+        EXPECT_EQ(instance->overrideTo, 0) << code;
+    }
+}
+
+// Both blades wait -30 x (a draw of 0..10) ticks before their first cycle: at
+// most 300.
+TEST(ObjHazards, BladesWaitUpTo300TicksAtFirst) {
+    // clang-format off
+    const struct { uint32_t state; int32_t delay; } rows[] = {
+        {0x26f5b720u, -300},  // the next value is 0xFFFFFFFF: the largest draw
+        {0x25d60fe5u, 0},     // the next value is 0: the least draw
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        for (const char* code : {"O50J", "O00J"}) {
+            ObjFloor floor;
+            gameRandomState() = row.state;
+            Chr* blade = floor.object(code, {1000.0f, 0.0f, 900.0f});
+            const int64_t delay = code[1] == '5' ? blade->object->iwork[9] : blade->object->animClock;
+            EXPECT_EQ(delay, row.delay) << code << " " << std::hex << row.state;
+        }
     }
 }
 

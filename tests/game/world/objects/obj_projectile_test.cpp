@@ -9,8 +9,10 @@
 #include "fixtures/collision_meshes.h"
 #include "fixtures/igb_scene_writer.h"
 #include "fixtures/map_writers.h"
+#include "game/chr/player_control_record.h"
 #include "game/chr/shooter_aim.h"
 #include "game/floor/collision.h"
+#include "game/floor/game_camera.h"
 #include "game/items/inventory.h"
 #include "game/objects/obj_projectile.h"
 #include "game/shell/game_flags.h"
@@ -131,6 +133,9 @@ TEST(ObjProjectiles, BouncerBouncesTwentyTimes) {
         if (shot.data().iwork[18] != bounces) {
             bounces = shot.data().iwork[18];
             if (!shot.projectile->removed()) {
+                // Its ray of radius 10 meets the floor with the centre 10 above it,
+                // and it is moved 9 on: 1 above the floor.
+                EXPECT_NEAR(shot.projectile->frame.position.y, 1.0f, 1e-3f) << bounces;
                 EXPECT_FLOAT_EQ(shot.data().fwork[14], 22.0f) << bounces;  // up at 25, less 3 of the tick
                 // Squashed by 0.5 on the bounce's own tick, then stretched by a third.
                 EXPECT_FLOAT_EQ(shot.projectile->scale[0], 1.5f) << bounces;
@@ -521,6 +526,90 @@ TEST(ObjProjectiles, TheGunShotStartsBesideTheMuzzle) {
     EXPECT_FLOAT_EQ(shot->object->fwork[13], 0.0f);
     EXPECT_FLOAT_EQ(shot->object->fwork[14], 0.0f);
     EXPECT_FLOAT_EQ(shot->object->fwork[15], 10.0f);
+}
+
+// In first person the gun shot climbs with the camera's pitch c (velocity y
+// fastSin(c) x 10, the table sine of 1024 steps a turn, truncated: 0.3 reads
+// step 48, -0.2 step -32) and its effect 20, at the muzzle point, is pitched by -c in
+// degrees; otherwise, or without a camera, it flies level and unpitched. The
+// effect turns to the heading of the shooter's forward axis (+x: 90).
+TEST(ObjProjectiles, TheGunShotClimbsWithTheFirstPersonCamerasPitch) {
+    // clang-format off
+    const struct { bool firstPerson; bool camera; float pitch; float climb; float effectPitch; } rows[] = {
+        {true,  true,   0.3f,  2.9028468f, -17.188734f},
+        {true,  true,  -0.2f, -1.9509032f,  11.459156f},
+        {false, true,   0.3f,  0.0f,        0.0f},
+        {true,  false,  0.3f,  0.0f,        0.0f},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.firstPerson << " " << row.camera << " " << row.pitch);
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        CameraTarget target;
+        CameraProjection projection;
+        GameCamera camera(&target, &projection, {});
+        camera.appliedPitch = row.pitch;
+        PlayerControl control;
+        control.flags = row.firstPerson ? PlayerControl::kFirstPerson : 0u;
+        control.camera = row.camera ? &camera : nullptr;
+        setPlayerControl(&control);
+        const Vec3 at{1000.0f, 100.0f, 1000.0f};
+        floor.place(*floor.player, at);
+        floor.player->frame.forward = {1.0f, 0.0f, 0.0f};
+        floor.player->frame.right = {0.0f, 0.0f, -1.0f};
+        Chr* shot = floor.object("J030", at);
+        objLaunchProjectile(*shot, *floor.player, at, 0);
+        setPlayerControl(nullptr);
+        EXPECT_FLOAT_EQ(shot->object->fwork[13], 10.0f);
+        EXPECT_NEAR(shot->object->fwork[14], row.climb, 1e-4f);
+        EXPECT_FLOAT_EQ(shot->object->fwork[15], 0.0f);
+        const EffectInstance* effect = effectsWorld().findInstance(shot->object->iwork[11]);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->effect, 20);
+        EXPECT_EQ(effect->forwardOffset, 0.0f);
+        EXPECT_EQ(effect->scale[0], 100.0f);
+        EXPECT_EQ(effect->scale[1], 100.0f);
+        EXPECT_EQ(effect->scale[2], 100.0f);
+        EXPECT_NEAR(effect->rotation.x, row.effectPitch, 1e-3f);
+        EXPECT_NEAR(effect->rotation.y, 90.0f, 1e-3f);
+        EXPECT_EQ(effect->rotation.z, 0.0f);
+        Vec3 position;
+        alchemy::mat4GetTranslation(position, effect->placement);
+        EXPECT_FLOAT_EQ(position.x, at.x);
+        EXPECT_FLOAT_EQ(position.y, at.y + kEffectRaise);
+        EXPECT_FLOAT_EQ(position.z, at.z);
+    }
+}
+
+// A coin that meets a wall stops 9 past where its ray of radius 10 touches it,
+// plays sound 177 and lays effect 15 on the wall: rows a, n and b times 100
+// for the wall's normal n = (-1, 0, 0), a = n x (0, 1, 0), b = a x n, with the
+// flat normal's y raised to 0.001, and the coin's place.
+TEST(ObjProjectiles, TheCoinMarksTheWallItMeets) {
+    ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
+    floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+    const Vec3 at{1000.0f, 100.0f, 400.0f};
+    auto mesh = std::make_shared<CollisionMesh>();
+    collisionBuildSet(*mesh, clsFromTriangles(wallAtX(at.x + 150.0f, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
+    collisionActiveSet()->instances.push_back({mesh, {}});
+    Chr* shooter = floor.fighter(at, Chr::Enemy, "E27A");
+    shooter->frame.forward = {1.0f, 0.0f, 0.0f};
+    shooter->frame.right = {0.0f, 0.0f, -1.0f};
+    Chr* coin = floor.object("J066", at);
+    objLaunchProjectile(*coin, *shooter, at, 0);
+    ASSERT_GT(floor.ticksUntilRemoved(coin, 60), 0);
+    EXPECT_EQ(floor.sound.ids, std::vector<int32_t>{177});
+    int marks = 0;
+    for (const EffectInstance& mark : effectsWorld().instances) {
+        if (mark.inUse == 0 || mark.effect != 15) continue;
+        ++marks;
+        const float expected[16] = {0.0f, 0.0f,   -100.0f, 0.0f, -100.0f, 0.1f,   0.0f,   0.0f,
+                                    0.0f, 100.0f, 0.0f,    0.0f, 1149.0f, 100.0f, 400.0f, 1.0f};
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(mark.placement[i], expected[i], 1e-3f) << "element " << i;
+    }
+    EXPECT_EQ(marks, 1);
 }
 
 }  // namespace
