@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "data/string_table.h"
+#include "fixtures/boot_exe_writer.h"
 #include "fixtures/chr_files.h"
 #include "fixtures/collision_meshes.h"
 #include "fixtures/exi_writer.h"
@@ -523,13 +525,23 @@ TEST(ItemEntities, TheCharacterHookFinishesThePendingPutDown) {
     EXPECT_FLOAT_EQ(item->position.z, -950.0f);
 }
 
-// Transmuting the world's items plays sound 85 and puts texts 663 and 751 in
-// the message window only when some item changed: a skill lying in the world
-// is spared, and with nothing else there nothing is said.
+// Transmuting the world's items shows effect 108 (scale 100, no offset) on each
+// item that changes, then plays sound 85 and puts texts 663 and 751 in the
+// message window, but only when some item changed: a skill lying in the world is
+// spared, and with nothing else there nothing is said.
 TEST(ItemEntities, TransmutingTheWorldSaysSoOnlyWhenAnItemChanged) {
+    BootExeDesc texts;
+    texts.english = {{663, "Items changed"}, {751, "into something else"}};
+    const Bytes image = writeBootExe(texts);
+    data::StringTable table;
+    table.readExecutable(data::DataSpan(image));
+    data::stringsInstall(table);
     for (const bool withSword : {false, true}) {
         SCOPED_TRACE(withSword);
         ItemFloor floor;
+        ExiDesc effects = exiQuadEffectDesc();
+        effects.effects.resize(109, effects.effects[0]);
+        ASSERT_TRUE(effectsWorld().install(writeExi(effects)));
         ItemInstance* skill = floor.make("IS01");
         skill->position = {300.0f, 20.0f, 300.0f};
         itemLaunch(floor.ctx(), skill, 0.0f, nullptr);
@@ -542,12 +554,30 @@ TEST(ItemEntities, TransmutingTheWorldSaysSoOnlyWhenAnItemChanged) {
         floor.ticks(30);
         gameMessageWindow().reset();
         floor.sound.ids.clear();
+        const Vec3 at = sword != nullptr ? sword->position : Vec3{};
         floor.adapter().transmuteWorldItems(fourCc("TL03"));
         EXPECT_EQ(skill->code, fourCc("IS01"));
         if (withSword) EXPECT_EQ(sword->code, fourCc("TL03"));
         EXPECT_EQ(floor.sound.count(85), withSword ? 1 : 0);
         EXPECT_EQ(messagesShown(), withSword ? 2u : 0u);
+        if (withSword) {
+            EXPECT_STREQ(gameMessageWindow().lines[1].data(), "Items changed");
+            EXPECT_STREQ(gameMessageWindow().lines[0].data(), "into something else");
+        }
+        int shown = 0;
+        for (const EffectInstance& effect : effectsWorld().instances) {
+            if (effect.inUse == 0 || effect.effect != 108) continue;
+            ++shown;
+            Vec3 placed;
+            alchemy::mat4GetTranslation(placed, effect.placement);
+            EXPECT_FLOAT_EQ(placed.x, at.x);
+            EXPECT_FLOAT_EQ(placed.z, at.z);
+            EXPECT_EQ(effect.scale[0], 100.0f);
+            EXPECT_EQ(effect.forwardOffset, 0.0f);
+        }
+        EXPECT_EQ(shown, withSword ? 1 : 0);
     }
+    data::stringsInstall(data::StringTable{});
 }
 
 TEST(ItemEntities, WdFloorNeedsAPolygon) {

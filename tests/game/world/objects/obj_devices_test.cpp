@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "game/chr/chr_model.h"
+#include "game/objects/obj_data.h"
 #include "game/shell/game_flags.h"
 #include "obj_floor.h"
 
@@ -22,6 +26,7 @@ constexpr Vec3 kAt{800.0f, 0.0f, 800.0f};
 // is gone after 42; an enemy's hit does nothing.
 TEST(ObjDoors, StruckDoorOpensOnceAndLeaves) {
     ObjFloor floor;
+    floor.writeModel("DATA/MAP/M07/MG07_00.IGB");
     Chr* door = floor.object("O10N", kAt);
     Chr* enemy = floor.fighter({1500.0f, 0.0f, 1500.0f});
     EXPECT_EQ(objOnHit(*door, enemy, 0), 0);
@@ -37,6 +42,7 @@ TEST(ObjDoors, StruckDoorOpensOnceAndLeaves) {
     floor.tick();
     EXPECT_FLOAT_EQ(door->collider.halfX, 0.0f);
     EXPECT_EQ(floor.ticksUntilRemoved(door, 100), 32);
+    EXPECT_FLOAT_EQ(door->object->frame[1], kAt.y + 415.0f);  // drawn at the end of its rise
 }
 
 // Every hit of the player on a wall or a door shows spark 5 at scale 100, 30
@@ -205,10 +211,69 @@ TEST(ObjLevers, TheFlag74LeverSoundsWhenTurnedOn) {
     floor.tick();
     EXPECT_TRUE(GameFlags::instance().test(74));
     EXPECT_EQ(floor.sound.count(48), 1);
+    EXPECT_EQ(floor.sound.lastVolume[48], 1.0f);
     objOnHit(*lever, floor.player, 0);
     floor.ticks(8);
     EXPECT_FALSE(GameFlags::instance().test(74));
     EXPECT_EQ(floor.sound.count(48), 1);
+}
+
+std::vector<std::string>& worldCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// The flag-73 lever, having turned, asks for a crossfade of 10 frames and shows
+// the map's toggle pieces for its state (child 1 while off); on it loops 2D
+// sound 18, off it stops that sound with fade 2.
+TEST(ObjLevers, TheFlag73LeverTogglesTheMapAndLoopsItsSound) {
+    ObjFloor floor;
+    worldCalls().clear();
+    objWorldHooks().crossfade = [](float value, int32_t frames) {
+        worldCalls().push_back("crossfade " + std::to_string(value) + " " + std::to_string(frames));
+    };
+    objWorldHooks().mapToggle = [](bool off) { worldCalls().push_back(off ? "toggle off" : "toggle on"); };
+    floor.sound.playHandle = 7;
+    Chr* lever = floor.object("O03B", kAt);
+    floor.tick();
+    objOnHit(*lever, floor.player, 0);
+    floor.ticks(8);
+    ASSERT_TRUE(GameFlags::instance().test(73));
+    EXPECT_EQ(worldCalls(), (std::vector<std::string>{"crossfade 0.000000 10", "toggle on"}));
+    EXPECT_EQ(floor.sound.count(18), 1);
+    EXPECT_EQ(floor.sound.lastVolume[18], 1.0f);
+    EXPECT_EQ(lever->object->iwork[16], 7);
+    EXPECT_TRUE(floor.sound.stops.empty());
+    objOnHit(*lever, floor.player, 0);
+    floor.ticks(8);
+    ASSERT_FALSE(GameFlags::instance().test(73));
+    EXPECT_EQ(worldCalls(),
+              (std::vector<std::string>{"crossfade 0.000000 10", "toggle on", "crossfade 0.000000 10", "toggle off"}));
+    EXPECT_EQ(floor.sound.stops, (std::vector<std::pair<uint32_t, int32_t>>{{7u, 2}}));
+    EXPECT_EQ(lever->object->iwork[16], 0);
+    EXPECT_EQ(floor.sound.count(18), 1);
+}
+
+// Gates by the third character of their code, the door, the rising wall, the
+// plate and the lever wear their models with flags 0x40000011 (added to the
+// default 0x40000010) and no animation: their shadows are locked off.
+TEST(ObjDoors, ModelsOfGatesDoorsPassagesAndLevers) {
+    // clang-format off
+    const struct { const char* code; const char* model; } rows[] = {
+        {"O40N", "DATA/MAP/M00/MG00_01.IGB"}, {"O41N", "DATA/MAP/M02/MG02_02.IGB"}, {"O42N", "DATA/MAP/M04/MG04_05.IGB"},
+        {"O10N", "DATA/MAP/M07/MG07_00.IGB"}, {"O50N", "DATA/MAP/M02/MG02_00.IGB"}, {"O02B", "DATA/MAP/M06/MG06_04.IGB"},
+        {"O00B", "DATA/MAP/M06/MG06_07.IGB"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        floor.writeModel(row.model);
+        Chr* chr = floor.object(row.code, kAt);
+        ASSERT_NE(chr, nullptr) << row.code;
+        EXPECT_EQ(chr->model.parts.size(), 1u) << row.code;
+        EXPECT_EQ(chr->modelFlags, 0x40000011u) << row.code;
+        EXPECT_NE(chr->model.flags & ChrModel::kFlagShadowLocked, 0u) << row.code;
+    }
 }
 
 // The rising wall rises while flag 201 is set and no shot has set flag 83 or 84,
@@ -216,9 +281,10 @@ TEST(ObjLevers, TheFlag74LeverSoundsWhenTurnedOn) {
 // after 49 ticks.
 TEST(ObjPassages, RisingWallRisesUnlessAShotWasFired) {
     // clang-format off
-    const struct { float dx, dz; bool shot, rises; } rows[] = {
-        {100.0f, -150.0f, false, true}, {100.0f, -150.0f, true, false}, {-100.0f, 150.0f, false, true},
-        {101.0f, 0.0f, false, false}, {0.0f, -151.0f, false, false}, {0.0f, 151.0f, false, false},
+    const struct { float dx, dz; uint32_t shot; bool rises; } rows[] = {
+        {100.0f, -150.0f, 0, true}, {100.0f, -150.0f, 83, false}, {100.0f, -150.0f, 84, false},
+        {-100.0f, 150.0f, 0, true}, {101.0f, 0.0f, 0, false},     {0.0f, -151.0f, 0, false},
+        {0.0f, 151.0f, 0, false},
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -226,11 +292,13 @@ TEST(ObjPassages, RisingWallRisesUnlessAShotWasFired) {
         ObjFloor floor;
         GameFlags& flags = GameFlags::instance();
         flags.set(201);
-        if (row.shot) flags.set(83);
+        if (row.shot != 0) flags.set(row.shot);
         Chr* wall = floor.object("O50N", kAt);
         floor.place(*floor.player, {kAt.x + row.dx, 0.0f, kAt.z + row.dz});
         floor.tick();
         EXPECT_EQ(wall->object->iwork2[10], row.rises ? 0x1BEBC0 : 0x1BEA90);
+        EXPECT_EQ(floor.sound.count(15), row.rises ? 1 : 0);
+        if (row.rises) EXPECT_EQ(floor.sound.lastVolume[15], 1.0f);
         if (row.rises) {
             EXPECT_EQ(floor.ticksUntilRemoved(wall, 100), 49);
         }

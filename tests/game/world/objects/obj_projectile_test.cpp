@@ -9,12 +9,17 @@
 #include "fixtures/collision_meshes.h"
 #include "fixtures/igb_scene_writer.h"
 #include "fixtures/map_writers.h"
+#include "game/chr/body_group.h"
 #include "game/chr/player_control_record.h"
 #include "game/chr/shooter_aim.h"
+#include "game/combat/move_hooks.h"
 #include "game/floor/collision.h"
+#include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
 #include "game/items/inventory.h"
 #include "game/objects/obj_projectile.h"
+#include "game/player/gun_aim.h"
+#include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
 #include "obj_floor.h"
 
@@ -610,6 +615,49 @@ TEST(ObjProjectiles, TheCoinMarksTheWallItMeets) {
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(mark.placement[i], expected[i], 1e-3f) << "element " << i;
     }
     EXPECT_EQ(marks, 1);
+}
+
+// While the gun aims with the orbit camera, the shot flies along the solved
+// launch: velocity (direction x 10, fastSin(pitch) x 10, direction z x 10), and
+// its effect turned by (-pitch, the direction's heading) in degrees.
+TEST(ObjProjectiles, TheGunShotTakesTheSolvedLaunch) {
+    ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
+    const float yaw = 0.5f;  // the camera behind the player, looking along -(sin, 0, cos)
+    const Vec3 at{1000.0f, 100.0f, 1000.0f};
+    floor.place(*floor.player, at);
+    floor.player->frame.forward = {-std::sin(yaw), 0.0f, -std::cos(yaw)};
+    floor.player->frame.right = {-std::cos(yaw), 0.0f, std::sin(yaw)};
+    CameraTarget target;
+    CameraProjection projection;
+    GameCamera camera(&target, &projection, {});
+    PlayerControl control;
+    control.camera = &camera;
+    setPlayerControl(&control);
+    FreeCameraState& orbit = freeCameraState();
+    orbit.active = 1;
+    orbit.yaw = yaw;
+    orbit.smoothedDistance = -1.0f;
+    moveHooks().weaponStance = [] { return 3; };
+    playerAimHooks().settingsAssistLevel = [] { return 0; };
+    playerAimHooks().settingsCameraAttacks = [] { return true; };
+    ASSERT_TRUE(gunAimActive());
+    Chr* shot = floor.object("J030", at);
+    objLaunchProjectile(*shot, *floor.player, at, 0);
+    Vec3 direction;
+    float pitch = 0.0f;
+    ASSERT_TRUE(gunAimSolveLaunch(*floor.player, at, shot->frame.position, direction, pitch));
+    setPlayerControl(nullptr);
+    ASSERT_GT(std::fabs(direction.x), 0.1f);
+    ASSERT_GT(std::fabs(pitch), 0.01f);
+    EXPECT_FLOAT_EQ(shot->object->fwork[13], direction.x * 10.0f);
+    EXPECT_FLOAT_EQ(shot->object->fwork[14], fastSin(pitch) * 10.0f);
+    EXPECT_FLOAT_EQ(shot->object->fwork[15], direction.z * 10.0f);
+    const EffectInstance* effect = effectsWorld().findInstance(shot->object->iwork[11]);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR(effect->rotation.x, -pitch * 57.29578f, 1e-3f);
+    EXPECT_NEAR(effect->rotation.y, std::atan2(direction.x, direction.z) * 57.29578f, 1e-3f);
+    EXPECT_EQ(effect->rotation.z, 0.0f);
 }
 
 }  // namespace
