@@ -233,7 +233,7 @@ TEST(ObjLevers, TheFlag73LeverTogglesTheMapAndLoopsItsSound) {
         worldCalls().push_back("crossfade " + std::to_string(value) + " " + std::to_string(frames));
     };
     objWorldHooks().mapToggle = [](bool off) { worldCalls().push_back(off ? "toggle off" : "toggle on"); };
-    floor.sound.playHandle = 7;
+    floor.sound.playHandle = 1;  // the first handle a sound manager gives
     Chr* lever = floor.object("O03B", kAt);
     floor.tick();
     objOnHit(*lever, floor.player, 0);
@@ -242,14 +242,14 @@ TEST(ObjLevers, TheFlag73LeverTogglesTheMapAndLoopsItsSound) {
     EXPECT_EQ(worldCalls(), (std::vector<std::string>{"crossfade 0.000000 10", "toggle on"}));
     EXPECT_EQ(floor.sound.count(18), 1);
     EXPECT_EQ(floor.sound.lastVolume[18], 1.0f);
-    EXPECT_EQ(lever->object->iwork[16], 7);
+    EXPECT_EQ(lever->object->iwork[16], 1);
     EXPECT_TRUE(floor.sound.stops.empty());
     objOnHit(*lever, floor.player, 0);
     floor.ticks(8);
     ASSERT_FALSE(GameFlags::instance().test(73));
     EXPECT_EQ(worldCalls(),
               (std::vector<std::string>{"crossfade 0.000000 10", "toggle on", "crossfade 0.000000 10", "toggle off"}));
-    EXPECT_EQ(floor.sound.stops, (std::vector<std::pair<uint32_t, int32_t>>{{7u, 2}}));
+    EXPECT_EQ(floor.sound.stops, (std::vector<std::pair<uint32_t, int32_t>>{{1u, 2}}));
     EXPECT_EQ(lever->object->iwork[16], 0);
     EXPECT_EQ(floor.sound.count(18), 1);
 }

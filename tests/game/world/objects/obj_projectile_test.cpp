@@ -10,6 +10,7 @@
 #include "fixtures/igb_scene_writer.h"
 #include "fixtures/map_writers.h"
 #include "game/chr/body_group.h"
+#include "game/chr/chr_model.h"
 #include "game/chr/player_control_record.h"
 #include "game/chr/shooter_aim.h"
 #include "game/combat/move_hooks.h"
@@ -92,6 +93,8 @@ TEST(ObjProjectiles, GunShot) {
     floor.player->frame.right = {0.0f, 0.0f, -1.0f};
     Chr* shot = floor.object("J030", at);
     EXPECT_TRUE(GameFlags::instance().test(83));
+    EXPECT_TRUE(GameFlags::instance().test(84));
+    ASSERT_TRUE(installEveryEffect());
     objLaunchProjectile(*shot, *floor.player, at, 0);
     Chr* enemy = floor.fighter({1500.0f, 0.0f, shot->frame.position.z});
     int taken = 0;
@@ -121,6 +124,8 @@ TEST(ObjProjectiles, GunShot) {
     EXPECT_TRUE(second->removed());
     EXPECT_GT(second->frame.position.x, x);
     EXPECT_EQ(floor.sound.count(179), 1);
+    EXPECT_EQ(floor.sound.lastVolume[179], 1.0f);
+    EXPECT_EQ(expectEffectsAt(17, second->frame.position, {100, 100, 100}), 1);
 }
 
 // A bouncer bounces on the floor with speed 25 and is gone after its 20th bounce.
@@ -190,6 +195,8 @@ TEST(ObjProjectiles, DashFliesNineteenSteps) {
     EXPECT_EQ(recordedHits().back().statusBits, 0u);
     EXPECT_EQ(recordedHits().back().effectBits, 0u);
     EXPECT_EQ(recordedHits().back().power, 1.0f);
+    EXPECT_EQ(recordedHits().back().attackId, 0);
+    EXPECT_EQ(recordedHits().back().sourceTag, tagOf("E10A"));
     EXPECT_EQ(ticks + floor.ticksUntilRemoved(shot.projectile, 40), 20);
     EXPECT_EQ(ObjFloor::hitsOn(floor.player), 1);
     EXPECT_EQ(ObjFloor::hitsOn(other), 1);
@@ -444,23 +451,24 @@ TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
 // The table kinds by their row: launch speed along the shooter's forward axis
 // (+z here), the flight effect, and how they strike the player ahead of them;
 // the reach of their hit sphere (its radius + a cylinder's 30) from the launch
-// point; the sound and surface effect where they meet a wall. J060 and J062
-// share J058's row.
+// point; the sound and surface effect where they meet a wall; the flight
+// effect's scale, turned to the shooter's heading (90 for a shooter facing +x)
+// but for J058's row. J060 and J062 share J058's row.
 TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
     // clang-format off
     const struct {
         const char* code; float speed; int32_t flight; float power;
         uint32_t damage, effectBits; int32_t hitSound, hitEffect; bool ends;
-        float radius; int32_t wallSound, wallEffect;
+        float radius; int32_t wallSound, wallEffect; Vec3 scale; bool faces;
     } rows[] = {
-        {"J050",   5.0f,  27, 1.0f, 0, 0x2000000, -1, -1, true,  20.0f, 202, 15},
-        {"J057", -10.0f,  63, 1.0f, 0, 0,         51, 24, true,  10.0f,  51, 15},
-        {"J058",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72},
-        {"J059",  10.0f, 214, 0.2f, 0, 0x1000,    51, 22, true,  10.0f,  51, 15},
-        {"J060",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72},
-        {"J061",  10.0f,  76, 1.0f, 0, 0x4000000, -1, -1, false, 20.0f,  -1, 15},
-        {"J062",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72},
-        {"J069",   5.0f,  95, 1.0f, 0, 0x4000000, -1, -1, true,  20.0f,  -1, 15},
+        {"J050",   5.0f,  27, 1.0f, 0, 0x2000000, -1, -1, true,  20.0f, 202, 15, {100, 100, 100}, true},
+        {"J057", -10.0f,  63, 1.0f, 0, 0,         51, 24, true,  10.0f,  51, 15, {100, 100, 100}, true},
+        {"J058",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72, {100, 100, 100}, false},
+        {"J059",  10.0f, 214, 0.2f, 0, 0x1000,    51, 22, true,  10.0f,  51, 15, {100, 100, 100}, true},
+        {"J060",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72, {100, 100, 100}, false},
+        {"J061",  10.0f,  76, 1.0f, 0, 0x4000000, -1, -1, false, 20.0f,  -1, 15, {200, 200, 400}, true},
+        {"J062",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72, {100, 100, 100}, false},
+        {"J069",   5.0f,  95, 1.0f, 0, 0x4000000, -1, -1, true,  20.0f,  -1, 15, {100, 100, 100}, true},
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -484,6 +492,9 @@ TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
         EXPECT_EQ(hit.effectBits, row.effectBits);
         EXPECT_EQ(shot.projectile->removed(), row.ends);
         if (row.hitSound >= 0) EXPECT_EQ(floor.sound.count(row.hitSound), 1);
+        if (row.hitSound >= 0) EXPECT_EQ(floor.sound.lastVolume[row.hitSound], 1.0f);
+        if (row.hitEffect >= 0)
+            EXPECT_EQ(expectEffectsAt(row.hitEffect, shot.projectile->frame.position, {100, 100, 100}), 1);
         const std::vector<int32_t> effects = liveEffects();
         if (row.hitEffect >= 0) EXPECT_EQ(std::count(effects.begin(), effects.end(), row.hitEffect), 1);
 
@@ -511,9 +522,24 @@ TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
         shooter->frame.right = {0.0f, 0.0f, -1.0f};
         Chr* projectile = walled.object(row.code, at);
         objLaunchProjectile(*projectile, *shooter, at, 0);
+        const EffectInstance* flight = effectsWorld().findInstance(projectile->object->iwork[12]);
+        ASSERT_NE(flight, nullptr);
+        EXPECT_EQ(flight->rotation.x, 0.0f);
+        EXPECT_NEAR(flight->rotation.y, row.faces ? 90.0f : 0.0f, 1e-3f);
+        EXPECT_EQ(flight->rotation.z, 0.0f);
+        EXPECT_EQ(flight->forwardOffset, 0.0f);
+        EXPECT_EQ(flight->scale[0], row.scale.x);
+        EXPECT_EQ(flight->scale[1], row.scale.y);
+        EXPECT_EQ(flight->scale[2], row.scale.z);
         EXPECT_GT(walled.ticksUntilRemoved(projectile, 40), 0);
         EXPECT_EQ(walled.sound.ids, row.wallSound >= 0 ? std::vector<int32_t>{row.wallSound} : std::vector<int32_t>{});
+        if (row.wallSound >= 0) EXPECT_EQ(walled.sound.lastVolume[row.wallSound], 1.0f);
         EXPECT_EQ(liveEffects(), std::vector<int32_t>{row.wallEffect});
+        // It ends 9 past where its ray of radius 10 touches the wall, and its mark's
+        // normal row has the flat wall's y raised to 0.001.
+        EXPECT_NEAR(projectile->frame.position.x, at.x + (back ? -149.0f : 149.0f), 1e-3f);
+        for (const EffectInstance& mark : effectsWorld().instances)
+            if (mark.inUse != 0 && mark.effect == row.wallEffect) EXPECT_NEAR(mark.placement[5], 0.1f, 1e-5f);
     }
 }
 
@@ -584,6 +610,12 @@ TEST(ObjProjectiles, TheGunShotClimbsWithTheFirstPersonCamerasPitch) {
         EXPECT_FLOAT_EQ(position.x, at.x);
         EXPECT_FLOAT_EQ(position.y, at.y + kEffectRaise);
         EXPECT_FLOAT_EQ(position.z, at.z);
+        // Its first 10 steps speed it up by 1.2 in all three components.
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        floor.ticks(11);
+        ASSERT_FALSE(shot->removed());
+        EXPECT_NEAR(shot->object->fwork[13], 10.0f * std::pow(1.2f, 10.0f), 1e-3f);
+        EXPECT_NEAR(shot->object->fwork[14], row.climb * std::pow(1.2f, 10.0f), 1e-3f);
     }
 }
 
@@ -658,6 +690,112 @@ TEST(ObjProjectiles, TheGunShotTakesTheSolvedLaunch) {
     EXPECT_NEAR(effect->rotation.x, -pitch * 57.29578f, 1e-3f);
     EXPECT_NEAR(effect->rotation.y, std::atan2(direction.x, direction.z) * 57.29578f, 1e-3f);
     EXPECT_EQ(effect->rotation.z, 0.0f);
+}
+
+// The scatter orb's third kind (a kind chosen at launch, set here) lays effect 72
+// on the face it meets, unchanged when the face is a wall: rows a, n and b times
+// 100, where n is the face's normal, a = normalise(n x ref) and b =
+// normalise(a x n), ref (0, 1, 0) on a wall ('W') and (0, 0, 1) on any other face.
+TEST(ObjProjectiles, TheSurfaceEffectLiesAlongTheFaceItMeets) {
+    const Vec3 c{1000.0f, 0.0f, 600.0f};
+    const Vec3 t{0.8f, 0.0f, -0.6f};  // along the wall
+    // clang-format off
+    const struct { const char* name; std::vector<ClsTriangleDesc> faces; Vec3 normal, from, velocity; float rows[9]; } cases[] = {
+        // A wall facing (-0.6, 0, -0.8), met flying along +z.
+        {"wall", {{{{{c.x - 1000 * t.x, 0, c.z - 1000 * t.z}, {c.x - 1000 * t.x, 1000, c.z - 1000 * t.z},
+                     {c.x + 1000 * t.x, 1000, c.z + 1000 * t.z}}}, 'W', ""},
+                  {{{{c.x + 1000 * t.x, 1000, c.z + 1000 * t.z}, {c.x + 1000 * t.x, 0, c.z + 1000 * t.z},
+                     {c.x - 1000 * t.x, 0, c.z - 1000 * t.z}}}, 'W', ""}},
+         {-0.6f, 0.0f, -0.8f}, {c.x, 200.0f, c.z - 100.0f}, {0.0f, 0.0f, 10.0f}, {80, 0, -60, -60, 0, -80, 0, 100, 0}},
+        // A floor sloping with the normal (-2, 6, -3) / 7 (y = (2 dx + 3 dz) / 6), met falling.
+        {"slope", {{{{{c.x - 3000, -2500, c.z - 3000}, {c.x - 3000, 500, c.z + 3000}, {c.x + 3000, 2500, c.z + 3000}}}, 'F', ""}},
+         {-2.0f / 7, 6.0f / 7, -3.0f / 7}, {c.x - 300.0f, 200.0f, c.z}, {0.0f, -10.0f, 0.0f},
+         {94.868330f, 31.622777f, 0, -28.571429f, 85.714286f, -42.857143f, -13.552618f, 40.657854f, 90.350790f}},
+    };
+    // clang-format on
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        auto mesh = std::make_shared<CollisionMesh>();
+        collisionBuildSet(*mesh, clsFromTriangles(k.faces));
+        ASSERT_NEAR(mesh->triangles[0].normal.x, k.normal.x, 1e-4f);
+        ASSERT_NEAR(mesh->triangles[0].normal.y, k.normal.y, 1e-4f);
+        ASSERT_NEAR(mesh->triangles[0].normal.z, k.normal.z, 1e-4f);
+        auto set = std::make_shared<CollisionSet>();
+        set->instances.push_back({mesh, {}});
+        collisionSetActive(set);
+        Shot orb(floor, "J072", k.from);
+        orb.data().iwork[16] = 2;
+        orb.data().fwork[13] = k.velocity.x;
+        orb.data().fwork[14] = k.velocity.y;
+        orb.data().fwork[15] = k.velocity.z;
+        ASSERT_GT(floor.ticksUntilRemoved(orb.projectile, 100), 0);
+        EXPECT_EQ(floor.sound.count(127), 1);
+        int marks = 0;
+        for (const EffectInstance& mark : effectsWorld().instances) {
+            if (mark.inUse == 0 || mark.effect != 72) continue;
+            ++marks;
+            EXPECT_EQ(mark.forwardOffset, 0.0f);
+            for (int row = 0; row < 3; ++row) {
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(mark.placement[row * 4 + i], k.rows[row * 3 + i], 1e-3f) << row << " " << i;
+                EXPECT_EQ(mark.placement[row * 4 + 3], 0.0f);
+            }
+        }
+        EXPECT_EQ(marks, 1);
+    }
+}
+
+// A bouncer that meets a wall bursts there (sound 363, effect 244) instead of
+// bouncing.
+TEST(ObjProjectiles, ABouncerBurstsOnAWall) {
+    ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
+    floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+    const Vec3 at{1000.0f, 60.0f, 400.0f};
+    auto mesh = std::make_shared<CollisionMesh>();
+    collisionBuildSet(*mesh, clsFromTriangles(wallAtX(at.x + 100.0f, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
+    collisionActiveSet()->instances.push_back({mesh, {}});
+    Chr* shooter = floor.fighter(at, Chr::Enemy, "E22A");
+    shooter->frame.forward = {1.0f, 0.0f, 0.0f};
+    shooter->frame.right = {0.0f, 0.0f, -1.0f};
+    Chr* bouncer = floor.object("J063", at);
+    objLaunchProjectile(*bouncer, *shooter, at, 0);
+    ASSERT_GT(floor.ticksUntilRemoved(bouncer, 100), 0);
+    EXPECT_LT(bouncer->object->iwork[18], 20);
+    EXPECT_EQ(floor.sound.count(363), 1);
+    const std::vector<int32_t> effects = liveEffects();
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), 244), 1);
+}
+
+// Only the icicle wears the icicle model, with animation mode 1 (its shadow free)
+// and flags 0x40000001; a removed gun shot stops its flight effect.
+TEST(ObjProjectiles, TheIcicleModelAndTheGunShotsEffectAtRemoval) {
+    for (const char* code : {"J051", "J050"}) {
+        ObjFloor floor;
+        floor.writeModel("DATA/CHR/E05/E05_ICICLE.IGB");
+        Chr* chr = floor.object(code, {1000.0f, 100.0f, 400.0f});
+        const bool icicle = code[3] == '1';
+        EXPECT_EQ(chr->model.parts.size(), icicle ? 1u : 0u) << code;
+        if (icicle) EXPECT_EQ(chr->modelFlags, 0x40000011u) << code;
+        if (icicle) EXPECT_EQ(chr->model.flags & ChrModel::kFlagShadowLocked, 0u) << code;
+    }
+    ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
+    const Vec3 at{1000.0f, 100.0f, 1000.0f};
+    floor.place(*floor.player, at);
+    Chr* shot = floor.object("J030", at);
+    objLaunchProjectile(*shot, *floor.player, at, 0);
+    const int32_t id = shot->object->iwork[11];
+    ASSERT_NE(effectsWorld().findInstance(id), nullptr);
+    EXPECT_EQ(effectsWorld().findInstance(id)->overrideOn, 0);
+    objMarkRemoved(*shot);
+    floor.tick();
+    ASSERT_NE(effectsWorld().findInstance(id), nullptr);
+    EXPECT_EQ(effectsWorld().findInstance(id)->overrideOn, 1);
+    EXPECT_EQ(effectsWorld().findInstance(id)->overrideRepeat, 0);
 }
 
 }  // namespace
