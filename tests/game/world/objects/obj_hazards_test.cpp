@@ -32,6 +32,11 @@ TEST(ObjHazards, FallingBlockDropsOnAnEnemyAndSettles) {
     EXPECT_EQ(block->object->iwork2[10], 0x1BF1F0);
     ASSERT_EQ(ObjFloor::hitsOn(enemy, block), 1);
     EXPECT_EQ(recordedHits().back().damageBits, 2u);
+    EXPECT_EQ(recordedHits().back().power, 0.0f);
+    EXPECT_EQ(recordedHits().back().attackId, 0);
+    EXPECT_EQ(recordedHits().back().sourceTag, 0u);
+    EXPECT_EQ(recordedHits().back().statusBits, 0u);
+    EXPECT_EQ(recordedHits().back().effectBits, 0u);
     EXPECT_FLOAT_EQ(block->frame.position.y, 400.0f);
     floor.place(*enemy, {2600.0f, 0.0f, 2600.0f});
     floor.ticks(1001);
@@ -403,23 +408,46 @@ TEST(ObjHazards, BladeWindowsAtTheirEdges) {
     }
 }
 
-// Both blades wait -30 x (a draw of 0..10) ticks before their first cycle: at
-// most 300.
-TEST(ObjHazards, BladesWaitUpTo300TicksAtFirst) {
+// Both blades wait -30 x (a draw of 0..10) ticks before their first cycle (at
+// most 300), a vent 0..60 before its first burst and a block 0..60 before its
+// first dust; a clocked blade's delay counts up by 1 a tick.
+TEST(ObjHazards, FirstCountdownsAreDrawnAtSpawn) {
     // clang-format off
-    const struct { uint32_t state; int32_t delay; } rows[] = {
-        {0x26f5b720u, -300},  // the next value is 0xFFFFFFFF: the largest draw
-        {0x25d60fe5u, 0},     // the next value is 0: the least draw
+    const struct { const char* code; uint32_t state; int64_t countdown; } rows[] = {
+        {"O50J", 0x26f5b720u, -300}, {"O00J", 0x26f5b720u, -300},  // the next value is 0xFFFFFFFF
+        {"O00P", 0x26f5b720u, 60},   {"O00L", 0x26f5b720u, 60},    // the largest draws
+        {"O50J", 0x25d60fe5u, 0},    {"O00J", 0x25d60fe5u, 0},     // the next value is 0
+        {"O00P", 0x25d60fe5u, 0},    {"O00L", 0x25d60fe5u, 0},
     };
     // clang-format on
     for (const auto& row : rows) {
-        for (const char* code : {"O50J", "O00J"}) {
-            ObjFloor floor;
-            gameRandomState() = row.state;
-            Chr* blade = floor.object(code, {1000.0f, 0.0f, 900.0f});
-            const int64_t delay = code[1] == '5' ? blade->object->iwork[9] : blade->object->animClock;
-            EXPECT_EQ(delay, row.delay) << code << " " << std::hex << row.state;
-        }
+        ObjFloor floor;
+        gameRandomState() = row.state;
+        Chr* chr = floor.object(row.code, {1000.0f, 0.0f, 900.0f});
+        const ObjData& d = *chr->object;
+        const std::string code = row.code;
+        const int64_t countdown = code == "O00J" ? d.animClock : code == "O00L" ? d.iwork[13] : d.iwork[9];
+        EXPECT_EQ(countdown, row.countdown) << row.code << " " << std::hex << row.state;
+    }
+    ObjFloor floor;
+    Chr* blade = floor.object("O00J", {1000.0f, 0.0f, 900.0f});
+    blade->object->animClock = -3;
+    floor.tick();
+    EXPECT_EQ(blade->object->animClock, -2);
+}
+
+// A timed blade counts while the player is in its room or its effect is on: out
+// of the room, a waiting blade stands still and a sweeping one sweeps on.
+TEST(ObjHazards, TimedBladeCountsOutOfTheRoomOnlyWhileItsEffectIsOn) {
+    for (const bool sweeping : {false, true}) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        Chr* blade = floor.object("O50J", {1000.0f, 0.0f, 900.0f});
+        blade->object->iwork[9] = sweeping ? 60 : -5;
+        floor.tick();
+        floor.place(*floor.player, {-5000.0f, 0.0f, -5000.0f});
+        floor.ticks(3);
+        EXPECT_EQ(blade->object->iwork[9], sweeping ? 64 : -4) << sweeping;
     }
 }
 
