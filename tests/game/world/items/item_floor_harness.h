@@ -4,6 +4,7 @@
 // purge, every live character's tick, the entity reconciliation).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,13 +29,15 @@ namespace zimbrel::test {
 // Records the sounds the rules play.
 class SoundLog : public game::SoundManager {
 public:
-    uint32_t playSe(float, int32_t id) override {
+    uint32_t playSe(float volume, int32_t id) override {
         ids.push_back(id);
-        return 0;
+        lastVolume[id] = volume;
+        return playHandle;
     }
-    uint32_t playSe3D(float, int32_t id, const float*) override {
+    uint32_t playSe3D(float volume, int32_t id, const float*) override {
         ids.push_back(id);
-        return 0;
+        lastVolume[id] = volume;
+        return playHandle;
     }
     int count(int32_t id) const {
         int n = 0;
@@ -43,7 +46,9 @@ public:
     }
     void stopSe(uint32_t handle, int32_t fade) override { stops.emplace_back(handle, fade); }
     std::vector<int32_t> ids;
+    std::map<int32_t, float> lastVolume;              // the volume each sound id was last played at
     std::vector<std::pair<uint32_t, int32_t>> stops;  // (handle, fade) of every stop
+    uint32_t playHandle = 0;                          // what every play answers (0: none)
 };
 
 class ItemFloor {

@@ -7,9 +7,16 @@
 #include <cmath>
 #include <string>
 
+#include "data/string_table.h"
+#include "fixtures/boot_exe_writer.h"
+#include "fixtures/chr_files.h"
+#include "fixtures/collision_meshes.h"
 #include "fixtures/exi_writer.h"
+#include "fixtures/igb_scene_writer.h"
+#include "fixtures/map_writers.h"
 #include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
+#include "game/floor/collision.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/items/item_entity.h"
@@ -19,6 +26,7 @@
 #include "game/objects/obj_spawn.h"
 #include "game/ui2d/message_window.h"
 #include "item_floor_harness.h"
+#include "test_support.h"
 
 using namespace zimbrel;
 using namespace zimbrel::game;
@@ -411,6 +419,165 @@ TEST(ItemEntities, PlayerHandThrowTakesTheItemFromTheBag) {
     EXPECT_TRUE(item->presentInWorld());
     EXPECT_EQ(item->nextWorldState, kThrown);
     EXPECT_EQ(item->position.z, floor.player->frame.position.z);
+}
+
+// An item in the world wears its category's model (flags 0x44000001 added, the
+// model marked loaded); one with a skeleton gets its clips and its animation
+// player bound to them; without its file the item stands without a model.
+TEST(ItemEntities, AnItemInTheWorldWearsItsCategorysModel) {
+    // clang-format off
+    const struct { const char* code; const char* model; bool written; bool skeleton; } rows[] = {
+        {"SD01", "DATA/OBJ/OBJ001.IGB", true,  false},
+        {"HT00", "DATA/OBJ/OBJ005.IGB", true,  false},
+        {"GN00", "DATA/OBJ/OBJ002.IGB", true,  true},
+        {"SD01", "DATA/OBJ/OBJ001.IGB", false, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.code << " " << row.written << " " << row.skeleton);
+        ItemFloor floor;
+        TempDir data;
+        characterList().dataRoot = data.path();
+        if (row.skeleton) {
+            ChrModelDesc desc;
+            desc.clips = {{"M001", 30}, {"M002", 20}};
+            writeAssetFile(data.path(), row.model, writeChrModel(desc));
+        } else if (row.written) {
+            IgbBuilder model;  // an empty scene: enough to be loaded
+            igbSceneInfo(model, igbNode(model, "igGroup", "root", {}));
+            writeAssetFile(data.path(), row.model, model.bytes());
+        }
+        ItemInstance* item = floor.make(row.code);
+        ASSERT_NE(item, nullptr);
+        item->position = {300.0f, 20.0f, 300.0f};
+        itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+        Chr* entity = itemEntityOf(item);
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->modelFlags & 0x44000001u, 0x44000001u);
+        EXPECT_EQ(entity->model.parts.size(), row.written ? 1u : 0u);
+        EXPECT_EQ(entity->model.animated(), row.written);
+        EXPECT_EQ(entity->model.clips.size(), row.skeleton ? 2u : 0u);
+        EXPECT_EQ(entity->model.anim.clips != nullptr, row.skeleton);
+        EXPECT_EQ(entity->model.anim.skeleton != nullptr, row.skeleton);
+        floor.ticks(30);
+        EXPECT_EQ(item->worldState, kResting);
+        EXPECT_EQ(entity->model.parts.size(), row.written ? 1u : 0u);
+    }
+}
+
+// An item that comes to rest in a shallow valley touches both its slopes: the
+// first contact's face gives the floor normal, the second's the surface normal
+// the item stands up along. On one flat face there is no second contact.
+TEST(ItemEntities, ASecondFloorContactGivesTheSurfaceNormal) {
+    for (const bool valley : {true, false}) {
+        SCOPED_TRACE(valley);
+        ItemFloor floor;
+        if (valley) {
+            // Two slopes of 100 in 1000 meeting along z at x = 0, y = 0.
+            const std::vector<ClsTriangleDesc> faces = {
+                {{{{-1000.0f, 100.0f, -1000.0f}, {-1000.0f, 100.0f, 1000.0f}, {0.0f, 0.0f, 1000.0f}}}, 'F', ""},
+                {{{{0.0f, 0.0f, 1000.0f}, {0.0f, 0.0f, -1000.0f}, {-1000.0f, 100.0f, -1000.0f}}}, 'F', ""},
+                {{{{0.0f, 0.0f, -1000.0f}, {0.0f, 0.0f, 1000.0f}, {1000.0f, 100.0f, 1000.0f}}}, 'F', ""},
+                {{{{1000.0f, 100.0f, 1000.0f}, {1000.0f, 100.0f, -1000.0f}, {0.0f, 0.0f, -1000.0f}}}, 'F', ""},
+            };
+            auto mesh = std::make_shared<CollisionMesh>();
+            collisionBuildSet(*mesh, clsFromTriangles(faces));
+            auto set = std::make_shared<CollisionSet>();
+            set->instances.push_back({mesh, {}});
+            collisionSetActive(set);
+        }
+        ItemInstance* item = floor.make("SD01");
+        item->position = {0.0f, 60.0f, 100.0f};
+        itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+        floor.ticks(40);
+        ASSERT_EQ(item->worldState, kResting);
+        ASSERT_NE(item->floorPolygon, nullptr);
+        EXPECT_EQ(item->hasSurfaceNormal, valley ? 1 : 0);
+        if (!valley) continue;
+        const float side = 0.09950372f;  // the slopes' normals: (-+0.0995, 0.995, 0)
+        EXPECT_NEAR(std::fabs(item->floorNormal.x), side, 1e-4f);
+        EXPECT_NEAR(std::fabs(item->surfaceNormal.x), side, 1e-4f);
+        EXPECT_LT(item->floorNormal.x * item->surfaceNormal.x, 0.0f);  // one of each slope
+        EXPECT_NEAR(item->surfaceNormal.y, 0.99503719f, 1e-4f);
+        EXPECT_NEAR(item->up.x, item->surfaceNormal.x, 1e-3f);
+        EXPECT_NEAR(item->up.y, item->surfaceNormal.y, 1e-3f);
+    }
+}
+
+// The character code finishes the bag's pending action through its hook, as
+// the release of the player's throw: the item put down leaves the bag at the
+// release point.
+TEST(ItemEntities, TheCharacterHookFinishesThePendingPutDown) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("SD01");
+    ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), item));
+    PendingItemAction& pending = itemsMenu().pendingAction;
+    ASSERT_TRUE(itemPutDown(floor.ctx(), pending, 0, false));
+    ASSERT_TRUE(chrItemHooks().pendingThrow);
+    EXPECT_EQ(chrItemHooks().pendingThrow(), item);
+    ASSERT_TRUE(chrItemHooks().finishPendingThrow);
+    chrItemHooks().finishPendingThrow(*floor.player, {0.0f, 50.0f, -950.0f});
+    EXPECT_EQ(floor.ctx().bag->count, 0);
+    EXPECT_EQ(pending.kind, PendingItemAction::None);
+    EXPECT_EQ(chrItemHooks().pendingThrow(), nullptr);
+    EXPECT_TRUE(item->presentInWorld());
+    EXPECT_FLOAT_EQ(item->position.x, 0.0f);
+    EXPECT_FLOAT_EQ(item->position.z, -950.0f);
+}
+
+// Transmuting the world's items shows effect 108 (scale 100, no offset) on each
+// item that changes, then plays sound 85 and puts texts 663 and 751 in the
+// message window, but only when some item changed: a skill lying in the world is
+// spared, and with nothing else there nothing is said.
+TEST(ItemEntities, TransmutingTheWorldSaysSoOnlyWhenAnItemChanged) {
+    BootExeDesc texts;
+    texts.english = {{663, "Items changed"}, {751, "into something else"}};
+    const Bytes image = writeBootExe(texts);
+    data::StringTable table;
+    table.readExecutable(data::DataSpan(image));
+    data::stringsInstall(table);
+    for (const bool withSword : {false, true}) {
+        SCOPED_TRACE(withSword);
+        ItemFloor floor;
+        ExiDesc effects = exiQuadEffectDesc();
+        effects.effects.resize(109, effects.effects[0]);
+        ASSERT_TRUE(effectsWorld().install(writeExi(effects)));
+        ItemInstance* skill = floor.make("IS01");
+        skill->position = {300.0f, 20.0f, 300.0f};
+        itemLaunch(floor.ctx(), skill, 0.0f, nullptr);
+        ItemInstance* sword = nullptr;
+        if (withSword) {
+            sword = floor.make("SD01");
+            sword->position = {-300.0f, 20.0f, 300.0f};
+            itemLaunch(floor.ctx(), sword, 0.0f, nullptr);
+        }
+        floor.ticks(30);
+        gameMessageWindow().reset();
+        floor.sound.ids.clear();
+        const Vec3 at = sword != nullptr ? sword->position : Vec3{};
+        floor.adapter().transmuteWorldItems(fourCc("TL03"));
+        EXPECT_EQ(skill->code, fourCc("IS01"));
+        if (withSword) EXPECT_EQ(sword->code, fourCc("TL03"));
+        EXPECT_EQ(floor.sound.count(85), withSword ? 1 : 0);
+        EXPECT_EQ(messagesShown(), withSword ? 2u : 0u);
+        if (withSword) {
+            EXPECT_STREQ(gameMessageWindow().lines[1].data(), "Items changed");
+            EXPECT_STREQ(gameMessageWindow().lines[0].data(), "into something else");
+        }
+        int shown = 0;
+        for (const EffectInstance& effect : effectsWorld().instances) {
+            if (effect.inUse == 0 || effect.effect != 108) continue;
+            ++shown;
+            Vec3 placed;
+            alchemy::mat4GetTranslation(placed, effect.placement);
+            EXPECT_FLOAT_EQ(placed.x, at.x);
+            EXPECT_FLOAT_EQ(placed.z, at.z);
+            EXPECT_EQ(effect.scale[0], 100.0f);
+            EXPECT_EQ(effect.forwardOffset, 0.0f);
+        }
+        EXPECT_EQ(shown, withSword ? 1 : 0);
+    }
+    data::stringsInstall(data::StringTable{});
 }
 
 TEST(ItemEntities, WdFloorNeedsAPolygon) {

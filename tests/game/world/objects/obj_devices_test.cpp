@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "game/chr/chr_model.h"
+#include "game/objects/obj_data.h"
 #include "game/shell/game_flags.h"
 #include "obj_floor.h"
 
@@ -22,6 +26,7 @@ constexpr Vec3 kAt{800.0f, 0.0f, 800.0f};
 // is gone after 42; an enemy's hit does nothing.
 TEST(ObjDoors, StruckDoorOpensOnceAndLeaves) {
     ObjFloor floor;
+    floor.writeModel("DATA/MAP/M07/MG07_00.IGB");
     Chr* door = floor.object("O10N", kAt);
     Chr* enemy = floor.fighter({1500.0f, 0.0f, 1500.0f});
     EXPECT_EQ(objOnHit(*door, enemy, 0), 0);
@@ -37,11 +42,31 @@ TEST(ObjDoors, StruckDoorOpensOnceAndLeaves) {
     floor.tick();
     EXPECT_FLOAT_EQ(door->collider.halfX, 0.0f);
     EXPECT_EQ(floor.ticksUntilRemoved(door, 100), 32);
+    EXPECT_FLOAT_EQ(door->object->frame[1], kAt.y + 415.0f);  // drawn at the end of its rise
+}
+
+// Every hit of the player on a wall or a door shows spark 5 at scale 100, 30
+// ahead of the player and 80 up; a door struck a second time shows it again.
+TEST(ObjDoors, TheHitSparkLiesAheadOfThePlayer) {
+    for (const char* code : {"O00M", "O10N", "O35N"}) {
+        SCOPED_TRACE(code);
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.player->frame.forward = {1.0f, 0.0f, 0.0f};
+        floor.player->frame.right = {0.0f, 0.0f, -1.0f};
+        floor.place(*floor.player, {1000.0f, 10.0f, 1000.0f});
+        Chr* device = floor.object(code, kAt);
+        for (int hit = 1; hit <= 2; ++hit) {
+            objOnHit(*device, floor.player, 0);
+            EXPECT_EQ(expectEffectsAt(5, {1030.0f, 90.0f, 1000.0f}, {100.0f, 100.0f, 100.0f}), hit);
+        }
+    }
 }
 
 // A locked door shakes up 11 ticks and down 7, then rests 30 below.
 TEST(ObjDoors, LockedDoorShakesAndStays) {
     ObjFloor floor;
+    floor.writeModel("DATA/MAP/M07/MG07_00.IGB");
     Chr* door = floor.object("O35N", kAt);
     objOnHit(*door, floor.player, 0);
     EXPECT_EQ(door->object->iwork2[10], 0x1BE530);
@@ -49,6 +74,7 @@ TEST(ObjDoors, LockedDoorShakesAndStays) {
     while (door->object->iwork2[10] != 0 && ticks < 100) floor.tick(), ++ticks;
     EXPECT_EQ(ticks, 18);
     EXPECT_FLOAT_EQ(door->object->fwork[17], -30.0f);
+    EXPECT_FLOAT_EQ(door->object->frame[1], kAt.y - 30.0f);  // drawn at its offset
     EXPECT_FALSE(door->removed());
 }
 
@@ -71,6 +97,13 @@ TEST(ObjWalls, PlayerHitsWearTheWallDown) {
     EXPECT_EQ(strong->object->iwork[13], 100 - 3 * power);
     while (wall->object->iwork[13] > 0) objOnHit(*wall, floor.player, 0);
     EXPECT_EQ(floor.sound.count(55), 1);
+    // Breaking, it fades from a pale blue to black over 10 frames (mode 128).
+    const ChrTint& tint = wall->model.tint;
+    EXPECT_TRUE(tint.active);
+    EXPECT_EQ(tint.mode, 128u);
+    EXPECT_EQ(tint.frames, 10);
+    EXPECT_EQ(tint.startColour, (ChrTint::Colour{0.5f, 0.75f, 1.0f, 1.0f}));
+    EXPECT_EQ(tint.targetColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(objOnHit(*wall, floor.player, 0), 0);
     EXPECT_EQ(floor.ticksUntilRemoved(wall, 100), 10);
 }
@@ -104,11 +137,13 @@ TEST(ObjWalls, EachNumberOfTheWallTable) {
 }
 
 // The gates and doors stand in their collision boxes: gates 100 across, O42N
-// 10 deep and O40N, O41N 15; doors 200 by 10; all 500 high.
+// 10 deep and O40N, O41N 15; doors 200 by 10; the rising wall 100 by 6; all
+// 500 high; the sinking plate 100 by 100 and 490 high.
 TEST(ObjDoors, CollisionBoxesOfGatesAndDoors) {
     // clang-format off
-    const struct { const char* code; float halfX, halfZ; } rows[] = {
+    const struct { const char* code; float halfX, halfZ, height = 500.0f; } rows[] = {
         {"O40N", 100, 15}, {"O41N", 100, 15}, {"O42N", 100, 10}, {"O39N", 200, 10}, {"O43N", 200, 10},
+        {"O50N", 100, 6},  {"O02B", 100, 100, 490},
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -116,7 +151,7 @@ TEST(ObjDoors, CollisionBoxesOfGatesAndDoors) {
         Chr* chr = floor.object(row.code, kAt);
         EXPECT_FLOAT_EQ(chr->collider.halfX, row.halfX) << row.code;
         EXPECT_FLOAT_EQ(chr->collider.halfZ, row.halfZ) << row.code;
-        EXPECT_FLOAT_EQ(chr->collider.top, kAt.y + 500.0f) << row.code;
+        EXPECT_FLOAT_EQ(chr->collider.top, kAt.y + row.height) << row.code;
         EXPECT_FLOAT_EQ(chr->collider.radius, std::sqrt(row.halfX * row.halfX + row.halfZ * row.halfZ)) << row.code;
     }
 }
@@ -164,14 +199,92 @@ TEST(ObjLevers, Flag72LeversAndRestingAngles) {
     EXPECT_EQ(floor.sound.count(18), 1);  // the loop of the flag-73 lever while on
 }
 
+// The flag-74 lever plays 2D sound 48 when it has turned on, and nothing when
+// it has turned off.
+TEST(ObjLevers, TheFlag74LeverSoundsWhenTurnedOn) {
+    ObjFloor floor;
+    Chr* lever = floor.object("O04B", kAt);
+    floor.tick();
+    objOnHit(*lever, floor.player, 0);
+    floor.ticks(7);
+    EXPECT_EQ(floor.sound.count(48), 0);
+    floor.tick();
+    EXPECT_TRUE(GameFlags::instance().test(74));
+    EXPECT_EQ(floor.sound.count(48), 1);
+    EXPECT_EQ(floor.sound.lastVolume[48], 1.0f);
+    objOnHit(*lever, floor.player, 0);
+    floor.ticks(8);
+    EXPECT_FALSE(GameFlags::instance().test(74));
+    EXPECT_EQ(floor.sound.count(48), 1);
+}
+
+std::vector<std::string>& worldCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// The flag-73 lever, having turned, asks for a crossfade of 10 frames and shows
+// the map's toggle pieces for its state (child 1 while off); on it loops 2D
+// sound 18, off it stops that sound with fade 2.
+TEST(ObjLevers, TheFlag73LeverTogglesTheMapAndLoopsItsSound) {
+    ObjFloor floor;
+    worldCalls().clear();
+    objWorldHooks().crossfade = [](float value, int32_t frames) {
+        worldCalls().push_back("crossfade " + std::to_string(value) + " " + std::to_string(frames));
+    };
+    objWorldHooks().mapToggle = [](bool off) { worldCalls().push_back(off ? "toggle off" : "toggle on"); };
+    floor.sound.playHandle = 1;  // the first handle a sound manager gives
+    Chr* lever = floor.object("O03B", kAt);
+    floor.tick();
+    objOnHit(*lever, floor.player, 0);
+    floor.ticks(8);
+    ASSERT_TRUE(GameFlags::instance().test(73));
+    EXPECT_EQ(worldCalls(), (std::vector<std::string>{"crossfade 0.000000 10", "toggle on"}));
+    EXPECT_EQ(floor.sound.count(18), 1);
+    EXPECT_EQ(floor.sound.lastVolume[18], 1.0f);
+    EXPECT_EQ(lever->object->iwork[16], 1);
+    EXPECT_TRUE(floor.sound.stops.empty());
+    objOnHit(*lever, floor.player, 0);
+    floor.ticks(8);
+    ASSERT_FALSE(GameFlags::instance().test(73));
+    EXPECT_EQ(worldCalls(),
+              (std::vector<std::string>{"crossfade 0.000000 10", "toggle on", "crossfade 0.000000 10", "toggle off"}));
+    EXPECT_EQ(floor.sound.stops, (std::vector<std::pair<uint32_t, int32_t>>{{1u, 2}}));
+    EXPECT_EQ(lever->object->iwork[16], 0);
+    EXPECT_EQ(floor.sound.count(18), 1);
+}
+
+// Gates by the third character of their code, the door, the rising wall, the
+// plate and the lever wear their models with flags 0x40000011 (added to the
+// default 0x40000010) and no animation: their shadows are locked off.
+TEST(ObjDoors, ModelsOfGatesDoorsPassagesAndLevers) {
+    // clang-format off
+    const struct { const char* code; const char* model; } rows[] = {
+        {"O40N", "DATA/MAP/M00/MG00_01.IGB"}, {"O41N", "DATA/MAP/M02/MG02_02.IGB"}, {"O42N", "DATA/MAP/M04/MG04_05.IGB"},
+        {"O10N", "DATA/MAP/M07/MG07_00.IGB"}, {"O50N", "DATA/MAP/M02/MG02_00.IGB"}, {"O02B", "DATA/MAP/M06/MG06_04.IGB"},
+        {"O00B", "DATA/MAP/M06/MG06_07.IGB"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        floor.writeModel(row.model);
+        Chr* chr = floor.object(row.code, kAt);
+        ASSERT_NE(chr, nullptr) << row.code;
+        EXPECT_EQ(chr->model.parts.size(), 1u) << row.code;
+        EXPECT_EQ(chr->modelFlags, 0x40000011u) << row.code;
+        EXPECT_NE(chr->model.flags & ChrModel::kFlagShadowLocked, 0u) << row.code;
+    }
+}
+
 // The rising wall rises while flag 201 is set and no shot has set flag 83 or 84,
 // once the player stands within 100 of it along x and 150 along z, and leaves
 // after 49 ticks.
 TEST(ObjPassages, RisingWallRisesUnlessAShotWasFired) {
     // clang-format off
-    const struct { float dx, dz; bool shot, rises; } rows[] = {
-        {100.0f, -150.0f, false, true}, {100.0f, -150.0f, true, false}, {-100.0f, 150.0f, false, true},
-        {101.0f, 0.0f, false, false}, {0.0f, -151.0f, false, false}, {0.0f, 151.0f, false, false},
+    const struct { float dx, dz; uint32_t shot; bool rises; } rows[] = {
+        {100.0f, -150.0f, 0, true}, {100.0f, -150.0f, 83, false}, {100.0f, -150.0f, 84, false},
+        {-100.0f, 150.0f, 0, true}, {101.0f, 0.0f, 0, false},     {0.0f, -151.0f, 0, false},
+        {0.0f, 151.0f, 0, false},
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -179,15 +292,31 @@ TEST(ObjPassages, RisingWallRisesUnlessAShotWasFired) {
         ObjFloor floor;
         GameFlags& flags = GameFlags::instance();
         flags.set(201);
-        if (row.shot) flags.set(83);
+        if (row.shot != 0) flags.set(row.shot);
         Chr* wall = floor.object("O50N", kAt);
         floor.place(*floor.player, {kAt.x + row.dx, 0.0f, kAt.z + row.dz});
         floor.tick();
         EXPECT_EQ(wall->object->iwork2[10], row.rises ? 0x1BEBC0 : 0x1BEA90);
+        EXPECT_EQ(floor.sound.count(15), row.rises ? 1 : 0);
+        if (row.rises) EXPECT_EQ(floor.sound.lastVolume[15], 1.0f);
         if (row.rises) {
             EXPECT_EQ(floor.ticksUntilRemoved(wall, 100), 49);
         }
     }
+
+    // It is drawn 175 above its place, and the rise on top.
+    ObjFloor floor;
+    floor.writeModel("DATA/MAP/M02/MG02_00.IGB");
+    GameFlags::instance().set(201);
+    Chr* wall = floor.object("O50N", {kAt.x, 20.0f, kAt.z});
+    floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+    floor.tick();
+    EXPECT_FLOAT_EQ(wall->object->frame[1], 20.0f + 175.0f);
+    floor.place(*floor.player, {kAt.x, 0.0f, kAt.z});
+    floor.ticks(4);  // the tick that starts the rise, then three of 10
+    EXPECT_FLOAT_EQ(wall->object->frame[1], 20.0f + 30.0f + 175.0f);
+    EXPECT_FLOAT_EQ(wall->object->frame[0], kAt.x);
+    EXPECT_FLOAT_EQ(wall->object->frame[2], kAt.z);
 }
 
 // The plate sinks only from exactly y 0, 3 a tick down to -500.

@@ -95,6 +95,25 @@ inline std::vector<int32_t> liveEffects() {
     return out;
 }
 
+// Checks that every live instance of the effect stands at the place (raised as
+// every spawn is) with the scale; the number of such instances.
+inline int expectEffectsAt(int32_t number, const alchemy::Vec3& at, const alchemy::Vec3& scale) {
+    int n = 0;
+    for (const game::EffectInstance& instance : game::effectsWorld().instances) {
+        if (instance.inUse == 0 || instance.effect != number) continue;
+        ++n;
+        alchemy::Vec3 placed;
+        alchemy::mat4GetTranslation(placed, instance.placement);
+        EXPECT_FLOAT_EQ(placed.x, at.x) << "effect " << number;
+        EXPECT_FLOAT_EQ(placed.y, at.y + game::kEffectRaise) << "effect " << number;
+        EXPECT_FLOAT_EQ(placed.z, at.z) << "effect " << number;
+        EXPECT_FLOAT_EQ(instance.scale[0], scale.x) << "effect " << number;
+        EXPECT_FLOAT_EQ(instance.scale[1], scale.y) << "effect " << number;
+        EXPECT_FLOAT_EQ(instance.scale[2], scale.z) << "effect " << number;
+    }
+    return n;
+}
+
 class ObjFloor : public ItemFloor {
 public:
     ObjFloor() : ItemFloor(), harness(105) {

@@ -32,6 +32,11 @@ TEST(ObjHazards, FallingBlockDropsOnAnEnemyAndSettles) {
     EXPECT_EQ(block->object->iwork2[10], 0x1BF1F0);
     ASSERT_EQ(ObjFloor::hitsOn(enemy, block), 1);
     EXPECT_EQ(recordedHits().back().damageBits, 2u);
+    EXPECT_EQ(recordedHits().back().power, 0.0f);
+    EXPECT_EQ(recordedHits().back().attackId, 0);
+    EXPECT_EQ(recordedHits().back().sourceTag, 0u);
+    EXPECT_EQ(recordedHits().back().statusBits, 0u);
+    EXPECT_EQ(recordedHits().back().effectBits, 0u);
     EXPECT_FLOAT_EQ(block->frame.position.y, 400.0f);
     floor.place(*enemy, {2600.0f, 0.0f, 2600.0f});
     floor.ticks(1001);
@@ -202,17 +207,7 @@ TEST(ObjHazards, FallingBlockDust) {
     second.tick();
     EXPECT_EQ(placed->object->iwork[13], 38);
     ASSERT_EQ(liveEffects(), std::vector<int32_t>{167});
-    for (const EffectInstance& dust : effectsWorld().instances) {
-        if (dust.inUse == 0 || dust.effect != 167) continue;
-        Vec3 at;
-        alchemy::mat4GetTranslation(at, dust.placement);
-        EXPECT_FLOAT_EQ(at.x, 610.0f);
-        EXPECT_FLOAT_EQ(at.y, 0.1f + kEffectRaise);
-        EXPECT_FLOAT_EQ(at.z, 594.0f);
-        EXPECT_FLOAT_EQ(dust.scale[0], 100.0f);
-        EXPECT_FLOAT_EQ(dust.scale[1], 100.1f);
-        EXPECT_FLOAT_EQ(dust.scale[2], 100.0f);
-    }
+    EXPECT_EQ(expectEffectsAt(167, {610.0f, 0.1f, 594.0f}, {100.0f, 100.1f, 100.0f}), 1);
 }
 
 // A damage field strikes with a sphere of radius 20 (damage bit 1, effect bit
@@ -383,6 +378,76 @@ TEST(ObjHazards, BladeWindowsAtTheirEdges) {
         EXPECT_EQ(ObjFloor::hitsOn(floor.player, blade), row.sweeps ? 1 : 0) << row.frameBefore;
         EXPECT_EQ(liveEffects(), row.sweeps ? std::vector<int32_t>{157} : std::vector<int32_t>{}) << row.frameBefore;
         EXPECT_EQ(floor.sound.count(44), row.sweeps ? 1 : 0) << row.frameBefore;
+    }
+
+    // Past the window each blade lets its sweep effect run out: no more
+    // repeats, up to the effect's own end.
+    for (const char* code : {"O50J", "O00J"}) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        Chr* blade = floor.object(code, {1000.0f, 0.0f, 900.0f});
+        ObjData& d = *blade->object;
+        const bool timed = code[1] == '5';
+        if (timed)
+            d.iwork[9] = 149;
+        else
+            d.animClock = 149 * 33333333LL;
+        floor.tick();
+        int32_t& effect = timed ? d.iwork[10] : d.iwork[12];
+        const int32_t id = effect;
+        ASSERT_NE(effectsWorld().findInstance(id), nullptr) << code;
+        EXPECT_EQ(effectsWorld().findInstance(id)->overrideOn, 0) << code;
+        floor.tick();
+        EXPECT_EQ(effect, -1) << code;
+        const EffectInstance* instance = effectsWorld().findInstance(id);
+        ASSERT_NE(instance, nullptr) << code;
+        EXPECT_EQ(instance->overrideOn, 1) << code;
+        EXPECT_EQ(instance->overrideRepeat, 0) << code;
+        EXPECT_EQ(instance->overrideAt, effectsWorld().length(id)) << code;
+        EXPECT_EQ(instance->overrideTo, 0) << code;
+    }
+}
+
+// Both blades wait -30 x (a draw of 0..10) ticks before their first cycle (at
+// most 300), a vent 0..60 before its first burst and a block 0..60 before its
+// first dust; a clocked blade's delay counts up by 1 a tick.
+TEST(ObjHazards, FirstCountdownsAreDrawnAtSpawn) {
+    // clang-format off
+    const struct { const char* code; uint32_t state; int64_t countdown; } rows[] = {
+        {"O50J", 0x26f5b720u, -300}, {"O00J", 0x26f5b720u, -300},  // the next value is 0xFFFFFFFF
+        {"O00P", 0x26f5b720u, 60},   {"O00L", 0x26f5b720u, 60},    // the largest draws
+        {"O50J", 0x25d60fe5u, 0},    {"O00J", 0x25d60fe5u, 0},     // the next value is 0
+        {"O00P", 0x25d60fe5u, 0},    {"O00L", 0x25d60fe5u, 0},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        gameRandomState() = row.state;
+        Chr* chr = floor.object(row.code, {1000.0f, 0.0f, 900.0f});
+        const ObjData& d = *chr->object;
+        const std::string code = row.code;
+        const int64_t countdown = code == "O00J" ? d.animClock : code == "O00L" ? d.iwork[13] : d.iwork[9];
+        EXPECT_EQ(countdown, row.countdown) << row.code << " " << std::hex << row.state;
+    }
+    ObjFloor floor;
+    Chr* blade = floor.object("O00J", {1000.0f, 0.0f, 900.0f});
+    blade->object->animClock = -3;
+    floor.tick();
+    EXPECT_EQ(blade->object->animClock, -2);
+}
+
+// A timed blade counts while the player is in its room or its effect is on: out
+// of the room, a waiting blade stands still and a sweeping one sweeps on.
+TEST(ObjHazards, TimedBladeCountsOutOfTheRoomOnlyWhileItsEffectIsOn) {
+    for (const bool sweeping : {false, true}) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        Chr* blade = floor.object("O50J", {1000.0f, 0.0f, 900.0f});
+        blade->object->iwork[9] = sweeping ? 60 : -5;
+        floor.tick();
+        floor.place(*floor.player, {-5000.0f, 0.0f, -5000.0f});
+        floor.ticks(3);
+        EXPECT_EQ(blade->object->iwork[9], sweeping ? 64 : -4) << sweeping;
     }
 }
 

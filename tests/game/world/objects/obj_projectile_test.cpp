@@ -9,10 +9,18 @@
 #include "fixtures/collision_meshes.h"
 #include "fixtures/igb_scene_writer.h"
 #include "fixtures/map_writers.h"
+#include "game/chr/body_group.h"
+#include "game/chr/chr_model.h"
+#include "game/chr/player_control_record.h"
 #include "game/chr/shooter_aim.h"
+#include "game/combat/move_hooks.h"
 #include "game/floor/collision.h"
+#include "game/floor/free_camera.h"
+#include "game/floor/game_camera.h"
 #include "game/items/inventory.h"
 #include "game/objects/obj_projectile.h"
+#include "game/player/gun_aim.h"
+#include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
 #include "obj_floor.h"
 
@@ -85,6 +93,8 @@ TEST(ObjProjectiles, GunShot) {
     floor.player->frame.right = {0.0f, 0.0f, -1.0f};
     Chr* shot = floor.object("J030", at);
     EXPECT_TRUE(GameFlags::instance().test(83));
+    EXPECT_TRUE(GameFlags::instance().test(84));
+    ASSERT_TRUE(installEveryEffect());
     objLaunchProjectile(*shot, *floor.player, at, 0);
     Chr* enemy = floor.fighter({1500.0f, 0.0f, shot->frame.position.z});
     int taken = 0;
@@ -114,6 +124,8 @@ TEST(ObjProjectiles, GunShot) {
     EXPECT_TRUE(second->removed());
     EXPECT_GT(second->frame.position.x, x);
     EXPECT_EQ(floor.sound.count(179), 1);
+    EXPECT_EQ(floor.sound.lastVolume[179], 1.0f);
+    EXPECT_EQ(expectEffectsAt(17, second->frame.position, {100, 100, 100}), 1);
 }
 
 // A bouncer bounces on the floor with speed 25 and is gone after its 20th bounce.
@@ -131,6 +143,9 @@ TEST(ObjProjectiles, BouncerBouncesTwentyTimes) {
         if (shot.data().iwork[18] != bounces) {
             bounces = shot.data().iwork[18];
             if (!shot.projectile->removed()) {
+                // Its ray of radius 10 meets the floor with the centre 10 above it,
+                // and it is moved 9 on: 1 above the floor.
+                EXPECT_NEAR(shot.projectile->frame.position.y, 1.0f, 1e-3f) << bounces;
                 EXPECT_FLOAT_EQ(shot.data().fwork[14], 22.0f) << bounces;  // up at 25, less 3 of the tick
                 // Squashed by 0.5 on the bounce's own tick, then stretched by a third.
                 EXPECT_FLOAT_EQ(shot.projectile->scale[0], 1.5f) << bounces;
@@ -180,6 +195,8 @@ TEST(ObjProjectiles, DashFliesNineteenSteps) {
     EXPECT_EQ(recordedHits().back().statusBits, 0u);
     EXPECT_EQ(recordedHits().back().effectBits, 0u);
     EXPECT_EQ(recordedHits().back().power, 1.0f);
+    EXPECT_EQ(recordedHits().back().attackId, 0);
+    EXPECT_EQ(recordedHits().back().sourceTag, tagOf("E10A"));
     EXPECT_EQ(ticks + floor.ticksUntilRemoved(shot.projectile, 40), 20);
     EXPECT_EQ(ObjFloor::hitsOn(floor.player), 1);
     EXPECT_EQ(ObjFloor::hitsOn(other), 1);
@@ -434,23 +451,24 @@ TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
 // The table kinds by their row: launch speed along the shooter's forward axis
 // (+z here), the flight effect, and how they strike the player ahead of them;
 // the reach of their hit sphere (its radius + a cylinder's 30) from the launch
-// point; the sound and surface effect where they meet a wall. J060 and J062
-// share J058's row.
+// point; the sound and surface effect where they meet a wall; the flight
+// effect's scale, turned to the shooter's heading (90 for a shooter facing +x)
+// but for J058's row. J060 and J062 share J058's row.
 TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
     // clang-format off
     const struct {
         const char* code; float speed; int32_t flight; float power;
         uint32_t damage, effectBits; int32_t hitSound, hitEffect; bool ends;
-        float radius; int32_t wallSound, wallEffect;
+        float radius; int32_t wallSound, wallEffect; Vec3 scale; bool faces;
     } rows[] = {
-        {"J050",   5.0f,  27, 1.0f, 0, 0x2000000, -1, -1, true,  20.0f, 202, 15},
-        {"J057", -10.0f,  63, 1.0f, 0, 0,         51, 24, true,  10.0f,  51, 15},
-        {"J058",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72},
-        {"J059",  10.0f, 214, 0.2f, 0, 0x1000,    51, 22, true,  10.0f,  51, 15},
-        {"J060",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72},
-        {"J061",  10.0f,  76, 1.0f, 0, 0x4000000, -1, -1, false, 20.0f,  -1, 15},
-        {"J062",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72},
-        {"J069",   5.0f,  95, 1.0f, 0, 0x4000000, -1, -1, true,  20.0f,  -1, 15},
+        {"J050",   5.0f,  27, 1.0f, 0, 0x2000000, -1, -1, true,  20.0f, 202, 15, {100, 100, 100}, true},
+        {"J057", -10.0f,  63, 1.0f, 0, 0,         51, 24, true,  10.0f,  51, 15, {100, 100, 100}, true},
+        {"J058",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72, {100, 100, 100}, false},
+        {"J059",  10.0f, 214, 0.2f, 0, 0x1000,    51, 22, true,  10.0f,  51, 15, {100, 100, 100}, true},
+        {"J060",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72, {100, 100, 100}, false},
+        {"J061",  10.0f,  76, 1.0f, 0, 0x4000000, -1, -1, false, 20.0f,  -1, 15, {200, 200, 400}, true},
+        {"J062",   5.0f,  71, 1.0f, 4, 0,         -1, -1, true,  20.0f, 127, 72, {100, 100, 100}, false},
+        {"J069",   5.0f,  95, 1.0f, 0, 0x4000000, -1, -1, true,  20.0f,  -1, 15, {100, 100, 100}, true},
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -474,6 +492,9 @@ TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
         EXPECT_EQ(hit.effectBits, row.effectBits);
         EXPECT_EQ(shot.projectile->removed(), row.ends);
         if (row.hitSound >= 0) EXPECT_EQ(floor.sound.count(row.hitSound), 1);
+        if (row.hitSound >= 0) EXPECT_EQ(floor.sound.lastVolume[row.hitSound], 1.0f);
+        if (row.hitEffect >= 0)
+            EXPECT_EQ(expectEffectsAt(row.hitEffect, shot.projectile->frame.position, {100, 100, 100}), 1);
         const std::vector<int32_t> effects = liveEffects();
         if (row.hitEffect >= 0) EXPECT_EQ(std::count(effects.begin(), effects.end(), row.hitEffect), 1);
 
@@ -501,9 +522,24 @@ TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
         shooter->frame.right = {0.0f, 0.0f, -1.0f};
         Chr* projectile = walled.object(row.code, at);
         objLaunchProjectile(*projectile, *shooter, at, 0);
+        const EffectInstance* flight = effectsWorld().findInstance(projectile->object->iwork[12]);
+        ASSERT_NE(flight, nullptr);
+        EXPECT_EQ(flight->rotation.x, 0.0f);
+        EXPECT_NEAR(flight->rotation.y, row.faces ? 90.0f : 0.0f, 1e-3f);
+        EXPECT_EQ(flight->rotation.z, 0.0f);
+        EXPECT_EQ(flight->forwardOffset, 0.0f);
+        EXPECT_EQ(flight->scale[0], row.scale.x);
+        EXPECT_EQ(flight->scale[1], row.scale.y);
+        EXPECT_EQ(flight->scale[2], row.scale.z);
         EXPECT_GT(walled.ticksUntilRemoved(projectile, 40), 0);
         EXPECT_EQ(walled.sound.ids, row.wallSound >= 0 ? std::vector<int32_t>{row.wallSound} : std::vector<int32_t>{});
+        if (row.wallSound >= 0) EXPECT_EQ(walled.sound.lastVolume[row.wallSound], 1.0f);
         EXPECT_EQ(liveEffects(), std::vector<int32_t>{row.wallEffect});
+        // It ends 9 past where its ray of radius 10 touches the wall, and its mark's
+        // normal row has the flat wall's y raised to 0.001.
+        EXPECT_NEAR(projectile->frame.position.x, at.x + (back ? -149.0f : 149.0f), 1e-3f);
+        for (const EffectInstance& mark : effectsWorld().instances)
+            if (mark.inUse != 0 && mark.effect == row.wallEffect) EXPECT_NEAR(mark.placement[5], 0.1f, 1e-5f);
     }
 }
 
@@ -521,6 +557,245 @@ TEST(ObjProjectiles, TheGunShotStartsBesideTheMuzzle) {
     EXPECT_FLOAT_EQ(shot->object->fwork[13], 0.0f);
     EXPECT_FLOAT_EQ(shot->object->fwork[14], 0.0f);
     EXPECT_FLOAT_EQ(shot->object->fwork[15], 10.0f);
+}
+
+// In first person the gun shot climbs with the camera's pitch c (velocity y
+// fastSin(c) x 10, the table sine of 1024 steps a turn, truncated: 0.3 reads
+// step 48, -0.2 step -32) and its effect 20, at the muzzle point, is pitched by -c in
+// degrees; otherwise, or without a camera, it flies level and unpitched. The
+// effect turns to the heading of the shooter's forward axis (+x: 90).
+TEST(ObjProjectiles, TheGunShotClimbsWithTheFirstPersonCamerasPitch) {
+    // clang-format off
+    const struct { bool firstPerson; bool camera; float pitch; float climb; float effectPitch; } rows[] = {
+        {true,  true,   0.3f,  2.9028468f, -17.188734f},
+        {true,  true,  -0.2f, -1.9509032f,  11.459156f},
+        {false, true,   0.3f,  0.0f,        0.0f},
+        {true,  false,  0.3f,  0.0f,        0.0f},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.firstPerson << " " << row.camera << " " << row.pitch);
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        CameraTarget target;
+        CameraProjection projection;
+        GameCamera camera(&target, &projection, {});
+        camera.appliedPitch = row.pitch;
+        PlayerControl control;
+        control.flags = row.firstPerson ? PlayerControl::kFirstPerson : 0u;
+        control.camera = row.camera ? &camera : nullptr;
+        setPlayerControl(&control);
+        const Vec3 at{1000.0f, 100.0f, 1000.0f};
+        floor.place(*floor.player, at);
+        floor.player->frame.forward = {1.0f, 0.0f, 0.0f};
+        floor.player->frame.right = {0.0f, 0.0f, -1.0f};
+        Chr* shot = floor.object("J030", at);
+        objLaunchProjectile(*shot, *floor.player, at, 0);
+        setPlayerControl(nullptr);
+        EXPECT_FLOAT_EQ(shot->object->fwork[13], 10.0f);
+        EXPECT_NEAR(shot->object->fwork[14], row.climb, 1e-4f);
+        EXPECT_FLOAT_EQ(shot->object->fwork[15], 0.0f);
+        const EffectInstance* effect = effectsWorld().findInstance(shot->object->iwork[11]);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->effect, 20);
+        EXPECT_EQ(effect->forwardOffset, 0.0f);
+        EXPECT_EQ(effect->scale[0], 100.0f);
+        EXPECT_EQ(effect->scale[1], 100.0f);
+        EXPECT_EQ(effect->scale[2], 100.0f);
+        EXPECT_NEAR(effect->rotation.x, row.effectPitch, 1e-3f);
+        EXPECT_NEAR(effect->rotation.y, 90.0f, 1e-3f);
+        EXPECT_EQ(effect->rotation.z, 0.0f);
+        Vec3 position;
+        alchemy::mat4GetTranslation(position, effect->placement);
+        EXPECT_FLOAT_EQ(position.x, at.x);
+        EXPECT_FLOAT_EQ(position.y, at.y + kEffectRaise);
+        EXPECT_FLOAT_EQ(position.z, at.z);
+        // Its first 10 steps speed it up by 1.2 in all three components.
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        floor.ticks(11);
+        ASSERT_FALSE(shot->removed());
+        EXPECT_NEAR(shot->object->fwork[13], 10.0f * std::pow(1.2f, 10.0f), 1e-3f);
+        EXPECT_NEAR(shot->object->fwork[14], row.climb * std::pow(1.2f, 10.0f), 1e-3f);
+    }
+}
+
+// A coin that meets a wall stops 9 past where its ray of radius 10 touches it,
+// plays sound 177 and lays effect 15 on the wall: rows a, n and b times 100
+// for the wall's normal n = (-1, 0, 0), a = n x (0, 1, 0), b = a x n, with the
+// flat normal's y raised to 0.001, and the coin's place.
+TEST(ObjProjectiles, TheCoinMarksTheWallItMeets) {
+    ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
+    floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+    const Vec3 at{1000.0f, 100.0f, 400.0f};
+    auto mesh = std::make_shared<CollisionMesh>();
+    collisionBuildSet(*mesh, clsFromTriangles(wallAtX(at.x + 150.0f, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
+    collisionActiveSet()->instances.push_back({mesh, {}});
+    Chr* shooter = floor.fighter(at, Chr::Enemy, "E27A");
+    shooter->frame.forward = {1.0f, 0.0f, 0.0f};
+    shooter->frame.right = {0.0f, 0.0f, -1.0f};
+    Chr* coin = floor.object("J066", at);
+    objLaunchProjectile(*coin, *shooter, at, 0);
+    ASSERT_GT(floor.ticksUntilRemoved(coin, 60), 0);
+    EXPECT_EQ(floor.sound.ids, std::vector<int32_t>{177});
+    int marks = 0;
+    for (const EffectInstance& mark : effectsWorld().instances) {
+        if (mark.inUse == 0 || mark.effect != 15) continue;
+        ++marks;
+        const float expected[16] = {0.0f, 0.0f,   -100.0f, 0.0f, -100.0f, 0.1f,   0.0f,   0.0f,
+                                    0.0f, 100.0f, 0.0f,    0.0f, 1149.0f, 100.0f, 400.0f, 1.0f};
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(mark.placement[i], expected[i], 1e-3f) << "element " << i;
+    }
+    EXPECT_EQ(marks, 1);
+}
+
+// While the gun aims with the orbit camera, the shot flies along the solved
+// launch: velocity (direction x 10, fastSin(pitch) x 10, direction z x 10), and
+// its effect turned by (-pitch, the direction's heading) in degrees.
+TEST(ObjProjectiles, TheGunShotTakesTheSolvedLaunch) {
+    ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
+    const float yaw = 0.5f;  // the camera behind the player, looking along -(sin, 0, cos)
+    const Vec3 at{1000.0f, 100.0f, 1000.0f};
+    floor.place(*floor.player, at);
+    floor.player->frame.forward = {-std::sin(yaw), 0.0f, -std::cos(yaw)};
+    floor.player->frame.right = {-std::cos(yaw), 0.0f, std::sin(yaw)};
+    CameraTarget target;
+    CameraProjection projection;
+    GameCamera camera(&target, &projection, {});
+    PlayerControl control;
+    control.camera = &camera;
+    setPlayerControl(&control);
+    FreeCameraState& orbit = freeCameraState();
+    orbit.active = 1;
+    orbit.yaw = yaw;
+    orbit.smoothedDistance = -1.0f;
+    moveHooks().weaponStance = [] { return 3; };
+    playerAimHooks().settingsAssistLevel = [] { return 0; };
+    playerAimHooks().settingsCameraAttacks = [] { return true; };
+    ASSERT_TRUE(gunAimActive());
+    Chr* shot = floor.object("J030", at);
+    objLaunchProjectile(*shot, *floor.player, at, 0);
+    Vec3 direction;
+    float pitch = 0.0f;
+    ASSERT_TRUE(gunAimSolveLaunch(*floor.player, at, shot->frame.position, direction, pitch));
+    setPlayerControl(nullptr);
+    ASSERT_GT(std::fabs(direction.x), 0.1f);
+    ASSERT_GT(std::fabs(pitch), 0.01f);
+    EXPECT_FLOAT_EQ(shot->object->fwork[13], direction.x * 10.0f);
+    EXPECT_FLOAT_EQ(shot->object->fwork[14], fastSin(pitch) * 10.0f);
+    EXPECT_FLOAT_EQ(shot->object->fwork[15], direction.z * 10.0f);
+    const EffectInstance* effect = effectsWorld().findInstance(shot->object->iwork[11]);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR(effect->rotation.x, -pitch * 57.29578f, 1e-3f);
+    EXPECT_NEAR(effect->rotation.y, std::atan2(direction.x, direction.z) * 57.29578f, 1e-3f);
+    EXPECT_EQ(effect->rotation.z, 0.0f);
+}
+
+// The scatter orb's third kind (a kind chosen at launch, set here) lays effect 72
+// on the face it meets, unchanged when the face is a wall: rows a, n and b times
+// 100, where n is the face's normal, a = normalise(n x ref) and b =
+// normalise(a x n), ref (0, 1, 0) on a wall ('W') and (0, 0, 1) on any other face.
+TEST(ObjProjectiles, TheSurfaceEffectLiesAlongTheFaceItMeets) {
+    const Vec3 c{1000.0f, 0.0f, 600.0f};
+    const Vec3 t{0.8f, 0.0f, -0.6f};  // along the wall
+    // clang-format off
+    const struct { const char* name; std::vector<ClsTriangleDesc> faces; Vec3 normal, from, velocity; float rows[9]; } cases[] = {
+        // A wall facing (-0.6, 0, -0.8), met flying along +z.
+        {"wall", {{{{{c.x - 1000 * t.x, 0, c.z - 1000 * t.z}, {c.x - 1000 * t.x, 1000, c.z - 1000 * t.z},
+                     {c.x + 1000 * t.x, 1000, c.z + 1000 * t.z}}}, 'W', ""},
+                  {{{{c.x + 1000 * t.x, 1000, c.z + 1000 * t.z}, {c.x + 1000 * t.x, 0, c.z + 1000 * t.z},
+                     {c.x - 1000 * t.x, 0, c.z - 1000 * t.z}}}, 'W', ""}},
+         {-0.6f, 0.0f, -0.8f}, {c.x, 200.0f, c.z - 100.0f}, {0.0f, 0.0f, 10.0f}, {80, 0, -60, -60, 0, -80, 0, 100, 0}},
+        // A floor sloping with the normal (-2, 6, -3) / 7 (y = (2 dx + 3 dz) / 6), met falling.
+        {"slope", {{{{{c.x - 3000, -2500, c.z - 3000}, {c.x - 3000, 500, c.z + 3000}, {c.x + 3000, 2500, c.z + 3000}}}, 'F', ""}},
+         {-2.0f / 7, 6.0f / 7, -3.0f / 7}, {c.x - 300.0f, 200.0f, c.z}, {0.0f, -10.0f, 0.0f},
+         {94.868330f, 31.622777f, 0, -28.571429f, 85.714286f, -42.857143f, -13.552618f, 40.657854f, 90.350790f}},
+    };
+    // clang-format on
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        auto mesh = std::make_shared<CollisionMesh>();
+        collisionBuildSet(*mesh, clsFromTriangles(k.faces));
+        ASSERT_NEAR(mesh->triangles[0].normal.x, k.normal.x, 1e-4f);
+        ASSERT_NEAR(mesh->triangles[0].normal.y, k.normal.y, 1e-4f);
+        ASSERT_NEAR(mesh->triangles[0].normal.z, k.normal.z, 1e-4f);
+        auto set = std::make_shared<CollisionSet>();
+        set->instances.push_back({mesh, {}});
+        collisionSetActive(set);
+        Shot orb(floor, "J072", k.from);
+        orb.data().iwork[16] = 2;
+        orb.data().fwork[13] = k.velocity.x;
+        orb.data().fwork[14] = k.velocity.y;
+        orb.data().fwork[15] = k.velocity.z;
+        ASSERT_GT(floor.ticksUntilRemoved(orb.projectile, 100), 0);
+        EXPECT_EQ(floor.sound.count(127), 1);
+        int marks = 0;
+        for (const EffectInstance& mark : effectsWorld().instances) {
+            if (mark.inUse == 0 || mark.effect != 72) continue;
+            ++marks;
+            EXPECT_EQ(mark.forwardOffset, 0.0f);
+            for (int row = 0; row < 3; ++row) {
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(mark.placement[row * 4 + i], k.rows[row * 3 + i], 1e-3f) << row << " " << i;
+                EXPECT_EQ(mark.placement[row * 4 + 3], 0.0f);
+            }
+        }
+        EXPECT_EQ(marks, 1);
+    }
+}
+
+// A bouncer that meets a wall bursts there (sound 363, effect 244) instead of
+// bouncing.
+TEST(ObjProjectiles, ABouncerBurstsOnAWall) {
+    ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
+    floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+    const Vec3 at{1000.0f, 60.0f, 400.0f};
+    auto mesh = std::make_shared<CollisionMesh>();
+    collisionBuildSet(*mesh, clsFromTriangles(wallAtX(at.x + 100.0f, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
+    collisionActiveSet()->instances.push_back({mesh, {}});
+    Chr* shooter = floor.fighter(at, Chr::Enemy, "E22A");
+    shooter->frame.forward = {1.0f, 0.0f, 0.0f};
+    shooter->frame.right = {0.0f, 0.0f, -1.0f};
+    Chr* bouncer = floor.object("J063", at);
+    objLaunchProjectile(*bouncer, *shooter, at, 0);
+    ASSERT_GT(floor.ticksUntilRemoved(bouncer, 100), 0);
+    EXPECT_LT(bouncer->object->iwork[18], 20);
+    EXPECT_EQ(floor.sound.count(363), 1);
+    const std::vector<int32_t> effects = liveEffects();
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), 244), 1);
+}
+
+// Only the icicle wears the icicle model, with animation mode 1 (its shadow free)
+// and flags 0x40000001; a removed gun shot stops its flight effect.
+TEST(ObjProjectiles, TheIcicleModelAndTheGunShotsEffectAtRemoval) {
+    for (const char* code : {"J051", "J050"}) {
+        ObjFloor floor;
+        floor.writeModel("DATA/CHR/E05/E05_ICICLE.IGB");
+        Chr* chr = floor.object(code, {1000.0f, 100.0f, 400.0f});
+        const bool icicle = code[3] == '1';
+        EXPECT_EQ(chr->model.parts.size(), icicle ? 1u : 0u) << code;
+        if (icicle) EXPECT_EQ(chr->modelFlags, 0x40000011u) << code;
+        if (icicle) EXPECT_EQ(chr->model.flags & ChrModel::kFlagShadowLocked, 0u) << code;
+    }
+    ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
+    const Vec3 at{1000.0f, 100.0f, 1000.0f};
+    floor.place(*floor.player, at);
+    Chr* shot = floor.object("J030", at);
+    objLaunchProjectile(*shot, *floor.player, at, 0);
+    const int32_t id = shot->object->iwork[11];
+    ASSERT_NE(effectsWorld().findInstance(id), nullptr);
+    EXPECT_EQ(effectsWorld().findInstance(id)->overrideOn, 0);
+    objMarkRemoved(*shot);
+    floor.tick();
+    ASSERT_NE(effectsWorld().findInstance(id), nullptr);
+    EXPECT_EQ(effectsWorld().findInstance(id)->overrideOn, 1);
+    EXPECT_EQ(effectsWorld().findInstance(id)->overrideRepeat, 0);
 }
 
 }  // namespace
