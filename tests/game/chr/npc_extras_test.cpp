@@ -61,8 +61,9 @@ protected:
 };
 
 TEST_F(NpcExtras, C08BGetsBothHeadsAndSlotRequestsReachEach) {
-    write("DATA/CHR/C08/C08A_HEAD.IGB");
-    write("DATA/CHR/C08/C08A_HEAD2.IGB");
+    // Each head holds its root bone at its own place in both clips.
+    write("DATA/CHR/C08/C08A_HEAD.IGB", {{"H01", 30, {0, 0, 7}}, {"H02", 30, {0, 0, 7}}});
+    write("DATA/CHR/C08/C08A_HEAD2.IGB", {{"H01", 30, {0, 5, 0}}, {"H02", 30, {0, 5, 0}}});
     Chr* chr = load("C08B");
     game::chrInitSpecialParts(*chr);
     EXPECT_TRUE(chr->active());
@@ -81,8 +82,13 @@ TEST_F(NpcExtras, C08BGetsBothHeadsAndSlotRequestsReachEach) {
     EXPECT_EQ(e.slots[1].anim.requestedClip, second);
     EXPECT_TRUE(game::npcPlayPartAnim(*chr, 2, "H02", 0.2f, 1.0f));
     EXPECT_EQ(e.slots[1].anim.requestedClip, 1);
+    addRootVertex(*chr->model.parts[1].scene);
+    addRootVertex(*chr->model.parts[2].scene);
     game::npcTickExtras(*chr);
     EXPECT_FALSE(e.slots[0].bones.empty());
+    // The ticks skin each head with its own player's pose.
+    EXPECT_EQ(skinnedRootVertex(*chr->model.parts[1].scene), (std::array<float, 3>{1, 0, 7}));
+    EXPECT_EQ(skinnedRootVertex(*chr->model.parts[2].scene), (std::array<float, 3>{1, 5, 0}));
 }
 
 TEST_F(NpcExtras, SlotRequestsOfTheOtherGroups) {
