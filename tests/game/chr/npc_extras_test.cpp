@@ -348,6 +348,24 @@ TEST_F(NpcExtras, AimHookAnswersOnlyForATickedC27A) {
     EXPECT_EQ(dir[1], 0.0f);
     EXPECT_NEAR(dir[2], 40.0f, 1e-3f);
     EXPECT_EQ(dir[1], 0.0f);
+    // From the Battery joint to the player's Spine1 joint wherever the two stand; the joint
+    // keeps its animated pose (the set-up leaves its override unapplied).
+    gunner->frame.position = {100, 0, -50};
+    player->frame.position = {130, 0, -10};
+    game::chrTickSpecialParts(*gunner);
+    ASSERT_TRUE(game::objAimHook()(*gunner, dir));
+    EXPECT_NEAR(dir[0], 30.0f, 1e-3f);
+    EXPECT_NEAR(dir[2], 40.0f, 1e-3f);
+    const int32_t override = game::npcExtra(*gunner).override;
+    ASSERT_GE(override, 0);
+    EXPECT_EQ(gunner->model.boneOverrides[static_cast<size_t>(override)].matrix.m, zimbrel::alchemy::kMat4Identity.m);
+    // Without a player the aim stays as it was.
+    game::characterList().player = nullptr;
+    gunner->frame.position = {0, 0, 0};
+    game::chrTickSpecialParts(*gunner);
+    ASSERT_TRUE(game::objAimHook()(*gunner, dir));
+    EXPECT_NEAR(dir[0], 30.0f, 1e-3f);
+    EXPECT_NEAR(dir[2], 40.0f, 1e-3f);
 }
 
 }  // namespace
