@@ -191,6 +191,9 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
     EXPECT_EQ(chr->auxClip, 2);
     EXPECT_EQ(chr->auxTiny, 1);
     EXPECT_EQ(chr->auxModel->anim.currentClip, 2);
+    player->status.statusBits = 0;  // the player at its own size again
+    tickAt(*chr, 2);
+    EXPECT_EQ(chr->auxTiny, 0);
     tickAt(*chr, 0);  // clip 0 is followed too
     EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
     tickAt(*chr, 15);  // beyond the second model's clips: not followed
