@@ -204,6 +204,37 @@ TEST_F(ActExtra, AHeadWithinTheLimitsApproachesByASixteenth) {
     EXPECT_NEAR(n.z, -a / 16.0f, 1e-4f);
 }
 
+// The yaw and the roll stay within 60 degrees to either side: 57 degrees is followed by a
+// sixteenth, 63 degrees is past the limit and the resting head stays where it is.
+TEST_F(ActExtra, YawAndRollAreFollowedUpToSixtyDegrees) {
+    const struct {
+        bool roll;
+        float degrees;
+        bool follows;
+    } rows[] = {{false, 57, true}, {false, 63, false}, {false, -57, true}, {false, -63, false},
+                {true, 57, true},  {true, 63, false},  {true, -57, true},  {true, -63, false}};
+    for (const auto& row : rows) {
+        const float a = row.degrees * std::numbers::pi_v<float> / 180.0f;
+        Chr* chr = spawn("E01A");
+        alchemy::Vec3 ahead{400.0f * std::sin(a), 0.0f, 400.0f * std::cos(a)};
+        if (row.roll) {
+            // The body rolled by -a about its forward axis: leveling the head takes a roll of a.
+            alchemy::Mat4 m;
+            alchemy::mat4FromEuler(m, 0.0f, 0.0f, -a);
+            chr->frame.right = {m[0], m[1], m[2]};
+            chr->frame.up = {m[4], m[5], m[6]};
+            chr->frame.forward = {m[8], m[9], m[10]};
+            ahead = {0.0f, 0.0f, 400.0f};
+        }
+        const alchemy::Vec3 head = game::chrJointWorldPoint(*chr, 2, 0, 0, 0);
+        run(*chr, command(44, {num(head.x + ahead.x), num(head.y + ahead.y), num(head.z + ahead.z)}));
+        game::nturnTick(*chr);
+        const alchemy::Vec3 n = game::nturnEntry(*chr).hist[0];
+        EXPECT_NEAR(row.roll ? n.z : n.y, row.follows ? a / 16.0f : 0.0f, 1e-4f) << row.roll << " " << row.degrees;
+        EXPECT_NEAR(row.roll ? n.y : n.z, 0.0f, 1e-4f) << row.roll << " " << row.degrees;
+    }
+}
+
 TEST_F(ActExtra, ATargetThatLeftTheListFreezesThePoint) {
     Chr* chr = spawn("E01A");
     Chr* other = spawn("C00A");

@@ -191,6 +191,41 @@ TEST(ChrModelLoad, ThePoseOfATickCarriesTheOverridesAndTheHeadsOwnActor) {
     EXPECT_EQ(chr->model.parts[1].actor->pose.size(), 2u);
 }
 
+// Each tick skins the parts: the head with its own actor's pose; the main part, its lower-detail
+// scene and the body and hair parts with the model's pose; a part on a named or numbered bone
+// stays as it was built (it is carried whole by its bone when drawn).
+TEST(ChrModelLoad, EachPartIsSkinnedWithItsOwnPose) {
+    ChrWorld world;
+    const std::filesystem::path folder = world.root() / "DATA/CHR/C00";
+    writeModel(folder / "C00A.IGB", {.clips = {{"M001", 30, {0, 3, 0}}}});
+    writeModel(folder / "C00A_BODY.IGB");
+    writeModel(folder / "C00A_HEAD.IGB", {.bones = {{"HeadRoot", -1}}, .clips = {{"FACE", 10, {0, 0, 7}}}});
+    Chr* chr = characterList().spawnNamed("C00", true);
+    ASSERT_TRUE(chrLoadModel(*chr));
+    chrFinishSetup(*chr);
+    ASSERT_EQ(chr->model.parts.size(), 3u);  // main, body, head
+    for (const auto& [name, attachBone] : {std::pair{"Spine", -1}, std::pair{"", 0}}) {
+        ChrModelPart part;
+        ASSERT_TRUE(part.load(folder / "C00A.IGB", name));
+        part.attachBone = attachBone;
+        chr->model.parts.push_back(std::move(part));
+    }
+    ChrModelPart& main = chr->model.parts[0];
+    main.lodScene = std::make_unique<zimbrel::alchemy::IgbScene>();
+    main.lodScene->setSkeleton(main.scene->skeleton);
+    addRootVertex(*main.lodScene);
+    for (ChrModelPart& part : chr->model.parts) addRootVertex(*part.scene);
+
+    chrUpdatePose(*chr);
+    using Place = std::array<float, 3>;
+    EXPECT_EQ(skinnedRootVertex(*main.scene), (Place{1, 3, 0}));
+    EXPECT_EQ(skinnedRootVertex(*main.lodScene), (Place{1, 3, 0}));
+    EXPECT_EQ(skinnedRootVertex(*chr->model.parts[1].scene), (Place{1, 3, 0}));  // body
+    EXPECT_EQ(skinnedRootVertex(*chr->model.parts[2].scene), (Place{1, 0, 7}));  // head
+    EXPECT_EQ(skinnedRootVertex(*chr->model.parts[3].scene), (Place{1, 0, 0}));  // on a named bone
+    EXPECT_EQ(skinnedRootVertex(*chr->model.parts[4].scene), (Place{1, 0, 0}));  // on bone 0
+}
+
 }  // namespace
 
 namespace {

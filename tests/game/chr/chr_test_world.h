@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "alchemy/anim_clock.h"
+#include "alchemy/igb_scene.h"
 #include "data/prm.h"
 #include "fixtures/chr_files.h"
 #include "game/app/session_control.h"
@@ -65,6 +67,21 @@ inline ActFileDesc actFile(std::vector<ActActionDesc> actions) {
     ActFileDesc f;
     f.actions = std::move(actions);
     return f;
+}
+
+// Gives a loaded part's scene a vertex at (1, 0, 0) carried by its root bone: where the
+// vertex is skinned to shows which pose, if any, skinned the scene. The model files hold
+// no geometry (building some would need a GL context), so the mesh is put in the scene.
+inline void addRootVertex(alchemy::IgbScene& scene) {
+    alchemy::SceneMesh& mesh = scene.meshes.emplace_back();
+    mesh.positions = {1, 0, 0};
+    mesh.skinnedPositions = mesh.positions;
+    mesh.boneIndex = 0;
+}
+
+inline std::array<float, 3> skinnedRootVertex(const alchemy::IgbScene& scene) {
+    const std::vector<float>& p = scene.meshes.back().skinnedPositions;
+    return {p[0], p[1], p[2]};
 }
 
 }  // namespace zimbrel::test

@@ -15,6 +15,7 @@
 #include "game/floor/dungeon.h"
 #include "game/progress/run_state.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_random.h"
 #include "npc_test_items.h"
 
 namespace zimbrel::test {
@@ -93,6 +94,7 @@ TEST_F(NpcBehaviours, SmithMendsKeepsAndFusesSwords) {
     game::ItemInstance* bent = items.make("SD01", 0, -5);
     hand(*smith, bent);
     EXPECT_EQ(items.data(bent).modifier, 0);
+    EXPECT_EQ(items.adjusted, std::vector<std::string>{"attack +5"});
     EXPECT_EQ(items.thrown, std::vector<game::ItemInstance*>{bent});
     EXPECT_EQ(smith->heldItem, nullptr);
     EXPECT_FLOAT_EQ(items.throwFrom.y, 100.0f);
@@ -101,6 +103,13 @@ TEST_F(NpcBehaviours, SmithMendsKeepsAndFusesSwords) {
     expected = expected * 16.0f;
     EXPECT_NEAR(items.throwVelocity.x, expected.x, 1e-4f);
     EXPECT_NEAR(items.throwVelocity.y, expected.y, 1e-4f);
+
+    // A modifier of 0 needs no mending: the sword is kept (then fused away below).
+    game::ItemInstance* plain = items.make("SD03", 0, 0);
+    hand(*smith, plain);
+    EXPECT_EQ(held(0), plain);
+    EXPECT_EQ(items.thrown.size(), 1u);
+    game::npcExtrasState().heldItems[0] = nullptr;
 
     game::ItemInstance* sword = items.make("SD02", 0, 12);
     hand(*smith, sword);
@@ -123,6 +132,7 @@ TEST_F(NpcBehaviours, SmithJudgesCoatsByTheirDefence) {
     game::ItemInstance* torn = items.make("CT01", 1, -5);
     hand(*smith, torn);
     EXPECT_EQ(items.data(torn).modifier, 0);
+    EXPECT_EQ(items.adjusted, std::vector<std::string>{"defence +5"});
     game::ItemInstance* fine = items.make("CT02", 1, 30);
     hand(*smith, fine);
     EXPECT_EQ(items.data(fine).modifier, 30);
@@ -168,6 +178,17 @@ TEST_F(NpcBehaviours, SmithChangesStonesUnlessFlag30KeepsTheGun) {
     EXPECT_EQ(NpcTestItems::code(heart), "HT05");
     hand(*smith, heart);
     EXPECT_EQ(NpcTestItems::code(heart), "HT02");
+    // Category 4 becomes MT03 and goes back; a box (category 5) is no food: it is kept.
+    game::ItemInstance* meat = items.make("MT01", 4);
+    hand(*smith, meat);
+    EXPECT_EQ(NpcTestItems::code(meat), "MT03");
+    EXPECT_EQ(items.thrown.back(), meat);
+    game::npcExtrasState().heldItems[0] = nullptr;
+    game::ItemInstance* box = items.make("BX01", 5);
+    hand(*smith, box);
+    EXPECT_EQ(NpcTestItems::code(box), "BX01");
+    EXPECT_EQ(held(0), box);
+    game::npcExtrasState().heldItems[0] = nullptr;
 }
 
 TEST_F(NpcBehaviours, SmithHeadSpinsFasterWhileHit) {
@@ -266,6 +287,85 @@ TEST_F(NpcWander, CircleModeKeepsWithinRadius170OnTheFarSide) {
         ASSERT_GE(e.target.x, centre.x);
         ASSERT_GE(e.target.z, centre.z);
     }
+    // Put back along its own direction from the centre, and only when it stood beyond 170
+    // before the move (speed 2 outward along x, 20 ticks left).
+    const struct {
+        alchemy::Vec3 from;
+        float speed;
+        alchemy::Vec3 to;
+    } rows[] = {{{300, 0, 400}, 0, {102, 0, 136}}, {{170, 0, 0}, 2, {172, 0, 0}}, {{170.5f, 0, 0}, 2, {170, 0, 0}}};
+    for (const auto& row : rows) {
+        npc->frame.position = centre + row.from;
+        npc->frame.face({1.0f, 0.0f, 0.0f});
+        e.target = centre + alchemy::Vec3{400.0f, 0.0f, 0.0f};
+        e.timer = 20;
+        e.speed = e.speedTarget = row.speed;
+        game::npcWander(*npc);
+        EXPECT_NEAR(npc->frame.position.x, centre.x + row.to.x, 0.01f) << row.from.x;
+        EXPECT_NEAR(npc->frame.position.z, centre.z + row.to.z, 0.01f) << row.from.x;
+    }
+}
+
+// The move: in its last ten ticks speed and target speed lose 5 % a tick; the character turns
+// toward the target and steps its speed along its heading, staying level; a standing character
+// plays WT01_03A, a moving one MV01_03A.
+TEST_F(NpcWander, TheMoveStepsAlongTheHeadingAndSlowsInItsLastTenTicks) {
+    enter(12);
+    game::NpcExtra& e = game::npcExtra(*npc);
+    const alchemy::Vec3 centre{ox + 1600.0f, 0.0f, oz + 1600.0f};
+    player->frame.position = {0, 0, 0};
+    const struct {
+        int32_t timer;
+        float speed, speedTarget, step;
+        const char* action;
+    } rows[] = {{20, 2, 2, 2, "MV01_03A"},    {10, 2, 2, 2, "MV01_03A"}, {9, 2, 2, 1.9f, "MV01_03A"},
+                {20, 0, 2, 0.1f, "MV01_03A"}, {20, 1, 1, 1, "MV01_03A"}, {20, 0, 0, 0, "WT01_03A"}};
+    for (const auto& row : rows) {
+        npc->frame.position = centre;
+        npc->frame.face({0.0f, 0.0f, 1.0f});
+        e.target = centre + alchemy::Vec3{0.0f, 0.0f, 100.0f};
+        e.timer = row.timer;
+        e.speed = row.speed;
+        e.speedTarget = row.speedTarget;
+        game::npcWander(*npc);
+        EXPECT_EQ(e.timer, row.timer - 1);
+        EXPECT_EQ(npc->frame.position.x, centre.x) << row.timer;
+        EXPECT_EQ(npc->frame.position.y, 0.0f) << row.timer;
+        EXPECT_FLOAT_EQ(npc->frame.position.z, centre.z + row.step) << row.timer << " " << row.speed;
+        ASSERT_NE(npc->runner.currentName(), nullptr);
+        EXPECT_STREQ(npc->runner.currentName(), row.action) << row.timer << " " << row.speed;
+    }
+}
+
+// A fresh target, timer and speed come from the game random state: five draws about the
+// circle (state 90 gives fractions 0.2709, 0.4419, 0.4433, timer 60 + 60, 1 + 3 x 0.3660), four
+// in the rectangle (state 231: 0.3256, 0.2311, timer 60 + 60, 1 + 6 x 0.2186).
+TEST_F(NpcWander, FreshTargetsTimersAndSpeedsFromTheGameRandomState) {
+    enter(12);
+    game::NpcExtra& e = game::npcExtra(*npc);
+    const alchemy::Vec3 centre{ox + 1600.0f, 0.0f, oz + 1600.0f};
+    player->frame.position = {0, 0, 0};
+    npc->frame.position = centre;
+    e.timer = 0;
+    game::gameRandomState() = 90;
+    game::npcWander(*npc);
+    EXPECT_NEAR(e.target.x, centre.x + 45.3473f, 0.001f);
+    EXPECT_NEAR(e.target.z, centre.z + 27.8034f, 0.001f);
+    EXPECT_EQ(e.timer, 119);  // 120, then the move's tick
+    EXPECT_FLOAT_EQ(e.speedTarget, 2.0980835f);
+    EXPECT_EQ(game::gameRandomState(), 1572132277u);
+
+    game::runState().currentFloor = 40;
+    e.mode = 2;
+    npc->frame.position = {ox + 1300.0f, 0.0f, oz + 1200.0f};
+    e.timer = 0;
+    game::gameRandomState() = 231;
+    game::npcWander(*npc);
+    EXPECT_NEAR(e.target.x, ox + 1297.6776f, 0.001f);
+    EXPECT_NEAR(e.target.z, oz + 1038.6841f, 0.001f);
+    EXPECT_EQ(e.timer, 119);
+    EXPECT_FLOAT_EQ(e.speedTarget, 2.3117676f);
+    EXPECT_EQ(game::gameRandomState(), 939083531u);
 }
 
 TEST_F(NpcWander, RectangleModeStandsStillNearThePlayerOnFloor40) {
@@ -289,6 +389,27 @@ TEST_F(NpcWander, RectangleModeStandsStillNearThePlayerOnFloor40) {
     EXPECT_GT(e.timer, 0);
     ASSERT_NE(npc->runner.currentName(), nullptr);
     EXPECT_STREQ(npc->runner.currentName(), "MV02_03A");
+    // Within 300 it stands (d = 299) and does not start walking; at 300 it goes on.
+    game::npcPlayUnlessCurrent(*npc, npc->runner.currentName(), "WT01_03A");
+    npc->frame.position = {ox + 1300.0f, 0.0f, oz + 1200.0f};
+    for (const auto& [d, stands] : {std::pair{299.0f, true}, std::pair{300.0f, false}}) {
+        player->frame.position = npc->frame.position + alchemy::Vec3{d, 0.0f, 0.0f};
+        e.timer = 50;
+        game::npcWander(*npc);
+        EXPECT_EQ(e.timer, stands ? 0 : 49) << d;
+        EXPECT_STREQ(npc->runner.currentName(), stands ? "WT01_03A" : "MV02_03A") << d;
+    }
+    // The character is kept within x O.x + 1050 .. 1650 and z O.z + 750 .. 1650.
+    player->frame.position = {0, 0, 0};
+    const struct { float x, z, keptX, keptZ; } rows[] = {{1000, 700, 1050, 750}, {1700, 1700, 1650, 1650}};
+    for (const auto& row : rows) {
+        npc->frame.position = {ox + row.x, 0.0f, oz + row.z};
+        e.timer = 20;
+        e.speed = e.speedTarget = 0.0f;
+        game::npcWander(*npc);
+        EXPECT_EQ(npc->frame.position.x, ox + row.keptX);
+        EXPECT_EQ(npc->frame.position.z, oz + row.keptZ);
+    }
     // Outside the room with id 30 the character stops.
     dungeon.rooms[0].id = 31;
     game::npcWander(*npc);
@@ -306,6 +427,10 @@ TEST_F(NpcWander, CircleModeMeetsThePlayerNearTheCentreAtASpeedByDistance) {
     game::npcWander(*npc);
     EXPECT_EQ(e.timer, 29);
     EXPECT_FLOAT_EQ(e.target.x, player->frame.position.x);
+    player->frame.position = centre + alchemy::Vec3{420.0f, 0.0f, 0.0f};  // 420 exactly: not met
+    e.timer = 50;
+    game::npcWander(*npc);
+    EXPECT_EQ(e.timer, 49);
     const struct { float d, speedTarget; } rows[] = {{249.5f, 0}, {250, 2}, {299, 2}, {300, 3}, {349, 3}, {350, 4}};
     for (const auto& row : rows) {
         player->frame.position = centre;
@@ -327,6 +452,17 @@ TEST_F(NpcWander, CircleModeMeetsThePlayerNearTheCentreAtASpeedByDistance) {
     game::npcWander(*npc);
     EXPECT_EQ(e.timer, 0);
     EXPECT_EQ(e.speed, 0.0f);
+    // Nor a floor cell of a room beyond the floor's count (room 1 of 1), nor a floor without a dungeon.
+    dungeon.rooms[1].id = 30;
+    cellWord = 0x1001;
+    e.timer = 50;
+    game::npcWander(*npc);
+    EXPECT_EQ(e.timer, 0);
+    cellWord = 0x1000;
+    game::setCurrentDungeon(nullptr);
+    e.timer = 50;
+    game::npcWander(*npc);
+    EXPECT_EQ(e.timer, 0);
 }
 
 TEST_F(NpcWander, OnFloor214ThePlayerIsMetOnlyInsideTheBoxAndWithin600) {
@@ -349,6 +485,15 @@ TEST_F(NpcWander, OnFloor214ThePlayerIsMetOnlyInsideTheBoxAndWithin600) {
         game::npcWander(*npc);
         EXPECT_EQ(e.timer, row.meets ? 29 : 49) << row.px << " " << row.pz;
         EXPECT_EQ(e.target.x, row.meets ? ox + row.px : 0.0f) << row.px << " " << row.pz;
+    }
+    // The speed to meet the player at: 0 within 150, 2 within 200, 3 within 400, else 4.
+    const struct { float d, speedTarget; } speeds[] = {{149, 0}, {150, 2}, {199, 2}, {200, 3}, {399, 3}, {400, 4}};
+    for (const auto& row : speeds) {
+        player->frame.position = {ox + 1300.0f, 0.0f, oz + 1200.0f};
+        npc->frame.position = player->frame.position - alchemy::Vec3{row.d, 0.0f, 0.0f};
+        e.timer = 50;
+        game::npcWander(*npc);
+        EXPECT_EQ(e.speedTarget, row.speedTarget) << row.d;
     }
 }
 

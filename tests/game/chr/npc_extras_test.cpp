@@ -61,8 +61,9 @@ protected:
 };
 
 TEST_F(NpcExtras, C08BGetsBothHeadsAndSlotRequestsReachEach) {
-    write("DATA/CHR/C08/C08A_HEAD.IGB");
-    write("DATA/CHR/C08/C08A_HEAD2.IGB");
+    // Each head holds its root bone at its own place in both clips.
+    write("DATA/CHR/C08/C08A_HEAD.IGB", {{"H01", 30, {0, 0, 7}}, {"H02", 30, {0, 0, 7}}});
+    write("DATA/CHR/C08/C08A_HEAD2.IGB", {{"H01", 30, {0, 5, 0}}, {"H02", 30, {0, 5, 0}}});
     Chr* chr = load("C08B");
     game::chrInitSpecialParts(*chr);
     EXPECT_TRUE(chr->active());
@@ -81,8 +82,13 @@ TEST_F(NpcExtras, C08BGetsBothHeadsAndSlotRequestsReachEach) {
     EXPECT_EQ(e.slots[1].anim.requestedClip, second);
     EXPECT_TRUE(game::npcPlayPartAnim(*chr, 2, "H02", 0.2f, 1.0f));
     EXPECT_EQ(e.slots[1].anim.requestedClip, 1);
+    addRootVertex(*chr->model.parts[1].scene);
+    addRootVertex(*chr->model.parts[2].scene);
     game::npcTickExtras(*chr);
     EXPECT_FALSE(e.slots[0].bones.empty());
+    // The ticks skin each head with its own player's pose.
+    EXPECT_EQ(skinnedRootVertex(*chr->model.parts[1].scene), (std::array<float, 3>{1, 0, 7}));
+    EXPECT_EQ(skinnedRootVertex(*chr->model.parts[2].scene), (std::array<float, 3>{1, 5, 0}));
 }
 
 TEST_F(NpcExtras, SlotRequestsOfTheOtherGroups) {
@@ -342,6 +348,24 @@ TEST_F(NpcExtras, AimHookAnswersOnlyForATickedC27A) {
     EXPECT_EQ(dir[1], 0.0f);
     EXPECT_NEAR(dir[2], 40.0f, 1e-3f);
     EXPECT_EQ(dir[1], 0.0f);
+    // From the Battery joint to the player's Spine1 joint wherever the two stand; the joint
+    // keeps its animated pose (the set-up leaves its override unapplied).
+    gunner->frame.position = {100, 0, -50};
+    player->frame.position = {130, 0, -10};
+    game::chrTickSpecialParts(*gunner);
+    ASSERT_TRUE(game::objAimHook()(*gunner, dir));
+    EXPECT_NEAR(dir[0], 30.0f, 1e-3f);
+    EXPECT_NEAR(dir[2], 40.0f, 1e-3f);
+    const int32_t override = game::npcExtra(*gunner).override;
+    ASSERT_GE(override, 0);
+    EXPECT_EQ(gunner->model.boneOverrides[static_cast<size_t>(override)].matrix.m, zimbrel::alchemy::kMat4Identity.m);
+    // Without a player the aim stays as it was.
+    game::characterList().player = nullptr;
+    gunner->frame.position = {0, 0, 0};
+    game::chrTickSpecialParts(*gunner);
+    ASSERT_TRUE(game::objAimHook()(*gunner, dir));
+    EXPECT_NEAR(dir[0], 30.0f, 1e-3f);
+    EXPECT_NEAR(dir[2], 40.0f, 1e-3f);
 }
 
 }  // namespace

@@ -45,8 +45,14 @@ public:
         h.place = [this](game::ItemInstance* i, const alchemy::Vec3& at) { placed.push_back({i, at}); };
         h.launch = [this](game::ItemInstance* i, float) { launched.push_back(i); };
         h.placeShown = [this](game::ItemInstance* i, const alchemy::Vec3& at) { shown[i] = at; };
-        game::chrRuntimeHooks().adjustAttack = [this](game::ItemInstance* i, int delta) { data(i).modifier += delta; };
-        game::chrRuntimeHooks().adjustDefense = [this](game::ItemInstance* i, int delta) { data(i).modifier += delta; };
+        game::chrRuntimeHooks().adjustAttack = [this](game::ItemInstance* i, int delta) {
+            data(i).modifier += delta;
+            adjusted.push_back("attack +" + std::to_string(delta));
+        };
+        game::chrRuntimeHooks().adjustDefense = [this](game::ItemInstance* i, int delta) {
+            data(i).modifier += delta;
+            adjusted.push_back("defence +" + std::to_string(delta));
+        };
     }
 
     game::ItemInstance* make(const char (&code)[5], int category, int modifier = 0) {
@@ -59,6 +65,7 @@ public:
     FakeItem& data(const game::ItemInstance* i) { return data_[i]; }
     static std::string code(const game::ItemInstance* i) { return game::fourCcText(static_cast<uint32_t>(i->code)); }
 
+    std::vector<std::string> adjusted;  // "attack +5", "defence +5": which mend, by how much
     std::vector<game::ItemInstance*> destroyed;
     std::vector<game::ItemInstance*> thrown;
     std::vector<game::ItemInstance*> launched;

@@ -113,6 +113,8 @@ TEST_F(SpecialParts, E09HeadSwellsAndGlowsInClip8) {
     // +0.1 and -0.08 on alternate ticks up to about 2, where it jitters.
     tickAt(*chr, 8);
     EXPECT_FLOAT_EQ(chr->specialScale, 1.1f);
+    EXPECT_EQ(head.drawFlags[1], 1);  // 1.1 is enough to glow and swell the bone
+    EXPECT_FLOAT_EQ(diag(chr->model.boneOverrides[0]), 1.1f);
     tickAt(*chr, 8);
     EXPECT_FLOAT_EQ(chr->specialScale, 1.02f);
     tickAt(*chr, 8, 200);
@@ -156,7 +158,8 @@ TEST_F(SpecialParts, E22BubblesRestartInClip0AndEndWithoutOverrides) {
 
     tickAt(*chr, 0);  // back to rest: everything collapses
     EXPECT_EQ(chr->specialStep, 5000);
-    for (const game::BoneOverride& o : chr->model.boneOverrides) EXPECT_EQ(diag(o), 0.0f);
+    for (const game::BoneOverride& o : chr->model.boneOverrides)
+        for (int i : {0, 5, 10}) EXPECT_EQ(o.matrix[i], 0.0f) << o.bone << " " << i;
     int ticks = 0;
     while (chr->specialStep != 400 && ticks < 200) {
         tickAt(*chr, 2);
@@ -188,6 +191,9 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
     EXPECT_EQ(chr->auxClip, 2);
     EXPECT_EQ(chr->auxTiny, 1);
     EXPECT_EQ(chr->auxModel->anim.currentClip, 2);
+    player->status.statusBits = 0;  // the player at its own size again
+    tickAt(*chr, 2);
+    EXPECT_EQ(chr->auxTiny, 0);
     tickAt(*chr, 0);  // clip 0 is followed too
     EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
     tickAt(*chr, 15);  // beyond the second model's clips: not followed
@@ -250,9 +256,13 @@ TEST_F(SpecialParts, E23CollapsesOnContactAndBlowsUpNextToThePlayer) {
     EXPECT_EQ(chr->status.hp, 80);
     chr->ai.flags = 2;
     chr->body.lastResult = game::Phys::kContactGround;
+    chr->body.flags |= 3u;
+    chr->body.fallSpeed = 5.0f;
     tickAt(*chr, 1);
     EXPECT_EQ(chr->status.hp, 0);
     EXPECT_EQ(chr->groupState, 1);
+    EXPECT_EQ(chr->body.flags & 3u, 0u);  // it stops falling
+    EXPECT_EQ(chr->body.fallSpeed, 0.0f);
     EXPECT_EQ(effects, std::vector<int>{97});
     ASSERT_NE(chr->runner.currentName(), nullptr);
     EXPECT_STREQ(chr->runner.currentName(), "DD02_E2");
@@ -489,6 +499,17 @@ TEST_F(SpecialParts, E09SwellingStepsAndTheGlowFrom1Point1) {
     EXPECT_NEAR(o[14], 3.85f, 1e-5f);
 }
 
+// Without its head model an E09 still swells its head bone.
+TEST_F(SpecialParts, E09WithoutItsHeadModelStillSwellsTheBone) {
+    Chr* chr = load("E09A");
+    game::chrInitSpecialParts(*chr);
+    EXPECT_EQ(chr->specialPart, -1);
+    ASSERT_EQ(chr->specialOverride, 0);
+    chr->specialScale = 1.5f;
+    tickAt(*chr, 8);
+    EXPECT_FLOAT_EQ(diag(chr->model.boneOverrides[0]), 1.6f);
+}
+
 TEST_F(SpecialParts, E22BubblePairsSwellByTheTableWaveAndAdvance) {
     write("DATA/CHR/E22/OBJ063A.IGB");
     // Wave index k = trunc(t x pi x 120 x 162.97466) AND 1023; the pair's even
@@ -509,6 +530,7 @@ TEST_F(SpecialParts, E22BubblePairsSwellByTheTableWaveAndAdvance) {
         {100, 0.095f, 0, 0.9238598f, 0.8708727f, 100, 0.1f},   // k 716
         {200, 0.099f, 2, 1.0f, 0.9590569f, 200, 0.104f},       // k 962: the cosine is cut to 1
         {100, 0.1f, 0, 1.0f, 1.0f, 200, 0.01f},                // from 0.1: full, next pair
+        {300, 0.108f, 4, 1.0f, 1.0f, 300, 0.113f},             // k 491: full size, though the cosine is below 0
         {300, 0.15f, 4, 1.0f, 1.0f, 300, 0.155f},              // the last pair grows to 0.2
         {200, 0.15f, 2, 1.0f, 1.0f, 300, 0.01f},
     };
