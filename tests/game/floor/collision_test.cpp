@@ -202,6 +202,20 @@ TEST_F(Collision, BodiesOfCharactersAndObjects) {
     EXPECT_EQ(collisionLastHits()[0].body, &cylinderBody);
     EXPECT_EQ(collisionLastHits()[0].tagLetter, 'O');
     EXPECT_NEAR(collisionLastHits()[0].point.z, -1.0f, 1e-5f);
+    // Rays that end within the two radii (40) of its axis, square on or 20 to the side:
+    // the touch lies the two radii from the axis, and the normal points from the axis to it.
+    // clang-format off
+    const struct { Vec3 start, vector; float distance; Vec3 normal; } cylinderRays[] = {
+        {{0, 50, 0},  {0, 0, 160}, 160.0f,  {0, 0, -1}},            // ends exactly 40 from the axis
+        {{0, 50, 0},  {0, 0, 165}, 160.0f,  {0, 0, -1}},
+        {{20, 50, 0}, {0, 0, 180}, 200.0f - std::sqrt(1200.0f), {0.5f, 0, -std::sqrt(0.75f)}},
+    };
+    // clang-format on
+    for (const auto& c : cylinderRays) {
+        EXPECT_NEAR(ray(c.start, c.vector, 10), c.distance, 1e-2f) << c.start.x << " " << c.vector.z;
+        EXPECT_NEAR(collisionLastHits()[0].point.x, c.normal.x, 1e-4f) << c.start.x << " " << c.vector.z;
+        EXPECT_NEAR(collisionLastHits()[0].point.z, c.normal.z, 1e-4f) << c.start.x << " " << c.vector.z;
+    }
     // Toward the box: its -x side lies at 280.
     EXPECT_NEAR(ray({0, 50, 0}, {400, 0, 0}, 10), 270.0f, 1e-3f);
     EXPECT_EQ(collisionLastHits()[0].point.x, -1.0f);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "alchemy/actor_anim.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
@@ -50,6 +51,7 @@ TEST(ThrowAim, TheStickTurnsTenAndTiltsFiveDegreesPerTickWithinSixty) {
         {"up stops at 60",         0.0f, -1.0f, 1.0f, false, 20,  0.0f,  60.0f},
         {"down stops at -60",      0.0f,  1.0f, 1.0f, false, 20,  0.0f, -60.0f},
         {"half deflection",        0.5f, -0.5f, 1.0f, false, 5,   0.0f,   0.0f},
+        {"x on the dead zone tilts", 0.5f, -1.0f, 1.0f, false, 2,  0.0f,  10.0f},
         {"camera mode tilts only",-1.0f, -0.8f, 1.0f, true,  2,   0.0f,   6.0f},
         {"dead stick",            -1.0f,  0.0f, 0.0f, false, 2,   0.0f,   0.0f},
     };
@@ -94,6 +96,28 @@ TEST(ThrowAim, ThePreviewGetsTheHandAndTheTiltedDirection) {
     EXPECT_NEAR(direction[2], std::sqrt(3.0f) / 2.0f, 1e-5f);
     EXPECT_EQ(side[0], 3.0f);
     EXPECT_EQ(aim.control.throwDirection.y, direction[1]) << "kept for the hand throw";
+}
+
+// The first tick blends to the pose "M079" (0.25, scale 0.5, start frame 4); an aim
+// with no action running leaves the player's extra velocity alone.
+TEST(ThrowAim, TheFirstTickBlendsToTheAimPose) {
+    AimDouble aim;
+    alchemy::AnimClipList clips(2);
+    clips[0].name = "WAIT";
+    clips[1].name = "M079";
+    for (alchemy::AnimClip& c : clips) c.duration = 1'000'000'000;
+    alchemy::ActorAnim anim;
+    anim.init(&clips, nullptr);
+    anim.play(0);
+    aim.player.runner.anim = &anim;
+    aim.player.body.extraVelocity = {1.0f, 0.0f, 2.0f};
+    aim.tick(0.0f, 0.0f, 0.0f);
+    const alchemy::AnimTrack* track = anim.currentTrack();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->clip, 1);
+    EXPECT_EQ(track->fadeDuration, 250'000'000);
+    EXPECT_EQ(track->startOffset, 4 * 33'333'333);
+    EXPECT_EQ(aim.player.body.extraVelocity, (alchemy::Vec3{1.0f, 0.0f, 2.0f}));
 }
 
 TEST(ThrowAim, ThePoseSwaysWithinItsSpeedLimit) {
@@ -162,6 +186,24 @@ TEST_F(ThrowArcPixels, TheArcIsDrawnWhereTheMatricesPutItAndFaintVerticesAreDisc
     control.arcValid = 0;
     throwArcDraw(view, alchemy::kMat4Identity);
     EXPECT_FALSE(red(at(frame.pixels(), -0.5f))) << "nothing without a valid arc";
+}
+
+// A half-transparent arc blends each of its 58 triangles once over the scene and
+// leaves the frame's alpha as it was.
+TEST_F(ThrowArcPixels, EachTriangleBlendsOnceAndAlphaIsNotWritten) {
+    for (uint32_t& c : control.arcColours) c = 0x40000080u;  // alpha 64 of 128: half
+    test::post::Frame frame(64, 64);
+    frame.clear(test::post::Rgba{0, 0, 64, 0});
+    throwArcDraw(alchemy::kMat4Identity, alchemy::kMat4Identity);
+    const test::post::Pixels p = frame.pixels();
+    ASSERT_TRUE(p.valid());
+    // Every pixel on the strip's middle line from x = -0.85 to 0.45.
+    for (int x = static_cast<int>(0.075f * p.width()) + 1; x < static_cast<int>(0.725f * p.width()); ++x) {
+        const test::post::Rgba c = p.at(x, p.height() / 2);
+        EXPECT_NEAR(c.r, 128, 2) << x << ": " << test::post::describe(c);
+        EXPECT_NEAR(c.b, 32, 2) << x << ": " << test::post::describe(c);
+        EXPECT_EQ(c.a, 0) << x;
+    }
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "audio/sound_system.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
 #include "game/items/inventory.h"
 #include "game/items/items.h"
@@ -159,6 +161,9 @@ TEST(ChrRoutines, TheApproachCountsOnlyTicksMovingTowardTheCharacter) {
     chrRunApproachRoutine(*rig.npc);
     EXPECT_EQ(rig.npc->approachTicks, 0) << "walking away restarts";
     rig.player->body.extraVelocity = {0.0f, 0.0f, 3.0f};
+    rig.player->frame.position.z = -50.0f;
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->approachTicks, 0) << "exactly 200 units";
     rig.player->frame.position.z = -60.0f;  // 210 away
     chrRunApproachRoutine(*rig.npc);
     EXPECT_EQ(rig.npc->approachTicks, 0) << "beyond 200 units";
@@ -190,6 +195,72 @@ TEST(ChrRoutines, Flag33DisarmsTheApproachButTheShotStillLeaves) {
     EXPECT_EQ(rig.sound.voices, std::vector<int32_t>{1130});
     EXPECT_TRUE(rig.locked());
     EXPECT_EQ(ScreenFade::instance().framesLeft, 170);
+    // The exit trigger (with flag 22: flags 26 and 94, event 10) waits for the fade.
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_FALSE(GameFlags::instance().test(26)) << "waits for the fade";
+    EXPECT_EQ(rig.npc->reaction.end, 0);
+    ScreenFade::instance().framesLeft = 0;
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_TRUE(GameFlags::instance().test(26));
+    EXPECT_EQ(rig.npc->reaction.end, 1) << "then back to no reaction";
+}
+
+// The shot stops the voice playing only while the game's own sound manager is current.
+TEST(ChrRoutines, TheShotStopsTheVoiceOnlyWithTheGamesSoundManager) {
+    for (bool gameManager : {true, false}) {
+        RoutineRig rig;
+        if (!gameManager) soundSetManager(nullptr);
+        audio::SoundSystem system;
+        system.voiceHandle = 5;
+        eventBindSoundSystem(&system);
+        chrStartLeaveRoutine(*rig.npc);
+        EXPECT_EQ(system.voiceHandle, gameManager ? 0u : 5u) << gameManager;
+        eventBindSoundSystem(nullptr);
+    }
+}
+
+// The idle request of the approach and leave routines yields to a reaction (current or
+// requested) of priority above 0; the end of a post-event routine yields only at 3 or more.
+TEST(ChrRoutines, TheIdleRequestsYieldToHigherPriorities) {
+    // clang-format off
+    const struct { uint32_t current; int32_t requested, priority; bool idle, postEventEnd; } cases[] = {
+        {9, 0, 1, false, true},  {9, 0, 0, true,  true},  {0, 4, 1, false, true},
+        {0, 0, 5, true,  true},  {0, 4, 3, false, false}, {0, 4, 2, false, true},
+        {8, 0, 3, false, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        RoutineRig rig;
+        const auto arm = [&] {
+            ChrReaction& r = rig.npc->reaction;
+            r.current = c.current;
+            r.requested = c.requested;
+            r.priority = r.requestedPriority = c.priority;
+            r.end = 0;
+            r.value = 7;
+        };
+        arm();
+        chrRequestIdle(*rig.npc);
+        const ChrReaction& r = rig.npc->reaction;
+        EXPECT_EQ(r.end, c.idle ? 1 : 0) << c.current << " " << c.requested << " " << c.priority;
+        if (c.idle) {
+            EXPECT_EQ(r.requested, 0);
+            EXPECT_EQ(r.value, 0);
+            EXPECT_EQ(r.priority, 0);
+            EXPECT_EQ(r.requestedPriority, 0);
+        }
+        rig.afterEvent(10);
+        arm();
+        chrRunPostEventRoutine(*rig.npc);
+        EXPECT_EQ(r.end, c.postEventEnd ? 1 : 0)
+            << "post-event " << c.current << " " << c.requested << " " << c.priority;
+        if (c.postEventEnd) {
+            EXPECT_EQ(r.requested, 0);
+            EXPECT_EQ(r.value, 0);
+            EXPECT_EQ(r.priority, 2);
+            EXPECT_EQ(r.requestedPriority, 2);
+        }
+    }
 }
 
 // Event 6 hands "IS01" over into the bag, or destroys it when the bag is full; a fade
