@@ -266,7 +266,11 @@ TEST_F(ItemHooks, TheDrainRateIsTheThirdValueOfTheFirstModifierEntry) {
     coats[11].groups[1].values[2] = 33;
     coats[3].groups[0].values[2] = -2;
     ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatCT, coats)));
+    std::vector<PrmItemRecordDesc> stones(6);  // records with one entry
+    stones[5].groups[0].values[2] = 12;
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatST, stones)));
     ChrRuntimeHooks& h = chrRuntimeHooks();
+    EXPECT_EQ(h.vtDrainRate(floor.make("ST05")), 12);
     EXPECT_EQ(h.vtDrainRate(floor.make("CT11")), 250);
     EXPECT_EQ(h.vtDrainRate(floor.make("CT03")), 0xFFFE);
     EXPECT_EQ(h.vtDrainRate(nullptr), 0);
