@@ -3,6 +3,7 @@
 // the characters the player walks up to or shoots.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,12 @@ namespace {
 
 class VoiceLog : public SoundManager {
 public:
-    void playVoice(float, int32_t id) override { voices.push_back(id); }
+    void playVoice(float volume, int32_t id) override {
+        voices.push_back(id);
+        volumes.push_back(volume);
+    }
     std::vector<int32_t> voices;
+    std::vector<float> volumes;
 };
 
 // A clean game with a registered player-control record, a player and one scripted character.
@@ -99,6 +104,11 @@ TEST(ChrRoutines, AfterEvent1TheFadeHoldsForFloor91AfterEvent51TheRunEnds) {
     first.afterEvent(1);
     chrRunPostEventRoutine(*first.npc);
     EXPECT_EQ(gameRuntime().nextFloor, 91);
+    EXPECT_EQ(SceneManager::instance().requestedId, sceneIdPack("Game....")) << "at once";
+    // The fade to black: black at once, then one more frame to black, not held.
+    EXPECT_EQ(ScreenFade::instance().current, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 255.0f}));
+    EXPECT_EQ(ScreenFade::instance().framesLeft, 1);
+    EXPECT_EQ(ScreenFade::instance().fadeFlags & ScreenFade::kKeep, 0u);
     EXPECT_NE(ScreenFade::instance().fadeFlags & ScreenFade::kFrozen, 0u);
     EXPECT_EQ(gameRuntime().runFlags & GameRuntime::kRevivePending, 0u);
     // Back to no reaction with priority 2: the character tick then leaves the state and unlocks.
@@ -150,8 +160,19 @@ TEST(ChrRoutines, AfterTheFallFlags30And957ChooseTheEndingOrTheSavePrompt) {
 TEST(ChrRoutines, TheApproachCountsOnlyTicksMovingTowardTheCharacter) {
     RoutineRig rig;
     rig.npc->reaction.state = ChrReaction::Approach;
+    rig.npc->approachTicks = 12;
     chrArmApproachRoutine(*rig.npc);
     ASSERT_EQ(rig.npc->routine, static_cast<int32_t>(ChrRoutine::ApproachArmed));
+    EXPECT_EQ(rig.npc->approachTicks, 0) << "arming restarts the count";
+    // Off the line x = 0, and at a crawl: a tick moving toward it counts.
+    rig.npc->frame.position = {300.0f, 0.0f, 150.0f};
+    rig.player->frame.position = {300.0f, 0.0f, 0.0f};
+    rig.player->body.extraVelocity = {0.0f, 0.0f, 0.005f};
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->approachTicks, 1);
+    rig.npc->frame.position = {0.0f, 0.0f, 150.0f};
+    rig.player->frame.position = {};
+    rig.player->body.extraVelocity = {};
     for (int i = 0; i < 100; ++i) chrRunApproachRoutine(*rig.npc);
     EXPECT_EQ(rig.npc->approachTicks, 0) << "standing still next to it";
     rig.player->body.extraVelocity = {0.0f, 0.0f, 3.0f};
@@ -190,11 +211,15 @@ TEST(ChrRoutines, Flag33DisarmsTheApproachButTheShotStillLeaves) {
     rig.player->body.extraVelocity = {0.0f, 0.0f, 3.0f};
     for (int i = 0; i < 40; ++i) chrRunApproachRoutine(*rig.npc);
     EXPECT_FALSE(rig.locked());
+    ScreenFade::instance().start(0xff000000u, 0, 0);  // black already
     chrStartLeaveRoutine(*rig.npc);
     EXPECT_EQ(rig.npc->routine, static_cast<int32_t>(ChrRoutine::Leaving));
     EXPECT_EQ(rig.sound.voices, std::vector<int32_t>{1130});
     EXPECT_TRUE(rig.locked());
     EXPECT_EQ(ScreenFade::instance().framesLeft, 170);
+    // From clear to black, held at its end.
+    EXPECT_EQ(ScreenFade::instance().current, (std::array<float, 4>{}));
+    EXPECT_NE(ScreenFade::instance().fadeFlags & ScreenFade::kKeep, 0u);
     // The exit trigger (with flag 22: flags 26 and 94, event 10) waits for the fade.
     chrRunApproachRoutine(*rig.npc);
     EXPECT_FALSE(GameFlags::instance().test(26)) << "waits for the fade";
@@ -205,17 +230,35 @@ TEST(ChrRoutines, Flag33DisarmsTheApproachButTheShotStillLeaves) {
     EXPECT_EQ(rig.npc->reaction.end, 1) << "then back to no reaction";
 }
 
-// The shot stops the voice playing only while the game's own sound manager is current.
-TEST(ChrRoutines, TheShotStopsTheVoiceOnlyWithTheGamesSoundManager) {
+// The shot stops the voice playing and fades out the music only while the game's own
+// sound manager is current.
+TEST(ChrRoutines, TheShotStopsTheVoiceAndTheMusicOnlyWithTheGamesSoundManager) {
     for (bool gameManager : {true, false}) {
         RoutineRig rig;
         if (!gameManager) soundSetManager(nullptr);
         audio::SoundSystem system;
+        system.active = true;
         system.voiceHandle = 5;
+        system.bgmId = 7;
         eventBindSoundSystem(&system);
         chrStartLeaveRoutine(*rig.npc);
         EXPECT_EQ(system.voiceHandle, gameManager ? 0u : 5u) << gameManager;
+        EXPECT_EQ(system.bgmId, gameManager ? -1 : 7) << gameManager;
         eventBindSoundSystem(nullptr);
+    }
+    // The voice: 1130 with flag 22, else 1127 with flag 5, else none; at volume 1.0.
+    // clang-format off
+    const struct { bool flag22, flag5; std::vector<int32_t> voices; } voiceRows[] = {
+        {true, true, {1130}}, {false, true, {1127}}, {false, false, {}},
+    };
+    // clang-format on
+    for (const auto& r : voiceRows) {
+        RoutineRig rig;
+        if (r.flag22) GameFlags::instance().set(22);
+        if (r.flag5) GameFlags::instance().set(5);
+        chrStartLeaveRoutine(*rig.npc);
+        EXPECT_EQ(rig.sound.voices, r.voices) << r.flag22 << r.flag5;
+        for (float volume : rig.sound.volumes) EXPECT_EQ(volume, 1.0f);
     }
 }
 
@@ -297,6 +340,7 @@ TEST(ChrRoutines, Event13HandsOverIs04OrDropsItAtThePlayersFeetWithoutAFade) {
         if (full) {
             while (bag.count < Inventory::kCapacity) ASSERT_TRUE(bag.add(floor.ctx(), floor.make("SD01")));
         }
+        floor.player->frame.position = {500.0f, 0.0f, 500.0f};
         eventState().lastStarted = 13;
         Chr* giver = characterList().spawn(fourCc("C19A"), true);
         ASSERT_NE(giver, nullptr) << "the giver is spawned";
@@ -306,6 +350,8 @@ TEST(ChrRoutines, Event13HandsOverIs04OrDropsItAtThePlayersFeetWithoutAFade) {
         const ItemInstance* is04 = bag.findCode(fourCc("IS04"));
         if (!full) {
             EXPECT_NE(is04, nullptr) << "handed over into the bag";
+            for (const Chr* c : characterList().live)
+                if (c->tag == fourCc("IS04")) EXPECT_NE(c->frame.position.x, 500.0f) << "not moved to the player";
             continue;
         }
         EXPECT_EQ(is04, nullptr);
