@@ -170,6 +170,12 @@ TEST(ChrRoutines, TheApproachCountsOnlyTicksMovingTowardTheCharacter) {
     rig.player->body.extraVelocity = {0.0f, 0.0f, 0.005f};
     chrRunApproachRoutine(*rig.npc);
     EXPECT_EQ(rig.npc->approachTicks, 1);
+    // Partly sideways, partly toward it: the whole motion's dot product decides.
+    rig.npc->frame.position = {100.0f, 0.0f, 100.0f};
+    rig.player->frame.position = {};
+    rig.player->body.extraVelocity = {-1.0f, 0.0f, 1.5f};
+    chrRunApproachRoutine(*rig.npc);
+    EXPECT_EQ(rig.npc->approachTicks, 2);
     rig.npc->frame.position = {0.0f, 0.0f, 150.0f};
     rig.player->frame.position = {};
     rig.player->body.extraVelocity = {};
