@@ -4,6 +4,7 @@
 // the matrix layout the shader multiplies by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -264,6 +265,21 @@ TEST_F(ThrowArcPixels, EachTriangleBlendsOnceAndAlphaIsNotWritten) {
     throwArcDraw(alchemy::kMat4Identity, alchemy::kMat4Identity);
     const test::post::Pixels p = frame.pixels();
     ASSERT_TRUE(p.valid());
+    // Every pixel the strip covers is blended once, from its first triangle (the column
+    // whose centre lies at x = -0.891) to its last (x = 0.484).
+    int first = p.width(), last = -1;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            const test::post::Rgba c = p.at(x, y);
+            if (c.r == 0 && c.g == 0 && c.b == 64) continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+            EXPECT_NEAR(c.r, 64, 2) << x << "," << y << ": " << test::post::describe(c);
+            EXPECT_NEAR(c.b, 48, 2) << x << "," << y << ": " << test::post::describe(c);
+        }
+    }
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 47);
     // Every pixel on the strip's middle line from x = -0.85 to 0.45.
     for (int x = static_cast<int>(0.075f * p.width()) + 1; x < static_cast<int>(0.725f * p.width()); ++x) {
         const test::post::Rgba c = p.at(x, p.height() / 2);
