@@ -133,8 +133,12 @@ void itemsInstallRuntimeHooks() {
     hooks.statusImmunity = [](uint32_t) { return equipStatusImmunity(); };
     hooks.maxHp = [](const StatusBlock& status) { return statusMaxHpEffective(status); };
     hooks.equippedItem = &equippedWithCode;
+    // Byte 274 of the in-memory parameter row, whose modifier entries start at byte 268:
+    // the third value of the first entry (byte 126 of the record in the file).
     hooks.vtDrainRate = [](const ItemInstance* item) {
-        return item != nullptr ? static_cast<int>(context().itemRawParam(*item, 274) & 0xFFFF) : 0;
+        const data::PrmItemRecord* row = item != nullptr ? context().paramRow(item->category, item->number) : nullptr;
+        return row != nullptr && row->groupCount > 0 ? static_cast<int>(static_cast<uint16_t>(row->groups[0].values[2]))
+                                                     : 0;
     };
     hooks.bagHasCode = [](uint32_t code) { return bag().findCode(code) != nullptr; };
     hooks.ringSt01Strength = [] { return static_cast<int>(context().rawParam(kCatST, 1, 120)); };

@@ -286,6 +286,35 @@ TEST_F(AiNav, ARouteGoesToTheWaypointNextToTheStartOnTheFoundChain) {
     l.entries[2].links = {1, -1, -1, -1};
     EXPECT_FALSE(game::aiRouteInRoom({350, 50, 300}, {1150, 50, 300}, *enemy, roomCell, out));
     EXPECT_FALSE(game::aiRouteInRoom({350, 50, 300}, {1150, 50, 300}, *enemy, 0x2000, out));
+    // The search takes no room outside 0..15 and no node outside the list (whatever the
+    // slot past its end still holds).
+    l.entries[4] = game::AiWaypoint{};
+    l.entries[4].links = {1, -1, -1, -1};
+    for (const auto& [r, node] : {std::pair{16, 0}, {-1, 0}, {0, -1}, {0, 4}})
+        EXPECT_EQ(game::aiWaypointSearch(r, node, 1), -1) << r << " " << node;
+
+    // The same chain numbered 1-0-2-3: the waypoint next to the start, found two
+    // links deep, is the first of the list.
+    const Vec3 renumbered[4] = {points[1], points[0], points[2], points[3]};
+    const std::array<int32_t, 4> chain[4] = {{1, 2, -1, -1}, {0, -1, -1, -1}, {0, 3, -1, -1}, {2, -1, -1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        l.entries[static_cast<size_t>(i)].position = renumbered[i];
+        l.entries[static_cast<size_t>(i)].links = chain[i];
+    }
+    ASSERT_TRUE(game::aiRouteInRoom({350, 50, 300}, {1150, 50, 300}, *enemy, roomCell, out));
+    EXPECT_EQ(enemy->ai.nextPoint, points[1]);
+    EXPECT_EQ(enemy->ai.routeGoal, points[3]);
+
+    // Two linked waypoints with the goal first in the list: the goal itself is the
+    // next point, the stack cut behind it.
+    l.count = 2;
+    l.entries[0].position = points[3];
+    l.entries[0].links = {1, -1, -1, -1};
+    l.entries[1].position = points[0];
+    l.entries[1].links = {0, -1, -1, -1};
+    ASSERT_TRUE(game::aiRouteInRoom({350, 50, 300}, {1150, 50, 300}, *enemy, roomCell, out));
+    EXPECT_EQ(enemy->ai.nextPoint, points[3]);
+    EXPECT_EQ(game::aiPathStack().length, 1);
 }
 
 TEST_F(AiNav, SteeringFacesAClearTargetAndFollowsACorridorOtherwise) {
@@ -310,6 +339,42 @@ TEST_F(AiNav, SteeringFacesAClearTargetAndFollowsACorridorOtherwise) {
     ASSERT_TRUE(game::aiSteer(*enemy, out));
     EXPECT_EQ(enemy->ai.nextPoint, (Vec3{300.0f, 50.0f, 500.0f}));
     EXPECT_NE(enemy->ai.flags & AiSeqRunner::kCorridorStep, 0u);
+}
+
+// A route point is kept while the route's goal lies within 2000 of the target
+// (unless roaming) and the point within 2000 of the character; roaming ends
+// within 60 of the target.
+TEST_F(AiNav, SteeringKeepsARoutePointOnlyWithin2000Units) {
+    // clang-format off
+    struct Case { const char* what; bool roaming; Vec3 target; Vec3 goal; Vec3 next; bool kept; };
+    const Case cases[] = {
+        {"goal 1999 from the target", false, {300, 0, 3000}, {300, 50, 1001}, {800, 50, 300},  true},
+        {"goal 2000 from the target", false, {300, 0, 3000}, {300, 50, 1000}, {800, 50, 300},  false},
+        {"roaming, point 1999 away",  true,  {300, 0, 3000}, {0, 0, 0},       {2299, 50, 300}, true},
+        {"roaming, point 2000 away",  true,  {300, 0, 3000}, {0, 0, 0},       {2300, 50, 300}, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        AiSeqRunner& r = enemy->ai;
+        r.targetPoint = c.target;
+        r.routeGoal = c.goal;
+        r.nextPoint = c.next;
+        r.flags = (r.flags & ~(AiSeqRunner::kRoaming | AiSeqRunner::kCorridorStep)) | AiSeqRunner::kNextPointSet |
+                  (c.roaming ? AiSeqRunner::kRoaming : 0u);
+        Vec3 out;
+        EXPECT_EQ(game::aiSteer(*enemy, out), c.kept) << c.what;
+        EXPECT_EQ(r.nextPoint.x, c.kept ? c.next.x : AiSeqRunner::kClearedX) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(out, (Vec3{1.0f, 0.0f, 0.0f})) << c.what;
+        }
+    }
+    for (const auto& [x, roaming] : {std::pair{359.0f, false}, {360.0f, true}}) {
+        enemy->ai.targetPoint = {x, 0.0f, 300.0f};
+        enemy->ai.flags |= AiSeqRunner::kRoaming;
+        Vec3 out;
+        game::aiSteer(*enemy, out);
+        EXPECT_EQ((enemy->ai.flags & AiSeqRunner::kRoaming) != 0, roaming) << x;
+    }
 }
 
 TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother) {

@@ -202,6 +202,40 @@ TEST_F(Collision, BodiesOfCharactersAndObjects) {
     EXPECT_EQ(collisionLastHits()[0].body, &cylinderBody);
     EXPECT_EQ(collisionLastHits()[0].tagLetter, 'O');
     EXPECT_NEAR(collisionLastHits()[0].point.z, -1.0f, 1e-5f);
+    // Rays that end within the two radii (40) of its axis, square on or to the side, also
+    // with the cylinder moved off x = 0: the touch lies the two radii from the axis, and
+    // the normal points from the axis to it. A ray that passes through and ends beyond
+    // it, or moves away from it, meets nothing; its top and the ray's own top (radius +
+    // start y) count as touching at equal heights.
+    // clang-format off
+    const struct { Vec3 start, vector; float distance; Vec3 normal; Vec3 at = {0, 0, 200}; } cylinderRays[] = {
+        {{0, 50, 0},    {0, 0, 160}, 160.0f,  {0, 0, -1}},  // ends exactly 40 from the axis
+        {{0, 50, 0},    {0, 0, 165}, 160.0f,  {0, 0, -1}},
+        {{0, 50, 159.5f}, {0, 0, 20}, 0.5f,   {0, 0, -1}},
+        {{20, 50, 0},   {0, 0, 180}, 200.0f - std::sqrt(1200.0f), {0.5f, 0, -std::sqrt(0.75f)}},
+        {{-1, 50, 0},   {0, 0, 180}, 160.0126f, {-0.025f, 0, -0.9996875f}},
+        {{-200, 50, 200}, {180, 0, 0}, 160.0f, {-1, 0, 0}},
+        {{-200, 50, 180}, {180, 0, 0}, 200.0f - std::sqrt(1200.0f), {-std::sqrt(0.75f), 0, -0.5f}},
+        {{0, 100, 0},   {0, 0, 180}, 160.0f,  {0, 0, -1}},  // at its top
+        {{0, -10, 0},   {0, 0, 180}, 160.0f,  {0, 0, -1}},  // the ray's top at its base
+        {{0, -10.5f, 0}, {0, 0, 180}, -1.0f,  {}},
+        {{0, 50, 0},    {0, 0, 400}, -1.0f,   {}},           // through it
+        {{0, 50, 165},  {0, 0, -5},  -1.0f,   {}},           // away from it, overlapping
+        {{-300, 50, 0}, {0, 0, 160}, 160.0f,  {0, 0, -1}, {-300, 0, 200}},
+        {{-280, 50, 0}, {0, 0, 180}, 200.0f - std::sqrt(1200.0f), {0.5f, 0, -std::sqrt(0.75f)}, {-300, 0, 200}},
+    };
+    // clang-format on
+    for (const auto& c : cylinderRays) {
+        cylinderAt = c.at;
+        const std::string what = std::to_string(c.start.x) + " " + std::to_string(c.start.y) + " " +
+                                 std::to_string(c.start.z) + " " + std::to_string(c.vector.z);
+        EXPECT_NEAR(ray(c.start, c.vector, 10), c.distance, 1e-2f) << what;
+        if (c.distance >= 0.0f) {
+            EXPECT_NEAR(collisionLastHits()[0].point.x, c.normal.x, 1e-4f) << what;
+            EXPECT_NEAR(collisionLastHits()[0].point.z, c.normal.z, 1e-4f) << what;
+        }
+    }
+    cylinderAt = {0, 0, 200};
     // Toward the box: its -x side lies at 280.
     EXPECT_NEAR(ray({0, 50, 0}, {400, 0, 0}, 10), 270.0f, 1e-3f);
     EXPECT_EQ(collisionLastHits()[0].point.x, -1.0f);

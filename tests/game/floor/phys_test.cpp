@@ -29,6 +29,10 @@ protected:
     void floorAndWalls(std::vector<ClsTriangleDesc> extra = {}) {
         std::vector<ClsTriangleDesc> faces = floorSquare(-1000.0f, -1000.0f, 1000.0f, 1000.0f, 0.0f);
         faces.insert(faces.end(), extra.begin(), extra.end());
+        only(faces);
+    }
+    // A set of these faces alone.
+    void only(const std::vector<ClsTriangleDesc>& faces) {
         auto mesh = std::make_shared<CollisionMesh>();
         collisionBuildSet(*mesh, clsFromTriangles(faces));
         auto set = std::make_shared<CollisionSet>();
@@ -106,6 +110,7 @@ TEST_F(Bodies, WallsStopStraightMotionAndSlideSlantedMotion) {
     EXPECT_NEAR(position.x, 90.0f, 1e-3f);
     EXPECT_NEAR(position.z, 0.0f, 1e-3f);
     EXPECT_GE(body.wallCount, 1u);  // each renewed contact notes the wall again, up to 4
+    EXPECT_EQ(body.wallCount, 4u);  // the first hit and four at distance 0 before the stall ends it
     EXPECT_EQ(body.walls[0]->type, 'W');
 
     position = {50.0f, 0.0f, 0.0f};
@@ -192,6 +197,108 @@ TEST_F(Bodies, FarBodiesProbeTheGroundLessOftenAndGravityScales) {
     for (float h : {194.0f, 182.0f, 164.0f}) {
         body.step();
         EXPECT_EQ(position.y, h);
+    }
+}
+
+// A wall turns the motion by its slope: a vertical one (normal y exactly 0) along
+// itself; a sloped one met level or rising along its flat normal; met falling, along
+// itself, a landing while airborne with no wall below; a steep one (normal y below
+// sin 1 degree) met falling, halfway toward its normal. A floor face lands only an
+// airborne body. A motion turned against the initial velocity stops.
+TEST_F(Bodies, AWallContactTurnsTheMotionByItsSlope) {
+    const float h = std::sqrt(0.5f);
+    // A wall at x = 100 facing -x, and a slope rising from x = 100 with normal (-0.6, 0.8, 0).
+    const std::vector<ClsTriangleDesc> vertical = wallAtX(100.0f, -1000.0f, 1000.0f, -1000.0f, 1000.0f, false);
+    const std::vector<ClsTriangleDesc> slope{{{{{100, 0, -1000}, {100, 0, 1000}, {500, 300, 0}}}, 'W', ""}};
+    const std::vector<ClsTriangleDesc> floorSlope{{{{{100, 0, -1000}, {100, 0, 1000}, {500, 300, 0}}}, 'F', ""}};
+    // x = 100 + y / 100: normal (-0.99995, 0.0099995, 0).
+    const std::vector<ClsTriangleDesc> steep{{{{{90, -1000, -1000}, {110, 1000, 1000}, {110, 1000, -1000}}}, 'W', ""}};
+    const Vec3 level{1, 0, 0};
+    // clang-format off
+    const struct {
+        const char* what; const std::vector<ClsTriangleDesc>* faces; Vec3 d; uint32_t flags; Vec3 out; uint32_t result;
+        Vec3 initial;
+    } cases[] = {
+        {"vertical, falling",        &vertical, {h, -h, 0},      0, {0, -1, 0},      Phys::kContactWall, {h, -h, 0}},
+        {"vertical, falling, initial level", &vertical, {h, -h, 0}, 0, {0, -1, 0},   Phys::kContactWall, level},
+        {"vertical, level",          &vertical, {h, 0, h},       0, {0, 0, 1},       Phys::kContactWall, {h, 0, h}},
+        {"sloped, level",            &slope,    {h, 0, h},       0, {0, 0, 1},       Phys::kContactWall, {h, 0, h}},
+        {"sloped, rising",           &slope,    {0.8f, 0.6f, 0}, 0, {0, 1, 0},       Phys::kContactWall, level},
+        {"sloped, falling",          &slope,    {h, -h, 0},      0, {0.8f, 0.6f, 0}, Phys::kContactWall, level},
+        {"sloped, falling airborne", &slope,    {h, -h, 0},      Phys::kAirborne, {0.8f, 0.6f, 0},
+         Phys::kContactLanded | Phys::kContactWall, level},
+        {"sloped, airborne on a wall below", &slope, {h, -h, 0}, Phys::kAirborne | Phys::kWallBelow, {0.8f, 0.6f, 0},
+         Phys::kContactWall, level},
+        {"steep, falling",           &steep,    {h, -h, 0},      0, {0, 0, 0},       Phys::kContactWall, {h, -h, 0}},
+        {"a sloped floor, walking",  &floorSlope, level,         0, {0.8f, 0.6f, 0}, 0, level},
+        {"a sloped floor, airborne", &floorSlope, level,         Phys::kAirborne, {0.8f, 0.6f, 0},
+         Phys::kContactLanded, level},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        only(*c.faces);
+        ASSERT_TRUE(collisionRayCast({0.0f, 50.0f, 0.0f}, {400.0f, 0.0f, 0.0f}, 10.0f, nullptr)) << c.what;
+        ASSERT_EQ(collisionLastHits().count, 1u) << c.what;
+        body.flags = c.flags;
+        body.direction = c.d;
+        Vec3 out;
+        EXPECT_EQ(body.contactResponse(out, c.initial), c.result) << c.what;
+        EXPECT_NEAR(out.x, c.out.x, 1e-4f) << c.what;
+        EXPECT_NEAR(out.y, c.out.y, 1e-4f) << c.what;
+        EXPECT_NEAR(out.z, c.out.z, 1e-4f) << c.what;
+    }
+}
+
+// The ground probe: a body whose probe meets a floor only on its edge next to a wall
+// (the rim of a ledge) steps half its radius off along the wall's flat normal and is
+// not snapped; one over the floor snaps onto it; one over a sloped wall alone snaps
+// and becomes airborne on a wall below. At most four floor faces are noted.
+TEST_F(Bodies, TheGroundProbeStepsOffALedgesRim) {
+    std::vector<ClsTriangleDesc> ledge = floorSquare(-1000.0f, -1000.0f, 100.0f, 1000.0f, 0.0f);
+    const std::vector<ClsTriangleDesc> cliff = wallAtX(100.0f, -1000.0f, 1000.0f, -300.0f, 0.0f, true);
+    std::vector<ClsTriangleDesc> cliffFirst = cliff;  // the wall is the mesh's first face
+    cliffFirst.insert(cliffFirst.end(), ledge.begin(), ledge.end());
+    ledge.insert(ledge.end(), cliff.begin(), cliff.end());
+    const std::vector<ClsTriangleDesc> slope{{{{{100, 0, -1000}, {100, 0, 1000}, {500, 300, 0}}}, 'W', ""}};
+    std::vector<ClsTriangleDesc> floorThenSlope = floorSquare(-1000.0f, -1000.0f, 100.0f, 1000.0f, 0.0f);
+    floorThenSlope.push_back(slope[0]);
+    std::vector<ClsTriangleDesc> fan;  // six floor faces around the origin
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(i) * 3.1415927f / 3.0f, b = a + 3.1415927f / 3.0f;
+        fan.push_back(
+            {{{{0, 0, 0}, {500 * std::sin(a), 0, 500 * std::cos(a)}, {500 * std::sin(b), 0, 500 * std::cos(b)}}},
+             'F',
+             ""});
+    }
+    // clang-format off
+    const struct {
+        const char* what; const std::vector<ClsTriangleDesc>* faces; Vec3 at; uint32_t result; Vec3 after;
+        uint32_t flags; uint32_t floors;
+    } cases[] = {
+        {"on the rim",            &ledge,      {105, 5, 0},   0,                     {110, 5, 0},      0, 1},
+        {"on the rim, wall first", &cliffFirst, {105, 5, 0},  0,                     {110, 5, 0},      0, 1},
+        {"over the floor",        &ledge,      {95, 5, 0},    Phys::kContactGround, {95, 0, 0},       0, 1},
+        {"over a slope",          &slope,      {300, 155, 0}, Phys::kContactGround, {300, 152.5f, 0},
+         Phys::kAirborne | Phys::kWallBelow, 0},
+        {"over nothing",          &ledge,      {500, 5, 0},   0,                     {500, 5, 0},      Phys::kAirborne, 0},
+        {"over a floor and a slope, as near", &floorThenSlope, {96.66667f, 5, 0}, Phys::kContactGround,
+         {96.66667f, 0, 0}, 0, 1},
+        {"over six faces",        &fan,        {0, 5, 0},     Phys::kContactGround, {0, 0, 0},        0, 4},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        only(*c.faces);
+        position = c.at;
+        body.flags = 0;
+        body.fallSpeed = 7.0f;
+        body.clearContacts();
+        EXPECT_EQ(body.groundProbe(), c.result) << c.what;
+        EXPECT_NEAR(position.x, c.after.x, 1e-3f) << c.what;
+        EXPECT_NEAR(position.y, c.after.y, 1e-3f) << c.what;
+        EXPECT_NEAR(position.z, c.after.z, 1e-3f) << c.what;
+        EXPECT_EQ(body.flags, c.flags) << c.what;
+        EXPECT_EQ(body.floorCount, c.floors) << c.what;
+        EXPECT_EQ(body.fallSpeed, c.flags != 0 ? 0.0f : 7.0f) << c.what;
     }
 }
 

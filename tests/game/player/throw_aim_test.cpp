@@ -4,9 +4,11 @@
 // the matrix layout the shader multiplies by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "alchemy/actor_anim.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
@@ -50,6 +52,9 @@ TEST(ThrowAim, TheStickTurnsTenAndTiltsFiveDegreesPerTickWithinSixty) {
         {"up stops at 60",         0.0f, -1.0f, 1.0f, false, 20,  0.0f,  60.0f},
         {"down stops at -60",      0.0f,  1.0f, 1.0f, false, 20,  0.0f, -60.0f},
         {"half deflection",        0.5f, -0.5f, 1.0f, false, 5,   0.0f,   0.0f},
+        {"x on the dead zone tilts", 0.5f, -1.0f, 1.0f, false, 2,  0.0f,  10.0f},
+        {"full left, half magnitude", -1.0f, 0.0f, 0.5f, false, 2, 10.0f,   0.0f},
+        {"full up, half magnitude",  0.0f, -1.0f, 0.5f, false, 2,  0.0f,   5.0f},
         {"camera mode tilts only",-1.0f, -0.8f, 1.0f, true,  2,   0.0f,   6.0f},
         {"dead stick",            -1.0f,  0.0f, 0.0f, false, 2,   0.0f,   0.0f},
     };
@@ -76,6 +81,7 @@ TEST(ThrowAim, ThePreviewGetsTheHandAndTheTiltedDirection) {
         start = s, direction = d, side = w;
         for (int k = 0; k < PlayerControl::kArcVertices; ++k) {
             vertices[k][0] = static_cast<float>(k);
+            vertices[k][1] = 7.0f;
             colours[k] = 0x80000080u;
         }
     };
@@ -86,6 +92,7 @@ TEST(ThrowAim, ThePreviewGetsTheHandAndTheTiltedDirection) {
     ASSERT_EQ(calls, 1);
     EXPECT_EQ(aim.control.arcValid, 1);
     EXPECT_EQ(aim.control.arc[59].x, 59.0f);
+    EXPECT_EQ(aim.control.arc[0].y, 7.0f);
     EXPECT_NEAR(start[0], 100.0f - 8.416f, 1e-3f);
     EXPECT_NEAR(start[1], 115.208f, 1e-3f);
     EXPECT_NEAR(start[2], 200.0f + 42.576f, 1e-3f);
@@ -94,6 +101,80 @@ TEST(ThrowAim, ThePreviewGetsTheHandAndTheTiltedDirection) {
     EXPECT_NEAR(direction[2], std::sqrt(3.0f) / 2.0f, 1e-5f);
     EXPECT_EQ(side[0], 3.0f);
     EXPECT_EQ(aim.control.throwDirection.y, direction[1]) << "kept for the hand throw";
+}
+
+// The first tick blends to the pose "M079" (0.25, scale 0.5, start frame 4); an aim
+// with no action running leaves the player's extra velocity alone.
+TEST(ThrowAim, TheFirstTickBlendsToTheAimPose) {
+    AimDouble aim;
+    alchemy::AnimClipList clips(2);
+    clips[0].name = "WAIT";
+    clips[1].name = "M079";
+    for (alchemy::AnimClip& c : clips) c.duration = 1'000'000'000;
+    alchemy::ActorAnim anim;
+    anim.init(&clips, nullptr);
+    anim.play(0);
+    aim.player.runner.anim = &anim;
+    aim.player.body.extraVelocity = {1.0f, 0.0f, 2.0f};
+    aim.tick(0.0f, 0.0f, 0.0f);
+    const alchemy::AnimTrack* track = anim.currentTrack();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->clip, 1);
+    EXPECT_EQ(track->fadeDuration, 250'000'000);
+    EXPECT_EQ(track->startOffset, 4 * 33'333'333);
+    EXPECT_EQ(aim.player.body.extraVelocity, (alchemy::Vec3{1.0f, 0.0f, 2.0f}));
+    // The sway starts from rest: one step up.
+    EXPECT_EQ(aim.control.swayState, 0);
+    EXPECT_FLOAT_EQ(aim.control.swaySpeed, 0.05f);
+
+    // Without "M079" the pose is clip 0.
+    AimDouble other;
+    alchemy::AnimClipList plain(2);
+    plain[0].name = "WAIT";
+    plain[1].name = "RUN0";
+    for (alchemy::AnimClip& c : plain) c.duration = 1'000'000'000;
+    alchemy::ActorAnim plainAnim;
+    plainAnim.init(&plain, nullptr);
+    plainAnim.play(0);
+    other.player.runner.anim = &plainAnim;
+    other.tick(0.0f, 0.0f, 0.0f);
+    ASSERT_NE(plainAnim.currentTrack(), nullptr);
+    EXPECT_EQ(plainAnim.currentTrack()->clip, 0);
+}
+
+// The sway turns on the pose's whole frame (clip time / 33,333,333 ns, truncated):
+// forward above 6.5, back below 6; the speed steps by 0.05 within 0.4 and becomes the
+// pose's time scale.
+TEST(ThrowAim, TheSwayTurnsOnThePosesFrame) {
+    constexpr int64_t kFrame = 33'333'333;
+    // clang-format off
+    const struct { int32_t state; float speed; int64_t time; int32_t stateAfter; float speedAfter; } cases[] = {
+        {0, 0.1f,   7 * kFrame,     1, 0.15f},
+        {0, 0.1f,   7 * kFrame - 1, 0, 0.15f},
+        {0, 0.38f,  0,              0, 0.4f},
+        {1, 0.2f,   6 * kFrame,     1, 0.15f},
+        {1, 0.2f,   6 * kFrame - 1, 0, 0.15f},
+        {1, -0.38f, 6 * kFrame,     1, -0.4f},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        AimDouble aim;
+        alchemy::AnimClipList clips(1);
+        clips[0].name = "M079";
+        clips[0].duration = 1'000'000'000;
+        alchemy::ActorAnim anim;
+        anim.init(&clips, nullptr);
+        anim.play(0);
+        aim.player.runner.anim = &anim;
+        anim.currentTrack()->localTime = c.time;
+        aim.control.throwAiming = 1;
+        aim.control.swayState = c.state;
+        aim.control.swaySpeed = c.speed;
+        playerThrowAimTick(aim.control, aim.player, nullptr);
+        EXPECT_EQ(aim.control.swayState, c.stateAfter) << c.state << " " << c.time;
+        EXPECT_FLOAT_EQ(aim.control.swaySpeed, c.speedAfter) << c.state << " " << c.time;
+        EXPECT_FLOAT_EQ(anim.currentTrack()->speed, c.speedAfter) << c.state << " " << c.time;
+    }
 }
 
 TEST(ThrowAim, ThePoseSwaysWithinItsSpeedLimit) {
@@ -162,6 +243,59 @@ TEST_F(ThrowArcPixels, TheArcIsDrawnWhereTheMatricesPutItAndFaintVerticesAreDisc
     control.arcValid = 0;
     throwArcDraw(view, alchemy::kMat4Identity);
     EXPECT_FALSE(red(at(frame.pixels(), -0.5f))) << "nothing without a valid arc";
+    control.arcValid = 1;
+    control.throwAiming = 0;
+    throwArcDraw(view, alchemy::kMat4Identity);
+    EXPECT_FALSE(red(at(frame.pixels(), -0.5f))) << "nothing outside the aim";
+
+    // A released program is built again for the next draw.
+    throwArcRelease();
+    control.throwAiming = 1;
+    throwArcDraw(view, alchemy::kMat4Identity);
+    EXPECT_TRUE(red(at(frame.pixels(), -0.5f))) << "drawn again";
+}
+
+// A half-transparent arc (colour bytes against 128 as full) blends each of its 58
+// triangles once over the scene and leaves the frame's alpha as it was; afterwards
+// every channel may be written again.
+TEST_F(ThrowArcPixels, EachTriangleBlendsOnceAndAlphaIsNotWritten) {
+    for (uint32_t& c : control.arcColours) c = 0x40102040u;  // red 64, green 32, blue 16, alpha 64 of 128
+    test::post::Frame frame(64, 64);
+    frame.clear(test::post::Rgba{0, 0, 64, 0});
+    throwArcDraw(alchemy::kMat4Identity, alchemy::kMat4Identity);
+    const test::post::Pixels p = frame.pixels();
+    ASSERT_TRUE(p.valid());
+    // Every pixel the strip covers is blended once, from its first triangle (the column
+    // whose centre lies at x = -0.891) to its last (x = 0.484).
+    int first = p.width(), last = -1;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            const test::post::Rgba c = p.at(x, y);
+            if (c.r == 0 && c.g == 0 && c.b == 64) continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+            EXPECT_NEAR(c.r, 64, 2) << x << "," << y << ": " << test::post::describe(c);
+            EXPECT_NEAR(c.b, 48, 2) << x << "," << y << ": " << test::post::describe(c);
+        }
+    }
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 47);
+    // Every pixel on the strip's middle line from x = -0.85 to 0.45.
+    for (int x = static_cast<int>(0.075f * p.width()) + 1; x < static_cast<int>(0.725f * p.width()); ++x) {
+        const test::post::Rgba c = p.at(x, p.height() / 2);
+        EXPECT_NEAR(c.r, 64, 2) << x << ": " << test::post::describe(c);
+        EXPECT_NEAR(c.g, 32, 2) << x << ": " << test::post::describe(c);
+        EXPECT_NEAR(c.b, 48, 2) << x << ": " << test::post::describe(c);
+        EXPECT_EQ(c.a, 0) << x;
+    }
+    frame.bind();
+    rlClearColor(10, 20, 30, 40);
+    rlClearScreenBuffers();
+    const test::post::Rgba after = frame.pixels().at(p.width() / 2, p.height() / 2);
+    EXPECT_EQ(after.r, 10);
+    EXPECT_EQ(after.g, 20);
+    EXPECT_EQ(after.b, 30);
+    EXPECT_EQ(after.a, 40);
 }
 
 }  // namespace

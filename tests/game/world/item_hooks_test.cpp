@@ -238,6 +238,47 @@ TEST_F(ItemHooks, TheRingStrengthsAndTheTraitsComeFromTheirRecords) {
     EXPECT_EQ(h.equippedItem(itemCode("CT04")), nullptr);
 }
 
+// The attack slot asked for no hand (below 0) takes the better of two swords;
+// hand 0 and hand 1 take their own sword.
+TEST_F(ItemHooks, TheAttackSlotTakesTheSwordOfTheHandAsked) {
+    ItemInstance* first = floor.make("SD01");
+    ItemInstance* second = floor.make("SD02");
+    first->attackMod = 5 - first->attackBase;
+    second->attackMod = 9 - second->attackBase;
+    itemsInventory().add(itemsContext(), first);
+    itemsInventory().add(itemsContext(), second);
+    itemsInventory().equipment[Inventory::kSlotSword] = first;
+    itemsInventory().equipment[Inventory::kSlotSecondSword] = second;
+    ChrRuntimeHooks& h = chrRuntimeHooks();
+    const struct {
+        int hand;
+        int32_t attack;
+    } rows[] = {{-2, 9}, {-1, 9}, {0, 5}, {1, 9}};
+    for (const auto& r : rows) EXPECT_EQ(h.attackRating(r.hand), r.attack) << "hand " << r.hand;
+}
+
+// The drain-rate slot reads the unsigned 16 bits at byte 274 of the item's parameter
+// row: the third value of its first modifier entry (the row holds the entries from
+// byte 268). Without an item or a row it gives 0.
+TEST_F(ItemHooks, TheDrainRateIsTheThirdValueOfTheFirstModifierEntry) {
+    std::vector<PrmItemRecordDesc> coats(12);
+    coats[11].groups[0].values = {7, 9, 250};
+    coats[11].groups[1].values[2] = 33;
+    coats[3].groups[0].values[2] = -2;
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatCT, coats)));
+    std::vector<PrmItemRecordDesc> stones(6);  // records with one entry
+    stones[5].groups[0].values[2] = 12;
+    ASSERT_TRUE(itemTableInstall(itemTables(), itemTableDesc(kCatST, stones)));
+    ChrRuntimeHooks& h = chrRuntimeHooks();
+    EXPECT_EQ(h.vtDrainRate(floor.make("ST05")), 12);
+    EXPECT_EQ(h.vtDrainRate(floor.make("CT11")), 250);
+    EXPECT_EQ(h.vtDrainRate(floor.make("CT03")), 0xFFFE);
+    EXPECT_EQ(h.vtDrainRate(nullptr), 0);
+    ItemInstance* rowless = floor.make("CT01");
+    rowless->number = 40;
+    EXPECT_EQ(h.vtDrainRate(rowless), 0);
+}
+
 TEST_F(ItemHooks, StorageSlotsShowAndTakeItems) {
     ChrItemHooks& h = chrItemHooks();
     ItemInstance* item = floor.make("GN00");
