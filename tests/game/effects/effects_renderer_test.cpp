@@ -205,6 +205,23 @@ TEST_F(EffectsPixels, AtlasWindowExternalTextureAndAMissingAtlas) {
     EXPECT_NEAR(draw(frame, {0, 0, 0, 255}).g, 199, 2);
     effectsRenderer().setExternalTexture(0, 0, 0);
     EXPECT_TRUE(rgbaNear(draw(frame, {0, 0, 0, 255}), Rgba{0, 0, 0, 0}, 0, false));
+
+    // Bilinear sampling between texel centres: red lies on column 11 alone, green on
+    // row 21, blue on texel (11, 21). Texel (10.25, 20.75) from the centres' grid takes
+    // a quarter of column 11 and three quarters of row 21.
+    effectsRenderer() = EffectsRenderer{};
+    ASSERT_TRUE(installAssetPng(kAtlas, 64, 64, [](int x, int y) {
+        return Rgba{x == 11 ? 200 : 0, y == 21 ? 200 : 0, x == 11 && y == 21 ? 200 : 0, 255};
+    }));
+    ASSERT_TRUE(effectsRenderer().init());
+    quad().textureSource = static_cast<uint16_t>(ExiTextureSource::Atlas);
+    quad().uMin = 0;
+    quad().uMax = 64;
+    for (int i = 12; i < 16; ++i)
+        world().tables.vertices[static_cast<size_t>(i)] = {10.75f / 64.0f, 21.25f / 64.0f, 0, 0};
+    const float whole = fragmentAlpha(255, 255);
+    EXPECT_TRUE(rgbaNear(draw(frame, {0, 0, 0, 255}),
+                         Rgba{clampByte(50 * whole), clampByte(150 * whole), clampByte(37.5f * whole), 0}, 2, false));
 }
 
 }  // namespace

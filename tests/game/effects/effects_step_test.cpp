@@ -287,6 +287,26 @@ TEST_F(EffectsStep, WalkFillsAtMost5120Vertices) {
     drawn = 0;
     for (const RecordingSink::Call& c : over.calls) drawn += c.count;
     EXPECT_EQ(drawn, 5120);
+
+    // Particles at the exact fill: an object of 5116 vertices leaves room for one
+    // particle of 4, which is drawn; the emitter's second particle is not.
+    world().killAll();
+    test::ExiDesc big = test::exiQuadEffectDesc();
+    big.objects[0].vertexCount = 5116;
+    big.objects[0].vertexRefs = {16, 16, 16, 16};
+    big.objects[0].primitive = 1;
+    big.vertices.resize(16 + 5116, {1, 1, 1, 128});
+    install(big);
+    const int32_t id = world().spawn(0, 1);  // the object, then the emitter of one particle a tick
+    step(2);
+    ASSERT_EQ(node(roots(id)[1]).childCount, 2);
+    EffectBatchList full;
+    RecordingSink fullSink;
+    world().stepAll(effectsTestCamera(), &fullSink, &full);
+    EXPECT_EQ(full.items.size(), 2u);
+    drawn = 0;
+    for (const RecordingSink::Call& c : fullSink.calls) drawn += c.count;
+    EXPECT_EQ(drawn, 5120);
 }
 
 TEST_F(EffectsStep, ReplayRebuildsWithTheCameraOfTheDrawnFrame) {

@@ -14,6 +14,8 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui2d_test_support.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
 
 namespace zimbrel::game {
 namespace {
@@ -41,7 +43,15 @@ protected:
         rig.write(event, cueScript({{0, {cue(193, {skippable ? 1 : 0}), cue(999)}}, {900, {cue(200)}}}));
         eventStart(event);
     }
-    void TearDown() override { padState().held = 0; }
+    void TearDown() override {
+        padState().held = 0;
+        for (int button : {MOUSE_BUTTON_LEFT, MOUSE_BUTTON_RIGHT, MOUSE_BUTTON_MIDDLE}) mouse(button, false);
+    }
+    // The live mouse, as the window's once-per-frame poll delivers it.
+    static void mouse(int button, bool down) {
+        platform::seam::injectMouseButton(button, down);
+        PollInputEvents();
+    }
     EventRig rig;
 };
 
@@ -71,6 +81,27 @@ TEST_F(EventSkip, HeldFromFrameZeroItFillsFromFrameSixtyAndSkipsThirtyCountedTic
     hold(rig, true, 2);
     EXPECT_EQ(prompt().fill, 30);  // the bar stays full
     EXPECT_NEAR(prompt().opacity, lit - 0.4f, 1e-5f);
+}
+
+// The left mouse button holds as START does; the other buttons skip nothing.
+TEST_F(EventSkip, TheLeftMouseButtonHoldsAsStartDoes) {
+    const struct {
+        const char* what;
+        int button;
+        int32_t countdown;
+    } rows[] = {
+        {"left", MOUSE_BUTTON_LEFT, 30}, {"right", MOUSE_BUTTON_RIGHT, -1}, {"middle", MOUSE_BUTTON_MIDDLE, -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EventRig local;  // a fresh session for each row
+        start(2);
+        mouse(row.button, true);
+        hold(local, false, 88);
+        EXPECT_EQ(local.state().skipCountdown, -1);
+        hold(local, false, 1);
+        EXPECT_EQ(local.state().skipCountdown, row.countdown);
+        mouse(row.button, false);
+    }
 }
 
 // START already down when the event begins is no fresh press: nothing fills past
