@@ -309,6 +309,30 @@ TEST_F(EffectsStep, WalkFillsAtMost5120Vertices) {
     EXPECT_EQ(drawn, 5120);
 }
 
+// A run of two items replays each at its own placement, in order, as one draw.
+TEST_F(EffectsStep, ReplayBuildsEachItemOfARunAtItsOwnPlacement) {
+    EffectBatchList list;
+    const ExiBatchState state = world().batchState(0);
+    EffectDrawItem item;
+    item.node.type = kEffectNodeObject;
+    item.node.target = 0;
+    item.hasPlacement = true;
+    for (const float x : {0.0f, 50.0f}) {
+        item.placement[12] = x;
+        item.placement[14] = -100.0f;
+        list.items.push_back(item);
+    }
+    list.batches.push_back({EffectBatchKind::StateChange, state, 0, 0});
+    list.batches.push_back({EffectBatchKind::VertexRun, state, 0, 2});
+    RecordingSink sink;
+    world().replay(EffectViewParams{{}, {}, 0, 0, 512, 448, 5000, 10000}, list, sink);
+    ASSERT_EQ(sink.calls.size(), 2u);
+    ASSERT_EQ(sink.calls[1].count, 8);
+    EXPECT_EQ(sink.calls[1].vertices[0].x, -10.0f);
+    EXPECT_EQ(sink.calls[1].vertices[4].x, 40.0f);
+    EXPECT_EQ(sink.calls[1].vertices[4].z, -100.0f);
+}
+
 TEST_F(EffectsStep, ReplayRebuildsWithTheCameraOfTheDrawnFrame) {
     const alchemy::Vec3 at{0, 0, -100};
     world().spawn(50.0f, 0, &at);
