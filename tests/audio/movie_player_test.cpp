@@ -289,6 +289,34 @@ TEST_F(MoviePlayerTest, SoundShorterThanThePicturesDoesNotStopTheMovie) {
     }
 }
 
+// Each picture is drawn from a texture of its own size, when the stream's pictures
+// grow in width alone and then in height alone.
+TEST_F(MoviePlayerTest, ThePictureTextureFollowsAChangeOfPictureSize) {
+    const std::vector<std::pair<int, int>> sizes = {{48, 32}, {64, 32}, {64, 48}};
+    std::vector<fixtures::Mpeg2StreamDesc> parts(sizes.size());
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        parts[p].width = sizes[p].first;
+        parts[p].height = sizes[p].second;
+        parts[p].frames = 4;
+        parts[p].extraArgs = "-bf 0";
+    }
+    test::writeFile(movie("joined.pss"), fixtures::pssJoinedMovie(dir_->path(), parts));
+    MoviePlayer player;
+    std::string error;
+    ASSERT_TRUE(player.open(movie("joined.pss"), error)) << error;
+    std::vector<std::pair<int, int>> seen;
+    for (int n = 0; n < 400 && !player.finished(); ++n) {
+        player.update();
+        const std::pair<int, int> shown{player.currentPicture().width, player.currentPicture().height};
+        ASSERT_EQ(player.texture().width, shown.first);
+        ASSERT_EQ(player.texture().height, shown.second);
+        if (seen.empty() || seen.back() != shown) seen.push_back(shown);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(seen, sizes);
+}
+
 struct BoxCase {
     const char* name;
     int width, height;

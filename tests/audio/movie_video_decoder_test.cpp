@@ -89,6 +89,51 @@ TEST(MovieVideoDecoder, PicturesEqualFfmpegRgbaAndSoundIsCollected) {
     EXPECT_EQ(got.sound.size(), kPcmFrames * 2);
 }
 
+// A stream whose pictures grow, in width alone, then in height alone: every picture
+// has its part's size and equals ffmpeg's conversion of that part. (At a change
+// libavcodec may let go of the picture it held back: a part can lose its last.)
+TEST(MovieVideoDecoder, PicturesTakeTheSizeOfTheirPartOfTheStream) {
+    TempDir dir;
+    const int sizes[3][2] = {{48, 32}, {64, 32}, {64, 48}};
+    std::vector<Mpeg2StreamDesc> parts(3);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        parts[p].width = sizes[p][0];
+        parts[p].height = sizes[p][1];
+        parts[p].frames = 4;
+        parts[p].extraArgs = "-bf 0";
+    }
+    test::writeFile(dir / "joined.pss", fixtures::pssJoinedMovie(dir.path(), parts));
+    std::vector<std::string> references;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const std::string part = (dir / ("part" + std::to_string(p) + ".m2v")).string();
+        const std::string ref = (dir / "ref.rgba").string();
+        ASSERT_TRUE(
+            fixtures::runFfmpeg("-i '" + part + "' -sws_flags bilinear -f rawvideo -pix_fmt rgba '" + ref + "'"));
+        references.push_back(test::readFile(ref));
+    }
+
+    const Decoded got = decodeAll(dir / "joined.pss");
+    std::size_t part = 0, k = 0;
+    std::vector<int> perPart(parts.size());
+    for (const MovieFrame& f : got.frames) {
+        while (part < parts.size() && (f.width != sizes[part][0] || f.height != sizes[part][1])) {
+            ++part;
+            k = 0;
+        }
+        ASSERT_LT(part, parts.size()) << "a picture of " << f.width << " x " << f.height << " out of order";
+        const std::size_t bytes = static_cast<std::size_t>(f.width * f.height * 4);
+        ASSERT_EQ(f.pixels.size(), bytes);
+        ASSERT_LE((k + 1) * bytes, references[part].size());
+        EXPECT_EQ(std::memcmp(f.pixels.data(), references[part].data() + k * bytes, bytes), 0)
+            << "part " << part << ", picture " << k;
+        ++k;
+        ++perPart[part];
+    }
+    EXPECT_GE(perPart[0], 3);
+    EXPECT_GE(perPart[1], 3);
+    EXPECT_EQ(perPart[2], 4);
+}
+
 TEST(MovieVideoDecoder, TimeOriginIsTheSoundsFirstStampElseTheFirstPicture) {
     TempDir dir;
     Mpeg2StreamDesc desc;

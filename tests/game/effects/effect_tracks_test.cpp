@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 #include "alchemy/table_trig.h"
 #include "effects_fixture.h"
@@ -111,6 +114,39 @@ TEST_F(ObjectVertices, QuadAtItsPlacementWithArchiveUvAndColour) {
     EXPECT_EQ(out[2].r, 128);
     EXPECT_EQ(out[2].a, 128);
     EXPECT_FALSE(world().buildObjectVertices(0, params(), quadNode(), &p, out.data(), 3));  // no room
+}
+
+// The local matrix: rotation tracks in turns about x, y and z, each axis stretched
+// by its own scale track, then the translation tracks. One corner stands off the
+// quad's plane so that the third axis shows too.
+TEST_F(ObjectVertices, RotationAndScaleTracksTurnAndStretchEachAxis) {
+    const float turns[3] = {0.05f, 0.1f, 0.15f}, scale[3] = {2, 3, 4}, move[3] = {5, 6, 7};
+    std::vector<data::ExiKey>& keys = world().tables.keyframes;
+    data::ExiObject& object = world().tables.objects[0];
+    for (int k = 0; k < 3; ++k) {
+        const std::pair<int, float> tracks[] = {
+            {kObjTranslateX + k, move[k]}, {kObjScaleX + k, scale[k]}, {kObjRotateX + k, turns[k]}};
+        for (const auto& [track, value] : tracks) {
+            object.tracks[static_cast<size_t>(track)] = {1, 1, static_cast<uint32_t>(keys.size())};
+            keys.push_back({value, 0});
+        }
+    }
+    world().tables.vertices[3].z = 10.0f;
+    const Mat4 p = at(100, 50, -300);
+    ASSERT_TRUE(build(&p));
+    const float twoPi = 2.0f * std::numbers::pi_v<float>;
+    Mat4 r;
+    alchemy::mat4RotationTable(r, {turns[0] * twoPi, turns[1] * twoPi, turns[2] * twoPi});
+    for (size_t i = 0; i < 4; ++i) {
+        const data::ExiVertex& v = world().tables.vertices[i];
+        const float local[3] = {v.x, v.y, v.z};
+        float expected[3] = {100 + move[0], 50 + move[1], -300 + move[2]};
+        for (int axis = 0; axis < 3; ++axis)
+            for (int c = 0; c < 3; ++c) expected[c] += local[axis] * scale[axis] * r[static_cast<size_t>(axis * 4 + c)];
+        EXPECT_NEAR(out[i].x, expected[0], 1e-3) << "corner " << i;
+        EXPECT_NEAR(out[i].y, expected[1], 1e-3) << "corner " << i;
+        EXPECT_NEAR(out[i].z, expected[2], 1e-3) << "corner " << i;
+    }
 }
 
 TEST_F(ObjectVertices, ForwardOffsetFollowsTheCameraAxisNotTheInstance) {

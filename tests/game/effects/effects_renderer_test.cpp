@@ -205,6 +205,58 @@ TEST_F(EffectsPixels, AtlasWindowExternalTextureAndAMissingAtlas) {
     EXPECT_NEAR(draw(frame, {0, 0, 0, 255}).g, 199, 2);
     effectsRenderer().setExternalTexture(0, 0, 0);
     EXPECT_TRUE(rgbaNear(draw(frame, {0, 0, 0, 255}), Rgba{0, 0, 0, 0}, 0, false));
+
+    // Bilinear sampling between texel centres: red lies on column 11 alone, green on
+    // row 21, blue on texel (11, 21). Texel (10.25, 20.75) from the centres' grid takes
+    // a quarter of column 11 and three quarters of row 21. The atlas's first and last
+    // columns and rows are lit too, and a centre on them reads them alone.
+    effectsRenderer() = EffectsRenderer{};
+    ASSERT_TRUE(installAssetPng(kAtlas, 64, 64, [](int x, int y) {
+        if (x == 32 && y == 32) return Rgba{200, 200, 200, 240};
+        const bool column = x == 11 || x == 0 || x == 63, row = y == 21 || y == 0 || y == 63;
+        return Rgba{column ? 200 : 0, row ? 200 : 0, x == 11 && y == 21 ? 200 : 0, 255};
+    }));
+    ASSERT_TRUE(effectsRenderer().init());
+    quad().textureSource = static_cast<uint16_t>(ExiTextureSource::Atlas);
+    quad().uMin = 0;
+    quad().uMax = 64;
+    const float whole = fragmentAlpha(255, 255);
+    const struct {
+        float u, v;  // in texels
+        float r, g, b;
+    } samples[] = {{10.75f, 21.25f, 50, 150, 37.5f}, {0.5f, 63.5f, 200, 200, 0}, {63.5f, 0.5f, 200, 200, 0}};
+    for (const auto& at : samples) {
+        for (int i = 12; i < 16; ++i)
+            world().tables.vertices[static_cast<size_t>(i)] = {at.u / 64.0f, at.v / 64.0f, 0, 0};
+        EXPECT_TRUE(rgbaNear(draw(frame, {0, 0, 0, 255}),
+                             Rgba{clampByte(at.r * whole), clampByte(at.g * whole), clampByte(at.b * whole), 0}, 2,
+                             false))
+            << at.u << ", " << at.v;
+    }
+    // Texel alpha 240 under vertex alpha 6: a x 128 = 240 x 6 / 510 = 2.82, not above 2.
+    for (int i = 12; i < 16; ++i)
+        world().tables.vertices[static_cast<size_t>(i)] = {32.5f / 64.0f, 32.5f / 64.0f, 0, 0};
+    setVertexAlpha(6);
+    EXPECT_TRUE(rgbaNear(draw(frame, {0, 0, 0, 255}), Rgba{0, 0, 0, 0}, 0, false));
+
+    // The external texture is read through the whole 512 window from texel (0, 0):
+    // green lies on its column 0, red on its row 0. A source that is neither draws nothing.
+    setVertexAlpha(255);
+    const uint32_t copy = makeTexture(
+        4, 4,
+        [](int x, int y) {
+            return Rgba{y == 0 ? 200 : 0, x == 0 ? 200 : 0, 0, 255};
+        },
+        false);
+    effectsRenderer().setExternalTexture(copy, 4, 4);
+    quad().textureSource = static_cast<uint16_t>(ExiTextureSource::External);
+    for (int i = 12; i < 16; ++i)
+        world().tables.vertices[static_cast<size_t>(i)] = {0.5f / 512.0f, 0.5f / 512.0f, 0, 0};
+    EXPECT_TRUE(
+        rgbaNear(draw(frame, {0, 0, 0, 255}), Rgba{clampByte(200 * whole), clampByte(200 * whole), 0, 0}, 2, false));
+    quad().textureSource = 2;
+    EXPECT_TRUE(rgbaNear(draw(frame, {0, 0, 0, 255}), Rgba{0, 0, 0, 0}, 0, false));
+    effectsRenderer().setExternalTexture(0, 0, 0);
 }
 
 }  // namespace

@@ -287,6 +287,50 @@ TEST_F(EffectsStep, WalkFillsAtMost5120Vertices) {
     drawn = 0;
     for (const RecordingSink::Call& c : over.calls) drawn += c.count;
     EXPECT_EQ(drawn, 5120);
+
+    // Particles at the exact fill: an object of 5116 vertices leaves room for one
+    // particle of 4, which is drawn; the emitter's second particle is not.
+    world().killAll();
+    test::ExiDesc big = test::exiQuadEffectDesc();
+    big.objects[0].vertexCount = 5116;
+    big.objects[0].vertexRefs = {16, 16, 16, 16};
+    big.objects[0].primitive = 1;
+    big.vertices.resize(16 + 5116, {1, 1, 1, 128});
+    install(big);
+    const int32_t id = world().spawn(0, 1);  // the object, then the emitter of one particle a tick
+    step(2);
+    ASSERT_EQ(node(roots(id)[1]).childCount, 2);
+    EffectBatchList full;
+    RecordingSink fullSink;
+    world().stepAll(effectsTestCamera(), &fullSink, &full);
+    EXPECT_EQ(full.items.size(), 2u);
+    drawn = 0;
+    for (const RecordingSink::Call& c : fullSink.calls) drawn += c.count;
+    EXPECT_EQ(drawn, 5120);
+}
+
+// A run of two items replays each at its own placement, in order, as one draw.
+TEST_F(EffectsStep, ReplayBuildsEachItemOfARunAtItsOwnPlacement) {
+    EffectBatchList list;
+    const ExiBatchState state = world().batchState(0);
+    EffectDrawItem item;
+    item.node.type = kEffectNodeObject;
+    item.node.target = 0;
+    item.hasPlacement = true;
+    for (const float x : {0.0f, 50.0f}) {
+        item.placement[12] = x;
+        item.placement[14] = -100.0f;
+        list.items.push_back(item);
+    }
+    list.batches.push_back({EffectBatchKind::StateChange, state, 0, 0});
+    list.batches.push_back({EffectBatchKind::VertexRun, state, 0, 2});
+    RecordingSink sink;
+    world().replay(EffectViewParams{{}, {}, 0, 0, 512, 448, 5000, 10000}, list, sink);
+    ASSERT_EQ(sink.calls.size(), 2u);
+    ASSERT_EQ(sink.calls[1].count, 8);
+    EXPECT_EQ(sink.calls[1].vertices[0].x, -10.0f);
+    EXPECT_EQ(sink.calls[1].vertices[4].x, 40.0f);
+    EXPECT_EQ(sink.calls[1].vertices[4].z, -100.0f);
 }
 
 TEST_F(EffectsStep, ReplayRebuildsWithTheCameraOfTheDrawnFrame) {

@@ -135,6 +135,11 @@ TEST(EventCues, AMoveCueWithAcceleration) {
     EXPECT_FLOAT_EQ(mover->velocity.z, -3.0f);
     EXPECT_FLOAT_EQ(mover->acceleration.x, 1.0f);
     EXPECT_FLOAT_EQ(mover->acceleration.z, -3.0f);
+    // Walking three frames: the velocity grows after each step (x 1 + 2 + 3, z -3 - 6 - 9).
+    EventRig walking;
+    play(walking, {cue(50, {kPlayer, 12, 10, 20, -30, 1000, 2000, -3000})}, 3);
+    EXPECT_FLOAT_EQ(walking.player->frame.position.x, 6.0f);
+    EXPECT_FLOAT_EQ(walking.player->frame.position.z, -18.0f);
 }
 
 // Cues 45 and 46 set the projection; a 0 operand takes back the value saved at begin.
@@ -225,9 +230,10 @@ TEST(EventCues, TheSelectionCountLeavesOutHiddenEnemies) {
 TEST(EventCues, MoversWalkPeopleFlatAndObjectsThroughTheAir) {
     EventRig rig;
     Chr* object = rig.spawn("C01A", Chr::Item);
-    play(rig, {cue(35, {kPlayer, 1, 10, 50, 0}), cue(35, {kOther, 2, 0, 50, 0})}, 3);
+    play(rig, {cue(35, {kPlayer, 1, 10, 50, -30}), cue(35, {kOther, 2, 0, 50, 0})}, 3);
     EXPECT_EQ(rig.player->frame.position.x, 1.0f);
     EXPECT_EQ(rig.player->frame.position.y, 0.0f);
+    EXPECT_EQ(rig.player->frame.position.z, -3.0f);
     EXPECT_EQ(object->frame.position.y, 10.0f);
     for (const EventMover& m : rig.state().movers) EXPECT_EQ(m.character.id(), 0);  // all free again
 }
@@ -271,6 +277,22 @@ TEST(EventCues, AHoldWithAMoveCarriesThePinnedPositionVerticallyToo) {
     EXPECT_EQ(mover->heldPosition.x, 7.0f);
     EXPECT_EQ(mover->heldPosition.y, 8.0f);
     EXPECT_EQ(mover->heldPosition.z, 9.0f);
+}
+
+// A hold of one frame pins its character in that frame, alone or carried by a move;
+// a mover that only turns pins nothing.
+TEST(EventCues, AHoldOfOneFramePinsInThatFrame) {
+    EventRig still;
+    play(still, {cue(38, {kPlayer, 1, 40})}, 1);
+    EXPECT_EQ(still.player->overrideActive, 1);
+    EXPECT_EQ(still.player->overridePosition.y, 40.0f);
+    EventRig carried;
+    play(carried, {cue(38, {kPlayer, 1, 40}), cue(35, {kPlayer, 2, 10, 10, 0})}, 1);
+    EXPECT_EQ(carried.player->overridePosition.x, 1.0f);
+    EXPECT_EQ(carried.player->frame.position.x, 0.0f);
+    EventRig turning;
+    play(turning, {cue(100, {kPlayer, 2, 45})}, 1);
+    EXPECT_EQ(turning.player->overrideActive, 0);
 }
 
 TEST(EventCues, AMoverEndsWhenItsCharacterIsDestroyed) {

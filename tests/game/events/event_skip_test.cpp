@@ -14,6 +14,8 @@
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui2d_test_support.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
 
 namespace zimbrel::game {
 namespace {
@@ -41,7 +43,15 @@ protected:
         rig.write(event, cueScript({{0, {cue(193, {skippable ? 1 : 0}), cue(999)}}, {900, {cue(200)}}}));
         eventStart(event);
     }
-    void TearDown() override { padState().held = 0; }
+    void TearDown() override {
+        padState().held = 0;
+        for (int button : {MOUSE_BUTTON_LEFT, MOUSE_BUTTON_RIGHT, MOUSE_BUTTON_MIDDLE}) mouse(button, false);
+    }
+    // The live mouse, as the window's once-per-frame poll delivers it.
+    static void mouse(int button, bool down) {
+        platform::seam::injectMouseButton(button, down);
+        PollInputEvents();
+    }
     EventRig rig;
 };
 
@@ -55,6 +65,7 @@ TEST_F(EventSkip, HeldFromFrameZeroItFillsFromFrameSixtyAndSkipsThirtyCountedTic
         {87, 28, -1}, {88, 29, -1}, {89, 30, 30},
     };
     // clang-format on
+    hold(rig, false, 1);  // a tick without an event leaves the prompt at rest
     start(2);
     int frame = 0;
     for (const auto& row : rows) {
@@ -65,12 +76,51 @@ TEST_F(EventSkip, HeldFromFrameZeroItFillsFromFrameSixtyAndSkipsThirtyCountedTic
         EXPECT_TRUE(prompt().holding || row.countdown != -1);
         EXPECT_EQ(prompt().fill, row.fill);
         EXPECT_EQ(rig.state().skipCountdown, row.countdown);
+        if (row.frame == 1) EXPECT_NEAR(prompt().opacity, 0.2f, 1e-6f);  // faded in from nothing
     }
     EXPECT_TRUE(prompt().waiting);
     const float lit = prompt().opacity;
     hold(rig, true, 2);
     EXPECT_EQ(prompt().fill, 30);  // the bar stays full
     EXPECT_NEAR(prompt().opacity, lit - 0.4f, 1e-5f);
+}
+
+// A skip asked elsewhere (a tap of START) while the prompt is lit: the hold ends, the
+// bar empties at once and the prompt fades out by 0.2 a tick.
+TEST_F(EventSkip, ASkipAskedElsewhereEmptiesTheBarAndFadesThePrompt) {
+    start(2);
+    hold(rig, false, 61);
+    hold(rig, true, 10);
+    ASSERT_EQ(prompt().fill, 10);
+    ASSERT_EQ(prompt().opacity, 1.0f);
+    rig.state().requestSkip(true);
+    ASSERT_EQ(rig.state().skipCountdown, 30);
+    hold(rig, true, 1);
+    EXPECT_FALSE(prompt().holding);
+    EXPECT_FALSE(prompt().waiting);
+    EXPECT_EQ(prompt().fill, 0);
+    EXPECT_NEAR(prompt().opacity, 0.8f, 1e-6f);
+}
+
+// The left mouse button holds as START does; the other buttons skip nothing.
+TEST_F(EventSkip, TheLeftMouseButtonHoldsAsStartDoes) {
+    const struct {
+        const char* what;
+        int button;
+        int32_t countdown;
+    } rows[] = {
+        {"left", MOUSE_BUTTON_LEFT, 30}, {"right", MOUSE_BUTTON_RIGHT, -1}, {"middle", MOUSE_BUTTON_MIDDLE, -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EventRig local;  // a fresh session for each row
+        start(2);
+        mouse(row.button, true);
+        hold(local, false, 88);
+        EXPECT_EQ(local.state().skipCountdown, -1);
+        hold(local, false, 1);
+        EXPECT_EQ(local.state().skipCountdown, row.countdown);
+        mouse(row.button, false);
+    }
 }
 
 // START already down when the event begins is no fresh press: nothing fills past
@@ -213,6 +263,66 @@ TEST_F(EventSkip, ThePromptsLettersLightUpAsTheFillPassesThem) {
     const std::vector<uint32_t> half = colours(0.5f);
     EXPECT_EQ(half.front(), 0x40BBBBBBu);
     EXPECT_EQ(half.back(), 0x40505050u);
+
+    // Letter by letter at fills ending inside "Hold", "START" and "skip": the widths
+    // measured at the prompt's scale (5 x 5.625, proportional, spacing 1) give each
+    // letter's lit part.
+    const std::string text = "Hold START to skip";
+    const auto measure = [&](const std::string& s) {
+        const float scaleX = printer.scaleX, scaleY = printer.scaleY, spacing = printer.spacing;
+        printer.scaleX = 5.0f;
+        printer.scaleY = 5.625f;
+        printer.spacing = 1.0f;
+        const float width = printer.measure("%s", s);
+        printer.scaleX = scaleX;
+        printer.scaleY = scaleY;
+        printer.spacing = spacing;
+        return width;
+    };
+    const float w = measure(text);
+    std::vector<SpriteNode> drawn;
+    for (const float fill : {0.1f, 1.0f / 3.0f, 0.9f}) {
+        printer.clear();
+        eventSkipDrawPrompt(1.0f, fill);
+        ASSERT_EQ(printer.count, static_cast<int>(text.size()));
+        drawn.clear();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const SpriteNode* glyph = printer.glyphSprites[i];
+            drawn.push_back(glyph != nullptr ? *glyph : SpriteNode{});
+            if (text[i] == ' ') continue;
+            ASSERT_NE(glyph, nullptr) << i;
+            const float left = measure(text.substr(0, i));
+            const float right = measure(text.substr(0, i + 1));
+            const float f = std::clamp((w * fill - left) / (right - left), 0.0f, 1.0f);
+            const int base = i >= 5 && i <= 9 ? 0x80 : 0x50;
+            const uint32_t grey = static_cast<uint32_t>(static_cast<int>(static_cast<float>(187 - base) * f) + base);
+            EXPECT_EQ(glyph->colour, 0x40000000u | grey << 16 | grey << 8 | grey) << text[i] << " at " << i;
+            EXPECT_EQ(glyph->layer, 1) << i;
+            EXPECT_EQ(glyph->depth, 5.0f) << i;
+        }
+    }
+    // The letters stand where the whole line printed at that scale from x = 496 - w stands.
+    printer.clear();
+    const float scaleX = printer.scaleX, scaleY = printer.scaleY, spacing = printer.spacing;
+    const float penX = printer.penX, penY = printer.penY;
+    printer.scaleX = 5.0f;
+    printer.scaleY = 5.625f;
+    printer.spacing = 1.0f;
+    printer.penX = 496.0f - w;
+    printer.penY = 429.0f;
+    printer.print("%s", text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') continue;
+        ASSERT_NE(printer.glyphSprites[i], nullptr) << i;
+        EXPECT_FLOAT_EQ(drawn[i].cx, printer.glyphSprites[i]->cx) << i;
+        EXPECT_FLOAT_EQ(drawn[i].cy, printer.glyphSprites[i]->cy) << i;
+        EXPECT_FLOAT_EQ(drawn[i].hw, printer.glyphSprites[i]->hw) << i;
+    }
+    printer.scaleX = scaleX;
+    printer.scaleY = scaleY;
+    printer.spacing = spacing;
+    printer.penX = penX;
+    printer.penY = penY;
     printer.clear();
 }
 

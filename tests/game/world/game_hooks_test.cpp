@@ -89,6 +89,8 @@ TEST_F(GameHooks, PlayerMotionPlaysTheClipOfThatName) {
     EXPECT_EQ(chr->model.anim.currentClip, 1);
     progressHooks().playPlayerMotion("DM00");
     EXPECT_EQ(chr->model.anim.currentClip, 1);
+    progressHooks().playPlayerMotion("WT00");  // the first clip is found too
+    EXPECT_EQ(chr->model.anim.currentClip, 0);
     chr->model.anim.clips = nullptr;
 }
 
@@ -155,9 +157,12 @@ TEST_F(GameHooks, ProbeCountsOpenObjectsUntilOneIsNotDone) {
         chr->object->flags = flags;
         Chr* raw = characterList().adopt(std::move(chr));
         characterList().activate(raw);
+        return raw;
     };
     addObject("O01A", 1);
-    addObject("O02B", 0);  // not ending in 'A'
+    addObject("X05A", 1);                              // not starting with 'O'
+    addObject("O06A", 1)->flags |= Chr::kFlagRemoved;  // gone from the floor
+    addObject("O02B", 0);                              // not ending in 'A'
     addObject("O03A", 0);
     addObject("O04A", 0);
     GameFlagHooks::instance().probe(&count, &found);
