@@ -224,6 +224,20 @@ TEST_F(DataInstallTest, DiscRunCopiesOnlyWhatIsMissingOrDiffers) {
     EXPECT_FALSE(fs::exists(exe / "assets"));
 }
 
+// A folder with something in it stands where a disc file goes: the copy cannot be moved
+// over it, and the run stops naming it with the system's reason. The files moved into
+// place before it stay.
+TEST_F(DataInstallTest, AFolderInPlaceOfADiscFileStopsTheRunNamingIt) {
+    makeImage();
+    writeFile(exe / "disc/SOUND_EN/ZMBSOUND.SFS/mine.txt", "mine");
+    EXPECT_FALSE(install(false, true));
+    const std::string says = "cannot write " + (exe / "disc/SOUND_EN/ZMBSOUND.SFS").string() + ": ";
+    EXPECT_EQ(error.substr(0, says.size()), says) << error;
+    EXPECT_GT(error.size(), says.size()) << error;
+    EXPECT_EQ(readFile(exe / "disc/SOUND_EN/ZMBSOUND.SFS/mine.txt"), "mine");
+    EXPECT_EQ(readFile(exe / "disc/SLUS_483.05"), disc.fileBytes("SLUS_483.05"));
+}
+
 TEST_F(DataInstallTest, EmptyAssetsFolderIsReplaced) {
     makeImage();
     fs::create_directories(exe / "assets");
