@@ -34,7 +34,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the file or truncates it, for binary writing.
+    // Creates the file or truncates it, for binary writing. The write fault hook (os.h) is
+    // asked before every write and every copyFrom, as for the chunks of a durable write.
     bool create(const std::filesystem::path& path);
     bool write(const void* data, std::size_t length);
     // Appends length bytes at offset of from; scratch carries them when the system
@@ -49,6 +50,7 @@ public:
 
 private:
     std::intptr_t handle_ = -1;
+    std::filesystem::path path_;  // what create opened: the write fault hook is asked with it
     bool systemCopy_ = true;  // cleared when the system refuses to copy between these files
     std::uint64_t written_ = 0;  // bytes written since create: where the next copy lands
 };

@@ -1,4 +1,5 @@
 #include "file_copy.h"
+#include "os_internal.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,13 +58,16 @@ bool OutputFile::create(const std::filesystem::path& path) {
     // The install writes only temporary names here: a link planted at one is refused
     // (ELOOP), never written through.
     handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    path_ = path;
     systemCopy_ = true;
     written_ = 0;
     return handle_ >= 0;
 }
 
 bool OutputFile::write(const void* data, std::size_t length) {
-    if (handle_ < 0 || !writeFileBytes(handle_, static_cast<const std::uint8_t*>(data), length)) return false;
+    if (handle_ < 0 || detail::writeFaultWanted(path_, WriteStep::Write) ||
+        !writeFileBytes(handle_, static_cast<const std::uint8_t*>(data), length))
+        return false;
     written_ += length;
     return true;
 }
@@ -72,6 +76,7 @@ OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offse
                                             std::span<std::uint8_t> scratch) {
     if (handle_ < 0) return CopyResult::WriteFailed;
     if (!from.isOpen()) return CopyResult::ReadFailed;
+    if (detail::writeFaultWanted(path_, WriteStep::Write)) return CopyResult::WriteFailed;
     // The system copies page by page. When the source bytes and the end of this file
     // sit at different places within a page (disc images keep files on 2048-byte
     // sectors), every page is split and the system copy runs slower than a read and a

@@ -1,6 +1,7 @@
 // Bulk copies on Windows: the system offers no copy between byte ranges of two open
 // files, so every copy goes through a buffer.
 #include "file_copy.h"
+#include "os_internal.h"
 
 #include "windows_win32.h"
 
@@ -74,13 +75,16 @@ bool OutputFile::create(const std::filesystem::path& path) {
         ::DeleteFileW(path.c_str());
     }
     handle_ = openHandle(path, GENERIC_WRITE, CREATE_ALWAYS);
+    path_ = path;
     systemCopy_ = false;
     written_ = 0;
     return handle_ != kClosed;
 }
 
 bool OutputFile::write(const void* data, std::size_t length) {
-    if (handle_ == kClosed || !writeFileBytes(handle_, static_cast<const std::uint8_t*>(data), length)) return false;
+    if (handle_ == kClosed || detail::writeFaultWanted(path_, WriteStep::Write) ||
+        !writeFileBytes(handle_, static_cast<const std::uint8_t*>(data), length))
+        return false;
     written_ += length;
     return true;
 }
@@ -89,6 +93,7 @@ OutputFile::CopyResult OutputFile::copyFrom(InputFile& from, std::uint64_t offse
                                             std::span<std::uint8_t> scratch) {
     if (handle_ == kClosed) return CopyResult::WriteFailed;
     if (!from.isOpen()) return CopyResult::ReadFailed;
+    if (detail::writeFaultWanted(path_, WriteStep::Write)) return CopyResult::WriteFailed;
     // Without the caller's buffer, one of our own carries the bytes.
     std::array<std::uint8_t, 16384> own;
     if (scratch.empty()) scratch = own;

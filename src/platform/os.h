@@ -136,9 +136,9 @@ ReplaceResult writeFileReplacing(const std::filesystem::path& path, std::string_
 
 // Tests make writes fail as on a full disk: while the hook returns true for a path
 // and a step, that step fails with "No space left on device". The hook is asked
-// before every write of writeFileReplacing and every flush above (a flush list asks
-// with each of its paths). An empty function
-// restores normal writes.
+// before every write of writeFileReplacing, every chunk an OutputFile (file_copy.h)
+// writes or copies, and every flush above (a flush list asks with each of its paths).
+// An empty function restores normal writes.
 enum class WriteStep { Write, Sync };
 using WriteFaultHook = std::function<bool(const std::filesystem::path& path, WriteStep step)>;
 void setWriteFaultHook(WriteFaultHook hook);

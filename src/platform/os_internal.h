@@ -1,5 +1,6 @@
 // What the platforms' bodies of the OS services share: the functions tests put in
-// place of a service. Not for use outside src/platform/os_*.cpp.
+// place of a service. Not for use outside src/platform/os_*.cpp and
+// file_copy_*.cpp.
 #pragma once
 
 #include <cstddef>

@@ -38,6 +38,8 @@ TEST(OptionValues, NumbersAreReadWholeAndFinite) {
         {"7 ", true, "--o: 7  is not a whole number"},
         {"0x10", true, "--o: 0x10 is not a whole number"},
         {"2147483648", true, "--o: 2147483648 is out of range (-2147483648 to 2147483647)"},
+        {"-2147483648", true, "-2147483648"},
+        {"2147483647", true, "2147483647"},
         {"1.5", false, "1.5"},
         {"-.25", false, "-0.25"},
         {"1e-50", false, "0"},
@@ -66,9 +68,16 @@ TEST(OptionValues, NumbersAreReadWholeAndFinite) {
     EXPECT_EQ(reader.bits("--b", "017"), 15u);
     EXPECT_FALSE(reader.bits("--b", "-1"));
     EXPECT_FALSE(reader.bits("--b", "0x100000000"));
+    EXPECT_EQ(reader.bits("--b", "0xffffffff"), 0xffffffffu);
+    // A code is exactly its length of printable ASCII, '~' (0x7E) the last of it.
+    EXPECT_EQ(reader.code("--c", " AB~", 4), " AB~");
+    EXPECT_FALSE(reader.code("--c", "ABCDE", 4));
+    EXPECT_FALSE(reader.code("--c", "A\tBC", 4));
     EXPECT_EQ(reader.integer64("--s", "-0x10"), -16);
-    EXPECT_EQ(reader.messages(), (std::vector<std::string>{"--b: -1 is not a whole number",
-                                                           "--b: 0x100000000 is out of range (0 to 4294967295)"}));
+    EXPECT_EQ(reader.messages(),
+              (std::vector<std::string>{
+                  "--b: -1 is not a whole number", "--b: 0x100000000 is out of range (0 to 4294967295)",
+                  "--c: ABCDE is not a code of 4 characters", "--c: A\\x09BC is not a code of 4 characters"}));
 }
 
 enum Kind { In, Out, Picture, Folder };

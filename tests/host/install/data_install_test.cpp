@@ -162,22 +162,35 @@ TEST_F(DataInstallTest, EveryFileAndFolderIsFlushedBeforeItBecomesFinal) {
     for (const Flush& f : flushes) EXPECT_TRUE(written.count(f.path)) << f.path << " was not written by the install";
 }
 
-// The disk reports a failure only when the data is flushed (a full disk on some
-// file systems, an I/O error): the install fails and leaves nothing to mistake for
-// a finished one.
-TEST_F(DataInstallTest, AFailedFlushFailsTheInstallAndLeavesNothing) {
-    makeImage();
+// A full disk fails a chunk's write in the middle of a copy, or only the flush of what
+// was written (some file systems, an I/O error): the install fails and leaves nothing
+// to mistake for a finished one. Disc files moved into place before the failure stay.
+TEST_F(DataInstallTest, AFailedWriteOrFlushFailsTheInstallAndLeavesNothing) {
+    UsaDiscDesc desc;
+    desc.boot = std::string(2 * kCopyBufferBytes + 100, 'b');  // three chunks
+    makeImage(desc);
     struct Failing {
-        std::string name, reason;
+        std::string name;
+        os::WriteStep step;
+        int writesBefore;  // chunk writes of the file that pass before the failing one
+        std::string reason;
     };
-    const Failing failing[] = {{"assets.partial", ": No space left on device"},
-                               {"assets.partial/DATA/EMPTY.DAT", ": No space left on device"},
-                               {"disc/SOUND_EN/ZMBSOUND.SFS.partial", ""}};
-    for (const auto& [name, reason] : failing) {
+    const Failing failing[] = {
+        {"assets.partial", os::WriteStep::Sync, 0, ": No space left on device"},
+        {"assets.partial/DATA/EMPTY.DAT", os::WriteStep::Sync, 0, ": No space left on device"},
+        {"disc/SOUND_EN/ZMBSOUND.SFS.partial", os::WriteStep::Sync, 0, ""},
+        {"assets.partial/DATA/CHR/C00A.IGB", os::WriteStep::Write, 0, ""},
+        {"disc/SLUS_483.05.partial", os::WriteStep::Write, 1, ""},
+    };
+    for (const auto& [name, step, writesBefore, reason] : failing) {
         SCOPED_TRACE(name);
         fs::remove_all(exe);
         fs::create_directories(exe);
-        os::setWriteFaultHook([&, &name = name](const fs::path& p, os::WriteStep) { return p == exe / name; });
+        int writes = 0;
+        os::setWriteFaultHook(
+            [&, &name = name, step = step, writesBefore = writesBefore](const fs::path& p, os::WriteStep s) {
+                return p == exe / name && s == step && (s == os::WriteStep::Sync || writes++ == writesBefore);
+            });
         const bool ok = install();
         os::setWriteFaultHook({});
         EXPECT_FALSE(ok);
@@ -185,8 +198,12 @@ TEST_F(DataInstallTest, AFailedFlushFailsTheInstallAndLeavesNothing) {
         EXPECT_FALSE(anyPartial(exe));
         EXPECT_FALSE(gameDataPresentIn(exe).discPresent);
         EXPECT_FALSE(fs::exists(exe / "disc/SOUND_EN/ZMBSOUND.SFS"));
-        // The data phase comes first: its failure stops before the rename.
-        EXPECT_EQ(fs::exists(exe / "assets"), name.rfind("disc/", 0) == 0);
+        // The data phase comes first: its failure stops before the rename, and before the
+        // first disc file.
+        const bool discPhase = name.rfind("disc/", 0) == 0;
+        EXPECT_EQ(fs::exists(exe / "assets"), discPhase);
+        ASSERT_EQ(fs::exists(exe / "disc/MOVIE_EN/OPENING.PSS"), discPhase);
+        if (discPhase) EXPECT_EQ(readFile(exe / "disc/MOVIE_EN/OPENING.PSS"), disc.fileBytes("MOVIE_EN/OPENING.PSS"));
     }
 }
 
@@ -205,6 +222,20 @@ TEST_F(DataInstallTest, DiscRunCopiesOnlyWhatIsMissingOrDiffers) {
     EXPECT_EQ(readFile(exe / "disc/MOVIE_EN/ENDING.PSS"),
               std::string(disc.fileBytes("MOVIE_EN/ENDING.PSS").size(), 'z'));
     EXPECT_FALSE(fs::exists(exe / "assets"));
+}
+
+// A folder with something in it stands where a disc file goes: the copy cannot be moved
+// over it, and the run stops naming it with the system's reason. The files moved into
+// place before it stay.
+TEST_F(DataInstallTest, AFolderInPlaceOfADiscFileStopsTheRunNamingIt) {
+    makeImage();
+    writeFile(exe / "disc/SOUND_EN/ZMBSOUND.SFS/mine.txt", "mine");
+    EXPECT_FALSE(install(false, true));
+    const std::string says = "cannot write " + (exe / "disc/SOUND_EN/ZMBSOUND.SFS").string() + ": ";
+    EXPECT_EQ(error.substr(0, says.size()), says) << error;
+    EXPECT_GT(error.size(), says.size()) << error;
+    EXPECT_EQ(readFile(exe / "disc/SOUND_EN/ZMBSOUND.SFS/mine.txt"), "mine");
+    EXPECT_EQ(readFile(exe / "disc/SLUS_483.05"), disc.fileBytes("SLUS_483.05"));
 }
 
 TEST_F(DataInstallTest, EmptyAssetsFolderIsReplaced) {
@@ -396,7 +427,13 @@ TEST(CopyImageRange, CopiesThroughBufferOrSystemAndChecksTheRange) {
         ASSERT_TRUE(copyImageRange(iso, at + 2, 12, dir / "out/part", progress, buffer, error, source)) << error;
         EXPECT_EQ(readFile(dir / "out/part"), bytes.substr(2, 12));
         EXPECT_EQ(progress.bytesDone.load(), 12u);
-        // A range that passes the image's end.
+        // A last chunk of one byte.
+        ASSERT_TRUE(copyImageRange(iso, at + 4, 11, dir / "out/odd", progress, buffer, error, source)) << error;
+        EXPECT_EQ(readFile(dir / "out/odd"), bytes.substr(4, 11));
+        // A range that ends at the image's last byte, and one that passes it.
+        ASSERT_TRUE(copyImageRange(iso, iso.fileSize() - 3, 3, dir / "out/end", progress, buffer, error, source))
+            << error;
+        EXPECT_EQ(readFile(dir / "out/end"), readFile(dir / "a.iso").substr(iso.fileSize() - 3));
         EXPECT_FALSE(copyImageRange(iso, iso.fileSize() - 3, 4, dir / "out/past", progress, buffer, error, source));
         EXPECT_EQ(error, "read error in the disc image");
     }

@@ -208,6 +208,28 @@ TEST(IsoReader, DescriptorScan) {
         {"boot_record_then_primary", RawImage(30).descriptor(16, 0).primary(17), true},
         {"terminator_first", RawImage(30).descriptor(16, 255).primary(17), false},
         {"no_identifier_at_16", RawImage(30).primary(17), false},
+        // "CD001" with one letter off, at its start, middle and end.
+        {"identifier_first_letter_off",
+         [] {
+             RawImage r(30);
+             r.primary(16).at(16)[1] = 'X';
+             return r;
+         }(),
+         false},
+        {"identifier_middle_letter_off",
+         [] {
+             RawImage r(30);
+             r.primary(16).at(16)[3] = 'X';
+             return r;
+         }(),
+         false},
+        {"identifier_last_letter_off",
+         [] {
+             RawImage r(30);
+             r.primary(16).at(16)[5] = '2';
+             return r;
+         }(),
+         false},
         {"primary_at_63",
          [] {
              RawImage r(70);

@@ -123,6 +123,18 @@ TEST_F(VoiceInstallTest, JapaneseCancelLeavesNothing) {
     EXPECT_FALSE(fs::exists(disc / "SOUND_JP/ZMBSOUND.SFS.partial"));
 }
 
+// An image that cannot be opened: either run stops with the reader's words and writes nothing.
+TEST_F(VoiceInstallTest, AnImageThatCannotBeOpenedIsNamedByEitherRun) {
+    installUsaMovies();
+    for (const bool englishRun : {true, false}) {
+        SCOPED_TRACE(englishRun ? "English" : "Japanese");
+        EXPECT_FALSE(englishRun ? english() : japanese());
+        EXPECT_EQ(error, "cannot open voices.iso: No such file or directory");
+        EXPECT_FALSE(fs::exists(disc / "SOUND_EN_DUB"));
+        EXPECT_FALSE(fs::exists(disc / "SOUND_JP"));
+    }
+}
+
 struct VoiceFailure {
     const char* name;
     bool englishRun;

@@ -165,8 +165,8 @@ TEST(ProgramRunFolder, AFolderThatCannotBeWrittenIsToldOnceWithTheSystemsReason)
 
 // Without a display the window cannot open, and the message says that, not that the
 // graphics driver is too old; a display that is there but cannot give OpenGL 3.3 keeps
-// the driver's message (the window-open failure without a display is the one testable
-// here). Standard error says it once: a plain start's message box, with no desktop to
+// the driver's message (Mesa, which the test display runs on, is told to offer 2.1 at
+// most). Standard error says it once: a plain start's message box, with no desktop to
 // show it, is its text there, and the log's line goes to the log file alone.
 TEST(ProgramRunFolder, NoDisplayIsToldApartFromAnOldGraphicsDriver) {
     GameFolder game;
@@ -197,6 +197,14 @@ TEST(ProgramRunFolder, NoDisplayIsToldApartFromAnOldGraphicsDriver) {
         EXPECT_EQ(countOf(log, "] error: Zimbrel: " + message + "\r\n"), 1) << log;
         EXPECT_FALSE(contains(run.output, "graphics driver")) << run.output;
     }
+    RunResult old = game.run({"--shot", "o.png", "3", "--aspect", "16", "16"}, {}, {"MESA_GL_VERSION_OVERRIDE=2.1"});
+    if (old.exitCode == 0) GTEST_SKIP() << "the display's OpenGL is not Mesa's: it gave 3.3 all the same";
+    EXPECT_EQ(old.exitCode, 1) << old.output;
+    EXPECT_EQ(countOf(old.output,
+                      "error: Zimbrel: Could not open the game window (OpenGL 3.3 is required). Please "
+                      "update your graphics driver. Details are in zimbrel.log.\n"),
+              1)
+        << old.output;
 }
 
 // A display that is named but refuses the connection (here nothing listens on its
@@ -211,6 +219,7 @@ TEST(ProgramRunFolder, ADisplayThatRefusesTheConnectionIsNamed) {
     const std::string rest = run.output.substr(run.output.find(says) + says.size());
     const std::string why = rest.substr(0, rest.find(')'));
     EXPECT_TRUE(contains(why, "127.0.0.1:77")) << "the window system's own words name it: " << why;
+    EXPECT_FALSE(contains(why, "Description: ")) << "its words alone, without the log line's heading: " << why;
     EXPECT_TRUE(contains(rest,
                          "). Check that it runs and lets this user in, or start zimbrel from your desktop "
                          "session. Details are in zimbrel.log.\n"))

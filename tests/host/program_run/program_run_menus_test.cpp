@@ -3,7 +3,9 @@
 // entry, and presses and clicks faster than the frames on the name entry.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/program_run/program_run_support.h"
@@ -29,6 +31,16 @@ int brightest(const std::string& path) {
     UnloadImageColors(colours);
     UnloadImage(image);
     return top;
+}
+
+// The colour of one pixel of a picture; black for a missing picture or a pixel outside it.
+Color pixelAt(const std::string& path, int x, int y) {
+    Image image = LoadImage(path.c_str());
+    Color colour{0, 0, 0, 255};
+    if (image.data != nullptr && x >= 0 && y >= 0 && x < image.width && y < image.height)
+        colour = GetImageColor(image, x, y);
+    UnloadImage(image);
+    return colour;
 }
 
 // The option scene opened on its own goes on to the file select; the option
@@ -74,6 +86,14 @@ TEST(ProgramRunMenus, TheMouseReachesTheRankingFromTheOptionMenu) {
     ASSERT_NE(viewSwitched, std::string::npos) << run.output;
     EXPECT_LT(confirmed, viewSwitched);
     EXPECT_GT(brightest((game / "menus.png").string()), 0x10) << "the menu's background shows";
+    // The final picture shows the scripted pointer as a red cross. The 4:3 picture of
+    // 64 x 56 is 64 x 48 from y 4: the pointer at (480, 100) of the menu screen lands on
+    // (480.5 x 64 / 512, 48 x 100.5 / 448 + 4) = (60.06, 14.77), drawn at (60, 14). The
+    // cross's lines reach 16 pixels out.
+    for (const auto& [x, y] : {std::pair{44, 14}, std::pair{52, 14}, std::pair{60, 4}, std::pair{60, 24}}) {
+        const Color c = pixelAt((game / "menus.png").string(), x, y);
+        EXPECT_EQ((std::array<int, 3>{c.r, c.g, c.b}), (std::array<int, 3>{230, 41, 55})) << x << ", " << y;
+    }
 }
 
 // No save file: Start on the title leads to the name entry. Cross, pressed

@@ -22,6 +22,7 @@
 #include "fixtures/prm_writer.h"
 #include "fixtures/pss_writer.h"
 #include "fixtures/render_quad.h"
+#include "fixtures/sound_archive_writer.h"
 #include "fixtures/synthetic_install.h"
 #include "game/ui2d/texture_bank.h"
 #include "host/port_settings.h"
@@ -824,6 +825,51 @@ TEST(ProgramRun, TheStickWalksThePlayerAndAPressAttacks) {
     EXPECT_EQ(positionAt(45), positionAt(48)) << "and stood once the stick was let go";
     EXPECT_NE(traceAt(48).find(" act WT01_H1 "), std::string::npos) << traceAt(48);
     EXPECT_NE(traceAt(55).find(" act AT12_H1 "), std::string::npos) << traceAt(55);
+}
+
+// A shot run forces the mouse orbit camera on when it is given --free-camera or a mouse
+// look, and off otherwise (whatever controls.ini says: its default, auto, would be on).
+// An attack shows which: only with the orbit camera does the attack start log its aim.
+TEST(ProgramRun, AShotRunHasTheOrbitCameraOnlyWithFreeCameraOrAMouseLook) {
+    struct Row {
+        std::vector<std::string> args;
+        bool orbit;
+    };
+    const Row rows[] = {
+        {{}, false},
+        {{"--free-camera"}, true},
+        {{"--mouse-look", "0", "0", "5"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.empty() ? "neither" : row.args[0]);
+        GameFolder game(Install::Synthetic);
+        std::vector<std::string> args = {"--floor", "101", "--press",  "0x40", "20", "--shot",
+                                         "a.png",   "30",  "--aspect", "16",   "16"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const RunResult run = game.run(args, {}, {"ZIMBREL_AIM_LOG=1"}, 60);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "aim: attack start "), row.orbit ? 1 : 0) << run.output;
+    }
+}
+
+// The voice setting picks the sound archive the game opens at start: Japanese voices
+// come from SOUND_JP where it is installed beside the English disc's archive, English
+// ones from SOUND_EN. The sound system opens the audio output too: with no audio
+// device (as on a test machine) it says it runs silent.
+TEST(ProgramRun, TheVoiceSettingPicksTheSoundArchiveAndTheOutputIsOpened) {
+    for (const char* voice : {"japanese", "english"}) {
+        SCOPED_TRACE(voice);
+        GameFolder game(Install::Synthetic);
+        test::writeFile(game / "disc/SOUND_JP/ZMBSOUND.SFS", fixtures::soundArchiveSample('J'));
+        const RunResult run = game.run({"--port-set", std::string("voice=") + voice, "--floor", "101", "--shot",
+                                        "v.png", "3", "--aspect", "16", "16"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const bool japanese = voice[0] == 'j';
+        const fs::path archive = game / (japanese ? "disc/SOUND_JP/ZMBSOUND.SFS" : "disc/SOUND_EN/ZMBSOUND.SFS");
+        EXPECT_EQ(countOf(run.output, "[audio] sound archive " + archive.string()), 1) << run.output;
+        if (japanese && run.output.find("AUDIO: Failed to initialize playback device") != std::string::npos)
+            EXPECT_EQ(countOf(run.output, "[audio] audio device not ready; running silent\n"), 1) << run.output;
+    }
 }
 
 // Walking to the exit on the synthetic floor: the plan prints the floor's cell
