@@ -221,11 +221,18 @@ TEST_F(EffectsPixels, AtlasWindowExternalTextureAndAMissingAtlas) {
     quad().uMin = 0;
     quad().uMax = 64;
     const float whole = fragmentAlpha(255, 255);
+    // A window of rows 16..24 (mask 7, fixed 16) reads row 29 from row 21.
     const struct {
         float u, v;  // in texels
+        uint16_t vMin, vMax;
         float r, g, b;
-    } samples[] = {{10.75f, 21.25f, 50, 150, 37.5f}, {0.5f, 63.5f, 200, 200, 0}, {63.5f, 0.5f, 200, 200, 0}};
+    } samples[] = {{10.75f, 21.25f, 0, 64, 50, 150, 37.5f},
+                   {0.5f, 63.5f, 0, 64, 200, 200, 0},
+                   {63.5f, 0.5f, 0, 64, 200, 200, 0},
+                   {40.5f, 29.5f, 16, 24, 0, 200, 0}};
     for (const auto& at : samples) {
+        quad().vMin = at.vMin;
+        quad().vMax = at.vMax;
         for (int i = 12; i < 16; ++i)
             world().tables.vertices[static_cast<size_t>(i)] = {at.u / 64.0f, at.v / 64.0f, 0, 0};
         EXPECT_TRUE(rgbaNear(draw(frame, {0, 0, 0, 255}),
@@ -233,6 +240,8 @@ TEST_F(EffectsPixels, AtlasWindowExternalTextureAndAMissingAtlas) {
                              false))
             << at.u << ", " << at.v;
     }
+    quad().vMin = 0;
+    quad().vMax = 64;
     // Texel alpha 240 under vertex alpha 6: a x 128 = 240 x 6 / 510 = 2.82, not above 2.
     for (int i = 12; i < 16; ++i)
         world().tables.vertices[static_cast<size_t>(i)] = {32.5f / 64.0f, 32.5f / 64.0f, 0, 0};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
+#include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
 #include "game/ui2d/sprite_list.h"
@@ -240,13 +242,19 @@ TEST(EventCues, MoversWalkPeopleFlatAndObjectsThroughTheAir) {
 
 // Cues 100, 37 and 101 turn a character about its right, up and forward axis by
 // their degrees for as many frames as they give: here twice 45, a quarter turn.
+// An object carrying an item, turned 30 degrees for one frame alone, hands its
+// axes to the item.
 TEST(EventCues, TurnCuesTurnAboutEachAxisForTheirFrames) {
     const auto dot = [](const alchemy::Vec3& a, const alchemy::Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
     for (const int32_t op : {100, 37, 101}) {
+        ItemInstance item;
         EventRig rig;
+        Chr* carrier = rig.spawn("C01A", Chr::Item);
+        carrier->itemLink = &item;
         const OrientFrame start = rig.player->frame;
         // A still move of five frames keeps the mover busy after the turn.
-        play(rig, {cue(op, {kPlayer, 2, 45}), cue(35, {kPlayer, 5, 0, 0, 0}), cue(190, {710})}, 4);
+        play(rig,
+             {cue(op, {kPlayer, 2, 45}), cue(35, {kPlayer, 5, 0, 0, 0}), cue(op, {kOther, 1, 30}), cue(190, {710})}, 4);
         EXPECT_TRUE(GameFlags::instance().test(710)) << op;
         const OrientFrame& now = rig.player->frame;
         const alchemy::Vec3& kept = op == 100 ? start.right : op == 37 ? start.up : start.forward;
@@ -255,6 +263,11 @@ TEST(EventCues, TurnCuesTurnAboutEachAxisForTheirFrames) {
         const alchemy::Vec3& turnedNow = op == 101 ? now.up : now.forward;
         EXPECT_NEAR(dot(keptNow, kept), 1.0f, 1e-4f) << op;
         EXPECT_NEAR(dot(turnedNow, turned), 0.0f, 1e-4f) << op;
+        const alchemy::Vec3& carrierTurned = op == 101 ? carrier->frame.up : carrier->frame.forward;
+        EXPECT_NEAR(dot(carrierTurned, turned), std::cos(30.0f * 3.1415927f / 180.0f), 1e-4f) << op;
+        EXPECT_NEAR(dot(item.right, carrier->frame.right), 1.0f, 1e-5f) << op;
+        EXPECT_NEAR(dot(item.up, carrier->frame.up), 1.0f, 1e-5f) << op;
+        EXPECT_NEAR(dot(item.forward, carrier->frame.forward), 1.0f, 1e-5f) << op;
     }
 }
 
@@ -280,7 +293,8 @@ TEST(EventCues, AHoldWithAMoveCarriesThePinnedPositionVerticallyToo) {
 }
 
 // A hold of one frame pins its character in that frame, alone or carried by a move;
-// a mover that only turns pins nothing.
+// a mover that only turns pins nothing, nor does a hold of a character whose model
+// is not loaded.
 TEST(EventCues, AHoldOfOneFramePinsInThatFrame) {
     EventRig still;
     play(still, {cue(38, {kPlayer, 1, 40})}, 1);
@@ -293,6 +307,19 @@ TEST(EventCues, AHoldOfOneFramePinsInThatFrame) {
     EventRig turning;
     play(turning, {cue(100, {kPlayer, 2, 45})}, 1);
     EXPECT_EQ(turning.player->overrideActive, 0);
+    // An object whose model is not loaded is not pinned, and the item it carries stays where it lies.
+    ItemInstance item;
+    item.position = {1, 2, 3};
+    EventRig unloaded;
+    Chr* object = unloaded.spawn("C01A", Chr::Item);
+    object->model.flags &= ~ChrModel::kFlagAnimated;
+    object->frame.position = {5, 0, 0};
+    object->itemLink = &item;
+    play(unloaded, {cue(38, {kOther, 1, 40})}, 1);
+    EXPECT_EQ(object->overrideActive, 0);
+    EXPECT_EQ(item.position.x, 1.0f);
+    EXPECT_EQ(item.position.y, 2.0f);
+    EXPECT_EQ(item.position.z, 3.0f);
 }
 
 TEST(EventCues, AMoverEndsWhenItsCharacterIsDestroyed) {
