@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/asset_paths.h"
 #include "fixtures/item_tables.h"
 #include "game/app/session_control.h"
+#include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/items_scene.h"
@@ -17,6 +19,7 @@
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
+#include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_random.h"
 #include "game/shell/scene.h"
@@ -259,6 +262,59 @@ TEST(ItemsFacade, TheUiTickDrawsThePanelAtTheRightEdgeAndTheHudAtTheLeft) {
     EXPECT_FALSE(TextBoxes::instance().isActive(1));
     EXPECT_EQ(gameMessageWindow().timers[0], 0);
     EXPECT_EQ(gameMessageWindow().caption[0], '\0');
+}
+
+// The UI tick's world: the game scene on a floor that allows the item menu, plain item tables.
+void uiTickWorld() {
+    gameSessionReset();
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 4);
+    setItemTablesLoaded(true);
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    floorInfo().forcedOn = 1;
+    itemsHudReset();
+}
+
+// A trap placed with no trap object character to take it waits for the UI tick, which runs it only while the
+// game is not paused: the floor trap's element bit 0 spoils the meat lying in the world.
+TEST(ItemsFacade, AQueuedTrapRunsAtTheFirstUiTickThatIsNotPaused) {
+    uiTickWorld();
+    ItemInstance* meat = itemsGame().createItem(itemCode("HT00"), true);
+    ASSERT_NE(meat, nullptr);
+    itemsGame().taskHooks = nullptr;  // no trap object character takes the trap
+    itemsGame().placeTrap({0.0f, 0.0f, 0.0f}, 3, 0x1, 0, 0, 0, nullptr, itemCode("TP05"));
+    FrameState::instance().flags |= FrameState::kFlagPause;
+    gameUiTick();
+    gameUiTick();
+    EXPECT_EQ(meat->code, itemCode("HT00")) << "paused";
+    FrameState::instance().flags &= ~FrameState::kFlagPause;
+    gameUiTick();
+    EXPECT_EQ(meat->code, itemCode("HT02"));
+    gameSessionReset();
+}
+
+// A pending item-menu request survives the tick unless the player (or an enemy in his place) is dead.
+TEST(ItemsFacade, ADeadPlayerDropsTheItemMenuRequest) {
+    // clang-format off
+    const struct { Chr::Kind kind; int32_t hp; bool kept; } cases[] = {
+        {Chr::Player, 1, true}, {Chr::Player, 0, false}, {Chr::Enemy, 1, true}, {Chr::Enemy, 0, false},
+        {Chr::Npc, 0, true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        uiTickWorld();
+        Chr* player = characterList().adopt(std::make_unique<Chr>());
+        characterList().activate(player);
+        player->kind = c.kind;
+        player->status.owner = player;
+        player->status.hp = c.hp;
+        player->status.maxHp = 10;
+        characterList().player = player;
+        itemsMenu().openRequest = 1;
+        gameUiTick();
+        EXPECT_EQ(itemsMenu().openRequest != 0, c.kept) << "kind " << c.kind << ", hp " << c.hp;
+    }
+    gameSessionReset();
 }
 
 }  // namespace
