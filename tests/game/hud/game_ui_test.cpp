@@ -176,6 +176,8 @@ TEST(ItemsFacade, SnapshotReadsTheButtonMapAndTheContextTheFloor) {
     floorInfo().forcedOn = 1;
     floorInfo().stateBytes = {1, 2, 3, 4, 0, 0};
     EXPECT_EQ(hudContextFor(state).bytes, (std::array<uint8_t, 9>{1, 1, 0, 1, 0, 2, 3, 0, 4}));
+    SceneManager::instance().currentId = sceneIdPack("Title...");
+    EXPECT_EQ(hudContextFor(uiStateCapture()).bytes[0], 0) << "another scene";
     gameSessionReset();
 }
 

@@ -499,6 +499,17 @@ TEST_F(InventoryRules, ABoxShutsAnotherItemInsideAndOpensAgain) {
     EXPECT_FALSE(bag.openContainer(ctx, 0));
 }
 
+// Opening a box leaves the worn items on.
+TEST_F(InventoryRules, OpeningABoxLeavesTheWornItemsOn) {
+    table(kCatBX, 25);
+    ItemInstance* sword = give("SD01");
+    ASSERT_TRUE(equip(sword));
+    ItemInstance* box = give("BX20");
+    box->linkA = make("SD02");
+    EXPECT_TRUE(bag.openContainer(ctx, 1));
+    EXPECT_EQ(bag.equipment[0], sword);
+}
+
 // Two "BX21" past 150 ticks alert once: every active, not yet alerted enemy, but no NPC and not the player.
 TEST_F(InventoryRules, Bx21AlertsActiveEnemiesOnceAfter150Ticks) {
     table(kCatBX, 25);

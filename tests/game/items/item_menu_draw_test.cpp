@@ -538,7 +538,8 @@ TEST_F(ItemMenuDrawTest, EachTickPrintsTheHelpLineTheListPageTheStatusRowAndTheA
     rows(kCatHT, 1);
     known("SD00");
     ASSERT_TRUE(bag.setEquipped(ctx, 0, true));
-    for (int i = 0; i < 10; ++i) known("HT00");  // eleven entries: the eleventh on the second page
+    known("SD00");
+    for (int i = 0; i < 9; ++i) known("HT00");  // eleven entries: the eleventh on the second page
     menu.cursor[0] = 0;
     menu.openRequest = 1;
     for (int i = 0; i < 9; ++i) tick();
@@ -568,6 +569,24 @@ TEST_F(ItemMenuDrawTest, EachTickPrintsTheHelpLineTheListPageTheStatusRowAndTheA
     for (float y : {154.0f, 174.0f, 194.0f})
         if (printed.count(y) != 0) printed[y].colour = 0;  // an action's availability is the menu's own rule
     EXPECT_EQ(printed, expected);
+
+    tick(0x20);    // Circle closes the action menu
+    tick(0x4000);  // Down: the sword that is not worn
+    tick(0x40);
+    ASSERT_NE(menu.actionMenuOpen, 0);
+    TextPrinter::instance().clear();
+    tick();
+    printed = printedLines();
+    ASSERT_EQ(printed.count(134), 1u);
+    EXPECT_EQ(printed[134].glyphs, 2) << "equip (text 417), not remove";
+
+    tick(0x20);
+    tick(0x2000);  // Right: the second list page holds the eleventh entry alone, on the first row
+    ASSERT_EQ(menu.listPage[0], 1);
+    TextPrinter::instance().clear();
+    tick();
+    expected = {{24, {1, kNormal, 0}}, {102, {4, kLit, 0}}, {314, {3, kNormal, 0}}};
+    EXPECT_EQ(printedLines(), expected);
 }
 
 }  // namespace

@@ -411,9 +411,10 @@ TEST_F(RuleBench, ATrapReachesTheLivingActiveCharactersOfItsRoomOrRadius) {
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<FakeCharacter>> chrs;
         game.characters.clear();
+        const Vec3 at{1000, 0, -500};  // the trap's place; the characters stand around it
         for (size_t i = 0; i < c.characters.size(); ++i) {
             chrs.push_back(std::make_unique<FakeCharacter>(journal, std::to_string(i)));
-            chrs.back()->pos = c.characters[i].at;
+            chrs.back()->pos = at + c.characters[i].at;
             chrs.back()->radius = c.characters[i].body;
             chrs.back()->room = c.characters[i].room;
             game.characters.push_back(chrs.back().get());
@@ -421,7 +422,7 @@ TEST_F(RuleBench, ATrapReachesTheLivingActiveCharactersOfItsRoomOrRadius) {
         game.rooms = [room = c.trapRoom](const Vec3&) { return room; };
         journal.clear();
         TrapObject trap;
-        TrapObject::init(trap, {0, 0, 0}, c.kind, 0, 0x4, 0, 0, nullptr, fourCc("TL01"), ctx);
+        TrapObject::init(trap, at, c.kind, 0, 0x4, 0, 0, nullptr, fourCc("TL01"), ctx);
         TrapObject::apply(trap, ctx);
         std::vector<bool> reached(chrs.size(), false);
         for (size_t i = 0; i < chrs.size(); ++i) reached[i] = chrs[i]->status == 0x4;
@@ -489,6 +490,40 @@ TEST_F(RuleBench, ATrapHurtsReactsAndGivesItsStatusesOrKillsAndKeepsTheScore) {
         EXPECT_EQ(journal.lines, c.journal) << c.name;
         EXPECT_EQ(victim.damageAttacker == source, c.attackerSeen) << c.name;
     }
+
+    // A source that is a dead player or a dead enemy is dropped before the trap acts: the damage has no
+    // attacker and a kill keeps no score. Another kind stays the source, dead or not.
+    const struct {
+        int32_t kind, hp;
+        bool kept;
+    } sources[] = {{0, 0, false}, {2, 0, false}, {0, 10, true}, {2, 10, true}, {1, 0, true}, {3, 0, true}};
+    for (const auto& c : sources) {
+        FakeCharacter victim{journal, "victim"};
+        FakeCharacter placer{journal, "placer"};
+        victim.hpValue = 5;
+        placer.player = c.kind == 0;
+        placer.kindValue = c.kind;
+        placer.hpValue = c.hp;
+        game.characters = {&victim};
+        TrapObject trap;
+        TrapObject::init(trap, {0, 0, 0}, 3, 0, 0, 0, 5, &placer, fourCc("TL01"), ctx);
+        journal.clear();
+        TrapObject::apply(trap, ctx);
+        EXPECT_EQ(victim.damageAttacker == &placer, c.kept) << "kind " << c.kind << ", hp " << c.hp;
+        EXPECT_EQ(journal.with("game.addCounter").empty(), !(c.kept && c.kind == 0)) << "kind " << c.kind;
+    }
+    game.characters.clear();
+
+    // A kill by the player's trap ticks the counters of the bag's "BX24".
+    rows(kCatBX, 25);
+    ItemInstance* box = known("BX24");
+    const int32_t before = box->counter;
+    FakeCharacter victim{journal, "victim"};
+    victim.hpValue = 5;
+    TrapObject trap;
+    TrapObject::init(trap, {0, 0, 0}, 3, 0, 0, 0, 5, &player, fourCc("TL01"), ctx);
+    TrapObject::applyTo(trap, victim, ctx);
+    EXPECT_EQ(box->counter, before + 1);
 }
 
 }  // namespace
