@@ -691,11 +691,17 @@ TEST_F(InventoryRules, AHostileFloorCountsTheBx24TicksAndMayTurnTheWm00) {
     bag.applyFloorEffects(ctx);
     EXPECT_EQ(wm->code, itemCode("WM00")) << "a draw of 33";
     journal.clear();
-    seed = seedGiving({{100, 32}, {2, 1}});  // the search starts at the WM00
+    seed = seedGiving({{1000, 329}, {2, 1}});  // the top of 32 hundredths; the search starts at the WM00
     bag.applyFloorEffects(ctx);
-    EXPECT_EQ(wm->code, itemCode("SD01")) << "a draw of 32";
+    EXPECT_EQ(wm->code, itemCode("SD01")) << "a draw at the top of 32";
     EXPECT_EQ(game.counters[23], 1);
     EXPECT_EQ(journal.with("game.messageWithText"), std::vector<std::string>{"game.messageWithText(756, Item)"});
+    bag.clear(ctx);
+    ItemInstance* alone = give("WM00");
+    alone->counter = static_cast<int32_t>(itemCode("SD02"));
+    seed = seedGiving({{100, 0}});
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(alone->code, itemCode("SD02")) << "a WM00 alone in the bag";
 }
 
 // A tick on a floor, by what the player wears: "SD24" and "CT14" grow by one up to 99 on a hostile floor that is
