@@ -472,6 +472,9 @@ TEST_F(ItemMenuDrawTest, EverySpriteStandsWhereTheLayoutPutsIt) {
     };
     // clang-format on
     for (const Placed& p : opened) expectPlaced(p);
+    for (size_t i = 0; i < s.descriptionFrame.size(); ++i) {
+        EXPECT_TRUE(showsPiece(s.descriptionFrame[i], kItemMenuDescriptionFrame[i])) << "description frame " << i;
+    }
     // The attack and defence rows: cells at these x, 7 wide but the fourth (5) and the eighth (11).
     const float cellX[10] = {95, 103, 111, 120, 126, 134, 142, 151, 163, 171};
     const float cellW[10] = {7, 7, 7, 5, 7, 7, 7, 11, 7, 7};
