@@ -10,6 +10,7 @@
 #include "fixtures/png_writer.h"
 #include "game/items/item_menu.h"
 #include "game/items/item_menu_tables.h"
+#include "game/ui2d/button_label.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
@@ -590,6 +591,58 @@ TEST_F(ItemMenuDrawTest, EachTickPrintsTheHelpLineTheListPageTheStatusRowAndTheA
     tick();
     expected = {{24, {1, kNormal, 0}}, {102, {4, kLit, 0}}, {314, {3, kNormal, 0}}};
     EXPECT_EQ(printedLines(), expected);
+}
+
+// The help line's glyphs (place and texels) as the printer lays them out.
+std::vector<std::vector<float>> helpGlyphs() {
+    const TextPrinter& printer = TextPrinter::instance();
+    std::vector<std::vector<float>> glyphs;
+    for (int i = 0; i < printer.count; ++i) {
+        const SpriteNode* g = printer.glyphSprites[size_t(i)];
+        if (g != nullptr && g->cy - 9 == 24) glyphs.push_back({g->cx, g->uL, g->vT});
+    }
+    return glyphs;
+}
+
+// The help line starts at (240, 24); with a label for the Select key and a full-width colon in text 46 it
+// reads the label, " key" (nothing in Japanese) and text 46 from the colon on.
+TEST_F(ItemMenuDrawTest, HelpLineNamesTheSelectKeyBeforeItsColon) {
+    textures.loadFontPages();
+    TextPrinter::instance().init();
+    game.texts[455] = "BAG";
+    menu.openRequest = 1;
+    for (int i = 0; i < 9; ++i) tick();
+    ASSERT_TRUE(menu.isSettled());
+    const ButtonLabelFn selectLabel = [](uint32_t bit) -> const char* { return bit == 0x100 ? "F1" : nullptr; };
+    struct Row {
+        const char* name;
+        ButtonLabelFn label;
+        int32_t language;
+        const char* help;
+        const char* shown;
+    };
+    const Row cases[] = {
+        {"no label", nullptr, 0, "AB\x81\x46XY", "AB\x81\x46XY"},
+        {"label", selectLabel, 0, "AB\x81\x46XY", "F1 key\x81\x46XY"},
+        {"label, Japanese", selectLabel, 1, "AB\x81\x46XY", "F1\x81\x46XY"},
+        {"label, no colon", selectLabel, 0, "ABXY", "ABXY"},
+    };
+    for (const Row& row : cases) {
+        setButtonLabelHook(row.label);
+        game.lang = row.language;
+        game.texts[46] = row.help;
+        TextPrinter& printer = TextPrinter::instance();
+        printer.clear();
+        printer.penX = 240;
+        printer.penY = 24;
+        printer.print("%s", row.shown);
+        const std::vector<std::vector<float>> expected = helpGlyphs();
+        ASSERT_GE(expected.size(), 4u) << row.name;
+        printer.clear();
+        tick();
+        EXPECT_EQ(helpGlyphs(), expected) << row.name;
+    }
+    setButtonLabelHook(nullptr);
 }
 
 }  // namespace
