@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
+#include "game/player/player_control.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_random.h"
@@ -27,6 +29,7 @@
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui_sprite.h"
 #include "hud_test_support.h"
 #include "pad_state.h"
@@ -295,12 +298,46 @@ TEST(ItemsFacade, AQueuedTrapRunsAtTheFirstUiTickThatIsNotPaused) {
     gameSessionReset();
 }
 
-// A pending item-menu request survives the tick unless the player (or an enemy in his place) is dead.
+// The UI tick draws the message window only while it is enabled: its caption first, then its lines with the
+// left-edge anchor.
+TEST(ItemsFacade, TheUiTickDrawsTheMessageWindowOnlyWhileEnabledItsLinesAtTheLeft) {
+    zimbrel::game::test::MemoryBank memory;
+    memory.loadFontPages();
+    for (int32_t enabled : {0, 1}) {
+        uiTickWorld();
+        TextPrinter& printer = TextPrinter::instance();
+        printer.init();
+        MessageWindow& window = gameMessageWindow();
+        window.enabled = enabled;
+        window.puts("a message");
+        std::snprintf(window.caption.data(), MessageWindow::kCaptionBytes, "%s", "a caption");
+        window.captionOn = 1;
+        printer.clear();
+        gameUiTick();
+        std::map<float, std::vector<int>> anchors;  // by pen y: the caption's 405, the first line's 290
+        for (int i = 0; i < printer.count; ++i)
+            if (const SpriteNode* g = printer.glyphSprites[size_t(i)]; g != nullptr)
+                anchors[g->cy - 9].push_back(g->anchor);
+        if (enabled == 0) {
+            EXPECT_TRUE(anchors.empty());
+            continue;
+        }
+        ASSERT_EQ(anchors.size(), 2u);
+        // One tick reveals four characters of each.
+        EXPECT_EQ(anchors[405], std::vector<int>(4, 0)) << "the caption";
+        EXPECT_EQ(anchors[290], std::vector<int>(4, 1)) << "the line";
+        EXPECT_EQ(SpriteList::instance().currentAnchor, 0);
+    }
+    gameSessionReset();
+}
+
+// A pending item-menu request survives the tick unless the player (or an enemy in his place) is dead or the
+// player control is locked.
 TEST(ItemsFacade, ADeadPlayerDropsTheItemMenuRequest) {
     // clang-format off
-    const struct { Chr::Kind kind; int32_t hp; bool kept; } cases[] = {
+    const struct { Chr::Kind kind; int32_t hp; bool kept; bool locked = false; } cases[] = {
         {Chr::Player, 1, true}, {Chr::Player, 0, false}, {Chr::Enemy, 1, true}, {Chr::Enemy, 0, false},
-        {Chr::Npc, 0, true},
+        {Chr::Npc, 0, true}, {Chr::Player, 1, false, true},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -312,9 +349,14 @@ TEST(ItemsFacade, ADeadPlayerDropsTheItemMenuRequest) {
         player->status.hp = c.hp;
         player->status.maxHp = 10;
         characterList().player = player;
+        PlayerControl control;
+        control.flags = c.locked ? PlayerControl::kLocked : 0;
+        setPlayerControl(&control);
         itemsMenu().openRequest = 1;
         gameUiTick();
-        EXPECT_EQ(itemsMenu().openRequest != 0, c.kept) << "kind " << c.kind << ", hp " << c.hp;
+        setPlayerControl(nullptr);
+        EXPECT_EQ(itemsMenu().openRequest != 0, c.kept)
+            << "kind " << c.kind << ", hp " << c.hp << ", locked " << c.locked;
     }
     gameSessionReset();
 }
