@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/asset_paths.h"
 #include "fixtures/item_tables.h"
 #include "game/app/session_control.h"
+#include "game/chr/chr.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/items_scene.h"
@@ -17,6 +20,8 @@
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
+#include "game/player/player_control.h"
+#include "game/shell/frame_state.h"
 #include "game/shell/game_config.h"
 #include "game/shell/game_random.h"
 #include "game/shell/scene.h"
@@ -24,6 +29,7 @@
 #include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/text_printer.h"
 #include "game/ui2d/ui_sprite.h"
 #include "hud_test_support.h"
 #include "pad_state.h"
@@ -173,6 +179,8 @@ TEST(ItemsFacade, SnapshotReadsTheButtonMapAndTheContextTheFloor) {
     floorInfo().forcedOn = 1;
     floorInfo().stateBytes = {1, 2, 3, 4, 0, 0};
     EXPECT_EQ(hudContextFor(state).bytes, (std::array<uint8_t, 9>{1, 1, 0, 1, 0, 2, 3, 0, 4}));
+    SceneManager::instance().currentId = sceneIdPack("Title...");
+    EXPECT_EQ(hudContextFor(uiStateCapture()).bytes[0], 0) << "another scene";
     gameSessionReset();
 }
 
@@ -259,6 +267,98 @@ TEST(ItemsFacade, TheUiTickDrawsThePanelAtTheRightEdgeAndTheHudAtTheLeft) {
     EXPECT_FALSE(TextBoxes::instance().isActive(1));
     EXPECT_EQ(gameMessageWindow().timers[0], 0);
     EXPECT_EQ(gameMessageWindow().caption[0], '\0');
+}
+
+// The UI tick's world: the game scene on a floor that allows the item menu, plain item tables.
+void uiTickWorld() {
+    gameSessionReset();
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 4);
+    setItemTablesLoaded(true);
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    floorInfo().forcedOn = 1;
+    itemsHudReset();
+}
+
+// A trap placed with no trap object character to take it waits for the UI tick, which runs it only while the
+// game is not paused: the floor trap's element bit 0 spoils the meat lying in the world.
+TEST(ItemsFacade, AQueuedTrapRunsAtTheFirstUiTickThatIsNotPaused) {
+    uiTickWorld();
+    ItemInstance* meat = itemsGame().createItem(itemCode("HT00"), true);
+    ASSERT_NE(meat, nullptr);
+    itemsGame().taskHooks = nullptr;  // no trap object character takes the trap
+    itemsGame().placeTrap({0.0f, 0.0f, 0.0f}, 3, 0x1, 0, 0, 0, nullptr, itemCode("TP05"));
+    FrameState::instance().flags |= FrameState::kFlagPause;
+    gameUiTick();
+    gameUiTick();
+    EXPECT_EQ(meat->code, itemCode("HT00")) << "paused";
+    FrameState::instance().flags &= ~FrameState::kFlagPause;
+    gameUiTick();
+    EXPECT_EQ(meat->code, itemCode("HT02"));
+    gameSessionReset();
+}
+
+// The UI tick draws the message window only while it is enabled: its caption first, then its lines with the
+// left-edge anchor.
+TEST(ItemsFacade, TheUiTickDrawsTheMessageWindowOnlyWhileEnabledItsLinesAtTheLeft) {
+    zimbrel::game::test::MemoryBank memory;
+    memory.loadFontPages();
+    for (int32_t enabled : {0, 1}) {
+        uiTickWorld();
+        TextPrinter& printer = TextPrinter::instance();
+        printer.init();
+        MessageWindow& window = gameMessageWindow();
+        window.enabled = enabled;
+        window.puts("a message");
+        std::snprintf(window.caption.data(), MessageWindow::kCaptionBytes, "%s", "a caption");
+        window.captionOn = 1;
+        printer.clear();
+        gameUiTick();
+        std::map<float, std::vector<int>> anchors;  // by pen y: the caption's 405, the first line's 290
+        for (int i = 0; i < printer.count; ++i)
+            if (const SpriteNode* g = printer.glyphSprites[size_t(i)]; g != nullptr)
+                anchors[g->cy - 9].push_back(g->anchor);
+        if (enabled == 0) {
+            EXPECT_TRUE(anchors.empty());
+            continue;
+        }
+        ASSERT_EQ(anchors.size(), 2u);
+        // One tick reveals four characters of each.
+        EXPECT_EQ(anchors[405], std::vector<int>(4, 0)) << "the caption";
+        EXPECT_EQ(anchors[290], std::vector<int>(4, 1)) << "the line";
+        EXPECT_EQ(SpriteList::instance().currentAnchor, 0);
+    }
+    gameSessionReset();
+}
+
+// A pending item-menu request survives the tick unless the player (or an enemy in his place) is dead or the
+// player control is locked.
+TEST(ItemsFacade, ADeadPlayerDropsTheItemMenuRequest) {
+    // clang-format off
+    const struct { Chr::Kind kind; int32_t hp; bool kept; bool locked = false; } cases[] = {
+        {Chr::Player, 1, true}, {Chr::Player, 0, false}, {Chr::Enemy, 1, true}, {Chr::Enemy, 0, false},
+        {Chr::Npc, 0, true}, {Chr::Player, 1, false, true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        uiTickWorld();
+        Chr* player = characterList().adopt(std::make_unique<Chr>());
+        characterList().activate(player);
+        player->kind = c.kind;
+        player->status.owner = player;
+        player->status.hp = c.hp;
+        player->status.maxHp = 10;
+        characterList().player = player;
+        PlayerControl control;
+        control.flags = c.locked ? PlayerControl::kLocked : 0;
+        setPlayerControl(&control);
+        itemsMenu().openRequest = 1;
+        gameUiTick();
+        setPlayerControl(nullptr);
+        EXPECT_EQ(itemsMenu().openRequest != 0, c.kept)
+            << "kind " << c.kind << ", hp " << c.hp << ", locked " << c.locked;
+    }
+    gameSessionReset();
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "game/shell/game_random.h"
 #include "item_rules_support.h"
 
 namespace {
@@ -494,6 +499,17 @@ TEST_F(InventoryRules, ABoxShutsAnotherItemInsideAndOpensAgain) {
     EXPECT_FALSE(bag.openContainer(ctx, 0));
 }
 
+// Opening a box leaves the worn items on.
+TEST_F(InventoryRules, OpeningABoxLeavesTheWornItemsOn) {
+    table(kCatBX, 25);
+    ItemInstance* sword = give("SD01");
+    ASSERT_TRUE(equip(sword));
+    ItemInstance* box = give("BX20");
+    box->linkA = make("SD02");
+    EXPECT_TRUE(bag.openContainer(ctx, 1));
+    EXPECT_EQ(bag.equipment[0], sword);
+}
+
 // Two "BX21" past 150 ticks alert once: every active, not yet alerted enemy, but no NPC and not the player.
 TEST_F(InventoryRules, Bx21AlertsActiveEnemiesOnceAfter150Ticks) {
     table(kCatBX, 25);
@@ -550,6 +566,7 @@ TEST_F(InventoryRules, StripAndRestoreNest) {
     ItemInstance* sword = give("SD01");
     ASSERT_TRUE(equip(sword));
     bag.strip(ctx);
+    EXPECT_EQ(bag.equipment[0], nullptr) << "the first strip puts it aside";
     bag.strip(ctx);
     EXPECT_EQ(bag.equipment[0], nullptr);
     bag.restoreStripped(ctx);
@@ -567,6 +584,280 @@ TEST_F(InventoryRules, ClearingForgetsTheEquipmentPutAside) {
     bag.restoreStripped(ctx);
     EXPECT_EQ(bag.equipment[0], nullptr);
     EXPECT_EQ(bag.stripDepth, 0);
+}
+
+// Rotting a category marks its unprotected, unmarked items but never "HT02" or "MT03"; identifying the bag names
+// every unidentified item (message 598, counter 12) or, with none, says so (message 740).
+TEST_F(InventoryRules, MarkingACategorySparesProtectedItemsAndTheSpoiltFoods) {
+    table(kCatHT, 5);
+    table(kCatMT, 5);
+    ItemInstance* meat = give("HT00");
+    ItemInstance* spoilt = give("HT02");
+    ItemInstance* kept = give("HT01");
+    ItemInstance* fish = give("MT00");
+    ItemInstance* bone = give("MT03");
+    for (ItemInstance* item : bag.items)
+        if (item != nullptr) item->state &= ~item_state::kMarked;
+    kept->state |= item_state::kProtected;
+    const auto marks = [&] {
+        std::vector<bool> out;
+        for (const ItemInstance* item : {meat, spoilt, kept, fish, bone})
+            out.push_back(item->hasState(item_state::kMarked));
+        return out;
+    };
+    bag.markCategory(kCatHT);
+    EXPECT_EQ(marks(), (std::vector<bool>{true, false, false, false, false}));
+    bag.markCategory(kCatMT);
+    EXPECT_EQ(marks(), (std::vector<bool>{true, false, false, true, false}));
+}
+
+TEST_F(InventoryRules, IdentifyingTheBagNamesEachUnknownItemOrSaysThereIsNone) {
+    ItemInstance* first = give("SD01");
+    ItemInstance* second = give("SD02");
+    first->state &= ~item_state::kIdentified;
+    second->state |= item_state::kIdentified;
+    journal.clear();
+    bag.identifyAll(ctx);
+    EXPECT_TRUE(first->identified());
+    EXPECT_EQ(journal.with("game.messageWithText"), std::vector<std::string>{"game.messageWithText(598, Item)"});
+    EXPECT_EQ(game.counters[12], 1);
+    journal.clear();
+    bag.identifyAll(ctx);
+    EXPECT_EQ(journal.with("game.messageWithText"), std::vector<std::string>{"game.messageWithText(740)"});
+    EXPECT_EQ(game.counters[12], 1);
+}
+
+// A "BX22" that spreads into a worn sword takes it off first: the player clamps HP and VT, refreshes his
+// equipment and, only while attacking, returns to idle; spreading into the gun hides it. The position's
+// ticks start again (and count this pass's tick).
+TEST_F(InventoryRules, Bx22SpreadingIntoAWornSwordTakesItOffAndIntoTheGunHidesIt) {
+    table(kCatBX, 25);
+    struct Case {
+        const char* code;
+        const char* action;
+        std::vector<std::string> player;
+    };
+    const Case cases[] = {
+        {"SD01", "AT01", {"player.clampHpVt()", "player.refreshEquipVisuals()", "player.linkIdle()"}},
+        {"SD01", "WK00", {"player.clampHpVt()", "player.refreshEquipVisuals()"}},
+        {"GN00", "AT01", {"player.setGunModels(0, 0)"}},
+    };
+    for (const Case& c : cases) {
+        bag.clear(ctx);
+        give("BX22");
+        ItemInstance* target = std::string(c.code) == "GN00" ? give("GN00") : give("SD01");
+        if (target->category == kCatSD) {
+            ASSERT_TRUE(equip(target));
+        }
+        player.action = c.action;
+        for (int i = 0; i < 450; ++i) bag.applyFloorEffects(ctx);
+        journal.clear();
+        bag.applyFloorEffects(ctx);
+        ASSERT_EQ(target->code, itemCode("BX22")) << c.code;
+        EXPECT_EQ(bag.equipment[0], nullptr) << c.code;
+        EXPECT_EQ(bag.slotTicks[1], 1) << c.code;
+        std::vector<std::string> playerLines;
+        for (const std::string& line : journal.lines)
+            if (line.rfind("player.", 0) == 0) playerLines.push_back(line);
+        EXPECT_EQ(playerLines, c.player) << c.code << " " << c.action;
+    }
+}
+
+// The first seed whose draws give the wanted values, each draw taken over its count as (r x count) >> 32.
+uint32_t seedGiving(std::initializer_list<std::pair<uint32_t, uint32_t>> draws) {
+    for (uint32_t seed = 1;; ++seed) {
+        uint32_t state = seed;
+        bool all = true;
+        for (const auto& [count, wanted] : draws) all = all && ((uint64_t{randomNext(state)} * count) >> 32) == wanted;
+        if (all) return seed;
+    }
+}
+
+// On a hostile floor a carried "BX24" adds 1 to counter 5 each tick, and a carried "WM00" turns into the code it
+// holds when the tick's draw is below 33 hundredths (counter 23, message 756 naming what it became).
+TEST_F(InventoryRules, AHostileFloorCountsTheBx24TicksAndMayTurnTheWm00) {
+    table(kCatBX, 25);
+    table(kCatWM, 1);
+    give("BX24");
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(game.counters[5], 0) << "not hostile";
+    game.floorFlagBits = 1u << 3;
+    bag.applyFloorEffects(ctx);
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(game.counters[5], 2);
+    ItemInstance* wm = give("WM00");
+    wm->counter = static_cast<int32_t>(itemCode("SD01"));
+    seed = seedGiving({{100, 33}});
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(wm->code, itemCode("WM00")) << "a draw of 33";
+    journal.clear();
+    seed = seedGiving({{1000, 329}, {2, 1}});  // the top of 32 hundredths; the search starts at the WM00
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(wm->code, itemCode("SD01")) << "a draw at the top of 32";
+    EXPECT_EQ(game.counters[23], 1);
+    EXPECT_EQ(journal.with("game.messageWithText"), std::vector<std::string>{"game.messageWithText(756, Item)"});
+    bag.clear(ctx);
+    ItemInstance* alone = give("WM00");
+    alone->counter = static_cast<int32_t>(itemCode("SD02"));
+    seed = seedGiving({{100, 0}});
+    bag.applyFloorEffects(ctx);
+    EXPECT_EQ(alone->code, itemCode("SD02")) << "a WM00 alone in the bag";
+}
+
+// A tick on a floor, by what the player wears: "SD24" and "CT14" grow by one up to 99 on a hostile floor that is
+// not level 0 (sound 144, message 594); the set items vanish there; the seal "ST20" gives status 0x10000 and
+// "ST08" copies a bag item (up to 19 items; sound 81), both with the head effect; a plain sword stays as it is.
+TEST_F(InventoryRules, WornItemsAndSealsOnAHostileFloor) {
+    table(kCatWG, 13);
+    struct Case {
+        const char* name;
+        char code[5];
+        uint32_t seal;
+        int32_t level, mod;
+        bool hostile;
+        int extra;  // more items in the bag
+        int32_t modAfter, countAfter;
+        std::vector<std::string> lines;
+    };
+    const std::string grew = "game.messageWithText(594, Item)";
+    // clang-format off
+    const Case cases[] = {
+        {"SD24 grows to 99",        "SD24", 0, 3, 98, true,  0, 99, 1, {"game.playSe(144)", grew}},
+        {"SD24 stops at 99",        "SD24", 0, 3, 99, true,  0, 99, 1, {}},
+        {"SD24 on level 0",         "SD24", 0, 0, 5,  true,  0, 5,  1, {}},
+        {"SD24, floor not hostile", "SD24", 0, 3, 5,  false, 0, 5,  1, {}},
+        {"CT14 grows",              "CT14", 0, 3, 5,  true,  0, 6,  1, {"game.playSe(144)", grew}},
+        {"a plain sword",           "SD01", 0, 3, 5,  true,  0, 5,  1, {}},
+        {"SD25 vanishes",           "SD25", 0, 3, 0,  true,  0, 0,  0, {"game.playSe(90)", "game.messageWithText(592, Item)"}},
+        {"CT17 vanishes",           "CT17", 0, 3, 0,  true,  0, 0,  0, {"game.playSe(90)", "game.messageWithText(592, Item)"}},
+        {"ST20",                    "SD01", itemCode("ST20"), 3, 0, true, 0, 0, 1,
+         {"player.applyStatus(65536)", "player.spawnHeadEffect()"}},
+        {"ST20, floor not hostile", "SD01", itemCode("ST20"), 3, 0, false, 0, 0, 1, {}},
+        {"ST08 copies",             "SD01", itemCode("ST08"), 3, 0, true, 0, 0, 2,
+         {"player.spawnHeadEffect()", "game.playSe(81)"}},
+        {"ST08 with 19 items",      "SD01", itemCode("ST08"), 3, 0, true, 18, 0, 20,
+         {"player.spawnHeadEffect()", "game.playSe(81)"}},
+        {"ST08 with 20 items",      "SD01", itemCode("ST08"), 3, 0, true, 19, 0, 20, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        bag.clear(ctx);
+        game.floorFlagBits = 0;
+        game.levelIndex = c.level;
+        ItemInstance* item = make(c.code);
+        ASSERT_TRUE(bag.add(ctx, item));
+        ASSERT_TRUE(equip(item)) << c.name;
+        for (int i = 0; i < c.extra; ++i) give("SD02");
+        // The growth stops at a modifier of 99 whatever the base.
+        item->attackBase = item->defenseBase = 0;
+        if (item->category == kCatSD) item->attackMod = c.mod;
+        if (item->category == kCatCT) item->defenseMod = c.mod;
+        player.seal = c.seal;
+        game.floorFlagBits = c.hostile ? 1u << 3 : 0;
+        journal.clear();
+        const uint32_t before = seed;
+        bag.applyFloorEffects(ctx);
+        const bool copied = c.countAfter > c.extra + 1;
+        EXPECT_EQ(seed != before, copied) << c.name << ": only the copy draws";
+        EXPECT_EQ(game.counters[5], 0) << c.name << ": no BX24";
+        if (copied) {
+            EXPECT_FALSE(bag.items[size_t(c.countAfter - 1)]->presentInWorld()) << c.name;
+        }
+        std::vector<std::string> lines;
+        for (const std::string& line : journal.lines)
+            for (const char* prefix :
+                 {"game.playSe(", "game.messageWithText(", "player.applyStatus(", "player.spawnHeadEffect("})
+                if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(bag.count, c.countAfter) << c.name;
+        if (c.countAfter == 0) continue;
+        EXPECT_EQ(item->category == kCatCT ? item->defenseMod : item->attackMod, c.modAfter) << c.name;
+    }
+    player.seal = 0;
+}
+
+// An empty "BX20" past 30 ticks shuts in the first item from a drawn start, wrapping, that is not itself, not
+// worn and holds nothing; its ticks start again, and that pass ends with it (later positions keep their ticks).
+TEST_F(InventoryRules, Bx20ShutsInTheFirstFreeItemFromTheDrawnStart) {
+    table(kCatBX, 25);
+    struct Case {
+        uint32_t start;
+        int taken;  // bag position
+    };
+    const Case cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {4, 2}};
+    for (const Case& c : cases) {
+        bag.clear(ctx);
+        ItemInstance* box = give("BX20");
+        ASSERT_TRUE(equip(give("SD01")));
+        ItemInstance* candidates[] = {give("SD02"), give("SD03")};
+        ItemInstance* holding = give("SD04");
+        holding->linkA = make("SD05");
+        for (int i = 0; i < 30; ++i) bag.applyFloorEffects(ctx);
+        ASSERT_EQ(box->linkA, nullptr) << "30 ticks";
+        ASSERT_EQ(bag.slotTicks[0], 30);
+        seed = seedGiving({{5, c.start}});
+        journal.clear();
+        bag.applyFloorEffects(ctx);
+        EXPECT_EQ(journal.with("game.messageWithText"), std::vector<std::string>{"game.messageWithText(695, Item)"});
+        EXPECT_EQ(journal.with("game.playSe"), std::vector<std::string>{"game.playSe(99)"});
+        EXPECT_EQ(box->linkA, candidates[c.taken - 2]) << "start " << c.start;
+        EXPECT_EQ(bag.count, 4) << "start " << c.start;
+        EXPECT_EQ(bag.slotTicks[0], 0);
+        EXPECT_EQ(bag.slotTicks[1], 30) << "the pass ended with the box";
+        holding->linkA = nullptr;
+    }
+}
+
+// A "BX22" past 450 ticks draws a start and turns the first item from it, wrapping, that is neither itself nor
+// another "BX22"; its ticks start again.
+TEST_F(InventoryRules, Bx22TurnsTheFirstOtherItemFromTheDrawnStart) {
+    table(kCatBX, 25);
+    const struct {
+        uint32_t start;
+        int turned;  // bag position
+    } cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 3}};
+    for (const auto& c : cases) {
+        bag.clear(ctx);
+        give("BX22");
+        for (int i = 0; i < 200; ++i) bag.applyFloorEffects(ctx);
+        give("BX22");  // its ticks start at 0: it does not act
+        ItemInstance* items[] = {give("SD01"), give("SD02")};
+        for (int i = 0; i < 250; ++i) bag.applyFloorEffects(ctx);
+        seed = seedGiving({{4, c.start}});
+        bag.applyFloorEffects(ctx);
+        EXPECT_EQ(items[0]->code, itemCode(c.turned == 2 ? "BX22" : "SD01")) << "start " << c.start;
+        EXPECT_EQ(items[1]->code, itemCode(c.turned == 3 ? "BX22" : "SD02")) << "start " << c.start;
+        EXPECT_EQ(bag.slotTicks[0], 0);
+    }
+}
+
+// A single "BX21" alerts too, from the first live character on.
+TEST_F(InventoryRules, ALoneBx21AlertsFromTheFirstLiveCharacter) {
+    table(kCatBX, 25);
+    FakeCharacter first{journal, "first"};
+    game.characters = {&first, &player};
+    give("BX21");
+    for (int i = 0; i < 151; ++i) bag.applyFloorEffects(ctx);
+    EXPECT_EQ(journal.with("first.setAiFlag"), std::vector<std::string>{"first.setAiFlag(16777222)"});
+    EXPECT_EQ(bag.slotTicks[0], 0);
+}
+
+// Clearing the bag destroys every item in it; the player then clamps HP and VT and refreshes his equipment.
+TEST_F(InventoryRules, ClearingDestroysEveryItemAndRefreshesThePlayer) {
+    give("SD01");
+    ASSERT_TRUE(equip(give("SD02")));
+    journal.clear();
+    bag.clear(ctx);
+    EXPECT_EQ(bag.count, 0);
+    EXPECT_EQ(game.liveItems(), 0u);
+    EXPECT_EQ(journal.with("player."),
+              (std::vector<std::string>{"player.clampHpVt()", "player.refreshEquipVisuals()"}));
+    ItemInstance* sword = give("SD01");
+    ASSERT_TRUE(equip(sword));
+    bag.strip(ctx);
+    EXPECT_EQ(bag.equipment[0], nullptr) << "a cleared bag strips from depth 0";
+    bag.restoreStripped(ctx);
+    EXPECT_EQ(bag.equipment[0], sword);
 }
 
 }  // namespace

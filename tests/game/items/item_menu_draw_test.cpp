@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "fixtures/png_writer.h"
 #include "game/items/item_menu.h"
 #include "game/items/item_menu_tables.h"
+#include "game/ui2d/button_label.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
@@ -387,6 +390,259 @@ TEST_F(ItemMenuDrawTest, DetailPagesStepOverEmptyPagesAndTheArrowsAndTabsFollow)
         }
         player.worn = nullptr;
     }
+}
+
+// Where each sprite of the open menu stands: rectangle (left, top, width, height), texels of its 128 x 128
+// texture, texture, layer and depth. Glyph cells keep their centre whatever glyph they show; their texels
+// are the glyph's. A depth of 99 is a run's, left unchecked.
+struct Placed {
+    const char* name;
+    const SpriteNode* sprite;
+    float x, y, w, h;
+    float l, t, r, b;  // l below 0: a glyph cell, checked by its centre alone
+    int texture, layer;
+    float depth;
+};
+
+void expectPlaced(const Placed& p) {
+    ASSERT_NE(p.sprite, nullptr) << p.name;
+    const SpriteNode& s = *p.sprite;
+    EXPECT_EQ(s.texture, p.texture) << p.name;
+    EXPECT_EQ(s.layer, p.layer) << p.name;
+    if (p.depth != 99) {
+        EXPECT_NEAR(s.depth, p.depth, 1e-4f) << p.name;
+    }
+    EXPECT_FLOAT_EQ(s.cx, p.x + p.w / 2) << p.name;
+    EXPECT_FLOAT_EQ(s.cy, p.y + p.h / 2) << p.name;
+    if (p.l < 0) return;
+    EXPECT_FLOAT_EQ(s.hw * 2, p.w) << p.name;
+    EXPECT_FLOAT_EQ(s.hh * 2, p.h) << p.name;
+    const float texels = p.texture == SpriteList::kUntextured ? 1.0f : 128.0f;
+    EXPECT_FLOAT_EQ(s.uL * texels, p.l) << p.name;
+    EXPECT_FLOAT_EQ(s.vT * texels, p.t) << p.name;
+    EXPECT_FLOAT_EQ(s.uR * texels, p.r) << p.name;
+    EXPECT_FLOAT_EQ(s.vB * texels, p.b) << p.name;
+}
+
+TEST_F(ItemMenuDrawTest, EverySpriteStandsWhereTheLayoutPutsIt) {
+    rows(kCatSD, 1);
+    rows(kCatCT, 1);
+    rows(kCatHT, 1);
+    ItemInstance* sword = known("SD00");
+    sword->attackBase = 12;
+    ASSERT_TRUE(bag.setEquipped(ctx, 0, true));
+    known("CT00")->state |= item_state::kProtected;
+    for (int i = 0; i < 9; ++i) known("HT00");  // eleven entries: a second list page
+    menu.cursor[0] = 0;
+    menu.openRequest = 1;
+    for (int i = 0; i < 9; ++i) tick();
+    ASSERT_TRUE(menu.isSettled());
+    const auto& s = menu.sprites;
+    constexpr int kNone = SpriteList::kUntextured;
+    constexpr float kCell = -1;  // a glyph cell
+    // clang-format off
+    const Placed opened[] = {
+        {"overlay",            s.overlay,              -5,  -5,  522, 458, 0,   0,   0,   0,   kNone, 0, -1},
+        {"footer 0",           s.descriptionFooter[0], 380, 364, 15,  15,  0,   0,   15,  15,  38, 1, 99},
+        {"footer 1",           s.descriptionFooter[1], 395, 367, 15,  9,   15,  0,   30,  9,   38, 1, 99},
+        {"footer 2",           s.descriptionFooter[2], 349, 374, 31,  5,   30,  5,   61,  10,  38, 1, 99},
+        {"footer 3",           s.descriptionFooter[3], 349, 364, 31,  5,   30,  0,   61,  5,   38, 1, 99},
+        {"list panel",         s.panels[0],            258, 96,  226, 207, 50,  42,  58,  50,  37, 0, -0.8f},
+        {"status-row panel",   s.panels[1],            258, 313, 226, 20,  50,  42,  58,  50,  37, 0, -0.8f},
+        // After the 56 list-frame and 18 header pieces from -0.79: the page arrows, title and sort hint.
+        {"left arrow",         s.pageArrows[0],        311, 76,  12,  12,  73,  81,  83,  91,  38, 1, -0.05f},
+        {"right arrow, lit",   s.pageArrows[1],        390, 76,  12,  12,  61,  93,  71,  103, 38, 1, -0.04f},
+        {"title",              s.title,                336, 74,  38,  11,  63,  0,   101, 11,  39, 0, -0.03f},
+        {"sort hint",          s.sortHint[0],          410, 50,  63,  13,  0,   0,   63,  13,  39, 0, -0.02f},
+        {"Square button",      s.sortHint[1],          391, 48,  16,  17,  32,  0,   48,  17,  40, 0, -0.01f},
+        {"tab 0, lit",         s.pageTabs[0],          432, 81,  9,   9,   98,  47,  105, 54,  38, 1, -0.7f},
+        {"tab 1",              s.pageTabs[1],          443, 81,  9,   9,   98,  56,  105, 63,  38, 1, -0.7f},
+        {"equipped mark",      s.equippedMarks[0],     270, 102, 16,  18,  62,  13,  78,  31,  39, 1, 0},
+        {"protected mark",     s.protectedMarks[1],    270, 122, 16,  18,  62,  31,  78,  49,  39, 1, 0},
+        {"sword icon",         s.kindIcons[0],         435, 102, 16,  18,  78,  13,  94,  31,  39, 1, 0},
+        {"coat icon",          s.kindIcons[1],         435, 122, 16,  18,  78,  31,  94,  49,  39, 1, 0},
+        {"sword value 0",      s.valueDigits[0],       451, 108, 7,   12,  0,   0,   0,   0,   35, 0, 0},   // ' '
+        {"sword value 1",      s.valueDigits[1],       459, 108, 7,   12,  0,   0,   7,   12,  35, 0, 0},   // '1'
+        {"sword value 2",      s.valueDigits[2],       467, 108, 7,   12,  7,   0,   14,  12,  35, 0, 0},   // '2'
+        {"experience label",   s.experienceLabel,      59,  141, 25,  12,  51,  12,  76,  24,  35, 1, 0},
+        {"experience cell 5",  s.experienceGlyphs[5],  135, 141, 7,   12,  kCell, 0, 0,   0,   35, 1, 0},
+        {"experience cell 6",  s.experienceGlyphs[6],  143, 141, 8,   12,  kCell, 0, 0,   0,   35, 1, 0},
+        {"experience cell 7",  s.experienceGlyphs[7],  151, 141, 7,   12,  kCell, 0, 0,   0,   35, 1, 0},
+        {"attack label",       s.labels[0],            58,  159, 27,  12,  76,  12,  103, 24,  35, 1, 0},
+        {"defence label",      s.labels[1],            59,  177, 25,  12,  103, 12,  128, 24,  35, 1, 0},
+    };
+    // clang-format on
+    for (const Placed& p : opened) expectPlaced(p);
+    for (size_t i = 0; i < s.descriptionFrame.size(); ++i) {
+        EXPECT_TRUE(showsPiece(s.descriptionFrame[i], kItemMenuDescriptionFrame[i])) << "description frame " << i;
+    }
+    // The attack and defence rows: cells at these x, 7 wide but the fourth (5) and the eighth (11).
+    const float cellX[10] = {95, 103, 111, 120, 126, 134, 142, 151, 163, 171};
+    const float cellW[10] = {7, 7, 7, 5, 7, 7, 7, 11, 7, 7};
+    for (size_t k = 0; k < 10; ++k) {
+        expectPlaced({"attack cell", s.attackGlyphs[k], cellX[k], 159, cellW[k], 12, kCell, 0, 0, 0, 35, 1, 0});
+        expectPlaced({"defence cell", s.defenceGlyphs[k], cellX[k], 177, cellW[k], 12, kCell, 0, 0, 0, 35, 1, 0});
+    }
+
+    tick(0x40);  // Cross on the sword opens the action menu
+    ASSERT_NE(menu.actionMenuOpen, 0);
+    expectPlaced({"action window", s.actionWindow, 275, 134, 115, 78, 50, 42, 58, 50, 39, 1, 2});
+    for (size_t i = 0; i < s.actionFrame.size(); ++i) {
+        ASSERT_NE(s.actionFrame[i], nullptr) << "action frame piece " << i;
+        EXPECT_EQ(s.actionFrame[i]->texture, 39) << i;
+        EXPECT_GT(s.actionFrame[i]->depth, 2.0f) << i;
+    }
+    tick(0x20);  // Circle closes the action menu
+    ASSERT_EQ(menu.actionMenuOpen, 0);
+
+    tick(0x2000);  // Right: the second list page lights the left arrow and its tab and dims the right arrow
+    ASSERT_EQ(menu.listPage[0], 1);
+    expectPlaced({"left arrow, lit", s.pageArrows[0], 311, 76, 12, 12, 61, 81, 71, 91, 38, 1, -0.05f});
+    expectPlaced({"right arrow", s.pageArrows[1], 390, 76, 12, 12, 73, 93, 83, 103, 38, 1, -0.04f});
+    expectPlaced({"tab 1, lit", s.pageTabs[1], 443, 81, 9, 9, 98, 47, 105, 54, 38, 1, -0.7f});
+}
+
+// The lines the menu prints in a tick, by pen y (a glyph stands 9 below its pen): how many glyphs, their
+// colour and depth.
+struct PrintedLine {
+    int glyphs = 0;
+    uint32_t colour = 0;
+    float depth = 0;
+    bool operator==(const PrintedLine&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const PrintedLine& l) {
+    return out << l.glyphs << " glyphs, colour " << std::hex << l.colour << std::dec << ", depth " << l.depth;
+}
+
+std::map<float, PrintedLine> printedLines() {
+    const TextPrinter& printer = TextPrinter::instance();
+    std::map<float, PrintedLine> lines;
+    for (int i = 0; i < printer.count; ++i) {
+        const SpriteNode* g = printer.glyphSprites[size_t(i)];
+        if (g == nullptr) continue;
+        PrintedLine& line = lines[g->cy - 9];
+        ++line.glyphs;
+        line.colour = g->colour;
+        line.depth = g->depth;
+    }
+    return lines;
+}
+
+// Each tick prints the help line at y 24, the rows of the list page at 102 + 20 r (ten at most, the
+// selected one lit) and the status row's title at 314; with the action menu open the help line goes, the
+// rows dim and the item's four actions print at 134 + 20 i, the first "remove" (text 430) for a worn sword.
+TEST_F(ItemMenuDrawTest, EachTickPrintsTheHelpLineTheListPageTheStatusRowAndTheActions) {
+    textures.loadFontPages();
+    TextPrinter::instance().init();
+    game.texts[46] = "H";
+    game.texts[455] = "BAG";
+    for (int t = 417; t < 430; ++t) game.texts[t] = std::string(size_t(t - 415), 'A');  // two to fourteen
+    game.texts[430] = "R";
+    rows(kCatSD, 1);
+    rows(kCatHT, 1);
+    known("SD00");
+    ASSERT_TRUE(bag.setEquipped(ctx, 0, true));
+    known("SD00");
+    for (int i = 0; i < 9; ++i) known("HT00");  // eleven entries: the eleventh on the second page
+    menu.cursor[0] = 0;
+    menu.openRequest = 1;
+    for (int i = 0; i < 9; ++i) tick();
+    ASSERT_TRUE(menu.isSettled());
+    constexpr uint32_t kLit = 0x4022227F, kNormal = 0x40BBBBBB, kDim = 0x4011114F, kDark = 0x403F3F3F;
+    const auto rowsAnd = [](uint32_t first, uint32_t others) {
+        std::map<float, PrintedLine> lines;
+        for (int r = 0; r < 10; ++r) lines[float(102 + 20 * r)] = {4, r == 0 ? first : others, 0};
+        lines[314] = {3, kNormal, 0};
+        return lines;
+    };
+    TextPrinter::instance().clear();
+    tick();
+    std::map<float, PrintedLine> expected = rowsAnd(kLit, kNormal);
+    expected[24] = {1, kNormal, 0};
+    EXPECT_EQ(printedLines(), expected);
+
+    tick(0x40);  // Cross: the action menu
+    ASSERT_NE(menu.actionMenuOpen, 0);
+    TextPrinter::instance().clear();
+    tick();
+    expected = rowsAnd(kDim, kDark);
+    const std::map<float, PrintedLine> actions = {
+        {134, {1, kLit, 3.1f}}, {154, {3, 0, 3.1f}}, {174, {4, 0, 3.1f}}, {194, {13, 0, 3.1f}}};
+    for (const auto& [y, line] : actions) expected[y] = line;
+    std::map<float, PrintedLine> printed = printedLines();
+    for (float y : {154.0f, 174.0f, 194.0f})
+        if (printed.count(y) != 0) printed[y].colour = 0;  // an action's availability is the menu's own rule
+    EXPECT_EQ(printed, expected);
+
+    tick(0x20);    // Circle closes the action menu
+    tick(0x4000);  // Down: the sword that is not worn
+    tick(0x40);
+    ASSERT_NE(menu.actionMenuOpen, 0);
+    TextPrinter::instance().clear();
+    tick();
+    printed = printedLines();
+    ASSERT_EQ(printed.count(134), 1u);
+    EXPECT_EQ(printed[134].glyphs, 2) << "equip (text 417), not remove";
+
+    tick(0x20);
+    tick(0x2000);  // Right: the second list page holds the eleventh entry alone, on the first row
+    ASSERT_EQ(menu.listPage[0], 1);
+    TextPrinter::instance().clear();
+    tick();
+    expected = {{24, {1, kNormal, 0}}, {102, {4, kLit, 0}}, {314, {3, kNormal, 0}}};
+    EXPECT_EQ(printedLines(), expected);
+}
+
+// The help line's glyphs (place and texels) as the printer lays them out.
+std::vector<std::vector<float>> helpGlyphs() {
+    const TextPrinter& printer = TextPrinter::instance();
+    std::vector<std::vector<float>> glyphs;
+    for (int i = 0; i < printer.count; ++i) {
+        const SpriteNode* g = printer.glyphSprites[size_t(i)];
+        if (g != nullptr && g->cy - 9 == 24) glyphs.push_back({g->cx, g->uL, g->vT});
+    }
+    return glyphs;
+}
+
+// The help line starts at (240, 24); with a label for the Select key and a full-width colon in text 46 it
+// reads the label, " key" (nothing in Japanese) and text 46 from the colon on.
+TEST_F(ItemMenuDrawTest, HelpLineNamesTheSelectKeyBeforeItsColon) {
+    textures.loadFontPages();
+    TextPrinter::instance().init();
+    game.texts[455] = "BAG";
+    menu.openRequest = 1;
+    for (int i = 0; i < 9; ++i) tick();
+    ASSERT_TRUE(menu.isSettled());
+    const ButtonLabelFn selectLabel = [](uint32_t bit) -> const char* { return bit == 0x100 ? "F1" : nullptr; };
+    struct Row {
+        const char* name;
+        ButtonLabelFn label;
+        int32_t language;
+        const char* help;
+        const char* shown;
+    };
+    const Row cases[] = {
+        {"no label", nullptr, 0, "AB\x81\x46XY", "AB\x81\x46XY"},
+        {"label", selectLabel, 0, "AB\x81\x46XY", "F1 key\x81\x46XY"},
+        {"label, Japanese", selectLabel, 1, "AB\x81\x46XY", "F1\x81\x46XY"},
+        {"label, no colon", selectLabel, 0, "ABXY", "ABXY"},
+    };
+    for (const Row& row : cases) {
+        setButtonLabelHook(row.label);
+        game.lang = row.language;
+        game.texts[46] = row.help;
+        TextPrinter& printer = TextPrinter::instance();
+        printer.clear();
+        printer.penX = 240;
+        printer.penY = 24;
+        printer.print("%s", row.shown);
+        const std::vector<std::vector<float>> expected = helpGlyphs();
+        ASSERT_GE(expected.size(), 4u) << row.name;
+        printer.clear();
+        tick();
+        EXPECT_EQ(helpGlyphs(), expected) << row.name;
+    }
+    setButtonLabelHook(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/items/item_menu.h"
 #include "game/ui2d/text_boxes.h"
 #include "item_menu_rig.h"
@@ -225,6 +227,29 @@ TEST_F(ItemMenuTest, StorageEmptySlotRefusesAndTheGreetingComesAtTick26) {
     EXPECT_THAT(messages(), ElementsAre("game.messageWithText(658)", "game.messageWithText(694)"));
 }
 
+// The storage cursor has no status row: Up at the first slot wraps to the last and Down at the last to the
+// first; from -1, Up takes the last slot and Down the first. The list page follows.
+TEST_F(ItemMenuTest, StorageCursorWrapsAtBothEnds) {
+    game.flags.insert(734);  // 35 slots: four list pages
+    menu.storageOpenRequest = 1;
+    int32_t windowActive = 0;
+    menu.openStorageIfRequested(ctx, mc, false, false, windowActive);
+    idle(9);
+    ASSERT_EQ(menu.cursor[1], 0);
+    struct Step {
+        int32_t from;
+        uint32_t press;
+        int32_t cursor, listPage;
+    };
+    const Step steps[] = {{0, kUp, 34, 3}, {34, kDown, 0, 0}, {1, kUp, 0, 0}, {-1, kUp, 34, 3}, {-1, kDown, 0, 0}};
+    for (const Step& s : steps) {
+        menu.cursor[1] = s.from;
+        press(s.press);
+        EXPECT_EQ(menu.cursor[1], s.cursor) << "from " << s.from;
+        EXPECT_EQ(menu.listPage[1], s.listPage) << "from " << s.from;
+    }
+}
+
 TEST_F(ItemMenuTest, StorageTakingOutMovesTheItemToTheBag) {
     rows(kCatHT, 1);
     ItemInstance* item = make("HT00");
@@ -370,6 +395,9 @@ TEST_F(ItemMenuTest, DescriptionShowsTheStatusRowTheItemAndTheSeenLine) {
         const std::string shownName = r.identified || r.cursor < 0 ? "" : itemDisplayName(ctx, *item);
         EXPECT_EQ(box(1), shownName + r.box1) << r.name;
         EXPECT_EQ(box(2), r.box2) << r.name;
+        const auto& shown = TextBoxes::instance().boxes[1];
+        EXPECT_EQ((std::array{shown.x, shown.y, shown.width, shown.height}), (std::array{24.0f, 369.0f, 480.0f, 40.0f}))
+            << r.name;
     }
 }
 

@@ -320,6 +320,14 @@ TEST_F(ItemRulesBench, RawParametersStayInsideTheRecordAndTheFile) {
     EXPECT_EQ(ctx.paramRow(kCatNone, 0), nullptr);
     EXPECT_STREQ(ctx.itemName(kCatGN, 1), "Item");
     EXPECT_STREQ(ctx.itemName(kCatGN, 5), "");
+    // A record that ends the file: its last word is read; from a file one byte short, nothing.
+    std::vector<uint8_t>& bytes = tables.items[size_t(kCatGN)].bytes;
+    const size_t end = ctx.paramRow(kCatGN, 1)->fileOffset + 116;
+    ASSERT_LE(end, bytes.size());
+    bytes.resize(end);
+    EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112), 0x55u);
+    bytes.resize(end - 1);
+    EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -342,6 +343,187 @@ TEST_F(RuleBench, PlacingATrapShowsItsElementsAndStatuses) {
         EXPECT_EQ(numbers("game.spawnEffect("), c.effects) << c.kind << " " << c.elements << " " << c.status;
         EXPECT_EQ(numbers("game.playSeAt("), c.sounds) << c.kind << " " << c.elements << " " << c.status;
     }
+}
+
+// Which characters a trap reaches: never an NPC, an inactive or a gone character, nor a player or an enemy that
+// is dead (another kind counts at 0 HP); the source only when it is included. A trap with a radius reaches a
+// body whose edge is within it; a room trap the characters of its room, and 600 around it outside every room.
+TEST_F(RuleBench, ATrapReachesTheLivingActiveCharactersOfItsRoomOrRadius) {
+    using namespace zimbrel::game;
+    using zimbrel::alchemy::Vec3;
+    using zimbrel::test::FakeCharacter;
+    FakeCharacter enemy{journal, "enemy"}, npc{journal, "npc"}, asleep{journal, "asleep"}, gone{journal, "gone"},
+        dead{journal, "dead"}, deadPlayer{journal, "deadPlayer"}, object{journal, "object"};
+    npc.kindValue = 1;
+    asleep.active = false;
+    gone.gone = true;
+    dead.hpValue = 0;
+    deadPlayer.kindValue = 0;
+    deadPlayer.hpValue = 0;
+    object.kindValue = 3;
+    object.hpValue = 0;
+    game.characters = {&player, &enemy, &npc, &asleep, &gone, &dead, &deadPlayer, &object};
+    const auto given = [this] {
+        std::vector<std::string> out;
+        for (const std::string& line : journal.lines)
+            if (line.find(".applyStatus(") != std::string::npos) out.push_back(line.substr(0, line.find('.')));
+        return out;
+    };
+    for (const uint32_t include : {0u, 1u}) {
+        journal.clear();
+        TrapObject trap;
+        TrapObject::init(trap, {0, 0, 0}, 3, 0, 0x4, 0, 0, &player, fourCc("TL01"), ctx);
+        trap.includeSource = include;
+        TrapObject::apply(trap, ctx);
+        const std::vector<std::string> reached = {"enemy", "object"};
+        std::vector<std::string> withSource = {"player"};
+        withSource.insert(withSource.end(), reached.begin(), reached.end());
+        EXPECT_EQ(given(), include != 0 ? withSource : reached) << "include " << include;
+    }
+
+    struct Far {
+        Vec3 at;
+        float body;
+        int32_t room;
+    };
+    struct Case {
+        const char* name;
+        int32_t kind, trapRoom;  // the room at the trap's place
+        std::vector<Far> characters;
+        std::vector<bool> reached;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"burst: the body's edge at 200", 0, -1,
+         {{{200, 0, 0}, 0, -1}, {{0, 0, 201}, 0, -1}, {{250, 0, 0}, 50, -1}, {{0, -251, 0}, 50, -1}},
+         {true, false, true, false}},
+        {"wide burst: 600", 1, 3,
+         {{{600, 0, 0}, 0, 3}, {{360, 0, 481}, 0, 3}, {{0, 0, 640}, 40, 3}, {{641, 0, 0}, 40, 3}},
+         {true, false, true, false}},
+        {"room trap: its room at any distance", 2, 0,
+         {{{5000, 0, 0}, 0, 0}, {{10, 0, 0}, 0, 1}, {{10, 0, 0}, 0, -1}},
+         {true, false, false}},
+        {"room trap outside every room: 600", 2, -1,
+         {{{600, 0, 0}, 0, 4}, {{0, 0, 601}, 0, -1}, {{0, 0, 630}, 30, -1}},
+         {true, false, true}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<FakeCharacter>> chrs;
+        game.characters.clear();
+        const Vec3 at{1000, 0, -500};  // the trap's place; the characters stand around it
+        for (size_t i = 0; i < c.characters.size(); ++i) {
+            chrs.push_back(std::make_unique<FakeCharacter>(journal, std::to_string(i)));
+            chrs.back()->pos = at + c.characters[i].at;
+            chrs.back()->radius = c.characters[i].body;
+            chrs.back()->room = c.characters[i].room;
+            game.characters.push_back(chrs.back().get());
+        }
+        game.rooms = [room = c.trapRoom](const Vec3&) { return room; };
+        journal.clear();
+        TrapObject trap;
+        TrapObject::init(trap, at, c.kind, 0, 0x4, 0, 0, nullptr, fourCc("TL01"), ctx);
+        TrapObject::apply(trap, ctx);
+        std::vector<bool> reached(chrs.size(), false);
+        for (size_t i = 0; i < chrs.size(); ++i) reached[i] = chrs[i]->status == 0x4;
+        EXPECT_EQ(reached, c.reached) << c.name;
+    }
+    game.rooms = nullptr;
+}
+
+// What a trap does to one character it reaches: the hit reaction, then without strength only a reaction (with
+// reaction bit 11) and the statuses; with strength the damage, and a lethal one kills without statuses and keeps
+// the score: a kill by the player's trap counts, and a "TP" trap that kills the player sets flags 799 and 1099.
+// A "TP" trap's damage is worked out without an attacker.
+TEST_F(RuleBench, ATrapHurtsReactsAndGivesItsStatusesOrKillsAndKeepsTheScore) {
+    using namespace zimbrel::game;
+    using zimbrel::test::FakeCharacter;
+    struct Case {
+        const char* name;
+        bool victimIsPlayer, playerPlaced;
+        int32_t hp, strength;
+        uint32_t reaction;
+        char code[5];
+        std::vector<std::string> journal;
+        bool attackerSeen;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no strength, bit 11", false, true, 10, 0, 0x801, "TL01",
+         {"victim.hitReaction(6)", "victim.reactAtPoint(2049, (1 0 0), 0)", "victim.applyStatus(4)"}, false},
+        {"no strength, no bit 11", false, true, 10, 0, 0x400, "TL01",
+         {"victim.hitReaction(6)", "victim.applyStatus(4)"}, false},
+        {"hurt", false, true, 10, 9, 0x1, "TL01",
+         {"victim.hitReaction(6)", "victim.takeDamage(9, 1)", "victim.reactAtPoint(1, (1 0 0), 0)",
+          "victim.applyStatus(4)"}, true},
+        {"killed by the player's TL", false, true, 10, 10, 0, "TL01",
+         {"victim.hitReaction(6)", "victim.takeDamage(10, 0)", "game.addCounter(4, 1)", "game.addCounter(22, 1)",
+          "game.addCounter(9, 1)", "victim.kill()"}, true},
+        {"killed by the player's ST17", false, true, 10, 10, 0, "ST17",
+         {"victim.hitReaction(6)", "victim.takeDamage(10, 0)", "game.addCounter(4, 1)", "game.addCounter(22, 1)",
+          "game.addCounter(15, 1)", "victim.kill()"}, true},
+        {"killed by the player's TP", false, true, 10, 10, 0, "TP05",
+         {"victim.hitReaction(6)", "victim.takeDamage(10, 0)", "game.addCounter(4, 1)", "game.addCounter(22, 1)",
+          "victim.kill()"}, false},
+        {"killed by an enemy's trap", false, false, 10, 10, 0, "TL01",
+         {"victim.hitReaction(6)", "victim.takeDamage(10, 0)", "victim.kill()"}, true},
+        {"the player killed by a TP", true, false, 10, 10, 0, "TP05",
+         {"victim.hitReaction(6)", "victim.takeDamage(10, 0)", "game.setFlag(799)", "game.setBank2Flag(1099)",
+          "victim.kill()"}, false},
+        {"the player killed by a TL", true, false, 10, 10, 0, "TL01",
+         {"victim.hitReaction(6)", "victim.takeDamage(10, 0)", "victim.kill()"}, true},
+        {"the player killed by a PT", true, false, 10, 10, 0, "PT05",
+         {"victim.hitReaction(6)", "victim.takeDamage(10, 0)", "victim.kill()"}, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        FakeCharacter victim{journal, "victim"}, thrower{journal, "thrower"};
+        victim.player = c.victimIsPlayer;
+        victim.kindValue = c.victimIsPlayer ? 0 : 2;
+        victim.hpValue = c.hp;
+        CharacterAccess* source = c.playerPlaced ? static_cast<CharacterAccess*>(&player) : &thrower;
+        journal.clear();
+        TrapObject trap;
+        TrapObject::init(trap, {1, 0, 0}, 3, 0x6, 0x4, c.reaction, c.strength, source, fourCc(c.code), ctx);
+        journal.clear();
+        TrapObject::applyTo(trap, victim, ctx);
+        EXPECT_EQ(journal.lines, c.journal) << c.name;
+        EXPECT_EQ(victim.damageAttacker == source, c.attackerSeen) << c.name;
+    }
+
+    // A source that is a dead player or a dead enemy is dropped before the trap acts: the damage has no
+    // attacker and a kill keeps no score. Another kind stays the source, dead or not.
+    const struct {
+        int32_t kind, hp;
+        bool kept;
+    } sources[] = {{0, 0, false}, {2, 0, false}, {0, 10, true}, {2, 10, true}, {1, 0, true}, {3, 0, true}};
+    for (const auto& c : sources) {
+        FakeCharacter victim{journal, "victim"};
+        FakeCharacter placer{journal, "placer"};
+        victim.hpValue = 5;
+        placer.player = c.kind == 0;
+        placer.kindValue = c.kind;
+        placer.hpValue = c.hp;
+        game.characters = {&victim};
+        TrapObject trap;
+        TrapObject::init(trap, {0, 0, 0}, 3, 0, 0, 0, 5, &placer, fourCc("TL01"), ctx);
+        journal.clear();
+        TrapObject::apply(trap, ctx);
+        EXPECT_EQ(victim.damageAttacker == &placer, c.kept) << "kind " << c.kind << ", hp " << c.hp;
+        EXPECT_EQ(journal.with("game.addCounter").empty(), !(c.kept && c.kind == 0)) << "kind " << c.kind;
+    }
+    game.characters.clear();
+
+    // A kill by the player's trap ticks the counters of the bag's "BX24".
+    rows(kCatBX, 25);
+    ItemInstance* box = known("BX24");
+    const int32_t before = box->counter;
+    FakeCharacter victim{journal, "victim"};
+    victim.hpValue = 5;
+    TrapObject trap;
+    TrapObject::init(trap, {0, 0, 0}, 3, 0, 0, 0, 5, &player, fourCc("TL01"), ctx);
+    TrapObject::applyTo(trap, victim, ctx);
+    EXPECT_EQ(box->counter, before + 1);
 }
 
 }  // namespace
