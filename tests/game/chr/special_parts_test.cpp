@@ -46,6 +46,16 @@ protected:
         const std::vector<uint8_t> bytes = writeChrModel(desc);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
+    // An E19 whose second model (OBJ068 + the tag's letter) has these clips.
+    Chr* loadE19(const char* tag, const std::vector<ChrClipDesc>& clips) {
+        ChrModelDesc aux;
+        aux.clips = clips;
+        write(std::string("DATA/CHR/E19/OBJ068") + tag[3] + ".IGB", aux);
+        Chr* chr = load(tag);
+        game::chrInitSpecialParts(*chr);
+        EXPECT_TRUE(chr->auxModel && chr->auxModel->animated());
+        return chr;
+    }
     void tickAt(Chr& chr, int32_t clip, int n = 1) {
         for (int i = 0; i < n; ++i) {
             chr.model.anim.currentClip = clip;
@@ -198,6 +208,11 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
     EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
     tickAt(*chr, 15);  // beyond the second model's clips: not followed
     EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
+    chr->model.flags &= ~game::ChrModel::kFlagAnimated;  // main model not loaded: not followed
+    tickAt(*chr, 2);
+    EXPECT_EQ(chr->auxClip, 15);
+    EXPECT_EQ(chr->auxModel->anim.currentClip, 0);
+    chr->model.flags |= game::ChrModel::kFlagAnimated;
     chr->ai.flags = 2;  // held: the second model stays
     chr->frame.position = {20, 0, 0};
     tickAt(*chr, 2);
@@ -224,6 +239,70 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
     chr->auxTiny = 1;
     ASSERT_TRUE(game::chrAuxModelMatrix(*chr, m));
     EXPECT_FLOAT_EQ(m[0], 0.01f);
+}
+
+// Waiting ends once the second model has stopped blending and its clip has
+// played through: the 0.2 s fade outlasts a short clip, the end is the clip's
+// exact duration, and clip 0, kept when the second model lacks the new clip,
+// ends it too; a clip of no length or no clip at all never does.
+TEST_F(SpecialParts, E19WaitsForTheBlendAndTheClipsEnd) {
+    std::vector<ChrClipDesc> clips;
+    for (int i = 0; i < 15; ++i) clips.push_back({"A" + std::to_string(100 + i), i == 14 ? 3 : 10});
+    Chr* chr = loadE19("E19A", clips);
+    ASSERT_TRUE(chr->auxModel);
+    game::ChrModel& second = *chr->auxModel;
+    atFrame(*chr, 0, 0);
+
+    // Clip 14 (0.1 s) fades in over 0.2 s from the next tick: at 0.15 s it
+    // has played through but still blends; at 0.21 s the sinking starts.
+    tickAt(*chr, 14, 2);
+    EXPECT_EQ(chr->auxState, 10);
+    alchemy::animClockAdvance(150'000'000);
+    tickAt(*chr, 14);
+    EXPECT_EQ(chr->auxState, 10);
+    alchemy::animClockAdvance(60'000'000);
+    tickAt(*chr, 14);
+    EXPECT_EQ(chr->auxState, 20);
+
+    // Clip 9 after its fade: waiting while its time is short of its duration
+    // by one nanosecond, done when the two are equal.
+    chr->auxState = 0;
+    tickAt(*chr, 9, 2);
+    alchemy::animClockAdvance(250'000'000);
+    tickAt(*chr, 9);
+    ASSERT_NE(second.anim.currentTrack(), nullptr);
+    EXPECT_EQ(second.anim.currentTrack()->clip, 9);
+    EXPECT_EQ(second.anim.blender.trackCount(), 1);
+    EXPECT_EQ(chr->auxState, 10);
+    second.clips[9].duration = second.anim.currentTrack()->localTime + 1;
+    tickAt(*chr, 9);
+    EXPECT_EQ(chr->auxState, 10);
+    second.clips[9].duration -= 1;
+    tickAt(*chr, 9);
+    EXPECT_EQ(chr->auxState, 20);
+
+    Chr* other = loadE19("E19B", {{"A100", 10}});
+    ASSERT_TRUE(other->auxModel);
+    tickAt(*other, 14);
+    EXPECT_EQ(other->auxState, 10);
+    alchemy::animClockAdvance(400'000'000);
+    tickAt(*other, 14);
+    ASSERT_NE(other->auxModel->anim.currentTrack(), nullptr);
+    EXPECT_EQ(other->auxModel->anim.currentTrack()->clip, 0);
+    EXPECT_EQ(other->auxState, 20);
+    // A clip of no length never plays through, and without clips nothing plays.
+    other->auxState = 10;
+    other->auxModel->clips[0].duration = 0;
+    tickAt(*other, 14);
+    EXPECT_EQ(other->auxState, 10);
+
+    Chr* still = loadE19("E19C", {});
+    ASSERT_TRUE(still->auxModel);
+    tickAt(*still, 14);
+    alchemy::animClockAdvance(400'000'000);
+    tickAt(*still, 14);
+    EXPECT_EQ(still->auxModel->anim.currentTrack(), nullptr);
+    EXPECT_EQ(still->auxState, 10);
 }
 
 TEST_F(SpecialParts, E23CollapsesOnContactAndBlowsUpNextToThePlayer) {
@@ -693,7 +772,7 @@ TEST_F(SpecialParts, E19SinkingStepsAndEnd) {
     } cases[] = {
         {1.0f, 0.0f, 1.0f, -0.0025f, 20},        {0.5f, -0.05f, 0.45f, -0.05f, 20},
         {0.5f, -0.049f, 0.451f, -0.0515f, 20},   {0.03f, -0.0049f, 0.0251f, -0.0074f, 20},
-        {0.03f, -0.0051f, 0.025f, -0.0076f, 30},
+        {0.03f, -0.0051f, 0.025f, -0.0076f, 30}, {0.025f, 0.0f, 0.025f, -0.0025f, 20},
     };
     // Clips 9 and 14 of the main model start the sinking.
     for (const auto& [clip, state] : {std::pair{9, 10}, std::pair{14, 10}, std::pair{8, 0}, std::pair{13, 0}}) {
