@@ -363,7 +363,7 @@ TEST_F(AiNav, SteeringKeepsARoutePointOnlyWithin2000Units) {
     constexpr uint32_t kSet = AiSeqRunner::kNextPointSet;
     constexpr uint32_t kRoam = AiSeqRunner::kRoaming | kSet;
     constexpr uint32_t kStep = AiSeqRunner::kCorridorStep | kSet;
-    // A wall off the line to the points (on the line's mirror image) changes nothing.
+    // A wall near, but off, the line to the points changes nothing.
     cellOf(0, 3, 2) |= kWall;
     // clang-format off
     struct Case { const char* what; uint32_t flags; Vec3 target; Vec3 goal; Vec3 next; bool kept; };
