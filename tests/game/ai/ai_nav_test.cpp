@@ -278,9 +278,14 @@ TEST_F(AiNav, ARouteGoesToTheWaypointNextToTheStartOnTheFoundChain) {
     EXPECT_EQ(enemy->ai.routeGoal, points[3]);
     EXPECT_EQ(game::aiPathStack().length, 3);
     EXPECT_NEAR(out.z, 1.0f, 1e-2f);
-    // Start and goal the same waypoint: straight to the target when the grid line is clear.
+    // A target no waypoint reaches (off the floor): no route.
+    EXPECT_FALSE(game::aiRouteInRoom({350, 50, 300}, {-5000, 50, 300}, *enemy, roomCell, out));
+    // Start and goal the same waypoint: straight to the target when the grid line is clear,
+    // also near the room's far side.
     ASSERT_TRUE(game::aiRouteInRoom({300, 50, 350}, {300, 50, 500}, *enemy, roomCell, out));
     EXPECT_EQ(enemy->ai.nextPoint, (Vec3{300, 50, 500}));
+    ASSERT_TRUE(game::aiRouteInRoom({1100, 50, 1150}, {1100, 50, 1300}, *enemy, roomCell, out));
+    EXPECT_EQ(enemy->ai.nextPoint, (Vec3{1100, 50, 1300}));
     // An unlinked goal gives no route.
     l.entries[3].links = {-1, -1, -1, -1};
     l.entries[2].links = {1, -1, -1, -1};
@@ -331,6 +336,15 @@ TEST_F(AiNav, SteeringFacesAClearTargetAndFollowsACorridorOtherwise) {
     EXPECT_FALSE(game::aiSteer(*enemy, out));
     enemy->ai.targetPoint = {-900.0f, 0.0f, 300.0f};
     EXPECT_FALSE(game::aiSteer(*enemy, out));
+    // A character on no cell does not steer, even toward a clear target.
+    place(*enemy, {-300.0f, 0.0f, 300.0f});
+    enemy->ai.targetPoint = {600.0f, 0.0f, 300.0f};
+    EXPECT_FALSE(game::aiSteer(*enemy, out));
+    // A clear target seen from the room's far side.
+    place(*enemy, {1300.0f, 0.0f, 1300.0f});
+    enemy->ai.targetPoint = {1900.0f, 0.0f, 1300.0f};
+    ASSERT_TRUE(game::aiSteer(*enemy, out));
+    EXPECT_EQ(out, (Vec3{1.0f, 0.0f, 0.0f}));
     // Far beyond a wall, in a corridor: the corridor step.
     for (uint32_t& word : room(0).cells) word = 0x2000;
     place(*enemy, {300.0f, 0.0f, 300.0f});
@@ -342,16 +356,32 @@ TEST_F(AiNav, SteeringFacesAClearTargetAndFollowsACorridorOtherwise) {
 }
 
 // A route point is kept while the route's goal lies within 2000 of the target
-// (unless roaming) and the point within 2000 of the character; roaming ends
-// within 60 of the target.
+// (unless roaming) and the point within 2000 of the character (both measured
+// 50 above the ground) and at least 60 away on the ground; a corridor step's
+// point only while more than 100 away. Roaming ends within 60 of the target.
 TEST_F(AiNav, SteeringKeepsARoutePointOnlyWithin2000Units) {
+    constexpr uint32_t kSet = AiSeqRunner::kNextPointSet;
+    constexpr uint32_t kRoam = AiSeqRunner::kRoaming | kSet;
+    constexpr uint32_t kStep = AiSeqRunner::kCorridorStep | kSet;
+    // A wall near, but off, the line to the points changes nothing.
+    cellOf(0, 3, 2) |= kWall;
     // clang-format off
-    struct Case { const char* what; bool roaming; Vec3 target; Vec3 goal; Vec3 next; bool kept; };
+    struct Case { const char* what; uint32_t flags; Vec3 target; Vec3 goal; Vec3 next; bool kept; };
     const Case cases[] = {
-        {"goal 1999 from the target", false, {300, 0, 3000}, {300, 50, 1001}, {800, 50, 300},  true},
-        {"goal 2000 from the target", false, {300, 0, 3000}, {300, 50, 1000}, {800, 50, 300},  false},
-        {"roaming, point 1999 away",  true,  {300, 0, 3000}, {0, 0, 0},       {2299, 50, 300}, true},
-        {"roaming, point 2000 away",  true,  {300, 0, 3000}, {0, 0, 0},       {2300, 50, 300}, false},
+        {"goal 1999 from the target", kSet,  {300, 0, 3000},  {300, 50, 1001},    {800, 50, 300},    true},
+        {"goal 2000 from the target", kSet,  {300, 0, 3000},  {300, 50, 1000},    {800, 50, 300},    false},
+        {"goal 1999.95 along x",      kSet,  {2400, 0, 3000}, {400.05f, 50, 3000}, {800, 50, 300},   true},
+        {"raised goal 1977.3 flat",   kSet,  {300, 0, 3000},  {300, 350, 1022.7f}, {800, 50, 300},   true},
+        {"raised goal 1977.4 flat",   kSet,  {300, 0, 3000},  {300, 350, 1022.6f}, {800, 50, 300},   false},
+        {"roaming, point 1999 away",  kRoam, {300, 0, 3000},  {0, 0, 0},          {2299, 50, 300},   true},
+        {"roaming, point 2000 away",  kRoam, {300, 0, 3000},  {0, 0, 0},          {2300, 50, 300},   false},
+        {"raised point 1977.3 flat",  kRoam, {300, 0, 3000},  {0, 0, 0},          {2277.3f, 350, 300}, true},
+        {"raised point 1977.4 flat",  kRoam, {300, 0, 3000},  {0, 0, 0},          {2277.4f, 350, 300}, false},
+        {"point 60 away",             kRoam, {300, 0, 3000},  {0, 0, 0},          {360, 50, 300},    true},
+        {"point 59.9 away",           kRoam, {300, 0, 3000},  {0, 0, 0},          {359.9f, 50, 300}, false},
+        {"no point set",              AiSeqRunner::kRoaming, {300, 0, 3000}, {0, 0, 0}, {800, 50, 300}, false},
+        {"corridor point 100.5 away", kStep, {300, 0, 3000},  {0, 0, 0},          {400.5f, 50, 300}, true},
+        {"corridor point 100 away",   kStep, {300, 0, 3000},  {0, 0, 0},          {400, 50, 300},    false},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -359,8 +389,7 @@ TEST_F(AiNav, SteeringKeepsARoutePointOnlyWithin2000Units) {
         r.targetPoint = c.target;
         r.routeGoal = c.goal;
         r.nextPoint = c.next;
-        r.flags = (r.flags & ~(AiSeqRunner::kRoaming | AiSeqRunner::kCorridorStep)) | AiSeqRunner::kNextPointSet |
-                  (c.roaming ? AiSeqRunner::kRoaming : 0u);
+        r.flags = (r.flags & ~(AiSeqRunner::kRoaming | kStep)) | c.flags;
         Vec3 out;
         EXPECT_EQ(game::aiSteer(*enemy, out), c.kept) << c.what;
         EXPECT_EQ(r.nextPoint.x, c.kept ? c.next.x : AiSeqRunner::kClearedX) << c.what;
@@ -374,6 +403,54 @@ TEST_F(AiNav, SteeringKeepsARoutePointOnlyWithin2000Units) {
         Vec3 out;
         game::aiSteer(*enemy, out);
         EXPECT_EQ((enemy->ai.flags & AiSeqRunner::kRoaming) != 0, roaming) << x;
+    }
+}
+
+// Toward a target outside the character's room the route goes to the room's
+// exit corridor waypoint nearest to the target (the first on ties); inside the
+// room, to the waypoint nearest to the target.
+TEST_F(AiNav, SteeringTowardAnotherRoomTakesTheExitNearestTheTarget) {
+    constexpr uint32_t kExitCorridor = 0x2000 | 0x2000000;
+    struct Point {
+        Vec3 position;
+        int column, row;
+        bool exit;
+    };
+    // Exits 0 and 1 lie 2000 from the target, exit 3 farther; the plain waypoint 2 lies
+    // nearest to it; waypoint 4 is the start, linked to all. Slot 5, past the list's
+    // end, still holds an exit next to the target.
+    const Point points[6] = {{{3100, 50, 1100}, 15, 5, true},   {{1100, 50, 3100}, 5, 15, true},
+                             {{2900, 50, 2900}, 14, 14, false}, {{300, 50, 3100}, 1, 15, true},
+                             {{500, 50, 300}, 2, 1, false},     {{3100, 50, 2900}, 15, 14, true}};
+    game::AiWaypointList& l = game::aiWaypointLists()[0];
+    l.count = 5;
+    for (int i = 0; i < 6; ++i) {
+        game::AiWaypoint& w = l.entries[static_cast<size_t>(i)];
+        w = game::AiWaypoint{};
+        w.position = points[i].position;
+        w.cellIndex = points[i].row * 16 + points[i].column;
+        w.links = i == 4 ? std::array<int32_t, 4>{0, 1, 2, 3} : std::array<int32_t, 4>{4, -1, -1, -1};
+        if (points[i].exit) cellOf(0, points[i].column, points[i].row) = kExitCorridor;
+    }
+    // clang-format off
+    struct Case { const char* what; uint32_t targetCell; Vec3 goal; };
+    const Case cases[] = {
+        {"target on a corridor cell",   0x2000, points[0].position},
+        {"target in another room",      0x1001, points[0].position},
+        {"target in the same room",     0x1000, points[2].position},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        cellOf(0, 15, 15) = c.targetCell;
+        AiSeqRunner& r = enemy->ai;
+        r.targetPoint = {3100, 0, 3100};
+        r.clearNextPoint();
+        r.flags &= ~(AiSeqRunner::kRoaming | AiSeqRunner::kCorridorStep);
+        Vec3 out;
+        ASSERT_TRUE(game::aiSteer(*enemy, out)) << c.what;
+        EXPECT_EQ(r.routeGoal, c.goal) << c.what;
+        EXPECT_EQ(r.nextPoint, c.goal) << c.what;
+        EXPECT_NE(r.flags & AiSeqRunner::kNextPointSet, 0u) << c.what;
     }
 }
 
