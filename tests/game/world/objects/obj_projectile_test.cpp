@@ -547,7 +547,7 @@ TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
         EXPECT_EQ(hit.statusBits, 0u);
         EXPECT_EQ(hit.effectBits, row.effectBits);
         EXPECT_EQ(shot.projectile->removed(), row.ends);
-        if (row.hitSound >= 0) EXPECT_EQ(floor.sound.count(row.hitSound), 1);
+        EXPECT_EQ(floor.sound.ids, row.hitSound >= 0 ? std::vector<int32_t>{row.hitSound} : std::vector<int32_t>{});
         if (row.hitSound >= 0) EXPECT_EQ(floor.sound.lastVolume[row.hitSound], 1.0f);
         if (row.hitEffect >= 0)
             EXPECT_EQ(expectEffectsAt(row.hitEffect, shot.projectile->frame.position, {100, 100, 100}), 1);
