@@ -45,18 +45,35 @@ struct Shot {
     ObjData& data() const { return *projectile->object; }
 };
 
+// The player placed at (1000, 100, 1000) facing +x, as a gun shot's shooter; the place.
+Vec3 gunnerFacingX(ObjFloor& floor) {
+    const Vec3 at{1000.0f, 100.0f, 1000.0f};
+    floor.place(*floor.player, at);
+    floor.player->frame.forward = {1.0f, 0.0f, 0.0f};
+    floor.player->frame.right = {0.0f, 0.0f, -1.0f};
+    return at;
+}
+
 // J057 flies backward along its shooter's forward axis; table kinds speed up
-// by 1.2 in x and z for their first 10 steps only.
+// by 1.2 in x and z for their first 10 steps only: a shooter tilted up keeps
+// the shot's climb as launched.
 TEST(ObjProjectiles, TableKindFliesAndAcceleratesTenSteps) {
-    ObjFloor floor;
-    floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
-    Shot shot(floor, "J057");
-    EXPECT_FLOAT_EQ(shot.data().fwork[15], -10.0f);
-    floor.tick();
-    EXPECT_FLOAT_EQ(shot.projectile->frame.position.z, 390.0f);
-    floor.ticks(11);
-    EXPECT_NEAR(shot.data().fwork[15], -10.0f * std::pow(1.2f, 10.0f), 1e-2f);
-    EXPECT_FLOAT_EQ(shot.data().fwork[14], 0.0f);
+    for (const float up : {0.0f, 0.6f}) {
+        SCOPED_TRACE(up);
+        ObjFloor floor;
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        Chr* shooter = floor.fighter({1000.0f, 1000.0f, 400.0f}, Chr::Enemy, "E10A");
+        shooter->frame.face({0.0f, up, std::sqrt(1.0f - up * up)});
+        Chr* projectile = floor.object("J057", shooter->frame.position);
+        objLaunchProjectile(*projectile, *shooter, shooter->frame.position, 0);
+        const float along = -10.0f * std::sqrt(1.0f - up * up);
+        EXPECT_FLOAT_EQ(projectile->object->fwork[15], along);
+        floor.tick();
+        EXPECT_FLOAT_EQ(projectile->frame.position.z, 400.0f + along);
+        floor.ticks(11);
+        EXPECT_NEAR(projectile->object->fwork[15], along * std::pow(1.2f, 10.0f), 1e-2f);
+        EXPECT_FLOAT_EQ(projectile->object->fwork[14], -10.0f * up);
+    }
 }
 
 // A table kind that strikes a character ends there; J061 passes through, and
@@ -87,10 +104,7 @@ TEST(ObjProjectiles, StrikingEndsOrPassesThrough) {
 // and, on meeting a wall, flies one more step before it ends.
 TEST(ObjProjectiles, GunShot) {
     ObjFloor floor;
-    const Vec3 at{1000.0f, 100.0f, 1000.0f};
-    floor.place(*floor.player, at);
-    floor.player->frame.forward = {1.0f, 0.0f, 0.0f};
-    floor.player->frame.right = {0.0f, 0.0f, -1.0f};
+    const Vec3 at = gunnerFacingX(floor);
     Chr* shot = floor.object("J030", at);
     EXPECT_TRUE(GameFlags::instance().test(83));
     EXPECT_TRUE(GameFlags::instance().test(84));
@@ -241,6 +255,48 @@ TEST(ObjProjectiles, BindingDropsWithTheShooter) {
     objMarkRemoved(*pair.shooter);
     floor.tick();  // the purge frees the shooter, then the pair finds it gone
     EXPECT_TRUE(pair.projectile->removed());
+
+    // A table kind whose shooter is gone strikes with no source tag.
+    ObjFloor struck;
+    struck.place(*struck.player, {1000.0f, 100.0f, 600.0f});
+    Shot shot(struck, "J050", {1000.0f, 100.0f, 400.0f});
+    objMarkRemoved(*shot.shooter);
+    int taken = 0;
+    while (recordedHits().empty() && taken < 40) struck.tick(), ++taken;
+    ASSERT_EQ(ObjFloor::hitsOn(struck.player), 1);
+    EXPECT_EQ(recordedHits().back().sourceTag, 0u);
+}
+
+// The gun shot strikes a character whose cylinder (radius 30) lies within 10 of
+// its place, and marks a wall its ray of radius 10 meets within one step.
+TEST(ObjProjectiles, TheGunShotsSphereAndRayReachTen) {
+    const struct {
+        bool wall;
+        float beyond;  // past the reach
+    } rows[] = {{false, -0.5f}, {false, 0.5f}, {true, -0.5f}, {true, 0.5f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.wall << " " << row.beyond);
+        ObjFloor floor;
+        const Vec3 at = gunnerFacingX(floor);
+        Chr* shot = floor.object("J030", at);
+        objLaunchProjectile(*shot, *floor.player, at, 0);
+        const Vec3 next = shot->frame.position + Vec3{10.0f, 0.0f, 0.0f};
+        Chr* victim = nullptr;
+        if (row.wall) {
+            auto mesh = std::make_shared<CollisionMesh>();
+            const float x = next.x + 10.0f + 10.0f + row.beyond;
+            collisionBuildSet(*mesh, clsFromTriangles(wallAtX(x, 0.0f, 3000.0f, 0.0f, 1000.0f, false)));
+            collisionActiveSet()->instances.push_back({mesh, {}});
+        } else {
+            victim = floor.fighter({next.x, 0.0f, next.z + 30.0f + 10.0f + row.beyond});
+        }
+        floor.tick();
+        ASSERT_FLOAT_EQ(shot->frame.position.x, next.x);
+        if (row.wall)
+            EXPECT_EQ(shot->object->iwork[16], row.beyond < 0.0f ? 1 : 0);
+        else
+            EXPECT_EQ(ObjFloor::hitsOn(victim), row.beyond < 0.0f ? 1 : 0);
+    }
 }
 
 // Every gun shot takes one from the counter of the weapon in the sword slot,
@@ -491,7 +547,7 @@ TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
         EXPECT_EQ(hit.statusBits, 0u);
         EXPECT_EQ(hit.effectBits, row.effectBits);
         EXPECT_EQ(shot.projectile->removed(), row.ends);
-        if (row.hitSound >= 0) EXPECT_EQ(floor.sound.count(row.hitSound), 1);
+        EXPECT_EQ(floor.sound.ids, row.hitSound >= 0 ? std::vector<int32_t>{row.hitSound} : std::vector<int32_t>{});
         if (row.hitSound >= 0) EXPECT_EQ(floor.sound.lastVolume[row.hitSound], 1.0f);
         if (row.hitEffect >= 0)
             EXPECT_EQ(expectEffectsAt(row.hitEffect, shot.projectile->frame.position, {100, 100, 100}), 1);
