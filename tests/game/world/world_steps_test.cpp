@@ -120,6 +120,49 @@ TEST(WorldSteps, HeartbeatDangerIsBelowThirtyPercentInConsoleRounding) {
     }
 }
 
+// A healthy player who flinches (reaction state 2, nothing requested, no end asked)
+// is in danger: the beat quickens to 10 ticks; a waiting beat is cut to 10 only when
+// more than 10 ticks are still left.
+TEST(WorldSteps, HeartbeatQuickensOnlyOnAFreshFlinch) {
+    const struct {
+        uint32_t state;
+        int32_t requested;
+        uint8_t end;
+        bool hit;
+    } reactions[] = {
+        {ChrReaction::Flinch, 0, 0, true},
+        {ChrReaction::Flinch, ChrReaction::KnockBack, 0, false},
+        {ChrReaction::Flinch, 0, 1, false},
+        {ChrReaction::KnockBack, 0, 0, false},
+    };
+    for (const auto& c : reactions) {
+        StepRig rig;
+        rig.player->reaction.state = c.state;
+        rig.player->reaction.requested = c.requested;
+        rig.player->reaction.end = c.end;
+        GameRuntime& rt = gameRuntime();
+        rt.heartTimer = 0;
+        rt.heartInterval = 60;
+        rig.gateTicks(1);
+        ASSERT_EQ(rig.sound.effects.size(), 1u) << c.state << " " << c.requested << " " << int(c.end);
+        EXPECT_EQ(rig.sound.effects.front().second, c.hit ? 395 : 394) << c.state << " " << c.requested;
+        EXPECT_EQ(rt.heartInterval, c.hit ? 10 : 60) << c.state << " " << c.requested << " " << int(c.end);
+    }
+    // Waiting beats: the timer is decremented first, then compared with 10.
+    const struct { int32_t timer, timerAfter, intervalAfter; } waits[] = {{11, 10, 40}, {12, 10, 10}};
+    for (const auto& w : waits) {
+        StepRig rig;
+        rig.player->reaction.state = ChrReaction::Flinch;
+        GameRuntime& rt = gameRuntime();
+        rt.heartTimer = w.timer;
+        rt.heartInterval = 40;
+        rig.gateTicks(1);
+        EXPECT_TRUE(rig.sound.effects.empty()) << w.timer;
+        EXPECT_EQ(rt.heartTimer, w.timerAfter) << w.timer;
+        EXPECT_EQ(rt.heartInterval, w.intervalAfter) << w.timer;
+    }
+}
+
 // A second input step in one tick would take a pending open request and open
 // the menu: the tick it closed on must not reopen it.
 TEST(WorldSteps, TheItemMenuGetsTheButtonsOnceOnTheTickItCloses) {
