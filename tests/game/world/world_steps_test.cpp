@@ -282,7 +282,7 @@ TEST(WorldSteps, RoomEffectsStandWhereTheirRoomLies) {
         rig.room(0, 2, 0);
         DungeonRoom& room = rig.room(1, 5, 1);
         room.row = 2;
-        room.emitters = {{3, {50.0f, 20.0f, 70.0f}, 0.0f, 1.0f}};
+        room.emitters = {{3, {50.0f, 20.0f, 70.0f}, 30.0f, 2.0f}};
         rig.standIn(1);
         gameWorldStep(rt);
         ASSERT_EQ(rt.roomEffectsRoom, 1) << floor;
@@ -293,6 +293,21 @@ TEST(WorldSteps, RoomEffectsStandWhereTheirRoomLies) {
         const bool ordinary = floor == 105;
         EXPECT_FLOAT_EQ(spawned->placement[12], ordinary ? 1600.0f + 50.0f + 100.0f : 50.0f) << floor;
         EXPECT_FLOAT_EQ(spawned->placement[14], ordinary ? 3200.0f + 70.0f + 100.0f : 70.0f) << floor;
+        // Turned about y alone, scaled alike on every axis, no forward offset.
+        EXPECT_EQ(spawned->rotation.x, 0.0f) << floor;
+        EXPECT_EQ(spawned->rotation.y, 30.0f) << floor;
+        EXPECT_EQ(spawned->rotation.z, 0.0f) << floor;
+        EXPECT_EQ(spawned->scale, (std::array<float, 4>{2.0f, 2.0f, 2.0f, 1.0f})) << floor;
+        EXPECT_EQ(spawned->forwardOffset, 0.0f) << floor;
+
+        // Into a room without emitters: the old room's effect is stopped softly (it
+        // lives on until its particles end) and every slot is free.
+        rig.standIn(0);
+        gameWorldStep(rt);
+        EXPECT_EQ(rt.roomEffectsRoom, 0) << floor;
+        EXPECT_EQ(spawned->inUse, 1) << floor;
+        EXPECT_EQ(spawned->overrideOn, 1) << floor << ": stopped";
+        for (const int32_t id : rt.roomEffects) EXPECT_EQ(id, -1) << floor;
         effectsWorld().killAll();
     }
 }
