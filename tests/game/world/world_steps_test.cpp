@@ -397,8 +397,10 @@ TEST(WorldSteps, AiTraceEverySixtyTicksWhenAsked) {
     const std::string log = testing::internal::GetCapturedStderr();
     zimbrel::test::setEnvironment("ZIMBREL_DEBUG_AI", std::nullopt);
     for (const char* tick : {"ai t=0 PLAYER hp=100/100 act=- ", "ai t=60 PLAYER", "ai t=120 PLAYER",
-                             "ai t=0 E01A pos=(0,0,0)", "ai t=120 E01A"})
+                             "ai t=0 E01A pos=(0,0,0) act=- flags=00000000 tgt=0 dest=(", ") v=0,0,0,0\n",
+                             "ai t=120 E01A"})
         EXPECT_NE(log.find(tick), std::string::npos) << tick << "\n" << log;
+    EXPECT_EQ(log.find("ai t=0 C00A"), std::string::npos) << "the player has its own line only\n" << log;
     EXPECT_EQ(log.find("ai t=1 "), std::string::npos);
     EXPECT_EQ(log.find("ai t=59 "), std::string::npos);
 }
