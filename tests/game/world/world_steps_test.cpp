@@ -365,7 +365,7 @@ TEST(WorldSteps, RoomMusicByMapAndRoomId) {
     // clang-format off
     const Case cases[] = {
         {1, 30, 14}, {1, 31, 5}, {2, 31, 16}, {3, 40, 14}, {5, 31, 13}, {6, 30, 9}, {8, 40, 14}, {7, 30, 10},
-        {12, 30, -1}, {6, 31, 13}, {7, 31, 10}, {4, 30, 14}, {4, 31, 13}, {4, 40, 8},
+        {12, 30, -1}, {6, 31, 13}, {7, 31, 10}, {4, 30, 14}, {4, 31, 13}, {4, 40, 8}, {2, 30, 15}, {5, 30, 14},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -396,9 +396,9 @@ TEST(WorldSteps, AiTraceEverySixtyTicksWhenAsked) {
     }
     const std::string log = testing::internal::GetCapturedStderr();
     zimbrel::test::setEnvironment("ZIMBREL_DEBUG_AI", std::nullopt);
-    for (const char* tick : {"ai t=0 PLAYER hp=100/100 act=- ", "ai t=60 PLAYER", "ai t=120 PLAYER",
-                             "ai t=0 E01A pos=(0,0,0) act=- flags=00000000 tgt=0 dest=(", ") v=0,0,0,0\n",
-                             "ai t=120 E01A"})
+    for (const char* tick :
+         {"ai t=0 PLAYER hp=100/100 act=- ", "ai t=60 PLAYER", "ai t=120 PLAYER",
+          "ai t=0 E01A pos=(0,0,0) act=- flags=00000000 tgt=0 dest=(", ") v=0,0,0,0\n", "ai t=120 E01A"})
         EXPECT_NE(log.find(tick), std::string::npos) << tick << "\n" << log;
     EXPECT_EQ(log.find("ai t=0 C00A"), std::string::npos) << "the player has its own line only\n" << log;
     EXPECT_EQ(log.find("ai t=1 "), std::string::npos);
