@@ -163,6 +163,44 @@ TEST(WorldSteps, HeartbeatQuickensOnlyOnAFreshFlinch) {
     }
 }
 
+// The menu gate runs on a floor whose effective flags have bit 0 or bit 1, and stops
+// before the heartbeat while the game is paused or an event runs. Any held button or
+// stick clears the idle flag 3961.
+TEST(WorldSteps, TheMenuGateRunsOnMenuFloorsOutsideEventsAndClearsTheIdleFlag) {
+    const struct {
+        uint32_t floorFlags;
+        bool event;
+        bool runs;
+    } gates[] = {{1u << 0, false, true}, {1u << 1, false, true}, {1u << 3, false, false}, {1u << 0, true, false}};
+    for (const auto& g : gates) {
+        StepRig rig;
+        GameRuntime& rt = gameRuntime();
+        rt.dungeon->flags = g.floorFlags;
+        eventState().running = g.event ? 1 : 0;
+        rt.heartTimer = 5;
+        gameMenuGate(rt);
+        EXPECT_EQ(rt.heartTimer, g.runs ? 4 : 5) << g.floorFlags << " event " << g.event;
+        eventState().running = 0;
+    }
+    const struct {
+        uint32_t held;
+        float left, right;
+        bool cleared;
+    } inputs[] = {{0, 0.0f, 0.0f, false}, {kPadCross, 0.0f, 0.0f, true}, {0, 0.5f, 0.0f, true}, {0, 0.0f, 0.5f, true}};
+    for (const auto& in : inputs) {
+        StepRig rig;
+        GameFlags::instance().set(3961);
+        PadState& pad = padState();
+        pad.held = in.held;
+        pad.leftStick.magnitude = in.left;
+        pad.rightStick.magnitude = in.right;
+        gameMenuGate(gameRuntime());
+        EXPECT_EQ(GameFlags::instance().test(3961), !in.cleared) << in.held << " " << in.left << " " << in.right;
+        pad.held = 0;
+        pad.leftStick.magnitude = pad.rightStick.magnitude = 0.0f;
+    }
+}
+
 // A second input step in one tick would take a pending open request and open
 // the menu: the tick it closed on must not reopen it.
 TEST(WorldSteps, TheItemMenuGetsTheButtonsOnceOnTheTickItCloses) {
@@ -329,6 +367,7 @@ TEST(WorldSteps, TheItemMenuOpensOnlyWhileWalkingOrWaiting) {
         const bool opens = action[0] == 'W' || action[0] == 'M';
         EXPECT_EQ(itemMenuIsOpen(), opens) << action;
         EXPECT_EQ((rt.playerControl.flags & PlayerControl::kItemMenuOpen) != 0, opens) << action;
+        EXPECT_EQ(FrameState::instance().isPaused(), opens) << action << ": the menu pauses the game";
         padState().pressed = 0;
         rig.player->runner.stop();
     }
