@@ -146,7 +146,14 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
     std::vector<int> overrides;
     int rotations = 0;
     EventBindings& b = eventBindings();
-    b.spawnEffect = [&](float, int effect, const float*, const float*, const float*) {
+    // Every spawn: forward offset 0, at (x, y + 1, z), no turn, scale 100 on each axis.
+    b.spawnEffect = [&](float forward, int effect, const float* pos, const float* rotation, const float* scale) {
+        EXPECT_EQ(forward, 0.0f);
+        EXPECT_EQ((std::array<float, 3>{pos[0], pos[1], pos[2]}), (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
+        EXPECT_EQ((std::array<float, 4>{rotation[0], rotation[1], rotation[2], rotation[3]}),
+                  (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+        EXPECT_EQ((std::array<float, 4>{scale[0], scale[1], scale[2], scale[3]}),
+                  (std::array<float, 4>{100.0f, 100.0f, 100.0f, 1.0f}));
         spawned.push_back(effect);
         return static_cast<int>(spawned.size());
     };
@@ -173,6 +180,10 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
     pointTriggersTick();
     EXPECT_EQ(overrides, std::vector<int>{2});
     EXPECT_EQ(t.nearEffect, -1);
+    stand(0.0f, 0.0f, 181.0f);  // as far along z: still outside
+    pointTriggersTick();
+    EXPECT_EQ(t.nearEffect, -1);
+    EXPECT_EQ(spawned.size(), 2u);
 
     // Other codes show neither.
     pointTriggersClear();
@@ -215,8 +226,11 @@ TEST_F(PointTriggers, YesAsksToSaveInTheMainDungeonAndLeavesAtOnceElsewhere) {
 
 TEST_F(PointTriggers, SavePromptAnswersRouteToTitleOrBack) {
     PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    player->model.parts.resize(2);
+    for (ChrModelPart& part : player->model.parts) part.visible = 1;
     pointTriggerAskSave(t);
     EXPECT_EQ(openMessage(), 58);
+    for (const ChrModelPart& part : player->model.parts) EXPECT_EQ(part.visible, 0) << "the player is hidden";
     answer(5);
     pointTriggersTick();
     EXPECT_EQ(openMessage(), 57);
