@@ -7,7 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "audio/sound_folders.h"
+#include "audio/sound_system.h"
 #include "fixtures/exi_writer.h"
+#include "fixtures/sound_archive_writer.h"
 #include "game/chr/chr.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
@@ -20,6 +23,8 @@
 #include "game/world/world_steps.h"
 #include "game_world_rig.h"
 #include "pad_state.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
 #include "test_process.h"
 
 namespace {
@@ -266,6 +271,31 @@ TEST(WorldSteps, DeathFadesFor150TicksThenHandsOverOnce) {
     rig.player->reaction = ChrReaction{};
     deathSequence(rt);
     EXPECT_EQ(rt.deathState, 0u);
+}
+
+// With the game's own sound manager, a death fades the music out as a death does
+// (mode 0: over 17 periods).
+TEST(WorldSteps, ADeathFadesTheMusicOutInTheDeathMode) {
+    StepRig rig;
+    namespace seam = platform::seam;
+    audio::soundSetDiscFolder(rig.dir.path() / "disc");
+    test::writeFile(rig.dir.path() / "disc" / "SOUND_EN" / "ZMBSOUND.SFS",
+                    fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample()));
+    seam::useAudioDevice(seam::AudioDeviceChoice::Null, true);
+    InitAudioDevice();
+    audio::SoundSystem* system = audio::audioInstall(true);
+    ASSERT_NE(system, nullptr);
+    soundManager().start();
+    soundManager().playBgm(0, 0, 1);
+    for (int i = 0; i < 2; ++i) system->tick();
+    ASSERT_NE(system->driver().streams[0].volumePeriod, 17);
+    rig.player->reaction.requested = ChrReaction::Dying;
+    deathSequence(gameRuntime());
+    EXPECT_EQ(system->driver().streams[0].volumePeriod, 17);
+    audio::audioShutdown();
+    CloseAudioDevice();
+    seam::useAudioDevice(seam::AudioDeviceChoice::Real);
+    audio::soundSetDiscFolder(std::nullopt);
 }
 
 // A tint the player wears when the death fade ends is cleared only in first-person mode.
