@@ -323,6 +323,11 @@ TEST(WorldSteps, RoomEffectsFollowThePlayersRoomAndTheExitRoomIsMarked) {
     rig.room(1, 5, 1);
     rt.dungeon->exitRoom = 1;
     rig.standIn(0);
+    rt.dungeon->flags = 1u << 1;  // a floor without bit 0: only the first step runs
+    gameWorldStep(rt);
+    EXPECT_EQ(rt.roomEffectsRoom, -1);
+    EXPECT_NE(floorInfo().forcedOff & (1u << 3), 0u);
+    rt.dungeon->flags = Dungeon::kFlagBuilt;
     gameWorldStep(rt);
     EXPECT_EQ(rt.roomEffectsRoom, 0);
     EXPECT_EQ(floorInfo().forcedOn & (1u << 20), 0u);
@@ -367,6 +372,10 @@ TEST(WorldSteps, RoomEffectsStandWhereTheirRoomLies) {
         EXPECT_EQ(spawned->rotation.z, 0.0f) << floor;
         EXPECT_EQ(spawned->scale, (std::array<float, 4>{2.0f, 2.0f, 2.0f, 1.0f})) << floor;
         EXPECT_EQ(spawned->forwardOffset, 0.0f) << floor;
+        const int32_t first = rt.roomEffects[0];
+        gameWorldStep(rt);  // still in the room: its effects run on
+        EXPECT_EQ(rt.roomEffects[0], first) << floor;
+        EXPECT_EQ(spawned->overrideOn, 0) << floor;
 
         // Into a room without emitters: the old room's effect is stopped softly (it
         // lives on until its particles end) and every slot is free.
