@@ -417,16 +417,22 @@ TEST(WorldSteps, Floor91AmbientSoundEvery450To540TicksNeverDuringEvents) {
     GameRuntime& rt = gameRuntime();
     rt.currentFloor = 91;
     zimbrel::test::Lcg lcg{rig.random};
-    gameRandomState() = 7;
-    lcg.x = 7;
-    const int64_t first = 450 + lcg.below(91);
-    for (int i = 0; i <= first + 1; ++i) {
-        gameWorldStep(rt);
-        rig.sound.ticks += 1;
+    for (const uint32_t seed : {7u, 8u}) {  // seed 8's draw lies where x 91 and x 92 part
+        rt.ambientTimer = 0;
+        rig.sound.ticks = 0;
+        rig.sound.effects.clear();
+        rig.sound.volumes.clear();
+        gameRandomState() = seed;
+        lcg.x = seed;
+        const int64_t first = 450 + lcg.below(91);
+        for (int i = 0; i <= first + 1; ++i) {
+            gameWorldStep(rt);
+            rig.sound.ticks += 1;
+        }
+        ASSERT_EQ(rig.sound.effects.size(), 1u) << seed;
+        EXPECT_EQ(rig.sound.effects[0], (std::pair<int64_t, int32_t>{first, 45})) << seed;
+        EXPECT_EQ(rig.sound.volumes, std::vector<float>{1.0f}) << seed;
     }
-    ASSERT_EQ(rig.sound.effects.size(), 1u);
-    EXPECT_EQ(rig.sound.effects[0], (std::pair<int64_t, int32_t>{first, 45}));
-    EXPECT_EQ(rig.sound.volumes, std::vector<float>{1.0f});
 
     eventState().running = 1;
     rig.sound.effects.clear();
@@ -456,6 +462,19 @@ TEST(WorldSteps, RoomMusicByMapAndRoomId) {
         EXPECT_EQ(rt.floorMusic, c.music) << int(c.map) << "/" << int(c.roomId);
         EXPECT_EQ(rt.musicStartDelay, c.music >= 0 ? 1 : 0);
     }
+    // Off a room cell, or without a player, nothing changes.
+    StepRig rig;
+    GameRuntime& rt = gameRuntime();
+    rt.dungeon->fdt.mapNumber = 1;
+    rig.room(0, 30, 0);
+    uint32_t corridor = cell::kConnector;  // its room bits name room 0
+    rig.player->cell = &corridor;
+    setRoomMusic(rt);
+    EXPECT_EQ(rt.floorMusic, -1);
+    characterList().player = nullptr;
+    setRoomMusic(rt);
+    EXPECT_EQ(rt.floorMusic, -1);
+    characterList().player = rig.player;
 }
 
 TEST(WorldSteps, AiTraceEverySixtyTicksWhenAsked) {
@@ -492,6 +511,7 @@ TEST(WorldSteps, FloorMusicStartsOnceAndSetsItsFlag) {
     setFloorMusic(rt, 9);
     floorMusicStep(rt);
     EXPECT_EQ(rig.sound.music, std::vector<int32_t>{11});
+    EXPECT_EQ(rig.sound.musicArgs, (std::vector<std::pair<int32_t, int32_t>>{{16, 1}}));
     EXPECT_TRUE(GameFlags::instance().test(926 + 11));
     setFloorMusic(rt, 42);  // no music for this map: nothing starts
     EXPECT_EQ(rt.floorMusic, -1);
@@ -519,6 +539,25 @@ TEST(WorldSteps, PlayClockCountsThirtyTicksASecondAndStopsAt99_59_59) {
     for (int i = 0; i < 30 * 61; ++i) playClockTick(rt);
     EXPECT_EQ(rt.clockMinutes, 1);
     EXPECT_EQ(rt.clockSeconds, 1);
+
+    // One second past h:m:59: minute 59 is still counted, an hour's turn, hour 99 still
+    // counted before the clock stops.
+    const struct {
+        uint16_t hours;
+        uint8_t minutes;
+        uint16_t hoursAfter;
+        uint8_t minutesAfter;
+    } turns[] = {{0, 58, 0, 59}, {0, 59, 1, 0}, {98, 59, 99, 0}};
+    for (const auto& c : turns) {
+        rt.clockHours = c.hours;
+        rt.clockMinutes = c.minutes;
+        rt.clockSeconds = 59;
+        rt.clockTicks = 0;
+        for (int i = 0; i < 30; ++i) playClockTick(rt);
+        EXPECT_EQ(rt.clockHours, c.hoursAfter) << c.hours << ":" << int(c.minutes);
+        EXPECT_EQ(rt.clockMinutes, c.minutesAfter) << c.hours << ":" << int(c.minutes);
+        EXPECT_EQ(rt.clockSeconds, 0) << c.hours << ":" << int(c.minutes);
+    }
 
     rt.clockHours = 99;
     rt.clockMinutes = 59;
