@@ -12,6 +12,8 @@
 #include "fixtures/exi_writer.h"
 #include "fixtures/sound_archive_writer.h"
 #include "game/chr/chr.h"
+#include "game/chr/enemy_kinds.h"
+#include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
 #include "game/floor/dungeon_harness.h"
@@ -20,6 +22,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/world/point_triggers.h"
 #include "game/world/world_steps.h"
 #include "game_world_rig.h"
 #include "pad_state.h"
@@ -172,20 +175,32 @@ TEST(WorldSteps, HeartbeatQuickensOnlyOnAFreshFlinch) {
 // before the heartbeat while the game is paused or an event runs. Any held button or
 // stick clears the idle flag 3961.
 TEST(WorldSteps, TheMenuGateRunsOnMenuFloorsOutsideEventsAndClearsTheIdleFlag) {
+    // A running fade or a leaving sequence holds the gate too; the heartbeat needs a
+    // living player (HP 0 is dead, HP 1 is not).
+    enum Hold { None, Event, Fade, Leaving };
     const struct {
         uint32_t floorFlags;
-        bool event;
+        Hold hold;
+        int32_t hp;
         bool runs;
-    } gates[] = {{1u << 0, false, true}, {1u << 1, false, true}, {1u << 3, false, false}, {1u << 0, true, false}};
+    } gates[] = {
+        {1u << 0, None, 100, true},   {1u << 1, None, 100, true},  {1u << 3, None, 100, false},
+        {1u << 0, Event, 100, false}, {1u << 0, Fade, 100, false}, {1u << 0, Leaving, 100, false},
+        {1u << 0, None, 0, false},    {1u << 0, None, 1, true},
+    };
     for (const auto& g : gates) {
         StepRig rig;
         GameRuntime& rt = gameRuntime();
         rt.dungeon->flags = g.floorFlags;
-        eventState().running = g.event ? 1 : 0;
+        rig.player->status.hp = g.hp;
+        eventState().running = g.hold == Event ? 1 : 0;
+        if (g.hold == Fade) ScreenFade::instance().start(0x80000000u, 100, 0);
+        pointTriggerState().leaving = g.hold == Leaving ? 1 : 0;
         rt.heartTimer = 5;
         gameMenuGate(rt);
-        EXPECT_EQ(rt.heartTimer, g.runs ? 4 : 5) << g.floorFlags << " event " << g.event;
+        EXPECT_EQ(rt.heartTimer, g.runs ? 4 : 5) << g.floorFlags << " hold " << g.hold << " hp " << g.hp;
         eventState().running = 0;
+        pointTriggerState().leaving = 0;
     }
     const struct {
         uint32_t held;
@@ -477,7 +492,38 @@ TEST(WorldSteps, RoomMusicByMapAndRoomId) {
     characterList().player = rig.player;
 }
 
+// Outside events the pass resolves the combat table and counts the enemy respawn down;
+// during an event it does neither. Paused, only the previous positions are kept.
+TEST(WorldSteps, TheCharacterPassResolvesCombatAndRespawnsOnlyOutsideEvents) {
+    for (const bool event : {false, true}) {
+        StepRig rig;
+        enemyKindTracker().respawnTimer = 5;
+        const int32_t volume = attackTable().addCylinderVolume(50.0f, 100.0f, rig.player);
+        ASSERT_GE(volume, 0);
+        attackTable().hitVolumes[static_cast<size_t>(volume)].top = -1.0f;  // refreshed only by a resolve
+        eventState().running = event ? 1 : 0;
+        characterPass(gameRuntime());
+        EXPECT_EQ(enemyKindTracker().respawnTimer, event ? 5 : 4) << event;
+        const float top = attackTable().hitVolumes[static_cast<size_t>(volume)].top;
+        EXPECT_EQ(top, event ? -1.0f : 100.0f + rig.player->frame.position.y) << event;
+        eventState().running = 0;
+    }
+    StepRig rig;
+    rig.player->frame.position = {10.0f, 20.0f, 30.0f};
+    keepPreviousPositions();
+    EXPECT_EQ(rig.player->previousPosition.x, 10.0f);
+    EXPECT_EQ(rig.player->previousPosition.z, 30.0f);
+}
+
 TEST(WorldSteps, AiTraceEverySixtyTicksWhenAsked) {
+    {
+        StepRig quiet;  // without the variable: no trace
+        zimbrel::test::setEnvironment("ZIMBREL_DEBUG_AI", std::nullopt);
+        testing::internal::CaptureStderr();
+        FrameState::instance().tickCounter = 0;
+        characterPass(gameRuntime());
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("ai t="), std::string::npos);
+    }
     StepRig rig;
     auto chr = std::make_unique<Chr>();
     chr->kind = Chr::Enemy;
