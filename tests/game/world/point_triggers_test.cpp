@@ -11,8 +11,10 @@
 #include "fixtures/le_bytes.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/chr/player_control_record.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/game_camera.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
@@ -27,6 +29,7 @@
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
+#include "game_world_rig.h"
 
 namespace {
 
@@ -217,8 +220,13 @@ TEST_F(PointTriggers, YesAsksToSaveInTheMainDungeonAndLeavesAtOnceElsewhere) {
     stand(0.0f, 0.0f, 0.0f);
     pointTriggersTick();
     answer(1);
+    ScreenFade& fade = ScreenFade::instance();
+    fade.start(0x80FFFFFFu, 0, 0);  // white: the fade out starts from clear at once
     pointTriggersTick();
     EXPECT_EQ(side.state, 16);
+    EXPECT_EQ(fade.current, (std::array<float, 4>{}));
+    EXPECT_EQ(fade.framesLeft, 15);
+    EXPECT_NE(fade.fadeFlags & ScreenFade::kKeep, 0u) << "the black stays";
     tickUntil(side, 0);
     EXPECT_EQ(wentTo, std::vector<int32_t>{saveResumeFloor(305)});
     EXPECT_FALSE(eventModeActive());
@@ -344,6 +352,14 @@ TEST_F(PointTriggers, TheLeavingSequenceTickByTick) {
         return static_cast<int>(spawned.size());
     };
     b.effectAlive = [](int) { return true; };
+    CameraTarget target;
+    CameraProjection projection;
+    GameCamera camera(&target, &projection, CameraHooks{});
+    PlayerControl control;
+    control.camera = &camera;
+    setPlayerControl(&control);
+    zimbrel::test::RecordingSound sound;
+    soundSetManager(&sound);
     PointTrigger& t = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
     stand(40.0f, 5.0f, -20.0f);
     pointTriggersTick();
@@ -364,11 +380,24 @@ TEST_F(PointTriggers, TheLeavingSequenceTickByTick) {
     EXPECT_EQ(ticksUntilNext(6), 10);
     EXPECT_EQ(spawned, std::vector<int>{191});
     EXPECT_EQ(where, (std::vector<std::array<float, 3>>{{40.0f, 5.0f, -20.0f}}));
+    ASSERT_EQ(sound.effects.size(), 1u);
+    EXPECT_EQ(sound.effects[0].second, 217);
+    EXPECT_EQ(sound.volumes, std::vector<float>{1.0f});
     EXPECT_EQ(tint.kind(), 0u);
     EXPECT_EQ(tint.frames, 10);
     EXPECT_EQ(tint.targetColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(ticksUntilNext(7), 20);
-    EXPECT_EQ(ticksUntilNext(8), 30);
+    camera.pitch = -40.0f;
+    pointTriggersTick();
+    EXPECT_EQ(camera.pitch, -38.0f) << "two degrees up each tick";
+    ScreenFade& fade = ScreenFade::instance();
+    fade.start(0x80FFFFFFu, 0, 0);  // white: the fade to black starts from clear at once
+    EXPECT_EQ(ticksUntilNext(8), 29);
+    EXPECT_EQ(fade.current, (std::array<float, 4>{}));
+    EXPECT_EQ(fade.framesLeft, 15);
+    EXPECT_EQ(fade.fadeFlags & ScreenFade::kKeep, 0u);
+    setPlayerControl(nullptr);
+    soundSetManager(nullptr);
 }
 
 // Each way down of the descent menu (answers 6 to 12) sets its flags and leaves for floor 400.
