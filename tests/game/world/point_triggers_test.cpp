@@ -396,6 +396,19 @@ TEST_F(PointTriggers, TheLeavingSequenceTickByTick) {
     EXPECT_EQ(fade.current, (std::array<float, 4>{}));
     EXPECT_EQ(fade.framesLeft, 15);
     EXPECT_EQ(fade.fadeFlags & ScreenFade::kKeep, 0u);
+    // State 8 goes on pitching and asks to save once the fade has ended.
+    camera.pitch = -40.0f;
+    for (int i = 0; i < 14; ++i) {
+        fade.update();
+        pointTriggersTick();
+    }
+    EXPECT_EQ(camera.pitch, -12.0f);
+    EXPECT_EQ(t.state, 8);
+    fade.update();
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 10);
+    EXPECT_EQ(openMessage(), 58);
+    EXPECT_EQ(pointTriggerLeaving(), 0);
     setPlayerControl(nullptr);
     soundSetManager(nullptr);
 }
@@ -628,6 +641,43 @@ TEST_F(PointTriggers, AnExitTakenWithAnEnemyInTheRoomIsCounted) {
         EXPECT_EQ(wentTo.size(), 1u) << c.name;
         EXPECT_EQ(GameCounters::instance().words[27], c.counted) << c.name;
     }
+}
+
+// The hub's north exit ("PT10", at z 100) asks question 51 of a living player with
+// z below 100 and x strictly between -900 and -200, once while the player stays inside.
+TEST_F(PointTriggers, TheHubNorthExitAsksInsideItsZoneOnce) {
+    const struct {
+        float x, z;
+        bool asks;
+    } places[] = {
+        {-500.0f, 50.0f, true},   {-500.0f, 100.0f, false}, {-900.0f, 50.0f, false},
+        {-899.95f, 50.0f, true},  {-200.0f, 50.0f, false},  {-200.05f, 50.0f, true},
+        {-500.0f, 150.0f, false}, {-1000.0f, 50.0f, false}, {-100.0f, 50.0f, false},
+    };
+    for (const auto& p : places) {
+        SetUp();
+        PointTrigger& t = at(fourCC("PT10"), 0.0f, 0.0f, 100.0f);
+        stand(p.x, 0.0f, p.z);
+        pointTriggersTick();
+        EXPECT_EQ(openMessage(), p.asks ? 51 : 0) << p.x << " " << p.z;
+        EXPECT_EQ(t.state, p.asks ? 9 : 1) << p.x << " " << p.z;
+    }
+    SetUp();
+    PointTrigger& t = at(fourCC("PT10"), 0.0f, 0.0f, 100.0f);
+    stand(-500.0f, 0.0f, 50.0f);
+    player->status.hp = 0;  // dead: never asked
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 0);
+    player->status.hp = 10;
+    t.flags |= PointTrigger::kLatch;  // asked already while inside
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 0);
+    stand(-500.0f, 0.0f, 150.0f);  // out of the zone: the latch opens
+    pointTriggersTick();
+    EXPECT_EQ(t.flags & PointTrigger::kLatch, 0u);
+    stand(-500.0f, 0.0f, 50.0f);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 51);
 }
 
 // Where a trigger leaves for once the save prompt fades out: "PT10" floor 100, "PT12" 92,
