@@ -90,6 +90,7 @@ TEST(GameSceneCamera, TheOrbitCameraIsSeededAndTurnsOnlyWhileSteerable) {
     {
         CameraRig rig(false);
         EXPECT_EQ(freeCameraState().active, 0);
+        EXPECT_EQ(freeCameraState().seeded, 0) << "a disabled orbit camera is seeded again when enabled";
         EXPECT_FALSE(freeCameraSteerable(gameRuntime()));
     }
     CameraRig rig(true);
