@@ -34,7 +34,7 @@ std::vector<int> loaded(std::initializer_list<int> slots) {
 }
 
 TEST(MenuHost, OpeningLoadsTheMenuTexturesAndClosingFreesEverything) {
-    for (const char* scene : {"Title...", "Option.."}) {
+    for (const char* scene : {"Title...", "Option..", "NameEntr", "GameLoad", "Game...."}) {
         MenuRig rig;
         inScene(scene);
         TextPrinter::instance().clear();
@@ -43,7 +43,8 @@ TEST(MenuHost, OpeningLoadsTheMenuTexturesAndClosingFreesEverything) {
         ASSERT_NE(MenuRig::page(), nullptr);
         EXPECT_STREQ(MenuRig::page()->title(), "OPTION");
         EXPECT_TRUE(MenuRig::page()->isOpen());
-        const bool menuScene = std::string(scene) == "Option..";
+        const std::string id = scene;
+        const bool menuScene = id == "Option.." || id == "NameEntr" || id == "GameLoad";
         const std::vector<int> expected =
             menuScene ? std::vector<int>{35, 37, 39, 40, 44, 45, 46, 48, 49} : std::vector<int>{44, 45, 46, 48, 49};
         EXPECT_EQ(loaded({35, 37, 39, 40, 44, 45, 46, 48, 49}), expected) << scene;
@@ -165,12 +166,16 @@ TEST(MenuHost, SelectOverTheSettledItemMenuOpensTheGameConfiguration) {
     rig.tick(kPadSelect);
     EXPECT_EQ(ui::menuHost().open, 0) << "an inner window is open";
     items.actionMenuOpen = 0;
+    rig.tick(0);
+    EXPECT_EQ(ui::menuHost().open, 0) << "select not pressed";
     TextBoxes::instance().set(0, 0, 100, 20, 1, "%s", "help");
+    TextBoxes::instance().set(0, 20, 100, 20, 2, "%s", "more help");
     testing::internal::CaptureStderr();
     rig.tick(kPadSelect);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(ui::menuHost().open, 1);
     EXPECT_EQ(TextBoxes::instance().boxes[1].visible, 0);
+    EXPECT_EQ(TextBoxes::instance().boxes[2].visible, 0) << "both help lines hide";
     EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{ui::kSePage});
     EXPECT_EQ(rig.sound.lastVolume, 1.0f);
     ui::menuHostClose();
