@@ -234,6 +234,13 @@ TEST(GameCamera, YawInputTurnsTheDirectionAndDecays) {
     rig.target.paused = 1;
     rig.tick();
     EXPECT_FLOAT_EQ(rig.camera.yawInput, 2.0f / 1.5f);  // paused: no decay
+    // A remainder below 0.075 is dropped, one above it kept.
+    for (const auto& [before, after] : {std::pair{0.1f, 0.0f}, std::pair{0.12f, 0.12f / 1.5f}}) {
+        CameraRig small;
+        small.camera.yawInput = before;
+        small.tick();
+        EXPECT_FLOAT_EQ(small.camera.yawInput, after) << before;
+    }
 
     // The assist turns by its speed and its last three speeds added together.
     CameraRig assisted;
@@ -271,6 +278,15 @@ TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
         for (size_t k = 0; k + 1 < rig.casts.size(); ++k) EXPECT_FLOAT_EQ(rig.casts[k].radius, 20.0f) << k;
         EXPECT_FLOAT_EQ(rig.casts[0].start.y, 205.0f);  // 20 above the eye
         EXPECT_NEAR(alchemy::vec3Length(rig.casts[0].vector), 200.0f, 1e-3f);
+        if (c.hits[0] >= 0.0f) {  // probes 2 and 3 swing the ray 30 degrees each way
+            ASSERT_GE(rig.casts.size(), 3u);
+            const auto turn = [&](const Vec3& v) {
+                const Vec3& from = rig.casts[0].vector;
+                return std::remainder(std::atan2(v.x, v.z) - std::atan2(from.x, from.z), 6.2831853f);
+            };
+            EXPECT_NEAR(turn(rig.casts[1].vector), 0.52359879f, 1e-5f);
+            EXPECT_NEAR(turn(rig.casts[2].vector), -0.52359879f, 1e-5f);
+        }
         // The probes keep the direction level: without an assist the axes are the plain ones.
         EXPECT_FLOAT_EQ(rig.camera.direction.y, 0.0f);
         if (c.assist == 0.0f) {
@@ -297,6 +313,36 @@ TEST(GameCamera, AssistSpeedStepsByHalvesUpToFour) {
     rig.camera.yawInput = 1.0f;
     rig.tick(left);
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -0.5f / 1.5f);
+}
+
+// The two rotation helpers other parts use: vec3RotateY turns about y (x' = z sin a +
+// x cos a, z' = z cos a - x sin a); axisAngleMatrix3 is the rotation about a unit axis
+// for row vectors, with c = cos a, s = sin a, t = 1 - c.
+TEST(GameCamera, RotationHelpersFollowTheirFormulas) {
+    const float a = 0.5f;
+    Vec3 v{1.0f, 2.0f, 3.0f};
+    vec3RotateY(a, v);
+    EXPECT_NEAR(v.x, 3.0f * std::sin(a) + 1.0f * std::cos(a), 1e-6f);
+    EXPECT_EQ(v.y, 2.0f);
+    EXPECT_NEAR(v.z, 3.0f * std::cos(a) - 1.0f * std::sin(a), 1e-6f);
+
+    const float n = std::sqrt(14.0f);
+    const Vec3 u{1.0f / n, 2.0f / n, 3.0f / n};
+    const float angle = 0.7f;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float t = 1.0f - c;
+    const float rows[3][3] = {
+        {t * u.x * u.x + c, t * u.x * u.y + u.z * s, t * u.x * u.z - u.y * s},
+        {t * u.y * u.x - u.z * s, t * u.y * u.y + c, t * u.y * u.z + u.x * s},
+        {t * u.z * u.x + u.y * s, t * u.z * u.y - u.x * s, t * u.z * u.z + c},
+    };
+    const alchemy::Mat4 r = axisAngleMatrix3(angle, u);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) EXPECT_NEAR(r[row * 4 + col], rows[row][col], 1e-6f) << row << col;
+        EXPECT_EQ(r[row * 4 + 3], 0.0f) << row;
+    }
+    EXPECT_EQ(r[15], 1.0f);
 }
 
 TEST(GameCamera, SingularMatrixKeepsTheLastView) {
