@@ -103,6 +103,11 @@ TEST_F(PointTriggers, RadiusAndHeightDecideWhetherTheExitAsks) {
         {fourCC("PT12"), 99.0f, 0.0f, 54},
         {fourCC("PT00"), 0.0f, 15.0f, 0},  // standing 15 units above
         {fourCC("PT00"), 0.0f, 9.0f, 52},
+        // Each bound is strict: 50 (100 for "PT11" and "PT12") across, 10 above, and the
+        // trigger below the top of the player (height offset 100).
+        {fourCC("PT00"), 50.0f, 0.0f, 0}, {fourCC("PT11"), 100.0f, 0.0f, 0}, {fourCC("PT12"), 101.0f, 0.0f, 0},
+        {fourCC("PT00"), 0.0f, 10.0f, 0}, {fourCC("PT00"), 0.0f, 10.05f, 0},
+        {fourCC("PT00"), 0.0f, -100.0f, 0}, {fourCC("PT00"), 0.0f, -99.0f, 52},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -161,12 +166,18 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
         return static_cast<int>(spawned.size());
     };
     b.effectAlive = [](int) { return true; };
-    b.addRotation = [&](int, const float*) { ++rotations; };
+    b.addRotation = [&](int, const float* turn) {
+        EXPECT_EQ((std::array<float, 4>{turn[0], turn[1], turn[2], turn[3]}), (std::array<float, 4>{0, 1, 0, 0}));
+        ++rotations;
+    };
     b.positionalSound = [&](float volume, int id, const float*) {
         EXPECT_EQ(volume, 101.0f);
         sounds.push_back(id);
     };
-    b.loopOverride = [&](int id, int, int, int) { overrides.push_back(id); };
+    b.loopOverride = [&](int id, int row, int to, int repeat) {
+        EXPECT_EQ((std::array<int, 3>{row, to, repeat}), (std::array<int, 3>{0, -1, -1}));
+        overrides.push_back(id);
+    };
 
     PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
     stand(500.0f, 0.0f, 0.0f);
@@ -184,6 +195,9 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
     EXPECT_EQ(overrides, std::vector<int>{2});
     EXPECT_EQ(t.nearEffect, -1);
     stand(0.0f, 0.0f, 181.0f);  // as far along z: still outside
+    pointTriggersTick();
+    EXPECT_EQ(t.nearEffect, -1);
+    stand(180.0f, 0.0f, 0.0f);  // d2 exactly 32400: outside
     pointTriggersTick();
     EXPECT_EQ(t.nearEffect, -1);
     EXPECT_EQ(spawned.size(), 2u);
@@ -282,6 +296,17 @@ TEST_F(PointTriggers, TheLeaveReturnsARunningPlayerToItsIdleGait) {
     ASSERT_NE(player->runner.currentName(), nullptr);
     EXPECT_STREQ(player->runner.currentName(), "WT01_H1");
     player->runner.stop();
+}
+
+// The last exit ("PT14") starts the leave for a player within 50 (d2 at most 2500).
+TEST_F(PointTriggers, TheLastExitLeavesWithinFifty) {
+    for (const auto& [x, leaves] : {std::pair{50.0f, true}, std::pair{51.0f, false}}) {
+        SetUp();
+        PointTrigger& t = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
+        stand(x, 0.0f, 0.0f);
+        pointTriggersTick();
+        EXPECT_EQ(t.state, leaves ? 5 : 4) << x;
+    }
 }
 
 TEST_F(PointTriggers, LastExitTakesTheFirstRewardRowWhoseFlagIsSet) {
@@ -440,6 +465,20 @@ TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
         tickUntil(t, 0);
         EXPECT_EQ(wentTo, std::vector<int32_t>{400}) << w.answer;
     }
+    // No (answer 2): the menu closes, event mode ends and the trigger watches again.
+    SetUp();
+    floor = 91;
+    GameFlags::instance().set(30);
+    PointTrigger& t = at(fourCC("PT11"), 0.0f, 0.0f, 0.0f);
+    pointTriggersTick();
+    answer(1);
+    pointTriggersTick();
+    ASSERT_EQ(openMessage(), 56);
+    answer(2);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 0);
+    EXPECT_FALSE(eventModeActive());
+    EXPECT_EQ(t.state, 2);
 }
 
 TEST_F(PointTriggers, SpecialExitDestinationsFollowTheFlags) {
