@@ -204,13 +204,48 @@ TEST(GameCamera, PitchLimits) {
     rig.target.controlFlags = kCameraFirstPerson;
     rig.camera.addPitch(-100.0f);
     EXPECT_FLOAT_EQ(rig.camera.pitch, -25.0f);
+    rig.camera.addPitch(100.0f);
+    EXPECT_FLOAT_EQ(rig.camera.pitch, 25.0f);
+}
+
+// Outside first person the stick's x adds 4 x m x (|x| - 0.5) to the yaw input and,
+// when x is within 0.5, its y tilts by -2 x m x (|y| - 0.5) degrees; a little past
+// 0.5 already counts. In first person a little past 0.5 turns the target too.
+TEST(GameCamera, TheStickTurnsAndTiltsByItsMagnitudePastAHalf) {
+    const struct {
+        float x, y, m, yaw, tilt;
+    } rows[] = {
+        {0.8f, 0.0f, 0.5f, 4.0f * 0.5f * 0.3f, 0.0f},
+        {0.52f, 0.0f, 1.0f, 4.0f * 0.02f, 0.0f},
+        {0.3f, 0.8f, 0.5f, 0.0f, -2.0f * 0.5f * 0.3f},
+        {0.0f, 0.52f, 1.0f, 0.0f, -2.0f * 0.02f},
+    };
+    for (const auto& r : rows) {
+        CameraRig rig;
+        const float pitch = rig.camera.pitch;
+        rig.camera.applyPadInput(stick(r.x, r.y, r.m));
+        EXPECT_NEAR(rig.camera.yawInput, r.yaw, 1e-6f) << r.x << " " << r.y;
+        EXPECT_NEAR(rig.camera.pitch - pitch, r.tilt, 1e-5f) << r.x << " " << r.y;
+    }
+    CameraRig first;
+    first.target.controlFlags = kCameraFirstPerson;
+    first.camera.setFollowParams(kCameraPresetFirstPerson);
+    std::vector<float> turns;
+    first.camera.hooks.turnTarget = [&turns](float radians) { turns.push_back(radians); };
+    first.camera.applyPadInput(stick(0.52f, 0.0f, 1.0f));
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_NEAR(turns[0], 8.0f * 0.02f * 3.14159265f / 180.0f, 1e-6f);
 }
 
 TEST(GameCamera, ResetButtonSnapsOnlyAfterATurnOrSteering) {
     CameraRig rig;
+    rig.camera.applyPadInput(stick(0, 0, 0));  // no button: no snap
+    EXPECT_EQ(rig.camera.serial, 1);
+    rig.projection.nearZ = 3.0f;
     rig.camera.applyPadInput(stick(0, 0, 0, kPadR3));  // the remembered facing starts at 0: differs
     EXPECT_EQ(rig.camera.serial, 2);
     EXPECT_EQ(rig.snaps, 1);
+    EXPECT_FLOAT_EQ(rig.projection.nearZ, 10.0f);
     rig.camera.applyPadInput(stick(0, 0, 0, kPadR3));
     EXPECT_EQ(rig.camera.serial, 2);  // facing unchanged
     rig.camera.applyPadInput(stick(1.0f, 0, 1.0f));
