@@ -16,7 +16,9 @@
 #include "game/events/event_mode.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
+#include "game/menus/menu_host.h"
 #include "game/render/present.h"
+#include "game/ui2d/system_message.h"
 #include "game/world/game_scene_services.h"
 #include "game/world/game_view.h"
 #include "game_world_rig.h"
@@ -164,6 +166,8 @@ TEST(GameSceneCamera, TheOrbitCameraIsSteerableOnlyInPlay) {
         {"control locked", [&rt] { rt.playerControl.flags |= PlayerControl::kLocked; },
          [&rt] { rt.playerControl.flags &= ~PlayerControl::kLocked; }},
         {"player dead", [&rig] { rig.player().status.hp = 0; }, [&rig] { rig.player().status.hp = 10; }},
+        {"menu page", [] { ui::menuHost().open = 1; }, [] { ui::menuHost().open = 0; }},
+        {"system message", [] { SystemMessage::instance().isOpen = 1; }, [] { SystemMessage::instance().isOpen = 0; }},
     };
     for (const Case& c : cases) {
         c.set();

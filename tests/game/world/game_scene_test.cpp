@@ -165,6 +165,9 @@ TEST(GameScene, EachFloorEntersWithItsLightsProjectionCameraAndFog) {
         EXPECT_EQ(set.diffuse, c.diffuse) << c.floor;
         EXPECT_EQ(set.ambient, c.ambient) << c.floor;
         EXPECT_EQ(set.attenuation, (std::array<float, 3>{0.0f, 0.0f, 0.0f})) << c.floor;
+        EXPECT_EQ(rt.heartTimer, 60) << c.floor;  // the heartbeat starts slow on every entry
+        EXPECT_EQ(rt.heartInterval, 60) << c.floor;
+        EXPECT_EQ(rt.deathState, 0u) << c.floor;
         EXPECT_EQ(rt.projection.fov, c.fov) << c.floor;
         EXPECT_EQ(rt.projection.nearZ, 10.0f) << c.floor;
         EXPECT_EQ(rt.projection.farZ, c.farZ) << c.floor;
