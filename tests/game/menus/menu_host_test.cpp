@@ -10,12 +10,14 @@
 
 #include "game/hud/game_ui.h"
 #include "game/menus/database_page.h"
+#include "game/menus/menu_page.h"
 #include "game/menus/menu_test_support.h"
 #include "game/menus/option_page.h"
 #include "game/shell/game_config.h"
 #include "game/shell/player_name.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"
 
@@ -182,6 +184,30 @@ TEST(MenuHost, SelectOverTheSettledItemMenuOpensTheGameConfiguration) {
     inScene("Title...");
     rig.tick(kPadSelect);
     EXPECT_EQ(ui::menuHost().open, 0) << "only in the game";
+}
+
+// Page texts fade in by 6 a tick up to 64 while no screen fade runs; a page's pulse
+// angle steps by 8 and becomes -360 once above 360.
+TEST(MenuHost, TheFadeInAndThePulseStep) {
+    MenuRig rig;
+    const struct {
+        int32_t alpha;
+        bool screenFade;
+        int32_t after;
+    } fades[] = {{0, false, 6}, {60, false, 64}, {64, false, 64}, {0, true, 0}};
+    for (const auto& f : fades) {
+        ScreenFade::instance().reset();
+        if (f.screenFade) ScreenFade::instance().start(0x80000000u, 10, 0);
+        int32_t alpha = f.alpha;
+        ui::menuFadeIn(alpha);
+        EXPECT_EQ(alpha, f.after) << f.alpha << " " << f.screenFade;
+    }
+    ScreenFade::instance().reset();
+    for (const auto& [angle, after] : {std::pair{0, 8}, std::pair{352, 360}, std::pair{353, -360}}) {
+        int32_t a = angle;
+        ui::menuBlinkStep(a);
+        EXPECT_EQ(a, after) << angle;
+    }
 }
 
 TEST(MenuHost, TheBrightnessOverlayFollowsTheStep) {
