@@ -163,6 +163,18 @@ TEST(GameCamera, FirstPersonStickTurnsTheTargetAndTheViewFollowsItsFacing) {
         EXPECT_NEAR(rig.camera.yawInput, 0.8f * s + 0.6f * c, 1e-6f) << controlState;
         EXPECT_NEAR(rig.camera.pitch, pitch - 2.0f * 0.5f * 0.1f, 1e-5f) << controlState;
     }
+    // Every term of the yaw input: Z turned a quarter against the facing, dotted with it.
+    CameraRig tilted;
+    tilted.target.controlFlags = kCameraFirstPerson;
+    tilted.camera.setFollowParams(kCameraPresetFirstPerson);
+    const Vec3 z{0.48f, 0.6f, 0.64f};
+    const Vec3 f{0.36f, 0.48f, 0.8f};
+    tilted.camera.axisZ = z;
+    tilted.target.facing = f;
+    tilted.camera.applyPadInput(stick(0.0f, 0.0f, 0.0f));
+    const float s = std::sin(-3.14159265f / 2.0f);
+    const float c = std::cos(-3.14159265f / 2.0f);
+    EXPECT_NEAR(tilted.camera.yawInput, (z.z * s + z.x * c) * f.x + z.y * f.y + (z.z * c - z.x * s) * f.z, 1e-6f);
 }
 
 // The view matrix is the camera matrix's inverse, refreshed only while the camera is in
