@@ -20,6 +20,7 @@
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/ui_status.h"
 
 namespace zimbrel::game {
 namespace {
@@ -208,6 +209,22 @@ TEST(MenuHost, TheFadeInAndThePulseStep) {
         ui::menuBlinkStep(a);
         EXPECT_EQ(a, after) << angle;
     }
+}
+
+// The status hooks the host installs: a menu page is open while the host is, and the
+// file select has waited once its wait count is not 0.
+TEST(MenuHost, TheStatusHooksAnswerFromTheHostAndTheFileSelect) {
+    MenuRig rig;
+    ui::menuInstallUiStatus();
+    EXPECT_FALSE(uiStatusHooks().menuPageOpen());
+    ui::menuHost().open = 1;
+    EXPECT_TRUE(uiStatusHooks().menuPageOpen());
+    ui::menuHost().open = 0;
+    ui::fileSelectOutcome().waitCount = 0;
+    EXPECT_FALSE(systemMessageContext().fileSelectWaited());
+    ui::fileSelectOutcome().waitCount = 1;
+    EXPECT_TRUE(systemMessageContext().fileSelectWaited());
+    ui::fileSelectOutcome().waitCount = 0;
 }
 
 TEST(MenuHost, TheBrightnessOverlayFollowsTheStep) {
