@@ -296,6 +296,20 @@ TEST(GameCamera, YawInputTurnsTheDirectionAndDecays) {
     EXPECT_NEAR(assisted.camera.direction.x, -std::sin(0.015f * 7.0f / 4.0f), 1e-6f);
     EXPECT_FLOAT_EQ(assisted.camera.assistHistory[0], 0.0f);
     EXPECT_FLOAT_EQ(assisted.camera.assistHistory[2], 2.0f);
+
+    // The yaw input's last three values count alike.
+    CameraRig turned;
+    turned.camera.yawHistory = {1.0f, 2.0f, 4.0f};
+    turned.tick();
+    EXPECT_NEAR(turned.camera.direction.x, -std::sin(0.0175f * 7.0f / 4.0f), 1e-6f);
+
+    // A camera facing aside keeps its eye behind the target along the facing.
+    CameraRig aside;
+    aside.target.facing = {0.6f, 0.0f, 0.8f};
+    aside.camera.reset();
+    for (int i = 0; i < 4; ++i) aside.tick();  // the distance history fills
+    EXPECT_NEAR(aside.camera.eye.x - aside.camera.look.x, -0.6f * 300.0f, 1e-2f);
+    EXPECT_NEAR(aside.camera.eye.z - aside.camera.look.z, -0.8f * 300.0f, 1e-2f);
 }
 
 TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
@@ -360,6 +374,23 @@ TEST(GameCamera, AssistSpeedStepsByHalvesUpToFour) {
     rig.camera.yawInput = 1.0f;
     rig.tick(left);
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -0.5f / 1.5f);
+    // A speed of exactly 0 keeps the history: only a speed turning around clears it.
+    CameraRig still;
+    still.target.controlFlags = kCameraSideProbes;
+    still.camera.assistHistory = {1.0f, 2.0f, 4.0f};
+    still.tick(left);
+    EXPECT_FLOAT_EQ(still.camera.assistSpeed, -0.5f);
+    EXPECT_FLOAT_EQ(still.camera.assistHistory[1], 1.0f);
+    still.camera.assistSpeed = 0.5f;  // any speed the other way turns around at once
+    still.tick(left);
+    EXPECT_FLOAT_EQ(still.camera.assistSpeed, -0.5f);
+    EXPECT_FLOAT_EQ(still.camera.assistHistory[1], 0.0f);
+    CameraRig stillRight;  // the same to the right
+    stillRight.target.controlFlags = kCameraSideProbes;
+    stillRight.camera.assistHistory = {1.0f, 2.0f, 4.0f};
+    stillRight.tick(right);
+    EXPECT_FLOAT_EQ(stillRight.camera.assistSpeed, 0.5f);
+    EXPECT_FLOAT_EQ(stillRight.camera.assistHistory[1], 1.0f);
 }
 
 // The two rotation helpers other parts use: vec3RotateY turns about y (x' = z sin a +
