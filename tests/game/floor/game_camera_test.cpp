@@ -200,6 +200,15 @@ TEST(GameCamera, PitchLimits) {
     EXPECT_FLOAT_EQ(rig.camera.appliedPitch, -0.43633232f);
     rig.tick();
     EXPECT_FLOAT_EQ(rig.camera.pitch, -43.0f);  // 2 degrees back per tick
+    CameraRig above;                            // and from above the preset's -15 too
+    above.camera.pitch = 5.0f;
+    above.tick();
+    EXPECT_FLOAT_EQ(above.camera.pitch, 3.0f);
+    // The camera matrix's fourth column is (0, 0, 0, 1).
+    EXPECT_EQ(above.camera.matrix[3], 0.0f);
+    EXPECT_EQ(above.camera.matrix[7], 0.0f);
+    EXPECT_EQ(above.camera.matrix[11], 0.0f);
+    EXPECT_EQ(above.camera.matrix[15], 1.0f);
     rig.camera.addPitch(100.0f);
     EXPECT_FLOAT_EQ(rig.camera.pitch, 5.0f);
     CameraRig near;  // just past each limit
@@ -322,6 +331,8 @@ TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
         {{10.0f, 100.0f, 120.0f}, 0.0f},   // within 50 of each other
         {{10.0f, 100.0f, -1.0f}, -0.5f},   // only probe 2 hits
         {{10.0f, -1.0f, 100.0f}, 0.5f},
+        {{10.0f, -1.0f, -1.0f}, 0.0f},     // neither side probe hits
+        {{10.0f, 100.0f, 150.0f}, -0.5f},  // 50 apart is not within 50
     };
     // clang-format on
     CameraRig plain;  // no probes
@@ -374,6 +385,14 @@ TEST(GameCamera, AssistSpeedStepsByHalvesUpToFour) {
     rig.camera.yawInput = 1.0f;
     rig.tick(left);
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -0.5f / 1.5f);
+    // The probes wait while the yaw input turns the view by 0.01 or more either way.
+    for (const float yaw : {0.01f, -0.01f}) {
+        CameraRig turning;
+        turning.target.controlFlags = kCameraSideProbes;
+        turning.camera.yawInput = yaw;
+        turning.tick(left);
+        EXPECT_EQ(turning.casts.size(), 1u) << yaw << ": the eye ray alone";
+    }
     // A speed of exactly 0 keeps the history: only a speed turning around clears it.
     CameraRig still;
     still.target.controlFlags = kCameraSideProbes;
