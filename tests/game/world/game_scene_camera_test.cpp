@@ -151,6 +151,7 @@ TEST(GameSceneCamera, TheOrbitCameraIsSteerableOnlyInPlay) {
     CameraRig rig(true);
     GameRuntime& rt = gameRuntime();
     ASSERT_TRUE(freeCameraSteerable(rt));
+    EXPECT_EQ(rt.cameraTarget.paused, 0) << "the camera task tells the camera the game runs";
     struct Case {
         const char* name;
         std::function<void()> set;
