@@ -445,7 +445,7 @@ TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
         {6, 919, 0}, {7, 920, 59}, {8, 921, 62}, {9, 922, 65}, {10, 923, 68}, {11, 924, 1009}, {12, 925, 1012},
     };
     // clang-format on
-    for (const auto& w : ways) {
+    const auto openMenu = [this]() -> PointTrigger& {
         SetUp();
         floor = 91;
         GameFlags::instance().set(30);
@@ -453,6 +453,10 @@ TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
         pointTriggersTick();
         answer(1);
         pointTriggersTick();
+        return t;
+    };
+    for (const auto& w : ways) {
+        PointTrigger& t = openMenu();
         ASSERT_EQ(openMessage(), 56) << w.answer;
         const GameFlags before = GameFlags::instance();
         answer(w.answer);
@@ -466,13 +470,7 @@ TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
         EXPECT_EQ(wentTo, std::vector<int32_t>{400}) << w.answer;
     }
     // No (answer 2): the menu closes, event mode ends and the trigger watches again.
-    SetUp();
-    floor = 91;
-    GameFlags::instance().set(30);
-    PointTrigger& t = at(fourCC("PT11"), 0.0f, 0.0f, 0.0f);
-    pointTriggersTick();
-    answer(1);
-    pointTriggersTick();
+    PointTrigger& t = openMenu();
     ASSERT_EQ(openMessage(), 56);
     answer(2);
     pointTriggersTick();

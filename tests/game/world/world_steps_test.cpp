@@ -108,43 +108,32 @@ TEST(WorldSteps, HeartbeatFollowsTheDangerAndSettles) {
     for (const float volume : rig.sound.volumes) EXPECT_EQ(volume, 0.6f);
 }
 
+// Danger is HP below 30 % of the maximum or a fresh flinch (reaction state 2 with
+// nothing requested and no end asked).
 TEST(WorldSteps, HeartbeatDangerIsBelowThirtyPercentInConsoleRounding) {
     // Plain float rounding puts 100 x 0.3 and 50 x 0.3 above 30 and 15.
-    const struct {
+    struct Case {
         int32_t maxHp, hp;
         bool danger;
-    } cases[] = {{100, 29, true}, {100, 30, false}, {50, 14, true}, {50, 15, false}, {10, 3, false}};
-    for (const auto& c : cases) {
+        uint32_t state = 0;
+        int32_t requested = 0;
+        uint8_t end = 0;
+    };
+    const Case cases[] = {
+        {100, 29, true},
+        {100, 30, false},
+        {50, 14, true},
+        {50, 15, false},
+        {10, 3, false},
+        {100, 100, true, ChrReaction::Flinch},
+        {100, 100, false, ChrReaction::Flinch, ChrReaction::KnockBack},
+        {100, 100, false, ChrReaction::Flinch, 0, 1},
+        {100, 100, false, ChrReaction::KnockBack},
+    };
+    for (const Case& c : cases) {
         StepRig rig;
         rig.player->status.maxHp = c.maxHp;
         rig.player->status.hp = c.hp;
-        GameRuntime& rt = gameRuntime();
-        rt.heartTimer = 0;
-        rt.heartInterval = 60;
-        rig.gateTicks(1);
-        ASSERT_EQ(rig.sound.effects.size(), 1u) << c.maxHp << " " << c.hp;
-        EXPECT_EQ(rig.sound.effects.front().second, c.danger ? 395 : 394) << c.maxHp << " " << c.hp;
-        EXPECT_EQ(rt.heartInterval, c.danger ? 10 : 60) << c.maxHp << " " << c.hp;
-    }
-}
-
-// A healthy player who flinches (reaction state 2, nothing requested, no end asked)
-// is in danger: the beat quickens to 10 ticks; a waiting beat is cut to 10 only when
-// more than 10 ticks are still left.
-TEST(WorldSteps, HeartbeatQuickensOnlyOnAFreshFlinch) {
-    const struct {
-        uint32_t state;
-        int32_t requested;
-        uint8_t end;
-        bool hit;
-    } reactions[] = {
-        {ChrReaction::Flinch, 0, 0, true},
-        {ChrReaction::Flinch, ChrReaction::KnockBack, 0, false},
-        {ChrReaction::Flinch, 0, 1, false},
-        {ChrReaction::KnockBack, 0, 0, false},
-    };
-    for (const auto& c : reactions) {
-        StepRig rig;
         rig.player->reaction.state = c.state;
         rig.player->reaction.requested = c.requested;
         rig.player->reaction.end = c.end;
@@ -152,10 +141,14 @@ TEST(WorldSteps, HeartbeatQuickensOnlyOnAFreshFlinch) {
         rt.heartTimer = 0;
         rt.heartInterval = 60;
         rig.gateTicks(1);
-        ASSERT_EQ(rig.sound.effects.size(), 1u) << c.state << " " << c.requested << " " << int(c.end);
-        EXPECT_EQ(rig.sound.effects.front().second, c.hit ? 395 : 394) << c.state << " " << c.requested;
-        EXPECT_EQ(rt.heartInterval, c.hit ? 10 : 60) << c.state << " " << c.requested << " " << int(c.end);
+        ASSERT_EQ(rig.sound.effects.size(), 1u) << c.maxHp << " " << c.hp << " " << c.state;
+        EXPECT_EQ(rig.sound.effects.front().second, c.danger ? 395 : 394) << c.maxHp << " " << c.hp << " " << c.state;
+        EXPECT_EQ(rt.heartInterval, c.danger ? 10 : 60) << c.maxHp << " " << c.hp << " " << c.state;
     }
+}
+
+// A flinch while a beat waits cuts the wait to 10 ticks only when more than 10 are left.
+TEST(WorldSteps, AFlinchCutsAWaitingBeatOnlyAboveTenTicks) {
     // Waiting beats: the timer is decremented first, then compared with 10.
     const struct { int32_t timer, timerAfter, intervalAfter; } waits[] = {{11, 10, 40}, {12, 10, 10}};
     for (const auto& w : waits) {
