@@ -72,6 +72,8 @@ TEST(GameScene, EnteringFromAnotherSceneBuildsTheFloorAndStartsItsMusic) {
     EXPECT_NE(log.find("game: missing DATA/MAP/M07/MR07_01.IGB\n"), std::string::npos) << log;
     EXPECT_EQ(linkedTasks(), 2);
     EXPECT_EQ(ScreenFade::instance().fadeFlags & ScreenFade::kFrozen, 0u) << "the fade from black runs";
+    EXPECT_EQ(ScreenFade::instance().framesLeft, 14) << "a 15-frame fade, one frame run";
+    EXPECT_EQ(rt.clockTicks, 0u) << "the play clock waits for the fade";
     EXPECT_TRUE(GameFlags::instance().test(1270)) << "main-dungeon entry flag";
     // Map 7 plays music 10 from the scene's first tick, once.
     EXPECT_EQ(rig.sound.music, std::vector<int32_t>{10});
@@ -95,6 +97,7 @@ TEST(GameScene, AFloorChangeKeepsPlayerTasksAndClock) {
     const int32_t playerId = characterList().player->id;
     const uint8_t seconds = gameRuntime().clockSeconds;
     EXPECT_EQ(seconds, 1);
+    EXPECT_EQ(ScreenFade::instance().sprite, nullptr) << "the fade from black is over and its quad freed";
 
     testing::internal::CaptureStderr();
     rig.changeFloor(106);
@@ -106,6 +109,7 @@ TEST(GameScene, AFloorChangeKeepsPlayerTasksAndClock) {
     EXPECT_EQ(characterList().player->id, playerId) << "not spawned again";
     EXPECT_EQ(linkedTasks(), 2);
     EXPECT_EQ(rt.clockSeconds, seconds) << "the clock keeps its value";
+    EXPECT_EQ(rt.clockTicks, 0u) << "the next second is counted afresh, after the entry fade";
     EXPECT_NE(log.find("game: floor 106 characters:1 O00A\n"), std::string::npos) << log;
     // Map 8's music.
     EXPECT_EQ(rig.sound.music, (std::vector<int32_t>{10, 7}));
