@@ -13,6 +13,10 @@
 #include "game/events/scene_lights.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/game_camera.h"
+#include "game/items/inventory.h"
+#include "game/items/item_codes.h"
+#include "game/items/items.h"
+#include "game/objects/game_adapter.h"
 #include "game/render/post/screen_fx.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/task_list.h"
@@ -99,6 +103,8 @@ TEST(GameScene, AFloorChangeKeepsPlayerTasksAndClock) {
     EXPECT_EQ(seconds, 1);
     EXPECT_EQ(ScreenFade::instance().sprite, nullptr) << "the fade from black is over and its quad freed";
 
+    ItemInstance* sword = itemsGame().createItem(itemCode("SD01"), false);
+    ASSERT_TRUE(itemsInventory().add(itemsContext(), sword));
     testing::internal::CaptureStderr();
     rig.changeFloor(106);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -110,6 +116,7 @@ TEST(GameScene, AFloorChangeKeepsPlayerTasksAndClock) {
     EXPECT_EQ(linkedTasks(), 2);
     EXPECT_EQ(rt.clockSeconds, seconds) << "the clock keeps its value";
     EXPECT_EQ(rt.clockTicks, 0u) << "the next second is counted afresh, after the entry fade";
+    EXPECT_EQ(itemsInventory().indexOf(sword), 0) << "the bag goes along";
     EXPECT_NE(log.find("game: floor 106 characters:1 O00A\n"), std::string::npos) << log;
     // Map 8's music.
     EXPECT_EQ(rig.sound.music, (std::vector<int32_t>{10, 7}));
@@ -272,10 +279,13 @@ TEST(GameScene, LeavingClearsFlagsUnlessTheEndingFollows) {
         FloorRig rig;
         rig.enterNewGame(105);
         GameFlags::instance().set(500);
+        ItemInstance* sword = itemsGame().createItem(itemCode("SD01"), false);
+        ASSERT_TRUE(itemsInventory().add(itemsContext(), sword));
         SceneManager::instance().request(sceneIdPack(next));
         rig.tick();
         const bool toEnding = std::string(next) == "Ending..";
         EXPECT_EQ(GameFlags::instance().test(500), toEnding) << next;
+        EXPECT_EQ(itemsInventory().count, toEnding ? 1 : 0) << next << ": the bag stays only for the ending";
         EXPECT_FALSE(gameSceneActive()) << next;
         EXPECT_EQ(currentDungeon(), nullptr) << next;
         EXPECT_EQ(characterList().player, nullptr) << next;
