@@ -24,6 +24,7 @@
 #include "game/ui2d/screen_fade.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"
+#include "game/world/point_triggers.h"
 #include "game_world_rig.h"
 
 namespace {
@@ -206,6 +207,21 @@ TEST(GameScene, Floor324HalvesThePlayersHpAtEntry) {
     rig.changeFloor(324);
     ASSERT_EQ(gameRuntime().currentFloor, 324);
     EXPECT_EQ(status.hp, 4);
+}
+
+// Floor 92 with flag 15 lays out its key item with the point trigger that watches it.
+TEST(GameScene, TheFloorEntryEventsRunOnALoadedFloor) {
+    FloorRig rig;
+    test::FloorFilesDesc floor = oneRoomFloor(92, {rdtSpawn("PLAY", 300, 0, 300)});
+    floor.prefix = "MO";
+    rig.writeFloor(floor);
+    rig.enterNewGame(105);
+    GameFlags::instance().set(15);
+    rig.changeFloor(92);
+    ASSERT_EQ(gameRuntime().floorLoaded, 1);
+    ASSERT_EQ(pointTriggerCount(), 1);
+    EXPECT_EQ(pointTriggerAt(0)->code, test::fourCC("PT13"));
+    EXPECT_NE(pointTriggerAt(0)->target, nullptr);
 }
 
 TEST(GameScene, BrokenInstallsAreLoggedAndTheSceneStaysBlack) {
