@@ -481,8 +481,8 @@ TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
 
 TEST_F(PointTriggers, SpecialExitDestinationsFollowTheFlags) {
     // clang-format off
-    const struct { uint32_t flag; int32_t floor; uint32_t setFlag; } cases[] = {
-        {30, 400, 0}, {50, 321, 759}, {49, 311, 758}, {0, 301, 757},
+    const struct { uint32_t flag; int32_t floor; uint32_t setFlag; uint32_t alsoSet = 0; } cases[] = {
+        {30, 400, 0}, {50, 321, 759}, {49, 311, 758}, {0, 301, 757, 47},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -504,6 +504,7 @@ TEST_F(PointTriggers, SpecialExitDestinationsFollowTheFlags) {
         if (c.setFlag) {
             EXPECT_TRUE(GameFlags::instance().test(c.setFlag));
         }
+        if (c.alsoSet) EXPECT_TRUE(GameFlags::instance().test(c.alsoSet)) << c.flag;
     }
 }
 
@@ -729,7 +730,8 @@ TEST_F(PointTriggers, EachCodeLeavesForItsFloor) {
     // clang-format off
     const Case cases[] = {
         {fourCC("PT10"), 150, 100}, {fourCC("PT12"), 150, 92}, {fourCC("PT13"), 150, 91},
-        {fourCC("PT14"), 150, 91}, {fourCC("PT20"), 139, saveResumeFloor(139)},
+        {fourCC("PT14"), 150, 91}, {fourCC("PT13"), 216, 91}, {fourCC("PT14"), 216, 91},
+        {fourCC("PT20"), 139, saveResumeFloor(139)},
         {fourCC("PT20"), 216, saveResumeFloor(216)}, {fourCC("PT20"), 222, saveResumeFloor(222)},
         {fourCC("PT20"), 230, saveResumeFloor(230)}, {fourCC("PT20"), 217, 91}, {fourCC("PT20"), 138, 91},
     };
