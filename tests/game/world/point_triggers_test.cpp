@@ -609,15 +609,24 @@ TEST_F(PointTriggers, TheSaveFlowShowsItsResultThenReturnsToTheSavePrompt) {
         ASSERT_EQ(openMessage(), 3) << c.result;
         ASSERT_EQ(t.state, 11) << c.result;
         SaveDataManager& save = SaveDataManager::instance();
-        save.pending = 0;
+        save.pending = 1;  // still saving: the result waits
         save.result = c.result;
+        pointTriggersTick();
+        EXPECT_EQ(openMessage(), 3) << c.result;
+        save.pending = 0;
         pointTriggersTick();
         if (c.shown == 0) {
             EXPECT_EQ(openMessage(), 0) << c.result;
             EXPECT_EQ(ui::menuHost().open, 1) << c.result;
+            ASSERT_NE(ui::menuHost().page, nullptr);
+            EXPECT_STREQ(ui::menuHost().page->title(), "FILE_SELECT");
+            save.pending = 0;
             pointTriggersTick();
             EXPECT_EQ(t.state, 11) << "the page is open";
             ui::menuHostClose();
+            save.pending = 1;
+            pointTriggersTick();
+            EXPECT_EQ(t.state, 11) << "the save data manager is busy";
             save.poll();
             save.pending = 0;
         } else {
