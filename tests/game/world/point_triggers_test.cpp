@@ -252,6 +252,7 @@ TEST_F(PointTriggers, SavePromptAnswersRouteToTitleOrBack) {
     for (ChrModelPart& part : player->model.parts) part.visible = 1;
     pointTriggerAskSave(t);
     EXPECT_EQ(openMessage(), 58);
+    EXPECT_TRUE(eventModeActive());
     for (const ChrModelPart& part : player->model.parts) EXPECT_EQ(part.visible, 0) << "the player is hidden";
     answer(5);
     pointTriggersTick();
@@ -565,6 +566,7 @@ TEST_F(PointTriggers, NoSavePromptGoesToTheHubOrTheMenu) {
     PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
     pointTriggerAskNoSave(t);
     EXPECT_EQ(openMessage(), 59);
+    EXPECT_TRUE(eventModeActive());
     answer(5);  // the title question, answered no: back to the no-save prompt
     pointTriggersTick();
     EXPECT_EQ(openMessage(), 57);
