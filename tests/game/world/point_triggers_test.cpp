@@ -754,8 +754,11 @@ TEST_F(PointTriggers, EachCodeLeavesForItsFloor) {
         pointTriggerAskSave(t);
         answer(3);
         pointTriggersTick();
+        pointTriggersTick();
+        EXPECT_TRUE(wentTo.empty()) << "the fade out comes first";
         tickUntil(t, 0);
         EXPECT_EQ(wentTo, std::vector<int32_t>{c.to}) << std::hex << c.code << std::dec << " from " << c.from;
+        EXPECT_EQ(openMessage(), 0);
     }
 }
 
