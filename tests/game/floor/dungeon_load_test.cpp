@@ -494,6 +494,9 @@ TEST(DungeonLoad, CellsByPosition) {
         {105, 100, 4700, 0, 23, true},     // the first room's last row
         {105, 100, 4900, 0, 24, true, 2},  // the room below it
         {94, 100, 100, 0, 0, false},
+        {92, 100, 100, 0, 0, false},  // floors 92 to 96 have no cells
+        {96, 100, 100, 0, 0, false},
+        {97, 100, 100, 0, 0, true},  // floor 97 has them as any other
         // Positions no int32 holds lie on no cell.
         {105, std::nanf(""), 100, 0, 0, false},
         {105, 100, -kInf, 0, 0, false},

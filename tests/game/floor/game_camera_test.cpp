@@ -163,6 +163,18 @@ TEST(GameCamera, FirstPersonStickTurnsTheTargetAndTheViewFollowsItsFacing) {
         EXPECT_NEAR(rig.camera.yawInput, 0.8f * s + 0.6f * c, 1e-6f) << controlState;
         EXPECT_NEAR(rig.camera.pitch, pitch - 2.0f * 0.5f * 0.1f, 1e-5f) << controlState;
     }
+    // Every term of the yaw input: Z turned a quarter against the facing, dotted with it.
+    CameraRig tilted;
+    tilted.target.controlFlags = kCameraFirstPerson;
+    tilted.camera.setFollowParams(kCameraPresetFirstPerson);
+    const Vec3 z{0.48f, 0.6f, 0.64f};
+    const Vec3 f{0.36f, 0.48f, 0.8f};
+    tilted.camera.axisZ = z;
+    tilted.target.facing = f;
+    tilted.camera.applyPadInput(stick(0.0f, 0.0f, 0.0f));
+    const float s = std::sin(-3.14159265f / 2.0f);
+    const float c = std::cos(-3.14159265f / 2.0f);
+    EXPECT_NEAR(tilted.camera.yawInput, (z.z * s + z.x * c) * f.x + z.y * f.y + (z.z * c - z.x * s) * f.z, 1e-6f);
 }
 
 // The view matrix is the camera matrix's inverse, refreshed only while the camera is in
@@ -188,6 +200,15 @@ TEST(GameCamera, PitchLimits) {
     EXPECT_FLOAT_EQ(rig.camera.appliedPitch, -0.43633232f);
     rig.tick();
     EXPECT_FLOAT_EQ(rig.camera.pitch, -43.0f);  // 2 degrees back per tick
+    CameraRig above;                            // and from above the preset's -15 too
+    above.camera.pitch = 5.0f;
+    above.tick();
+    EXPECT_FLOAT_EQ(above.camera.pitch, 3.0f);
+    // The camera matrix's fourth column is (0, 0, 0, 1).
+    EXPECT_EQ(above.camera.matrix[3], 0.0f);
+    EXPECT_EQ(above.camera.matrix[7], 0.0f);
+    EXPECT_EQ(above.camera.matrix[11], 0.0f);
+    EXPECT_EQ(above.camera.matrix[15], 1.0f);
     rig.camera.addPitch(100.0f);
     EXPECT_FLOAT_EQ(rig.camera.pitch, 5.0f);
     CameraRig near;  // just past each limit
@@ -204,13 +225,48 @@ TEST(GameCamera, PitchLimits) {
     rig.target.controlFlags = kCameraFirstPerson;
     rig.camera.addPitch(-100.0f);
     EXPECT_FLOAT_EQ(rig.camera.pitch, -25.0f);
+    rig.camera.addPitch(100.0f);
+    EXPECT_FLOAT_EQ(rig.camera.pitch, 25.0f);
+}
+
+// Outside first person the stick's x adds 4 x m x (|x| - 0.5) to the yaw input and,
+// when x is within 0.5, its y tilts by -2 x m x (|y| - 0.5) degrees; a little past
+// 0.5 already counts. In first person a little past 0.5 turns the target too.
+TEST(GameCamera, TheStickTurnsAndTiltsByItsMagnitudePastAHalf) {
+    const struct {
+        float x, y, m, yaw, tilt;
+    } rows[] = {
+        {0.8f, 0.0f, 0.5f, 4.0f * 0.5f * 0.3f, 0.0f},
+        {0.52f, 0.0f, 1.0f, 4.0f * 0.02f, 0.0f},
+        {0.3f, 0.8f, 0.5f, 0.0f, -2.0f * 0.5f * 0.3f},
+        {0.0f, 0.52f, 1.0f, 0.0f, -2.0f * 0.02f},
+    };
+    for (const auto& r : rows) {
+        CameraRig rig;
+        const float pitch = rig.camera.pitch;
+        rig.camera.applyPadInput(stick(r.x, r.y, r.m));
+        EXPECT_NEAR(rig.camera.yawInput, r.yaw, 1e-6f) << r.x << " " << r.y;
+        EXPECT_NEAR(rig.camera.pitch - pitch, r.tilt, 1e-5f) << r.x << " " << r.y;
+    }
+    CameraRig first;
+    first.target.controlFlags = kCameraFirstPerson;
+    first.camera.setFollowParams(kCameraPresetFirstPerson);
+    std::vector<float> turns;
+    first.camera.hooks.turnTarget = [&turns](float radians) { turns.push_back(radians); };
+    first.camera.applyPadInput(stick(0.52f, 0.0f, 1.0f));
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_NEAR(turns[0], 8.0f * 0.02f * 3.14159265f / 180.0f, 1e-6f);
 }
 
 TEST(GameCamera, ResetButtonSnapsOnlyAfterATurnOrSteering) {
     CameraRig rig;
+    rig.camera.applyPadInput(stick(0, 0, 0));  // no button: no snap
+    EXPECT_EQ(rig.camera.serial, 1);
+    rig.projection.nearZ = 3.0f;
     rig.camera.applyPadInput(stick(0, 0, 0, kPadR3));  // the remembered facing starts at 0: differs
     EXPECT_EQ(rig.camera.serial, 2);
     EXPECT_EQ(rig.snaps, 1);
+    EXPECT_FLOAT_EQ(rig.projection.nearZ, 10.0f);
     rig.camera.applyPadInput(stick(0, 0, 0, kPadR3));
     EXPECT_EQ(rig.camera.serial, 2);  // facing unchanged
     rig.camera.applyPadInput(stick(1.0f, 0, 1.0f));
@@ -234,6 +290,13 @@ TEST(GameCamera, YawInputTurnsTheDirectionAndDecays) {
     rig.target.paused = 1;
     rig.tick();
     EXPECT_FLOAT_EQ(rig.camera.yawInput, 2.0f / 1.5f);  // paused: no decay
+    // A remainder below 0.075 is dropped, one above it kept.
+    for (const auto& [before, after] : {std::pair{0.1f, 0.0f}, std::pair{0.12f, 0.12f / 1.5f}}) {
+        CameraRig small;
+        small.camera.yawInput = before;
+        small.tick();
+        EXPECT_FLOAT_EQ(small.camera.yawInput, after) << before;
+    }
 
     // The assist turns by its speed and its last three speeds added together.
     CameraRig assisted;
@@ -242,6 +305,20 @@ TEST(GameCamera, YawInputTurnsTheDirectionAndDecays) {
     EXPECT_NEAR(assisted.camera.direction.x, -std::sin(0.015f * 7.0f / 4.0f), 1e-6f);
     EXPECT_FLOAT_EQ(assisted.camera.assistHistory[0], 0.0f);
     EXPECT_FLOAT_EQ(assisted.camera.assistHistory[2], 2.0f);
+
+    // The yaw input's last three values count alike.
+    CameraRig turned;
+    turned.camera.yawHistory = {1.0f, 2.0f, 4.0f};
+    turned.tick();
+    EXPECT_NEAR(turned.camera.direction.x, -std::sin(0.0175f * 7.0f / 4.0f), 1e-6f);
+
+    // A camera facing aside keeps its eye behind the target along the facing.
+    CameraRig aside;
+    aside.target.facing = {0.6f, 0.0f, 0.8f};
+    aside.camera.reset();
+    for (int i = 0; i < 4; ++i) aside.tick();  // the distance history fills
+    EXPECT_NEAR(aside.camera.eye.x - aside.camera.look.x, -0.6f * 300.0f, 1e-2f);
+    EXPECT_NEAR(aside.camera.eye.z - aside.camera.look.z, -0.8f * 300.0f, 1e-2f);
 }
 
 TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
@@ -254,6 +331,8 @@ TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
         {{10.0f, 100.0f, 120.0f}, 0.0f},   // within 50 of each other
         {{10.0f, 100.0f, -1.0f}, -0.5f},   // only probe 2 hits
         {{10.0f, -1.0f, 100.0f}, 0.5f},
+        {{10.0f, -1.0f, -1.0f}, 0.0f},     // neither side probe hits
+        {{10.0f, 100.0f, 150.0f}, -0.5f},  // 50 apart is not within 50
     };
     // clang-format on
     CameraRig plain;  // no probes
@@ -271,6 +350,15 @@ TEST(GameCamera, SideProbesSwingTowardTheSideWithMoreRoom) {
         for (size_t k = 0; k + 1 < rig.casts.size(); ++k) EXPECT_FLOAT_EQ(rig.casts[k].radius, 20.0f) << k;
         EXPECT_FLOAT_EQ(rig.casts[0].start.y, 205.0f);  // 20 above the eye
         EXPECT_NEAR(alchemy::vec3Length(rig.casts[0].vector), 200.0f, 1e-3f);
+        if (c.hits[0] >= 0.0f) {  // probes 2 and 3 swing the ray 30 degrees each way
+            ASSERT_GE(rig.casts.size(), 3u);
+            const auto turn = [&](const Vec3& v) {
+                const Vec3& from = rig.casts[0].vector;
+                return std::remainder(std::atan2(v.x, v.z) - std::atan2(from.x, from.z), 6.2831853f);
+            };
+            EXPECT_NEAR(turn(rig.casts[1].vector), 0.52359879f, 1e-5f);
+            EXPECT_NEAR(turn(rig.casts[2].vector), -0.52359879f, 1e-5f);
+        }
         // The probes keep the direction level: without an assist the axes are the plain ones.
         EXPECT_FLOAT_EQ(rig.camera.direction.y, 0.0f);
         if (c.assist == 0.0f) {
@@ -297,6 +385,61 @@ TEST(GameCamera, AssistSpeedStepsByHalvesUpToFour) {
     rig.camera.yawInput = 1.0f;
     rig.tick(left);
     EXPECT_FLOAT_EQ(rig.camera.assistSpeed, -0.5f / 1.5f);
+    // The probes wait while the yaw input turns the view by 0.01 or more either way.
+    for (const float yaw : {0.01f, -0.01f}) {
+        CameraRig turning;
+        turning.target.controlFlags = kCameraSideProbes;
+        turning.camera.yawInput = yaw;
+        turning.tick(left);
+        EXPECT_EQ(turning.casts.size(), 1u) << yaw << ": the eye ray alone";
+    }
+    // A speed of exactly 0 keeps the history: only a speed turning around clears it.
+    CameraRig still;
+    still.target.controlFlags = kCameraSideProbes;
+    still.camera.assistHistory = {1.0f, 2.0f, 4.0f};
+    still.tick(left);
+    EXPECT_FLOAT_EQ(still.camera.assistSpeed, -0.5f);
+    EXPECT_FLOAT_EQ(still.camera.assistHistory[1], 1.0f);
+    still.camera.assistSpeed = 0.5f;  // any speed the other way turns around at once
+    still.tick(left);
+    EXPECT_FLOAT_EQ(still.camera.assistSpeed, -0.5f);
+    EXPECT_FLOAT_EQ(still.camera.assistHistory[1], 0.0f);
+    CameraRig stillRight;  // the same to the right
+    stillRight.target.controlFlags = kCameraSideProbes;
+    stillRight.camera.assistHistory = {1.0f, 2.0f, 4.0f};
+    stillRight.tick(right);
+    EXPECT_FLOAT_EQ(stillRight.camera.assistSpeed, 0.5f);
+    EXPECT_FLOAT_EQ(stillRight.camera.assistHistory[1], 1.0f);
+}
+
+// The two rotation helpers other parts use: vec3RotateY turns about y (x' = z sin a +
+// x cos a, z' = z cos a - x sin a); axisAngleMatrix3 is the rotation about a unit axis
+// for row vectors, with c = cos a, s = sin a, t = 1 - c.
+TEST(GameCamera, RotationHelpersFollowTheirFormulas) {
+    const float a = 0.5f;
+    Vec3 v{1.0f, 2.0f, 3.0f};
+    vec3RotateY(a, v);
+    EXPECT_NEAR(v.x, 3.0f * std::sin(a) + 1.0f * std::cos(a), 1e-6f);
+    EXPECT_EQ(v.y, 2.0f);
+    EXPECT_NEAR(v.z, 3.0f * std::cos(a) - 1.0f * std::sin(a), 1e-6f);
+
+    const float n = std::sqrt(14.0f);
+    const Vec3 u{1.0f / n, 2.0f / n, 3.0f / n};
+    const float angle = 0.7f;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float t = 1.0f - c;
+    const float rows[3][3] = {
+        {t * u.x * u.x + c, t * u.x * u.y + u.z * s, t * u.x * u.z - u.y * s},
+        {t * u.y * u.x - u.z * s, t * u.y * u.y + c, t * u.y * u.z + u.x * s},
+        {t * u.z * u.x + u.y * s, t * u.z * u.y - u.x * s, t * u.z * u.z + c},
+    };
+    const alchemy::Mat4 r = axisAngleMatrix3(angle, u);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) EXPECT_NEAR(r[row * 4 + col], rows[row][col], 1e-6f) << row << col;
+        EXPECT_EQ(r[row * 4 + 3], 0.0f) << row;
+    }
+    EXPECT_EQ(r[15], 1.0f);
 }
 
 TEST(GameCamera, SingularMatrixKeepsTheLastView) {

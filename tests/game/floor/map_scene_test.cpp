@@ -82,6 +82,7 @@ TEST_F(FloorMapSceneTest, RoomsPiecesAndExtraModelsWithSharedModelsAndMissingFil
     ASSERT_EQ(map.drawList.size(), 6u);
     EXPECT_EQ(map.drawList[0].scene, map.drawList[1].scene);
     EXPECT_FLOAT_EQ(map.drawList[1].world[12], 1700.0f);
+    EXPECT_FLOAT_EQ(map.drawList[1].world[13], 0.0f);  // rooms stand at height 0
     EXPECT_FLOAT_EQ(map.drawList[1].world[14], 3300.0f);
     // The piece turned a quarter: its x axis becomes (cos, 0, -sin) = (0, 0, -1).
     // Rows (cos, 0, -sin, 0), (0, 1, 0, 0), (sin, 0, cos, 0), then the position and 1.

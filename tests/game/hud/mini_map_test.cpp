@@ -343,9 +343,18 @@ TEST(MiniMap, TheFloorsSourceFindsCellsAndRoomsOfTheCurrentFloor) {
     EXPECT_EQ(source.exitCellZ(), -1);
     EXPECT_EQ(source.playerCell(), nullptr);
     EXPECT_TRUE(source.playerIdle()) << "no player counts as idle";
+    EXPECT_FALSE(source.hasPlayer());
+    EXPECT_EQ(source.gridWidth(), 0);
+    EXPECT_EQ(source.gridHeight(), 0);
+    EXPECT_EQ(source.playerCellX(), 0);
+    EXPECT_EQ(source.playerCellZ(), 0);
     zimbrel::test::DungeonHarness harness;
     DungeonRoom& room = harness.addRoom(4, 2, 1, 1, 2);
     setCurrentDungeon(&harness.dungeon);
+    harness.dungeon.gridWidth = 5;
+    harness.dungeon.gridHeight = 7;
+    EXPECT_EQ(source.gridWidth(), 5);
+    EXPECT_EQ(source.gridHeight(), 7);
     EXPECT_EQ(source.cellAt(8 + 3, 16 + 5), &room.cells[5 * 16 + 3]);
     EXPECT_EQ(source.cellAt(7, 16), nullptr);
     ASSERT_TRUE(source.roomInfo(0, id, w, h, column, row, cells));
@@ -365,7 +374,12 @@ TEST(MiniMap, TheFloorsSourceFindsCellsAndRoomsOfTheCurrentFloor) {
     ASSERT_NE(player, nullptr);
     characterList().player = player;
     player->cell = &room.cells[3];
+    player->cellColumn = 11;
+    player->cellRow = 19;
+    EXPECT_TRUE(source.hasPlayer());
     EXPECT_EQ(source.playerCell(), &room.cells[3]);
+    EXPECT_EQ(source.playerCellX(), 11);
+    EXPECT_EQ(source.playerCellZ(), 19);
     setCurrentDungeon(nullptr);
 }
 

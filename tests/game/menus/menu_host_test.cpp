@@ -10,14 +10,17 @@
 
 #include "game/hud/game_ui.h"
 #include "game/menus/database_page.h"
+#include "game/menus/menu_page.h"
 #include "game/menus/menu_test_support.h"
 #include "game/menus/option_page.h"
 #include "game/shell/game_config.h"
 #include "game/shell/player_name.h"
 #include "game/shell/scene.h"
 #include "game/shell/scene_manager.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/ui_status.h"
 
 namespace zimbrel::game {
 namespace {
@@ -34,7 +37,7 @@ std::vector<int> loaded(std::initializer_list<int> slots) {
 }
 
 TEST(MenuHost, OpeningLoadsTheMenuTexturesAndClosingFreesEverything) {
-    for (const char* scene : {"Title...", "Option.."}) {
+    for (const char* scene : {"Title...", "Option..", "NameEntr", "GameLoad", "Game...."}) {
         MenuRig rig;
         inScene(scene);
         TextPrinter::instance().clear();
@@ -43,7 +46,8 @@ TEST(MenuHost, OpeningLoadsTheMenuTexturesAndClosingFreesEverything) {
         ASSERT_NE(MenuRig::page(), nullptr);
         EXPECT_STREQ(MenuRig::page()->title(), "OPTION");
         EXPECT_TRUE(MenuRig::page()->isOpen());
-        const bool menuScene = std::string(scene) == "Option..";
+        const std::string id = scene;
+        const bool menuScene = id == "Option.." || id == "NameEntr" || id == "GameLoad";
         const std::vector<int> expected =
             menuScene ? std::vector<int>{35, 37, 39, 40, 44, 45, 46, 48, 49} : std::vector<int>{44, 45, 46, 48, 49};
         EXPECT_EQ(loaded({35, 37, 39, 40, 44, 45, 46, 48, 49}), expected) << scene;
@@ -165,18 +169,62 @@ TEST(MenuHost, SelectOverTheSettledItemMenuOpensTheGameConfiguration) {
     rig.tick(kPadSelect);
     EXPECT_EQ(ui::menuHost().open, 0) << "an inner window is open";
     items.actionMenuOpen = 0;
+    rig.tick(0);
+    EXPECT_EQ(ui::menuHost().open, 0) << "select not pressed";
     TextBoxes::instance().set(0, 0, 100, 20, 1, "%s", "help");
+    TextBoxes::instance().set(0, 20, 100, 20, 2, "%s", "more help");
     testing::internal::CaptureStderr();
     rig.tick(kPadSelect);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(ui::menuHost().open, 1);
     EXPECT_EQ(TextBoxes::instance().boxes[1].visible, 0);
+    EXPECT_EQ(TextBoxes::instance().boxes[2].visible, 0) << "both help lines hide";
     EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{ui::kSePage});
     EXPECT_EQ(rig.sound.lastVolume, 1.0f);
     ui::menuHostClose();
     inScene("Title...");
     rig.tick(kPadSelect);
     EXPECT_EQ(ui::menuHost().open, 0) << "only in the game";
+}
+
+// Page texts fade in by 6 a tick up to 64 while no screen fade runs; a page's pulse
+// angle steps by 8 and becomes -360 once above 360.
+TEST(MenuHost, TheFadeInAndThePulseStep) {
+    MenuRig rig;
+    const struct {
+        int32_t alpha;
+        bool screenFade;
+        int32_t after;
+    } fades[] = {{0, false, 6}, {60, false, 64}, {64, false, 64}, {0, true, 0}};
+    for (const auto& f : fades) {
+        ScreenFade::instance().reset();
+        if (f.screenFade) ScreenFade::instance().start(0x80000000u, 10, 0);
+        int32_t alpha = f.alpha;
+        ui::menuFadeIn(alpha);
+        EXPECT_EQ(alpha, f.after) << f.alpha << " " << f.screenFade;
+    }
+    ScreenFade::instance().reset();
+    for (const auto& [angle, after] : {std::pair{0, 8}, std::pair{352, 360}, std::pair{353, -360}}) {
+        int32_t a = angle;
+        ui::menuBlinkStep(a);
+        EXPECT_EQ(a, after) << angle;
+    }
+}
+
+// The status hooks the host installs: a menu page is open while the host is, and the
+// file select has waited once its wait count is not 0.
+TEST(MenuHost, TheStatusHooksAnswerFromTheHostAndTheFileSelect) {
+    MenuRig rig;
+    ui::menuInstallUiStatus();
+    EXPECT_FALSE(uiStatusHooks().menuPageOpen());
+    ui::menuHost().open = 1;
+    EXPECT_TRUE(uiStatusHooks().menuPageOpen());
+    ui::menuHost().open = 0;
+    ui::fileSelectOutcome().waitCount = 0;
+    EXPECT_FALSE(systemMessageContext().fileSelectWaited());
+    ui::fileSelectOutcome().waitCount = 1;
+    EXPECT_TRUE(systemMessageContext().fileSelectWaited());
+    ui::fileSelectOutcome().waitCount = 0;
 }
 
 TEST(MenuHost, TheBrightnessOverlayFollowsTheStep) {

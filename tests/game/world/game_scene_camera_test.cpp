@@ -16,7 +16,9 @@
 #include "game/events/event_mode.h"
 #include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
+#include "game/menus/menu_host.h"
 #include "game/render/present.h"
+#include "game/ui2d/system_message.h"
 #include "game/world/game_scene_services.h"
 #include "game/world/game_view.h"
 #include "game_world_rig.h"
@@ -90,6 +92,7 @@ TEST(GameSceneCamera, TheOrbitCameraIsSeededAndTurnsOnlyWhileSteerable) {
     {
         CameraRig rig(false);
         EXPECT_EQ(freeCameraState().active, 0);
+        EXPECT_EQ(freeCameraState().seeded, 0) << "a disabled orbit camera is seeded again when enabled";
         EXPECT_FALSE(freeCameraSteerable(gameRuntime()));
     }
     CameraRig rig(true);
@@ -148,6 +151,7 @@ TEST(GameSceneCamera, TheOrbitCameraIsSteerableOnlyInPlay) {
     CameraRig rig(true);
     GameRuntime& rt = gameRuntime();
     ASSERT_TRUE(freeCameraSteerable(rt));
+    EXPECT_EQ(rt.cameraTarget.paused, 0) << "the camera task tells the camera the game runs";
     struct Case {
         const char* name;
         std::function<void()> set;
@@ -163,6 +167,8 @@ TEST(GameSceneCamera, TheOrbitCameraIsSteerableOnlyInPlay) {
         {"control locked", [&rt] { rt.playerControl.flags |= PlayerControl::kLocked; },
          [&rt] { rt.playerControl.flags &= ~PlayerControl::kLocked; }},
         {"player dead", [&rig] { rig.player().status.hp = 0; }, [&rig] { rig.player().status.hp = 10; }},
+        {"menu page", [] { ui::menuHost().open = 1; }, [] { ui::menuHost().open = 0; }},
+        {"system message", [] { SystemMessage::instance().isOpen = 1; }, [] { SystemMessage::instance().isOpen = 0; }},
     };
     for (const Case& c : cases) {
         c.set();

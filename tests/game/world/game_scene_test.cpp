@@ -13,6 +13,10 @@
 #include "game/events/scene_lights.h"
 #include "game/floor/dungeon.h"
 #include "game/floor/game_camera.h"
+#include "game/items/inventory.h"
+#include "game/items/item_codes.h"
+#include "game/items/items.h"
+#include "game/objects/game_adapter.h"
 #include "game/render/post/screen_fx.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/task_list.h"
@@ -20,6 +24,7 @@
 #include "game/ui2d/screen_fade.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"
+#include "game/world/point_triggers.h"
 #include "game_world_rig.h"
 
 namespace {
@@ -72,6 +77,8 @@ TEST(GameScene, EnteringFromAnotherSceneBuildsTheFloorAndStartsItsMusic) {
     EXPECT_NE(log.find("game: missing DATA/MAP/M07/MR07_01.IGB\n"), std::string::npos) << log;
     EXPECT_EQ(linkedTasks(), 2);
     EXPECT_EQ(ScreenFade::instance().fadeFlags & ScreenFade::kFrozen, 0u) << "the fade from black runs";
+    EXPECT_EQ(ScreenFade::instance().framesLeft, 14) << "a 15-frame fade, one frame run";
+    EXPECT_EQ(rt.clockTicks, 0u) << "the play clock waits for the fade";
     EXPECT_TRUE(GameFlags::instance().test(1270)) << "main-dungeon entry flag";
     // Map 7 plays music 10 from the scene's first tick, once.
     EXPECT_EQ(rig.sound.music, std::vector<int32_t>{10});
@@ -95,7 +102,10 @@ TEST(GameScene, AFloorChangeKeepsPlayerTasksAndClock) {
     const int32_t playerId = characterList().player->id;
     const uint8_t seconds = gameRuntime().clockSeconds;
     EXPECT_EQ(seconds, 1);
+    EXPECT_EQ(ScreenFade::instance().sprite, nullptr) << "the fade from black is over and its quad freed";
 
+    ItemInstance* sword = itemsGame().createItem(itemCode("SD01"), false);
+    ASSERT_TRUE(itemsInventory().add(itemsContext(), sword));
     testing::internal::CaptureStderr();
     rig.changeFloor(106);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -106,6 +116,8 @@ TEST(GameScene, AFloorChangeKeepsPlayerTasksAndClock) {
     EXPECT_EQ(characterList().player->id, playerId) << "not spawned again";
     EXPECT_EQ(linkedTasks(), 2);
     EXPECT_EQ(rt.clockSeconds, seconds) << "the clock keeps its value";
+    EXPECT_EQ(rt.clockTicks, 0u) << "the next second is counted afresh, after the entry fade";
+    EXPECT_EQ(itemsInventory().indexOf(sword), 0) << "the bag goes along";
     EXPECT_NE(log.find("game: floor 106 characters:1 O00A\n"), std::string::npos) << log;
     // Map 8's music.
     EXPECT_EQ(rig.sound.music, (std::vector<int32_t>{10, 7}));
@@ -164,6 +176,10 @@ TEST(GameScene, EachFloorEntersWithItsLightsProjectionCameraAndFog) {
         }
         EXPECT_EQ(set.diffuse, c.diffuse) << c.floor;
         EXPECT_EQ(set.ambient, c.ambient) << c.floor;
+        EXPECT_EQ(set.attenuation, (std::array<float, 3>{0.0f, 0.0f, 0.0f})) << c.floor;
+        EXPECT_EQ(rt.heartTimer, 60) << c.floor;  // the heartbeat starts slow on every entry
+        EXPECT_EQ(rt.heartInterval, 60) << c.floor;
+        EXPECT_EQ(rt.deathState, 0u) << c.floor;
         EXPECT_EQ(rt.projection.fov, c.fov) << c.floor;
         EXPECT_EQ(rt.projection.nearZ, 10.0f) << c.floor;
         EXPECT_EQ(rt.projection.farZ, c.farZ) << c.floor;
@@ -191,6 +207,21 @@ TEST(GameScene, Floor324HalvesThePlayersHpAtEntry) {
     rig.changeFloor(324);
     ASSERT_EQ(gameRuntime().currentFloor, 324);
     EXPECT_EQ(status.hp, 4);
+}
+
+// Floor 92 with flag 15 lays out its key item with the point trigger that watches it.
+TEST(GameScene, TheFloorEntryEventsRunOnALoadedFloor) {
+    FloorRig rig;
+    test::FloorFilesDesc floor = oneRoomFloor(92, {rdtSpawn("PLAY", 300, 0, 300)});
+    floor.prefix = "MO";
+    rig.writeFloor(floor);
+    rig.enterNewGame(105);
+    GameFlags::instance().set(15);
+    rig.changeFloor(92);
+    ASSERT_EQ(gameRuntime().floorLoaded, 1);
+    ASSERT_EQ(pointTriggerCount(), 1);
+    EXPECT_EQ(pointTriggerAt(0)->code, test::fourCC("PT13"));
+    EXPECT_NE(pointTriggerAt(0)->target, nullptr);
 }
 
 TEST(GameScene, BrokenInstallsAreLoggedAndTheSceneStaysBlack) {
@@ -264,10 +295,13 @@ TEST(GameScene, LeavingClearsFlagsUnlessTheEndingFollows) {
         FloorRig rig;
         rig.enterNewGame(105);
         GameFlags::instance().set(500);
+        ItemInstance* sword = itemsGame().createItem(itemCode("SD01"), false);
+        ASSERT_TRUE(itemsInventory().add(itemsContext(), sword));
         SceneManager::instance().request(sceneIdPack(next));
         rig.tick();
         const bool toEnding = std::string(next) == "Ending..";
         EXPECT_EQ(GameFlags::instance().test(500), toEnding) << next;
+        EXPECT_EQ(itemsInventory().count, toEnding ? 1 : 0) << next << ": the bag stays only for the ending";
         EXPECT_FALSE(gameSceneActive()) << next;
         EXPECT_EQ(currentDungeon(), nullptr) << next;
         EXPECT_EQ(characterList().player, nullptr) << next;

@@ -32,13 +32,17 @@ public:
         volumes.push_back(volume);
         return 1;
     }
-    void playBgm(int32_t id, int32_t, int32_t) override { music.push_back(id); }
+    void playBgm(int32_t id, int32_t fade, int32_t loop) override {
+        music.push_back(id);
+        musicArgs.push_back({fade, loop});
+    }
     void setEffect(int32_t mode, int32_t depth) override { reverb = {mode, depth}; }
 
     int64_t ticks = 0;  // advanced by the test
     std::vector<std::pair<int64_t, int32_t>> effects;
     std::vector<float> volumes;  // of each sound effect
     std::vector<int32_t> music;
+    std::vector<std::pair<int32_t, int32_t>> musicArgs;  // the two values after each music id
     std::pair<int32_t, int32_t> reverb{-1, -1};
 };
 

@@ -11,8 +11,10 @@
 #include "fixtures/le_bytes.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/chr/player_control_record.h"
 #include "game/events/event_bindings.h"
 #include "game/events/event_mode.h"
+#include "game/floor/game_camera.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
@@ -27,6 +29,7 @@
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
+#include "game_world_rig.h"
 
 namespace {
 
@@ -100,6 +103,11 @@ TEST_F(PointTriggers, RadiusAndHeightDecideWhetherTheExitAsks) {
         {fourCC("PT12"), 99.0f, 0.0f, 54},
         {fourCC("PT00"), 0.0f, 15.0f, 0},  // standing 15 units above
         {fourCC("PT00"), 0.0f, 9.0f, 52},
+        // Each bound is strict: 50 (100 for "PT11" and "PT12") across, 10 above, and the
+        // trigger below the top of the player (height offset 100).
+        {fourCC("PT00"), 50.0f, 0.0f, 0}, {fourCC("PT11"), 100.0f, 0.0f, 0}, {fourCC("PT12"), 101.0f, 0.0f, 0},
+        {fourCC("PT00"), 0.0f, 10.0f, 0}, {fourCC("PT00"), 0.0f, 10.05f, 0},
+        {fourCC("PT00"), 0.0f, -100.0f, 0}, {fourCC("PT00"), 0.0f, -99.0f, 52},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -146,17 +154,30 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
     std::vector<int> overrides;
     int rotations = 0;
     EventBindings& b = eventBindings();
-    b.spawnEffect = [&](float, int effect, const float*, const float*, const float*) {
+    // Every spawn: forward offset 0, at (x, y + 1, z), no turn, scale 100 on each axis.
+    b.spawnEffect = [&](float forward, int effect, const float* pos, const float* rotation, const float* scale) {
+        EXPECT_EQ(forward, 0.0f);
+        EXPECT_EQ((std::array<float, 3>{pos[0], pos[1], pos[2]}), (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
+        EXPECT_EQ((std::array<float, 4>{rotation[0], rotation[1], rotation[2], rotation[3]}),
+                  (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+        EXPECT_EQ((std::array<float, 4>{scale[0], scale[1], scale[2], scale[3]}),
+                  (std::array<float, 4>{100.0f, 100.0f, 100.0f, 1.0f}));
         spawned.push_back(effect);
         return static_cast<int>(spawned.size());
     };
     b.effectAlive = [](int) { return true; };
-    b.addRotation = [&](int, const float*) { ++rotations; };
+    b.addRotation = [&](int, const float* turn) {
+        EXPECT_EQ((std::array<float, 4>{turn[0], turn[1], turn[2], turn[3]}), (std::array<float, 4>{0, 1, 0, 0}));
+        ++rotations;
+    };
     b.positionalSound = [&](float volume, int id, const float*) {
         EXPECT_EQ(volume, 101.0f);
         sounds.push_back(id);
     };
-    b.loopOverride = [&](int id, int, int, int) { overrides.push_back(id); };
+    b.loopOverride = [&](int id, int row, int to, int repeat) {
+        EXPECT_EQ((std::array<int, 3>{row, to, repeat}), (std::array<int, 3>{0, -1, -1}));
+        overrides.push_back(id);
+    };
 
     PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
     stand(500.0f, 0.0f, 0.0f);
@@ -173,6 +194,13 @@ TEST_F(PointTriggers, ExitGlowAndNearRingThroughTheEventBindings) {
     pointTriggersTick();
     EXPECT_EQ(overrides, std::vector<int>{2});
     EXPECT_EQ(t.nearEffect, -1);
+    stand(0.0f, 0.0f, 181.0f);  // as far along z: still outside
+    pointTriggersTick();
+    EXPECT_EQ(t.nearEffect, -1);
+    stand(180.0f, 0.0f, 0.0f);  // d2 exactly 32400: outside
+    pointTriggersTick();
+    EXPECT_EQ(t.nearEffect, -1);
+    EXPECT_EQ(spawned.size(), 2u);
 
     // Other codes show neither.
     pointTriggersClear();
@@ -206,8 +234,13 @@ TEST_F(PointTriggers, YesAsksToSaveInTheMainDungeonAndLeavesAtOnceElsewhere) {
     stand(0.0f, 0.0f, 0.0f);
     pointTriggersTick();
     answer(1);
+    ScreenFade& fade = ScreenFade::instance();
+    fade.start(0x80FFFFFFu, 0, 0);  // white: the fade out starts from clear at once
     pointTriggersTick();
     EXPECT_EQ(side.state, 16);
+    EXPECT_EQ(fade.current, (std::array<float, 4>{}));
+    EXPECT_EQ(fade.framesLeft, 15);
+    EXPECT_NE(fade.fadeFlags & ScreenFade::kKeep, 0u) << "the black stays";
     tickUntil(side, 0);
     EXPECT_EQ(wentTo, std::vector<int32_t>{saveResumeFloor(305)});
     EXPECT_FALSE(eventModeActive());
@@ -215,8 +248,12 @@ TEST_F(PointTriggers, YesAsksToSaveInTheMainDungeonAndLeavesAtOnceElsewhere) {
 
 TEST_F(PointTriggers, SavePromptAnswersRouteToTitleOrBack) {
     PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
+    player->model.parts.resize(2);
+    for (ChrModelPart& part : player->model.parts) part.visible = 1;
     pointTriggerAskSave(t);
     EXPECT_EQ(openMessage(), 58);
+    EXPECT_TRUE(eventModeActive());
+    for (const ChrModelPart& part : player->model.parts) EXPECT_EQ(part.visible, 0) << "the player is hidden";
     answer(5);
     pointTriggersTick();
     EXPECT_EQ(openMessage(), 57);
@@ -260,6 +297,17 @@ TEST_F(PointTriggers, TheLeaveReturnsARunningPlayerToItsIdleGait) {
     ASSERT_NE(player->runner.currentName(), nullptr);
     EXPECT_STREQ(player->runner.currentName(), "WT01_H1");
     player->runner.stop();
+}
+
+// The last exit ("PT14") starts the leave for a player within 50 (d2 at most 2500).
+TEST_F(PointTriggers, TheLastExitLeavesWithinFifty) {
+    for (const auto& [x, leaves] : {std::pair{50.0f, true}, std::pair{51.0f, false}}) {
+        SetUp();
+        PointTrigger& t = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
+        stand(x, 0.0f, 0.0f);
+        pointTriggersTick();
+        EXPECT_EQ(t.state, leaves ? 5 : 4) << x;
+    }
 }
 
 TEST_F(PointTriggers, LastExitTakesTheFirstRewardRowWhoseFlagIsSet) {
@@ -330,6 +378,14 @@ TEST_F(PointTriggers, TheLeavingSequenceTickByTick) {
         return static_cast<int>(spawned.size());
     };
     b.effectAlive = [](int) { return true; };
+    CameraTarget target;
+    CameraProjection projection;
+    GameCamera camera(&target, &projection, CameraHooks{});
+    PlayerControl control;
+    control.camera = &camera;
+    setPlayerControl(&control);
+    zimbrel::test::RecordingSound sound;
+    soundSetManager(&sound);
     PointTrigger& t = at(fourCC("PT14"), 0.0f, 0.0f, 0.0f);
     stand(40.0f, 5.0f, -20.0f);
     pointTriggersTick();
@@ -350,11 +406,37 @@ TEST_F(PointTriggers, TheLeavingSequenceTickByTick) {
     EXPECT_EQ(ticksUntilNext(6), 10);
     EXPECT_EQ(spawned, std::vector<int>{191});
     EXPECT_EQ(where, (std::vector<std::array<float, 3>>{{40.0f, 5.0f, -20.0f}}));
+    ASSERT_EQ(sound.effects.size(), 1u);
+    EXPECT_EQ(sound.effects[0].second, 217);
+    EXPECT_EQ(sound.volumes, std::vector<float>{1.0f});
     EXPECT_EQ(tint.kind(), 0u);
     EXPECT_EQ(tint.frames, 10);
     EXPECT_EQ(tint.targetColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(ticksUntilNext(7), 20);
-    EXPECT_EQ(ticksUntilNext(8), 30);
+    camera.pitch = -40.0f;
+    pointTriggersTick();
+    EXPECT_EQ(camera.pitch, -38.0f) << "two degrees up each tick";
+    ScreenFade& fade = ScreenFade::instance();
+    fade.start(0x80FFFFFFu, 0, 0);  // white: the fade to black starts from clear at once
+    EXPECT_EQ(ticksUntilNext(8), 29);
+    EXPECT_EQ(fade.current, (std::array<float, 4>{}));
+    EXPECT_EQ(fade.framesLeft, 15);
+    EXPECT_EQ(fade.fadeFlags & ScreenFade::kKeep, 0u);
+    // State 8 goes on pitching and asks to save once the fade has ended.
+    camera.pitch = -40.0f;
+    for (int i = 0; i < 14; ++i) {
+        fade.update();
+        pointTriggersTick();
+    }
+    EXPECT_EQ(camera.pitch, -12.0f);
+    EXPECT_EQ(t.state, 8);
+    fade.update();
+    pointTriggersTick();
+    EXPECT_EQ(t.state, 10);
+    EXPECT_EQ(openMessage(), 58);
+    EXPECT_EQ(pointTriggerLeaving(), 0);
+    setPlayerControl(nullptr);
+    soundSetManager(nullptr);
 }
 
 // Each way down of the descent menu (answers 6 to 12) sets its flags and leaves for floor 400.
@@ -364,7 +446,7 @@ TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
         {6, 919, 0}, {7, 920, 59}, {8, 921, 62}, {9, 922, 65}, {10, 923, 68}, {11, 924, 1009}, {12, 925, 1012},
     };
     // clang-format on
-    for (const auto& w : ways) {
+    const auto openMenu = [this]() -> PointTrigger& {
         SetUp();
         floor = 91;
         GameFlags::instance().set(30);
@@ -372,6 +454,10 @@ TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
         pointTriggersTick();
         answer(1);
         pointTriggersTick();
+        return t;
+    };
+    for (const auto& w : ways) {
+        PointTrigger& t = openMenu();
         ASSERT_EQ(openMessage(), 56) << w.answer;
         const GameFlags before = GameFlags::instance();
         answer(w.answer);
@@ -384,12 +470,20 @@ TEST_F(PointTriggers, EachWayOfTheDescentMenu) {
         tickUntil(t, 0);
         EXPECT_EQ(wentTo, std::vector<int32_t>{400}) << w.answer;
     }
+    // No (answer 2): the menu closes, event mode ends and the trigger watches again.
+    PointTrigger& t = openMenu();
+    ASSERT_EQ(openMessage(), 56);
+    answer(2);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 0);
+    EXPECT_FALSE(eventModeActive());
+    EXPECT_EQ(t.state, 2);
 }
 
 TEST_F(PointTriggers, SpecialExitDestinationsFollowTheFlags) {
     // clang-format off
-    const struct { uint32_t flag; int32_t floor; uint32_t setFlag; } cases[] = {
-        {30, 400, 0}, {50, 321, 759}, {49, 311, 758}, {0, 301, 757},
+    const struct { uint32_t flag; int32_t floor; uint32_t setFlag; uint32_t alsoSet = 0; } cases[] = {
+        {30, 400, 0}, {50, 321, 759}, {49, 311, 758}, {0, 301, 757, 47},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -411,6 +505,7 @@ TEST_F(PointTriggers, SpecialExitDestinationsFollowTheFlags) {
         if (c.setFlag) {
             EXPECT_TRUE(GameFlags::instance().test(c.setFlag));
         }
+        if (c.alsoSet) EXPECT_TRUE(GameFlags::instance().test(c.alsoSet)) << c.flag;
     }
 }
 
@@ -471,6 +566,7 @@ TEST_F(PointTriggers, NoSavePromptGoesToTheHubOrTheMenu) {
     PointTrigger& t = at(fourCC("PT00"), 0.0f, 0.0f, 0.0f);
     pointTriggerAskNoSave(t);
     EXPECT_EQ(openMessage(), 59);
+    EXPECT_TRUE(eventModeActive());
     answer(5);  // the title question, answered no: back to the no-save prompt
     pointTriggersTick();
     EXPECT_EQ(openMessage(), 57);
@@ -515,15 +611,24 @@ TEST_F(PointTriggers, TheSaveFlowShowsItsResultThenReturnsToTheSavePrompt) {
         ASSERT_EQ(openMessage(), 3) << c.result;
         ASSERT_EQ(t.state, 11) << c.result;
         SaveDataManager& save = SaveDataManager::instance();
-        save.pending = 0;
+        save.pending = 1;  // still saving: the result waits
         save.result = c.result;
+        pointTriggersTick();
+        EXPECT_EQ(openMessage(), 3) << c.result;
+        save.pending = 0;
         pointTriggersTick();
         if (c.shown == 0) {
             EXPECT_EQ(openMessage(), 0) << c.result;
             EXPECT_EQ(ui::menuHost().open, 1) << c.result;
+            ASSERT_NE(ui::menuHost().page, nullptr);
+            EXPECT_STREQ(ui::menuHost().page->title(), "FILE_SELECT");
+            save.pending = 0;
             pointTriggersTick();
             EXPECT_EQ(t.state, 11) << "the page is open";
             ui::menuHostClose();
+            save.pending = 1;
+            pointTriggersTick();
+            EXPECT_EQ(t.state, 11) << "the save data manager is busy";
             save.poll();
             save.pending = 0;
         } else {
@@ -587,6 +692,43 @@ TEST_F(PointTriggers, AnExitTakenWithAnEnemyInTheRoomIsCounted) {
     }
 }
 
+// The hub's north exit ("PT10", at z 100) asks question 51 of a living player with
+// z below 100 and x strictly between -900 and -200, once while the player stays inside.
+TEST_F(PointTriggers, TheHubNorthExitAsksInsideItsZoneOnce) {
+    const struct {
+        float x, z;
+        bool asks;
+    } places[] = {
+        {-500.0f, 50.0f, true},   {-500.0f, 100.0f, false}, {-900.0f, 50.0f, false},
+        {-899.95f, 50.0f, true},  {-200.0f, 50.0f, false},  {-200.05f, 50.0f, true},
+        {-500.0f, 150.0f, false}, {-1000.0f, 50.0f, false}, {-100.0f, 50.0f, false},
+    };
+    for (const auto& p : places) {
+        SetUp();
+        PointTrigger& t = at(fourCC("PT10"), 0.0f, 0.0f, 100.0f);
+        stand(p.x, 0.0f, p.z);
+        pointTriggersTick();
+        EXPECT_EQ(openMessage(), p.asks ? 51 : 0) << p.x << " " << p.z;
+        EXPECT_EQ(t.state, p.asks ? 9 : 1) << p.x << " " << p.z;
+    }
+    SetUp();
+    PointTrigger& t = at(fourCC("PT10"), 0.0f, 0.0f, 100.0f);
+    stand(-500.0f, 0.0f, 50.0f);
+    player->status.hp = 0;  // dead: never asked
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 0);
+    player->status.hp = 10;
+    t.flags |= PointTrigger::kLatch;  // asked already while inside
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 0);
+    stand(-500.0f, 0.0f, 150.0f);  // out of the zone: the latch opens
+    pointTriggersTick();
+    EXPECT_EQ(t.flags & PointTrigger::kLatch, 0u);
+    stand(-500.0f, 0.0f, 50.0f);
+    pointTriggersTick();
+    EXPECT_EQ(openMessage(), 51);
+}
+
 // Where a trigger leaves for once the save prompt fades out: "PT10" floor 100, "PT12" 92,
 // "PT13" and "PT14" the hub; any other code the hub, except from the special exits'
 // floors 139, 216, 222 and 230, which go on by the next-floor rule.
@@ -599,7 +741,8 @@ TEST_F(PointTriggers, EachCodeLeavesForItsFloor) {
     // clang-format off
     const Case cases[] = {
         {fourCC("PT10"), 150, 100}, {fourCC("PT12"), 150, 92}, {fourCC("PT13"), 150, 91},
-        {fourCC("PT14"), 150, 91}, {fourCC("PT20"), 139, saveResumeFloor(139)},
+        {fourCC("PT14"), 150, 91}, {fourCC("PT13"), 216, 91}, {fourCC("PT14"), 216, 91},
+        {fourCC("PT20"), 139, saveResumeFloor(139)},
         {fourCC("PT20"), 216, saveResumeFloor(216)}, {fourCC("PT20"), 222, saveResumeFloor(222)},
         {fourCC("PT20"), 230, saveResumeFloor(230)}, {fourCC("PT20"), 217, 91}, {fourCC("PT20"), 138, 91},
     };
@@ -611,8 +754,11 @@ TEST_F(PointTriggers, EachCodeLeavesForItsFloor) {
         pointTriggerAskSave(t);
         answer(3);
         pointTriggersTick();
+        pointTriggersTick();
+        EXPECT_TRUE(wentTo.empty()) << "the fade out comes first";
         tickUntil(t, 0);
         EXPECT_EQ(wentTo, std::vector<int32_t>{c.to}) << std::hex << c.code << std::dec << " from " << c.from;
+        EXPECT_EQ(openMessage(), 0);
     }
 }
 

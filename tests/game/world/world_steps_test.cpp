@@ -7,8 +7,13 @@
 #include <string>
 #include <utility>
 
+#include "audio/sound_folders.h"
+#include "audio/sound_system.h"
 #include "fixtures/exi_writer.h"
+#include "fixtures/sound_archive_writer.h"
 #include "game/chr/chr.h"
+#include "game/chr/enemy_kinds.h"
+#include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
 #include "game/floor/dungeon_harness.h"
@@ -17,9 +22,12 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/scene_manager.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/world/point_triggers.h"
 #include "game/world/world_steps.h"
 #include "game_world_rig.h"
 #include "pad_state.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
 #include "test_process.h"
 
 namespace {
@@ -100,23 +108,109 @@ TEST(WorldSteps, HeartbeatFollowsTheDangerAndSettles) {
     for (const float volume : rig.sound.volumes) EXPECT_EQ(volume, 0.6f);
 }
 
+// Danger is HP below 30 % of the maximum or a fresh flinch (reaction state 2 with
+// nothing requested and no end asked).
 TEST(WorldSteps, HeartbeatDangerIsBelowThirtyPercentInConsoleRounding) {
     // Plain float rounding puts 100 x 0.3 and 50 x 0.3 above 30 and 15.
-    const struct {
+    struct Case {
         int32_t maxHp, hp;
         bool danger;
-    } cases[] = {{100, 29, true}, {100, 30, false}, {50, 14, true}, {50, 15, false}, {10, 3, false}};
-    for (const auto& c : cases) {
+        uint32_t state = 0;
+        int32_t requested = 0;
+        uint8_t end = 0;
+    };
+    const Case cases[] = {
+        {100, 29, true},
+        {100, 30, false},
+        {50, 14, true},
+        {50, 15, false},
+        {10, 3, false},
+        {100, 100, true, ChrReaction::Flinch},
+        {100, 100, false, ChrReaction::Flinch, ChrReaction::KnockBack},
+        {100, 100, false, ChrReaction::Flinch, 0, 1},
+        {100, 100, false, ChrReaction::KnockBack},
+    };
+    for (const Case& c : cases) {
         StepRig rig;
         rig.player->status.maxHp = c.maxHp;
         rig.player->status.hp = c.hp;
+        rig.player->reaction.state = c.state;
+        rig.player->reaction.requested = c.requested;
+        rig.player->reaction.end = c.end;
         GameRuntime& rt = gameRuntime();
         rt.heartTimer = 0;
         rt.heartInterval = 60;
         rig.gateTicks(1);
-        ASSERT_EQ(rig.sound.effects.size(), 1u) << c.maxHp << " " << c.hp;
-        EXPECT_EQ(rig.sound.effects.front().second, c.danger ? 395 : 394) << c.maxHp << " " << c.hp;
-        EXPECT_EQ(rt.heartInterval, c.danger ? 10 : 60) << c.maxHp << " " << c.hp;
+        ASSERT_EQ(rig.sound.effects.size(), 1u) << c.maxHp << " " << c.hp << " " << c.state;
+        EXPECT_EQ(rig.sound.effects.front().second, c.danger ? 395 : 394) << c.maxHp << " " << c.hp << " " << c.state;
+        EXPECT_EQ(rt.heartInterval, c.danger ? 10 : 60) << c.maxHp << " " << c.hp << " " << c.state;
+    }
+}
+
+// A flinch while a beat waits cuts the wait to 10 ticks only when more than 10 are left.
+TEST(WorldSteps, AFlinchCutsAWaitingBeatOnlyAboveTenTicks) {
+    // Waiting beats: the timer is decremented first, then compared with 10.
+    const struct { int32_t timer, timerAfter, intervalAfter; } waits[] = {{11, 10, 40}, {12, 10, 10}};
+    for (const auto& w : waits) {
+        StepRig rig;
+        rig.player->reaction.state = ChrReaction::Flinch;
+        GameRuntime& rt = gameRuntime();
+        rt.heartTimer = w.timer;
+        rt.heartInterval = 40;
+        rig.gateTicks(1);
+        EXPECT_TRUE(rig.sound.effects.empty()) << w.timer;
+        EXPECT_EQ(rt.heartTimer, w.timerAfter) << w.timer;
+        EXPECT_EQ(rt.heartInterval, w.intervalAfter) << w.timer;
+    }
+}
+
+// The menu gate runs on a floor whose effective flags have bit 0 or bit 1, and stops
+// before the heartbeat while the game is paused or an event runs. Any held button or
+// stick clears the idle flag 3961.
+TEST(WorldSteps, TheMenuGateRunsOnMenuFloorsOutsideEventsAndClearsTheIdleFlag) {
+    // A running fade or a leaving sequence holds the gate too; the heartbeat needs a
+    // living player (HP 0 is dead, HP 1 is not).
+    enum Hold { None, Event, Fade, Leaving };
+    const struct {
+        uint32_t floorFlags;
+        Hold hold;
+        int32_t hp;
+        bool runs;
+    } gates[] = {
+        {1u << 0, None, 100, true},   {1u << 1, None, 100, true},  {1u << 3, None, 100, false},
+        {1u << 0, Event, 100, false}, {1u << 0, Fade, 100, false}, {1u << 0, Leaving, 100, false},
+        {1u << 0, None, 0, false},    {1u << 0, None, 1, true},
+    };
+    for (const auto& g : gates) {
+        StepRig rig;
+        GameRuntime& rt = gameRuntime();
+        rt.dungeon->flags = g.floorFlags;
+        rig.player->status.hp = g.hp;
+        eventState().running = g.hold == Event ? 1 : 0;
+        if (g.hold == Fade) ScreenFade::instance().start(0x80000000u, 100, 0);
+        pointTriggerState().leaving = g.hold == Leaving ? 1 : 0;
+        rt.heartTimer = 5;
+        gameMenuGate(rt);
+        EXPECT_EQ(rt.heartTimer, g.runs ? 4 : 5) << g.floorFlags << " hold " << g.hold << " hp " << g.hp;
+        eventState().running = 0;
+        pointTriggerState().leaving = 0;
+    }
+    const struct {
+        uint32_t held;
+        float left, right;
+        bool cleared;
+    } inputs[] = {{0, 0.0f, 0.0f, false}, {kPadCross, 0.0f, 0.0f, true}, {0, 0.5f, 0.0f, true}, {0, 0.0f, 0.5f, true}};
+    for (const auto& in : inputs) {
+        StepRig rig;
+        GameFlags::instance().set(3961);
+        PadState& pad = padState();
+        pad.held = in.held;
+        pad.leftStick.magnitude = in.left;
+        pad.rightStick.magnitude = in.right;
+        gameMenuGate(gameRuntime());
+        EXPECT_EQ(GameFlags::instance().test(3961), !in.cleared) << in.held << " " << in.left << " " << in.right;
+        pad.held = 0;
+        pad.leftStick.magnitude = pad.rightStick.magnitude = 0.0f;
     }
 }
 
@@ -187,6 +281,31 @@ TEST(WorldSteps, DeathFadesFor150TicksThenHandsOverOnce) {
     EXPECT_EQ(rt.deathState, 0u);
 }
 
+// With the game's own sound manager, a death fades the music out as a death does
+// (mode 0: over 17 periods).
+TEST(WorldSteps, ADeathFadesTheMusicOutInTheDeathMode) {
+    StepRig rig;
+    namespace seam = platform::seam;
+    audio::soundSetDiscFolder(rig.dir.path() / "disc");
+    test::writeFile(rig.dir.path() / "disc" / "SOUND_EN" / "ZMBSOUND.SFS",
+                    fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample()));
+    seam::useAudioDevice(seam::AudioDeviceChoice::Null, true);
+    InitAudioDevice();
+    audio::SoundSystem* system = audio::audioInstall(true);
+    ASSERT_NE(system, nullptr);
+    soundManager().start();
+    soundManager().playBgm(0, 0, 1);
+    for (int i = 0; i < 2; ++i) system->tick();
+    ASSERT_NE(system->driver().streams[0].volumePeriod, 17);
+    rig.player->reaction.requested = ChrReaction::Dying;
+    deathSequence(gameRuntime());
+    EXPECT_EQ(system->driver().streams[0].volumePeriod, 17);
+    audio::audioShutdown();
+    CloseAudioDevice();
+    seam::useAudioDevice(seam::AudioDeviceChoice::Real);
+    audio::soundSetDiscFolder(std::nullopt);
+}
+
 // A tint the player wears when the death fade ends is cleared only in first-person mode.
 TEST(WorldSteps, TheDeathFadeEndsTheTintOnlyInFirstPerson) {
     for (bool firstPerson : {true, false}) {
@@ -212,6 +331,11 @@ TEST(WorldSteps, RoomEffectsFollowThePlayersRoomAndTheExitRoomIsMarked) {
     rig.room(1, 5, 1);
     rt.dungeon->exitRoom = 1;
     rig.standIn(0);
+    rt.dungeon->flags = 1u << 1;  // a floor without bit 0: only the first step runs
+    gameWorldStep(rt);
+    EXPECT_EQ(rt.roomEffectsRoom, -1);
+    EXPECT_NE(floorInfo().forcedOff & (1u << 3), 0u);
+    rt.dungeon->flags = Dungeon::kFlagBuilt;
     gameWorldStep(rt);
     EXPECT_EQ(rt.roomEffectsRoom, 0);
     EXPECT_EQ(floorInfo().forcedOn & (1u << 20), 0u);
@@ -239,7 +363,7 @@ TEST(WorldSteps, RoomEffectsStandWhereTheirRoomLies) {
         rig.room(0, 2, 0);
         DungeonRoom& room = rig.room(1, 5, 1);
         room.row = 2;
-        room.emitters = {{3, {50.0f, 20.0f, 70.0f}, 0.0f, 1.0f}};
+        room.emitters = {{3, {50.0f, 20.0f, 70.0f}, 30.0f, 2.0f}};
         rig.standIn(1);
         gameWorldStep(rt);
         ASSERT_EQ(rt.roomEffectsRoom, 1) << floor;
@@ -250,6 +374,25 @@ TEST(WorldSteps, RoomEffectsStandWhereTheirRoomLies) {
         const bool ordinary = floor == 105;
         EXPECT_FLOAT_EQ(spawned->placement[12], ordinary ? 1600.0f + 50.0f + 100.0f : 50.0f) << floor;
         EXPECT_FLOAT_EQ(spawned->placement[14], ordinary ? 3200.0f + 70.0f + 100.0f : 70.0f) << floor;
+        // Turned about y alone, scaled alike on every axis, no forward offset.
+        EXPECT_EQ(spawned->rotation.x, 0.0f) << floor;
+        EXPECT_EQ(spawned->rotation.y, 30.0f) << floor;
+        EXPECT_EQ(spawned->rotation.z, 0.0f) << floor;
+        EXPECT_EQ(spawned->scale, (std::array<float, 4>{2.0f, 2.0f, 2.0f, 1.0f})) << floor;
+        EXPECT_EQ(spawned->forwardOffset, 0.0f) << floor;
+        const int32_t first = rt.roomEffects[0];
+        gameWorldStep(rt);  // still in the room: its effects run on
+        EXPECT_EQ(rt.roomEffects[0], first) << floor;
+        EXPECT_EQ(spawned->overrideOn, 0) << floor;
+
+        // Into a room without emitters: the old room's effect is stopped softly (it
+        // lives on until its particles end) and every slot is free.
+        rig.standIn(0);
+        gameWorldStep(rt);
+        EXPECT_EQ(rt.roomEffectsRoom, 0) << floor;
+        EXPECT_EQ(spawned->inUse, 1) << floor;
+        EXPECT_EQ(spawned->overrideOn, 1) << floor << ": stopped";
+        for (const int32_t id : rt.roomEffects) EXPECT_EQ(id, -1) << floor;
         effectsWorld().killAll();
     }
 }
@@ -271,6 +414,7 @@ TEST(WorldSteps, TheItemMenuOpensOnlyWhileWalkingOrWaiting) {
         const bool opens = action[0] == 'W' || action[0] == 'M';
         EXPECT_EQ(itemMenuIsOpen(), opens) << action;
         EXPECT_EQ((rt.playerControl.flags & PlayerControl::kItemMenuOpen) != 0, opens) << action;
+        EXPECT_EQ(FrameState::instance().isPaused(), opens) << action << ": the menu pauses the game";
         padState().pressed = 0;
         rig.player->runner.stop();
     }
@@ -281,16 +425,22 @@ TEST(WorldSteps, Floor91AmbientSoundEvery450To540TicksNeverDuringEvents) {
     GameRuntime& rt = gameRuntime();
     rt.currentFloor = 91;
     zimbrel::test::Lcg lcg{rig.random};
-    gameRandomState() = 7;
-    lcg.x = 7;
-    const int64_t first = 450 + lcg.below(91);
-    for (int i = 0; i <= first + 1; ++i) {
-        gameWorldStep(rt);
-        rig.sound.ticks += 1;
+    for (const uint32_t seed : {7u, 8u}) {  // seed 8's draw lies where x 91 and x 92 part
+        rt.ambientTimer = 0;
+        rig.sound.ticks = 0;
+        rig.sound.effects.clear();
+        rig.sound.volumes.clear();
+        gameRandomState() = seed;
+        lcg.x = seed;
+        const int64_t first = 450 + lcg.below(91);
+        for (int i = 0; i <= first + 1; ++i) {
+            gameWorldStep(rt);
+            rig.sound.ticks += 1;
+        }
+        ASSERT_EQ(rig.sound.effects.size(), 1u) << seed;
+        EXPECT_EQ(rig.sound.effects[0], (std::pair<int64_t, int32_t>{first, 45})) << seed;
+        EXPECT_EQ(rig.sound.volumes, std::vector<float>{1.0f}) << seed;
     }
-    ASSERT_EQ(rig.sound.effects.size(), 1u);
-    EXPECT_EQ(rig.sound.effects[0], (std::pair<int64_t, int32_t>{first, 45}));
-    EXPECT_EQ(rig.sound.volumes, std::vector<float>{1.0f});
 
     eventState().running = 1;
     rig.sound.effects.clear();
@@ -307,7 +457,7 @@ TEST(WorldSteps, RoomMusicByMapAndRoomId) {
     // clang-format off
     const Case cases[] = {
         {1, 30, 14}, {1, 31, 5}, {2, 31, 16}, {3, 40, 14}, {5, 31, 13}, {6, 30, 9}, {8, 40, 14}, {7, 30, 10},
-        {12, 30, -1}, {6, 31, 13}, {7, 31, 10}, {4, 30, 14}, {4, 31, 13}, {4, 40, 8},
+        {12, 30, -1}, {6, 31, 13}, {7, 31, 10}, {4, 30, 14}, {4, 31, 13}, {4, 40, 8}, {2, 30, 15}, {5, 30, 14},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -320,9 +470,53 @@ TEST(WorldSteps, RoomMusicByMapAndRoomId) {
         EXPECT_EQ(rt.floorMusic, c.music) << int(c.map) << "/" << int(c.roomId);
         EXPECT_EQ(rt.musicStartDelay, c.music >= 0 ? 1 : 0);
     }
+    // Off a room cell, or without a player, nothing changes.
+    StepRig rig;
+    GameRuntime& rt = gameRuntime();
+    rt.dungeon->fdt.mapNumber = 1;
+    rig.room(0, 30, 0);
+    uint32_t corridor = cell::kConnector;  // its room bits name room 0
+    rig.player->cell = &corridor;
+    setRoomMusic(rt);
+    EXPECT_EQ(rt.floorMusic, -1);
+    characterList().player = nullptr;
+    setRoomMusic(rt);
+    EXPECT_EQ(rt.floorMusic, -1);
+    characterList().player = rig.player;
+}
+
+// Outside events the pass resolves the combat table and counts the enemy respawn down;
+// during an event it does neither. Paused, only the previous positions are kept.
+TEST(WorldSteps, TheCharacterPassResolvesCombatAndRespawnsOnlyOutsideEvents) {
+    for (const bool event : {false, true}) {
+        StepRig rig;
+        enemyKindTracker().respawnTimer = 5;
+        const int32_t volume = attackTable().addCylinderVolume(50.0f, 100.0f, rig.player);
+        ASSERT_GE(volume, 0);
+        attackTable().hitVolumes[static_cast<size_t>(volume)].top = -1.0f;  // refreshed only by a resolve
+        eventState().running = event ? 1 : 0;
+        characterPass(gameRuntime());
+        EXPECT_EQ(enemyKindTracker().respawnTimer, event ? 5 : 4) << event;
+        const float top = attackTable().hitVolumes[static_cast<size_t>(volume)].top;
+        EXPECT_EQ(top, event ? -1.0f : 100.0f + rig.player->frame.position.y) << event;
+        eventState().running = 0;
+    }
+    StepRig rig;
+    rig.player->frame.position = {10.0f, 20.0f, 30.0f};
+    keepPreviousPositions();
+    EXPECT_EQ(rig.player->previousPosition.x, 10.0f);
+    EXPECT_EQ(rig.player->previousPosition.z, 30.0f);
 }
 
 TEST(WorldSteps, AiTraceEverySixtyTicksWhenAsked) {
+    {
+        StepRig quiet;  // without the variable: no trace
+        zimbrel::test::setEnvironment("ZIMBREL_DEBUG_AI", std::nullopt);
+        testing::internal::CaptureStderr();
+        FrameState::instance().tickCounter = 0;
+        characterPass(gameRuntime());
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("ai t="), std::string::npos);
+    }
     StepRig rig;
     auto chr = std::make_unique<Chr>();
     chr->kind = Chr::Enemy;
@@ -338,9 +532,11 @@ TEST(WorldSteps, AiTraceEverySixtyTicksWhenAsked) {
     }
     const std::string log = testing::internal::GetCapturedStderr();
     zimbrel::test::setEnvironment("ZIMBREL_DEBUG_AI", std::nullopt);
-    for (const char* tick : {"ai t=0 PLAYER hp=100/100 act=- ", "ai t=60 PLAYER", "ai t=120 PLAYER",
-                             "ai t=0 E01A pos=(0,0,0)", "ai t=120 E01A"})
+    for (const char* tick :
+         {"ai t=0 PLAYER hp=100/100 act=- ", "ai t=60 PLAYER", "ai t=120 PLAYER",
+          "ai t=0 E01A pos=(0,0,0) act=- flags=00000000 tgt=0 dest=(", ") v=0,0,0,0\n", "ai t=120 E01A"})
         EXPECT_NE(log.find(tick), std::string::npos) << tick << "\n" << log;
+    EXPECT_EQ(log.find("ai t=0 C00A"), std::string::npos) << "the player has its own line only\n" << log;
     EXPECT_EQ(log.find("ai t=1 "), std::string::npos);
     EXPECT_EQ(log.find("ai t=59 "), std::string::npos);
 }
@@ -354,6 +550,7 @@ TEST(WorldSteps, FloorMusicStartsOnceAndSetsItsFlag) {
     setFloorMusic(rt, 9);
     floorMusicStep(rt);
     EXPECT_EQ(rig.sound.music, std::vector<int32_t>{11});
+    EXPECT_EQ(rig.sound.musicArgs, (std::vector<std::pair<int32_t, int32_t>>{{16, 1}}));
     EXPECT_TRUE(GameFlags::instance().test(926 + 11));
     setFloorMusic(rt, 42);  // no music for this map: nothing starts
     EXPECT_EQ(rt.floorMusic, -1);
@@ -381,6 +578,25 @@ TEST(WorldSteps, PlayClockCountsThirtyTicksASecondAndStopsAt99_59_59) {
     for (int i = 0; i < 30 * 61; ++i) playClockTick(rt);
     EXPECT_EQ(rt.clockMinutes, 1);
     EXPECT_EQ(rt.clockSeconds, 1);
+
+    // One second past h:m:59: minute 59 is still counted, an hour's turn, hour 99 still
+    // counted before the clock stops.
+    const struct {
+        uint16_t hours;
+        uint8_t minutes;
+        uint16_t hoursAfter;
+        uint8_t minutesAfter;
+    } turns[] = {{0, 58, 0, 59}, {0, 59, 1, 0}, {98, 59, 99, 0}};
+    for (const auto& c : turns) {
+        rt.clockHours = c.hours;
+        rt.clockMinutes = c.minutes;
+        rt.clockSeconds = 59;
+        rt.clockTicks = 0;
+        for (int i = 0; i < 30; ++i) playClockTick(rt);
+        EXPECT_EQ(rt.clockHours, c.hoursAfter) << c.hours << ":" << int(c.minutes);
+        EXPECT_EQ(rt.clockMinutes, c.minutesAfter) << c.hours << ":" << int(c.minutes);
+        EXPECT_EQ(rt.clockSeconds, 0) << c.hours << ":" << int(c.minutes);
+    }
 
     rt.clockHours = 99;
     rt.clockMinutes = 59;
