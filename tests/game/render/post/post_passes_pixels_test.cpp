@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "alchemy/fov43.h"
@@ -320,6 +321,54 @@ TEST_F(PostPassesPixels, BloomAddsBackBlurredHighlightsAndOverlayTilesAndScrolls
     frame.bind();
     postOverlay(postTargets(), w, h);
     EXPECT_TRUE(rgbaNear(frame.pixels().atTop(50, 50), Rgba{40, 40, 40, 255}, 0, false));
+
+    // The bloom lands where its highlights are: the top half of the frame and
+    // the top half of the threshold texture against the bottom halves, each
+    // uniform grey. Neither the copy into small 1 nor the add-back mirrors the
+    // picture, and the threshold texture is read upright.
+    struct Halves {
+        int sceneTop, sceneBottom, thresholdTop, thresholdBottom;
+    };
+    for (const Halves& row : {Halves{60, 0, 100, 100}, Halves{60, 60, 100, 116}}) {
+        SCOPED_TRACE("scene " + std::to_string(row.sceneTop) + "/" + std::to_string(row.sceneBottom) + " threshold " +
+                     std::to_string(row.thresholdTop) + "/" + std::to_string(row.thresholdBottom));
+        postUnload();
+        ASSERT_TRUE(installAssetPng("DATA/TEX_EN/SUBTRACT.PNG", 8, 8, [&](int, int y) {
+            const int t = y < 4 ? row.thresholdTop : row.thresholdBottom;
+            return Rgba{t, t, t, 128};
+        }));
+        postLoad();
+        frame.clear(Rgba{row.sceneBottom, row.sceneBottom, row.sceneBottom, 255});
+        rlEnableScissorTest();
+        rlScissor(0, h / 2, w, h / 2);  // GL rows: the top half
+        rlClearColor(row.sceneTop, row.sceneTop, row.sceneTop, 255);
+        rlClearScreenBuffers();
+        rlDisableScissorTest();
+        publishAll(850.0f, 1.0f, 0.5f, 0.0f, 1);
+        frame.bind();
+        postBloom(postTargets(), w, h);
+        Pixels placed = frame.pixels();
+        // Strength 0.5 draws the threshold at 64: half its byte is taken off.
+        for (const auto& [y, scene, threshold] :
+             {std::tuple{12, row.sceneTop, row.thresholdTop}, std::tuple{84, row.sceneBottom, row.thresholdBottom}}) {
+            const int highlight = std::max(scene - threshold / 2, 0);
+            const int low = ringBlur(blendAlpha(highlight, 0, 0.5, Tie::Down), Tie::Down);
+            const int high = ringBlur(blendAlpha(highlight, 0, 0.5, Tie::Up), Tie::Up);
+            const Rgba got = placed.atTop(64, y);
+            for (int byte : {got.r, got.g, got.b}) {
+                EXPECT_GE(byte, std::min(scene + low, 255) - 1) << "row " << y;
+                EXPECT_LE(byte, std::min(scene + high, 255) + 1) << "row " << y;
+            }
+        }
+    }
+
+    // Its threshold texture not loaded: the pass skips itself, the frame stays as it was.
+    postUnload();
+    frame.clear(scene);
+    publishAll(850.0f, 1.0f, 0.5f, 0.0f, 1);
+    frame.bind();
+    postBloom(postTargets(), w, h);
+    EXPECT_TRUE(rgbaNear(frame.pixels().atTop(64, 48), scene, 0, false)) << describe(frame.pixels().atTop(64, 48));
 }
 
 // One channel of a 128 x 128 target, top row first, as bytes.
