@@ -308,9 +308,60 @@ TEST_F(RuleBench, ElementBitZeroSpoilsTheFoodInReach) {
     EXPECT_EQ(zimbrel::test::codeText(food->code), "HT00");
 }
 
+// Status bit 12 moves the items lying in the trap's reach to a random spot of its room, and only then; where
+// the room has no spot the items stay.
+TEST_F(RuleBench, StatusBitTwelveScattersTheItemsInReach) {
+    using namespace zimbrel::game;
+    using zimbrel::alchemy::Vec3;
+    rows(kCatHT, 1);
+    rows(kCatSD, 1);
+    game.rooms = [](const Vec3& p) { return p.x < 1000 ? 2 : 5; };
+    const Vec3 spot{7, 8, 9};
+    game.spot = spot;
+    struct Lying {
+        char code[5];
+        Vec3 at;
+        bool present, moved;
+    };
+    const Lying lying[] = {
+        {"SD00", {200, 0, 0}, true, true},   // at the reach's edge
+        {"HT00", {0, 0, -50}, true, true},   // food too, and it stays food
+        {"SD00", {0, 201, 0}, true, false},  // one past it
+        {"SD00", {0, 0, 0}, false, false},   // not in the world
+    };
+    const struct {
+        uint32_t elements, status;
+        bool spotFound, scatters;
+    } traps[] = {
+        {0, 0x1000, true, true}, {0x1, 0x1004, true, true}, {0x1, 0xFFF, true, false}, {0, 0x1000, false, false}};
+    for (const auto& t : traps) {
+        game.registry.clear();
+        game.hasSpot = t.spotFound;
+        std::vector<ItemInstance*> items;
+        for (const Lying& l : lying) {
+            items.push_back(game.createItem(itemCode(l.code), l.present));
+            items.back()->position = l.at;
+        }
+        TrapObject trap;
+        TrapObject::init(trap, {0, 0, 0}, 0, t.elements, t.status, 0, 0, nullptr, fourCc("TP05"), ctx);
+        journal.clear();
+        TrapObject::apply(trap, ctx);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const bool moved =
+                items[i]->position.x == spot.x && items[i]->position.y == spot.y && items[i]->position.z == spot.z;
+            EXPECT_EQ(moved, t.scatters && lying[i].moved) << "status " << t.status << ", item " << i;
+        }
+        EXPECT_EQ(zimbrel::test::codeText(items[1]->code), t.elements & 1 ? "HT02" : "HT00");
+        // The trap's room is asked once for each item in reach.
+        const std::vector<std::string> asked(t.status & 0x1000 ? 2 : 0, "game.randomRoomSpot(2)");
+        EXPECT_EQ(journal.with("game.randomRoomSpot("), asked) << "status " << t.status;
+    }
+}
+
 // Placing a trap shows each element's effect and plays its sound, by kind (burst, wide
 // burst, room); a wide burst adds the effects of its statuses (139 alone for all of
-// them) and effect 120 for reaction bit 11; a floor trap shows nothing.
+// them) and effect 120 for reaction bit 11; a floor trap shows nothing, nor does element bit 3.
+// Every effect stands at the trap's place at scale 100.
 TEST_F(RuleBench, PlacingATrapShowsItsElementsAndStatuses) {
     struct Case {
         int32_t kind;
@@ -322,6 +373,7 @@ TEST_F(RuleBench, PlacingATrapShowsItsElementsAndStatuses) {
         {0, 0x1, 0,    0,     {110},      {184}},
         {0, 0x2, 0,    0,     {125},      {190}},
         {0, 0x4, 0,    0,     {128},      {187}},
+        {0, 0x8, 0,    0,     {},         {}},
         {1, 0x7, 0,    0,     {111, 126, 129}, {185, 191, 188}},
         {2, 0x7, 0,    0,     {},         {186, 192, 189}},
         {3, 0x7, 0,    0,     {},         {}},
@@ -341,6 +393,8 @@ TEST_F(RuleBench, PlacingATrapShowsItsElementsAndStatuses) {
         TrapObject trap;
         TrapObject::init(trap, {0, 0, 0}, c.kind, c.elements, c.status, c.reaction, 0, nullptr, fourCc("TP05"), ctx);
         EXPECT_EQ(numbers("game.spawnEffect("), c.effects) << c.kind << " " << c.elements << " " << c.status;
+        for (const std::string& line : journal.with("game.spawnEffect("))
+            EXPECT_NE(line.find(", (0 0 0), 100, 0)"), std::string::npos) << line;
         EXPECT_EQ(numbers("game.playSeAt("), c.sounds) << c.kind << " " << c.elements << " " << c.status;
     }
 }
@@ -373,7 +427,7 @@ TEST_F(RuleBench, ATrapReachesTheLivingActiveCharactersOfItsRoomOrRadius) {
         journal.clear();
         TrapObject trap;
         TrapObject::init(trap, {0, 0, 0}, 3, 0, 0x4, 0, 0, &player, fourCc("TL01"), ctx);
-        trap.includeSource = include;
+        if (include != 0) trap.includeSource = include;  // placing leaves the source out
         TrapObject::apply(trap, ctx);
         const std::vector<std::string> reached = {"enemy", "object"};
         std::vector<std::string> withSource = {"player"};
@@ -446,9 +500,13 @@ TEST_F(RuleBench, ATrapHurtsReactsAndGivesItsStatusesOrKillsAndKeepsTheScore) {
         char code[5];
         std::vector<std::string> journal;
         bool attackerSeen;
+        uint32_t status = 0x4;
     };
     // clang-format off
     const Case cases[] = {
+        {"no strength, status bit 0 alone", false, true, 10, 0, 0x400, "TL01",
+         {"victim.hitReaction(6)", "victim.applyStatus(1)"}, false, 0x1},
+        {"no strength, no status", false, true, 10, 0, 0x400, "TL01", {"victim.hitReaction(6)"}, false, 0},
         {"no strength, bit 11", false, true, 10, 0, 0x801, "TL01",
          {"victim.hitReaction(6)", "victim.reactAtPoint(2049, (1 0 0), 0)", "victim.applyStatus(4)"}, false},
         {"no strength, no bit 11", false, true, 10, 0, 0x400, "TL01",
@@ -484,7 +542,7 @@ TEST_F(RuleBench, ATrapHurtsReactsAndGivesItsStatusesOrKillsAndKeepsTheScore) {
         CharacterAccess* source = c.playerPlaced ? static_cast<CharacterAccess*>(&player) : &thrower;
         journal.clear();
         TrapObject trap;
-        TrapObject::init(trap, {1, 0, 0}, 3, 0x6, 0x4, c.reaction, c.strength, source, fourCc(c.code), ctx);
+        TrapObject::init(trap, {1, 0, 0}, 3, 0x6, c.status, c.reaction, c.strength, source, fourCc(c.code), ctx);
         journal.clear();
         TrapObject::applyTo(trap, victim, ctx);
         EXPECT_EQ(journal.lines, c.journal) << c.name;
