@@ -96,6 +96,28 @@ protected:
         m[14] = z;
         return m;
     }
+    // A constant track of the quad object.
+    void setTrack(int track, float value) {
+        std::vector<data::ExiKey>& keys = world().tables.keyframes;
+        world().tables.objects[0].tracks[static_cast<size_t>(track)] = {1, 1, static_cast<uint32_t>(keys.size())};
+        keys.push_back({value, 0});
+    }
+    // Every corner at position + x 2 axes[0] + y 3 axes[1] + z 4 axes[2].
+    void expectAxes(const Vec3 (&axes)[3], Vec3 position) {
+        for (size_t i = 0; i < 4; ++i) {
+            const data::ExiVertex& v = world().tables.vertices[i];
+            const float local[3] = {v.x * 2, v.y * 3, v.z * 4};
+            Vec3 e = position;
+            for (int a = 0; a < 3; ++a) {
+                e.x += local[a] * axes[a].x;
+                e.y += local[a] * axes[a].y;
+                e.z += local[a] * axes[a].z;
+            }
+            EXPECT_NEAR(out[i].x, e.x, 1e-3) << "corner " << i;
+            EXPECT_NEAR(out[i].y, e.y, 1e-3) << "corner " << i;
+            EXPECT_NEAR(out[i].z, e.z, 1e-3) << "corner " << i;
+        }
+    }
     Vec3 centre() const { return {(out[0].x + out[3].x) / 2, (out[0].y + out[3].y) / 2, (out[0].z + out[3].z) / 2}; }
     std::array<EffectVertex, 4> out{};
 };
@@ -113,7 +135,36 @@ TEST_F(ObjectVertices, QuadAtItsPlacementWithArchiveUvAndColour) {
     EXPECT_EQ(out[3].v, 0.0f);
     EXPECT_EQ(out[2].r, 128);
     EXPECT_EQ(out[2].a, 128);
+    // Texture tracks: u = (0.25 + u) x 2, v = (0.5 + v) x 4.
+    setTrack(kObjUvOffsetU, 0.25f);
+    setTrack(kObjUvOffsetU + 1, 0.5f);
+    setTrack(kObjUvScaleU, 2.0f);
+    setTrack(kObjUvScaleU + 1, 4.0f);
+    ASSERT_TRUE(build(&p));
+    EXPECT_EQ(out[0].u, 0.5f);
+    EXPECT_EQ(out[0].v, 6.0f);
+    EXPECT_EQ(out[3].u, 2.5f);
+    EXPECT_EQ(out[3].v, 2.0f);
     EXPECT_FALSE(world().buildObjectVertices(0, params(), quadNode(), &p, out.data(), 3));  // no room
+}
+
+TEST_F(ObjectVertices, ColourTracksAreEachCappedAtOne) {
+    struct Case {
+        float r, g, b;
+        int bytes[3];
+    } cases[] = {
+        {1.5f, 0.5f, 0.25f, {128, 64, 32}}, {0.25f, 1.5f, 0.75f, {32, 128, 96}}, {0.75f, 0.25f, 1.5f, {96, 32, 128}}};
+    const Mat4 p = at(0, 0, -100);
+    for (const Case& c : cases) {
+        setTrack(kObjColourR, c.r);
+        setTrack(kObjColourR + 1, c.g);
+        setTrack(kObjColourR + 2, c.b);
+        ASSERT_TRUE(build(&p));
+        EXPECT_EQ(out[1].r, c.bytes[0]) << c.r;
+        EXPECT_EQ(out[1].g, c.bytes[1]) << c.g;
+        EXPECT_EQ(out[1].b, c.bytes[2]) << c.b;
+        EXPECT_EQ(out[1].a, 128);
+    }
 }
 
 // The local matrix: rotation tracks in turns about x, y and z, each axis stretched
@@ -155,9 +206,15 @@ TEST_F(ObjectVertices, ForwardOffsetFollowsTheCameraAxisNotTheInstance) {
     Mat4 turned;
     alchemy::mat4RotationTableDegrees(turned, {0, 45, 0});
     turned[14] = -200.0f;
+    // An offset of one unit moves it one unit, along that axis alone.
+    ASSERT_TRUE(build(&turned, 1.0f));
+    EXPECT_NEAR(centre().x, 1.0f, 1e-3);
+    EXPECT_NEAR(centre().y, 0.0f, 1e-3);
+    EXPECT_NEAR(centre().z, -200.0f, 1e-3);
     ASSERT_TRUE(build(&turned, 30.0f));
     const Vec3 pushed = centre();
     EXPECT_NEAR(pushed.x, 30.0f, 1e-3);
+    EXPECT_NEAR(pushed.y, 0.0f, 1e-3);
     EXPECT_NEAR(pushed.z, -200.0f, 1e-3);
     // A negative offset pushes the same way, and turns the instance with the camera.
     ASSERT_TRUE(build(&turned, -30.0f));
@@ -178,8 +235,12 @@ TEST_F(ObjectVertices, DistanceFadeAsATable) {
         int alpha;
     } cases[] = {{50, true, 128}, {100, true, 128}, {190, true, 64}, {279, true, 0}, {280, false, 0}, {500, false, 0}};
     const EffectViewParams p = params(100.0f, 400.0f);
+    // The distance is measured from wherever the camera stands.
+    world().camera[12] = 30.0f;
+    world().camera[13] = -40.0f;
+    world().camera[14] = 120.0f;
     for (const Case& c : cases) {
-        const Mat4 m = at(0, 0, -c.distance);
+        const Mat4 m = at(30, -40, 120 - c.distance);
         EXPECT_EQ(build(&m, 0.0f, &p), c.drawn) << c.distance;
         if (c.drawn) {
             EXPECT_EQ(out[0].a, c.alpha) << c.distance;
@@ -214,18 +275,53 @@ TEST_F(ObjectVertices, BillboardTurnsWithTheCameraAndKeepsWorldUp) {
     EXPECT_NEAR(out[1].x - out[0].x, 20.0f * world().camera[0], 1e-3);
     EXPECT_NEAR(out[1].z - out[0].z, 20.0f * world().camera[2], 1e-3);
     EXPECT_NEAR(centre().z, -100.0f, 1e-3);
+
+    // Turned and stretched by its tracks, one corner off its plane, its offset
+    // turned with the camera: the turn is dropped, each axis keeps its stretch,
+    // and with no translation track it stands at its placement.
+    for (int k = 0; k < 3; ++k) {
+        setTrack(kObjRotateX + k, 0.05f * static_cast<float>(k + 1));
+        setTrack(kObjScaleX + k, static_cast<float>(k + 2));
+    }
+    world().tables.vertices[3].z = 10.0f;
+    world().records.objects[0].turnedOffset = true;
+    const Mat4 placed = at(40, 30, -100);
+    ASSERT_TRUE(build(&placed));
+    const Mat4& c = world().camera;
+    const Vec3 axes[3] = {{c[0], c[1], c[2]}, {0, 1, 0}, {c[8], c[9], c[10]}};
+    expectAxes(axes, {40, 30, -100});
 }
 
 TEST_F(ObjectVertices, FacingObjectTakesTheCameraAxes) {
-    world().records.objects[0].orientation = static_cast<uint8_t>(EffectOrientation::Facing);
-    alchemy::mat4RotationTableDegrees(world().camera, {30, 90, 0});
-    const Mat4 p = at(0, 0, -100);
-    ASSERT_TRUE(build(&p));
+    for (EffectOrientation mode : {EffectOrientation::Facing, EffectOrientation::FacingToo}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        world().records.objects[0].orientation = static_cast<uint8_t>(mode);
+        alchemy::mat4RotationTableDegrees(world().camera, {30, 90, 0});
+        const Mat4 p = at(0, 0, -100);
+        ASSERT_TRUE(build(&p));
+        const Mat4& c = world().camera;
+        EXPECT_NEAR(out[1].x - out[0].x, 20.0f * c[0], 1e-3);
+        EXPECT_NEAR(out[1].z - out[0].z, 20.0f * c[2], 1e-3);
+        EXPECT_NEAR(out[2].y - out[0].y, 20.0f * c[5], 1e-3);
+        EXPECT_NEAR(out[2].z - out[0].z, 20.0f * c[6], 1e-3);
+    }
+    // Stretched per axis, one corner off its plane, its offset turned with the
+    // camera: each camera axis takes its own stretch, at the placement.
+    for (int k = 0; k < 3; ++k) setTrack(kObjScaleX + k, static_cast<float>(k + 2));
+    world().tables.vertices[3].z = 10.0f;
+    world().records.objects[0].turnedOffset = true;
+    const Mat4 placed = at(40, 30, -100);
     const Mat4& c = world().camera;
-    EXPECT_NEAR(out[1].x - out[0].x, 20.0f * c[0], 1e-3);
-    EXPECT_NEAR(out[1].z - out[0].z, 20.0f * c[2], 1e-3);
-    EXPECT_NEAR(out[2].y - out[0].y, 20.0f * c[5], 1e-3);
-    EXPECT_NEAR(out[2].z - out[0].z, 20.0f * c[6], 1e-3);
+    const Vec3 axes[3] = {{c[0], c[1], c[2]}, {c[4], c[5], c[6]}, {c[8], c[9], c[10]}};
+    ASSERT_TRUE(build(&placed));
+    expectAxes(axes, {40, 30, -100});
+    // Its own pitch or yaw is dropped: only a roll turns it.
+    for (int k : {static_cast<int>(kObjRotateX), kObjRotateX + 1}) {
+        setTrack(k, 0.1f);
+        ASSERT_TRUE(build(&placed));
+        expectAxes(axes, {40, 30, -100});
+        setTrack(k, 0.0f);
+    }
 }
 
 TEST_F(ObjectVertices, ScreenCopyAndSphereMapCoordinates) {
@@ -244,11 +340,24 @@ TEST_F(ObjectVertices, ScreenCopyAndSphereMapCoordinates) {
     ASSERT_TRUE(build(&far, 0.0f, &p));
     EXPECT_EQ(out[0].u, 1.0f);
     EXPECT_EQ(out[0].v, 0.0f);
+    // A slanted normal pushes along each of its axes; the viewport's corner shifts u and v.
+    world().tables.vertices[7] = {3, -4, 2, 0};
+    p.viewportX = 16;
+    p.viewportY = 8;
+    ASSERT_TRUE(build(&m, 0.0f, &p));
+    alchemy::mat4TransformPointConsole(q, {10 + 30, 10 - 40, -100 + 20}, p.clip);
+    EXPECT_NEAR(out[3].u, (512.0f * (q.x + 1) * 0.5f + 16) / 512.0f, 1e-5);
+    EXPECT_NEAR(out[3].v, (448.0f - ((q.y + 1) * 448.0f * 0.5f + 8)) / 512.0f, 1e-5);
+    world().tables.vertices[7] = {0, 0, 1, 0};
 
     world().records.objects[0].uvMode = static_cast<uint8_t>(EffectUvMode::SphereMap);
     ASSERT_TRUE(build(&m, 0.0f, &p));
     EXPECT_EQ(out[0].u, 0.125f);  // normal (0, 0, 1): u (0 + 1) / 8, v (1 - 0) / 16
     EXPECT_EQ(out[0].v, 0.0625f);
+    world().tables.vertices[4] = {0, 0.6f, 0.8f, 0};  // tilted up: v (1 - 0.6) / 16
+    ASSERT_TRUE(build(&m, 0.0f, &p));
+    EXPECT_NEAR(out[0].u, 0.125f, 1e-6);
+    EXPECT_NEAR(out[0].v, 0.025f, 1e-6);
 }
 
 TEST_F(ObjectVertices, YawOffsetTakesTheFirstAngleAsTheConsoleDoes) {
