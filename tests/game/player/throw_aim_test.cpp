@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "alchemy/actor_anim.h"
 #include "game/app/session_control.h"
@@ -32,6 +33,22 @@ struct AimDouble {
     float facing() const { return std::atan2(player.frame.forward.x, player.frame.forward.z) * 180.0f / kPiF; }
     Chr player;
     PlayerControl control;
+};
+
+// An animation player over clips of the given names, each a second long, playing clip 0.
+struct ClipRig {
+    explicit ClipRig(std::initializer_list<const char*> names) : clips(names.size()) {
+        std::size_t i = 0;
+        for (const char* name : names) {
+            clips[i].name = name;
+            clips[i].duration = 1'000'000'000;
+            ++i;
+        }
+        anim.init(&clips, nullptr);
+        anim.play(0);
+    }
+    alchemy::AnimClipList clips;
+    alchemy::ActorAnim anim;
 };
 
 TEST(ThrowAim, TheStickTurnsTenAndTiltsFiveDegreesPerTickWithinSixty) {
@@ -107,13 +124,8 @@ TEST(ThrowAim, ThePreviewGetsTheHandAndTheTiltedDirection) {
 // with no action running leaves the player's extra velocity alone.
 TEST(ThrowAim, TheFirstTickBlendsToTheAimPose) {
     AimDouble aim;
-    alchemy::AnimClipList clips(2);
-    clips[0].name = "WAIT";
-    clips[1].name = "M079";
-    for (alchemy::AnimClip& c : clips) c.duration = 1'000'000'000;
-    alchemy::ActorAnim anim;
-    anim.init(&clips, nullptr);
-    anim.play(0);
+    ClipRig rig{"WAIT", "M079"};
+    alchemy::ActorAnim& anim = rig.anim;
     aim.player.runner.anim = &anim;
     aim.player.body.extraVelocity = {1.0f, 0.0f, 2.0f};
     aim.tick(0.0f, 0.0f, 0.0f);
@@ -129,13 +141,8 @@ TEST(ThrowAim, TheFirstTickBlendsToTheAimPose) {
 
     // Without "M079" the pose is clip 0.
     AimDouble other;
-    alchemy::AnimClipList plain(2);
-    plain[0].name = "WAIT";
-    plain[1].name = "RUN0";
-    for (alchemy::AnimClip& c : plain) c.duration = 1'000'000'000;
-    alchemy::ActorAnim plainAnim;
-    plainAnim.init(&plain, nullptr);
-    plainAnim.play(0);
+    ClipRig plain{"WAIT", "RUN0"};
+    alchemy::ActorAnim& plainAnim = plain.anim;
     other.player.runner.anim = &plainAnim;
     other.tick(0.0f, 0.0f, 0.0f);
     ASSERT_NE(plainAnim.currentTrack(), nullptr);
@@ -159,12 +166,8 @@ TEST(ThrowAim, TheSwayTurnsOnThePosesFrame) {
     // clang-format on
     for (const auto& c : cases) {
         AimDouble aim;
-        alchemy::AnimClipList clips(1);
-        clips[0].name = "M079";
-        clips[0].duration = 1'000'000'000;
-        alchemy::ActorAnim anim;
-        anim.init(&clips, nullptr);
-        anim.play(0);
+        ClipRig rig{"M079"};
+        alchemy::ActorAnim& anim = rig.anim;
         aim.player.runner.anim = &anim;
         anim.currentTrack()->localTime = c.time;
         aim.control.throwAiming = 1;
