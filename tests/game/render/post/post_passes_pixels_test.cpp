@@ -439,6 +439,9 @@ Plane ringBlurred(const Plane& highlights, Tie tie) {
 
 TEST_F(PostPassesPixels, BloomRingBlurSpreadsAHighlightOverItsThreeRings) {
     ASSERT_TRUE(installAssetPng("DATA/TEX_EN/SUBTRACT.PNG", 8, 8, [](int, int) { return Rgba{0, 0, 0, 128}; }));
+    // The overlay's texture too: a slot that fails to load stays failed for the
+    // rest of the scene, and the cases after this one in the process need it.
+    ASSERT_TRUE(installAssetPng("DATA/TEX_EN/NOISE_T.PNG", 8, 8, [](int, int) { return Rgba{255, 255, 255, 255}; }));
     postLoad();
     // Two small dots on black, each channel its own brightness: the taps land on
     // the dark around them, a few texels apart on every ring.
