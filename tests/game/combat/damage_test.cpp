@@ -3,6 +3,7 @@
 // counters, flags, experience), for a table of attackers and victims.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -186,6 +187,81 @@ const std::vector<HitCase> kHitCases = {
      kC10A, kPlayer, 1.0f, 0, 0, 1, 29, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0, nullptr},
 };
 // clang-format on
+
+// A "J030" shot bursts effect 6 at half the victim's body height, turned by a random
+// fraction of a circle about z, and marks the ground under it with effect 220.
+TEST(CombatApplyHit, AShotBurstsAtHalfTheBodysHeight) {
+    Scene s;
+    data::PrmCharRecord& r = s.world.record("E05A");
+    CombatWorld::setFloat(r, 172, 80.0f);  // body height
+    s.enemy.status.prm = &r;
+    s.enemy.frame.position = {30.0f, 7.0f, -20.0f};
+    s.enemy.body.floorCount = 1;  // standing: the ground mark needs no ray
+    struct Spawned {
+        int id;
+        alchemy::Vec3 at;
+        alchemy::Vec3 rotation;
+        float scale;
+        uint32_t state;  // the generator after the draws so far
+    };
+    std::vector<Spawned> effects;
+    chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3& at, const alchemy::Vec3* rotation,
+                                               float scale) {
+        effects.push_back(
+            {id, at, rotation != nullptr ? *rotation : alchemy::Vec3{-1.0f, -1.0f, -1.0f}, scale, gameRandomState()});
+    };
+    for (const uint32_t seed : {5u, 0x9e3779b9u}) {
+        effects.clear();
+        s.enemy.status.hp = 100;
+        s.enemy.reaction = ChrReaction{};
+        s.world.seed(seed);
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = 0;
+        EXPECT_EQ(combatApplyHit(1.0f, s.enemy, &s.shot, d, st, e, s.shot.tag, 0, nullptr), 1);
+        const auto burst = std::find_if(effects.begin(), effects.end(), [](const Spawned& x) { return x.id == 6; });
+        ASSERT_NE(burst, effects.end());
+        EXPECT_EQ(burst->at, (alchemy::Vec3{30.0f, 47.0f, -20.0f}));
+        EXPECT_EQ(burst->scale, 100.0f);
+        // The fraction of the draw just made: ((x' x 32769) >> 32) / 32768.
+        const float fraction = static_cast<float>((uint64_t{burst->state} * 32769u) >> 32) / 32768.0f;
+        EXPECT_EQ(burst->rotation.x, 0.0f);
+        EXPECT_EQ(burst->rotation.y, 0.0f);
+        EXPECT_FLOAT_EQ(burst->rotation.z, fraction * 360.0f) << seed;
+        ASSERT_EQ(effects.back().id, 220) << "the ground mark follows the burst";
+        EXPECT_EQ(effects.back().at.x, 30.0f);
+        EXPECT_EQ(effects.back().at.z, -20.0f);
+    }
+    EXPECT_EQ(GameCounters::instance().words[4], 2u);   // kills
+    EXPECT_EQ(GameCounters::instance().words[22], 2u);  // the player's kills
+}
+
+// A world object answers a hit through its own reaction (here a body group 4 by its
+// state byte): only a counted hit shows the hit's effects, which for an object are its
+// sounds alone, and no damage is dealt.
+TEST(CombatApplyHit, AWorldObjectAnswersThroughItsOwnReaction) {
+    for (const uint8_t state : {1, 0}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        Scene s;
+        Chr& object = s.world.add({.tag = "OB01", .kind = Chr::WorldObject, .position = {0.0f, 0.0f, 20.0f}});
+        object.bodyGroup = 4;
+        object.groupState = state;
+        std::vector<int32_t> effects;
+        chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3&, const alchemy::Vec3*, float) {
+            effects.push_back(id);
+        };
+        SoundLog sounds;
+        soundSetManager(&sounds);
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = 0x80000;
+        EXPECT_EQ(combatApplyHit(2.0f, object, &s.player, d, st, e, s.player.tag, 0, nullptr), state);
+        soundSetManager(nullptr);
+        EXPECT_EQ(sounds.ids, state != 0 ? std::vector<int32_t>{196} : std::vector<int32_t>{});
+        EXPECT_TRUE(effects.empty());
+        EXPECT_EQ(object.status.hp, 100);
+    }
+}
 
 TEST(CombatApplyHit, TableOfHits) {
     for (const HitCase& c : kHitCases) {
@@ -504,17 +580,21 @@ TEST(PlayerAttackRoll, RowsShareOneRollAndAddTheirBits) {
         uint32_t a, b, c;
         int32_t hpGain;
         bool drainItem;
+        std::vector<int32_t> sounds = {};
     } cases[] = {
         {"VT drain at chance 41", {row(13, 41)}, 0, 0, 0x80, 0, false},
         {"VT drain at chance 40 does not fire", {row(13, 40)}, 0, 0, 0, 0, false},
         {"the chances add up: 30 misses, the next 20 fires", {row(14, 30), row(20, 20)}, 0, 0, 0x1, 0, false},
         {"after a row fired no other does", {row(14, 50), row(20, 100)}, 0, 0, 0x800, 0, false},
         {"HP gain takes nothing off the roll", {row(10, 5), row(13, 41)}, 0, 0, 0x80, 5, false},
+        {"HP loss sounds 141", {row(10, -5), row(13, 41)}, 0, 0, 0x80, -5, false, {141}},
+        {"an HP change of 0 is silent", {row(10, 0)}, 0, 0, 0, 0, false},
         {"a row of the other hand is skipped", {row(13, 100, 1)}, 0, 0, 0, 0, false},
         {"a row of the coat applies to either hand", {row(22, 100, 2)}, 0, 0, 0x40, 0, false},
         {"a row of another mode is skipped", {{.stat = 13, .mode = 5, .chance = 100}}, 0, 0, 0, 0, false},
-        {"the damage factor of the first modifier", {row(30, 41, 0, 0)}, 0x10000, 0, 0, 0, false},
-        {"the damage factor of the second modifier", {row(30, 41, 0, 1)}, 0x20000, 0, 0, 0, false},
+        {"the damage factor of the first modifier", {row(30, 41, 0, 0)}, 0x10000, 0, 0, 0, false, {177}},
+        {"the damage factor of the second modifier", {row(30, 41, 0, 1)}, 0x20000, 0, 0, 0, false, {177}},
+        {"the damage factor at chance 40 does not fire", {row(30, 40, 0, 0)}, 0, 0, 0, 0, false},
         {"HP drain of SD23 returns its item", {sd23Row}, 0, 0, 0x100, 0, true},
         {"statuses from the row's flags",
          {row(31, 41, 0, 1, 0x1 | 0x100 | 0x200)},
@@ -541,10 +621,14 @@ TEST(PlayerAttackRoll, RowsShareOneRollAndAddTheirBits) {
         const std::vector<EquipModifierRow> rows = c.rows;
         chrRuntimeHooks().equipModifiers = [rows](std::vector<EquipModifierRow>& out) { out = rows; };
         s.world.seed(stateBefore(first));
+        SoundLog sounds;
+        soundSetManager(&sounds);
         uint32_t a = 0xdead;
         uint32_t b = 0xdead;
         uint32_t e = 0xdead;
         ItemInstance* item = playerAttackRoll(a, b, e, 0);
+        soundSetManager(nullptr);
+        EXPECT_EQ(sounds.ids, c.sounds);
         EXPECT_EQ(a, c.a);
         EXPECT_EQ(b, c.b);
         EXPECT_EQ(e, c.c);
@@ -752,6 +836,9 @@ TEST(CombatApplyHit, NonPlayerCharactersShowTheThudAndFlinchUnlessSteady) {
         uint32_t effectBits;
         int32_t requested;
         std::vector<int32_t> effects;
+        int32_t answer = 1;  // a non-player character's hit counts
+        uint8_t bodyGroup = 0;
+        uint8_t groupState = 0;
     } cases[] = {
         {"C03A", 0, ChrReaction::Flinch, {234}},
         {"C08A", 0, ChrReaction::Flinch, {234}},
@@ -760,6 +847,9 @@ TEST(CombatApplyHit, NonPlayerCharactersShowTheThudAndFlinchUnlessSteady) {
         {"C19D", 0, 0, {234}},
         {"C03A", 0x80, ChrReaction::Flinch, {}},
         {"C03A", 0x400, ChrReaction::Flinch, {}},
+        // Body group 4 answers by its state byte.
+        {"C03A", 0, ChrReaction::Flinch, {234}, 0, 4, 0},
+        {"C03A", 0, ChrReaction::Flinch, {234}, 1, 4, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tag << " " << c.effectBits);
@@ -769,10 +859,12 @@ TEST(CombatApplyHit, NonPlayerCharactersShowTheThudAndFlinchUnlessSteady) {
             effects.push_back(id);
         };
         Chr& npc = s.world.add({.tag = c.tag, .kind = Chr::Npc, .position = {0.0f, 0.0f, 30.0f}});
+        npc.bodyGroup = c.bodyGroup;
+        npc.groupState = c.groupState;
         uint32_t d = 0;
         uint32_t st = 0;
         uint32_t e = c.effectBits;
-        combatApplyHit(1.0f, npc, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr);
+        EXPECT_EQ(combatApplyHit(1.0f, npc, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr), c.answer);
         EXPECT_EQ(npc.reaction.requested, c.requested);
         if (c.requested == ChrReaction::Flinch) {
             EXPECT_FLOAT_EQ(npc.body.knockVelocity.x, -1.0f);
@@ -877,19 +969,6 @@ TEST(CombatApplyHit, IncomingScaleMultipliesEveryRowWhileTheFormulaKeepsTheLast)
 }
 
 // Records the sound effects asked for, without logging.
-class SoundLog : public SoundManager {
-public:
-    uint32_t playSe(float, int32_t id) override {
-        ids.push_back(id);
-        return 0;
-    }
-    uint32_t playSe3D(float, int32_t id, const float*) override {
-        ids.push_back(id);
-        return 0;
-    }
-    std::vector<int32_t> ids;
-};
-
 TEST(CombatApplyHit, EffectsAndSoundsOfAPlayersCriticalElementHit) {
     Scene s;
     SoundLog sounds;

@@ -2,15 +2,18 @@
 // inflicted, timed and cured, the player's upkeep, drains and level-ups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "combat_test_world.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/combat/status_rules.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
 
@@ -111,6 +114,74 @@ TEST(StatusRules, WhileBlockingOnlyFiveStatusesCanBeInflicted) {
     e.inflictStatus(1u << 16);
     ASSERT_TRUE(e.hasStatus(16));
     EXPECT_EQ(e.inflictStatus((1u << 2) | (1u << 17)), 1u << 17);
+}
+
+// A cure sounds 139 and the player sees the end message only while HP is above 0; a
+// status that runs out in the tick poison took the last HP ends without the sound.
+TEST(StatusRules, TheCureSoundsAndTheEndMessageNeedHpAboveZero) {
+    // clang-format off
+    const struct { int32_t hp, status; uint32_t cured; std::vector<int32_t> sounds; std::vector<int> messages; } cures[] = {
+        {1, 1, 1u << 1, {139}, {699}}, {0, 1, 1u << 1, {}, {}}, {1, 0, 1u << 0, {139}, {666}},
+        {1, 0, 0, {}, {}},  // nothing to cure
+    };
+    // clang-format on
+    for (const auto& c : cures) {
+        SCOPED_TRACE(testing::Message() << c.hp << " " << c.status);
+        StatusScene s;
+        SoundLog sounds;
+        soundSetManager(&sounds);
+        std::vector<int> messages;
+        chrRuntimeHooks().showMessage = [&messages](int text, int) { messages.push_back(text); };
+        StatusBlock& p = s.player.status;
+        p.statusBits = c.cured;
+        p.statusTimer[static_cast<size_t>(c.status)] = 100;
+        p.hp = c.hp;
+        EXPECT_EQ(p.cure(1u << c.status), c.cured);
+        EXPECT_EQ(sounds.ids, c.sounds);
+        EXPECT_EQ(messages, c.messages);  // the status's end message
+        soundSetManager(nullptr);
+    }
+    for (const int32_t hp : {4, 3}) {
+        SCOPED_TRACE(hp);
+        StatusScene s;
+        SoundLog sounds;
+        soundSetManager(&sounds);
+        StatusBlock& e = s.enemy.status;
+        e.hp = hp;
+        e.statusBits = (1u << 2) | (1u << 3);
+        e.statusTimer[2] = 65;  // bites 3 at 64
+        e.statusTimer[3] = 1;   // runs out in the same tick
+        e.tick();
+        soundSetManager(nullptr);
+        EXPECT_FALSE(e.hasStatus(3));
+        EXPECT_EQ(e.hp, hp - 3);
+        EXPECT_EQ(sounds.ids, hp > 3 ? std::vector<int32_t>{139} : std::vector<int32_t>{});
+    }
+}
+
+// Status 0's instant part shows effect 13 at half the body's height unless the item
+// menu is open.
+TEST(StatusRules, StatusZerosEffectWaitsForTheItemMenuToClose) {
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu);
+        StatusScene s;
+        data::PrmCharRecord& r = s.world.record("E05A");
+        CombatWorld::setFloat(r, 172, 80.0f);  // body height
+        s.enemy.status.prm = &r;
+        std::vector<std::tuple<int, alchemy::Vec3, float>> effects;
+        chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3& at, const alchemy::Vec3*, float scale) {
+            effects.emplace_back(id, at, scale);
+        };
+        chrRuntimeHooks().itemMenuOpen = [menu] { return menu; };
+        s.enemy.status.inflictStatus(1u << 0);
+        const auto shown =
+            std::find_if(effects.begin(), effects.end(), [](const auto& e) { return std::get<0>(e) == 13; });
+        ASSERT_EQ(shown != effects.end(), !menu);
+        if (!menu) {
+            EXPECT_EQ(std::get<1>(*shown), (alchemy::Vec3{0.0f, 40.0f, 10.0f}));
+            EXPECT_EQ(std::get<2>(*shown), 100.0f);
+        }
+    }
 }
 
 TEST(StatusRules, TimersPoisonAndEnds) {
@@ -371,17 +442,35 @@ TEST(StatusRules, HpAndVtBandFlagsAtEachLimit) {
 
 // Each status's duration when inflicted (resistance 0 always takes effect);
 // a duration of 0 is reported but never kept.
+// The start sound plays only on a floor whose flags have bit 0; statuses 7 and 8 sound
+// their instant part (147, 102) on any floor.
 TEST(StatusRules, DurationOfEachStatus) {
     const int32_t durations[StatusBlock::kStatusCount] = {300, 450, 900, 1500, 2550, 600,  -1,  0,   0,   0,
                                                           0,   0,   0,   900,  2400, 1800, 450, 450, 1800};
-    for (int32_t i = 0; i < StatusBlock::kStatusCount; ++i) {
-        SCOPED_TRACE("status " + std::to_string(i));
-        StatusScene s;
-        chrRuntimeHooks().mayInflictStatus12 = [](const StatusBlock&) { return true; };
-        StatusBlock& e = s.enemy.status;
-        EXPECT_EQ(e.inflictStatus(1u << i), 1u << i);
-        EXPECT_EQ(e.statusTimer[static_cast<size_t>(i)], durations[i]);
-        EXPECT_EQ(e.hasStatus(i), durations[i] != 0);
+    const int32_t startSounds[StatusBlock::kStatusCount] = {127, 128, 129, 130, 131, 132, 137, 0,   0, 0,
+                                                            0,   0,   0,   0,   133, 134, 135, 136, 0};
+    for (const uint32_t floorFlags : {1u, 2u}) {
+        DungeonHarness harness;
+        harness.dungeon.flags = floorFlags;
+        for (int32_t i = 0; i < StatusBlock::kStatusCount; ++i) {
+            SCOPED_TRACE("status " + std::to_string(i) + " floor flags " + std::to_string(floorFlags));
+            StatusScene s;
+            setCurrentDungeon(&harness.dungeon);
+            SoundLog sounds;
+            soundSetManager(&sounds);
+            chrRuntimeHooks().mayInflictStatus12 = [](const StatusBlock&) { return true; };
+            StatusBlock& e = s.enemy.status;
+            EXPECT_EQ(e.inflictStatus(1u << i), 1u << i);
+            soundSetManager(nullptr);
+            EXPECT_EQ(e.statusTimer[static_cast<size_t>(i)], durations[i]);
+            EXPECT_EQ(e.hasStatus(i), durations[i] != 0);
+            std::vector<int32_t> expected;
+            if (startSounds[i] != 0 && (floorFlags & 1u) != 0) expected.push_back(startSounds[i]);
+            if (i == 7) expected.push_back(147);
+            if (i == 8) expected.push_back(102);
+            EXPECT_EQ(sounds.ids, expected);
+        }
+        setCurrentDungeon(nullptr);
     }
 }
 
@@ -435,6 +524,13 @@ TEST(StatusRules, RegenerationAndVtDrainPeriods) {
         {"flag 1267 before 1268",              flags({1267, 1268}),                                   61,  91},
         {"flag 1266 before 1268",              flags({1266, 1268}),                                   61,  91},
         {"flag 1265 before 1268",              flags({1265, 1268}),                                   61,  113},
+        {"ST01 at strength 50: 180",           [](StatusScene& s) {
+             s.player.status.wornItem = fourCc("ST01");
+             chrRuntimeHooks().ringSt01Strength = [] { return 50; };
+         },                                                                                           61,  181},
+        {"the ST01 slot without the ring: 90", [](StatusScene&) {
+             chrRuntimeHooks().ringSt01Strength = [] { return 50; };
+         },                                                                                           61,  91},
     };
     // clang-format on
     for (const Case& c : cases) {
