@@ -85,12 +85,30 @@ TEST(StatusRules, InstantStatusesAreReportedButNotKept) {
     EXPECT_EQ(e.hp, 1);
     e.hp = 30;
     e.vt = 20;
+    std::vector<std::pair<int, int>> messages;
+    chrRuntimeHooks().showMessage = [&messages](int text, int n) { messages.emplace_back(text, n); };
+    // Effect 123 turns about y by the draw just made: (x' x 360) >> 32 degrees.
+    int inverts = 0;
+    chrRuntimeHooks().spawnEffect = [&inverts](int id, const alchemy::Vec3&, const alchemy::Vec3* rotation,
+                                               float scale) {
+        if (id != 123) return;
+        ++inverts;
+        ASSERT_NE(rotation, nullptr);
+        const auto degrees = static_cast<float>((uint64_t{gameRandomState()} * 360) >> 32);
+        EXPECT_EQ(*rotation, (alchemy::Vec3{0.0f, degrees, 0.0f}));
+        EXPECT_EQ(scale, 100.0f);
+    };
     EXPECT_EQ(e.inflictStatus((1u << 7) | (1u << 21)), 1u << 7);  // bit 21: VT only
     EXPECT_EQ(e.hp, 30);
     EXPECT_EQ(e.vt, 30);
     EXPECT_EQ(e.inflictStatus((1u << 7) | (1u << 20)), 1u << 7);  // bit 20: HP only
     EXPECT_EQ(e.hp, 70);
     EXPECT_EQ(e.vt, 30);
+    e.vt = 45;
+    EXPECT_EQ(e.inflictStatus((1u << 7) | (1u << 21)), 1u << 7);
+    // The changes shown: VT +10 (643), HP +40 (635), VT -40 (644).
+    EXPECT_EQ(messages, (std::vector<std::pair<int, int>>{{643, 10}, {635, 40}, {644, 40}}));
+    EXPECT_EQ(inverts, 3);
 }
 
 TEST(StatusRules, WeakenLowersOncePerInflictionAndTheCureRestores) {
@@ -184,6 +202,47 @@ TEST(StatusRules, StatusZerosEffectWaitsForTheItemMenuToClose) {
     }
 }
 
+// Status 0 counts down as the others do; the player's poison bite shows message 735
+// with 0; a poison's effect follows its owner at the body's height, and its end
+// stops the effect.
+TEST(StatusRules, StatusZeroEndsAndThePoisonEffectFollowsAndStops) {
+    StatusScene s;
+    StatusBlock& p = s.player.status;
+    p.statusBits = (1u << 0) | (1u << 2);
+    p.statusTimer[0] = 2;
+    p.statusTimer[2] = 65;
+    std::vector<std::pair<int, int>> messages;
+    chrRuntimeHooks().showMessage = [&messages](int text, int n) { messages.emplace_back(text, n); };
+    p.tick();
+    EXPECT_EQ(p.hp, 97);
+    EXPECT_EQ(messages, (std::vector<std::pair<int, int>>{{735, 0}}));
+    p.tick();
+    EXPECT_FALSE(p.hasStatus(0));
+
+    data::PrmCharRecord& r = s.world.record("E05A");
+    CombatWorld::setFloat(r, 172, 80.0f);  // body height
+    StatusBlock& e = s.enemy.status;
+    e.prm = &r;
+    // Statuses 1..5 running, with effects shown for 2 and 4 only.
+    e.statusBits = 0x3e;
+    for (size_t i = 1; i <= 5; ++i) e.statusTimer[i] = 100;
+    e.statusEffect[2] = 41;
+    e.statusEffect[4] = 43;
+    std::vector<std::pair<int, alchemy::Vec3>> moved;
+    std::vector<int> ended;
+    chrRuntimeHooks().moveEffect = [&moved](int instance, const alchemy::Vec3& at) {
+        moved.emplace_back(instance, at);
+    };
+    chrRuntimeHooks().endEffect = [&ended](int instance) { ended.push_back(instance); };
+    e.tick();
+    EXPECT_EQ(moved,
+              (std::vector<std::pair<int, alchemy::Vec3>>{{41, {0.0f, 80.0f, 10.0f}}, {43, {0.0f, 80.0f, 10.0f}}}));
+    e.cure((1u << 2) | (1u << 4));
+    EXPECT_EQ(ended, (std::vector<int>{41, 43}));
+    EXPECT_EQ(e.statusEffect[2], -1);
+    EXPECT_EQ(e.statusEffect[4], -1);
+}
+
 TEST(StatusRules, TimersPoisonAndEnds) {
     StatusScene s;
     StatusBlock& e = s.enemy.status;
@@ -247,8 +306,45 @@ TEST(StatusRules, HpDrainGivesTheAttackerWhatWasTaken) {
     StatusBlock& e = s.enemy.status;
     s.player.status.hp = 50;
     e.hp = 4;
+    std::vector<std::pair<ItemInstance*, int>> grown;
+    chrRuntimeHooks().drainGrowth = [&grown](ItemInstance* item, int hp) { grown.emplace_back(item, hp); };
     EXPECT_TRUE(e.applyDamage(&s.player, 9, 0x100, nullptr, nullptr));
     EXPECT_EQ(s.player.status.hp, 54);
+    EXPECT_TRUE(grown.empty()) << "no drain item, no growth";
+    static ItemInstance sd23;
+    e.hp = 20;
+    e.applyDamage(&s.player, 9, 0x100, &sd23, nullptr);
+    EXPECT_EQ(grown, (std::vector<std::pair<ItemInstance*, int>>{{&sd23, 9}}));
+}
+
+// Status 16 blocks a hit: effect 102 at half the body's height turned toward the
+// attacker about y, sound 135, nothing taken.
+TEST(StatusRules, ABlockedHitShowsTheBlockTowardTheAttacker) {
+    StatusScene s;
+    data::PrmCharRecord& r = s.world.record("E05A");
+    CombatWorld::setFloat(r, 172, 80.0f);  // body height
+    StatusBlock& e = s.enemy.status;
+    e.prm = &r;
+    e.statusBits |= 1u << 16;
+    s.player.frame.position = {10.0f, 3.0f, 20.0f};  // (10, 10) from the enemy on the ground: 45 degrees
+    std::vector<std::tuple<int, alchemy::Vec3, alchemy::Vec3, float>> effects;
+    chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3& at, const alchemy::Vec3* rotation,
+                                               float scale) {
+        effects.emplace_back(id, at, rotation != nullptr ? *rotation : alchemy::Vec3{-1.0f, -1.0f, -1.0f}, scale);
+    };
+    SoundLog sounds;
+    soundSetManager(&sounds);
+    EXPECT_FALSE(e.applyDamage(&s.player, 30, 0, nullptr, nullptr));
+    soundSetManager(nullptr);
+    EXPECT_EQ(e.hp, 100);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(std::get<0>(effects[0]), 102);
+    EXPECT_EQ(std::get<1>(effects[0]), (alchemy::Vec3{0.0f, 40.0f, 10.0f}));
+    EXPECT_EQ(std::get<2>(effects[0]).x, 0.0f);
+    EXPECT_NEAR(std::get<2>(effects[0]).y, 45.0f, 1e-3);
+    EXPECT_EQ(std::get<2>(effects[0]).z, 0.0f);
+    EXPECT_EQ(std::get<3>(effects[0]), 100.0f);
+    EXPECT_EQ(sounds.ids, std::vector<int32_t>{135});
 }
 
 TEST(StatusRules, LevelNinetyNine) {
@@ -262,6 +358,37 @@ TEST(StatusRules, LevelNinetyNine) {
     EXPECT_EQ(p.experience, levelExpTotal(100));
     EXPECT_FALSE(p.addExperience(10));
     EXPECT_EQ(p.experience, levelExpTotal(100));
+    // Experience landing exactly on the level after next climbs two levels: 39 from level 1.
+    {
+        StatusScene t;
+        StatusBlock& q = t.player.status;
+        q.level = 1;
+        q.experience = 0;
+        q.nextLevelExp = 12;
+        EXPECT_TRUE(q.addExperience(39));
+        EXPECT_EQ(q.level, 3);
+        EXPECT_EQ(q.nextLevelExp, 87);
+    }
+    // Reaching level 15 sets game flag 974; level 14 does not.
+    for (const int32_t reached : {14, 15}) {
+        StatusScene t;
+        StatusBlock& q = t.player.status;
+        q.level = reached - 1;
+        q.experience = 0;
+        q.nextLevelExp = 10;
+        q.attackLevelBonus = 5;
+        q.defenceLevelBonus = 7;
+        EXPECT_FALSE(q.addExperience(9)) << "below the next level";
+        EXPECT_EQ(q.level, reached - 1);
+        EXPECT_TRUE(q.addExperience(1)) << "exactly the next level";
+        EXPECT_EQ(q.level, reached);
+        EXPECT_EQ(GameFlags::instance().test(974), reached == 15) << reached;
+        // One level: max HP grows by an entry of the table (2..8), each level bonus by 1.
+        EXPECT_GE(q.maxHp, 102);
+        EXPECT_LE(q.maxHp, 108);
+        EXPECT_EQ(q.attackLevelBonus, 6);
+        EXPECT_EQ(q.defenceLevelBonus, 8);
+    }
 }
 
 // The player's attack: its level bonus and base, and with the sword "SD19" (both of its
@@ -613,6 +740,7 @@ TEST(StatusRules, ElementBonusAtEachResistance) {
         {"status 14: 3 becomes 6",          {3, 9, 9},   0x1, true,  0.1f},
         {"status 14: 4 becomes 7",          {4, 9, 9},   0x1, true,  0.0f},
         {"bits above the elements",         {0, 0, 0},   0x10000, false, 0.0f},
+        {"bit 3 is no element",             {5, 9, 9},   0x9, false, 0.2f},
     };
     // clang-format on
     for (const auto& c : cases) {
