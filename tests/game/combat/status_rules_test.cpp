@@ -347,12 +347,18 @@ TEST(StatusRules, ABlockedHitShowsTheBlockTowardTheAttacker) {
     EXPECT_EQ(sounds.ids, std::vector<int32_t>{135});
 }
 
+// The player at a level, without experience, the next level at `next`.
+StatusBlock& playerAtLevel(StatusScene& s, int32_t level, int32_t next) {
+    StatusBlock& p = s.player.status;
+    p.level = level;
+    p.experience = 0;
+    p.nextLevelExp = next;
+    return p;
+}
+
 TEST(StatusRules, LevelNinetyNine) {
     StatusScene s;
-    StatusBlock& p = s.player.status;
-    p.level = 98;
-    p.experience = 0;
-    p.nextLevelExp = 10;
+    StatusBlock& p = playerAtLevel(s, 98, 10);
     EXPECT_TRUE(p.addExperience(5000000));
     EXPECT_EQ(p.level, 99);
     EXPECT_EQ(p.experience, levelExpTotal(100));
@@ -361,10 +367,7 @@ TEST(StatusRules, LevelNinetyNine) {
     // Experience landing exactly on the level after next climbs two levels: 39 from level 1.
     {
         StatusScene t;
-        StatusBlock& q = t.player.status;
-        q.level = 1;
-        q.experience = 0;
-        q.nextLevelExp = 12;
+        StatusBlock& q = playerAtLevel(t, 1, 12);
         EXPECT_TRUE(q.addExperience(39));
         EXPECT_EQ(q.level, 3);
         EXPECT_EQ(q.nextLevelExp, 87);
@@ -372,10 +375,7 @@ TEST(StatusRules, LevelNinetyNine) {
     // Reaching level 15 sets game flag 974; level 14 does not.
     for (const int32_t reached : {14, 15}) {
         StatusScene t;
-        StatusBlock& q = t.player.status;
-        q.level = reached - 1;
-        q.experience = 0;
-        q.nextLevelExp = 10;
+        StatusBlock& q = playerAtLevel(t, reached - 1, 10);
         q.attackLevelBonus = 5;
         q.defenceLevelBonus = 7;
         EXPECT_FALSE(q.addExperience(9)) << "below the next level";
