@@ -1097,6 +1097,43 @@ TEST(CombatApplyHit, IncomingScaleMultipliesEveryRowWhileTheFormulaKeepsTheLast)
 }
 
 // Records the sound effects asked for, without logging.
+// Each effect bit alone on an enemy: its effect at its scale (by whether the player
+// struck) and its sound.
+TEST(CombatHitEffects, EachEffectBitShowsItsEffectAndSound) {
+    struct Shown {
+        int32_t effect;
+        float scale;
+    };
+    // clang-format off
+    const struct { uint32_t bit; Shown byPlayer, byOther; int32_t sound; } rows[] = {
+        {0x2, {5, 95.0f}, {22, 100.0f}, 157},         {0x4, {5, 110.0f}, {23, 100.0f}, 158},
+        {0x8000, {0, 95.0f}, {24, 100.0f}, 161},      {0x10000, {0, 110.0f}, {25, 90.0f}, 162},
+        {0x20000, {7, 95.0f}, {25, 100.0f}, 163},     {0x40000, {7, 110.0f}, {25, 110.0f}, 164},
+        {0x80000, {22, 100.0f}, {22, 100.0f}, 196},   {0x100000, {23, 100.0f}, {23, 100.0f}, 197},
+        {0x200000, {24, 100.0f}, {24, 100.0f}, 198},  {0x400000, {25, 100.0f}, {25, 100.0f}, 199},
+        {0x800000, {22, 100.0f}, {22, 100.0f}, 200},  {0x1000000, {23, 100.0f}, {23, 100.0f}, 201},
+        {0x2000000, {24, 100.0f}, {24, 100.0f}, 202}, {0x4000000, {22, 100.0f}, {22, 100.0f}, 203},
+        {0x8000000, {234, 100.0f}, {234, 100.0f}, 157}, {0x10000000, {5, 100.0f}, {5, 100.0f}, 157},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        for (const bool player : {true, false}) {
+            SCOPED_TRACE(testing::Message() << std::hex << r.bit << " " << player);
+            Scene s;
+            std::vector<std::pair<int32_t, float>> effects;
+            chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3&, const alchemy::Vec3*,
+                                                       float scale) { effects.emplace_back(id, scale); };
+            SoundLog sounds;
+            soundSetManager(&sounds);
+            combatHitEffects(1.0f, s.enemy, player ? &s.player : &s.enemy2, 0, 0, r.bit, 0);
+            soundSetManager(nullptr);
+            const Shown& e = player ? r.byPlayer : r.byOther;
+            EXPECT_EQ(effects, (std::vector<std::pair<int32_t, float>>{{e.effect, e.scale}}));
+            EXPECT_EQ(sounds.ids, std::vector<int32_t>{r.sound});
+        }
+    }
+}
+
 TEST(CombatApplyHit, EffectsAndSoundsOfAPlayersCriticalElementHit) {
     Scene s;
     SoundLog sounds;
