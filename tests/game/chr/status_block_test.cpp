@@ -69,7 +69,9 @@ TEST(StatusBlock, PlayerDefaultsUnlessFlag88KeepsTheLoadedValues) {
     StatusBlock& s = player->status;
     s.hp = 5;
     s.experience = 77;
+    s.flagBonus = {3, 3, 3, 3, 3};
     StatusBlock::initPlayerDefaults(s);
+    EXPECT_EQ(s.flagBonus, (std::array<int32_t, 5>{}));
     EXPECT_EQ(s.maxHp, 100);
     EXPECT_EQ(s.hp, 100);
     EXPECT_EQ(s.vt, 98);

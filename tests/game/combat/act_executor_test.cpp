@@ -18,6 +18,7 @@
 #include "game/combat/attack_table.h"
 #include "game/combat/chr_act_load.h"
 #include "game/combat/damage.h"
+#include "game/combat/move_hooks.h"
 #include "game/floor/dungeon_harness.h"
 #include "game/items/item_codes.h"
 #include "game/items/items.h"
@@ -263,6 +264,16 @@ TEST_F(ActExecutor, LookPositionScaleAndFlags) {
     run(act(54, {100.0f, 5.0f, -40.0f, 90.0f}));
     EXPECT_EQ(chr->frame.position, (Vec3{100.0f, 5.0f, -40.0f}));
     EXPECT_NEAR(std::fabs(chr->frame.forward.x), 1.0f, 1e-5f);
+    // In a room (cell word 0x1003): x and z are relative to room 3's origin.
+    game::moveHooks().roomOriginX = [](int room) { return 1000.0f * static_cast<float>(room) + 100.0f; };
+    game::moveHooks().roomOriginZ = [](int room) { return 10.0f * static_cast<float>(room) + 7.0f; };
+    uint32_t roomCell = 0x1003;
+    chr->cell = &roomCell;
+    run(act(54, {100.0f, 5.0f, -40.0f, 0.0f}));
+    EXPECT_EQ(chr->frame.position, (Vec3{3200.0f, 5.0f, -3.0f}));
+    chr->cell = nullptr;
+    game::moveHooks().roomOriginX = nullptr;
+    game::moveHooks().roomOriginZ = nullptr;
     // Flags: set with a non-zero second operand, clear otherwise; ChkFlag compares as a byte.
     run(act(59, {700.0f, 1.0f}));
     EXPECT_TRUE(game::GameFlags::instance().test(700));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_manager.h"
 #include "data/prm.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
@@ -36,6 +37,20 @@ inline uint32_t stateBefore(uint32_t next) {
     for (int i = 0; i < 5; ++i) inverse *= 2u - 1664525u * inverse;
     return (next - 1013904223u) * inverse;
 }
+
+// The ids of the sound effects played, positional or not.
+class SoundLog : public SoundManager {
+public:
+    uint32_t playSe(float, int32_t id) override {
+        ids.push_back(id);
+        return 0;
+    }
+    uint32_t playSe3D(float, int32_t id, const float*) override {
+        ids.push_back(id);
+        return 0;
+    }
+    std::vector<int32_t> ids;
+};
 
 class CombatWorld {
 public:

@@ -3,6 +3,7 @@
 // counters, flags, experience), for a table of attackers and victims.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -123,6 +124,8 @@ const std::vector<HitCase> kHitCases = {
     {"a tenth of the weakest hit still deals 1: (10 - 5) x 0.1 is below 1",
      [](Scene& s) { s.enemy2.status.attack = 10; },
      kEnemy2, kEnemy, 1.0f, 0, 0, 1, 99, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0x80000, nullptr},
+    {"a tenth of 200 is 20", [](Scene& s) { s.enemy2.status.attack = 205; },
+     kEnemy2, kEnemy, 1.0f, 0, 0, 1, 80, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0x80000, nullptr},
     {"enemy on enemy with 0x4000 is refused", noSetup,
      kEnemy2, kEnemy, 1.0f, 0, 0x4000, 0, 100, 0, {}, 0, nullptr},
     {"status 16 blocks every hit", [](Scene& s) { s.enemy.status.statusBits |= 1u << 16; },
@@ -177,6 +180,23 @@ const std::vector<HitCase> kHitCases = {
          EXPECT_EQ(s.player.status.nextLevelExp, levelExpTotal(3));
          EXPECT_TRUE(GameFlags::instance().test(828));
      }},
+    {"in a dungeon of the story a kill in a sword stance is a sword kill", [](Scene& s) {
+         inStoryDungeon(s);
+         s.enemy.status.hp = 10;
+         chrRuntimeHooks().weaponType = [] { return 2; };
+     },
+     kPlayer, kEnemy, 2.0f, 0, 0, 1, 0, ChrReaction::Dying, {}, 0,
+     [](Scene&) {
+         EXPECT_EQ(GameCounters::instance().words[8], 1u);
+         EXPECT_EQ(GameCounters::instance().words[22], 1u);
+     }},
+    {"a kill in stance 3 is no sword kill", [](Scene& s) {
+         inStoryDungeon(s);
+         s.enemy.status.hp = 10;
+         chrRuntimeHooks().weaponType = [] { return 3; };
+     },
+     kPlayer, kEnemy, 2.0f, 0, 0, 1, 0, ChrReaction::Dying, {}, 0,
+     [](Scene&) { EXPECT_EQ(GameCounters::instance().words[8], 0u); }},
     {"a J030 shot kills outright", noSetup,
      kShot, kEnemy, 1.0f, 0, 0, 1, 0, ChrReaction::DyingFade, {}, 0,
      [](Scene&) { EXPECT_EQ(GameCounters::instance().words[4], 1u); }},
@@ -186,6 +206,81 @@ const std::vector<HitCase> kHitCases = {
      kC10A, kPlayer, 1.0f, 0, 0, 1, 29, ChrReaction::Flinch, {1.0f, 0.0f, 0.0f}, 0, nullptr},
 };
 // clang-format on
+
+// A "J030" shot bursts effect 6 at half the victim's body height, turned by a random
+// fraction of a circle about z, and marks the ground under it with effect 220.
+TEST(CombatApplyHit, AShotBurstsAtHalfTheBodysHeight) {
+    Scene s;
+    data::PrmCharRecord& r = s.world.record("E05A");
+    CombatWorld::setFloat(r, 172, 80.0f);  // body height
+    s.enemy.status.prm = &r;
+    s.enemy.frame.position = {30.0f, 7.0f, -20.0f};
+    s.enemy.body.floorCount = 1;  // standing: the ground mark needs no ray
+    struct Spawned {
+        int id;
+        alchemy::Vec3 at;
+        alchemy::Vec3 rotation;
+        float scale;
+        uint32_t state;  // the generator after the draws so far
+    };
+    std::vector<Spawned> effects;
+    chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3& at, const alchemy::Vec3* rotation,
+                                               float scale) {
+        effects.push_back(
+            {id, at, rotation != nullptr ? *rotation : alchemy::Vec3{-1.0f, -1.0f, -1.0f}, scale, gameRandomState()});
+    };
+    for (const uint32_t seed : {5u, 0x9e3779b9u}) {
+        effects.clear();
+        s.enemy.status.hp = 100;
+        s.enemy.reaction = ChrReaction{};
+        s.world.seed(seed);
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = 0;
+        EXPECT_EQ(combatApplyHit(1.0f, s.enemy, &s.shot, d, st, e, s.shot.tag, 0, nullptr), 1);
+        const auto burst = std::find_if(effects.begin(), effects.end(), [](const Spawned& x) { return x.id == 6; });
+        ASSERT_NE(burst, effects.end());
+        EXPECT_EQ(burst->at, (alchemy::Vec3{30.0f, 47.0f, -20.0f}));
+        EXPECT_EQ(burst->scale, 100.0f);
+        // The fraction of the draw just made: ((x' x 32769) >> 32) / 32768.
+        const float fraction = static_cast<float>((uint64_t{burst->state} * 32769u) >> 32) / 32768.0f;
+        EXPECT_EQ(burst->rotation.x, 0.0f);
+        EXPECT_EQ(burst->rotation.y, 0.0f);
+        EXPECT_FLOAT_EQ(burst->rotation.z, fraction * 360.0f) << seed;
+        ASSERT_EQ(effects.back().id, 220) << "the ground mark follows the burst";
+        EXPECT_EQ(effects.back().at.x, 30.0f);
+        EXPECT_EQ(effects.back().at.z, -20.0f);
+    }
+    EXPECT_EQ(GameCounters::instance().words[4], 2u);   // kills
+    EXPECT_EQ(GameCounters::instance().words[22], 2u);  // the player's kills
+}
+
+// A world object answers a hit through its own reaction (here a body group 4 by its
+// state byte): only a counted hit shows the hit's effects, which for an object are its
+// sounds alone, and no damage is dealt.
+TEST(CombatApplyHit, AWorldObjectAnswersThroughItsOwnReaction) {
+    for (const uint8_t state : {1, 0}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        Scene s;
+        Chr& object = s.world.add({.tag = "OB01", .kind = Chr::WorldObject, .position = {0.0f, 0.0f, 20.0f}});
+        object.bodyGroup = 4;
+        object.groupState = state;
+        std::vector<int32_t> effects;
+        chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3&, const alchemy::Vec3*, float) {
+            effects.push_back(id);
+        };
+        SoundLog sounds;
+        soundSetManager(&sounds);
+        uint32_t d = 0;
+        uint32_t st = 0;
+        uint32_t e = 0x80000;
+        EXPECT_EQ(combatApplyHit(2.0f, object, &s.player, d, st, e, s.player.tag, 0, nullptr), state);
+        soundSetManager(nullptr);
+        EXPECT_EQ(sounds.ids, state != 0 ? std::vector<int32_t>{196} : std::vector<int32_t>{});
+        EXPECT_TRUE(effects.empty());
+        EXPECT_EQ(object.status.hp, 100);
+    }
+}
 
 TEST(CombatApplyHit, TableOfHits) {
     for (const HitCase& c : kHitCases) {
@@ -504,17 +599,21 @@ TEST(PlayerAttackRoll, RowsShareOneRollAndAddTheirBits) {
         uint32_t a, b, c;
         int32_t hpGain;
         bool drainItem;
+        std::vector<int32_t> sounds = {};
     } cases[] = {
         {"VT drain at chance 41", {row(13, 41)}, 0, 0, 0x80, 0, false},
         {"VT drain at chance 40 does not fire", {row(13, 40)}, 0, 0, 0, 0, false},
         {"the chances add up: 30 misses, the next 20 fires", {row(14, 30), row(20, 20)}, 0, 0, 0x1, 0, false},
         {"after a row fired no other does", {row(14, 50), row(20, 100)}, 0, 0, 0x800, 0, false},
         {"HP gain takes nothing off the roll", {row(10, 5), row(13, 41)}, 0, 0, 0x80, 5, false},
+        {"HP loss sounds 141", {row(10, -5), row(13, 41)}, 0, 0, 0x80, -5, false, {141}},
+        {"an HP change of 0 is silent", {row(10, 0)}, 0, 0, 0, 0, false},
         {"a row of the other hand is skipped", {row(13, 100, 1)}, 0, 0, 0, 0, false},
         {"a row of the coat applies to either hand", {row(22, 100, 2)}, 0, 0, 0x40, 0, false},
         {"a row of another mode is skipped", {{.stat = 13, .mode = 5, .chance = 100}}, 0, 0, 0, 0, false},
-        {"the damage factor of the first modifier", {row(30, 41, 0, 0)}, 0x10000, 0, 0, 0, false},
-        {"the damage factor of the second modifier", {row(30, 41, 0, 1)}, 0x20000, 0, 0, 0, false},
+        {"the damage factor of the first modifier", {row(30, 41, 0, 0)}, 0x10000, 0, 0, 0, false, {177}},
+        {"the damage factor of the second modifier", {row(30, 41, 0, 1)}, 0x20000, 0, 0, 0, false, {177}},
+        {"the damage factor at chance 40 does not fire", {row(30, 40, 0, 0)}, 0, 0, 0, 0, false},
         {"HP drain of SD23 returns its item", {sd23Row}, 0, 0, 0x100, 0, true},
         {"statuses from the row's flags",
          {row(31, 41, 0, 1, 0x1 | 0x100 | 0x200)},
@@ -541,10 +640,14 @@ TEST(PlayerAttackRoll, RowsShareOneRollAndAddTheirBits) {
         const std::vector<EquipModifierRow> rows = c.rows;
         chrRuntimeHooks().equipModifiers = [rows](std::vector<EquipModifierRow>& out) { out = rows; };
         s.world.seed(stateBefore(first));
+        SoundLog sounds;
+        soundSetManager(&sounds);
         uint32_t a = 0xdead;
         uint32_t b = 0xdead;
         uint32_t e = 0xdead;
         ItemInstance* item = playerAttackRoll(a, b, e, 0);
+        soundSetManager(nullptr);
+        EXPECT_EQ(sounds.ids, c.sounds);
         EXPECT_EQ(a, c.a);
         EXPECT_EQ(b, c.b);
         EXPECT_EQ(e, c.c);
@@ -577,6 +680,75 @@ TEST(PlayerAttackRoll, RowsShareOneRollAndAddTheirBits) {
         playerAttackRoll(a, b, e, 0);
         EXPECT_EQ(a, m.a);
         EXPECT_EQ(e, m.c);
+    }
+}
+
+// At an attack's start, for the player only: a roll r1 for the rings "ST14" (in a sword
+// stance, below its strength: the attack goes on as it is) and "ST15" (below its
+// strength: the reach x 1.5); then a roll r2 for the mode-2 rows: stats 16..19 below
+// their chance end the scan, stat 29 below its chance sets the reach to its value,
+// otherwise takes its chance off r2. The reach grows with sound 176.
+TEST(PlayerAttackStartRoll, RingsAndRowsLengthenTheReach) {
+    const uint32_t first = 1717986961u;                      // r1 = 40
+    const uint32_t second = first * 1664525u + 1013904223u;  // the draw after it
+    const int16_t r2 = static_cast<int16_t>((uint64_t{second} * 100) >> 32);
+    const auto row = [](uint8_t stat, int16_t chance, int16_t value = 0, uint8_t mode = 2) {
+        return EquipModifierRow{.stat = stat, .mode = mode, .value = value, .chance = chance};
+    };
+    const EquipModifierRow reach25 = row(29, 100, 25);
+    // clang-format off
+    const struct {
+        const char* name;
+        const char* ring;
+        int strength;
+        int stance;
+        std::vector<EquipModifierRow> rows;
+        float length;  // of the offset afterwards; 10 unchanged
+        bool player = true;
+    } cases[] = {
+        {"a stat-29 row sets the reach",             "",     0,  0, {reach25},                          25.0f},
+        {"ST15 below its strength: x 1.5, no more",   "ST15", 41, 0, {reach25},                          15.0f},
+        {"ST15 at its strength: the rows",            "ST15", 40, 0, {reach25},                          25.0f},
+        {"ST14 below its strength in a sword stance", "ST14", 41, 0, {reach25},                          10.0f},
+        {"ST14 outside a sword stance",               "ST14", 41, 3, {reach25},                          25.0f},
+        {"ST14 at its strength",                      "ST14", 40, 0, {reach25},                          25.0f},
+        {"stat 16 ends the scan",                     "",     0,  0, {row(16, 100), reach25},            10.0f},
+        {"stat 19 ends the scan",                     "",     0,  0, {row(19, 100), reach25},            10.0f},
+        {"stat 20 does not",                          "",     0,  0, {row(20, 100), reach25},            25.0f},
+        {"stat 15 does not",                          "",     0,  0, {row(15, 100), reach25},            25.0f},
+        {"stat 16 at r2 does not, nor takes r2",      "",     0,  0, {row(16, r2), row(29, 1, 25)},      10.0f},
+        {"stat 29 at r2 misses",                      "",     0,  0, {row(29, r2, 25)},                  10.0f},
+        {"stat 29 above r2 fires",                    "",     0,  0, {row(29, static_cast<int16_t>(r2 + 1), 25)}, 25.0f},
+        {"a miss takes its chance off r2",            "",     0,  0, {row(29, r2, 99), row(29, 1, 25)},  25.0f},
+        {"a row of another mode is skipped",          "",     0,  0, {row(29, 100, 25, 3)},              10.0f},
+        {"not for another character",                 "",     0,  0, {reach25},                          10.0f, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        const std::vector<EquipModifierRow> rows = c.rows;
+        chrRuntimeHooks().equipModifiers = [rows](std::vector<EquipModifierRow>& out) { out = rows; };
+        const int strength = c.strength;
+        const std::string ring = c.ring;
+        chrRuntimeHooks().ringStrength = [strength, ring](int n) {
+            return ring.size() == 4 && n == std::stoi(ring.substr(2)) ? strength : 0;
+        };
+        const int stance = c.stance;
+        chrRuntimeHooks().weaponType = [stance] { return stance; };
+        Chr& who = c.player ? s.player : s.enemy;
+        if (!ring.empty()) who.status.wornItem = CombatWorld::tagOf(ring);
+        s.world.seed(stateBefore(first));
+        SoundLog sounds;
+        soundSetManager(&sounds);
+        alchemy::Vec3 offset{0.0f, 6.0f, 8.0f};
+        playerAttackStartRoll(who.runner, who, &offset);
+        soundSetManager(nullptr);
+        EXPECT_FLOAT_EQ(alchemy::vec3Length(offset), c.length);
+        EXPECT_FLOAT_EQ(offset.y * 8.0f, offset.z * 6.0f) << "the direction is kept";
+        const bool grown = c.length != 10.0f;
+        EXPECT_EQ((who.runner.flags & 0x400000u) != 0, grown);
+        EXPECT_EQ(sounds.ids, grown ? std::vector<int32_t>{176} : std::vector<int32_t>{});
     }
 }
 
@@ -622,6 +794,11 @@ TEST(CombatApplyHit, FixedRulesOfWorldObjectsAndThrownItems) {
         {"O00J on an enemy of 3601: 36.01 / 10",  "O00J", Chr::WorldObject, maxHp(3601), 1, 0, false, 1, 3},
         {"O00K on an enemy of 3601",              "O00K", Chr::WorldObject, maxHp(3601), 1, 0, false, 1, 3},
         {"O00J at max HP 50: at least 1",         "O00J", Chr::WorldObject, maxHp(50), 1, 0,   false, 1, 1},
+        {"O00K on an enemy of 36001: 360.01 / 10", "O00K", Chr::WorldObject, maxHp(36001), 1, 0, false, 1, 36},
+        {"O00K against guard 255: 270.0075 / 10",  "O00K", Chr::WorldObject, [=](Scene& s, Chr& c) {
+             maxHp(36001)(s, c);
+             guard255(s, c);
+         },                                                                             1, 0,   false, 1, 27},
         // E and O: 0.2 and 0.3 of the HP left, at least 1.
         {"O00E: 1001 x 0.2",                      "O00E", Chr::WorldObject, nullptr,   1, 0,   false, 1, 200},
         {"O00O: 1001 x 0.3",                      "O00O", Chr::WorldObject, nullptr,   1, 0,   false, 1, 300},
@@ -752,14 +929,21 @@ TEST(CombatApplyHit, NonPlayerCharactersShowTheThudAndFlinchUnlessSteady) {
         uint32_t effectBits;
         int32_t requested;
         std::vector<int32_t> effects;
+        int32_t answer = 1;  // a non-player character's hit counts
+        uint8_t bodyGroup = 0;
+        uint8_t groupState = 0;
     } cases[] = {
         {"C03A", 0, ChrReaction::Flinch, {234}},
         {"C08A", 0, ChrReaction::Flinch, {234}},
         {"C08B", 0, 0, {234}},
         {"C08C", 0, 0, {234}},
         {"C19D", 0, 0, {234}},
+        {"C09A", 0, ChrReaction::Flinch, {234}},  // only the first three letters "C19" make it steady
         {"C03A", 0x80, ChrReaction::Flinch, {}},
         {"C03A", 0x400, ChrReaction::Flinch, {}},
+        // Body group 4 answers by its state byte.
+        {"C03A", 0, ChrReaction::Flinch, {234}, 0, 4, 0},
+        {"C03A", 0, ChrReaction::Flinch, {234}, 1, 4, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tag << " " << c.effectBits);
@@ -769,10 +953,12 @@ TEST(CombatApplyHit, NonPlayerCharactersShowTheThudAndFlinchUnlessSteady) {
             effects.push_back(id);
         };
         Chr& npc = s.world.add({.tag = c.tag, .kind = Chr::Npc, .position = {0.0f, 0.0f, 30.0f}});
+        npc.bodyGroup = c.bodyGroup;
+        npc.groupState = c.groupState;
         uint32_t d = 0;
         uint32_t st = 0;
         uint32_t e = c.effectBits;
-        combatApplyHit(1.0f, npc, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr);
+        EXPECT_EQ(combatApplyHit(1.0f, npc, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr), c.answer);
         EXPECT_EQ(npc.reaction.requested, c.requested);
         if (c.requested == ChrReaction::Flinch) {
             EXPECT_FLOAT_EQ(npc.body.knockVelocity.x, -1.0f);
@@ -813,6 +999,40 @@ TEST(CombatApplyHit, EquipmentMissAndEvasionRefuseTheHit) {
     EXPECT_EQ(combatApplyHit(1.0f, s.player, &s.enemy, d, st, e, s.enemy.tag, 0, nullptr), 0);
     EXPECT_EQ(s.player.status.hp, 35);
     EXPECT_EQ(messages, (std::vector<std::pair<int32_t, int32_t>>{{657, 0}, {690, 0}}));
+    // A hit the player takes from a source without a roll of its own: the first roll of 100
+    // is 40. Evasion and the damage factor need a roll below their chance; only a stat-30
+    // row sets the factor. The source's attack 40 against the player's defence 4: 36.
+    // clang-format off
+    const struct { uint8_t stat; int16_t chance, value; int32_t damage; uint32_t flags; } taken[] = {
+        {23, 40, 0, 36, 0}, {23, 41, 0, 0, 4}, {30, 40, 200, 36, 0}, {30, 41, 200, 72, 0}, {25, 41, 200, 36, 0},
+    };
+    // clang-format on
+    s.world.record("J001").params1[2] = 40;
+    for (const auto& t : taken) {
+        const EquipModifierRow row{.stat = t.stat, .mode = 5, .value = t.value, .chance = t.chance};
+        chrRuntimeHooks().equipModifiers = [row](std::vector<EquipModifierRow>& rows) { rows = {row}; };
+        s.world.seed(stateBefore(1717986961u));
+        uint32_t outFlags = 0;
+        float outPower = 0.0f;
+        EXPECT_EQ(
+            combatComputeDamage(1.0f, s.player.status, &s.shot, 0, CombatWorld::tagOf("J001"), outFlags, 0, outPower),
+            t.damage)
+            << int(t.stat) << " " << t.chance;
+        EXPECT_EQ(outFlags, t.flags) << int(t.stat) << " " << t.chance;
+    }
+    // The miss takes a roll below its chance: a roll of 40 misses at 41, not at 40.
+    for (const int16_t chance : {40, 41}) {
+        chrRuntimeHooks().equipModifiers = [chance](std::vector<EquipModifierRow>& rows) {
+            rows = {{.stat = 21, .mode = 3, .chance = chance}};
+        };
+        s.world.seed(stateBefore(1717986961u));  // the next roll of 100 is 40
+        uint32_t outFlags = 0;
+        float outPower = 0.0f;
+        const int32_t damage =
+            combatComputeDamage(2.0f, s.enemy.status, &s.player, 0, s.player.tag, outFlags, 0, outPower);
+        EXPECT_EQ(outFlags & 2u, chance == 41 ? 2u : 0u) << chance;
+        EXPECT_EQ(damage > 0, chance == 40) << chance;
+    }
 }
 
 // Each hit the player takes wears the equipment of every stat-25 row of mode 5 by
@@ -877,18 +1097,42 @@ TEST(CombatApplyHit, IncomingScaleMultipliesEveryRowWhileTheFormulaKeepsTheLast)
 }
 
 // Records the sound effects asked for, without logging.
-class SoundLog : public SoundManager {
-public:
-    uint32_t playSe(float, int32_t id) override {
-        ids.push_back(id);
-        return 0;
+// Each effect bit alone on an enemy: its effect at its scale (by whether the player
+// struck) and its sound.
+TEST(CombatHitEffects, EachEffectBitShowsItsEffectAndSound) {
+    struct Shown {
+        int32_t effect;
+        float scale;
+    };
+    // clang-format off
+    const struct { uint32_t bit; Shown byPlayer, byOther; int32_t sound; } rows[] = {
+        {0x2, {5, 95.0f}, {22, 100.0f}, 157},         {0x4, {5, 110.0f}, {23, 100.0f}, 158},
+        {0x8000, {0, 95.0f}, {24, 100.0f}, 161},      {0x10000, {0, 110.0f}, {25, 90.0f}, 162},
+        {0x20000, {7, 95.0f}, {25, 100.0f}, 163},     {0x40000, {7, 110.0f}, {25, 110.0f}, 164},
+        {0x80000, {22, 100.0f}, {22, 100.0f}, 196},   {0x100000, {23, 100.0f}, {23, 100.0f}, 197},
+        {0x200000, {24, 100.0f}, {24, 100.0f}, 198},  {0x400000, {25, 100.0f}, {25, 100.0f}, 199},
+        {0x800000, {22, 100.0f}, {22, 100.0f}, 200},  {0x1000000, {23, 100.0f}, {23, 100.0f}, 201},
+        {0x2000000, {24, 100.0f}, {24, 100.0f}, 202}, {0x4000000, {22, 100.0f}, {22, 100.0f}, 203},
+        {0x8000000, {234, 100.0f}, {234, 100.0f}, 157}, {0x10000000, {5, 100.0f}, {5, 100.0f}, 157},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        for (const bool player : {true, false}) {
+            SCOPED_TRACE(testing::Message() << std::hex << r.bit << " " << player);
+            Scene s;
+            std::vector<std::pair<int32_t, float>> effects;
+            chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3&, const alchemy::Vec3*,
+                                                       float scale) { effects.emplace_back(id, scale); };
+            SoundLog sounds;
+            soundSetManager(&sounds);
+            combatHitEffects(1.0f, s.enemy, player ? &s.player : &s.enemy2, 0, 0, r.bit, 0);
+            soundSetManager(nullptr);
+            const Shown& e = player ? r.byPlayer : r.byOther;
+            EXPECT_EQ(effects, (std::vector<std::pair<int32_t, float>>{{e.effect, e.scale}}));
+            EXPECT_EQ(sounds.ids, std::vector<int32_t>{r.sound});
+        }
     }
-    uint32_t playSe3D(float, int32_t id, const float*) override {
-        ids.push_back(id);
-        return 0;
-    }
-    std::vector<int32_t> ids;
-};
+}
 
 TEST(CombatApplyHit, EffectsAndSoundsOfAPlayersCriticalElementHit) {
     Scene s;
@@ -984,6 +1228,29 @@ TEST(DefeatedEnemyFlag, TableCorners) {
     EXPECT_EQ(defeatedEnemyFlag(fourCc("E28A")), -1);
     EXPECT_EQ(defeatedEnemyFlag(fourCc("E00A")), -1);
     EXPECT_EQ(defeatedEnemyFlag(fourCc("E01E")), -1);
+    EXPECT_EQ(defeatedEnemyFlag(fourCc("E01@")), -1);  // a letter below A
+    EXPECT_EQ(defeatedEnemyFlag(fourCc("E1:A")), -1);  // a number with a character past 9
+    // Every entry: rows n = 1..27, columns A..D.
+    // clang-format off
+    const struct { int n; int32_t flag[4]; } table[] = {
+        {1, {3186, 3187, 3188, 0}}, {2, {3189, 3190, 3191, 0}}, {3, {3192, 3114, 3193, 3194}},
+        {4, {3195, 3196, 3197, 0}}, {5, {3198, 3199, 3200, 0}}, {6, {3201, 3202, 3203, 0}},
+        {7, {3204, 3205, 3206, 0}}, {8, {3207, 3208, 3209, 0}}, {9, {3210, 3210, 3211, 3212}},
+        {10, {3213, 3214, 3215, 0}}, {11, {3216, 3217, 3218, 0}}, {12, {3219, 3220, 3221, 0}},
+        {13, {3222, 3223, 3224, 0}}, {14, {3225, 3226, 3227, 0}}, {15, {3228, 3229, 3230, 0}},
+        {16, {3231, 3232, 3233, 0}}, {17, {3234, 3235, 3236, 0}}, {18, {3237, 3115, 3238, 3239}},
+        {19, {3240, 3241, 3242, 0}}, {20, {3243, 3244, 3245, 0}}, {21, {3246, 3247, 3248, 0}},
+        {22, {3249, 3250, 3251, 0}}, {23, {3252, 3253, 3254, 0}}, {24, {3255, 3256, 3257, 0}},
+        {25, {3258, 3259, 3260, 0}}, {26, {3261, 3262, 3263, 0}}, {27, {3264, 3265, 3266, 0}},
+    };
+    // clang-format on
+    for (const auto& row : table) {
+        for (int letter = 0; letter < 4; ++letter) {
+            const std::string tag =
+                "E" + std::to_string(row.n / 10) + std::to_string(row.n % 10) + static_cast<char>('A' + letter);
+            EXPECT_EQ(defeatedEnemyFlag(CombatWorld::tagOf(tag)), row.flag[letter]) << tag;
+        }
+    }
 }
 
 // A world object's hit on an enemy deals a tenth when an enemy fired it.

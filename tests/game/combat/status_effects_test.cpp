@@ -143,6 +143,9 @@ TEST_F(StatusEffects, OnlyStatusFiveSlowsAndOnlyEighteenMutes) {
         EXPECT_EQ(sound.mutes, 0);
         owner->status.applyStatusMask(1u << 5);
         EXPECT_EQ(owner->model.anim.speedFactor0, 0.5f);
+        owner->status.cure(1u << 5);
+        EXPECT_EQ(owner->model.anim.speedFactor0, 1.0f) << "its end restores the speed";
+        owner->status.applyStatusMask(1u << 5);
         owner->status.applyStatusMask(1u << 18);
         EXPECT_EQ(sound.mutes, 1);
     }

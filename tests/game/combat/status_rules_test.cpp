@@ -2,15 +2,18 @@
 // inflicted, timed and cured, the player's upkeep, drains and level-ups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "combat_test_world.h"
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/combat/prm_char_fields.h"
 #include "game/combat/status_rules.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
 
@@ -82,12 +85,30 @@ TEST(StatusRules, InstantStatusesAreReportedButNotKept) {
     EXPECT_EQ(e.hp, 1);
     e.hp = 30;
     e.vt = 20;
+    std::vector<std::pair<int, int>> messages;
+    chrRuntimeHooks().showMessage = [&messages](int text, int n) { messages.emplace_back(text, n); };
+    // Effect 123 turns about y by the draw just made: (x' x 360) >> 32 degrees.
+    int inverts = 0;
+    chrRuntimeHooks().spawnEffect = [&inverts](int id, const alchemy::Vec3&, const alchemy::Vec3* rotation,
+                                               float scale) {
+        if (id != 123) return;
+        ++inverts;
+        ASSERT_NE(rotation, nullptr);
+        const auto degrees = static_cast<float>((uint64_t{gameRandomState()} * 360) >> 32);
+        EXPECT_EQ(*rotation, (alchemy::Vec3{0.0f, degrees, 0.0f}));
+        EXPECT_EQ(scale, 100.0f);
+    };
     EXPECT_EQ(e.inflictStatus((1u << 7) | (1u << 21)), 1u << 7);  // bit 21: VT only
     EXPECT_EQ(e.hp, 30);
     EXPECT_EQ(e.vt, 30);
     EXPECT_EQ(e.inflictStatus((1u << 7) | (1u << 20)), 1u << 7);  // bit 20: HP only
     EXPECT_EQ(e.hp, 70);
     EXPECT_EQ(e.vt, 30);
+    e.vt = 45;
+    EXPECT_EQ(e.inflictStatus((1u << 7) | (1u << 21)), 1u << 7);
+    // The changes shown: VT +10 (643), HP +40 (635), VT -40 (644).
+    EXPECT_EQ(messages, (std::vector<std::pair<int, int>>{{643, 10}, {635, 40}, {644, 40}}));
+    EXPECT_EQ(inverts, 3);
 }
 
 TEST(StatusRules, WeakenLowersOncePerInflictionAndTheCureRestores) {
@@ -111,6 +132,115 @@ TEST(StatusRules, WhileBlockingOnlyFiveStatusesCanBeInflicted) {
     e.inflictStatus(1u << 16);
     ASSERT_TRUE(e.hasStatus(16));
     EXPECT_EQ(e.inflictStatus((1u << 2) | (1u << 17)), 1u << 17);
+}
+
+// A cure sounds 139 and the player sees the end message only while HP is above 0; a
+// status that runs out in the tick poison took the last HP ends without the sound.
+TEST(StatusRules, TheCureSoundsAndTheEndMessageNeedHpAboveZero) {
+    // clang-format off
+    const struct { int32_t hp, status; uint32_t cured; std::vector<int32_t> sounds; std::vector<int> messages; } cures[] = {
+        {1, 1, 1u << 1, {139}, {699}}, {0, 1, 1u << 1, {}, {}}, {1, 0, 1u << 0, {139}, {666}},
+        {1, 0, 0, {}, {}},  // nothing to cure
+    };
+    // clang-format on
+    for (const auto& c : cures) {
+        SCOPED_TRACE(testing::Message() << c.hp << " " << c.status);
+        StatusScene s;
+        SoundLog sounds;
+        soundSetManager(&sounds);
+        std::vector<int> messages;
+        chrRuntimeHooks().showMessage = [&messages](int text, int) { messages.push_back(text); };
+        StatusBlock& p = s.player.status;
+        p.statusBits = c.cured;
+        p.statusTimer[static_cast<size_t>(c.status)] = 100;
+        p.hp = c.hp;
+        EXPECT_EQ(p.cure(1u << c.status), c.cured);
+        EXPECT_EQ(sounds.ids, c.sounds);
+        EXPECT_EQ(messages, c.messages);  // the status's end message
+        soundSetManager(nullptr);
+    }
+    for (const int32_t hp : {4, 3}) {
+        SCOPED_TRACE(hp);
+        StatusScene s;
+        SoundLog sounds;
+        soundSetManager(&sounds);
+        StatusBlock& e = s.enemy.status;
+        e.hp = hp;
+        e.statusBits = (1u << 2) | (1u << 3);
+        e.statusTimer[2] = 65;  // bites 3 at 64
+        e.statusTimer[3] = 1;   // runs out in the same tick
+        e.tick();
+        soundSetManager(nullptr);
+        EXPECT_FALSE(e.hasStatus(3));
+        EXPECT_EQ(e.hp, hp - 3);
+        EXPECT_EQ(sounds.ids, hp > 3 ? std::vector<int32_t>{139} : std::vector<int32_t>{});
+    }
+}
+
+// Status 0's instant part shows effect 13 at half the body's height unless the item
+// menu is open.
+TEST(StatusRules, StatusZerosEffectWaitsForTheItemMenuToClose) {
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu);
+        StatusScene s;
+        data::PrmCharRecord& r = s.world.record("E05A");
+        CombatWorld::setFloat(r, 172, 80.0f);  // body height
+        s.enemy.status.prm = &r;
+        std::vector<std::tuple<int, alchemy::Vec3, float>> effects;
+        chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3& at, const alchemy::Vec3*, float scale) {
+            effects.emplace_back(id, at, scale);
+        };
+        chrRuntimeHooks().itemMenuOpen = [menu] { return menu; };
+        s.enemy.status.inflictStatus(1u << 0);
+        const auto shown =
+            std::find_if(effects.begin(), effects.end(), [](const auto& e) { return std::get<0>(e) == 13; });
+        ASSERT_EQ(shown != effects.end(), !menu);
+        if (!menu) {
+            EXPECT_EQ(std::get<1>(*shown), (alchemy::Vec3{0.0f, 40.0f, 10.0f}));
+            EXPECT_EQ(std::get<2>(*shown), 100.0f);
+        }
+    }
+}
+
+// Status 0 counts down as the others do; the player's poison bite shows message 735
+// with 0; a poison's effect follows its owner at the body's height, and its end
+// stops the effect.
+TEST(StatusRules, StatusZeroEndsAndThePoisonEffectFollowsAndStops) {
+    StatusScene s;
+    StatusBlock& p = s.player.status;
+    p.statusBits = (1u << 0) | (1u << 2);
+    p.statusTimer[0] = 2;
+    p.statusTimer[2] = 65;
+    std::vector<std::pair<int, int>> messages;
+    chrRuntimeHooks().showMessage = [&messages](int text, int n) { messages.emplace_back(text, n); };
+    p.tick();
+    EXPECT_EQ(p.hp, 97);
+    EXPECT_EQ(messages, (std::vector<std::pair<int, int>>{{735, 0}}));
+    p.tick();
+    EXPECT_FALSE(p.hasStatus(0));
+
+    data::PrmCharRecord& r = s.world.record("E05A");
+    CombatWorld::setFloat(r, 172, 80.0f);  // body height
+    StatusBlock& e = s.enemy.status;
+    e.prm = &r;
+    // Statuses 1..5 running, with effects shown for 2 and 4 only.
+    e.statusBits = 0x3e;
+    for (size_t i = 1; i <= 5; ++i) e.statusTimer[i] = 100;
+    e.statusEffect[2] = 41;
+    e.statusEffect[4] = 43;
+    std::vector<std::pair<int, alchemy::Vec3>> moved;
+    std::vector<int> ended;
+    chrRuntimeHooks().moveEffect = [&moved](int instance, const alchemy::Vec3& at) {
+        moved.emplace_back(instance, at);
+    };
+    chrRuntimeHooks().endEffect = [&ended](int instance) { ended.push_back(instance); };
+    e.tick();
+    EXPECT_EQ(moved,
+              (std::vector<std::pair<int, alchemy::Vec3>>{{41, {0.0f, 80.0f, 10.0f}}, {43, {0.0f, 80.0f, 10.0f}}}));
+    e.cure((1u << 2) | (1u << 4));
+    EXPECT_EQ(ended, (std::vector<int>{41, 43}));
+    EXPECT_EQ(e.statusEffect[2], -1);
+    EXPECT_EQ(e.statusEffect[4], -1);
 }
 
 TEST(StatusRules, TimersPoisonAndEnds) {
@@ -176,21 +306,89 @@ TEST(StatusRules, HpDrainGivesTheAttackerWhatWasTaken) {
     StatusBlock& e = s.enemy.status;
     s.player.status.hp = 50;
     e.hp = 4;
+    std::vector<std::pair<ItemInstance*, int>> grown;
+    chrRuntimeHooks().drainGrowth = [&grown](ItemInstance* item, int hp) { grown.emplace_back(item, hp); };
     EXPECT_TRUE(e.applyDamage(&s.player, 9, 0x100, nullptr, nullptr));
     EXPECT_EQ(s.player.status.hp, 54);
+    EXPECT_TRUE(grown.empty()) << "no drain item, no growth";
+    static ItemInstance sd23;
+    e.hp = 20;
+    e.applyDamage(&s.player, 9, 0x100, &sd23, nullptr);
+    EXPECT_EQ(grown, (std::vector<std::pair<ItemInstance*, int>>{{&sd23, 9}}));
+}
+
+// Status 16 blocks a hit: effect 102 at half the body's height turned toward the
+// attacker about y, sound 135, nothing taken.
+TEST(StatusRules, ABlockedHitShowsTheBlockTowardTheAttacker) {
+    StatusScene s;
+    data::PrmCharRecord& r = s.world.record("E05A");
+    CombatWorld::setFloat(r, 172, 80.0f);  // body height
+    StatusBlock& e = s.enemy.status;
+    e.prm = &r;
+    e.statusBits |= 1u << 16;
+    s.player.frame.position = {10.0f, 3.0f, 20.0f};  // (10, 10) from the enemy on the ground: 45 degrees
+    std::vector<std::tuple<int, alchemy::Vec3, alchemy::Vec3, float>> effects;
+    chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3& at, const alchemy::Vec3* rotation,
+                                               float scale) {
+        effects.emplace_back(id, at, rotation != nullptr ? *rotation : alchemy::Vec3{-1.0f, -1.0f, -1.0f}, scale);
+    };
+    SoundLog sounds;
+    soundSetManager(&sounds);
+    EXPECT_FALSE(e.applyDamage(&s.player, 30, 0, nullptr, nullptr));
+    soundSetManager(nullptr);
+    EXPECT_EQ(e.hp, 100);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(std::get<0>(effects[0]), 102);
+    EXPECT_EQ(std::get<1>(effects[0]), (alchemy::Vec3{0.0f, 40.0f, 10.0f}));
+    EXPECT_EQ(std::get<2>(effects[0]).x, 0.0f);
+    EXPECT_NEAR(std::get<2>(effects[0]).y, 45.0f, 1e-3);
+    EXPECT_EQ(std::get<2>(effects[0]).z, 0.0f);
+    EXPECT_EQ(std::get<3>(effects[0]), 100.0f);
+    EXPECT_EQ(sounds.ids, std::vector<int32_t>{135});
+}
+
+// The player at a level, without experience, the next level at `next`.
+StatusBlock& playerAtLevel(StatusScene& s, int32_t level, int32_t next) {
+    StatusBlock& p = s.player.status;
+    p.level = level;
+    p.experience = 0;
+    p.nextLevelExp = next;
+    return p;
 }
 
 TEST(StatusRules, LevelNinetyNine) {
     StatusScene s;
-    StatusBlock& p = s.player.status;
-    p.level = 98;
-    p.experience = 0;
-    p.nextLevelExp = 10;
+    StatusBlock& p = playerAtLevel(s, 98, 10);
     EXPECT_TRUE(p.addExperience(5000000));
     EXPECT_EQ(p.level, 99);
     EXPECT_EQ(p.experience, levelExpTotal(100));
     EXPECT_FALSE(p.addExperience(10));
     EXPECT_EQ(p.experience, levelExpTotal(100));
+    // Experience landing exactly on the level after next climbs two levels: 39 from level 1.
+    {
+        StatusScene t;
+        StatusBlock& q = playerAtLevel(t, 1, 12);
+        EXPECT_TRUE(q.addExperience(39));
+        EXPECT_EQ(q.level, 3);
+        EXPECT_EQ(q.nextLevelExp, 87);
+    }
+    // Reaching level 15 sets game flag 974; level 14 does not.
+    for (const int32_t reached : {14, 15}) {
+        StatusScene t;
+        StatusBlock& q = playerAtLevel(t, reached - 1, 10);
+        q.attackLevelBonus = 5;
+        q.defenceLevelBonus = 7;
+        EXPECT_FALSE(q.addExperience(9)) << "below the next level";
+        EXPECT_EQ(q.level, reached - 1);
+        EXPECT_TRUE(q.addExperience(1)) << "exactly the next level";
+        EXPECT_EQ(q.level, reached);
+        EXPECT_EQ(GameFlags::instance().test(974), reached == 15) << reached;
+        // One level: max HP grows by an entry of the table (2..8), each level bonus by 1.
+        EXPECT_GE(q.maxHp, 102);
+        EXPECT_LE(q.maxHp, 108);
+        EXPECT_EQ(q.attackLevelBonus, 6);
+        EXPECT_EQ(q.defenceLevelBonus, 8);
+    }
 }
 
 // The player's attack: its level bonus and base, and with the sword "SD19" (both of its
@@ -371,17 +569,35 @@ TEST(StatusRules, HpAndVtBandFlagsAtEachLimit) {
 
 // Each status's duration when inflicted (resistance 0 always takes effect);
 // a duration of 0 is reported but never kept.
+// The start sound plays only on a floor whose flags have bit 0; statuses 7 and 8 sound
+// their instant part (147, 102) on any floor.
 TEST(StatusRules, DurationOfEachStatus) {
     const int32_t durations[StatusBlock::kStatusCount] = {300, 450, 900, 1500, 2550, 600,  -1,  0,   0,   0,
                                                           0,   0,   0,   900,  2400, 1800, 450, 450, 1800};
-    for (int32_t i = 0; i < StatusBlock::kStatusCount; ++i) {
-        SCOPED_TRACE("status " + std::to_string(i));
-        StatusScene s;
-        chrRuntimeHooks().mayInflictStatus12 = [](const StatusBlock&) { return true; };
-        StatusBlock& e = s.enemy.status;
-        EXPECT_EQ(e.inflictStatus(1u << i), 1u << i);
-        EXPECT_EQ(e.statusTimer[static_cast<size_t>(i)], durations[i]);
-        EXPECT_EQ(e.hasStatus(i), durations[i] != 0);
+    const int32_t startSounds[StatusBlock::kStatusCount] = {127, 128, 129, 130, 131, 132, 137, 0,   0, 0,
+                                                            0,   0,   0,   0,   133, 134, 135, 136, 0};
+    for (const uint32_t floorFlags : {1u, 2u}) {
+        DungeonHarness harness;
+        harness.dungeon.flags = floorFlags;
+        for (int32_t i = 0; i < StatusBlock::kStatusCount; ++i) {
+            SCOPED_TRACE("status " + std::to_string(i) + " floor flags " + std::to_string(floorFlags));
+            StatusScene s;
+            setCurrentDungeon(&harness.dungeon);
+            SoundLog sounds;
+            soundSetManager(&sounds);
+            chrRuntimeHooks().mayInflictStatus12 = [](const StatusBlock&) { return true; };
+            StatusBlock& e = s.enemy.status;
+            EXPECT_EQ(e.inflictStatus(1u << i), 1u << i);
+            soundSetManager(nullptr);
+            EXPECT_EQ(e.statusTimer[static_cast<size_t>(i)], durations[i]);
+            EXPECT_EQ(e.hasStatus(i), durations[i] != 0);
+            std::vector<int32_t> expected;
+            if (startSounds[i] != 0 && (floorFlags & 1u) != 0) expected.push_back(startSounds[i]);
+            if (i == 7) expected.push_back(147);
+            if (i == 8) expected.push_back(102);
+            EXPECT_EQ(sounds.ids, expected);
+        }
+        setCurrentDungeon(nullptr);
     }
 }
 
@@ -435,6 +651,13 @@ TEST(StatusRules, RegenerationAndVtDrainPeriods) {
         {"flag 1267 before 1268",              flags({1267, 1268}),                                   61,  91},
         {"flag 1266 before 1268",              flags({1266, 1268}),                                   61,  91},
         {"flag 1265 before 1268",              flags({1265, 1268}),                                   61,  113},
+        {"ST01 at strength 50: 180",           [](StatusScene& s) {
+             s.player.status.wornItem = fourCc("ST01");
+             chrRuntimeHooks().ringSt01Strength = [] { return 50; };
+         },                                                                                           61,  181},
+        {"the ST01 slot without the ring: 90", [](StatusScene&) {
+             chrRuntimeHooks().ringSt01Strength = [] { return 50; };
+         },                                                                                           61,  91},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -517,6 +740,7 @@ TEST(StatusRules, ElementBonusAtEachResistance) {
         {"status 14: 3 becomes 6",          {3, 9, 9},   0x1, true,  0.1f},
         {"status 14: 4 becomes 7",          {4, 9, 9},   0x1, true,  0.0f},
         {"bits above the elements",         {0, 0, 0},   0x10000, false, 0.0f},
+        {"bit 3 is no element",             {5, 9, 9},   0x9, false, 0.2f},
     };
     // clang-format on
     for (const auto& c : cases) {

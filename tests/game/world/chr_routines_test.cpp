@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "audio/sound_folders.h"
 #include "audio/sound_manager.h"
 #include "audio/sound_system.h"
+#include "fixtures/sound_archive_writer.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/events/event_bindings.h"
@@ -25,6 +27,9 @@
 #include "game/world/game_runtime.h"
 #include "game/world/game_scene.h"
 #include "game/world/items/item_floor_harness.h"
+#include "platform_test_seam.h"
+#include "raylib.h"
+#include "test_support.h"
 
 namespace zimbrel::game {
 namespace {
@@ -265,6 +270,32 @@ TEST(ChrRoutines, TheShotStopsTheVoiceAndTheMusicOnlyWithTheGamesSoundManager) {
         chrStartLeaveRoutine(*rig.npc);
         EXPECT_EQ(rig.sound.voices, r.voices) << r.flag22 << r.flag5;
         for (float volume : rig.sound.volumes) EXPECT_EQ(volume, 1.0f);
+    }
+    // Over the real sound system the music fades out in the death mode (16 fade units:
+    // a volume period of 17), not in a longer one.
+    {
+        RoutineRig rig;
+        namespace seam = platform::seam;
+        test::TempDir dir;
+        audio::soundSetDiscFolder(dir.path() / "disc");
+        test::writeFile(dir.path() / "disc" / "SOUND_EN" / "ZMBSOUND.SFS",
+                        fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample()));
+        seam::useAudioDevice(seam::AudioDeviceChoice::Null, true);
+        InitAudioDevice();
+        audio::SoundSystem* system = audio::audioInstall(true);
+        ASSERT_NE(system, nullptr);
+        eventBindSoundSystem(system);
+        soundManager().start();
+        soundManager().playBgm(0, 0, 1);
+        for (int i = 0; i < 2; ++i) system->tick();
+        EXPECT_NE(system->driver().streams[0].volumePeriod, 17);
+        chrStartLeaveRoutine(*rig.npc);
+        EXPECT_EQ(system->driver().streams[0].volumePeriod, 17);
+        eventBindSoundSystem(nullptr);
+        audio::audioShutdown();
+        CloseAudioDevice();
+        seam::useAudioDevice(seam::AudioDeviceChoice::Real);
+        audio::soundSetDiscFolder(std::nullopt);
     }
 }
 
