@@ -346,6 +346,10 @@ TEST(ActRunner, CollisionConditions) {
     rig.chr->body.lastResult = 0x2;
     rig.at(3);
     EXPECT_EQ(rig.take(), Log{"SE 4"});
+    rig.chr->body.lastResult = 0;
+    rig.chr->runner.flags |= ActRunner::kHitLanded;
+    rig.at(4);
+    EXPECT_EQ(rig.take(), Log{"SE 8"});
 }
 
 TEST(ActRunner, UnknownCodesGoToTheExecutorAndViewBlocksFollowTheFirstPersonBit) {
