@@ -387,32 +387,27 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     chrPassTicks(8);
     EXPECT_EQ(player->reaction.state, 0u);
     EXPECT_EQ(player->throwPending, 0);
-    // The thrown item leaves the hand once, at the action's throw point.
+    // Both throws wait for their action's throw point, then throw once: the forward throw finishes
+    // the bag's pending throw, the throw from the hand throws the held item.
     int released = 0;
     chrItemHooks().finishPendingThrow = [&released](Chr&, const zimbrel::alchemy::Vec3&) { ++released; };
-    player->reaction.state = ChrReaction::ThrowForward;
-    ASSERT_TRUE(player->runner.play("TH00_00"));
-    player->throwPending = 1;
-    player->runner.flags &= ~ActRunner::kThrowDue;
-    chrStateStep(player);
-    EXPECT_EQ(player->throwPending, 1);
-    EXPECT_EQ(released, 0);
-    player->runner.flags |= ActRunner::kThrowDue;
-    chrStateStep(player);
-    chrStateStep(player);
-    EXPECT_EQ(player->throwPending, 0);
-    EXPECT_EQ(released, 1);
+    for (const auto& [state, finishes] :
+         {std::pair{ChrReaction::ThrowForward, 1}, std::pair{ChrReaction::ThrowFromHand, 0}}) {
+        released = 0;
+        player->reaction.state = state;
+        ASSERT_TRUE(player->runner.play("TH00_00"));
+        player->throwPending = 1;
+        player->runner.flags &= ~ActRunner::kThrowDue;
+        chrStateStep(player);
+        EXPECT_EQ(player->throwPending, 1) << state;
+        EXPECT_EQ(released, 0) << state;
+        player->runner.flags |= ActRunner::kThrowDue;
+        chrStateStep(player);
+        chrStateStep(player);
+        EXPECT_EQ(player->throwPending, 0) << state;
+        EXPECT_EQ(released, finishes) << state;
+    }
     chrItemHooks().finishPendingThrow = nullptr;
-    // The throw from the hand waits for its action's throw point, then throws once.
-    player->reaction.state = ChrReaction::ThrowFromHand;
-    ASSERT_TRUE(player->runner.play("TH00_00"));
-    player->throwPending = 1;
-    player->runner.flags &= ~ActRunner::kThrowDue;
-    chrStateStep(player);
-    EXPECT_EQ(player->throwPending, 1);
-    player->runner.flags |= ActRunner::kThrowDue;
-    chrStateStep(player);
-    EXPECT_EQ(player->throwPending, 0);
 }
 
 TEST_F(ChrTick, ReactionAnimationNames) {
