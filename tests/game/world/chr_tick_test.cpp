@@ -297,8 +297,10 @@ TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
         world.files(tag, actFile({longDeath, actAction("WAIT", {})}), {.clips = {{"M001", 10}, {"M009", frames}}});
     // The death clip as the model's first clip (index 0).
     world.files("E04A", actFile({longDeath, actAction("WAIT", {})}), {.clips = {{"M009", 30}, {"M001", 10}}});
-    world.setParams(
-        {{.tag = "E01A", .hp = 40}, {.tag = "E02A", .hp = 30}, {.tag = "E18A", .hp = 30}, {.tag = "E04A", .hp = 30}});
+    world.setParams({{.tag = "E01A", .hp = 40},
+                     {.tag = "E02A", .hp = 30, .hitB = 30.0f},
+                     {.tag = "E18A", .hp = 30, .hitB = 30.0f},
+                     {.tag = "E04A", .hp = 30}});
     const struct {
         const char* tag;
         bool fade;
@@ -314,10 +316,19 @@ TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
             count = static_cast<int>(clip->duration / static_cast<int64_t>(zimbrel::alchemy::kAnimClockTickNs)) - 10;
             ASSERT_GE(count, 10);
         }
+        effects.clear();
+        effectAt.clear();
         ASSERT_TRUE(chr->reaction.request(row.fade ? ChrReaction::DyingFade : ChrReaction::Dying, 0, 0));
         int startedAt = 0;
         for (int k = 1; k <= 45 && startedAt == 0; ++k) {
             chrPassTick();
+            if (k == 1) {  // a fade death has no defeat effect; E18's stands at hit height / 1.5 + 1
+                const float height = std::string(row.tag) == "E18A"   ? 21.0f
+                                     : std::string(row.tag) == "E02A" ? 11.0f
+                                                                      : 1.0f;
+                ASSERT_EQ(effects, row.fade ? std::vector<int>{} : std::vector<int>{21}) << row.tag;
+                if (!row.fade) EXPECT_FLOAT_EQ(effectAt[0].y, chr->frame.position.y + height) << row.tag;
+            }
             if (k == 1 && row.fade) {  // the fade-in from black toward a red glow over 3 frames
                 EXPECT_EQ(chr->model.tint.startColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 0.0f}));
                 EXPECT_EQ(chr->model.tint.targetColour, (ChrTint::Colour{1.0f, 0.15f, 0.05f, 0.0f}));
