@@ -7,6 +7,7 @@
 #include "game/chr/chr_tag.h"
 #include "game/chr/hit_volumes.h"
 #include "game/floor/phys.h"
+#include "game/shell/game_random.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ TEST(ActRunner, NamesMatchOnEightCharactersAndTheLength) {
 }
 
 TEST(ActRunner, FrameBlocksFireWhenTheirFrameIsPassed) {
-    RunnerRig rig(
-        {actAction("A", {frame(0, {se(100)}), frame(3, {se(103)}), frame(8, {se(108)}), frame(1, {se(101)})})});
+    RunnerRig rig({actAction("A", {frame(0, {se(100)}), frame(3, {se(103)}), frame(8, {se(108)}), frame(1, {se(101)})}),
+                   actAction("B", {frame(3, {se(3)}), frame(5, {se(5)})})});
     ASSERT_TRUE(rig.chr->runner.play("A"));
     rig.at(2);  // the trackers are -1 after the start: frames 0, 1 and 2 fire now
     EXPECT_EQ(rig.take(), (Log{"SE 100", "SE 101"}));
@@ -45,6 +46,14 @@ TEST(ActRunner, FrameBlocksFireWhenTheirFrameIsPassed) {
     EXPECT_EQ(rig.take(), Log{"SE 108"});
     rig.at(14);  // after the wrap the tracker is -1: 0, 1 and 3 fire one tick later
     EXPECT_EQ(rig.take(), (Log{"SE 100", "SE 103", "SE 101"}));
+    // A frame seen at the end of the last tick has been passed, also across a wrap.
+    ASSERT_TRUE(rig.chr->runner.play("B"));
+    rig.at(3);
+    EXPECT_EQ(rig.take(), Log{"SE 3"});
+    rig.at(5);
+    EXPECT_EQ(rig.take(), Log{"SE 5"});
+    rig.at(12);
+    EXPECT_EQ(rig.take(), Log{});
 }
 
 TEST(ActRunner, TrackFramesDoNotWrap) {
@@ -56,6 +65,7 @@ TEST(ActRunner, TrackFramesDoNotWrap) {
     rig.at(12);
     EXPECT_EQ(rig.take(), Log{"SE 12"});
     rig.at(12);
+    rig.at(13);
     EXPECT_EQ(rig.take(), Log{});
 }
 
@@ -98,7 +108,11 @@ TEST(ActRunner, PadWindowsCatchPressesAndCountCombos) {
     const ActOperandBytes window0 = ActOperandBytes().i(0);
     RunnerRig rig({actAction("A", {frame(0, {cmd("Pad", window0)}), frame(3, {cmd("PadEnd", window0, {se(50)})}),
                                    frame(4, {cmd("PadEnd", ActOperandBytes().i(2), {se(52)})})}),
-                   actAction("B", {frame(0, {cmd("Pad", ActOperandBytes().i(1))})})});
+                   actAction("B", {frame(0, {cmd("Pad", ActOperandBytes().i(1))}),
+                                   frame(3, {cmd("PadEnd", ActOperandBytes().i(1), {se(51)})})}),
+                   actAction("F", {frame(0, {cmd("PadEnd", ActOperandBytes().i(3), {se(54)})})}),
+                   actAction("E", {frame(0, {cmd("Pad"), cmd("Pad", ActOperandBytes().i(2))}),
+                                   frame(1, {cmd("PadEnd", ActOperandBytes().i(2))})})});
     ActRunner& r = rig.chr->runner;
     ASSERT_TRUE(r.play("A"));
     rig.at(0);
@@ -110,9 +124,11 @@ TEST(ActRunner, PadWindowsCatchPressesAndCountCombos) {
     rig.at(2);
     rig.pressed = 0;
     EXPECT_TRUE(r.flags & ActRunner::kPadCaught0);
+    rig.control.steerTicks = 5;  // a caught step starts steering afresh
     rig.at(3);
     EXPECT_EQ(rig.take(), (Log{"counter 11+1", "SE 50"}));
     EXPECT_EQ(rig.control.comboCount, 1);
+    EXPECT_EQ(rig.control.steerTicks, 0);
     EXPECT_FALSE(r.flags & (ActRunner::kPadWindow0 | ActRunner::kPadCaught0));
     rig.control.charge = 1u << 29;  // the player control refuses window 2
     rig.at(4);
@@ -126,6 +142,15 @@ TEST(ActRunner, PadWindowsCatchPressesAndCountCombos) {
     EXPECT_EQ(rig.take(), Log{"SE 52"});
     EXPECT_EQ(rig.control.comboCount, 1);
 
+    // Pad without its operand opens window 0; Pad 2 opens window 2 and PadEnd 2 closes it.
+    ASSERT_TRUE(r.play("E"));
+    rig.at(0);
+    EXPECT_EQ(r.flags & (ActRunner::kPadWindow0 | ActRunner::kPadWindow1 | ActRunner::kPadWindow2),
+              ActRunner::kPadWindow0 | ActRunner::kPadWindow2);
+    rig.at(1);
+    EXPECT_FALSE(r.flags & ActRunner::kPadWindow2);
+    rig.take();
+
     // Window 1 watches game action 1 only.
     ASSERT_TRUE(r.play("B"));
     rig.at(0);
@@ -136,6 +161,18 @@ TEST(ActRunner, PadWindowsCatchPressesAndCountCombos) {
     rig.at(2);
     EXPECT_TRUE(r.flags & ActRunner::kPadCaught1);
     rig.pressed = 0;
+    rig.at(3);
+    EXPECT_EQ(rig.take(), (Log{"counter 11+1", "SE 51"}));
+    EXPECT_EQ(rig.control.comboCount, 2);
+    EXPECT_FALSE(r.flags & (ActRunner::kPadWindow1 | ActRunner::kPadCaught1));
+    ASSERT_TRUE(r.play("B"));  // no press: PadEnd 1 runs nothing
+    rig.at(0);
+    rig.at(3);
+    // PadEnd of another window catches nothing.
+    ASSERT_TRUE(r.play("F"));
+    rig.at(0);
+    EXPECT_EQ(rig.take(), Log{});
+    EXPECT_EQ(rig.control.comboCount, 2);
 
     // A blocking status: the window closes, nothing runs.
     rig.chr->status.statusBits = 1;
@@ -153,12 +190,31 @@ TEST(ActRunner, LoopSoundsAreStoppedByResetOnlyWhenStillRecorded) {
         {actAction("A", {cmd("Initial", {},
                              {cmd("SEadx", ActOperandBytes().i(0).i(70)), cmd("SEadx", ActOperandBytes().i(0).i(71)),
                               cmd("SEadx", ActOperandBytes().i(2).i(72)), cmd("SEadxEnd", ActOperandBytes().i(2))})}),
-         actAction("B", {})});
+         actAction("B", {}),
+         actAction("C", {cmd("Initial", {},
+                             {cmd("SEadx", ActOperandBytes().i(0).i(73)), cmd("SEadxEnd", ActOperandBytes().i(0)),
+                              cmd("SEadxEnd", ActOperandBytes().i(1)), cmd("SEadxEnd", ActOperandBytes().i(4)),
+                              cmd("SEadxEnd", ActOperandBytes().i(-1))})})});
     ASSERT_TRUE(rig.chr->runner.play("A"));
     rig.at(0);
     EXPECT_EQ(rig.take(), (Log{"loop 70", "loop 71", "loop 72", "stop 3/2"}));
     ASSERT_TRUE(rig.chr->runner.play("B"));
     EXPECT_EQ(rig.take(), Log{"stop 2/2"});  // handle 1 was overwritten, not stopped
+    ASSERT_TRUE(rig.chr->runner.play("C"));
+    rig.at(0);
+    EXPECT_EQ(rig.take(), (Log{"loop 73", "stop 4/2"}));  // slot 1 is empty, slots 4 and -1 do not exist
+    float volume = 0.0f;
+    actRunnerHooks().startLoopSe = [&volume](float v, int, zimbrel::alchemy::Vec3) {
+        volume = v;
+        return 9;
+    };
+    ASSERT_TRUE(rig.chr->runner.play("C"));
+    rig.at(0);
+    EXPECT_EQ(volume, 1.0f);
+    EXPECT_EQ(rig.take(), Log{"stop 9/2"});
+    actRunnerHooks().startLoopSe = nullptr;
+    ASSERT_TRUE(rig.chr->runner.play("B"));
+    EXPECT_EQ(rig.take(), Log{});
 }
 
 TEST(ActRunner, SoundVoiceMusicAndEventCommands) {
@@ -166,7 +222,7 @@ TEST(ActRunner, SoundVoiceMusicAndEventCommands) {
         {actAction("A", {cmd("Initial", {},
                              {cmd("SEvol", ActOperandBytes().i(5).f(0.5f)), cmd("Voice", ActOperandBytes().i(6)),
                               cmd("BGM", ActOperandBytes().i(7)), cmd("Event", ActOperandBytes().i(8)), cmd("SE"),
-                              cmd("SEvol", ActOperandBytes().i(9))})})});
+                              cmd("SEvol", ActOperandBytes().i(9)), cmd("BGM"), cmd("Voice"), cmd("Event")})})});
     ASSERT_TRUE(rig.chr->runner.play("A"));
     rig.at(0);
     EXPECT_EQ(rig.take(), (Log{"SE 5 vol 0.500000", "voice 6", "bgm 7", "event 8"}));
@@ -202,7 +258,26 @@ TEST(ActRunner, FootstepsByTheFloorCodes) {
     rig.at(1);
     codes({"WFAA"});
     rig.at(2);
-    EXPECT_EQ(rig.take(), (Log{"effect 210", "SE 3", "effect 211", "SE 4", "SE 1"}));
+    codes({"FFA0"});
+    rig.at(3);
+    codes({"FQA0"});
+    rig.at(4);
+    EXPECT_EQ(rig.take(), (Log{"effect 210", "SE 3", "effect 211", "SE 4", "SE 1", "SE 2", "SE 1"}));
+    // The effect turns about y only, by a draw of the game random state.
+    zimbrel::alchemy::Vec3 turn{-1, -1, -1};
+    float scale = 0.0f;
+    chrRuntimeHooks().spawnEffect = [&](int, const zimbrel::alchemy::Vec3&, const zimbrel::alchemy::Vec3* r, float k) {
+        turn = *r;
+        scale = k;
+    };
+    codes({"FWD0"});
+    const uint32_t next = gameRandomState() * 1664525u + 1013904223u;
+    rig.at(5);
+    EXPECT_EQ(scale, 100.0f);
+    EXPECT_EQ(turn.x, 0.0f);
+    EXPECT_EQ(turn.y, static_cast<float>((uint64_t{next} * 360) >> 32));
+    EXPECT_EQ(turn.z, 0.0f);
+    chrRuntimeHooks().spawnEffect = nullptr;
 }
 
 TEST(ActRunner, AnotherClipEndsTheActionAndAnimationCommandsRestartTheTrackers) {
@@ -230,15 +305,19 @@ TEST(ActRunner, MoveSetsTheBodyUnlessTheStatusBlocksIt) {
                    actAction("C", {cmd("Move", ActOperandBytes().f(6.0f))})});
     Phys& body = rig.chr->body;
     ASSERT_TRUE(rig.chr->runner.play("A"));
+    body.speedDecay = 2.0f;
     rig.at(0);
     EXPECT_EQ(body.speed, 4.0f);
     EXPECT_EQ(body.yaw, 90.0f);
+    EXPECT_EQ(body.speedDecay, 0.0f);
     body.speedDecay = 1.0f;
     ASSERT_TRUE(rig.chr->runner.play("B"));  // the restart stops the body too
     body.speed = 3.0f;
     body.yaw = 10.0f;
+    body.speedDecay = 2.0f;
     rig.at(0);
     EXPECT_EQ(body.speed, 0.0f);
+    EXPECT_EQ(body.speedDecay, 0.0f);
     EXPECT_EQ(body.yaw, 10.0f);              // a stop keeps the heading
     ASSERT_TRUE(rig.chr->runner.play("C"));  // without a heading: nothing
     rig.at(0);
@@ -260,17 +339,35 @@ TEST(ActRunner, CollisionConditions) {
     rig.chr->runner.flags |= ActRunner::kHitLanded;
     rig.at(1);
     EXPECT_EQ(rig.take(), (Log{"SE 2", "SE 1", "SE 4", "SE 8"}));
+    rig.chr->runner.flags &= ~ActRunner::kHitLanded;
+    rig.chr->body.lastResult = 0x1;
+    rig.at(2);
+    EXPECT_EQ(rig.take(), Log{"SE 1"});
+    rig.chr->body.lastResult = 0x2;
+    rig.at(3);
+    EXPECT_EQ(rig.take(), Log{"SE 4"});
+    rig.chr->body.lastResult = 0;
+    rig.chr->runner.flags |= ActRunner::kHitLanded;
+    rig.at(4);
+    EXPECT_EQ(rig.take(), Log{"SE 8"});
 }
 
 TEST(ActRunner, UnknownCodesGoToTheExecutorAndViewBlocksFollowTheFirstPersonBit) {
     RunnerRig rig({actAction(
-        "A", {cmd("HitEnd", ActOperandBytes().i(3)), cmd("FpsView", {}, {se(64)}), cmd("NrmView", {}, {se(65)})})});
+        "A", {cmd("HitEnd", ActOperandBytes().i(3)), cmd("FpsView", {}, {se(64)}), cmd("NrmView", {}, {se(65)}),
+              cmd("Exi_a", ActOperandBytes().i(0).i(1).i(2)), cmd("ExiEnd", ActOperandBytes().i(0))})});
     ActRunner& r = rig.chr->runner;
     std::vector<int> codes;
+    std::vector<int> jointCodes;
     r.onCommand = [&](ActRunner&, const zimbrel::data::ActCmnd& c) { codes.push_back(c.command); };
+    actRunnerHooks().jointEffectCommand = [&](ActRunner&, const zimbrel::data::ActCmnd& c) {
+        jointCodes.push_back(c.command);
+    };
     ASSERT_TRUE(r.play("A"));
     rig.at(0);
     EXPECT_EQ(codes, std::vector<int>{13});
+    EXPECT_EQ(jointCodes, (std::vector<int>{26, 30}));  // Exi_a .. ExiEnd go to the joint effects
+    actRunnerHooks().jointEffectCommand = nullptr;
     EXPECT_EQ(rig.take(), Log{"SE 65"});  // no view flags bound: NrmView only
     const uint8_t firstPerson = 0x20;
     r.viewFlags = &firstPerson;
@@ -291,7 +388,8 @@ TEST(ActRunner, AnimationChangesBlendInAFifthOfASecondAndResetTheAttackSpeed) {
     RunnerRig rig(
         {actAction("A", {cmd("Initial", {}, {cmd("AnmChg", ActOperandBytes().s4("M002"))})}),
          actAction("B", {cmd("Initial", {}, {cmd("AnmChgEx", ActOperandBytes().s4("M003"))})}),
-         actAction("C", {cmd("Initial", {}, {cmd("AnmChgEx", ActOperandBytes().s4("M001").f(0.5f).i(2).f(2.0f))})})});
+         actAction("C", {cmd("Initial", {}, {cmd("AnmChgEx", ActOperandBytes().s4("M001").f(0.5f).i(2).f(2.0f))})}),
+         actAction("D", {cmd("Initial", {}, {cmd("AnmChg"), cmd("AnmChgEx")})})});
     for (const char* name : {"A", "B"}) {
         rig.chr->model.anim.speedFactor1 = 3.0f;
         ASSERT_TRUE(rig.chr->runner.play(name));
@@ -311,6 +409,43 @@ TEST(ActRunner, AnimationChangesBlendInAFifthOfASecondAndResetTheAttackSpeed) {
     EXPECT_NEAR(static_cast<double>(track->fadeDuration), 5e8, 1e6);
     EXPECT_EQ(track->startOffset, 2 * static_cast<int64_t>(zimbrel::alchemy::kAnimClockTickNs));
     EXPECT_EQ(track->speed, 2.0f);
+    // Without a clip operand the animation is left as it is.
+    ASSERT_TRUE(rig.chr->runner.play("D"));
+    rig.chr->runner.tick();
+    EXPECT_EQ(rig.chr->model.anim.currentClip, 0);
+    EXPECT_EQ(rig.chr->model.anim.currentTrack(), track);
+}
+
+// An action whose name begins "AT" plays its clips at the attack speed (speed factor 1):
+// 1.0 + 2 x 0.05 + 0.1 + 0.2 x 255 / 255 for two steps, the extra boost and rate byte 255.
+// AnmSpeed sets the time scale; without its operand it does nothing.
+TEST(ActRunner, AttackActionsPlayAtTheAttackSpeedAndAnmSpeedScalesTime) {
+    const ActCmndDesc set = cmd("Initial", {}, {cmd("AnmSet", ActOperandBytes().s4("M002"))});
+    RunnerRig rig({actAction("AT", {set}), actAction("AX", {set}), actAction("XT", {set}), actAction("A", {set}),
+                   actAction("S", {cmd("Initial", {}, {cmd("AnmSpeed", ActOperandBytes().f(0.5f))})}),
+                   actAction("T", {cmd("Initial", {}, {cmd("AnmSpeed")})})});
+    zimbrel::alchemy::ActorAnim& anim = rig.chr->model.anim;
+    rig.chr->runner.attackRateInputs = [](zimbrel::alchemy::AttackRateInputs& in) {
+        in.stepCount = 2;
+        in.extraBoost = true;
+        in.rateByte = 255;
+    };
+    const struct {
+        const char* action;
+        float factor;
+    } rows[] = {{"AT", 1.4f}, {"AX", 1.0f}, {"XT", 1.0f}, {"A", 1.0f}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(rig.chr->runner.play(row.action));
+        rig.chr->runner.tick();
+        EXPECT_NEAR(anim.speedFactor1, row.factor, 1e-5f) << row.action;
+        EXPECT_EQ(anim.speedFactor0, 1.0f) << row.action;
+    }
+    ASSERT_TRUE(rig.chr->runner.play("S"));
+    rig.chr->runner.tick();
+    EXPECT_EQ(anim.baseSpeed, 0.5f);
+    ASSERT_TRUE(rig.chr->runner.play("T"));
+    rig.chr->runner.tick();
+    EXPECT_EQ(anim.baseSpeed, 0.5f);
 }
 
 // The character's own ACT file, loaded once, and the runner's callbacks bound to the character.

@@ -2,6 +2,7 @@
 // the joint names the families use; the main animation's clip is set by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -153,7 +154,7 @@ TEST_F(SpecialParts, E22BubblesRestartInClip0AndEndWithoutOverrides) {
     Chr* chr = load("E22A");
     game::chrInitSpecialParts(*chr);
     ASSERT_EQ(chr->specialPart, 1);
-    EXPECT_EQ(chr->model.parts[1].local[0], 0.0f);
+    for (int i : {0, 5, 10}) EXPECT_EQ(chr->model.parts[1].local[i], 0.0f) << i;
     tickAt(*chr, 1);
     ASSERT_EQ(chr->model.boneOverrides.size(), 6u);
     EXPECT_EQ(chr->specialStep, 5000);
@@ -194,6 +195,9 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
     player->status.statusBits = 1u << 4;
     game::chrInitSpecialParts(*chr);
     ASSERT_TRUE(chr->auxModel && chr->auxModel->animated());
+    EXPECT_EQ(chr->auxModel->flags & 0x40000011u, 0x40000011u);
+    EXPECT_TRUE(chr->auxModel->lit);
+    EXPECT_TRUE(chr->auxModel->roomLight);
 
     chr->frame.position = {10, 0, 0};
     tickAt(*chr, 2);
@@ -239,6 +243,61 @@ TEST_F(SpecialParts, E19SecondModelFollowsThenSinksForGood) {
     chr->auxTiny = 1;
     ASSERT_TRUE(game::chrAuxModelMatrix(*chr, m));
     EXPECT_FLOAT_EQ(m[0], 0.01f);
+
+    // Flag bit 26 keeps the second model out of its room's light.
+    write("DATA/CHR/E19/OBJ068B.IGB", aux);
+    Chr* unlit = load("E19B");
+    unlit->auxModelFlags |= 1u << 26;
+    game::chrInitSpecialParts(*unlit);
+    ASSERT_TRUE(unlit->auxModel && unlit->auxModel->animated());
+    EXPECT_NE(unlit->auxModel->flags & (1u << 26), 0u);
+    EXPECT_TRUE(unlit->auxModel->lit);
+    EXPECT_FALSE(unlit->auxModel->roomLight);
+}
+
+// The character's pose step also poses and skins the second model by its own
+// clip (which holds the root at (0, 0, 5)).
+TEST_F(SpecialParts, E19SecondModelIsPosedByItsOwnClip) {
+    Chr* chr = loadE19("E19A", {{"A100", 10, {0, 0, 5}}});
+    game::ChrModel& second = *chr->auxModel;
+    ASSERT_TRUE(second.parts.front().scene);
+    addRootVertex(*second.parts.front().scene);
+    game::chrUpdatePose(*chr);
+    EXPECT_EQ(skinnedRootVertex(*second.parts.front().scene), (std::array<float, 3>{1, 0, 5}));
+}
+
+// Without OBJ067 the fade still steps its rate; an OBJ067 without a skeleton
+// takes the body's, so that the body's pose skins it; E22's bubble does not.
+TEST_F(SpecialParts, E02WithoutItsPartAndPartsWithoutASkeleton) {
+    Chr* bare = load("E02A");
+    game::chrInitSpecialParts(*bare);
+    EXPECT_TRUE(bare->active());
+    EXPECT_EQ(bare->specialPart, -1);
+    EXPECT_EQ(bare->model.parts.size(), 1u);
+    atFrame(*bare, 5, 60);
+    EXPECT_FLOAT_EQ(bare->specialRate, 0.7f);
+    atFrame(*bare, 4, 60);
+    EXPECT_FLOAT_EQ(bare->specialRate, 0.8f);
+
+    ChrModelDesc boneless;
+    boneless.bones.clear();
+    boneless.clips.clear();
+    write("DATA/CHR/E02/OBJ067.IGB", boneless);
+    Chr* chr = load("E02B");
+    game::chrInitSpecialParts(*chr);
+    ASSERT_EQ(chr->specialPart, 1);
+    ASSERT_TRUE(chr->model.parts[1].scene);
+    const alchemy::SceneSkeleton& skeleton = chr->model.parts[1].scene->skeleton;
+    EXPECT_TRUE(skeleton.valid);
+    ASSERT_EQ(skeleton.bones.size(), familyModel().bones.size());
+    EXPECT_EQ(skeleton.bones[5].name, "Tire2");
+
+    write("DATA/CHR/E22/OBJ063A.IGB", boneless);
+    Chr* bubbles = load("E22A");
+    game::chrInitSpecialParts(*bubbles);
+    ASSERT_EQ(bubbles->specialPart, 1);
+    ASSERT_TRUE(bubbles->model.parts[1].scene);
+    EXPECT_FALSE(bubbles->model.parts[1].scene->skeleton.valid);
 }
 
 // Waiting ends once the second model has stopped blending and its clip has
@@ -386,6 +445,54 @@ TEST_F(SpecialParts, E07WithoutTheCaterpillarTransformIsLoggedOnce) {
     EXPECT_EQ(chr->specialIndex, 0);
 }
 
+// The caterpillar's transform (scene-graph path 1, 0, 1, 0) is frozen at
+// set-up and then moved up by y = 1 - |table sine of k|, k = trunc(a / 1.5 x
+// 162.97466) AND 1023, where a = asin of the normalised first row's -z of the
+// "Tire2" bone. The model files hold no scene graph, so the transform is put in
+// the scene; the bone's tilt comes from an override on it.
+TEST_F(SpecialParts, E07CaterpillarRisesAndFallsWithTheTiltOfTire2) {
+    Chr* chr = load("E07A");
+    alchemy::IgbScene& scene = *chr->model.parts.front().scene;
+    alchemy::SceneTransform& moved = scene.transforms.emplace_back();
+    moved.graphPath = {1, 0, 1, 0};
+    moved.staticMatrix[13] = 7.0f;
+    moved.current[13] = 3.0f;  // where an animation left it
+    moved.sequence = 0;
+    game::chrInitSpecialParts(*chr);
+    ASSERT_EQ(chr->specialIndex, 1);
+    EXPECT_TRUE(scene.transforms[0].frozen);
+    EXPECT_EQ(scene.transforms[0].current[13], 7.0f);
+
+    const int32_t tire = chr->model.addBoneOverride(chr->model.findJoint("Tire2"));
+    struct Case {
+        float angle;  // turn of the bone about y
+        float scale;  // of its first row
+        float y;
+    } cases[] = {
+        {0.0f, 1.0f, 1.0f},        {0.6f, 1.0f, 0.6116550f},  // k 65
+        {-0.6f, 1.0f, 0.6116550f},                            // k 959: the sine below 0
+        {0.6f, 0.05f, 0.6116550f},                            // the row is normalised
+        {0.3f, 1.0f, 0.8049097f},                             // k 32
+        {1.2f, 1.0f, 0.2842692f},                             // k 130
+        {-1.2f, 1.0f, 0.2842692f},                            // k 894
+    };
+    for (const Case& c : cases) {
+        alchemy::Mat4& m = chr->model.boneOverrides[static_cast<size_t>(tire)].matrix;
+        m = alchemy::kMat4Identity;
+        m[0] = std::cos(c.angle) * c.scale;
+        m[2] = -std::sin(c.angle) * c.scale;
+        m[8] = std::sin(c.angle);
+        m[10] = std::cos(c.angle);
+        chr->boneCacheStamp = -1;
+        tickAt(*chr, 1);
+        const alchemy::Mat4& t = scene.transforms[0].staticMatrix;
+        EXPECT_EQ(t[12], 0.0f) << c.angle;
+        EXPECT_NEAR(t[13], c.y, 2e-5f) << c.angle << " x" << c.scale;
+        EXPECT_EQ(t[14], 0.0f) << c.angle;
+        EXPECT_EQ(scene.transforms[0].current[13], t[13]) << c.angle;
+    }
+}
+
 TEST_F(SpecialParts, E02PartFadesOutInClip5AndBack) {
     write("DATA/CHR/E02/OBJ067.IGB");
     Chr* chr = load("E02A");
@@ -472,6 +579,8 @@ TEST_F(SpecialParts, E02SetUpAndFadeWindowFrames50To130OfClip5) {
     Chr* chr = load("E02A");
     game::chrInitSpecialParts(*chr);
     ASSERT_EQ(chr->specialPart, 1);
+    ASSERT_TRUE(chr->model.parts[1].scene);
+    EXPECT_EQ(chr->model.parts[1].scene->skeleton.bones.size(), 3u);  // a part with a skeleton keeps it
     const alchemy::DrawOverrides& a = chr->model.parts[1].drawA;
     EXPECT_TRUE(a.blendingSet && a.blendFactorsSet && a.depthWriteSet && a.materialColorsSet && a.materialModeSet);
     EXPECT_EQ(a.blendSource, 4);
@@ -480,6 +589,10 @@ TEST_F(SpecialParts, E02SetUpAndFadeWindowFrames50To130OfClip5) {
     EXPECT_EQ(a.ambient, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(a.emission, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(a.materialMode, 3);
+    // At 0.8 outside the window nothing changes: the ambient stays black.
+    atFrame(*chr, 4, 60);
+    EXPECT_EQ(chr->specialRate, 0.8f);
+    EXPECT_EQ(a.ambient, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
 
     // Inside the window the rate falls by 0.1 (at least 0) and the part is
     // translucent; outside it rises by 0.1 and turns opaque past 0.8.
@@ -492,6 +605,7 @@ TEST_F(SpecialParts, E02SetUpAndFadeWindowFrames50To130OfClip5) {
         {5, 50, 0.5f, 0.6f, true},   {5, 51, 0.5f, 0.4f, true},   {5, 129, 0.5f, 0.4f, true},
         {5, 130, 0.5f, 0.6f, true},  {4, 60, 0.5f, 0.6f, true},   {5, 60, 0.05f, 0.0f, true},
         {5, 60, 0.75f, 0.65f, true}, {4, 60, 0.75f, 0.8f, false}, {4, 60, 0.65f, 0.75f, true},
+        {4, 60, 0.7f, 0.8f, true},  // 0.7 + 0.1 reaches 0.8 but does not exceed it
     };
     for (const Case& c : cases) {
         chr->specialRate = c.rate;
@@ -520,6 +634,8 @@ TEST_F(SpecialParts, E09SwellingStepsAndTheGlowFrom1Point1) {
     game::chrInitSpecialParts(*chr);
     ASSERT_EQ(chr->specialPart, 1);
     game::ChrModelPart& head = chr->model.parts[1];
+    ASSERT_TRUE(head.scene);
+    EXPECT_EQ(head.scene->skeleton.bones.size(), 3u);  // its own, not the body's
     EXPECT_EQ(head.drawFlags[1], 0);
     EXPECT_TRUE(head.drawB.materialColorsSet && head.drawB.materialModeSet && head.drawB.blendFactorsSet);
     EXPECT_EQ(head.drawB.diffuse, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));

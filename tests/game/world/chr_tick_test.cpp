@@ -3,6 +3,7 @@
 // the surfaces, with exact tick counts and positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "game/hud/game_ui.h"
 #include "game/objects/obj_data.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_random.h"
 #include "game/world/chr_routines.h"
 #include "game/world/chr_tick.h"
 
@@ -48,8 +50,12 @@ protected:
     ChrTick() : world({{.tag = "C00A", .hp = 50}, {.tag = "E01A", .hp = 40, .radius = 20.0f}}) {
         world.files("E01A", reactionActs("_E1"), kModel);
         world.files("C00A", reactionActs("_H1"), kModel);
-        chrRuntimeHooks().spawnEffect = [this](int e, const zimbrel::alchemy::Vec3&, const zimbrel::alchemy::Vec3*,
-                                               float) { effects.push_back(e); };
+        chrRuntimeHooks().spawnEffect = [this](int e, const zimbrel::alchemy::Vec3& at, const zimbrel::alchemy::Vec3*,
+                                               float scale) {
+            effects.push_back(e);
+            effectAt.push_back(at);
+            effectScales.push_back(scale);
+        };
         chrRuntimeHooks().defeat = [this](Chr&) { ++defeats; };
         // A floor under everyone, so that bodies stand instead of falling.
         collisionBuildSet(*floor, clsFromTriangles(floorSquare(-400.0f, -400.0f, 400.0f, 400.0f, 0.0f)));
@@ -70,6 +76,8 @@ protected:
     ChrWorld world;
     std::shared_ptr<CollisionMesh> floor = std::make_shared<CollisionMesh>();
     std::vector<int> effects;
+    std::vector<zimbrel::alchemy::Vec3> effectAt;
+    std::vector<float> effectScales;
     int defeats = 0;
 };
 
@@ -154,6 +162,21 @@ TEST_F(ChrTick, AFlinchShakesTenTicksWithShrinkingOffsets) {
     EXPECT_EQ(chr->reaction.state, 0u);
     EXPECT_EQ(chr->overrideActive, 0);
     EXPECT_EQ(chr->frame.position.x, 100.0f);
+    // The shake of count n: three draws u of the game random state, (u - 0.5) n
+    // in x and z and (u - 0.5) n / 2 in y.
+    uint32_t state = gameRandomState();
+    auto draw = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>((uint64_t{state} * 32769u) >> 32) / 32768.0f;
+    };
+    const float u1 = draw(), u2 = draw(), u3 = draw();
+    chr->reaction.state = ChrReaction::Flinch;
+    chr->counter = 10;
+    chrFlinchStep(chr);
+    EXPECT_EQ(chr->counter, 9);
+    EXPECT_FLOAT_EQ(chr->overridePosition.x, 100.0f + (u1 - 0.5f) * 10.0f);
+    EXPECT_FLOAT_EQ(chr->overridePosition.y, (u2 - 0.5f) * 5.0f);
+    EXPECT_FLOAT_EQ(chr->overridePosition.z, 100.0f + (u3 - 0.5f) * 10.0f);
 }
 
 // A flinch plays DM01 unless the reaction vector points toward -x (a zero vector plays it); only
@@ -221,6 +244,26 @@ TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
 }
 
 TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
+    // The defeat effect stands a third of the hit height (byte 172) plus 1 above the feet; E03B and
+    // E09B (which wear the A models) show the small one.
+    world.setParams({{.tag = "C00A", .hp = 50},
+                     {.tag = "E01A", .hp = 40, .hitB = 30.0f},
+                     {.tag = "E03B", .hp = 40, .hitB = 30.0f},
+                     {.tag = "E09B", .hp = 40, .hitB = 30.0f}});
+    for (const char* tag : {"E03B", "E09B"}) {
+        world.files(tag, reactionActs("_E1"), kModel);
+        world.files(std::string(tag, 3) + "A", reactionActs("_E1"), kModel);
+        Chr* small = loaded(tag);
+        small->status.hp = 0;
+        chrPassTicks(2);  // asked to die, then dying
+        ASSERT_EQ(effects, std::vector<int>{235}) << tag;
+        EXPECT_FLOAT_EQ(effectAt[0].y, small->frame.position.y + 11.0f) << tag;
+        small->flags |= Chr::kFlagRemoved;
+        chrPassTick();
+        effects.clear();
+        effectAt.clear();
+        effectScales.clear();
+    }
     Chr* chr = loaded("E01A");
     chr->status.hp = 0;
     const ChrHandle handle(chr);
@@ -234,7 +277,11 @@ TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
     }
     ASSERT_TRUE(chr->removed());
     EXPECT_EQ(defeats, 1);
-    EXPECT_EQ(effects, std::vector<int>{21});
+    ASSERT_EQ(effects, std::vector<int>{21});
+    EXPECT_EQ(effectAt[0].x, chr->frame.position.x);
+    EXPECT_FLOAT_EQ(effectAt[0].y, chr->frame.position.y + 11.0f);
+    EXPECT_EQ(effectAt[0].z, chr->frame.position.z);
+    EXPECT_EQ(effectScales[0], 100.0f);
     EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Dying));
     chrPassTick();
     EXPECT_EQ(handle.get(), nullptr);
@@ -248,12 +295,17 @@ TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
         "DD01_E1", {cmd("Initial", {}, {cmd("AnmSet", ActOperandBytes().s4("M009"))}), frame(90, {cmd("End")})});
     for (const auto& [tag, frames] : {std::pair{"E02A", 30}, std::pair{"E18A", 60}})
         world.files(tag, actFile({longDeath, actAction("WAIT", {})}), {.clips = {{"M001", 10}, {"M009", frames}}});
-    world.setParams({{.tag = "E01A", .hp = 40}, {.tag = "E02A", .hp = 30}, {.tag = "E18A", .hp = 30}});
+    // The death clip as the model's first clip (index 0).
+    world.files("E04A", actFile({longDeath, actAction("WAIT", {})}), {.clips = {{"M009", 30}, {"M001", 10}}});
+    world.setParams({{.tag = "E01A", .hp = 40},
+                     {.tag = "E02A", .hp = 30, .hitB = 30.0f},
+                     {.tag = "E18A", .hp = 30, .hitB = 30.0f},
+                     {.tag = "E04A", .hp = 30}});
     const struct {
         const char* tag;
         bool fade;
         int count;  // -1: the long clip's ticks less 10
-    } rows[] = {{"E02A", false, -1}, {"E02A", true, -1}, {"E01A", false, 1}, {"E18A", false, 36}};
+    } rows[] = {{"E02A", false, -1}, {"E02A", true, -1}, {"E01A", false, 1}, {"E18A", false, 36}, {"E04A", false, -1}};
     for (const auto& row : rows) {
         Chr* chr = loaded(row.tag);
         int count = row.count;
@@ -264,10 +316,24 @@ TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
             count = static_cast<int>(clip->duration / static_cast<int64_t>(zimbrel::alchemy::kAnimClockTickNs)) - 10;
             ASSERT_GE(count, 10);
         }
+        effects.clear();
+        effectAt.clear();
         ASSERT_TRUE(chr->reaction.request(row.fade ? ChrReaction::DyingFade : ChrReaction::Dying, 0, 0));
         int startedAt = 0;
         for (int k = 1; k <= 45 && startedAt == 0; ++k) {
             chrPassTick();
+            if (k == 1) {  // a fade death has no defeat effect; E18's stands at hit height / 1.5 + 1
+                const float height = std::string(row.tag) == "E18A"   ? 21.0f
+                                     : std::string(row.tag) == "E02A" ? 11.0f
+                                                                      : 1.0f;
+                ASSERT_EQ(effects, row.fade ? std::vector<int>{} : std::vector<int>{21}) << row.tag;
+                if (!row.fade) EXPECT_FLOAT_EQ(effectAt[0].y, chr->frame.position.y + height) << row.tag;
+            }
+            if (k == 1 && row.fade) {  // the fade-in from black toward a red glow over 3 frames
+                EXPECT_EQ(chr->model.tint.startColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 0.0f}));
+                EXPECT_EQ(chr->model.tint.targetColour, (ChrTint::Colour{1.0f, 0.15f, 0.05f, 0.0f}));
+                EXPECT_EQ(chr->model.tint.frames, 3);
+            }
             if (chr->model.tint.startColour[1] == 0.75f) startedAt = k;
         }
         // Tick 1 counts -3 to -2, tick 2 reaches -1 and takes the count, which then runs down.
@@ -275,6 +341,14 @@ TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
         const ChrTint::Colour from =
             row.fade ? ChrTint::Colour{1.0f, 0.75f, 0.5f, 1.0f} : ChrTint::Colour{0.5f, 0.75f, 1.0f, 1.0f};
         EXPECT_EQ(chr->model.tint.startColour, from) << row.tag << row.fade;
+        // The count stays at 0; a fade-out death shrinks every tick from then on.
+        const std::array<float, 3> scale = chr->scale;
+        chrPassTick();
+        EXPECT_EQ(chr->counter, 0) << row.tag << row.fade;
+        EXPECT_FLOAT_EQ(chr->scale[0], row.fade ? scale[0] * 0.75f : scale[0]) << row.tag;
+        EXPECT_FLOAT_EQ(chr->scale[1], row.fade ? scale[1] * 1.1f : scale[1]) << row.tag;
+        chrPassTick();
+        EXPECT_EQ(chr->counter, 0) << row.tag << row.fade;
         chr->flags |= Chr::kFlagRemoved;
     }
 }
@@ -291,6 +365,9 @@ TEST_F(ChrTick, ThePlayerRevivesWithST05AndWaitsWithout) {
     }
     EXPECT_EQ(player->status.wornItem, chrTagFromText("ST09"));
     EXPECT_EQ(player->status.hp, 50);
+    const auto revive = std::find(effects.begin(), effects.end(), 104);
+    ASSERT_NE(revive, effects.end());
+    EXPECT_EQ(effectScales[static_cast<size_t>(revive - effects.begin())], 100.0f);
     EXPECT_EQ(player->previousReaction, static_cast<uint32_t>(ChrReaction::Dying));
     EXPECT_FALSE(player->removed());
 
@@ -321,16 +398,27 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     chrPassTicks(8);
     EXPECT_EQ(player->reaction.state, 0u);
     EXPECT_EQ(player->throwPending, 0);
-    // The throw from the hand waits for its action's throw point, then throws once.
-    player->reaction.state = ChrReaction::ThrowFromHand;
-    ASSERT_TRUE(player->runner.play("TH00_00"));
-    player->throwPending = 1;
-    player->runner.flags &= ~ActRunner::kThrowDue;
-    chrStateStep(player);
-    EXPECT_EQ(player->throwPending, 1);
-    player->runner.flags |= ActRunner::kThrowDue;
-    chrStateStep(player);
-    EXPECT_EQ(player->throwPending, 0);
+    // Both throws wait for their action's throw point, then throw once: the forward throw finishes
+    // the bag's pending throw, the throw from the hand throws the held item.
+    int released = 0;
+    chrItemHooks().finishPendingThrow = [&released](Chr&, const zimbrel::alchemy::Vec3&) { ++released; };
+    for (const auto& [state, finishes] :
+         {std::pair{ChrReaction::ThrowForward, 1}, std::pair{ChrReaction::ThrowFromHand, 0}}) {
+        released = 0;
+        player->reaction.state = state;
+        ASSERT_TRUE(player->runner.play("TH00_00"));
+        player->throwPending = 1;
+        player->runner.flags &= ~ActRunner::kThrowDue;
+        chrStateStep(player);
+        EXPECT_EQ(player->throwPending, 1) << state;
+        EXPECT_EQ(released, 0) << state;
+        player->runner.flags |= ActRunner::kThrowDue;
+        chrStateStep(player);
+        chrStateStep(player);
+        EXPECT_EQ(player->throwPending, 0) << state;
+        EXPECT_EQ(released, finishes) << state;
+    }
+    chrItemHooks().finishPendingThrow = nullptr;
 }
 
 TEST_F(ChrTick, ReactionAnimationNames) {
