@@ -826,6 +826,52 @@ TEST(ObjProjectiles, ABouncerBurstsOnAWall) {
     EXPECT_EQ(std::count(effects.begin(), effects.end(), 244), 1);
 }
 
+// The kinds that tell a wall from the floor: each flown straight down onto the
+// floor where one floor face alone answers, and level into a wall ahead.
+TEST(ObjProjectiles, KindsEndByTheFaceTheyMeet) {
+    const struct {
+        const char* kind;
+        bool wall;
+        int32_t sound;   // played at the hit
+        int32_t effect;  // spawned at the hit
+        bool removed;    // ended by the hit
+    } cases[] = {
+        {"J055", false, 54, 56, true},  {"J055", true, 54, 229, true},  {"J056", false, 184, 58, true},
+        {"J056", true, 184, 230, true}, {"J068", false, 54, 78, false}, {"J068", true, 54, 231, true},
+        {"J063", false, -1, 70, false}, {"J063", true, 363, 244, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.wall ? " wall" : " floor"));
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        const Vec3 at{1000.0f, 60.0f, 400.0f};  // far from the floor square's diagonal seam
+        auto mesh = std::make_shared<CollisionMesh>();
+        collisionBuildSet(*mesh, clsFromTriangles(wallAtX(at.x + 100.0f, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
+        collisionActiveSet()->instances.push_back({mesh, {}});
+        Chr* shooter = floor.fighter({at.x, at.y, at.z - 300.0f}, Chr::Enemy, "E22A");
+        Chr* shot = floor.object(c.kind, at);
+        objLaunchProjectile(*shot, *shooter, at, 0);
+        const int base = std::string(c.kind) == "J068" ? 14 : 13;  // the blob keeps its velocity one word on
+        const Vec3 v = c.wall ? Vec3{10.0f, 0.0f, 0.0f} : Vec3{0.0f, -10.0f, 0.0f};
+        shot->object->fwork[base] = v.x;
+        shot->object->fwork[base + 1] = v.y;
+        shot->object->fwork[base + 2] = v.z;
+        const bool blob = std::string(c.kind) == "J068", bouncer = std::string(c.kind) == "J063";
+        // A patch laid or a bounce made leaves the shot in the world.
+        const auto landed = [&] {
+            return (blob && shot->object->iwork[13] > 0) || (bouncer && shot->object->iwork[18] > 0);
+        };
+        for (int ticks = 0; ticks < 40 && !shot->removed() && !(landed() && !c.wall); ++ticks) floor.tick();
+        const std::vector<int32_t> effects = liveEffects();
+        EXPECT_EQ(std::count(effects.begin(), effects.end(), c.effect), 1);
+        if (c.sound >= 0) EXPECT_EQ(floor.sound.count(c.sound), 1);
+        EXPECT_EQ(shot->removed(), c.removed);
+        if (blob && !c.wall) EXPECT_EQ(shot->object->iwork[13], 120);
+        if (bouncer && !c.wall) EXPECT_EQ(shot->object->iwork[18], 1);
+    }
+}
+
 // Only the icicle wears the icicle model, with animation mode 1 (its shadow free)
 // and flags 0x40000001; a removed gun shot stops its flight effect.
 TEST(ObjProjectiles, TheIcicleModelAndTheGunShotsEffectAtRemoval) {
