@@ -22,6 +22,7 @@
 #include "game/player/gun_aim.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/game_random.h"
 #include "obj_floor.h"
 
 using namespace zimbrel;
@@ -245,16 +246,27 @@ TEST(ObjProjectiles, IcicleShattersWithoutItsShootersClip) {
     EXPECT_TRUE(shot.projectile->removed());
 }
 
-// The orbit pair ends with its shooter.
+// The orbit pair and the ring end with their shooter and stop their effects
+// (the ring's orbs kept by a variable 4 of 4).
 TEST(ObjProjectiles, BindingDropsWithTheShooter) {
-    ObjFloor floor;
-    floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
-    Shot pair(floor, "J070");
-    floor.tick();
-    EXPECT_FALSE(pair.projectile->removed());
-    objMarkRemoved(*pair.shooter);
-    floor.tick();  // the purge frees the shooter, then the pair finds it gone
-    EXPECT_TRUE(pair.projectile->removed());
+    for (const char* code : {"J070", "J071"}) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        Shot pair(floor, code);
+        pair.shooter->ai.vars[4] = 4;
+        floor.tick();
+        EXPECT_FALSE(pair.projectile->removed()) << code;
+        objMarkRemoved(*pair.shooter);
+        floor.tick();  // the purge frees the shooter, then the pair finds it gone
+        EXPECT_TRUE(pair.projectile->removed()) << code;
+        for (int i = 0; i < (code[3] == '0' ? 2 : 4); ++i) {
+            const EffectInstance* effect = effectsWorld().findInstance(pair.data().iwork[12 + i]);
+            ASSERT_NE(effect, nullptr) << code << " " << i;
+            EXPECT_EQ(effect->overrideOn, 1) << code << " " << i;
+            EXPECT_EQ(effect->overrideRepeat, 0) << code << " " << i;
+        }
+    }
 
     // A table kind whose shooter is gone strikes with no source tag.
     ObjFloor struck;
@@ -345,20 +357,69 @@ TEST(ObjProjectiles, TheWaveStartsRaisedAndStopsStrikingPast800FromItsPoint) {
     EXPECT_LE(alchemy::vec3Length(readBefore - point), 800.0f);
 }
 
-// Launch velocities along the shooter's forward axis (+z here): J052 30 with 2
-// upward, J064 and J065 5, J073 35.
+// Launch velocities along the shooter's forward axis: J052 30 with 2 upward,
+// J064 and J065 5, J073 35; turned (0.6, 0, 0.8): the icicle 2 with 0.35
+// downward, the bouncer 15 with 25 downward, the coin 5 and the blob 8 with 4
+// upward (both in the words one on), the bolt 5 (no aim hook installed).
 TEST(ObjProjectiles, ScriptedKindsLaunchAlongTheShootersForwardAxis) {
     // clang-format off
-    const struct { const char* code; float x, y, z; } rows[] = {
-        {"J052", 0.0f, 2.0f, 30.0f}, {"J064", 0.0f, 0.0f, 5.0f}, {"J065", 0.0f, 0.0f, 5.0f}, {"J073", 0.0f, 0.0f, 35.0f},
+    const struct { const char* code; Vec3 forward; float x, y, z; } rows[] = {
+        {"J052", {0.0f, 0.0f, 1.0f}, 0.0f, 2.0f, 30.0f},   {"J064", {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 5.0f},
+        {"J065", {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 5.0f},    {"J073", {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 35.0f},
+        {"J051", {0.6f, 0.0f, 0.8f}, 1.2f, -0.35f, 1.6f},  {"J052", {0.6f, 0.0f, 0.8f}, 18.0f, 2.0f, 24.0f},
+        {"J063", {0.6f, 0.0f, 0.8f}, 9.0f, -25.0f, 12.0f}, {"J064", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f},
+        {"J066", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f},    {"J068", {0.6f, 0.0f, 0.8f}, 4.8f, 4.0f, 6.4f},
+        {"J073", {0.6f, 0.0f, 0.8f}, 21.0f, 0.0f, 28.0f},  {"J074", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f},
+    };
+    // clang-format on
+    objAimHook() = {};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.code << " facing x " << row.forward.x);
+        ObjFloor floor;
+        const Vec3 at{1000.0f, 200.0f, 400.0f};
+        Chr* shooter = floor.fighter(at, Chr::Enemy, "E10A");
+        shooter->frame.forward = row.forward;
+        shooter->frame.right = {row.forward.z, 0.0f, -row.forward.x};
+        Chr* projectile = floor.object(row.code, at);
+        objLaunchProjectile(*projectile, *shooter, at, 0);
+        const size_t base = std::string(row.code) == "J066" || std::string(row.code) == "J068" ? 14 : 13;
+        EXPECT_FLOAT_EQ(projectile->object->fwork[base], row.x);
+        EXPECT_FLOAT_EQ(projectile->object->fwork[base + 1], row.y);
+        EXPECT_FLOAT_EQ(projectile->object->fwork[base + 2], row.z);
+    }
+}
+
+// The orb draws its variant from 0..2 and flies with the variant's effect (0:
+// 158, 1: 160, 2: 71); the scatter orb draws its speed 5 + 25 x a fraction, then
+// its turn off the shooter's forward axis, -30 + 60 x a fraction degrees, then
+// its variant. The generator's next values are 0xFFFFFFFF, 0x80000000 and 0.
+TEST(ObjProjectiles, OrbsDrawTheirVariantSpeedAndTurn) {
+    // clang-format off
+    const struct { const char* code; uint32_t state; int32_t variant, effect; float speed, turn; } rows[] = {
+        {"J064", 0x26f5b720u, 2, 71, 5.0f, 0.0f},  {"J064", 0xa5d60fe5u, 1, 160, 5.0f, 0.0f},
+        {"J064", 0x25d60fe5u, 0, 158, 5.0f, 0.0f},
+        // the fractions 1 then 7723 / 32768, and 0 then 7735 / 32768; variant 0 both
+        {"J072", 0x26f5b720u, 0, 158, 30.0f, 30.0f - 60.0f * 7723.0f / 32768.0f},
+        {"J072", 0x25d60fe5u, 0, 158, 5.0f, 30.0f - 60.0f * 7735.0f / 32768.0f},
     };
     // clang-format on
     for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.code << " " << std::hex << row.state);
         ObjFloor floor;
-        Shot shot(floor, row.code);
-        EXPECT_FLOAT_EQ(shot.data().fwork[13], row.x) << row.code;
-        EXPECT_FLOAT_EQ(shot.data().fwork[14], row.y) << row.code;
-        EXPECT_FLOAT_EQ(shot.data().fwork[15], row.z) << row.code;
+        ASSERT_TRUE(installEveryEffect());
+        const Vec3 at{1000.0f, 200.0f, 400.0f};
+        Chr* shooter = floor.fighter(at, Chr::Enemy, "E10A");  // facing +z
+        Chr* orb = floor.object(row.code, at);
+        gameRandomState() = row.state;
+        objLaunchProjectile(*orb, *shooter, at, 0);
+        const ObjData& d = *orb->object;
+        EXPECT_EQ(d.iwork[row.code[3] == '4' ? 17 : 16], row.variant);
+        const std::vector<int32_t> effects = liveEffects();
+        ASSERT_EQ(effects.size(), 1u);
+        EXPECT_EQ(effects[0], row.effect);
+        const float speed = std::hypot(d.fwork[13], d.fwork[15]);
+        EXPECT_NEAR(speed, row.speed, 1e-3f);
+        EXPECT_NEAR(std::acos(d.fwork[15] / speed) / 0.017453292f, row.turn, 1e-2f);
     }
 }
 
@@ -384,15 +445,22 @@ TEST(ObjProjectiles, TheIcicleRisesAHundredWhileItAims) {
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 400.0f - 0.35f);
 }
 
-// The orb, the wave and the bolt speed up by 1.2 in x and z for their first 10 steps only.
+// The orb, the wave and the bolt speed up by 1.2 in x and z for their first 10
+// steps only, each step moving by the speed before it: 5 x (1 + ... + 1.2^10),
+// then 5 x 1.2^10 once more, in 12 steps.
 TEST(ObjProjectiles, ScriptedKindsSpeedUpTenSteps) {
+    objAimHook() = {};
     for (const char* code : {"J064", "J065", "J074"}) {
         ObjFloor floor;
         floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
         Shot shot(floor, code);
+        const Vec3 from = shot.projectile->frame.position;
         floor.ticks(12);
         EXPECT_NEAR(shot.data().fwork[15], 5.0f * std::pow(1.2f, 10.0f), 1e-3f) << code;
         EXPECT_FLOAT_EQ(shot.data().fwork[14], 0.0f) << code;
+        const float flown = 25.0f * (std::pow(1.2f, 11.0f) - 1.0f) + 5.0f * std::pow(1.2f, 10.0f);
+        EXPECT_NEAR(shot.projectile->frame.position.z - from.z, flown, 1e-2f) << code;
+        EXPECT_FLOAT_EQ(shot.projectile->frame.position.x, from.x) << code;
     }
 }
 
@@ -419,6 +487,17 @@ TEST(ObjProjectiles, TheOrbitPairWidensAndTurnsAboutItsShooter) {
     EXPECT_LT(pair.data().fwork[17], 80.0f);
     floor.tick();
     EXPECT_FLOAT_EQ(pair.data().fwork[17], 80.0f);
+    // Past pi (on the 38th turn) the angle wraps back by a whole turn; the 48th
+    // tick placed the pair at the angle of 47 turns, 0.6 x 80 out.
+    const float turn = 0.0837758f, wholeTurn = 2.0f * 3.14159265f;
+    EXPECT_NEAR(pair.data().fwork[14], 48 * turn - wholeTurn, 1e-4f);
+    const float placedAt = 47 * turn - wholeTurn;
+    effectsWorld().instancePosition(pair.data().iwork[12], a);
+    effectsWorld().instancePosition(pair.data().iwork[13], b);
+    EXPECT_NEAR(a.x, c.x + 48.0f * std::sin(placedAt), 1e-2f);
+    EXPECT_NEAR(a.z, c.z + 48.0f * std::cos(placedAt), 1e-2f);
+    EXPECT_NEAR(b.x, c.x - 48.0f * std::sin(placedAt), 1e-2f);
+    EXPECT_NEAR(b.z, c.z - 48.0f * std::cos(placedAt), 1e-2f);
 
     // At radius 80 and angle 0 the spheres lie 48 ahead and 48 behind: each strikes its own.
     ObjFloor wide;
@@ -478,6 +557,15 @@ TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
         floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
         ASSERT_TRUE(installEveryEffect());
         Shot ring(floor, "J071");
+        if (k == 0) {
+            // Four orbs, the third and fourth set half way through their effect.
+            const std::vector<int32_t> effects = liveEffects();
+            EXPECT_EQ(std::count(effects.begin(), effects.end(), 205), 4);
+            for (int i = 0; i < 4; ++i) {
+                const int32_t id = ring.data().iwork[12 + i];
+                EXPECT_EQ(effectsWorld().findInstance(id)->frame, i < 2 ? 0 : effectsWorld().length(id) / 2) << i;
+            }
+        }
         ring.shooter->ai.vars[4] = static_cast<uint32_t>(k);
         floor.tick();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(ring.data().iwork[12 + i] != 0, i < k) << k << " " << i;
@@ -500,6 +588,11 @@ TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
             }
             floor.ticks(30);  // past -pi the angle wraps up by a whole turn
             EXPECT_NEAR(ring.data().fwork[16], 2.0f * 3.14159265f - 31 * 0.10471976f, 1e-3f);
+            // 64 - 54 x (15/16)^n first reaches 60 at n = 41, and stays there.
+            floor.ticks(9);
+            EXPECT_LT(ring.data().fwork[17], 60.0f);
+            floor.tick();
+            EXPECT_FLOAT_EQ(ring.data().fwork[17], 60.0f);
         }
     }
 }
@@ -869,6 +962,137 @@ TEST(ObjProjectiles, KindsEndByTheFaceTheyMeet) {
         EXPECT_EQ(shot->removed(), c.removed);
         if (blob && !c.wall) EXPECT_EQ(shot->object->iwork[13], 120);
         if (bouncer && !c.wall) EXPECT_EQ(shot->object->iwork[18], 1);
+    }
+}
+
+// The scripted kinds' own hits on their first step, a victim beside their flight
+// (across it, so that later steps only draw away): the sphere reaches a cylinder
+// of radius 30 at its radius + 30 and no further, and a struck victim takes the
+// kind's power and bits, from the projectile with attack id 0 and the shooter's
+// tag; the sound and effect of the strike; the kind ends or flies on. The orbs'
+// variants (0, 1, 2) strike with damage bits 1, 2, 4; the icicle is taken at its
+// release (phase 48), the bomb's burst reaches 100 + 30 from it.
+TEST(ObjProjectiles, ScriptedKindsStrikeByTheirOwnHit) {
+    // clang-format off
+    const struct {
+        const char* code; int variant; float reach; float power;
+        uint32_t damage, status, effectBits; int32_t sound, effect; float effectScale; bool ends;
+    } rows[] = {
+        {"J051", 0, 40.0f, 1.0f, 2, 0, 0x4000000, -1, 40, 150.0f, true},
+        {"J052", 0, 40.0f, 1.0f, 1, 0, 0, 209, 45, 200.0f, true},
+        {"J055", 0, 40.0f, 1.0f, 0, 0, 0x20, 363, 229, 100.0f, true},
+        {"J056", 0, 40.0f, 1.0f, 1, 0, 0, -1, -1, 100.0f, true},
+        {"J063", 0, 40.0f, 1.0f, 0, 0, 0, 363, 244, 100.0f, true},
+        {"J064", 0, 50.0f, 1.0f, 1, 0, 0, -1, -1, 100.0f, true},
+        {"J064", 1, 50.0f, 1.0f, 2, 0, 0, -1, -1, 100.0f, true},
+        {"J064", 2, 50.0f, 1.0f, 4, 0, 0, -1, -1, 100.0f, true},
+        {"J065", 0, 110.0f, 1.0f, 0, 0, 0x8000, -1, -1, 100.0f, false},
+        {"J066", 0, 40.0f, 1.0f, 0, 0, 0, 177, 23, 100.0f, true},
+        {"J068", 0, 40.0f, 1.0f, 0, 32, 0, 363, 231, 100.0f, true},
+        {"J072", 0, 50.0f, 1.0f, 1, 0, 0, -1, -1, 100.0f, true},
+        {"J072", 1, 50.0f, 1.0f, 2, 0, 0, -1, -1, 100.0f, true},
+        {"J072", 2, 50.0f, 1.0f, 4, 0, 0, -1, -1, 100.0f, true},
+        {"J074", 0, 50.0f, 0.0f, 0, 0, 0x800, 127, 148, 100.0f, true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        const std::string code = row.code;
+        for (const float edge : {-0.5f, 0.5f}) {
+            SCOPED_TRACE(::testing::Message() << code << " variant " << row.variant << " gap " << row.reach + edge);
+            ObjFloor floor;
+            ASSERT_TRUE(installEveryEffect());
+            floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+            const Vec3 at{1000.0f, 100.0f, 400.0f};
+            Shot shot(floor, row.code, at);
+            ObjData& d = shot.data();
+            if (code == "J051") d.iwork[16] = 48;  // released: flying
+            if (code == "J064") d.iwork[17] = row.variant;
+            if (code == "J072") d.iwork[16] = row.variant;
+            const int base = code == "J066" || code == "J068" ? 14 : 13;
+            Vec3 across{-d.fwork[static_cast<size_t>(base + 2)], 0.0f, d.fwork[static_cast<size_t>(base)]};
+            alchemy::vec3Normalize(across);
+            const Vec3 from = shot.projectile->frame.position;
+            Chr* victim = floor.fighter(
+                {from.x + across.x * (row.reach + edge), at.y, from.z + across.z * (row.reach + edge)}, Chr::Npc);
+            floor.tick();
+            if (edge > 0.0f) {
+                EXPECT_EQ(ObjFloor::hitsOn(victim), 0);
+                EXPECT_FALSE(shot.projectile->removed());
+                continue;
+            }
+            ASSERT_EQ(ObjFloor::hitsOn(victim), 1);
+            const RecordedHit& hit = recordedHits().front();
+            EXPECT_EQ(hit.attacker, shot.projectile);
+            EXPECT_EQ(hit.attackId, 0);
+            EXPECT_EQ(hit.sourceTag, shot.shooter->tag);
+            EXPECT_FLOAT_EQ(hit.power, row.power);
+            EXPECT_EQ(hit.damageBits, row.damage);
+            EXPECT_EQ(hit.statusBits, row.status);
+            EXPECT_EQ(hit.effectBits, row.effectBits);
+            for (const int32_t sound : {209, 363, 177, 127})
+                EXPECT_EQ(floor.sound.count(sound), sound == row.sound ? 1 : 0) << sound;
+            for (const int32_t effect : {40, 45, 229, 244, 23, 231, 148}) {
+                const int n = expectEffectsAt(effect, from, {row.effectScale, row.effectScale, row.effectScale});
+                EXPECT_EQ(n, effect == row.effect ? 1 : 0) << effect;
+            }
+            EXPECT_EQ(shot.projectile->removed(), row.ends);
+        }
+    }
+}
+
+// The bomb bursts on its first strike and its burst strikes with damage bits 1
+// whoever stands within 100 + 30 of it.
+TEST(ObjProjectiles, TheBombsBurstReachesAHundred) {
+    for (const float edge : {-0.5f, 0.5f}) {
+        ObjFloor floor;
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        const Vec3 at{1000.0f, 100.0f, 400.0f};
+        Shot shot(floor, "J052", at);
+        floor.fighter({at.x + 20.0f, at.y, at.z}, Chr::Npc);
+        Chr* far = floor.fighter({at.x - 130.0f - edge, at.y, at.z}, Chr::Npc);
+        floor.tick();
+        EXPECT_TRUE(shot.projectile->removed()) << edge;
+        ASSERT_EQ(ObjFloor::hitsOn(far), edge < 0.0f ? 1 : 0) << edge;
+        for (const RecordedHit& hit : recordedHits()) {
+            if (hit.victim != far) continue;
+            EXPECT_FLOAT_EQ(hit.power, 1.0f);
+            EXPECT_EQ(hit.damageBits, 1u);
+            EXPECT_EQ(hit.statusBits | hit.effectBits, 0u);
+        }
+    }
+}
+
+// A blob falls by 0.5 a tick in flight; where it lands on the floor its patch
+// strikes (radius 30: a cylinder's 30 beyond) with status bits 32 for 119 ticks
+// and is gone on the 120th.
+TEST(ObjProjectiles, TheBlobsPatchLastsAHundredAndTwentyTicks) {
+    for (const float edge : {-0.5f, 0.5f}) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        Shot blob(floor, "J068", {1000.0f, 60.0f, 400.0f});
+        floor.tick();
+        EXPECT_FLOAT_EQ(blob.data().fwork[15], 3.5f);
+        blob.data().fwork[14] = blob.data().fwork[16] = 0.0f;
+        blob.data().fwork[15] = -10.0f;
+        for (int i = 0; i < 20 && blob.data().iwork[13] == 0; ++i) floor.tick();
+        ASSERT_EQ(blob.data().iwork[13], 120);
+        const Vec3 at = blob.projectile->frame.position;
+        Chr* victim = floor.fighter({at.x + 60.0f + edge, 0.0f, at.z}, Chr::Npc);
+        floor.ticks(119);
+        EXPECT_FALSE(blob.projectile->removed()) << edge;
+        ASSERT_EQ(ObjFloor::hitsOn(victim), edge < 0.0f ? 1 : 0) << edge;
+        if (edge < 0.0f) {
+            const RecordedHit& hit = recordedHits().front();
+            EXPECT_EQ(hit.attacker, blob.projectile);
+            EXPECT_EQ(hit.attackId, 0);
+            EXPECT_FLOAT_EQ(hit.power, 1.0f);
+            EXPECT_EQ(hit.damageBits, 0u);
+            EXPECT_EQ(hit.statusBits, 32u);
+            EXPECT_EQ(hit.effectBits, 0u);
+        }
+        floor.tick();
+        EXPECT_TRUE(blob.projectile->removed()) << edge;
     }
 }
 
