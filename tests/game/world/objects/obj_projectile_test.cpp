@@ -360,32 +360,47 @@ TEST(ObjProjectiles, TheWaveStartsRaisedAndStopsStrikingPast800FromItsPoint) {
 // Launch velocities along the shooter's forward axis: J052 30 with 2 upward,
 // J064 and J065 5, J073 35; turned (0.6, 0, 0.8): the icicle 2 with 0.35
 // downward, the bouncer 15 with 25 downward, the coin 5 and the blob 8 with 4
-// upward (both in the words one on), the bolt 5 (no aim hook installed).
+// upward (both in the words one on), the bolt 5 (no aim hook installed), the
+// side throws 5 turned +90 (J055) and -90 (J056) degrees with 4 upward. The
+// flight effect stands at the launch point with scale 100 (none for the icicle,
+// the bouncer and the dash); the wave's is turned to the shooter's heading.
 TEST(ObjProjectiles, ScriptedKindsLaunchAlongTheShootersForwardAxis) {
     // clang-format off
-    const struct { const char* code; Vec3 forward; float x, y, z; } rows[] = {
-        {"J052", {0.0f, 0.0f, 1.0f}, 0.0f, 2.0f, 30.0f},   {"J064", {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 5.0f},
-        {"J065", {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 5.0f},    {"J073", {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 35.0f},
-        {"J051", {0.6f, 0.0f, 0.8f}, 1.2f, -0.35f, 1.6f},  {"J052", {0.6f, 0.0f, 0.8f}, 18.0f, 2.0f, 24.0f},
-        {"J063", {0.6f, 0.0f, 0.8f}, 9.0f, -25.0f, 12.0f}, {"J064", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f},
-        {"J066", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f},    {"J068", {0.6f, 0.0f, 0.8f}, 4.8f, 4.0f, 6.4f},
-        {"J073", {0.6f, 0.0f, 0.8f}, 21.0f, 0.0f, 28.0f},  {"J074", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f},
+    const struct { const char* code; Vec3 forward; float x, y, z; int32_t flight; } rows[] = {
+        {"J052", {0.0f, 0.0f, 1.0f}, 0.0f, 2.0f, 30.0f, 44},    {"J064", {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 5.0f, 158},
+        {"J065", {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 5.0f, 93},     {"J073", {0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, 35.0f, -1},
+        {"J051", {0.6f, 0.0f, 0.8f}, 1.2f, -0.35f, 1.6f, -1},   {"J052", {0.6f, 0.0f, 0.8f}, 18.0f, 2.0f, 24.0f, 44},
+        {"J063", {0.6f, 0.0f, 0.8f}, 9.0f, -25.0f, 12.0f, -1},  {"J064", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f, 158},
+        {"J065", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f, 93},     {"J066", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f, 218},
+        {"J068", {0.6f, 0.0f, 0.8f}, 4.8f, 4.0f, 6.4f, 77},     {"J073", {0.6f, 0.0f, 0.8f}, 21.0f, 0.0f, 28.0f, -1},
+        {"J074", {0.6f, 0.0f, 0.8f}, 3.0f, 0.0f, 4.0f, 147},    {"J055", {0.6f, 0.0f, 0.8f}, 4.0f, 4.0f, -3.0f, 55},
+        {"J056", {0.6f, 0.0f, 0.8f}, -4.0f, 4.0f, 3.0f, 57},
     };
     // clang-format on
     objAimHook() = {};
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.code << " facing x " << row.forward.x);
         ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
         const Vec3 at{1000.0f, 200.0f, 400.0f};
         Chr* shooter = floor.fighter(at, Chr::Enemy, "E10A");
         shooter->frame.forward = row.forward;
         shooter->frame.right = {row.forward.z, 0.0f, -row.forward.x};
         Chr* projectile = floor.object(row.code, at);
+        gameRandomState() = 0x25d60fe5u;  // the next value is 0: the orb's variant 0
         objLaunchProjectile(*projectile, *shooter, at, 0);
         const size_t base = std::string(row.code) == "J066" || std::string(row.code) == "J068" ? 14 : 13;
-        EXPECT_FLOAT_EQ(projectile->object->fwork[base], row.x);
-        EXPECT_FLOAT_EQ(projectile->object->fwork[base + 1], row.y);
-        EXPECT_FLOAT_EQ(projectile->object->fwork[base + 2], row.z);
+        EXPECT_NEAR(projectile->object->fwork[base], row.x, 1e-4f);
+        EXPECT_NEAR(projectile->object->fwork[base + 1], row.y, 1e-4f);
+        EXPECT_NEAR(projectile->object->fwork[base + 2], row.z, 1e-4f);
+        const std::vector<int32_t> effects = liveEffects();
+        ASSERT_EQ(effects.size(), row.flight < 0 ? 0u : 1u);
+        if (row.flight < 0) continue;
+        EXPECT_EQ(expectEffectsAt(row.flight, at, {100.0f, 100.0f, 100.0f}), 1);
+        const EffectInstance* flight = effectsWorld().findInstance(projectile->object->iwork[12]);
+        ASSERT_NE(flight, nullptr);
+        const bool wave = std::string(row.code) == "J065";
+        EXPECT_NEAR(flight->rotation.y, wave ? std::atan2(row.forward.x, row.forward.z) * 57.29578f : 0.0f, 1e-3f);
     }
 }
 
@@ -418,7 +433,7 @@ TEST(ObjProjectiles, OrbsDrawTheirVariantSpeedAndTurn) {
         ASSERT_EQ(effects.size(), 1u);
         EXPECT_EQ(effects[0], row.effect);
         const float speed = std::hypot(d.fwork[13], d.fwork[15]);
-        EXPECT_NEAR(speed, row.speed, 1e-3f);
+        EXPECT_NEAR(speed, row.speed, 1e-4f);
         EXPECT_NEAR(std::acos(d.fwork[15] / speed) / 0.017453292f, row.turn, 1e-2f);
     }
 }
@@ -428,21 +443,44 @@ TEST(ObjProjectiles, OrbsDrawTheirVariantSpeedAndTurn) {
 TEST(ObjProjectiles, TheIcicleRisesAHundredWhileItAims) {
     ObjFloor floor;
     floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+    floor.writeModel("DATA/CHR/E05/E05_ICICLE.IGB");
     Shot shot(floor, "J051");
     shot.shooter->model.anim.currentClip = 4;
     floor.ticks(32);
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 300.0f);
     floor.ticks(15);
     EXPECT_FLOAT_EQ(shot.data().fwork[22], 40.0f);  // drawn 40 ahead while it aims
+    ASSERT_TRUE(shot.projectile->model.animated());
+    EXPECT_FLOAT_EQ(shot.data().frame[0], 1000.0f);
+    EXPECT_FLOAT_EQ(shot.data().frame[2], 440.0f);
     floor.tick();
     ASSERT_FALSE(shot.projectile->removed());
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 400.0f);
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.z, 440.0f);
     EXPECT_FLOAT_EQ(shot.data().fwork[22], 0.0f);
     EXPECT_FLOAT_EQ(shot.data().fwork[18], 2.0f);
+    EXPECT_FLOAT_EQ(shot.projectile->scale[0], 1.0f);  // 0.1 + 0.025 a tick, at most 1
+    EXPECT_FLOAT_EQ(shot.data().fwork[19], 1.0f);
     floor.tick();  // released: it flies
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.z, 442.0f);
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 400.0f - 0.35f);
+    // In flight all three parts of its velocity speed up by 1.2 for 20 steps.
+    shot.projectile->frame.position.y = 5000.0f;
+    floor.ticks(21);
+    EXPECT_NEAR(shot.data().fwork[15], 2.0f * std::pow(1.2f, 20.0f), 1e-2f);
+    EXPECT_NEAR(shot.data().fwork[14], -0.35f * std::pow(1.2f, 20.0f), 1e-3f);
+
+    // While it grows it takes its shooter's forward axis as it is now.
+    Shot turned(floor, "J051");
+    turned.shooter->model.anim.currentClip = 4;
+    turned.shooter->frame.forward = {0.6f, 0.0f, 0.8f};
+    turned.shooter->frame.right = {0.8f, 0.0f, -0.6f};
+    floor.tick();
+    EXPECT_NEAR(turned.data().fwork[13], 1.2f, 1e-4f);
+    EXPECT_NEAR(turned.data().fwork[14], -0.35f, 1e-4f);
+    EXPECT_NEAR(turned.data().fwork[15], 1.6f, 1e-4f);
+    EXPECT_NEAR(turned.data().fwork[20], 24.0f, 1e-4f);
+    EXPECT_NEAR(turned.data().fwork[22], 32.0f, 1e-4f);
 }
 
 // The orb, the wave and the bolt speed up by 1.2 in x and z for their first 10
@@ -453,6 +491,7 @@ TEST(ObjProjectiles, ScriptedKindsSpeedUpTenSteps) {
     for (const char* code : {"J064", "J065", "J074"}) {
         ObjFloor floor;
         floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        gameRandomState() = 0x26f5b720u;  // the next value is 0xFFFFFFFF: the orb's variant 2
         Shot shot(floor, code);
         const Vec3 from = shot.projectile->frame.position;
         floor.ticks(12);
@@ -920,7 +959,11 @@ TEST(ObjProjectiles, ABouncerBurstsOnAWall) {
 }
 
 // The kinds that tell a wall from the floor: each flown straight down onto the
-// floor where one floor face alone answers, and level into a wall ahead.
+// floor where one floor face alone answers, and level into a wall ahead. The
+// orbs end by their variant (0: sound 209, effect 45; 1: 190 and 40; 2: 127 and
+// the surface effect 72); the elemental orb is moved onto the floor (its centre
+// 10 above where its ray meets it, then 9 on), the scatter orb, falling by 1 a
+// tick, bursts where it stands (at 14, when a fall of 14 would bring it to 0).
 TEST(ObjProjectiles, KindsEndByTheFaceTheyMeet) {
     const struct {
         const char* kind;
@@ -928,13 +971,26 @@ TEST(ObjProjectiles, KindsEndByTheFaceTheyMeet) {
         int32_t sound;   // played at the hit
         int32_t effect;  // spawned at the hit
         bool removed;    // ended by the hit
+        int32_t variant = 0;
+        float restY = -1.0f;  // where it ends, when checked
     } cases[] = {
-        {"J055", false, 54, 56, true},  {"J055", true, 54, 229, true},  {"J056", false, 184, 58, true},
-        {"J056", true, 184, 230, true}, {"J068", false, 54, 78, false}, {"J068", true, 54, 231, true},
-        {"J063", false, -1, 70, false}, {"J063", true, 363, 244, true},
+        {"J055", false, 54, 56, true},
+        {"J055", true, 54, 229, true},
+        {"J056", false, 184, 58, true},
+        {"J056", true, 184, 230, true},
+        {"J068", false, 54, 78, false},
+        {"J068", true, 54, 231, true},
+        {"J063", false, -1, 70, false},
+        {"J063", true, 363, 244, true},
+        {"J064", false, 209, 45, true, 0, 1.0f},
+        {"J064", false, 190, 40, true, 1, 1.0f},
+        {"J064", false, 127, 72, true, 2, 1.0f},
+        {"J072", false, 209, 45, true, 0, 14.0f},
+        {"J072", false, 190, 40, true, 1, 14.0f},
+        {"J072", false, 127, 72, true, 2, 14.0f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + (c.wall ? " wall" : " floor"));
+        SCOPED_TRACE(std::string(c.kind) + (c.wall ? " wall" : " floor") + " variant " + std::to_string(c.variant));
         ObjFloor floor;
         ASSERT_TRUE(installEveryEffect());
         floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
@@ -950,6 +1006,8 @@ TEST(ObjProjectiles, KindsEndByTheFaceTheyMeet) {
         shot->object->fwork[base] = v.x;
         shot->object->fwork[base + 1] = v.y;
         shot->object->fwork[base + 2] = v.z;
+        if (std::string(c.kind) == "J064") shot->object->iwork[17] = c.variant;
+        if (std::string(c.kind) == "J072") shot->object->iwork[16] = c.variant;
         const bool blob = std::string(c.kind) == "J068", bouncer = std::string(c.kind) == "J063";
         // A patch laid or a bounce made leaves the shot in the world.
         const auto landed = [&] {
@@ -962,6 +1020,55 @@ TEST(ObjProjectiles, KindsEndByTheFaceTheyMeet) {
         EXPECT_EQ(shot->removed(), c.removed);
         if (blob && !c.wall) EXPECT_EQ(shot->object->iwork[13], 120);
         if (bouncer && !c.wall) EXPECT_EQ(shot->object->iwork[18], 1);
+        if (c.sound >= 0) EXPECT_EQ(floor.sound.lastVolume[c.sound], 1.0f);
+        if (c.restY >= 0.0f) EXPECT_NEAR(shot->frame.position.y, c.restY, 1e-3f);
+    }
+}
+
+// Each kind's ray (radius 10) meets a wall ahead within one step: flown level
+// at 10 a tick, a kind whose centre is 10 + 10 - 0.5 from the wall ends on its
+// first step, one 10 + 10 + 0.5 from it flies on.
+TEST(ObjProjectiles, ScriptedKindsMeetAWallTenBeyondTheirStep) {
+    for (const char* code : {"J051", "J052", "J055", "J056", "J063", "J064", "J066", "J068", "J072", "J074"}) {
+        for (const float edge : {-0.5f, 0.5f}) {
+            SCOPED_TRACE(::testing::Message() << code << " " << edge);
+            ObjFloor floor;
+            floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+            const Vec3 at{1000.0f, 100.0f, 400.0f};
+            Shot shot(floor, code, at);
+            ObjData& d = shot.data();
+            if (std::string(code) == "J051") d.iwork[16] = 48;  // released: flying
+            const Vec3 from = shot.projectile->frame.position;
+            auto mesh = std::make_shared<CollisionMesh>();
+            const float wallX = from.x + 20.0f + edge;
+            collisionBuildSet(*mesh, clsFromTriangles(wallAtX(wallX, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
+            collisionActiveSet()->instances.push_back({mesh, {}});
+            const size_t base = std::string(code) == "J066" || std::string(code) == "J068" ? 14 : 13;
+            d.fwork[base] = 10.0f;
+            d.fwork[base + 1] = d.fwork[base + 2] = 0.0f;
+            floor.tick();
+            EXPECT_EQ(shot.projectile->removed(), edge < 0.0f);
+        }
+    }
+}
+
+// In flight the bomb's velocity drops by 0.25 a tick, the side throws' and the
+// blob's by 0.5, the scatter orb's by 1.
+TEST(ObjProjectiles, FallingKindsDropTheirClimbEachStep) {
+    const struct {
+        const char* code;
+        float fall;
+    } rows[] = {{"J052", 0.25f}, {"J055", 0.5f}, {"J056", 0.5f}, {"J068", 0.5f}, {"J072", 1.0f}};
+    for (const auto& row : rows) {
+        ObjFloor floor;
+        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+        Shot shot(floor, row.code, {1000.0f, 500.0f, 400.0f});
+        const size_t y = std::string(row.code) == "J068" ? 15 : 14;
+        const float climb = shot.data().fwork[y];
+        const Vec3 from = shot.projectile->frame.position;
+        floor.tick();
+        EXPECT_FLOAT_EQ(shot.data().fwork[y], climb - row.fall) << row.code;
+        EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, from.y + climb) << row.code;
     }
 }
 
@@ -1029,6 +1136,7 @@ TEST(ObjProjectiles, ScriptedKindsStrikeByTheirOwnHit) {
             EXPECT_EQ(hit.damageBits, row.damage);
             EXPECT_EQ(hit.statusBits, row.status);
             EXPECT_EQ(hit.effectBits, row.effectBits);
+            if (row.sound >= 0) EXPECT_EQ(floor.sound.lastVolume[row.sound], 1.0f);
             for (const int32_t sound : {209, 363, 177, 127})
                 EXPECT_EQ(floor.sound.count(sound), sound == row.sound ? 1 : 0) << sound;
             for (const int32_t effect : {40, 45, 229, 244, 23, 231, 148}) {
@@ -1094,6 +1202,68 @@ TEST(ObjProjectiles, TheBlobsPatchLastsAHundredAndTwentyTicks) {
         floor.tick();
         EXPECT_TRUE(blob.projectile->removed()) << edge;
     }
+}
+
+// The homing shot starts 300 short of the player along the line from the launch
+// point (at the player's height), its flight effect 47 at the launch point, and
+// faces its shooter's forward axis; it flies 16 steps of 20 along its forward
+// axis (turning toward the player) with its effect, then bursts where it is: effect 50 and a hit of radius 20
+// (power 1, no bits). Once its shooter is gone it ends on its next step.
+TEST(ObjProjectiles, TheHomingShotStartsShortOfThePlayerAndFliesSixteenSteps) {
+    ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
+    const Vec3 player{1300.0f, 0.0f, 800.0f};
+    floor.place(*floor.player, player);
+    const Vec3 at{1000.0f, 100.0f, 400.0f};
+    Chr* shooter = floor.fighter(at, Chr::Enemy, "E10A");
+    shooter->frame.forward = {0.6f, 0.0f, 0.8f};  // toward the player
+    shooter->frame.right = {0.8f, 0.0f, -0.6f};
+    Chr* shot = floor.object("J054", at);
+    objLaunchProjectile(*shot, *shooter, at, 0);
+    const Vec3 start{1300.0f - 180.0f, 0.0f, 800.0f - 240.0f};
+    EXPECT_NEAR(shot->frame.position.x, start.x, 1e-3f);
+    EXPECT_NEAR(shot->frame.position.y, start.y, 1e-3f);
+    EXPECT_NEAR(shot->frame.position.z, start.z, 1e-3f);
+    EXPECT_NEAR(shot->frame.forward.x, 0.6f, 1e-4f);
+    EXPECT_NEAR(shot->frame.forward.z, 0.8f, 1e-4f);
+    EXPECT_EQ(expectEffectsAt(47, at, {100.0f, 100.0f, 100.0f}), 1);
+    EXPECT_EQ(shot->object->iwork[16], 0);
+    const int32_t flight = shot->object->iwork[12];
+    floor.ticks(14);  // still short of the player: straight on
+    EXPECT_EQ(shot->object->iwork[16], 14);
+    const Vec3 flown = start + Vec3{0.6f, 0.0f, 0.8f} * 280.0f;
+    EXPECT_NEAR(shot->frame.position.x, flown.x, 1e-2f);
+    EXPECT_NEAR(shot->frame.position.z, flown.z, 1e-2f);
+    Vec3 shown{};
+    effectsWorld().instancePosition(flight, shown);
+    EXPECT_NEAR(shown.x, flown.x, 1e-2f);
+    EXPECT_NEAR(shown.z, flown.z, 1e-2f);
+    const EffectInstance* flightEffect = effectsWorld().findInstance(flight);
+    ASSERT_NE(flightEffect, nullptr);
+    EXPECT_EQ(flightEffect->rotation.x, 0.0f);
+    EXPECT_NEAR(flightEffect->rotation.y, std::atan2(0.6f, 0.8f) * 57.29578f, 1e-3f);
+    EXPECT_EQ(flightEffect->rotation.z, 0.0f);
+    floor.ticks(2);
+    ASSERT_FALSE(shot->removed());
+    EXPECT_EQ(shot->object->iwork[16], 16);
+    EXPECT_TRUE(recordedHits().empty());
+    floor.tick();
+    EXPECT_TRUE(shot->removed());
+    EXPECT_EQ(expectEffectsAt(50, shot->frame.position, {100.0f, 100.0f, 100.0f}), 1);
+    ASSERT_EQ(ObjFloor::hitsOn(floor.player), 1);
+    const RecordedHit& hit = recordedHits().front();
+    EXPECT_EQ(hit.attacker, shot);
+    EXPECT_EQ(hit.attackId, 0);
+    EXPECT_EQ(hit.sourceTag, shooter->tag);
+    EXPECT_FLOAT_EQ(hit.power, 1.0f);
+    EXPECT_EQ(hit.damageBits | hit.statusBits | hit.effectBits, 0u);
+
+    // Its shooter gone, it ends on its next step.
+    Chr* second = floor.object("J054", at);
+    objLaunchProjectile(*second, *shooter, at, 0);
+    objMarkRemoved(*shooter);
+    floor.tick();
+    EXPECT_TRUE(second->removed());
 }
 
 // Only the icicle wears the icicle model, with animation mode 1 (its shadow free)
