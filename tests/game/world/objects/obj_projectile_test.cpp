@@ -338,6 +338,7 @@ TEST(ObjProjectiles, AGunShotSpendsOneOfTheWeaponsCounter) {
 // place past 800 winds it down.
 TEST(ObjProjectiles, TheWaveStartsRaisedAndStopsStrikingPast800FromItsPoint) {
     ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
     const Vec3 point{1000.0f, 0.0f, 400.0f};
     Shot shot(floor, "J065", point);
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.x, 1000.0f);
@@ -355,6 +356,19 @@ TEST(ObjProjectiles, TheWaveStartsRaisedAndStopsStrikingPast800FromItsPoint) {
     ASSERT_EQ(shot.data().iwork[17], 1);
     EXPECT_GT(alchemy::vec3Length(read - point), 800.0f);
     EXPECT_LE(alchemy::vec3Length(readBefore - point), 800.0f);
+    // Its effect is told to run out to its end once, then back to 0.
+    const EffectInstance* effect = effectsWorld().findInstance(shot.data().iwork[12]);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->overrideOn, 1);
+    EXPECT_EQ(effect->overrideRepeat, 0);
+    EXPECT_EQ(effect->overrideAt, effectsWorld().length(shot.data().iwork[12]));
+    EXPECT_EQ(effect->overrideTo, 0);
+    // It flies on while its effect lives, and is gone on the step after the effect is.
+    floor.tick();
+    EXPECT_FALSE(shot.projectile->removed());
+    effectsWorld().kill(shot.data().iwork[12]);
+    floor.tick();
+    EXPECT_TRUE(shot.projectile->removed());
 }
 
 // Launch velocities along the shooter's forward axis: J052 30 with 2 upward,
@@ -446,7 +460,9 @@ TEST(ObjProjectiles, TheIcicleRisesAHundredWhileItAims) {
     floor.writeModel("DATA/CHR/E05/E05_ICICLE.IGB");
     Shot shot(floor, "J051");
     shot.shooter->model.anim.currentClip = 4;
-    floor.ticks(32);
+    floor.tick();
+    EXPECT_NEAR(shot.projectile->frame.up.y, 0.70710678f, 1e-4f);  // rolled 45 degrees a tick
+    floor.ticks(31);
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 300.0f);
     floor.ticks(15);
     EXPECT_FLOAT_EQ(shot.data().fwork[22], 40.0f);  // drawn 40 ahead while it aims
@@ -460,13 +476,18 @@ TEST(ObjProjectiles, TheIcicleRisesAHundredWhileItAims) {
     EXPECT_FLOAT_EQ(shot.data().fwork[22], 0.0f);
     EXPECT_FLOAT_EQ(shot.data().fwork[18], 2.0f);
     EXPECT_FLOAT_EQ(shot.projectile->scale[0], 1.0f);  // 0.1 + 0.025 a tick, at most 1
+    // Aiming turned it 16 x 4.5 degrees away from its shooter's forward axis.
+    EXPECT_NEAR(alchemy::vec3Dot(shot.projectile->frame.forward, {0.0f, 0.0f, 1.0f}), std::cos(72.0f * 0.017453292f),
+                1e-3f);
     EXPECT_FLOAT_EQ(shot.data().fwork[19], 1.0f);
     floor.tick();  // released: it flies
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.z, 442.0f);
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 400.0f - 0.35f);
     // In flight all three parts of its velocity speed up by 1.2 for 20 steps.
     shot.projectile->frame.position.y = 5000.0f;
+    shot.data().fwork[13] = 1.0f;  // x from here, after the first of the 20 steps
     floor.ticks(21);
+    EXPECT_NEAR(shot.data().fwork[13], std::pow(1.2f, 19.0f), 1e-2f);
     EXPECT_NEAR(shot.data().fwork[15], 2.0f * std::pow(1.2f, 20.0f), 1e-2f);
     EXPECT_NEAR(shot.data().fwork[14], -0.35f * std::pow(1.2f, 20.0f), 1e-3f);
 
@@ -483,20 +504,21 @@ TEST(ObjProjectiles, TheIcicleRisesAHundredWhileItAims) {
     EXPECT_NEAR(turned.data().fwork[22], 32.0f, 1e-4f);
 }
 
-// The orb, the wave and the bolt speed up by 1.2 in x and z for their first 10
+// The orb, the wave, the bolt and the coin speed up by 1.2 in x and z for their first 10
 // steps only, each step moving by the speed before it: 5 x (1 + ... + 1.2^10),
 // then 5 x 1.2^10 once more, in 12 steps.
 TEST(ObjProjectiles, ScriptedKindsSpeedUpTenSteps) {
     objAimHook() = {};
-    for (const char* code : {"J064", "J065", "J074"}) {
+    for (const char* code : {"J064", "J065", "J074", "J066"}) {
+        const size_t base = std::string(code) == "J066" ? 14 : 13;  // the coin keeps its velocity one word on
         ObjFloor floor;
         floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
         gameRandomState() = 0x26f5b720u;  // the next value is 0xFFFFFFFF: the orb's variant 2
         Shot shot(floor, code);
         const Vec3 from = shot.projectile->frame.position;
         floor.ticks(12);
-        EXPECT_NEAR(shot.data().fwork[15], 5.0f * std::pow(1.2f, 10.0f), 1e-3f) << code;
-        EXPECT_FLOAT_EQ(shot.data().fwork[14], 0.0f) << code;
+        EXPECT_NEAR(shot.data().fwork[base + 2], 5.0f * std::pow(1.2f, 10.0f), 1e-3f) << code;
+        EXPECT_FLOAT_EQ(shot.data().fwork[base + 1], 0.0f) << code;
         const float flown = 25.0f * (std::pow(1.2f, 11.0f) - 1.0f) + 5.0f * std::pow(1.2f, 10.0f);
         EXPECT_NEAR(shot.projectile->frame.position.z - from.z, flown, 1e-2f) << code;
         EXPECT_FLOAT_EQ(shot.projectile->frame.position.x, from.x) << code;
@@ -537,6 +559,7 @@ TEST(ObjProjectiles, TheOrbitPairWidensAndTurnsAboutItsShooter) {
     EXPECT_NEAR(a.z, c.z + 48.0f * std::cos(placedAt), 1e-2f);
     EXPECT_NEAR(b.x, c.x - 48.0f * std::sin(placedAt), 1e-2f);
     EXPECT_NEAR(b.z, c.z - 48.0f * std::cos(placedAt), 1e-2f);
+    EXPECT_NEAR(b.y, 90.15f, 1e-3f);
 
     // At radius 80 and angle 0 the spheres lie 48 ahead and 48 behind: each strikes its own.
     ObjFloor wide;
@@ -566,10 +589,17 @@ TEST(ObjProjectiles, HitSpheresReachTheCylinderAtTheirRadiusAndNoFurther) {
         const char* code;
         Vec3 victim;  // from the launch point
         bool struck;
+        float angle = 0.0f;  // the orbit pair's
     } rows[] = {
-        {"J070", {0.0f, 50.0f, 48.0f + 39.5f}, true},  {"J070", {0.0f, 50.0f, 48.0f + 40.5f}, false},
-        {"J070", {0.0f, 50.0f, -48.0f - 39.5f}, true}, {"J070", {0.0f, 50.0f, -48.0f - 40.5f}, false},
-        {"J073", {49.5f, 0.0f, 0.0f}, true},           {"J073", {50.5f, 0.0f, 0.0f}, false},
+        {"J070", {48.0f + 39.5f, 50.0f, 0.0f}, true, 1.5707964f},
+        {"J070", {48.0f + 40.5f, 50.0f, 0.0f}, false, 1.5707964f},
+        {"J070", {-48.0f - 39.5f, 50.0f, 0.0f}, true, 1.5707964f},
+        {"J070", {0.0f, 50.0f, 48.0f + 39.5f}, true},
+        {"J070", {0.0f, 50.0f, 48.0f + 40.5f}, false},
+        {"J070", {0.0f, 50.0f, -48.0f - 39.5f}, true},
+        {"J070", {0.0f, 50.0f, -48.0f - 40.5f}, false},
+        {"J073", {49.5f, 0.0f, 0.0f}, true},
+        {"J073", {50.5f, 0.0f, 0.0f}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.code << " " << row.victim.x << " " << row.victim.z);
@@ -580,6 +610,7 @@ TEST(ObjProjectiles, HitSpheresReachTheCylinderAtTheirRadiusAndNoFurther) {
         Chr* victim = floor.fighter(at + row.victim, Chr::Npc);
         if (row.code[3] == '0') {
             shot.data().fwork[17] = 80.0f;
+            shot.data().fwork[14] = row.angle;
             floor.tick();
         } else {
             floor.ticks(20);
@@ -609,6 +640,14 @@ TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
         floor.tick();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(ring.data().iwork[12 + i] != 0, i < k) << k << " " << i;
         EXPECT_EQ(floor.sound.count(54), 4 - k) << k;
+        if (k < 4) EXPECT_EQ(floor.sound.lastVolume[54], 1.0f) << k;
+        int bursts = 0;
+        for (const EffectInstance& burst : effectsWorld().instances) {
+            if (burst.inUse == 0 || burst.effect != 86) continue;
+            ++bursts;
+            EXPECT_EQ(burst.scale[0], 50.0f) << k;
+        }
+        EXPECT_EQ(bursts, 4 - k) << k;
         EXPECT_FLOAT_EQ(ring.data().fwork[16], -0.10471976f) << k;
         if (k == 4) {
             // Radius 10 + (64 - 10) / 16 at angle 0: ahead, behind, right, left; the
@@ -632,6 +671,19 @@ TEST(ObjProjectiles, TheOrbitRingBurstsTheOrbsFromTheShootersVariable) {
             EXPECT_LT(ring.data().fwork[17], 60.0f);
             floor.tick();
             EXPECT_FLOAT_EQ(ring.data().fwork[17], 60.0f);
+            // Placed at the angle of 40 turns, wrapped: 2 pi - 40 x 6 degrees (120).
+            const float sinA = 0.8660254f, cosA = -0.5f;
+            const Vec3 at120[4] = {{1000.0f + 60 * sinA, 300.15f, 400.0f + 60 * cosA},
+                                   {1000.0f - 60 * sinA, 300.15f, 400.0f - 60 * cosA},
+                                   {1000.0f + 60 * cosA, 300.15f, 400.0f - 60 * sinA},
+                                   {1000.0f - 60 * cosA, 300.15f, 400.0f + 60 * sinA}};
+            for (int i = 0; i < 4; ++i) {
+                Vec3 at{};
+                effectsWorld().instancePosition(ring.data().iwork[12 + i], at);
+                EXPECT_NEAR(at.x, at120[i].x, 1e-2f) << i;
+                EXPECT_NEAR(at.y, at120[i].y, 1e-2f) << i;
+                EXPECT_NEAR(at.z, at120[i].z, 1e-2f) << i;
+            }
         }
     }
 }
@@ -1022,14 +1074,23 @@ TEST(ObjProjectiles, KindsEndByTheFaceTheyMeet) {
         if (bouncer && !c.wall) EXPECT_EQ(shot->object->iwork[18], 1);
         if (c.sound >= 0) EXPECT_EQ(floor.sound.lastVolume[c.sound], 1.0f);
         if (c.restY >= 0.0f) EXPECT_NEAR(shot->frame.position.y, c.restY, 1e-3f);
+        if ((c.removed && c.effect != 72) || (blob && !c.wall))
+            EXPECT_EQ(expectEffectsAt(c.effect, shot->frame.position, {100, 100, 100}), 1);
     }
 }
 
 // Each kind's ray (radius 10) meets a wall ahead within one step: flown level
 // at 10 a tick, a kind whose centre is 10 + 10 - 0.5 from the wall ends on its
-// first step, one 10 + 10 + 0.5 from it flies on.
+// first step with its own sound (at volume 1; the orbs as variant 0), one
+// 10 + 10 + 0.5 from it flies on.
 TEST(ObjProjectiles, ScriptedKindsMeetAWallTenBeyondTheirStep) {
-    for (const char* code : {"J051", "J052", "J055", "J056", "J063", "J064", "J066", "J068", "J072", "J074"}) {
+    const struct {
+        const char* code;
+        int32_t sound;
+    } rows[] = {{"J051", 190}, {"J052", 209}, {"J055", 54}, {"J056", 184}, {"J063", 363},
+                {"J064", 209}, {"J066", 177}, {"J068", 54}, {"J072", 209}, {"J074", 127}};
+    for (const auto& row : rows) {
+        const char* code = row.code;
         for (const float edge : {-0.5f, 0.5f}) {
             SCOPED_TRACE(::testing::Message() << code << " " << edge);
             ObjFloor floor;
@@ -1038,6 +1099,8 @@ TEST(ObjProjectiles, ScriptedKindsMeetAWallTenBeyondTheirStep) {
             Shot shot(floor, code, at);
             ObjData& d = shot.data();
             if (std::string(code) == "J051") d.iwork[16] = 48;  // released: flying
+            if (std::string(code) == "J064") d.iwork[17] = 0;
+            if (std::string(code) == "J072") d.iwork[16] = 0;
             const Vec3 from = shot.projectile->frame.position;
             auto mesh = std::make_shared<CollisionMesh>();
             const float wallX = from.x + 20.0f + edge;
@@ -1048,6 +1111,8 @@ TEST(ObjProjectiles, ScriptedKindsMeetAWallTenBeyondTheirStep) {
             d.fwork[base + 1] = d.fwork[base + 2] = 0.0f;
             floor.tick();
             EXPECT_EQ(shot.projectile->removed(), edge < 0.0f);
+            EXPECT_EQ(floor.sound.count(row.sound), edge < 0.0f ? 1 : 0);
+            if (edge < 0.0f) EXPECT_EQ(floor.sound.lastVolume[row.sound], 1.0f);
         }
     }
 }
@@ -1199,8 +1264,16 @@ TEST(ObjProjectiles, TheBlobsPatchLastsAHundredAndTwentyTicks) {
             EXPECT_EQ(hit.statusBits, 32u);
             EXPECT_EQ(hit.effectBits, 0u);
         }
+        const int32_t patch = blob.data().iwork[12];
         floor.tick();
         EXPECT_TRUE(blob.projectile->removed()) << edge;
+        const EffectInstance* effect = effectsWorld().findInstance(patch);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->effect, 78);
+        EXPECT_EQ(effect->overrideOn, 1);
+        EXPECT_EQ(effect->overrideRepeat, 0);
+        EXPECT_EQ(effect->overrideAt, effectsWorld().length(patch));
+        EXPECT_EQ(effect->overrideTo, 0);
     }
 }
 
