@@ -150,6 +150,9 @@ TEST(ObjProjectiles, BouncerBouncesTwentyTimes) {
     Shot shot(floor, "J063", {200.0f, 60.0f, 200.0f});
     shot.shooter->frame.forward = {0.0f, 0.0f, 0.0f};
     shot.data().fwork[13] = shot.data().fwork[15] = 0.0f;
+    floor.tick();  // launched unsquashed
+    EXPECT_FLOAT_EQ(shot.projectile->scale[0], 1.0f);
+    EXPECT_FLOAT_EQ(shot.projectile->scale[1], 1.0f);
     int ticks = 0;
     int bounces = 0;
     while (!shot.projectile->removed() && ticks < 2000) {
@@ -414,7 +417,9 @@ TEST(ObjProjectiles, ScriptedKindsLaunchAlongTheShootersForwardAxis) {
         const EffectInstance* flight = effectsWorld().findInstance(projectile->object->iwork[12]);
         ASSERT_NE(flight, nullptr);
         const bool wave = std::string(row.code) == "J065";
+        EXPECT_EQ(flight->rotation.x, 0.0f);
         EXPECT_NEAR(flight->rotation.y, wave ? std::atan2(row.forward.x, row.forward.z) * 57.29578f : 0.0f, 1e-3f);
+        EXPECT_EQ(flight->rotation.z, 0.0f);
     }
 }
 
@@ -446,6 +451,7 @@ TEST(ObjProjectiles, OrbsDrawTheirVariantSpeedAndTurn) {
         const std::vector<int32_t> effects = liveEffects();
         ASSERT_EQ(effects.size(), 1u);
         EXPECT_EQ(effects[0], row.effect);
+        if (row.code[3] == '2') EXPECT_FLOAT_EQ(d.fwork[14], 8.0f);  // the scatter orb climbs at 8
         const float speed = std::hypot(d.fwork[13], d.fwork[15]);
         EXPECT_NEAR(speed, row.speed, 1e-4f);
         EXPECT_NEAR(std::acos(d.fwork[15] / speed) / 0.017453292f, row.turn, 1e-2f);
@@ -460,7 +466,9 @@ TEST(ObjProjectiles, TheIcicleRisesAHundredWhileItAims) {
     floor.writeModel("DATA/CHR/E05/E05_ICICLE.IGB");
     Shot shot(floor, "J051");
     shot.shooter->model.anim.currentClip = 4;
+    for (int axis = 0; axis < 3; ++axis) EXPECT_FLOAT_EQ(shot.projectile->scale[axis], 0.1f) << axis;
     floor.tick();
+    EXPECT_FLOAT_EQ(shot.projectile->scale[1], 0.125f);
     EXPECT_NEAR(shot.projectile->frame.up.y, 0.70710678f, 1e-4f);  // rolled 45 degrees a tick
     floor.ticks(31);
     EXPECT_FLOAT_EQ(shot.projectile->frame.position.y, 300.0f);
@@ -534,6 +542,7 @@ TEST(ObjProjectiles, TheOrbitPairWidensAndTurnsAboutItsShooter) {
     floor.place(*floor.player, {c.x, c.y + 90.0f - 40.0f, c.z + 0.6f * 5.25f});
     ASSERT_TRUE(installEveryEffect());
     Shot pair(floor, "J070", c);
+    for (const size_t word : {12u, 13u}) EXPECT_EQ(effectsWorld().findInstance(pair.data().iwork[word])->effect, 71);
     floor.tick();
     EXPECT_FLOAT_EQ(pair.data().fwork[17], 5.25f);
     EXPECT_FLOAT_EQ(pair.data().fwork[14], 0.0837758f);
@@ -1292,7 +1301,9 @@ TEST(ObjProjectiles, TheHomingShotStartsShortOfThePlayerAndFliesSixteenSteps) {
     shooter->frame.forward = {0.6f, 0.0f, 0.8f};  // toward the player
     shooter->frame.right = {0.8f, 0.0f, -0.6f};
     Chr* shot = floor.object("J054", at);
+    gameRandomState() = 0x26f5b720u;  // the next value is 0xFFFFFFFF: a roll of 30 x 1 - 15 degrees
     objLaunchProjectile(*shot, *shooter, at, 0);
+    EXPECT_NEAR(shot->frame.up.y, std::cos(15.0f * 0.017453292f), 1e-4f);
     const Vec3 start{1300.0f - 180.0f, 0.0f, 800.0f - 240.0f};
     EXPECT_NEAR(shot->frame.position.x, start.x, 1e-3f);
     EXPECT_NEAR(shot->frame.position.y, start.y, 1e-3f);
