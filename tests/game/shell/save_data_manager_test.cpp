@@ -231,6 +231,8 @@ TEST_F(SaveDataManagerTest, DamagedFilesKeepTheSlotsThatPassTheirChecks) {
         {"a byte changed in slot 0's storage", changed(slot0 + 5000, 0x77), true, true, 1,
          "save: checksum mismatch in "},
         {"an empty file", Bytes{}, false, false, 0, "save: slot 0 lost: the file ends before it\n"},
+        {"only the clear mark left", Bytes{1, 0, 0, 0}, false, false, 1,
+         "save: slot 0 lost: the file ends before it\n"},
     };
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.name);
