@@ -89,7 +89,10 @@ TEST(CameraGrid, SegmentTestFindsTheNearestHitAndListsIdsWithinTheSegment) {
     alchemy::SceneMesh noDepth = wallMesh(300.0f);
     noDepth.drawState.blendingOn = false;
     noDepth.drawState.depthWriteOn = false;
-    walls.meshes = {blended, noDepth};
+    alchemy::SceneMesh hidden = wallMesh(200.0f);  // a switch's child it does not show
+    hidden.switchConditions = {{7, 1}};
+    walls.switches = {alchemy::SceneSwitch{7, "door", -1, 0b01u}};
+    walls.meshes = {blended, noDepth, hidden};
     cameraGridBuild(&rig.map, 2);
     EXPECT_EQ(cameraGrid().ids.size(), 4u);
 }
