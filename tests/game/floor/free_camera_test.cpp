@@ -405,6 +405,9 @@ TEST(FreeCamera, CollisionRayLimitsTheDistanceAndTheMatrixLooksAtTheTarget) {
     EXPECT_EQ(m[7], 0.0f);
     EXPECT_EQ(m[11], 0.0f);
     EXPECT_EQ(m[15], 1.0f);
+    // The ray is the whole distance along the direction, whichever way it points.
+    EXPECT_FLOAT_EQ(freeCameraProbe(Vec3{0, 185, 0}, 0.5235988f, 20.0f, 300.0f, dir, right, up), 250.0f);
+    EXPECT_EQ(casts, 3);
 }
 
 // Five probes leave from the pivot and from (10, 6), (-10, 6), (10, -6) and (-10, -6) along
