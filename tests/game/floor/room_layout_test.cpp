@@ -190,6 +190,8 @@ TEST(RoomLayout, ARoomFitsWhereItsDoorMeetsTheDoor) {
         int fitted;                    // the candidate's door that fits, -1 none
         int16_t column;
         int16_t row;
+        bool otherPlaced = true;
+        bool otherFirst = false;  // the other room in the first slot
     };
     // clang-format off
     const Case cases[] = {
@@ -202,6 +204,10 @@ TEST(RoomLayout, ARoomFitsWhereItsDoorMeetsTheDoor) {
         {"wrong side, wrong level", {1, 1, 2, 0}, {3, 0, 5, 1}, {2, 1}, {{3, 0, 2, 1}, {1, 15, 2, 0}, {1, 15, 2, 1}}, {}, 2, 0, 0},
         {"a room in the way", {1, 1, 2, 0}, {3, 0, 5, 0}, {2, 1}, {{1, 15, 2, 0}}, {1, 1, 1, 0}, -1, 0, 0},
         {"a room in the way below", {2, 1, 3, 2}, {1, 15, 3, 0}, {1, 2}, {{3, 0, 11, 0}}, {1, 1, 5, 2}, -1, 0, 0},
+        {"a room in the way in the first slot", {1, 1, 2, 0}, {3, 0, 5, 0}, {2, 1}, {{1, 15, 2, 0}}, {1, 1, 1, 0}, -1, 0, 0,
+         true, true},
+        {"a room not placed where it would go", {1, 1, 2, 0}, {3, 0, 5, 0}, {2, 1}, {{1, 15, 2, 0}}, {1, 1, 1, 0}, 0, 0, 0,
+         false},
         {"touching on the left", {1, 1, 2, 0}, {3, 0, 5, 0}, {2, 1}, {{1, 15, 2, 0}}, {1, 1, -1, 0}, 0, 0, 0},
         {"touching on the right", {2, 1, 3, 2}, {1, 15, 3, 0}, {1, 2}, {{3, 0, 11, 0}}, {1, 1, 6, 1}, 0, 5, 1},
         {"touching below", {1, 1, 2, 0}, {3, 0, 5, 0}, {2, 1}, {{1, 15, 2, 0}}, {2, 1, 0, 1}, 0, 0, 0},
@@ -210,14 +216,18 @@ TEST(RoomLayout, ARoomFitsWhereItsDoorMeetsTheDoor) {
     // clang-format on
     for (const Case& c : cases) {
         DungeonHarness h;
+        auto addOther = [&] {
+            DungeonRoom& other = h.addRoom(3, static_cast<uint8_t>(c.other[0]), static_cast<uint8_t>(c.other[1]),
+                                           c.other[2], c.other[3]);
+            if (!c.otherPlaced) other.state = 0;
+        };
+        if (c.other[0] != 0 && c.otherFirst) addOther();
         DungeonRoom& from =
             h.addRoom(1, static_cast<uint8_t>(c.from[0]), static_cast<uint8_t>(c.from[1]), c.from[2], c.from[3]);
         DungeonRoom& candidate = h.addRoom(2, c.size[0], c.size[1]);
         candidate.state = 0;
         candidate.doors = c.doors;
-        if (c.other[0] != 0) {
-            h.addRoom(3, static_cast<uint8_t>(c.other[0]), static_cast<uint8_t>(c.other[1]), c.other[2], c.other[3]);
-        }
+        if (c.other[0] != 0 && !c.otherFirst) addOther();
         const RdtDoor* fitted = h.dungeon.fitRoomAtDoor(from, c.door, candidate);
         EXPECT_EQ(fitted == nullptr ? -1 : static_cast<int>(fitted - candidate.doors.data()), c.fitted) << c.name;
         EXPECT_EQ(candidate.placed(), c.fitted >= 0) << c.name;
