@@ -174,6 +174,17 @@ TEST(RoomLayout, ACorridorTurnsWithTheCornerOfItsTwoOpenings) {
             EXPECT_EQ(word, cell.word) << c.name << " at " << cell.x << ", " << cell.z;
         }
     }
+
+    // Straight on inside a third room, not one of the two it joins, the walk fails.
+    DungeonHarness h;
+    DungeonRoom& a = h.addRoom(0, 1, 1, 0, 0, 0);
+    DungeonRoom& between = h.addRoom(1, 1, 1, 1, 0, 0);
+    DungeonRoom& b = h.addRoom(2, 1, 1, 2, 0, 0);
+    a.doors = {{1, 6, 3, 0}};
+    b.doors = {{3, 1, 3, 0}};
+    EXPECT_FALSE(h.dungeon.openDoorPath(a, a.doors[0], b, b.doors[0], false));
+    EXPECT_EQ(cellOf(between, 0, 3), 0x2001u);  // its first column is carved
+    EXPECT_EQ(cellOf(between, 1, 3), 0u);
 }
 
 // A room goes where its door meets the door it joins: the blocks of both doors, with the
