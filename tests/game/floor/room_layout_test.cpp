@@ -542,6 +542,26 @@ TEST(RoomLayout, AScenarioFloorJoinsItsRoomsByItsLinks) {
     EXPECT_EQ(cellOf(last, 0, 3), 0x2000u | 18u);
 }
 
+// When the newest room takes no further room, the chain grows from the placed rooms in
+// slot order, the first slot included.
+TEST(RoomLayout, AStuckChainGrowsFromThePlacedRoomsInSlotOrder) {
+    DungeonHarness h;  // floor 105: forced rooms are taken in slot order
+    h.dungeon.fdt.roomCountChoices = {3, 3, 3, 3};
+    const std::vector<RdtDoor> doors[] = {{{1, 6, 3, 0}, {3, 1, 3, 0}}, {{3, 1, 3, 0}}, {{1, 6, 3, 0}}};
+    for (uint8_t i = 0; i < 3; ++i) {
+        DungeonRoom& room = h.addRoom(i, 1, 1, 0, 0, 0);
+        room.state = 0;
+        room.roomFlags = kRoomForced;
+        room.doors = doors[i];
+    }
+    h.dungeon.layOut();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.dungeon.rooms[i].placed()) << i;
+    EXPECT_EQ(h.dungeon.rooms[2].column, 0);
+    EXPECT_EQ(h.dungeon.rooms[0].column, 1);
+    EXPECT_EQ(h.dungeon.rooms[1].column, 2);
+    EXPECT_EQ(h.dungeon.gridWidth, 24);
+}
+
 TEST(RoomLayout, AFloorWithoutRoomsLaysOutNothing) {
     DungeonHarness h;
     h.dungeon.layOut();
