@@ -66,6 +66,9 @@ TEST(CameraGrid, SegmentTestFindsTheNearestHitAndListsIdsWithinTheSegment) {
     t = cameraGridSegmentTest(Vec3{0, 100, 0}, Vec3{0, 100, 80}, &ids);
     EXPECT_FLOAT_EQ(t, 1.25f);  // beyond the segment's end: reported, not listed
     EXPECT_TRUE(ids.empty());
+    t = cameraGridSegmentTest(Vec3{0, 100, 0}, Vec3{0, 100, 96}, &ids);
+    EXPECT_NEAR(t, 100.0f / 96.0f, 1e-6f);  // just beyond it
+    EXPECT_TRUE(ids.empty());
     // Back to front works too, and a segment that misses gives 2.
     EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{0, 100, 400}, Vec3{0, 100, 0}, nullptr), 0.25f);
     EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{0, 500, 0}, Vec3{0, 500, 400}, nullptr), 2.0f);
@@ -73,6 +76,25 @@ TEST(CameraGrid, SegmentTestFindsTheNearestHitAndListsIdsWithinTheSegment) {
     ids.clear();
     cameraGridSegmentTest(Vec3{-490, 10, 0}, Vec3{300, 20, 200}, &ids);
     EXPECT_EQ(ids.size(), 1u);
+    // Through both walls the nearer one counts, whichever cell is searched last; a segment
+    // alongside a wall, in its plane, meets nothing.
+    EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{0, 100, 0}, Vec3{0, 100, 400}, nullptr), 0.25f);
+    EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{-100, 100, 100}, Vec3{100, 100, 100}, nullptr), 2.0f);
+    EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{0, 100, 100}, Vec3{0, 100, 200}, nullptr), 0.0f);  // from the wall
+
+    // Blending alone, or depth writes off alone, leaves a mesh in the grid.
+    alchemy::SceneMesh blended = wallMesh(100.0f);
+    blended.drawState.blendingOn = true;
+    blended.drawState.depthWriteOn = true;
+    alchemy::SceneMesh noDepth = wallMesh(300.0f);
+    noDepth.drawState.blendingOn = false;
+    noDepth.drawState.depthWriteOn = false;
+    alchemy::SceneMesh hidden = wallMesh(200.0f);  // a switch's child it does not show
+    hidden.switchConditions = {{7, 1}};
+    walls.switches = {alchemy::SceneSwitch{7, "door", -1, 0b01u}};
+    walls.meshes = {blended, noDepth, hidden};
+    cameraGridBuild(&rig.map, 2);
+    EXPECT_EQ(cameraGrid().ids.size(), 4u);
 }
 
 // A segment through a triangle's edge or corner hits it; one just past it does not.
@@ -96,6 +118,20 @@ TEST(CameraGrid, ATrianglesEdgesAndCornersCount) {
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{c.x, 1, c.z}, Vec3{c.x, -1, c.z}, nullptr), c.t) << c.name;
     }
+}
+
+// Triangles each within one cell, in cells apart, all stay searchable.
+TEST(CameraGrid, TrianglesInSeparateCellsAllCount) {
+    GridRig rig;
+    alchemy::SceneMesh near;
+    near.positions = {0, 0, 0, 10, 0, 0, 0, 0, 10};
+    near.indices = {0, 1, 2};
+    alchemy::SceneMesh far = near;
+    far.positions = {600, 0, 600, 610, 0, 600, 600, 0, 610};
+    rig.addEntry().meshes = {near, far};
+    cameraGridBuild(&rig.map, 1);
+    EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{2, 1, 2}, Vec3{2, -1, 2}, nullptr), 0.5f);
+    EXPECT_FLOAT_EQ(cameraGridSegmentTest(Vec3{602, 1, 602}, Vec3{602, -1, 602}, nullptr), 0.5f);
 }
 
 TEST(CameraGrid, EntryMatrixPlacesTheTrianglesAndForRebuildsPerFloorLoad) {
@@ -369,6 +405,9 @@ TEST(FreeCamera, CollisionRayLimitsTheDistanceAndTheMatrixLooksAtTheTarget) {
     EXPECT_EQ(m[7], 0.0f);
     EXPECT_EQ(m[11], 0.0f);
     EXPECT_EQ(m[15], 1.0f);
+    // The ray is the whole distance along the direction, whichever way it points.
+    EXPECT_FLOAT_EQ(freeCameraProbe(Vec3{0, 185, 0}, 0.5235988f, 20.0f, 300.0f, dir, right, up), 250.0f);
+    EXPECT_EQ(casts, 3);
 }
 
 // Five probes leave from the pivot and from (10, 6), (-10, 6), (10, -6) and (-10, -6) along
@@ -393,6 +432,63 @@ TEST(FreeCamera, EachOfTheFiveProbesFindsItsOwnWall) {
     }
 }
 
+// The probe's direction leaves the pivot by the yaw and the pitch offset in degrees; right
+// stays level; up is direction x right.
+TEST(FreeCamera, TheProbeAxesFollowTheYawAndThePitchOffset) {
+    GridRig rig;
+    constexpr float kHalfPi = 1.5707963f;
+    struct Case {
+        float yaw;
+        float pitch;
+        Vec3 dir;
+        Vec3 right;
+        Vec3 up;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0.0f, 0.0f, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        {kHalfPi, 30.0f, {0.8660254f, 0.5f, 0}, {0, 0, -1}, {-0.5f, 0.8660254f, 0}},
+        {0.0f, -35.0f, {0, -0.5735764f, 0.8191520f}, {1, 0, 0}, {0, 0.8191520f, 0.5735764f}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        Vec3 dir, right, up;
+        EXPECT_FLOAT_EQ(freeCameraProbe(Vec3{0, 185, 0}, c.yaw, c.pitch, 300.0f, dir, right, up), 300.0f);
+        const Vec3 got[3] = {dir, right, up};
+        const Vec3 want[3] = {c.dir, c.right, c.up};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got[k].x, want[k].x, 1e-5f) << c.yaw << " " << c.pitch << " axis " << k;
+            EXPECT_NEAR(got[k].y, want[k].y, 1e-5f) << c.yaw << " " << c.pitch << " axis " << k;
+            EXPECT_NEAR(got[k].z, want[k].z, 1e-5f) << c.yaw << " " << c.pitch << " axis " << k;
+        }
+    }
+}
+
+// The view's Z axis points from the look point, lowered by tan(-preset pitch) x distance
+// when that pitch is negative, toward the eye; Y is Z x X.
+TEST(FreeCamera, ThePresetPitchTiltsTheViewDown) {
+    GridRig rig;
+    struct Case {
+        float presetPitch;
+        float sinTilt;
+        float cosTilt;
+    };
+    const Case cases[] = {
+        {-15.0f, 0.2588190f, 0.9659258f}, {-30.0f, 0.5f, 0.8660254f}, {0.5f, 0.0f, 1.0f}, {10.0f, 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        freeCameraState().yaw = 0.0f;
+        freeCameraState().pitchOffset = 0.0f;
+        freeCameraState().smoothedDistance = -1.0f;
+        Mat4 m;
+        freeCameraUpdate(nullptr, 1, Vec3{0, 0, 0}, 185.0f, 300.0f, c.presetPitch, 0.016f, m);
+        EXPECT_NEAR(m[12], 0.0f, 1e-3f);
+        EXPECT_NEAR(m[13], 185.0f, 1e-3f);
+        EXPECT_NEAR(m[14], 300.0f, 1e-3f);
+        const float want[] = {1, 0, 0, 0, 0, c.cosTilt, -c.sinTilt, 0, 0, c.sinTilt, c.cosTilt, 0};
+        for (int k = 0; k < 12; ++k) EXPECT_NEAR(m[k], want[k], 1e-5f) << c.presetPitch << " [" << k << "]";
+    }
+}
+
 TEST(FreeCamera, TurningSeedingAndLimits) {
     GridRig rig;
     FreeCameraState& s = freeCameraState();
@@ -406,8 +502,11 @@ TEST(FreeCamera, TurningSeedingAndLimits) {
     freeCameraSeed(0.0f, 0.0f, 8);  // no direction: the yaw stays
     EXPECT_NEAR(s.yaw, 3.14159265f / 2.0f, 1e-6f);
     EXPECT_FLOAT_EQ(s.pitchOffset, 0.0f);
+    freeCameraTurn(-90.0f, 0.0f);  // a degree a unit, to the left
+    EXPECT_NEAR(s.yaw, 3.14159265f, 1e-5f);
     for (int i = 0; i < 5; ++i) freeCameraTurn(360.0f, 30.0f);
     EXPECT_LE(std::fabs(s.yaw), 6.2831855f);
+    EXPECT_NEAR(s.yaw, -3.14159265f, 1e-4f);  // whole turns, brought back within one
     EXPECT_FLOAT_EQ(s.pitchOffset, 70.0f);
     freeCameraTurn(0.0f, -500.0f);
     EXPECT_FLOAT_EQ(s.pitchOffset, -35.0f);

@@ -430,6 +430,7 @@ TEST_F(RunProgressTest, RankingValuesOfTheRun) {
         {99,  {},         1,  99}, {92,  {},         10, 0},  {305, {},         2,  5},
         {317, {920},      2,  7},  {93,  {922, 925}, 6,  0},  {93,  {925},      9,  0},
         {93,  {},         0,  0},  {450, {},         0,  51}, {450, {921},      5,  51},
+        {93,  {926},      0,  0},
     };
     // clang-format on
     for (const AreaCase& c : cases) {
@@ -510,6 +511,16 @@ TEST_F(RunProgressTest, EndRunCountsRecordsAndResets) {
     EXPECT_EQ(rankingTable()[0].result, 11);
     EXPECT_EQ(rankingTable()[0].notByDeath, 1);
     EXPECT_STREQ(rankingTable()[0].name, "HERO");
+
+    // The mark of 1102 is cleared after the item world's run end, which may set it again.
+    SetUp();
+    progressHooks().itemWorldRunEnd = [] {
+        GameFlags::instance().setRunResult(1102);
+        GameFlags::instance().setRunResult(1103);
+    };
+    progressEndRun(runtime);
+    EXPECT_FALSE(marked(1102));
+    EXPECT_TRUE(marked(1103));
 }
 
 TEST_F(RunProgressTest, EndRunCutsALongNameTo15Bytes) {

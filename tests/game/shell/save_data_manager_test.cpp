@@ -228,9 +228,16 @@ TEST_F(SaveDataManagerTest, DamagedFilesKeepTheSlotsThatPassTheirChecks) {
          "save: slot 2 in use, kept\n"},
         {"slot 2's floor at 1000", changed(slot2 + test::save_slot::kFloor, 1000), true, false, 1,
          "save: slot 2 lost: it fails its checks\n"},
+        {"slot 2's first equipment at bag position 20", changed(slot2 + test::save_slot::kEquipment, 20), true, false,
+         1, "save: slot 2 lost: it fails its checks\n"},
+        // The word after the four equipment positions starts the last-added item record.
+        {"slot 2's last-added item code SD01", changed(slot2 + test::save_slot::kLastAdded, 0x31304453), true, true, 1,
+         "save: slot 2 in use, kept\n"},
         {"a byte changed in slot 0's storage", changed(slot0 + 5000, 0x77), true, true, 1,
          "save: checksum mismatch in "},
         {"an empty file", Bytes{}, false, false, 0, "save: slot 0 lost: the file ends before it\n"},
+        {"only the clear mark left", Bytes{1, 0, 0, 0}, false, false, 1,
+         "save: slot 0 lost: the file ends before it\n"},
     };
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,6 +84,45 @@ TEST_F(SaveRecordTest, RestoreKeepsTheNameInNewGameModeAndClampsCounters) {
     SaveHooks::instance().newGameMode = 0;
     saveRestoreSlot(saved);
     EXPECT_STREQ(ui::playerNameBuffer().text, "SAVED");
+}
+
+// A slot's time stamp is all zero (saved without a clock) or a real date and time;
+// any other stamp marks the slot broken.
+TEST_F(SaveRecordTest, TheTimeStampIsAllZeroOrARealDate) {
+    struct Case {
+        std::array<uint8_t, 6> stamp;  // seconds, minutes, hours, day, month, year
+        bool sound;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0, 0}, true},   {{59, 59, 23, 31, 12, 99}, true}, {{0, 0, 0, 1, 1, 0}, true},
+        {{60, 1, 1, 1, 1, 1}, false}, {{1, 60, 1, 1, 1, 1}, false},     {{1, 1, 24, 1, 1, 1}, false},
+        {{1, 1, 1, 0, 1, 1}, false},  {{1, 1, 1, 32, 1, 1}, false},     {{1, 1, 1, 1, 0, 1}, false},
+        {{1, 1, 1, 1, 13, 1}, false}, {{1, 1, 1, 1, 1, 100}, false},    {{1, 0, 0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Bytes file(test::kSaveFileBytes, 0);
+        test::saveSlotWrite(file, 0, test::SaveSlotDesc{});
+        std::copy(c.stamp.begin(), c.stamp.end(), file.begin() + test::saveSlotStart(0) + test::save_slot::kSaveTime);
+        EXPECT_EQ(saveSlotCheck(file.data() + test::saveSlotStart(0)),
+                  c.sound ? SaveSlotCheck::Sound : SaveSlotCheck::Broken)
+            << int{c.stamp[0]} << " " << int{c.stamp[1]} << " " << int{c.stamp[2]} << " " << int{c.stamp[3]} << " "
+            << int{c.stamp[4]} << " " << int{c.stamp[5]};
+    }
+}
+
+// Every flag word and counter goes into the slot and comes back from it.
+TEST_F(SaveRecordTest, FlagsAndCountersRoundTripThroughASlot) {
+    GameFlags::instance().set(5);
+    GameFlags::instance().set(3999);
+    GameCounters::instance().words[1] = 7;
+    GameCounters::instance().words[50] = 77;
+    saveBuildSlot(slot.data());
+    gameSessionReset();
+    saveRestoreSlot(slot.data());
+    EXPECT_TRUE(GameFlags::instance().test(5));
+    EXPECT_TRUE(GameFlags::instance().test(3999));
+    EXPECT_EQ(GameCounters::instance().words[1], 7u);
+    EXPECT_EQ(GameCounters::instance().words[50], 77u);
 }
 
 TEST_F(SaveRecordTest, OptionsRoundTripThroughASlot) {
