@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "audio/movie_test_support.h"
 #include "fixtures/pss_writer.h"
@@ -26,8 +27,11 @@ namespace seam = platform::seam;
 using test::TempDir;
 
 constexpr int kFrames = 10;                  // 25 a second: the pictures end at 0.4 s
+constexpr int kLongFrames = 60;              // 2.4 s: the sound reaches the ring a piece at a time
 constexpr std::size_t kSoundFrames = 24064;  // about 0.5 s at 48000 Hz, in whole blocks
-constexpr int kTickFrames = 800;             // one logic tick of sound at 60 ticks a second
+// About 2.5 s: more than the sound ring's 2 s, so the ring fills and wraps round.
+constexpr std::size_t kLongSoundFrames = 120064;
+constexpr int kTickFrames = 800;  // one logic tick of sound at 60 ticks a second
 
 // The movie's colour in RGB, and the same as ffmpeg's colour source takes it.
 constexpr Color kMovieColour{48, 96, 192, 255};
@@ -42,30 +46,44 @@ protected:
         desc.frames = kFrames;
         desc.source = "color=c=0x3060C0";
         const std::string video = fixtures::ffmpegMpeg2Stream(*dir_ / "v.mpg", desc);
+        sound_ = new std::vector<std::int16_t>();
+        longSound_ = new std::vector<std::int16_t>();
+        test::writeFile(*dir_ / "silent.pss", video);
+        writeSoundMovie(video, "sound.pss", kSoundFrames, *sound_);
+        writeSoundMovie(video, "long.pss", kLongSoundFrames, *longSound_);
+        desc.frames = kLongFrames;
+        const std::string longVideo = fixtures::ffmpegMpeg2Stream(*dir_ / "v_long.mpg", desc);
+        std::vector<std::int16_t> same;
+        writeSoundMovie(longVideo, "long_pictures.pss", kLongSoundFrames, same);
+    }
+    // The pictures with `frames` stereo frames of 16-bit sound spread among them; `heard`
+    // gets the frames in the order they must be played.
+    static void writeSoundMovie(const std::string& video, const char* name, std::size_t frames,
+                                std::vector<std::int16_t>& heard) {
         fixtures::MovieSoundDesc sound;
         sound.format = 1;
         sound.interleave = 512;
-        for (std::size_t i = 0; i < kSoundFrames * 2; ++i) {
+        for (std::size_t i = 0; i < frames * 2; ++i) {
             const auto v = static_cast<std::int16_t>((i * 2654435761u) >> 17);
             sound.body += static_cast<char>(v & 0xFF);
             sound.body += static_cast<char>(v >> 8);
         }
-        sound_ = new std::vector<std::int16_t>(kSoundFrames * 2);
+        heard.assign(frames * 2, 0);
         // The body is blocks of 256 left samples then 256 right samples.
         const auto* body = reinterpret_cast<const std::int16_t*>(sound.body.data());
-        for (std::size_t f = 0; f < kSoundFrames; ++f) {
+        for (std::size_t f = 0; f < frames; ++f) {
             const std::size_t block = f / 256, k = f % 256;
-            (*sound_)[2 * f] = body[block * 512 + k];
-            (*sound_)[2 * f + 1] = body[block * 512 + 256 + k];
+            heard[2 * f] = body[block * 512 + k];
+            heard[2 * f + 1] = body[block * 512 + 256 + k];
         }
-        test::writeFile(*dir_ / "silent.pss", video);
-        test::writeFile(*dir_ / "sound.pss", fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 2000,
-                                                                      fixtures::pssFirstVideoPts(video)));
+        test::writeFile(*dir_ / name, fixtures::pssInjectSound(video, fixtures::movieSoundStream(sound), 2000,
+                                                               fixtures::pssFirstVideoPts(video)));
     }
     static void TearDownTestSuite() {
         dir_.reset();
         window_.reset();
         delete sound_;
+        delete longSound_;
     }
     void SetUp() override {
         if (test::kOnWindows) GTEST_SKIP() << "the ffmpeg tool, the peer, is a Linux program";
@@ -85,51 +103,73 @@ protected:
     static std::unique_ptr<test::HiddenWindow> window_;
     static std::unique_ptr<TempDir> dir_;
     static std::vector<std::int16_t>* sound_;
+    static std::vector<std::int16_t>* longSound_;
 };
 std::unique_ptr<test::HiddenWindow> MoviePlayerTest::window_;
 std::unique_ptr<TempDir> MoviePlayerTest::dir_;
 std::vector<std::int16_t>* MoviePlayerTest::sound_ = nullptr;
+std::vector<std::int16_t>* MoviePlayerTest::longSound_ = nullptr;
 
 // The first picture shows on the first update; the sound plays on its own stream,
 // sample for sample; the pictures follow the sound actually pulled; the movie ends
 // when the sound (longer than the pictures) has played out.
 TEST_F(MoviePlayerTest, PicturesFollowTheSoundAndTheMovieEndsWithIt) {
-    nullDevice();
-    MoviePlayer player;
-    std::string error;
-    ASSERT_TRUE(player.open(movie("sound.pss"), error)) << error;
-    ASSERT_TRUE(player.audioActive());
-    EXPECT_EQ(player.sampleRate(), 48000u);
-    EXPECT_FALSE(player.hasPicture());
-    player.update();
-    ASSERT_TRUE(player.hasPicture());
-    EXPECT_EQ(player.currentPicture().time, 0.0);
-    EXPECT_NE(player.texture().id, 0u);
-    EXPECT_EQ(player.texture().width, 64);
-
-    std::vector<std::int16_t> played;
-    std::size_t pulled = 0;
-    int ticks = 0;
-    while (!player.finished() && ticks < 200) {
-        std::vector<std::int16_t> out(kTickFrames * 2);
-        ASSERT_TRUE(seam::pullNullAudio(out.data(), kTickFrames));
-        played.insert(played.end(), out.begin(), out.end());
-        pulled += kTickFrames;
+    // The short sound; a sound longer than the ring, all decoded at once; the same sound
+    // spread over 2.4 s of pictures, so that the ring fills and wraps in uneven pieces.
+    const std::tuple<const char*, const std::vector<std::int16_t>*, int> movies[] = {
+        {"sound.pss", sound_, kFrames},
+        {"long.pss", longSound_, kFrames},
+        {"long_pictures.pss", longSound_, kLongFrames}};
+    for (const auto& [name, sound, pictures] : movies) {
+        SCOPED_TRACE(name);
+        nullDevice();
+        MoviePlayer player;
+        std::string error;
+        ASSERT_TRUE(player.open(movie(name), error)) << error;
+        ASSERT_TRUE(player.audioActive());
+        EXPECT_EQ(player.sampleRate(), 48000u);
+        EXPECT_FALSE(player.hasPicture());
+        EXPECT_EQ(player.clock(), 0.0) << "before the first update";
         player.update();
-        ++ticks;
-        // The picture shown is the one due at the sound's position.
-        const double heard = static_cast<double>(pulled) / 48000.0;
-        if (heard < 0.4) {
-            EXPECT_NEAR(player.currentPicture().time, std::floor(heard / 0.04) * 0.04, 0.04 + 1e-9);
+        ASSERT_TRUE(player.hasPicture());
+        EXPECT_EQ(player.currentPicture().time, 0.0);
+        EXPECT_NE(player.texture().id, 0u);
+        EXPECT_EQ(player.texture().width, 64);
+
+        std::vector<std::int16_t> played;
+        std::size_t pulled = 0;
+        int ticks = 0;
+        const std::size_t frames = sound->size() / 2;
+        while (!player.finished() && ticks < 400) {
+            std::vector<std::int16_t> out(kTickFrames * 2);
+            const double before = GetTime();
+            ASSERT_TRUE(seam::pullNullAudio(out.data(), kTickFrames));
+            played.insert(played.end(), out.begin(), out.end());
+            pulled += kTickFrames;
+            // The clock is the sound played (the device may have taken a frame or two
+            // ahead), plus no more than the wall time since that callback.
+            const double clock = player.clock();
+            const double elapsed = GetTime() - before;
+            EXPECT_GE(clock, static_cast<double>(std::min(pulled, frames)) / 48000.0) << ticks;
+            EXPECT_LE(clock, static_cast<double>(pulled + 4) / 48000.0 + elapsed) << ticks;
+            player.update();
+            ++ticks;
+            // The picture shown is the one due at the sound's position.
+            const double heard = static_cast<double>(pulled) / 48000.0;
+            if (heard < pictures * 0.04) {
+                EXPECT_NEAR(player.currentPicture().time, std::floor(heard / 0.04) * 0.04, 0.04 + 1e-9);
+            }
         }
+        EXPECT_TRUE(player.finished());
+        // The tick that played the last of the sound is the one that ends the movie.
+        EXPECT_EQ(ticks, static_cast<int>((frames + kTickFrames - 1) / kTickFrames));
+        EXPECT_NEAR(player.currentPicture().time, (pictures - 1) * 0.04, 1e-9);
+        ASSERT_GE(played.size(), sound->size());
+        EXPECT_TRUE(std::equal(sound->begin(), sound->end(), played.begin()));
+        for (std::size_t i = sound->size(); i < played.size(); ++i) ASSERT_EQ(played[i], 0) << i;
+        player.close();
+        CloseAudioDevice();
     }
-    EXPECT_TRUE(player.finished());
-    // The tick that played the last of the sound is the one that ends the movie.
-    EXPECT_EQ(ticks, static_cast<int>((kSoundFrames + kTickFrames - 1) / kTickFrames));
-    EXPECT_NEAR(player.currentPicture().time, (kFrames - 1) * 0.04, 1e-9);
-    ASSERT_GE(played.size(), sound_->size());
-    EXPECT_TRUE(std::equal(sound_->begin(), sound_->end(), played.begin()));
-    for (std::size_t i = sound_->size(); i < played.size(); ++i) ASSERT_EQ(played[i], 0) << i;
 }
 
 // The movie's clock read just before and just after an update brackets the clock the
@@ -211,10 +251,17 @@ TEST_F(MoviePlayerTest, ASoundRateBeyondAnyDeviceIsNotFollowed) {
 }
 
 TEST_F(MoviePlayerTest, StopBeforeTheFirstUpdateShowsNothing) {
+    MoviePlayer idle;
+    idle.stop();
+    EXPECT_FALSE(idle.finished()) << "a player that opened nothing has nothing to finish";
     nullDevice();
     MoviePlayer player;
     std::string error;
     ASSERT_TRUE(player.open(movie("sound.pss"), error));
+    // Until the first update the stream plays silence.
+    std::vector<std::int16_t> out(kTickFrames * 2, 1);
+    ASSERT_TRUE(seam::pullNullAudio(out.data(), kTickFrames));
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0), static_cast<std::ptrdiff_t>(out.size()));
     player.stop();
     EXPECT_TRUE(player.finished());
     player.update();

@@ -149,6 +149,11 @@ TEST(MovieVideoDecoder, TimeOriginIsTheSoundsFirstStampElseTheFirstPicture) {
     EXPECT_NEAR(early.frameDuration, d, 1e-12);
     expectTimes(timesOf(early), {0.1, 0.1 + d, 0.1 + 2 * d, 0.1 + 3 * d});
 
+    // A first sound stamp of 0 is a stamp: the pictures keep their distance from it.
+    test::writeFile(dir / "sound_at_zero.pss", fixtures::pssInjectSound(video, pcmSecond(), 4000, 0));
+    const double at = static_cast<double>(first) / 90000.0;
+    expectTimes(timesOf(decodeAll(dir / "sound_at_zero.pss")), {at, at + d, at + 2 * d, at + 3 * d});
+
     test::writeFile(dir / "silent.pss", video);
     expectTimes(timesOf(decodeAll(dir / "silent.pss")), {0.0, d, 2 * d, 3 * d});
 }

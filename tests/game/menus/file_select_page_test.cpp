@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fixtures/save_file_writer.h"
 #include "game/app/front_end_scenes.h"
+#include "game/events/event_mode.h"
 #include "game/menus/menu_test_support.h"
 #include "game/progress/progress_save.h"
 #include "game/progress/ranking.h"
@@ -122,6 +124,10 @@ TEST_F(FileSelectPageTest, WithoutAFileEverySlotIsEmptyAndOneStartsANewGameAtOnc
 TEST_F(FileSelectPageTest, SlotsSelectionBoxAndRegionsWhereTheyBelong) {
     open("GameLoad");
     ui::fileSelectOutcome().slotCursor = 0;
+    // The title is string-table text 9: a letter for each character but the space.
+    const std::string title = "FILE SELECT";
+    for (std::size_t i = 0; i < page->titleLetters.size(); ++i)
+        EXPECT_EQ(page->titleLetters[i] != nullptr, i < title.size() && title[i] != ' ') << i;
     const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
     ASSERT_EQ(regions.size(), 3u);
     for (int k = 0; k < 3; ++k) {
@@ -131,6 +137,22 @@ TEST_F(FileSelectPageTest, SlotsSelectionBoxAndRegionsWhereTheyBelong) {
         EXPECT_FLOAT_EQ(body->cy, 81 + 115.0f * k + 30) << "slot " << k;
         EXPECT_FLOAT_EQ(body->hw, 349.0f / 2) << "slot " << k;
         EXPECT_FLOAT_EQ(body->hh, 30) << "slot " << k;
+        // The body stretches texels 50, 42 - 58, 50 of texture 39; plates and number plates are texture 47's.
+        const TextureBank& bank = TextureBank::instance();
+        ASSERT_EQ(body->texture, 39) << "slot " << k;
+        EXPECT_FLOAT_EQ(body->uL * float(bank.width(39)), 50) << "slot " << k;
+        EXPECT_FLOAT_EQ(body->vT * float(bank.height(39)), 42) << "slot " << k;
+        EXPECT_FLOAT_EQ(body->uR * float(bank.width(39)), 58) << "slot " << k;
+        EXPECT_FLOAT_EQ(body->vB * float(bank.height(39)), 50) << "slot " << k;
+        for (const SpriteNode* piece : page->plates[static_cast<size_t>(k)]) {
+            ASSERT_NE(piece, nullptr) << "slot " << k;
+            EXPECT_EQ(piece->texture, 47) << "slot " << k;
+            EXPECT_FLOAT_EQ(piece->depth, 2) << "slot " << k;
+        }
+        const SpriteNode* number = page->numberPlates[static_cast<size_t>(k)];
+        ASSERT_NE(number, nullptr) << "slot " << k;
+        EXPECT_EQ(number->texture, 47) << "slot " << k;
+        EXPECT_FLOAT_EQ(number->depth, 2.1f) << "slot " << k;
         const ui::MenuRegion& r = regions[static_cast<size_t>(k)];
         EXPECT_EQ(r.index, k);
         EXPECT_FLOAT_EQ(r.x0, 76) << "slot " << k;
@@ -150,6 +172,43 @@ TEST_F(FileSelectPageTest, SlotsSelectionBoxAndRegionsWhereTheyBelong) {
         EXPECT_FLOAT_EQ(box->cy, 111 + 115.0f * k) << "cursor " << k;
         tick(0, kPadDown);
     }
+}
+
+// In the game and the ending the page dims the music, lets the menu sounds through and
+// asks the event layer for a crossfade; the title's load page does none of it.
+TEST_F(FileSelectPageTest, InTheGameAndTheEndingThePageFadesTheMusicAndAsksACrossfade) {
+    for (const auto& [scene, inGame] : {std::pair{"Game....", true}, {"Ending..", true}, {"GameLoad", false}}) {
+        eventState().crossfadePending = 0;
+        rig.sound.bgmLevels.clear();
+        rig.sound.muteBypass.clear();
+        open(scene);
+        using Levels = std::vector<std::pair<float, int32_t>>;
+        EXPECT_EQ(rig.sound.bgmLevels, (inGame ? Levels{{1.0f, 4}} : Levels{})) << scene;
+        EXPECT_EQ(rig.sound.muteBypass, inGame ? std::vector<int32_t>{1} : std::vector<int32_t>{}) << scene;
+        EXPECT_EQ(eventState().crossfadePending != 0, inGame) << scene;
+        if (inGame) {
+            EXPECT_EQ(eventState().crossfadeRequestFrames, 5) << scene;
+            EXPECT_EQ(eventState().crossfadeValue, 0.0f) << scene;
+        }
+        // Leaving the game's page brings the music back to 0.7 and stops letting the menu sounds through.
+        eventState().crossfadePending = 0;
+        ui::menuHostClose();
+        const bool game = std::string(scene) == "Game....";
+        EXPECT_EQ(rig.sound.bgmLevels, (game     ? Levels{{1.0f, 4}, {0.7f, 4}}
+                                        : inGame ? Levels{{1.0f, 4}}
+                                                 : Levels{}))
+            << scene;
+        EXPECT_EQ(rig.sound.muteBypass, (game     ? std::vector<int32_t>{1, 0}
+                                         : inGame ? std::vector<int32_t>{1}
+                                                  : std::vector<int32_t>{}))
+            << scene;
+        EXPECT_EQ(eventState().crossfadePending != 0, game) << scene;
+        if (game) {
+            EXPECT_EQ(eventState().crossfadeRequestFrames, 8);
+            EXPECT_EQ(eventState().crossfadeValue, 0.0f);
+        }
+    }
+    eventState().crossfadePending = 0;
 }
 
 // Where the page prints each slot's summary, 115 apart from y 80: a slot in
@@ -342,10 +401,18 @@ TEST_F(FileSelectPageTest, SavingWritesTheSlotAndShowsItInUseWithoutReadingAgain
     ui::playerNameSet("SAVER");
     open("Option..");
     EXPECT_EQ(ui::fileSelectOutcome().mode, Page::kSaveMode);
+    // Each slot's number plate shows its own number; with a message up the top one shows the chosen slot's.
+    std::array<float, 3> numbers{};
+    for (size_t k = 0; k < 3; ++k) numbers[k] = page->numberPlates[k]->uL;
+    EXPECT_NE(numbers[0], numbers[1]);
+    EXPECT_NE(numbers[1], numbers[2]);
+    EXPECT_NE(numbers[0], numbers[2]);
     tick(0, kPadDown);
+    EXPECT_EQ(page->numberPlates[0]->uL, numbers[0]) << "no message: the top plate keeps its own number";
     tick(kPadCross);
     untilMessage(34);
     EXPECT_EQ(message().value, 2);
+    EXPECT_EQ(page->numberPlates[0]->uL, numbers[1]);
     tick(0, kPadLeft);
     tick(kPadCross);
     EXPECT_EQ(state(), Page::kSaveWait);
@@ -455,6 +522,7 @@ TEST_F(FileSelectPageTest, PointerRegionsCoverTheSlotsAndHoverMovesTheCursor) {
 
 TEST(FileSelectSummary, LevelAndDepthTexts) {
     EXPECT_EQ(ui::fileSelectLevelText(12), "\x81{12");
+    EXPECT_EQ(ui::fileSelectLevelText(1), "\x81{1");
     EXPECT_EQ(ui::fileSelectLevelText(250), "\x81{99");
     EXPECT_EQ(ui::fileSelectLevelText(0), "\x81|1") << "a level below 1 shows as minus 1";
     EXPECT_EQ(ui::fileSelectLevelText(-5), "\x81|1");

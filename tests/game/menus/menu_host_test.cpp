@@ -36,9 +36,17 @@ std::vector<int> loaded(std::initializer_list<int> slots) {
     return out;
 }
 
+// The ASCII font (slot 0), loaded for the whole run: no menu texture list reaches it.
+void loadAsciiFont(MenuRig& rig) {
+    ASSERT_TRUE(zimbrel::test::writeFontPage(rig.bank.assets.path() / TextureBank::instance().path(0), {}));
+    TextureBank::instance().load(0);
+    ASSERT_TRUE(TextureBank::instance().isLoaded(0));
+}
+
 TEST(MenuHost, OpeningLoadsTheMenuTexturesAndClosingFreesEverything) {
     for (const char* scene : {"Title...", "Option..", "NameEntr", "GameLoad", "Game...."}) {
         MenuRig rig;
+        loadAsciiFont(rig);
         inScene(scene);
         TextPrinter::instance().clear();
         const int sprites = MenuRig::liveSprites();
@@ -56,7 +64,7 @@ TEST(MenuHost, OpeningLoadsTheMenuTexturesAndClosingFreesEverything) {
         ui::menuHostClose();
         TextPrinter::instance().clear();
         EXPECT_EQ(MenuRig::liveSprites(), sprites) << scene;
-        EXPECT_EQ(loaded({35, 37, 39, 40, 44, 45, 46, 48, 49}), std::vector<int>{}) << scene;
+        EXPECT_EQ(loaded({0, 35, 37, 39, 40, 44, 45, 46, 48, 49}), std::vector<int>{0}) << scene;
         EXPECT_EQ(ui::menuHost().open, 0);
         EXPECT_EQ(MenuRig::page(), nullptr);
     }
@@ -69,6 +77,7 @@ TEST(MenuHost, KeptTexturesLetPagesAndMessagesOpenWithoutReadingAFile) {
     for (const char* scene : {"Game....", "Option.."}) {
         MenuRig rig;
         rig.messages = true;
+        loadAsciiFont(rig);
         inScene(scene);
         TextureBank& bank = TextureBank::instance();
         if (std::string(scene) == "Game....") bank.loadRange(35, 43);  // the game scene's own
@@ -86,7 +95,7 @@ TEST(MenuHost, KeptTexturesLetPagesAndMessagesOpenWithoutReadingAFile) {
         EXPECT_EQ(bank.fileReads(), reads) << scene;
         EXPECT_EQ(loaded({37, 39, 44, 47, 61}), (std::vector<int>{37, 39, 44, 47, 61})) << scene;
         bank.releaseKept();
-        EXPECT_EQ(loaded({44, 45, 46, 47, 48, 49, 61, 62}), std::vector<int>{}) << scene;
+        EXPECT_EQ(loaded({0, 44, 45, 46, 47, 48, 49, 61, 62}), std::vector<int>{0}) << scene;
         bank.unloadAll();
     }
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "audio/sound_manager.h"
@@ -47,8 +48,12 @@ public:
         return 0;
     }
     void playBgm(int32_t id, int32_t, int32_t) override { bgm.push_back(id); }
+    void fadeBgmLevel(float level, int32_t fade) override { bgmLevels.emplace_back(level, fade); }
+    void setMuteBypass(int32_t flag) override { muteBypass.push_back(flag); }
     std::vector<int32_t> effects;
     std::vector<int32_t> bgm;
+    std::vector<std::pair<float, int32_t>> bgmLevels;
+    std::vector<int32_t> muteBypass;
     float lastVolume = 0.0f;
 };
 
