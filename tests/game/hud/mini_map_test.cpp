@@ -74,14 +74,15 @@ struct SpriteCall {
     float uL, vT, uR, vB, cx, cy, depth, hw, hh;
     uint32_t colour;
     int anchor;
+    int layer;
 };
 
 class FakeSprites final : public Sprite2D {
 public:
     void addSprite(int texture, float uL, float vT, float uR, float vB, float cx, float cy, float depth, float hw,
-                   float hh, uint32_t colour, int) override {
+                   float hh, uint32_t colour, int layer) override {
         sprites.push_back(
-            {texture, uL, vT, uR, vB, cx, cy, depth, hw, hh, colour, SpriteList::instance().currentAnchor});
+            {texture, uL, vT, uR, vB, cx, cy, depth, hw, hh, colour, SpriteList::instance().currentAnchor, layer});
     }
     void drawText(const char*, float, float, float, float, float, uint32_t, bool) override {}
     float measureText(const char*, float, bool) override { return 0; }
@@ -132,8 +133,10 @@ TEST(MiniMap, StandingInARoomRevealsTheWholeRoomOnce) {
     EXPECT_EQ(rig.texel(9, 2), 0x40ffffffu);
     EXPECT_EQ(rig.texel(15, 7), 0x40ffffffu);
     EXPECT_EQ(rig.texel(12, 5), 0x40ff0000u);  // the exit
-    EXPECT_EQ(rig.texel(8, 0), 0x40ff00ffu);   // connector piece 3: seen
-    EXPECT_EQ(rig.texel(9, 0), 0u);            // piece 16 stays dark
+    EXPECT_EQ(rig.texel(12, 7), 0x40ffffffu);  // its column and its row are plain floor
+    EXPECT_EQ(rig.texel(9, 5), 0x40ffffffu);
+    EXPECT_EQ(rig.texel(8, 0), 0x40ff00ffu);  // connector piece 3: seen
+    EXPECT_EQ(rig.texel(9, 0), 0u);           // piece 16 stays dark
     EXPECT_EQ(rig.texel(10, 0), 0x40ff00ffu);
     EXPECT_EQ(rig.texel(11, 0), 0x40ff00ffu);
     EXPECT_EQ(rig.texel(12, 0), 0u);
@@ -143,10 +146,12 @@ TEST(MiniMap, StandingInARoomRevealsTheWholeRoomOnce) {
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.sprites.uploads, 1);  // nothing new: no upload
 
-    MapRig special;
-    special.source.roomId = 51;
-    special.view.update(special.source, special.sprites);
-    EXPECT_EQ(special.texel(9, 2), 0x40408000u);
+    for (const uint8_t id : {50, 51, 53, 54, 49}) {
+        MapRig special;
+        special.source.roomId = id;
+        special.view.update(special.source, special.sprites);
+        EXPECT_EQ(special.texel(9, 2), id >= 50 && id <= 53 ? 0x40408000u : 0x40ffffffu) << int{id};
+    }
 
     MapRig lower;  // the room a block further down: its cells are rows 8 to 15
     lower.source.roomRow = 1;
@@ -186,6 +191,31 @@ TEST(MiniMap, OnAConnectorOnlyTheCellAndItsNeighboursAreRevealed) {
     EXPECT_EQ((rig.source.loose[{17, 3}] & MapView::kVisited), 0u);
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.sprites.uploads, 1);
+
+    // On the grid's first column: the cell above is a neighbour, the one aslant is not.
+    MapRig edge;
+    edge.source.px = 0;
+    edge.source.pz = 5;
+    edge.source.loose[{0, 5}] = 0x2001;
+    edge.source.loose[{0, 4}] = 0x2001;
+    edge.source.loose[{1, 4}] = 0x2001;
+    edge.source.loose[{0, 6}] = 0x2001;
+    edge.source.loose[{1, 6}] = 0x2001;
+    edge.view.update(edge.source, edge.sprites);
+    EXPECT_EQ(edge.texel(0, 5), 0x40ffff00u);
+    EXPECT_EQ(edge.texel(0, 4), 0x40ff00ffu);
+    EXPECT_EQ(edge.texel(0, 6), 0x40ff00ffu);
+    EXPECT_EQ(edge.texel(1, 4), 0u);
+    EXPECT_EQ(edge.texel(1, 6), 0u);
+    // A cell word of 0 under the player reveals nothing around it.
+    MapRig empty;
+    empty.source.px = 0;
+    empty.source.pz = 5;
+    empty.source.loose[{0, 5}] = 0;
+    empty.source.loose[{0, 4}] = 0x2001;
+    empty.view.update(empty.source, empty.sprites);
+    EXPECT_EQ(empty.texel(0, 4), 0u);
+    EXPECT_EQ(empty.sprites.uploads, 0);
 }
 
 TEST(MiniMap, OpensOnceAndNeverOnFloor92) {
@@ -272,12 +302,16 @@ TEST(MiniMap, WholeFloorViewScrollsTheArrowIntoItsBoxAndSpinsTheExitMarker) {
     rig.view.draw(rig.sprites);
     ASSERT_EQ(rig.sprites.sprites.size(), 1u);
     const SpriteCall& s = rig.sprites.sprites[0];
+    EXPECT_EQ(s.uL, 0.0f);
+    EXPECT_EQ(s.vT, 0.0f);
+    EXPECT_EQ(s.depth, -1.0f);
     EXPECT_FLOAT_EQ(s.uR, 24.0f / 32.0f);
     EXPECT_FLOAT_EQ(s.vB, 1.0f);
     EXPECT_FLOAT_EQ(s.hw, 48.0f);
     EXPECT_FLOAT_EQ(s.hh, 32.0f);
     EXPECT_EQ(s.colour, 0x40ffffffu);
     EXPECT_EQ(s.anchor, 0);
+    EXPECT_EQ(s.layer, 0);
 }
 
 // The view scrolls only when the arrow's point (X + 2, Z + 2) leaves 106..406 by 124..324,
@@ -351,6 +385,7 @@ TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
     EXPECT_NEAR(std::hypot(rig.view.marker->work[1].x, rig.view.marker->work[1].y), 2.5f * std::sqrt(2.0f), 1e-4f);
     EXPECT_EQ(rig.view.marker->anchor, 1);
     EXPECT_EQ(rig.view.marker->z, 0.0f);
+    EXPECT_EQ(rig.view.marker->layer, 0);
     rig.source.exitX = 64;  // the first column past the window
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.view.marker, nullptr);
@@ -365,10 +400,36 @@ TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
     rig.view.update(rig.source, rig.sprites);
     EXPECT_NE(rig.view.marker, nullptr);
 
+    // Half the window's width and height before the player, at most the grid's last 64 x 52;
+    // the arrow and the marker two pixels a cell into the window.
+    rig.source.exitX = 40;
+    rig.source.exitZ = 10;
+    for (const auto [pz, top] : {std::pair{30, 4}, std::pair{58, 8}}) {
+        rig.source.px = 50;
+        rig.source.pz = pz;
+        rig.view.update(rig.source, rig.sprites);
+        EXPECT_EQ(rig.view.windowX, 18) << pz;
+        EXPECT_EQ(rig.view.windowZ, top) << pz;
+        EXPECT_FLOAT_EQ(rig.view.arrow->x, 2.0f * 32 + 21) << pz;
+        EXPECT_FLOAT_EQ(rig.view.arrow->y, 432.0f - 104 + 2.0f * static_cast<float>(pz - top) + 1) << pz;
+        EXPECT_EQ(rig.view.arrow->z, 0.0f);
+        ASSERT_NE(rig.view.marker, nullptr) << pz;
+        EXPECT_FLOAT_EQ(rig.view.marker->x, 2.0f * 22 + 21) << pz;
+        EXPECT_FLOAT_EQ(rig.view.marker->y, 432.0f - 104 + 2.0f * static_cast<float>(10 - top) + 1) << pz;
+    }
+    rig.source.px = 20;
+    rig.source.pz = 2;
+    rig.source.exitX = 0;
+    rig.source.exitZ = 0;
+    rig.view.update(rig.source, rig.sprites);
+
     rig.view.draw(rig.sprites);
     ASSERT_EQ(rig.sprites.sprites.size(), 1u);
     const SpriteCall& s = rig.sprites.sprites[0];
     EXPECT_EQ(s.anchor, 1);
+    EXPECT_EQ(s.layer, 0);
+    EXPECT_EQ(s.colour, 0x40ffffffu) << "the corner map is drawn at alpha 64";
+    EXPECT_EQ(s.depth, -1.0f);
     EXPECT_FLOAT_EQ(s.cx, 84.0f);
     EXPECT_FLOAT_EQ(s.cy, 432.0f - 52);
     EXPECT_FLOAT_EQ(s.uR, 64.0f / 128.0f);
