@@ -248,6 +248,23 @@ TEST(GameScene, AFloorChangeKeepsThePlayersKindSlot) {
     EXPECT_EQ(enemyKindsLiveCount(), 9u);
 }
 
+// The first-person camera turns the player through its hook: a quarter turn about the
+// player's up axis, and the camera target faces the new way at once.
+TEST(GameScene, TheCameraTurnHookTurnsThePlayerAndTheCameraTarget) {
+    FloorRig rig;
+    rig.enterNewGame(105);
+    Chr& player = *characterList().player;
+    const alchemy::Vec3 before = player.frame.forward;
+    GameScene::makeHooks().turnTarget(1.5707964f);
+    const alchemy::Vec3& after = player.frame.forward;
+    EXPECT_NEAR(before.x * after.x + before.y * after.y + before.z * after.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(after.y, before.y, 1e-5f);
+    const alchemy::Vec3& facing = gameRuntime().cameraTarget.facing;
+    EXPECT_EQ(facing.x, after.x);
+    EXPECT_EQ(facing.y, after.y);
+    EXPECT_EQ(facing.z, after.z);
+}
+
 // Each tick of a loaded floor steps the effects: a spawned effect runs on.
 TEST(GameScene, EachTickStepsTheEffects) {
     FloorRig rig;
