@@ -122,19 +122,26 @@ TEST(GameCamera, LagLimitKeepsTheLookPointWithinReachOfTheTarget) {
 }
 
 TEST(GameCamera, FirstPersonLooksAheadOfTheTargetFromHeadHeight) {
-    CameraRig rig;
-    rig.target.controlFlags = kCameraFirstPerson;
-    rig.target.position = {40.0f, 0.0f, 60.0f};
-    rig.camera.setFollowParams(kCameraPresetFirstPerson);
-    EXPECT_FLOAT_EQ(rig.camera.look.z, 60.0f);
-    for (int i = 0; i < 5; ++i) rig.tick();
-    // The look point starts 10 ahead of the target and the lag limit of 1 draws it back to 1 ahead;
-    // the eye keeps the distance of 10 behind it, 120 up.
-    EXPECT_NEAR(rig.camera.look.z, 61.0f, 1e-3f);
-    EXPECT_NEAR(rig.camera.eye.z, 51.0f, 1e-3f);
-    EXPECT_NEAR(rig.camera.eye.x, 40.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(rig.camera.eye.y, 120.0f);
-    EXPECT_NEAR(rig.camera.axisZ.z, -1.0f, 1e-3f);  // looking along +z (tilted 2 degrees down)
+    // Facing along z, and aslant so that both horizontal axes carry the look point.
+    for (const Vec3 facing : {Vec3{0.0f, 0.0f, 1.0f}, Vec3{0.6f, 0.0f, 0.8f}}) {
+        CameraRig rig;
+        rig.target.controlFlags = kCameraFirstPerson;
+        rig.target.position = {40.0f, 0.0f, 60.0f};
+        rig.target.facing = facing;
+        rig.camera.setFollowParams(kCameraPresetFirstPerson);
+        EXPECT_FLOAT_EQ(rig.camera.look.z, 60.0f);
+        for (int i = 0; i < 5; ++i) rig.tick();
+        // The look point starts 10 ahead of the target and the lag limit of 1 draws it back to 1 ahead;
+        // the eye keeps the distance of 10 behind it, 120 up.
+        EXPECT_NEAR(rig.camera.look.x, 40.0f + facing.x, 1e-3f) << facing.x;
+        EXPECT_NEAR(rig.camera.look.z, 60.0f + facing.z, 1e-3f) << facing.x;
+        EXPECT_NEAR(rig.camera.eye.x, 40.0f - 9.0f * facing.x, 1e-3f) << facing.x;
+        EXPECT_NEAR(rig.camera.eye.z, 60.0f - 9.0f * facing.z, 1e-3f) << facing.x;
+        EXPECT_FLOAT_EQ(rig.camera.eye.y, 120.0f);
+        // Looking along the facing (tilted 2 degrees down).
+        EXPECT_NEAR(rig.camera.axisZ.x, -facing.x, 1e-3f) << facing.x;
+        EXPECT_NEAR(rig.camera.axisZ.z, -facing.z, 1e-3f) << facing.x;
+    }
 }
 
 // In first person the stick's x turns the target by 8 x m x (|x| - 0.5) degrees unless the

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "data/act.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/floor/dungeon_harness.h"
@@ -73,14 +74,15 @@ struct SpriteCall {
     float uL, vT, uR, vB, cx, cy, depth, hw, hh;
     uint32_t colour;
     int anchor;
+    int layer;
 };
 
 class FakeSprites final : public Sprite2D {
 public:
     void addSprite(int texture, float uL, float vT, float uR, float vB, float cx, float cy, float depth, float hw,
-                   float hh, uint32_t colour, int) override {
+                   float hh, uint32_t colour, int layer) override {
         sprites.push_back(
-            {texture, uL, vT, uR, vB, cx, cy, depth, hw, hh, colour, SpriteList::instance().currentAnchor});
+            {texture, uL, vT, uR, vB, cx, cy, depth, hw, hh, colour, SpriteList::instance().currentAnchor, layer});
     }
     void drawText(const char*, float, float, float, float, float, uint32_t, bool) override {}
     float measureText(const char*, float, bool) override { return 0; }
@@ -131,8 +133,10 @@ TEST(MiniMap, StandingInARoomRevealsTheWholeRoomOnce) {
     EXPECT_EQ(rig.texel(9, 2), 0x40ffffffu);
     EXPECT_EQ(rig.texel(15, 7), 0x40ffffffu);
     EXPECT_EQ(rig.texel(12, 5), 0x40ff0000u);  // the exit
-    EXPECT_EQ(rig.texel(8, 0), 0x40ff00ffu);   // connector piece 3: seen
-    EXPECT_EQ(rig.texel(9, 0), 0u);            // piece 16 stays dark
+    EXPECT_EQ(rig.texel(12, 7), 0x40ffffffu);  // its column and its row are plain floor
+    EXPECT_EQ(rig.texel(9, 5), 0x40ffffffu);
+    EXPECT_EQ(rig.texel(8, 0), 0x40ff00ffu);  // connector piece 3: seen
+    EXPECT_EQ(rig.texel(9, 0), 0u);           // piece 16 stays dark
     EXPECT_EQ(rig.texel(10, 0), 0x40ff00ffu);
     EXPECT_EQ(rig.texel(11, 0), 0x40ff00ffu);
     EXPECT_EQ(rig.texel(12, 0), 0u);
@@ -142,10 +146,12 @@ TEST(MiniMap, StandingInARoomRevealsTheWholeRoomOnce) {
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.sprites.uploads, 1);  // nothing new: no upload
 
-    MapRig special;
-    special.source.roomId = 51;
-    special.view.update(special.source, special.sprites);
-    EXPECT_EQ(special.texel(9, 2), 0x40408000u);
+    for (const uint8_t id : {50, 51, 53, 54, 49}) {
+        MapRig special;
+        special.source.roomId = id;
+        special.view.update(special.source, special.sprites);
+        EXPECT_EQ(special.texel(9, 2), id >= 50 && id <= 53 ? 0x40408000u : 0x40ffffffu) << int{id};
+    }
 
     MapRig lower;  // the room a block further down: its cells are rows 8 to 15
     lower.source.roomRow = 1;
@@ -185,6 +191,31 @@ TEST(MiniMap, OnAConnectorOnlyTheCellAndItsNeighboursAreRevealed) {
     EXPECT_EQ((rig.source.loose[{17, 3}] & MapView::kVisited), 0u);
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.sprites.uploads, 1);
+
+    // On the grid's first column: the cell above is a neighbour, the one aslant is not.
+    MapRig edge;
+    edge.source.px = 0;
+    edge.source.pz = 5;
+    edge.source.loose[{0, 5}] = 0x2001;
+    edge.source.loose[{0, 4}] = 0x2001;
+    edge.source.loose[{1, 4}] = 0x2001;
+    edge.source.loose[{0, 6}] = 0x2001;
+    edge.source.loose[{1, 6}] = 0x2001;
+    edge.view.update(edge.source, edge.sprites);
+    EXPECT_EQ(edge.texel(0, 5), 0x40ffff00u);
+    EXPECT_EQ(edge.texel(0, 4), 0x40ff00ffu);
+    EXPECT_EQ(edge.texel(0, 6), 0x40ff00ffu);
+    EXPECT_EQ(edge.texel(1, 4), 0u);
+    EXPECT_EQ(edge.texel(1, 6), 0u);
+    // A cell word of 0 under the player reveals nothing around it.
+    MapRig empty;
+    empty.source.px = 0;
+    empty.source.pz = 5;
+    empty.source.loose[{0, 5}] = 0;
+    empty.source.loose[{0, 4}] = 0x2001;
+    empty.view.update(empty.source, empty.sprites);
+    EXPECT_EQ(empty.texel(0, 4), 0u);
+    EXPECT_EQ(empty.sprites.uploads, 0);
 }
 
 TEST(MiniMap, OpensOnceAndNeverOnFloor92) {
@@ -197,6 +228,9 @@ TEST(MiniMap, OpensOnceAndNeverOnFloor92) {
     rig.view.close();
     EXPECT_EQ(rig.view.arrow, nullptr);
     EXPECT_TRUE(PrimList::instance().live().empty());
+    rig.view.draw(rig.sprites);
+    EXPECT_TRUE(rig.sprites.sprites.empty()) << "closed: not drawn";
+    EXPECT_TRUE(rig.view.open(rig.source, 5)) << "opens again";
     rig.view.destroy(rig.sprites);
     EXPECT_EQ(rig.sprites.released, 7);
     EXPECT_EQ(rig.view.texture, -1);
@@ -250,9 +284,12 @@ TEST(MiniMap, WholeFloorViewScrollsTheArrowIntoItsBoxAndSpinsTheExitMarker) {
     EXPECT_EQ(rig.view.markerAngle, 3);
     EXPECT_FLOAT_EQ(rig.view.marker->x, 258.0f);  // the exit in the middle column
     EXPECT_EQ(rig.view.marker->z, 0.0f);
-    rig.view.markerAngle = 358;
-    rig.view.update(rig.source, rig.sprites);
-    EXPECT_EQ(rig.view.markerAngle, 1);
+    // Above 359 the angle becomes the old one - 357.
+    for (const auto [from, to] : {std::pair{356, 359}, std::pair{357, 0}, std::pair{358, 1}}) {
+        rig.view.markerAngle = from;
+        rig.view.update(rig.source, rig.sprites);
+        EXPECT_EQ(rig.view.markerAngle, to) << from;
+    }
 
     // dx = 23 - 12 = 11: X = 400 + 44 = 444 puts the arrow past 406: the view moves by 404 - 444.
     rig.source.px = 23;
@@ -265,12 +302,56 @@ TEST(MiniMap, WholeFloorViewScrollsTheArrowIntoItsBoxAndSpinsTheExitMarker) {
     rig.view.draw(rig.sprites);
     ASSERT_EQ(rig.sprites.sprites.size(), 1u);
     const SpriteCall& s = rig.sprites.sprites[0];
+    EXPECT_EQ(s.uL, 0.0f);
+    EXPECT_EQ(s.vT, 0.0f);
+    EXPECT_EQ(s.depth, -1.0f);
     EXPECT_FLOAT_EQ(s.uR, 24.0f / 32.0f);
     EXPECT_FLOAT_EQ(s.vB, 1.0f);
     EXPECT_FLOAT_EQ(s.hw, 48.0f);
     EXPECT_FLOAT_EQ(s.hh, 32.0f);
     EXPECT_EQ(s.colour, 0x40ffffffu);
     EXPECT_EQ(s.anchor, 0);
+    EXPECT_EQ(s.layer, 0);
+}
+
+// The view scrolls only when the arrow's point (X + 2, Z + 2) leaves 106..406 by 124..324,
+// by as much as brings it back to the edge; the exit marker moves with the view.
+TEST(MiniMap, WholeFloorViewScrollsAtTheEdgesOfItsBox) {
+    struct Row {
+        int px, pz, viewX, viewY;  // the 24 x 16 grid: hw 12, hh 8, s 4
+        int newX, newY;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {12, 8, 103, 121, 104, 122},  // X + 2 = 105, Z + 2 = 123: one short of both edges
+        {12, 8, 105, 123, 105, 123},  // 107 and 125: inside
+        {12, 8, 404, 322, 404, 322},  // 406 and 324: on the far edges, not past them
+        {12, 8, 405, 323, 404, 322},  // 407 and 325: one past
+        {23, 15, 400, 300, 360, 294}, // dx 11, dz 7: X 444, Z 328
+        {0, 0, 150, 150, 152, 154},   // dx -12, dz -8: X 102, Z 118
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        MapRig rig;
+        rig.view.open(rig.source, 5);
+        rig.source.revealed = true;
+        rig.source.px = r.px;
+        rig.source.pz = r.pz;
+        rig.source.exitX = 20;
+        rig.source.exitZ = 13;
+        rig.view.viewX = r.viewX;
+        rig.view.viewY = r.viewY;
+        rig.view.update(rig.source, rig.sprites);
+        EXPECT_EQ(rig.view.viewX, r.newX) << r.px << " " << r.viewX;
+        EXPECT_EQ(rig.view.viewY, r.newY) << r.pz << " " << r.viewY;
+        EXPECT_FLOAT_EQ(rig.view.arrow->x, static_cast<float>(r.newX + (r.px - 12) * 4 + 2)) << r.viewX;
+        EXPECT_FLOAT_EQ(rig.view.arrow->y, static_cast<float>(r.newY + (r.pz - 8) * 4 + 2)) << r.viewY;
+        EXPECT_EQ(rig.view.arrow->z, 0.0f);
+        ASSERT_NE(rig.view.marker, nullptr);
+        EXPECT_FLOAT_EQ(rig.view.marker->x, static_cast<float>(r.newX + 8 * 4 + 2)) << r.viewX;
+        EXPECT_FLOAT_EQ(rig.view.marker->y, static_cast<float>(r.newY + 5 * 4 + 2)) << r.viewY;
+        EXPECT_EQ(rig.view.marker->layer, 0);
+    }
 }
 
 TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
@@ -304,6 +385,7 @@ TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
     EXPECT_NEAR(std::hypot(rig.view.marker->work[1].x, rig.view.marker->work[1].y), 2.5f * std::sqrt(2.0f), 1e-4f);
     EXPECT_EQ(rig.view.marker->anchor, 1);
     EXPECT_EQ(rig.view.marker->z, 0.0f);
+    EXPECT_EQ(rig.view.marker->layer, 0);
     rig.source.exitX = 64;  // the first column past the window
     rig.view.update(rig.source, rig.sprites);
     EXPECT_EQ(rig.view.marker, nullptr);
@@ -318,15 +400,48 @@ TEST(MiniMap, CornerWindowFollowsThePlayerAndDropsTheMarkerOutsideIt) {
     rig.view.update(rig.source, rig.sprites);
     EXPECT_NE(rig.view.marker, nullptr);
 
+    // Half the window's width and height before the player, at most the grid's last 64 x 52;
+    // the arrow and the marker two pixels a cell into the window.
+    rig.source.exitX = 40;
+    rig.source.exitZ = 10;
+    for (const auto [pz, top] : {std::pair{30, 4}, std::pair{58, 8}}) {
+        rig.source.px = 50;
+        rig.source.pz = pz;
+        rig.view.update(rig.source, rig.sprites);
+        EXPECT_EQ(rig.view.windowX, 18) << pz;
+        EXPECT_EQ(rig.view.windowZ, top) << pz;
+        EXPECT_FLOAT_EQ(rig.view.arrow->x, 2.0f * 32 + 21) << pz;
+        EXPECT_FLOAT_EQ(rig.view.arrow->y, 432.0f - 104 + 2.0f * static_cast<float>(pz - top) + 1) << pz;
+        EXPECT_EQ(rig.view.arrow->z, 0.0f);
+        ASSERT_NE(rig.view.marker, nullptr) << pz;
+        EXPECT_FLOAT_EQ(rig.view.marker->x, 2.0f * 22 + 21) << pz;
+        EXPECT_FLOAT_EQ(rig.view.marker->y, 432.0f - 104 + 2.0f * static_cast<float>(10 - top) + 1) << pz;
+    }
+    rig.source.px = 20;
+    rig.source.pz = 2;
+    rig.source.exitX = 0;
+    rig.source.exitZ = 0;
+    rig.view.update(rig.source, rig.sprites);
+
     rig.view.draw(rig.sprites);
     ASSERT_EQ(rig.sprites.sprites.size(), 1u);
     const SpriteCall& s = rig.sprites.sprites[0];
     EXPECT_EQ(s.anchor, 1);
+    EXPECT_EQ(s.layer, 0);
+    EXPECT_EQ(s.colour, 0x40ffffffu) << "the corner map is drawn at alpha 64";
+    EXPECT_EQ(s.depth, -1.0f);
     EXPECT_FLOAT_EQ(s.cx, 84.0f);
     EXPECT_FLOAT_EQ(s.cy, 432.0f - 52);
     EXPECT_FLOAT_EQ(s.uR, 64.0f / 128.0f);
     EXPECT_FLOAT_EQ(s.vB, 52.0f / 64.0f);
     EXPECT_EQ(SpriteList::instance().currentAnchor, 0);
+
+    // Back to the whole-floor view: the arrow and the marker are centred again.
+    rig.view.cornerMode = 0;
+    rig.view.update(rig.source, rig.sprites);
+    ASSERT_NE(rig.view.marker, nullptr);
+    EXPECT_EQ(rig.view.arrow->anchor, 0);
+    EXPECT_EQ(rig.view.marker->anchor, 0);
 }
 
 // The game's source answers from the current floor: a floor cell's word through the
@@ -343,6 +458,12 @@ TEST(MiniMap, TheFloorsSourceFindsCellsAndRoomsOfTheCurrentFloor) {
     EXPECT_EQ(source.exitCellZ(), -1);
     EXPECT_EQ(source.playerCell(), nullptr);
     EXPECT_TRUE(source.playerIdle()) << "no player counts as idle";
+    alchemy::Vec3 facing{9.0f, 9.0f, 9.0f};
+    source.playerFacing(facing);
+    EXPECT_EQ(facing.x, 0.0f);
+    EXPECT_EQ(facing.y, 0.0f);
+    EXPECT_EQ(facing.z, 0.0f);
+    EXPECT_FALSE(source.mapRevealed());
     EXPECT_FALSE(source.hasPlayer());
     EXPECT_EQ(source.gridWidth(), 0);
     EXPECT_EQ(source.gridHeight(), 0);
@@ -380,6 +501,26 @@ TEST(MiniMap, TheFloorsSourceFindsCellsAndRoomsOfTheCurrentFloor) {
     EXPECT_EQ(source.playerCell(), &room.cells[3]);
     EXPECT_EQ(source.playerCellX(), 11);
     EXPECT_EQ(source.playerCellZ(), 19);
+    player->frame.forward = {0.6f, 0.0f, -0.8f};
+    source.playerFacing(facing);
+    EXPECT_EQ(facing.x, 0.6f);
+    EXPECT_EQ(facing.z, -0.8f);
+    // Idle: no action, or one whose name begins with "WT".
+    EXPECT_TRUE(source.playerIdle()) << "no action";
+    std::vector<data::ActAction> actions(2);
+    actions[0].name = "WT01";
+    actions[1].name = "MV01";
+    player->runner.bind(&actions, nullptr, nullptr, nullptr, nullptr);
+    for (const char* name : {"WT01", "MV01"}) {
+        ASSERT_TRUE(player->runner.play(name));
+        EXPECT_EQ(source.playerIdle(), name[0] == 'W') << name;
+    }
+    player->runner.stop();
+    // Revealed by bit 20 of the floor's flags.
+    for (const uint32_t flags : {1u << 20, 1u << 21}) {
+        harness.dungeon.flags = flags;
+        EXPECT_EQ(source.mapRevealed(), flags == 1u << 20) << flags;
+    }
     setCurrentDungeon(nullptr);
 }
 
@@ -390,6 +531,12 @@ TEST(MiniMap, NothingWithoutPlayerOrTexture) {
     EXPECT_EQ(rig.sprites.uploads, 0);
     rig.view.draw(rig.sprites);  // closed
     EXPECT_TRUE(rig.sprites.sprites.empty());
+    // Without its texture the map reveals nothing: the room stays unexplored for later.
+    MapRig destroyed;
+    destroyed.view.destroy(destroyed.sprites);
+    destroyed.view.update(destroyed.source, destroyed.sprites);
+    EXPECT_EQ(destroyed.sprites.uploads, 0);
+    EXPECT_EQ(destroyed.source.roomCells[10] & MapView::kVisited, 0u);
 }
 
 }  // namespace

@@ -60,6 +60,34 @@ TEST_F(EventItems, Floor99RefillsEveryGunInTheBag) {
     EXPECT_EQ(sword->counter, 2);
 }
 
+// The items a floor's entry makes are dropped where the floor puts them: floor 99's gun
+// (flag 33, none in the bag) before the player at (0, 0, 1000), floor 92's key item
+// (flag 15) at (0, 100, 0).
+TEST_F(EventItems, FloorEntryItemsStartWhereTheFloorPutsThem) {
+    struct Row {
+        int32_t floor;
+        uint32_t flag;
+        uint32_t code;
+        Vec3 at;
+    };
+    const Row rows[] = {{99, 33, itemCode("GN00"), {0.0f, 0.0f, 1000.0f}},
+                        {92, 15, itemCode("IS01"), {0.0f, 100.0f, 0.0f}}};
+    for (const Row& r : rows) {
+        ItemFloor fresh;
+        GameFlags::instance().set(r.flag);
+        GameRuntime& rt = gameRuntime();
+        rt.currentFloor = r.floor;
+        floorEntryEvents(rt);
+        const ItemInstance* made = nullptr;
+        for (const ItemInstance* item : fresh.adapter().registry())
+            if (item->code == r.code) made = item;
+        ASSERT_NE(made, nullptr) << r.code;
+        EXPECT_EQ(made->position.x, r.at.x) << r.code;
+        EXPECT_EQ(made->position.y, r.at.y) << r.code;
+        EXPECT_EQ(made->position.z, r.at.z) << r.code;
+    }
+}
+
 TEST_F(EventItems, EventHidesWorldItemsAndPutsThemBack) {
     ItemInstance* item = resting("SD01", {300.0f, 50.0f, 300.0f});
     ItemInstance* kept = floor.make("CT01");  // taken out of the world: untouched

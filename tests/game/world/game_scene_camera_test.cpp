@@ -212,6 +212,7 @@ TEST(GameSceneCamera, ASnapAndTheAlternativeLookStartACrossfade) {
     for (int i = 0; i < 4; ++i) {
         rig.tick();
         levels.push_back(fade.level);
+        EXPECT_EQ(fade.offset, 0.0f) << "the last picture is shown as it was, not grown";
     }
     EXPECT_EQ(fade.serial, serial + 1) << "one new picture is captured";
     EXPECT_EQ(levels, (std::vector<float>{1.0f, 1.0f, 0.5f, 0.0f}));

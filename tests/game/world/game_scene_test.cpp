@@ -7,8 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "fixtures/exi_writer.h"
 #include "fixtures/fake_talk_world.h"
+#include "fixtures/png_writer.h"
 #include "game/chr/chr.h"
+#include "game/chr/enemy_kinds.h"
+#include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
 #include "game/events/scene_lights.h"
 #include "game/floor/dungeon.h"
@@ -22,6 +26,8 @@
 #include "game/shell/task_list.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/ui2d/texture_bank.h"
+#include "game/ui2d/ui2d_test_support.h"
 #include "game/world/game_scene.h"
 #include "game/world/game_scene_services.h"
 #include "game/world/point_triggers.h"
@@ -90,6 +96,20 @@ TEST(GameScene, EnteringFromAnotherSceneBuildsTheFloorAndStartsItsMusic) {
     for (int i = 0; i < 5; ++i) rig.tick();
     EXPECT_GT(characterList().player->status.hp, 0);
     EXPECT_EQ(gameRuntime().deathState, 0u);
+    // Each tick finds the player's cell where it stands.
+    Chr& player = *characterList().player;
+    for (const float x : {300.0f, 700.0f}) {
+        player.frame.position.x = x;
+        rig.tick();
+        const float at[3] = {player.frame.position.x, player.frame.position.y, player.frame.position.z};
+        int32_t column = -1;
+        int32_t row = -1;
+        const uint32_t* cell = gameRuntime().dungeon->cellAt(at, column, row);
+        ASSERT_NE(cell, nullptr) << x;
+        EXPECT_EQ(player.cell, cell) << x;
+        EXPECT_EQ(player.cellColumn, column) << x;
+        EXPECT_EQ(player.cellRow, row) << x;
+    }
 }
 
 TEST(GameScene, AFloorChangeKeepsPlayerTasksAndClock) {
@@ -209,6 +229,59 @@ TEST(GameScene, Floor324HalvesThePlayersHpAtEntry) {
     EXPECT_EQ(status.hp, 4);
 }
 
+// A floor change keeps only the player's kind in the ten kind slots: on a floor with
+// ten enemy kinds the player's slot leaves nine for them, and the tenth is not counted.
+TEST(GameScene, AFloorChangeKeepsThePlayersKindSlot) {
+    FloorRig rig;
+    std::vector<test::ChrParamsDesc> params{{"C00A"}};
+    std::vector<data::RdtSpawn> spawns{rdtSpawn("PLAY", 300, 0, 300)};
+    for (int i = 1; i <= 10; ++i) {
+        const std::string tag = (i < 10 ? "E0" : "E") + std::to_string(i) + "A";
+        params.push_back({tag});
+        spawns.push_back(rdtSpawn(tag.c_str(), 100.0f + 50.0f * static_cast<float>(i), 0, 700));
+    }
+    rig.writeParams(params);
+    rig.writeFloor(oneRoomFloor(106, spawns));
+    rig.enterNewGame(105);
+    rig.changeFloor(106);
+    ASSERT_EQ(gameRuntime().floorLoaded, 1);
+    EXPECT_EQ(enemyKindsLiveCount(), 9u);
+}
+
+// The first-person camera turns the player through its hook: a quarter turn about the
+// player's up axis, and the camera target faces the new way at once.
+TEST(GameScene, TheCameraTurnHookTurnsThePlayerAndTheCameraTarget) {
+    FloorRig rig;
+    rig.enterNewGame(105);
+    Chr& player = *characterList().player;
+    const alchemy::Vec3 before = player.frame.forward;
+    GameScene::makeHooks().turnTarget(1.5707964f);
+    const alchemy::Vec3& after = player.frame.forward;
+    EXPECT_NEAR(before.x * after.x + before.y * after.y + before.z * after.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(after.y, before.y, 1e-5f);
+    const alchemy::Vec3& facing = gameRuntime().cameraTarget.facing;
+    EXPECT_EQ(facing.x, after.x);
+    EXPECT_EQ(facing.y, after.y);
+    EXPECT_EQ(facing.z, after.z);
+}
+
+// Each tick of a loaded floor steps the effects: a spawned effect runs on.
+TEST(GameScene, EachTickStepsTheEffects) {
+    FloorRig rig;
+    rig.enterNewGame(105);
+    ASSERT_TRUE(effectsWorld().install(test::writeExi(test::exiQuadEffectDesc())));
+    const alchemy::Vec3 at{300.0f, 100.0f, 300.0f};
+    const int32_t id = effectsWorld().spawn(0.0f, 0, &at);
+    ASSERT_NE(id, 0);
+    rig.tick();
+    rig.tick();
+    const EffectInstance* instance = effectsWorld().findInstance(id);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->frame, 2);
+    effectsWorld().killAll();
+    effectsWorld().unload();
+}
+
 // Floor 92 with flag 15 lays out its key item with the point trigger that watches it.
 TEST(GameScene, TheFloorEntryEventsRunOnALoadedFloor) {
     FloorRig rig;
@@ -293,7 +366,15 @@ TEST(GameScene, WithoutPrmCharTheGameGoesOnWithAnEmptyTable) {
 TEST(GameScene, LeavingClearsFlagsUnlessTheEndingFollows) {
     for (const char* next : {"Title...", "Ending.."}) {
         FloorRig rig;
+        // The HUD's textures (slots 35 to 43) come with the game and go with it.
+        game::test::MemoryTextureBackend textures;
+        TextureBank& bank = TextureBank::instance();
+        bank.unloadAll();  // also forgets the loads that failed in earlier cases
+        bank.setBackend(&textures);
+        bank.setAssetsFolder(rig.dir.path());
+        for (int slot : {35, 43}) ASSERT_TRUE(test::writeSolidPng(rig.dir.path() / bank.path(slot), 4, 4, 9, 9, 9));
         rig.enterNewGame(105);
+        EXPECT_TRUE(bank.isLoaded(35) && bank.isLoaded(43)) << next;
         GameFlags::instance().set(500);
         ItemInstance* sword = itemsGame().createItem(itemCode("SD01"), false);
         ASSERT_TRUE(itemsInventory().add(itemsContext(), sword));
@@ -306,6 +387,11 @@ TEST(GameScene, LeavingClearsFlagsUnlessTheEndingFollows) {
         EXPECT_EQ(currentDungeon(), nullptr) << next;
         EXPECT_EQ(characterList().player, nullptr) << next;
         EXPECT_EQ(gameRuntime().camera, nullptr) << next;
+        EXPECT_FALSE(bank.isLoaded(35)) << next;
+        EXPECT_FALSE(bank.isLoaded(43)) << next;
+        bank.unloadAll();
+        bank.setBackend(nullptr);
+        bank.setAssetsFolder({});
     }
 }
 
@@ -360,6 +446,9 @@ TEST(GameScene, ThePauseCodesSkipLeavesALockedEventRunning) {
         gameSceneObjects().pauseHooks.skipEvent();
         EXPECT_EQ(event.skipCountdown, locked != 0 ? -1 : 30) << "locked " << locked;
     }
+    // Pausing stops every sound effect (handle 0xfffe: all of them) in fade mode 2.
+    gameSceneObjects().pauseHooks.stopSoundEffects();
+    EXPECT_EQ(rig.sound.stoppedEffects, (std::vector<std::pair<uint32_t, int32_t>>{{0xfffeu, 2}}));
 }
 
 TEST(GameScene, StartFloorRequestsTheSceneOnlyWhenAsked) {

@@ -37,6 +37,7 @@ public:
         musicArgs.push_back({fade, loop});
     }
     void setEffect(int32_t mode, int32_t depth) override { reverb = {mode, depth}; }
+    void stopSe(uint32_t handle, int32_t fade) override { stoppedEffects.push_back({handle, fade}); }
 
     int64_t ticks = 0;  // advanced by the test
     std::vector<std::pair<int64_t, int32_t>> effects;
@@ -44,6 +45,7 @@ public:
     std::vector<int32_t> music;
     std::vector<std::pair<int32_t, int32_t>> musicArgs;  // the two values after each music id
     std::pair<int32_t, int32_t> reverb{-1, -1};
+    std::vector<std::pair<uint32_t, int32_t>> stoppedEffects;  // handle and fade of each stop
 };
 
 class GameWorldRig {
