@@ -18,6 +18,7 @@
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
@@ -160,10 +161,12 @@ TEST(EventCues, ProjectionCuesAndTheirSavedValues) {
 
 TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {
     EventRig rig;
+    gameMessageWindow().enabled = 0;
     testing::internal::CaptureStderr();
-    play(rig, {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(27, {0, 10, 0, 0, 0, 0}),
-               cue(27, {0, 1, 40, 300, 400, 60}), cue(110, {2, 3}), cue(111, {2, 50, 0}), cue(111, {1, 25, 7}),
-               cue(110, {10, 3}), cue(111, {-1, 50, 0}), cue(190, {711}), cue(999)});
+    play(rig,
+         {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(27, {0, 10, 0, 0, 0, 0}),
+          cue(27, {1, 0, 40, 300, 400, 60}), cue(27, {0, 1, 40, 300, 400, 60}), cue(110, {2, 3}), cue(111, {2, 50, 0}),
+          cue(111, {1, 25, 7}), cue(110, {10, 3}), cue(111, {-1, 50, 0}), cue(110, {0, 4}), cue(190, {711}), cue(999)});
     const std::string log = testing::internal::GetCapturedStderr();
     const TextBox& box = TextBoxes::instance().boxes[2];
     EXPECT_STREQ(box.text.data(), "Who goes there?");
@@ -180,6 +183,9 @@ TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {
     EXPECT_EQ(box.revealStep, 3);
     EXPECT_FLOAT_EQ(box.alphaStep, 0.5f);
     EXPECT_FLOAT_EQ(TextBoxes::instance().boxes[1].alpha, 0.25f);
+    EXPECT_EQ(TextBoxes::instance().boxes[0].revealStep, 4);  // box 0 is a box
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "Who goes there?");
+    EXPECT_EQ(gameMessageWindow().enabled, 1);  // a text cue switches the message window on
     EXPECT_TRUE(GameFlags::instance().test(711));
 }
 
@@ -369,7 +375,9 @@ TEST(EventCues, ACrossfadeCueAsksForItsFrames) {
     EXPECT_TRUE(GameFlags::instance().test(708));
 }
 
-TEST(EventCues, AHeaderPieceKeepsAtMost263Characters) {
+// A header piece keeps at most 263 characters; the last byte of the 2048 is read
+// as a piece of its own after a ';' in the byte before it.
+TEST(EventCues, HeaderPiecesKeepAtMost263CharactersAndReachTheLastByte) {
     EventRig rig;
     test::EvtDesc desc = cueScript({{0, {cue(27, {1, 2, 40, 300, 400, 60}), cue(999)}}, {900, {cue(200)}}});
     desc.texts = {"Hello.", std::string(300, 'a')};
@@ -377,6 +385,14 @@ TEST(EventCues, AHeaderPieceKeepsAtMost263Characters) {
     eventStart(2);
     rig.ticks(1);
     EXPECT_EQ(std::string(TextBoxes::instance().boxes[2].text.data()), std::string(263, 'a'));
+
+    EventRig last;
+    desc = cueScript({{0, {cue(27, {2, 3, 40, 300, 400, 60}), cue(999)}}, {900, {cue(200)}}});
+    desc.texts = {"Hello.", std::string(2039, 'b'), "z"};  // ';' in byte 2046, "z" in byte 2047
+    last.write(2, desc);
+    eventStart(2);
+    last.ticks(1);
+    EXPECT_STREQ(TextBoxes::instance().boxes[3].text.data(), "z");
 }
 
 TEST(EventCues, TheOverlayFadesByWholeStepsAndGoesBelowZero) {
@@ -506,11 +522,15 @@ TEST(EventCues, AMissingAnimationIsLoggedPerCharacter) {
     EventRig rig;
     rig.player->model.clips.emplace_back();
     rig.player->model.clips.back().name = "WAVE";
+    rig.player->model.anim.blender.init(&rig.player->model.clips, nullptr);
     testing::internal::CaptureStderr();
     play(rig, {cue(32, {kPlayer, tagOf("WAVE"), 0, 10, 0}), cue(32, {kPlayer, tagOf("BOW\0"), 0, 10, 0}), cue(999)});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("has no animation WAVE"), std::string::npos);
     EXPECT_EQ(rig.player->model.anim.requestedClip, 0);
+    const alchemy::AnimTrack* track = rig.player->model.anim.currentTrack();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->startOffset, 0);  // the clip starts at its frame 0
     EXPECT_NE(log.find("event: C00A has no animation BOW"), std::string::npos);
 }
 
@@ -557,6 +577,8 @@ TEST(EventCues, BindingCuesCallTheirSlotsWithScaledOperands) {
         {{cue(192, {5, 0x1FF, 7})}, "hook 0 255 7;hook 1 5 7;"},
         {{cue(142, {5})}, ""},
         {{cue(150, {kPlayer, tagOf("WALK"), 0})}, ""},  // no actions loaded: nothing
+        {{cue(28, {-1}), cue(39, {0}), cue(31, {kOther, 0}), cue(34, {kPlayer, 1, 2, 3}), cue(36, {kPlayer})}, ""},
+        {{cue(52, {kPlayer}), cue(53, {kPlayer}), cue(113, {kPlayer}), cue(42, {2}), cue(43)}, ""},
         {{cue(120, {14, 5, 9}), cue(123, {15, 12, 9})}, "se 0.5 14;se 1.2 15;"},
         {{cue(128, {33}), cue(130, {7, 20}), cue(129), cue(141, {12})},
          "bgm 33 0 1;bgmLevel 0.7 20;stopBgm 8;stopBgm 12;"},
@@ -672,6 +694,13 @@ TEST(EventCues, LightCuesHoldOneSetAndKeepWritingItAfterItsRelease) {
     EXPECT_EQ(set.diffuse, (std::array<float, 4>{1.0f, 1.0f, 0.0f, 1.0f}));
     EXPECT_EQ(set.ambient, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(set.attenuation, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+
+    // With sets 1 to 3 taken, 55 takes the last point set, 4, and 56 places it.
+    EventRig crowded;
+    for (int i = 0; i < 3; ++i) sceneLights().acquire(1);
+    play(crowded, {cue(55), cue(56, {7, 8, 9}), cue(999)});
+    EXPECT_EQ(crowded.state().lightSet, 4);
+    EXPECT_EQ(sceneLights().sets[4].position, (std::array<float, 3>{7.0f, 8.0f, 9.0f}));
 }
 
 // A text cue at x -999 is centred on the 512-wide screen: x = (512 - w) / 2 with w
