@@ -76,21 +76,38 @@ TEST_F(EffectsStep, LoopRowJumpsBackTwiceThenRunsOnAndTheInstanceEndsPastItsEnd)
 }
 
 TEST_F(EffectsStep, LoopRowsAsATable) {
+    // The effect's rows follow a row of another effect (at 3, back to 0,
+    // forever), so a row read from the wrong place shows.
     struct Case {
         const char* name;
-        std::array<uint32_t, 2> row;  // at | to << 16, repeat
+        std::vector<std::array<uint32_t, 2>> rows;  // at | to << 16, repeat
+        int32_t setFrame;                           // -1: none
         int ticks;
         int32_t frame, loopRow, loopCount;
     } cases[] = {
-        {"forward jump moves on at once", {(40u << 16) | 10u, 1u}, 10, 40, 1, 0},
-        {"forever stays on its row", {(5u << 16) | 10u, 0xffffu}, 30, 5, 0, 5},
-        {"repeat 0 never jumps", {(5u << 16) | 10u, 0u}, 12, 12, 1, 0},
+        {"forward jump moves on at once", {{(40u << 16) | 10u, 1u}}, -1, 10, 40, 1, 0},
+        {"forever stays on its row", {{(5u << 16) | 10u, 0xffffu}}, -1, 30, 5, 0, 5},
+        {"repeat 0 never jumps", {{(5u << 16) | 10u, 0u}}, -1, 12, 12, 1, 0},
+        {"a frame set on the row's frame does not fire it", {{(0u << 16) | 10u, 1u}}, 10, 1, 11, 0, 0},
+        {"a frame set just before it fires it", {{(0u << 16) | 10u, 1u}}, 9, 1, 0, 0, 1},
+        {"a row back to its own frame moves on at once", {{(10u << 16) | 10u, 2u}}, -1, 12, 12, 1, 0},
+        {"the second row applies after the first",
+         {{(40u << 16) | 10u, 1u}, {(5u << 16) | 45u, 0xffffu}},
+         -1,
+         16,
+         6,
+         1,
+         1},
     };
     for (const Case& c : cases) {
         test::ExiDesc desc = test::exiQuadEffectDesc();
-        desc.loopRows = {c.row};
+        desc.loopRows = {{3u, 0xffffu}};
+        desc.loopRows.insert(desc.loopRows.end(), c.rows.begin(), c.rows.end());
+        desc.effects[0].firstLoopRow = 1;
+        desc.effects[0].loopRowCount = static_cast<int32_t>(c.rows.size());
         install(desc);
         const int32_t id = world().spawn(0, 0);
+        if (c.setFrame >= 0) world().setFrame(id, c.setFrame);
         step(c.ticks);
         const EffectInstance& instance = *world().findInstance(id);
         EXPECT_EQ(instance.frame, c.frame) << c.name;
@@ -166,6 +183,15 @@ TEST_F(EffectsStep, LeftoverEmissionEmitsOneMoreWithItsProbability) {
         EXPECT_NEAR(node(world().findInstance(id)->roots).emission, 0.2f, 1e-5);
         world().kill(id);
     }
+    // A leftover equal to its draw emits nothing more: rate 1.5 leaves 0.5
+    // against the sixth draw of the first tick, here exactly 0.5.
+    setEmitterRate(1.5f);
+    uint32_t seed = 1;
+    while (sixthDraw(seed) != 0.5f) ++seed;
+    const int32_t id = world().spawn(0, 2);
+    world().random = seed;
+    step();
+    EXPECT_EQ(particles(id), 1) << seed;
 }
 
 TEST_F(EffectsStep, PauseHoldsFramesAndParticlesAndStopLetsParticlesAgeOut) {
@@ -264,7 +290,8 @@ TEST_F(EffectsStep, WalkFillsAtMost5120Vertices) {
     EffectBatchList list;
     RecordingSink sink;
     world().stepAll(effectsTestCamera(), &sink, &list);
-    EXPECT_EQ(list.items.size(), 128u);  // 128 x 40 = 5120
+    EXPECT_EQ(list.items.size(), 128u);                    // 128 x 40 = 5120
+    EXPECT_TRUE(list.batches.front().state.triangleList);  // primitive 1
     int32_t drawn = 0;
     for (const RecordingSink::Call& c : sink.calls) drawn += c.count;
     EXPECT_EQ(drawn, 5120);
@@ -307,6 +334,95 @@ TEST_F(EffectsStep, WalkFillsAtMost5120Vertices) {
     drawn = 0;
     for (const RecordingSink::Call& c : fullSink.calls) drawn += c.count;
     EXPECT_EQ(drawn, 5120);
+}
+
+TEST_F(EffectsStep, AGroupOfObjectsDrawsItsActiveChildrenInOneRun) {
+    // Three rows naming the same object (of kind 0) make one group; the second
+    // row stands 50 to the right, the third starts at frame 2.
+    test::ExiDesc desc = test::exiQuadEffectDesc();
+    desc.sequences = {{0, 0, 60}, {0, 0, 60}, {0, 2, 60}};
+    desc.sequences[1].placement[12] = 50.0f;
+    desc.effects = {{60, 3, 0, 0, 0}};
+    install(desc);
+    const alchemy::Vec3 at{0, 0, -100};
+    const int32_t id = world().spawn(0, 0, &at);
+    ASSERT_EQ(roots(id).size(), 1u);
+    for (const int32_t items : {2, 2, 3}) {
+        EffectBatchList list;
+        RecordingSink sink;
+        world().stepAll(effectsTestCamera(), &sink, &list);
+        ASSERT_EQ(list.batches.size(), 2u) << items;
+        EXPECT_EQ(list.batches[0].kind, EffectBatchKind::StateChange);
+        EXPECT_EQ(list.batches[1].kind, EffectBatchKind::VertexRun);
+        EXPECT_EQ(list.batches[1].itemCount, items);
+        ASSERT_EQ(sink.calls.size(), 2u) << items;
+        ASSERT_EQ(sink.calls[1].count, 4 * items);
+        EXPECT_EQ(sink.calls[1].vertices[0].x, -10.0f);
+        EXPECT_EQ(sink.calls[1].vertices[4].x, 40.0f);
+    }
+
+    // Two rows naming emitters of the same particle object: one group, whose
+    // particles (one a tick from each) are drawn in one run from the second tick.
+    world().killAll();
+    desc = test::exiQuadEffectDesc();
+    desc.emitters.push_back(desc.emitters[0]);
+    desc.sequences = {{0x8000, 0, 30}, {0x8001, 0, 30}};
+    desc.effects = {{30, 2, 0, 0, 0}};
+    install(desc);
+    const int32_t emitters = world().spawn(0, 0, &at);
+    ASSERT_EQ(roots(emitters).size(), 1u);
+    for (const int32_t items : {0, 2, 4}) {
+        EffectBatchList list;
+        RecordingSink sink;
+        world().stepAll(effectsTestCamera(), &sink, &list);
+        ASSERT_EQ(list.batches.size(), items > 0 ? 2u : 1u) << items;
+        EXPECT_EQ(list.batches[0].state.objectIndex, 1);
+        EXPECT_EQ(world().findInstance(emitters)->liveParticles, items + 2);  // one more from each
+        if (items == 0) continue;
+        EXPECT_EQ(list.batches[1].itemCount, items);
+        ASSERT_EQ(sink.calls.size(), 2u) << items;
+        EXPECT_EQ(sink.calls[1].count, 4 * items);
+    }
+}
+
+TEST_F(EffectsStep, NodesTakeTheirLocalTimeOnlyWhileActive) {
+    // time = (frame + 1 - start) x rate, set on each tick whose frame is within
+    // start..start + length; the last such frame decides.
+    struct Case {
+        uint16_t start, length;
+        float rate;
+        int ticks;
+        float time;
+    } cases[] = {
+        {1, 30, 2.0f, 3, 4.0f},  // frames 1 and 2 active
+        {0, 30, 0.5f, 4, 2.0f},  // frames 0 to 3
+        {0, 2, 1.0f, 6, 3.0f},   // frame 2 is the last active
+        {3, 30, 1.0f, 3, 0.0f},  // not yet active
+    };
+    for (const Case& c : cases) {
+        test::ExiDesc desc = test::exiQuadEffectDesc();
+        desc.sequences[0] = {0, c.start, c.length, c.rate};
+        install(desc);
+        const int32_t id = world().spawn(0, 0);
+        step(c.ticks);
+        EXPECT_EQ(node(roots(id)[0]).time, c.time) << c.start << " " << c.rate << " " << c.ticks;
+    }
+}
+
+TEST_F(EffectsStep, WholeEmissionsBearThatManyParticlesAndMakeOnlyTheirDraws) {
+    // A whole emission of k: the rate's draw, then four for each particle
+    // (scale jitter, direction, tilt, life) and no leftover draw.
+    for (const int k : {1, 2, 3}) {
+        setEmitterRate(static_cast<float>(k));
+        const int32_t id = world().spawn(0, 2);
+        world().random = 0x1234u;
+        step();
+        EXPECT_EQ(particles(id), k);
+        uint32_t x = 0x1234u;
+        for (int i = 0; i < 1 + 4 * k; ++i) x = nextRandom(x);
+        EXPECT_EQ(world().random, x) << k;
+        world().kill(id);
+    }
 }
 
 // A run of two items replays each at its own placement, in order, as one draw.

@@ -58,8 +58,12 @@ Rows turn(double angle, Vec3 axis) {
     return out;
 }
 
-// The emitter's rotation about one axis only, from the sine table: y turns x
-// toward -z, z turns x toward y.
+// The emitter's rotation about one axis only, from the sine table: x turns y
+// toward z, y turns x toward -z, z turns x toward y.
+Rows tableTurnAboutX(float turns) {
+    const double s = alchemy::tableSin(turns * kTwoPi), c = alchemy::tableCos(turns * kTwoPi);
+    return {{{1, 0, 0}, {0, c, s}, {0, -s, c}}};
+}
 Rows tableTurnAboutY(float turns) {
     const double s = alchemy::tableSin(turns * kTwoPi), c = alchemy::tableCos(turns * kTwoPi);
     return {{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}};
@@ -293,13 +297,14 @@ TEST_F(ParticleBirth, ParticleScaleTakesTheScaleJitterOnEveryAxis) {
 
 TEST_F(ParticleBirth, TheEmitterScalesTurnsAndMovesTheOffsetAndTurnsTheParticle) {
     // A box offset is scaled by the emitter's scale, then turned by its
-    // rotation (about y or z, in turns), then moved by its offset; the
+    // rotation (about x, y or z, in turns), then moved by its offset; the
     // particle takes the rotation too.
     struct Case {
         const char* name;
         Vec3 rotation;
         Rows turned;
     } cases[] = {
+        {"about x", {0.2f, 0, 0}, tableTurnAboutX(0.2f)},
         {"about y", {0, 0.1f, 0}, tableTurnAboutY(0.1f)},
         {"about z", {0, 0, 0.3f}, tableTurnAboutZ(0.3f)},
         {"none", {0, 0, 0}, identityRows()},

@@ -18,6 +18,7 @@
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
+#include "game/ui2d/message_window.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
@@ -64,6 +65,7 @@ public:
     void playBgm(int32_t id, int32_t fade, int32_t loop) override { addCall(calls_, "bgm", id, fade, loop); }
     void stopBgm(int32_t fade) override { addCall(calls_, "stopBgm", fade); }
     void fadeBgmLevel(float level, int32_t fade) override { addCall(calls_, "bgmLevel", level, fade); }
+    void playVoice(float volume, int32_t id) override { addCall(calls_, "playVoice", volume, id); }
 
 private:
     std::string& calls_;
@@ -159,9 +161,12 @@ TEST(EventCues, ProjectionCuesAndTheirSavedValues) {
 
 TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {
     EventRig rig;
+    gameMessageWindow().enabled = 0;
     testing::internal::CaptureStderr();
-    play(rig, {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(27, {0, 1, 40, 300, 400, 60}),
-               cue(110, {2, 3}), cue(111, {2, 50, 0}), cue(111, {1, 25, 7}), cue(190, {711}), cue(999)});
+    play(rig,
+         {cue(27, {1, 2, 40, 300, 400, 60}), cue(27, {0, 12, 0, 0, 0, 0}), cue(27, {0, 10, 0, 0, 0, 0}),
+          cue(27, {1, 0, 40, 300, 400, 60}), cue(27, {0, 1, 40, 300, 400, 60}), cue(110, {2, 3}), cue(111, {2, 50, 0}),
+          cue(111, {1, 25, 7}), cue(110, {10, 3}), cue(111, {-1, 50, 0}), cue(110, {0, 4}), cue(190, {711}), cue(999)});
     const std::string log = testing::internal::GetCapturedStderr();
     const TextBox& box = TextBoxes::instance().boxes[2];
     EXPECT_STREQ(box.text.data(), "Who goes there?");
@@ -171,10 +176,16 @@ TEST(EventCues, TextCuesPrintHeaderPiecesIntoCheckedBoxes) {
     EXPECT_FLOAT_EQ(box.scale, 1.16f);
     EXPECT_FLOAT_EQ(box.sizeY, 1.22f);
     EXPECT_NE(log.find("text box 12"), std::string::npos);
+    EXPECT_NE(log.find("op 27 names text box 10"), std::string::npos);  // ten boxes: 0 to 9
+    EXPECT_NE(log.find("op 110 names text box 10"), std::string::npos);
+    EXPECT_NE(log.find("op 111 names text box -1"), std::string::npos);
     // 110 sets the characters revealed per frame; 111 with which 0 the alpha step, else the alpha.
     EXPECT_EQ(box.revealStep, 3);
     EXPECT_FLOAT_EQ(box.alphaStep, 0.5f);
     EXPECT_FLOAT_EQ(TextBoxes::instance().boxes[1].alpha, 0.25f);
+    EXPECT_EQ(TextBoxes::instance().boxes[0].revealStep, 4);  // box 0 is a box
+    EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "Who goes there?");
+    EXPECT_EQ(gameMessageWindow().enabled, 1);  // a text cue switches the message window on
     EXPECT_TRUE(GameFlags::instance().test(711));
 }
 
@@ -215,6 +226,16 @@ TEST(EventCues, TheSelectorPicksOneOfSeveralCharactersOfATag) {
     EXPECT_EQ(second->scale[0], 2.0f);
     EXPECT_EQ(second->frame.position.x, 5.0f);  // 189 with k 0: the last one
     EXPECT_EQ(first->frame.position.x, 0.0f);
+
+    // One character of the tag: 189 selects 0 whatever k is, so a later tag
+    // operation reaches only the first of two others.
+    EventRig lone;
+    lone.spawn("C01A", Chr::Npc);
+    Chr* firstEnemy = lone.spawn("EQ01", Chr::Enemy);
+    Chr* secondEnemy = lone.spawn("EQ01", Chr::Enemy);
+    play(lone, {cue(189, {kOther, 1}), cue(51, {tagOf("EQ01"), 20, 20, 20}), cue(999)});
+    EXPECT_EQ(firstEnemy->scale[0], 2.0f);
+    EXPECT_EQ(secondEnemy->scale[0], 1.0f);
 }
 
 // 189 counts only what the tag operations can reach: an enemy the event hid is left out.
@@ -330,6 +351,48 @@ TEST(EventCues, AMoverEndsWhenItsCharacterIsDestroyed) {
     characterList().purge();
     rig.ticks(1);
     for (const EventMover& m : rig.state().movers) EXPECT_EQ(m.character.id(), 0);
+}
+
+TEST(EventCues, ARemovalCueReleasesOnlyTheRemovedCharactersMover) {
+    EventRig rig;
+    Chr* walker = rig.spawn("C01A", Chr::Npc);
+    play(rig, {cue(35, {kOther, 50, 10, 0, 0}), cue(35, {kPlayer, 50, 10, 0, 0}), cue(31, {kOther, 0}), cue(999)});
+    EXPECT_TRUE(walker->removed());
+    int tiedToPlayer = 0;
+    for (const EventMover& m : rig.state().movers) {
+        EXPECT_NE(m.character.get(), walker);
+        if (m.character.get() == rig.player) ++tiedToPlayer;
+    }
+    EXPECT_EQ(tiedToPlayer, 1);
+}
+
+// Cue 47 asks for a crossfade of its frames at level 10, and the cue goes on.
+TEST(EventCues, ACrossfadeCueAsksForItsFrames) {
+    EventRig rig;
+    play(rig, {cue(47, {12, 3}), cue(190, {708}), cue(999)});
+    EXPECT_EQ(rig.state().crossfadeRequestFrames, 12);
+    EXPECT_EQ(rig.state().crossfadeValue, 10.0f);
+    EXPECT_TRUE(GameFlags::instance().test(708));
+}
+
+// A header piece keeps at most 263 characters; the last byte of the 2048 is read
+// as a piece of its own after a ';' in the byte before it.
+TEST(EventCues, HeaderPiecesKeepAtMost263CharactersAndReachTheLastByte) {
+    EventRig rig;
+    test::EvtDesc desc = cueScript({{0, {cue(27, {1, 2, 40, 300, 400, 60}), cue(999)}}, {900, {cue(200)}}});
+    desc.texts = {"Hello.", std::string(300, 'a')};
+    rig.write(2, desc);
+    eventStart(2);
+    rig.ticks(1);
+    EXPECT_EQ(std::string(TextBoxes::instance().boxes[2].text.data()), std::string(263, 'a'));
+
+    EventRig last;
+    desc = cueScript({{0, {cue(27, {2, 3, 40, 300, 400, 60}), cue(999)}}, {900, {cue(200)}}});
+    desc.texts = {"Hello.", std::string(2039, 'b'), "z"};  // ';' in byte 2046, "z" in byte 2047
+    last.write(2, desc);
+    eventStart(2);
+    last.ticks(1);
+    EXPECT_STREQ(TextBoxes::instance().boxes[3].text.data(), "z");
 }
 
 TEST(EventCues, TheOverlayFadesByWholeStepsAndGoesBelowZero) {
@@ -459,11 +522,15 @@ TEST(EventCues, AMissingAnimationIsLoggedPerCharacter) {
     EventRig rig;
     rig.player->model.clips.emplace_back();
     rig.player->model.clips.back().name = "WAVE";
+    rig.player->model.anim.blender.init(&rig.player->model.clips, nullptr);
     testing::internal::CaptureStderr();
     play(rig, {cue(32, {kPlayer, tagOf("WAVE"), 0, 10, 0}), cue(32, {kPlayer, tagOf("BOW\0"), 0, 10, 0}), cue(999)});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("has no animation WAVE"), std::string::npos);
     EXPECT_EQ(rig.player->model.anim.requestedClip, 0);
+    const alchemy::AnimTrack* track = rig.player->model.anim.currentTrack();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->startOffset, 0);  // the clip starts at its frame 0
     EXPECT_NE(log.find("event: C00A has no animation BOW"), std::string::npos);
 }
 
@@ -509,6 +576,9 @@ TEST(EventCues, BindingCuesCallTheirSlotsWithScaledOperands) {
         {{cue(132, {21, 1, 2}), cue(133, {22, 1, 2, 3})}, "voice 1 21;voice 1 22;"},
         {{cue(192, {5, 0x1FF, 7})}, "hook 0 255 7;hook 1 5 7;"},
         {{cue(142, {5})}, ""},
+        {{cue(150, {kPlayer, tagOf("WALK"), 0})}, ""},  // no actions loaded: nothing
+        {{cue(28, {-1}), cue(39, {0}), cue(31, {kOther, 0}), cue(34, {kPlayer, 1, 2, 3}), cue(36, {kPlayer})}, ""},
+        {{cue(52, {kPlayer}), cue(53, {kPlayer}), cue(113, {kPlayer}), cue(42, {2}), cue(43)}, ""},
         {{cue(120, {14, 5, 9}), cue(123, {15, 12, 9})}, "se 0.5 14;se 1.2 15;"},
         {{cue(128, {33}), cue(130, {7, 20}), cue(129), cue(141, {12})},
          "bgm 33 0 1;bgmLevel 0.7 20;stopBgm 8;stopBgm 12;"},
@@ -576,6 +646,13 @@ TEST(EventCues, BindingCuesCallTheirSlotsWithScaledOperands) {
     play(rig, {cue(125, {9}), cue(126, {9}), cue(190, {709}), cue(999)});
     EXPECT_EQ(calls, "");
     EXPECT_TRUE(GameFlags::instance().test(709));
+
+    // Without slot 33 a voice goes to the sound manager at full volume.
+    EventRig unbound;
+    std::string voices;
+    SoundCalls sound(voices);
+    play(unbound, {cue(132, {21, 1, 2}), cue(999)});
+    EXPECT_NE(voices.find("playVoice 1 21;"), std::string::npos) << voices;
 }
 
 // Cue 55 takes one point light set and lights it from camera key 0; a second 55
@@ -617,6 +694,13 @@ TEST(EventCues, LightCuesHoldOneSetAndKeepWritingItAfterItsRelease) {
     EXPECT_EQ(set.diffuse, (std::array<float, 4>{1.0f, 1.0f, 0.0f, 1.0f}));
     EXPECT_EQ(set.ambient, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(set.attenuation, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+
+    // With sets 1 to 3 taken, 55 takes the last point set, 4, and 56 places it.
+    EventRig crowded;
+    for (int i = 0; i < 3; ++i) sceneLights().acquire(1);
+    play(crowded, {cue(55), cue(56, {7, 8, 9}), cue(999)});
+    EXPECT_EQ(crowded.state().lightSet, 4);
+    EXPECT_EQ(sceneLights().sets[4].position, (std::array<float, 3>{7.0f, 8.0f, 9.0f}));
 }
 
 // A text cue at x -999 is centred on the 512-wide screen: x = (512 - w) / 2 with w
