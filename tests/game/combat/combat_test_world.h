@@ -39,7 +39,7 @@ inline uint32_t stateBefore(uint32_t next) {
 }
 
 // The ids of the sound effects played, positional or not.
-class SoundLog : public SoundManager {
+class SoundLog : public game::SoundManager {
 public:
     uint32_t playSe(float, int32_t id) override {
         ids.push_back(id);
