@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::buildDiscImage;
 using fixtures::DiscImageBytes;
+using fixtures::patchRecord;
 using fixtures::UsaDisc;
 using fixtures::usaDisc;
 using fixtures::UsaDiscDesc;
@@ -294,13 +295,6 @@ TEST_P(DataInstallFailure, ReportsItsReasonAndWritesNothing) {
     else
         EXPECT_EQ(error, c.reason);
     EXPECT_EQ(treeOf(exe), before);
-}
-
-void patchRecord(const fs::path& image, const std::string& identifier,
-                 const std::function<void(DiscImageBytes&, std::uint64_t)>& edit) {
-    DiscImageBytes bytes(image);
-    edit(bytes, bytes.findRecord(identifier));
-    bytes.save();
 }
 
 INSTANTIATE_TEST_SUITE_P(
