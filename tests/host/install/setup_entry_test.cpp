@@ -369,7 +369,9 @@ TEST_F(SetupEntryTest, TheImageIsTheFirstArgumentOrTheOneAfterSetupData) {
     };
     const Case cases[] = {
         {{"a.iso"}, 3, "\n\na.iso is not Zimbrel (USA, SLUS-48305)."},
-        {{"--setup-data", "a.iso", "--console"}, 3, "the game data from a.iso; a.iso is not Zimbrel (USA, SLUS-48305)."},
+        {{"--setup-data", "a.iso", "--console"},
+         3,
+         "the game data from a.iso; a.iso is not Zimbrel (USA, SLUS-48305)."},
         {{".iso"}, 2, "Zimbrel - game data needed\n\nZimbrel needs the game data"},
     };
     for (const Case& c : cases) {
