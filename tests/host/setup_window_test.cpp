@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <thread>
 
 #include "fixtures/disc_image.h"
@@ -64,6 +65,8 @@ TEST(SetupWindow, RunWithOptionsInstallsOnTheWorkerAndLogsProgress) {
                         0),
               0u)
         << log;
+    // Without a window the progress goes to the log: the first poll always gives a line.
+    EXPECT_TRUE(std::regex_search(log, std::regex("\ndata setup: [0-9]+%\n"))) << log;
 }
 
 TEST(SetupWindow, WorkerFailureReasonIsHandedBack) {

@@ -89,6 +89,25 @@ TEST(DataArchivePlan, OutputNamesAreUpperCase) {
     EXPECT_EQ(r.plan[2].path, "data/Map/r1.rdt");  // the stored names stay in `path`
 }
 
+// A name of 16 bytes has no zero after it: it ends there, and the field behind it,
+// which is not read, does not lengthen it.
+TEST(DataArchivePlan, ANameOfSixteenBytesEndsAtItsField) {
+    const std::string folder = "FOLDERNAMEOF16BY";
+    const std::string name = "FILENAMEOF16BYTE";
+    DataArchiveDesc desc;
+    desc.main = dir("DATA", {}, {dir(folder, {file(name, "x")})});
+    auto archive = writeDataArchive(desc);
+    for (const std::string& n : {folder, name}) {
+        const auto at = archive.dir.find(n);
+        ASSERT_NE(at, std::string::npos) << n;
+        archive.dir.replace(at + 16, 4, "ZZZZ");
+    }
+    auto r = plan(archive);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.plan.size(), 1u);
+    EXPECT_EQ(r.plan[0].path, "DATA/" + folder + "/" + name);
+}
+
 TEST(DataArchivePlan, PackSuffixOnlyDirectlyInTheRoot) {
     DataArchiveDesc desc;
     desc.main = dir("DATA", {}, {dir("SUB", {file("F003", "not a pack")})});
@@ -185,6 +204,8 @@ std::vector<BadCase> badCases() {
          [roomDir](DataArchiveDesc& s) { roomDir(s).fileTableOffset = 0x7FFFFFF0u; },
          {},
          kLayout},
+        // The last file record of DATA.DIR ends one byte past it.
+        {"last_file_record_cut_short", {}, [](DataArchive& a) { a.dir.pop_back(); }, kLayout},
         {"file_count_huge", [roomDir](DataArchiveDesc& s) { roomDir(s).fileCount = 0xFFFFFFFFu; }, {}, kLayout},
         {"file_name_dotdot", setFileName(".."), {}, kLayout},
         {"file_name_dot", setFileName("."), {}, kLayout},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <optional>
 #include <set>
 #include <thread>
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::buildDiscImage;
 using fixtures::DiscImageBytes;
+using fixtures::patchRecord;
 using fixtures::UsaDisc;
 using fixtures::usaDisc;
 using fixtures::UsaDiscDesc;
@@ -238,6 +240,49 @@ TEST_F(DataInstallTest, AFolderInPlaceOfADiscFileStopsTheRunNamingIt) {
     EXPECT_EQ(readFile(exe / "disc/SLUS_483.05"), disc.fileBytes("SLUS_483.05"));
 }
 
+// The game-data tree cannot be made, or cannot take its final name: the run stops with
+// the system's reason before any disc file. A tree written whole stays as assets.partial.
+TEST_F(DataInstallTest, ADataTreeThatCannotBeMadeOrRenamedStopsTheRunNamingIt) {
+    makeImage();
+    {
+        SCOPED_TRACE("an assets folder with something in it appears while the tree is flushed");
+        bool appeared = false;
+        os::setWriteFaultHook([&](const fs::path&, os::WriteStep step) {
+            if (step == os::WriteStep::Sync && !appeared) {
+                writeFile(exe / "assets/mine.txt", "mine");
+                appeared = true;
+            }
+            return false;
+        });
+        const bool ok = install();
+        os::setWriteFaultHook({});
+        EXPECT_FALSE(ok);
+        const std::string says = "cannot rename assets.partial to assets: ";
+        EXPECT_EQ(error.substr(0, says.size()), says) << error;
+        EXPECT_GT(error.size(), says.size()) << error;
+        EXPECT_EQ(readFile(exe / "assets/mine.txt"), "mine");
+        for (const auto& f : disc.archive.files) EXPECT_EQ(readFile(exe / "assets.partial" / f.outputPath), f.bytes);
+        EXPECT_FALSE(fs::exists(exe / "disc"));
+    }
+    if (test::kOnWindows) return;
+    {
+        SCOPED_TRACE("a folder whose path fits with assets but not with assets.partial");
+        // The system takes paths of up to PATH_MAX - 1 bytes.
+        std::string deep = (dir / "deep").string();
+        const std::size_t length = PATH_MAX - 1 - std::string("/assets.partial").size() + 1;
+        while (deep.size() + 201 < length) deep += "/" + std::string(200, 'd');
+        deep += "/" + std::string(length - deep.size() - 1, 'f');
+        ASSERT_EQ(deep.size(), length);
+        exe = deep;
+        fs::create_directories(exe);
+        EXPECT_FALSE(install());
+        const std::string says = "cannot write " + (exe / "assets.partial").string() + ": ";
+        EXPECT_EQ(error.substr(0, says.size()), says) << error;
+        EXPECT_GT(error.size(), says.size()) << error;
+        EXPECT_TRUE(fs::is_empty(exe));
+    }
+}
+
 TEST_F(DataInstallTest, EmptyAssetsFolderIsReplaced) {
     makeImage();
     fs::create_directories(exe / "assets");
@@ -294,13 +339,6 @@ TEST_P(DataInstallFailure, ReportsItsReasonAndWritesNothing) {
     else
         EXPECT_EQ(error, c.reason);
     EXPECT_EQ(treeOf(exe), before);
-}
-
-void patchRecord(const fs::path& image, const std::string& identifier,
-                 const std::function<void(DiscImageBytes&, std::uint64_t)>& edit) {
-    DiscImageBytes bytes(image);
-    edit(bytes, bytes.findRecord(identifier));
-    bytes.save();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,10 +59,11 @@ public:
     }
 
     // Runs the game without a display (message boxes then go to standard error).
-    RunResult run(const std::vector<std::string>& args) {
+    RunResult run(const std::vector<std::string>& args, const fs::path& workingDir = {}) {
         test::ProcessRun process;
         process.program = program;
         process.args = args;
+        process.workingDir = workingDir;
         process.outputFile = dir / "output.txt";
         process.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
         process.timeoutSeconds = 60;
@@ -353,6 +354,35 @@ TEST_F(SetupEntryTest, DroppedImageIsAPlainStartWithMessageBoxes) {
     EXPECT_EQ(game.written(), std::vector<std::string>{});
 }
 
+// The image argument: a first argument of five characters ending in ".iso" (in the
+// working folder here), or the one right after "--setup-data" whatever follows it;
+// ".iso" alone is too short to count, and the game data is still needed.
+TEST_F(SetupEntryTest, TheImageIsTheFirstArgumentOrTheOneAfterSetupData) {
+    UsaDiscDesc desc;
+    desc.systemCnf = false;
+    makeUsaImage(game.dir / "a.iso", desc);
+    fs::copy_file(game.dir / "a.iso", game.dir / ".iso");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"a.iso"}, 3, "\n\na.iso is not Zimbrel (USA, SLUS-48305)."},
+        {{"--setup-data", "a.iso", "--console"},
+         3,
+         "the game data from a.iso; a.iso is not Zimbrel (USA, SLUS-48305)."},
+        {{".iso"}, 2, "Zimbrel - game data needed\n\nZimbrel needs the game data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const RunResult r = game.run(c.args, game.dir.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_TRUE(contains(r.output, c.says)) << r.output;
+        EXPECT_EQ(game.written(), std::vector<std::string>{});
+    }
+}
+
 // An image of another format dropped on the program (or given alone) is named, and the
 // player learns that only a plain .iso copy is taken, whether the game data is still
 // needed or installed already.
@@ -415,6 +445,21 @@ TEST_F(SetupEntryTest, DroppedJapaneseImageAddsItsVoicesAfterTheData) {
     EXPECT_TRUE(contains(r.log, "] data setup: extracting from " + usaImage.string())) << r.log;
     EXPECT_TRUE(contains(r.log, "] data setup: complete\r\n")) << r.log;
     EXPECT_TRUE(contains(r.log, "] voice setup: Japanese voices in ")) << r.log;
+    EXPECT_TRUE(fs::exists(game.exe / "disc/SOUND_JP/ZMBSOUND.SFS"));
+    expectGameDataInstalled();
+}
+
+// A plain start with a North American and a Japanese image beside the game: the data
+// comes from the one, the voices from the other.
+TEST_F(SetupEntryTest, ImagesBesideTheGameGiveTheDataAndTheVoicesOfTheirEditions) {
+    const fs::path japan =
+        makeImage(game.exe / "jp.iso", fixtures::japanDiscFiles(fixtures::japaneseVoicedSoundArchive()));
+    const fs::path usaImage = makeUsaImage(game.exe / "usa.iso");
+    const RunResult r = game.run({});
+    // Then the game starts, and its window cannot open without a display.
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(contains(r.log, "] data setup: extracting from " + usaImage.string() + " [game data]")) << r.log;
+    EXPECT_TRUE(contains(r.log, "] voice setup: Japanese voices from " + japan.string() + "\r\n")) << r.log;
     EXPECT_TRUE(fs::exists(game.exe / "disc/SOUND_JP/ZMBSOUND.SFS"));
     expectGameDataInstalled();
 }

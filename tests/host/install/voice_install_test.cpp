@@ -141,6 +141,8 @@ struct VoiceFailure {
     std::function<std::vector<fixtures::DiscFile>()> files;
     bool usaMovies;
     std::string reason;
+    // Edits the built image: a record renamed after the image is made.
+    std::function<void(const fs::path& image)> afterBuild = {};
 };
 
 class VoiceInstallFailure : public VoiceInstallTest, public testing::WithParamInterface<VoiceFailure> {};
@@ -149,6 +151,7 @@ TEST_P(VoiceInstallFailure, ReportsItsReasonAndWritesNothing) {
     const VoiceFailure& c = GetParam();
     if (c.usaMovies) installUsaMovies();
     buildDiscImage(dir / "staging", image, c.files());
+    if (c.afterBuild) c.afterBuild(image);
     EXPECT_FALSE(c.englishRun ? english() : japanese());
     EXPECT_EQ(error, c.reason);
     EXPECT_FALSE(fs::exists(disc / "SOUND_EN_DUB"));
@@ -178,7 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      files.back() = {"SOUND/OTHER.SFS", "x"};
                                      return files;
                                  },
-                                 false, "the Japan disc image is missing SOUND/ZMBSOUND.SFS"}),
+                                 false, "the Japan disc image is missing SOUND/ZMBSOUND.SFS"},
+                    // A movie name that would leave MOVIE_EN_DUB stops the run before anything is written.
+                    VoiceFailure{"unsafe_movie_name", true, europeWithMovie, true,
+                                 "the Europe disc image has an unusable file name in MOVIE_P",
+                                 [](const fs::path& image) {
+                                     fixtures::patchRecord(image, "OPENING.PSS;1",
+                                                           [](fixtures::DiscImageBytes& b, std::uint64_t r) {
+                                                               b.renameRecord(r, "../../XY.PS;1");
+                                                           });
+                                 }}),
     [](const testing::TestParamInfo<VoiceFailure>& info) { return std::string(info.param.name); });
 
 TEST(WriteFileAtomic, WritesThroughAPartialNameAndReplaces) {
