@@ -177,6 +177,38 @@ TEST_F(ChrTick, AFlinchShakesTenTicksWithShrinkingOffsets) {
     EXPECT_FLOAT_EQ(chr->overridePosition.x, 100.0f + (u1 - 0.5f) * 10.0f);
     EXPECT_FLOAT_EQ(chr->overridePosition.y, (u2 - 0.5f) * 5.0f);
     EXPECT_FLOAT_EQ(chr->overridePosition.z, 100.0f + (u3 - 0.5f) * 10.0f);
+
+    // At count 0 the step draws nothing and moves nothing. It ends the flinch unless DM01 still
+    // plays.
+    for (const bool dm01 : {false, true}) {
+        chr->runner.stop();
+        if (dm01) chr->runner.play("DM01_E1");
+        chr->reaction.end = 0;
+        chr->counter = 0;
+        chr->overrideActive = 0;
+        const uint32_t before = gameRandomState();
+        chrFlinchStep(chr);
+        EXPECT_EQ(chr->counter, 0) << dm01;
+        EXPECT_EQ(gameRandomState(), before) << dm01;
+        EXPECT_EQ(chr->overrideActive, 0) << dm01;
+        EXPECT_EQ(chr->reaction.end, dm01 ? 0 : 1) << dm01;
+    }
+
+    // The first-person player counts down without a shake; others shake as before.
+    PlayerControl control;
+    control.flags = PlayerControl::kFirstPerson;
+    setPlayerControl(&control);
+    Chr* player = loaded("C00A");
+    for (Chr* c : {player, chr}) {
+        c->state &= ~Chr::kStateOverrideKept;
+        c->overrideActive = 0;
+        c->counter = 5;
+        chrFlinchStep(c);
+        EXPECT_EQ(c->counter, 4);
+        EXPECT_EQ(c->overrideActive, c == player ? 0 : 1);
+        EXPECT_EQ((c->state & Chr::kStateOverrideKept) != 0, c != player);
+    }
+    setPlayerControl(nullptr);
 }
 
 // A flinch plays DM01 unless the reaction vector points toward -x (a zero vector plays it); only
@@ -351,6 +383,74 @@ TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
         EXPECT_EQ(chr->counter, 0) << row.tag << row.fade;
         chr->flags |= Chr::kFlagRemoved;
     }
+}
+
+struct SeRecorder : SoundManager {
+    uint32_t playSe(float volume, int32_t id) override {
+        played.emplace_back(id, volume);
+        return 0;
+    }
+    std::vector<std::pair<int32_t, float>> played;
+};
+
+// The start of dying by kind: the player's sound and its first-person dark tint, E23's blown-up
+// death and its defeat effect at an eighth of the hit height, and an enemy without a PRMCHAR record.
+TEST_F(ChrTick, TheStartOfDyingByKind) {
+    world.setParams({{.tag = "C00A", .hp = 50}, {.tag = "E23A", .hp = 40, .hitB = 30.0f}});
+    world.files("E23A", reactionActs("_E1"), kModel);
+    world.files("E05A", reactionActs("_E1"), kModel);
+    SeRecorder sound;
+    soundSetManager(&sound);
+    PlayerControl control;
+    setPlayerControl(&control);
+    const ChrTint::Colour dim{0.0001f, 0.0001f, 0.0001f, 0.0001f};
+    const struct {
+        const char* tag;
+        bool firstPerson;
+        uint8_t groupState;
+        const char* played;
+        std::vector<int> effects;
+        float height;  // of the defeat effect above the feet
+    } rows[] = {{"C00A", false, 0, "DD01_H1", {}, 0.0f},
+                {"C00A", true, 0, "DD01_H1", {}, 0.0f},
+                {"E23A", false, 1, "DD02_E1", {}, 0.0f},
+                {"E23A", false, 0, "DD01_E1", {235}, 4.75f},
+                {"E05A", false, 0, "DD01_E1", {21}, 1.0f}};
+    for (const auto& row : rows) {
+        Chr* chr = characterList().spawnNamed(row.tag, true);
+        chr->status.hp = std::max<int32_t>(chr->status.hp, 1);  // a record-less enemy has no HP of its own
+        chrPassTicks(2);
+        ASSERT_EQ(chr->reaction.state, 0u) << row.tag;
+        control.flags = row.firstPerson ? PlayerControl::kFirstPerson : 0u;
+        chr->groupState = row.groupState;
+        chr->deathPhase = 2;
+        chr->wait = 1;
+        chr->model.tint.reset();
+        effects.clear();
+        effectAt.clear();
+        sound.played.clear();
+        chrStartDeath(chr, false);
+        EXPECT_STREQ(chr->runner.currentName(), row.played) << row.tag;
+        EXPECT_EQ(chr->deathPhase, 0) << row.tag;
+        EXPECT_EQ(chr->wait, 0) << row.tag;
+        EXPECT_EQ(chr->deathVariant != 0, row.groupState != 0) << row.tag;
+        EXPECT_EQ(chr->counter, -3) << row.tag;
+        ASSERT_EQ(effects, row.effects) << row.tag;
+        if (!effects.empty()) EXPECT_FLOAT_EQ(effectAt[0].y, chr->frame.position.y + row.height) << row.tag;
+        const bool player = std::string(row.tag) == "C00A";
+        using Played = std::vector<std::pair<int32_t, float>>;
+        EXPECT_EQ(sound.played, (player ? Played{{70, 1.0f}} : Played{})) << row.tag;
+        EXPECT_EQ(chr->model.tint.active, row.firstPerson) << row.tag;
+        if (row.firstPerson) {
+            EXPECT_EQ(chr->model.tint.mode, 0u);
+            EXPECT_EQ(chr->model.tint.startColour, dim);
+            EXPECT_EQ(chr->model.tint.targetColour, dim);
+        }
+        chr->flags |= Chr::kFlagRemoved;
+        chrPassTick();
+    }
+    setPlayerControl(nullptr);
+    soundSetManager(nullptr);
 }
 
 TEST_F(ChrTick, ThePlayerRevivesWithST05AndWaitsWithout) {
