@@ -1098,14 +1098,20 @@ TEST(CombatApplyHit, IncomingScaleMultipliesEveryRowWhileTheFormulaKeepsTheLast)
 
 // Records the sound effects asked for, without logging.
 // Each effect bit alone on an enemy: its effect at its scale (by whether the player
-// struck) and its sound.
+// struck, and the player's weapon stance) and its sound, all at the random hit point;
+// each element of the damage bits its feedback, at the hit point or on the ground.
+// Items lying in the world show no effect.
 TEST(CombatHitEffects, EachEffectBitShowsItsEffectAndSound) {
     struct Shown {
         int32_t effect;
         float scale;
     };
     // clang-format off
-    const struct { uint32_t bit; Shown byPlayer, byOther; int32_t sound; } rows[] = {
+    const struct {
+        uint32_t bit; Shown byPlayer, byOther; int32_t sound;
+        int32_t stance = 0; int32_t playerSound = 0; uint32_t damageBits = 0;  // playerSound 0: the same sound
+        uint32_t outFlags = 0; uint32_t victimKind = Chr::Enemy;
+    } rows[] = {
         {0x2, {5, 95.0f}, {22, 100.0f}, 157},         {0x4, {5, 110.0f}, {23, 100.0f}, 158},
         {0x8000, {0, 95.0f}, {24, 100.0f}, 161},      {0x10000, {0, 110.0f}, {25, 90.0f}, 162},
         {0x20000, {7, 95.0f}, {25, 100.0f}, 163},     {0x40000, {7, 110.0f}, {25, 110.0f}, 164},
@@ -1114,22 +1120,107 @@ TEST(CombatHitEffects, EachEffectBitShowsItsEffectAndSound) {
         {0x800000, {22, 100.0f}, {22, 100.0f}, 200},  {0x1000000, {23, 100.0f}, {23, 100.0f}, 201},
         {0x2000000, {24, 100.0f}, {24, 100.0f}, 202}, {0x4000000, {22, 100.0f}, {22, 100.0f}, 203},
         {0x8000000, {234, 100.0f}, {234, 100.0f}, 157}, {0x10000000, {5, 100.0f}, {5, 100.0f}, 157},
+        // The sword strikes by stance; the others strike at 80 and 90.
+        {0x8, {7, 95.0f}, {24, 80.0f}, 159, 0},       {0x8, {7, 95.0f}, {24, 80.0f}, 159, 1, 163},
+        {0x8, {8, 95.0f}, {24, 80.0f}, 159, 2, 161},  {0x10, {7, 110.0f}, {24, 90.0f}, 160, 0},
+        {0x10, {7, 110.0f}, {24, 90.0f}, 160, 1, 164}, {0x10, {8, 110.0f}, {24, 90.0f}, 160, 3, 162},
+        // The elements' feedback, at the hit point or (0x40000) on the ground.
+        {0, {2, 100.0f}, {240, 100.0f}, 171, 0, 0, 0x1},  {0, {3, 100.0f}, {241, 100.0f}, 172, 0, 0, 0x2},
+        {0, {4, 100.0f}, {242, 100.0f}, 173, 0, 0, 0x4},
+        {0, {132, 100.0f}, {132, 100.0f}, 171, 0, 0, 0x40001},
+        {0, {134, 100.0f}, {134, 100.0f}, 172, 0, 0, 0x40002},
+        {0, {133, 100.0f}, {133, 100.0f}, 173, 0, 0, 0x40004},
+        // The hit's power goes to slot 23 and shows nothing itself.
+        {0x1, {-1, 0.0f}, {-1, 0.0f}, 0},
+        // A critical hit; a theft; the equipment's damage factor (no sound).
+        {0, {1, 100.0f}, {26, 100.0f}, 169, 0, 0, 0, 1},  {0x40, {227, 100.0f}, {227, 100.0f}, 194},
+        {0, {14, 100.0f}, {14, 100.0f}, 0, 0, 0, 0x10000},
+        {0x2, {-1, 0.0f}, {-1, 0.0f}, 157, 0, 0, 0, 0, Chr::Item},
     };
     // clang-format on
     for (const auto& r : rows) {
-        for (const bool player : {true, false}) {
-            SCOPED_TRACE(testing::Message() << std::hex << r.bit << " " << player);
+        for (const Who by : {kPlayer, kEnemy2, kShot}) {
+            const bool player = by == kPlayer;
+            SCOPED_TRACE(testing::Message() << std::hex << r.bit << " " << r.damageBits << " " << r.stance << " "
+                                            << r.outFlags << " " << r.victimKind << " " << by);
             Scene s;
-            std::vector<std::pair<int32_t, float>> effects;
-            chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3&, const alchemy::Vec3*,
-                                                       float scale) { effects.emplace_back(id, scale); };
+            s.enemy.kind = r.victimKind;
+            data::PrmCharRecord& record = s.world.record("E05A");
+            CombatWorld::setFloat(record, 168, 40.0f);  // body width
+            CombatWorld::setFloat(record, 172, 80.0f);  // body height
+            s.enemy.status.prm = &record;
+            s.enemy.frame.position = {30.0f, 7.0f, -20.0f};
+            // The camera stands off (30, 0, 40) on the ground: the side is (0.8, 0, -0.6).
+            chrRuntimeHooks().cameraEye = [] { return alchemy::Vec3{60.0f, 12.0f, 20.0f}; };
+            chrRuntimeHooks().weaponType = [&r] { return r.stance; };
+            struct Spawned {
+                int32_t effect;
+                float scale;
+                alchemy::Vec3 at;
+                alchemy::Vec3 rotation;
+                uint32_t state;  // the generator after the draws so far
+            };
+            std::vector<Spawned> effects;
+            chrRuntimeHooks().spawnEffect = [&effects](int id, const alchemy::Vec3& at, const alchemy::Vec3* rotation,
+                                                       float scale) {
+                effects.push_back({id, scale, at, rotation != nullptr ? *rotation : alchemy::Vec3{-1.0f, -1.0f, -1.0f},
+                                   gameRandomState()});
+            };
+            std::vector<std::pair<const Chr*, int>> powers;
+            chrRuntimeHooks().hitPower = [&powers](Chr* attacker, int power, const alchemy::Vec3&) {
+                powers.emplace_back(attacker, power);
+            };
+            chrRuntimeHooks().steal = [](StatusBlock&, StatusBlock&) { return true; };
             SoundLog sounds;
             soundSetManager(&sounds);
-            combatHitEffects(1.0f, s.enemy, player ? &s.player : &s.enemy2, 0, 0, r.bit, 0);
+            // The third draw is near the top: a turn of 359 degrees, 360 for a fraction.
+            const uint32_t second = stateBefore(0xffffff00u);
+            const uint32_t first = stateBefore(second);
+            s.world.seed(stateBefore(first));
+            Chr* attacker = who(s, by);
+            combatHitEffects(3.0f, s.enemy, attacker, r.damageBits, 0, r.bit, r.outFlags);
             soundSetManager(nullptr);
             const Shown& e = player ? r.byPlayer : r.byOther;
-            EXPECT_EQ(effects, (std::vector<std::pair<int32_t, float>>{{e.effect, e.scale}}));
-            EXPECT_EQ(sounds.ids, std::vector<int32_t>{r.sound});
+            const int32_t sound = player && r.playerSound != 0 ? r.playerSound : r.sound;
+            EXPECT_EQ(sounds.ids, sound != 0 ? std::vector<int32_t>{sound} : std::vector<int32_t>{});
+            // Slot 23 hears of characters only.
+            std::vector<std::pair<const Chr*, int>> heard;
+            if (r.bit & 0x1) heard.emplace_back(by == kShot ? nullptr : attacker, 3);
+            EXPECT_EQ(powers, heard);
+            if (e.effect < 0) {
+                EXPECT_TRUE(effects.empty());
+                continue;
+            }
+            ASSERT_EQ(effects.size(), 1u);
+            EXPECT_EQ(effects[0].effect, e.effect);
+            EXPECT_EQ(effects[0].scale, e.scale);
+            if (r.damageBits & 0x40000) {
+                // No floor: 10 above the feet.
+                EXPECT_EQ(effects[0].at, (alchemy::Vec3{30.0f, 17.0f, -20.0f}));
+                if (e.effect == 134) {
+                    const float turn = static_cast<float>((uint64_t{effects[0].state} * 360u) >> 32);
+                    EXPECT_EQ(effects[0].rotation, (alchemy::Vec3{0.0f, turn, 0.0f}));
+                } else {
+                    EXPECT_EQ(effects[0].rotation, (alchemy::Vec3{-1.0f, -1.0f, -1.0f}));
+                }
+                continue;
+            }
+            // The hit point: a sideways by the first fraction, b upwards by the second.
+            const float a = static_cast<float>((uint64_t{first} * 32769u) >> 32) / 32768.0f;
+            const float b = static_cast<float>((uint64_t{second} * 32769u) >> 32) / 32768.0f;
+            EXPECT_FLOAT_EQ(effects[0].at.x, a * 10.0f * 0.8f - 5.0f + 30.0f);
+            EXPECT_FLOAT_EQ(effects[0].at.y, b * 20.0f + 40.0f + 7.0f - 10.0f);
+            EXPECT_FLOAT_EQ(effects[0].at.z, a * 10.0f * -0.6f - 5.0f - 20.0f);
+            if ((r.damageBits & 0x7) && !player) {
+                EXPECT_EQ(effects[0].rotation, (alchemy::Vec3{}));
+            } else {
+                // A random turn about z, drawn after the hit point.
+                const float turn = static_cast<float>((uint64_t{effects[0].state} * 32769u) >> 32) / 32768.0f * 360.0f;
+                EXPECT_EQ(effects[0].state, second * 1664525u + 1013904223u);
+                EXPECT_FLOAT_EQ(effects[0].rotation.z, turn);
+                EXPECT_EQ(effects[0].rotation.x, 0.0f);
+                EXPECT_EQ(effects[0].rotation.y, 0.0f);
+            }
         }
     }
 }
@@ -1171,6 +1262,7 @@ TEST(CombatHitFeedback, GroundElementEffectsStandOnTheFloorUnderTheVictim) {
     const struct { bool floor; alchemy::Vec3 victim; float low; float high; } cases[] = {
         {true,  {0.0f, 60.0f, 0.0f},     0.0f,   1.0f},   // on the floor (within the ray's radius)
         {true,  {100.0f, 280.0f, 0.0f},  0.0f,   1.0f},   // the ray just reaches it
+        {true,  {0.0f, 295.0f, 0.0f},    305.0f, 305.0f}, // just out of reach
         {true,  {0.0f, 400.0f, 0.0f},    410.0f, 410.0f}, // out of reach
         {true,  {5000.0f, 60.0f, 0.0f},  70.0f,  70.0f},  // beside the floor
         {false, {0.0f, 60.0f, 0.0f},     70.0f,  70.0f},  // no floor collision

@@ -66,6 +66,9 @@ TEST(StatusRules, VtFlagsAndTheVtCounterRestartOnEveryChange) {
     EXPECT_EQ(playerStatusTimers().vt, 0);
     p.addVt(1000);
     EXPECT_EQ(p.vt, 50);
+    p.addVt(-51);  // below 0
+    EXPECT_EQ(p.vt, 0);
+    EXPECT_TRUE(GameFlags::instance().test(760));
 }
 
 TEST(StatusRules, ResistanceTenNeverTakesEffect) {
@@ -106,9 +109,16 @@ TEST(StatusRules, InstantStatusesAreReportedButNotKept) {
     EXPECT_EQ(e.vt, 30);
     e.vt = 45;
     EXPECT_EQ(e.inflictStatus((1u << 7) | (1u << 21)), 1u << 7);
-    // The changes shown: VT +10 (643), HP +40 (635), VT -40 (644).
-    EXPECT_EQ(messages, (std::vector<std::pair<int, int>>{{643, 10}, {635, 40}, {644, 40}}));
-    EXPECT_EQ(inverts, 3);
+    // An enemy without VT (max 0) that drains the player's keeps none, so the
+    // inversion makes its VT 1.
+    e.maxVt = e.vt = 0;
+    s.player.status.applyDamage(&s.enemy, 7, 0x80, nullptr, nullptr);
+    EXPECT_EQ(e.vt, 0);
+    EXPECT_EQ(e.inflictStatus((1u << 7) | (1u << 21)), 1u << 7);
+    EXPECT_EQ(e.vt, 1);
+    // The changes shown: VT +10 (643), HP +40 (635), VT -40 (644), VT +1.
+    EXPECT_EQ(messages, (std::vector<std::pair<int, int>>{{643, 10}, {635, 40}, {644, 40}, {643, 1}}));
+    EXPECT_EQ(inverts, 4);
 }
 
 TEST(StatusRules, WeakenLowersOncePerInflictionAndTheCureRestores) {
