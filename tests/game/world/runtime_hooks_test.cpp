@@ -54,6 +54,8 @@ TEST_F(RuntimeHooks, PlayerSpawnFillsTheEventPlayersTwoSlots) {
     player->reaction = ChrReaction{};
     eventStart(4);  // the event player holds the player
     EXPECT_EQ(player->reaction.requested, ChrReaction::PostEvent);
+    EXPECT_EQ(player->reaction.value, 0);
+    EXPECT_EQ(player->reaction.priority, 2);
 
     player->status.owner = player;
     player->status.statusEffect[3] = 12;
@@ -128,6 +130,24 @@ TEST_F(RuntimeHooks, TheWeaponSlotAsksForUsesLeft) {
         EXPECT_EQ(hooks.weaponHasCounter(), uses != 0) << uses;
     }
     itemsInventory().equipment = {};
+}
+
+// The throw preview copies every vertex of the item's arc: the first pair stands at the
+// start, shifted by the phase (1.0 less one step: 0.95) along the side vector either way.
+TEST_F(RuntimeHooks, TheThrowPreviewCopiesTheArcFromItsFirstVertex) {
+    ItemInstance item;
+    float vertices[PlayerControl::kArcVertices][3];
+    for (auto& vertex : vertices) vertex[0] = vertex[1] = vertex[2] = -1.0f;
+    std::array<unsigned, PlayerControl::kArcVertices> colours{};
+    moveHooks().throwPreview(&item, {10.0f, 20.0f, 30.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, vertices,
+                             colours.data());
+    EXPECT_FLOAT_EQ(vertices[0][0], 10.95f);
+    EXPECT_FLOAT_EQ(vertices[1][0], 9.05f);
+    for (const auto* vertex : {vertices[0], vertices[1]}) {
+        EXPECT_FLOAT_EQ(vertex[1], 20.0f);
+        EXPECT_FLOAT_EQ(vertex[2], 30.0f);
+    }
+    EXPECT_EQ(colours[0], 0xff00f500u);  // green (0.95 x 0.75 + 0.25) x 255, truncated
 }
 
 // The combat runtime asks whether a character is the talk's current speaker.
