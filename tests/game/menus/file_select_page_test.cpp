@@ -93,6 +93,18 @@ protected:
         ASSERT_EQ(state(), wanted);
     }
 
+    // Save mode over a damaged file: yes to saving in slot 1, up to the question about the damaged file.
+    void askToSaveSlot1OverADamagedFile() {
+        writeFile(true);
+        open("Option..");
+        tick(0, kPadDown);
+        tick(kPadCross);
+        untilMessage(34);
+        tick(0, kPadLeft);
+        tick(kPadCross);
+        untilMessage(36);
+    }
+
     zimbrel::test::TempDir dir;
     MenuRig rig;
     Page* page = nullptr;
@@ -223,7 +235,9 @@ TEST_F(FileSelectPageTest, SlotTextsAndHelpLineWhereTheyBelong) {
                             {30, "DUNGEON"},
                             {40, "CLEARS"},
                             {41, "RUNS"},
-                            {42, "NORMAL"}});
+                            {42, "NORMAL"},
+                            {45, "HARDEST"},
+                            {46, "BEYOND"}});
     zimbrel::test::SaveFileDesc desc;
     zimbrel::test::SaveSlotDesc hero;
     hero.name = "HERO";
@@ -265,6 +279,21 @@ TEST_F(FileSelectPageTest, SlotTextsAndHelpLineWhereTheyBelong) {
     test::expectPrinted("unusable slot", "UNUSABLE", test::centredTextX("UNUSABLE", 8), 80 + 115 + 24,
                         {.scaleX = 8, .scaleY = 9});
 
+    // The last difficulty shown is 3; floor 0 of kind 1 is depth minus 0, floor 91 outside kinds 3..9 a plain 0.
+    SaveData& first = SaveDataManager::instance().summaries[0];
+    SaveData& third = SaveDataManager::instance().summaries[2];
+    first.m_gameLevel = 3;
+    first.floor = 0;
+    first.areaKind = 1;
+    third.m_gameLevel = 4;
+    third.floor = 91;
+    third.areaKind = 0;
+    tick();
+    test::expectPrinted("difficulty 3", "HARDEST", 334, 104);
+    EXPECT_TRUE(test::printsOf("BEYOND").empty()) << "no difficulty 4";
+    test::expectPrinted("depth of floor 0, kind 1", "DEPTH \x81|0", 100, 124);
+    test::expectPrinted("depth of floor 91, kind 0", "DEPTH 0", 100, 80 + 230 + 44);
+
     tick(0, kPadUp);  // slot 2
     tick(kPadCross);
     untilMessage(66);
@@ -280,9 +309,21 @@ TEST_F(FileSelectPageTest, LoadingASlotAsksThenReportsLoadedWithTheSlotInTheStar
     untilMessage(66);
     EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "choice 18") << "the help of choice 18";
     tick(kPadCross);  // 18: load
+    for (int i = 0; i < 80 && message().kind != 18; ++i) tick();
+    ASSERT_FALSE(message().isReady());
+    tick(kPadCross);
+    EXPECT_EQ(message().isOpen, 1) << "a press while the question opens answers nothing";
     untilMessage(18);
     EXPECT_EQ(message().value, 1);
-    tick(0, kPadLeft);  // "no" is highlighted first
+    tick(kPadCross);  // "no" is highlighted first
+    EXPECT_EQ(message().isOpen, 0) << "no closes the question";
+    EXPECT_STRNE(TextBoxes::instance().boxes[0].text.data(), "choice 18") << "and the choice's help";
+    EXPECT_EQ(state(), Page::kChoosing);
+    tick(kPadCross);
+    untilMessage(66);
+    tick(kPadCross);
+    untilMessage(18);
+    tick(0, kPadLeft);
     tick(kPadCross);
     EXPECT_EQ(state(), Page::kLoadWait);
     EXPECT_EQ(message().kind, 19);
@@ -312,11 +353,27 @@ TEST_F(FileSelectPageTest, TheSlotMenuClearsASlotInTheFile) {
     tick(0, kPadDown);  // 20: clear
     EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "choice 20");
     tick(kPadCross);
+    for (int i = 0; i < 80 && message().kind != 67; ++i) tick();
+    ASSERT_FALSE(message().isReady());
+    tick(kPadCross);
+    EXPECT_EQ(message().isOpen, 1) << "a press while the question opens answers nothing";
     untilMessage(67);
     EXPECT_EQ(message().value, 3);
+    tick(kPadCross);  // "no"
+    EXPECT_EQ(message().isOpen, 0) << "no closes the question";
+    EXPECT_STRNE(TextBoxes::instance().boxes[0].text.data(), "choice 20") << "and the choice's help";
+    EXPECT_EQ(page->slotState[2], Page::kSlotInUse);
+    tick(kPadCross);
+    untilMessage(66);
+    tick(0, kPadDown);
+    tick(0, kPadDown);
+    tick(kPadCross);
+    untilMessage(67);
     tick(0, kPadLeft);
     tick(kPadCross);
     EXPECT_EQ(state(), Page::kClearWait);
+    EXPECT_EQ(message().kind, 68);
+    EXPECT_EQ(message().value, 3);
     untilMessage(70);
     EXPECT_EQ(state(), Page::kChoosing);
     EXPECT_EQ(page->slotState[2], Page::kSlotEmpty);
@@ -397,6 +454,7 @@ TEST_F(FileSelectPageTest, AnUnusableSlotIsRefused) {
 }
 
 TEST_F(FileSelectPageTest, SavingWritesTheSlotAndShowsItInUseWithoutReadingAgain) {
+    test::installMenuTexts({{22, "Where to save?"}});
     writeFile();
     ui::playerNameSet("SAVER");
     open("Option..");
@@ -427,9 +485,18 @@ TEST_F(FileSelectPageTest, SavingWritesTheSlotAndShowsItInUseWithoutReadingAgain
     EXPECT_EQ(std::string(name, 5), "SAVER");
     tick(kPadCross);
     EXPECT_EQ(message().isOpen, 0);
-    for (int i = 0; i < 8; ++i) tick();
+    tick();
+    tick();
+    // Back from the message the slots show again as the panel fades out: alpha 64 - panelFade.
+    ASSERT_GT(page->panelFade, 0);
+    ASSERT_LT(page->panelFade, 64);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(page->bodies[k]->colour, ((64u - uint32_t(page->panelFade)) << 24) | 0x7f7f7fu) << k;
+    for (int i = 0; i < 6; ++i) tick();
+    ASSERT_NE(TextBoxes::instance().boxes[0].text[0], 0);
     tick(kPadCircle);
     EXPECT_FALSE(page->isOpen()) << "back leaves the page in save mode";
+    EXPECT_EQ(TextBoxes::instance().boxes[0].text[0], 0) << "and takes its help line";
 }
 
 TEST_F(FileSelectPageTest, AFailedWriteIsReportedAndClosesThePage) {
@@ -452,20 +519,15 @@ TEST_F(FileSelectPageTest, AFailedWriteIsReportedAndClosesThePage) {
 // Saving over a damaged file: the question names the folder the damaged file is
 // kept in, and the message after the save the copy it was kept as.
 TEST_F(FileSelectPageTest, SavingOverADamagedFileNamesWhereTheDamagedFileIsKept) {
-    writeFile(true);
-    open("Option..");
-    tick(0, kPadDown);
-    tick(kPadCross);
-    untilMessage(34);
-    tick(0, kPadLeft);
-    tick(kPadCross);
-    untilMessage(36);
+    askToSaveSlot1OverADamagedFile();
     EXPECT_EQ(state(), Page::kError);
     EXPECT_EQ(message().value, 2);  // slot 1
     EXPECT_EQ(message().noteLabel, "Saving keeps the damaged file beside it, in");
     EXPECT_EQ(message().noteValue, fontTextOf(dir.path().string()));
     tick(0, kPadLeft);
     tick(kPadCross);
+    EXPECT_EQ(message().kind, 38);
+    EXPECT_EQ(message().value, 2);
     untilMessage(39);
     const std::filesystem::path kept = saveKeptFilePath(SaveDataManager::instance().filePath(), 1);
     ASSERT_TRUE(std::filesystem::exists(kept));
@@ -479,6 +541,17 @@ TEST_F(FileSelectPageTest, SavingOverADamagedFileNamesWhereTheDamagedFileIsKept)
     tick(kPadCross);
     untilMessage(39);
     EXPECT_TRUE(message().noteLabel.empty()) << "a save over a sound file keeps nothing";
+}
+
+// No to saving over a damaged file reads the file again; the cursor keeps still while it reads.
+TEST_F(FileSelectPageTest, NoToSavingOverADamagedFileReadsItAgain) {
+    askToSaveSlot1OverADamagedFile();
+    tick(kPadCross);
+    EXPECT_EQ(message().isOpen, 0);
+    ASSERT_EQ(state(), Page::kReading);
+    tick(0, kPadDown);
+    EXPECT_EQ(ui::fileSelectOutcome().slotCursor, 1) << "reading";
+    untilState(Page::kChoosing);
 }
 
 // The first recreation of the file in a run waits until its 122nd idle tick;
@@ -510,6 +583,21 @@ TEST_F(FileSelectPageTest, PointerRegionsCoverTheSlotsAndHoverMovesTheCursor) {
     tick();
     ASSERT_NE(MenuRig::page(), nullptr);
     EXPECT_TRUE(MenuRig::regionsOf(*MenuRig::page()).empty()) << "no regions before the title settles";
+    // A screen fade holds the slots' fade-in past the first 30 frames; they take no input until they are in.
+    auto* fading = dynamic_cast<Page*>(MenuRig::page());
+    ASSERT_NE(fading, nullptr);
+    ScreenFade::instance().start(0x40000000, 45, 0);
+    ticks(35);
+    EXPECT_EQ(fading->fadeAlpha, 0);
+    ScreenFade::instance().reset();  // the fade is over
+    tick();
+    ASSERT_GT(fading->fadeAlpha, 0);
+    ASSERT_LT(fading->fadeAlpha, 64);
+    const int8_t before = ui::fileSelectOutcome().slotCursor;
+    rig.sound.effects.clear();
+    tick(0, kPadDown);
+    EXPECT_EQ(ui::fileSelectOutcome().slotCursor, before) << "fading in";
+    EXPECT_TRUE(rig.sound.effects.empty());
     ui::menuHostClose();
     open("GameLoad");
     ui::menuPointerInput(true, 0, 0, false, false, false, 0);
