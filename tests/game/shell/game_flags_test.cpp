@@ -66,6 +66,10 @@ const std::vector<FlagCase>& flagCases() {
          [](GameFlags&, GameCounters& c) { c.add(6, 1); }, {3958}, {}, {{6, 3}}},
         {"counter 22 marks its flag and 3665 behind the progress gate", 150, {757}, {},
          [](GameFlags&, GameCounters& c) { c.add(22, 1); }, {790, 3665}, {}, {{22, 1}}},
+        {"flag 919 alone opens the gate for 3665", 150, {919}, {},
+         [](GameFlags&, GameCounters& c) { c.add(22, 1); }, {790, 3665}, {}, {{22, 1}}},
+        {"the flags around the gate's two ranges leave 3665 clear", 150, {756, 760, 918, 926}, {},
+         [](GameFlags&, GameCounters& c) { c.add(22, 1); }, {790}, {3665}, {{22, 1}}},
         {"kind 3 does not count on floors 91..96", 95, {757}, {},
          [](GameFlags&, GameCounters& c) { c.add(22, 1); }, {}, {790, 3665}, {{22, 0}}},
         {"kind 3 does not count on floor 99", 99, {}, {},
@@ -104,6 +108,10 @@ const std::vector<FlagCase>& flagCases() {
          {1031, 8, 239, 734, 1255, 1260, 1269}, {1032, 728}, {}},
         {"resetGroups full reset: 239 moves on to 12, 244 and 253 carry", 150, {239, 244, 253}, {},
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x1); }, {12, 245, 254}, {238}, {}},
+        {"resetGroups full reset: 210 sets 650 and wins over 209", 150, {209, 210}, {},
+         [](GameFlags& f, GameCounters&) { f.resetGroups(0x1); }, {650}, {649}, {}},
+        {"resetGroups full reset: 209 alone sets 649", 150, {209}, {},
+         [](GameFlags& f, GameCounters&) { f.resetGroups(0x1); }, {649}, {650}, {}},
         {"flags 2645 to 2946 count into counter 17, their neighbours not", 150, {}, {},
          [](GameFlags& f, GameCounters&) {
              for (uint32_t id : {2644u, 2645u, 2946u, 2947u}) f.set(id);
