@@ -117,6 +117,10 @@ const std::vector<FlagCase>& flagCases() {
              for (uint32_t id : {2644u, 2645u, 2946u, 2947u}) f.set(id);
          },
          {}, {}, {{17, 2}}},
+        {"counter 21 short of 4 sets nothing", 150, {}, {{21, 2}},
+         [](GameFlags&, GameCounters& c) { c.add(21, 1); }, {}, {294}, {{21, 3}}},
+        {"counter 21 at 4 sets 294", 150, {}, {{21, 3}},
+         [](GameFlags&, GameCounters& c) { c.add(21, 1); }, {294}, {}, {{21, 4}}},
         {"counter 19 short of 5 sets nothing", 150, {5}, {{19, 3}},
          [](GameFlags&, GameCounters& c) { c.add(19, 1); }, {}, {1006}, {{19, 4}}},
         {"counter 19 at 5 sets 1006", 150, {5}, {{19, 4}},
@@ -125,6 +129,8 @@ const std::vector<FlagCase>& flagCases() {
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x11); }, {58}, {919}, {}},
         {"resetGroups 0x10 with 924 alone sets 1011", 150, {924}, {},
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x10); }, {1011}, {58, 1014}, {}},
+        {"resetGroups 0x10 with 925 alone sets 1014", 150, {925}, {},
+         [](GameFlags& f, GameCounters&) { f.resetGroups(0x10); }, {1014}, {58, 1011, 1015}, {}},
         {"resetGroups 0x10 with 921 sets nothing", 150, {921, 924}, {},
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x10); }, {}, {58, 1011, 1014}, {}},
         {"resetGroups 0x80 clears the reset set and lists", 150, {91, 95, 1006, 799, 84, 39}, {},
@@ -233,12 +239,14 @@ TEST(GameFlags, CopiedCountersAreClampedToTheirMaxima) {
     saved.words[0] = 7;
     saved.words[3] = 21;
     saved.words[16] = 0xFFFFFFFFu;
-    saved.words[40] = 1234;  // outside the governed counters: kept as is
+    saved.words[28] = 1234;  // outside the governed counters: kept as is
+    saved.words[40] = 1234;
     GameCounters live;
     GameCounters::copy(live, saved);
     EXPECT_EQ(live.words[0], 0u);
     EXPECT_EQ(live.words[3], 20u);
     EXPECT_EQ(live.words[16], 312u);
+    EXPECT_EQ(live.words[28], 1234u);
     EXPECT_EQ(live.words[40], 1234u);
     EXPECT_TRUE(live.isAtMax(3));
     EXPECT_FALSE(live.isAtMax(28));
