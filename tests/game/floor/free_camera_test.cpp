@@ -432,6 +432,24 @@ TEST(FreeCamera, EachOfTheFiveProbesFindsItsOwnWall) {
     }
 }
 
+// A wall counts while its hit lies on the probe, its far end included: the eye stops 4 short
+// of it. A wall just past the end (even one nearer than the end plus those 4) changes nothing.
+// The quad's sides are powers of two, so the hit at the end is exactly 1.
+TEST(FreeCamera, AWallCountsUpToTheProbesEndAndNotPastIt) {
+    const float walls[][2] = {{256.0f, 252.0f}, {258.0f, 256.0f}};
+    for (const auto& wall : walls) {
+        GridRig rig;
+        alchemy::SceneMesh quad;  // x -512..512, y 0..512 at z = wall
+        const float z = wall[0];
+        quad.positions = {-512, 0, z, 512, 0, z, -512, 512, z, 512, 512, z};
+        quad.indices = {0, 1, 2, 2, 1, 3};
+        rig.addEntry().meshes = {quad};
+        cameraGridBuild(&rig.map, 1);
+        Vec3 dir, right, up;
+        EXPECT_FLOAT_EQ(freeCameraProbe(Vec3{0, 185, 0}, 0.0f, 0.0f, 256.0f, dir, right, up), wall[1]) << z;
+    }
+}
+
 // The probe's direction leaves the pivot by the yaw and the pitch offset in degrees; right
 // stays level; up is direction x right.
 TEST(FreeCamera, TheProbeAxesFollowTheYawAndThePitchOffset) {

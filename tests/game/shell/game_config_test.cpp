@@ -115,6 +115,11 @@ TEST_F(GameConfigTest, ApplyBuildsTheMapFromTheAssignment) {
     config.assignment = {128, 16, 32, 64, 1, 2, 4, 8};  // cross and triangle trade
     config.apply();
     EXPECT_EQ(ButtonMap::instance().buttons, (Buttons{32, 16, 128, 64, 8, 2, 4, 1}));
+    // Every button once, in an order the key assignment page never writes (an edited slot):
+    // the six single swaps run in position order, each reading the bits the last one left.
+    config.assignment = {64, 32, 16, 1, 2, 8, 128, 4};
+    config.apply();
+    EXPECT_EQ(ButtonMap::instance().buttons, (Buttons{16, 32, 64, 1, 2, 8, 4, 128}));
 }
 
 TEST_F(GameConfigTest, SwapCases) {

@@ -66,6 +66,10 @@ const std::vector<FlagCase>& flagCases() {
          [](GameFlags&, GameCounters& c) { c.add(6, 1); }, {3958}, {}, {{6, 3}}},
         {"counter 22 marks its flag and 3665 behind the progress gate", 150, {757}, {},
          [](GameFlags&, GameCounters& c) { c.add(22, 1); }, {790, 3665}, {}, {{22, 1}}},
+        {"flag 919 alone opens the gate for 3665", 150, {919}, {},
+         [](GameFlags&, GameCounters& c) { c.add(22, 1); }, {790, 3665}, {}, {{22, 1}}},
+        {"the flags around the gate's two ranges leave 3665 clear", 150, {756, 760, 918, 926}, {},
+         [](GameFlags&, GameCounters& c) { c.add(22, 1); }, {790}, {3665}, {{22, 1}}},
         {"kind 3 does not count on floors 91..96", 95, {757}, {},
          [](GameFlags&, GameCounters& c) { c.add(22, 1); }, {}, {790, 3665}, {{22, 0}}},
         {"kind 3 does not count on floor 99", 99, {}, {},
@@ -104,11 +108,19 @@ const std::vector<FlagCase>& flagCases() {
          {1031, 8, 239, 734, 1255, 1260, 1269}, {1032, 728}, {}},
         {"resetGroups full reset: 239 moves on to 12, 244 and 253 carry", 150, {239, 244, 253}, {},
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x1); }, {12, 245, 254}, {238}, {}},
+        {"resetGroups full reset: 210 sets 650 and wins over 209", 150, {209, 210}, {},
+         [](GameFlags& f, GameCounters&) { f.resetGroups(0x1); }, {650}, {649}, {}},
+        {"resetGroups full reset: 209 alone sets 649", 150, {209}, {},
+         [](GameFlags& f, GameCounters&) { f.resetGroups(0x1); }, {649}, {650}, {}},
         {"flags 2645 to 2946 count into counter 17, their neighbours not", 150, {}, {},
          [](GameFlags& f, GameCounters&) {
              for (uint32_t id : {2644u, 2645u, 2946u, 2947u}) f.set(id);
          },
          {}, {}, {{17, 2}}},
+        {"counter 21 short of 4 sets nothing", 150, {}, {{21, 2}},
+         [](GameFlags&, GameCounters& c) { c.add(21, 1); }, {}, {294}, {{21, 3}}},
+        {"counter 21 at 4 sets 294", 150, {}, {{21, 3}},
+         [](GameFlags&, GameCounters& c) { c.add(21, 1); }, {294}, {}, {{21, 4}}},
         {"counter 19 short of 5 sets nothing", 150, {5}, {{19, 3}},
          [](GameFlags&, GameCounters& c) { c.add(19, 1); }, {}, {1006}, {{19, 4}}},
         {"counter 19 at 5 sets 1006", 150, {5}, {{19, 4}},
@@ -117,6 +129,8 @@ const std::vector<FlagCase>& flagCases() {
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x11); }, {58}, {919}, {}},
         {"resetGroups 0x10 with 924 alone sets 1011", 150, {924}, {},
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x10); }, {1011}, {58, 1014}, {}},
+        {"resetGroups 0x10 with 925 alone sets 1014", 150, {925}, {},
+         [](GameFlags& f, GameCounters&) { f.resetGroups(0x10); }, {1014}, {58, 1011, 1015}, {}},
         {"resetGroups 0x10 with 921 sets nothing", 150, {921, 924}, {},
          [](GameFlags& f, GameCounters&) { f.resetGroups(0x10); }, {}, {58, 1011, 1014}, {}},
         {"resetGroups 0x80 clears the reset set and lists", 150, {91, 95, 1006, 799, 84, 39}, {},
@@ -225,12 +239,14 @@ TEST(GameFlags, CopiedCountersAreClampedToTheirMaxima) {
     saved.words[0] = 7;
     saved.words[3] = 21;
     saved.words[16] = 0xFFFFFFFFu;
-    saved.words[40] = 1234;  // outside the governed counters: kept as is
+    saved.words[28] = 1234;  // outside the governed counters: kept as is
+    saved.words[40] = 1234;
     GameCounters live;
     GameCounters::copy(live, saved);
     EXPECT_EQ(live.words[0], 0u);
     EXPECT_EQ(live.words[3], 20u);
     EXPECT_EQ(live.words[16], 312u);
+    EXPECT_EQ(live.words[28], 1234u);
     EXPECT_EQ(live.words[40], 1234u);
     EXPECT_TRUE(live.isAtMax(3));
     EXPECT_FALSE(live.isAtMax(28));

@@ -18,7 +18,8 @@ TEST(TalkFlagRank, FirstCapacityFlagFromTheTopWins) {
     // clang-format off
     const std::vector<CapacityCase> cases = {
         {{},              5},  {{728, 737}, 5},  {{729},       10}, {{729, 736}, 50},
-        {{730, 733},      30}, {{735},      40}, {{731, 732}, 25},
+        {{730, 733},      30}, {{735},      40}, {{731, 732}, 25}, {{734},      35},
+        {{731},           20}, {{730},      15},
     };
     // clang-format on
     for (const CapacityCase& c : cases) {
