@@ -341,6 +341,16 @@ TEST(ObjHazards, BladeSweepSpheres) {
             floor.place(*floor.player, kBlade + row.offset);
             floor.tick();
             EXPECT_EQ(ObjFloor::hitsOn(floor.player, blade), row.struck ? 1 : 0) << code << " " << where(row.offset);
+            if (!row.struck) continue;
+            // A bare hit: no power, no bits but 0x1000, no source, the tick's
+            // counter (or the clock's low word) as the attack id.
+            const RecordedHit& hit = recordedHits().back();
+            EXPECT_EQ(hit.power, 0.0f) << code;
+            EXPECT_EQ(hit.damageBits, 0u) << code;
+            EXPECT_EQ(hit.statusBits, 0u) << code;
+            EXPECT_EQ(hit.effectBits, 0x1000u) << code;
+            EXPECT_EQ(hit.sourceTag, 0u) << code;
+            EXPECT_EQ(hit.attackId, code[1] == '5' ? 61 : 2033333313) << code;
         }
     }
 }
@@ -436,8 +446,9 @@ TEST(ObjHazards, FirstCountdownsAreDrawnAtSpawn) {
     EXPECT_EQ(blade->object->animClock, -2);
 }
 
-// A timed blade counts while the player is in its room or its effect is on: out
-// of the room, a waiting blade stands still and a sweeping one sweeps on.
+// A blade counts while the player is in its room or its effect is on: out of
+// the room, a waiting blade stands still and a sweeping one sweeps on. The
+// clocked blade's delay counts by 1 a tick, its sweep by a frame.
 TEST(ObjHazards, TimedBladeCountsOutOfTheRoomOnlyWhileItsEffectIsOn) {
     for (const bool sweeping : {false, true}) {
         ObjFloor floor;
@@ -448,6 +459,16 @@ TEST(ObjHazards, TimedBladeCountsOutOfTheRoomOnlyWhileItsEffectIsOn) {
         floor.place(*floor.player, {-5000.0f, 0.0f, -5000.0f});
         floor.ticks(3);
         EXPECT_EQ(blade->object->iwork[9], sweeping ? 64 : -4) << sweeping;
+    }
+    for (const bool sweeping : {false, true}) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        Chr* blade = floor.object("O00J", {1000.0f, 0.0f, 900.0f});
+        blade->object->animClock = sweeping ? 60 * 33333333LL : -5;
+        floor.tick();
+        floor.place(*floor.player, {-5000.0f, 0.0f, -5000.0f});
+        floor.ticks(3);
+        EXPECT_EQ(blade->object->animClock, sweeping ? 64 * 33333333LL : -4) << "clocked " << sweeping;
     }
 }
 
