@@ -268,9 +268,10 @@ TEST(ObjHazards, EruptionVentBox) {
 // bonus (7 - r) / 10; its incoming scale is 1.
 TEST(ObjHazards, EruptionVentDamage) {
     // clang-format off
-    const struct { int32_t floor; int32_t maxHp; int32_t resist; int32_t damage; } rows[] = {
+    const struct { int32_t floor; int32_t maxHp; int32_t resist; int32_t damage; int32_t guard = 0; } rows[] = {
         {105, 100, 7, 15}, {150, 100, 7, 60}, {105, 100, 5, 18}, {105, 100, 0, 25},
         {100, 20, 7, 2},   {100, 19, 7, 1},   {100, 5, 7, 1},
+        {105, 100, 7, 11, 255},  // a full guard bonus takes a quarter off: 15 x 0.75
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -281,9 +282,13 @@ TEST(ObjHazards, EruptionVentDamage) {
         Chr* enemy = floor.fighter({600.0f, 0.0f, 600.0f});
         enemy->status.maxHp = enemy->status.hp = row.maxHp;
         enemy->status.resist[0] = row.resist;
+        enemy->status.flagBonus[4] = row.guard;  // the guard bonus
         floor.tick();
         EXPECT_EQ(row.maxHp - enemy->status.hp, row.damage)
-            << "floor " << row.floor << " max " << row.maxHp << " resist " << row.resist;
+            << "floor " << row.floor << " max " << row.maxHp << " resist " << row.resist << " guard " << row.guard;
+        // The burst strikes as fire: the hit sound of damage bits 1 only.
+        EXPECT_EQ(floor.sound.count(171), 1);
+        EXPECT_EQ(floor.sound.count(172) + floor.sound.count(173), 0);
     }
 }
 
@@ -373,6 +378,7 @@ TEST(ObjHazards, BladeWindowsAtTheirEdges) {
         EXPECT_EQ(ObjFloor::hitsOn(floor.player, blade), row.sweeps ? 1 : 0) << row.before;
         EXPECT_EQ(liveEffects(), row.sweeps ? std::vector<int32_t>{169} : std::vector<int32_t>{}) << row.before;
         EXPECT_EQ(floor.sound.count(44), row.sweeps ? 1 : 0) << row.before;
+        if (row.sweeps) EXPECT_EQ(floor.sound.lastVolume[44], 1.0f) << row.before;
         EXPECT_EQ(blade->object->iwork[9], row.before == 300 ? 0 : row.before + 1) << row.before;
     }
     const struct {
@@ -388,6 +394,7 @@ TEST(ObjHazards, BladeWindowsAtTheirEdges) {
         EXPECT_EQ(ObjFloor::hitsOn(floor.player, blade), row.sweeps ? 1 : 0) << row.frameBefore;
         EXPECT_EQ(liveEffects(), row.sweeps ? std::vector<int32_t>{157} : std::vector<int32_t>{}) << row.frameBefore;
         EXPECT_EQ(floor.sound.count(44), row.sweeps ? 1 : 0) << row.frameBefore;
+        if (row.sweeps) EXPECT_EQ(floor.sound.lastVolume[44], 1.0f) << row.frameBefore;
     }
 
     // Past the window each blade lets its sweep effect run out: no more
