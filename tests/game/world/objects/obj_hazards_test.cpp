@@ -366,7 +366,7 @@ TEST(ObjHazards, BladeSweepSpheres) {
 TEST(ObjHazards, BladeWindowsAtTheirEdges) {
     // clang-format off
     const struct { int32_t before; bool sweeps; } timed[] = {
-        {49, false}, {50, true}, {149, true}, {150, false}, {300, false}, {-1, false},
+        {49, false}, {50, true}, {149, true}, {150, false}, {299, false}, {300, false}, {-1, false},
     };
     // clang-format on
     for (const auto& row : timed) {
