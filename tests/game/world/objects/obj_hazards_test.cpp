@@ -76,6 +76,7 @@ TEST(ObjHazards, EruptionVentBurstsWhenItsCountdownRunsOut) {
     floor.player->status.hp = floor.player->status.maxHp = 5;
     floor.tick();
     EXPECT_EQ(floor.sound.count(73), 1);
+    EXPECT_EQ(floor.sound.lastVolume[73], 1.0f);
     EXPECT_LT(floor.player->status.hp, 5);
     floor.ticks(150);  // the countdown of 150 runs out, the burst comes the tick after
     EXPECT_EQ(floor.sound.count(73), 1);
@@ -232,6 +233,10 @@ TEST(ObjHazards, DamageFieldSphere) {
         if (row.struck) {
             EXPECT_EQ(recordedHits().back().damageBits, 2u);
             EXPECT_EQ(recordedHits().back().effectBits, 0x1000u);
+            EXPECT_EQ(recordedHits().back().power, 0.0f);
+            EXPECT_EQ(recordedHits().back().attackId, 0);
+            EXPECT_EQ(recordedHits().back().statusBits, 0u);
+            EXPECT_EQ(recordedHits().back().sourceTag, 0u);
         }
     }
 }
