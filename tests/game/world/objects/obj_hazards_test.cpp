@@ -82,6 +82,15 @@ TEST(ObjHazards, EruptionVentBurstsWhenItsCountdownRunsOut) {
     EXPECT_EQ(floor.sound.count(73), 1);
     floor.tick();
     EXPECT_EQ(floor.sound.count(73), 2);
+
+    // On a floor not yet active it waits, the player in its room or not.
+    ObjFloor idle;
+    Chr* still = idle.object("O00P", {1000.0f, 0.0f, 1000.0f});
+    still->object->iwork[9] = 0;
+    idle.harness.dungeon.flags &= ~Dungeon::kFlagBuilt;
+    idle.tick();
+    EXPECT_EQ(idle.sound.count(73), 0);
+    EXPECT_EQ(still->object->iwork[9], 0);
 }
 
 // The timed blade's cycle is 301 ticks of which 100 sweep; each tick of the
