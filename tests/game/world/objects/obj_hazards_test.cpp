@@ -195,6 +195,7 @@ TEST(ObjHazards, FallingBlockDust) {
     block->object->iwork[13] = 1;
     floor.tick();
     EXPECT_TRUE(liveEffects().empty());
+    EXPECT_EQ(block->object->iwork[13], 0);  // down by one a tick
     floor.tick();
     EXPECT_EQ(liveEffects(), std::vector<int32_t>{167});
     const int32_t countdown = block->object->iwork[13];
