@@ -76,11 +76,21 @@ TEST(ObjHazards, EruptionVentBurstsWhenItsCountdownRunsOut) {
     floor.player->status.hp = floor.player->status.maxHp = 5;
     floor.tick();
     EXPECT_EQ(floor.sound.count(73), 1);
+    EXPECT_EQ(floor.sound.lastVolume[73], 1.0f);
     EXPECT_LT(floor.player->status.hp, 5);
     floor.ticks(150);  // the countdown of 150 runs out, the burst comes the tick after
     EXPECT_EQ(floor.sound.count(73), 1);
     floor.tick();
     EXPECT_EQ(floor.sound.count(73), 2);
+
+    // On a floor not yet active it waits, the player in its room or not.
+    ObjFloor idle;
+    Chr* still = idle.object("O00P", {1000.0f, 0.0f, 1000.0f});
+    still->object->iwork[9] = 0;
+    idle.harness.dungeon.flags &= ~Dungeon::kFlagBuilt;
+    idle.tick();
+    EXPECT_EQ(idle.sound.count(73), 0);
+    EXPECT_EQ(still->object->iwork[9], 0);
 }
 
 // The timed blade's cycle is 301 ticks of which 100 sweep; each tick of the
@@ -185,6 +195,7 @@ TEST(ObjHazards, FallingBlockDust) {
     block->object->iwork[13] = 1;
     floor.tick();
     EXPECT_TRUE(liveEffects().empty());
+    EXPECT_EQ(block->object->iwork[13], 0);  // down by one a tick
     floor.tick();
     EXPECT_EQ(liveEffects(), std::vector<int32_t>{167});
     const int32_t countdown = block->object->iwork[13];
@@ -232,6 +243,10 @@ TEST(ObjHazards, DamageFieldSphere) {
         if (row.struck) {
             EXPECT_EQ(recordedHits().back().damageBits, 2u);
             EXPECT_EQ(recordedHits().back().effectBits, 0x1000u);
+            EXPECT_EQ(recordedHits().back().power, 0.0f);
+            EXPECT_EQ(recordedHits().back().attackId, 0);
+            EXPECT_EQ(recordedHits().back().statusBits, 0u);
+            EXPECT_EQ(recordedHits().back().sourceTag, 0u);
         }
     }
 }
@@ -268,9 +283,10 @@ TEST(ObjHazards, EruptionVentBox) {
 // bonus (7 - r) / 10; its incoming scale is 1.
 TEST(ObjHazards, EruptionVentDamage) {
     // clang-format off
-    const struct { int32_t floor; int32_t maxHp; int32_t resist; int32_t damage; } rows[] = {
+    const struct { int32_t floor; int32_t maxHp; int32_t resist; int32_t damage; int32_t guard = 0; } rows[] = {
         {105, 100, 7, 15}, {150, 100, 7, 60}, {105, 100, 5, 18}, {105, 100, 0, 25},
         {100, 20, 7, 2},   {100, 19, 7, 1},   {100, 5, 7, 1},
+        {105, 100, 7, 11, 255},  // a full guard bonus takes a quarter off: 15 x 0.75
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -281,9 +297,13 @@ TEST(ObjHazards, EruptionVentDamage) {
         Chr* enemy = floor.fighter({600.0f, 0.0f, 600.0f});
         enemy->status.maxHp = enemy->status.hp = row.maxHp;
         enemy->status.resist[0] = row.resist;
+        enemy->status.flagBonus[4] = row.guard;  // the guard bonus
         floor.tick();
         EXPECT_EQ(row.maxHp - enemy->status.hp, row.damage)
-            << "floor " << row.floor << " max " << row.maxHp << " resist " << row.resist;
+            << "floor " << row.floor << " max " << row.maxHp << " resist " << row.resist << " guard " << row.guard;
+        // The burst strikes as fire: the hit sound of damage bits 1 only.
+        EXPECT_EQ(floor.sound.count(171), 1);
+        EXPECT_EQ(floor.sound.count(172) + floor.sound.count(173), 0);
     }
 }
 
@@ -341,6 +361,16 @@ TEST(ObjHazards, BladeSweepSpheres) {
             floor.place(*floor.player, kBlade + row.offset);
             floor.tick();
             EXPECT_EQ(ObjFloor::hitsOn(floor.player, blade), row.struck ? 1 : 0) << code << " " << where(row.offset);
+            if (!row.struck) continue;
+            // A bare hit: no power, no bits but 0x1000, no source, the tick's
+            // counter (or the clock's low word) as the attack id.
+            const RecordedHit& hit = recordedHits().back();
+            EXPECT_EQ(hit.power, 0.0f) << code;
+            EXPECT_EQ(hit.damageBits, 0u) << code;
+            EXPECT_EQ(hit.statusBits, 0u) << code;
+            EXPECT_EQ(hit.effectBits, 0x1000u) << code;
+            EXPECT_EQ(hit.sourceTag, 0u) << code;
+            EXPECT_EQ(hit.attackId, code[1] == '5' ? 61 : 2033333313) << code;
         }
     }
 }
@@ -351,7 +381,7 @@ TEST(ObjHazards, BladeSweepSpheres) {
 TEST(ObjHazards, BladeWindowsAtTheirEdges) {
     // clang-format off
     const struct { int32_t before; bool sweeps; } timed[] = {
-        {49, false}, {50, true}, {149, true}, {150, false}, {300, false}, {-1, false},
+        {49, false}, {50, true}, {149, true}, {150, false}, {299, false}, {300, false}, {-1, false},
     };
     // clang-format on
     for (const auto& row : timed) {
@@ -363,6 +393,7 @@ TEST(ObjHazards, BladeWindowsAtTheirEdges) {
         EXPECT_EQ(ObjFloor::hitsOn(floor.player, blade), row.sweeps ? 1 : 0) << row.before;
         EXPECT_EQ(liveEffects(), row.sweeps ? std::vector<int32_t>{169} : std::vector<int32_t>{}) << row.before;
         EXPECT_EQ(floor.sound.count(44), row.sweeps ? 1 : 0) << row.before;
+        if (row.sweeps) EXPECT_EQ(floor.sound.lastVolume[44], 1.0f) << row.before;
         EXPECT_EQ(blade->object->iwork[9], row.before == 300 ? 0 : row.before + 1) << row.before;
     }
     const struct {
@@ -378,6 +409,7 @@ TEST(ObjHazards, BladeWindowsAtTheirEdges) {
         EXPECT_EQ(ObjFloor::hitsOn(floor.player, blade), row.sweeps ? 1 : 0) << row.frameBefore;
         EXPECT_EQ(liveEffects(), row.sweeps ? std::vector<int32_t>{157} : std::vector<int32_t>{}) << row.frameBefore;
         EXPECT_EQ(floor.sound.count(44), row.sweeps ? 1 : 0) << row.frameBefore;
+        if (row.sweeps) EXPECT_EQ(floor.sound.lastVolume[44], 1.0f) << row.frameBefore;
     }
 
     // Past the window each blade lets its sweep effect run out: no more
@@ -436,8 +468,9 @@ TEST(ObjHazards, FirstCountdownsAreDrawnAtSpawn) {
     EXPECT_EQ(blade->object->animClock, -2);
 }
 
-// A timed blade counts while the player is in its room or its effect is on: out
-// of the room, a waiting blade stands still and a sweeping one sweeps on.
+// A blade counts while the player is in its room or its effect is on: out of
+// the room, a waiting blade stands still and a sweeping one sweeps on. The
+// clocked blade's delay counts by 1 a tick, its sweep by a frame.
 TEST(ObjHazards, TimedBladeCountsOutOfTheRoomOnlyWhileItsEffectIsOn) {
     for (const bool sweeping : {false, true}) {
         ObjFloor floor;
@@ -448,6 +481,16 @@ TEST(ObjHazards, TimedBladeCountsOutOfTheRoomOnlyWhileItsEffectIsOn) {
         floor.place(*floor.player, {-5000.0f, 0.0f, -5000.0f});
         floor.ticks(3);
         EXPECT_EQ(blade->object->iwork[9], sweeping ? 64 : -4) << sweeping;
+    }
+    for (const bool sweeping : {false, true}) {
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        Chr* blade = floor.object("O00J", {1000.0f, 0.0f, 900.0f});
+        blade->object->animClock = sweeping ? 60 * 33333333LL : -5;
+        floor.tick();
+        floor.place(*floor.player, {-5000.0f, 0.0f, -5000.0f});
+        floor.ticks(3);
+        EXPECT_EQ(blade->object->animClock, sweeping ? 64 * 33333333LL : -4) << "clocked " << sweeping;
     }
 }
 

@@ -517,19 +517,28 @@ TEST(ObjProjectiles, TheIcicleRisesAHundredWhileItAims) {
 // then 5 x 1.2^10 once more, in 12 steps.
 TEST(ObjProjectiles, ScriptedKindsSpeedUpTenSteps) {
     objAimHook() = {};
-    for (const char* code : {"J064", "J065", "J074", "J066"}) {
-        const size_t base = std::string(code) == "J066" ? 14 : 13;  // the coin keeps its velocity one word on
-        ObjFloor floor;
-        floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
-        gameRandomState() = 0x26f5b720u;  // the next value is 0xFFFFFFFF: the orb's variant 2
-        Shot shot(floor, code);
-        const Vec3 from = shot.projectile->frame.position;
-        floor.ticks(12);
-        EXPECT_NEAR(shot.data().fwork[base + 2], 5.0f * std::pow(1.2f, 10.0f), 1e-3f) << code;
-        EXPECT_FLOAT_EQ(shot.data().fwork[base + 1], 0.0f) << code;
-        const float flown = 25.0f * (std::pow(1.2f, 11.0f) - 1.0f) + 5.0f * std::pow(1.2f, 10.0f);
-        EXPECT_NEAR(shot.projectile->frame.position.z - from.z, flown, 1e-2f) << code;
-        EXPECT_FLOAT_EQ(shot.projectile->frame.position.x, from.x) << code;
+    for (const float up : {0.0f, 0.6f}) {  // a shooter tilted up: the climb stays as launched
+        for (const char* code : {"J064", "J065", "J074", "J066"}) {
+            SCOPED_TRACE(::testing::Message() << code << " up " << up);
+            const size_t base = std::string(code) == "J066" ? 14 : 13;  // the coin keeps its velocity one word on
+            ObjFloor floor;
+            floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
+            Chr* shooter = floor.fighter({1000.0f, 200.0f, 400.0f}, Chr::Enemy, "E10A");
+            const float along = std::sqrt(1.0f - up * up);
+            shooter->frame.face({0.0f, up, along});
+            Chr* projectile = floor.object(code, shooter->frame.position);
+            gameRandomState() = 0x26f5b720u;  // the next value is 0xFFFFFFFF: the orb's variant 2
+            objLaunchProjectile(*projectile, *shooter, shooter->frame.position, 0);
+            const Vec3 from = projectile->frame.position;
+            floor.ticks(12);
+            const ObjData& d = *projectile->object;
+            EXPECT_NEAR(d.fwork[base + 2], 5.0f * along * std::pow(1.2f, 10.0f), 1e-3f);
+            EXPECT_NEAR(d.fwork[base + 1], 5.0f * up, 1e-4f);
+            const float flown = 25.0f * (std::pow(1.2f, 11.0f) - 1.0f) + 5.0f * std::pow(1.2f, 10.0f);
+            EXPECT_NEAR(projectile->frame.position.z - from.z, along * flown, 1e-2f);
+            EXPECT_NEAR(projectile->frame.position.y - from.y, 12.0f * 5.0f * up, 1e-3f);
+            EXPECT_FLOAT_EQ(projectile->frame.position.x, from.x);
+        }
     }
 }
 
@@ -592,7 +601,8 @@ TEST(ObjProjectiles, TheOrbitPairWidensAndTurnsAboutItsShooter) {
 
 // A hit sphere reaches a character's cylinder of radius 30 while their horizontal
 // gap is at most the sphere's radius + 30: the orbit pair's spheres (10, at 48 ahead
-// and behind at radius 80) and the dash's (20, from its first place).
+// and behind at radius 80), the dash's (20, from its first place) and the homing
+// shot's burst (20).
 TEST(ObjProjectiles, HitSpheresReachTheCylinderAtTheirRadiusAndNoFurther) {
     const struct {
         const char* code;
@@ -609,6 +619,13 @@ TEST(ObjProjectiles, HitSpheresReachTheCylinderAtTheirRadiusAndNoFurther) {
         {"J070", {0.0f, 50.0f, -48.0f - 40.5f}, false},
         {"J073", {49.5f, 0.0f, 0.0f}, true},
         {"J073", {50.5f, 0.0f, 0.0f}, false},
+        {"J054", {49.5f, 0.0f, 0.0f}, true},
+        {"J054", {50.5f, 0.0f, 0.0f}, false},
+        // The pair's spheres are 90 above the shooter: a cylinder standing 100 up clears them.
+        {"J070", {0.0f, 99.5f, 48.0f}, true},
+        {"J070", {0.0f, 100.5f, 48.0f}, false},
+        {"J070", {0.0f, 99.5f, -48.0f}, true},
+        {"J070", {0.0f, 100.5f, -48.0f}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.code << " " << row.victim.x << " " << row.victim.z);
@@ -620,6 +637,10 @@ TEST(ObjProjectiles, HitSpheresReachTheCylinderAtTheirRadiusAndNoFurther) {
         if (row.code[3] == '0') {
             shot.data().fwork[17] = 80.0f;
             shot.data().fwork[14] = row.angle;
+            floor.tick();
+        } else if (row.code[3] == '4') {  // the homing shot past its 16 steps bursts where it stands
+            shot.projectile->frame.position = at;
+            shot.data().iwork[16] = 16;
             floor.tick();
         } else {
             floor.ticks(20);
