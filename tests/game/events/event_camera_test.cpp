@@ -64,6 +64,8 @@ TEST_F(EventCamera, LinearAndEasedPathsBetweenTwoKeys) {
     const std::vector<Vec3> speeding = run(2);
     EXPECT_NEAR(speeding[0].x, 2.0f, 1e-3f);
     EXPECT_NEAR(speeding[1].x, 6.0f, 1e-3f);
+    keys(key(0, {10, 0, 0}, 2), key(10, {110, 0, 0}));  // the same way from x 10
+    EXPECT_NEAR(run(1)[0].x, 12.0f, 1e-3f);
 
     // Eased both ways: speeding up to the half-way frame, then slowing to rest on the key.
     keys(key(0, {0, 0, 0}, 1), key(10, {100, 0, 0}));
@@ -84,6 +86,7 @@ TEST_F(EventCamera, KeysOneFrameApartOrOutOfOrderAreCuts) {
         EXPECT_EQ(s.cameraEye.x, 500.0f) << next;
         EXPECT_EQ(s.cameraAngles[1], 20.0f) << next;
         EXPECT_GT(s.cameraCut, cuts) << next;
+        if (next == 1) EXPECT_EQ(s.cameraCut, cuts + 2);  // the eye and the angles each jump
         EXPECT_FALSE(std::isnan(s.cameraForward.x)) << next;
     }
     // One frame apart, both keys with a target: the target jumps with the eye.
@@ -170,6 +173,13 @@ TEST_F(EventCamera, AnglesTurnUpThroughZeroOrDownWithTheWrapFlag) {
     EXPECT_NEAR(s.cameraAngles[1], 0.2f, 1e-3f);
     // Equal angles below 0 do not turn, but come round to 0 .. 360; equal angles
     // above 360 stay; below 0 and turning up (slowly) they stay below 0.
+    // Pitch and roll turn the same way as the yaw.
+    a.angles = {0, 0, 0};
+    b.angles = {100, 0, 50};
+    keys(a, b);
+    run(1);
+    EXPECT_NEAR(s.cameraAngles[0], 10.0f, 1e-3f);
+    EXPECT_NEAR(s.cameraAngles[2], 5.0f, 1e-3f);
     // clang-format off
     const struct { float from, to, after; } still[] = {{-30, -30, 330}, {370, 370, 370}, {-30, -29, -29.9f}};
     // clang-format on
@@ -239,6 +249,24 @@ TEST_F(EventCamera, ArcModesCircleTheMidpointInOppositeDirections) {
         EXPECT_NEAR(s.cameraEye.x, -20.0f, 1e-3f) << mode;
         EXPECT_NEAR(s.cameraEye.y, turn * 100.0f, 1e-3f) << mode;
         EXPECT_NEAR(s.cameraEye.z, 0.0f, 1e-3f) << mode;
+        // Off the axes, at d = 2: half = (100, -25, 100) turns about the vertical while y
+        // climbs its straight line; vertically, half = (100, 10, 5) circles in x and y and
+        // z holds at b.z + 2 x half.z.
+        EventCameraKey h = key(0, {100, 0, 100});
+        h.arcMode = mode;
+        keys(h, key(10, {-100, 50, -100}));
+        run(3);
+        EXPECT_NEAR(s.cameraEye.x, mode == 1 ? 22.1232f : 139.6802f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.z, mode == 1 ? 139.6802f : 22.1232f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.y, 15.0f, 1e-3f) << mode;
+        v = key(0, {100, 20, 10});
+        v.arcMode = mode;
+        v.arcFlag = 1;
+        keys(v, key(10, {-100, 0, 0}));
+        run(3);
+        EXPECT_NEAR(s.cameraEye.x, 40.0f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.y, mode == 1 ? -40.6883f : 76.8687f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.z, 10.0f, 1e-3f) << mode;
     }
 }
 
@@ -262,6 +290,12 @@ TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
         EXPECT_NEAR(eyes[4].z, 20.0f, 1e-3f) << start;
         for (size_t i = 0; i < eyes.size(); ++i) EXPECT_NEAR(eyes[i].x, 10.0f * (i + 1), 1e-3f) << start << " " << i;
     }
+    // A span from before the event's frame 0 bends nothing up to frame 0.
+    EventCameraKey a = key(-3, {0, 0, 0});
+    a.curvePoint = {50, 0, 100};
+    a.curvePercent = 100.0f;
+    keys(a, key(7, {100, 0, 0}));
+    EXPECT_EQ(run(4)[3].z, 0.0f);
 }
 
 // A key with a target hands it over one frame before its own frame when the key
@@ -325,24 +359,27 @@ TEST_F(EventCamera, ALookAtTargetBuildsTheBasisAndTheMatrixBlendsBetweenTicks) {
 }
 
 // Yaw turns right and forward about the vertical, pitch then turns up and forward
-// about that right axis; one degree is enough to turn.
+// about that right axis, roll up and right about forward; one degree is enough to turn.
 TEST_F(EventCamera, AnglesTurnTheBasisYawFirstThenPitch) {
     // clang-format off
-    const struct { float x, y; Vec3 forward, up, right; } rows[] = {
-        {30, 0, {0, -0.5f, -0.8660254f}, {0, 0.8660254f, -0.5f}, {-1, 0, 0}},
-        {1, 0, {0, -0.0174524f, -0.9998477f}, {0, 0.9998477f, -0.0174524f}, {-1, 0, 0}},
-        {0, 90, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
-        {0, 1, {0.0174524f, 0, -0.9998477f}, {0, 1, 0}, {-0.9998477f, 0, -0.0174524f}},
+    const struct { float x, y, z; Vec3 forward, up, right; } rows[] = {
+        {30, 0, 0, {0, -0.5f, -0.8660254f}, {0, 0.8660254f, -0.5f}, {-1, 0, 0}},
+        {1, 0, 0, {0, -0.0174524f, -0.9998477f}, {0, 0.9998477f, -0.0174524f}, {-1, 0, 0}},
+        {0, 90, 0, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {0, 1, 0, {0.0174524f, 0, -0.9998477f}, {0, 1, 0}, {-0.9998477f, 0, -0.0174524f}},
+        {0, 0, 30, {0, 0, -1}, {0.5f, 0.8660254f, 0}, {-0.8660254f, 0.5f, 0}},
+        {30, 90, 0, {0.8660254f, -0.5f, 0}, {0.5f, 0.8660254f, 0}, {0, 0, -1}},
+        {0, 0, 1, {0, 0, -1}, {0.0174524f, 0.9998477f, 0}, {-0.9998477f, 0.0174524f, 0}},
     };
     // clang-format on
     for (const auto& row : rows) {
-        s.basisFromAngles(row.x, row.y, 0.0f);
+        s.basisFromAngles(row.x, row.y, row.z);
         const std::pair<Vec3, Vec3> axes[] = {
             {s.cameraForward, row.forward}, {s.cameraUp, row.up}, {s.cameraRight, row.right}};
         for (const auto& [got, want] : axes) {
-            EXPECT_NEAR(got.x, want.x, 1e-5f) << row.x << " " << row.y;
-            EXPECT_NEAR(got.y, want.y, 1e-5f) << row.x << " " << row.y;
-            EXPECT_NEAR(got.z, want.z, 1e-5f) << row.x << " " << row.y;
+            EXPECT_NEAR(got.x, want.x, 1e-5f) << row.x << " " << row.y << " " << row.z;
+            EXPECT_NEAR(got.y, want.y, 1e-5f) << row.x << " " << row.y << " " << row.z;
+            EXPECT_NEAR(got.z, want.z, 1e-5f) << row.x << " " << row.y << " " << row.z;
         }
     }
 }
