@@ -249,23 +249,23 @@ TEST_F(EventCamera, ArcModesCircleTheMidpointInOppositeDirections) {
         EXPECT_NEAR(s.cameraEye.x, -20.0f, 1e-3f) << mode;
         EXPECT_NEAR(s.cameraEye.y, turn * 100.0f, 1e-3f) << mode;
         EXPECT_NEAR(s.cameraEye.z, 0.0f, 1e-3f) << mode;
-        // Off the axes, at d = 2: half = (100, -25, 100) turns about the vertical while y
-        // climbs its straight line; vertically, half = (100, 10, 5) circles in x and y and
+        // Off the axes, at d = 2: half = (100, -20, 100) turns about the vertical while y
+        // climbs its straight line; vertically, half = (100, 5, 5) circles in x and y and
         // z holds at b.z + 2 x half.z.
-        EventCameraKey h = key(0, {100, 0, 100});
+        EventCameraKey h = key(0, {100, 10, 100});
         h.arcMode = mode;
         keys(h, key(10, {-100, 50, -100}));
         run(3);
         EXPECT_NEAR(s.cameraEye.x, mode == 1 ? 22.1232f : 139.6802f, 1e-3f) << mode;
         EXPECT_NEAR(s.cameraEye.z, mode == 1 ? 139.6802f : 22.1232f, 1e-3f) << mode;
-        EXPECT_NEAR(s.cameraEye.y, 15.0f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.y, 22.0f, 1e-3f) << mode;
         v = key(0, {100, 20, 10});
         v.arcMode = mode;
         v.arcFlag = 1;
-        keys(v, key(10, {-100, 0, 0}));
+        keys(v, key(10, {-100, 10, 0}));
         run(3);
         EXPECT_NEAR(s.cameraEye.x, 40.0f, 1e-3f) << mode;
-        EXPECT_NEAR(s.cameraEye.y, mode == 1 ? -40.6883f : 76.8687f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.y, mode == 1 ? -39.7334f : 77.8236f, 1e-3f) << mode;
         EXPECT_NEAR(s.cameraEye.z, 10.0f, 1e-3f) << mode;
     }
 }
