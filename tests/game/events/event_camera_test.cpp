@@ -64,6 +64,16 @@ TEST_F(EventCamera, LinearAndEasedPathsBetweenTwoKeys) {
     const std::vector<Vec3> speeding = run(2);
     EXPECT_NEAR(speeding[0].x, 2.0f, 1e-3f);
     EXPECT_NEAR(speeding[1].x, 6.0f, 1e-3f);
+    keys(key(0, {10, 0, 0}, 2), key(10, {110, 0, 0}));  // the same way from x 10
+    EXPECT_NEAR(run(1)[0].x, 12.0f, 1e-3f);
+
+    // Eased both ways: speeding up to the half-way frame, then slowing to rest on the key.
+    keys(key(0, {0, 0, 0}, 1), key(10, {100, 0, 0}));
+    const std::vector<Vec3> eased = run(10);
+    EXPECT_NEAR(eased[4].x, 60.0f, 1e-3f);
+    EXPECT_NEAR(eased[5].x, 76.0f, 1e-3f);
+    EXPECT_NEAR(eased[8].x, 100.0f, 1e-3f);
+    EXPECT_NEAR(eased[9].x, 100.0f, 1e-3f);
 }
 
 TEST_F(EventCamera, KeysOneFrameApartOrOutOfOrderAreCuts) {
@@ -76,8 +86,24 @@ TEST_F(EventCamera, KeysOneFrameApartOrOutOfOrderAreCuts) {
         EXPECT_EQ(s.cameraEye.x, 500.0f) << next;
         EXPECT_EQ(s.cameraAngles[1], 20.0f) << next;
         EXPECT_GT(s.cameraCut, cuts) << next;
+        if (next == 1) EXPECT_EQ(s.cameraCut, cuts + 2);  // the eye and the angles each jump
         EXPECT_FALSE(std::isnan(s.cameraForward.x)) << next;
     }
+    // One frame apart, both keys with a target: the target jumps with the eye.
+    EventCameraKey a = key(0, {0, 0, 0});
+    a.targetFlag = 1;
+    a.target = {0, 0, 10};
+    EventCameraKey b = key(1, {0, 0, 100});
+    b.targetFlag = 1;
+    b.target = {0, 0, 50};
+    keys(a, b);
+    run(1);
+    EXPECT_EQ(s.cameraTarget.z, 50.0f);
+    // Only the next key with a target: the cut leaves the target where it is.
+    a.targetFlag = 0;
+    keys(a, b);
+    run(1);
+    EXPECT_EQ(s.cameraTarget.z, 10.0f);
 }
 
 // A script's frame words are any int32: keys at the two ends of that range are far
@@ -139,20 +165,49 @@ TEST_F(EventCamera, AnglesTurnUpThroughZeroOrDownWithTheWrapFlag) {
     EXPECT_NEAR(s.cameraAngles[1], 360.0f, 1e-3f);
     run(1);
     EXPECT_NEAR(s.cameraAngles[1], 2.0f, 1e-3f);
+    // A slow turn (a tenth of a degree a frame) comes round past 360 all the same.
+    a.angles = {0, 359.5f, 0};
+    b.angles = {0, 0.5f, 0};
+    keys(a, b);
+    run(7);
+    EXPECT_NEAR(s.cameraAngles[1], 0.2f, 1e-3f);
+    // Equal angles below 0 do not turn, but come round to 0 .. 360; equal angles
+    // above 360 stay; below 0 and turning up (slowly) they stay below 0.
+    // Pitch and roll turn the same way as the yaw.
+    a.angles = {0, 0, 0};
+    b.angles = {100, 0, 50};
+    keys(a, b);
+    run(1);
+    EXPECT_NEAR(s.cameraAngles[0], 10.0f, 1e-3f);
+    EXPECT_NEAR(s.cameraAngles[2], 5.0f, 1e-3f);
+    // clang-format off
+    const struct { float from, to, after; } still[] = {{-30, -30, 330}, {370, 370, 370}, {-30, -29, -29.9f}};
+    // clang-format on
+    for (const auto& row : still) {
+        a.angles = {0, row.from, 0};
+        b.angles = {0, row.to, 0};
+        keys(a, b);
+        run(1);
+        EXPECT_NEAR(s.cameraAngles[1], row.after, 1e-3f) << row.from << " " << row.to;
+    }
 }
 
 // The angles follow the key's mode: linear, eased both ways, accelerating, decelerating.
 TEST_F(EventCamera, AnglesFollowTheKeysMode) {
     // clang-format off
-    const struct { int32_t mode; float afterTwo; } rows[] = {{0, 20.0f}, {1, 4.0f}, {2, 2.0f}, {3, 38.0f}};
+    const struct { int32_t mode; float after; int32_t span = 10; int steps = 2; } rows[] = {
+        {0, 20.0f}, {1, 4.0f}, {2, 2.0f}, {3, 38.0f},
+        {1, 64.0f, 20, 12},  // over 20 frames, d = 11 (0.55 of the way) already slows: 55 + 9
+    };
     // clang-format on
     for (const auto& row : rows) {
         EventCameraKey a = key(0, {}, row.mode);
-        EventCameraKey b = key(10, {});
+        EventCameraKey b = key(row.span, {});
         b.angles = {0, 100, 0};
         keys(a, b);
-        run(2);
-        EXPECT_NEAR(s.cameraAngles[1], row.afterTwo, 1e-3f) << row.mode;
+        run(row.steps);
+        EXPECT_NEAR(s.cameraAngles[1], row.after, 1e-3f) << row.mode << " " << row.span;
+        if (row.span != 10) continue;
         if (row.mode != 1) continue;
         run(8);  // eased both ways, the turn ends on the next key's angle
         EXPECT_NEAR(s.cameraAngles[1], 100.0f, 1e-3f);
@@ -194,6 +249,24 @@ TEST_F(EventCamera, ArcModesCircleTheMidpointInOppositeDirections) {
         EXPECT_NEAR(s.cameraEye.x, -20.0f, 1e-3f) << mode;
         EXPECT_NEAR(s.cameraEye.y, turn * 100.0f, 1e-3f) << mode;
         EXPECT_NEAR(s.cameraEye.z, 0.0f, 1e-3f) << mode;
+        // Off the axes, at d = 2: half = (100, -20, 100) turns about the vertical while y
+        // climbs its straight line; vertically, half = (100, 5, 5) circles in x and y and
+        // z holds at b.z + 2 x half.z.
+        EventCameraKey h = key(0, {100, 10, 100});
+        h.arcMode = mode;
+        keys(h, key(10, {-100, 50, -100}));
+        run(3);
+        EXPECT_NEAR(s.cameraEye.x, mode == 1 ? 22.1232f : 139.6802f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.z, mode == 1 ? 139.6802f : 22.1232f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.y, 22.0f, 1e-3f) << mode;
+        v = key(0, {100, 20, 10});
+        v.arcMode = mode;
+        v.arcFlag = 1;
+        keys(v, key(10, {-100, 10, 0}));
+        run(3);
+        EXPECT_NEAR(s.cameraEye.x, 40.0f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.y, mode == 1 ? -39.7334f : 77.8236f, 1e-3f) << mode;
+        EXPECT_NEAR(s.cameraEye.z, 10.0f, 1e-3f) << mode;
     }
 }
 
@@ -211,7 +284,18 @@ TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
         EXPECT_GT(eyes[2].z, eyes[1].z) << start;  // pushed out in the first half
         EXPECT_LT(eyes[9].z, eyes[5].z) << start;  // and back in the second
         EXPECT_NEAR(eyes[9].z, 0.0f, 1e-3f) << start;
+        // The bend is toward the point from the keys' midpoint (50, 0, 0): straight out
+        // in z, 2 x (5 - d) a frame, and the line's x is left alone.
+        EXPECT_NEAR(eyes[1].z, 8.0f, 1e-3f) << start;
+        EXPECT_NEAR(eyes[4].z, 20.0f, 1e-3f) << start;
+        for (size_t i = 0; i < eyes.size(); ++i) EXPECT_NEAR(eyes[i].x, 10.0f * (i + 1), 1e-3f) << start << " " << i;
     }
+    // A span from before the event's frame 0 bends nothing up to frame 0.
+    EventCameraKey a = key(-3, {0, 0, 0});
+    a.curvePoint = {50, 0, 100};
+    a.curvePercent = 100.0f;
+    keys(a, key(7, {100, 0, 0}));
+    EXPECT_EQ(run(4)[3].z, 0.0f);
 }
 
 // A key with a target hands it over one frame before its own frame when the key
@@ -259,6 +343,45 @@ TEST_F(EventCamera, ALookAtTargetBuildsTheBasisAndTheMatrixBlendsBetweenTicks) {
     EXPECT_EQ(m[15], 1.0f);
     s.cameraTask->active = false;
     EXPECT_FALSE(eventCameraMatrix(m, 1.0f));
+
+    // Each tick the task keeps the last matrix and takes the basis and eye as its rows.
+    s.cameraRight = {1, 2, 3};
+    s.cameraUp = {4, 5, 6};
+    s.cameraForward = {7, 8, 9};
+    s.cameraEye = {10, 11, 12};
+    const alchemy::Mat4 before = s.cameraTask->current;
+    s.cameraTask->run();
+    const alchemy::Mat4 rows = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(s.cameraTask->current[i], rows[i]) << i;
+        EXPECT_EQ(s.cameraTask->previous[i], before[i]) << i;
+    }
+}
+
+// Yaw turns right and forward about the vertical, pitch then turns up and forward
+// about that right axis, roll up and right about forward; one degree is enough to turn.
+TEST_F(EventCamera, AnglesTurnTheBasisYawFirstThenPitch) {
+    // clang-format off
+    const struct { float x, y, z; Vec3 forward, up, right; } rows[] = {
+        {30, 0, 0, {0, -0.5f, -0.8660254f}, {0, 0.8660254f, -0.5f}, {-1, 0, 0}},
+        {1, 0, 0, {0, -0.0174524f, -0.9998477f}, {0, 0.9998477f, -0.0174524f}, {-1, 0, 0}},
+        {0, 90, 0, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {0, 1, 0, {0.0174524f, 0, -0.9998477f}, {0, 1, 0}, {-0.9998477f, 0, -0.0174524f}},
+        {0, 0, 30, {0, 0, -1}, {0.5f, 0.8660254f, 0}, {-0.8660254f, 0.5f, 0}},
+        {30, 90, 0, {0.8660254f, -0.5f, 0}, {0.5f, 0.8660254f, 0}, {0, 0, -1}},
+        {0, 0, 1, {0, 0, -1}, {0.0174524f, 0.9998477f, 0}, {-0.9998477f, 0.0174524f, 0}},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        s.basisFromAngles(row.x, row.y, row.z);
+        const std::pair<Vec3, Vec3> axes[] = {
+            {s.cameraForward, row.forward}, {s.cameraUp, row.up}, {s.cameraRight, row.right}};
+        for (const auto& [got, want] : axes) {
+            EXPECT_NEAR(got.x, want.x, 1e-5f) << row.x << " " << row.y << " " << row.z;
+            EXPECT_NEAR(got.y, want.y, 1e-5f) << row.x << " " << row.y << " " << row.z;
+            EXPECT_NEAR(got.z, want.z, 1e-5f) << row.x << " " << row.y << " " << row.z;
+        }
+    }
 }
 
 // Both keys with a target: the target moves a span's share of the way each frame.

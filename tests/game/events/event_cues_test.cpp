@@ -15,6 +15,7 @@
 #include "event_rig.h"
 #include "game/events/event_bindings.h"
 #include "game/events/scene_lights.h"
+#include "game/items/item_world_tables.h"
 #include "game/items/items.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/text_language.h"
@@ -289,6 +290,22 @@ TEST(EventCues, TurnCuesTurnAboutEachAxisForTheirFrames) {
         EXPECT_NEAR(dot(item.right, carrier->frame.right), 1.0f, 1e-5f) << op;
         EXPECT_NEAR(dot(item.up, carrier->frame.up), 1.0f, 1e-5f) << op;
         EXPECT_NEAR(dot(item.forward, carrier->frame.forward), 1.0f, 1e-5f) << op;
+    }
+}
+
+// Cue 52 lets an object's carried item fall where it is; cue 53 leaves it. Both
+// mark the item identified.
+TEST(EventCues, AReleaseCueLetsTheCarriedItemFallOnlyFor52) {
+    for (const int32_t op : {52, 53}) {
+        ItemInstance item;
+        EventRig rig;
+        Chr* carrier = rig.spawn("C01A", Chr::Item);
+        carrier->itemLink = &item;
+        play(rig, {cue(op, {kOther}), cue(190, {711})});
+        EXPECT_TRUE(GameFlags::instance().test(711)) << op;
+        EXPECT_TRUE(item.identified()) << op;
+        EXPECT_EQ(item.nextWorldState, op == 52 ? static_cast<int32_t>(ItemWorldState::Falling) : 0) << op;
+        EXPECT_EQ(item.inWorld != 0, op == 52) << op;
     }
 }
 
@@ -716,6 +733,8 @@ TEST(EventCues, ACentredTextCueMeasuresAtTheLanguagesScale) {
         eventStart(2);
         rig.ticks(1);
         TextPrinter& printer = TextPrinter::instance();
+        EXPECT_FLOAT_EQ(printer.scaleX, japanese ? 8.56f : 9.28f);  // the cue leaves its scale set
+        EXPECT_FLOAT_EQ(printer.scaleY, japanese ? 9.63f : 10.98f);
         printer.scaleX = japanese ? 8.56f : 9.28f;
         printer.scaleY = japanese ? 9.63f : 10.98f;
         const float w = printer.measure("%s", std::string("Who goes there?"));
