@@ -46,6 +46,14 @@ struct Shot {
     ObjData& data() const { return *projectile->object; }
 };
 
+// A wall across the flight at x, from z 0 to z1 and from y 0 to 1000, in the active
+// collision set; it faces -x unless asked.
+void addWallAtX(float x, float z1 = 1000.0f, bool facingPlusX = false) {
+    auto mesh = std::make_shared<CollisionMesh>();
+    collisionBuildSet(*mesh, clsFromTriangles(wallAtX(x, 0.0f, z1, 0.0f, 1000.0f, facingPlusX)));
+    collisionActiveSet()->instances.push_back({mesh, {}});
+}
+
 // The player placed at (1000, 100, 1000) facing +x, as a gun shot's shooter; the place.
 Vec3 gunnerFacingX(ObjFloor& floor) {
     const Vec3 at{1000.0f, 100.0f, 1000.0f};
@@ -125,9 +133,7 @@ TEST(ObjProjectiles, GunShot) {
     floor.place(*enemy, {3000.0f, 0.0f, 100.0f});
 
     // A wall across the way at x 1800.
-    auto mesh = std::make_shared<CollisionMesh>();
-    collisionBuildSet(*mesh, clsFromTriangles(wallAtX(1800.0f, 0.0f, 3000.0f, 0.0f, 1000.0f, false)));
-    collisionActiveSet()->instances.push_back({mesh, {}});
+    addWallAtX(1800.0f, 3000.0f);
     Chr* second = floor.object("J030", at);
     objLaunchProjectile(*second, *floor.player, at, 0);
     int steps = 0;
@@ -298,10 +304,7 @@ TEST(ObjProjectiles, TheGunShotsSphereAndRayReachTen) {
         const Vec3 next = shot->frame.position + Vec3{10.0f, 0.0f, 0.0f};
         Chr* victim = nullptr;
         if (row.wall) {
-            auto mesh = std::make_shared<CollisionMesh>();
-            const float x = next.x + 10.0f + 10.0f + row.beyond;
-            collisionBuildSet(*mesh, clsFromTriangles(wallAtX(x, 0.0f, 3000.0f, 0.0f, 1000.0f, false)));
-            collisionActiveSet()->instances.push_back({mesh, {}});
+            addWallAtX(next.x + 10.0f + 10.0f + row.beyond, 3000.0f);
         } else {
             victim = floor.fighter({next.x, 0.0f, next.z + 30.0f + 10.0f + row.beyond});
         }
@@ -783,10 +786,7 @@ TEST(ObjProjectiles, TableKindsLaunchAndStrikeByTheirRow) {
         ASSERT_TRUE(installEveryEffect());
         walled.place(*walled.player, {3000.0f, 0.0f, 3000.0f});
         const bool back = row.speed < 0.0f;
-        auto mesh = std::make_shared<CollisionMesh>();
-        collisionBuildSet(
-            *mesh, clsFromTriangles(wallAtX(at.x + (back ? -150.0f : 150.0f), 0.0f, 1000.0f, 0.0f, 1000.0f, back)));
-        collisionActiveSet()->instances.push_back({mesh, {}});
+        addWallAtX(at.x + (back ? -150.0f : 150.0f), 1000.0f, back);
         Chr* shooter = walled.fighter(at, Chr::Enemy, "E10A");
         shooter->frame.forward = {1.0f, 0.0f, 0.0f};
         shooter->frame.right = {0.0f, 0.0f, -1.0f};
@@ -898,9 +898,7 @@ TEST(ObjProjectiles, TheCoinMarksTheWallItMeets) {
     ASSERT_TRUE(installEveryEffect());
     floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
     const Vec3 at{1000.0f, 100.0f, 400.0f};
-    auto mesh = std::make_shared<CollisionMesh>();
-    collisionBuildSet(*mesh, clsFromTriangles(wallAtX(at.x + 150.0f, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
-    collisionActiveSet()->instances.push_back({mesh, {}});
+    addWallAtX(at.x + 150.0f);
     Chr* shooter = floor.fighter(at, Chr::Enemy, "E27A");
     shooter->frame.forward = {1.0f, 0.0f, 0.0f};
     shooter->frame.right = {0.0f, 0.0f, -1.0f};
@@ -1025,9 +1023,7 @@ TEST(ObjProjectiles, ABouncerBurstsOnAWall) {
     ASSERT_TRUE(installEveryEffect());
     floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
     const Vec3 at{1000.0f, 60.0f, 400.0f};
-    auto mesh = std::make_shared<CollisionMesh>();
-    collisionBuildSet(*mesh, clsFromTriangles(wallAtX(at.x + 100.0f, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
-    collisionActiveSet()->instances.push_back({mesh, {}});
+    addWallAtX(at.x + 100.0f);
     Chr* shooter = floor.fighter(at, Chr::Enemy, "E22A");
     shooter->frame.forward = {1.0f, 0.0f, 0.0f};
     shooter->frame.right = {0.0f, 0.0f, -1.0f};
@@ -1077,9 +1073,7 @@ TEST(ObjProjectiles, KindsEndByTheFaceTheyMeet) {
         ASSERT_TRUE(installEveryEffect());
         floor.place(*floor.player, {3000.0f, 0.0f, 3000.0f});
         const Vec3 at{1000.0f, 60.0f, 400.0f};  // far from the floor square's diagonal seam
-        auto mesh = std::make_shared<CollisionMesh>();
-        collisionBuildSet(*mesh, clsFromTriangles(wallAtX(at.x + 100.0f, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
-        collisionActiveSet()->instances.push_back({mesh, {}});
+        addWallAtX(at.x + 100.0f);
         Chr* shooter = floor.fighter({at.x, at.y, at.z - 300.0f}, Chr::Enemy, "E22A");
         Chr* shot = floor.object(c.kind, at);
         objLaunchProjectile(*shot, *shooter, at, 0);
@@ -1132,10 +1126,7 @@ TEST(ObjProjectiles, ScriptedKindsMeetAWallTenBeyondTheirStep) {
             if (std::string(code) == "J064") d.iwork[17] = 0;
             if (std::string(code) == "J072") d.iwork[16] = 0;
             const Vec3 from = shot.projectile->frame.position;
-            auto mesh = std::make_shared<CollisionMesh>();
-            const float wallX = from.x + 20.0f + edge;
-            collisionBuildSet(*mesh, clsFromTriangles(wallAtX(wallX, 0.0f, 1000.0f, 0.0f, 1000.0f, false)));
-            collisionActiveSet()->instances.push_back({mesh, {}});
+            addWallAtX(from.x + 20.0f + edge);
             const size_t base = std::string(code) == "J066" || std::string(code) == "J068" ? 14 : 13;
             d.fwork[base] = 10.0f;
             d.fwork[base + 1] = d.fwork[base + 2] = 0.0f;
