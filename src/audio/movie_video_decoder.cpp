@@ -1,6 +1,7 @@
 #include "audio/movie_video_decoder.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/log.h"
 
@@ -16,7 +17,45 @@ namespace {
 
 std::int64_t stampOrNone(std::int64_t v) { return v < 0 ? AV_NOPTS_VALUE : v; }
 
+// Rows of a multiple of this many bytes (64 pixels) take any of libswscale's blocks whole.
+constexpr std::size_t kConverterRowAlign = 256;
+
 }  // namespace
+
+bool MoviePictureConverter::toRgba(const AVFrame& frame, std::uint8_t* dst) {
+    const int w = frame.width;
+    const int h = frame.height;
+    if (scaler_ == nullptr || w != width_ || h != height_ || frame.format != format_) {
+        reset();
+        scaler_ = sws_getContext(w, h, static_cast<AVPixelFormat>(frame.format), w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
+        if (scaler_ == nullptr) return false;
+        width_ = w;
+        height_ = h;
+        format_ = frame.format;
+    }
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    const std::size_t paddedRow = (row + kConverterRowAlign - 1) / kConverterRowAlign * kConverterRowAlign;
+    std::uint8_t* target = dst;
+    if (paddedRow != row) {
+        scratch_.resize(paddedRow * static_cast<std::size_t>(h));
+        target = scratch_.data();
+    }
+    std::uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
+    const int strides[4] = {static_cast<int>(paddedRow), 0, 0, 0};
+    sws_scale(scaler_, frame.data, frame.linesize, 0, h, planes, strides);
+    if (target != dst) {
+        for (int y = 0; y < h; ++y) std::memcpy(dst + y * row, target + y * paddedRow, row);
+    }
+    return true;
+}
+
+void MoviePictureConverter::reset() {
+    if (scaler_ != nullptr) sws_freeContext(scaler_);
+    scaler_ = nullptr;
+    width_ = height_ = 0;
+    format_ = -1;
+}
 
 bool MovieVideoDecoder::open(const std::filesystem::path& path, std::string& errorOut) {
     close();
@@ -49,10 +88,7 @@ bool MovieVideoDecoder::open(const std::filesystem::path& path, std::string& err
 }
 
 void MovieVideoDecoder::freeFfmpeg() {
-    if (scaler_ != nullptr) sws_freeContext(scaler_);
-    scaler_ = nullptr;
-    scalerWidth_ = scalerHeight_ = 0;
-    scalerFormat_ = -1;
+    converter_.reset();
     if (parser_ != nullptr) av_parser_close(parser_);
     parser_ = nullptr;
     avcodec_free_context(&context_);
@@ -177,18 +213,8 @@ bool MovieVideoDecoder::convert(const AVFrame& frame, MovieFrame& out) {
         }
         return false;
     }
-    if (scaler_ == nullptr || w != scalerWidth_ || h != scalerHeight_ || frame.format != scalerFormat_) {
-        if (scaler_ != nullptr) sws_freeContext(scaler_);
-        scaler_ = sws_getContext(w, h, static_cast<AVPixelFormat>(frame.format), w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR,
-                                 nullptr, nullptr, nullptr);
-        if (scaler_ == nullptr) {
-            scalerFormat_ = -1;
-            return false;  // the next picture tries again
-        }
-        scalerWidth_ = w;
-        scalerHeight_ = h;
-        scalerFormat_ = frame.format;
-    }
+    out.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    if (!converter_.toRgba(frame, out.pixels.data())) return false;
     if (videoWidth_ == 0) {
         videoWidth_ = w;
         videoHeight_ = h;
@@ -198,10 +224,6 @@ bool MovieVideoDecoder::convert(const AVFrame& frame, MovieFrame& out) {
             frameRateKnown_ = true;
         }
     }
-    out.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    std::uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {w * 4, 0, 0, 0};
-    sws_scale(scaler_, frame.data, frame.linesize, 0, h, dst, dstStride);
     out.width = w;
     out.height = h;
     out.pts = frame.pts == AV_NOPTS_VALUE ? -1 : frame.pts;

@@ -38,6 +38,31 @@ constexpr double kMovieTimeStampRate = 90000.0;  // MPEG time stamps count 90 kH
 constexpr int kMovieMaxPictureWidth = 1920;
 constexpr int kMovieMaxPictureHeight = 1088;
 
+// Converts decoded pictures to RGBA rows of exactly width x 4 bytes. libswscale's
+// converters write whole blocks of pixels to each row (16 of them on x86: a row of 12
+// pixels gets 64 bytes, the last row's excess landing past the picture), so a picture
+// whose rows are not whole blocks is converted into a scratch picture of wider rows and
+// its rows copied.
+class MoviePictureConverter {
+public:
+    MoviePictureConverter() = default;
+    ~MoviePictureConverter() { reset(); }
+    MoviePictureConverter(const MoviePictureConverter&) = delete;
+    MoviePictureConverter& operator=(const MoviePictureConverter&) = delete;
+
+    // Writes the frame's picture to dst, frame.width x frame.height x 4 bytes; false when
+    // libswscale has no conversion for its format (the next picture tries again).
+    bool toRgba(const AVFrame& frame, std::uint8_t* dst);
+    void reset();
+
+private:
+    SwsContext* scaler_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int format_ = -1;
+    std::vector<std::uint8_t> scratch_;
+};
+
 class MovieVideoDecoder {
 public:
     MovieVideoDecoder() = default;
@@ -75,10 +100,7 @@ private:
     AVCodecParserContext* parser_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
-    SwsContext* scaler_ = nullptr;
-    int scalerWidth_ = 0;
-    int scalerHeight_ = 0;
-    int scalerFormat_ = -1;
+    MoviePictureConverter converter_;
     std::deque<MovieFrame> decoded_;
     std::vector<std::int16_t> pendingSound_;
     std::int64_t parserPosition_ = 0;

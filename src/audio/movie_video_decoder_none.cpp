@@ -29,6 +29,10 @@ bool sequenceSize(const std::vector<std::uint8_t>& bytes, std::int32_t& width, s
 
 }  // namespace
 
+// Nothing to convert without a decoder.
+bool MoviePictureConverter::toRgba(const AVFrame&, std::uint8_t*) { return false; }
+void MoviePictureConverter::reset() {}
+
 bool MovieVideoDecoder::open(const std::filesystem::path& path, std::string& errorOut) {
     close();
     if (!demuxer_.open(path, errorOut)) return false;

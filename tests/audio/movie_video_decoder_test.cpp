@@ -7,6 +7,10 @@
 #include "path_text.h"
 #include "test_support.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 namespace zimbrel::audio {
 namespace {
 
@@ -132,6 +136,53 @@ TEST(MovieVideoDecoder, PicturesTakeTheSizeOfTheirPartOfTheStream) {
     EXPECT_GE(perPart[0], 3);
     EXPECT_GE(perPart[1], 3);
     EXPECT_EQ(perPart[2], 4);
+}
+
+// A grey picture (Y 200, U and V 128) of each size and chroma layout lands as exactly its
+// rows: every pixel grey, nothing written past the last row. One converter takes them all
+// in turn, as one movie's pictures may change size.
+TEST(MovieVideoDecoder, PicturesOfAnyWidthFillExactlyTheirRows) {
+    struct Case {
+        AVPixelFormat format;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {AV_PIX_FMT_YUV420P, 4, 2},  {AV_PIX_FMT_YUV420P, 1, 4},    {AV_PIX_FMT_YUV420P, 12, 2},
+        {AV_PIX_FMT_YUV420P, 47, 4}, {AV_PIX_FMT_YUV420P, 64, 2},   {AV_PIX_FMT_YUV420P, 640, 2},
+        {AV_PIX_FMT_YUV420P, 12, 3}, {AV_PIX_FMT_YUV422P, 8, 2},    {AV_PIX_FMT_YUV422P, 47, 4},
+        {AV_PIX_FMT_YUV444P, 12, 2}, {AV_PIX_FMT_YUV420P, 1920, 2},
+    };
+    constexpr std::size_t kGuard = 512;
+    MoviePictureConverter converter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", format " +
+                     std::to_string(c.format));
+        AVFrame* frame = av_frame_alloc();
+        frame->width = c.width;
+        frame->height = c.height;
+        frame->format = c.format;
+        ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+        const int chromaRows = c.format == AV_PIX_FMT_YUV420P ? (c.height + 1) / 2 : c.height;
+        for (int plane = 0; plane < 3; ++plane) {
+            std::memset(frame->data[plane], plane == 0 ? 200 : 128,
+                        static_cast<std::size_t>(frame->linesize[plane]) * (plane == 0 ? c.height : chromaRows));
+        }
+        const std::size_t bytes = static_cast<std::size_t>(c.width) * c.height * 4;
+        std::vector<std::uint8_t> out(bytes + kGuard, 0xAB);
+        EXPECT_TRUE(converter.toRgba(*frame, out.data()));
+        av_frame_free(&frame);
+        // Limited-range Y 200 is (200 - 16) * 255 / 219 = 214 in full range.
+        int wrong = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const int expected = i % 4 == 3 ? 255 : 214;
+            if (std::abs(out[i] - expected) > 3) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+        std::size_t past = 0;
+        for (std::size_t i = bytes; i < out.size(); ++i) past += out[i] != 0xAB;
+        EXPECT_EQ(past, 0u) << "bytes written past the picture";
+    }
 }
 
 TEST(MovieVideoDecoder, TimeOriginIsTheSoundsFirstStampElseTheFirstPicture) {
