@@ -272,10 +272,17 @@ TEST_F(EventCamera, ArcModesCircleTheMidpointInOppositeDirections) {
 
 // The span's first frame bends nothing, wherever the span starts.
 TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
-    for (const int32_t start : {0, 5}) {
+    struct Row {
+        int32_t start;
+        float percent;
+    };
+    // A bend of 1 percent is a bend too: only 0 leaves the line straight.
+    for (const Row& row : {Row{0, 100.0f}, Row{5, 100.0f}, Row{0, 1.0f}}) {
+        const int32_t start = row.start;
+        const float scale = row.percent / 100.0f;
         EventCameraKey a = key(start, {0, 0, 0});
         a.curvePoint = {50, 0, 100};
-        a.curvePercent = 100.0f;
+        a.curvePercent = row.percent;
         keys(a, key(start + 10, {100, 0, 0}));
         const std::vector<Vec3> eyes = run(10);
         EXPECT_EQ(eyes[0].z, 0.0f) << start;
@@ -285,9 +292,9 @@ TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
         EXPECT_LT(eyes[9].z, eyes[5].z) << start;  // and back in the second
         EXPECT_NEAR(eyes[9].z, 0.0f, 1e-3f) << start;
         // The bend is toward the point from the keys' midpoint (50, 0, 0): straight out
-        // in z, 2 x (5 - d) a frame, and the line's x is left alone.
-        EXPECT_NEAR(eyes[1].z, 8.0f, 1e-3f) << start;
-        EXPECT_NEAR(eyes[4].z, 20.0f, 1e-3f) << start;
+        // in z, 2 x (5 - d) x percent / 100 a frame, and the line's x is left alone.
+        EXPECT_NEAR(eyes[1].z, 8.0f * scale, 1e-4f) << start << " " << row.percent;
+        EXPECT_NEAR(eyes[4].z, 20.0f * scale, 1e-4f) << start << " " << row.percent;
         for (size_t i = 0; i < eyes.size(); ++i) EXPECT_NEAR(eyes[i].x, 10.0f * (i + 1), 1e-3f) << start << " " << i;
     }
     // A span from before the event's frame 0 bends nothing up to frame 0.
