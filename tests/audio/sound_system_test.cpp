@@ -485,6 +485,10 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).pan, 100);  // straight along the right axis
     const float left[3] = {-100.0f, 0.0f, -10.0f};
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 6, left)))).pan, 0);
+    // 20 right, 10 up and 20 ahead: the height counts in the length alone, so the sound
+    // lies two thirds along the right axis: pan (2/3 + 1) x 50.
+    const float aside[3] = {20.0f, 10.0f, 10.0f};
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 7, aside)))).pan, 83);
     // Re-attenuation keeps a volume of 3: base 0.25 at d^2 = 2200 gives 0.14 x 0.25 x 100 = 3.5.
     const uint32_t synth = game::soundManager().playSe(1.0f, 1);
     ticks(1);

@@ -48,6 +48,13 @@ protected:
         k.mode = mode;
         return k;
     }
+    // A key that looks at (0, 0, targetZ).
+    static EventCameraKey targeted(int32_t frame, Vec3 position, float targetZ) {
+        EventCameraKey k = key(frame, position);
+        k.targetFlag = 1;
+        k.target = {0, 0, targetZ};
+        return k;
+    }
 };
 
 TEST_F(EventCamera, LinearAndEasedPathsBetweenTwoKeys) {
@@ -90,12 +97,8 @@ TEST_F(EventCamera, KeysOneFrameApartOrOutOfOrderAreCuts) {
         EXPECT_FALSE(std::isnan(s.cameraForward.x)) << next;
     }
     // One frame apart, both keys with a target: the target jumps with the eye.
-    EventCameraKey a = key(0, {0, 0, 0});
-    a.targetFlag = 1;
-    a.target = {0, 0, 10};
-    EventCameraKey b = key(1, {0, 0, 100});
-    b.targetFlag = 1;
-    b.target = {0, 0, 50};
+    EventCameraKey a = targeted(0, {0, 0, 0}, 10);
+    const EventCameraKey b = targeted(1, {0, 0, 100}, 50);
     keys(a, b);
     run(1);
     EXPECT_EQ(s.cameraTarget.z, 50.0f);
@@ -323,6 +326,14 @@ TEST_F(EventCamera, TheStepTakesTheNextKeysTargetOneFrameEarlyAndItsSpanOnItsFra
     s.step();
     EXPECT_EQ(s.cameraTarget.z, 50.0f);
     EXPECT_EQ(s.keyIndex, 1);
+    // Two keys with targets: the target moves a quarter of the way each frame and is
+    // not handed over early.
+    keys(targeted(0, {0, 0, 0}, 10), targeted(4, {0, 0, 0}, 50));
+    const std::vector<float> expected{20.0f, 30.0f, 40.0f, 50.0f};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        s.step();
+        EXPECT_NEAR(s.cameraTarget.z, expected[i], 1e-4f) << i;
+    }
 }
 
 TEST_F(EventCamera, ALookAtTargetBuildsTheBasisAndTheMatrixBlendsBetweenTicks) {
