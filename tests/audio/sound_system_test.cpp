@@ -202,6 +202,9 @@ TEST_F(SoundSystemTest, AVoicePlaysFromItsArchiveEntry) {
     const std::vector<int16_t>& mix = system->mixBuffer();
     for (int f = 0; f < 5; ++f) EXPECT_EQ(mix[2 * f], side[f]) << f;
     EXPECT_EQ(system->voiceState(), 4);
+    // Never held, an unhold only resumes it: no new volume is asked for.
+    system->pauseVoice(false);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->voiceHandle))).state, RequestSlot::Playing);
     ticks(3);  // 120 blocks: 3360 frames
     EXPECT_EQ(system->voiceState(), 0);
 }
@@ -276,6 +279,9 @@ TEST_F(SoundSystemTest, AnEffectVolumeOfThreeIsKeptAndTwoBecomesOne) {
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 3, 2, 50)))).volume, 1);
     // Above 127 it stays 127: bit 7 would ask for a quiet start.
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 4, 200, 50)))).volume, 127);
+    // A voice keeps 3 as well; below it, 2.
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(8, 186, 3, 50)))).volume, 3);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(8, 187, 2, 50)))).volume, 2);
 }
 
 // Streamed effects and voices share slots 10..13: a fifth of equal priority gets none.
@@ -621,6 +627,7 @@ TEST_F(SoundSystemTest, StopAllFadesEffectsAndStopsTheVoice) {
     m.stopAll();
     EXPECT_EQ(system->voiceHandle, 0u);
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(effect))).fadeInPeriod, 2);  // the fade went to the driver
+    EXPECT_EQ(system->driver().ses[slotOf(effect) - 1].targetPan, 50) << "it fades out where it stands";
     EXPECT_NE(m.currentBgm(), -1);
     // The handle for every voice: with a fade they fade out, without one they stop now.
     system->playVoice(0.8f, 0, false);
