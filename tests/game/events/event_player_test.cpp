@@ -219,8 +219,13 @@ TEST(EventPlayer, AScriptDressesThePlayerAndTheEndPutsHisEquipmentBack) {
     eventStart(2);
     rig.ticks(1);
     EXPECT_EQ(codes(), dressed) << "the second cue 42 of the event changes nothing";
+    const ItemInstance* eventCoat = slots[2];
     rig.ticks(10);
     EXPECT_EQ(slots, worn) << "cue 43";
+    // The event's own clothes are destroyed, the player's kept.
+    EXPECT_FALSE(itemsGame().owns(eventCoat));
+    for (const ItemInstance* item : worn)
+        if (item) EXPECT_TRUE(itemsGame().owns(item));
     rig.ticks(10);
     EXPECT_FALSE(eventIsRunning());
 
@@ -419,7 +424,14 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     rig.write(2, cueScript({{0, {cue(55), cue(90, {3, 40, 1, 2, 3}), cue(999)}}, {3, {cue(200)}}}));
     Chr* enemy = rig.spawn("E01A", Chr::Enemy);
     enemy->model.parts.emplace_back();
+    // Only characters whose tag begins with E are hidden, and only those the event hid
+    // come back.
+    Chr* npc = rig.spawn("C01A", Chr::Npc);
+    npc->model.parts.emplace_back();
+    Chr* unseen = rig.spawn("E02A", Chr::Enemy);
+    unseen->model.parts.emplace_back().visible = 0;
     rig.player->status.statusBits = 0x5;
+    rig.player->status.statusTimer[0] = 1;
     rig.player->status.statusTimer[2] = 40;
     SceneLightSet& light = sceneLights().sets[0];
     light.direction = {0.0f, -1.0f, 0.0f};
@@ -439,8 +451,11 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
 
     eventStart(2);
     EXPECT_EQ(rig.player->status.statusBits, 0u);
+    for (const auto timer : rig.player->status.statusTimer) EXPECT_EQ(timer, 0);
     EXPECT_EQ(enemy->model.parts.front().visible, 0);
+    EXPECT_EQ(npc->model.parts.front().visible, 1);
     EXPECT_EQ(visuals.size(), 19u);
+    for (const auto& [index, on] : visuals) EXPECT_FALSE(on) << index;  // every status visual off
     rig.ticks(1);
     EXPECT_EQ(rig.state().lightSet, 1);
     b.setFogRange(1.0f, 2.0f);
@@ -450,8 +465,11 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     ASSERT_FALSE(eventIsRunning());
     EXPECT_EQ(rig.player->status.statusBits, 0x5u);
     EXPECT_EQ(rig.player->status.statusTimer[2], 40);
-    EXPECT_EQ(visuals.back(), (std::pair<int, bool>{2, true}));
+    const std::vector<std::pair<int, bool>> restored(visuals.begin() + 19, visuals.end());
+    const std::vector<std::pair<int, bool>> nonZeroTimers{{0, true}, {2, true}};
+    EXPECT_EQ(restored, nonZeroTimers);
     EXPECT_EQ(enemy->model.parts.front().visible, 1);
+    EXPECT_EQ(unseen->model.parts.front().visible, 0);
     EXPECT_FALSE(enemy->removed());
     EXPECT_EQ(killed, std::vector<int>{9});
     EXPECT_EQ(fogNear, 100.0f);
