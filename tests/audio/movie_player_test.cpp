@@ -227,6 +227,27 @@ TEST_F(MoviePlayerTest, SilentMovieEndsOneFrameAfterItsLastPictureOnTheWallClock
     EXPECT_NEAR(player.currentPicture().time, 0.36, 1e-9);
 }
 
+// A tick long enough for the clock to pass every picture decoded so far empties the
+// queue while pictures are still to come: the movie goes on to show its last picture.
+TEST_F(MoviePlayerTest, ASilentMovieThatFallsBehindStillShowsItsLastPicture) {
+    fixtures::Mpeg2StreamDesc desc;
+    desc.frames = 48;  // 0.8 s
+    desc.rate = "60";
+    desc.source = "color=c=0x3060C0";
+    fixtures::ffmpegMpeg2Stream(*dir_ / "behind.pss", desc);
+    MoviePlayer player;  // no audio device: the wall clock
+    std::string error;
+    ASSERT_TRUE(player.open(*dir_ / "behind.pss", error)) << error;
+    player.update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    for (int n = 0; n < 1000 && !player.finished(); ++n) {
+        player.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(player.finished());
+    EXPECT_NEAR(player.currentPicture().time, 47.0 / 60.0, 1e-9);
+}
+
 // A sound header asking a rate no audio layer takes does not size the sound ring: the
 // movie plays silently on the wall clock and the line names the rate and the movie.
 TEST_F(MoviePlayerTest, ASoundRateBeyondAnyDeviceIsNotFollowed) {

@@ -169,8 +169,58 @@ TEST(PssDemuxerSound, BodyBeyondItsSizeIsIgnored) {
     const Demuxed got = demuxAll(movieWithSound(fixtures::movieSoundStream(desc), 10));
     EXPECT_EQ(got.sound.size(), 3u * 2 * 2);
     EXPECT_TRUE(got.soundComplete) << "the whole body came";
+    // A body ending in half a block: the half can never be played, so no more sound comes.
+    desc.bodySize = 28;
+    const Demuxed half = demuxAll(movieWithSound(fixtures::movieSoundStream(desc), 10));
+    EXPECT_EQ(half.sound.size(), 3u * 2 * 2);
+    EXPECT_TRUE(half.soundComplete);
     desc.bodySize = 72;  // nine blocks claimed, eight come
     EXPECT_FALSE(demuxAll(movieWithSound(fixtures::movieSoundStream(desc), 10)).soundComplete);
+}
+
+struct FirstStampCase {
+    const char* name;
+    std::int64_t firstPts;  // of the first sound packet, -1 none
+    std::int64_t laterPts;  // of the packets after it, -1 none
+    std::size_t firstPrefix;
+    std::int64_t expected;
+};
+
+// The first stamped sound packet gives the movie's first sound stamp; stamps after it
+// change nothing, even when the first was 0.
+TEST(PssDemuxerSound, TheFirstStampedSoundPacketGivesTheFirstSoundStamp) {
+    const FirstStampCase cases[] = {
+        {"first_stamped", 3003, 1500, 4, 3003},
+        {"first_stamped_zero", 0, 3003, 4, 0},
+        {"first_unstamped", -1, 6006, 4, 6006},
+        {"none_stamped", -1, -1, 4, -1},
+        // The prefix alone is a sound packet too: its stamp counts, and no line is written.
+        {"first_only_its_prefix", 1500, 3003, 2, 1500},
+    };
+    MovieSoundDesc desc;
+    desc.format = 1;
+    desc.interleave = 4;
+    desc.body = std::string(64, '\x01');
+    const std::string stream = fixtures::movieSoundStream(desc);
+    for (const FirstStampCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PssWriter w;
+        std::size_t at = 0;
+        if (c.firstPrefix < 4) {
+            w.timedSoundPacket("", c.firstPts, c.firstPrefix);
+        } else {
+            w.timedSoundPacket(stream.substr(0, 20), c.firstPts);
+            at = 20;
+        }
+        for (std::int64_t pts = c.laterPts; at < stream.size(); at += 20) {
+            w.timedVideoPacket("v", 1).timedSoundPacket(stream.substr(at, 20), pts);
+            if (pts >= 0) pts += 3003;
+        }
+        const Demuxed got = demuxAll(w.endCode().bytes());
+        EXPECT_EQ(got.firstSoundPts, c.expected);
+        EXPECT_EQ(got.sound.size(), 64u / 2);
+        EXPECT_EQ(got.log, "");
+    }
 }
 
 struct HeaderCase {
@@ -317,10 +367,11 @@ TEST(PssDemuxerStream, WalkTable) {
 TEST(PssDemuxerStream, PayloadsWithoutThePrefixAreCountedOncePerMovie) {
     PssWriter w;
     for (int i = 0; i < 5; ++i) w.soundPacket("not sound", 0, 0xA1).timedVideoPacket("a", 1);
-    w.raw(std::string("\0\0\1\xBD\0\x04\x80\0\0\xFF", 10));  // a payload of one byte
+    w.raw(std::string("\0\0\1\xBD\0\x04\x80\0\0\xFF", 10));      // a payload of one byte
+    w.raw(std::string("\0\0\1\xBD\0\x05\x80\0\0\xFE\xA0", 11));  // the second byte alone right
     const Demuxed got = demuxAll(w.endCode().bytes());
     EXPECT_EQ(got.video.size(), 5u);
-    EXPECT_EQ(got.log, "pss_demux: 0xBD payload without FF A0 prefix (6 packets)\n");
+    EXPECT_EQ(got.log, "pss_demux: 0xBD payload without FF A0 prefix (7 packets)\n");
 }
 
 TEST(PssDemuxerStream, EndRepeatsAndAClosedDemuxerHasEnded) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 #include "audio/game_sound_manager.h"
 #include "audio/sound_folders.h"
@@ -201,6 +202,9 @@ TEST_F(SoundSystemTest, AVoicePlaysFromItsArchiveEntry) {
     const std::vector<int16_t>& mix = system->mixBuffer();
     for (int f = 0; f < 5; ++f) EXPECT_EQ(mix[2 * f], side[f]) << f;
     EXPECT_EQ(system->voiceState(), 4);
+    // Never held, an unhold only resumes it: no new volume is asked for.
+    system->pauseVoice(false);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->voiceHandle))).state, RequestSlot::Playing);
     ticks(3);  // 120 blocks: 3360 frames
     EXPECT_EQ(system->voiceState(), 0);
 }
@@ -275,6 +279,9 @@ TEST_F(SoundSystemTest, AnEffectVolumeOfThreeIsKeptAndTwoBecomesOne) {
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 3, 2, 50)))).volume, 1);
     // Above 127 it stays 127: bit 7 would ask for a quiet start.
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(6, 4, 200, 50)))).volume, 127);
+    // A voice keeps 3 as well; below it, 2.
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(8, 186, 3, 50)))).volume, 3);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->request(8, 187, 2, 50)))).volume, 2);
 }
 
 // Streamed effects and voices share slots 10..13: a fifth of equal priority gets none.
@@ -375,8 +382,11 @@ TEST_F(SoundSystemTest, MusicStatusQueries) {
 // Fading the music out: modes 1 and 2 over 20 periods, mode 0 over 16, other modes not at all.
 TEST_F(SoundSystemTest, MusicFadesOutByMode) {
     installStarted();
-    const std::pair<int32_t, int32_t> modes[] = {{0, 17}, {1, 21}, {2, 21}, {3, -1}};
-    for (const auto& [mode, period] : modes) {
+    // A tenth of the music level still fades; a level of 0 stops it without a fade.
+    const std::tuple<int32_t, int32_t, float> modes[] = {{0, 17, 1.0f}, {1, 21, 1.0f}, {2, 21, 1.0f},
+                                                         {3, -1, 1.0f}, {0, 17, 0.1f}, {0, -1, 0.0f}};
+    for (const auto& [mode, period, level] : modes) {
+        system->bgmLevel = level;
         game::soundManager().playBgm(0, 0, 1);
         ticks(2);
         const int32_t before = system->driver().streams[0].volumePeriod;
@@ -457,6 +467,11 @@ TEST_F(SoundSystemTest, StoppingAllEffectsForgetsTrackedSounds) {
     EXPECT_EQ(system->request(20, tracked), 0u);
     ticks(20);
     for (int i = 0; i < SoundSystem::kSlots; ++i) EXPECT_EQ(system->slot(i).handle, 0u) << i;
+    // A volume of exactly 100 is kept too, with a base volume of 0.
+    const uint32_t silent = system->playSe3D(100.0f, 2, far);
+    ASSERT_NE(silent, 0u);
+    EXPECT_EQ(system->tracked[slotOf(silent)].handle, silent);
+    EXPECT_EQ(system->tracked[slotOf(silent)].baseVolume, 0.0f);
 }
 
 TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
@@ -485,6 +500,14 @@ TEST_F(SoundSystemTest, PositionalEffectsByDistanceAndArea) {
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(handle))).pan, 100);  // straight along the right axis
     const float left[3] = {-100.0f, 0.0f, -10.0f};
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 6, left)))).pan, 0);
+    // 20 right, 10 up and 20 ahead: the height counts in the length alone, so the sound
+    // lies two thirds along the right axis: pan (2/3 + 1) x 50.
+    const float aside[3] = {20.0f, 10.0f, 10.0f};
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.0f, 7, aside)))).pan, 83);
+    // The attenuation scales the volume, (0.5 - 100 / 20000) x 0.5 x 100, and counts up to 1
+    // at most: 1.25 plays at 125.
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(0.5f, 8, near)))).volume, 24);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(system->playSe3D(1.25f, 9, near)))).volume, 125);
     // Re-attenuation keeps a volume of 3: base 0.25 at d^2 = 2200 gives 0.14 x 0.25 x 100 = 3.5.
     const uint32_t synth = game::soundManager().playSe(1.0f, 1);
     ticks(1);
@@ -604,7 +627,18 @@ TEST_F(SoundSystemTest, StopAllFadesEffectsAndStopsTheVoice) {
     m.stopAll();
     EXPECT_EQ(system->voiceHandle, 0u);
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(effect))).fadeInPeriod, 2);  // the fade went to the driver
+    EXPECT_EQ(system->driver().ses[slotOf(effect) - 1].targetPan, 50) << "it fades out where it stands";
     EXPECT_NE(m.currentBgm(), -1);
+    // The handle for every voice: with a fade they fade out, without one they stop now.
+    system->playVoice(0.8f, 0, false);
+    const uint32_t voice = system->voiceHandle;
+    ASSERT_NE(voice, 0u);
+    system->stopVoiceHandle(kHandleAll, 10);
+    EXPECT_TRUE(system->slot(static_cast<int>(slotOf(voice))).flags & RequestSlot::kFlagFadingToSilence);
+    system->voiceHandle = kHandleAll;
+    system->stopVoice();
+    EXPECT_EQ(system->request(20, voice), 0u);
+    EXPECT_EQ(system->voiceHandle, 0u);
 }
 
 TEST_F(SoundSystemTest, LevelsAboveOneChangeNothingAndTheManagerMirrorsTheSystem) {
@@ -733,6 +767,9 @@ TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
 TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
     installStarted();
     game::soundManager().playBgm(0, 0, 1);
+    const uint32_t effect = game::soundManager().playSe(1.0f, 1);
+    system->playVoice(1.0f, 0, false);
+    const uint32_t voice = system->voiceHandle;
     ticks(2);
     writeArchive(fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample(2)));
     system->bank().body.clear();
@@ -740,6 +777,10 @@ TEST_F(SoundSystemTest, ReloadingTheArchiveKeepsTheMusicPlaying) {
     audioReloadArchive();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[audio] sound archive " + archivePath().string() + "\n");
+    EXPECT_EQ(system->request(20, effect), 0u) << "the effects stop at once";
+    const uint32_t voiceFlags = system->slot(static_cast<int>(slotOf(voice))).flags;
+    EXPECT_TRUE(voiceFlags & RequestSlot::kFlagStopping) << "the voice stops now";
+    EXPECT_FALSE(voiceFlags & RequestSlot::kFlagFadingToSilence) << "without a fade";
     EXPECT_FALSE(system->bank().body.empty()) << "the body of entry 0 is read again";
     ticks(2);
     EXPECT_EQ(game::soundManager().currentBgm(), 2);

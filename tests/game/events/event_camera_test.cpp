@@ -48,6 +48,13 @@ protected:
         k.mode = mode;
         return k;
     }
+    // A key that looks at (0, 0, targetZ).
+    static EventCameraKey targeted(int32_t frame, Vec3 position, float targetZ) {
+        EventCameraKey k = key(frame, position);
+        k.targetFlag = 1;
+        k.target = {0, 0, targetZ};
+        return k;
+    }
 };
 
 TEST_F(EventCamera, LinearAndEasedPathsBetweenTwoKeys) {
@@ -90,12 +97,8 @@ TEST_F(EventCamera, KeysOneFrameApartOrOutOfOrderAreCuts) {
         EXPECT_FALSE(std::isnan(s.cameraForward.x)) << next;
     }
     // One frame apart, both keys with a target: the target jumps with the eye.
-    EventCameraKey a = key(0, {0, 0, 0});
-    a.targetFlag = 1;
-    a.target = {0, 0, 10};
-    EventCameraKey b = key(1, {0, 0, 100});
-    b.targetFlag = 1;
-    b.target = {0, 0, 50};
+    EventCameraKey a = targeted(0, {0, 0, 0}, 10);
+    const EventCameraKey b = targeted(1, {0, 0, 100}, 50);
     keys(a, b);
     run(1);
     EXPECT_EQ(s.cameraTarget.z, 50.0f);
@@ -272,10 +275,17 @@ TEST_F(EventCamera, ArcModesCircleTheMidpointInOppositeDirections) {
 
 // The span's first frame bends nothing, wherever the span starts.
 TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
-    for (const int32_t start : {0, 5}) {
+    struct Row {
+        int32_t start;
+        float percent;
+    };
+    // A bend of 1 percent is a bend too: only 0 leaves the line straight.
+    for (const Row& row : {Row{0, 100.0f}, Row{5, 100.0f}, Row{0, 1.0f}}) {
+        const int32_t start = row.start;
+        const float scale = row.percent / 100.0f;
         EventCameraKey a = key(start, {0, 0, 0});
         a.curvePoint = {50, 0, 100};
-        a.curvePercent = 100.0f;
+        a.curvePercent = row.percent;
         keys(a, key(start + 10, {100, 0, 0}));
         const std::vector<Vec3> eyes = run(10);
         EXPECT_EQ(eyes[0].z, 0.0f) << start;
@@ -285,9 +295,9 @@ TEST_F(EventCamera, ACurvePushesTowardItsPointThenBack) {
         EXPECT_LT(eyes[9].z, eyes[5].z) << start;  // and back in the second
         EXPECT_NEAR(eyes[9].z, 0.0f, 1e-3f) << start;
         // The bend is toward the point from the keys' midpoint (50, 0, 0): straight out
-        // in z, 2 x (5 - d) a frame, and the line's x is left alone.
-        EXPECT_NEAR(eyes[1].z, 8.0f, 1e-3f) << start;
-        EXPECT_NEAR(eyes[4].z, 20.0f, 1e-3f) << start;
+        // in z, 2 x (5 - d) x percent / 100 a frame, and the line's x is left alone.
+        EXPECT_NEAR(eyes[1].z, 8.0f * scale, 1e-4f) << start << " " << row.percent;
+        EXPECT_NEAR(eyes[4].z, 20.0f * scale, 1e-4f) << start << " " << row.percent;
         for (size_t i = 0; i < eyes.size(); ++i) EXPECT_NEAR(eyes[i].x, 10.0f * (i + 1), 1e-3f) << start << " " << i;
     }
     // A span from before the event's frame 0 bends nothing up to frame 0.
@@ -316,6 +326,14 @@ TEST_F(EventCamera, TheStepTakesTheNextKeysTargetOneFrameEarlyAndItsSpanOnItsFra
     s.step();
     EXPECT_EQ(s.cameraTarget.z, 50.0f);
     EXPECT_EQ(s.keyIndex, 1);
+    // Two keys with targets: the target moves a quarter of the way each frame and is
+    // not handed over early.
+    keys(targeted(0, {0, 0, 0}, 10), targeted(4, {0, 0, 0}, 50));
+    const std::vector<float> expected{20.0f, 30.0f, 40.0f, 50.0f};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        s.step();
+        EXPECT_NEAR(s.cameraTarget.z, expected[i], 1e-4f) << i;
+    }
 }
 
 TEST_F(EventCamera, ALookAtTargetBuildsTheBasisAndTheMatrixBlendsBetweenTicks) {

@@ -515,6 +515,32 @@ TEST(EventCues, TheLetterboxClosesByItsCueOnceShown) {
     EXPECT_TRUE(eventIsRunning());
 }
 
+// The end closes bars that are still sliding in (30 frames on from the end), and
+// leaves bars already closing as they run (31 frames on from their cue).
+TEST(EventCues, TheEndClosesOpeningBarsAndLetsClosingBarsFinish) {
+    struct Row {
+        int32_t closeFrame;  // -1: no closing cue
+        int32_t endFrame;
+        int freedAt;  // the update that frees the bars
+    };
+    for (const Row& row : {Row{40, 45, 72}, Row{-1, 10, 42}}) {
+        EventRig rig;
+        std::vector<std::pair<int32_t, std::vector<test::EvtCueDesc>>> blocks{{0, {cue(198), cue(999)}}};
+        if (row.closeFrame >= 0) blocks.push_back({row.closeFrame, {cue(199), cue(999)}});
+        blocks.push_back({row.endFrame, {cue(200)}});
+        rig.write(2, cueScript(blocks));
+        eventStart(2);
+        rig.ticks(row.endFrame + 1);
+        ASSERT_FALSE(eventIsRunning()) << row.endFrame;
+        EXPECT_EQ(rig.state().letterboxState, 3) << row.endFrame;
+        rig.ticks(row.freedAt - row.endFrame - 2);
+        EXPECT_NE(rig.state().letterboxTop, nullptr) << row.endFrame;
+        rig.ticks(1);
+        EXPECT_EQ(rig.state().letterboxTop, nullptr) << row.endFrame;
+        EXPECT_EQ(rig.state().letterboxState, 0) << row.endFrame;
+    }
+}
+
 TEST(EventCues, EffectSlotsSpawnMoveAndDie) {
     EventRig rig;
     std::vector<std::array<float, 3>> moves;

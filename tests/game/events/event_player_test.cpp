@@ -15,6 +15,7 @@
 #include "game/hud/game_ui.h"
 #include "game/items/inventory.h"
 #include "game/items/item_codes.h"
+#include "game/items/item_menu.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/frame_state.h"
@@ -22,6 +23,7 @@
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/ui_status.h"
 
 namespace zimbrel::game {
 namespace {
@@ -67,6 +69,7 @@ TEST(EventPlayer, StartsByNumberPlaysItsCuesAndEndsAtTheEndCue) {
     EXPECT_EQ(rig.state().crossfadeValue, 0.0f);
     rig.ticks(1);
     EXPECT_TRUE(GameFlags::instance().test(700));
+    EXPECT_EQ(floorInfo().stateBytes[0], 1) << "the item rules see the event run";
     rig.ticks(9);
     EXPECT_TRUE(eventIsRunning());
     TextBoxes::instance().boxes[4].text[0] = 'A';  // the end clears every text box
@@ -74,6 +77,7 @@ TEST(EventPlayer, StartsByNumberPlaysItsCuesAndEndsAtTheEndCue) {
     EXPECT_FALSE(eventIsRunning());
     EXPECT_FALSE(eventCameraActive());
     EXPECT_FALSE(TextBoxes::instance().isActive(4));
+    EXPECT_EQ(floorInfo().stateBytes[0], 0);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("event: start E07.EVT"), std::string::npos);
     EXPECT_NE(log.find("event: end"), std::string::npos);
@@ -215,8 +219,13 @@ TEST(EventPlayer, AScriptDressesThePlayerAndTheEndPutsHisEquipmentBack) {
     eventStart(2);
     rig.ticks(1);
     EXPECT_EQ(codes(), dressed) << "the second cue 42 of the event changes nothing";
+    const ItemInstance* eventCoat = slots[2];
     rig.ticks(10);
     EXPECT_EQ(slots, worn) << "cue 43";
+    // The event's own clothes are destroyed, the player's kept.
+    EXPECT_FALSE(itemsGame().owns(eventCoat));
+    for (const ItemInstance* item : worn)
+        if (item) EXPECT_TRUE(itemsGame().owns(item));
     rig.ticks(10);
     EXPECT_FALSE(eventIsRunning());
 
@@ -259,6 +268,27 @@ TEST(EventPlayer, TheLightFollowsTheCameraUnlessTheScriptFixesIt) {
     EXPECT_EQ(direction()[2], 0.5f);
 }
 
+// The letterbox bars go once the game scene is left or a menu covers it.
+TEST(EventPlayer, TheLetterboxBarsGoWhenAMenuOrAnotherSceneCoversTheGame) {
+    const UiStatusHooks saved = uiStatusHooks();
+    for (const int cover : {0, 1, 2, 3}) {
+        EventRig rig;
+        rig.write(2, cueScript({{0, {cue(198), cue(999)}}, {100, {cue(200)}}}));
+        eventStart(2);
+        rig.ticks(2);
+        ASSERT_NE(rig.state().letterboxTop, nullptr);
+        if (cover == 1) SceneManager::instance().currentId = sceneIdPack("Title...");
+        if (cover == 2) itemsMenu().open = 1;
+        if (cover == 3) uiStatusHooks().menuPageOpen = [] { return true; };
+        rig.ticks(1);
+        EXPECT_EQ(rig.state().letterboxTop == nullptr, cover != 0) << cover;
+        EXPECT_EQ(rig.state().letterboxBottom == nullptr, cover != 0) << cover;
+        EXPECT_EQ(rig.state().letterboxState, 1) << cover;
+        itemsMenu().open = 0;
+        uiStatusHooks() = saved;
+    }
+}
+
 // A cue's words after its first 999 run only when a skip runs the cue again.
 TEST(EventPlayer, WordsAfterACuesFirst999WaitForASkip) {
     EventRig rig;
@@ -279,6 +309,7 @@ TEST(EventPlayer, AChainedEventBeginsInTheSameUpdateFromBlack) {
     EXPECT_EQ(rig.state().lastStarted, 4);
     EXPECT_EQ(rig.state().letterboxTop, nullptr);
     EXPECT_EQ(ScreenFade::instance().framesLeft, 30);
+    EXPECT_EQ(ScreenFade::instance().fadeFlags & ScreenFade::kKeep, 0u) << "the fade to clear is not kept";
     rig.ticks(1);
     EXPECT_TRUE(GameFlags::instance().test(702));
 }
@@ -393,10 +424,19 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     rig.write(2, cueScript({{0, {cue(55), cue(90, {3, 40, 1, 2, 3}), cue(999)}}, {3, {cue(200)}}}));
     Chr* enemy = rig.spawn("E01A", Chr::Enemy);
     enemy->model.parts.emplace_back();
+    // Only characters whose tag begins with E are hidden, and only those the event hid
+    // come back.
+    Chr* npc = rig.spawn("C01A", Chr::Npc);
+    npc->model.parts.emplace_back();
+    Chr* unseen = rig.spawn("E02A", Chr::Enemy);
+    unseen->model.parts.emplace_back().visible = 0;
     rig.player->status.statusBits = 0x5;
+    rig.player->status.statusTimer[0] = 1;
     rig.player->status.statusTimer[2] = 40;
     SceneLightSet& light = sceneLights().sets[0];
-    light.diffuse = {0.75f, 0.75f, 0.75f, 1.0f};
+    light.direction = {0.0f, -1.0f, 0.0f};
+    light.diffuse = {0.75f, 0.5f, 0.25f, 1.0f};
+    light.ambient = {0.125f, 0.25f, 0.375f, 0.5f};
     float fogNear = 100.0f;
     float fogFar = 900.0f;
     std::vector<int> killed;
@@ -411,23 +451,32 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
 
     eventStart(2);
     EXPECT_EQ(rig.player->status.statusBits, 0u);
+    for (const auto timer : rig.player->status.statusTimer) EXPECT_EQ(timer, 0);
     EXPECT_EQ(enemy->model.parts.front().visible, 0);
+    EXPECT_EQ(npc->model.parts.front().visible, 1);
     EXPECT_EQ(visuals.size(), 19u);
+    for (const auto& [index, on] : visuals) EXPECT_FALSE(on) << index;  // every status visual off
     rig.ticks(1);
     EXPECT_EQ(rig.state().lightSet, 1);
     b.setFogRange(1.0f, 2.0f);
     light.diffuse = {0.1f, 0.1f, 0.1f, 1.0f};
+    light.ambient = {0.9f, 0.9f, 0.9f, 0.9f};
     rig.ticks(3);
     ASSERT_FALSE(eventIsRunning());
     EXPECT_EQ(rig.player->status.statusBits, 0x5u);
     EXPECT_EQ(rig.player->status.statusTimer[2], 40);
-    EXPECT_EQ(visuals.back(), (std::pair<int, bool>{2, true}));
+    const std::vector<std::pair<int, bool>> restored(visuals.begin() + 19, visuals.end());
+    const std::vector<std::pair<int, bool>> nonZeroTimers{{0, true}, {2, true}};
+    EXPECT_EQ(restored, nonZeroTimers);
     EXPECT_EQ(enemy->model.parts.front().visible, 1);
+    EXPECT_EQ(unseen->model.parts.front().visible, 0);
     EXPECT_FALSE(enemy->removed());
     EXPECT_EQ(killed, std::vector<int>{9});
     EXPECT_EQ(fogNear, 100.0f);
     EXPECT_EQ(fogFar, 900.0f);
-    EXPECT_EQ(light.diffuse[0], 0.75f);
+    EXPECT_EQ(light.direction, (std::array<float, 3>{0.0f, -1.0f, 0.0f}));
+    EXPECT_EQ(light.diffuse, (std::array<float, 4>{0.75f, 0.5f, 0.25f, 1.0f}));
+    EXPECT_EQ(light.ambient, (std::array<float, 4>{0.125f, 0.25f, 0.375f, 0.5f}));
     EXPECT_EQ(sceneLights().sets[1].inUse, 0);
 }
 

@@ -148,6 +148,27 @@ TEST_F(TalkTriggerTest, HitsStartTheHitCharactersTalk) {
     EXPECT_EQ(talk().entry, 79);
 }
 
+// Bits 0, 1 and 2 of a hit's damage word give the code the hit talk is chosen by.
+TEST_F(TalkTriggerTest, EachDamageBitCombinationGivesItsHitCode) {
+    // clang-format off
+    const struct { uint32_t bits; int32_t code; } rows[] = {
+        {0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 2}, {5, 5}, {6, 6}, {7, 7},
+    };
+    // clang-format on
+    for (int32_t code = 0; code < 8; ++code) entry(78 + code, "C03_V001", {1, 0, code, -1});
+    npc->frame.forward = {0, 0, -1};
+    for (const auto& row : rows) {
+        talk().end();
+        talk().resetTriggers();
+        talk().delayCountdown = 0;
+        talk().approachDelay = 20;
+        world.hits[npc] = {{player, row.bits, 0x1}};  // type 0: bit 16 of the state bits clear
+        ticks(1);
+        EXPECT_EQ(talk().triggerKind, 1) << row.bits;
+        EXPECT_EQ(talk().entry, 78 + row.code) << row.bits;
+    }
+}
+
 TEST_F(TalkTriggerTest, AThrownItemStartsAnItemTalk) {
     entry(78, "C03_V001", {2, 7, -1, -1});
     Chr& thrown = world.add(Chr::Item, "IT01", {500, 0, 0});
@@ -311,6 +332,18 @@ TEST_F(TalkTriggerTest, RoomZeroIsARoomAndNoCellChangesNothing) {
     EXPECT_EQ(talk().triggerKind, 3);
 }
 
+// The first entry of the table is a room talk like any other.
+TEST_F(TalkTriggerTest, EntryZeroStartsAsARoomTalk) {
+    GameFlags::instance().set(kGateFlag);
+    entry(0, "R_ZERO", {3, 3, -1, -1}, "C25B");
+    npc->frame.forward = {0, 0, -1};
+    world.rooms[player] = 2;
+    world.roomClasses[2] = 3;
+    ticks(1);
+    EXPECT_EQ(talk().entry, 0);
+    EXPECT_EQ(talk().triggerKind, 3);
+}
+
 // Each marked place is a circle about a point given from the room's origin
 // (room 2 of the fake world lies at 2000, 2002): the player 1 inside its
 // radius on either side in x and in z enters it, on the radius does not.
@@ -397,6 +430,7 @@ TEST_F(TalkTriggerTest, HpAndVtThresholds) {
     const std::vector<LowCase> hp = {
         {11, 0,  {3671}, true},  {35, 25, {3673}, false}, {25, 15, {3672}, false}, {35, 15, {3673}, false},
         {29, 25, {},     false}, {10, 9,  {},     true},  {9,  5,  {},     false}, {0,  0,  {},     false},
+        {21, 20, {},     false}, {11, 10, {},     false},  // reaching a threshold is not falling below it
     };
     const std::vector<LowCase> vt = {
         {35, 0,  {3667, 3670, 3668}, true}, {20, 12, {3669}, false}, {12, 5, {3668}, true},

@@ -12,11 +12,16 @@
 
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/events/event_mode.h"
 #include "game/hud/game_ui.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
+#include "game/shell/game_config.h"
 #include "game/shell/game_flags.h"
+#include "game/shell/scene.h"
+#include "game/shell/scene_manager.h"
 #include "game/talk/talk_manager.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/world/game_talk_world.h"
 #include "test_support.h"
 
@@ -78,6 +83,43 @@ TEST_F(TalkInstall, TheGameWorldReadsAndClearsTheItemMenusHandOver) {
     EXPECT_EQ(world.itemMenuGivenItem(), talkItemHandle(&given));
     world.clearItemMenuTarget();
     EXPECT_EQ(world.itemMenuTargetNpc(), 0xFFFFFFFFu);
+}
+
+// The game world answers from the game's own state: the scene, the event mode, a
+// running screen fade and the talk camera's option bit 2.
+TEST_F(TalkInstall, TheGameWorldAnswersFromTheGamesState) {
+    TalkWorld& world = gameTalkWorld();
+    SceneManager::instance().currentId = sceneIdPack("Game....");
+    EXPECT_TRUE(world.isGameScene());
+    SceneManager::instance().currentId = sceneIdPack("Title...");
+    EXPECT_FALSE(world.isGameScene());
+
+    EXPECT_EQ(world.isEventMode(), 0);
+    eventSetMode(1);
+    EXPECT_NE(world.isEventMode(), 0);
+    eventSetMode(0);
+    EXPECT_EQ(world.isEventMode(), 0);
+
+    EXPECT_FALSE(world.isFading());
+    ScreenFade::instance().start(0x80000000u, 30, 0);
+    EXPECT_TRUE(world.isFading());
+
+    const uint32_t options = GameConfig::instance().optionBits;
+    GameConfig::instance().optionBits = 1u << 2;
+    EXPECT_TRUE(world.optionFlag());
+    GameConfig::instance().optionBits = ~(1u << 2);
+    EXPECT_FALSE(world.optionFlag());
+    GameConfig::instance().optionBits = options;
+}
+
+// A character's held item reaches the talks as its handle; no character holds nothing.
+TEST_F(TalkInstall, TheGameWorldGivesTheHeldItemsHandle) {
+    TalkWorld& world = gameTalkWorld();
+    ItemInstance held;
+    Chr chr;
+    chr.heldItem = &held;
+    EXPECT_EQ(world.heldItem(&chr), talkItemHandle(&held));
+    EXPECT_EQ(world.heldItem(nullptr), 0u);
 }
 
 TEST_F(TalkInstall, RoomOfTheCellUnderACharacter) {
