@@ -315,7 +315,17 @@ TEST(PlayerControl, CameraModeFollowsTheOptionAndStillMovesOnAnAttackTick) {
     GameConfig::instance().optionBits &= ~4u;
     rig.tickWith(0);
     EXPECT_FALSE(rig.control->flags & PlayerControl::kCameraMode);
+
     EXPECT_EQ(rig.control->camera->preset.distance, kCameraPresetStandard.distance);
+
+    // In camera mode a held target turns the player toward it as outside it.
+    PlayerRig locked;
+    locked.placeAt("E01", 200.0f);
+    GameConfig::instance().optionBits |= 4;
+    locked.tickWith(PlayerRig::kLockOn);
+    GameConfig::instance().optionBits &= ~4u;
+    ASSERT_TRUE(locked.control->flags & PlayerControl::kCameraMode);
+    EXPECT_NEAR(locked.player->frame.forward.x, std::sqrt(0.5f), 1e-3f);
 }
 
 TEST(PlayerControl, AnEmptyBagClearsTheCursorAndEndsTheThrowAim) {
@@ -473,6 +483,11 @@ TEST(PlayerControl, TheItemButtonWaitsTwoTicksAfterAFlinch) {
     padState().pressed = 0;
     camera.control->update(*camera.player);
     EXPECT_EQ(camera.control->throwAiming, 1);
+    // The aim's tick ends the tick: an attack pressed with it does not start.
+    padState().held = PlayerRig::kItem | PlayerRig::kNormal;
+    padState().pressed = PlayerRig::kNormal;
+    camera.control->update(*camera.player);
+    EXPECT_NE(camera.action().substr(0, 2), "AT");
     camera.control->itemGuard = 2;
     padState().held = padState().pressed = PlayerRig::kNormal;
     camera.control->update(*camera.player);
