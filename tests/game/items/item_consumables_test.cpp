@@ -403,6 +403,28 @@ const RuleRow kLiquidRows[] = {
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)",
       "game.messageWithText(584, CT00)", "game.messageWithText(627, 10, 1)", "game.messageWithText(614)",
       "game.playSe(144)", "game.destroyItem(LQ02)", "player.clampHpVt()"}, {"CT00"}},
+    {"FullHealCuresStatus20AndSaysSo", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ00");
+         b.player.status = 0x20;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "player.addHp(999)",
+      "player.addVt(999)", "player.cureStatus(32)", "game.messageWithText(633)", "game.messageWithText(728)",
+      "game.playSe(140)", "game.destroyItem(LQ00)", "player.clampHpVt()"}, {}},
+    {"FullHealWithNothingToCure", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ00");
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "player.addHp(999)",
+      "player.addVt(999)", "player.cureStatus(32)", "game.messageWithText(633)", "game.playSe(140)",
+      "game.destroyItem(LQ00)", "player.clampHpVt()"}, {}},
+    {"CureReportsWhatItCures", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ12");
+         b.player.status = 0x2;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(698)",
+      "player.cureStatus(18)", "game.destroyItem(LQ12)", "player.clampHpVt()"}, {}},
     {"CureWithNothingToCure", [](RuleBench& b) {
          liquids(b);
          b.known("LQ12");
