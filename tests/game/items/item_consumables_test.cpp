@@ -167,6 +167,13 @@ const RuleRow kBoxRows[] = {
      }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(584, HT00)", "game.messageWithText(768)",
       "player.clampHpVt()"}, {"HT00"}},
+    {"Bx18TakesItsWordsPercentOfHp", [](RuleBench& b) {
+         boxes(b, {{18, 132, 25}});
+         b.known("BX18");
+         b.player.hpValue = 80;
+     }, 0, useItemAt(0),
+     {"game.setFlag(692)", "game.playSe(96)", "game.playSe(92)", "player.addHp(-20)", "game.messageWithText(642)",
+      "game.destroyItem(BX18)", "player.clampHpVt()"}, {}},
     {"HealBoxShowsTheAmount", [](RuleBench& b) {
          boxes(b);
          b.known("BX01")->counter = 20;
