@@ -189,6 +189,13 @@ TEST(PlayerHoleFall, LeavingTheBoxRestartsTheCountAndOtherFloorsClearTheLogCount
     corridor.at(1200.0f, 1000.0f);
     EXPECT_EQ(corridor.fallTick(12), 0);
     EXPECT_EQ(corridor.control.holeTicks, 4);
+    // Nor in a room of another kind, or on a cell of the hole room that is no room cell.
+    for (const uint32_t cell : {0x1000u | 2u, 0x2000u | 3u}) {
+        HoleDouble other;
+        other.cell = cell;
+        other.at(1200.0f, 1000.0f);
+        EXPECT_EQ(other.fallTick(12), 0) << cell;
+    }
 }
 
 TEST(PlayerHoleFall, LogsEveryThirtiethCall) {
