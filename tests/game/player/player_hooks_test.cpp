@@ -176,6 +176,7 @@ TEST(PlayerHoleFall, LeavingTheBoxRestartsTheCountAndOtherFloorsClearTheLogCount
     EXPECT_EQ(hole.control.holeTicksWide, 0);
     hole.at(1200.0f, 1000.0f);
     EXPECT_EQ(hole.fallTick(11), 11);
+    EXPECT_EQ(hole.fallTick(20), 11) << "after a fall the count starts again from 0";
 
     HoleDouble elsewhere;
     elsewhere.control.holeTicks = 7;
