@@ -189,6 +189,14 @@ TEST(AimAssist, CameraRelativeAttacksGoWhereTheCameraLooksAndSteerAlongIt) {
     EXPECT_NEAR(stored.z, 0.0f, 1e-5f);
     Chr other;
     EXPECT_FALSE(aimStoredDirection(rig.control, other, stored)) << "only for the same player";
+    // A stored direction serves only while the orbit camera's attacks still apply.
+    rig.control.lockOnTarget = rig.player;
+    EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << "a target taken since";
+    rig.control.lockOnTarget = nullptr;
+    playerAimHooks().settingsCameraAttacks = [] { return false; };
+    EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << "camera attacks switched off since";
+    playerAimHooks().settingsCameraAttacks = [] { return true; };
+    EXPECT_TRUE(aimStoredDirection(rig.control, *rig.player, stored));
     rig.control.flags |= PlayerControl::kCameraMode;
     rig.attack(0);
     EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << "every attack start forgets it";
