@@ -197,10 +197,11 @@ TEST(AimAssist, CameraRelativeAttacksGoWhereTheCameraLooksAndSteerAlongIt) {
     EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << "camera attacks switched off since";
     playerAimHooks().settingsCameraAttacks = [] { return true; };
     EXPECT_TRUE(aimStoredDirection(rig.control, *rig.player, stored));
+    // An attack start that does not store one (in camera mode) still forgets the last.
     rig.control.flags |= PlayerControl::kCameraMode;
     rig.attack(0);
-    EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << "every attack start forgets it";
     rig.control.flags &= ~PlayerControl::kCameraMode;
+    EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << "every attack start forgets it";
 
     AimRig withAssist(2, true);
     withAssist.enemyAt(-60.0f, 100.0f);
