@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 #include "game/items/item_menu.h"
 #include "game/ui2d/text_boxes.h"
@@ -164,6 +165,10 @@ TEST_F(ItemMenuTest, ActionMenuMenuButtonIgnoredAndCircleClosesItFirstThenTheMen
     press(kDown);
     press(kDown);
     EXPECT_EQ(menu.actionCursor, 0) << "wraps over four rows";
+    for (const auto& [button, row] : {std::pair{kUp, 3}, std::pair{kDown, 0}, std::pair{kDown, 1}, std::pair{kUp, 0}}) {
+        press(button);
+        EXPECT_EQ(menu.actionCursor, row) << "one row a press";
+    }
     press(kTriangle);
     EXPECT_EQ(menu.closeCountdown, -1);
     press(kCircle);
