@@ -428,10 +428,10 @@ const RuleRow kLiquidRows[] = {
     {"CureReportsWhatItCures", [](RuleBench& b) {
          liquids(b);
          b.known("LQ12");
-         b.player.status = 0x2;
+         b.player.status = 0x12;
      }, 0, useItemAt(0),
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(698)",
-      "player.cureStatus(18)", "game.destroyItem(LQ12)", "player.clampHpVt()"}, {}},
+      "game.messageWithText(757)", "player.cureStatus(18)", "game.destroyItem(LQ12)", "player.clampHpVt()"}, {}},
     {"CureWithNothingToCure", [](RuleBench& b) {
          liquids(b);
          b.known("LQ12");
