@@ -310,6 +310,7 @@ TEST_F(RuleBench, AnAttachmentsWordChoosesItsTargets) {
         {0, -1, true}, {1, -1, false}, {1, 11, true},
         {2, 8, true}, {2, 9, false}, {3, 9, true}, {3, 8, false}, {4, 10, true}, {4, 11, false},
         {5, 12, true}, {5, 11, false}, {6, 13, true}, {6, 15, false}, {7, 14, true}, {7, 15, false},
+        {2, 10, false}, {2, 12, false}, {2, 13, false},
     };
     // clang-format on
     for (const auto& c : cases)
