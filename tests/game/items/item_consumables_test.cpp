@@ -167,6 +167,13 @@ const RuleRow kBoxRows[] = {
      }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(584, HT00)", "game.messageWithText(768)",
       "player.clampHpVt()"}, {"HT00"}},
+    {"Bx18TakesItsWordsPercentOfHp", [](RuleBench& b) {
+         boxes(b, {{18, 132, 25}});
+         b.known("BX18");
+         b.player.hpValue = 80;
+     }, 0, useItemAt(0),
+     {"game.setFlag(692)", "game.playSe(96)", "game.playSe(92)", "player.addHp(-20)", "game.messageWithText(642)",
+      "game.destroyItem(BX18)", "player.clampHpVt()"}, {}},
     {"HealBoxShowsTheAmount", [](RuleBench& b) {
          boxes(b);
          b.known("BX01")->counter = 20;
@@ -403,6 +410,28 @@ const RuleRow kLiquidRows[] = {
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)",
       "game.messageWithText(584, CT00)", "game.messageWithText(627, 10, 1)", "game.messageWithText(614)",
       "game.playSe(144)", "game.destroyItem(LQ02)", "player.clampHpVt()"}, {"CT00"}},
+    {"FullHealCuresStatus20AndSaysSo", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ00");
+         b.player.status = 0x20;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "player.addHp(999)",
+      "player.addVt(999)", "player.cureStatus(32)", "game.messageWithText(633)", "game.messageWithText(728)",
+      "game.playSe(140)", "game.destroyItem(LQ00)", "player.clampHpVt()"}, {}},
+    {"FullHealWithNothingToCure", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ00");
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "player.addHp(999)",
+      "player.addVt(999)", "player.cureStatus(32)", "game.messageWithText(633)", "game.playSe(140)",
+      "game.destroyItem(LQ00)", "player.clampHpVt()"}, {}},
+    {"CureReportsWhatItCures", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ12");
+         b.player.status = 0x12;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(698)",
+      "game.messageWithText(757)", "player.cureStatus(18)", "game.destroyItem(LQ12)", "player.clampHpVt()"}, {}},
     {"CureWithNothingToCure", [](RuleBench& b) {
          liquids(b);
          b.known("LQ12");
@@ -444,6 +473,37 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ConsumableTable, ::testing::ValuesIn(kBoxRows), 
 INSTANTIATE_TEST_SUITE_P(Liquids, ConsumableTable, ::testing::ValuesIn(kLiquidRows), zimbrel::test::ruleRowName);
 
 // Opening a box sounds 98 for BX12 to BX14, 96 and then 92 for BX18, and 92 for the others.
+// BN04, BN05 and BN15 say so when their status takes; BN06 to BN12 when theirs does not.
+TEST_F(RuleBench, StackableStatusesSayWhetherTheyTook) {
+    // clang-format off
+    const struct { const char* code; uint32_t bit; bool takes; std::vector<std::string> messages; } cases[] = {
+        {"BN04", 0x4000, true, {"game.messageWithText(687)"}},  {"BN04", 0x4000, false, {}},
+        {"BN05", 0x8000, true, {"game.messageWithText(696)"}},  {"BN05", 0x8000, false, {}},
+        {"BN06", 0x1, false, {"game.messageWithText(667)"}},    {"BN06", 0x1, true, {}},
+        {"BN07", 0x2, false, {"game.messageWithText(700)"}},    {"BN08", 0x4, false, {"game.messageWithText(736)"}},
+        {"BN09", 0x8, false, {"game.messageWithText(675)"}},    {"BN10", 0x40, false, {"game.messageWithText(749)"}},
+        {"BN11", 0x10, false, {"game.messageWithText(759)"}},   {"BN12", 0x20, false, {"game.messageWithText(727)"}},
+        {"BN12", 0x20, true, {}},
+        {"BN15", 0x10000, true, {"game.messageWithText(753)"}}, {"BN15", 0x10000, false, {}},
+    };
+    // clang-format on
+    stackables(*this);
+    for (const auto& c : cases) {
+        while (bag.count > 0) bag.removeAt(ctx, 0);
+        char code[5] = {};
+        std::copy_n(c.code, 4, code);
+        known(code)->counter = 2;
+        player.statusRefused = c.takes ? 0 : c.bit;
+        player.status = 0;
+        journal.clear();
+        EXPECT_TRUE(ctx.useItem(0, -1)) << c.code;
+        EXPECT_EQ(journal.with("player.applyStatus("),
+                  std::vector<std::string>{"player.applyStatus(" + std::to_string(c.bit) + ")"})
+            << c.code;
+        EXPECT_EQ(journal.with("game.messageWithText("), c.messages) << c.code << (c.takes ? " takes" : " refused");
+    }
+}
+
 TEST_F(RuleBench, OpeningABoxSoundsByItsNumber) {
     // clang-format off
     const struct { const char* code; std::vector<std::string> sounds; } cases[] = {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 #include "game/items/item_menu.h"
 #include "game/ui2d/text_boxes.h"
@@ -57,6 +58,31 @@ TEST_F(ItemMenuTest, OpeningTheButtonRequestsAndTheNextStepOpensThenFadesIn) {
     idle(8);
     EXPECT_TRUE(menu.isSettled());
     EXPECT_EQ(menu.fade, 64u);
+}
+
+// A mini-map shown at the opening is hidden for the menu and shown again when it has closed;
+// one not shown stays so. The sort needs more than one entry at the opening.
+TEST_F(ItemMenuTest, OpeningHidesAShownMiniMapUntilTheCloseAndSortsOnlyMoreThanOneEntry) {
+    fill(kCatHT, 1);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        game.miniMapShown = shown;
+        journal.clear();
+        press(kTriangle);
+        press(0);
+        EXPECT_EQ(journal.with("game.miniMapHide").size(), shown ? 1u : 0u);
+        idle(8);
+        ASSERT_TRUE(menu.isSettled());
+        EXPECT_EQ(menu.sortable, 0) << "one entry";
+        EXPECT_EQ(menu.miniMapWasShown, shown ? 1 : 0);
+        press(kTriangle);
+        idle(9);
+        EXPECT_EQ(menu.open, 0);
+        EXPECT_EQ(journal.with("game.miniMapShow").size(), shown ? 1u : 0u);
+    }
+    fill(kCatHT, 1);
+    openSettled();
+    EXPECT_EQ(menu.sortable, 1) << "two entries";
 }
 
 TEST_F(ItemMenuTest, OpeningCursorResetOptionStartsOnTheStatusRow) {
@@ -139,6 +165,10 @@ TEST_F(ItemMenuTest, ActionMenuMenuButtonIgnoredAndCircleClosesItFirstThenTheMen
     press(kDown);
     press(kDown);
     EXPECT_EQ(menu.actionCursor, 0) << "wraps over four rows";
+    for (const auto& [button, row] : {std::pair{kUp, 3}, std::pair{kDown, 0}, std::pair{kDown, 1}, std::pair{kUp, 0}}) {
+        press(button);
+        EXPECT_EQ(menu.actionCursor, row) << "one row a press";
+    }
     press(kTriangle);
     EXPECT_EQ(menu.closeCountdown, -1);
     press(kCircle);
@@ -265,6 +295,31 @@ TEST_F(ItemMenuTest, StorageTakingOutMovesTheItemToTheBag) {
     EXPECT_EQ(storage.at(0), nullptr);
     EXPECT_THAT(journal.with("game.playVoice"), ElementsAre("game.playVoice(1277)"));
     EXPECT_THAT(sounds(), ElementsAre("game.playSe(1)"));
+    EXPECT_THAT(messages(), ElementsAre("game.messageWithText(664)", "game.messageWithText(584, HT00)",
+                                        "game.messageWithText(672)"));
+}
+
+// With 20 items in the bag the storage greets with the full bag's lines and refuses to give out.
+TEST_F(ItemMenuTest, StorageWithAFullBagGreetsAndRefusesWithTheFullBagLines) {
+    rows(kCatHT, 1);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(bag.add(ctx, make("HT00")));
+    ItemInstance* item = make("HT00");
+    ASSERT_TRUE(storage.deposit(ctx, item, true));
+    menu.storageOpenRequest = 1;
+    int32_t windowActive = 0;
+    menu.openStorageIfRequested(ctx, mc, false, false, windowActive);
+    idle(25);
+    journal.clear();
+    idle(1);
+    EXPECT_THAT(journal.with("game.playVoice"), ElementsAre("game.playVoice(1276)"));
+    EXPECT_THAT(messages(), ElementsAre("game.messageWithText(655)", "game.messageWithText(668)"));
+    journal.clear();
+    press(kCross);
+    EXPECT_EQ(storage.at(0), item);
+    EXPECT_EQ(bag.count, 20);
+    EXPECT_THAT(journal.with("game.playVoice"), ElementsAre("game.playVoice(1276)"));
+    EXPECT_THAT(messages(), ElementsAre("game.messageWithText(655)", "game.messageWithText(668)"));
+    EXPECT_THAT(sounds(), ElementsAre("game.playSe(3)"));
 }
 
 }  // namespace

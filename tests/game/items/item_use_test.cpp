@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "item_rule_table.h"
 
 namespace {
@@ -271,6 +273,49 @@ INSTANTIATE_TEST_SUITE_P(Food, ItemUseTable, ::testing::ValuesIn(kFoodRows), zim
 INSTANTIATE_TEST_SUITE_P(Seals, ItemUseTable, ::testing::ValuesIn(kSealRows), zimbrel::test::ruleRowName);
 INSTANTIATE_TEST_SUITE_P(Attachments, ItemUseTable, ::testing::ValuesIn(kAttachmentRows), zimbrel::test::ruleRowName);
 INSTANTIATE_TEST_SUITE_P(Skills, ItemUseTable, ::testing::ValuesIn(kSkillRows), zimbrel::test::ruleRowName);
+
+// An attachment's word 116 chooses what it may be used on: bit 0 nothing, bit 1 anything, bits 2, 3, 4
+// a sword, a coat, a box, bit 6 an unidentified item, bit 7 a WM22, bit 5 an attachment whose own word
+// has bit 5.
+TEST_F(RuleBench, AnAttachmentsWordChoosesItsTargets) {
+    rows(kCatWM, 23,
+         {{1, 116, 0x1},
+          {2, 116, 0x2},
+          {3, 116, 0x4},
+          {4, 116, 0x8},
+          {5, 116, 0x10},
+          {6, 116, 0x40},
+          {7, 116, 0x80},
+          {8, 116, 0x20},
+          {9, 116, 0x20}});
+    rows(kCatSD, 1);
+    rows(kCatCT, 1);
+    rows(kCatBX, 1);
+    rows(kCatHT, 1);
+    for (const char* code : {"WM01", "WM02", "WM03", "WM04", "WM05", "WM06", "WM07", "WM08"}) {
+        char c[5] = {};
+        std::copy_n(code, 4, c);
+        known(c);
+    }
+    known("SD00");  // 8
+    known("CT00");  // 9
+    known("BX00");  // 10
+    known("HT00");  // 11
+    give("HT00");   // 12, not identified
+    known("WM22");  // 13
+    known("WM09");  // 14, its word with bit 5
+    known("WM10");  // 15
+    // clang-format off
+    const struct { int user, target; bool allowed; } cases[] = {
+        {0, -1, true}, {1, -1, false}, {1, 11, true},
+        {2, 8, true}, {2, 9, false}, {3, 9, true}, {3, 8, false}, {4, 10, true}, {4, 11, false},
+        {5, 12, true}, {5, 11, false}, {6, 13, true}, {6, 15, false}, {7, 14, true}, {7, 15, false},
+        {2, 10, false}, {2, 12, false}, {2, 13, false},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(ctx.canUseItem(c.user, c.target), c.allowed) << "WM0" << c.user + 1 << " on " << c.target;
+}
 
 TEST_F(RuleBench, RandomCodeWalksTheFloorWeights) {
     rows(kCatBN, 3, {{0, 12, 100}, {1, 12, 100}, {2, 12, 56}});  // floor band 0 weights

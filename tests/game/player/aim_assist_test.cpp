@@ -126,6 +126,9 @@ TEST(AimAssist, TheLevelDecidesTheAngleAndTheTurn) {
         {"strong gun, 24.5: all of it",    2, 3, 24.5f, 100.0f, 24.5f},
         {"strong gun, 25.5",               2, 3, 25.5f, 100.0f,  0.0f},
         {"strong, no weapon, 44.5: 40",    2, -1, 44.5f, 100.0f, 40.0f},
+        // A level outside 0..2 in the settings reads as subtle.
+        {"settings level 3",               3, 0, 29.5f, 100.0f, 20.0f},
+        {"settings level -1",             -1, 0, 29.5f, 100.0f, 20.0f},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -186,6 +189,19 @@ TEST(AimAssist, CameraRelativeAttacksGoWhereTheCameraLooksAndSteerAlongIt) {
     EXPECT_NEAR(stored.z, 0.0f, 1e-5f);
     Chr other;
     EXPECT_FALSE(aimStoredDirection(rig.control, other, stored)) << "only for the same player";
+    // A stored direction serves only while the orbit camera's attacks still apply.
+    rig.control.lockOnTarget = rig.player;
+    EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << "a target taken since";
+    rig.control.lockOnTarget = nullptr;
+    playerAimHooks().settingsCameraAttacks = [] { return false; };
+    EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << "camera attacks switched off since";
+    playerAimHooks().settingsCameraAttacks = [] { return true; };
+    EXPECT_TRUE(aimStoredDirection(rig.control, *rig.player, stored));
+    // An attack start that does not store one (in camera mode) still forgets the last.
+    rig.control.flags |= PlayerControl::kCameraMode;
+    rig.attack(0);
+    rig.control.flags &= ~PlayerControl::kCameraMode;
+    EXPECT_FALSE(aimStoredDirection(rig.control, *rig.player, stored)) << "every attack start forgets it";
 
     AimRig withAssist(2, true);
     withAssist.enemyAt(-60.0f, 100.0f);

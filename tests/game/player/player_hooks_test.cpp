@@ -87,6 +87,20 @@ TEST(PlayerMiniMap, TheFirstUseWhileTrackingSetsItsFlag) {
     EXPECT_FALSE(playerTrackingActive()) << "no tracking on floor 91";
 }
 
+// Any one of the game flags 757..759 and 919..925 turns action tracking on; their neighbours do not.
+TEST(PlayerMiniMap, EachTrackingFlagAloneTurnsTrackingOn) {
+    const struct {
+        uint32_t flag;
+        bool tracking;
+    } rows[] = {{757, true}, {758, true}, {759, true}, {919, true},  {920, true},  {921, true},  {922, true},
+                {923, true}, {924, true}, {925, true}, {756, false}, {760, false}, {918, false}, {926, false}};
+    for (const auto& row : rows) {
+        MapDouble map;
+        GameFlags::instance().set(row.flag);
+        EXPECT_EQ(playerTrackingActive(), row.tracking) << row.flag;
+    }
+}
+
 // A player standing in room 3, a hole room whose origin is (1600, 3200).
 struct HoleDouble {
     uint32_t cell = 0x1000 | 3;
@@ -134,6 +148,8 @@ TEST(PlayerHoleFall, ElevenTicksInTheFallBoxStartTheFallEvent) {
         {1350, 1000, 139, 0},
         {1349, 1000, 139, 11},
         {1200, 1449, 139, 11},
+        {1200, 1000, 222, 11},
+        {1200, 1000, 230, 11},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -160,6 +176,7 @@ TEST(PlayerHoleFall, LeavingTheBoxRestartsTheCountAndOtherFloorsClearTheLogCount
     EXPECT_EQ(hole.control.holeTicksWide, 0);
     hole.at(1200.0f, 1000.0f);
     EXPECT_EQ(hole.fallTick(11), 11);
+    EXPECT_EQ(hole.fallTick(20), 11) << "after a fall the count starts again from 0";
 
     HoleDouble elsewhere;
     elsewhere.control.holeTicks = 7;
@@ -173,6 +190,13 @@ TEST(PlayerHoleFall, LeavingTheBoxRestartsTheCountAndOtherFloorsClearTheLogCount
     corridor.at(1200.0f, 1000.0f);
     EXPECT_EQ(corridor.fallTick(12), 0);
     EXPECT_EQ(corridor.control.holeTicks, 4);
+    // Nor in a room of another kind, or on a cell of the hole room that is no room cell.
+    for (const uint32_t cell : {0x1000u | 2u, 0x2000u | 3u}) {
+        HoleDouble other;
+        other.cell = cell;
+        other.at(1200.0f, 1000.0f);
+        EXPECT_EQ(other.fallTick(12), 0) << cell;
+    }
 }
 
 TEST(PlayerHoleFall, LogsEveryThirtiethCall) {

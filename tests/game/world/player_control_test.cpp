@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
@@ -38,6 +39,7 @@ TEST(PlayerControl, TheStickWalksThePlayerAwayFromTheCamera) {
 }
 
 TEST(PlayerControl, AttackChoiceByButtonStanceAndBonus) {
+    constexpr uint32_t kRingSt13 = 'S' | ('T' << 8) | ('1' << 16) | (uint32_t('3') << 24);
     struct Case {
         const char* name;
         uint32_t button;
@@ -45,6 +47,7 @@ TEST(PlayerControl, AttackChoiceByButtonStanceAndBonus) {
         bool hasUses;        // the stance-3 weapon's counter
         int32_t bonus;       // attack bonus sum
         const char* action;  // "" when no attack starts
+        uint32_t ring = 0;   // the worn ring's code
     };
     // clang-format off
     const Case cases[] = {
@@ -58,6 +61,8 @@ TEST(PlayerControl, AttackChoiceByButtonStanceAndBonus) {
         {"strong, bonus 140",      PlayerRig::kStrong, -2, false, 140, "AT06_H1"},
         {"sword, bonus 95",        PlayerRig::kStrong,  0, false, 95,  "AT18_S1"},
         {"sword, bonus 96",        PlayerRig::kStrong,  0, false, 96,  "AT13_S1"},
+        {"sword, ring ST13",       PlayerRig::kStrong,  0, false, 0,   "AT13_S1", kRingSt13},
+        {"sword, 96 and ST13",     PlayerRig::kStrong,  0, false, 96,  "AT06_S1", kRingSt13},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -66,6 +71,7 @@ TEST(PlayerControl, AttackChoiceByButtonStanceAndBonus) {
         if (c.stance != -2) hooks.weaponStance = [s = c.stance] { return s; };
         hooks.weaponHasCounter = [uses = c.hasUses] { return uses; };
         rig.player->status.flagBonus[2] = c.bonus;
+        rig.player->status.wornItem = c.ring;
         rig.tickWith(c.button);
         const std::string action = rig.action();
         if (*c.action == '\0')
@@ -171,6 +177,27 @@ TEST(PlayerControl, LockOnTakesTheNearestWithin300AndPrefersNpcsOnTies) {
         rig.tickWith(PlayerRig::kLockOn);
         EXPECT_EQ(rig.control->lockOnTarget, npc);
     }
+    {
+        // Of two at the same distance the first in the list stays the nearest; a removed one is no candidate.
+        PlayerRig enemies;
+        Chr* first = enemies.placeAt("E01", 150.0f);
+        enemies.placeAt("E01", 150.0f);
+        enemies.tickWith(PlayerRig::kLockOn);
+        EXPECT_EQ(enemies.control->lockOnTarget, first);
+        PlayerRig npcs;
+        Chr* firstNpc = npcs.placeAt("C19", 150.0f);
+        firstNpc->kind = Chr::Npc;
+        npcs.placeAt("C19", 150.0f)->kind = Chr::Npc;
+        npcs.tickWith(PlayerRig::kLockOn);
+        EXPECT_EQ(npcs.control->lockOnTarget, firstNpc);
+        // Removed within this tick: still listed until the next purge.
+        PlayerRig removed;
+        removed.placeAt("E01", 100.0f)->flags |= Chr::kFlagRemoved;
+        Chr* live = removed.placeAt("E01", 200.0f);
+        padState().held = padState().pressed = PlayerRig::kLockOn;
+        removed.control->update(*removed.player);
+        EXPECT_EQ(removed.control->lockOnTarget, live);
+    }
 }
 
 TEST(PlayerControl, AHeldTargetThatLeavesIsReplacedInTheSameTick) {
@@ -258,6 +285,17 @@ TEST(PlayerControl, AnAttackSteersForSixTicksThenNoMore) {
     EXPECT_GT(turnedTicks, 0);
     EXPECT_LE(turnedTicks, 6);
     EXPECT_EQ(rig.action(), "AT12_H1") << "steering turns without walking";
+
+    // With a held target the steering ticks turn toward it by half the angle left, as
+    // outside an attack, and snap onto it.
+    PlayerRig locked;
+    locked.placeAt("E01", 200.0f);
+    locked.tickWith(PlayerRig::kLockOn | PlayerRig::kNormal);
+    ASSERT_EQ(locked.action(), "AT12_H1");
+    locked.tickWith(PlayerRig::kLockOn);
+    EXPECT_NEAR(locked.player->frame.forward.x, std::sin(67.5f * 3.1415927f / 180.0f), 1e-3f);
+    for (int i = 1; i < PlayerControl::kSteerTicks; ++i) locked.tickWith(PlayerRig::kLockOn);
+    EXPECT_EQ(locked.player->frame.forward.x, 1.0f);
 }
 
 TEST(PlayerControl, CameraModeFollowsTheOptionAndStillMovesOnAnAttackTick) {
@@ -271,10 +309,23 @@ TEST(PlayerControl, CameraModeFollowsTheOptionAndStillMovesOnAnAttackTick) {
     EXPECT_EQ(rig.action(), "AT12_H1");
     rig.tickWith(0, 0.0f, -1.0f);
     EXPECT_GT(alchemy::vec3Length(rig.player->frame.position - start), 1.0f) << "the movement step ran";
+    for (int i = 0; i < 8; ++i) rig.tickWith(0);
+    EXPECT_EQ(rig.action(), "AT12_H1");
+    EXPECT_EQ(rig.control->steerTicks, PlayerControl::kSteerTicks) << "counted up to 6 in camera mode too";
     GameConfig::instance().optionBits &= ~4u;
     rig.tickWith(0);
     EXPECT_FALSE(rig.control->flags & PlayerControl::kCameraMode);
+
     EXPECT_EQ(rig.control->camera->preset.distance, kCameraPresetStandard.distance);
+
+    // In camera mode a held target turns the player toward it as outside it.
+    PlayerRig locked;
+    locked.placeAt("E01", 200.0f);
+    GameConfig::instance().optionBits |= 4;
+    locked.tickWith(PlayerRig::kLockOn);
+    GameConfig::instance().optionBits &= ~4u;
+    ASSERT_TRUE(locked.control->flags & PlayerControl::kCameraMode);
+    EXPECT_NEAR(locked.player->frame.forward.x, std::sqrt(0.5f), 1e-3f);
 }
 
 TEST(PlayerControl, AnEmptyBagClearsTheCursorAndEndsTheThrowAim) {
@@ -366,6 +417,34 @@ TEST(PlayerControl, ReleasingTheItemButtonThrowsAndCancelWaitsForTheRelease) {
     }
 }
 
+// A new press of button map entry 6 steps the quick item back, else one of entry 4 forward;
+// held on, nothing more; in camera mode the same.
+TEST(PlayerControl, TheQuickItemButtonsStepBackOrForward) {
+    const struct {
+        std::vector<int> held, pressed;  // button map entries
+        std::vector<bool> calls;
+    } cases[] = {
+        {{6}, {6}, {false}}, {{4}, {4}, {true}}, {{4, 6}, {4, 6}, {false}}, {{4, 6}, {}, {}}, {{5, 3}, {5, 3}, {}}};
+    for (const bool cameraMode : {false, true}) {
+        for (const auto& c : cases) {
+            PlayerRig rig;
+            twoBagItems(0);
+            std::vector<bool> calls;
+            moveHooks().cycleQuickItem = [&calls](bool forward) { calls.push_back(forward); };
+            if (cameraMode) rig.control->flags |= PlayerControl::kCameraMode;
+            const auto bits = [](const std::vector<int>& entries) {
+                uint32_t b = 0;
+                for (const int e : entries) b |= ButtonMap::instance().buttons[static_cast<size_t>(e)];
+                return b;
+            };
+            padState().held = bits(c.held);
+            padState().pressed = bits(c.pressed);
+            rig.control->update(*rig.player);
+            EXPECT_EQ(calls, c.calls) << "held " << padState().held << ", camera mode " << cameraMode;
+        }
+    }
+}
+
 // A flinch with nothing after it holds the item button off until the guard
 // has counted down; the attack step still runs, in camera mode too.
 TEST(PlayerControl, TheItemButtonWaitsTwoTicksAfterAFlinch) {
@@ -404,10 +483,45 @@ TEST(PlayerControl, TheItemButtonWaitsTwoTicksAfterAFlinch) {
     padState().pressed = 0;
     camera.control->update(*camera.player);
     EXPECT_EQ(camera.control->throwAiming, 1);
+    // The aim's tick ends the tick: an attack pressed with it does not start.
+    padState().held = PlayerRig::kItem | PlayerRig::kNormal;
+    padState().pressed = PlayerRig::kNormal;
+    camera.control->update(*camera.player);
+    EXPECT_NE(camera.action().substr(0, 2), "AT");
     camera.control->itemGuard = 2;
     padState().held = padState().pressed = PlayerRig::kNormal;
     camera.control->update(*camera.player);
     EXPECT_EQ(camera.action(), "AT12_H1");
+}
+
+// The camera takes the pad (the right stick turns it) only while the player may act.
+TEST(PlayerControl, TheCameraTakesThePadOnlyWhileThePlayerMayAct) {
+    const struct {
+        const char* name;
+        bool locked, dead, noCamera;
+        int event;  // what the running-event slot reports
+        bool turns;
+    } cases[] = {{"free", false, false, false, 0, true},
+                 {"locked", true, false, false, 0, false},
+                 {"dead", false, true, false, 0, false},
+                 {"without a camera", false, false, true, 0, false},
+                 {"an event", false, false, false, 2, false}};
+    for (const auto& c : cases) {
+        PlayerRig rig;
+        GameCamera* camera = rig.control->camera;
+        if (c.locked) rig.control->flags |= PlayerControl::kLocked;
+        if (c.dead) rig.player->status.hp = 0;
+        if (c.noCamera) rig.control->camera = nullptr;
+        moveHooks().eventRunning = [e = c.event] { return e; };
+        const float before = camera->yawInput;
+        padState().held = padState().pressed = 0;
+        padState().rightStick = {1.0f, 0.0f, 1.0f};
+        rig.control->update(*rig.player);
+        padState().rightStick = {};
+        rig.control->camera = camera;
+        // Fully to the right: 4 x the deflection x (1 - 0.5).
+        EXPECT_FLOAT_EQ(camera->yawInput - before, c.turns ? 2.0f : 0.0f) << c.name;
+    }
 }
 
 TEST(PlayerControl, SurfaceDistanceSubtractsBodiesOfCharactersOnly) {

@@ -134,6 +134,38 @@ TEST(ItemsInTheWorld, PlayerThrowSpeedAndDrag) {
     }
 }
 
+// A sword thrown by a non-player character or an enemy takes its category's gravity (0.74) and
+// drag (0.1) at the vector's length; thrown by nobody or by anything else, gravity 1 and no drag.
+TEST(ItemsInTheWorld, TheThrowersKindChoosesGravityAndDrag) {
+    const struct {
+        int kind;  // -1: no thrower
+        float gravity, drag;
+    } rows[] = {{-1, 1.0f, 0.0f}, {Chr::Npc, 0.74f, 0.1f}, {Chr::Enemy, 0.74f, 0.1f}, {Chr::Item, 1.0f, 0.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        ItemFloor floor;
+        CharacterAccess* thrower = nullptr;
+        if (row.kind >= 0) {
+            Chr* c = characterList().adopt(std::make_unique<Chr>());
+            characterList().activate(c);
+            c->tag = fourCc(row.kind == Chr::Item ? "J001" : "E01A");
+            c->kind = static_cast<uint32_t>(row.kind);
+            c->state |= Chr::kStateActive;
+            c->flags |= Chr::kFlagInWorld;
+            c->status.owner = c;
+            c->status.maxHp = c->status.hp = 100;
+            c->frame.position = {0.0f, 0.0f, -1500.0f};
+            thrower = chrAccessFor(c);
+        }
+        ItemInstance* item = floor.make("SD01");
+        itemThrow(floor.ctx(), item, {0.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 5.0f}, thrower);
+        floor.tick();
+        EXPECT_FLOAT_EQ(item->gravityScale, row.gravity);
+        EXPECT_FLOAT_EQ(item->flightDrag, row.drag);
+        EXPECT_FLOAT_EQ(item->flightSpeed, 5.0f - row.drag);
+    }
+}
+
 TEST(ItemsInTheWorld, ThrownItemLandsAndRests) {
     ItemFloor floor;
     ItemInstance* item = floor.make("SD01");
@@ -182,6 +214,19 @@ TEST(ItemsInTheWorld, FullBagLeavesTheItemAndNoticesOncePerTouch) {
     floor.player->frame.position = {0.0f, 0.0f, 0.0f};
     floor.ticks(2);
     EXPECT_EQ(messagesShown(), before + 2);
+}
+
+// A trap dropped in place on floor 91 is marked for flag 96 and not turned; elsewhere it is not marked.
+TEST(ItemsInTheWorld, ATrapDroppedOnFloor91IsMarked) {
+    for (const int32_t number : {91, 90, 92}) {
+        SCOPED_TRACE(number);
+        ItemFloor floor;
+        floorInfo().floor = number;
+        ItemInstance* trap = floor.make("TP01");
+        trap->position = {300.0f, 50.0f, 300.0f};
+        trap->dropInPlace(floor.ctx());
+        EXPECT_EQ(trap->hasState(item_state::kDroppedTp91), number == 91);
+    }
 }
 
 TEST(ItemsInTheWorld, FallingOutOfTheWorldMarksTheItemGone) {
@@ -337,17 +382,31 @@ TEST(ItemsInTheWorld, HandOverReachAndTheTagsThatNeverTakeAnItem) {
         int32_t floor;
         bool taken;
         float sideDegrees = 0.0f;  // off the player's facing
+        bool holding = false;      // the character holds an item already
+        bool blocked = false;      // the character's catch is blocked
     };
     const Row rows[] = {
-        {"C05A", 100.0f, 3, true, 80.0f}, {"C05A", 100.0f, 3, false, 84.0f}, {"C05A", 140.0f, 3, true},
-        {"C05A", 160.0f, 3, false},       {"C05A", 190.0f, 99, true},        {"C05A", 210.0f, 99, false},
-        {"C18A", 100.0f, 3, false},       {"C04B", 100.0f, 3, false},        {"C19B", 100.0f, 3, false},
-        {"C19C", 100.0f, 3, false},       {"C19D", 100.0f, 3, false},        {"C19A", 100.0f, 3, true},
-        {"C19E", 100.0f, 3, true},        {"C23A", 100.0f, 3, true},
+        {"C05A", 100.0f, 3, true, 80.0f},
+        {"C05A", 100.0f, 3, false, 84.0f},
+        {"C05A", 140.0f, 3, true},
+        {"C05A", 160.0f, 3, false},
+        {"C05A", 190.0f, 99, true},
+        {"C05A", 210.0f, 99, false},
+        {"C18A", 100.0f, 3, false},
+        {"C04B", 100.0f, 3, false},
+        {"C19B", 100.0f, 3, false},
+        {"C19C", 100.0f, 3, false},
+        {"C19D", 100.0f, 3, false},
+        {"C19A", 100.0f, 3, true},
+        {"C19E", 100.0f, 3, true},
+        {"C23A", 100.0f, 3, true},
+        {"C05A", 100.0f, 3, false, 0.0f, true},
+        {"C05A", 100.0f, 3, false, 0.0f, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.tag) + " at " + std::to_string(row.ahead) + ", " +
-                     std::to_string(row.sideDegrees) + " degrees, on floor " + std::to_string(row.floor));
+                     std::to_string(row.sideDegrees) + " degrees, on floor " + std::to_string(row.floor) +
+                     (row.holding ? ", holding" : "") + (row.blocked ? ", blocked" : ""));
         ItemFloor floor;
         floorInfo().floor = row.floor;
         Chr* npc = characterList().adopt(std::make_unique<Chr>());
@@ -356,6 +415,8 @@ TEST(ItemsInTheWorld, HandOverReachAndTheTagsThatNeverTakeAnItem) {
             uint32_t(row.tag[0]) | uint32_t(row.tag[1]) << 8 | uint32_t(row.tag[2]) << 16 | uint32_t(row.tag[3]) << 24;
         npc->kind = Chr::Npc;
         npc->collider.radius = 20.0f;
+        if (row.holding) npc->heldItem = floor.make("HT00");
+        if (row.blocked) npc->itemPickup |= 1u;
         const float side = row.sideDegrees * 3.14159265f / 180.0f;
         npc->frame.position = {row.ahead * std::sin(side), 0.0f, -1000.0f + row.ahead * std::cos(side)};
         ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), floor.make("SD01")));
@@ -366,6 +427,158 @@ TEST(ItemsInTheWorld, HandOverReachAndTheTagsThatNeverTakeAnItem) {
         EXPECT_EQ(floor.ctx().bag->handOverTarget, row.taken ? chrAccessFor(npc) : nullptr);
         floor.ctx().bag->handOverTarget = nullptr;
     }
+}
+
+// An equipped item leaves the bag (thrown, put down) only when it can come off; a put-down
+// keeps the keep-upright flag.
+TEST(ItemsInTheWorld, AnEquippedItemLeavesTheBagOnlyWhenItCanComeOff) {
+    const struct {
+        bool equipped, locked, leaves;
+    } rows[] = {{false, false, true}, {true, false, true}, {true, true, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.equipped ? "equipped" : "carried") + (row.locked ? ", locked" : ""));
+        ItemFloor floor;
+        ItemInstance* sword = floor.make("SD01");
+        ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), sword));
+        if (row.equipped) ASSERT_TRUE(floor.ctx().bag->setEquipped(floor.ctx(), 0, true));
+        if (row.locked) sword->state |= item_state::kLocked;
+        EXPECT_EQ(itemCanLeaveBag(floor.ctx(), 0), row.leaves);
+        EXPECT_FALSE(itemCanLeaveBag(floor.ctx(), 1)) << "no item there";
+        PendingItemAction& pending = itemsMenu().pendingAction;
+        pending = PendingItemAction{};
+        EXPECT_EQ(itemThrowStart(floor.ctx(), pending, 0), row.leaves);
+        EXPECT_EQ(pending.kind, row.leaves ? PendingItemAction::Throw : PendingItemAction::None);
+        for (const bool upright : {true, false}) {
+            pending = PendingItemAction{};
+            pending.flag = 7;
+            EXPECT_EQ(itemPutDown(floor.ctx(), pending, 0, upright), row.leaves);
+            EXPECT_EQ(pending.flag, row.leaves ? (upright ? 1 : 0) : 7);
+        }
+    }
+}
+
+// The player picks up what lies between 10 below its feet and its head (height 150), unless
+// an event holds the item.
+TEST(ItemsInTheWorld, ThePlayerReachesItemsWithinItsHeight) {
+    const struct {
+        float playerAbove;  // the player's feet over the item
+        bool frozen;
+        bool taken;
+    } rows[] = {{9.5f, false, true},    {10.0f, false, false},   {10.5f, false, false},
+                {-149.5f, false, true}, {-150.0f, false, false}, {0.0f, true, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.playerAbove) + (row.frozen ? ", frozen" : ""));
+        ItemFloor floor;
+        ItemInstance* item = floor.make("SD01");
+        item->position = {0.0f, 20.0f, 0.0f};
+        itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+        floor.ticks(20);
+        ASSERT_EQ(item->worldState, kResting);
+        ASSERT_EQ(item->position.y, 0.0f);
+        if (row.frozen) item->state |= item_state::kFrozenByEvent;
+        floor.player->frame.position = {10.0f, row.playerAbove, 0.0f};
+        floor.ticks(2);
+        EXPECT_EQ(floor.ctx().bag->count, row.taken ? 1 : 0);
+    }
+}
+
+// With the seal "ST16" worn, a trap less than 600 away and ahead (within 60 degrees of the
+// facing) is noticed: it becomes identified.
+TEST(ItemTraps, TheSt16SealNoticesATrapAheadWithin600) {
+    const struct {
+        float distance, degrees;  // from the player's facing
+        uint32_t seal;
+        bool noticed;
+    } rows[] = {{599.0f, 0.0f, fourCc("ST16"), true},   {601.0f, 0.0f, fourCc("ST16"), false},
+                {650.0f, 0.0f, fourCc("ST16"), false},  {300.0f, 55.0f, fourCc("ST16"), true},
+                {300.0f, 70.0f, fourCc("ST16"), false}, {300.0f, 180.0f, fourCc("ST16"), false},
+                {600.0f, 0.0f, fourCc("ST16"), false},  {300.0f, 57.0f, fourCc("ST16"), true},
+                {300.0f, 62.0f, fourCc("ST16"), false}, {300.0f, 0.0f, 0, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.distance) + " at " + std::to_string(row.degrees) + " degrees");
+        ItemFloor floor;
+        floor.playerAccess()->setWornSealCode(row.seal);
+        ItemInstance* trap = floor.make("TP01");
+        trap->position = {0.0f, 20.0f, 0.0f};
+        itemLaunch(floor.ctx(), trap, 0.0f, nullptr);
+        floor.ticks(20);
+        ASSERT_EQ(trap->worldState, kResting);
+        trap->state &= ~item_state::kIdentified;
+        const float a = row.degrees * 3.14159265f / 180.0f;
+        floor.player->frame.position = trap->position - Vec3{std::sin(a), 0.0f, std::cos(a)} * row.distance;
+        floor.player->frame.position.y = 0.0f;
+        floor.ticks(2);
+        EXPECT_EQ(trap->identified(), row.noticed);
+    }
+}
+
+// A "BN" item bursts where its flight touches: sound 213, and it is gone.
+TEST(ItemsInTheWorld, ABnItemBurstsWhereItsFlightEnds) {
+    ItemFloor floor;
+    ItemInstance* item = floor.make("BN01");
+    itemThrow(floor.ctx(), item, {0.0f, 60.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, nullptr);
+    floor.ticks(30);
+    EXPECT_EQ(floor.sound.count(213), 1);
+    EXPECT_EQ(floor.sound.count(182), 0);
+    EXPECT_FALSE(item->presentInWorld());
+}
+
+// The preview of a sword's throw (speed 30, drag 0.1, three times its gravity 0.74 a step):
+// a pair of vertices every other step, across the side by the phase, which grows by 0.05
+// a pair and starts again at 0 past 1; green by the phase, full alpha.
+TEST(ItemsInTheWorld, TheThrowArcPairsVerticesAlongTheFlight) {
+    ItemFloor floor;
+    ItemInstance* sword = floor.make("SD01");
+    Vec3 vertices[60];
+    uint32_t colours[60];
+    float phase = 1.0f;
+    sword->throwArc(floor.ctx(), {0.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, vertices, colours,
+                    phase);
+    EXPECT_FLOAT_EQ(phase, 0.95f);
+    const struct {
+        int pair;
+        float y, z, across;
+        uint32_t green;
+    } rows[] = {{0, 100.0f, 0.0f, 0.95f, 245},
+                {1, 93.34f, 59.9f, 1.0f, 255},
+                {2, 77.8f, 119.4f, 0.0f, 63},
+                {3, 53.38f, 178.5f, 0.05f, 73},
+                {29, -3497.7f, 1574.7f, -1.0f, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pair);
+        const Vec3& a = vertices[2 * row.pair];
+        const Vec3& b = vertices[2 * row.pair + 1];
+        EXPECT_NEAR((a.x + b.x) / 2.0f, 0.0f, 1e-4f);
+        EXPECT_NEAR(a.y, row.y, 0.05f);
+        EXPECT_NEAR(b.y, row.y, 0.05f);
+        EXPECT_NEAR(a.z, row.z, 0.05f);
+        EXPECT_NEAR(b.z, row.z, 0.05f);
+        if (row.across < 0.0f) continue;
+        EXPECT_NEAR(a.x, row.across, 1e-4f);
+        EXPECT_NEAR(b.x, -row.across, 1e-4f);
+        EXPECT_EQ(colours[2 * row.pair], row.green << 8 | 0xff000000u);
+        EXPECT_EQ(colours[2 * row.pair + 1], row.green << 8 | 0xff000000u);
+    }
+    phase = 0.02f;
+    sword->throwArc(floor.ctx(), {0.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, vertices, colours,
+                    phase);
+    EXPECT_EQ(phase, 1.0f);
+    phase = 0.05f;
+    // Thrown upward and to the side: it climbs by 0.6 of the speed less the gravity's steps.
+    sword->throwArc(floor.ctx(), {0.0f, 100.0f, 0.0f}, {0.48f, 0.6f, 0.64f}, {0.8f, 0.0f, -0.6f}, vertices, colours,
+                    phase);
+    EXPECT_EQ(phase, 0.0f);
+    const Vec3 expected[] = {{28.752f, 129.34f, 38.336f}, {57.312f, 149.8f, 76.416f}};
+    for (int pair = 1; pair <= 2; ++pair) {
+        const Vec3 middle = (vertices[2 * pair] + vertices[2 * pair + 1]) * 0.5f;
+        EXPECT_NEAR(middle.x, expected[pair - 1].x, 0.01f) << pair;
+        EXPECT_NEAR(middle.y, expected[pair - 1].y, 0.01f) << pair;
+        EXPECT_NEAR(middle.z, expected[pair - 1].z, 0.01f) << pair;
+    }
+    // A coat (drag 0.6) stops after 50 steps: 765 along its flight, and no further.
+    ItemInstance* coat = floor.make("CT01");
+    coat->throwArc(floor.ctx(), {0.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, vertices, colours, phase);
+    EXPECT_NEAR(vertices[58].z, 765.0f, 0.05f);
 }
 
 TEST(ItemsInTheWorld, CharacterCodeDropsThroughItsHooks) {
