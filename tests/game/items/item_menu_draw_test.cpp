@@ -761,4 +761,34 @@ TEST_F(ItemMenuDrawTest, TargetRowsLightTheTargetAndDarkenTheRowsNotTaken) {
     EXPECT_EQ(printed, expected);
 }
 
+// A worn sword's first action takes it off: shown normal when it may be taken off, dark when its seal
+// holds it (the action cursor moved to the next action).
+TEST_F(ItemMenuDrawTest, TheWornSwordsRemoveActionIsDarkOnlyWhileSealed) {
+    textures.loadFontPages();
+    TextPrinter::instance().init();
+    game.texts[455] = "BAG";
+    for (int t = 417; t < 431; ++t) game.texts[t] = "A";
+    rows(kCatSD, 1);
+    for (const bool sealed : {false, true}) {
+        SCOPED_TRACE(sealed ? "sealed" : "free");
+        menu.reset();
+        bag.clear(ctx);
+        ItemInstance* sword = known("SD00");
+        ASSERT_TRUE(bag.setEquipped(ctx, 0, true));
+        if (sealed) sword->state |= item_state::kLocked;
+        menu.cursor[0] = 0;
+        menu.openRequest = 1;
+        for (int i = 0; i < 9; ++i) tick();
+        ASSERT_TRUE(menu.isSettled());
+        tick(0x40);    // Cross: the action menu
+        tick(0x4000);  // Down: the cursor on the second action
+        ASSERT_EQ(menu.actionCursor, 1);
+        TextPrinter::instance().clear();
+        tick();
+        const std::map<float, PrintedLine> printed = printedLines();
+        ASSERT_EQ(printed.count(134), 1u);
+        EXPECT_EQ(printed.at(134).colour, sealed ? 0x403F3F3Fu : 0x40BBBBBBu);
+    }
+}
+
 }  // namespace

@@ -38,9 +38,14 @@ TEST(ObjDoors, StruckDoorOpensOnceAndLeaves) {
     EXPECT_EQ(objOnHit(*door, floor.player, 0), 1);
     EXPECT_EQ(objOnHit(*door, floor.player, 0), 1);
     EXPECT_EQ(floor.sound.count(15), 1);
+    EXPECT_EQ(floor.sound.lastVolume[15], 1.0f);
     EXPECT_EQ(door->hitVolume, -1);
     EXPECT_EQ(attackTable().hitVolumes[static_cast<size_t>(slot)].owner, nullptr);  // its volume is released
     EXPECT_FLOAT_EQ(door->collider.halfX, 200.0f);  // set back after the waypoints were linked
+    EXPECT_FLOAT_EQ(door->collider.halfZ, 10.0f);
+    EXPECT_FLOAT_EQ(door->collider.heightOffset, 500.0f);
+    EXPECT_FLOAT_EQ(door->collider.top, kAt.y + 500.0f);
+    EXPECT_FLOAT_EQ(door->collider.radius, std::sqrt(40100.0f));
     floor.ticks(9);
     EXPECT_FLOAT_EQ(door->collider.halfX, 200.0f);
     floor.tick();
@@ -84,7 +89,7 @@ TEST(ObjDoors, LockedDoorShakesAndStays) {
         Chr* door = floor.object(row.code, kAt);
         door->frame.forward = {0.6f, 0.0f, 0.8f};
         door->frame.right = {0.8f, 0.0f, -0.6f};
-        objOnHit(*door, floor.player, 0);
+        EXPECT_EQ(objOnHit(*door, floor.player, 0), 1);
         EXPECT_EQ(door->object->iwork2[10], row.locked ? 0x1BE530 : 0x1BE450);
         if (!row.locked) continue;
         int ticks = 0;
@@ -163,6 +168,7 @@ TEST(ObjWalls, EachNumberOfTheWallTable) {
         floor.player->status.attack = 30;
         Chr* wall = floor.object(row.code, kAt);
         EXPECT_EQ(wall->model.parts.size(), 1u) << row.code;
+        EXPECT_NE(wall->model.flags & ChrModel::kFlagShadowLocked, 0u) << row.code << ": no shadow";
         EXPECT_FLOAT_EQ(wall->collider.halfX, row.halfX) << row.code;
         EXPECT_FLOAT_EQ(wall->collider.halfZ, 50.0f) << row.code;
         EXPECT_FLOAT_EQ(wall->collider.top, kAt.y + 500.0f) << row.code;
@@ -205,13 +211,15 @@ TEST(ObjDoors, CollisionBoxesOfGatesAndDoors) {
 }
 
 TEST(ObjWalls, NumberOutOfTheTablesIsOnlyLogged) {
-    ObjFloor floor;
-    LogCapture log;
-    Chr* wall = floor.object("O07M", kAt);
-    EXPECT_TRUE(log.contains("obj: O07M number out of the O??M tables"));
-    EXPECT_EQ(wall->hitVolume, -1);
-    EXPECT_EQ(objOnHit(*wall, floor.player, 0), 1);  // no hit points: the hit does nothing more
-    EXPECT_EQ(wall->object->iwork[13], 100);
+    for (const char* code : {"O04M", "O07M"}) {  // the tables hold 0 to 3
+        ObjFloor floor;
+        LogCapture log;
+        Chr* wall = floor.object(code, kAt);
+        EXPECT_TRUE(log.contains(std::string("obj: ") + code + " number out of the O??M tables")) << code;
+        EXPECT_EQ(wall->hitVolume, -1) << code;
+        EXPECT_EQ(objOnHit(*wall, floor.player, 0), 1) << code;  // no hit points: the hit does nothing more
+        EXPECT_EQ(wall->object->iwork[13], 100) << code;
+    }
 }
 
 // The flag-72 levers follow each other; a lever turned off rests at -35
@@ -224,7 +232,15 @@ TEST(ObjLevers, Flag72LeversAndRestingAngles) {
     Chr* third = floor.object("O03B", {2000.0f, 0.0f, 800.0f});
     EXPECT_FLOAT_EQ(third->object->fwork[14], -30.0f);
     floor.tick();
+    Chr* enemy = floor.fighter({1500.0f, 0.0f, 1500.0f});
+    EXPECT_EQ(objOnHit(*first, enemy, 0), 0);  // an enemy's hit does nothing
+    EXPECT_EQ(first->object->iwork2[10], 0);
+    EXPECT_EQ(floor.sound.count(43), 0);
     EXPECT_EQ(objOnHit(*first, floor.player, 0), 0);  // no hit feedback
+    EXPECT_EQ(floor.sound.count(43), 1);
+    EXPECT_EQ(floor.sound.lastVolume[43], 1.0f);
+    EXPECT_EQ(objOnHit(*first, floor.player, 0), 0);  // while it turns a hit does nothing
+    EXPECT_EQ(floor.sound.count(43), 1);
     int ticks = 0;
     while (first->object->iwork2[10] != 0 && ticks < 50) floor.tick(), ++ticks;
     EXPECT_EQ(ticks, 8);
