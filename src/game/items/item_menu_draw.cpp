@@ -128,7 +128,8 @@ std::string rowValue(const ItemInstance& item) {
 
 bool actionAvailable(ItemContext& ctx, int32_t index, int32_t action) {
     switch (action) {
-        case kActionEquip: return ctx.bag->equipSlotOf(index) == -1 && ctx.bag->canSetEquipped(ctx, index, true);
+        // Equip for an item not worn, take off for a worn one.
+        case kActionEquip: return ctx.bag->canSetEquipped(ctx, index, ctx.bag->equipSlotOf(index) == -1);
         case kActionThrow:
         case kActionPutDown:
         case kActionSetTrap:

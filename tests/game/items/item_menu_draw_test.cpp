@@ -260,6 +260,18 @@ TEST_F(ItemMenuDrawTest, ListMarksShowEquippedProtectedKindAndValueAndFollowTheL
     ASSERT_NE(marks.kindIcons[1], nullptr) << "row 11";
     EXPECT_EQ(marks.kindIcons[0], nullptr);
     EXPECT_EQ(glyphText(marks.valueDigits, 0, 6), "---  0");
+
+    // Back on the first page, the eleventh entry (protected now) gets no mark: ten rows at most.
+    bag.items[10]->state |= item_state::kProtected;
+    tick(0x8000);  // Left
+    ASSERT_EQ(menu.listPage[0], 0);
+    ASSERT_NE(marks.protectedMarks[1], nullptr);
+    std::vector<SpriteDrawRecord> records;
+    SpriteList::instance().exportAll(records);
+    for (const SpriteDrawRecord& r : records) {
+        const bool mark = r.texture == 39 || r.texture == 35;  // the marks, icons and value digits
+        EXPECT_FALSE(mark && r.cy > 302 && r.cy < 322) << "a mark on an eleventh row, texture " << r.texture;
+    }
 }
 
 TEST_F(ItemMenuDrawTest, ExperienceFillsItsCellsAndLeavesTheRestEmpty) {
@@ -387,7 +399,25 @@ TEST_F(ItemMenuDrawTest, DetailPagesStepOverEmptyPagesAndTheArrowsAndTabsFollow)
             }
             EXPECT_EQ(menu.sprites.detailPageArrows[0] != nullptr, step.arrows == 0 || step.arrows == 2) << where;
             EXPECT_EQ(menu.sprites.detailPageArrows[1] != nullptr, step.arrows == 0 || step.arrows == 3) << where;
+            // L1 at (83, 347), R1 at (271, 347), 18 x 15 of texture 39.
+            const MenuPiece arrows[2] = {{83, 347, 18, 15, 94, 26, 112, 41}, {271, 347, 18, 15, 94, 11, 112, 26}};
+            for (size_t a = 0; a < 2; ++a) {
+                const SpriteNode* arrow = menu.sprites.detailPageArrows[a];
+                if (arrow == nullptr) continue;
+                EXPECT_TRUE(showsPiece(arrow, arrows[a])) << where << " arrow " << a;
+                EXPECT_EQ(arrow->texture, 39) << where << " arrow " << a;
+                EXPECT_EQ(std::vector<float>({arrow->hw * 2, arrow->hh * 2, arrow->uL * 128, arrow->vT * 128,
+                                              arrow->uR * 128, arrow->vB * 128}),
+                          std::vector<float>({18, 15, arrows[a].u0, arrows[a].v0, arrows[a].u1, arrows[a].v1}))
+                    << where << " arrow " << a;
+            }
         }
+        // A menu page fades the arrows shown with everything else.
+        mc.bytes[ItemMenuContext::kMenuPage] = 1;
+        for (int i = 0; i < 8; ++i) tick();
+        for (const SpriteNode* arrow : menu.sprites.detailPageArrows)
+            if (arrow != nullptr) EXPECT_EQ(arrow->colour, 0x007F7F7Fu) << c.name;
+        mc.bytes[ItemMenuContext::kMenuPage] = 0;
         player.worn = nullptr;
     }
 }
@@ -593,16 +623,17 @@ TEST_F(ItemMenuDrawTest, EachTickPrintsTheHelpLineTheListPageTheStatusRowAndTheA
     EXPECT_EQ(printedLines(), expected);
 }
 
-// The help line's glyphs (place and texels) as the printer lays them out.
-std::vector<std::vector<float>> helpGlyphs() {
+// The glyphs (place and texels) of the line printed at pen y as the printer lays them out.
+std::vector<std::vector<float>> lineGlyphs(float penY) {
     const TextPrinter& printer = TextPrinter::instance();
     std::vector<std::vector<float>> glyphs;
     for (int i = 0; i < printer.count; ++i) {
         const SpriteNode* g = printer.glyphSprites[size_t(i)];
-        if (g != nullptr && g->cy - 9 == 24) glyphs.push_back({g->cx, g->uL, g->vT});
+        if (g != nullptr && g->cy - 9 == penY) glyphs.push_back({g->cx, g->uL, g->vT});
     }
     return glyphs;
 }
+std::vector<std::vector<float>> helpGlyphs() { return lineGlyphs(24); }
 
 // The help line starts at (240, 24); with a label for the Select key and a full-width colon in text 46 it
 // reads the label, " key" (nothing in Japanese) and text 46 from the colon on.
@@ -643,6 +674,121 @@ TEST_F(ItemMenuDrawTest, HelpLineNamesTheSelectKeyBeforeItsColon) {
         EXPECT_EQ(helpGlyphs(), expected) << row.name;
     }
     setButtonLabelHook(nullptr);
+}
+
+// A list row reads its item's name from (288, 102 + 20 r): the generic name of the category (text 440 +
+// category) while unidentified, the name from the table once identified, and for a marked item the name, a
+// middle dot and "rotten" in English or the Japanese character 0x95 0x85; other languages print no row. The
+// status row's title is lit while the bag cursor is on it.
+TEST_F(ItemMenuDrawTest, ListRowsShowTheNameOfTheirItem) {
+    textures.loadFontPages();
+    TextPrinter::instance().init();
+    game.texts[455] = "BAG";
+    game.texts[440 + kCatHT] = "CAP";
+    rows(kCatHT, 1);
+    ItemInstance* hat = give("HT00");
+    struct Row {
+        const char* name;
+        uint32_t state;
+        int32_t language;
+        const char* shown;  // null: no row
+    };
+    const Row cases[] = {
+        {"unidentified", 0, 0, "CAP"},
+        {"identified", item_state::kIdentified, 0, "HT00"},
+        {"marked, English", item_state::kIdentified | item_state::kMarked, 0, "HT00\x81\x45rotten"},
+        {"marked, Japanese", item_state::kIdentified | item_state::kMarked, 1, "HT00\x81\x45\x95\x85"},
+        {"marked, another language", item_state::kIdentified | item_state::kMarked, 2, nullptr},
+    };
+    menu.cursor[0] = 0;
+    menu.openRequest = 1;
+    for (int i = 0; i < 9; ++i) tick();
+    ASSERT_TRUE(menu.isSettled());
+    for (const Row& row : cases) {
+        hat->state = row.state;
+        game.lang = row.language;
+        TextPrinter& printer = TextPrinter::instance();
+        std::vector<std::vector<float>> expected;
+        if (row.shown != nullptr) {
+            printer.clear();
+            printer.penX = 288;
+            printer.penY = 102;
+            printer.print("%s", row.shown);
+            expected = lineGlyphs(102);
+            ASSERT_FALSE(expected.empty()) << row.name;
+        }
+        printer.clear();
+        tick();
+        EXPECT_EQ(lineGlyphs(102), expected) << row.name;
+    }
+    game.lang = 0;
+    menu.cursor[0] = -1;
+    TextPrinter::instance().clear();
+    tick();
+    const std::map<float, PrintedLine> printed = printedLines();
+    ASSERT_EQ(printed.count(314), 1u);
+    EXPECT_EQ(printed.at(314).colour, 0x4022227Fu) << "the bag cursor on the status row";
+}
+
+// Choosing a target (mode 3): the row of the target cursor is lit; the chosen item's own row and the rows
+// that are no valid target are dark, the valid ones normal; the status row, no valid target, is dark.
+TEST_F(ItemMenuDrawTest, TargetRowsLightTheTargetAndDarkenTheRowsNotTaken) {
+    textures.loadFontPages();
+    TextPrinter::instance().init();
+    game.texts[455] = "BAG";
+    rows(kCatST, 1, {{0, 116, 4}});  // a seal for equipment only
+    rows(kCatSD, 1);
+    rows(kCatHT, 1);
+    known("SD00");
+    known("HT00");
+    known("SD00");
+    known("ST00");
+    menu.cursor[0] = 3;
+    menu.openRequest = 1;
+    for (int i = 0; i < 9; ++i) tick();
+    ASSERT_TRUE(menu.isSettled());
+    tick(0x40);
+    tick(0x40);  // apply the seal
+    ASSERT_EQ(menu.mode, kItemMenuTarget);
+    ASSERT_EQ(menu.targetCursor, 0);
+    TextPrinter::instance().clear();
+    tick();
+    std::map<float, PrintedLine> printed = printedLines();
+    printed.erase(24);  // the help line
+    constexpr uint32_t kLit = 0x4022227F, kNormal = 0x40BBBBBB, kDark = 0x403F3F3F;
+    const std::map<float, PrintedLine> expected = {
+        {102, {4, kLit, 0}}, {122, {4, kDark, 0}}, {142, {4, kNormal, 0}}, {162, {4, kDark, 0}}, {314, {3, kDark, 0}}};
+    EXPECT_EQ(printed, expected);
+}
+
+// A worn sword's first action takes it off: shown normal when it may be taken off, dark when its seal
+// holds it (the action cursor moved to the next action).
+TEST_F(ItemMenuDrawTest, TheWornSwordsRemoveActionIsDarkOnlyWhileSealed) {
+    textures.loadFontPages();
+    TextPrinter::instance().init();
+    game.texts[455] = "BAG";
+    for (int t = 417; t < 431; ++t) game.texts[t] = "A";
+    rows(kCatSD, 1);
+    for (const bool sealed : {false, true}) {
+        SCOPED_TRACE(sealed ? "sealed" : "free");
+        menu.reset();
+        bag.clear(ctx);
+        ItemInstance* sword = known("SD00");
+        ASSERT_TRUE(bag.setEquipped(ctx, 0, true));
+        if (sealed) sword->state |= item_state::kLocked;
+        menu.cursor[0] = 0;
+        menu.openRequest = 1;
+        for (int i = 0; i < 9; ++i) tick();
+        ASSERT_TRUE(menu.isSettled());
+        tick(0x40);    // Cross: the action menu
+        tick(0x4000);  // Down: the cursor on the second action
+        ASSERT_EQ(menu.actionCursor, 1);
+        TextPrinter::instance().clear();
+        tick();
+        const std::map<float, PrintedLine> printed = printedLines();
+        ASSERT_EQ(printed.count(134), 1u);
+        EXPECT_EQ(printed.at(134).colour, sealed ? 0x403F3F3Fu : 0x40BBBBBBu);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/string_table.h"
 #include "fixtures/boot_exe_writer.h"
@@ -929,6 +930,26 @@ TEST(GroundMarkers, TwentiethMarkerRemovesTheFarthest) {
     EXPECT_EQ(live, 19);
     EXPECT_EQ(farthest, 100.0f + 50.0f * 18.0f);  // the newest was the farthest
     EXPECT_EQ(itemEntityState().markers.count, 19);
+    EXPECT_EQ(floor.sound.count(116), 20);  // each marker sounds where it lies
+    EXPECT_EQ(floor.sound.lastVolume[116], 1.0f);
+    floor.tick();  // the farthest leaves the list; the others keep their entries
+    EXPECT_EQ(itemEntityState().markers.count, 19);
+}
+
+// Of two markers equally far from the player, only a strictly farther one
+// replaces the first found: the older goes.
+TEST(GroundMarkers, OfTwoEquallyFarMarkersTheOlderGoes) {
+    ItemFloor floor;
+    floor.player->frame.position = {0.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(floor.adapter().placeMarker({-1000.0f, 0.0f, 0.0f}));
+    for (int i = 0; i < 18; ++i)
+        ASSERT_TRUE(floor.adapter().placeMarker({100.0f + 20.0f * static_cast<float>(i), 0.0f, 0.0f}));
+    ASSERT_TRUE(floor.adapter().placeMarker({1000.0f, 0.0f, 0.0f}));
+    std::vector<float> kept;
+    for (Chr* c : characterList().live)
+        if (c->kind == Chr::PlacedObject && !c->removed() && std::fabs(c->frame.position.x) == 1000.0f)
+            kept.push_back(c->frame.position.x);
+    EXPECT_EQ(kept, std::vector<float>{1000.0f});
 }
 
 TEST(GroundMarkers, NoFloorBelowGivesNoEffect) {

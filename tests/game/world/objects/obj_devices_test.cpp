@@ -27,16 +27,25 @@ constexpr Vec3 kAt{800.0f, 0.0f, 800.0f};
 TEST(ObjDoors, StruckDoorOpensOnceAndLeaves) {
     ObjFloor floor;
     floor.writeModel("DATA/MAP/M07/MG07_00.IGB");
+    attackTable().clear();  // the door takes the first slot, 0, which is a slot like any other
     Chr* door = floor.object("O10N", kAt);
     Chr* enemy = floor.fighter({1500.0f, 0.0f, 1500.0f});
     EXPECT_EQ(objOnHit(*door, enemy, 0), 0);
     EXPECT_EQ(door->object->iwork2[10], 0);
-    EXPECT_GE(door->hitVolume, 0);
+    const int32_t slot = door->hitVolume;
+    ASSERT_EQ(slot, 0);
+    EXPECT_EQ(attackTable().hitVolumes[static_cast<size_t>(slot)].owner, door);
     EXPECT_EQ(objOnHit(*door, floor.player, 0), 1);
     EXPECT_EQ(objOnHit(*door, floor.player, 0), 1);
     EXPECT_EQ(floor.sound.count(15), 1);
+    EXPECT_EQ(floor.sound.lastVolume[15], 1.0f);
     EXPECT_EQ(door->hitVolume, -1);
+    EXPECT_EQ(attackTable().hitVolumes[static_cast<size_t>(slot)].owner, nullptr);  // its volume is released
     EXPECT_FLOAT_EQ(door->collider.halfX, 200.0f);  // set back after the waypoints were linked
+    EXPECT_FLOAT_EQ(door->collider.halfZ, 10.0f);
+    EXPECT_FLOAT_EQ(door->collider.heightOffset, 500.0f);
+    EXPECT_FLOAT_EQ(door->collider.top, kAt.y + 500.0f);
+    EXPECT_FLOAT_EQ(door->collider.radius, std::sqrt(40100.0f));
     floor.ticks(9);
     EXPECT_FLOAT_EQ(door->collider.halfX, 200.0f);
     floor.tick();
@@ -63,19 +72,35 @@ TEST(ObjDoors, TheHitSparkLiesAheadOfThePlayer) {
     }
 }
 
-// A locked door shakes up 11 ticks and down 7, then rests 30 below.
+// A locked door (O33N, O35N, O36N, O37N) shakes up 11 ticks and down 7, then
+// rests 30 below, two puffs of effect 161 on its frame 30 before and behind
+// it; the doors numbered beside them open.
 TEST(ObjDoors, LockedDoorShakesAndStays) {
-    ObjFloor floor;
-    floor.writeModel("DATA/MAP/M07/MG07_00.IGB");
-    Chr* door = floor.object("O35N", kAt);
-    objOnHit(*door, floor.player, 0);
-    EXPECT_EQ(door->object->iwork2[10], 0x1BE530);
-    int ticks = 0;
-    while (door->object->iwork2[10] != 0 && ticks < 100) floor.tick(), ++ticks;
-    EXPECT_EQ(ticks, 18);
-    EXPECT_FLOAT_EQ(door->object->fwork[17], -30.0f);
-    EXPECT_FLOAT_EQ(door->object->frame[1], kAt.y - 30.0f);  // drawn at its offset
-    EXPECT_FALSE(door->removed());
+    // clang-format off
+    const struct { const char* code; bool locked; } rows[] = {
+        {"O33N", true}, {"O35N", true}, {"O36N", true}, {"O37N", true}, {"O34N", false}, {"O38N", false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.writeModel("DATA/MAP/M07/MG07_00.IGB");
+        Chr* door = floor.object(row.code, kAt);
+        door->frame.forward = {0.6f, 0.0f, 0.8f};
+        door->frame.right = {0.8f, 0.0f, -0.6f};
+        EXPECT_EQ(objOnHit(*door, floor.player, 0), 1);
+        EXPECT_EQ(door->object->iwork2[10], row.locked ? 0x1BE530 : 0x1BE450);
+        if (!row.locked) continue;
+        int ticks = 0;
+        while (door->object->iwork2[10] != 0 && ticks < 100) floor.tick(), ++ticks;
+        EXPECT_EQ(ticks, 18);
+        EXPECT_FLOAT_EQ(door->object->fwork[17], -30.0f);
+        EXPECT_FLOAT_EQ(door->object->frame[1], kAt.y - 30.0f);  // drawn at its offset
+        EXPECT_FALSE(door->removed());
+        EXPECT_EQ(effectsOnFrameAt(161, *door, kAt + Vec3{18.0f, 0.0f, 24.0f}), 1);
+        EXPECT_EQ(effectsOnFrameAt(161, *door, kAt - Vec3{18.0f, 0.0f, 24.0f}), 1);
+    }
 }
 
 // A wall takes the player's attack power a hit (O03M twice from an attack with
@@ -97,6 +122,7 @@ TEST(ObjWalls, PlayerHitsWearTheWallDown) {
     EXPECT_EQ(strong->object->iwork[13], 100 - 3 * power);
     while (wall->object->iwork[13] > 0) objOnHit(*wall, floor.player, 0);
     EXPECT_EQ(floor.sound.count(55), 1);
+    EXPECT_EQ(floor.sound.lastVolume[55], 1.0f);
     // Breaking, it fades from a pale blue to black over 10 frames (mode 128).
     const ChrTint& tint = wall->model.tint;
     EXPECT_TRUE(tint.active);
@@ -106,6 +132,24 @@ TEST(ObjWalls, PlayerHitsWearTheWallDown) {
     EXPECT_EQ(tint.targetColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(objOnHit(*wall, floor.player, 0), 0);
     EXPECT_EQ(floor.ticksUntilRemoved(wall, 100), 10);
+}
+
+// A player's hit counts while the wall has hit points above 0 and breaks it
+// when they reach 0 or less (then 0).
+TEST(ObjWalls, AHitCountsAboveZeroAndBreaksAtZero) {
+    for (const int32_t extra : {-1, 0, 1}) {  // hit points: 1, the power, the power + 1
+        SCOPED_TRACE(extra);
+        ObjFloor floor;
+        floor.player->status.attack = 30;
+        const int32_t power = floor.player->status.attackPower(-1);
+        ASSERT_GT(power, 1);
+        Chr* wall = floor.object("O00M", kAt);
+        wall->object->iwork[13] = extra < 0 ? 1 : power + extra;
+        EXPECT_EQ(objOnHit(*wall, floor.player, 0), 1);
+        EXPECT_EQ(wall->object->iwork[13], extra > 0 ? 1 : 0);
+        EXPECT_EQ(floor.sound.count(55), extra > 0 ? 0 : 1);
+        EXPECT_EQ(wall->object->iwork[14], extra > 0 ? 0 : 10);
+    }
 }
 
 // Each breakable wall number wears its model, is as wide as its row (50
@@ -124,10 +168,18 @@ TEST(ObjWalls, EachNumberOfTheWallTable) {
         floor.player->status.attack = 30;
         Chr* wall = floor.object(row.code, kAt);
         EXPECT_EQ(wall->model.parts.size(), 1u) << row.code;
+        EXPECT_NE(wall->model.flags & ChrModel::kFlagShadowLocked, 0u) << row.code << ": no shadow";
         EXPECT_FLOAT_EQ(wall->collider.halfX, row.halfX) << row.code;
         EXPECT_FLOAT_EQ(wall->collider.halfZ, 50.0f) << row.code;
         EXPECT_FLOAT_EQ(wall->collider.top, kAt.y + 500.0f) << row.code;
         EXPECT_FLOAT_EQ(wall->collider.radius, std::sqrt(row.halfX * row.halfX + 2500.0f)) << row.code;
+        // Its hit volume is the same box.
+        ASSERT_GE(wall->hitVolume, 0) << row.code;
+        const HitVolume& volume = attackTable().hitVolumes[static_cast<size_t>(wall->hitVolume)];
+        EXPECT_EQ(volume.owner, wall) << row.code;
+        EXPECT_FLOAT_EQ(volume.heightOffset, 500.0f) << row.code;
+        EXPECT_FLOAT_EQ(volume.halfX, row.halfX) << row.code;
+        EXPECT_FLOAT_EQ(volume.halfZ, 50.0f) << row.code;
         for (int i = 0; i < 200 && wall->object->iwork[13] > 0; ++i) objOnHit(*wall, floor.player, 0);
         const std::vector<int32_t> effects = liveEffects();
         EXPECT_EQ(std::count(effects.begin(), effects.end(), row.effect), 1) << row.code;
@@ -153,17 +205,21 @@ TEST(ObjDoors, CollisionBoxesOfGatesAndDoors) {
         EXPECT_FLOAT_EQ(chr->collider.halfZ, row.halfZ) << row.code;
         EXPECT_FLOAT_EQ(chr->collider.top, kAt.y + row.height) << row.code;
         EXPECT_FLOAT_EQ(chr->collider.radius, std::sqrt(row.halfX * row.halfX + row.halfZ * row.halfZ)) << row.code;
+        floor.tick();  // each tick sets the top again from the place
+        EXPECT_FLOAT_EQ(chr->collider.top, kAt.y + row.height) << row.code;
     }
 }
 
 TEST(ObjWalls, NumberOutOfTheTablesIsOnlyLogged) {
-    ObjFloor floor;
-    LogCapture log;
-    Chr* wall = floor.object("O07M", kAt);
-    EXPECT_TRUE(log.contains("obj: O07M number out of the O??M tables"));
-    EXPECT_EQ(wall->hitVolume, -1);
-    EXPECT_EQ(objOnHit(*wall, floor.player, 0), 1);  // no hit points: the hit does nothing more
-    EXPECT_EQ(wall->object->iwork[13], 100);
+    for (const char* code : {"O04M", "O07M"}) {  // the tables hold 0 to 3
+        ObjFloor floor;
+        LogCapture log;
+        Chr* wall = floor.object(code, kAt);
+        EXPECT_TRUE(log.contains(std::string("obj: ") + code + " number out of the O??M tables")) << code;
+        EXPECT_EQ(wall->hitVolume, -1) << code;
+        EXPECT_EQ(objOnHit(*wall, floor.player, 0), 1) << code;  // no hit points: the hit does nothing more
+        EXPECT_EQ(wall->object->iwork[13], 100) << code;
+    }
 }
 
 // The flag-72 levers follow each other; a lever turned off rests at -35
@@ -176,7 +232,15 @@ TEST(ObjLevers, Flag72LeversAndRestingAngles) {
     Chr* third = floor.object("O03B", {2000.0f, 0.0f, 800.0f});
     EXPECT_FLOAT_EQ(third->object->fwork[14], -30.0f);
     floor.tick();
+    Chr* enemy = floor.fighter({1500.0f, 0.0f, 1500.0f});
+    EXPECT_EQ(objOnHit(*first, enemy, 0), 0);  // an enemy's hit does nothing
+    EXPECT_EQ(first->object->iwork2[10], 0);
+    EXPECT_EQ(floor.sound.count(43), 0);
     EXPECT_EQ(objOnHit(*first, floor.player, 0), 0);  // no hit feedback
+    EXPECT_EQ(floor.sound.count(43), 1);
+    EXPECT_EQ(floor.sound.lastVolume[43], 1.0f);
+    EXPECT_EQ(objOnHit(*first, floor.player, 0), 0);  // while it turns a hit does nothing
+    EXPECT_EQ(floor.sound.count(43), 1);
     int ticks = 0;
     while (first->object->iwork2[10] != 0 && ticks < 50) floor.tick(), ++ticks;
     EXPECT_EQ(ticks, 8);
@@ -185,7 +249,7 @@ TEST(ObjLevers, Flag72LeversAndRestingAngles) {
     floor.ticks(10);
     EXPECT_EQ(second->object->iwork[15], 1);
     floor.sound.ids.clear();
-    objOnHit(*second, floor.player, 0);  // flag 72 set: nothing at all
+    EXPECT_EQ(objOnHit(*second, floor.player, 0), 0);  // flag 72 set: nothing at all
     EXPECT_EQ(second->object->iwork2[10], 0);
     EXPECT_EQ(floor.sound.count(43), 0);
     // The flag-73 lever on and off again rests at -35 and clears its flag.
@@ -259,9 +323,10 @@ TEST(ObjLevers, TheFlag73LeverTogglesTheMapAndLoopsItsSound) {
 // default 0x40000010) and no animation: their shadows are locked off.
 TEST(ObjDoors, ModelsOfGatesDoorsPassagesAndLevers) {
     // clang-format off
-    const struct { const char* code; const char* model; } rows[] = {
-        {"O40N", "DATA/MAP/M00/MG00_01.IGB"}, {"O41N", "DATA/MAP/M02/MG02_02.IGB"}, {"O42N", "DATA/MAP/M04/MG04_05.IGB"},
-        {"O10N", "DATA/MAP/M07/MG07_00.IGB"}, {"O50N", "DATA/MAP/M02/MG02_00.IGB"}, {"O02B", "DATA/MAP/M06/MG06_04.IGB"},
+    const struct { const char* code; const char* model; int32_t gateIndex = -1; } rows[] = {
+        {"O40N", "DATA/MAP/M00/MG00_01.IGB", 0}, {"O41N", "DATA/MAP/M02/MG02_02.IGB", 1},
+        {"O42N", "DATA/MAP/M04/MG04_05.IGB", 2}, {"O10N", "DATA/MAP/M07/MG07_00.IGB"},
+        {"O50N", "DATA/MAP/M02/MG02_00.IGB"},    {"O02B", "DATA/MAP/M06/MG06_04.IGB"},
         {"O00B", "DATA/MAP/M06/MG06_07.IGB"},
     };
     // clang-format on
@@ -273,6 +338,7 @@ TEST(ObjDoors, ModelsOfGatesDoorsPassagesAndLevers) {
         EXPECT_EQ(chr->model.parts.size(), 1u) << row.code;
         EXPECT_EQ(chr->modelFlags, 0x40000011u) << row.code;
         EXPECT_NE(chr->model.flags & ChrModel::kFlagShadowLocked, 0u) << row.code;
+        if (row.gateIndex >= 0) EXPECT_EQ(chr->object->iwork[11], row.gateIndex) << row.code;
     }
 }
 
@@ -330,6 +396,8 @@ TEST(ObjPassages, SinkingPlate) {
     do floor.tick(), ++ticks;
     while (plate->object->iwork2[10] != 0 && ticks < 400);
     EXPECT_EQ(ticks, 167);
+    EXPECT_EQ(floor.sound.count(17), 1);
+    EXPECT_EQ(floor.sound.lastVolume[17], 1.0f);
     EXPECT_FLOAT_EQ(plate->frame.position.y, -500.0f);
     EXPECT_FLOAT_EQ(raised->frame.position.y, 0.5f);
 }

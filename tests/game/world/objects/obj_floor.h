@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,28 @@ inline int expectEffectsAt(int32_t number, const alchemy::Vec3& at, const alchem
         EXPECT_FLOAT_EQ(instance.scale[0], scale.x) << "effect " << number;
         EXPECT_FLOAT_EQ(instance.scale[1], scale.y) << "effect " << number;
         EXPECT_FLOAT_EQ(instance.scale[2], scale.z) << "effect " << number;
+    }
+    return n;
+}
+
+// The live instances of the effect placed on the character's frame at the
+// place: rows right, up and forward x 100 and the place (not raised).
+inline int effectsOnFrameAt(int32_t number, const game::Chr& chr, const alchemy::Vec3& at) {
+    const game::OrientFrame& f = chr.frame;
+    const float rows[3][3] = {
+        {f.right.x, f.right.y, f.right.z}, {f.up.x, f.up.y, f.up.z}, {f.forward.x, f.forward.y, f.forward.z}};
+    int n = 0;
+    for (const game::EffectInstance& instance : game::effectsWorld().instances) {
+        if (instance.inUse == 0 || instance.effect != number) continue;
+        bool same = std::fabs(instance.placement[12] - at.x) < 1e-3f &&
+                    std::fabs(instance.placement[13] - at.y) < 1e-3f &&
+                    std::fabs(instance.placement[14] - at.z) < 1e-3f && instance.placement[15] == 1.0f;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                same = same && std::fabs(instance.placement[r * 4 + c] - rows[r][c] * 100.0f) < 1e-3f;
+            same = same && instance.placement[r * 4 + 3] == 0.0f;
+        }
+        if (same) ++n;
     }
     return n;
 }

@@ -167,6 +167,8 @@ TEST(ObjHazards, FallingBlockTimingAndSphere) {
         while (block->object->iwork2[10] == 0x1BF0A0 && falling < 100) floor.tick(), ++falling;
         EXPECT_EQ(falling, 55);
         EXPECT_EQ(liveEffects(), std::vector<int32_t>{40});
+        // The landing effect stands where the block went below the floor (300 - 325).
+        EXPECT_EQ(expectEffectsAt(40, {600.0f, -25.0f, 600.0f}, {100.0f, 100.0f, 100.0f}), 1);
         EXPECT_FLOAT_EQ(block->frame.position.y, 400.0f);
         floor.tick();
         EXPECT_FLOAT_EQ(block->frame.position.y, 399.9f);

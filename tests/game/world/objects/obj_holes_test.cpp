@@ -1,7 +1,11 @@
 // Item holes pulling thrown items over real ticks, warp plates and dens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "game/items/item_world.h"
+#include "game/objects/obj_classes.h"
 #include "game/shell/game_flags.h"
 #include "game/world/point_triggers.h"
 #include "obj_floor.h"
@@ -86,10 +90,14 @@ TEST(ObjHoles, CatchRadiusOfEveryNumber) {
 
 TEST(ObjHoles, PairHolePassesTheItemOn) {
     ObjFloor floor;
+    ASSERT_TRUE(installEveryEffect());
     floor.object("O00A", kHoleAt);
     Chr* partner = floor.object("O01A", {2400.0f, 0.0f, 2400.0f});
     ItemInstance* item = throwAtHole(floor);
     EXPECT_EQ(floor.sound.count(238), 1);
+    EXPECT_EQ(floor.sound.lastVolume[238], 1.0f);
+    const std::vector<int32_t> effects = liveEffects();
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), 159), 1);  // where the item went in
     EXPECT_TRUE(item->hasState(item_state::kThrownByObject));
     EXPECT_NEAR(item->position.x, partner->frame.position.x, 60.0f);
     EXPECT_EQ(itemsStorage().count, 0);
@@ -137,6 +145,34 @@ TEST(ObjDens, EachFloorsDenReleasesItsEnemies) {
         floor.place(*floor.player, {600.0f, 0.0f, 600.0f});
         floor.tick();
         EXPECT_EQ(floor.withTag(row.tag).size(), 3u);
+    }
+}
+
+// A den done with its enemies (none on a floor without a row) raises the gate
+// its third character names, with sound 15 there: 0 to 3 O40N, 4 and 5 O42N,
+// 6 and 7 O41N; 8 and 9 none.
+TEST(ObjDens, EachDenRaisesTheGateOfItsThirdCharacter) {
+    // clang-format off
+    const struct { const char* den; const char* gate; } rows[] = {
+        {"O00Q", "O40N"}, {"O03Q", "O40N"}, {"O04Q", "O42N"}, {"O05Q", "O42N"}, {"O06Q", "O41N"}, {"O07Q", "O41N"},
+        {"O08Q", nullptr}, {"O09Q", nullptr},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.den);
+        ObjFloor floor;
+        Chr* den = floor.object(row.den, {2000.0f, 0.0f, 2000.0f});
+        std::vector<Chr*> gates;
+        for (const char* code : {"O40N", "O41N", "O42N"}) gates.push_back(floor.object(code, {2400.0f, 0.0f, 400.0f}));
+        objDenSpawn(*den);
+        floor.tick();
+        EXPECT_TRUE(den->removed());
+        for (const Chr* gate : gates) {
+            const bool raised = row.gate != nullptr && gate->tag == tagOf(row.gate);
+            EXPECT_EQ(gate->object->iwork[12] & 1, raised ? 1 : 0) << tagToString(gate->tag);
+        }
+        EXPECT_EQ(floor.sound.count(15), row.gate != nullptr ? 1 : 0);
+        if (row.gate != nullptr) EXPECT_EQ(floor.sound.lastVolume[15], 1.0f);
     }
 }
 

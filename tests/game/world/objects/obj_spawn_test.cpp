@@ -28,7 +28,18 @@ TEST(ObjClasses, CodesGiveTheirClass) {
         {"O12F", 6, false},  {"O99G", 6, false},  {"O07I", 6, false},
         {"O00B", 20, false}, {"O02B", 19, false}, {"O00J", 18, false}, {"O50J", 17, false},
         {"O03A", 1, false},  {"O12D", 4, false},  {"O05K", 8, false},  {"O01Q", 15, false},
+        {"O10E", 5, false},  {"O03H", 7, false},  {"O00L", 12, false}, {"O02M", 9, false},
+        {"O00O", 13, false}, {"O00P", 14, false},
         {"J017", 21, false}, {"J030", 22, false}, {"J074", 22, false},
+        // every other code of the class table: the props, the levers and the projectiles
+        {"J018", 21, false}, {"J019", 21, false}, {"J020", 21, false}, {"J021", 21, false}, {"J022", 21, false},
+        {"J023", 21, false}, {"J027", 21, false}, {"J028", 21, false}, {"J039", 21, false}, {"J046", 21, false},
+        {"J047", 21, false}, {"O01B", 20, false}, {"O03B", 20, false}, {"O04B", 20, false}, {"J050", 22, false},
+        {"J051", 22, false}, {"J052", 22, false}, {"J054", 22, false}, {"J055", 22, false}, {"J056", 22, false},
+        {"J057", 22, false}, {"J058", 22, false}, {"J059", 22, false}, {"J060", 22, false}, {"J061", 22, false},
+        {"J062", 22, false}, {"J063", 22, false}, {"J064", 22, false}, {"J065", 22, false}, {"J066", 22, false},
+        {"J068", 22, false}, {"J069", 22, false}, {"J070", 22, false}, {"J071", 22, false}, {"J072", 22, false},
+        {"J073", 22, false},
         {"O00R", 0, true},   {"O05B", 0, true},   {"O01J", 0, true},   {"J099", 0, true},
         {"X000", 0, false},  {"E01A", 0, false},
     };
@@ -53,6 +64,17 @@ TEST(ObjClasses, RoutineIdsAndNumbers) {
     EXPECT_EQ(tagNumber(tagOf("O 7C")), 7);
     EXPECT_EQ(tagNumber(tagOf("O-3M")), -3);
     EXPECT_EQ(tagToString(tagOf("O1")), std::string("O1\0\0", 4));
+}
+
+// Objects other than walls, doors and levers answer a hit through the story
+// flags' rule, which counts only non-player characters: no hit feedback.
+TEST(ObjClasses, OtherObjectsAnswerAHitThroughTheStoryFlags) {
+    for (const char* code : {"O00L", "O09C", "O00A", "O00Q", "O03E"}) {
+        ObjFloor floor;
+        Chr* object = floor.object(code, {800.0f, 0.0f, 800.0f});
+        ASSERT_NE(object, nullptr) << code;
+        EXPECT_EQ(objOnHit(*object, floor.player, 0), 0) << code;
+    }
 }
 
 TEST(ObjSpawn, RefusedCodesSpawnNothing) {

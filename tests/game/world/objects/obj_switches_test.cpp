@@ -29,7 +29,7 @@ int placedWithTag(const ObjFloor& floor, const char* code) {
 // 9 to 11 shoot O00D shots; switch 10's emitter 12 shoots an O01D shot.
 TEST(ObjSwitches, PressingFiresTheEmittersOncePerStep) {
     ObjFloor floor;
-    floor.object("O09C", kSwitchAt);
+    Chr* first = floor.object("O09C", kSwitchAt);
     floor.object("O10C", {1600.0f, 0.0f, 600.0f});
     for (const char* code : {"O09D", "O10D", "O11D", "O12D"}) floor.object(code, {2000.0f, 0.0f, 2000.0f});
     Chr* npc = floor.fighter(kSwitchAt, Chr::Npc, "C05A");
@@ -39,11 +39,17 @@ TEST(ObjSwitches, PressingFiresTheEmittersOncePerStep) {
     floor.tick();
     EXPECT_EQ(placedWithTag(floor, "O00D"), 3);
     EXPECT_EQ(floor.sound.count(29), 1);
+    EXPECT_EQ(floor.sound.lastVolume[29], 1.0f);
+    // Pressed, the switch is turned half a turn about its right axis.
+    EXPECT_NEAR(first->frame.forward.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(first->frame.up.y, -1.0f, 1e-5f);
     floor.ticks(3);  // standing still fires nothing more
     EXPECT_EQ(placedWithTag(floor, "O00D"), 3);
     floor.place(*enemy, {2600.0f, 0.0f, 2600.0f});
     floor.place(*npc, {2600.0f, 0.0f, 2600.0f});
     floor.tick();
+    EXPECT_NEAR(first->frame.forward.z, 1.0f, 1e-5f);  // and back when released
+    EXPECT_NEAR(first->frame.up.y, 1.0f, 1e-5f);
     floor.place(*enemy, kSwitchAt);
     floor.tick();
     EXPECT_EQ(placedWithTag(floor, "O00D"), 6);
@@ -280,11 +286,17 @@ TEST(ObjSwitches, BeamPairsPartnersAndTravel) {
         Chr* post = posts[row.post];
         ASSERT_EQ(objWorkChr(*post->object, 10), posts[row.partner]) << row.post;
         float highest = 0.0f;
+        std::vector<float> ys;
         for (int i = 0; i < 1200; ++i) {
             floor.tick();
             highest = std::max(highest, post->frame.position.y);
+            ys.push_back(post->frame.position.y);
         }
         EXPECT_EQ(highest, row.travel) << row.post;
+        // Up 2 a tick from its height; held at the travel and turned; down to 0, held and turned again.
+        const size_t n = size_t(row.travel / 2);
+        const std::vector<float> turns = {ys[0], ys[n - 1], ys[n], ys[n + 1], ys[2 * n], ys[2 * n + 1], ys[2 * n + 2]};
+        EXPECT_EQ(turns, (std::vector<float>{2, row.travel, row.travel, row.travel - 2, 0, 0, 2})) << row.post;
         EXPECT_EQ(posts[row.partner]->frame.position.y, post->frame.position.y) << row.post;
     }
     ObjFloor floor;
@@ -311,6 +323,8 @@ TEST(ObjSwitches, BeamPairSpheresReachToThePartner) {
         EXPECT_EQ(ObjFloor::hitsOn(floor.player, post), 0);
         floor.tick();  // the posts at 2: the player's feet lie within the spheres
         EXPECT_EQ(ObjFloor::hitsOn(floor.player, post), row.struck ? 1 : 0) << row.victimX;
+        floor.ticks(23);  // attack ids 0, 8 and 16: struck again every 8 ticks
+        EXPECT_EQ(ObjFloor::hitsOn(floor.player, post), row.struck ? 3 : 0) << row.victimX;
     }
 }
 
@@ -369,6 +383,11 @@ TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
         floor.tick();
         EXPECT_EQ(liveEffects(), (std::vector<int32_t>{164, 217}));
         EXPECT_EQ(floor.sound.ids, (std::vector<int32_t>{29, 53}));
+        // The beam stands at the posts' midpoint, unturned, at scale 100.
+        const float beam[16] = {100, 0, 0, 0, 0, 100, 0, 0, 0, 0, 100, 0, 400, 0, 2000, 1};
+        for (const EffectInstance& instance : effectsWorld().instances)
+            if (instance.inUse != 0 && instance.effect == 164)
+                for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(instance.placement[i], beam[i]) << "element " << i;
     }
     {
         ObjFloor floor;
@@ -378,6 +397,7 @@ TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
         floor.ticks(2);
         EXPECT_EQ(liveEffects(), std::vector<int32_t>{166});
         EXPECT_EQ(floor.sound.ids, std::vector<int32_t>{53});
+        EXPECT_EQ(floor.sound.lastVolume[53], 1.0f);
     }
     // clang-format off
     const struct { const char* emitter; int32_t flight; int32_t flightSound; int32_t impact; uint32_t damage; } shots[] = {
@@ -393,6 +413,8 @@ TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
         floor.ticks(45);
         EXPECT_EQ(liveEffects(), std::vector<int32_t>{shot.flight}) << shot.emitter;
         EXPECT_EQ(floor.sound.ids, (std::vector<int32_t>{12, shot.flightSound})) << shot.emitter;
+        EXPECT_EQ(floor.sound.lastVolume[12], 1.0f) << shot.emitter;
+        EXPECT_EQ(floor.sound.lastVolume[shot.flightSound], 101.0f) << shot.emitter << ": tracked";
         floor.ticks(10);
         const std::vector<int32_t> effects = liveEffects();
         EXPECT_EQ(std::count(effects.begin(), effects.end(), shot.impact), 1) << shot.emitter;
@@ -412,6 +434,7 @@ TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
         floor.tick();
         EXPECT_EQ(liveEffects(), std::vector<int32_t>{jet.effect}) << jet.vent;
         EXPECT_EQ(floor.sound.ids, std::vector<int32_t>{jet.sound}) << jet.vent;
+        EXPECT_EQ(floor.sound.lastVolume[jet.sound], 1.0f) << jet.vent;
         ASSERT_EQ(ObjFloor::hitsOn(floor.player), 1) << jet.vent;
         EXPECT_EQ(recordedHits().back().damageBits, jet.damage) << jet.vent;
         EXPECT_EQ(recordedHits().back().effectBits, 0x1000u) << jet.vent;
@@ -486,7 +509,9 @@ TEST(ObjSwitches, ShotTrapWaitsThenFliesAndStrikes) {
     for (Chr* c : floor.withTag("O00D"))
         if (c != emitter) shot = c;
     ASSERT_NE(shot, nullptr);
-    floor.ticks(44);  // the shot's own tick of the press counted the first
+    floor.ticks(43);  // the shot's own tick of the press counted the first
+    EXPECT_EQ(floor.sound.count(12), 0);
+    floor.tick();  // the 45th: the delay runs out
     EXPECT_FLOAT_EQ(shot->frame.position.z, 200.0f);
     EXPECT_EQ(floor.sound.count(12), 1);
     floor.tick();
@@ -508,8 +533,12 @@ TEST(ObjSwitches, PistonCycle) {
     floor.tick();
     EXPECT_EQ(d.iwork2[11], 0x1BC300);
     int extending = 1;
-    while (d.iwork2[11] == 0x1BC300 && extending < 50) floor.tick(), ++extending;
+    std::vector<float> xs = {piston->frame.position.x};
+    while (d.iwork2[11] == 0x1BC300 && extending < 50)
+        floor.tick(), ++extending, xs.push_back(piston->frame.position.x);
     EXPECT_EQ(extending, 7);
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_FLOAT_EQ(xs[1] - xs[0], -30.0f);  // out 30 a tick along -right
     EXPECT_FLOAT_EQ(piston->frame.position.x, 1000.0f - 200.0f);
     floor.place(*enemy, {2600.0f, 0.0f, 2600.0f});
     floor.tick();
@@ -518,7 +547,10 @@ TEST(ObjSwitches, PistonCycle) {
     while (d.iwork2[11] == 0x1BC3B0 && holding < 50) floor.tick(), ++holding;
     EXPECT_EQ(holding, 30);
     int retracting = 0;
-    while (d.iwork2[11] == 0x1BC3F0 && retracting < 50) floor.tick(), ++retracting;
+    while (d.iwork2[11] == 0x1BC3F0 && retracting < 50) {
+        floor.tick();
+        if (++retracting == 1) EXPECT_FLOAT_EQ(piston->frame.position.x, 1000.0f - 180.0f);  // back 20 a tick
+    }
     EXPECT_EQ(retracting, 11);
     EXPECT_FLOAT_EQ(piston->frame.position.x, 1000.0f);
 }
@@ -532,8 +564,10 @@ TEST(ObjSwitches, BeamStrikesEveryEightTicksUntilReleased) {
     floor.object("O02H", {1200.0f, 0.0f, 1000.0f});
     floor.place(*floor.player, {700.0f, 0.0f, 1000.0f});
     Chr* enemy = floor.fighter(kSwitchAt);
+    floor.sound.playHandle = 7;
     floor.tick();
     EXPECT_EQ(floor.sound.count(53), 1);
+    EXPECT_EQ(post->object->iwork[11], 7);
     floor.ticks(24);  // attack ids 0, 8, 16 and 24
     EXPECT_EQ(ObjFloor::hitsOn(floor.player, post), 4);
     EXPECT_EQ(recordedHits().back().damageBits, 4u);
@@ -543,6 +577,8 @@ TEST(ObjSwitches, BeamStrikesEveryEightTicksUntilReleased) {
     floor.ticks(24);
     EXPECT_EQ(ObjFloor::hitsOn(floor.player, post), 0);
     EXPECT_EQ(post->object->iwork[10], -1);
+    EXPECT_EQ(floor.sound.stops, (std::vector<std::pair<uint32_t, int32_t>>{{7u, 2}}));  // its beam sound stops
+    EXPECT_EQ(post->object->iwork[11], 0);
 }
 
 // A jet vent's jet ends with its effect: without the effects file it is gone at once.
