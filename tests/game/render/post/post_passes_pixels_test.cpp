@@ -369,6 +369,12 @@ TEST_F(PostPassesPixels, BloomAddsBackBlurredHighlightsAndOverlayTilesAndScrolls
     frame.bind();
     postBloom(postTargets(), w, h);
     EXPECT_TRUE(rgbaNear(frame.pixels().atTop(64, 48), scene, 0, false)) << describe(frame.pixels().atTop(64, 48));
+    // Nor is the overlay drawn at full level without its texture.
+    publishAll(850.0f, 0.6f, 0.6f, 1.0f, 2);
+    ASSERT_TRUE(screenFx().published.overlayOn);
+    frame.bind();
+    postOverlay(postTargets(), w, h);
+    EXPECT_TRUE(rgbaNear(frame.pixels().atTop(64, 48), scene, 0, false)) << describe(frame.pixels().atTop(64, 48));
 }
 
 // One channel of a 128 x 128 target, top row first, as bytes.
