@@ -33,6 +33,13 @@ TEST(ScreenFx, InitShowsNothingUntilARampStarts) {
     EXPECT_TRUE(fx.published.bloomOn);
     EXPECT_EQ(fx.published.bloomGain, 0.6f);
     EXPECT_FALSE(fx.published.dofOn);
+    // The overlay ramps up from level 0 again.
+    fx.overlayTo(1.0f, 1);
+    fx.tick();
+    fx.init();
+    fx.overlayTo(1.0f, 4);
+    fx.tick();
+    EXPECT_EQ(fx.published.overlayLevel, 0.25f);
 }
 
 TEST(ScreenFx, DepthOfFieldRampsOverItsTicksAndLandsOnTheTarget) {
@@ -53,10 +60,16 @@ TEST(ScreenFx, DepthOfFieldRampsOverItsTicksAndLandsOnTheTarget) {
     fx.tick();
     EXPECT_EQ(fx.published.dofDistance, 300.0f);
 
+    fx.dofTo(500.0f, 2);  // two ticks are a ramp
+    fx.tick();
+    EXPECT_EQ(fx.published.dofDistance, 400.0f);
+    fx.tick();
+    EXPECT_EQ(fx.published.dofDistance, 500.0f);
+
     fx.dofOff();
     fx.tick();
     EXPECT_FALSE(fx.published.dofOn);
-    EXPECT_EQ(fx.dof.distance, 300.0f);  // off keeps the value
+    EXPECT_EQ(fx.dof.distance, 500.0f);  // off keeps the value
 }
 
 TEST(ScreenFx, BloomRampsBothValuesTogether) {
