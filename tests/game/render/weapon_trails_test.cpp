@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -178,9 +179,10 @@ TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
     std::vector<zimbrel::test::PrmItemRecordDesc> swords(2);
     swords[1].params3 = {0, 1};
     swords[1].tail = {0, 50};
-    std::vector<zimbrel::test::PrmItemRecordDesc> wm(4);
+    std::vector<zimbrel::test::PrmItemRecordDesc> wm(12);
     wm[2].params3 = {0, 2};
     wm[3].params3 = {0, 4};
+    for (uint8_t bits = 0; bits < 8; ++bits) wm[4 + bits].params3 = {0, bits};  // rows 4 to 11: bits 0 to 7
     ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(0, swords)));
     ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(11, wm)));
     auto item = [](int32_t category, int32_t number) {
@@ -218,6 +220,25 @@ TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
     trailStart(&player, 1, 0, 1, 0, 0);
     trailTick();
     EXPECT_NEAR(trailList()[0]->tips[0].y, 90.0f, 1e-3f);
+
+    // Each element value's tip and hilt colours, worn alone.
+    const std::array<float, 3> grey{0.5f, 0.5f, 0.5f}, red{1, 0.25f, 0.25f}, blue{0, 0.5f, 1}, violet{0.5f, 0, 1};
+    const std::array<std::array<float, 3>, 2> colours[8] = {
+        {grey, grey},     {red, red},    {blue, blue},   {red, blue},
+        {violet, violet}, {red, violet}, {blue, violet}, {{{1, 0.5f, 0}, {0, 1, 0.5f}}},
+    };
+    for (int32_t bits = 0; bits < 8; ++bits) {
+        ItemInstance worn = item(11, 4 + bits);
+        player.wornItem = &worn;
+        trailClearAll();
+        trailStart(&player, 1, 0, 1, 0, 0);
+        trailTick();
+        const Trail& trail = *trailList()[0];
+        const auto& [tip, hilt] = colours[bits];
+        EXPECT_EQ(trail.colourA, (std::array<float, 4>{tip[0], tip[1], tip[2], 1.0f})) << bits;
+        EXPECT_EQ(trail.colourB, (std::array<float, 4>{hilt[0], hilt[1], hilt[2], 1.0f})) << bits;
+    }
+    player.wornItem = nullptr;
 
     // With run flag 0x20 the blade pivots with the camera pitch about (0, 100, -10), lifted by 20.
     CameraTarget target;
