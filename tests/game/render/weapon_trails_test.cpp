@@ -296,6 +296,13 @@ TEST_F(WeaponTrails, NearbyPairsReplaceTheNewestAndRibbonsNeedThreePairs) {
         EXPECT_EQ(ribbon[2 * i + 1].v, ribbon[2 * i].v) << i;
         EXPECT_EQ(ribbon[2 * i + 1].a, ribbon[2 * i].a) << i;
     }
+    // The scroll: 0.16 for each of the eleven ribbons built with a new pair, 0.025 for
+    // one without; above 2 it wraps.
+    EXPECT_NEAR(scroll, 11 * 0.16f, 1e-5f);
+    tickMoving(enemy_, 1, 0.0f);
+    EXPECT_NEAR(t->textureScroll, 1.785f, 1e-5f);
+    tickMoving(enemy_, 2);
+    EXPECT_NEAR(t->textureScroll, 0.105f, 1e-5f);
 }
 
 TEST_F(WeaponTrails, PausedTrailsNeitherSampleNorFade) {

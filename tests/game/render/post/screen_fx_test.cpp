@@ -83,6 +83,9 @@ TEST(ScreenFx, BloomRampsBothValuesTogether) {
     fx.tick();
     EXPECT_EQ(fx.published.bloomGain, 1.0f);
     EXPECT_EQ(fx.published.bloomStrength, 0.2f);
+    fx.tick();  // the ramp has ended: held
+    EXPECT_EQ(fx.published.bloomGain, 1.0f);
+    EXPECT_EQ(fx.published.bloomStrength, 0.2f);
     fx.bloomOff();
     fx.tick();
     EXPECT_FALSE(fx.published.bloomOn);
@@ -114,6 +117,22 @@ TEST(ScreenFx, OverlayScrollsBy17And27ModuloAbove64) {
     fx.overlayTo(0.5f, 0);
     EXPECT_EQ(fx.overlay.scrollX, 0.0f);
     EXPECT_EQ(fx.overlay.scrollY, 0.0f);
+
+    // One just above 64 wraps.
+    fx.overlay.scrollX = 50.0f;
+    fx.overlay.scrollY = 40.0f;
+    fx.tick();
+    EXPECT_EQ(fx.overlay.scrollX, 3.0f);
+    EXPECT_EQ(fx.overlay.scrollY, 3.0f);
+
+    // Two ticks are a ramp from 0.5: halfway, landed, then held.
+    std::vector<float> levels;
+    fx.overlayTo(1.0f, 2);
+    for (int i = 0; i < 3; ++i) {
+        fx.tick();
+        levels.push_back(fx.published.overlayLevel);
+    }
+    EXPECT_EQ(levels, (std::vector<float>{0.75f, 1.0f, 1.0f}));
 }
 
 TEST(ScreenFx, NothingIsPublishedWhileMasterIsOff) {
