@@ -150,14 +150,29 @@ TEST_F(RoomLights, LightCountsOnSpecialFloors) {
         uint8_t count;
         bool flag73;
         bool present;
+        bool secondOnly = false;  // the first light lies out of reach
     };
     const Case cases[] = {
-        {0, 3, 0, false, false}, {0, 0, 0, false, false},  {6, 0, 0, false, true},   {6, 14, 0, false, true},
-        {6, 0, 0, true, false},  {6, 6, 2, false, false},  {6, 17, 2, false, false}, {6, 6, 2, true, true},
-        {6, 3, 2, false, true},  {6, 16, 2, false, false}, {6, 18, 2, false, false}, {6, 19, 2, false, true},
+        {0, 3, 0, false, false},
+        {0, 0, 0, false, false},
+        {6, 0, 0, false, true},
+        {6, 14, 0, false, true},
+        {6, 0, 0, true, false},
+        {6, 6, 2, false, false},
+        {6, 17, 2, false, false},
+        {6, 6, 2, true, true},
+        {6, 3, 2, false, true},
+        {6, 16, 2, false, false},
+        {6, 18, 2, false, false},
+        {6, 19, 2, false, true},
+        // Rooms 0 and 14 count their first light only.
+        {6, 0, 2, false, false, true},
+        {6, 14, 2, false, false, true},
+        {6, 3, 2, false, true, true},
     };
     for (const Case& c : cases) {
-        setLights({light(0, {0, 0, 0}, 100, {1, 1, 1}), light(0, {0, 0, 0}, 100, {1, 1, 1})});
+        setLights(
+            {light(0, {c.secondOnly ? 5000.0f : 0.0f, 0, 0}, 100, {1, 1, 1}), light(0, {0, 0, 0}, 100, {1, 1, 1})});
         dungeon_.rooms[0].lightCount = c.count;
         dungeon_.rooms[0].id = c.roomKind;
         dungeon_.fdt.mapNumber = c.floorType;

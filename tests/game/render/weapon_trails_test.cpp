@@ -351,6 +351,7 @@ TEST(TrailSpline, CountsAndTheConsoleWeights) {
     EXPECT_EQ(trailSpline(points, 8, out), 38);
     EXPECT_EQ(trailSpline(points, 4, out), 42);
     EXPECT_EQ(trailSpline(points, 3, out), 45);
+    EXPECT_EQ(trailSpline(points, 1, out), 48);  // at most 48
     // At c = -1 three weights fall on the clamped first point: 1/6 + 0.666 + 1/6.
     trailSpline(points, 8, out);
     float sum = 0.16666667f + 0.666f + 0.16666667f;
@@ -358,6 +359,12 @@ TEST(TrailSpline, CountsAndTheConsoleWeights) {
     EXPECT_NEAR(out[0].x, 0.0f, 1e-6f);
     // Inside, a straight line stays straight: the point at c = 3.08 (k = 17).
     EXPECT_NEAR(out[17].x / sum, 10.0f * (-1.0f + 17 * 0.24f), 0.05f);
+    // The last point, c = 7.88, takes the weights of j = 6 to 9 (the last two on the
+    // clamped last point): 1.88, 0.88, 0.12 and 1.12 away.
+    auto w = [](double e) { return e < 1 ? e * e * e / 2 - e * e + 0.666 : (2 - e) * (2 - e) * (2 - e) / 6; };
+    const double w6 = w(1.88), w7 = w(0.88), w8 = w(0.12), w9 = w(1.12);
+    EXPECT_NEAR(out[37].y, w6 + w7 + w8 + w9, 1e-5);
+    EXPECT_NEAR(out[37].x, 60 * w6 + 70 * (w7 + w8 + w9), 1e-3);
 }
 
 }  // namespace
