@@ -121,6 +121,15 @@ TEST_F(ChrModelDraw, PlainPartAndItsSecondDraw) {
     EXPECT_TRUE(colorNear(drawParts(chr->model), Color{255, 0, 0, 255}));
     p.drawFlags = {1, 0};  // configured but not drawn now
     EXPECT_TRUE(colorNear(drawParts(chr->model), Color{128, 0, 0, 255}));
+    // Draw A, when switched on, replaces the plain draw and is the base of the second.
+    p.drawA = p.drawB;
+    p.drawB = {};
+    p.useDrawA = 1;
+    EXPECT_TRUE(colorNear(drawParts(chr->model), Color{128, 0, 255, 255}));
+    p.drawFlags = {1, 1};
+    EXPECT_TRUE(colorNear(drawParts(chr->model), Color{255, 0, 255, 255}));
+    p.useDrawA = 0;
+    EXPECT_TRUE(colorNear(drawParts(chr->model), Color{128, 0, 0, 255}));
 }
 
 TEST_F(ChrModelDraw, GlowTintDrawsOnlyTheAdditiveColour) {
@@ -195,6 +204,13 @@ TEST_F(ChrModelDraw, PlayerShadowKeepsCarriedPartsAndTheSharedPart) {
     EXPECT_TRUE(colorNear(drawParts(model, false), kGreen));
     model.parts[1].attachBone = 3;  // carried by a bone: drawn
     EXPECT_TRUE(colorNear(drawParts(model, true), kGreen));
+    model.parts[1].attachBone = 0;  // bone 0 carries too
+    EXPECT_TRUE(colorNear(drawParts(model, true), kGreen));
+    model.parts[1].attachBone = -1;
+    model.parts[1].name = "Hand";  // carried by a named bone
+    EXPECT_TRUE(colorNear(drawParts(model, true), kGreen));
+    model.parts[1].name.clear();
+    model.parts[1].attachBone = 3;
 
     ChrModelPart shared = part({255, 255, 0, 255});
     model.extraPart = &shared;

@@ -96,8 +96,12 @@ TEST(ShadowPass, RoomsArePlacedOnTheGridAndLiftedAlongTheirNormal) {
     pass.buildReceiverMesh(dungeon);
     ASSERT_EQ(pass.receivers.size(), 9u);
     EXPECT_FLOAT_EQ(pass.receivers[1], 5.0f + 0.15f * 0.6f);
-    // Room 0 without a mesh on those floors gives no receivers.
+    // A dungeon of one room is enough there.
     dungeon.floor = 91;
+    dungeon.roomCount = 1;
+    pass.buildReceiverMesh(dungeon);
+    EXPECT_EQ(pass.receivers.size(), 9u);
+    // Room 0 without a mesh on those floors gives no receivers.
     dungeon.rooms[0].collision.reset();
     pass.buildReceiverMesh(dungeon);
     EXPECT_TRUE(pass.receivers.empty());
