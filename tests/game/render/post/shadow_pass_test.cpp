@@ -100,7 +100,8 @@ TEST(ShadowPass, RoomsArePlacedOnTheGridAndLiftedAlongTheirNormal) {
     dungeon.floor = 91;
     dungeon.roomCount = 1;
     pass.buildReceiverMesh(dungeon);
-    EXPECT_EQ(pass.receivers.size(), 9u);
+    ASSERT_EQ(pass.receivers.size(), 9u);
+    EXPECT_FLOAT_EQ(pass.receivers[1], 0.15f * 0.6f);  // room 0's face, not room 1's
     // Room 0 without a mesh on those floors gives no receivers.
     dungeon.rooms[0].collision.reset();
     pass.buildReceiverMesh(dungeon);
