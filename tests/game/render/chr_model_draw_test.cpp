@@ -13,6 +13,7 @@
 #include "game/chr/chr.h"
 #include "game/chr/special_parts.h"
 #include "game/events/scene_lights.h"
+#include "game/render/chr_draw.h"
 #include "game/render/model_shadow.h"
 #include "raylib.h"
 #include "rlgl.h"
@@ -289,6 +290,26 @@ TEST_F(ChrModelDraw, SecondModelOnlyForGroup13WhileLoadedAndVisible) {
         EXPECT_TRUE(colorNear(drawFrame([&] { chrDrawAuxModel(*chr, renderer_, -1); }), want));
         EXPECT_TRUE(colorNear(drawFrame([&] { chrDrawAuxModelAt(*chr, kMat4Identity, renderer_, -1); }), want));
     }
+}
+
+// The shadow pass draws a character between its previous and its current position,
+// and a part carried by bone 0 rides on that bone.
+TEST_F(ChrModelDraw, LerpPositionAndPartOnBoneZero) {
+    Chr* chr = spawn(Chr::Enemy);
+    chr->previousPosition = {10, 20, 30};
+    chr->frame.position = {50, 60, 110};
+    const zimbrel::alchemy::Mat4 world = chrLerpMatrix(*chr, 0.25f);
+    EXPECT_FLOAT_EQ(world[12], 20);
+    EXPECT_FLOAT_EQ(world[13], 30);
+    EXPECT_FLOAT_EQ(world[14], 50);
+
+    ChrModelPart carried = part({255, 0, 0, 255});
+    carried.attachBone = 0;
+    std::vector<zimbrel::alchemy::Mat4> pose(2, kMat4Identity);
+    pose[0][12] = 5;
+    zimbrel::alchemy::Mat4 out;
+    ASSERT_TRUE(chrPartMatrix(chr->model, carried, kMat4Identity, pose, out));
+    EXPECT_FLOAT_EQ(out[12], 5);
 }
 
 }  // namespace
