@@ -3,6 +3,7 @@
 // render target; expected colours from the console's colour rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "alchemy/anim_clock.h"
@@ -10,7 +11,9 @@
 #include "fixtures/render_quad.h"
 #include "fixtures/scene_build_fixture.h"
 #include "game/chr/chr.h"
+#include "game/chr/special_parts.h"
 #include "game/events/scene_lights.h"
+#include "game/render/chr_draw.h"
 #include "game/render/model_shadow.h"
 #include "raylib.h"
 #include "rlgl.h"
@@ -68,21 +71,28 @@ protected:
         return c;
     }
 
-    // Draws the model's parts into the cleared target and reads the centre.
-    Color drawParts(ChrModel& model, bool casterPass = false, int pass = -1) {
+    // Runs the draws into the cleared target and reads the centre.
+    Color drawFrame(const std::function<void()>& draws) {
         BeginTextureMode(target_);
         ClearBackground(kBlue);
         renderer_.beginFrame(kMat4Identity, depthProjection());
-        if (casterPass) shadowCasterPassBegin();
-        model.bindLights(renderer_);
-        for (ChrModelPart& p : model.parts) model.drawPart(p, kMat4Identity, renderer_, pass);
-        if (model.extraPart != nullptr) model.drawPart(*model.extraPart, kMat4Identity, renderer_, pass);
-        renderer_.clearLights();
-        if (casterPass) shadowCasterPassEnd();
+        draws();
         renderer_.endFrame();
         EndTextureMode();
         Readback px(target_);
         return px.at(16, 16);
+    }
+
+    // Draws the model's parts into the cleared target and reads the centre.
+    Color drawParts(ChrModel& model, bool casterPass = false, int pass = -1) {
+        return drawFrame([&] {
+            if (casterPass) shadowCasterPassBegin();
+            model.bindLights(renderer_);
+            for (ChrModelPart& p : model.parts) model.drawPart(p, kMat4Identity, renderer_, pass);
+            if (model.extraPart != nullptr) model.drawPart(*model.extraPart, kMat4Identity, renderer_, pass);
+            renderer_.clearLights();
+            if (casterPass) shadowCasterPassEnd();
+        });
     }
 
     // The directional scene light straight against the quads.
@@ -111,6 +121,15 @@ TEST_F(ChrModelDraw, PlainPartAndItsSecondDraw) {
     p.drawB.blendDestination = 1;
     EXPECT_TRUE(colorNear(drawParts(chr->model), Color{255, 0, 0, 255}));
     p.drawFlags = {1, 0};  // configured but not drawn now
+    EXPECT_TRUE(colorNear(drawParts(chr->model), Color{128, 0, 0, 255}));
+    // Draw A, when switched on, replaces the plain draw and is the base of the second.
+    p.drawA = p.drawB;
+    p.drawB = {};
+    p.useDrawA = 1;
+    EXPECT_TRUE(colorNear(drawParts(chr->model), Color{128, 0, 255, 255}));
+    p.drawFlags = {1, 1};
+    EXPECT_TRUE(colorNear(drawParts(chr->model), Color{255, 0, 255, 255}));
+    p.useDrawA = 0;
     EXPECT_TRUE(colorNear(drawParts(chr->model), Color{128, 0, 0, 255}));
 }
 
@@ -186,6 +205,13 @@ TEST_F(ChrModelDraw, PlayerShadowKeepsCarriedPartsAndTheSharedPart) {
     EXPECT_TRUE(colorNear(drawParts(model, false), kGreen));
     model.parts[1].attachBone = 3;  // carried by a bone: drawn
     EXPECT_TRUE(colorNear(drawParts(model, true), kGreen));
+    model.parts[1].attachBone = 0;  // bone 0 carries too
+    EXPECT_TRUE(colorNear(drawParts(model, true), kGreen));
+    model.parts[1].attachBone = -1;
+    model.parts[1].name = "Hand";  // carried by a named bone
+    EXPECT_TRUE(colorNear(drawParts(model, true), kGreen));
+    model.parts[1].name.clear();
+    model.parts[1].attachBone = 3;
 
     ChrModelPart shared = part({255, 255, 0, 255});
     model.extraPart = &shared;
@@ -232,6 +258,58 @@ TEST_F(ChrModelDraw, ShadowSkinReplacesTheFirstPartOfLiveCharacters) {
         shadowCasterPassEnd();
     }
     EXPECT_TRUE(shadowSkinCache().empty());
+}
+
+// The second model of body group 13 (E19) is drawn, at its own frame or at the
+// presented matrix, only for that group, only once it has loaded, and only while its
+// first part is visible (a sunk second model is gone for good).
+TEST_F(ChrModelDraw, SecondModelOnlyForGroup13WhileLoadedAndVisible) {
+    struct Row {
+        uint8_t group;
+        bool loaded;
+        uint8_t visible;
+        bool drawn;
+    };
+    const Row rows[] = {
+        {13, true, 1, true},  {12, true, 1, false},  {14, true, 1, false},  {0, true, 1, false},
+        {13, true, 0, false}, {13, false, 1, false}, {13, false, 0, false},
+    };
+    Chr* chr = spawn(Chr::Enemy);
+    chr->auxModel = std::make_unique<ChrModel>();
+    chr->auxModel->parts.push_back(part({255, 0, 0, 255}));
+    for (const Row& r : rows) {
+        chr->bodyGroup = r.group;
+        if (r.loaded)
+            chr->auxModel->flags |= ChrModel::kFlagAnimated;
+        else
+            chr->auxModel->flags &= ~ChrModel::kFlagAnimated;
+        chr->auxModel->parts.front().visible = r.visible;
+        const Color want = r.drawn ? kRed : kBlue;
+        SCOPED_TRACE(testing::Message() << "group " << int(r.group) << " loaded " << r.loaded << " visible "
+                                        << int(r.visible));
+        EXPECT_TRUE(colorNear(drawFrame([&] { chrDrawAuxModel(*chr, renderer_, -1); }), want));
+        EXPECT_TRUE(colorNear(drawFrame([&] { chrDrawAuxModelAt(*chr, kMat4Identity, renderer_, -1); }), want));
+    }
+}
+
+// The shadow pass draws a character between its previous and its current position,
+// and a part carried by bone 0 rides on that bone.
+TEST_F(ChrModelDraw, LerpPositionAndPartOnBoneZero) {
+    Chr* chr = spawn(Chr::Enemy);
+    chr->previousPosition = {10, 20, 30};
+    chr->frame.position = {50, 60, 110};
+    const zimbrel::alchemy::Mat4 world = chrLerpMatrix(*chr, 0.25f);
+    EXPECT_FLOAT_EQ(world[12], 20);
+    EXPECT_FLOAT_EQ(world[13], 30);
+    EXPECT_FLOAT_EQ(world[14], 50);
+
+    ChrModelPart carried = part({255, 0, 0, 255});
+    carried.attachBone = 0;
+    std::vector<zimbrel::alchemy::Mat4> pose(2, kMat4Identity);
+    pose[0][12] = 5;
+    zimbrel::alchemy::Mat4 out;
+    ASSERT_TRUE(chrPartMatrix(chr->model, carried, kMat4Identity, pose, out));
+    EXPECT_FLOAT_EQ(out[12], 5);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "alchemy/igb_file.h"
 #include "alchemy/scene_render.h"
@@ -150,14 +151,29 @@ TEST_F(RoomLights, LightCountsOnSpecialFloors) {
         uint8_t count;
         bool flag73;
         bool present;
+        bool secondOnly = false;  // the first light lies out of reach
     };
     const Case cases[] = {
-        {0, 3, 0, false, false}, {0, 0, 0, false, false},  {6, 0, 0, false, true},   {6, 14, 0, false, true},
-        {6, 0, 0, true, false},  {6, 6, 2, false, false},  {6, 17, 2, false, false}, {6, 6, 2, true, true},
-        {6, 3, 2, false, true},  {6, 16, 2, false, false}, {6, 18, 2, false, false}, {6, 19, 2, false, true},
+        {0, 3, 0, false, false},
+        {0, 0, 0, false, false},
+        {6, 0, 0, false, true},
+        {6, 14, 0, false, true},
+        {6, 0, 0, true, false},
+        {6, 6, 2, false, false},
+        {6, 17, 2, false, false},
+        {6, 6, 2, true, true},
+        {6, 3, 2, false, true},
+        {6, 16, 2, false, false},
+        {6, 18, 2, false, false},
+        {6, 19, 2, false, true},
+        // Rooms 0 and 14 count their first light only.
+        {6, 0, 2, false, false, true},
+        {6, 14, 2, false, false, true},
+        {6, 3, 2, false, true, true},
     };
     for (const Case& c : cases) {
-        setLights({light(0, {0, 0, 0}, 100, {1, 1, 1}), light(0, {0, 0, 0}, 100, {1, 1, 1})});
+        setLights(
+            {light(0, {c.secondOnly ? 5000.0f : 0.0f, 0, 0}, 100, {1, 1, 1}), light(0, {0, 0, 0}, 100, {1, 1, 1})});
         dungeon_.rooms[0].lightCount = c.count;
         dungeon_.rooms[0].id = c.roomKind;
         dungeon_.fdt.mapNumber = c.floorType;
@@ -239,6 +255,8 @@ TEST_F(BindLights, SceneSetsThenTheRoomLight) {
     EXPECT_EQ(r[1].point, 1);
     EXPECT_EQ(r[1].position.z, 3);
     EXPECT_EQ(r[1].attenuation.x, 1);  // a point light without attenuation gets (1, 0, 0)
+    EXPECT_EQ(r[1].attenuation.y, 0);
+    EXPECT_EQ(r[1].attenuation.z, 0);
     EXPECT_EQ(r[2].attenuation.x, 2);
     EXPECT_EQ(r[3].point, 0);
     EXPECT_EQ(r[3].diffuse, (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1}));
@@ -379,10 +397,14 @@ TEST(ModelShadow, FileWithoutShadowSkinIsSearchedOnceAndPrunedWhenIdle) {
 
 TEST(ModelShadow, ChangedFileIsLookedAtAgain) {
     using namespace zimbrel::test;
-    IgbBuilder b;
-    igbAnimationDatabase(b, {}, {igbSkin(b, "body", igbNode(b, "igGroup", "empty"))});
-    auto file = zimbrel::alchemy::makeIgbFile();
-    ASSERT_TRUE(file->parse(b.bytes()));
+    auto fileWithSkin = [](const char* name) {
+        IgbBuilder b;
+        igbAnimationDatabase(b, {}, {igbSkin(b, name, igbNode(b, "igGroup", "empty"))});
+        auto file = zimbrel::alchemy::makeIgbFile();
+        EXPECT_TRUE(file->parse(b.bytes()));
+        return file;
+    };
+    auto file = fileWithSkin("body");
     shadowCasterPassBegin();
     shadowSkinScene(*file, nullptr);
     const size_t entries = shadowSkinCache().size();
@@ -392,6 +414,18 @@ TEST(ModelShadow, ChangedFileIsLookedAtAgain) {
     EXPECT_EQ(shadowSkinCache()[entries - 1].file, nullptr);  // the old entry is dead
     shadowCasterPassEnd();
     EXPECT_EQ(shadowSkinCache().size(), entries);
+
+    // As many objects as before, but the shadow skin no longer where it was.
+    auto shadowed = fileWithSkin("sh");
+    shadowCasterPassBegin();
+    shadowSkinScene(*shadowed, nullptr);
+    const int32_t skinIndex = shadowSkinCache().back().skinIndex;
+    ASSERT_GT(skinIndex, 0);
+    std::swap(shadowed->slots[static_cast<size_t>(skinIndex)], shadowed->slots[0]);
+    shadowSkinScene(*shadowed, nullptr);
+    EXPECT_EQ(shadowSkinCache().size(), entries + 2);
+    EXPECT_EQ(shadowSkinCache()[entries].file, nullptr);
+    shadowCasterPassEnd();
 }
 
 }  // namespace

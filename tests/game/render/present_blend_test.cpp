@@ -49,6 +49,20 @@ TEST(PresentBlend, QuaternionTakesTheShortArc) {
     Quat q = presentQuatBlend(a, bNegated, 0.5f);
     EXPECT_NEAR(q.y, std::sin(kPi / 8), 1e-6);
     EXPECT_NEAR(q.w, std::cos(kPi / 8), 1e-6);
+
+    // Two turns about slanted axes, the second given on the far side: the dot product
+    // takes every component; the spherical blend is worked in double.
+    const double ad[4] = {0.1, 0.2, 0.3, 0.9}, bd[4] = {-0.3, 0.4, 0.2, 0.8};
+    const double la = std::sqrt(0.95), lb = std::sqrt(0.93);
+    double d = 0;
+    for (int i = 0; i < 4; ++i) d += ad[i] / la * bd[i] / lb;
+    const double t = std::acos(d), x = 0.3;
+    const double wa = std::sin((1 - x) * t) / std::sin(t), wb = std::sin(x * t) / std::sin(t);
+    Quat slanted{float(ad[0] / la), float(ad[1] / la), float(ad[2] / la), float(ad[3] / la)};
+    Quat far{float(-bd[0] / lb), float(-bd[1] / lb), float(-bd[2] / lb), float(-bd[3] / lb)};
+    q = presentQuatBlend(slanted, far, float(x));
+    const float got[4] = {q.x, q.y, q.z, q.w};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], ad[i] / la * wa + bd[i] / lb * wb, 2e-6) << i;
 }
 
 TEST(PresentBlend, NearlyEqualQuaternionsBlendLinearlyAndRenormalise) {
@@ -132,6 +146,68 @@ TEST(PresentBlend, QuaternionConversionRoundTripsInEveryBranch) {
         EXPECT_NEAR(back.y * sign, c.q.y, 1e-6) << c.name;
         EXPECT_NEAR(back.z * sign, c.q.z, 1e-6) << c.name;
         EXPECT_NEAR(back.w * sign, c.q.w, 1e-6) << c.name;
+    }
+}
+
+// Turns about all three axes at once (z after x after y, row vectors) are taken apart
+// into the quaternion whose rows they are; the same bases mirrored in x are not.
+TEST(PresentBlend, SlantedTurnsDecomposeAndTheirMirrorsDoNot) {
+    const float angles[][3] = {{1.7f, 0.2f, 2.2f}, {0.3f, 1.3f, 1.1f}, {1.7f, 0.7f, 0.4f}, {2.6f, 0.2f, -0.6f},
+                               {0.3f, 0.2f, 1.1f}, {1.7f, 1.3f, 2.2f}, {0.3f, 1.3f, 2.2f}, {0.9f, 0.2f, 2.2f}};
+    for (const auto& [y, x, z] : angles) {
+        SCOPED_TRACE(testing::Message() << y << " " << x << " " << z);
+        const double cy = std::cos(y), sy = std::sin(y), cx = std::cos(x), sx = std::sin(x), cz = std::cos(z),
+                     sz = std::sin(z);
+        // Rows of turnY, then each row turned about x, then about z.
+        const double ry[3][3] = {{cy, 0, -sy}, {0, 1, 0}, {sy, 0, cy}};
+        const double rx[3][3] = {{1, 0, 0}, {0, cx, sx}, {0, -sx, cx}};
+        const double rz[3][3] = {{cz, sz, 0}, {-sz, cz, 0}, {0, 0, 1}};
+        double xy[3][3] = {}, r[3][3] = {};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) xy[i][j] += rx[i][k] * ry[k][j];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) r[i][j] += rz[i][k] * xy[k][j];
+        Mat4 m;
+        zimbrel::alchemy::mat4Identity(m);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m[i * 4 + j] = float(r[i][j]);
+        Quat q;
+        ASSERT_TRUE(presentQuatFromRows(m, q));
+        // The rows of q by the row-vector formula.
+        const double a = q.x, b = q.y, c = q.z, w = q.w;
+        const double rows[3][3] = {{1 - 2 * (b * b + c * c), 2 * (a * b + c * w), 2 * (a * c - b * w)},
+                                   {2 * (a * b - c * w), 1 - 2 * (a * a + c * c), 2 * (b * c + a * w)},
+                                   {2 * (a * c + b * w), 2 * (b * c - a * w), 1 - 2 * (a * a + b * b)}};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(rows[i][j], r[i][j], 2e-6) << i << "," << j;
+        for (int j = 0; j < 3; ++j) m[j] = -m[j];
+        EXPECT_FALSE(presentQuatFromRows(m, q));
+    }
+}
+
+// A slanted basis whose up and right rows lean towards the next row is made
+// orthonormal from the forward row; each row keeps its own length as its scale.
+TEST(PresentBlend, LeaningRowsAreStraightenedFromTheForwardRow) {
+    // An orthonormal basis with no zero element (turnY(0.5), then about x by 0.4 and z by 0.3).
+    const float r[3][3] = {{0.8935594f, 0.2721921f, -0.3570196f},
+                           {-0.0809848f, 0.8799232f, 0.4681631f},
+                           {0.4415802f, -0.3894183f, 0.8083071f}};
+    Mat4 leaning, expected;
+    zimbrel::alchemy::mat4Identity(leaning);
+    zimbrel::alchemy::mat4Identity(expected);
+    const float scales[3] = {std::sqrt(1.09f), std::sqrt(1.25f), 2};
+    for (int c = 0; c < 3; ++c) {
+        leaning[c] = r[0][c] + 0.3f * r[1][c];
+        leaning[4 + c] = r[1][c] + 0.5f * r[2][c];
+        leaning[8 + c] = 2 * r[2][c];
+        for (int k = 0; k < 3; ++k) expected[k * 4 + c] = r[k][c] * scales[k];
+    }
+    for (float x : {0.0f, 0.5f, 1.0f}) {
+        Mat4 out = turnY(0);
+        ASSERT_TRUE(presentRotationBlend(leaning, leaning, x, out));
+        expectRowsNear(out, expected);
     }
 }
 

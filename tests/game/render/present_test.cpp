@@ -120,6 +120,14 @@ TEST_F(Present, EyeBlendsAndFactorOneGivesTheNewest) {
     EXPECT_FLOAT_EQ(eyeX(0.25f), 25);
     EXPECT_FLOAT_EQ(eyeX(1.0f), 100);
     EXPECT_FLOAT_EQ(eyeX(0.0f), 0);
+    // At 1 the newest matrix is copied as it is: its view axis keeps its length 2,
+    // which the rotation blend would make 1.
+    capturePresent(buffer_, camera({100, 0, 0}, 0, 0, {0, 0, 2}), 3);
+    Mat4 m;
+    ASSERT_TRUE(presentCamera(buffer_, 1.0f, m));
+    EXPECT_EQ(m[10], 2);
+    ASSERT_TRUE(presentCamera(buffer_, 0.5f, m));
+    EXPECT_FLOAT_EQ(m[10], 1);
 }
 
 TEST_F(Present, SerialChangeCutsForTwoCaptures) {
@@ -150,6 +158,7 @@ TEST_F(Present, EyeJumpAndTurnThresholds) {
         Vec3 eye;
         Vec3 forwardA, forwardB;
         bool blends;
+        Vec3 from{0, 0, 0};  // the older eye
     };
     const Case cases[] = {
         {{1000, 0, 0}, {0, 0, 1}, {0, 0, 1}, true},
@@ -158,14 +167,26 @@ TEST_F(Present, EyeJumpAndTurnThresholds) {
         {{100, 0, 0}, {1, 0, 1}, {0, 5, 5}, true},    // exactly 60 degrees
         {{100, 0, 0}, {1, 0, 1}, {0, 5, 4}, false},   // a little more
         {{100, 0, 0}, {0, 0, 0}, {0, 0, 1}, true},    // no view axis: cosine 1
+        // Exactly 1000 along each axis from an older eye away from the origin.
+        {{1300, 0, 0}, {0, 0, 1}, {0, 0, 1}, true, {300, 0, 0}},
+        {{0, 1300, 0}, {0, 0, 1}, {0, 0, 1}, true, {0, 300, 0}},
+        {{0, 0, 1300}, {0, 0, 1}, {0, 0, 1}, true, {0, 0, 300}},
+        {{0, 1301, 0}, {0, 0, 1}, {0, 0, 1}, false, {0, 300, 0}},
+        // Axes of other lengths with y parts: cosine 4 / 5 x 1.118 = 0.358 either way round, and
+        // 1 / 1.414 = 0.707.
+        {{100, 0, 0}, {0, 3, 4}, {1, 0, 0.5f}, false},
+        {{100, 0, 0}, {1, 0, 0.5f}, {0, 3, 4}, false},
+        {{100, 0, 0}, {0, 1, 1}, {0, 1, 0}, true},
+        {{100, 0, 0}, {0, 0, 1}, {1, 0, 0}, false},  // a quarter turn between unit axes
     };
     for (const Case& c : cases) {
         presentReset(buffer_);
-        capturePresent(buffer_, camera({0, 0, 0}, 0, 0, c.forwardA), 1);
+        capturePresent(buffer_, camera(c.from, 0, 0, c.forwardA), 1);
         capturePresent(buffer_, camera(c.eye, 0, 0, c.forwardB), 2);
         Mat4 m;
         ASSERT_TRUE(presentCamera(buffer_, 0.5f, m));
-        const bool blended = m[12] == c.eye.x * 0.5f && m[13] == c.eye.y * 0.5f && m[14] == c.eye.z * 0.5f;
+        const Vec3 half = c.from + (c.eye - c.from) * 0.5f;
+        const bool blended = m[12] == half.x && m[13] == half.y && m[14] == half.z;
         EXPECT_EQ(blended, c.blends) << c.eye.x << "," << c.eye.y << "," << c.eye.z;
     }
 }
@@ -209,6 +230,19 @@ TEST_F(Present, TargetCutsBeyond300Units) {
     characterList().player = nullptr;
     capturePresent(buffer_, camera({0, 0, 0}), 5);
     EXPECT_FALSE(presentTarget(buffer_, 0.5f, t));
+    // Without one in the older snapshot the newest position stands alone.
+    characterList().player = player;
+    player->frame.position = Vec3{-146.3f, 0, 0};
+    capturePresent(buffer_, camera({0, 0, 0}), 6);
+    ASSERT_TRUE(presentTarget(buffer_, 0.5f, t));
+    EXPECT_EQ(t.x, -146.3f);
+    // At 1 the newest position itself, which older + (newest - older) misses by a rounding.
+    player->frame.position = Vec3{139, 0, 0};
+    capturePresent(buffer_, camera({0, 0, 0}), 7);
+    ASSERT_TRUE(presentTarget(buffer_, 1.0f, t));
+    EXPECT_EQ(t.x, 139);
+    ASSERT_TRUE(presentTarget(buffer_, 0.5f, t));
+    EXPECT_NEAR(t.x, -3.65f, 1e-4);
 }
 
 TEST_F(Present, ClockBlendsAsIntegers) {
@@ -328,6 +362,19 @@ SceneSkeleton twoBones() {
 
 Quat turnZ(float radians) { return Quat{0, 0, std::sin(radians / 2), std::cos(radians / 2)}; }
 
+// The animation player plays the posed player's pose as its own.
+void takePose(zimbrel::alchemy::ActorAnim& anim, PosedPlayer& posed) {
+    anim.clips = &posed.clips;
+    anim.skeleton = posed.anim.skeleton;
+    anim.lastPose = &posed.pose;
+    anim.lastPoseOwner = &anim;
+}
+
+void setRoot(PosedPlayer& posed, float x) {
+    posed.pose.quaternions = {turnZ(0), turnZ(0)};
+    posed.pose.translations = {{x, 0, 0}, {0, 0, 0}};
+}
+
 TEST_F(Present, PosesBlendPerBone) {
     const SceneSkeleton skeleton = twoBones();
     PresentPose older, newer;
@@ -384,13 +431,26 @@ TEST_F(Present, PoseCaptureNeedsThePlayersOwnPose) {
     c->model.anim.skeleton = &skeleton;
     c->model.anim.lastPose = &player.pose;
     c->model.anim.lastPoseOwner = &c->model.anim;
+    auto capturedPose = [&](const Chr* who) {
+        capturePresent(buffer_, camera({0, 0, 0}), 1);
+        const PresentObject* captured = buffer_.newestSnapshot().find(who);
+        return captured != nullptr && captured->mainPose.hasPose;
+    };
     for (const auto& [animated, parts, posed] : {std::tuple{false, 1, false}, {true, 0, false}, {true, 1, true}}) {
         c->model.flags = animated ? ChrModel::kFlagAnimated : 0;
         c->model.parts.resize(static_cast<size_t>(parts));
-        capturePresent(buffer_, camera({0, 0, 0}), 1);
-        const PresentObject* captured = buffer_.newestSnapshot().find(c);
-        ASSERT_NE(captured, nullptr);
-        EXPECT_EQ(captured->mainPose.hasPose, posed) << animated << " " << parts;
+        EXPECT_EQ(capturedPose(c), posed) << animated << " " << parts;
+    }
+    // A world object's, only when the model is animated and has a main skeleton and clips.
+    Chr* object = spawn(Chr::WorldObject, {0, 0, 0});
+    object->object = std::make_shared<ObjData>();
+    object->model.parts.emplace_back().scene = std::make_unique<zimbrel::alchemy::IgbScene>();
+    object->model.parts[0].scene->skeleton = skeleton;
+    takePose(object->model.anim, player);
+    for (const auto& [animated, clips, posed] : {std::tuple{false, 1, false}, {true, 0, false}, {true, 1, true}}) {
+        object->model.flags = animated ? ChrModel::kFlagAnimated : 0;
+        object->model.clips.resize(static_cast<size_t>(clips));
+        EXPECT_EQ(capturedPose(object), posed) << animated << " " << clips;
     }
 }
 
@@ -422,6 +482,69 @@ TEST_F(Present, BonesAreComputedBetweenTicksOnly) {
     const auto& newest = presentObjects(buffer_, 1.0f);
     ASSERT_NE(newest[0].bones, nullptr);
     EXPECT_FLOAT_EQ((*newest[0].bones)[1][12], 20);
+    chr->model.parts.clear();
+}
+
+// A scene of the two-bone skeleton with one vertex at the origin carried by bone 0:
+// its skinned place is the root translation of the pose that skinned the scene, and
+// (-7, -7, -7) until one does.
+std::unique_ptr<zimbrel::alchemy::IgbScene> rootVertexScene() {
+    auto scene = std::make_unique<zimbrel::alchemy::IgbScene>();
+    scene->skeleton = twoBones();
+    scene->skeleton.bindMatrices = {identity(), identity()};
+    zimbrel::alchemy::SceneMesh& mesh = scene->meshes.emplace_back();
+    mesh.positions = {0, 0, 0};
+    mesh.skinnedPositions = {-7, -7, -7};
+    mesh.boneIndex = 0;
+    return scene;
+}
+
+float skinnedX(const ChrModelPart& part) { return part.scene->meshes.back().skinnedPositions[0]; }
+
+// Between ticks every scene is skinned by its own pose blended with the older one:
+// a plain part by the main pose, a part with a player of its own by that player's pose
+// (and a part whose own player holds no pose by none), the second model by its own.
+TEST_F(Present, PartsAndTheSecondModelTakeTheirOwnBlendedPoses) {
+    Chr* chr = spawn(Chr::Enemy, {0, 0, 0});
+    chr->model.flags |= ChrModel::kFlagAnimated;
+    for (int i = 0; i < 3; ++i) chr->model.parts.emplace_back().scene = rootVertexScene();
+    const SceneSkeleton& skeleton = chr->model.parts[0].scene->skeleton;
+    PosedPlayer main(skeleton), own(skeleton), second(skeleton);
+    takePose(chr->model.anim, main);
+    chr->model.parts[1].actor = std::make_shared<PartActor>();
+    takePose(chr->model.parts[1].actor->anim, own);
+    chr->model.parts[2].actor = std::make_shared<PartActor>();
+    chr->model.parts[2].actor->anim.skeleton = &skeleton;                   // a skeleton, but no pose
+    chr->model.parts.emplace_back().actor = std::make_shared<PartActor>();  // a pose, but no scene
+    takePose(chr->model.parts[3].actor->anim, own);
+    chr->auxModel = std::make_unique<ChrModel>();
+    ChrModel& aux = *chr->auxModel;
+    aux.flags |= ChrModel::kFlagAnimated;
+    aux.parts.emplace_back().scene = rootVertexScene();
+    takePose(aux.anim, second);
+
+    setRoot(main, 1), setRoot(own, 10), setRoot(second, 100);
+    capturePresent(buffer_, camera({0, 0, 0}), 1);
+    presentObjects(buffer_, 0.5f);  // one capture: each pose alone
+    EXPECT_FLOAT_EQ(skinnedX(chr->model.parts[1]), 10);
+    EXPECT_FLOAT_EQ(skinnedX(aux.parts[0]), 100);
+    setRoot(main, 3), setRoot(own, 20), setRoot(second, 200);
+    capturePresent(buffer_, camera({0, 0, 0}), 2);
+    presentObjects(buffer_, 0.5f);
+    EXPECT_FLOAT_EQ(skinnedX(chr->model.parts[0]), 2);
+    EXPECT_FLOAT_EQ(skinnedX(chr->model.parts[1]), 15);
+    EXPECT_FLOAT_EQ(skinnedX(chr->model.parts[2]), -7);
+    EXPECT_FLOAT_EQ(skinnedX(aux.parts[0]), 150);
+
+    // A second model whose player holds no pose of its own is not skinned.
+    zimbrel::alchemy::ActorAnim stranger;
+    aux.anim.lastPoseOwner = &stranger;
+    aux.parts[0].scene->meshes.back().skinnedPositions = {-7, -7, -7};
+    capturePresent(buffer_, camera({0, 0, 0}), 3);
+    capturePresent(buffer_, camera({0, 0, 0}), 4);
+    presentObjects(buffer_, 0.5f);
+    EXPECT_FLOAT_EQ(skinnedX(aux.parts[0]), -7);
+    EXPECT_FLOAT_EQ(skinnedX(chr->model.parts[0]), 3);
     chr->model.parts.clear();
 }
 

@@ -76,6 +76,10 @@ TEST(WeaponTrailsPixels, MissingTextureLogsThenTheRibbonAddsItsColour) {
     EXPECT_TRUE(rgbaNear(drawn.atTop(px, py), Rgba{138, 148, 158, 255}, 1));  // alpha is not written
     EXPECT_TRUE(rgbaNear(drawn.atTop(4, py), Rgba{10, 20, 30, 255}, 0));      // beyond the oldest pair
     EXPECT_TRUE(rgbaNear(drawn.atTop(px, 120), Rgba{10, 20, 30, 255}, 0));    // below the hilt
+    // Every colour channel is written again afterwards: a plain clear reaches them all.
+    rlClearColor(200, 100, 50, 128);
+    rlClearScreenBuffers();
+    EXPECT_TRUE(rgbaNear(frame.pixels().atTop(px, py), Rgba{200, 100, 50, 128}, 0));
 
     trailClearAll();
     trailRendererRelease();

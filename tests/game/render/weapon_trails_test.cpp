@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -178,9 +179,10 @@ TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
     std::vector<zimbrel::test::PrmItemRecordDesc> swords(2);
     swords[1].params3 = {0, 1};
     swords[1].tail = {0, 50};
-    std::vector<zimbrel::test::PrmItemRecordDesc> wm(4);
+    std::vector<zimbrel::test::PrmItemRecordDesc> wm(12);
     wm[2].params3 = {0, 2};
     wm[3].params3 = {0, 4};
+    for (uint8_t bits = 0; bits < 8; ++bits) wm[4 + bits].params3 = {0, bits};  // rows 4 to 11: bits 0 to 7
     ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(0, swords)));
     ASSERT_TRUE(zimbrel::test::itemTableInstall(itemTables(), zimbrel::test::itemTableDesc(11, wm)));
     auto item = [](int32_t category, int32_t number) {
@@ -218,6 +220,25 @@ TEST_F(WeaponTrails, PlayerBladeColoursAndLengthFromItsItems) {
     trailStart(&player, 1, 0, 1, 0, 0);
     trailTick();
     EXPECT_NEAR(trailList()[0]->tips[0].y, 90.0f, 1e-3f);
+
+    // Each element value's tip and hilt colours, worn alone.
+    const std::array<float, 3> grey{0.5f, 0.5f, 0.5f}, red{1, 0.25f, 0.25f}, blue{0, 0.5f, 1}, violet{0.5f, 0, 1};
+    const std::array<std::array<float, 3>, 2> colours[8] = {
+        {grey, grey},     {red, red},    {blue, blue},   {red, blue},
+        {violet, violet}, {red, violet}, {blue, violet}, {{{1, 0.5f, 0}, {0, 1, 0.5f}}},
+    };
+    for (int32_t bits = 0; bits < 8; ++bits) {
+        ItemInstance worn = item(11, 4 + bits);
+        player.wornItem = &worn;
+        trailClearAll();
+        trailStart(&player, 1, 0, 1, 0, 0);
+        trailTick();
+        const Trail& trail = *trailList()[0];
+        const auto& [tip, hilt] = colours[bits];
+        EXPECT_EQ(trail.colourA, (std::array<float, 4>{tip[0], tip[1], tip[2], 1.0f})) << bits;
+        EXPECT_EQ(trail.colourB, (std::array<float, 4>{hilt[0], hilt[1], hilt[2], 1.0f})) << bits;
+    }
+    player.wornItem = nullptr;
 
     // With run flag 0x20 the blade pivots with the camera pitch about (0, 100, -10), lifted by 20.
     CameraTarget target;
@@ -275,6 +296,13 @@ TEST_F(WeaponTrails, NearbyPairsReplaceTheNewestAndRibbonsNeedThreePairs) {
         EXPECT_EQ(ribbon[2 * i + 1].v, ribbon[2 * i].v) << i;
         EXPECT_EQ(ribbon[2 * i + 1].a, ribbon[2 * i].a) << i;
     }
+    // The scroll: 0.16 for each of the eleven ribbons built with a new pair, 0.025 for
+    // one without; above 2 it wraps.
+    EXPECT_NEAR(scroll, 11 * 0.16f, 1e-5f);
+    tickMoving(enemy_, 1, 0.0f);
+    EXPECT_NEAR(t->textureScroll, 1.785f, 1e-5f);
+    tickMoving(enemy_, 2);
+    EXPECT_NEAR(t->textureScroll, 0.105f, 1e-5f);
 }
 
 TEST_F(WeaponTrails, PausedTrailsNeitherSampleNorFade) {
@@ -323,6 +351,7 @@ TEST(TrailSpline, CountsAndTheConsoleWeights) {
     EXPECT_EQ(trailSpline(points, 8, out), 38);
     EXPECT_EQ(trailSpline(points, 4, out), 42);
     EXPECT_EQ(trailSpline(points, 3, out), 45);
+    EXPECT_EQ(trailSpline(points, 1, out), 48);  // at most 48
     // At c = -1 three weights fall on the clamped first point: 1/6 + 0.666 + 1/6.
     trailSpline(points, 8, out);
     float sum = 0.16666667f + 0.666f + 0.16666667f;
@@ -330,6 +359,12 @@ TEST(TrailSpline, CountsAndTheConsoleWeights) {
     EXPECT_NEAR(out[0].x, 0.0f, 1e-6f);
     // Inside, a straight line stays straight: the point at c = 3.08 (k = 17).
     EXPECT_NEAR(out[17].x / sum, 10.0f * (-1.0f + 17 * 0.24f), 0.05f);
+    // The last point, c = 7.88, takes the weights of j = 6 to 9 (the last two on the
+    // clamped last point): 1.88, 0.88, 0.12 and 1.12 away.
+    auto w = [](double e) { return e < 1 ? e * e * e / 2 - e * e + 0.666 : (2 - e) * (2 - e) * (2 - e) / 6; };
+    const double w6 = w(1.88), w7 = w(0.88), w8 = w(0.12), w9 = w(1.12);
+    EXPECT_NEAR(out[37].y, w6 + w7 + w8 + w9, 1e-5);
+    EXPECT_NEAR(out[37].x, 60 * w6 + 70 * (w7 + w8 + w9), 1e-3);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "alchemy/fov43.h"
@@ -179,6 +180,22 @@ TEST_F(PostPassesPixels, DepthOfFieldLayersByPlaneDistanceAndExiScreenCopy) {
     EXPECT_TRUE(rgbaNear(wideExi.at(256, 440), Rgba{0, 100, 0, 128}, 0, false));  // frame bottom
     EXPECT_TRUE(rgbaNear(wideExi.at(3, 100), Rgba{0, 200, 0, 128}, 0, false));    // no red band
     EXPECT_TRUE(rgbaNear(wideExi.at(508, 100), Rgba{0, 200, 0, 128}, 0, false));  // no blue band
+    // Yellow just inside both edges of the crop (frame columns 24 to 32 and 160 to 168)
+    // reaches the exi screen's sides: its columns 0 to 28 and 484 to 512.
+    band.bind();
+    rlEnableScissorTest();
+    for (int left : {24, 160}) {
+        rlScissor(left, 0, 8, tall);
+        rlClearColor(200, 200, 0, 255);
+        rlClearScreenBuffers();
+    }
+    rlDisableScissorTest();
+    postExiScreen(postTargets(), wide, tall);
+    Pixels edges(postTargets().exiScreen);
+    for (const auto& [x, yellow] : {std::pair{10, true}, {24, true}, {34, false}, {476, false}, {490, true}}) {
+        const Rgba want = yellow ? Rgba{200, 200, 0, 128} : Rgba{0, 200, 0, 128};
+        EXPECT_TRUE(rgbaNear(edges.at(x, 100), want, 0, false)) << x << ": " << describe(edges.at(x, 100));
+    }
 }
 
 // The blur in small 1 at one texel of a bright edge: the base value h there, and
@@ -368,6 +385,12 @@ TEST_F(PostPassesPixels, BloomAddsBackBlurredHighlightsAndOverlayTilesAndScrolls
     publishAll(850.0f, 1.0f, 0.5f, 0.0f, 1);
     frame.bind();
     postBloom(postTargets(), w, h);
+    EXPECT_TRUE(rgbaNear(frame.pixels().atTop(64, 48), scene, 0, false)) << describe(frame.pixels().atTop(64, 48));
+    // Nor is the overlay drawn at full level without its texture.
+    publishAll(850.0f, 0.6f, 0.6f, 1.0f, 2);
+    ASSERT_TRUE(screenFx().published.overlayOn);
+    frame.bind();
+    postOverlay(postTargets(), w, h);
     EXPECT_TRUE(rgbaNear(frame.pixels().atTop(64, 48), scene, 0, false)) << describe(frame.pixels().atTop(64, 48));
 }
 

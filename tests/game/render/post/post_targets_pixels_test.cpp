@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game/effects/effects_world.h"
 #include "game/render/post/post_config.h"
@@ -127,6 +128,12 @@ TEST_F(PostTargetsPixels, CreatingTargetsLeavesTheFrameBoundAndTheSameSizeIsNotR
     ensureTargets();
     EXPECT_EQ(t.screenCopy.framebuffer, copyFramebuffer);
     EXPECT_EQ(t.screenCopy.texture, copyTexture);
+    // A frame that changes in one side only is a new size too.
+    for (const auto& [w, h] : {std::pair{96, 80}, {100, 80}}) {
+        t.screenCopy.ensure(w, h, true);
+        EXPECT_EQ(t.screenCopy.width, w);
+        EXPECT_EQ(t.screenCopy.height, h);
+    }
 }
 
 TEST_F(PostTargetsPixels, TheBlitCopiesTheFrameAndLeavesItCurrent) {

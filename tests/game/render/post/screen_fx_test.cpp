@@ -33,6 +33,13 @@ TEST(ScreenFx, InitShowsNothingUntilARampStarts) {
     EXPECT_TRUE(fx.published.bloomOn);
     EXPECT_EQ(fx.published.bloomGain, 0.6f);
     EXPECT_FALSE(fx.published.dofOn);
+    // The overlay ramps up from level 0 again.
+    fx.overlayTo(1.0f, 1);
+    fx.tick();
+    fx.init();
+    fx.overlayTo(1.0f, 4);
+    fx.tick();
+    EXPECT_EQ(fx.published.overlayLevel, 0.25f);
 }
 
 TEST(ScreenFx, DepthOfFieldRampsOverItsTicksAndLandsOnTheTarget) {
@@ -53,10 +60,16 @@ TEST(ScreenFx, DepthOfFieldRampsOverItsTicksAndLandsOnTheTarget) {
     fx.tick();
     EXPECT_EQ(fx.published.dofDistance, 300.0f);
 
+    fx.dofTo(500.0f, 2);  // two ticks are a ramp
+    fx.tick();
+    EXPECT_EQ(fx.published.dofDistance, 400.0f);
+    fx.tick();
+    EXPECT_EQ(fx.published.dofDistance, 500.0f);
+
     fx.dofOff();
     fx.tick();
     EXPECT_FALSE(fx.published.dofOn);
-    EXPECT_EQ(fx.dof.distance, 300.0f);  // off keeps the value
+    EXPECT_EQ(fx.dof.distance, 500.0f);  // off keeps the value
 }
 
 TEST(ScreenFx, BloomRampsBothValuesTogether) {
@@ -68,6 +81,9 @@ TEST(ScreenFx, BloomRampsBothValuesTogether) {
     EXPECT_FLOAT_EQ(fx.published.bloomGain, 0.8f);
     EXPECT_FLOAT_EQ(fx.published.bloomStrength, 0.4f);
     fx.tick();
+    EXPECT_EQ(fx.published.bloomGain, 1.0f);
+    EXPECT_EQ(fx.published.bloomStrength, 0.2f);
+    fx.tick();  // the ramp has ended: held
     EXPECT_EQ(fx.published.bloomGain, 1.0f);
     EXPECT_EQ(fx.published.bloomStrength, 0.2f);
     fx.bloomOff();
@@ -101,6 +117,22 @@ TEST(ScreenFx, OverlayScrollsBy17And27ModuloAbove64) {
     fx.overlayTo(0.5f, 0);
     EXPECT_EQ(fx.overlay.scrollX, 0.0f);
     EXPECT_EQ(fx.overlay.scrollY, 0.0f);
+
+    // One just above 64 wraps.
+    fx.overlay.scrollX = 50.0f;
+    fx.overlay.scrollY = 40.0f;
+    fx.tick();
+    EXPECT_EQ(fx.overlay.scrollX, 3.0f);
+    EXPECT_EQ(fx.overlay.scrollY, 3.0f);
+
+    // Two ticks are a ramp from 0.5: halfway, landed, then held.
+    std::vector<float> levels;
+    fx.overlayTo(1.0f, 2);
+    for (int i = 0; i < 3; ++i) {
+        fx.tick();
+        levels.push_back(fx.published.overlayLevel);
+    }
+    EXPECT_EQ(levels, (std::vector<float>{0.75f, 1.0f, 1.0f}));
 }
 
 TEST(ScreenFx, NothingIsPublishedWhileMasterIsOff) {

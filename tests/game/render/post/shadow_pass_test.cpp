@@ -91,6 +91,22 @@ TEST(ShadowPass, RoomsArePlacedOnTheGridAndLiftedAlongTheirNormal) {
     EXPECT_EQ(pass.receivers.size(), 9u);  // room 1 only: room 0 has no flag
     EXPECT_FLOAT_EQ(pass.receivers[0], 100.0f);
 
+    // A face above the ground keeps its height under the lift.
+    dungeon.rooms[1].collision = clsOf({TestFace{"F   ", {{{0, 5, 0}, {10, 5, 0}, {0, 5, 10}}}, {0.0f, 0.6f, 0.8f}}});
+    pass.buildReceiverMesh(dungeon);
+    ASSERT_EQ(pass.receivers.size(), 9u);
+    EXPECT_FLOAT_EQ(pass.receivers[1], 5.0f + 0.15f * 0.6f);
+    // A dungeon of one room is enough there.
+    dungeon.floor = 91;
+    dungeon.roomCount = 1;
+    pass.buildReceiverMesh(dungeon);
+    ASSERT_EQ(pass.receivers.size(), 9u);
+    EXPECT_FLOAT_EQ(pass.receivers[1], 0.15f * 0.6f);  // room 0's face, not room 1's
+    // Room 0 without a mesh on those floors gives no receivers.
+    dungeon.rooms[0].collision.reset();
+    pass.buildReceiverMesh(dungeon);
+    EXPECT_TRUE(pass.receivers.empty());
+
     pass.clearReceiverMesh();
     EXPECT_TRUE(pass.receivers.empty());
 }
