@@ -544,6 +544,12 @@ const std::vector<ErrorCase>& errorCases() {
              return d.bytes;
          },
          is("big-endian IGB not supported")},
+        {"big_endian_magic_in_a_bare_header",
+         [](Damage& d) {
+             set32(d.bytes, 40, 0xDAFA0000);
+             return std::vector<uint8_t>(d.bytes.begin(), d.bytes.begin() + 48);
+         },
+         is("big-endian IGB not supported")},
         {"bad_magic", [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[10] = 0xABC0; }); },
          is("bad magic 0xabc0")},
         {"version_9", [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.version = 9; }); },
