@@ -6,9 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <vector>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "fixtures/disc_image.h"
 #include "fixtures/edition_discs.h"
@@ -193,18 +193,18 @@ TEST(SetupWindow, TheProgressWindowShowsTheProgressItHolds) {
             captured = true;
         });
         std::string reason;
-        const bool ok = runSetupWork(row.mode, "/images/europe.iso", true, reason,
-                                     [&](SetupProgress& progress, std::string&) {
-                                         progress.bytesTotal = row.total;
-                                         progress.bytesDone = row.done;
-                                         progress.phase = row.phase;
-                                         progress.cancel = row.cancel;
-                                         held = true;
-                                         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                                         while (!captured && std::chrono::steady_clock::now() < giveUp)
-                                             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                                         return true;
-                                     });
+        const bool ok =
+            runSetupWork(row.mode, "/images/europe.iso", true, reason, [&](SetupProgress& progress, std::string&) {
+                progress.bytesTotal = row.total;
+                progress.bytesDone = row.done;
+                progress.phase = row.phase;
+                progress.cancel = row.cancel;
+                held = true;
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!captured && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return true;
+            });
         platform::seam::onFrameDrawn({});
         EXPECT_TRUE(ok) << reason;
         ASSERT_TRUE(captured);
