@@ -1,10 +1,12 @@
 // Test seam of the raylib layer: input injected as if the window system had
-// delivered it, and a null audio device whose mix a test pulls by hand.
+// delivered it, a null audio device whose mix a test pulls by hand, and a look
+// at each finished frame before it is shown.
 // The game itself never calls these; the shot runs' scripted key taps do.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace zimbrel::platform::seam {
 
@@ -43,5 +45,10 @@ void useAudioDevice(AudioDeviceChoice choice, bool reportReady = false);
 // `out`, as the device thread does. Returns false (and writes silence) when the
 // null device is not the open device.
 bool pullNullAudio(int16_t* out, size_t frames);
+
+// Called by EndDrawing once the frame's drawing has reached the window's back
+// buffer and before the buffers swap, so a test can read back (rlReadScreenPixels)
+// a frame that a loop it does not own has drawn. An empty function removes it.
+void onFrameDrawn(std::function<void()> hook);
 
 }  // namespace zimbrel::platform::seam

@@ -2,10 +2,12 @@
 // of raylib_internal.h.
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "frame_deadline.h"
 #include "gl_api.h"
+#include "platform_test_seam.h"
 #include "raylib.h"
 #include "raylib_internal.h"
 #include "rlgl.h"
@@ -53,6 +55,11 @@ std::chrono::steady_clock::duration steadySeconds(double seconds) {
 FrameTiming& timing() {
     static FrameTiming t;
     return t;
+}
+
+std::function<void()>& frameDrawnHook() {
+    static std::function<void()> hook;
+    return hook;
 }
 
 }  // namespace
@@ -479,6 +486,7 @@ void BeginDrawing(void) {
 void EndDrawing(void) {
     auto& t = zimbrel::platform::timing();
     rlDrawRenderBatchActive();
+    if (const auto& hook = zimbrel::platform::frameDrawnHook()) hook();
     SwapScreenBuffer();
 
     t.current = GetTime();
@@ -587,3 +595,9 @@ void WaitTime(double seconds) {
 }
 
 }  // extern "C"
+
+namespace zimbrel::platform::seam {
+
+void onFrameDrawn(std::function<void()> hook) { frameDrawnHook() = std::move(hook); }
+
+}  // namespace zimbrel::platform::seam

@@ -408,12 +408,15 @@ TEST(IgbLayoutRules, ReferenceFieldsBecomeSingleReferencesOrLists) {
                     {"array", "igObjectRefArrayMetaField", 4},
                     {"single", "igRawRefMetaField", 4},
                     {"generic", "igRefMetaField", 4},
-                    {"none", "igMemoryRefMetaField", 4}}});
+                    {"none", "igMemoryRefMetaField", 4},
+                    {"list", "igObjectRefArrayMetaField", 8}}});
     const int o = b.object("zbRefs", {{"pair", igbRefs({0, -7})},
                                       {"array", igbRefs({-3})},
                                       {"single", igbRef(0)},
                                       {"generic", igbRef(0)},
-                                      {"none", igbUInt(0xFFFFFFFE)}});
+                                      {"none", igbUInt(0xFFFFFFFE)},
+                                      {"list", igbRefs({0, 1})}});
+    b.memory({1, 2, 3, 4});  // slot 1, for the list's second word
     Parsed p = parseOk(b);
     const IgbObject* obj = p.file->objectAt(o);
     EXPECT_EQ(obj->fields[0].refIndex, -1);
@@ -424,6 +427,7 @@ TEST(IgbLayoutRules, ReferenceFieldsBecomeSingleReferencesOrLists) {
     EXPECT_EQ(obj->fields[3].refIndex, 0);
     EXPECT_EQ(obj->fields[4].refIndex, -1);
     EXPECT_TRUE(obj->fields[4].refs.empty());
+    EXPECT_EQ(obj->fields[5].refs, (std::vector<int32_t>{0, 1}));
 }
 
 // Blocks of 5 and 4 bytes lie at offsets 0 and 8; the buffer's size word may
@@ -542,6 +546,12 @@ const std::vector<ErrorCase>& errorCases() {
          [](Damage& d) {
              set32(d.bytes, 40, 0xDAFA0000);
              return d.bytes;
+         },
+         is("big-endian IGB not supported")},
+        {"big_endian_magic_in_a_bare_header",
+         [](Damage& d) {
+             set32(d.bytes, 40, 0xDAFA0000);
+             return std::vector<uint8_t>(d.bytes.begin(), d.bytes.begin() + 48);
          },
          is("big-endian IGB not supported")},
         {"bad_magic", [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.headerOverride[10] = 0xABC0; }); },
@@ -664,6 +674,12 @@ const std::vector<ErrorCase>& errorCases() {
              return d.bytes;
          },
          is("index buffer size")},
+        {"index_buffer_size_8_holds_no_entry",
+         [](Damage& d) {
+             set32(d.bytes, d.layout.indexBuffer, 8);
+             return d.bytes;
+         },
+         is("index count mismatch")},
         {"index_buffer_odd_size",
          [](Damage& d) {
              set32(d.bytes, d.layout.indexBuffer, get32(d.bytes, d.layout.indexBuffer) + 1);
@@ -677,6 +693,9 @@ const std::vector<ErrorCase>& errorCases() {
          is("index count mismatch")},
         {"index_entry_out_of_range",
          [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.indexBuffer[0] = 99; }); },
+         is("index entry out of range")},
+        {"index_entry_one_past_the_last",
+         [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.indexBuffer[0] = uint16_t(i.entries.size()); }); },
          is("index entry out of range")},
         {"object_entry_class_index",
          [](Damage& d) {
@@ -707,6 +726,11 @@ const std::vector<ErrorCase>& errorCases() {
          is("unsupported directory entry class igOddEntry")},
         {"entry_record_class_index",
          [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.entries[0].metaIndex = 9999; }); },
+         [](const Damage& d) { return "record at " + hex(d.layout.entryBuffer) + ": metaobject index out of range"; }},
+        {"entry_record_class_index_one_past_the_last",
+         [](Damage& d) {
+             return withImage(d, [](IgbFileImage& i) { i.entries[0].metaIndex = uint32_t(i.classes.size()); });
+         },
          [](const Damage& d) { return "record at " + hex(d.layout.entryBuffer) + ": metaobject index out of range"; }},
         {"object_record_class_index",
          [](Damage& d) { return withImage(d, [](IgbFileImage& i) { i.objects[0].metaIndex = 9999; }); },

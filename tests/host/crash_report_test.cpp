@@ -441,6 +441,8 @@ TEST(FatalError, ABoxOfSeveralLinesIsOneLogEntry) {
     zimbrel::fatalError("Zimbrel - setup failed", failed, true);
     zimbrel::tellPlayer("Zimbrel - saves cannot be kept", unwritable, false);
     zimbrel::fatalError("Zimbrel - game data damaged", damaged, false);
+    // A sentence mark ends a paragraph with a blank; blanks around a line break go.
+    zimbrel::tellPlayer("Zimbrel - marks", "Stop!\n\nWhy?\n\nReason:\n\nok \n and on", false);
     const std::string err = testing::internal::GetCapturedStderr();
     zimbrel::os::setMessageBoxHook({});
     EXPECT_EQ(err,
@@ -449,7 +451,8 @@ TEST(FatalError, ABoxOfSeveralLinesIsOneLogEntry) {
               "warning: Zimbrel - saves cannot be kept: Zimbrel cannot write in its folder: /x (Read-only file "
               "system); Saves cannot be kept there.\n"
               "error: Zimbrel - game data damaged: The game cannot go on: PRMITEM: cut short. Delete the folder "
-              "'assets' in /x and start.\n");
+              "'assets' in /x and start.\n"
+              "warning: Zimbrel - marks: Stop! Why? Reason: ok and on\n");
     EXPECT_EQ(boxes, (std::vector<std::string>{"Zimbrel - setup failed|" + failed}));
 }
 

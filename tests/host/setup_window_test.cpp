@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "fixtures/disc_image.h"
 #include "fixtures/edition_discs.h"
 #include "platform_test_seam.h"
 #include "raylib.h"
+#include "rlgl.h"
 #include "test_process.h"
 #include "test_support.h"
 
@@ -128,6 +132,89 @@ TEST(SetupWindow, ClosingTheWindowCancelsTheWorker) {
     EXPECT_EQ(reason, "cancelled");
     EXPECT_GT(chunks, 0);
     EXPECT_FALSE(IsWindowReady());
+}
+
+// A frame of the progress window, read back while the worker holds its progress
+// still, against the same frame drawn from the window's layout: size, colours,
+// places, the bar's fill (fraction x 700, cut) and the status line's figures
+// (percent cut, MB rounded down).
+TEST(SetupWindow, TheProgressWindowShowsTheProgressItHolds) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display for the progress window";
+    struct Row {
+        const char* name;
+        SetupMode mode;
+        SetupPhase phase;
+        std::uint64_t done;
+        std::uint64_t total;
+        bool cancel;
+        int fill;
+        const char* status;
+        const char* hint;
+    };
+    const Row rows[] = {
+        {"reading_before_the_total", SetupMode::UsaData, SetupPhase::ReadingImage, 0, 0, false, 0,
+         "Reading the disc image...  0%  (0 / 0 MB)", "Close this window to cancel."},
+        // 4878709 / 13631487 = 0.3579: 35 %, 250.53 pixels, 4.65 of 12.99 MB.
+        {"copying_cuts_each_figure", SetupMode::UsaData, SetupPhase::CopyingData, 4878709, 13631487, false, 250,
+         "Copying game data...  35%  (4 / 12 MB)", "Close this window to cancel."},
+        {"cancelling_when_full", SetupMode::JapaneseVoices, SetupPhase::CopyingDisc, 7340032, 7340032, true, 700,
+         "Copying the Japanese voices...  100%  (7 / 7 MB)", "Cancelling..."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> held{false};
+        std::atomic<bool> captured{false};
+        int framesHeld = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> shown;
+        std::vector<unsigned char> expected;
+        platform::seam::onFrameDrawn([&] {
+            // The second frame after the hold surely read the held progress.
+            if (!held || captured || ++framesHeld < 2) return;
+            width = GetScreenWidth();
+            height = GetScreenHeight();
+            const auto readBack = [&](std::vector<unsigned char>& into) {
+                unsigned char* pixels = rlReadScreenPixels(width, height);
+                into.assign(pixels, pixels + std::size_t(width) * height * 4);
+                MemFree(pixels);
+            };
+            readBack(shown);
+            ClearBackground(Color{18, 16, 22, 255});
+            DrawText("ZIMBREL", 30, 22, 30, Color{214, 206, 190, 255});
+            DrawText(setupHeadingText(row.mode), 30, 66, 18, Color{245, 245, 245, 255});
+            DrawText("europe.iso", 30, 92, 16, Color{130, 130, 130, 255});
+            DrawRectangle(30, 128, 700, 22, Color{50, 46, 58, 255});
+            DrawRectangle(30, 128, row.fill, 22, Color{170, 150, 120, 255});
+            DrawText(row.status, 30, 160, 16, Color{245, 245, 245, 255});
+            DrawText(row.hint, 30, 188, 14, Color{130, 130, 130, 255});
+            rlDrawRenderBatchActive();
+            readBack(expected);
+            captured = true;
+        });
+        std::string reason;
+        const bool ok =
+            runSetupWork(row.mode, "/images/europe.iso", true, reason, [&](SetupProgress& progress, std::string&) {
+                progress.bytesTotal = row.total;
+                progress.bytesDone = row.done;
+                progress.phase = row.phase;
+                progress.cancel = row.cancel;
+                held = true;
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!captured && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return true;
+            });
+        platform::seam::onFrameDrawn({});
+        EXPECT_TRUE(ok) << reason;
+        ASSERT_TRUE(captured);
+        EXPECT_EQ(width, 760);
+        EXPECT_EQ(height, 220);
+        ASSERT_EQ(shown.size(), expected.size());
+        const auto differs = std::mismatch(shown.begin(), shown.end(), expected.begin()).first;
+        const std::size_t at = std::size_t(differs - shown.begin()) / 4;
+        EXPECT_TRUE(differs == shown.end()) << "first differing pixel at x " << at % width << ", y " << at / width;
+    }
 }
 
 }  // namespace

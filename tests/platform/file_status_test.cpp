@@ -93,10 +93,23 @@ TEST(RegularFile, ReadsAtOffsetsWithinTheFileAndSaysWhenItEnds) {
 
     RegularFile moved = std::move(file);
     EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(file.size(), 0u);
     ASSERT_TRUE(moved.readAt(0, piece, 2));
     EXPECT_EQ(std::string(piece, 2), "01");
+    // Moved onto an open file, the file closes that one and takes the other's place.
+    test::writeFile(dir / "two.bin", "ab");
+    RegularFile other;
+    ASSERT_TRUE(other.open(dir / "two.bin", &reason)) << reason;
+    other = std::move(moved);
+    EXPECT_FALSE(moved.isOpen());
+    EXPECT_EQ(moved.size(), 0u);
+    EXPECT_EQ(other.size(), 10u);
+    ASSERT_TRUE(other.readAt(8, piece, 2));
+    EXPECT_EQ(std::string(piece, 2), "89");
+    moved = std::move(other);
     moved.close();
     EXPECT_FALSE(moved.isOpen());
+    EXPECT_EQ(moved.size(), 0u);
     EXPECT_FALSE(moved.readAt(0, piece, 2, &reason));
     EXPECT_FALSE(reason.empty());
 

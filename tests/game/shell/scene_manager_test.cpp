@@ -10,6 +10,7 @@
 
 #include "../ui2d/ui2d_test_support.h"
 #include "game/app/front_end_scenes.h"
+#include "game/shell/data_failure.h"
 #include "game/shell/frame_state.h"
 #include "game/ui2d/sprite_list.h"
 #include "game/ui2d/text_printer.h"
@@ -21,13 +22,17 @@ namespace {
 class JournalScene : public Scene {
 public:
     JournalScene(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {}
-    void init() override { journal_.push_back(name_ + ".init"); }
+    void init() override {
+        journal_.push_back(name_ + ".init");
+        if (onInit) onInit();
+    }
     void leave() override { journal_.push_back(name_ + ".leave"); }
     void tick() override {
         journal_.push_back(name_ + ".tick");
         if (onTick) onTick();
     }
     std::function<void()> onTick;
+    std::function<void()> onInit;
 
 private:
     std::string name_;
@@ -144,6 +149,34 @@ TEST_F(SceneManagerTest, ReplaceKeepsPositionAndAddIgnoresSeventeenth) {
     EXPECT_EQ(manager.count, 4);
     for (int i = 0; i < 20; ++i) manager.add("FILL....", &other);
     EXPECT_EQ(manager.count, SceneManager::kMaxScenes);
+}
+
+// Game data that fails while a scene enters (its floor cannot be read) stops the
+// manager in that tick, before the scene's first tick; the first failure is kept.
+TEST(GameDataFailure, AFailureWhileASceneEntersStopsBeforeItsFirstTick) {
+    gameSessionReset();
+    gameDataFailureReset();
+    SceneManager& manager = SceneManager::instance();
+    std::vector<std::string> journal;
+    JournalScene game{"G", journal};
+    game.onInit = [] {
+        testing::internal::CaptureStderr();
+        gameDataFailed("floor 101", "missing DATA/MAP/FLOOR/F101.FDT");
+        gameDataFailed("floor 102", "missing DATA/MAP/FLOOR/F102.FDT");
+        testing::internal::GetCapturedStderr();
+    };
+    manager.add("Game....", &game);
+    manager.start(sceneIdPack("Game...."));
+    manager.tick();
+    manager.tick();
+    EXPECT_EQ(journal, std::vector<std::string>{"G.init"});
+    EXPECT_TRUE(manager.isStopped());
+    EXPECT_EQ(manager.flags & SceneManager::kFlagQuit, SceneManager::kFlagQuit);
+    ASSERT_TRUE(gameDataFailure().has_value());
+    EXPECT_EQ(gameDataFailure()->what, "floor 101");
+    EXPECT_EQ(gameDataFailure()->reason, "missing DATA/MAP/FLOOR/F101.FDT");
+    gameDataFailureReset();
+    gameSessionReset();
 }
 
 TEST(SceneTable, RegistersTheTenIdsInOrder) {

@@ -37,6 +37,13 @@ TEST(FileCopy, CopiesRangesAndTellsReadFromWriteFailures) {
     InputFile missing;
     EXPECT_FALSE(missing.open(dir / "missing"));
     EXPECT_EQ(out.copyFrom(missing, 0, 1, scratch), OutputFile::CopyResult::WriteFailed);  // output closed
+#if !defined(_WIN32)
+    // A full disk fails the write, not the read, whichever way the copy goes.
+    OutputFile full;
+    ASSERT_TRUE(full.create("/dev/full"));
+    EXPECT_FALSE(full.write("xy", 2));
+    EXPECT_EQ(full.copyFrom(in, 0, 5, scratch), OutputFile::CopyResult::WriteFailed);
+#endif
 }
 
 // Ranges that sit at the same place within a page as the end of the output are

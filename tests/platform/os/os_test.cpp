@@ -4,8 +4,13 @@
 #include "windows_win32.h"
 #else
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 #endif
 
 #include <gmock/gmock.h>
@@ -116,6 +121,73 @@ TEST(OsServices, FreeDiskSpace) {
     ASSERT_TRUE(later);
     EXPECT_GT(*later, 0u);
 }
+
+#if !defined(_WIN32)
+// A folder is writable when a file can be made in it, and none is left there after. A
+// probe that an earlier process of the same number left behind (it ended between making
+// and removing it) does not stand in the way.
+TEST(OsServices, AFolderIsWritableWhenAFileCanBeMadeInIt) {
+    TempDir dir;
+    std::string error;
+    EXPECT_TRUE(os::folderWritable(dir.path(), &error)) << error;
+    writeFile(dir / (".zimbrel-write-test-" + std::to_string(::getpid())), "left behind");
+    EXPECT_TRUE(os::folderWritable(dir.path(), &error)) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_FALSE(os::folderWritable(dir / "missing", &error));
+    EXPECT_EQ(error, std::system_category().message(ENOENT));
+}
+
+// A display is there for a Wayland session, for a DISPLAY left to the window system (a
+// launcher's socket path, a remote host), and for a local X server that takes a
+// connection on its socket; otherwise the reason says what was missing.
+TEST(OsServices, ADisplayIsThereWhenItsServerAnswers) {
+    // A stand-in X server: a socket listening where the X library looks first.
+    const std::string number = std::to_string(5000 + ::getpid() % 1000);
+    const std::string silent = std::to_string(6000 + ::getpid() % 1000);  // nothing listens there
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + number;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());  // abstract: a zero byte first
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), length), 0) << std::strerror(errno);
+    ASSERT_EQ(::listen(server, 8), 0);
+    struct Case {
+        std::optional<std::string> wayland, display;
+        bool available;
+        std::string reason;
+    };
+    const std::string neither = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    const Case cases[] = {
+        {"wayland-0", std::nullopt, true, ""},
+        {"wayland-0", ":" + silent, true, ""},
+        {std::nullopt, std::nullopt, false, neither},
+        {"", "", false, neither},
+        {std::nullopt, ":" + number, true, ""},
+        {std::nullopt, ":" + number + ".0", true, ""},
+        {std::nullopt, "unix:" + number, true, ""},
+        {std::nullopt, ":" + silent, false, "no X server answers on DISPLAY :" + silent},
+        {std::nullopt, "unix:" + silent + ".1", false, "no X server answers on DISPLAY unix:" + silent + ".1"},
+        {std::nullopt, "/tmp/launch-a1/org.xquartz:0", true, ""},
+        {std::nullopt, "otherhost:" + silent, true, ""},
+        {std::nullopt, ":x1", false, "DISPLAY is \":x1\", which names no display"},
+        {std::nullopt, ":", false, "DISPLAY is \":\", which names no display"},
+    };
+    const auto savedWayland = environmentValue("WAYLAND_DISPLAY");
+    const auto savedDisplay = environmentValue("DISPLAY");
+    for (const Case& c : cases) {
+        putEnvironment("WAYLAND_DISPLAY", c.wayland);
+        putEnvironment("DISPLAY", c.display);
+        std::string reason;
+        EXPECT_EQ(os::displayAvailable(&reason), c.available) << c.display.value_or("-");
+        EXPECT_EQ(reason, c.reason) << c.display.value_or("-");
+    }
+    putEnvironment("WAYLAND_DISPLAY", savedWayland);
+    putEnvironment("DISPLAY", savedDisplay);
+    ::close(server);
+}
+#endif
 
 TEST(OsServices, MoveReplacesFilesAndMovesFolders) {
     TempDir dir;
@@ -437,6 +509,12 @@ TEST(OsServices, AFlushListFlushesWhatItNamesAndStopsAtAFailure) {
     list.addFile(dir / "missing");
     EXPECT_FALSE(list.flush(&failed, &error));
     EXPECT_EQ(failed, dir / "missing");
+    // A folder that cannot be flushed fails the list too, before the shallower ones.
+    list.addFolder(dir.path());
+    list.addFolder(dir / "a" / "gone");
+    EXPECT_FALSE(list.flush(&failed, &error));
+    EXPECT_EQ(failed, dir / "a" / "gone");
+    EXPECT_TRUE(list.empty());
 }
 
 TEST(OsServices, AppendFileAndStandardError) {
@@ -449,13 +527,17 @@ TEST(OsServices, AppendFileAndStandardError) {
     EXPECT_TRUE(os::writeAll(file, "cd", 2));
     os::closeFile(file);
     EXPECT_EQ(readFile(dir / "append.txt"), "abcd");
+    // The log file is no program.
+    const auto perms = std::filesystem::status(dir / "append.txt").permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::others_exec, std::filesystem::perms::none);
     EXPECT_EQ(os::openAppend(dir / "missing" / "x.txt"), os::kInvalidFile);
     EXPECT_FALSE(os::writeAll(os::kInvalidFile, "x", 1));
 
     EXPECT_TRUE(os::standardErrorValid());
     testing::internal::CaptureStderr();
     os::writeStandardError("direct\n", 7);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "direct\n");
+    os::writeStandardError("!", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "direct\n!");
 }
 
 TEST(OsServices, MessageBoxGoesToTheHookOrStandardError) {
