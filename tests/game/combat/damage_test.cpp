@@ -1189,6 +1189,10 @@ TEST(CombatHitEffects, EachEffectBitShowsItsEffectAndSound) {
             EXPECT_EQ(powers, heard);
             if (e.effect < 0) {
                 EXPECT_TRUE(effects.empty());
+                // An item's hit point is where it is: nothing drawn.
+                if (r.victimKind == Chr::Item) {
+                    EXPECT_EQ(gameRandomState(), stateBefore(first));
+                }
                 continue;
             }
             ASSERT_EQ(effects.size(), 1u);

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "alchemy/anim_clock.h"
+#include "alchemy/mat4.h"
 #include "data/act.h"
 #include "fixtures/exi_writer.h"
 #include "game/chr/act_runner.h"
@@ -88,6 +90,9 @@ TEST_F(JointEffects, CommandsPickTheSlotAndSetFlagsOffsetsAndYaw) {
         EXPECT_EQ(slot(2).rotation[1], c.rotation) << c.joint;
         EXPECT_EQ(slot(2).joint, c.index) << c.joint;
     }
+    // Argument 1 other than 1: at the joint, not following.
+    run(effectCommand(27, {2, 0, 0, 45.0f, 1, 0, 0, 0}, "Spine"));
+    EXPECT_EQ(slot(2).flags, JointEffectSlot::kAtJoint);
     // Without operands: slot 0, not following.
     run(effectCommand(26, {}));
     EXPECT_EQ(slot(0).flags, 0u);
@@ -98,17 +103,21 @@ TEST_F(JointEffects, CommandsPickTheSlotAndSetFlagsOffsetsAndYaw) {
 // scale of argument 4 on all axes.
 TEST_F(JointEffects, SpawnsTakeTheTurnedOffsetTheFacingAndTheScale) {
     // clang-format off
-    const struct { uint8_t command; Vec3 forward; float yaw, scale; Vec3 position; float rotation; } cases[] = {
+    const struct { uint8_t command; Vec3 forward; float yaw, scale; Vec3 position; float rotation; const char* joint = ""; } cases[] = {
         {26, {1, 0, 0},  45.0f, 2.0f, {130.0f, 20.0f, -10.0f}, 135.0f},  // facing +x: right is -z
         {26, {-1, 0, 0}, 0.0f,  3.0f, {70.0f, 20.0f, 10.0f},   270.0f},  // facing -x: -90 becomes 270
-        {27, {1, 0, 0},  10.0f, 0.5f, {130.0f, 20.0f, -10.0f}, 100.0f},  // no such joint: the body
+        {27, {1, 0, 0},  10.0f, 0.5f, {130.0f, 20.0f, -10.0f}, 100.0f, "Tail"},  // no such joint: the body
+        {27, {1, 0, 0},  10.0f, 0.5f, {130.0f, 70.0f, -10.0f}, 100.0f, "Root"},  // joint 0, posed 50 up
         {26, {0.6f, 0, 0.8f}, 0.0f, 1.0f, {126.0f, 20.0f, 18.0f}, 36.869896f},  // right is (0.8, 0, -0.6)
     };
     // clang-format on
+    chr->boneCache.assign(3, alchemy::kMat4Identity);
+    alchemy::mat4SetTranslation(chr->boneCache[0], {0.0f, 50.0f, 0.0f});
     for (const auto& c : cases) {
         chr->frame.position = {100.0f, 0.0f, 0.0f};
         chr->frame.face(c.forward);
-        run(effectCommand(c.command, {3, 0, 0, c.yaw, c.scale, 10, 20, 30}, c.command == 27 ? "Tail" : ""));
+        chr->boneCacheStamp = static_cast<int64_t>(alchemy::animClockNow());
+        run(effectCommand(c.command, {3, 0, 0, c.yaw, c.scale, 10, 20, 30}, c.joint));
         const game::EffectInstance* e = game::effectsWorld().findInstance(slot(3).effectId);
         ASSERT_NE(e, nullptr) << c.rotation;
         const Vec3 p = game::chrJointEffectPosition(*chr, slot(3));
