@@ -81,6 +81,8 @@ TEST_F(JointEffects, CommandsPickTheSlotAndSetFlagsOffsetsAndYaw) {
     const struct { float yaw; const char* joint; uint32_t flags; float rotation; int32_t index; } cases[] = {
         {-1.0f, "hEAD",  JointEffectSlot::kAtJoint | JointEffectSlot::kFollow | JointEffectSlot::kJointMatrix, 0.0f, 2},
         {45.0f, "Spine", JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 45.0f, 1},
+        {0.0f,  "Spine", JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 0.0f, 1},  // 0 is no negative yaw
+        {0.5f,  "Spine", JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 0.5f, 1},
         {45.0f, "Tail",  JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 45.0f, -1},
     };
     // clang-format on
@@ -133,6 +135,7 @@ TEST_F(JointEffects, SpawnsTakeTheTurnedOffsetTheFacingAndTheScale) {
         EXPECT_EQ(e->scale[0], c.scale) << c.rotation;
         EXPECT_EQ(e->scale[1], c.scale) << c.rotation;
         EXPECT_EQ(e->scale[2], c.scale) << c.rotation;
+        EXPECT_EQ(e->forwardOffset, 0.0f) << c.rotation;
     }
 }
 
@@ -147,6 +150,22 @@ TEST_F(JointEffects, FollowingEffectsMoveWithTheCharacterAndOthersStay) {
     const game::EffectInstance* follower = game::effectsWorld().findInstance(slot(0).effectId);
     ASSERT_NE(follower, nullptr);
     EXPECT_EQ(follower->rotation, (Vec3{0.0f, 0.0f, 0.0f}));
+    // A follower on the joint's whole matrix (yaw below 0) takes it with its three axis
+    // rows a hundred times longer and its translation as it is.
+    chr->frame.position = {300.0f, 40.0f, -200.0f};
+    chr->frame.face({0.6f, 0.0f, 0.8f});
+    chr->boneCache.assign(3, alchemy::kMat4Identity);
+    alchemy::mat4SetTranslation(chr->boneCache[2], {5.0f, 100.0f, 7.0f});
+    chr->boneCacheStamp = static_cast<int64_t>(alchemy::animClockNow());
+    run(effectCommand(27, {2, 1, 0, -1.0f, 1, 0, 0, 0}, "Head"));
+    game::chrUpdateJointEffects(*chr);
+    const game::EffectInstance* whole = game::effectsWorld().findInstance(slot(2).effectId);
+    ASSERT_NE(whole, nullptr);
+    const alchemy::Mat4 joint = game::chrJointMatrix(*chr, 2);
+    for (int i = 0; i < 16; ++i) {
+        const bool axis = i < 12 && i % 4 != 3;
+        EXPECT_FLOAT_EQ(whole->placement[i], axis ? joint[i] * 100.0f : joint[i]) << i;
+    }
 }
 
 TEST_F(JointEffects, SlotsFreeWhenTheEffectEndsOrIsStoppedOrANewActionStarts) {
@@ -161,6 +180,12 @@ TEST_F(JointEffects, SlotsFreeWhenTheEffectEndsOrIsStoppedOrANewActionStarts) {
     EXPECT_EQ(slot(1).effectId, -1);
     run(effectCommand(29, {1}));  // a free slot: nothing
     ASSERT_NE(slot(2).effectId, -1);
+    // A live slot's loop is cancelled: no more repeats, to the effect's end.
+    run(effectCommand(29, {2}));
+    const game::EffectInstance* looped = game::effectsWorld().findInstance(slot(2).effectId);
+    ASSERT_NE(looped, nullptr);
+    EXPECT_EQ(looped->overrideOn, 1);
+    EXPECT_EQ(looped->overrideRepeat, 0);
     run(effectCommand(28, {2, -50}));
     EXPECT_EQ(game::effectsWorld().findInstance(slot(2).effectId)->forwardOffset, -50.0f);
     chr->runner.play("WAIT");

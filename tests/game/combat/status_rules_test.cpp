@@ -167,6 +167,9 @@ TEST(StatusRules, TheCureSoundsAndTheEndMessageNeedHpAboveZero) {
         EXPECT_EQ(p.cure(1u << c.status), c.cured);
         EXPECT_EQ(sounds.ids, c.sounds);
         EXPECT_EQ(messages, c.messages);  // the status's end message
+        if (c.cured != 0) {
+            EXPECT_EQ(p.statusTimer[static_cast<size_t>(c.status)], 0);  // its timer stopped
+        }
         soundSetManager(nullptr);
     }
     for (const int32_t hp : {4, 3}) {
