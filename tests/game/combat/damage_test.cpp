@@ -1189,6 +1189,10 @@ TEST(CombatHitEffects, EachEffectBitShowsItsEffectAndSound) {
             EXPECT_EQ(powers, heard);
             if (e.effect < 0) {
                 EXPECT_TRUE(effects.empty());
+                // An item's hit point is where it is: nothing drawn.
+                if (r.victimKind == Chr::Item) {
+                    EXPECT_EQ(gameRandomState(), stateBefore(first));
+                }
                 continue;
             }
             ASSERT_EQ(effects.size(), 1u);
@@ -1301,6 +1305,49 @@ TEST(Knockback, PullAndReverseAndImmunities) {
     EXPECT_EQ(s.enemy.reaction.requested, 0);
 }
 
+// The player wearing "ST02", "E12" and "E19" in AI mode 0 are never pushed or pulled:
+// the hit makes them flinch forward. Making the request clears the reaction's value,
+// both priorities and its end byte.
+TEST(Knockback, SomeAreNeverPushedOrPulled) {
+    // clang-format off
+    const struct { const char* tag; uint32_t kind; const char* worn; uint32_t aiFlags; uint32_t bits; int32_t reaction; } rows[] = {
+        {"C00A", Chr::Player, "ST02", 0, kKnockAway, ChrReaction::Flinch},
+        {"C00A", Chr::Player, "ST02", 0, kKnockPull, ChrReaction::Flinch},
+        {"C00A", Chr::Player, "ST03", 0, kKnockAway, ChrReaction::KnockBack},
+        {"E05A", Chr::Enemy,  "ST02", 0, kKnockAway, ChrReaction::KnockBack},  // only the player's ring
+        {"E12B", Chr::Enemy,  "",     0, kKnockAway, ChrReaction::Flinch},
+        {"E13A", Chr::Enemy,  "",     0, kKnockAway, ChrReaction::KnockBack},
+        {"E22A", Chr::Enemy,  "",     0, kKnockAway, ChrReaction::KnockBack},
+        {"F12A", Chr::Enemy,  "",     0, kKnockAway, ChrReaction::KnockBack},
+        {"E19A", Chr::Enemy,  "",     0, kKnockPull, ChrReaction::Flinch},
+        {"E19A", Chr::Enemy,  "",     1, kKnockPull, ChrReaction::Flinch},  // bit 0 is no mode
+        {"E19A", Chr::Enemy,  "",     2, kKnockPull, ChrReaction::Pull},    // mode 1
+        {"E19A", Chr::Enemy,  "",     4, kKnockAway, ChrReaction::KnockBack},  // mode 2
+        {"E19A", Chr::Enemy,  "",     8, kKnockAway, ChrReaction::Flinch},  // bit 3 is no mode
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.tag << " " << r.worn << " " << r.aiFlags << " " << r.bits);
+        CombatWorld world;
+        Chr& player = world.add({.tag = "C00A", .kind = Chr::Player});
+        Chr& chr = r.kind == Chr::Player ? player : world.add({.tag = r.tag, .position = {0.0f, 0.0f, 10.0f}});
+        if (*r.worn != 0) chr.status.wornItem = CombatWorld::tagOf(r.worn);
+        chr.ai.flags = r.aiFlags;
+        chr.reaction.value = 7;
+        chr.reaction.requestedPriority = 3;
+        chr.reaction.end = 1;
+        chrApplyKnockback(chr, r.bits, {0.0f, 0.0f, 40.0f}, false);
+        EXPECT_EQ(chr.reaction.requested, r.reaction);
+        EXPECT_EQ(chr.reaction.value, 0);
+        EXPECT_EQ(chr.reaction.priority, 0);
+        EXPECT_EQ(chr.reaction.requestedPriority, 0);
+        EXPECT_EQ(chr.reaction.end, 0);
+        if (r.reaction == ChrReaction::Flinch) {
+            EXPECT_EQ(chr.body.knockVelocity, (alchemy::Vec3{1.0f, 0.0f, 0.0f}));
+        }
+    }
+}
+
 TEST(Knockback, DyingIsRequestedOnce) {
     Scene s;
     chrStartDying(s.enemy, 1);
@@ -1310,6 +1357,38 @@ TEST(Knockback, DyingIsRequestedOnce) {
     s.enemy.reaction.requested = 0;
     chrStartDying(s.enemy, 0);
     EXPECT_EQ(s.enemy.reaction.requested, 0);
+}
+
+// Dying is refused while the character is already dying with nothing requested, or while
+// a reaction runs or waits at a priority above 1; otherwise it is requested at priority
+// 1 with the value and the end byte cleared.
+TEST(Knockback, DyingWaitsOnlyForReactionsAboveOne) {
+    // clang-format off
+    const struct { uint32_t current; int32_t requested, priority; bool made; } rows[] = {
+        {0, 0, 5, true},                                                          // nothing runs
+        {ChrReaction::KnockBack, 0, 2, false}, {ChrReaction::KnockBack, 0, 1, true},
+        {0, ChrReaction::Pull, 2, false},      {0, ChrReaction::Pull, 1, true},
+        {ChrReaction::Dying, 0, 0, false},     {ChrReaction::DyingFade, 0, 0, false},
+        {ChrReaction::Dying, ChrReaction::Flinch, 0, true},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.current << " " << r.requested << " " << r.priority);
+        Scene s;
+        ChrReaction& reaction = s.enemy.reaction;
+        reaction.current = r.current;
+        reaction.requested = r.requested;
+        reaction.priority = r.priority;
+        reaction.requestedPriority = 3;
+        reaction.value = 7;
+        reaction.end = 1;
+        chrStartDying(s.enemy, 0);
+        EXPECT_EQ(reaction.requested, r.made ? static_cast<int32_t>(ChrReaction::Dying) : r.requested);
+        EXPECT_EQ(reaction.priority, r.made ? 1 : r.priority);
+        EXPECT_EQ(reaction.requestedPriority, r.made ? 1 : 3);
+        EXPECT_EQ(reaction.value, r.made ? 0 : 7);
+        EXPECT_EQ(reaction.end, r.made ? 0 : 1);
+    }
 }
 
 TEST(DefeatedEnemyFlag, TableCorners) {

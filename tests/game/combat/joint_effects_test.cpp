@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "alchemy/anim_clock.h"
+#include "alchemy/mat4.h"
 #include "data/act.h"
 #include "fixtures/exi_writer.h"
 #include "game/chr/act_runner.h"
@@ -79,6 +81,8 @@ TEST_F(JointEffects, CommandsPickTheSlotAndSetFlagsOffsetsAndYaw) {
     const struct { float yaw; const char* joint; uint32_t flags; float rotation; int32_t index; } cases[] = {
         {-1.0f, "hEAD",  JointEffectSlot::kAtJoint | JointEffectSlot::kFollow | JointEffectSlot::kJointMatrix, 0.0f, 2},
         {45.0f, "Spine", JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 45.0f, 1},
+        {0.0f,  "Spine", JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 0.0f, 1},  // 0 is no negative yaw
+        {0.5f,  "Spine", JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 0.5f, 1},
         {45.0f, "Tail",  JointEffectSlot::kAtJoint | JointEffectSlot::kFollow, 45.0f, -1},
     };
     // clang-format on
@@ -88,6 +92,9 @@ TEST_F(JointEffects, CommandsPickTheSlotAndSetFlagsOffsetsAndYaw) {
         EXPECT_EQ(slot(2).rotation[1], c.rotation) << c.joint;
         EXPECT_EQ(slot(2).joint, c.index) << c.joint;
     }
+    // Argument 1 other than 1: at the joint, not following.
+    run(effectCommand(27, {2, 0, 0, 45.0f, 1, 0, 0, 0}, "Spine"));
+    EXPECT_EQ(slot(2).flags, JointEffectSlot::kAtJoint);
     // Without operands: slot 0, not following.
     run(effectCommand(26, {}));
     EXPECT_EQ(slot(0).flags, 0u);
@@ -98,17 +105,21 @@ TEST_F(JointEffects, CommandsPickTheSlotAndSetFlagsOffsetsAndYaw) {
 // scale of argument 4 on all axes.
 TEST_F(JointEffects, SpawnsTakeTheTurnedOffsetTheFacingAndTheScale) {
     // clang-format off
-    const struct { uint8_t command; Vec3 forward; float yaw, scale; Vec3 position; float rotation; } cases[] = {
+    const struct { uint8_t command; Vec3 forward; float yaw, scale; Vec3 position; float rotation; const char* joint = ""; } cases[] = {
         {26, {1, 0, 0},  45.0f, 2.0f, {130.0f, 20.0f, -10.0f}, 135.0f},  // facing +x: right is -z
         {26, {-1, 0, 0}, 0.0f,  3.0f, {70.0f, 20.0f, 10.0f},   270.0f},  // facing -x: -90 becomes 270
-        {27, {1, 0, 0},  10.0f, 0.5f, {130.0f, 20.0f, -10.0f}, 100.0f},  // no such joint: the body
+        {27, {1, 0, 0},  10.0f, 0.5f, {130.0f, 20.0f, -10.0f}, 100.0f, "Tail"},  // no such joint: the body
+        {27, {1, 0, 0},  10.0f, 0.5f, {130.0f, 70.0f, -10.0f}, 100.0f, "Root"},  // joint 0, posed 50 up
         {26, {0.6f, 0, 0.8f}, 0.0f, 1.0f, {126.0f, 20.0f, 18.0f}, 36.869896f},  // right is (0.8, 0, -0.6)
     };
     // clang-format on
+    chr->boneCache.assign(3, alchemy::kMat4Identity);
+    alchemy::mat4SetTranslation(chr->boneCache[0], {0.0f, 50.0f, 0.0f});
     for (const auto& c : cases) {
         chr->frame.position = {100.0f, 0.0f, 0.0f};
         chr->frame.face(c.forward);
-        run(effectCommand(c.command, {3, 0, 0, c.yaw, c.scale, 10, 20, 30}, c.command == 27 ? "Tail" : ""));
+        chr->boneCacheStamp = static_cast<int64_t>(alchemy::animClockNow());
+        run(effectCommand(c.command, {3, 0, 0, c.yaw, c.scale, 10, 20, 30}, c.joint));
         const game::EffectInstance* e = game::effectsWorld().findInstance(slot(3).effectId);
         ASSERT_NE(e, nullptr) << c.rotation;
         const Vec3 p = game::chrJointEffectPosition(*chr, slot(3));
@@ -124,6 +135,7 @@ TEST_F(JointEffects, SpawnsTakeTheTurnedOffsetTheFacingAndTheScale) {
         EXPECT_EQ(e->scale[0], c.scale) << c.rotation;
         EXPECT_EQ(e->scale[1], c.scale) << c.rotation;
         EXPECT_EQ(e->scale[2], c.scale) << c.rotation;
+        EXPECT_EQ(e->forwardOffset, 0.0f) << c.rotation;
     }
 }
 
@@ -138,6 +150,22 @@ TEST_F(JointEffects, FollowingEffectsMoveWithTheCharacterAndOthersStay) {
     const game::EffectInstance* follower = game::effectsWorld().findInstance(slot(0).effectId);
     ASSERT_NE(follower, nullptr);
     EXPECT_EQ(follower->rotation, (Vec3{0.0f, 0.0f, 0.0f}));
+    // A follower on the joint's whole matrix (yaw below 0) takes it with its three axis
+    // rows a hundred times longer and its translation as it is.
+    chr->frame.position = {300.0f, 40.0f, -200.0f};
+    chr->frame.face({0.6f, 0.0f, 0.8f});
+    chr->boneCache.assign(3, alchemy::kMat4Identity);
+    alchemy::mat4SetTranslation(chr->boneCache[2], {5.0f, 100.0f, 7.0f});
+    chr->boneCacheStamp = static_cast<int64_t>(alchemy::animClockNow());
+    run(effectCommand(27, {2, 1, 0, -1.0f, 1, 0, 0, 0}, "Head"));
+    game::chrUpdateJointEffects(*chr);
+    const game::EffectInstance* whole = game::effectsWorld().findInstance(slot(2).effectId);
+    ASSERT_NE(whole, nullptr);
+    const alchemy::Mat4 joint = game::chrJointMatrix(*chr, 2);
+    for (int i = 0; i < 16; ++i) {
+        const bool axis = i < 12 && i % 4 != 3;
+        EXPECT_FLOAT_EQ(whole->placement[i], axis ? joint[i] * 100.0f : joint[i]) << i;
+    }
 }
 
 TEST_F(JointEffects, SlotsFreeWhenTheEffectEndsOrIsStoppedOrANewActionStarts) {
@@ -152,6 +180,12 @@ TEST_F(JointEffects, SlotsFreeWhenTheEffectEndsOrIsStoppedOrANewActionStarts) {
     EXPECT_EQ(slot(1).effectId, -1);
     run(effectCommand(29, {1}));  // a free slot: nothing
     ASSERT_NE(slot(2).effectId, -1);
+    // A live slot's loop is cancelled: no more repeats, to the effect's end.
+    run(effectCommand(29, {2}));
+    const game::EffectInstance* looped = game::effectsWorld().findInstance(slot(2).effectId);
+    ASSERT_NE(looped, nullptr);
+    EXPECT_EQ(looped->overrideOn, 1);
+    EXPECT_EQ(looped->overrideRepeat, 0);
     run(effectCommand(28, {2, -50}));
     EXPECT_EQ(game::effectsWorld().findInstance(slot(2).effectId)->forwardOffset, -50.0f);
     chr->runner.play("WAIT");

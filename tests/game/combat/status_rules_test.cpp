@@ -144,6 +144,44 @@ TEST(StatusRules, WhileBlockingOnlyFiveStatusesCanBeInflicted) {
     EXPECT_EQ(e.inflictStatus((1u << 2) | (1u << 17)), 1u << 17);
 }
 
+// A word at a byte offset of the 180-byte PRMCHAR file record: params1 from byte 12,
+// params2 from 64, params3's 16-bit values from 120 (a word spans two of them) and
+// params4 from 144, each little-endian; offsets outside 12..179 read 0.
+TEST(PrmCharRecord, WordsAtEachByteOffsetOfTheFileRecord) {
+    data::PrmCharRecord r;
+    std::array<uint8_t, 180> bytes{};
+    const auto put = [&bytes](size_t at, uint32_t value, size_t size) {
+        for (size_t k = 0; k < size; ++k) bytes[at + k] = static_cast<uint8_t>(value >> (8 * k));
+    };
+    uint32_t next = 0x01020304u;
+    const auto value = [&next] { return next += 0x11131517u; };
+    const auto words = [&](auto& run, size_t at) {
+        for (size_t i = 0; i < run.size(); ++i) {
+            run[i] = static_cast<int32_t>(value());
+            put(at + 4 * i, static_cast<uint32_t>(run[i]), 4);
+        }
+    };
+    words(r.params1, 12);
+    words(r.params2, 64);
+    for (size_t g = 0; g < 3; ++g) {
+        for (size_t i = 0; i < 4; ++i) {
+            r.params3[g][i] = static_cast<int16_t>(value());
+            put(120 + 8 * g + 2 * i, static_cast<uint16_t>(r.params3[g][i]), 2);
+        }
+    }
+    words(r.params4, 144);
+    for (int32_t offset = 0; offset <= 184; offset += 4) {
+        uint32_t word = 0;
+        if (offset >= 12 && offset < 180) {
+            for (size_t k = 0; k < 4; ++k) word |= uint32_t{bytes[static_cast<size_t>(offset) + k]} << (8 * k);
+        }
+        EXPECT_EQ(game::prmWord(r, offset), static_cast<int32_t>(word)) << offset;
+    }
+    // A character without a record is 0 wide and 0 high.
+    EXPECT_EQ(game::prmBodyWidth(nullptr), 0.0f);
+    EXPECT_EQ(game::prmBodyHeight(nullptr), 0.0f);
+}
+
 // A cure sounds 139 and the player sees the end message only while HP is above 0; a
 // status that runs out in the tick poison took the last HP ends without the sound.
 TEST(StatusRules, TheCureSoundsAndTheEndMessageNeedHpAboveZero) {
@@ -167,6 +205,9 @@ TEST(StatusRules, TheCureSoundsAndTheEndMessageNeedHpAboveZero) {
         EXPECT_EQ(p.cure(1u << c.status), c.cured);
         EXPECT_EQ(sounds.ids, c.sounds);
         EXPECT_EQ(messages, c.messages);  // the status's end message
+        if (c.cured != 0) {
+            EXPECT_EQ(p.statusTimer[static_cast<size_t>(c.status)], 0);  // its timer stopped
+        }
         soundSetManager(nullptr);
     }
     for (const int32_t hp : {4, 3}) {
