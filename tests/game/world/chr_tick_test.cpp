@@ -539,7 +539,7 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     Chr* chr = loaded("E01A");
     code("FAD0");
     chrPassTick();
-    EXPECT_EQ(chr->status.statusBits & 4u, 4u);
+    EXPECT_EQ(chr->status.statusBits, 4u);
     EXPECT_TRUE(chr->state & Chr::kStateOnStatusSurface);
     code("FDA0");
     chrPassTick();
@@ -559,7 +559,25 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     other->body.floorCount = 1;
     other->body.floors[0] = &face;
     chrStatusSurface(*other);
-    EXPECT_EQ(other->status.statusBits & 2u, 2u);
+    EXPECT_EQ(other->status.statusBits, 2u);
+
+    // An enemy's damage floor takes a tenth of what it takes from others: 1050 x 0.02 / 10.
+    Chr* strong = loaded("E01A");
+    strong->status.maxHp = strong->status.hp = 1050;
+    code("FDA0");
+    chrPassTick();
+    EXPECT_EQ(strong->status.hp, 1050 - 2);
+
+    // A player or an enemy at 0 HP meets no surface.
+    for (const char* tag : {"C00A", "E01A"}) {
+        code("AAA0");
+        Chr* dead = loaded(tag);
+        dead->status.hp = 0;
+        code("FAD0");
+        chrPassTick();
+        EXPECT_EQ(dead->status.statusBits, 0u) << tag;
+        EXPECT_FALSE(dead->state & Chr::kStateOnStatusSurface) << tag;
+    }
 }
 
 // A "WD" wall on floors where flag 73 is set: (floor level + a tenth of the maximum HP), raised by
@@ -579,6 +597,11 @@ TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
     EXPECT_EQ(chr->body.knockVelocity.z, -5.0f);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::KnockBack);
     EXPECT_STREQ(chr->runner.currentName(), "DM02_E1");
+    // Items lying in the world ask the same: a code beginning with "WD", while flag 73 is set.
+    EXPECT_TRUE(wdCodeAllowed("WD00"));
+    EXPECT_FALSE(wdCodeAllowed("WA00"));
+    EXPECT_FALSE(wdCodeAllowed("AD00"));
+    EXPECT_FALSE(wdCodeAllowed(nullptr));
     GameFlags::instance().clear(73);
 }
 
