@@ -13,6 +13,7 @@
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
 #include "game/chr/act_runner_rig.h"
+#include "game/chr/chr_joints.h"
 #include "game/chr/chr_kinds.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_runtime_hooks.h"
@@ -456,18 +457,46 @@ TEST_F(ChrTick, TheStartOfDyingByKind) {
 TEST_F(ChrTick, ThePlayerRevivesWithST05AndWaitsWithout) {
     Chr* player = loaded("C00A");
     characterList().player = player;
+    SeRecorder sound;
+    soundSetManager(&sound);
     player->status.wornItem = chrTagFromText("ST05");
     player->status.hp = 0;
     int ticks = 0;
+    bool refilled = false;
+    int deathClipTicks = 0;
     while ((player->reaction.state != 0 && ticks < 60) || ticks < 2) {
         chrPassTick();
         ++ticks;
+        const std::string playing = player->runner.current != nullptr ? player->runner.currentName() : "";
+        // The revival waits for the death clip's end, the refill for the revival clip's.
+        if (playing == "DD01_H1") {
+            deathClipTicks++;
+            EXPECT_EQ(player->status.wornItem, chrTagFromText("ST05")) << ticks;
+        }
+        if (playing == "DD02_H1") EXPECT_EQ(player->status.hp, 0) << ticks;
+        if (player->status.hp == 50 && !refilled) {
+            refilled = true;
+            // The revival ends its reaction at priority 1: an equal request is taken, a lower one is not.
+            EXPECT_FALSE(player->reaction.request(ChrReaction::Flinch, 0, 0));
+            EXPECT_TRUE(player->reaction.request(ChrReaction::Flinch, 0, 1));
+        }
     }
+    EXPECT_GT(deathClipTicks, 0);
+    EXPECT_TRUE(refilled);
     EXPECT_EQ(player->status.wornItem, chrTagFromText("ST09"));
     EXPECT_EQ(player->status.hp, 50);
+    EXPECT_EQ(sound.played, (std::vector<std::pair<int32_t, float>>{{70, 1.0f}, {71, 1.0f}}));
+    soundSetManager(nullptr);
     const auto revive = std::find(effects.begin(), effects.end(), 104);
     ASSERT_NE(revive, effects.end());
     EXPECT_EQ(effectScales[static_cast<size_t>(revive - effects.begin())], 100.0f);
+    // At the head: its bone's world point, above the feet.
+    const zimbrel::alchemy::Vec3 head = chrJointWorldPoint(*player, chrJointIndex(*player, "Head"), 0, 0, 0);
+    const zimbrel::alchemy::Vec3& at = effectAt[static_cast<size_t>(revive - effects.begin())];
+    EXPECT_FLOAT_EQ(at.x, head.x);
+    EXPECT_FLOAT_EQ(at.y, head.y);
+    EXPECT_FLOAT_EQ(at.z, head.z);
+    EXPECT_GT(at.y, player->frame.position.y);
     EXPECT_EQ(player->previousReaction, static_cast<uint32_t>(ChrReaction::Dying));
     EXPECT_FALSE(player->removed());
 
