@@ -297,6 +297,23 @@ TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
         effectAt.clear();
         effectScales.clear();
     }
+    {  // A fade-out death shows effect 18 one unit above the feet instead, and no defeat.
+        Chr* fading = loaded("E01A");
+        fading->frame.position = {30.0f, 0.0f, -20.0f};
+        ASSERT_TRUE(fading->reaction.request(ChrReaction::DyingFade, 0, 0));
+        for (int k = 0; k < 30 && !fading->removed(); ++k) chrPassTick();
+        ASSERT_TRUE(fading->removed());
+        ASSERT_EQ(effects, std::vector<int>{18});
+        EXPECT_EQ(effectAt[0].x, fading->frame.position.x);
+        EXPECT_FLOAT_EQ(effectAt[0].y, fading->frame.position.y + 1.0f);
+        EXPECT_EQ(effectAt[0].z, fading->frame.position.z);
+        EXPECT_EQ(effectScales[0], 100.0f);
+        EXPECT_EQ(defeats, 0);
+        chrPassTick();
+        effects.clear();
+        effectAt.clear();
+        effectScales.clear();
+    }
     Chr* chr = loaded("E01A");
     chr->status.hp = 0;
     const ChrHandle handle(chr);
