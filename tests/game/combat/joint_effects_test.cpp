@@ -140,6 +140,30 @@ TEST_F(JointEffects, FollowingEffectsMoveWithTheCharacterAndOthersStay) {
     EXPECT_EQ(follower->rotation, (Vec3{0.0f, 0.0f, 0.0f}));
 }
 
+// Until the scene's per-tick pass has run once, the character update moves the followers of an
+// active character itself; afterwards it leaves them to the pass.
+TEST_F(JointEffects, TheCharacterUpdateMovesFollowersUntilThePerTickPassRuns) {
+    run(effectCommand(26, {0, 1, 0, 0, 1, 0, 0, 0}));
+    const auto updateAt = [this](float x) {
+        chr->frame.position.x = x;
+        chr->state &= ~Chr::kStateUpdated;
+        chr->update();
+    };
+    chr->state &= ~Chr::kStateActive;
+    updateAt(300.0f);
+    EXPECT_NEAR(effectAt(slot(0)).x, 0.0f, 1e-3f) << "inactive";
+    chr->state |= Chr::kStateActive;
+    chr->kind = Chr::Item;
+    updateAt(300.0f);
+    EXPECT_NEAR(effectAt(slot(0)).x, 0.0f, 1e-3f) << "an item";
+    chr->kind = Chr::Enemy;
+    updateAt(300.0f);
+    EXPECT_NEAR(effectAt(slot(0)).x, 300.0f, 1e-3f) << "active";
+    game::chrUpdateAllJointEffects();
+    updateAt(500.0f);
+    EXPECT_NEAR(effectAt(slot(0)).x, 300.0f, 1e-3f) << "after the pass";
+}
+
 TEST_F(JointEffects, SlotsFreeWhenTheEffectEndsOrIsStoppedOrANewActionStarts) {
     run(effectCommand(26, {0, 1, 0, 0, 1, 0, 0, 0}));
     run(effectCommand(26, {1, 1, 0, 0, 1, 0, 0, 0}));

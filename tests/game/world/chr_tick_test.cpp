@@ -21,6 +21,7 @@
 #include "game/chr/player_control_record.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/objects/obj_data.h"
@@ -274,6 +275,19 @@ TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
     EXPECT_EQ(chr->frame.position.z, 5.0f);
     EXPECT_EQ(chr->frame.position.x, 2.0f);
     EXPECT_EQ(chr->ai.steps, 3u);  // two loading ticks and the plain one; not the held or stopped one
+
+    // With a floor layout, only the player's update reports its height to the status display.
+    DungeonHarness harness;
+    setCurrentDungeon(&harness.dungeon);
+    Chr* player = loaded("C00A");
+    characterList().player = player;
+    for (Chr* who : {chr, player}) {
+        itemsStatusHud().depthTarget = -12345;
+        who->state &= ~Chr::kStateUpdated;
+        who->update();
+        EXPECT_EQ(itemsStatusHud().depthTarget != -12345, who == player) << chrTagText(*who);
+    }
+    setCurrentDungeon(nullptr);
 }
 
 TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
