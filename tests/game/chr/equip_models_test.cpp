@@ -129,6 +129,15 @@ TEST_F(EquipModelsTest, CoatReplacesCoatAndTheBodyPartIsStashed) {
     EXPECT_EQ(player->model.parts[2].scene->skeleton.bones.size(), 5u);
     game::equipStashBody(*player, false);
     EXPECT_EQ(partNames(), (std::vector<std::string>{"C00A.IGB", "CT02.IGB"}));
+    // The coat and the stashed body are no equipment slots: not asked, not detached as such.
+    for (int slot : {7, 8}) {
+        EXPECT_FALSE(game::equipHasModel(*player, slot)) << slot;
+        game::equipDetachModel(*player, slot);
+        EXPECT_EQ(game::equipSlotJoint(slot), nullptr) << slot;
+    }
+    EXPECT_EQ(game::equipSlotJoint(0), nullptr);
+    EXPECT_TRUE(game::equipHasCoat(*player));
+    EXPECT_EQ(partNames(), (std::vector<std::string>{"C00A.IGB", "CT02.IGB"}));
     game::equipDetachCoat(*player);
     EXPECT_FALSE(game::equipHasCoat(*player));
     game::equipStashBody(*player, true);
