@@ -88,9 +88,11 @@ TEST_F(EquipModelsTest, EachSlotHoldsOnePartAtItsJoint) {
 
     // Slots outside 1..6 are no slots; a missing file changes nothing.
     for (int slot : {0, 7, 8}) {
+        game::equipAttachModel(*player, slot, "DATA/OBJ/SD01.IGB");
         game::equipDetachModel(*player, slot);
         EXPECT_FALSE(game::equipHasModel(*player, slot));
     }
+    EXPECT_EQ(player->model.parts.size(), 5u);
     game::equipAttachModel(*player, 1, "DATA/OBJ/NONE.IGB");
     EXPECT_EQ(player->model.parts.size(), 5u);
     EXPECT_TRUE(game::equipHasModel(*player, 1));
@@ -112,6 +114,7 @@ TEST_F(EquipModelsTest, AMissingJointIsReportedAndNothingLoads) {
 
 TEST_F(EquipModelsTest, CoatReplacesCoatAndTheBodyPartIsStashed) {
     EXPECT_FALSE(game::equipHasCoat(*player));  // no entry yet
+    game::equipDetachCoat(*player);             // nothing to take off
     activate();
     game::equipStashBody(*player, false);
     EXPECT_EQ(partNames(), (std::vector<std::string>{"C00A.IGB"}));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "audio/sound_manager.h"
@@ -405,12 +406,17 @@ TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
         const ChrTint::Colour from =
             row.fade ? ChrTint::Colour{1.0f, 0.75f, 0.5f, 1.0f} : ChrTint::Colour{0.5f, 0.75f, 1.0f, 1.0f};
         EXPECT_EQ(chr->model.tint.startColour, from) << row.tag << row.fade;
+        // Toward black over 10 frames in the death mode.
+        EXPECT_EQ(chr->model.tint.targetColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 1.0f})) << row.tag << row.fade;
+        EXPECT_EQ(chr->model.tint.frames, 10) << row.tag << row.fade;
+        EXPECT_EQ(chr->model.tint.mode, 16u) << row.tag << row.fade;
         // The count stays at 0; a fade-out death shrinks every tick from then on.
         const std::array<float, 3> scale = chr->scale;
         chrPassTick();
         EXPECT_EQ(chr->counter, 0) << row.tag << row.fade;
         EXPECT_FLOAT_EQ(chr->scale[0], row.fade ? scale[0] * 0.75f : scale[0]) << row.tag;
         EXPECT_FLOAT_EQ(chr->scale[1], row.fade ? scale[1] * 1.1f : scale[1]) << row.tag;
+        EXPECT_FLOAT_EQ(chr->scale[2], row.fade ? scale[2] * 0.75f : scale[2]) << row.tag;
         chrPassTick();
         EXPECT_EQ(chr->counter, 0) << row.tag << row.fade;
         chr->flags |= Chr::kFlagRemoved;
@@ -543,6 +549,11 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     Chr* player = loaded("C00A");
     characterList().player = player;
     EXPECT_FALSE(playerThrowReaction("TH01"));
+    EXPECT_FALSE(playerThrowReaction(nullptr));
+    characterList().player = nullptr;
+    EXPECT_FALSE(playerThrowReaction("TH00"));  // no player: no throw
+    EXPECT_EQ(player->reaction.requested, 0);
+    characterList().player = player;
     // The first four characters name the throw.
     for (const auto& [code, state] :
          {std::pair{"TH00_00", ChrReaction::ThrowForward}, std::pair{"TH06_00", ChrReaction::PutDown},
@@ -579,6 +590,41 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
         EXPECT_EQ(released, finishes) << state;
     }
     chrItemHooks().finishPendingThrow = nullptr;
+
+    // Handing over, the player turns toward the target in the horizontal plane, 90 degrees a tick
+    // at most: from +z toward a target behind to the left (135 degrees away), first to -x, then
+    // onto it. Putting down turns nobody, nor does a hand-over without a target or to one that
+    // stands right above the player.
+    using zimbrel::alchemy::Vec3;
+    std::optional<Vec3> target;
+    chrItemHooks().handOverTarget = [&target](Vec3& at) {
+        if (target) at = *target;
+        return target.has_value();
+    };
+    const float half = std::sqrt(0.5f);
+    const Vec3 behindLeft{-50.0f, 50.0f, -50.0f};  // from (50, 0, 50)
+    const struct {
+        ChrReaction::State state;
+        std::optional<Vec3> target;
+        Vec3 first, second;
+    } turns[] = {{ChrReaction::HandOver, behindLeft, {-1, 0, 0}, {-half, 0, -half}},
+                 {ChrReaction::PutDown, behindLeft, {0, 0, 1}, {0, 0, 1}},
+                 {ChrReaction::HandOver, {}, {0, 0, 1}, {0, 0, 1}},
+                 {ChrReaction::HandOver, Vec3{50.0f, 80.0f, 50.0f}, {0, 0, 1}, {0, 0, 1}}};
+    for (const auto& row : turns) {
+        player->frame.reset();
+        player->frame.position = {50.0f, 0.0f, 50.0f};
+        target = row.target;
+        player->reaction.state = row.state;
+        ASSERT_TRUE(player->runner.play("TH00_00"));
+        for (const Vec3& facing : {row.first, row.second}) {
+            chrStateStep(player);
+            EXPECT_NEAR(player->frame.forward.x, facing.x, 1e-4f) << row.state << row.target.has_value();
+            EXPECT_NEAR(player->frame.forward.y, facing.y, 1e-4f) << row.state << row.target.has_value();
+            EXPECT_NEAR(player->frame.forward.z, facing.z, 1e-4f) << row.state << row.target.has_value();
+        }
+    }
+    chrItemHooks().handOverTarget = nullptr;
 }
 
 TEST_F(ChrTick, ReactionAnimationNames) {
