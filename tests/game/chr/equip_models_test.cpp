@@ -115,6 +115,7 @@ TEST_F(EquipModelsTest, AMissingJointIsReportedAndNothingLoads) {
 TEST_F(EquipModelsTest, CoatReplacesCoatAndTheBodyPartIsStashed) {
     EXPECT_FALSE(game::equipHasCoat(*player));  // no entry yet
     game::equipDetachCoat(*player);             // nothing to take off
+    game::equipDetachModel(*player, 1);
     activate();
     game::equipStashBody(*player, false);
     EXPECT_EQ(partNames(), (std::vector<std::string>{"C00A.IGB"}));
