@@ -78,6 +78,10 @@ TEST_F(ActExtra, TagsOperandsAndJoints) {
     EXPECT_EQ(game::actOperandFloat(command(36, {num(1)}), 1), 0.0f);
     EXPECT_EQ(game::chrJointIndex(*chr, "Hea"), -1);
     EXPECT_EQ(game::chrJointIndex(*chr, "Neck"), -1);
+    // Case is ignored over the whole alphabet, a to z.
+    world.files("E02A", actFile({actAction("WAIT", {})}), {.bones = {{"Root", -1}, {"Zip_Az", 0}}});
+    Chr* zipped = spawn("E02A");
+    EXPECT_EQ(game::chrJointIndex(*zipped, "zIP_aZ"), 1);
     // No joint: the character's origin plus the offset turned by its axes.
     chr->frame.position = {100, 0, 50};
     chr->frame.right = {0, 0, -1};
