@@ -76,6 +76,8 @@ TEST_F(ActExtra, TagsOperandsAndJoints) {
     EXPECT_EQ(game::chrJointIndex(*chr, "rOOT"), 0);
     EXPECT_EQ(game::chrJointIndex(*chr, "Xead"), -1);  // every character counts
     EXPECT_EQ(game::actOperandFloat(command(36, {num(1)}), 1), 0.0f);
+    EXPECT_EQ(game::actOperandInt(command(36, {num(7)}), 0), 7);
+    EXPECT_EQ(game::actOperandInt(command(36, {num(7)}), 1), 0);  // a missing whole operand is 0
     EXPECT_EQ(game::chrJointIndex(*chr, "Hea"), -1);
     EXPECT_EQ(game::chrJointIndex(*chr, "Neck"), -1);
     // Case is ignored over the whole alphabet, a to z.
