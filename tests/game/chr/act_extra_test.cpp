@@ -84,6 +84,8 @@ TEST_F(ActExtra, TagsOperandsAndJoints) {
     world.files("E02A", actFile({actAction("WAIT", {})}), {.bones = {{"Root", -1}, {"Zip_Az", 0}}});
     Chr* zipped = spawn("E02A");
     EXPECT_EQ(game::chrJointIndex(*zipped, "zIP_aZ"), 1);
+    // Without a model (so without a skeleton) no joint is found: -1, as for a missing name.
+    EXPECT_EQ(game::chrJointIndex(*game::characterList().spawnNamed("E01A", true), "Head"), -1);
     // No joint: the character's origin plus the offset turned by its axes.
     chr->frame.position = {100, 0, 50};
     chr->frame.right = {0, 0, -1};
