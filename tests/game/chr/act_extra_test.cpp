@@ -84,6 +84,11 @@ TEST_F(ActExtra, TagsOperandsAndJoints) {
     world.files("E02A", actFile({actAction("WAIT", {})}), {.bones = {{"Root", -1}, {"Zip_Az", 0}}});
     Chr* zipped = spawn("E02A");
     EXPECT_EQ(game::chrJointIndex(*zipped, "zIP_aZ"), 1);
+    // Joint 0 is a joint too: a clip that holds the root 40 up puts joint 0's point there.
+    world.files("E03A", actFile({actAction("WAIT", {})}), {.clips = {{"M001", 30, {0, 40, 0}}}});
+    Chr* raised = spawn("E03A");
+    raised->model.anim.play(0);
+    EXPECT_FLOAT_EQ(game::chrJointWorldPoint(*raised, 0, 0, 0, 0).y, raised->frame.position.y + 40.0f);
     // Without a model (so without a skeleton) no joint is found: -1, as for a missing name.
     EXPECT_EQ(game::chrJointIndex(*game::characterList().spawnNamed("E01A", true), "Head"), -1);
     // No joint: the character's origin plus the offset turned by its axes.
