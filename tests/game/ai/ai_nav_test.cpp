@@ -90,6 +90,20 @@ TEST_F(AiNav, CrossingEndsLinkOverAClearGridWalk) {
     cellOf(0, 3, 1) |= kWall;
     game::aiBuildWaypoints();
     EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{-1, -1, -1, -1}));
+
+    // Across levels, a crossing end links to a raised crossing end over a level-crossing cell that
+    // lies next to both; a raised waypoint on a level-crossing cell that is no crossing end does not.
+    cellOf(0, 5, 1) = 0x1000;
+    cellOf(0, 2, 1) = 0x1000 | game::aicell::kLevelCrossing;
+    cellOf(0, 3, 1) = 0x1000 | 0x100 | game::aicell::kCrossingEnd;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 2);
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{1, -1, -1, -1}));
+    EXPECT_EQ(list(0).entries[1].links, (std::array<int32_t, 4>{0, -1, -1, -1}));
+    cellOf(0, 3, 1) = 0x1000 | 0x100 | game::aicell::kLevelCrossing | kWaypoint;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 2);
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{-1, -1, -1, -1}));
 }
 
 TEST_F(AiNav, ExitCorridorWaypointsLinkOnlyToNearbyRoomExits) {
@@ -101,6 +115,11 @@ TEST_F(AiNav, ExitCorridorWaypointsLinkOnlyToNearbyRoomExits) {
     ASSERT_EQ(list(0).count, 4);
     EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{1, -1, -1, -1}));
     EXPECT_EQ(list(0).entries[2].links, (std::array<int32_t, 4>{1, -1, -1, -1}));  // the corridor exits are too far
+    // A plain waypoint next to an exit corridor cell is no room exit: no link.
+    cellOf(0, 2, 1) = 0x1000 | kWaypoint;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 4);
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{-1, -1, -1, -1}));
 }
 
 TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
@@ -119,6 +138,30 @@ TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
     };
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(game::aiGridLineBlocked(from, c.v), c.blocked) << c.name;
+    // A short line takes its own length once: 150 toward the wall from the cell before it stays clear.
+    EXPECT_FALSE(game::aiGridLineBlocked({700.0f, 50.0f, 300.0f}, {150.0f, 0.0f, 0.0f}));
+    // From a plain cell onto a level-crossing cell is blocked; from a crossing end it is not.
+    cellOf(0, 2, 1) |= game::aicell::kLevelCrossing;
+    EXPECT_TRUE(game::aiGridLineBlocked(from, {200.0f, 0.0f, 0.0f}));
+    cellOf(0, 1, 1) |= game::aicell::kCrossingEnd;
+    EXPECT_FALSE(game::aiGridLineBlocked(from, {200.0f, 0.0f, 0.0f}));
+    cellOf(0, 1, 1) &= ~game::aicell::kCrossingEnd;
+    cellOf(0, 2, 1) &= ~game::aicell::kLevelCrossing;
+    // The runner's line test: up to 1000 a ray cast (no mesh here: clear, though the grid has the
+    // wall), up to 2000 the grid walk, beyond that blocked without a test.
+    AiSeqRunner& runner = enemy->ai;
+    // clang-format off
+    const struct { const char* name; Vec3 v; bool blocked; } segments[] = {
+        {"1000 over the wall", {1000.0f, 0.0f, 0.0f}, false},
+        {"1001 over the wall", {1001.0f, 0.0f, 0.0f}, true},
+        {"2000 across",        {0.0f, 0.0f, 2000.0f}, false},
+        {"2001 across",        {0.0f, 0.0f, 2001.0f}, true},
+    };
+    // clang-format on
+    for (const auto& c : segments) {
+        runner.losCountdown = 0;
+        EXPECT_EQ(runner.lineBlocked(from, c.v), c.blocked) << c.name;
+    }
     // From no cell the start counts as level 0: onto the ground floor is clear.
     EXPECT_FALSE(game::aiGridLineBlocked({300.0f, 50.0f, -210.0f}, {0.0f, 0.0f, 250.0f}));
     // A cell word of 0 blocks.
@@ -151,6 +194,10 @@ TEST_F(AiNav, ACorridorStepGoesToTheNextCellCentreByShapeAndFacing) {
         {6,  {-0.6819984f, 0.0f, 0.7313537f}, {0.0f, 0.0f, 1.0f}, false},  // -43 degrees is north
         {8,  {0.7313537f, 0.0f, -0.6819984f}, {1.0f, 0.0f, 0.0f}, false},  // 133 degrees is east
         {8,  {0.6819984f, 0.0f, -0.7313537f}, {0.0f, 0.0f, -1.0f}, false},  // 137 degrees is south
+        {7,  {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, false},  // 180 degrees is south
+        {7,  {-0.6819984f, 0.0f, -0.7313537f}, {0.0f, 0.0f, -1.0f}, false},  // -137 degrees is south
+        {7,  {-0.7313537f, 0.0f, -0.6819984f}, {-1.0f, 0.0f, 0.0f}, false},  // -133 degrees is west
+        {1,  {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f},  false},  // 180 degrees goes +x
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -286,6 +333,10 @@ TEST_F(AiNav, ARouteGoesToTheWaypointNextToTheStartOnTheFoundChain) {
     EXPECT_EQ(enemy->ai.nextPoint, (Vec3{300, 50, 500}));
     ASSERT_TRUE(game::aiRouteInRoom({1100, 50, 1150}, {1100, 50, 1300}, *enemy, roomCell, out));
     EXPECT_EQ(enemy->ai.nextPoint, (Vec3{1100, 50, 1300}));
+    // Halfway between waypoints 0 and 1 the first is the start (ties go to the first); it is also
+    // the goal, so straight on to the target.
+    ASSERT_TRUE(game::aiRouteInRoom({300, 50, 700}, {300, 50, 350}, *enemy, roomCell, out));
+    EXPECT_EQ(enemy->ai.nextPoint, (Vec3{300, 50, 350}));
     // An unlinked goal gives no route.
     l.entries[3].links = {-1, -1, -1, -1};
     l.entries[2].links = {1, -1, -1, -1};
