@@ -216,6 +216,13 @@ TEST_F(AiNav, ACorridorStepGoesToTheNextCellCentreByShapeAndFacing) {
         EXPECT_EQ(enemy->ai.flags & (AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet),
                   AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet);
     }
+    // On a raised corridor the next point stands at 350.
+    for (uint32_t& word : room(0).cells) word = 0x2000 | 0x100;
+    place(*enemy, {500.0f, 0.0f, 500.0f});
+    enemy->frame.face({0.0f, 0.0f, 1.0f});
+    Vec3 out;
+    ASSERT_TRUE(game::aiCorridorStep(*enemy, enemy->frame.position + Vec3{0, 50, 0}, *enemy->cell, out));
+    EXPECT_EQ(enemy->ai.nextPoint, (Vec3{500.0f, 350.0f, 700.0f}));
 }
 
 // A corridor step asked from a position no int32 holds (a character far off the floor
@@ -545,6 +552,14 @@ TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother)
     enemy->ai.flags |= AiSeqRunner::kFarRoam;
     ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
     EXPECT_GE(point.x, 4 * 1600.0f);
+    // Room 0 may be the farthest too.
+    game::characterList().player->frame.position = {4 * 1600.0f + 100.0f, 0.0f, 100.0f};
+    ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
+    EXPECT_LT(point.x, 1600.0f);
+    enemy->ai.flags &= ~AiSeqRunner::kFarRoam;
+    // With no room placed there is nowhere to roam.
+    for (int r = 0; r < harness.dungeon.roomCount; ++r) room(r).state = 0;
+    EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));
     // Without a floor there is no roam target.
     game::setCurrentDungeon(nullptr);
     EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));
