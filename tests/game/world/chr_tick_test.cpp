@@ -256,6 +256,21 @@ TEST_F(ChrTick, APositivePriorityKeepsLowerRequestsOut) {
     EXPECT_EQ(chr->reaction.requested, 0);
 }
 
+// A reaction that ended and a request made before the next tick: the transition takes the request.
+TEST_F(ChrTick, ARequestMadeAfterAnEndIsTakenByTheNextTransition) {
+    Chr* chr = loaded("E01A");
+    chr->body.knockVelocity = {0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(chr->reaction.request(ChrReaction::Pull, 0, 0));
+    chrPassTick();
+    ASSERT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Pull));
+    chr->reaction.finish();
+    ASSERT_TRUE(chr->reaction.request(ChrReaction::Flinch, 0, 0));
+    chrPassTick();
+    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Flinch));
+    EXPECT_EQ(chr->reaction.current, static_cast<uint32_t>(ChrReaction::Flinch));
+    EXPECT_EQ(chr->previousReaction, static_cast<uint32_t>(ChrReaction::Pull));
+}
+
 TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
     Chr* chr = loaded("E01A");
     chr->body.extraVelocity = {2.0f, 0.0f, 0.0f};
