@@ -270,6 +270,8 @@ TEST_F(AiNav, AfterTheRunCorridorEnemiesFaceAlongTheirCorridor) {
         {"E16 away along x",        "E16A", 0,           0x2001, 500.0f, {1.0f, 0.0f, 0.0f}},
         {"E16 away, shape 5",       "E16A", 0,           0x2005, 500.0f, {1.0f, 0.0f, 0.0f}},
         {"E16 away, target beyond", "E16A", 0,           0x2001, 100.0f, {-1.0f, 0.0f, 0.0f}},
+        {"E16 level with it in x",  "E16A", 0,           0x2001, 300.0f, {-1.0f, 0.0f, 0.0f}},
+        {"E16 level with it in z",  "E16A", 0,           0x2000, 300.0f, {0.0f, 0.0f, -1.0f}},
         {"E16 away along z",        "E16A", 0,           0x2000, 500.0f, {0.0f, 0.0f, 1.0f}},
         {"E16 away, shape 3",       "E16A", 0,           0x2003, 500.0f, {0.0f, 0.0f, 1.0f}},
         {"E16 with its flag",       "E16A", AiSeqRunner::kFlag, 0x2001, 500.0f, before},

@@ -264,6 +264,12 @@ TEST_F(AiSeq, TheStartEntryRunsOnceAtSpawnAndTheHitEntryReportsTheSignal) {
     EXPECT_FALSE(enemy->ai.runHitEntry());  // the second hit skips the signal
     EXPECT_EQ(var(2), 2u);
     EXPECT_EQ(var(3), 1u);
+    // A stopped runner (entry 0) runs no hit entry.
+    const uint32_t running = enemy->ai.entry;
+    enemy->ai.entry = 0;
+    EXPECT_FALSE(enemy->ai.runHitEntry());
+    EXPECT_EQ(var(2), 2u);
+    enemy->ai.entry = running;
     tick();
     EXPECT_EQ(var(1), 3u);
 }
@@ -402,6 +408,7 @@ TEST_F(AiSeq, BeginTickCountsRoamingEnemiesAndThePlayersAt05) {
     Chr* player = addPlayer({900.0f, 0.0f, 300.0f});
     installMain(AiProgram().end());
     enemy->ai.flags |= AiSeqRunner::kRoaming;
+    spawn("E01A", {500.0f, 0.0f, 500.0f})->kind = Chr::Enemy;  // active, not roaming: not counted
     player->runner.play("AT01");
     const uint32_t before = game::aiState().tick.aiTickCount;
     game::aiBeginTick();
