@@ -341,6 +341,7 @@ TEST_F(AiSeq, RoamingKindsPickARoamTargetOnlyWhenNotRoamingYet) {
         tick();
         EXPECT_NE(enemy->ai.flags & game::AiSeqRunner::kRoaming, 0u) << int(kind);
         EXPECT_EQ(enemy->ai.targetPoint, waypoint) << int(kind);
+        EXPECT_EQ(enemy->ai.value(0x1000016), kind);  // the target kind reads 2 roaming, 3 roaming far
         enemy->ai.targetPoint = {1.0f, 2.0f, 3.0f};
         tick();
         EXPECT_EQ(enemy->ai.targetPoint, (Vec3{1.0f, 2.0f, 3.0f})) << int(kind);
