@@ -11,6 +11,7 @@
 #include "fixtures/exi_writer.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr_test_world.h"
+#include "game/combat/attack_table.h"
 #include "game/combat/chr_act_load.h"
 #include "game/combat/joint_effects.h"
 #include "game/effects/effects_world.h"
@@ -162,6 +163,27 @@ TEST_F(JointEffects, TheCharacterUpdateMovesFollowersUntilThePerTickPassRuns) {
     game::chrUpdateAllJointEffects();
     updateAt(500.0f);
     EXPECT_NEAR(effectAt(slot(0)).x, 300.0f, 1e-3f) << "after the pass";
+}
+
+// The same update marks a landed hit of the character's attack, but only while an action plays.
+TEST_F(JointEffects, TheCharacterUpdateMarksALandedHitWhileAnActionPlays) {
+    game::AttackTable& table = game::attackTable();
+    const game::HitApplyFn applied = table.applyHit;
+    table.applyHit = [](float, Chr&, Chr*, uint32_t&, uint32_t&, uint32_t&, uint32_t, int32_t, Chr*) { return 1; };
+    Chr victim;
+    victim.frame.position = chr->frame.position;
+    victim.state |= Chr::kStateActive;
+    table.addCylinderVolume(30.0f, 0.0f, &victim);
+    ASSERT_TRUE(table.hitSphere(10.0f, 1.0f, chr, 1, chr->frame.position, 0, 0, 0, 0, nullptr));
+    for (const bool playing : {false, true}) {
+        if (playing) ASSERT_TRUE(chr->runner.play("WAIT"));
+        chr->runner.flags = (chr->runner.flags | 1u << 25) & ~game::ActRunner::kHitLanded;  // an attack command ran
+        chr->state &= ~Chr::kStateUpdated;
+        chr->update();
+        EXPECT_EQ((chr->runner.flags & game::ActRunner::kHitLanded) != 0, playing) << playing;
+    }
+    table.forgetChr(&victim);
+    table.applyHit = applied;
 }
 
 TEST_F(JointEffects, SlotsFreeWhenTheEffectEndsOrIsStoppedOrANewActionStarts) {
