@@ -794,7 +794,8 @@ TEST(ChrWallSound, FirstWallTouchSoundsOnlyWhereTheFloorAsks) {
     chr.state = 0;
     floorInfo().forcedOn = FloorInfo::kWallSound;
     chrDamagingSurface(chr);
-    chrDamagingSurface(chr);  // still touching
+    EXPECT_EQ(sound.sounds, std::vector<int32_t>{108});  // at the first touch
+    chrDamagingSurface(chr);                             // still touching
     EXPECT_EQ(sound.sounds, std::vector<int32_t>{108});
     soundSetManager(nullptr);
     gameSessionReset();
