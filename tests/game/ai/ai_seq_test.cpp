@@ -105,6 +105,10 @@ TEST_F(AiSeq, ArithmeticOpsOnVariablesFlagAndMode) {
     EXPECT_EQ(enemy->ai.mode(), 3u);
     EXPECT_EQ(enemy->ai.value(kAiMode), 3u);
     EXPECT_NE(enemy->ai.value(0x1000009), 5u);  // the random value is not a destination
+    // A start clears the flag and the mode.
+    installMain(AiProgram().end());
+    EXPECT_EQ(enemy->ai.value(kAiFlag), 0u);
+    EXPECT_EQ(enemy->ai.value(kAiMode), 0u);
 }
 
 TEST_F(AiSeq, RandomDrawsOnceFromTheGameStateAndStaysInRange) {
