@@ -713,6 +713,14 @@ TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
     wall.normal = {0.0f, 0.0f, -1.0f};
     chr->body.wallCount = 1;
     chr->body.walls[0] = &wall;
+    // Other walls do not hurt, flag 73 or not.
+    for (const char* other : {"WA00", "AD00"}) {
+        std::copy_n(other, 4, wall.attr.begin());
+        chrDamagingSurface(*chr);
+        EXPECT_EQ(chr->status.hp, 40) << other;
+        EXPECT_EQ(chr->reaction.requested, 0) << other;
+    }
+    std::copy_n("WD00", 4, wall.attr.begin());
     chrDamagingSurface(*chr);
     EXPECT_EQ(chr->status.hp, 40 - 20);  // (8 + 4) x 1.7 = 20.4
     EXPECT_EQ(chr->body.knockVelocity.z, -5.0f);
