@@ -710,7 +710,7 @@ TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
     chr->status.resist = {0, 7, 7, 0, 0, 0};  // weak to element 1 only: bonus 0.7
     CollisionTriangle wall;
     std::copy_n("WD00", 4, wall.attr.begin());
-    wall.normal = {0.0f, 0.0f, -1.0f};
+    wall.normal = {0.48f, 0.6f, -0.64f};
     chr->body.wallCount = 1;
     chr->body.walls[0] = &wall;
     // Other walls do not hurt, flag 73 or not.
@@ -722,8 +722,10 @@ TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
     }
     std::copy_n("WD00", 4, wall.attr.begin());
     chrDamagingSurface(*chr);
-    EXPECT_EQ(chr->status.hp, 40 - 20);  // (8 + 4) x 1.7 = 20.4
-    EXPECT_EQ(chr->body.knockVelocity.z, -5.0f);
+    EXPECT_EQ(chr->status.hp, 40 - 20);                // (8 + 4) x 1.7 = 20.4
+    EXPECT_FLOAT_EQ(chr->body.knockVelocity.x, 2.4f);  // the wall's normal x 5
+    EXPECT_FLOAT_EQ(chr->body.knockVelocity.y, 3.0f);
+    EXPECT_FLOAT_EQ(chr->body.knockVelocity.z, -3.2f);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::KnockBack);
     EXPECT_STREQ(chr->runner.currentName(), "DM02_E1");
     // Items lying in the world ask the same: a code beginning with "WD", while flag 73 is set.
