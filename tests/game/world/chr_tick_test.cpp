@@ -728,6 +728,11 @@ TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
     EXPECT_FLOAT_EQ(chr->body.knockVelocity.z, -3.2f);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::KnockBack);
     EXPECT_STREQ(chr->runner.currentName(), "DM02_E1");
+    // At least 1: on floor 100 (level 0) a character of 5 HP takes (0 + 0.5) x 1.7, truncated 0, so 1.
+    gameRuntime().currentFloor = 100;
+    chr->status.maxHp = chr->status.hp = 5;
+    chrDamagingSurface(*chr);
+    EXPECT_EQ(chr->status.hp, 4);
     // Items lying in the world ask the same: a code beginning with "WD", while flag 73 is set.
     EXPECT_TRUE(wdCodeAllowed("WD00"));
     EXPECT_FALSE(wdCodeAllowed("WA00"));
