@@ -721,7 +721,9 @@ TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
         EXPECT_EQ(chr->reaction.requested, 0) << other;
     }
     std::copy_n("WD00", 4, wall.attr.begin());
+    effects.clear();
     chrDamagingSurface(*chr);
+    EXPECT_EQ(effects, std::vector<int>{240});         // the hit feedback of element 1 without an attacker
     EXPECT_EQ(chr->status.hp, 40 - 20);                // (8 + 4) x 1.7 = 20.4
     EXPECT_FLOAT_EQ(chr->body.knockVelocity.x, 2.4f);  // the wall's normal x 5
     EXPECT_FLOAT_EQ(chr->body.knockVelocity.y, 3.0f);
