@@ -292,6 +292,13 @@ TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
     EXPECT_EQ(chr->frame.position.x, 2.0f);
     EXPECT_EQ(chr->ai.steps, 3u);  // two loading ticks and the plain one; not the held or stopped one
 
+    // The collider's top follows the body: its height offset above the feet, wherever they stand.
+    chr->frame.position.y = 300.0f;
+    chr->state &= ~Chr::kStateUpdated;
+    chr->update();
+    ASSERT_GT(chr->frame.position.y, 0.0f);
+    EXPECT_FLOAT_EQ(chr->collider.top, chr->collider.heightOffset + chr->frame.position.y);
+
     // With a floor layout, only the player's update reports its height to the status display.
     DungeonHarness harness;
     setCurrentDungeon(&harness.dungeon);
