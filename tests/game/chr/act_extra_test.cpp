@@ -433,6 +433,16 @@ TEST_F(ActExtra, ObjThrowOfAnItemTagThrowsTheItemItSpawned) {
     run(*enemy, command(32, {text("ITEM"), num(0), num(0), num(0), num(0), num(0), text("")}));
     EXPECT_TRUE(thrown.empty());
     EXPECT_EQ(enemy->runner.flags & game::ActRunner::kThrowDue, 0u);
+
+    // DropItem of an item tag spawns it at the drop point and launches it at angle 0.
+    std::vector<std::pair<game::ItemInstance*, float>> launched;
+    game::chrItemHooks().launch = [&launched](game::ItemInstance* i, float angle) { launched.push_back({i, angle}); };
+    run(*enemy, command(34, {text("SD01"), num(1), num(2), num(3), text("Head")}));
+    const Chr* dropped = game::characterList().live.back();
+    ASSERT_NE(dropped->itemLink, nullptr);
+    EXPECT_EQ(launched, (std::vector<std::pair<game::ItemInstance*, float>>{{dropped->itemLink, 0.0f}}));
+    EXPECT_FLOAT_EQ(dropped->frame.position.y, atHead.y);
+    game::chrItemHooks().launch = nullptr;
 }
 
 }  // namespace
