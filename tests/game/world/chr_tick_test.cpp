@@ -821,6 +821,16 @@ TEST(ChrWallSound, FirstWallTouchSoundsOnlyWhereTheFloorAsks) {
     EXPECT_EQ(sound.sounds, std::vector<int32_t>{108});  // at the first touch
     chrDamagingSurface(chr);                             // still touching
     EXPECT_EQ(sound.sounds, std::vector<int32_t>{108});
+    // A status floor sounds (54) at the first step onto it, not while the body stays on it.
+    CollisionTriangle face;
+    std::copy_n("FAD0", 4, face.attr.begin());
+    chr.body.floorCount = 1;
+    chr.body.floors[0] = &face;
+    sound.sounds.clear();
+    chrStatusSurface(chr);
+    EXPECT_EQ(sound.sounds, std::vector<int32_t>{54});
+    chrStatusSurface(chr);
+    EXPECT_EQ(sound.sounds, std::vector<int32_t>{54});
     soundSetManager(nullptr);
     gameSessionReset();
 }
