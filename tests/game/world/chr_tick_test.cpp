@@ -670,8 +670,10 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     EXPECT_EQ(chr->status.statusBits, 4u);
     EXPECT_TRUE(chr->state & Chr::kStateOnStatusSurface);
     code("FDA0");
+    effects.clear();
     chrPassTick();
-    EXPECT_EQ(chr->status.hp, 39);  // 40 x 0.02 / 10, at least 1
+    EXPECT_EQ(chr->status.hp, 39);                     // 40 x 0.02 / 10, at least 1
+    EXPECT_EQ(effects, (std::vector<int>{212, 242}));  // the floor's effect, then element 4's hit feedback
     EXPECT_FALSE(chr->state & Chr::kStateOnStatusSurface);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::Flinch);
     chrPassTick();  // the flinch it started holds further damage off
