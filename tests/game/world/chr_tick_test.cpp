@@ -698,6 +698,14 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     chrPassTick();
     EXPECT_EQ(strong->status.hp, 1050 - 2);
 
+    // Others take the whole 2 %: a player of 525 HP loses 10 (10.5 truncated).
+    code("AAA0");
+    Chr* walker = loaded("C00A");
+    walker->status.maxHp = walker->status.hp = 525;
+    code("FDA0");
+    chrPassTick();
+    EXPECT_EQ(walker->status.hp, 515);
+
     // A player or an enemy at 0 HP meets no surface.
     for (const char* tag : {"C00A", "E01A"}) {
         code("AAA0");
@@ -738,6 +746,7 @@ TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
     EXPECT_FLOAT_EQ(chr->body.knockVelocity.y, 3.0f);
     EXPECT_FLOAT_EQ(chr->body.knockVelocity.z, -3.2f);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::KnockBack);
+    EXPECT_EQ(chr->reaction.requestedPriority, 0);  // asked at priority 0: an equal request may replace it
     EXPECT_STREQ(chr->runner.currentName(), "DM02_E1");
     // At least 1: on floor 100 (level 0) a character of 5 HP takes (0 + 0.5) x 1.7, truncated 0, so 1.
     gameRuntime().currentFloor = 100;
