@@ -299,6 +299,8 @@ struct ChrItemHooks {
     std::function<void(ItemInstance*, const alchemy::Vec3& hand, const alchemy::Vec3& aim, Chr& thrower)> throwFromHand;
     std::function<ItemInstance*()> pendingThrow;
     std::function<void(Chr& thrower, const alchemy::Vec3& hand)> finishPendingThrow;
+    // Where the bag's hand-over target stands; false when the bag has none.
+    std::function<bool(alchemy::Vec3& at)> handOverTarget;
 };
 
 // A character's body entry: its character, Phys, position, axes, tag letter

@@ -230,8 +230,15 @@ void chrThrowAction(Chr* chr, const char* code) {
     chr->throwPending = 1;
 }
 
-void chrThrowStep(Chr* chr, bool) {
+void chrThrowStep(Chr* chr, bool toTarget) {
     Chr& c = *chr;
+    // Handing over, the thrower faces whom it hands to, a quarter turn at most per tick.
+    alchemy::Vec3 target;
+    if (toTarget && chrItemHooks().handOverTarget && chrItemHooks().handOverTarget(target)) {
+        const alchemy::Vec3& p = c.frame.position;
+        alchemy::Vec3 d{target.x - p.x, 0.0f, target.z - p.z};
+        if (vec3Normalize(d) > 0.0f) OrientFrame::turnToward(90.0f, c.frame, d, false);
+    }
     if (c.runner.current == nullptr) {
         endUnlessPriority(c);
         return;

@@ -287,6 +287,12 @@ void itemsInstallThrows() {
     };
     hooks.pendingThrow = &itemPendingThrow;
     hooks.finishPendingThrow = &itemFinishPendingThrow;
+    hooks.handOverTarget = [](Vec3& at) {
+        const ItemContext& ctx = itemsContext();
+        if (ctx.bag == nullptr || ctx.bag->handOverTarget == nullptr) return false;
+        at = ctx.bag->handOverTarget->position();
+        return true;
+    };
 }
 
 void itemsInstallChrKind() {

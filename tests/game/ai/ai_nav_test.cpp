@@ -90,6 +90,20 @@ TEST_F(AiNav, CrossingEndsLinkOverAClearGridWalk) {
     cellOf(0, 3, 1) |= kWall;
     game::aiBuildWaypoints();
     EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{-1, -1, -1, -1}));
+
+    // Across levels, a crossing end links to a raised crossing end over a level-crossing cell that
+    // lies next to both; a raised waypoint on a level-crossing cell that is no crossing end does not.
+    cellOf(0, 5, 1) = 0x1000;
+    cellOf(0, 2, 1) = 0x1000 | game::aicell::kLevelCrossing;
+    cellOf(0, 3, 1) = 0x1000 | 0x100 | game::aicell::kCrossingEnd;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 2);
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{1, -1, -1, -1}));
+    EXPECT_EQ(list(0).entries[1].links, (std::array<int32_t, 4>{0, -1, -1, -1}));
+    cellOf(0, 3, 1) = 0x1000 | 0x100 | game::aicell::kLevelCrossing | kWaypoint;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 2);
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{-1, -1, -1, -1}));
 }
 
 TEST_F(AiNav, ExitCorridorWaypointsLinkOnlyToNearbyRoomExits) {
@@ -101,6 +115,11 @@ TEST_F(AiNav, ExitCorridorWaypointsLinkOnlyToNearbyRoomExits) {
     ASSERT_EQ(list(0).count, 4);
     EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{1, -1, -1, -1}));
     EXPECT_EQ(list(0).entries[2].links, (std::array<int32_t, 4>{1, -1, -1, -1}));  // the corridor exits are too far
+    // A plain waypoint next to an exit corridor cell is no room exit: no link.
+    cellOf(0, 2, 1) = 0x1000 | kWaypoint;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 4);
+    EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{-1, -1, -1, -1}));
 }
 
 TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
@@ -119,6 +138,30 @@ TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
     };
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(game::aiGridLineBlocked(from, c.v), c.blocked) << c.name;
+    // A short line takes its own length once: 150 toward the wall from the cell before it stays clear.
+    EXPECT_FALSE(game::aiGridLineBlocked({700.0f, 50.0f, 300.0f}, {150.0f, 0.0f, 0.0f}));
+    // From a plain cell onto a level-crossing cell is blocked; from a crossing end it is not.
+    cellOf(0, 2, 1) |= game::aicell::kLevelCrossing;
+    EXPECT_TRUE(game::aiGridLineBlocked(from, {200.0f, 0.0f, 0.0f}));
+    cellOf(0, 1, 1) |= game::aicell::kCrossingEnd;
+    EXPECT_FALSE(game::aiGridLineBlocked(from, {200.0f, 0.0f, 0.0f}));
+    cellOf(0, 1, 1) &= ~game::aicell::kCrossingEnd;
+    cellOf(0, 2, 1) &= ~game::aicell::kLevelCrossing;
+    // The runner's line test: up to 1000 a ray cast (no mesh here: clear, though the grid has the
+    // wall), up to 2000 the grid walk, beyond that blocked without a test.
+    AiSeqRunner& runner = enemy->ai;
+    // clang-format off
+    const struct { const char* name; Vec3 v; bool blocked; } segments[] = {
+        {"1000 over the wall", {1000.0f, 0.0f, 0.0f}, false},
+        {"1001 over the wall", {1001.0f, 0.0f, 0.0f}, true},
+        {"2000 across",        {0.0f, 0.0f, 2000.0f}, false},
+        {"2001 across",        {0.0f, 0.0f, 2001.0f}, true},
+    };
+    // clang-format on
+    for (const auto& c : segments) {
+        runner.losCountdown = 0;
+        EXPECT_EQ(runner.lineBlocked(from, c.v), c.blocked) << c.name;
+    }
     // From no cell the start counts as level 0: onto the ground floor is clear.
     EXPECT_FALSE(game::aiGridLineBlocked({300.0f, 50.0f, -210.0f}, {0.0f, 0.0f, 250.0f}));
     // A cell word of 0 blocks.
@@ -151,6 +194,10 @@ TEST_F(AiNav, ACorridorStepGoesToTheNextCellCentreByShapeAndFacing) {
         {6,  {-0.6819984f, 0.0f, 0.7313537f}, {0.0f, 0.0f, 1.0f}, false},  // -43 degrees is north
         {8,  {0.7313537f, 0.0f, -0.6819984f}, {1.0f, 0.0f, 0.0f}, false},  // 133 degrees is east
         {8,  {0.6819984f, 0.0f, -0.7313537f}, {0.0f, 0.0f, -1.0f}, false},  // 137 degrees is south
+        {7,  {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, false},  // 180 degrees is south
+        {7,  {-0.6819984f, 0.0f, -0.7313537f}, {0.0f, 0.0f, -1.0f}, false},  // -137 degrees is south
+        {7,  {-0.7313537f, 0.0f, -0.6819984f}, {-1.0f, 0.0f, 0.0f}, false},  // -133 degrees is west
+        {1,  {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f},  false},  // 180 degrees goes +x
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -169,6 +216,13 @@ TEST_F(AiNav, ACorridorStepGoesToTheNextCellCentreByShapeAndFacing) {
         EXPECT_EQ(enemy->ai.flags & (AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet),
                   AiSeqRunner::kCorridorStep | AiSeqRunner::kNextPointSet);
     }
+    // On a raised corridor the next point stands at 350.
+    for (uint32_t& word : room(0).cells) word = 0x2000 | 0x100;
+    place(*enemy, {500.0f, 0.0f, 500.0f});
+    enemy->frame.face({0.0f, 0.0f, 1.0f});
+    Vec3 out;
+    ASSERT_TRUE(game::aiCorridorStep(*enemy, enemy->frame.position + Vec3{0, 50, 0}, *enemy->cell, out));
+    EXPECT_EQ(enemy->ai.nextPoint, (Vec3{500.0f, 350.0f, 700.0f}));
 }
 
 // A corridor step asked from a position no int32 holds (a character far off the floor
@@ -216,6 +270,8 @@ TEST_F(AiNav, AfterTheRunCorridorEnemiesFaceAlongTheirCorridor) {
         {"E16 away along x",        "E16A", 0,           0x2001, 500.0f, {1.0f, 0.0f, 0.0f}},
         {"E16 away, shape 5",       "E16A", 0,           0x2005, 500.0f, {1.0f, 0.0f, 0.0f}},
         {"E16 away, target beyond", "E16A", 0,           0x2001, 100.0f, {-1.0f, 0.0f, 0.0f}},
+        {"E16 level with it in x",  "E16A", 0,           0x2001, 300.0f, {-1.0f, 0.0f, 0.0f}},
+        {"E16 level with it in z",  "E16A", 0,           0x2000, 300.0f, {0.0f, 0.0f, -1.0f}},
         {"E16 away along z",        "E16A", 0,           0x2000, 500.0f, {0.0f, 0.0f, 1.0f}},
         {"E16 away, shape 3",       "E16A", 0,           0x2003, 500.0f, {0.0f, 0.0f, 1.0f}},
         {"E16 with its flag",       "E16A", AiSeqRunner::kFlag, 0x2001, 500.0f, before},
@@ -286,6 +342,10 @@ TEST_F(AiNav, ARouteGoesToTheWaypointNextToTheStartOnTheFoundChain) {
     EXPECT_EQ(enemy->ai.nextPoint, (Vec3{300, 50, 500}));
     ASSERT_TRUE(game::aiRouteInRoom({1100, 50, 1150}, {1100, 50, 1300}, *enemy, roomCell, out));
     EXPECT_EQ(enemy->ai.nextPoint, (Vec3{1100, 50, 1300}));
+    // Halfway between waypoints 0 and 1 the first is the start (ties go to the first); it is also
+    // the goal, so straight on to the target.
+    ASSERT_TRUE(game::aiRouteInRoom({300, 50, 700}, {300, 50, 350}, *enemy, roomCell, out));
+    EXPECT_EQ(enemy->ai.nextPoint, (Vec3{300, 50, 350}));
     // An unlinked goal gives no route.
     l.entries[3].links = {-1, -1, -1, -1};
     l.entries[2].links = {1, -1, -1, -1};
@@ -494,6 +554,14 @@ TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother)
     enemy->ai.flags |= AiSeqRunner::kFarRoam;
     ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
     EXPECT_GE(point.x, 4 * 1600.0f);
+    // Room 0 may be the farthest too.
+    game::characterList().player->frame.position = {4 * 1600.0f + 100.0f, 0.0f, 100.0f};
+    ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
+    EXPECT_LT(point.x, 1600.0f);
+    enemy->ai.flags &= ~AiSeqRunner::kFarRoam;
+    // With no room placed there is nowhere to roam.
+    for (int r = 0; r < harness.dungeon.roomCount; ++r) room(r).state = 0;
+    EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));
     // Without a floor there is no roam target.
     game::setCurrentDungeon(nullptr);
     EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));

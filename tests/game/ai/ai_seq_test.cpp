@@ -105,6 +105,10 @@ TEST_F(AiSeq, ArithmeticOpsOnVariablesFlagAndMode) {
     EXPECT_EQ(enemy->ai.mode(), 3u);
     EXPECT_EQ(enemy->ai.value(kAiMode), 3u);
     EXPECT_NE(enemy->ai.value(0x1000009), 5u);  // the random value is not a destination
+    // A start clears the flag and the mode.
+    installMain(AiProgram().end());
+    EXPECT_EQ(enemy->ai.value(kAiFlag), 0u);
+    EXPECT_EQ(enemy->ai.value(kAiMode), 0u);
 }
 
 TEST_F(AiSeq, RandomDrawsOnceFromTheGameStateAndStaysInRange) {
@@ -128,6 +132,12 @@ TEST_F(AiSeq, ACallReturnsOnceAndOnlyATakenJumpSetsTheReturnPoint) {
                     .at("sub")
                     .add(aiVar(0), 1)
                     .end());
+    EXPECT_EQ(tick(), 1);
+    EXPECT_EQ(var(0), 1u);
+    EXPECT_EQ(var(1), 1u);
+    // A taken compare with the call byte returns behind the op.
+    installMain(AiProgram().jumpIf(aiVar(5), 0, 0, "sub", 1).add(aiVar(1), 1).end().at("sub").add(aiVar(0), 1).end());
+    enemy->ai.vars = {};  // 0 equals 0: taken
     EXPECT_EQ(tick(), 1);
     EXPECT_EQ(var(0), 1u);
     EXPECT_EQ(var(1), 1u);
@@ -235,10 +245,15 @@ TEST_F(AiSeq, BadByteCodeStopsTheRunnerForGoodWithOneLogLine) {
 
 TEST_F(AiSeq, TheStartEntryRunsOnceAtSpawnAndTheHitEntryReportsTheSignal) {
     AiSeqDesc desc;
-    desc.sequences.push_back(
-        {.main = AiProgram().add(aiVar(1), 1).end(),
-         .start = AiProgram().add(aiVar(0), 5).play("AT01").end(),
-         .hit = AiProgram().add(aiVar(2), 1).jumpIf(aiVar(2), 2, 3, "quiet").signal().at("quiet").end()});
+    desc.sequences.push_back({.main = AiProgram().add(aiVar(1), 1).end(),
+                              .start = AiProgram().add(aiVar(0), 5).play("AT01").end(),
+                              .hit = AiProgram()
+                                         .add(aiVar(2), 1)
+                                         .jumpIf(aiVar(2), 2, 3, "quiet")
+                                         .signal()
+                                         .add(aiVar(3), 1)  // the entry goes on past the signal
+                                         .at("quiet")
+                                         .end()});
     enemy->ai.vars = {};
     install(desc);
     EXPECT_EQ(var(0), 5u);
@@ -252,6 +267,13 @@ TEST_F(AiSeq, TheStartEntryRunsOnceAtSpawnAndTheHitEntryReportsTheSignal) {
     EXPECT_EQ(enemy->ai.entry, main);
     EXPECT_FALSE(enemy->ai.runHitEntry());  // the second hit skips the signal
     EXPECT_EQ(var(2), 2u);
+    EXPECT_EQ(var(3), 1u);
+    // A stopped runner (entry 0) runs no hit entry.
+    const uint32_t running = enemy->ai.entry;
+    enemy->ai.entry = 0;
+    EXPECT_FALSE(enemy->ai.runHitEntry());
+    EXPECT_EQ(var(2), 2u);
+    enemy->ai.entry = running;
     tick();
     EXPECT_EQ(var(1), 3u);
 }
@@ -311,6 +333,25 @@ TEST_F(AiSeq, ATickStepNeedsALaidOutFloorAnActiveLivingCharacter) {
     EXPECT_EQ(tick(), 1);
 }
 
+// Target kinds 2 and 3 roam: a roam target is picked (a waypoint of the floor) unless the
+// character already roams, which keeps its target.
+TEST_F(AiSeq, RoamingKindsPickARoamTargetOnlyWhenNotRoamingYet) {
+    addPlayer({900.0f, 0.0f, 900.0f});             // the far roam needs one
+    harness.dungeon.rooms[0].cells[0] |= 0x20000;  // the floor's one waypoint
+    for (const uint8_t kind : {2, 3}) {
+        installMain(AiProgram().target(kind).end());
+        game::aiBuildWaypoints();  // after the install, which empties the lists
+        const Vec3 waypoint = game::aiWaypointLists()[0].entries[0].position;
+        tick();
+        EXPECT_NE(enemy->ai.flags & game::AiSeqRunner::kRoaming, 0u) << int(kind);
+        EXPECT_EQ(enemy->ai.targetPoint, waypoint) << int(kind);
+        EXPECT_EQ(enemy->ai.value(0x1000016), kind);  // the target kind reads 2 roaming, 3 roaming far
+        enemy->ai.targetPoint = {1.0f, 2.0f, 3.0f};
+        tick();
+        EXPECT_EQ(enemy->ai.targetPoint, (Vec3{1.0f, 2.0f, 3.0f})) << int(kind);
+    }
+}
+
 TEST_F(AiSeq, SteeringTurnsTowardTheTargetOnlyWhenThereIsOne) {
     Chr* player = addPlayer({900.0f, 0.0f, 300.0f});
     enemy->frame.forward = {0.0f, 0.0f, 1.0f};
@@ -327,6 +368,10 @@ TEST_F(AiSeq, SteeringTurnsTowardTheTargetOnlyWhenThereIsOne) {
     installMain(AiProgram().target(1).steerOffset(90.0f).steer(180.0f).end());
     tick();
     EXPECT_NEAR(enemy->frame.forward.z, -1.0f, 1e-5f);
+    // Id 1 (the first character spawned) is a target like any other; only id 0 is none.
+    ASSERT_EQ(enemy->id, 1);
+    enemy->ai.setTargetChr(enemy);
+    EXPECT_EQ(enemy->ai.targetChr(), enemy);
 }
 
 // Rates and offsets come from the file: whatever their bits, the facing stays a
@@ -368,6 +413,7 @@ TEST_F(AiSeq, BeginTickCountsRoamingEnemiesAndThePlayersAt05) {
     Chr* player = addPlayer({900.0f, 0.0f, 300.0f});
     installMain(AiProgram().end());
     enemy->ai.flags |= AiSeqRunner::kRoaming;
+    spawn("E01A", {500.0f, 0.0f, 500.0f})->kind = Chr::Enemy;  // active, not roaming: not counted
     player->runner.play("AT01");
     const uint32_t before = game::aiState().tick.aiTickCount;
     game::aiBeginTick();

@@ -87,6 +87,11 @@ TEST_F(AiValues, DistancesHeightAndFacingUseTheParts_Numbers) {
         EXPECT_EQ(value(Facing), c.facing);
         EXPECT_EQ(value(PlayerAbove), c.above);
     }
+    // Measured from the character's own height: a player at 100 is 60 above one standing at 40.
+    place(*enemy, {300.0f, 40.0f, 300.0f});
+    place(*player, {700.0f, 100.0f, 300.0f});
+    enemy->ai.cacheBits = 0;
+    EXPECT_EQ(value(HeightDiff), 60u);
 }
 
 TEST_F(AiValues, CostlyValuesAreComputedOncePerTick) {

@@ -12,6 +12,7 @@
 #include "game/chr/chr_joints.h"
 #include "game/chr/head_turn.h"
 #include "game/combat/chr_act_load.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/items/items.h"
 
 namespace zimbrel::test {
@@ -75,8 +76,21 @@ TEST_F(ActExtra, TagsOperandsAndJoints) {
     EXPECT_EQ(game::chrJointIndex(*chr, "rOOT"), 0);
     EXPECT_EQ(game::chrJointIndex(*chr, "Xead"), -1);  // every character counts
     EXPECT_EQ(game::actOperandFloat(command(36, {num(1)}), 1), 0.0f);
+    EXPECT_EQ(game::actOperandInt(command(36, {num(7)}), 0), 7);
+    EXPECT_EQ(game::actOperandInt(command(36, {num(7)}), 1), 0);  // a missing whole operand is 0
     EXPECT_EQ(game::chrJointIndex(*chr, "Hea"), -1);
     EXPECT_EQ(game::chrJointIndex(*chr, "Neck"), -1);
+    // Case is ignored over the whole alphabet, a to z.
+    world.files("E02A", actFile({actAction("WAIT", {})}), {.bones = {{"Root", -1}, {"Zip_Az", 0}}});
+    Chr* zipped = spawn("E02A");
+    EXPECT_EQ(game::chrJointIndex(*zipped, "zIP_aZ"), 1);
+    // Joint 0 is a joint too: a clip that holds the root 40 up puts joint 0's point there.
+    world.files("E03A", actFile({actAction("WAIT", {})}), {.clips = {{"M001", 30, {0, 40, 0}}}});
+    Chr* raised = spawn("E03A");
+    raised->model.anim.play(0);
+    EXPECT_FLOAT_EQ(game::chrJointWorldPoint(*raised, 0, 0, 0, 0).y, raised->frame.position.y + 40.0f);
+    // Without a model (so without a skeleton) no joint is found: -1, as for a missing name.
+    EXPECT_EQ(game::chrJointIndex(*game::characterList().spawnNamed("E01A", true), "Head"), -1);
     // No joint: the character's origin plus the offset turned by its axes.
     chr->frame.position = {100, 0, 50};
     chr->frame.right = {0, 0, -1};
@@ -115,6 +129,33 @@ TEST_F(ActExtra, HeadTurnKeepsOneOverrideAndReleasesOverThirtyFiveTicks) {
     game::nturnTick(*chr);
     EXPECT_FALSE(e.active);
     EXPECT_TRUE(chr->model.boneOverrides.empty());
+}
+
+// NTurnPos in a room cell (first word's bits 12-15 = 1) looks at a point relative to the room
+// whose number the word's low 4 bits give: room 1 at block column 2, row 1 has its origin at
+// (2 x 1600 + 100, 1 x 1600 + 100). Any other cell, or none, keeps world coordinates.
+TEST_F(ActExtra, APointInARoomCellIsRelativeToThatRoom) {
+    DungeonHarness harness;
+    harness.addRoom(0, 1, 1, 0, 0);
+    harness.addRoom(1, 1, 1, 2, 1);
+    game::setCurrentDungeon(&harness.dungeon);
+    Chr* chr = spawn("E01A");
+    const struct {
+        std::optional<uint32_t> cell;
+        alchemy::Vec3 target;
+    } rows[] = {{0x1001u, {3310, 20, 1730}}, {0x2001u, {10, 20, 30}}, {0x1000u, {110, 20, 130}}, {{}, {10, 20, 30}}};
+    for (const auto& row : rows) {
+        uint32_t word = row.cell.value_or(0);
+        chr->cell = row.cell ? &word : nullptr;
+        run(*chr, command(44, {num(10), num(20), num(30)}));
+        const game::NTurnState& e = game::nturnEntry(*chr);
+        EXPECT_FLOAT_EQ(e.target.x, row.target.x) << row.cell.value_or(0);
+        EXPECT_FLOAT_EQ(e.target.y, row.target.y) << row.cell.value_or(0);
+        EXPECT_FLOAT_EQ(e.target.z, row.target.z) << row.cell.value_or(0);
+        EXPECT_EQ(e.targetBone, -1);
+    }
+    chr->cell = nullptr;
+    game::setCurrentDungeon(nullptr);
 }
 
 TEST_F(ActExtra, ATurnBeyondTheLimitsDriftsBack) {
@@ -287,6 +328,46 @@ TEST_F(ActExtra, HeldItems) {
     EXPECT_TRUE(ops.empty());
     game::chrHideHeldItem(*enemy, game::ActRunner::kHeldItemShown);
     EXPECT_EQ(ops, std::vector<int>{ChrItemHooks::TakeOutOfWorld});
+
+    // HideItem with the shown bit but nothing in the hand clears the bit and touches no item.
+    ops.clear();
+    enemy->heldItem = nullptr;
+    enemy->runner.flags |= game::ActRunner::kHeldItemShown;
+    run(*enemy, command(63));
+    EXPECT_EQ(enemy->runner.flags & game::ActRunner::kHeldItemShown, 0u);
+    EXPECT_TRUE(ops.empty());
+
+    // DropItem "ITEM": a non-player character or an enemy holding an item launches it at a random
+    // yaw (angle -1) and leaves no throw to its throw state; one with empty hands does nothing.
+    std::vector<std::pair<game::ItemInstance*, float>> launched;
+    game::chrItemHooks().launch = [&launched](game::ItemInstance* i, float angle) { launched.push_back({i, angle}); };
+    for (const Chr::Kind kind : {Chr::Npc, Chr::Enemy}) {
+        Chr* holder = spawn("E01A");
+        holder->kind = kind;
+        holder->heldItem = &item;
+        launched.clear();
+        run(*holder, command(34, {text("ITEM"), num(1), num(2), num(3), text("")}));
+        EXPECT_EQ(launched, (std::vector<std::pair<game::ItemInstance*, float>>{{&item, -1.0f}})) << kind;
+        holder->heldItem = nullptr;
+        launched.clear();
+        run(*holder, command(34, {text("ITEM"), num(1), num(2), num(3), text("")}));
+        EXPECT_TRUE(launched.empty()) << kind;
+        EXPECT_EQ(holder->runner.flags & game::ActRunner::kThrowDue, 0u) << kind;
+    }
+    game::chrItemHooks().launch = nullptr;
+}
+
+TEST_F(ActExtra, TrailsTakeTheirSlotJointAndShapeFromTheOperands) {
+    std::vector<std::vector<int32_t>> started;
+    game::actRunnerHooks().trailStart = [&started](Chr*, int32_t slot, int32_t bone, int32_t axis, int32_t base,
+                                                   int32_t length) {
+        started.push_back({slot, bone, axis, base, length});
+    };
+    Chr* chr = spawn("E01A");
+    run(*chr, command(36, {num(1), text("Spine")}));
+    run(*chr, command(37, {num(1), num(5), num(6), num(7), text("Head")}));
+    EXPECT_EQ(started, (std::vector<std::vector<int32_t>>{{1, 1, 2, 0, 0}, {1, 2, 5, 6, 7}}));
+    game::actRunnerHooks().trailStart = nullptr;
 }
 
 TEST_F(ActExtra, ThePlayerThrowingItsItemOnlyRaisesTheThrowBit) {
@@ -352,6 +433,16 @@ TEST_F(ActExtra, ObjThrowOfAnItemTagThrowsTheItemItSpawned) {
     run(*enemy, command(32, {text("ITEM"), num(0), num(0), num(0), num(0), num(0), text("")}));
     EXPECT_TRUE(thrown.empty());
     EXPECT_EQ(enemy->runner.flags & game::ActRunner::kThrowDue, 0u);
+
+    // DropItem of an item tag spawns it at the drop point and launches it at angle 0.
+    std::vector<std::pair<game::ItemInstance*, float>> launched;
+    game::chrItemHooks().launch = [&launched](game::ItemInstance* i, float angle) { launched.push_back({i, angle}); };
+    run(*enemy, command(34, {text("SD01"), num(1), num(2), num(3), text("Head")}));
+    const Chr* dropped = game::characterList().live.back();
+    ASSERT_NE(dropped->itemLink, nullptr);
+    EXPECT_EQ(launched, (std::vector<std::pair<game::ItemInstance*, float>>{{dropped->itemLink, 0.0f}}));
+    EXPECT_FLOAT_EQ(dropped->frame.position.y, atHead.y);
+    game::chrItemHooks().launch = nullptr;
 }
 
 }  // namespace

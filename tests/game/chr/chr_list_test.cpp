@@ -2,6 +2,8 @@
 // removal and purging, and the set-up a character gets from its PRMCHAR record.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "chr_test_world.h"
 #include "game/chr/body_group.h"
 #include "game/chr/chr_kinds.h"
@@ -58,7 +60,8 @@ TEST(ChrList, KindsAndGroupsByTag) {
         EXPECT_EQ(chr->bodyGroup, c.group) << c.text;
         EXPECT_EQ(chr->flags & Chr::kFlagInWorld, Chr::kFlagInWorld);
     }
-    EXPECT_EQ(list.spawnNamed("e09b", true)->scale[1], 0.5f);
+    for (const char* half : {"e09b", "E03B"})
+        EXPECT_EQ(list.spawnNamed(half, true)->scale, (std::array<float, 3>{0.5f, 0.5f, 0.5f})) << half;
     EXPECT_EQ(list.spawnNamed("E09A", true)->scale[1], 1.0f);
     testing::internal::CaptureStderr();
     EXPECT_EQ(list.spawnNamed("X12", true), nullptr);
@@ -167,6 +170,10 @@ TEST(ChrList, PurgeDestroysRemovedAndNeverActivatedCharactersButNotThePlayer) {
     EXPECT_EQ(list.owners.size(), 2u);
     EXPECT_EQ(handleA.get(), nullptr);
     EXPECT_EQ(handleHidden.get(), nullptr);
+    // Live means in the live list: a purged character's old address is not, nor is null.
+    EXPECT_TRUE(chrIsLive(b));
+    EXPECT_FALSE(chrIsLive(a));
+    EXPECT_FALSE(chrIsLive(nullptr));
 }
 
 TEST(ChrList, TheLiveListKeepsRoomForAppendsWhileALoopHoldsIt) {
@@ -216,7 +223,7 @@ TEST(ChrList, SetUpFromParams) {
                      .hitB = 20.0f,
                      .hitC = 10.0f},
                     {.tag = "E02A", .shapeX = 18.0f, .hitA = 50.0f, .hitB = 90.0f, .hitC = -1.0f},
-                    {.tag = "E03A", .radius = 5.0f, .shapeX = 12.0f, .shapeZ = 0.0f},
+                    {.tag = "E03A", .radius = 5.0f, .shapeX = 12.0f, .shapeZ = 0.0f, .hitA = 0.0f, .hitC = 0.0f},
                     {.tag = "E04A", .radius = 5.0f, .shapeX = 0.0f, .shapeZ = 20.0f},
                     {.tag = "C02B", .radius = 5.0f},
                     {.tag = "C03C", .radius = 5.0f},
@@ -254,6 +261,8 @@ TEST(ChrList, SetUpFromParams) {
     EXPECT_EQ(flat->collider.halfX, 12.0f);
     EXPECT_EQ(flat->collider.halfZ, 0.0f);
     EXPECT_EQ(flat->collider.radius, 12.0f);
+    ASSERT_GE(flat->hitVolume, 0);  // hit values a and c of 0 are not negative: a box volume
+    EXPECT_EQ(attackTable().hitVolumes[static_cast<size_t>(flat->hitVolume)].halfZ, 0.0f);
     Chr* thin = list.spawn(tag("E04A"), true);  // x 0: a cylinder of radius 0 whatever z is
     EXPECT_EQ(thin->collider.radius, 0.0f);
     EXPECT_EQ(thin->collider.halfX, -1.0f);

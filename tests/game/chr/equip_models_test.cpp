@@ -88,9 +88,11 @@ TEST_F(EquipModelsTest, EachSlotHoldsOnePartAtItsJoint) {
 
     // Slots outside 1..6 are no slots; a missing file changes nothing.
     for (int slot : {0, 7, 8}) {
+        game::equipAttachModel(*player, slot, "DATA/OBJ/SD01.IGB");
         game::equipDetachModel(*player, slot);
         EXPECT_FALSE(game::equipHasModel(*player, slot));
     }
+    EXPECT_EQ(player->model.parts.size(), 5u);
     game::equipAttachModel(*player, 1, "DATA/OBJ/NONE.IGB");
     EXPECT_EQ(player->model.parts.size(), 5u);
     EXPECT_TRUE(game::equipHasModel(*player, 1));
@@ -112,6 +114,8 @@ TEST_F(EquipModelsTest, AMissingJointIsReportedAndNothingLoads) {
 
 TEST_F(EquipModelsTest, CoatReplacesCoatAndTheBodyPartIsStashed) {
     EXPECT_FALSE(game::equipHasCoat(*player));  // no entry yet
+    game::equipDetachCoat(*player);             // nothing to take off
+    game::equipDetachModel(*player, 1);
     activate();
     game::equipStashBody(*player, false);
     EXPECT_EQ(partNames(), (std::vector<std::string>{"C00A.IGB"}));
@@ -128,6 +132,15 @@ TEST_F(EquipModelsTest, CoatReplacesCoatAndTheBodyPartIsStashed) {
     // The coat is skinned to the player's skeleton.
     EXPECT_EQ(player->model.parts[2].scene->skeleton.bones.size(), 5u);
     game::equipStashBody(*player, false);
+    EXPECT_EQ(partNames(), (std::vector<std::string>{"C00A.IGB", "CT02.IGB"}));
+    // The coat and the stashed body are no equipment slots: not asked, not detached as such.
+    for (int slot : {7, 8}) {
+        EXPECT_FALSE(game::equipHasModel(*player, slot)) << slot;
+        game::equipDetachModel(*player, slot);
+        EXPECT_EQ(game::equipSlotJoint(slot), nullptr) << slot;
+    }
+    EXPECT_EQ(game::equipSlotJoint(0), nullptr);
+    EXPECT_TRUE(game::equipHasCoat(*player));
     EXPECT_EQ(partNames(), (std::vector<std::string>{"C00A.IGB", "CT02.IGB"}));
     game::equipDetachCoat(*player);
     EXPECT_FALSE(game::equipHasCoat(*player));

@@ -13,6 +13,7 @@
 #include "fixtures/exi_writer.h"
 #include "game/chr/act_runner.h"
 #include "game/chr/chr_test_world.h"
+#include "game/combat/attack_table.h"
 #include "game/combat/chr_act_load.h"
 #include "game/combat/joint_effects.h"
 #include "game/effects/effects_world.h"
@@ -166,6 +167,51 @@ TEST_F(JointEffects, FollowingEffectsMoveWithTheCharacterAndOthersStay) {
         const bool axis = i < 12 && i % 4 != 3;
         EXPECT_FLOAT_EQ(whole->placement[i], axis ? joint[i] * 100.0f : joint[i]) << i;
     }
+}
+
+// Until the scene's per-tick pass has run once, the character update moves the followers of an
+// active character itself; afterwards it leaves them to the pass.
+TEST_F(JointEffects, TheCharacterUpdateMovesFollowersUntilThePerTickPassRuns) {
+    run(effectCommand(26, {0, 1, 0, 0, 1, 0, 0, 0}));
+    const auto updateAt = [this](float x) {
+        chr->frame.position.x = x;
+        chr->state &= ~Chr::kStateUpdated;
+        chr->update();
+    };
+    chr->state &= ~Chr::kStateActive;
+    updateAt(300.0f);
+    EXPECT_NEAR(effectAt(slot(0)).x, 0.0f, 1e-3f) << "inactive";
+    chr->state |= Chr::kStateActive;
+    chr->kind = Chr::Item;
+    updateAt(300.0f);
+    EXPECT_NEAR(effectAt(slot(0)).x, 0.0f, 1e-3f) << "an item";
+    chr->kind = Chr::Enemy;
+    updateAt(300.0f);
+    EXPECT_NEAR(effectAt(slot(0)).x, 300.0f, 1e-3f) << "active";
+    game::chrUpdateAllJointEffects();
+    updateAt(500.0f);
+    EXPECT_NEAR(effectAt(slot(0)).x, 300.0f, 1e-3f) << "after the pass";
+}
+
+// The same update marks a landed hit of the character's attack, but only while an action plays.
+TEST_F(JointEffects, TheCharacterUpdateMarksALandedHitWhileAnActionPlays) {
+    game::AttackTable& table = game::attackTable();
+    const game::HitApplyFn applied = table.applyHit;
+    table.applyHit = [](float, Chr&, Chr*, uint32_t&, uint32_t&, uint32_t&, uint32_t, int32_t, Chr*) { return 1; };
+    Chr victim;
+    victim.frame.position = chr->frame.position;
+    victim.state |= Chr::kStateActive;
+    table.addCylinderVolume(30.0f, 0.0f, &victim);
+    ASSERT_TRUE(table.hitSphere(10.0f, 1.0f, chr, 1, chr->frame.position, 0, 0, 0, 0, nullptr));
+    for (const bool playing : {false, true}) {
+        if (playing) ASSERT_TRUE(chr->runner.play("WAIT"));
+        chr->runner.flags = (chr->runner.flags | 1u << 25) & ~game::ActRunner::kHitLanded;  // an attack command ran
+        chr->state &= ~Chr::kStateUpdated;
+        chr->update();
+        EXPECT_EQ((chr->runner.flags & game::ActRunner::kHitLanded) != 0, playing) << playing;
+    }
+    table.forgetChr(&victim);
+    table.applyHit = applied;
 }
 
 TEST_F(JointEffects, SlotsFreeWhenTheEffectEndsOrIsStoppedOrANewActionStarts) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "audio/sound_manager.h"
@@ -13,6 +14,7 @@
 #include "fixtures/collision_meshes.h"
 #include "game/app/session_control.h"
 #include "game/chr/act_runner_rig.h"
+#include "game/chr/chr_joints.h"
 #include "game/chr/chr_kinds.h"
 #include "game/chr/chr_reaction.h"
 #include "game/chr/chr_runtime_hooks.h"
@@ -20,6 +22,7 @@
 #include "game/chr/player_control_record.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
+#include "game/floor/dungeon_harness.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/objects/obj_data.h"
@@ -253,6 +256,21 @@ TEST_F(ChrTick, APositivePriorityKeepsLowerRequestsOut) {
     EXPECT_EQ(chr->reaction.requested, 0);
 }
 
+// A reaction that ended and a request made before the next tick: the transition takes the request.
+TEST_F(ChrTick, ARequestMadeAfterAnEndIsTakenByTheNextTransition) {
+    Chr* chr = loaded("E01A");
+    chr->body.knockVelocity = {0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(chr->reaction.request(ChrReaction::Pull, 0, 0));
+    chrPassTick();
+    ASSERT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Pull));
+    chr->reaction.finish();
+    ASSERT_TRUE(chr->reaction.request(ChrReaction::Flinch, 0, 0));
+    chrPassTick();
+    EXPECT_EQ(chr->reaction.state, static_cast<uint32_t>(ChrReaction::Flinch));
+    EXPECT_EQ(chr->reaction.current, static_cast<uint32_t>(ChrReaction::Flinch));
+    EXPECT_EQ(chr->previousReaction, static_cast<uint32_t>(ChrReaction::Pull));
+}
+
 TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
     Chr* chr = loaded("E01A");
     chr->body.extraVelocity = {2.0f, 0.0f, 0.0f};
@@ -273,6 +291,26 @@ TEST_F(ChrTick, UpdateMovesOncePerTickAndHeldOrStoppedCharactersSkipIt) {
     EXPECT_EQ(chr->frame.position.z, 5.0f);
     EXPECT_EQ(chr->frame.position.x, 2.0f);
     EXPECT_EQ(chr->ai.steps, 3u);  // two loading ticks and the plain one; not the held or stopped one
+
+    // The collider's top follows the body: its height offset above the feet, wherever they stand.
+    chr->frame.position.y = 300.0f;
+    chr->state &= ~Chr::kStateUpdated;
+    chr->update();
+    ASSERT_GT(chr->frame.position.y, 0.0f);
+    EXPECT_FLOAT_EQ(chr->collider.top, chr->collider.heightOffset + chr->frame.position.y);
+
+    // With a floor layout, only the player's update reports its height to the status display.
+    DungeonHarness harness;
+    setCurrentDungeon(&harness.dungeon);
+    Chr* player = loaded("C00A");
+    characterList().player = player;
+    for (Chr* who : {chr, player}) {
+        itemsStatusHud().depthTarget = -12345;
+        who->state &= ~Chr::kStateUpdated;
+        who->update();
+        EXPECT_EQ(itemsStatusHud().depthTarget != -12345, who == player) << chrTagText(*who);
+    }
+    setCurrentDungeon(nullptr);
 }
 
 TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
@@ -291,6 +329,23 @@ TEST_F(ChrTick, ADyingEnemyIsRemovedTheTickAfterItsAnimationAndPurgedTheNext) {
         ASSERT_EQ(effects, std::vector<int>{235}) << tag;
         EXPECT_FLOAT_EQ(effectAt[0].y, small->frame.position.y + 11.0f) << tag;
         small->flags |= Chr::kFlagRemoved;
+        chrPassTick();
+        effects.clear();
+        effectAt.clear();
+        effectScales.clear();
+    }
+    {  // A fade-out death shows effect 18 one unit above the feet instead, and no defeat.
+        Chr* fading = loaded("E01A");
+        fading->frame.position = {30.0f, 0.0f, -20.0f};
+        ASSERT_TRUE(fading->reaction.request(ChrReaction::DyingFade, 0, 0));
+        for (int k = 0; k < 30 && !fading->removed(); ++k) chrPassTick();
+        ASSERT_TRUE(fading->removed());
+        ASSERT_EQ(effects, std::vector<int>{18});
+        EXPECT_EQ(effectAt[0].x, fading->frame.position.x);
+        EXPECT_FLOAT_EQ(effectAt[0].y, fading->frame.position.y + 1.0f);
+        EXPECT_EQ(effectAt[0].z, fading->frame.position.z);
+        EXPECT_EQ(effectScales[0], 100.0f);
+        EXPECT_EQ(defeats, 0);
         chrPassTick();
         effects.clear();
         effectAt.clear();
@@ -373,12 +428,17 @@ TEST_F(ChrTick, TheDeathTintStartsTenTicksBeforeTheDeathClipEnds) {
         const ChrTint::Colour from =
             row.fade ? ChrTint::Colour{1.0f, 0.75f, 0.5f, 1.0f} : ChrTint::Colour{0.5f, 0.75f, 1.0f, 1.0f};
         EXPECT_EQ(chr->model.tint.startColour, from) << row.tag << row.fade;
+        // Toward black over 10 frames in the death mode.
+        EXPECT_EQ(chr->model.tint.targetColour, (ChrTint::Colour{0.0f, 0.0f, 0.0f, 1.0f})) << row.tag << row.fade;
+        EXPECT_EQ(chr->model.tint.frames, 10) << row.tag << row.fade;
+        EXPECT_EQ(chr->model.tint.mode, 16u) << row.tag << row.fade;
         // The count stays at 0; a fade-out death shrinks every tick from then on.
         const std::array<float, 3> scale = chr->scale;
         chrPassTick();
         EXPECT_EQ(chr->counter, 0) << row.tag << row.fade;
         EXPECT_FLOAT_EQ(chr->scale[0], row.fade ? scale[0] * 0.75f : scale[0]) << row.tag;
         EXPECT_FLOAT_EQ(chr->scale[1], row.fade ? scale[1] * 1.1f : scale[1]) << row.tag;
+        EXPECT_FLOAT_EQ(chr->scale[2], row.fade ? scale[2] * 0.75f : scale[2]) << row.tag;
         chrPassTick();
         EXPECT_EQ(chr->counter, 0) << row.tag << row.fade;
         chr->flags |= Chr::kFlagRemoved;
@@ -456,18 +516,46 @@ TEST_F(ChrTick, TheStartOfDyingByKind) {
 TEST_F(ChrTick, ThePlayerRevivesWithST05AndWaitsWithout) {
     Chr* player = loaded("C00A");
     characterList().player = player;
+    SeRecorder sound;
+    soundSetManager(&sound);
     player->status.wornItem = chrTagFromText("ST05");
     player->status.hp = 0;
     int ticks = 0;
+    bool refilled = false;
+    int deathClipTicks = 0;
     while ((player->reaction.state != 0 && ticks < 60) || ticks < 2) {
         chrPassTick();
         ++ticks;
+        const std::string playing = player->runner.current != nullptr ? player->runner.currentName() : "";
+        // The revival waits for the death clip's end, the refill for the revival clip's.
+        if (playing == "DD01_H1") {
+            deathClipTicks++;
+            EXPECT_EQ(player->status.wornItem, chrTagFromText("ST05")) << ticks;
+        }
+        if (playing == "DD02_H1") EXPECT_EQ(player->status.hp, 0) << ticks;
+        if (player->status.hp == 50 && !refilled) {
+            refilled = true;
+            // The revival ends its reaction at priority 1: an equal request is taken, a lower one is not.
+            EXPECT_FALSE(player->reaction.request(ChrReaction::Flinch, 0, 0));
+            EXPECT_TRUE(player->reaction.request(ChrReaction::Flinch, 0, 1));
+        }
     }
+    EXPECT_GT(deathClipTicks, 0);
+    EXPECT_TRUE(refilled);
     EXPECT_EQ(player->status.wornItem, chrTagFromText("ST09"));
     EXPECT_EQ(player->status.hp, 50);
+    EXPECT_EQ(sound.played, (std::vector<std::pair<int32_t, float>>{{70, 1.0f}, {71, 1.0f}}));
+    soundSetManager(nullptr);
     const auto revive = std::find(effects.begin(), effects.end(), 104);
     ASSERT_NE(revive, effects.end());
     EXPECT_EQ(effectScales[static_cast<size_t>(revive - effects.begin())], 100.0f);
+    // At the head: its bone's world point, above the feet.
+    const zimbrel::alchemy::Vec3 head = chrJointWorldPoint(*player, chrJointIndex(*player, "Head"), 0, 0, 0);
+    const zimbrel::alchemy::Vec3& at = effectAt[static_cast<size_t>(revive - effects.begin())];
+    EXPECT_FLOAT_EQ(at.x, head.x);
+    EXPECT_FLOAT_EQ(at.y, head.y);
+    EXPECT_FLOAT_EQ(at.z, head.z);
+    EXPECT_GT(at.y, player->frame.position.y);
     EXPECT_EQ(player->previousReaction, static_cast<uint32_t>(ChrReaction::Dying));
     EXPECT_FALSE(player->removed());
 
@@ -483,6 +571,11 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
     Chr* player = loaded("C00A");
     characterList().player = player;
     EXPECT_FALSE(playerThrowReaction("TH01"));
+    EXPECT_FALSE(playerThrowReaction(nullptr));
+    characterList().player = nullptr;
+    EXPECT_FALSE(playerThrowReaction("TH00"));  // no player: no throw
+    EXPECT_EQ(player->reaction.requested, 0);
+    characterList().player = player;
     // The first four characters name the throw.
     for (const auto& [code, state] :
          {std::pair{"TH00_00", ChrReaction::ThrowForward}, std::pair{"TH06_00", ChrReaction::PutDown},
@@ -519,6 +612,41 @@ TEST_F(ChrTick, ThrowReactionsPlayTheirActionAndEndWithIt) {
         EXPECT_EQ(released, finishes) << state;
     }
     chrItemHooks().finishPendingThrow = nullptr;
+
+    // Handing over, the player turns toward the target in the horizontal plane, 90 degrees a tick
+    // at most: from +z toward a target behind to the left (135 degrees away), first to -x, then
+    // onto it. Putting down turns nobody, nor does a hand-over without a target or to one that
+    // stands right above the player.
+    using zimbrel::alchemy::Vec3;
+    std::optional<Vec3> target;
+    chrItemHooks().handOverTarget = [&target](Vec3& at) {
+        if (target) at = *target;
+        return target.has_value();
+    };
+    const float half = std::sqrt(0.5f);
+    const Vec3 behindLeft{-50.0f, 50.0f, -50.0f};  // from (50, 0, 50)
+    const struct {
+        ChrReaction::State state;
+        std::optional<Vec3> target;
+        Vec3 first, second;
+    } turns[] = {{ChrReaction::HandOver, behindLeft, {-1, 0, 0}, {-half, 0, -half}},
+                 {ChrReaction::PutDown, behindLeft, {0, 0, 1}, {0, 0, 1}},
+                 {ChrReaction::HandOver, {}, {0, 0, 1}, {0, 0, 1}},
+                 {ChrReaction::HandOver, Vec3{50.0f, 80.0f, 50.0f}, {0, 0, 1}, {0, 0, 1}}};
+    for (const auto& row : turns) {
+        player->frame.reset();
+        player->frame.position = {50.0f, 0.0f, 50.0f};
+        target = row.target;
+        player->reaction.state = row.state;
+        ASSERT_TRUE(player->runner.play("TH00_00"));
+        for (const Vec3& facing : {row.first, row.second}) {
+            chrStateStep(player);
+            EXPECT_NEAR(player->frame.forward.x, facing.x, 1e-4f) << row.state << row.target.has_value();
+            EXPECT_NEAR(player->frame.forward.y, facing.y, 1e-4f) << row.state << row.target.has_value();
+            EXPECT_NEAR(player->frame.forward.z, facing.z, 1e-4f) << row.state << row.target.has_value();
+        }
+    }
+    chrItemHooks().handOverTarget = nullptr;
 }
 
 TEST_F(ChrTick, ReactionAnimationNames) {
@@ -539,11 +667,13 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     Chr* chr = loaded("E01A");
     code("FAD0");
     chrPassTick();
-    EXPECT_EQ(chr->status.statusBits & 4u, 4u);
+    EXPECT_EQ(chr->status.statusBits, 4u);
     EXPECT_TRUE(chr->state & Chr::kStateOnStatusSurface);
     code("FDA0");
+    effects.clear();
     chrPassTick();
-    EXPECT_EQ(chr->status.hp, 39);  // 40 x 0.02 / 10, at least 1
+    EXPECT_EQ(chr->status.hp, 39);                     // 40 x 0.02 / 10, at least 1
+    EXPECT_EQ(effects, (std::vector<int>{212, 242}));  // the floor's effect, then element 4's hit feedback
     EXPECT_FALSE(chr->state & Chr::kStateOnStatusSurface);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::Flinch);
     chrPassTick();  // the flinch it started holds further damage off
@@ -559,7 +689,33 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     other->body.floorCount = 1;
     other->body.floors[0] = &face;
     chrStatusSurface(*other);
-    EXPECT_EQ(other->status.statusBits & 2u, 2u);
+    EXPECT_EQ(other->status.statusBits, 2u);
+
+    // An enemy's damage floor takes a tenth of what it takes from others: 1050 x 0.02 / 10.
+    Chr* strong = loaded("E01A");
+    strong->status.maxHp = strong->status.hp = 1050;
+    code("FDA0");
+    chrPassTick();
+    EXPECT_EQ(strong->status.hp, 1050 - 2);
+
+    // Others take the whole 2 %: a player of 525 HP loses 10 (10.5 truncated).
+    code("AAA0");
+    Chr* walker = loaded("C00A");
+    walker->status.maxHp = walker->status.hp = 525;
+    code("FDA0");
+    chrPassTick();
+    EXPECT_EQ(walker->status.hp, 515);
+
+    // A player or an enemy at 0 HP meets no surface.
+    for (const char* tag : {"C00A", "E01A"}) {
+        code("AAA0");
+        Chr* dead = loaded(tag);
+        dead->status.hp = 0;
+        code("FAD0");
+        chrPassTick();
+        EXPECT_EQ(dead->status.statusBits, 0u) << tag;
+        EXPECT_FALSE(dead->state & Chr::kStateOnStatusSurface) << tag;
+    }
 }
 
 // A "WD" wall on floors where flag 73 is set: (floor level + a tenth of the maximum HP), raised by
@@ -571,14 +727,37 @@ TEST_F(ChrTick, AWdWallHurtsByFloorLevelAndMaxHpAndPushesBack) {
     chr->status.resist = {0, 7, 7, 0, 0, 0};  // weak to element 1 only: bonus 0.7
     CollisionTriangle wall;
     std::copy_n("WD00", 4, wall.attr.begin());
-    wall.normal = {0.0f, 0.0f, -1.0f};
+    wall.normal = {0.48f, 0.6f, -0.64f};
     chr->body.wallCount = 1;
     chr->body.walls[0] = &wall;
+    // Other walls do not hurt, flag 73 or not.
+    for (const char* other : {"WA00", "AD00"}) {
+        std::copy_n(other, 4, wall.attr.begin());
+        chrDamagingSurface(*chr);
+        EXPECT_EQ(chr->status.hp, 40) << other;
+        EXPECT_EQ(chr->reaction.requested, 0) << other;
+    }
+    std::copy_n("WD00", 4, wall.attr.begin());
+    effects.clear();
     chrDamagingSurface(*chr);
-    EXPECT_EQ(chr->status.hp, 40 - 20);  // (8 + 4) x 1.7 = 20.4
-    EXPECT_EQ(chr->body.knockVelocity.z, -5.0f);
+    EXPECT_EQ(effects, std::vector<int>{240});         // the hit feedback of element 1 without an attacker
+    EXPECT_EQ(chr->status.hp, 40 - 20);                // (8 + 4) x 1.7 = 20.4
+    EXPECT_FLOAT_EQ(chr->body.knockVelocity.x, 2.4f);  // the wall's normal x 5
+    EXPECT_FLOAT_EQ(chr->body.knockVelocity.y, 3.0f);
+    EXPECT_FLOAT_EQ(chr->body.knockVelocity.z, -3.2f);
     EXPECT_EQ(chr->reaction.requested, ChrReaction::KnockBack);
+    EXPECT_EQ(chr->reaction.requestedPriority, 0);  // asked at priority 0: an equal request may replace it
     EXPECT_STREQ(chr->runner.currentName(), "DM02_E1");
+    // At least 1: on floor 100 (level 0) a character of 5 HP takes (0 + 0.5) x 1.7, truncated 0, so 1.
+    gameRuntime().currentFloor = 100;
+    chr->status.maxHp = chr->status.hp = 5;
+    chrDamagingSurface(*chr);
+    EXPECT_EQ(chr->status.hp, 4);
+    // Items lying in the world ask the same: a code beginning with "WD", while flag 73 is set.
+    EXPECT_TRUE(wdCodeAllowed("WD00"));
+    EXPECT_FALSE(wdCodeAllowed("WA00"));
+    EXPECT_FALSE(wdCodeAllowed("AD00"));
+    EXPECT_FALSE(wdCodeAllowed(nullptr));
     GameFlags::instance().clear(73);
 }
 
@@ -650,8 +829,19 @@ TEST(ChrWallSound, FirstWallTouchSoundsOnlyWhereTheFloorAsks) {
     chr.state = 0;
     floorInfo().forcedOn = FloorInfo::kWallSound;
     chrDamagingSurface(chr);
-    chrDamagingSurface(chr);  // still touching
+    EXPECT_EQ(sound.sounds, std::vector<int32_t>{108});  // at the first touch
+    chrDamagingSurface(chr);                             // still touching
     EXPECT_EQ(sound.sounds, std::vector<int32_t>{108});
+    // A status floor sounds (54) at the first step onto it, not while the body stays on it.
+    CollisionTriangle face;
+    std::copy_n("FAD0", 4, face.attr.begin());
+    chr.body.floorCount = 1;
+    chr.body.floors[0] = &face;
+    sound.sounds.clear();
+    chrStatusSurface(chr);
+    EXPECT_EQ(sound.sounds, std::vector<int32_t>{54});
+    chrStatusSurface(chr);
+    EXPECT_EQ(sound.sounds, std::vector<int32_t>{54});
     soundSetManager(nullptr);
     gameSessionReset();
 }

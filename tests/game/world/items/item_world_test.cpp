@@ -739,6 +739,19 @@ TEST(ItemEntities, TheCharacterHookFinishesThePendingPutDown) {
     EXPECT_FLOAT_EQ(item->position.z, -950.0f);
 }
 
+// The character code asks the bag where its hand-over target stands, to face it while handing over.
+TEST(ItemEntities, TheCharacterHookTellsWhereTheHandOverTargetStands) {
+    ItemFloor floor;
+    ASSERT_TRUE(chrItemHooks().handOverTarget);
+    alchemy::Vec3 at{};
+    EXPECT_FALSE(chrItemHooks().handOverTarget(at));
+    floor.player->frame.position = {120.0f, 30.0f, -40.0f};
+    floor.ctx().bag->handOverTarget = floor.playerAccess();
+    ASSERT_TRUE(chrItemHooks().handOverTarget(at));
+    EXPECT_EQ(at, (alchemy::Vec3{120.0f, 30.0f, -40.0f}));
+    floor.ctx().bag->handOverTarget = nullptr;
+}
+
 // Transmuting the world's items shows effect 108 (scale 100, no offset) on each
 // item that changes, then plays sound 85 and puts texts 663 and 751 in the
 // message window, but only when some item changed: a skill lying in the world is
