@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,11 +150,17 @@ TEST_F(AutoplayGoals, AFullBagOnFloor128MakesRoomForIs04First) {
     game::ItemInstance is04;
     is04.code = game::fourCc("IS04");
     lying.itemLink = &is04;
-    for (int32_t i = 0; i < 20; ++i) putInBag(i, game::fourCc("HT01"), i == 4 ? 5 : 3);  // a box at 4
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(autoplayStoryGoal(player));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("item macro start: make room for IS04 idx 4 context row 2"),
-              std::string::npos);
+    // The first item of category 0, 1, 2, 5 or 6 makes room; category 3 (and 4) never does.
+    for (int32_t category : {0, 1, 2, 5, 6}) {
+        s.macroState = kMacroIdle;
+        for (int32_t i = 0; i < 20; ++i) putInBag(i, game::fourCc("HT01"), i == 4 ? category : 3);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(autoplayStoryGoal(player));
+        EXPECT_NE(
+            testing::internal::GetCapturedStderr().find("item macro start: make room for IS04 idx 4 context row 2"),
+            std::string::npos)
+            << "category " << category;
+    }
     s.macroState = kMacroIdle;
     game::itemsInventory().count = 19;  // with room: walk to it
     padLog().clearTick();
@@ -264,6 +271,40 @@ TEST_F(AutoplayGoals, HubHitReachFacingAndRhythm) {
 }
 
 // On floor 115 the bot waits within 50 of the spot 170 in front of C02A.
+// On floor 120 (flag 35 set, flag 24 clear) the bot heads for the zone of the first placed
+// room built from room map 30: (column x 1600 + 1100, row x 1600 + 1600).
+TEST_F(AutoplayGoals, Floor120HeadsForTheZoneOfThePlacedMap30Room) {
+    AutoplayState& s = autoplayState();
+    s.story = true;
+    s.floor = 120;
+    game::GameFlags::instance().set(35);
+    auto harness = std::make_unique<zimbrel::test::DungeonHarness>(120);
+    game::Dungeon* dungeon = &harness->dungeon;
+    dungeon->roomCount = 3;
+    dungeon->rooms[0].id = 30;
+    dungeon->rooms[0].state = game::kRoomPlaced;
+    dungeon->rooms[0].column = 2;
+    dungeon->rooms[0].row = 1;
+    dungeon->rooms[1].id = 30;  // not part of the layout
+    dungeon->rooms[2].id = 30;  // a later one
+    dungeon->rooms[2].state = game::kRoomPlaced;
+    game::Dungeon* before = game::currentDungeon();
+    game::setCurrentDungeon(dungeon);
+    game::Chr& player = addPlayer(0, 0);
+    setTick(300);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(autoplayStoryGoal(player));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("story: C22B zone (4300 3200), player (0 0)"),
+              std::string::npos);
+    dungeon->rooms[0].id = 31;
+    dungeon->rooms[2].id = 12;
+    setTick(600);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(autoplayStoryGoal(player));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("story: floor 120 has no map-30 room"), std::string::npos);
+    game::setCurrentDungeon(before);
+}
+
 TEST_F(AutoplayGoals, TalkSpotInFrontOfC02A) {
     // The spot lies 170 units along C02A's forward axis; flag 34 alone (without IS01 in the
     // bag) hands nothing over.

@@ -152,14 +152,19 @@ struct Forced {
     uint32_t buttons;
     int32_t x;
     int32_t y;
+    int32_t frames;
 };
 std::vector<Forced> forced;
 int64_t forcedTick = 0;
 
 void recordPad() {
     forced.clear();
-    tools::toolPadHooks().forceButtons = [](uint32_t mask, int32_t) { forced.push_back({forcedTick, mask, -1, -1}); };
-    tools::toolPadHooks().forceStick = [](int32_t x, int32_t y, int32_t) { forced.push_back({forcedTick, 0, x, y}); };
+    tools::toolPadHooks().forceButtons = [](uint32_t mask, int32_t frames) {
+        forced.push_back({forcedTick, mask, -1, -1, frames});
+    };
+    tools::toolPadHooks().forceStick = [](int32_t x, int32_t y, int32_t frames) {
+        forced.push_back({forcedTick, 0, x, y, frames});
+    };
 }
 
 TEST(DevToolsInput, PressEveryPressesOnItsPeriodWithinItsTicks) {
@@ -170,6 +175,7 @@ TEST(DevToolsInput, PressEveryPressesOnItsPeriodWithinItsTicks) {
     std::vector<int64_t> pressed;
     std::vector<std::string> sticks;
     for (const Forced& f : forced) {
+        EXPECT_EQ(f.frames, 1) << "forced for one frame, tick " << f.tick;
         if (f.x < 0) {
             EXPECT_EQ(f.buttons, 64u);
             pressed.push_back(f.tick);

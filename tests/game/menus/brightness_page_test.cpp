@@ -7,6 +7,7 @@
 
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_config.h"
+#include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
 
 namespace zimbrel::game {
@@ -38,6 +39,10 @@ TEST_F(BrightnessPageTest, TheKnobFollowsTheStepAndTheEndsAreQuiet) {
     EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "Set the brightness.");
     rig.tick(0, kPadRight);
     EXPECT_TRUE(rig.sound.effects.empty()) << "at 10 already";
+    ScreenFade::instance().start(0x80000000u, 20, 0);
+    rig.tick(0, kPadLeft);
+    EXPECT_EQ(GameConfig::instance().brightnessStep, 10) << "no input while a screen fade runs";
+    ScreenFade::instance().reset();
     for (int i = 0; i < 11; ++i) rig.tick(0, kPadLeftStickLeft);
     EXPECT_EQ(GameConfig::instance().brightnessStep, 0);
     EXPECT_EQ(rig.sound.effects, std::vector<int32_t>(10, 6));
@@ -116,6 +121,25 @@ TEST_F(BrightnessPageTest, TheSliderAndItsRegionWhereTheyBelong) {
     EXPECT_FLOAT_EQ(regions[0].y1, 352 + 28);
     EXPECT_EQ(regions[0].padBits, kPadCross);
     EXPECT_EQ(regions[0].layer, 0);
+}
+
+// Over the item menu its two help lines hide while the page is up; leaving clears
+// only the page's own help line.
+TEST_F(BrightnessPageTest, OverTheItemMenuItsHelpLinesHideAndKeepTheirTexts) {
+    page->leave();
+    TextBoxes& boxes = test::overTheItemMenu();
+    boxes.set(32, 360, 448, 20, 1, "%s", "item help 1");
+    boxes.set(32, 380, 448, 20, 2, "%s", "item help 2");
+    page->enter();
+    EXPECT_EQ(boxes.boxes[1].visible, 0);
+    EXPECT_EQ(boxes.boxes[2].visible, 0);
+    rig.ticksN(20);
+    ASSERT_TRUE(boxes.isActive(0));
+    page->leave();
+    EXPECT_FALSE(boxes.isActive(0));
+    EXPECT_TRUE(boxes.isActive(1));
+    EXPECT_TRUE(boxes.isActive(2));
+    itemsMenu().open = 0;
 }
 
 TEST_F(BrightnessPageTest, TheHelpLineWaitsForTheFadeAndRevealsOnce) {

@@ -403,10 +403,25 @@ TEST_F(DatabasePagesTest, TheCharacterTableRows) {
     };
     // clang-format off
     const Row rows[] = {
+        {0,  {{143, 145, 147, -1}, {-1, 3084, 3112, -1}, 8, 2700}},
+        {4,  {{157, -1, -1, -1}, {3089, -1, -1, -1}, 11, 2665}},
         {5,  {{159, 161, -1, -1}, {3090, 3091, -1, -1}, 0, 0}},
+        {11, {{173, -1, -1, -1}, {3097, -1, -1, -1}, 8, 2684}},
+        {12, {{175, -1, -1, -1}, {3098, -1, -1, -1}, 8, 2645}},
+        {13, {{177, -1, -1, -1}, {3099, -1, -1, -1}, 8, 2655}},
+        {14, {{179, -1, -1, -1}, {3100, -1, -1, -1}, 8, 2692}},
         {15, {{181, 183, -1, -1}, {3101, 3102, -1, -1}, 0, 0}},
+        {17, {{186, -1, -1, -1}, {3105, -1, -1, -1}, 0, 0}},
+        {19, {{193, -1, -1, -1}, {3108, -1, -1, -1}, 8, 2676}},
+        {20, {{194, -1, -1, -1}, {3109, -1, -1, -1}, 0, 0}},
+        {21, {{196, -1, -1, -1}, {3110, -1, -1, -1}, 0, 0}},
+        {23, {{200, 201, 202, -1}, {3186, 3187, 3188, -1}, 8, 2819}},
+        {24, {{203, 204, 205, -1}, {3189, 3190, 3191, -1}, 8, 2787}},
+        {25, {{206, 207, 208, 209}, {3192, 3114, 3193, 3194}, 8, 2779}},
         {26, {{210, 211, 212, -1}, {3195, 3196, 3197, -1}, 8, 2867}},
         {39, {{249, 250, 251, -1}, {3234, 3235, 3236, -1}, 8, 2755}},
+        {40, {{252, 253, 254, 255}, {3237, 3115, 3238, 3239}, 8, 2795}},
+        {45, {{268, 269, 270, -1}, {3252, 3253, 3254, -1}, 28, 2711}},
     };
     // clang-format on
     for (const Row& r : rows) {
@@ -851,8 +866,12 @@ TEST_F(DatabasePagesTest, TheVoiceListCellsLieInTheirPlaces) {
 // 240 further), rows 26 apart; the header, the buttons and the page arrows.
 TEST_F(DatabasePagesTest, TheSoundTestListLiesInItsPlaces) {
     GameFlags::instance().set(926);
+    GameFlags::instance().set(926 + 6);
+    GameFlags::instance().set(926 + 7);
     GameFlags::instance().set(926 + 9);
     GameFlags::instance().set(926 + 18);
+    GameFlags::instance().set(926 + 20);
+    GameFlags::instance().set(926 + 24);
     GameFlags::instance().set(926 + 26);
     statics().soundTestTrack = 0;
     statics().soundTestListPage = 0;
@@ -888,6 +907,7 @@ TEST_F(DatabasePagesTest, TheSoundTestListLiesInItsPlaces) {
     // clang-format off
     expectTitles({
         {0, 61, 128, 85, 0, 0, 85, 17},          {4, 61, 232, 40, 216, 18, 256, 36},
+        {6, 61, 284, 104, 0, 72, 104, 89},       {7, 61, 310, 116, 109, 72, 225, 89},
         {9, 301, 128, 94, 113, 90, 207, 107},    {17, 301, 336, 40, 216, 18, 256, 36},
     });
     // clang-format on
@@ -932,7 +952,10 @@ TEST_F(DatabasePagesTest, TheSoundTestListLiesInItsPlaces) {
     rig.tick(0, kPadRight);
     rig.tick(0, kPadRight);  // the second list page, on track 19
     ASSERT_EQ(statics().soundTestListPage, 1);
-    expectTitles({{0, 61, 128, 159, 0, 180, 159, 197}, {8, 61, 336, 144, 0, 234, 144, 251}});
+    expectTitles({{0, 61, 128, 159, 0, 180, 159, 197},
+                  {2, 61, 180, 74, 0, 198, 74, 215},
+                  {6, 61, 284, 30, 206, 198, 236, 215},
+                  {8, 61, 336, 144, 0, 234, 144, 251}});
     EXPECT_TRUE(test::spriteCentredAt(page->listNumbers[8][0], 39, 343, 7, 12)) << "track 27, tens";
     expectPlaces({
         {"header title", page->headerTitle, 151, 84, 159, 18},

@@ -39,7 +39,11 @@ public:
         voiceVolume = volume;
     }
     void setMuteBypass(int32_t flag) override { muteBypass.push_back(flag); }
+    void fadeBgmLevel(float v, int32_t fade) override {
+        musicFades.push_back("fade " + std::to_string(v) + " over " + std::to_string(fade));
+    }
     std::vector<int32_t> effects;
+    std::vector<std::string> musicFades;
     std::vector<int32_t> muteBypass;
     float voiceVolume = 0;
     std::vector<std::string> sent;
@@ -120,6 +124,10 @@ TEST_F(GameConfigPageTest, SlidersMarkersAndRowRegionsWhereTheyBelong) {
         EXPECT_FLOAT_EQ(knob->uL * 128, 115) << "knob " << slider;
         EXPECT_FLOAT_EQ(knob->uR * 128, 121) << "knob " << slider;
         EXPECT_EQ(knob->texture, 48) << "knob " << slider;
+        EXPECT_EQ(knob->layer, 1) << "knob " << slider;
+        EXPECT_FLOAT_EQ(knob->depth, 2) << "knob " << slider;
+        EXPECT_FLOAT_EQ(knob->vT * 128, 0) << "knob " << slider;
+        EXPECT_FLOAT_EQ(knob->vB * 128, 15) << "knob " << slider;
     }
     const float markerY[] = {245, 273, 301, 329};
     for (size_t i = 0; i < 4; ++i) {
@@ -202,6 +210,19 @@ TEST_F(GameConfigPageTest, LabelsValuesAndHelpLineWhereTheyBelong) {
     }
     for (const auto& t : toggles) test::expectPrinted(t.what, t.values, 280, t.y);
     test::expectHelpBox(32, 403, 420, 40, "help line");
+    // Not being edited, the current value is lit at the fade's alpha and the other dimmed:
+    // the cursor option (0) lights its first value, the output mode set to mono its second.
+    GameConfig::instance().soundMode = 1;
+    rig.tick();
+    const auto colourOn = [](const char* text, float y) {
+        for (const test::PrintedText& p : test::printsOf(text))
+            if (p.glyphY == y + p.scaleY) return p.colour;
+        return 0u;
+    };
+    EXPECT_EQ(colourOn("KEEP", 77), 0x4022227fu) << "the cursor option's current value";
+    EXPECT_EQ(colourOn("RESET", 77), 0x403f3f3fu) << "the cursor option's other value";
+    EXPECT_EQ(colourOn("STEREO", 105), 0x403f3f3fu) << "the output mode's other value";
+    EXPECT_EQ(colourOn("MONO", 105), 0x4022227fu) << "the output mode's current value";
 }
 
 // The extra-switches dialog: its title centred at y 144, its three lines at
@@ -212,6 +233,10 @@ TEST_F(GameConfigPageTest, TheExtraSwitchesDialogWhereItBelongs) {
     open();
     ui::menuStatics().configCursor = ConfigPage::kRowSwitches;
     rig.tick(kPadCross);
+    rig.tick();
+    ASSERT_FALSE(SystemMessage::instance().isReady());
+    for (const test::PrintedText& p : test::printsOf("EXTRAS"))
+        EXPECT_NE(p.glyphY, 144 + p.scaleY) << "no dialog before the message window is ready";
     untilMessageReady();
     rig.tick();
     test::expectPrinted("title", "EXTRAS", test::centredTextX("EXTRAS", 9.28f), 144,
@@ -223,10 +248,13 @@ TEST_F(GameConfigPageTest, TheExtraSwitchesDialogWhereItBelongs) {
         {"HINTS", "SHOW" + kFullSlash + "HIDE", 283},
     };
     // clang-format on
-    const test::PrintLook look{.scaleX = 8, .scaleY = 9, .depth = 5.1f};
+    // The first line is the dialog's cursor line; on the others the current value is lit at alpha 32.
     for (const auto& line : lines) {
-        test::expectPrinted(line.label, line.label, 76, line.y, look);
-        test::expectPrinted(line.label, line.values, 268, line.y, look);
+        const bool current = line.y == 205;
+        test::expectPrinted(line.label, line.label, 76, line.y,
+                            {.scaleX = 8, .scaleY = 9, .depth = 5.1f, .colour = current ? 0x4022227fu : 0x20bbbbbbu});
+        test::expectPrinted(line.label, line.values, 268, line.y, {.scaleX = 8, .scaleY = 9, .depth = 5.1f});
+        if (!current) test::expectPrinted(line.label, line.values, 268, line.y, {.colour = 0x2022227fu});
     }
     const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
     ASSERT_EQ(regions.size(), 6u);
@@ -511,6 +539,7 @@ TEST_F(GameConfigPageTest, RowsLeadToTheirPagesAndBackReturnsToTheOptionMenu) {
         rig.tick();
         ASSERT_NE(MenuRig::page(), nullptr) << next;
         EXPECT_EQ(MenuRig::page()->title(), next);
+        EXPECT_FALSE(TextBoxes::instance().isActive(0)) << "the help line leaves with the page";
         ui::menuHostClose();
     }
 }
@@ -523,6 +552,9 @@ TEST_F(GameConfigPageTest, InTheGameTheMiniMapHidesAndTheItemMenusHelpFollows) {
     config.enter();
     EXPECT_FALSE(config.miniMapWasShown) << "no mini-map was shown";
     config.leave();
+    // The music comes up to full while the page is up and back down to 0.7 after it.
+    EXPECT_EQ(sound.musicFades,
+              (std::vector<std::string>{"fade " + level(1.0f) + " over 4", "fade " + level(0.7f) + " over 4"}));
     mapView().isOpen = 1;
     TextBoxes& boxes = test::overTheItemMenu();
     ui::KeyAssignPage keys;
@@ -532,10 +564,14 @@ TEST_F(GameConfigPageTest, InTheGameTheMiniMapHidesAndTheItemMenusHelpFollows) {
     EXPECT_EQ(boxes.boxes[1].visible, 0);
     EXPECT_EQ(boxes.boxes[2].visible, 0);
     keys.leave();
+    boxes.set(32, 360, 448, 20, 1, "%s", "item help 1");
+    boxes.set(32, 380, 448, 20, 2, "%s", "item help 2");
     config.enter();
     config.leave();
     EXPECT_EQ(boxes.boxes[1].visible, 1);
     EXPECT_EQ(boxes.boxes[2].visible, 1);
+    EXPECT_TRUE(boxes.isActive(1)) << "the item menu's help line keeps its text";
+    EXPECT_TRUE(boxes.isActive(2));
     itemsMenu().open = 0;
 }
 

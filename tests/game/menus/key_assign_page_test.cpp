@@ -14,6 +14,7 @@
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_config.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/ui2d/texture_bank.h"
 
 namespace zimbrel::game {
 namespace {
@@ -57,6 +58,25 @@ TEST_F(KeyAssignPageTest, EachRowShowsItsButtonAndRowSixBoth) {
     EXPECT_FLOAT_EQ(page->rowIcons[7]->cx, 301 + 9);
     EXPECT_FLOAT_EQ(page->rowIcons[0]->hw, 8) << "a face button is 16 wide";
     EXPECT_FLOAT_EQ(page->rowIcons[4]->hh, 8.5f) << "L2 is 18 x 17";
+    for (int r : {6, 7}) {
+        EXPECT_FLOAT_EQ(page->rowIcons[r]->depth, 6) << "row six's icon " << r - 6;
+        EXPECT_EQ(page->rowIcons[r]->layer, 1) << "row six's icon " << r - 6;
+    }
+}
+
+// Without a popup the row cursor runs over the eight rows and wraps at both ends.
+TEST_F(KeyAssignPageTest, TheRowCursorWrapsBothWays) {
+    // clang-format off
+    const struct { int from; uint32_t repeat; int to; } cases[] = {
+        {3, kPadUp, 2}, {0, kPadUp, 7}, {3, kPadDown, 4}, {7, kPadDown, 0}, {5, kPadLeftStickUp, 4},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        row(c.from);
+        rig.tick(0, c.repeat);
+        EXPECT_EQ(page->keyRow, c.to) << c.from << " " << c.repeat;
+    }
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>(5, 6));
 }
 
 // Input waits until the rows have faded in and while a screen fade runs.
@@ -221,6 +241,17 @@ TEST_F(KeyAssignPageTest, FacePopupPlacesByRow) {
         const std::vector<SpriteNode*> frame(page->frameA.begin(), page->frameA.end());
         expectPlacedAt(frameFill(frame, 35, 24), {275, 78 + offsets[row], 35, 24}, at + " small fill");
         expectPlacedAt(frameFill(frame, 49, 130), {336, 25 + offsets[row], 49, 130}, at + " large fill");
+        // Both fills stretch texels 50, 42 - 58, 50 of texture 39 at depth 5.
+        const TextureBank& bank = TextureBank::instance();
+        for (const SpriteNode* fill : {frameFill(frame, 35, 24), frameFill(frame, 49, 130)}) {
+            ASSERT_NE(fill, nullptr) << at;
+            ASSERT_EQ(fill->texture, 39) << at;
+            EXPECT_FLOAT_EQ(fill->uL * float(bank.width(39)), 50) << at;
+            EXPECT_FLOAT_EQ(fill->vT * float(bank.height(39)), 42) << at;
+            EXPECT_FLOAT_EQ(fill->uR * float(bank.width(39)), 58) << at;
+            EXPECT_FLOAT_EQ(fill->vB * float(bank.height(39)), 50) << at;
+            EXPECT_FLOAT_EQ(fill->depth, 5) << at;
+        }
         for (int k = 0; k < 4; ++k) {
             expectPlacedAt(page->popupIcons[static_cast<size_t>(k)], {357, 34.0f * row + 32 + 32.0f * k, 16, 17},
                            at + " icon " + std::to_string(k));
@@ -228,6 +259,11 @@ TEST_F(KeyAssignPageTest, FacePopupPlacesByRow) {
         expectPlacedAt(page->popupCursor, {352, 34.0f * row + 28, 24, 24}, at + " cursor");
         EXPECT_EQ(page->popupCursor->layer, 0) << at;
         EXPECT_FLOAT_EQ(page->popupCursor->depth, 6) << at;
+        const int gradient = page->popupCursor->texture;
+        EXPECT_FLOAT_EQ(page->popupCursor->uL * float(bank.width(gradient)), 0) << at;
+        EXPECT_FLOAT_EQ(page->popupCursor->vT * float(bank.height(gradient)), 1) << at;
+        EXPECT_FLOAT_EQ(page->popupCursor->uR * float(bank.width(gradient)), 32) << at;
+        EXPECT_FLOAT_EQ(page->popupCursor->vB * float(bank.height(gradient)), 32) << at;
         for (int choice = 1; choice < 5; ++choice) {
             rig.tick(0, kPadDown);
             EXPECT_FLOAT_EQ(page->popupCursor->cy, 34.0f * row + 32.0f * (choice % 4) + 40)

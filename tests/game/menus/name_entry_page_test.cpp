@@ -13,6 +13,7 @@
 #include "game/shell/game_flags.h"
 #include "game/shell/game_start.h"
 #include "game/shell/player_name.h"
+#include "game/ui2d/menu_draw.h"
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
@@ -66,7 +67,7 @@ TEST(NameEntryGrid, CellsFollowTheRowsAndTheControlsAreNotPrinted) {
     // clang-format off
     const std::vector<std::pair<int, uint16_t>> cells = {
         {0, 0x8260}, {14, 0x826E}, {25, 0x8279}, {26, 0x8140}, {30, 0x8281}, {55, 0x829A}, {63, 0x815E},
-        {89, 0x8140}, {93, 0x8253}, {99, 0x824F}, {100, 0x8140}, {101, 0x95BD}, {104, 0x8F49}, {105, 0},
+        {75, 0x8183}, {89, 0x8140}, {93, 0x8253}, {99, 0x824F}, {100, 0x8140}, {101, 0x95BD}, {104, 0x8F49}, {105, 0},
     };
     // clang-format on
     for (const auto& [cell, code] : cells) EXPECT_EQ(ui::nameEntryCell(cell), code) << cell;
@@ -102,6 +103,9 @@ TEST_F(NameEntryPageTest, TheNameItsUnderlinesAndTheGridWhereTheyBelong) {
         if (k < 4) EXPECT_EQ(line->colour, 0x407f6363u) << "underline " << k;
     }
     EXPECT_EQ(page->underlines[4]->colour & 0xffffff, 0x22227fu) << "the slot being written";
+    // It blinks: its alpha is (sin of the pulse angle + 1) x 127.
+    const auto pulse = static_cast<uint32_t>((ui::menuSinDeg(static_cast<float>(page->pulseAngle)) + 1) * 127);
+    EXPECT_EQ(page->underlines[4]->colour >> 24, pulse) << "angle " << page->pulseAngle;
     page->cellCursor = 16;
     rig.tick();
     // clang-format off
@@ -117,6 +121,12 @@ TEST_F(NameEntryPageTest, TheNameItsUnderlinesAndTheGridWhereTheyBelong) {
                             {.scaleX = 8, .scaleY = 9, .depth = 1, .colour = colour, .proportional = false});
     }
     test::expectSpriteBox(page->controls[0], 440, 336, 31, 35, "END button");
+    EXPECT_EQ(page->controls[0]->texture, 46);
+    EXPECT_FLOAT_EQ(page->controls[0]->depth, 1);
+    EXPECT_FLOAT_EQ(page->controls[0]->uL * 128, 62);
+    EXPECT_FLOAT_EQ(page->controls[0]->vT * 128, 35);
+    EXPECT_FLOAT_EQ(page->controls[0]->uR * 128, 93);
+    EXPECT_FLOAT_EQ(page->controls[0]->vB * 128, 70);
     test::expectHelpBox(32, 403, 420, 40, "help line");
 }
 
@@ -242,6 +252,12 @@ TEST_F(NameEntryPageTest, GridSwitchCellsAdvanceWithoutWriting) {
     typeCell(101);
     EXPECT_EQ(ui::playerNameBuffer().position, 2);
     EXPECT_EQ(nameBytes(), sjis({0x8260}) + kSpace + kSpace + kSpace + kSpace);
+    // A name still blank past the first slot does not let Circle leave the scene.
+    for (int i = 0; i < 3; ++i) rig.tick(kPadCircle);
+    typeCell(102);
+    EXPECT_EQ(nameBytes(), kSpace + kSpace + kSpace + kSpace + kSpace);
+    EXPECT_EQ(ui::playerNameBuffer().position, 1);
+    EXPECT_EQ(ui::playerNameBuffer().mayLeave, 0);
 }
 
 // The first and last extras, answers 13 and 16, set flags 1265 and 1268 (the last one

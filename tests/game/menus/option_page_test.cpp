@@ -39,8 +39,14 @@ protected:
 
 TEST_F(OptionPageTest, EntriesHelpAndMusicShowOnceTheTitleHasSettled) {
     EXPECT_EQ(page->titleSettled, 1u);
-    EXPECT_EQ(rig.sound.bgm.front(), 24);
+    EXPECT_EQ(rig.sound.bgm, std::vector<int32_t>{24}) << "asked once, while the help line is empty";
     EXPECT_STREQ(TextBoxes::instance().boxes[0].text.data(), "help 0");
+    // The title spells text 0; the printer is left on layer 1 in the resting colour.
+    const std::string title = "OPTION";
+    for (std::size_t i = 0; i < page->titleLetters.size(); ++i)
+        EXPECT_EQ(page->titleLetters[i] != nullptr, i < title.size()) << i;
+    EXPECT_EQ(TextPrinter::instance().layer, 1);
+    EXPECT_EQ(TextPrinter::instance().colour, 0x40bbbbbbu);
     EXPECT_EQ(TextBoxes::instance().boxes[0].revealStep, 4);
     EXPECT_STREQ(ui::optionEntryLabel(7), "PC SETTINGS");
 }

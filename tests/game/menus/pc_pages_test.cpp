@@ -12,10 +12,12 @@
 #include "game/menus/menu_test_support.h"
 #include "game/menus/pc_bindings_page.h"
 #include "game/menus/pc_settings_page.h"
+#include "game/player/aim_assist.h"
 #include "game/shell/game_config.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/system_message.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/window_gradient.h"
 #include "host/controls_config.h"
 #include "host/pc_page_hooks.h"
 #include "host/port_settings.h"
@@ -175,14 +177,52 @@ TEST_F(PcPagesTest, TheShownValuesAreTheNearestTableEntries) {
     c.sensitivityX = 0.2f;
     setControlsConfig(c);
     EXPECT_EQ(page->currentValue(9), 6);
+    for (bool camera : {false, true}) {
+        aimSetCameraRelativeAttacks(camera, false);
+        EXPECT_EQ(page->currentValue(13), camera ? 0 : 1) << "attack direction";
+    }
     const float tie[] = {1.0f, 3.0f};
     EXPECT_EQ(ui::pcNearestIndex(tie, 2, 2.0f), 0);
     EXPECT_EQ(ui::pcNearestIndex(tie, 1, 3.0f), 0);
 }
 
+// Stepping the aspect ratio writes the table's entry: 16:9 is 16/9, Auto 32/9.
+TEST_F(PcPagesTest, TheAspectRatioRowWritesItsTableEntry) {
+    portSettings().maxAspect = 7.0f / 3.0f;
+    pcPageStatics().settingsCursor = 4;
+    open<ui::PcSettingsPage>();
+    rig.tick(kPadCross);
+    rig.tick(0, kPadLeft);
+    EXPECT_FLOAT_EQ(portSettings().maxAspect, 16.0f / 9.0f);
+    rig.tick(0, kPadLeft);
+    EXPECT_FLOAT_EQ(portSettings().maxAspect, 32.0f / 9.0f);
+}
+
+// A click on a spinner's arrow steps the value once, down on the left, up on the right.
+TEST_F(PcPagesTest, ClickingTheSpinnerArrowsStepsOnce) {
+    portSettings().fpsMode = 3;
+    pcPageStatics().settingsCursor = 2;
+    auto* page = open<ui::PcSettingsPage>();
+    ASSERT_NE(page, nullptr);
+    const float y = ui::PcPageBase::rowY(2 - page->topRow) + 9;
+    const auto click = [&](float x) {
+        ui::menuPointerInput(true, 0, 0, false, false, false, 0);
+        ui::menuPointerInput(true, x, y, true, false, false, 0);
+        rig.tick();
+        rig.tick();
+        ui::menuPointerInput(true, x, y, false, true, false, 0);
+        rig.tick();
+        rig.tick();
+    };
+    click(284);
+    EXPECT_EQ(portSettings().fpsMode, 2);
+    click(page->spinRightX + 6);
+    EXPECT_EQ(portSettings().fpsMode, 3);
+}
+
 TEST_F(PcPagesTest, CircleWhileEditingTheFrameRatePutsItBackAndWritesNothing) {
     pcPageStatics().settingsCursor = 2;
-    open<ui::PcSettingsPage>();
+    auto* page = open<ui::PcSettingsPage>();
     rig.tick(0, kPadRight);
     EXPECT_EQ(portSettings().fpsMode, 0) << "values change only while the row is edited";
     rig.tick(kPadCross);
@@ -214,10 +254,13 @@ TEST_F(PcPagesTest, CircleWhileEditingTheFrameRatePutsItBackAndWritesNothing) {
     rig.tick();
     EXPECT_EQ(portSettings().fpsMode, 1) << "no step without left or right";
     portSettings().fpsMode = 4;
+    rig.tick();
+    EXPECT_EQ(page->spinRight->colour, 0x407f7f7fu) << "144 can step up";
     rig.tick(0, kPadRight);
     EXPECT_EQ(portSettings().fpsMode, 5) << "Unlimited, the last";
     rig.tick(0, kPadRight);
     EXPECT_EQ(portSettings().fpsMode, 5);
+    EXPECT_EQ(page->spinRight->colour, 0x203f3f3fu) << "the last cannot";
 }
 
 TEST_F(PcPagesTest, ChoiceRowsToggleAndSaveTheirFile) {
@@ -346,6 +389,7 @@ TEST_F(PcPagesTest, AFailedSaveShowsItsMessageAndKeepsTheOldFile) {
 TEST_F(PcPagesTest, KeyBindingLabelsAndTexts) {
     EXPECT_EQ(ui::pcKeyLabel(340), "L-SHIFT");
     EXPECT_EQ(ui::pcKeyLabel(345), "R-CTRL");
+    EXPECT_EQ(ui::pcKeyLabel(344), "R-SHIFT");
     EXPECT_EQ(ui::pcKeyLabel(267), "PAGE DOWN");
     EXPECT_EQ(ui::pcKeyLabel(335), "KP ENTER");
     ui::PcBinding b;
@@ -356,6 +400,25 @@ TEST_F(PcPagesTest, KeyBindingLabelsAndTexts) {
     b.keys = {};
     b.mouse = {9, 0};
     EXPECT_EQ(ui::pcBindingText(b), "Wheel Down");
+    b.keys = {kKeyW, 0, 0, 0};
+    for (int32_t mouse : {10, -1}) {
+        b.mouse = {mouse, 0};
+        EXPECT_EQ(ui::pcBindingText(b), "W, ") << "mouse " << mouse << " has no name";
+    }
+    b.mouse = {1, 0};
+    EXPECT_EQ(ui::pcBindingText(b), "W, Mouse L");
+    // The 25 pad inputs in row order.
+    const std::vector<int> inputs = {7,  6,  5,  4,  2,  3,  0,  1,  10, 8,  11, 16, 17,
+                                     18, 19, 24, 20, 21, 22, 23, 12, 14, 15, 13, 9};
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(ui::pcBindingsRowInput(row), inputs[static_cast<size_t>(row)]) << row;
+    // With the default map the pad buttons read as the actions in search order 2, 1, 0, 3, 7, 5.
+    std::map<int, std::string> texts;
+    for (int j = 0; j < 6; ++j) texts[92 + j] = "Action " + std::to_string(j);
+    test::installMenuTexts(texts);
+    ButtonMap::instance().reset();
+    const std::pair<int, const char*> actions[] = {{0, "Action 0"}, {1, "Action 1"}, {2, "Action 2"},
+                                                   {3, "Action 3"}, {6, "Action 4"}, {7, "Action 5"}};
+    for (const auto& [row, label] : actions) EXPECT_EQ(ui::pcBindingsRowLabel(row), label) << "row " << row;
     EXPECT_EQ(ui::pcBindingsRowLabel(15), "Walk");
     EXPECT_EQ(ui::pcBindingsRowLabel(24), "L3 Button");
     ButtonMap::instance().reset();
@@ -424,6 +487,20 @@ TEST_F(PcPagesTest, EscCancelsTheWaitAndDoesNotLeaveWhileHeld) {
     rig.tick(kPadCircle);
     rig.tick();
     EXPECT_STREQ(MenuRig::page()->title(), "PC SETTINGS");
+}
+
+// Entering shows the kept cursor row in the list: rows above 9 put it at the bottom.
+TEST_F(PcPagesTest, EnteringTheBindingsShowsTheCursorRow) {
+    // clang-format off
+    const struct { uint8_t cursor; int top; } cases[] = {{9, 0}, {10, 1}, {25, 16}};
+    // clang-format on
+    for (const auto& c : cases) {
+        pcPageStatics().bindingsCursor = c.cursor;
+        ui::PcBindingsPage page;
+        page.enter();
+        EXPECT_EQ(page.topRow, c.top) << int{c.cursor};
+        page.leave();
+    }
 }
 
 TEST_F(PcPagesTest, TheListScrollsWithTheCursorAndByRestingOnTheArrow) {
@@ -541,6 +618,7 @@ TEST_F(PcPagesTest, TheSettingsRowsLieInTheirPlaces) {
         {"spinner left arrow", page->spinLeft, 40, 25, 17, 35, 30},
         {"spinner right arrow", page->spinRight, 40, 35, 17, 45, 30},
         {"knob", page->knob, 48, 115, 0, 121, 15},
+        {"DISPLAY underline", page->underlines[0], WindowGradient::instance().textureId(), 0, 0, 32, 1},
         {"link marker", page->linkMarker, 48, 105, 0, 115, 13},
         {"slider left cap", page->bar[0], 46, 0, 70, 18, 79},
         {"slider piece 4", page->bar[4], 46, 18, 70, 38, 79},
@@ -549,6 +627,8 @@ TEST_F(PcPagesTest, TheSettingsRowsLieInTheirPlaces) {
     // clang-format on
     for (const auto& p : pictures)
         EXPECT_TRUE(test::spriteShowsTexels(p.sprite, p.slot, p.u0, p.v0, p.u1, p.v1)) << p.what;
+    EXPECT_FLOAT_EQ(page->knob->depth, 2);
+    EXPECT_FLOAT_EQ(page->underlines[0]->depth, 0.5f);
     EXPECT_EQ(page->upArrow->colour >> 24, 0u) << "nothing lies above the first row";
     EXPECT_EQ(page->downArrow->colour >> 24, 64u);
     test::expectHelpBox(32, 403, 448, 40, "the help box");
@@ -557,6 +637,7 @@ TEST_F(PcPagesTest, TheSettingsRowsLieInTheirPlaces) {
     // The click regions: rows across the list, every value of a choice row from
     // 2 before its text to 2 after it, the spinner's arrows, the slider's steps.
     const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
+    EXPECT_EQ(test::regionOf(regions, 10), nullptr) << "the eleventh row is not shown";
     struct Across {
         int32_t index;
         float x0, x1;
@@ -635,7 +716,7 @@ TEST_F(PcPagesTest, TheLastRowsLieInTheirPlaces) {
 // The key bindings page: labels at x 32, the pad button's icon at x 248 in its
 // own size, the binding at x 280, rows 31 apart from y 79.
 TEST_F(PcPagesTest, TheBindingRowsLieInTheirPlaces) {
-    std::map<int, std::string> texts = {{56, "DEFAULTS"}};
+    std::map<int, std::string> texts = {{56, "DEFAULTS"}, {66, "Put the default keys back."}};
     for (int j = 0; j < 6; ++j) texts[92 + j] = "Action " + std::to_string(j);
     test::installMenuTexts(texts);
     ButtonMap::instance().reset();
@@ -682,6 +763,8 @@ TEST_F(PcPagesTest, TheBindingRowsLieInTheirPlaces) {
     rig.tick(0, kPadUp);  // the end row, the list at its bottom
     ASSERT_EQ(page->topRow, 16);
     test::expectPrinted("the end row", "DEFAULTS", 32, 358, kPcText);
+    EXPECT_STREQ(help(), "Put the default keys back.");
+    test::expectRegionAt(MenuRig::regionsOf(*page), 16, 24, 79 + 9 - 15.5f, 452, 31, kPadCross);
     test::expectPrinted("the first row shown", ui::pcBindingsRowLabel(16), 32, 79, kPcText);
     test::expectSpriteBox(page->upArrow, 486, 81, 12, 13, "the up arrow");
     test::expectRegionAt(MenuRig::regionsOf(*page), ui::PcPageBase::kArrowRegionUp, 480, 75, 24, 24, kPadUp);
@@ -690,6 +773,7 @@ TEST_F(PcPagesTest, TheBindingRowsLieInTheirPlaces) {
     rig.tick(kPadCross);
     rig.tick();
     test::expectPrinted("the row waiting for a key", "?", 280, 79, kPcText);
+    EXPECT_TRUE(MenuRig::regionsOf(*page).empty()) << "no click regions while waiting for a key";
 }
 
 // Resting the pointer scrolls the list only within 15.5 units of the arrows'
