@@ -554,10 +554,12 @@ TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother)
     enemy->ai.flags |= AiSeqRunner::kFarRoam;
     ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
     EXPECT_GE(point.x, 4 * 1600.0f);
-    // Room 0 may be the farthest too.
+    // Room 0 may be the farthest too; a placed room without waypoints (room 2 now) is passed over.
+    room(2).state = room(1).state;
     game::characterList().player->frame.position = {4 * 1600.0f + 100.0f, 0.0f, 100.0f};
     ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
     EXPECT_LT(point.x, 1600.0f);
+    EXPECT_EQ(point, list(0).entries[0].position);
     enemy->ai.flags &= ~AiSeqRunner::kFarRoam;
     // With no room placed there is nowhere to roam.
     for (int r = 0; r < harness.dungeon.roomCount; ++r) room(r).state = 0;

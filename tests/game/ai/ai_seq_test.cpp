@@ -52,6 +52,17 @@ TEST_F(AiSeq, LoadNeedsTheFileAndItsHead) {
     writeAiSeqFile(dir.path(), Bytes(24, 0));
     EXPECT_TRUE(game::aiSeqLoad(dir.path(), &error));
     EXPECT_EQ(game::aiSeqData().bytes.size(), 24u);
+    // The op budget is the word at word 0's offset: one ending at the file's last byte is read,
+    // one reaching past it reads 0.
+    for (const auto& [at, budget] : {std::pair<uint8_t, uint32_t>{20, 12345u}, {21, 0u}}) {
+        Bytes head(24, 0);
+        head[0] = at;
+        head[20] = 0x39;  // 12345 = 0x3039
+        head[21] = 0x30;
+        writeAiSeqFile(dir.path(), head);
+        EXPECT_TRUE(game::aiSeqLoad(dir.path(), &error));
+        EXPECT_EQ(game::aiSeqData().opBudget, budget) << int{at};
+    }
     // A runner over a file without sequences stays stopped.
     game::aiSeqStart(enemy->ai, enemy);
     EXPECT_EQ(tick(), 0);
@@ -200,6 +211,16 @@ TEST_F(AiSeq, ALoopRunsExactlyTheBudgetAndSkipsTheAfterStepWork) {
     EXPECT_EQ(tick(), 0);
     EXPECT_EQ(var(0), 1000u);
     EXPECT_NE(enemy->ai.entry, 0u);  // the budget ends the tick's run, not the runner
+
+    // A jump to offset 0 ends the run the same way: result 0, no turn, the runner goes on.
+    installMain(AiProgram().target(0).steer(90.0f).add(aiVar(0), 1).jumpTo(0));
+    enemy->ai.vars = {};
+    for (uint32_t n = 1; n <= 2; ++n) {
+        EXPECT_EQ(tick(), 0) << n;
+        EXPECT_EQ(var(0), n);
+        EXPECT_EQ(enemy->frame.forward.x, facing.x) << n;
+    }
+    EXPECT_NE(enemy->ai.entry, 0u);
 }
 
 TEST_F(AiSeq, AFileBudgetAboveTheCeilingIsClampedAndLogged) {

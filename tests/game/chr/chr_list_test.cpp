@@ -12,6 +12,7 @@
 #include "game/combat/attack_table.h"
 #include "game/events/event_bindings.h"
 #include "game/items/items.h"
+#include "game/shell/game_flags.h"
 
 namespace {
 
@@ -174,6 +175,25 @@ TEST(ChrList, PurgeDestroysRemovedAndNeverActivatedCharactersButNotThePlayer) {
     EXPECT_TRUE(chrIsLive(b));
     EXPECT_FALSE(chrIsLive(a));
     EXPECT_FALSE(chrIsLive(nullptr));
+
+    // A purged non-player character drops its extras: a C18A (group 6) with flag 5 clear
+    // clears the flags 260 to 267; an enemy's purge leaves them.
+    GameFlags& flags = GameFlags::instance();
+    flags.clear(5);
+    Chr* smith = list.spawn(tag("C18A"), true);
+    ASSERT_EQ(smith->kind, Chr::Npc);
+    b->bodyGroup = 6;
+    flags.set(260);
+    flags.set(267);
+    b->flags |= Chr::kFlagRemoved;
+    list.purge();
+    EXPECT_TRUE(flags.test(260));
+    EXPECT_TRUE(flags.test(267));
+    smith->flags |= Chr::kFlagRemoved;
+    list.purge();
+    EXPECT_FALSE(flags.test(260));
+    EXPECT_FALSE(flags.test(267));
+    EXPECT_EQ(list.live, (std::vector<Chr*>{player}));
 }
 
 TEST(ChrList, TheLiveListKeepsRoomForAppendsWhileALoopHoldsIt) {

@@ -62,6 +62,14 @@ TEST_F(Bodies, HeadingSpeedYawAndDecay) {
     EXPECT_EQ(body.speedDecay, 0.0f);  // both reset when the speed went below 0
     EXPECT_NEAR(position.z, 4.0f, 1e-4f);
     EXPECT_NEAR(body.velocity.z, 1.0f, 1e-6f);  // the velocity of the step, kept through the sweep
+
+    // Any velocity but zero moves the body, one unit along a single axis too.
+    for (const Vec3& unit : {Vec3{1.0f, 0.0f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}}) {
+        const Vec3 from = position;
+        body.extraVelocity = unit;
+        body.step();
+        EXPECT_EQ(position, from + unit) << unit.x << " " << unit.y << " " << unit.z;
+    }
 }
 
 TEST_F(Bodies, WalkingOffALedgeFallsThreeSixNineAndLands) {

@@ -20,6 +20,7 @@
 #include "game/chr/chr_runtime_hooks.h"
 #include "game/chr/chr_tag.h"
 #include "game/chr/player_control_record.h"
+#include "game/combat/status_rules.h"
 #include "game/events/event_mode.h"
 #include "game/floor/collision.h"
 #include "game/floor/dungeon_harness.h"
@@ -705,6 +706,14 @@ TEST_F(ChrTick, StatusFloorsAndDamageFloors) {
     code("FDA0");
     chrPassTick();
     EXPECT_EQ(walker->status.hp, 515);
+    // A full guard bonus scales the damage by 0.75: 525 x 0.02 x 0.75 = 7.875, truncated 7.
+    code("AAA0");
+    Chr* guarded = loaded("C00A");
+    guarded->status.maxHp = guarded->status.hp = 525;
+    guarded->status.flagBonus[kGuardBonus] = 255;
+    code("FDA0");
+    chrPassTick();
+    EXPECT_EQ(guarded->status.hp, 525 - 7);
 
     // A player or an enemy at 0 HP meets no surface.
     for (const char* tag : {"C00A", "E01A"}) {
