@@ -195,6 +195,9 @@ TEST(ObjHoles, PairHolePassesTheItemOn) {
     EXPECT_EQ(floor.sound.lastVolume[238], 1.0f);
     const std::vector<int32_t> effects = liveEffects();
     EXPECT_EQ(std::count(effects.begin(), effects.end(), 159), 1);  // where the item went in
+    for (const EffectInstance& instance : effectsWorld().instances)
+        if (instance.inUse != 0 && instance.effect == 159)
+            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(instance.scale[k], 100.0f);
     EXPECT_TRUE(item->hasState(item_state::kThrownByObject));
     EXPECT_NEAR(item->position.x, partner->frame.position.x, 60.0f);
     EXPECT_EQ(itemsStorage().count, 0);
