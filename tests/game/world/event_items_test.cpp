@@ -96,13 +96,14 @@ TEST_F(EventItems, EventHidesWorldItemsAndPutsThemBack) {
     EXPECT_FALSE(item->presentInWorld());
     EXPECT_TRUE(item->hasState(item_state::kFrozenByEvent));
     EXPECT_FALSE(kept->hasState(item_state::kFrozenByEvent));
+    item->position = {420.0f, 50.0f, 180.0f};  // the event moved it while hidden
     eventRestoreWorld();
     EXPECT_FALSE(item->hasState(item_state::kFrozenByEvent));
     ASSERT_TRUE(item->presentInWorld());
     Chr* entity = itemEntityOf(item);
     ASSERT_NE(entity, nullptr);
-    EXPECT_EQ(entity->frame.position.x, item->position.x);
-    EXPECT_EQ(entity->frame.position.z, item->position.z);
+    EXPECT_EQ(entity->frame.position.x, 420.0f);
+    EXPECT_EQ(entity->frame.position.z, 180.0f);
 }
 
 TEST_F(EventItems, EventCarriedItemsFollowTheirObject) {
@@ -117,6 +118,23 @@ TEST_F(EventItems, EventCarriedItemsFollowTheirObject) {
     entity->frame.position = {250.0f, 0.0f, 250.0f};
     itemEntityCopyTransform(*entity);
     EXPECT_EQ(item->position.x, 250.0f);
+
+    // Made by the event while moving: put down where its object stands, its motion cleared.
+    entity->frame.position = {260.0f, 30.0f, 240.0f};
+    item->velocity = {5.0f, 6.0f, 7.0f};
+    item->fallSpeed = 3.0f;
+    item->flightSpeed = 4.0f;
+    item->physFlags = 3;
+    eventItemPlaceSpawned(*entity);
+    EXPECT_EQ(item->position.x, 260.0f);
+    EXPECT_EQ(item->position.y, 30.0f);
+    EXPECT_EQ(item->velocity.x, 0.0f);
+    EXPECT_EQ(item->velocity.y, 0.0f);
+    EXPECT_EQ(item->velocity.z, 0.0f);
+    EXPECT_EQ(item->fallSpeed, 0.0f);
+    EXPECT_EQ(item->flightSpeed, 0.0f);
+    EXPECT_EQ(item->physFlags, 0u);
+    EXPECT_TRUE(item->presentInWorld());
 
     eventItemRelease(*entity, false);
     EXPECT_TRUE(item->hasState(item_state::kIdentified));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/items/item_world.h"
@@ -19,9 +21,10 @@ namespace {
 
 constexpr Vec3 kHoleAt{1400.0f, 0.0f, 1000.0f};
 
-// Throws a sword from 400 before the hole straight at it; ticks until the hole has answered.
-ItemInstance* throwAtHole(ObjFloor& floor) {
-    ItemInstance* item = floor.make("SD01");
+// Throws a sword (or the item of the code) from 400 before the hole straight at it; ticks until the
+// hole has answered.
+ItemInstance* throwAtHole(ObjFloor& floor, const char* code = "SD01") {
+    ItemInstance* item = floor.make(code);
     itemThrow(floor.ctx(), item, {kHoleAt.x - 400.0f, 100.0f, kHoleAt.z}, {1.0f, 0.0f, 0.0f}, floor.playerAccess());
     for (int i = 0; i < 40 && floor.sound.count(238) + floor.sound.count(3) == 0; ++i) floor.tick();
     return item;
@@ -62,6 +65,100 @@ TEST(ObjHoles, FirstItemIntoStorageThenThrownBack) {
     }
 }
 
+// The hole O09A that takes the gun also sets flag 973; no other hole or item does.
+TEST(ObjHoles, GunIntoHoleNineSetsItsFlag) {
+    struct Case {
+        const char* hole;
+        const char* item;
+        bool flag973;
+    };
+    const Case cases[] = {{"O09A", "GN00", true}, {"O09A", "SD01", false}, {"O04A", "GN00", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hole) + " " + c.item);
+        ObjFloor floor;
+        GameFlags& flags = GameFlags::instance();
+        flags.set(5);
+        floor.object(c.hole, kHoleAt);
+        throwAtHole(floor, c.item);
+        ASSERT_EQ(itemsStorage().count, 1);
+        EXPECT_TRUE(flags.test(85));
+        EXPECT_EQ(flags.test(973), c.flag973);
+    }
+}
+
+// A refused item flies back toward the player: 30 a tick lifted 1 (O09A 50 lifted 2) from a hole
+// below y 100, flat from a hole above it.
+TEST(ObjHoles, ThrowBackLiftAndSpeedByHoleAndHeight) {
+    struct Case {
+        const char* hole;
+        float y;
+        Vec3 velocity;
+    };
+    const float r2 = 30.0f / std::sqrt(2.0f);
+    const float r5 = 50.0f / std::sqrt(5.0f);
+    const Case cases[] = {{"O04A", 0.0f, {-r2, r2, 0.0f}},
+                          {"O09A", 0.0f, {-r5, 2.0f * r5, 0.0f}},
+                          {"O04A", 200.0f, {-30.0f, 0.0f, 0.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hole) + " " + std::to_string(c.y));
+        ObjFloor floor;
+        floor.object(c.hole, {kHoleAt.x, c.y, kHoleAt.z});
+        ItemInstance* item = throwAtHole(floor);
+        ASSERT_EQ(floor.sound.count(3), 1);
+        ASSERT_TRUE(item->hasState(item_state::kThrownByObject));
+        EXPECT_NEAR(item->throwVector.x, c.velocity.x, 0.01f);
+        EXPECT_NEAR(item->throwVector.y, c.velocity.y, 0.01f);
+        EXPECT_NEAR(item->throwVector.z, c.velocity.z, 0.01f);
+    }
+}
+
+// A hole other than O00A..O03A in the player's room sets flag 44 on its tick.
+TEST(ObjHoles, HoleInThePlayersRoomSetsFlag44) {
+    struct Case {
+        const char* hole;
+        Vec3 at;
+        bool flag44;
+    };
+    const Case cases[] = {{"O04A", kHoleAt, true},
+                          {"O09A", kHoleAt, true},
+                          {"O00A", kHoleAt, false},
+                          {"O01A", kHoleAt, false},
+                          {"O02A", kHoleAt, false},
+                          {"O03A", kHoleAt, false},
+                          {"O04A", {9000.0f, 0.0f, 9000.0f}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hole);
+        ObjFloor floor;
+        floor.object(c.hole, c.at);
+        floor.tick();
+        EXPECT_EQ(GameFlags::instance().test(44), c.flag44);
+    }
+}
+
+// A thrown item that came to rest is pulled once inside 1.5 catch radii of the hole (O04A: 175,
+// the ring 262.5) and left alone outside it.
+TEST(ObjHoles, OuterRingClaimsOnlyWithinOneAndAHalfRadii) {
+    struct Case {
+        float distance;
+        bool pulled;
+    };
+    const Case cases[] = {{255.0f, true}, {270.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        ObjFloor floor;
+        floor.object("O04A", kHoleAt);
+        ItemInstance* item = floor.make("SD01");
+        item->position = {kHoleAt.x - c.distance, 0.0f, kHoleAt.z};
+        itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+        floor.ticks(30);
+        item->state |= item_state::kThrown;
+        const float before = kHoleAt.x - item->position.x;
+        floor.tick();
+        EXPECT_EQ(item->hasState(item_state::kClaimedByHole), c.pulled);
+        EXPECT_NEAR(kHoleAt.x - item->position.x, c.pulled ? before - 30.0f : before, 1.0f);
+    }
+}
+
 // An item dropped beside a hole (not thrown) is never pulled; a hole with
 // radius 0 catches nothing.
 TEST(ObjHoles, DroppedItemsAndEmptyHolesCatchNothing) {
@@ -98,6 +195,9 @@ TEST(ObjHoles, PairHolePassesTheItemOn) {
     EXPECT_EQ(floor.sound.lastVolume[238], 1.0f);
     const std::vector<int32_t> effects = liveEffects();
     EXPECT_EQ(std::count(effects.begin(), effects.end(), 159), 1);  // where the item went in
+    for (const EffectInstance& instance : effectsWorld().instances)
+        if (instance.inUse != 0 && instance.effect == 159)
+            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(instance.scale[k], 100.0f);
     EXPECT_TRUE(item->hasState(item_state::kThrownByObject));
     EXPECT_NEAR(item->position.x, partner->frame.position.x, 60.0f);
     EXPECT_EQ(itemsStorage().count, 0);
@@ -208,13 +308,22 @@ TEST(ObjDens, WarpDenReleaseAndClear) {
         floor.tick();
         EXPECT_EQ(den->object->iwork[25], 1);
         EXPECT_FALSE(flags.test(c.denFlag));
+        // PT00 stands by the floor's first room: block column 3, row 2.
+        floor.harness.dungeon.rooms[0].column = 3;
+        floor.harness.dungeon.rooms[0].row = 2;
         objMarkRemoved(*enemies[2]);
         floor.tick();
         EXPECT_TRUE(flags.test(c.denFlag));
         EXPECT_TRUE(den->removed());
         EXPECT_EQ(gate->object->iwork[12] & 1, 1);
         bool pt00 = false;
-        for (const auto& t : pointTriggerState().list) pt00 = pt00 || t->code == tagOf("PT00");
+        for (const auto& t : pointTriggerState().list)
+            if (t->code == tagOf("PT00")) {
+                pt00 = true;
+                EXPECT_FLOAT_EQ(t->x, 4800.0f + 100.0f + 800.0f);
+                EXPECT_FLOAT_EQ(t->y, 0.0f);
+                EXPECT_FLOAT_EQ(t->z, 3200.0f + 100.0f + 1000.0f);
+            }
         EXPECT_EQ(pt00, c.floor == 140);
         int rising = 0;
         while ((gate->object->iwork[12] & 1) != 0 && rising < 100) floor.tick(), ++rising;
