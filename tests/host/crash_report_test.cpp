@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include "windows_win32.h"
 #else
+#include <execinfo.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -202,6 +204,99 @@ TEST_F(CrashReport, JumpToAddressZeroStillWalksFromTheCaller) {
     EXPECT_THAT(end.crashLines[2], MatchesRegex(std::string("crash:   #00 ") + kModule + "\\+0x[0-9a-f]+"))
         << "the caller";
     EXPECT_GE(end.crashLines.size(), 5u) << "the walk went on past the caller";
+}
+
+// A chain of known callers: descend(depth) calls itself down to descend(0), which writes to
+// address 0 on the second run. After the first run the child logs where the walk must go
+// on: the return address into descend (frames #01 on) and the one into descend's caller
+// (frame #depth+1).
+// The first run also counts the frames from descend(0) outward as the system's own walk
+// sees them (POSIX): the report holds as many, or 24.
+std::uintptr_t volatile returnInto[2];
+int volatile framesOutward = 0;
+__attribute__((noinline, no_sanitize("undefined"))) void descend(int depth, int n, bool fault) {
+    returnInto[n == depth ? 1 : 0] = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    if (n == 0) {
+        if (fault) *nullTarget = n;
+#ifndef _WIN32
+        void* walk[64];
+        framesOutward = ::backtrace(walk, 64);
+#endif
+        return;
+    }
+    descend(depth, n - 1, fault);
+    asm volatile("");  // keeps the call from becoming a tail jump
+}
+
+// Leaves the stack below its caller full of bytes that are no code address, as earlier
+// work leaves a thread's stack (a thread has no stack of its own for the crash handler,
+// which runs below the crashed frames).
+__attribute__((noinline)) void fillStackBelow() {
+    unsigned char used[64 * 1024];
+    std::memset(used, 0x5a, sizeof used);
+    asm volatile("" : : "r"(used) : "memory");  // keeps the bytes from being left unwritten
+}
+
+__attribute__((noinline)) void crashThroughChain(int depth) {
+    // One call of descend for both runs, so both return to the same place.
+    const int volatile runs = 2;  // unknown to the compiler: the loop stays one loop
+    for (int run = 0; run < runs; ++run) {
+        if (run == 1) {
+            char intoSelf[160], intoCaller[160];
+            zimbrel::os::describeCodeAddress(returnInto[0], intoSelf, sizeof intoSelf);
+            zimbrel::os::describeCodeAddress(returnInto[1], intoCaller, sizeof intoCaller);
+            zimbrel::logLine(std::string("chain: ") + intoSelf + " " + intoCaller + " " +
+                             std::to_string(framesOutward));
+            fillStackBelow();
+        }
+        descend(depth, depth, run == 1);
+    }
+}
+
+// Each frame after the faulting one is the caller of the one before, outward, up to the
+// chain's outermost caller and no further, and the walk ends after 24 frames however deep
+// the chain goes on.
+TEST_F(CrashReport, TheFramesFollowTheCallersOutwardUpTo24) {
+    struct Chain {
+        int depth;
+        ChildEnd end;
+    };
+    // Every child first, as the child runs the whole test up to its own call.
+    const Chain chains[] = {{3, runCrashingChild([] { crashThroughChain(3); })},
+                            {40, runCrashingChild([] { crashThroughChain(40); })},
+                            {3, runCrashingChild([] { std::thread([] { crashThroughChain(3); }).join(); })}};
+    for (const Chain& c : chains) {
+        SCOPED_TRACE(c.depth);
+        ASSERT_TRUE(c.end.finished);
+        EXPECT_TRUE(endedBy(c.end, Ending::AccessViolation));
+        const auto chain = std::find_if(c.end.lines.begin(), c.end.lines.end(),
+                                        [](const std::string& line) { return line.rfind("chain: ", 0) == 0; });
+        ASSERT_NE(chain, c.end.lines.end());
+        const std::size_t blank = chain->find(' ', 7);
+        const std::size_t lastBlank = chain->rfind(' ');
+        const std::string intoSelf = chain->substr(7, blank - 7);
+        const std::string intoCaller = chain->substr(blank + 1, lastBlank - blank - 1);
+        const std::size_t outward = std::stoul(chain->substr(lastBlank + 1));
+        ASSERT_GE(c.end.crashLines.size(), 2u);
+        expectFrameLines(c.end.crashLines, 2);
+        const std::vector<std::string> frames(c.end.crashLines.begin() + 2, c.end.crashLines.end());
+        // Every frame is a place in the program or a library it loaded.
+        for (const std::string& frame : frames)
+            EXPECT_THAT(frame, MatchesRegex("crash:   #[0-9]{2} [^ ]+\\+0x[0-9a-f]+")) << "past the outermost caller";
+        const std::size_t depth = c.depth;
+#ifdef _WIN32
+        (void)outward;
+        EXPECT_GE(frames.size(), std::min<std::size_t>(depth + 2, 24));
+#else
+        ASSERT_GE(outward, depth + 2);
+        EXPECT_EQ(frames.size(), std::min<std::size_t>(outward, 24));
+#endif
+        for (std::size_t i = 1; i < frames.size() && i <= depth + 1; ++i) {
+            char number[24];
+            std::snprintf(number, sizeof number, "#%02zu ", i);
+            EXPECT_EQ(frames[i], std::string("crash:   ") + number + (i <= depth ? intoSelf : intoCaller));
+        }
+    }
 }
 
 // A fault signal sent with kill() carries the sender's pid where a fault address

@@ -67,6 +67,7 @@ struct SuiteEnd {
     bool fails = true;                  // the run
     bool runsAgain = false;             // the suite, once more
     const char* otherHow = nullptr;     // a second suite's end, test_other's; nullptr: none
+    const char* digest = nullptr;       // a stand-in for scripts/failure-digest; nullptr: the checkout's
 };
 
 class RunSuites : public testing::TestWithParam<SuiteEnd> {};
@@ -87,20 +88,29 @@ TEST_P(RunSuites, ASuiteThatEndsBeforeItsCasesAreDoneFailsTheRun) {
                   suite("test_ending", c.how, marker) +
                   (c.otherHow != nullptr ? suite("test_other", c.otherHow, dir / "other-ended") : ""));
     const std::filesystem::path out = dir / "out.txt";
+    // A stand-in digest sits beside the checkout's test-common in a root of its own.
+    std::filesystem::path root = ZIMBREL_SOURCE_DIR;
+    if (c.digest != nullptr) {
+        root = dir / "root";
+        writeFile(root / "scripts" / "failure-digest", c.digest);
+        std::filesystem::permissions(root / "scripts" / "failure-digest", std::filesystem::perms::owner_all);
+        std::filesystem::create_symlink(std::filesystem::path(ZIMBREL_SOURCE_DIR) / "scripts" / "test-common",
+                                        root / "scripts" / "test-common");
+    }
     // Without the library the sanitizer run preloads for the GL driver (as for the other
     // scripts). What failed, again at the end when the run failed, as scripts/test prints it.
     const std::string command =
         "env -u LD_PRELOAD bash -c 'cd \"$1\" && cmake -S .. -B . >/dev/null && "
         "root=\"$2\" && . \"$root/scripts/test-common\" && { run_suites probe; status=$?; "
         "[ $status -eq 0 ] || \"$root/scripts/failure-digest\" .; exit $status; }' probe '" +
-        (dir / "build").string() + "' '" + ZIMBREL_SOURCE_DIR + "' >'" + out.string() + "' 2>&1";
+        (dir / "build").string() + "' '" + root.string() + "' >'" + out.string() + "' 2>&1";
     std::filesystem::create_directories(dir / "build");
     const int status = std::system(command.c_str());
     const std::string output = readFile(out);
     ASSERT_TRUE(std::filesystem::exists(marker)) << output;
     EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) != 0, c.fails) << output;
     EXPECT_EQ(output.find("once more") != std::string::npos, c.runsAgain) << output;
-    if (c.fails) {
+    if (c.fails && c.digest == nullptr) {
         // The suite program's first line reached ctest before its end, through the pipe.
         EXPECT_NE(output.find("Running main() from"), std::string::npos) << output;
         // The digest: the end of the suite's output (under the sanitizers its report),
@@ -161,7 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                              {kEndedEarlyLine, "probe: not run again, since other suites failed on their own"},
                              true,
                              false,
-                             "refused:pass"}),
+                             "refused:pass"},
+                    // A digest that cannot run cannot tell whether the suite finished its
+                    // cases: a run that cannot look never passes.
+                    SuiteEnd{"passes_where_the_digest_cannot_run",
+                             "pass",
+                             0,
+                             {"probe: could not tell whether every suite finished its cases"},
+                             true,
+                             false,
+                             nullptr,
+                             "#!/bin/sh\nexit 1\n"}),
     [](const testing::TestParamInfo<SuiteEnd>& info) { return std::string(info.param.name); });
 
 struct DisplayStart {
