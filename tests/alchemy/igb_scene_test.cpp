@@ -327,6 +327,8 @@ TEST_F(IgbSceneBuild, BlendWeightStreams) {
     const Case cases[] = {
         {"two per vertex, palette", {1, 0, 0.5f, 0.5f}, {0, 1, 0, 1}, true, 2, true},
         {"two per vertex, no palette", {1, 0, 0.5f, 0.5f}, {0, 1, 0, 1}, false, 2, false},
+        {"one per vertex", {1, 1}, {0, 1}, true, 1, true},
+        {"four per vertex", {0.25f, 0.25f, 0.25f, 0.25f, 1, 0, 0, 0}, {0, 1, 0, 1, 1, 0, 0, 0}, true, 4, true},
         {"counts disagree", {1, 0, 0.5f, 0.5f}, {0, 1}, true, 0, false},
         {"five per vertex", std::vector<float>(10, 0.2f), std::vector<uint8_t>(10, 0), true, 0, false},
         {"not whole vertices", {1, 0, 1}, {0, 1, 0}, true, 0, false},

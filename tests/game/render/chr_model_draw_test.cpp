@@ -15,6 +15,7 @@
 #include "game/events/scene_lights.h"
 #include "game/render/chr_draw.h"
 #include "game/render/model_shadow.h"
+#include "game/render/present.h"
 #include "raylib.h"
 #include "rlgl.h"
 
@@ -217,6 +218,13 @@ TEST_F(ChrModelDraw, PlayerShadowKeepsCarriedPartsAndTheSharedPart) {
     model.extraPart = &shared;
     EXPECT_TRUE(colorNear(drawParts(model, true), kYellow));
     EXPECT_TRUE(colorNear(drawParts(model, false), kGreen));  // only in the shadow
+    // Drawn by the shadow pass's own draw of the player, after its parts.
+    EXPECT_TRUE(colorNear(drawFrame([&] {
+                              shadowCasterPassBegin();
+                              chrDrawLerp(*player, renderer_, -1, 1.0f);
+                              shadowCasterPassEnd();
+                          }),
+                          kYellow));
     characterList().player = nullptr;
     EXPECT_TRUE(colorNear(drawParts(model, true), kGreen));  // only for the player
     model.extraPart = nullptr;
@@ -310,6 +318,45 @@ TEST_F(ChrModelDraw, LerpPositionAndPartOnBoneZero) {
     zimbrel::alchemy::Mat4 out;
     ASSERT_TRUE(chrPartMatrix(chr->model, carried, kMat4Identity, pose, out));
     EXPECT_FLOAT_EQ(out[12], 5);
+
+    // A named part rides on the main skeleton's bone of that name (a bone below
+    // the pose size), else on the world matrix; without a first part's skeleton
+    // it is still drawn, on the world matrix.
+    pose[1][12] = 7;
+    zimbrel::alchemy::Mat4 world40 = kMat4Identity;
+    world40[12] = 40;
+    ChrModelPart named = part({0, 255, 0, 255});
+    named.name = "Hand";
+    EXPECT_TRUE(chrPartMatrix(chr->model, named, world40, pose, out));
+    EXPECT_FLOAT_EQ(out[12], 40);
+    chr->model.parts.push_back(part({255, 0, 0, 255}));
+    chr->model.parts[0].scene->skeleton.bones = {{.name = "Root"}, {.name = "Hand"}};
+    struct Case {
+        const char* name;
+        size_t poseSize;
+        float x;
+    };
+    for (const Case& c : {Case{"Root", 2, 45}, {"Hand", 2, 47}, {"Foot", 2, 40}, {"Hand", 1, 40}}) {
+        named.name = c.name;
+        const std::vector<zimbrel::alchemy::Mat4> shortPose(pose.begin(), pose.begin() + c.poseSize);
+        ASSERT_TRUE(chrPartMatrix(chr->model, named, world40, shortPose, out)) << c.name;
+        EXPECT_FLOAT_EQ(out[12], c.x) << c.name << " " << c.poseSize;
+    }
+
+    // The frame draws with the presented pose when it has one, else with the
+    // model's own: the model's bone 0 takes the carried quad off the target.
+    chr->model.parts.push_back(std::move(carried));
+    chr->model.pose = {kMat4Identity};
+    chr->model.pose[0][12] = 1000;
+    const std::vector<zimbrel::alchemy::Mat4> presentedPose{kMat4Identity};
+    PresentedObject presented;
+    presented.chr = chr;
+    presented.world = kMat4Identity;
+    presented.bones = &presentedPose;
+    chr->model.parts[0].visible = 0;
+    EXPECT_TRUE(colorNear(drawFrame([&] { chrDrawPresented(*chr, presented, renderer_, -1); }), kRed));
+    presented.bones = nullptr;
+    EXPECT_TRUE(colorNear(drawFrame([&] { chrDrawPresented(*chr, presented, renderer_, -1); }), kBlue));
 }
 
 }  // namespace

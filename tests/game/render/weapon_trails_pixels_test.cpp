@@ -76,6 +76,20 @@ TEST(WeaponTrailsPixels, MissingTextureLogsThenTheRibbonAddsItsColour) {
     EXPECT_TRUE(rgbaNear(drawn.atTop(px, py), Rgba{138, 148, 158, 255}, 1));  // alpha is not written
     EXPECT_TRUE(rgbaNear(drawn.atTop(4, py), Rgba{10, 20, 30, 255}, 0));      // beyond the oldest pair
     EXPECT_TRUE(rgbaNear(drawn.atTop(px, 120), Rgba{10, 20, 30, 255}, 0));    // below the hilt
+
+    // The tip edge takes u = 0 and the hilt edge u = 1: a smoke texture red in its
+    // left half and green in its right half shows red near the tip (world y 69,
+    // u 0.14) and green near the hilt (world y 9.5, u 0.88).
+    trailRendererRelease();
+    ASSERT_TRUE(installAssetPng(TextureBank::instance().path(285), 16, 16, [](int x, int) {
+        return x < 8 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
+    }));
+    frame.clear(Rgba{10, 20, 30, 255});
+    trailRender(view, projection);
+    Pixels halves = frame.pixels();
+    EXPECT_TRUE(rgbaNear(halves.atTop(px, 38), Rgba{138, 20, 30, 255}, 1));
+    EXPECT_TRUE(rgbaNear(halves.atTop(px, 60), Rgba{10, 148, 30, 255}, 1));
+
     // Every colour channel is written again afterwards: a plain clear reaches them all.
     rlClearColor(200, 100, 50, 128);
     rlClearScreenBuffers();

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "alchemy/scene_render.h"
 #include "fixtures/scene_build_fixture.h"
@@ -95,6 +97,30 @@ TEST_F(ShadowPassPixels, CastersBecomeWhiteSilhouettesWithBlackBorderAndFadedEdg
     EXPECT_TRUE(rgbaNear(map.at(128, 128 + 75), Rgba{255, 255, 255, 255}, 1, false));  // GL rows: top is 255
     EXPECT_TRUE(rgbaNear(map.at(128, 128 - 75), Rgba{0, 0, 0, 255}, 0, false));
     EXPECT_TRUE(rgbaNear(map.at(128 + 40, 128 + 75), Rgba{0, 0, 0, 255}, 0, false));
+    // The map spans 512 units in 256 texels: texel column c has its centre at
+    // x = 2c - 255, GL row r at 2r - 255 units toward the map's top, so the
+    // caster's edges (x = +-50, 100 and 200 units beyond the centre) fall
+    // between columns 102 | 103 and 152 | 153 and between rows 177 | 178.
+    for (const auto& [column, row, white] : {std::tuple{103, 203, true},
+                                             {102, 203, false},
+                                             {152, 203, true},
+                                             {153, 203, false},
+                                             {128, 178, true},
+                                             {128, 177, false}}) {
+        const Rgba expected = white ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+        EXPECT_TRUE(rgbaNear(map.at(column, row), expected, 1, false)) << column << " " << row;
+    }
+
+    // The light looks down from 500 units above y = 0 with near 10 and far 700:
+    // a caster 650 units below it is drawn, one 750 units below is not.
+    for (const auto& [y, white] : {std::pair{-150.0f, true}, {-250.0f, false}}) {
+        BuiltScene deep = groundSquare(0, y, -512, 50);
+        renderCasters([&](SceneRenderer& r, int pass) {
+            if (pass == 0) r.draw(*deep.scene, kMat4Identity);
+        });
+        const Rgba expected = white ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+        EXPECT_TRUE(rgbaNear(Pixels(postTargets().shadow).at(128, 128), expected, 1, false)) << y;
+    }
 
     // A caster over the whole map: white inside, the one-texel border black,
     // and 4 x (x - 96) taken off between 96 and 128 texels from the centre.
@@ -222,6 +248,22 @@ TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
     shadowPass().renderReceivers(view, projection);
     EXPECT_TRUE(rgbaNear(frame.pixels().at(64, 64), covered, 0, false));
     EXPECT_TRUE(rgbaNear(frame.pixels().at(58, 58), covered, 0, false));
+
+    // A caster over the whole map: near the faded edge the map is grey. The
+    // floor under frame column 87 (x = 212) reads the map at texel coordinate
+    // (212 + 256) / 2 = 234, 106.5 texels from the ring's centre, which the
+    // fade leaves at about 213, 207 and 219 with the jitter of 1.5 texels. A
+    // texel of 174 to 230 at the receivers' 95 gives floor(t x 95 / 128) of 129
+    // to 170, ceil(that x 3 / 128) = 4 each of the five draws.
+    BuiltScene floorCaster = groundSquare(0, 50, -512, 2000);
+    shadowPass().tick();
+    renderCasters([&](SceneRenderer& r, int pass) {
+        if (pass == 0) r.draw(*floorCaster.scene, kMat4Identity);
+    });
+    ASSERT_TRUE(shadowPass().ready);
+    frame.clear(grey);
+    shadowPass().renderReceivers(view, projection);
+    EXPECT_TRUE(rgbaNear(frame.pixels().at(87, 64), Rgba{130, 130, 130, 255}, 0, false));
 
     // A tick without a caster pass: no receivers.
     shadowPass().tick();
