@@ -40,6 +40,15 @@ const RuleRow kStackableRows[] = {
       "player.hitReaction(4)", "player.takeDamage(82, 0)", "game.setBank2Flag(1141)", "player.kill()",
       "game.placeTrap((0 0 0), 1, 4, 0, 0, 82, 0)", "game.closeItemMenu()", "game.destroyItem(BN03)",
       "player.kill()", "game.closeItemMenu()", "player.clampHpVt()"}, {}},
+    {"SelfHitSurvivedReactsAtThePlayer", [](RuleBench& b) {
+         stackables(b, {{3, 112, 4}});
+         b.known("BN03")->counter = 1;
+         b.player.hpValue = 1000;
+     }, 0, useItemAt(0),
+     {"game.setFlag(702)", "game.clearBank2Flag(1119)", "player.addVt(10)", "player.addHp(10)",
+      "player.hitReaction(4)", "player.takeDamage(82, 0)", "player.reactAtPoint(0, (0 0 0), 0)",
+      "game.placeTrap((0 0 0), 1, 4, 0, 0, 82, 0)", "game.closeItemMenu()", "game.destroyItem(BN03)",
+      "player.clampHpVt()"}, {}},
     {"EscapeNeedsAnotherRoomThanTheMarkedOne", [](RuleBench& b) {
          stackables(b);
          b.known("BN14")->counter = 2;
@@ -460,6 +469,15 @@ const RuleRow kLiquidRows[] = {
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(625)",
       "game.messageWithText(632)", "player.addAttackMax(0)", "player.addDefenseMax(0)", "player.addAttack(999)",
       "player.addDefense(999)", "game.playSe(144)", "game.destroyItem(LQ11)", "player.clampHpVt()"}, {}},
+    // The attack's line alone counts as shown: no 697 after it.
+    {"Lq11WithOnlyTheAttacksLine", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ11");
+         b.player.defenseValue = b.player.defenseMaxValue = 999;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(625)",
+      "player.addAttackMax(0)", "player.addDefenseMax(0)", "player.addAttack(999)", "player.addDefense(999)",
+      "game.playSe(144)", "game.destroyItem(LQ11)", "player.clampHpVt()"}, {}},
     // LQ08 cures status 0x40 only when attack and defence both stand at their maxima.
     {"Lq08AtBothMaximaCuresStatus40", [](RuleBench& b) {
          liquids(b);
