@@ -40,6 +40,15 @@ const RuleRow kStackableRows[] = {
       "player.hitReaction(4)", "player.takeDamage(82, 0)", "game.setBank2Flag(1141)", "player.kill()",
       "game.placeTrap((0 0 0), 1, 4, 0, 0, 82, 0)", "game.closeItemMenu()", "game.destroyItem(BN03)",
       "player.kill()", "game.closeItemMenu()", "player.clampHpVt()"}, {}},
+    {"SelfHitSurvivedReactsAtThePlayer", [](RuleBench& b) {
+         stackables(b, {{3, 112, 4}});
+         b.known("BN03")->counter = 1;
+         b.player.hpValue = 1000;
+     }, 0, useItemAt(0),
+     {"game.setFlag(702)", "game.clearBank2Flag(1119)", "player.addVt(10)", "player.addHp(10)",
+      "player.hitReaction(4)", "player.takeDamage(82, 0)", "player.reactAtPoint(0, (0 0 0), 0)",
+      "game.placeTrap((0 0 0), 1, 4, 0, 0, 82, 0)", "game.closeItemMenu()", "game.destroyItem(BN03)",
+      "player.clampHpVt()"}, {}},
     {"EscapeNeedsAnotherRoomThanTheMarkedOne", [](RuleBench& b) {
          stackables(b);
          b.known("BN14")->counter = 2;
@@ -167,6 +176,38 @@ const RuleRow kBoxRows[] = {
      }, 0, useItemAt(0),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(584, HT00)", "game.messageWithText(768)",
       "player.clampHpVt()"}, {"HT00"}},
+    {"InJapaneseTheNewItemStandsBetween717And738", [](RuleBench& b) {
+         boxes(b);
+         b.rows(kCatHT, 1);
+         b.game.lang = 1;
+         b.known("BX02")->counter = static_cast<int32_t>(itemCode("HT00"));
+     }, 0, useItemAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(717)", "game.messageWithText(584, HT00)",
+      "game.messageWithText(738)", "player.clampHpVt()"}, {"HT00"}},
+    {"Bx05RebuildsTheLastAddedItemInItsSlot", [](RuleBench& b) {
+         boxes(b);
+         b.rows(kCatHT, 1);
+         b.rows(kCatST, 12);
+         b.known("ST01");
+         b.known("BX05");
+         ItemInstance* last = b.make("HT00");
+         last->state |= item_state::kIdentified;
+         itemSave(last, b.bag.lastAdded);
+     }, 0, useItemAt(1),
+     {"game.setFlag(692)", "game.playSe(92)", "game.createItem(HT00, 0)", "game.messageWithText(717)",
+      "game.messageWithText(584, HT00)", "game.destroyItem(BX05)", "player.clampHpVt()"}, {"ST01", "HT00"}},
+    {"InJapaneseTheRebuiltItemEndsWith738", [](RuleBench& b) {
+         boxes(b);
+         b.rows(kCatHT, 1);
+         b.game.lang = 1;
+         b.known("BX05");
+         ItemInstance* last = b.make("HT00");
+         last->state |= item_state::kIdentified;
+         itemSave(last, b.bag.lastAdded);
+     }, 0, useItemAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.createItem(HT00, 0)", "game.messageWithText(717)",
+      "game.messageWithText(584, HT00)", "game.messageWithText(738)", "game.destroyItem(BX05)", "player.clampHpVt()"},
+     {"HT00"}},
     {"Bx18TakesItsWordsPercentOfHp", [](RuleBench& b) {
          boxes(b, {{18, 132, 25}});
          b.known("BX18");
@@ -249,6 +290,37 @@ const RuleRow kBoxRows[] = {
      }, 0, useItemAt(19),
      {"game.setFlag(692)", "game.playSe(92)", "game.messageWithText(692)", "game.destroyItem(BX25)",
       "player.clampHpVt()"}, std::vector<std::string>(19, "HT00")},
+    {"GiftBoxGivesAFloorItemAndKeepsTheRest", [](RuleBench& b) {
+         boxes(b);
+         stackables(b, {{0, 12, 256}});  // the only code of the floor band
+         b.game.floorRoll = kCatBN;
+         b.game.texts[440 + kCatBN] = "stack";  // a new item is not yet identified: its generic name
+         b.known("BX25")->counter = 3;
+     }, 0, [](RuleBench& b) {
+         EXPECT_TRUE(b.ctx.useItem(0, -1));
+         EXPECT_EQ(b.bag.at(0)->counter, 2);
+     },
+     {"game.setFlag(692)", "game.playSe(92)", "game.floorValue()", "game.createItem(BN00, 0)",
+      "game.messageWithText(584, stack)", "game.messageWithText(768)", "player.clampHpVt()"}, {"BX25", "BN00"}},
+    {"Bx16BelowItsChanceTakesOffEverything", [](RuleBench& b) {
+         boxes(b, {{16, 132, 100}});
+         b.rows(kCatSD, 1);
+         b.bag.equipment[Inventory::kSlotSword] = b.known("SD00");
+         b.known("BX16");
+     }, 0, [](RuleBench& b) {
+         EXPECT_TRUE(b.ctx.useItem(1, -1));
+         EXPECT_EQ(b.bag.equipment[Inventory::kSlotSword], nullptr);
+     },
+     {"game.setFlag(692)", "game.playSe(92)", "game.playSe(88)", "game.playSe(145)",
+      "player.clampHpVt()", "player.refreshEquipVisuals()",  // the sword taken off
+      "game.closeItemMenu()", "game.messageWithText(723)", "game.messageWithText(754)", "game.destroyItem(BX16)",
+      "player.clampHpVt()"}, {"SD00"}},
+    {"Bx05WithNothingToRebuildIsDestroyed", [](RuleBench& b) {
+         boxes(b);
+         b.known("BX05");
+         b.bag.lastAdded = ItemSaveRecord{};  // nothing added since the record was cleared
+     }, 0, useItemAt(0),
+     {"game.setFlag(692)", "game.playSe(92)", "game.destroyItem(BX05)", "player.clampHpVt()"}, {}},
 };
 
 // Liquids ("LQ"): word 116 the signed step, 120 the raise, the counter a number or a code.
@@ -273,6 +345,45 @@ const RuleRow kLiquidRows[] = {
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)",
       "game.messageWithText(584, BN00)", "game.messageWithText(583, 10)", "game.playSe(81)",
       "game.destroyItem(LQ20)", "player.clampHpVt()"}, {"BN00"}},
+    {"StackLiquidWithNoStackSaysNothingHappens", [](RuleBench& b) {
+         liquids(b);
+         b.rows(kCatHT, 1);
+         b.known("HT00");
+         b.known("LQ20")->counter = 10;
+     }, 0, useItemAt(1),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(697)",
+      "game.destroyItem(LQ20)", "player.clampHpVt()"}, {"HT00"}},
+    {"Lq19ProtectsSwordsCoatsAndFoodOnly", [](RuleBench& b) {
+         liquids(b);
+         b.rows(kCatSD, 1);
+         b.rows(kCatCT, 1);
+         b.rows(kCatHT, 1);
+         b.rows(kCatMT, 1);
+         b.rows(kCatST, 12);
+         b.known("SD00");
+         b.known("CT00");
+         b.known("HT00");
+         b.known("MT00");
+         b.known("ST01");
+         b.known("LQ19");
+     }, 0, [](RuleBench& b) {
+         EXPECT_TRUE(b.ctx.useItem(5, -1));
+         for (int i = 0; i < 4; ++i) EXPECT_TRUE(b.bag.at(i)->hasState(item_state::kProtected)) << i;
+         EXPECT_FALSE(b.bag.at(4)->hasState(item_state::kProtected));
+     },
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(718)",
+      "game.messageWithText(743)", "game.messageWithText(761)", "game.playSe(101)", "game.destroyItem(LQ19)",
+      "player.clampHpVt()"}, {"SD00", "CT00", "HT00", "MT00", "ST01"}},
+    {"Lq19WithEverythingProtectedSaysNothingHappens", [](RuleBench& b) {
+         liquids(b);
+         b.rows(kCatSD, 1);
+         b.rows(kCatST, 12);
+         b.known("SD00")->state |= item_state::kProtected;
+         b.known("ST01");
+         b.known("LQ19");
+     }, 0, useItemAt(2),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(697)",
+      "game.playSe(116)", "game.destroyItem(LQ19)", "player.clampHpVt()"}, {"SD00", "ST01"}},
     // A second sword numbered below 29 is tempered with the first; SD29 is not.
     {"SecondSwordBelow29IsTempered", [](RuleBench& b) {
          liquids(b, {{1, 116, 2}});
@@ -358,6 +469,15 @@ const RuleRow kLiquidRows[] = {
      {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(625)",
       "game.messageWithText(632)", "player.addAttackMax(0)", "player.addDefenseMax(0)", "player.addAttack(999)",
       "player.addDefense(999)", "game.playSe(144)", "game.destroyItem(LQ11)", "player.clampHpVt()"}, {}},
+    // The attack's line alone counts as shown: no 697 after it.
+    {"Lq11WithOnlyTheAttacksLine", [](RuleBench& b) {
+         liquids(b);
+         b.known("LQ11");
+         b.player.defenseValue = b.player.defenseMaxValue = 999;
+     }, 0, useItemAt(0),
+     {"game.setFlag(694)", "game.playSe(100)", "player.addHp(10)", "player.addVt(10)", "game.messageWithText(625)",
+      "player.addAttackMax(0)", "player.addDefenseMax(0)", "player.addAttack(999)", "player.addDefense(999)",
+      "game.playSe(144)", "game.destroyItem(LQ11)", "player.clampHpVt()"}, {}},
     // LQ08 cures status 0x40 only when attack and defence both stand at their maxima.
     {"Lq08AtBothMaximaCuresStatus40", [](RuleBench& b) {
          liquids(b);

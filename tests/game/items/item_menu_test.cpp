@@ -403,6 +403,27 @@ TEST_F(ItemMenuTest, TargetSelectionPagesWithTheTargetAndCircleRestoresTheSavedP
     EXPECT_EQ(menu.targetCursor, -1);
 }
 
+TEST_F(ItemMenuTest, UsingOnATargetWithElevenItemsLeftRestoresTheSavedPage) {
+    // The seal is used up: 12 items leave 11, so the saved page 1 comes back.
+    rows(kCatST, 1, {{0, 116, 4}});
+    rows(kCatSD, 1);
+    rows(kCatHT, 1);
+    known("SD00");
+    for (int i = 0; i < 10; ++i) known("HT00");
+    known("ST00");
+    menu.cursor[0] = 11;
+    menu.listPage[0] = 1;
+    openSettled();
+    press(kCross);
+    press(kCross);  // apply the seal
+    ASSERT_EQ(menu.mode, kItemMenuTarget);
+    ASSERT_EQ(menu.targetCursor, 0);
+    press(kCross);  // on the sword
+    EXPECT_EQ(menu.mode, kItemMenuList);
+    EXPECT_EQ(bag.count, 11);
+    EXPECT_EQ(menu.listPage[0], 1);
+}
+
 }  // namespace
 
 namespace {

@@ -131,6 +131,23 @@ const RuleRow kSealRows[] = {
          b.known("HT00");
          b.known("ST02");
      }, 0, refusedAt(1, 0), {}, {"HT00", "ST02"}},
+    {"PlayerOnlySealRefusesASword", [](RuleBench& b) {
+         b.rows(kCatST, 12, {{5, 116, 1}});
+         b.rows(kCatSD, 1);
+         b.known("SD00");
+         b.known("ST05");
+     }, 0, refusedAt(1, 0), {}, {"SD00", "ST05"}},
+    {"St11TakesTheSealOffASword", [](RuleBench& b) {
+         b.rows(kCatST, 12, {{11, 116, 2}});
+         b.rows(kCatSD, 1);
+         b.known("SD00")->sealCode = itemCode("ST07");
+         b.known("ST11");
+     }, 0, [](RuleBench& b) {
+         use(b, 1, 0);
+         EXPECT_EQ(b.bag.at(0)->sealCode, 0u);
+     },
+     {"game.setFlag(696)", "game.playSe(104)", "game.messageWithText(604, ST07)", "game.destroyItem(ST11)",
+      "player.clampHpVt()"}, {"SD00"}},
 };
 
 // Attachments ("WM"): word 116 bit 0 worn, 1 any target, 2 swords, 5 on attachments, 7 on "WM22".
@@ -159,6 +176,30 @@ const RuleRow kAttachmentRows[] = {
          b.give("WM00");
          b.known("WM03")->linkB = b.make("WM07");
      }, 0, refusedAt(1, 0), {}, {"WM00", "WM03"}},
+    {"AChargeOfAnotherCodeReplacesTheLink", [](RuleBench& b) {
+         b.rows(kCatWM, 23, {{5, 116, 4}});
+         b.rows(kCatSD, 1);
+         b.known("SD00")->linkB = b.make("WM04");
+         b.known("WM05");
+     }, 0, [](RuleBench& b) {
+         use(b, 1, 0);
+         EXPECT_EQ(b.bag.at(0)->linkB->code, itemCode("WM05"));
+     },
+     {"game.setFlag(704)", "game.playSe(119)", "game.message(%s)", "game.messageWithText(765, SD00)",
+      "game.playSe(121)", "game.messageWithText(730)", "player.clampHpVt()"}, {"SD00", "WM22"}},
+    {"ChargesMergeIntoTheTargetsLink", [](RuleBench& b) {
+         b.rows(kCatWM, 23, {{5, 116, 4}});
+         b.rows(kCatSD, 1);
+         b.known("SD00")->linkB = b.make("WM05");
+         b.bag.at(0)->linkB->counter = 990;
+         b.bag.at(0)->linkB->state |= item_state::kIdentified;
+         b.known("WM05")->counter = 20;
+     }, 0, [](RuleBench& b) {
+         use(b, 1, 0);
+         EXPECT_EQ(b.bag.at(0)->linkB->counter, 999);
+     },
+     {"game.setFlag(704)", "game.playSe(119)", "game.message(%s)", "game.messageWithText(765, WM05)",
+      "game.destroyItem(WM05)", "player.clampHpVt()"}, {"SD00"}},
     {"FeedingWm19", [](RuleBench& b) {
          b.rows(kCatWM, 23, {{3, 116, 0x20}, {19, 116, 0x20}});
          b.known("WM19")->counter = 3;
@@ -199,6 +240,29 @@ const RuleRow kAttachmentRows[] = {
      },
      {"game.setFlag(704)", "game.playSe(119)", "game.destroyItem(WM18)", "game.messageWithText(739)",
       "game.messageWithText(720)", "player.clampHpVt()"}, {"SD00"}},
+    {"Wm17IdentifiesAnUnknownSword", [](RuleBench& b) {
+         b.rows(kCatWM, 23, {{17, 116, 4}});
+         b.rows(kCatSD, 1);
+         b.give("SD00");
+         b.known("WM17");
+     }, 0, [](RuleBench& b) {
+         use(b, 1, 0);
+         EXPECT_TRUE(b.bag.at(0)->identified());
+     },
+     {"game.setFlag(704)", "game.playSe(119)", "game.addCounter(12, 1)", "game.messageWithText(741)",
+      "game.messageWithText(598, SD00)", "game.destroyItem(WM17)", "player.clampHpVt()"}, {"SD00"}},
+    {"Wm19EatsAnAttachmentAndGrowsAtEleven", [](RuleBench& b) {
+         b.rows(kCatWM, 23, {{19, 116, 0x20}});
+         b.known("WM19")->counter = 10;
+         b.known("WM03");
+     }, 0, [](RuleBench& b) {
+         use(b, 0, 1);
+         ASSERT_NE(b.bag.at(0)->linkB, nullptr);
+         EXPECT_EQ(b.bag.at(0)->linkB->code, itemCode("WM07"));
+     },
+     {"game.setFlag(704)", "game.playSe(119)", "game.setFlag(705)", "game.createItem(WM07, 0)",
+      "game.messageWithText(605, WM03)", "game.messageWithText(764)", "game.destroyItem(WM03)", "game.playSe(123)",
+      "player.clampHpVt()"}, {"WM06"}},
 };
 
 // Sword skills ("IS") on swords numbered 29 and up.
@@ -212,6 +276,16 @@ const RuleRow kSkillRows[] = {
      {"game.setFlag(682)", "game.message(%s)", "game.messageWithText(661)", "game.messageWithText(584, SD29)",
       "game.destroyItem(IS00)", "game.messageWithText(660)", "game.messageWithText(584, SD30)",
       "player.clampHpVt()"}, {"SD30"}},
+    {"InJapaneseTheSwordsNameComesBeforeEachLine", [](RuleBench& b) {
+         b.rows(kCatIS, 13);
+         b.rows(kCatSD, 41);
+         b.game.lang = 1;
+         b.known("SD29");
+         b.known("IS00");
+     }, 0, useAt(1, 0),
+     {"game.setFlag(682)", "game.message(%s\x81\x84)", "game.messageWithText(584, SD29)",
+      "game.messageWithText(661)", "game.destroyItem(IS00)", "game.messageWithText(584, SD30)",
+      "game.messageWithText(660)", "player.clampHpVt()"}, {"SD30"}},
     {"TheSkillHeldBeforeComesBack", [](RuleBench& b) {
          b.rows(kCatIS, 13);
          b.rows(kCatSD, 41);
