@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "data/asset_paths.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
 #include "game/hud/game_ui.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
@@ -120,6 +122,41 @@ TEST_F(TalkInstall, TheGameWorldGivesTheHeldItemsHandle) {
     chr.heldItem = &held;
     EXPECT_EQ(world.heldItem(&chr), talkItemHandle(&held));
     EXPECT_EQ(world.heldItem(nullptr), 0u);
+}
+
+// The talks walk the live characters by index; a removed one, and any index outside the list, is none.
+TEST_F(TalkInstall, TheGameWorldListsTheLiveCharacters) {
+    TalkWorld& world = gameTalkWorld();
+    CharacterList& list = characterList();
+    ASSERT_EQ(world.characterCount(), 0);
+    Chr* first = list.adopt(std::make_unique<Chr>());
+    list.activate(first);
+    Chr* second = list.adopt(std::make_unique<Chr>());
+    list.activate(second);
+    EXPECT_EQ(world.characterCount(), 2);
+    EXPECT_EQ(world.characterAt(0), first);
+    EXPECT_EQ(world.characterAt(1), second);
+    EXPECT_EQ(world.characterAt(2), nullptr);
+    EXPECT_EQ(world.characterAt(-1), nullptr);
+    second->flags |= Chr::kFlagRemoved;
+    EXPECT_EQ(world.characterAt(1), nullptr);
+    EXPECT_EQ(world.characterAt(0), first);
+}
+
+// A room's class byte on the current floor; -1 without a floor and for a room outside it.
+TEST_F(TalkInstall, TheGameWorldReadsARoomsClass) {
+    TalkWorld& world = gameTalkWorld();
+    EXPECT_EQ(world.roomClass(0), -1) << "no floor";
+    zimbrel::data::AssetRoot assets{"."};
+    uint32_t layoutRandom = 0;
+    Dungeon dungeon(assets, &layoutRandom);
+    dungeon.roomCount = 2;
+    dungeon.rooms[0].id = 7;
+    dungeon.rooms[1].id = 9;
+    setCurrentDungeon(&dungeon);
+    const std::pair<int32_t, int32_t> rooms[] = {{-1, -1}, {0, 7}, {1, 9}, {2, -1}};
+    for (const auto& [room, id] : rooms) EXPECT_EQ(world.roomClass(room), id) << room;
+    setCurrentDungeon(nullptr);
 }
 
 TEST_F(TalkInstall, RoomOfTheCellUnderACharacter) {
