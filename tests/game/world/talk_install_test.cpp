@@ -125,6 +125,13 @@ TEST_F(TalkInstall, TheGameWorldAnswersFromTheGamesState) {
     GameConfig::instance().optionBits = ~(1u << 2);
     EXPECT_FALSE(world.optionFlag());
     GameConfig::instance().optionBits = options;
+
+    // A talk's crossfade asks the event state for a three-frame blend from value 0.
+    eventState().crossfadeValue = 0.5f;
+    world.requestCrossfade();
+    EXPECT_EQ(eventState().crossfadePending, 1);
+    EXPECT_EQ(eventState().crossfadeRequestFrames, 3);
+    EXPECT_EQ(eventState().crossfadeValue, 0.0f);
 }
 
 // A character's held item reaches the talks as its handle; no character holds nothing.
