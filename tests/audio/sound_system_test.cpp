@@ -253,11 +253,15 @@ TEST_F(SoundSystemTest, ALowerPrioritySoundInAFullRangeIsReplaced) {
     installStarted();
     const uint32_t low = game::soundManager().playSe(1.0f, 245);  // row 246: priority 10
     ASSERT_NE(low, 0u);
-    for (int id = 1; id <= 7; ++id) game::soundManager().playSe(1.0f, id);
+    // Of two equally low sounds the first one found is the one replaced.
+    const uint32_t secondLow = game::soundManager().playSe(1.0f, 255);  // row 256: priority 10
+    ASSERT_NE(secondLow, 0u);
+    for (int id = 1; id <= 6; ++id) game::soundManager().playSe(1.0f, id);
     const uint32_t ninth = game::soundManager().playSe(1.0f, 8);
     EXPECT_NE(ninth, 0u);
     EXPECT_EQ(slotOf(ninth), slotOf(low));
     EXPECT_EQ(system->request(20, low), 0u);
+    EXPECT_EQ(system->request(20, secondLow), slotOf(secondLow) + 1);
 }
 
 // A request with a cancel group stops the sounds of that group with a higher priority
@@ -270,6 +274,15 @@ TEST_F(SoundSystemTest, ACancelGroupStopsHigherPrioritySoundsUpToSlotSix) {
     EXPECT_NE(system->request(7, 246, 100, 50, 0, 5), 0u);  // priority 10
     for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(system->request(20, grouped[k]), 0u) << "slot " << k + 1;
     EXPECT_EQ(system->request(20, grouped[6]), 8u);
+}
+
+// A plain start (request 6) belongs to no group, so it cancels nothing.
+TEST_F(SoundSystemTest, APlainStartCancelsNoGroup) {
+    installStarted();
+    const uint32_t grouped = system->request(7, 2, 100, 50, 0, 1);  // priority 11, group 1
+    ASSERT_NE(grouped, 0u);
+    EXPECT_NE(system->request(6, 246, 100, 50), 0u);  // priority 10
+    EXPECT_EQ(system->request(20, grouped), slotOf(grouped) + 1);
 }
 
 // A synthesised effect keeps a volume above 2 and starts at 1 below it.
@@ -392,6 +405,8 @@ TEST_F(SoundSystemTest, MusicFadesOutByMode) {
         const int32_t before = system->driver().streams[0].volumePeriod;
         system->fadeOutBgm(mode);
         EXPECT_EQ(system->driver().streams[0].volumePeriod, period < 0 ? before : period) << mode;
+        // The fading music no longer counts as the current one, so the next music starts without a fade-in.
+        if (mode != 3) EXPECT_EQ(game::soundManager().currentBgm(), -1) << mode << " " << level;
         system->stopBgm(0);
         ticks(4);
     }

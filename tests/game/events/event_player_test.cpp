@@ -236,6 +236,21 @@ TEST(EventPlayer, AScriptDressesThePlayerAndTheEndPutsHisEquipmentBack) {
     rig.ticks(10);
     EXPECT_FALSE(eventIsRunning());
     EXPECT_EQ(slots, worn) << "the end";
+
+    // Each dress type: the coat and wing the event puts on; the weapons are always taken off.
+    const std::tuple<int32_t, uint32_t, uint32_t> types[] = {{1, itemCode("CT01"), 0},
+                                                             {3, itemCode("CT06"), itemCode("WG09")},
+                                                             {4, itemCode("CT06"), itemCode("WG07")},
+                                                             {5, 0, 0}};
+    for (const auto& [type, coat, wing] : types) {
+        rig.write(4, cueScript({{0, {cue(42, {type}), cue(999)}}, {10, {cue(200)}}}));
+        eventStart(4);
+        rig.ticks(1);
+        EXPECT_EQ(codes(), (std::array<uint32_t, Inventory::kEquipSlots>{0, 0, coat, wing})) << type;
+        rig.ticks(10);
+        EXPECT_FALSE(eventIsRunning()) << type;
+        EXPECT_EQ(slots, worn) << type;
+    }
 }
 
 TEST(EventPlayer, ASecondStartWhileAnEventRunsIsIgnored) {

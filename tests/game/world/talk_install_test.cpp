@@ -7,12 +7,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "data/asset_paths.h"
+#include "fixtures/item_tables.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/combat/attack_table.h"
 #include "game/events/event_mode.h"
+#include "game/floor/dungeon.h"
 #include "game/hud/game_ui.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
@@ -69,6 +74,16 @@ TEST_F(TalkInstall, TheGameWorldChecksItsHandles) {
     EXPECT_EQ(world.itemInfo(talkItemHandle(&stray)).code, 0u);
     world.setItemFlags(talkItemHandle(&stray), 0x10000);
     EXPECT_EQ(stray.state, 0u);
+
+    // One they own is read and marked through its handle.
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 4);
+    ItemInstance* record = itemsGame().createItem(talkCode("GN00"), false);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(world.itemInfo(talkItemHandle(record)).code, talkCode("GN00"));
+    const uint32_t before = record->state;
+    world.setItemFlags(talkItemHandle(record), 0x10000);
+    EXPECT_EQ(record->state, before | 0x10000u);
 }
 
 // The item menu's last hand-over reaches the talk triggers through the game world.
@@ -110,6 +125,13 @@ TEST_F(TalkInstall, TheGameWorldAnswersFromTheGamesState) {
     GameConfig::instance().optionBits = ~(1u << 2);
     EXPECT_FALSE(world.optionFlag());
     GameConfig::instance().optionBits = options;
+
+    // A talk's crossfade asks the event state for a three-frame blend from value 0.
+    eventState().crossfadeValue = 0.5f;
+    world.requestCrossfade();
+    EXPECT_EQ(eventState().crossfadePending, 1);
+    EXPECT_EQ(eventState().crossfadeRequestFrames, 3);
+    EXPECT_EQ(eventState().crossfadeValue, 0.0f);
 }
 
 // A character's held item reaches the talks as its handle; no character holds nothing.
@@ -120,6 +142,69 @@ TEST_F(TalkInstall, TheGameWorldGivesTheHeldItemsHandle) {
     chr.heldItem = &held;
     EXPECT_EQ(world.heldItem(&chr), talkItemHandle(&held));
     EXPECT_EQ(world.heldItem(nullptr), 0u);
+}
+
+// The talks walk the live characters by index; a removed one, and any index outside the list, is none.
+TEST_F(TalkInstall, TheGameWorldListsTheLiveCharacters) {
+    TalkWorld& world = gameTalkWorld();
+    CharacterList& list = characterList();
+    ASSERT_EQ(world.characterCount(), 0);
+    Chr* first = list.adopt(std::make_unique<Chr>());
+    list.activate(first);
+    Chr* second = list.adopt(std::make_unique<Chr>());
+    list.activate(second);
+    EXPECT_EQ(world.characterCount(), 2);
+    EXPECT_EQ(world.characterAt(0), first);
+    EXPECT_EQ(world.characterAt(1), second);
+    EXPECT_EQ(world.characterAt(2), nullptr);
+    EXPECT_EQ(world.characterAt(-1), nullptr);
+    second->flags |= Chr::kFlagRemoved;
+    EXPECT_EQ(world.characterAt(1), nullptr);
+    EXPECT_EQ(world.characterAt(0), first);
+}
+
+// The talks read a character's last hit from its hit volume's first memory: only a fresh,
+// counted hit by an attacker fills the 32 rows; anything else, or no volume, gives none.
+TEST_F(TalkInstall, TheGameWorldReadsACharactersLastHit) {
+    TalkWorld& world = gameTalkWorld();
+    Chr victim;
+    Chr attacker;
+    TalkHitRecord out[32];
+    EXPECT_EQ(world.hitRecords(&victim, out), 0) << "no volume";
+    HitVolume& volume = attackTable().hitVolumes[0];
+    volume.owner = &victim;
+    const std::tuple<Chr*, uint32_t, int32_t> hits[] = {
+        {&attacker, 1, 32}, {&attacker, 0x10001, 32}, {&attacker, 3, 0}, {&attacker, 2, 0}, {nullptr, 1, 0}};
+    for (const auto& [by, state, count] : hits) {
+        volume.memories[0].attacker = by;
+        volume.memories[0].hitWord = 0x40;
+        volume.memories[0].state = state;
+        out[0] = out[31] = {};
+        EXPECT_EQ(world.hitRecords(&victim, out), count) << state;
+        if (count == 0) continue;
+        for (const TalkHitRecord& row : {out[0], out[31]}) {
+            EXPECT_EQ(row.attacker, &attacker);
+            EXPECT_EQ(row.damage, 0x40u);
+            EXPECT_EQ(row.stateBits, state);
+        }
+    }
+    volume = {};
+}
+
+// A room's class byte on the current floor; -1 without a floor and for a room outside it.
+TEST_F(TalkInstall, TheGameWorldReadsARoomsClass) {
+    TalkWorld& world = gameTalkWorld();
+    EXPECT_EQ(world.roomClass(0), -1) << "no floor";
+    zimbrel::data::AssetRoot assets{"."};
+    uint32_t layoutRandom = 0;
+    Dungeon dungeon(assets, &layoutRandom);
+    dungeon.roomCount = 2;
+    dungeon.rooms[0].id = 7;
+    dungeon.rooms[1].id = 9;
+    setCurrentDungeon(&dungeon);
+    const std::pair<int32_t, int32_t> rooms[] = {{-1, -1}, {0, 7}, {1, 9}, {2, -1}};
+    for (const auto& [room, id] : rooms) EXPECT_EQ(world.roomClass(room), id) << room;
+    setCurrentDungeon(nullptr);
 }
 
 TEST_F(TalkInstall, RoomOfTheCellUnderACharacter) {
