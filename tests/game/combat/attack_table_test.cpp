@@ -349,6 +349,11 @@ TEST_F(Combat, AttacksOfRadiusZeroAreSkippedAndStopSelectsByKind) {
     EXPECT_EQ(plain.attacker, attacker);
     table().stopAttacksOf(attacker, 0);
     EXPECT_EQ(plain.attacker, nullptr);
+
+    attack(attacker, 3, 1.0f);  // any radius above 0 is tested
+    table().resolve();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].attackId, 3);
 }
 
 TEST_F(Combat, ForgetAndClear) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <utility>
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "data/prm.h"
 #include "fixtures/exi_writer.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
@@ -36,7 +38,10 @@ protected:
         enemy = characterList().spawnNamed("E01A", true);
         enemy->status.owner = enemy;
         ChrRuntimeHooks& hooks = chrRuntimeHooks();
-        hooks.showMessage = [this](int text, int) { messages.push_back(text); };
+        hooks.showMessage = [this](int text, int number) {
+            messages.push_back(text);
+            numbers.push_back(number);
+        };
         hooks.itemMenuOpen = [this] { return menuOpen; };
     }
     void TearDown() override {
@@ -48,6 +53,7 @@ protected:
     Chr* player = nullptr;
     Chr* enemy = nullptr;
     std::vector<int> messages;
+    std::vector<int> numbers;  // the number each message prints
     bool menuOpen = false;
 };
 
@@ -66,6 +72,10 @@ TEST_F(StatusEffects, MuteOnAnotherCharacterMutesWithoutAMessage) {
     EXPECT_EQ(sound.mutes, 1);
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(GameFlags::instance().test(111));
+    // Only the requested statuses 0..18 come back; bit 19 names none.
+    EXPECT_EQ(enemy->status.applyStatusMask(1u << 18), 1u << 18);
+    EXPECT_EQ(enemy->status.applyStatusMask((1u << 19) | (1u << 14)), 1u << 14);
+    EXPECT_EQ(enemy->status.statusBits & (1u << 19), 0u);
 }
 
 TEST_F(StatusEffects, AnOpenItemMenuHidesTheMessagesOnly) {
@@ -80,6 +90,7 @@ TEST_F(StatusEffects, AnOpenItemMenuHidesTheMessagesOnly) {
     statusEndMessage(14, false);
     statusEndMessage(14, true);
     EXPECT_EQ(messages, std::vector<int>{724});
+    EXPECT_EQ(numbers, std::vector<int>{0});  // status texts print 0
 }
 
 TEST_F(StatusEffects, FlagOnlyStatusesNeverShowAMessage) {
@@ -94,6 +105,10 @@ TEST_F(StatusEffects, FlagOnlyStatusesNeverShowAMessage) {
     EXPECT_TRUE(messages.empty());
     statusFlagSet(9);   // no flag
     statusFlagSet(40);  // outside the table
+    GameFlags::instance().set(0);
+    statusFlagClear(9);
+    statusFlagClear(40);
+    EXPECT_TRUE(GameFlags::instance().test(0)) << "a status without a flag clears none";
 }
 
 TEST_F(StatusEffects, VisibleEffectsStartOnceAndNeverOnThePlayer) {
@@ -113,6 +128,9 @@ TEST_F(StatusEffects, StatusesTwoAndFourShowTheirEffectsOnOtherCharacters) {
     desc.effects.resize(110, desc.effects[0]);
     ASSERT_TRUE(effectsWorld().install(zimbrel::test::writeExi(desc)));
     enemy->frame.position = {100.0f, 10.0f, -50.0f};
+    zimbrel::data::PrmCharRecord record;
+    record.params4[7] = std::bit_cast<int32_t>(40.0f);  // hit height, byte 172 of the file record
+    enemy->status.prm = &record;
     enemy->status.applyStatusMask((1u << 2) | (1u << 4));
     for (const auto& [index, effect] : {std::pair{2, 105}, std::pair{4, 107}}) {
         const EffectInstance* shown = nullptr;
@@ -124,13 +142,14 @@ TEST_F(StatusEffects, StatusesTwoAndFourShowTheirEffectsOnOtherCharacters) {
         EXPECT_EQ(shown->forwardOffset, 0.0f);
         EXPECT_FLOAT_EQ(shown->placement[12], 100.0f);
         EXPECT_FLOAT_EQ(shown->placement[14], -50.0f);
-        EXPECT_NEAR(shown->placement[13], 10.0f + chrHitHeight(*enemy), 0.2f);  // the world raises effects a little
+        EXPECT_NEAR(shown->placement[13], 10.0f + 40.0f, 0.2f);  // the world raises effects a little
         EXPECT_EQ(shown->scale, (std::array<float, 4>{100.0f, 100.0f, 100.0f, 1.0f}));
     }
     StatusBlock ownerless;
     ownerless.startEffect(2);
     EXPECT_EQ(ownerless.statusEffect[2], -1);
     effectsWorld().killAll();
+    enemy->status.prm = nullptr;
 }
 
 // Status 5 slows its owner's animation to half speed and status 18 mutes the sound, on
