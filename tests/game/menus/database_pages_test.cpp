@@ -157,22 +157,27 @@ TEST_F(DatabasePagesTest, TheSoundTestHasNoClickRowsBeforeItsTitleSettles) {
 
 TEST_F(DatabasePagesTest, TheSoundTestCursorMovesWithinAndBetweenItsPages) {
     statics().soundTestTrack = 12;
-    open<ui::SoundTestPage>(6);
+    auto* page = open<ui::SoundTestPage>(6);
+    ASSERT_NE(page, nullptr);
+    // The header number is the track + 1: its units digit '1'..'9' at u (digit - 1) x 7, '0' at 63.
     struct Step {
         uint32_t repeat;
         int track;
         int listPage;
+        float unitsU;
     };
     // clang-format off
     const std::vector<Step> steps = {
-        {kPadRight, 18, 1}, {kPadUp, 26, 1}, {kPadDown, 18, 1}, {kPadLeft, 0, 0},
-        {kPadUp, 17, 0}, {kPadLeft, 8, 0}, {kPadLeft, 8, 0}, {kPadRight, 17, 0},
+        {kPadRight, 18, 1, 56}, {kPadUp, 26, 1, 42}, {kPadDown, 18, 1, 56}, {kPadLeft, 0, 0, 0},
+        {kPadUp, 17, 0, 49}, {kPadLeft, 8, 0, 56}, {kPadLeft, 8, 0, 56}, {kPadRight, 17, 0, 49},
     };
     // clang-format on
     for (const Step& s : steps) {
         rig.tick(0, s.repeat);
         EXPECT_EQ(statics().soundTestTrack, s.track) << s.repeat;
         EXPECT_EQ(statics().soundTestListPage, s.listPage) << s.repeat;
+        rig.tick();
+        EXPECT_FLOAT_EQ(page->headerNumber[1]->uL * 128, s.unitsU) << "track " << s.track;
     }
     rig.tick(kPadCross);
     EXPECT_EQ(sound.effects.back(), 3) << "track 17 is locked";

@@ -429,6 +429,9 @@ TEST_F(MenuChromeTest, SineAndSoundTestPanel) {
     EXPECT_EQ(ui::menuStatics().soundTest.sprites[0]->colour, 0x207f7f7fu);
     ui::menuSoundTestPanelFree();
     EXPECT_EQ(MenuRig::liveSprites(), baseline);
+    ui::menuSoundTestPanelBuild();  // a freed panel builds again
+    EXPECT_EQ(MenuRig::liveSprites(), baseline + 30);
+    ui::menuSoundTestPanelFree();
 }
 
 }  // namespace

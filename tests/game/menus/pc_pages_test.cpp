@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 #include <vector>
+#include "audio/sound_folders.h"
 
 #include "game/menus/menu_layout_probe.h"
 #include "game/menus/menu_test_support.h"
@@ -59,6 +60,7 @@ protected:
         setControlsPath({});
         setControlsConfig(defaultControlsConfig());
         portSettings() = PortSettingsRecord{};
+        audio::soundSetDiscFolder(std::nullopt);
     }
     template <typename Page>
     Page* open(int32_t type = ui::kPagePcSettings) {
@@ -124,6 +126,12 @@ TEST_F(PcPagesTest, TheFadeReachesFullOnTheEleventhFrameAndStandsStillDuringAScr
         EXPECT_LE(page->blinkAlpha, expected + 1e-6) << page->blinkAngle;
         EXPECT_GT(page->blinkAlpha, expected - 1.0) << page->blinkAngle;
     }
+    // Nor does the pointer resting on the down arrow scroll the list while a screen fade runs.
+    ScreenFade::instance().start(0x80000000u, 60, 0);
+    ui::menuPointerInput(true, 100, 367, false, 0, 0, 0);
+    rig.ticksN(ui::PcPageBase::kHoverWait + 2);
+    EXPECT_EQ(page->topRow, 0);
+    ScreenFade::instance().reset();
 }
 
 // Over the item menu in the game, its two help lines are hidden.
@@ -159,6 +167,16 @@ TEST_F(PcPagesTest, TheCursorSkipsHeadingsWrapsAndStartsOnWindowMode) {
     rig.tick(0, kPadUp);
     EXPECT_EQ(pcPageStatics().settingsCursor, 1);
     EXPECT_EQ(rig.sound.effects, std::vector<int32_t>(14, ui::kSeCursor));
+    // Resting the pointer on the down arrow's line scrolls only while no row is edited.
+    rig.tick(kPadCross);
+    ASSERT_EQ(page->editRow, 1);
+    ui::menuPointerInput(true, 100, 367, false, 0, 0, 0);
+    rig.ticksN(ui::PcPageBase::kHoverWait + 2);
+    EXPECT_EQ(page->topRow, 0) << "a row is edited";
+    rig.tick(kPadCircle);
+    ASSERT_EQ(page->editRow, -1);
+    rig.ticksN(ui::PcPageBase::kHoverWait + 2);
+    EXPECT_GT(page->topRow, 0);
 }
 
 TEST_F(PcPagesTest, TheShownValuesAreTheNearestTableEntries) {
@@ -261,6 +279,34 @@ TEST_F(PcPagesTest, CircleWhileEditingTheFrameRatePutsItBackAndWritesNothing) {
     rig.tick(0, kPadRight);
     EXPECT_EQ(portSettings().fpsMode, 5);
     EXPECT_EQ(page->spinRight->colour, 0x203f3f3fu) << "the last cannot";
+}
+
+// With no Japanese voice data beside the program, choosing Japanese is refused
+// by a step and by a click alike: the message and sound 2, and nothing changes.
+TEST_F(PcPagesTest, ARefusedVoiceLanguageChangesNothing) {
+    audio::soundSetDiscFolder(dir / "disc");
+    pcPageStatics().settingsCursor = ui::PcSettingsPage::kVoiceRow;
+    auto* page = open<ui::PcSettingsPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->currentValue(ui::PcSettingsPage::kVoiceRow), 1);
+    rig.tick(kPadCross);
+    ASSERT_EQ(page->editRow, ui::PcSettingsPage::kVoiceRow);
+    rig.sound.effects.clear();
+    rig.tick(0, kPadLeft);
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{ui::kSeCancelled});
+    EXPECT_NE(std::string(help()).find("Japanese voices need your Zimbrel (Japan) disc image."), std::string::npos)
+        << help();
+    EXPECT_EQ(page->currentValue(ui::PcSettingsPage::kVoiceRow), 1);
+    rig.tick(kPadCircle);
+    ASSERT_EQ(page->editRow, -1);
+    const std::string saved = file("zimbrel_port.ini");
+    rig.sound.effects.clear();
+    page->pendingClick = 1000 + 8 * ui::PcSettingsPage::kVoiceRow;  // the "Japanese" value
+    rig.tick(kPadCross);
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{ui::kSeCancelled});
+    EXPECT_EQ(page->editRow, -1);
+    EXPECT_EQ(page->currentValue(ui::PcSettingsPage::kVoiceRow), 1);
+    EXPECT_EQ(file("zimbrel_port.ini"), saved) << "nothing is saved";
 }
 
 TEST_F(PcPagesTest, ChoiceRowsToggleAndSaveTheirFile) {
@@ -466,6 +512,12 @@ TEST_F(PcPagesTest, TheRightMouseButtonMovesToTheCursorInput) {
     EXPECT_EQ(controlsConfig().inputs[7].mouse[0], 2);
     EXPECT_EQ(controlsConfig().inputs[6].mouse[0], 0) << "cross had the right button";
     EXPECT_TRUE(page->releaseWait);
+    key(ui::PcBindingsPage::kLastKey, true);  // the last key still held keeps the wait
+    rig.tick();
+    EXPECT_TRUE(page->releaseWait);
+    key(ui::PcBindingsPage::kLastKey, false);
+    rig.tick();
+    EXPECT_FALSE(page->releaseWait);
 }
 
 TEST_F(PcPagesTest, EscCancelsTheWaitAndDoesNotLeaveWhileHeld) {
@@ -499,6 +551,7 @@ TEST_F(PcPagesTest, EnteringTheBindingsShowsTheCursorRow) {
         ui::PcBindingsPage page;
         page.enter();
         EXPECT_EQ(page.topRow, c.top) << int{c.cursor};
+        EXPECT_TRUE(MenuRig::regionsOf(page).empty()) << "no click rows before the title settles";
         page.leave();
     }
 }

@@ -37,6 +37,7 @@ TEST_F(GameHelpers, PlayerStatusSurvivesTheSaveSection) {
     s.maxVt = 98;
     s.vt = 40;
     s.param1 = -3;
+    s.resist[0] = 4;  // word 12, the first after the twelve restored last
     s.resist[5] = 6;
     s.statusResist[18] = 9;
     s.attack = 20;
@@ -56,6 +57,8 @@ TEST_F(GameHelpers, PlayerStatusSurvivesTheSaveSection) {
     EXPECT_EQ(saveGetU32(save.data(), 228), 12u);
     EXPECT_EQ(saveGetU32(save.data(), 264), 0u);  // no item record
     EXPECT_EQ(saveGetU32(save.data(), 1080), 150u);
+    EXPECT_EQ(saveGetU32(save.data(), 1084), static_cast<uint32_t>(s.effectiveMaxVt()));
+    EXPECT_NE(saveGetU32(save.data(), 1084), 0u);
 
     savePutU32(save.data(), 148, 0x43u | 1u << 7);  // status 7 has no timer: the word is not copied
 
@@ -67,6 +70,7 @@ TEST_F(GameHelpers, PlayerStatusSurvivesTheSaveSection) {
     EXPECT_EQ(s.attack, 20);  // the saved values, not the weakened ones
     EXPECT_EQ(s.defence, 15);
     EXPECT_EQ(s.param1, -3);
+    EXPECT_EQ(s.resist[0], 4);
     EXPECT_EQ(s.resist[5], 6);
     EXPECT_EQ(s.statusResist[18], 9);
     EXPECT_EQ(s.statusTimer[0], 55);
@@ -148,6 +152,18 @@ TEST_F(GameHelpers, ResetForRunClearsWornItemsAndKeepsTheFlagBonuses) {
     EXPECT_EQ(s.flagBonus[4], 5);
     EXPECT_EQ(s.statusBits, 0u);
     EXPECT_GT(s.hp, 0);  // new-run status
+
+    // A worn item instance goes with flag 971; a code of 0 leaves flag 972 alone.
+    itemRulesInit();
+    zimbrel::test::itemTablesInstallPlain(itemTables(), 8);
+    s.wornInstance = itemsGame().createItem(itemCode("WM05"), false);
+    ASSERT_NE(s.wornInstance, nullptr);
+    s.wornItem = 0;
+    flags.set(972);
+    playerResetForRun();
+    EXPECT_EQ(s.wornInstance, nullptr);
+    EXPECT_FALSE(flags.test(971));
+    EXPECT_TRUE(flags.test(972));
 }
 
 TEST_F(GameHelpers, CancelEndsReactionsUpToPriorityTwo) {
@@ -163,11 +179,13 @@ TEST_F(GameHelpers, CancelEndsReactionsUpToPriorityTwo) {
         r.priority = c.priority;
         r.current = c.current;
         r.requested = c.requested;
+        r.value = 7;
         playerCancelReaction();
         EXPECT_EQ(r.end, c.cancelled ? 1 : 0) << c.priority << " " << c.current << " " << c.requested;
         EXPECT_EQ(r.requested, c.cancelled ? 0 : c.requested);
         EXPECT_EQ(r.priority, c.cancelled ? 2 : c.priority);
         EXPECT_EQ(r.requestedPriority, c.cancelled ? 2 : 0);
+        EXPECT_EQ(r.value, c.cancelled ? 0 : 7);
     }
 }
 
