@@ -200,6 +200,22 @@ TEST_F(InventoryRules, EquippingIdentifiesAndSetsTheSlotFlags) {
     EXPECT_EQ(coat->defenseMod, 0);
     ASSERT_TRUE(takeOff(sword));
     EXPECT_EQ(sword->attackMod, 5);
+    ItemInstance* grown = give("SD24");
+    grown->attackMod = 12;
+    ASSERT_TRUE(equip(grown));
+    ASSERT_TRUE(takeOff(grown));
+    EXPECT_EQ(grown->attackMod, 0);
+}
+
+// An item taken out of the storage leaves no gap: the slots after it move down by one.
+TEST_F(InventoryRules, TakingOutOfTheStorageShiftsTheRestDown) {
+    ItemInstance* items[] = {make("SD01"), make("SD02"), make("SD03")};
+    for (ItemInstance* item : items) ASSERT_TRUE(storage.deposit(ctx, item, true));
+    EXPECT_EQ(storage.takeAt(ctx, 0), items[0]);
+    EXPECT_EQ(storage.at(0), items[1]);
+    EXPECT_EQ(storage.at(1), items[2]);
+    EXPECT_EQ(storage.at(2), nullptr);
+    EXPECT_EQ(storage.count, 2);
 }
 
 // A worn item leaving the bag comes off first.
@@ -229,8 +245,9 @@ TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
     table(kCatHT, 2);
     table(kCatLQ, 23);
     table(kCatIS, 5);
-    const std::vector<uint32_t> watched = {710, 711, 712, 713, 716,  717,  723,  724,
-                                           708, 709, 789, 815, 1261, 1262, 1263, 1264};
+    table(kCatWM, 2);
+    const std::vector<uint32_t> watched = {710, 711, 712, 713, 714, 716, 717,  718,  719,  723,
+                                           724, 798, 708, 709, 789, 815, 1261, 1262, 1263, 1264};
     const struct {
         const char* what;
         std::vector<std::string> codes;
@@ -241,6 +258,9 @@ TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
         {"IS00 and IS01", {"IS00", "IS01"}, false, {710, 711, 712, 708, 789}},
         {"LQ22", {"LQ22"}, false, {723, 789}},
         {"LQ16", {"LQ16"}, false, {724, 789}},
+        {"WM01", {"WM01"}, false, {719, 789}},
+        {"ST06 and BN22", {"ST06", "BN22"}, false, {718, 798, 708, 789}},
+        {"GN00", {"GN00"}, false, {714, 789}},
         {"flag 30, food", {"HT00"}, true, {716, 717, 789, 1261}},
         {"flag 30, a sword", {"SD01"}, true, {789, 1262, 1263}},
         {"flag 30, nothing", {}, true, {1261, 1262, 1263, 1264}},

@@ -160,6 +160,7 @@ TEST_F(ItemRulesBench, SwordsTakeTheirBaseRollSealLockAndSkill) {
         row.params2.fill(-2);
         row.word116 = n == 3 ? 256 : 0;  // row 3 always sealed
         if (n == 4) row.groups[1].byte0 = '!';
+        if (n == 5) row.groups[0].byte0 = '!';
         if (n == 9) row.groups[0].values[2] = 17;
     });
     ItemInstance* plain = make("SD01");
@@ -168,6 +169,8 @@ TEST_F(ItemRulesBench, SwordsTakeTheirBaseRollSealLockAndSkill) {
     EXPECT_EQ(plain->sealCode, 0u);
     EXPECT_EQ(make("SD03")->sealCode, itemCode("ST10"));
     EXPECT_TRUE(make("SD04")->hasState(item_state::kLocked));
+    EXPECT_TRUE(make("SD05")->hasState(item_state::kLocked));
+    EXPECT_FALSE(plain->hasState(item_state::kLocked));
     EXPECT_EQ(make("SD09")->defenseMod, 17);
     // clang-format off
     const std::tuple<const char*, uint32_t> skills[] = {
@@ -221,6 +224,7 @@ TEST_F(ItemRulesBench, AttackAdjustmentStaysWithin99AndRespectsProtection) {
         {-189, 0, -1, false, -189},    // already -99
         {0, item_state::kProtected, -3, false, 0},
         {0, item_state::kProtected, 3, true, 3},
+        {0, item_state::kProtected, 0, true, 0},
         {0, 0, 0, true, 0},
         {9, 0, 0, true, 9},            // no change asked at 99 still counts as done
         {-189, 0, 0, true, -189},
@@ -251,6 +255,14 @@ TEST_F(ItemRulesBench, TransmutingKeepsTheIdentifiedBitAndDestroysLinks) {
     EXPECT_EQ(journal.lines,
               (std::vector<std::string>{"game.setFlag(800)", "game.setBank2Flag(1102)", "game.destroyItem(TL01)",
                                         "game.removeItemFromWorld(SD01)", "game.placeItemInWorld(CT01)"}));
+    // A coat's defence modifier of 30 counts as strong too; 29 does not.
+    for (const int32_t mod : {30, 29}) {
+        ItemInstance* coat = make("CT00");
+        coat->defenseMod = mod;
+        journal.clear();
+        coat->transmute(ctx, itemCode("SD00"));
+        EXPECT_EQ(journal.with("game.setFlag(800)").size(), mod == 30 ? 1u : 0u) << mod;
+    }
 }
 
 TEST_F(ItemRulesBench, ACombinedWmNameJoinsBothNames) {

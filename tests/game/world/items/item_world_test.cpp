@@ -674,6 +674,34 @@ TEST(ItemsInTheWorld, CharacterCodeDropsThroughItsHooks) {
     EXPECT_FALSE(floor.adapter().isRegistered(item));
 }
 
+// A character carrying an item hands it its position and axes; dropping the item also sets it down
+// where it is.
+TEST(ItemEntities, TheCarrierHandsItsFrameToItsItem) {
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop);
+        ItemFloor floor;
+        ItemInstance* item = floor.make("SD01");
+        Chr carrier;
+        carrier.itemLink = item;
+        carrier.frame.position = {120.0f, 40.0f, -60.0f};
+        carrier.frame.right = {0.0f, 0.0f, -1.0f};
+        carrier.frame.up = {0.0f, 1.0f, 0.0f};
+        carrier.frame.forward = {1.0f, 0.0f, 0.0f};
+        if (drop)
+            itemEntityDrop(carrier);
+        else
+            itemEntityCopyTransform(carrier);
+        EXPECT_EQ(item->position, carrier.frame.position);
+        if (!drop) {
+            EXPECT_EQ(item->right, carrier.frame.right);
+            EXPECT_EQ(item->forward, carrier.frame.forward);
+        }
+        EXPECT_EQ(item->hasState(item_state::kDroppedInPlace), drop);
+        EXPECT_EQ(item->nextWorldState, drop ? kFalling : 0);
+        carrier.itemLink = nullptr;
+    }
+}
+
 TEST(ItemEntities, EnterWorldRevivesTheExistingEntity) {
     ItemFloor floor;
     ItemInstance* item = floor.make("SD01");
