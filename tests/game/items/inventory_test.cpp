@@ -209,11 +209,16 @@ TEST_F(InventoryRules, EquippingIdentifiesAndSetsTheSlotFlags) {
 
 // An item taken out of the storage leaves no gap: the slots after it move down by one.
 TEST_F(InventoryRules, TakingOutOfTheStorageShiftsTheRestDown) {
-    ItemInstance* items[] = {make("SD01"), make("SD02"), make("SD03")};
+    ItemInstance* items[] = {make("SD01"), make("SD02"), make("SD03"), make("SD04")};
     for (ItemInstance* item : items) ASSERT_TRUE(storage.deposit(ctx, item, true));
-    EXPECT_EQ(storage.takeAt(ctx, 0), items[0]);
-    EXPECT_EQ(storage.at(0), items[1]);
+    EXPECT_EQ(storage.takeAt(ctx, 1), items[1]);
+    EXPECT_EQ(storage.at(0), items[0]);
     EXPECT_EQ(storage.at(1), items[2]);
+    EXPECT_EQ(storage.at(2), items[3]);
+    EXPECT_EQ(storage.at(3), nullptr);
+    EXPECT_EQ(storage.takeAt(ctx, 0), items[0]);
+    EXPECT_EQ(storage.at(0), items[2]);
+    EXPECT_EQ(storage.at(1), items[3]);
     EXPECT_EQ(storage.at(2), nullptr);
     EXPECT_EQ(storage.count, 2);
 }

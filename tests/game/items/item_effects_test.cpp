@@ -383,6 +383,11 @@ const RuleRow kTrapRows[] = {
      },
      {"game.messageWithText(587, SD00)", "game.messageWithText(587, CT01)", "game.playSe(144)"},
      {"SD00", "SD01", "CT00", "CT01"}},
+    {"TemperingWithNothingUnprotected", [](RuleBench& b) {
+         traps(b, {{18, 120, 3}});
+         b.rows(kCatSD, 1);
+         b.known("SD00")->state |= item_state::kProtected;
+     }, 0, steppedOn("TP18", false), {"game.messageWithText(653)"}, {"SD00"}},
     {"UpsideDownTemperingWithNothingBelowZero", [](RuleBench& b) {
          traps(b, {{18, 124, 2}});
          b.rows(kCatSD, 1);
