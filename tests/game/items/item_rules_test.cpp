@@ -326,6 +326,7 @@ TEST_F(ItemRulesBench, RawParametersStayInsideTheRecordAndTheFile) {
     table(kCatGN, 2, [](int n, PrmItemRecordDesc& row) { row.params3 = {n, 0x55}; });  // 116-byte records
     EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112), 0x55u);
     EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112 + 4), 0u);  // past the record
+    EXPECT_EQ(ctx.rawParam(kCatGN, 0, 114), 0u);      // across the record's end into the next
     EXPECT_EQ(ctx.rawParam(kCatGN, 2, 0), 0u);        // past the last row
     EXPECT_EQ(ctx.rawParam(kCatGN, -1, 0), 0u);
     EXPECT_EQ(ctx.rawParam(kCatCC, 0, 0), 0u);
@@ -340,6 +341,33 @@ TEST_F(ItemRulesBench, RawParametersStayInsideTheRecordAndTheFile) {
     EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112), 0x55u);
     bytes.resize(end - 1);
     EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112), 0u);
+}
+
+// The floor band by the level inside the dungeon (unsigned): below 5, 5 to 12, 13 to 21, from 22; the drop
+// weight is the row's entry for the band.
+TEST_F(ItemRulesBench, TheFloorBandPicksTheDropWeight) {
+    table(kCatSD, 1, [](int, PrmItemRecordDesc& row) { row.params1 = {10, 11, 12, 13}; });
+    const struct {
+        int32_t level, band;
+    } rows[] = {{0, 0}, {4, 0}, {5, 1}, {12, 1}, {13, 2}, {21, 2}, {22, 3}, {99, 3}, {-1, 3}};
+    for (const auto& row : rows) {
+        game.levelIndex = row.level;
+        EXPECT_EQ(ctx.floorBand(), row.band) << row.level;
+        EXPECT_EQ(ctx.dropWeight(*ctx.paramRow(kCatSD, 0)), 10 + row.band) << row.level;
+    }
+}
+
+// An item's trait bits join those of its row with those of the "WM" rows numbered like its linked item and
+// that item's linked item.
+TEST_F(ItemRulesBench, TraitBitsJoinTheLinkedItemsRows) {
+    table(kCatSD, 1, [](int, PrmItemRecordDesc& row) { itemRecordSetWord(kCatSD, row, 112, 0x1); });
+    table(kCatWM, 4, [](int n, PrmItemRecordDesc& row) { itemRecordSetWord(kCatWM, row, 112, 0x10 << n); });
+    ItemInstance* sword = make("SD00");
+    EXPECT_EQ(ctx.traitBits(*sword), 0x1u);
+    sword->linkB = make("WM02");
+    EXPECT_EQ(ctx.traitBits(*sword), 0x41u);
+    sword->linkB->linkB = make("WM03");
+    EXPECT_EQ(ctx.traitBits(*sword), 0xC1u);
 }
 
 }  // namespace
