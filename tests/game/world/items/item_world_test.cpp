@@ -104,7 +104,18 @@ TEST(ItemWorldTables, CategoryRows) {
     const Row rows[] = {
         {0,  50.0f, 0.74f, 0.1f, 4.0f,  "DATA/OBJ/OBJ001.IGB"},
         {1,  50.0f, 0.8f,  0.6f, 3.7f,  "DATA/OBJ/OBJ003.IGB"},
+        {2,  40.0f, 0.4f,  0.0f, 9.89f, "DATA/OBJ/OBJ004.IGB"},
+        {3,  25.0f, 0.39f, 0.0f, 6.44f, "DATA/OBJ/OBJ005.IGB"},
+        {4,  25.0f, 0.39f, 0.0f, 4.14f, "DATA/OBJ/OBJ006.IGB"},
+        {5,  25.0f, 0.4f,  0.0f, 11.0f, "DATA/OBJ/OBJ007.IGB"},
+        {6,  25.0f, 0.4f,  0.0f, 4.0f,  "DATA/OBJ/OBJ008.IGB"},
+        {7,  25.0f, 0.32f, 0.0f, 4.5f,  "DATA/OBJ/OBJ009.IGB"},
+        {8,  35.0f, 0.48f, 0.0f, 2.5f,  "DATA/OBJ/OBJ010.IGB"},
+        {9,  50.0f, 0.65f, 0.3f, 1.7f,  "DATA/OBJ/OBJ011.IGB"},
+        {10, 25.0f, 0.25f, 0.0f, 4.935f, "DATA/OBJ/OBJ012.IGB"},
+        {11, 25.0f, 0.35f, 0.0f, 5.72f, "DATA/OBJ/OBJ013.IGB"},
         {12, 50.0f, 1.0f,  0.2f, 3.7f,  "DATA/OBJ/OBJ002.IGB"},
+        {13, 22.0f, 0.8f,  0.1f, 4.5f,  "DATA/OBJ/OBJ014.IGB"},
         {14, 25.0f, 1.0f,  0.0f, 4.5f,  "DATA/OBJ/OBJ015.IGB"},
         {15, 50.0f, 0.74f, 0.1f, 4.0f,  "DATA/OBJ/OBJ001.IGB"},  // no category: row 0
         {-1, 50.0f, 0.74f, 0.1f, 4.0f,  "DATA/OBJ/OBJ001.IGB"},
