@@ -154,6 +154,8 @@ TEST(ItemsFacade, GiveFillsTheBagAndAFullBagKeepsNothing) {
     zimbrel::test::itemTablesInstallPlain(itemTables(), 4);
     setItemTablesLoaded(true);
     const uint32_t code = itemCode("CT01");
+    EXPECT_FALSE(itemsGive(itemCode("ct01"), true)) << "not a code";
+    EXPECT_EQ(itemsBagItem(0), nullptr);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(itemsGive(code, i == 0)) << i;
     EXPECT_TRUE(itemsBagItem(0)->identified());
     EXPECT_FALSE(itemsBagItem(1)->identified());

@@ -104,10 +104,194 @@ TEST_F(InventoryRules, ReplacingTheSetSwordAlsoDestroysIt) {
     ItemInstance* set = give("SD25");
     ItemInstance* other = give("SD02");
     ASSERT_TRUE(equip(set));
+    journal.clear();
     ASSERT_TRUE(equip(other));
     EXPECT_EQ(bag.equipment[0], other);
     EXPECT_EQ(bag.count, 1);
     EXPECT_EQ(bag.indexOf(other), 0);
+    EXPECT_EQ(journal.with("game.playSe"), std::vector<std::string>{"game.playSe(90)"}) << "its take-off is announced";
+}
+
+// Over a worn sword (the fixture's swords 20..28 are paired, 29 and up two-handed, below 20 one-handed), a
+// second paired sword of the worn one's code goes to the second hand when that is empty or not sealed, else
+// in place of an unsealed first; any other sword replaces the first and empties the second hand, unless a
+// worn sword is sealed.
+TEST_F(InventoryRules, WhereANewSwordGoesOverTheWornOnes) {
+    const struct {
+        const char* first;
+        bool firstSealed;
+        const char* second;  // null: the second hand is empty
+        bool secondSealed;
+        const char* added;
+        bool allowed;
+        int slot0, slot1;  // 0 the first sword, 1 the second, 2 the added one, -1 empty
+    } rows[] = {
+        {"SD24", true, "SD24", false, "SD24", true, 0, 2},    {"SD24", false, "SD24", true, "SD24", true, 2, 1},
+        {"SD24", true, "SD24", true, "SD24", false, 0, 1},    {"SD01", false, nullptr, false, "SD01", true, 2, -1},
+        {"SD24", false, nullptr, false, "SD23", true, 2, -1}, {"SD24", true, nullptr, false, "SD23", false, 0, -1},
+        {"SD24", false, "SD24", true, "SD01", false, 0, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message()
+                     << row.first << (row.firstSealed ? " sealed" : "") << " and " << (row.second ? row.second : "none")
+                     << (row.secondSealed ? " sealed" : "") << ", then " << row.added);
+        bag.clear(ctx);
+        auto sword = [this](const char* code) {
+            ItemInstance* item = game.createItem(itemCodeFromText(code, "test"), false);
+            EXPECT_TRUE(bag.add(ctx, item));
+            return item;
+        };
+        ItemInstance* first = sword(row.first);
+        ASSERT_TRUE(equip(first));
+        ItemInstance* second = nullptr;
+        if (row.second != nullptr) {
+            second = sword(row.second);
+            ASSERT_TRUE(equip(second));
+            ASSERT_EQ(bag.equipment[1], second);
+        }
+        const uint32_t seal = itemCode("ST10");
+        if (row.firstSealed) first->sealCode = seal;
+        if (second != nullptr && row.secondSealed) second->sealCode = seal;
+        ItemInstance* added = sword(row.added);
+        const int index = bag.indexOf(added);
+        EXPECT_EQ(bag.canSetEquipped(ctx, index, true), row.allowed);
+        EXPECT_EQ(bag.setEquipped(ctx, index, true), row.allowed);
+        ItemInstance* const which[] = {first, second, added};
+        EXPECT_EQ(bag.equipment[0], row.slot0 < 0 ? nullptr : which[row.slot0]);
+        EXPECT_EQ(bag.equipment[1], row.slot1 < 0 ? nullptr : which[row.slot1]);
+    }
+}
+
+// Equipping identifies the item (counter 12) and sets its category's flag: 681 a sword, 684 and 787 a coat,
+// 686 a wing; 720 a sword in the first slot, 722 a gun there, 721 a wing, recomputed at every change; a coat
+// taken off clears 787. "SD24" and "CT14" lose their modifiers when they come off, other items keep theirs.
+TEST_F(InventoryRules, EquippingIdentifiesAndSetsTheSlotFlags) {
+    ItemInstance* gun = give("GN00");
+    ItemInstance* sword = give("SD01");
+    ItemInstance* coat = give("CT14");
+    ItemInstance* wing = give("WG01");
+    sword->state &= ~item_state::kIdentified;
+    sword->attackMod = 5;
+    coat->defenseMod = 4;
+    ASSERT_TRUE(equip(gun));
+    EXPECT_TRUE(game.testFlag(722));
+    EXPECT_FALSE(game.testFlag(720));
+    EXPECT_FALSE(game.testFlag(681));
+    const int32_t identified = game.counters[12];
+    ASSERT_TRUE(equip(sword));
+    EXPECT_TRUE(sword->identified());
+    EXPECT_EQ(game.counters[12], identified + 1);
+    EXPECT_TRUE(game.testFlag(681));
+    EXPECT_TRUE(game.testFlag(720));
+    EXPECT_FALSE(game.testFlag(722));
+    ASSERT_TRUE(equip(coat));
+    EXPECT_TRUE(game.testFlag(684));
+    EXPECT_TRUE(game.testFlag(787));
+    EXPECT_FALSE(game.testFlag(686));
+    EXPECT_FALSE(game.testFlag(721));
+    ASSERT_TRUE(equip(wing));
+    EXPECT_TRUE(game.testFlag(686));
+    EXPECT_TRUE(game.testFlag(721));
+    ASSERT_TRUE(takeOff(wing));
+    EXPECT_FALSE(game.testFlag(721));
+    EXPECT_TRUE(game.testFlag(787));
+    ASSERT_TRUE(takeOff(coat));
+    EXPECT_FALSE(game.testFlag(787));
+    EXPECT_EQ(coat->defenseMod, 0);
+    ASSERT_TRUE(takeOff(sword));
+    EXPECT_EQ(sword->attackMod, 5);
+    ItemInstance* grown = give("SD24");
+    grown->attackMod = 12;
+    ASSERT_TRUE(equip(grown));
+    ASSERT_TRUE(takeOff(grown));
+    EXPECT_EQ(grown->attackMod, 0);
+}
+
+// An item taken out of the storage leaves no gap: the slots after it move down by one.
+TEST_F(InventoryRules, TakingOutOfTheStorageShiftsTheRestDown) {
+    ItemInstance* items[] = {make("SD01"), make("SD02"), make("SD03"), make("SD04")};
+    for (ItemInstance* item : items) ASSERT_TRUE(storage.deposit(ctx, item, true));
+    EXPECT_EQ(storage.takeAt(ctx, 1), items[1]);
+    EXPECT_EQ(storage.at(0), items[0]);
+    EXPECT_EQ(storage.at(1), items[2]);
+    EXPECT_EQ(storage.at(2), items[3]);
+    EXPECT_EQ(storage.at(3), nullptr);
+    EXPECT_EQ(storage.takeAt(ctx, 0), items[0]);
+    EXPECT_EQ(storage.at(0), items[2]);
+    EXPECT_EQ(storage.at(1), items[3]);
+    EXPECT_EQ(storage.at(2), nullptr);
+    EXPECT_EQ(storage.count, 2);
+}
+
+// A worn item leaving the bag comes off first.
+TEST_F(InventoryRules, RemovingAWornItemTakesItOff) {
+    ItemInstance* sword = give("SD01");
+    give("SD02");
+    ASSERT_TRUE(equip(sword));
+    EXPECT_EQ(bag.removeAt(ctx, 0), sword);
+    EXPECT_EQ(bag.equipment[0], nullptr);
+    EXPECT_EQ(bag.count, 1);
+}
+
+// The set coat, which has no joint for its effect, vanishes in effect 103 at the middle of the player.
+TEST_F(InventoryRules, TheSetCoatVanishesAtThePlayersMiddle) {
+    player.pos = {10.0f, 20.0f, 30.0f};
+    player.heightB = 100.0f;
+    ItemInstance* coat = give("CT17");
+    ASSERT_TRUE(equip(coat));
+    journal.clear();
+    ASSERT_TRUE(takeOff(coat));
+    EXPECT_EQ(journal.with("game.spawnEffect"), std::vector<std::string>{"game.spawnEffect(103, (10 70 30), 100, 0)"});
+}
+
+// What the bag holds sets the possession flags; while flag 30 is set, 1261 (no sword, coat or wing), 1262 and
+// 1263 (no food) and 1264 (nothing) too. 815: twenty items of one code.
+TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
+    table(kCatHT, 2);
+    table(kCatLQ, 23);
+    table(kCatIS, 5);
+    table(kCatWM, 2);
+    const std::vector<uint32_t> watched = {710, 711, 712, 713, 714, 716, 717,  718,  719,  723,
+                                           724, 798, 708, 709, 789, 815, 1261, 1262, 1263, 1264};
+    const struct {
+        const char* what;
+        std::vector<std::string> codes;
+        bool flag30;
+        std::set<uint32_t> set;
+    } rows[] = {
+        {"IS04", {"IS04"}, false, {710, 713, 789}},
+        {"IS00 and IS01", {"IS00", "IS01"}, false, {710, 711, 712, 708, 789}},
+        {"LQ22", {"LQ22"}, false, {723, 789}},
+        {"LQ16", {"LQ16"}, false, {724, 789}},
+        {"WM01", {"WM01"}, false, {719, 789}},
+        {"ST06 and BN22", {"ST06", "BN22"}, false, {718, 798, 708, 789}},
+        {"GN00", {"GN00"}, false, {714, 789}},
+        {"flag 30, food", {"HT00"}, true, {716, 717, 789, 1261}},
+        {"flag 30, a sword", {"SD01"}, true, {789, 1262, 1263}},
+        {"flag 30, nothing", {}, true, {1261, 1262, 1263, 1264}},
+        {"twenty of one code", std::vector<std::string>(20, "HT01"), false, {716, 708, 709, 789, 815}},
+        {"twenty of two codes",
+         [] {
+             std::vector<std::string> codes(19, "HT01");
+             codes.push_back("HT00");
+             return codes;
+         }(),
+         false,
+         {716, 717, 708, 709, 789}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        bag.clear(ctx);
+        game.flags.clear();
+        if (row.flag30) game.flags.insert(30);
+        for (const std::string& code : row.codes)
+            ASSERT_TRUE(bag.add(ctx, game.createItem(itemCodeFromText(code, "test"), false)));
+        if (row.codes.empty()) {
+            give("HT01");
+            ASSERT_NE(bag.removeAt(ctx, 0), nullptr);
+        }
+        for (const uint32_t flag : watched) EXPECT_EQ(game.testFlag(flag), row.set.count(flag) == 1) << flag;
+    }
 }
 
 TEST_F(InventoryRules, RefusedEquipment) {

@@ -334,10 +334,65 @@ const RuleRow kTrapRows[] = {
          traps(b, {{2, 112, 3}, {2, 116, 1}, {2, 120, 11}, {2, 128, 22}});
      }, 0, steppedOn("TP02", true, false),
      {"game.placeTrap((0 0 5), 1, 3, 0, 0, 22, " + std::to_string(itemCode("TP02")) + ")"}, {}},
+    // The damage takes word 112's elements; the effect turns by a whole number of degrees, (r x 45) >> 29.
     {"StrikeDamagesAndKnocksBack", [](RuleBench& b) { traps(b, {{1, 112, 8}, {1, 120, 30}}); }, 0,
-     steppedOn("TP01", false),
+     [](RuleBench& b) {
+         ItemInstance* trap = b.game.createItem(itemCode("TP01"), true);
+         trap->position = {0.0f, 0.0f, 5.0f};
+         b.journal.clear();
+         uint32_t state = b.seed;  // the strike's draw is the first after the trap is made
+         const auto degrees = static_cast<float>((uint64_t{zimbrel::game::randomNext(state)} * 45) >> 29);
+         EXPECT_TRUE(trapTriggered(b.ctx, *trap, b.player));
+         EXPECT_EQ(b.player.damageElements, 8u);
+         EXPECT_EQ(b.game.lastEffectRotation, (Vec3{0.0f, degrees, 0.0f}));
+     },
      {"game.playSeAt(184, (0 0 0))", "game.spawnEffect(138, (0 0 5), 100, 0)", "player.takeDamage(30, 0)",
       "player.reactAtPoint(0, (0 0 5), 0)"}, {}},
+    // Tempering raises every unprotected sword's attack and coat's defence by word 120 (message 597 each, sound 145);
+    // upside down it raises by word 124 only those below 0 (message 587 each, sound 144).
+    {"TemperingRaisesTheUnprotectedEquipment", [](RuleBench& b) {
+         traps(b, {{18, 120, 3}, {18, 124, 2}});
+         b.rows(kCatSD, 2);
+         b.rows(kCatCT, 1);
+         b.known("SD00");
+         b.known("SD01")->state |= item_state::kProtected;
+         b.known("CT00");
+     }, 0, [](RuleBench& b) {
+         const int32_t before[] = {b.bag.items[0]->attackMod, b.bag.items[1]->attackMod, b.bag.items[2]->defenseMod};
+         steppedOn("TP18", false)(b);
+         EXPECT_EQ(b.bag.items[0]->attackMod, before[0] + 3);
+         EXPECT_EQ(b.bag.items[1]->attackMod, before[1]);
+         EXPECT_EQ(b.bag.items[2]->defenseMod, before[2] + 3);
+     },
+     {"game.messageWithText(597, SD00)", "game.messageWithText(597, CT00)", "game.playSe(145)"},
+     {"SD00", "SD01", "CT00"}},
+    {"UpsideDownTemperingMendsOnlyWhatIsBelowZero", [](RuleBench& b) {
+         traps(b, {{18, 120, 3}, {18, 124, 2}});
+         b.rows(kCatSD, 2);
+         b.rows(kCatCT, 2);
+         b.known("SD00")->attackMod = -3;
+         b.known("SD01")->attackMod = 0;
+         b.known("CT00")->defenseMod = 0;
+         b.known("CT01")->defenseMod = -1;
+     }, 0, [](RuleBench& b) {
+         steppedOn("TP18", true)(b);
+         EXPECT_EQ(b.bag.items[0]->attackMod, -1);
+         EXPECT_EQ(b.bag.items[1]->attackMod, 0);
+         EXPECT_EQ(b.bag.items[2]->defenseMod, 0);
+         EXPECT_EQ(b.bag.items[3]->defenseMod, 1);
+     },
+     {"game.messageWithText(587, SD00)", "game.messageWithText(587, CT01)", "game.playSe(144)"},
+     {"SD00", "SD01", "CT00", "CT01"}},
+    {"TemperingWithNothingUnprotected", [](RuleBench& b) {
+         traps(b, {{18, 120, 3}});
+         b.rows(kCatSD, 1);
+         b.known("SD00")->state |= item_state::kProtected;
+     }, 0, steppedOn("TP18", false), {"game.messageWithText(653)"}, {"SD00"}},
+    {"UpsideDownTemperingWithNothingBelowZero", [](RuleBench& b) {
+         traps(b, {{18, 124, 2}});
+         b.rows(kCatSD, 1);
+         b.known("SD00")->attackMod = 0;
+     }, 0, steppedOn("TP18", true), {"game.messageWithText(649)"}, {"SD00"}},
     {"TurnsOverEveryOtherTrap", [](RuleBench& b) {
          traps(b);
          b.game.createItem(itemCode("TP05"), true)->up = {0.0f, -1.0f, 0.0f};
@@ -354,8 +409,25 @@ const RuleRow kTrapRows[] = {
          b.rows(kCatHT, 1);
          b.known("HT00");
          b.known("HT00");
-     }, 0, steppedOn("TP20", false),
+     }, 0, [](RuleBench& b) {
+         b.player.pos = {10.0f, 20.0f, 30.0f};
+         ItemInstance* first = b.bag.items[0];
+         steppedOn("TP20", false)(b);
+         EXPECT_EQ(first->position, (Vec3{10.0f, 120.0f, 30.0f})) << "thrown out from 100 above the player";
+     },
      {"game.placeItemInWorld(HT00)", "game.placeItemInWorld(HT00)", "game.playSe(86)"}, {}},
+    {"UpsideDownScatterThrowsOutWord124Items", [](RuleBench& b) {
+         traps(b, {{20, 120, 3}, {20, 124, 1}});
+         b.rows(kCatHT, 1);
+         b.known("HT00");
+         b.known("HT00");
+     }, 0, steppedOn("TP20", true), {"game.placeItemInWorld(HT00)", "game.playSe(86)"}, {"HT00"}},
+    {"TakeTrapDestroysALooseItem", [](RuleBench& b) {
+         traps(b);
+         b.rows(kCatHT, 1);
+         b.known("HT00");
+     }, 0, steppedOn("TP21", false),
+     {"game.playSe(112)", "game.messageWithText(593, HT00)", "game.destroyItem(HT00)"}, {}},
     {"TransmuteFindsNothingButFood", [](RuleBench& b) {
          traps(b);
          b.rows(kCatHT, 1);
@@ -372,6 +444,9 @@ const RuleRow kTrapRows[] = {
      {"game.spawnEffect(141, (0 10 0), 100, -20)", "game.messageWithText(651)"}, {}},
     {"RaisesMaxHp", [](RuleBench& b) { traps(b, {{24, 120, 5}}); }, 0, steppedOn("TP24", false),
      {"game.spawnEffect(143, (0 0 0), 100, 0)", "player.addMaxHp(5)", "game.messageWithText(638, 5)",
+      "game.playSe(140)"}, {}},
+    {"UpsideDownRaisesMaxVt", [](RuleBench& b) { traps(b, {{24, 120, 5}, {24, 124, 7}}); }, 0, steppedOn("TP24", true),
+     {"game.spawnEffect(144, (0 0 0), 100, 0)", "player.addMaxVt(7)", "game.messageWithText(646, 7)",
       "game.playSe(140)"}, {}},
 };
 // clang-format on

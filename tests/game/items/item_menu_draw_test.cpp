@@ -322,6 +322,7 @@ TEST_F(ItemMenuDrawTest, DetailPagesStepOverEmptyPagesAndTheArrowsAndTabsFollow)
         });
     };
     named(kCatSD, 31, "Sword");
+    named(kCatCT, 2, "Coat");
     named(kCatIS, 1, "Skill");
     named(kCatST, 3, "Seal");
     named(kCatWM, 3, "Part");
@@ -350,6 +351,10 @@ TEST_F(ItemMenuDrawTest, DetailPagesStepOverEmptyPagesAndTheArrowsAndTabsFollow)
             {0,   0, 2, "Sword 29\n"},
             {kL1, 2, 3, plus + "Seal 2\n"},
             {kR1, 0, 2, "Sword 29\n"}}},
+        {"sealed coat: no skill page", "CT01", true, false, false, {
+            {0,   0, 2, "Coat 1\n"},
+            {kL1, 2, 3, plus + "Seal 2\n"},
+            {kR1, 0, 2, "Coat 1\n"}}},
         {"plain sword", "SD29", false, false, false, {
             {0,   0, 1, "Sword 29\n"},
             {kL1, 0, 1, "Sword 29\n"}}},
@@ -367,7 +372,8 @@ TEST_F(ItemMenuDrawTest, DetailPagesStepOverEmptyPagesAndTheArrowsAndTabsFollow)
         ItemInstance* part = make("WM01");
         part->linkB = c.secondLink ? make("WM02") : nullptr;
         if (c.sword != nullptr) {
-            ItemInstance* sword = std::string(c.sword) == "SD30" ? known("SD30") : known("SD29");
+            const std::string code = c.sword;
+            ItemInstance* sword = code == "SD30" ? known("SD30") : code == "CT01" ? known("CT01") : known("SD29");
             sword->sealCode = c.seal ? itemCode("ST02") : 0;
             sword->linkB = c.link ? part : nullptr;
             menu.cursor[0] = 0;
@@ -388,6 +394,9 @@ TEST_F(ItemMenuDrawTest, DetailPagesStepOverEmptyPagesAndTheArrowsAndTabsFollow)
             EXPECT_EQ(menu.detailPage, step.page) << where;
             EXPECT_EQ(menu.detailArrows, step.arrows) << where;
             EXPECT_EQ(std::string(TextBoxes::instance().boxes[1].text.data()), step.text) << where;
+            const auto& box = TextBoxes::instance().boxes[1];
+            EXPECT_EQ((std::array{box.x, box.y, box.width, box.height}), (std::array{24.0f, 369.0f, 480.0f, 40.0f}))
+                << where;
             if (step.press != 0 && i > 0 && step.page != c.steps[i - 1].page) {
                 EXPECT_THAT(journal.with("game.playSe"), testing::ElementsAre("game.playSe(8)")) << where;
             }

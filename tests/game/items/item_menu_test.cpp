@@ -404,24 +404,88 @@ TEST_F(ItemMenuTest, TargetSelectionPagesWithTheTargetAndCircleRestoresTheSavedP
 }
 
 TEST_F(ItemMenuTest, UsingOnATargetWithElevenItemsLeftRestoresTheSavedPage) {
-    // The seal is used up: 12 items leave 11, so the saved page 1 comes back.
+    // The seal is used up: 12 items leave 11, so the saved page 1 comes back; 11 leave 10, and page 0 shows.
     rows(kCatST, 1, {{0, 116, 4}});
     rows(kCatSD, 1);
     rows(kCatHT, 1);
-    known("SD00");
-    for (int i = 0; i < 10; ++i) known("HT00");
-    known("ST00");
-    menu.cursor[0] = 11;
-    menu.listPage[0] = 1;
+    for (const int foods : {10, 9}) {
+        SCOPED_TRACE(foods);
+        bag.clear(ctx);
+        menu = ItemMenu{};
+        known("SD00");
+        for (int i = 0; i < foods; ++i) known("HT00");
+        known("ST00");
+        menu.cursor[0] = foods + 1;
+        menu.listPage[0] = 1;
+        openSettled();
+        ASSERT_EQ(menu.listPage[0], 1);
+        press(kCross);
+        press(kCross);  // apply the seal
+        ASSERT_EQ(menu.mode, kItemMenuTarget);
+        ASSERT_EQ(menu.targetCursor, 0);
+        press(kCross);  // on the sword
+        EXPECT_EQ(menu.mode, kItemMenuList);
+        EXPECT_EQ(bag.count, foods + 1);
+        EXPECT_EQ(menu.listPage[0], foods == 10 ? 1 : 0);
+    }
+}
+
+// Square sorts the page shown: the bag on the bag page, the storage on the storage page (sound 1).
+TEST_F(ItemMenuTest, SquareSortsThePageShown) {
+    constexpr uint32_t kSquare = 0x80;
+    rows(kCatSD, 1);
+    rows(kCatHT, 1);
+    for (const int32_t shown : {kItemMenuBag, kItemMenuStorage}) {
+        SCOPED_TRACE(shown);
+        bag.clear(ctx);
+        storage.clear(ctx);
+        menu = ItemMenu{};
+        known("HT00");
+        known("SD00");
+        for (const char* code : {"HT00", "SD00"}) {
+            ItemInstance* stored = make(code[0] == 'H' ? "HT00" : "SD00");
+            stored->state |= item_state::kIdentified;
+            ASSERT_TRUE(storage.deposit(ctx, stored, true));
+        }
+        if (shown == kItemMenuBag) {
+            menu.cursor[0] = 0;
+            openSettled();
+        } else {
+            menu.storageOpenRequest = 1;
+            int32_t windowActive = 0;
+            menu.openStorageIfRequested(ctx, mc, false, false, windowActive);
+            idle(9);
+            ASSERT_TRUE(menu.isSettled());
+            journal.clear();
+        }
+        ASSERT_EQ(menu.sortable, 1);
+        press(kSquare);
+        const bool bagSorted = shown == kItemMenuBag;
+        EXPECT_EQ(bag.at(0)->code, itemCode(bagSorted ? "SD00" : "HT00"));
+        EXPECT_EQ(storage.at(0)->code, itemCode(bagSorted ? "HT00" : "SD00"));
+        EXPECT_THAT(sounds(), ElementsAre("game.playSe(1)"));
+    }
+}
+
+// Handing an item over keeps the target's tag and the item for the talks, and closes the menu.
+TEST_F(ItemMenuTest, HandingOverKeepsTheTargetsTagAndTheItem) {
+    rows(kCatSD, 1);
+    ItemInstance* sword = known("SD00");
+    zimbrel::test::FakeCharacter npc{journal, "npc"};
+    npc.kindValue = 1;
+    npc.tagValue = itemCode("C05A");
+    game.nearest = &npc;
+    menu.cursor[0] = 0;
     openSettled();
     press(kCross);
-    press(kCross);  // apply the seal
-    ASSERT_EQ(menu.mode, kItemMenuTarget);
-    ASSERT_EQ(menu.targetCursor, 0);
-    press(kCross);  // on the sword
-    EXPECT_EQ(menu.mode, kItemMenuList);
-    EXPECT_EQ(bag.count, 11);
-    EXPECT_EQ(menu.listPage[0], 1);
+    menu.actionCursor = 3;  // hand over
+    press(kCross);
+    EXPECT_EQ(menu.lastAction, kActionHandOver);
+    EXPECT_EQ(menu.handOverTag, itemCode("C05A"));
+    EXPECT_EQ(menu.handOverItem, sword);
+    EXPECT_EQ(menu.pendingAction.kind, PendingItemAction::HandOver);
+    EXPECT_EQ(menu.closeCountdown, 7);
+    game.nearest = nullptr;
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ TEST_F(ItemRulesBench, SwordsTakeTheirBaseRollSealLockAndSkill) {
         row.params2.fill(-2);
         row.word116 = n == 3 ? 256 : 0;  // row 3 always sealed
         if (n == 4) row.groups[1].byte0 = '!';
+        if (n == 5) row.groups[0].byte0 = '!';
         if (n == 9) row.groups[0].values[2] = 17;
     });
     ItemInstance* plain = make("SD01");
@@ -168,6 +169,8 @@ TEST_F(ItemRulesBench, SwordsTakeTheirBaseRollSealLockAndSkill) {
     EXPECT_EQ(plain->sealCode, 0u);
     EXPECT_EQ(make("SD03")->sealCode, itemCode("ST10"));
     EXPECT_TRUE(make("SD04")->hasState(item_state::kLocked));
+    EXPECT_TRUE(make("SD05")->hasState(item_state::kLocked));
+    EXPECT_FALSE(plain->hasState(item_state::kLocked));
     EXPECT_EQ(make("SD09")->defenseMod, 17);
     // clang-format off
     const std::tuple<const char*, uint32_t> skills[] = {
@@ -221,6 +224,7 @@ TEST_F(ItemRulesBench, AttackAdjustmentStaysWithin99AndRespectsProtection) {
         {-189, 0, -1, false, -189},    // already -99
         {0, item_state::kProtected, -3, false, 0},
         {0, item_state::kProtected, 3, true, 3},
+        {0, item_state::kProtected, 0, true, 0},
         {0, 0, 0, true, 0},
         {9, 0, 0, true, 9},            // no change asked at 99 still counts as done
         {-189, 0, 0, true, -189},
@@ -251,6 +255,14 @@ TEST_F(ItemRulesBench, TransmutingKeepsTheIdentifiedBitAndDestroysLinks) {
     EXPECT_EQ(journal.lines,
               (std::vector<std::string>{"game.setFlag(800)", "game.setBank2Flag(1102)", "game.destroyItem(TL01)",
                                         "game.removeItemFromWorld(SD01)", "game.placeItemInWorld(CT01)"}));
+    // A coat's defence modifier of 30 counts as strong too; 29 does not.
+    for (const int32_t mod : {30, 29}) {
+        ItemInstance* coat = make("CT00");
+        coat->defenseMod = mod;
+        journal.clear();
+        coat->transmute(ctx, itemCode("SD00"));
+        EXPECT_EQ(journal.with("game.setFlag(800)").size(), mod == 30 ? 1u : 0u) << mod;
+    }
 }
 
 TEST_F(ItemRulesBench, ACombinedWmNameJoinsBothNames) {
@@ -314,6 +326,7 @@ TEST_F(ItemRulesBench, RawParametersStayInsideTheRecordAndTheFile) {
     table(kCatGN, 2, [](int n, PrmItemRecordDesc& row) { row.params3 = {n, 0x55}; });  // 116-byte records
     EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112), 0x55u);
     EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112 + 4), 0u);  // past the record
+    EXPECT_EQ(ctx.rawParam(kCatGN, 0, 114), 0u);      // across the record's end into the next
     EXPECT_EQ(ctx.rawParam(kCatGN, 2, 0), 0u);        // past the last row
     EXPECT_EQ(ctx.rawParam(kCatGN, -1, 0), 0u);
     EXPECT_EQ(ctx.rawParam(kCatCC, 0, 0), 0u);
@@ -328,6 +341,33 @@ TEST_F(ItemRulesBench, RawParametersStayInsideTheRecordAndTheFile) {
     EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112), 0x55u);
     bytes.resize(end - 1);
     EXPECT_EQ(ctx.rawParam(kCatGN, 1, 112), 0u);
+}
+
+// The floor band by the level inside the dungeon (unsigned): below 5, 5 to 12, 13 to 21, from 22; the drop
+// weight is the row's entry for the band.
+TEST_F(ItemRulesBench, TheFloorBandPicksTheDropWeight) {
+    table(kCatSD, 1, [](int, PrmItemRecordDesc& row) { row.params1 = {10, 11, 12, 13}; });
+    const struct {
+        int32_t level, band;
+    } rows[] = {{0, 0}, {4, 0}, {5, 1}, {12, 1}, {13, 2}, {21, 2}, {22, 3}, {99, 3}, {-1, 3}};
+    for (const auto& row : rows) {
+        game.levelIndex = row.level;
+        EXPECT_EQ(ctx.floorBand(), row.band) << row.level;
+        EXPECT_EQ(ctx.dropWeight(*ctx.paramRow(kCatSD, 0)), 10 + row.band) << row.level;
+    }
+}
+
+// An item's trait bits join those of its row with those of the "WM" rows numbered like its linked item and
+// that item's linked item.
+TEST_F(ItemRulesBench, TraitBitsJoinTheLinkedItemsRows) {
+    table(kCatSD, 1, [](int, PrmItemRecordDesc& row) { itemRecordSetWord(kCatSD, row, 112, 0x1); });
+    table(kCatWM, 4, [](int n, PrmItemRecordDesc& row) { itemRecordSetWord(kCatWM, row, 112, 0x10 << n); });
+    ItemInstance* sword = make("SD00");
+    EXPECT_EQ(ctx.traitBits(*sword), 0x1u);
+    sword->linkB = make("WM02");
+    EXPECT_EQ(ctx.traitBits(*sword), 0x41u);
+    sword->linkB->linkB = make("WM03");
+    EXPECT_EQ(ctx.traitBits(*sword), 0xC1u);
 }
 
 }  // namespace

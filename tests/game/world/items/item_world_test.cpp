@@ -4,10 +4,15 @@
 // hooks; the state request rule; traps placed by items and ground markers.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "data/act.h"
+#include "data/asset_paths.h"
+#include "data/prm.h"
 #include "data/string_table.h"
 #include "fixtures/boot_exe_writer.h"
 #include "fixtures/chr_files.h"
@@ -18,6 +23,7 @@
 #include "game/combat/attack_table.h"
 #include "game/effects/effects_world.h"
 #include "game/floor/collision.h"
+#include "game/floor/dungeon.h"
 #include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/items/item_entity.h"
@@ -25,6 +31,8 @@
 #include "game/items/item_world_tables.h"
 #include "game/objects/obj_data.h"
 #include "game/objects/obj_spawn.h"
+#include "game/shell/game_flags.h"
+#include "game/shell/game_random.h"
 #include "game/ui2d/message_window.h"
 #include "item_floor_harness.h"
 #include "test_support.h"
@@ -47,13 +55,67 @@ size_t messagesShown() {
     return n;
 }
 
+// The newest line of the message window.
+std::string newestMessage() { return gameMessageWindow().lines[0].data(); }
+
+// Installs a string table holding the given English texts (the next install replaces it).
+void installTexts(std::map<int, std::string> texts) {
+    BootExeDesc desc;
+    desc.english = std::move(texts);
+    const Bytes image = writeBootExe(desc);
+    data::StringTable table;
+    table.readExecutable(data::DataSpan(image));
+    data::stringsInstall(table);
+}
+
+// The four-character tag of a text.
+uint32_t tagOf(const char* text) {
+    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16 |
+           uint32_t(uint8_t(text[3])) << 24;
+}
+
+// Effect instances of the number in use.
+int effectsShown(int32_t number) {
+    int n = 0;
+    for (const EffectInstance& effect : effectsWorld().instances) n += effect.inUse != 0 && effect.effect == number;
+    return n;
+}
+
+// An effects archive of `count` quad effects, so that every effect below it can be shown.
+void installEffects(size_t count) {
+    ExiDesc effects = exiQuadEffectDesc();
+    effects.effects.resize(count, effects.effects[0]);
+    ASSERT_TRUE(effectsWorld().install(writeExi(effects)));
+}
+
+// The first seed after which the second draw (the first is a yaw's) satisfies `wanted`.
+template <typename Wanted>
+uint32_t seedForSecondDraw(Wanted wanted) {
+    for (uint32_t seed = 1;; ++seed) {
+        uint32_t state = seed;
+        randomNext(state);
+        if (wanted(randomNext(state))) return seed;
+    }
+}
+
 // clang-format off
 TEST(ItemWorldTables, CategoryRows) {
     struct Row { int32_t category; float size, gravity, drag, lift; const char* model; };
     const Row rows[] = {
         {0,  50.0f, 0.74f, 0.1f, 4.0f,  "DATA/OBJ/OBJ001.IGB"},
         {1,  50.0f, 0.8f,  0.6f, 3.7f,  "DATA/OBJ/OBJ003.IGB"},
+        {2,  40.0f, 0.4f,  0.0f, 9.89f, "DATA/OBJ/OBJ004.IGB"},
+        {3,  25.0f, 0.39f, 0.0f, 6.44f, "DATA/OBJ/OBJ005.IGB"},
+        {4,  25.0f, 0.39f, 0.0f, 4.14f, "DATA/OBJ/OBJ006.IGB"},
+        {5,  25.0f, 0.4f,  0.0f, 11.0f, "DATA/OBJ/OBJ007.IGB"},
+        {6,  25.0f, 0.4f,  0.0f, 4.0f,  "DATA/OBJ/OBJ008.IGB"},
+        {7,  25.0f, 0.32f, 0.0f, 4.5f,  "DATA/OBJ/OBJ009.IGB"},
+        {8,  35.0f, 0.48f, 0.0f, 2.5f,  "DATA/OBJ/OBJ010.IGB"},
+        {9,  50.0f, 0.65f, 0.3f, 1.7f,  "DATA/OBJ/OBJ011.IGB"},
+        {10, 25.0f, 0.25f, 0.0f, 4.935f, "DATA/OBJ/OBJ012.IGB"},
+        {11, 25.0f, 0.35f, 0.0f, 5.72f, "DATA/OBJ/OBJ013.IGB"},
         {12, 50.0f, 1.0f,  0.2f, 3.7f,  "DATA/OBJ/OBJ002.IGB"},
+        {13, 22.0f, 0.8f,  0.1f, 4.5f,  "DATA/OBJ/OBJ014.IGB"},
         {14, 25.0f, 1.0f,  0.0f, 4.5f,  "DATA/OBJ/OBJ015.IGB"},
         {15, 50.0f, 0.74f, 0.1f, 4.0f,  "DATA/OBJ/OBJ001.IGB"},  // no category: row 0
         {-1, 50.0f, 0.74f, 0.1f, 4.0f,  "DATA/OBJ/OBJ001.IGB"},
@@ -137,13 +199,17 @@ TEST(ItemsInTheWorld, PlayerThrowSpeedAndDrag) {
 
 // A sword thrown by a non-player character or an enemy takes its category's gravity (0.74) and
 // drag (0.1) at the vector's length; thrown by nobody or by anything else, gravity 1 and no drag.
+// The flight keeps its thrower only while that is live: an enemy that died is dropped, an NPC needs no HP.
 TEST(ItemsInTheWorld, TheThrowersKindChoosesGravityAndDrag) {
     const struct {
         int kind;  // -1: no thrower
         float gravity, drag;
-    } rows[] = {{-1, 1.0f, 0.0f}, {Chr::Npc, 0.74f, 0.1f}, {Chr::Enemy, 0.74f, 0.1f}, {Chr::Item, 1.0f, 0.0f}};
+        int32_t hp = 100;
+        int kept = -1;  // 1: the flight keeps its thrower, 0: drops it, -1: not asked
+    } rows[] = {{-1, 1.0f, 0.0f},        {Chr::Npc, 0.74f, 0.1f, 100, 1}, {Chr::Enemy, 0.74f, 0.1f, 100, 1},
+                {Chr::Item, 1.0f, 0.0f}, {Chr::Enemy, 0.74f, 0.1f, 0, 0}, {Chr::Npc, 0.74f, 0.1f, 0, 1}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.kind);
+        SCOPED_TRACE(std::to_string(row.kind) + " with HP " + std::to_string(row.hp));
         ItemFloor floor;
         CharacterAccess* thrower = nullptr;
         if (row.kind >= 0) {
@@ -154,7 +220,8 @@ TEST(ItemsInTheWorld, TheThrowersKindChoosesGravityAndDrag) {
             c->state |= Chr::kStateActive;
             c->flags |= Chr::kFlagInWorld;
             c->status.owner = c;
-            c->status.maxHp = c->status.hp = 100;
+            c->status.maxHp = 100;
+            c->status.hp = row.hp;
             c->frame.position = {0.0f, 0.0f, -1500.0f};
             thrower = chrAccessFor(c);
         }
@@ -164,6 +231,7 @@ TEST(ItemsInTheWorld, TheThrowersKindChoosesGravityAndDrag) {
         EXPECT_FLOAT_EQ(item->gravityScale, row.gravity);
         EXPECT_FLOAT_EQ(item->flightDrag, row.drag);
         EXPECT_FLOAT_EQ(item->flightSpeed, 5.0f - row.drag);
+        if (row.kept >= 0) EXPECT_EQ(item->thrower, row.kept == 1 ? thrower : nullptr);
     }
 }
 
@@ -314,7 +382,12 @@ TEST(ItemsInTheWorld, ThrownItemsMeetingCharacters) {
         }
         ItemInstance* item = floor.make(c.code);
         itemThrow(floor.ctx(), item, {0.0f, 60.0f, -1200.0f}, {0.0f, 0.0f, c.byNpc ? 30.0f : 1.0f}, thrower);
-        floor.ticks(12);
+        for (int t = 0; t < 12; ++t) {
+            floor.tick();
+            // A trap that survives the hit stops dead there: from 30 less 0.3 a tick straight to 0.
+            if (c.present) EXPECT_TRUE(item->flightSpeed == 0.0f || item->flightSpeed > 26.0f) << item->flightSpeed;
+        }
+        if (c.present) EXPECT_EQ(item->flightSpeed, 0.0f);
         EXPECT_EQ(floor.ctx().bag->indexOf(item) >= 0, c.inBag);
         EXPECT_EQ(item->presentInWorld(), c.present);
     }
@@ -323,6 +396,7 @@ TEST(ItemsInTheWorld, ThrownItemsMeetingCharacters) {
 TEST(ItemsInTheWorld, PutDownFromTheBagLandsInFront) {
     ItemFloor floor;
     ItemInstance* item = floor.make("SD01");
+    item->gravityScale = 0.25f;  // as an earlier flight may leave it: a put-down falls at full gravity
     ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), item));
     PendingItemAction& pending = itemsMenu().pendingAction;
     ASSERT_TRUE(itemPutDown(floor.ctx(), pending, 0, false));
@@ -334,7 +408,9 @@ TEST(ItemsInTheWorld, PutDownFromTheBagLandsInFront) {
     EXPECT_EQ(floor.ctx().bag->count, 0);
     EXPECT_EQ(pending.kind, PendingItemAction::None);
     EXPECT_EQ(floor.ctx().bag->pendingThrow, nullptr);
-    floor.ticks(20);
+    floor.tick();
+    EXPECT_EQ(item->gravityScale, 1.0f);
+    floor.ticks(19);
     EXPECT_EQ(item->worldState, kResting);
     EXPECT_EQ(floor.sound.count(77), 1);
     EXPECT_GT(item->position.z, -950.0f);  // pushed along the player's facing
@@ -385,6 +461,7 @@ TEST(ItemsInTheWorld, HandOverReachAndTheTagsThatNeverTakeAnItem) {
         float sideDegrees = 0.0f;  // off the player's facing
         bool holding = false;      // the character holds an item already
         bool blocked = false;      // the character's catch is blocked
+        const char* action = "";   // the character's action
     };
     const Row rows[] = {
         {"C05A", 100.0f, 3, true, 80.0f},
@@ -403,11 +480,15 @@ TEST(ItemsInTheWorld, HandOverReachAndTheTagsThatNeverTakeAnItem) {
         {"C23A", 100.0f, 3, true},
         {"C05A", 100.0f, 3, false, 0.0f, true},
         {"C05A", 100.0f, 3, false, 0.0f, false, true},
+        {"C05A", 100.0f, 3, false, 0.0f, false, false, "DM01"},
+        {"C05A", 100.0f, 3, false, 0.0f, false, false, "DD00"},
+        {"C05A", 100.0f, 3, true, 0.0f, false, false, "D001"},
     };
+    static const data::ActAction anAction;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.tag) + " at " + std::to_string(row.ahead) + ", " +
                      std::to_string(row.sideDegrees) + " degrees, on floor " + std::to_string(row.floor) +
-                     (row.holding ? ", holding" : "") + (row.blocked ? ", blocked" : ""));
+                     (row.holding ? ", holding" : "") + (row.blocked ? ", blocked" : "") + " " + row.action);
         ItemFloor floor;
         floorInfo().floor = row.floor;
         Chr* npc = characterList().adopt(std::make_unique<Chr>());
@@ -418,6 +499,10 @@ TEST(ItemsInTheWorld, HandOverReachAndTheTagsThatNeverTakeAnItem) {
         npc->collider.radius = 20.0f;
         if (row.holding) npc->heldItem = floor.make("HT00");
         if (row.blocked) npc->itemPickup |= 1u;
+        if (*row.action != 0) {
+            npc->runner.current = &anAction;
+            npc->runner.name = row.action;
+        }
         const float side = row.sideDegrees * 3.14159265f / 180.0f;
         npc->frame.position = {row.ahead * std::sin(side), 0.0f, -1000.0f + row.ahead * std::cos(side)};
         ASSERT_TRUE(floor.ctx().bag->add(floor.ctx(), floor.make("SD01")));
@@ -484,8 +569,9 @@ TEST(ItemsInTheWorld, ThePlayerReachesItemsWithinItsHeight) {
 }
 
 // With the seal "ST16" worn, a trap less than 600 away and ahead (within 60 degrees of the
-// facing) is noticed: it becomes identified.
+// facing) is noticed: it becomes identified, and message 584 names it.
 TEST(ItemTraps, TheSt16SealNoticesATrapAheadWithin600) {
+    installTexts({{584, "Noticed: %s"}});
     const struct {
         float distance, degrees;  // from the player's facing
         uint32_t seal;
@@ -508,9 +594,13 @@ TEST(ItemTraps, TheSt16SealNoticesATrapAheadWithin600) {
         const float a = row.degrees * 3.14159265f / 180.0f;
         floor.player->frame.position = trap->position - Vec3{std::sin(a), 0.0f, std::cos(a)} * row.distance;
         floor.player->frame.position.y = 0.0f;
+        gameMessageWindow().reset();
         floor.ticks(2);
         EXPECT_EQ(trap->identified(), row.noticed);
+        EXPECT_EQ(messagesShown(), row.noticed ? 1u : 0u);
+        if (row.noticed) EXPECT_EQ(newestMessage(), "Noticed: " + itemDisplayName(floor.ctx(), *trap));
     }
+    data::stringsInstall(data::StringTable{});
 }
 
 // A "BN" item bursts where its flight touches: sound 213, and it is gone.
@@ -593,6 +683,34 @@ TEST(ItemsInTheWorld, CharacterCodeDropsThroughItsHooks) {
     EXPECT_NEAR(item->position.x, 700.0f, 1e-3f);
     chrItemHooks().access(item, ChrItemHooks::Destroy);
     EXPECT_FALSE(floor.adapter().isRegistered(item));
+}
+
+// A character carrying an item hands it its position and axes; dropping the item also sets it down
+// where it is.
+TEST(ItemEntities, TheCarrierHandsItsFrameToItsItem) {
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop);
+        ItemFloor floor;
+        ItemInstance* item = floor.make("SD01");
+        Chr carrier;
+        carrier.itemLink = item;
+        carrier.frame.position = {120.0f, 40.0f, -60.0f};
+        carrier.frame.right = {0.0f, 0.0f, -1.0f};
+        carrier.frame.up = {0.0f, 1.0f, 0.0f};
+        carrier.frame.forward = {1.0f, 0.0f, 0.0f};
+        if (drop)
+            itemEntityDrop(carrier);
+        else
+            itemEntityCopyTransform(carrier);
+        EXPECT_EQ(item->position, carrier.frame.position);
+        if (!drop) {
+            EXPECT_EQ(item->right, carrier.frame.right);
+            EXPECT_EQ(item->forward, carrier.frame.forward);
+        }
+        EXPECT_EQ(item->hasState(item_state::kDroppedInPlace), drop);
+        EXPECT_EQ(item->nextWorldState, drop ? kFalling : 0);
+        carrier.itemLink = nullptr;
+    }
 }
 
 TEST(ItemEntities, EnterWorldRevivesTheExistingEntity) {
@@ -926,6 +1044,236 @@ TEST(ItemTraps, AnUpsideDownTrapIsPickedUpByThePlayerInsteadOfTriggering) {
         floor.ticks(2);
         EXPECT_EQ(floor.ctx().bag->count, row.pickedUp ? 1 : 0);
     }
+}
+
+// A "BN22" bursting reads the floor: on a main dungeon floor 3900, 3000, 2200 or 1600 by the first of
+// flags 37, 36, 35, 34 that is set, 400 with none; 700 on a branch floor, 9900 on a 400 floor
+// (message 580 with the value); message 581 on any other floor.
+TEST(ItemsInTheWorld, ABn22BurstingReadsTheFloor) {
+    installTexts({{580, "Reading %d"}, {581, "No reading"}});
+    const struct {
+        int32_t floor;
+        std::vector<uint32_t> flags;
+        const char* shown;
+    } rows[] = {
+        {120, {37, 36, 35, 34}, "Reading 3900"},
+        {120, {36, 35, 34}, "Reading 3000"},
+        {120, {35, 34}, "Reading 2200"},
+        {120, {34}, "Reading 1600"},
+        {299, {}, "Reading 400"},
+        {305, {37}, "Reading 700"},
+        {450, {37}, "Reading 9900"},
+        {50, {37}, "No reading"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.floor);
+        ItemFloor floor;
+        floorInfo().floor = row.floor;
+        for (const uint32_t flag : row.flags) GameFlags::instance().set(flag);
+        gameMessageWindow().reset();
+        ItemInstance* item = floor.make("BN22");
+        itemThrow(floor.ctx(), item, {0.0f, 60.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, nullptr);
+        floor.ticks(30);
+        EXPECT_FALSE(item->presentInWorld());
+        EXPECT_EQ(messagesShown(), 1u);
+        EXPECT_EQ(newestMessage(), row.shown);
+    }
+    data::stringsInstall(data::StringTable{});
+}
+
+// A "BN02" in flight homes in on the nearest enemy within 500 (less its radius) and 45 radians
+// of cone (cosine 0.525) about its flight: it stops falling (gravity 0) and flies on at half its
+// speed along its flight plus half along the line to the enemy's middle (half its body height up).
+TEST(ItemsInTheWorld, ABn02HomesInOnTheNearestEnemyAhead) {
+    data::PrmCharRecord record;
+    record.params4[(172 - 144) / 4] = std::bit_cast<int32_t>(160.0f);  // body height 160
+    const struct {
+        const char* code;
+        Vec3 at;  // the enemy's feet
+        float speed;
+        bool homes;
+        Chr::Kind kind = Chr::Enemy;
+    } rows[] = {
+        {"BN02", {0.0f, 0.0f, 300.0f}, 1.0f, true},
+        {"BN01", {0.0f, 0.0f, 300.0f}, 1.0f, false},
+        {"BN02", {0.0f, 0.0f, 300.0f}, 1.0f, false, Chr::Npc},
+        {"BN02", {0.0f, 0.0f, 510.0f}, 1.0f, true},     // 499.7 away beyond its radius
+        {"BN02", {0.0f, 0.0f, 530.0f}, 1.0f, false},    // 519.4
+        {"BN02", {229.8f, 0.0f, 192.8f}, 1.0f, true},   // 50 degrees to the side: cosine 0.61 with the drop
+        {"BN02", {259.8f, 0.0f, 150.0f}, 1.0f, false},  // 60 degrees: cosine 0.47
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.code << " at " << row.at.x << ", " << row.at.z << " speed "
+                                          << row.speed << " kind " << row.kind);
+        ItemFloor floor;
+        Chr& enemy = enemyAt(row.at);
+        enemy.kind = row.kind;
+        enemy.collider.radius = 20.0f;
+        enemy.status.prm = &record;
+        ItemInstance* item = floor.make(row.code);
+        const Vec3 from{0.0f, 100.0f, 0.0f};
+        itemThrow(floor.ctx(), item, from, {0.0f, 0.0f, row.speed}, nullptr);
+        floor.tick();
+        EXPECT_EQ(item->gravityScale, row.homes ? 0.0f : 1.0f);
+        if (row.homes) {
+            Vec3 to = row.at + Vec3{0.0f, 80.0f, 0.0f} - from;
+            to = to * (1.0f / alchemy::vec3Length(to));
+            const Vec3 expected = (Vec3{0.0f, 0.0f, 1.0f} + to) * (0.5f * row.speed);
+            EXPECT_NEAR(item->velocity.x, expected.x, 1e-4f);
+            EXPECT_NEAR(item->velocity.y, expected.y, 1e-4f);
+            EXPECT_NEAR(item->velocity.z, expected.z, 1e-4f);
+        }
+        enemy.status.prm = nullptr;
+    }
+}
+
+// An item thrown out of the bag tumbles: each tick it rolls, turns and pitches by a sixth of pi
+// about its own axes, so after the first tick its right, up and forward axes stand 0.433, 0.875 and
+// -0.2165 high whatever its yaw. It lands square to the world without a yaw; a trap lands turned
+// over while flag 925 is set.
+TEST(ItemsInTheWorld, AScatteredItemTumblesAndLandsSquare) {
+    for (const char* code : {"SD01", "TP01"}) {
+        SCOPED_TRACE(code);
+        ItemFloor floor;
+        const bool trap = std::string(code) == "TP01";
+        if (trap) GameFlags::instance().set(925);
+        ItemInstance* item = floor.make(code);
+        item->position = {0.0f, 100.0f, 0.0f};
+        floor.adapter().placeItemInWorld(item);
+        item->requestWorldState(static_cast<int32_t>(ItemWorldState::Scattered));
+        floor.tick();
+        EXPECT_NEAR(item->right.y, 0.4330f, 1e-3f);
+        EXPECT_NEAR(item->up.y, 0.875f, 1e-3f);
+        EXPECT_NEAR(item->forward.y, -0.2165f, 1e-3f);
+        floor.ticks(60);
+        ASSERT_EQ(item->worldState, kResting);
+        const float side = trap ? -1.0f : 1.0f;
+        EXPECT_EQ(item->hasState(item_state::kUpsideDown), trap);
+        EXPECT_NEAR(item->right.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(item->up.y, side, 1e-4f);
+        EXPECT_NEAR(item->forward.z, side, 1e-4f);
+    }
+}
+
+// A trap dropped where it lies turns over when flag 925 is set, or when the draw after its yaw's
+// gives (r * 101) >> 32 below 50.
+TEST(ItemsInTheWorld, ADroppedTrapTurnsOverOnFlag925OrALowDraw) {
+    const auto value = [](uint32_t r, uint64_t n) { return static_cast<uint32_t>((uint64_t{r} * n) >> 32); };
+    const struct {
+        const char* what;
+        bool flag;
+        uint32_t seed;
+        bool over;
+    } rows[] = {
+        {"49 (50 over 102)", false,
+         seedForSecondDraw([&](uint32_t r) { return value(r, 101) == 49 && value(r, 102) == 50; }), true},
+        {"50", false, seedForSecondDraw([&](uint32_t r) { return value(r, 101) == 50; }), false},
+        {"0", false, seedForSecondDraw([&](uint32_t r) { return value(r, 101) == 0; }), true},
+        {"100", false, seedForSecondDraw([&](uint32_t r) { return value(r, 101) == 100; }), false},
+        {"100, flag 925", true, seedForSecondDraw([&](uint32_t r) { return value(r, 101) == 100; }), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ItemFloor floor;
+        if (row.flag) GameFlags::instance().set(925);
+        ItemInstance* trap = floor.make("TP01");
+        trap->position = {300.0f, 50.0f, 300.0f};
+        gameRandomState() = row.seed;
+        trap->dropInPlace(floor.ctx());
+        floor.ticks(30);
+        ASSERT_EQ(trap->worldState, kResting);
+        EXPECT_EQ(trap->hasState(item_state::kUpsideDown), row.over);
+    }
+}
+
+// The storage keeper ("C23") takes an item into the storage (while flag 5 lets the storage take
+// anything) and holds it; a gun it gives back out of the storage at once. Others only hold it.
+TEST(ItemsInTheWorld, TheStorageKeeperPutsAHandedItemInTheStorageButAGun) {
+    const struct {
+        const char* tag;
+        const char* code;
+        bool flag5, stored;
+    } rows[] = {{"C23A", "SD01", true, true},
+                {"C23A", "GN00", true, false},
+                {"C23A", "SD01", false, false},
+                {"C05A", "SD01", true, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.tag) + " " + row.code + (row.flag5 ? ", flag 5" : ""));
+        ItemFloor floor;
+        if (row.flag5) GameFlags::instance().set(5);
+        Chr* npc = characterList().adopt(std::make_unique<Chr>());
+        characterList().activate(npc);
+        npc->tag = tagOf(row.tag);
+        npc->kind = Chr::Npc;
+        npc->frame.position = {0.0f, 0.0f, -950.0f};
+        ItemInstance* item = floor.make(row.code);
+        ASSERT_TRUE(item->handOver(floor.ctx(), *chrAccessFor(npc)));
+        EXPECT_EQ(npc->heldItem, item);
+        EXPECT_EQ(floor.ctx().storage->indexOf(item) >= 0, row.stored);
+        EXPECT_EQ(floor.ctx().storage->count, row.stored ? 1 : 0);
+        npc->heldItem = nullptr;
+    }
+}
+
+// On floor 100 the kept items come back, but a gun while flag 30 is set is destroyed instead.
+TEST(ItemsInTheWorld, AKeptGunIsDestroyedWhileFlag30IsSet) {
+    for (const bool flag30 : {false, true}) {
+        SCOPED_TRACE(flag30);
+        ItemFloor floor;
+        data::AssetRoot assets{"."};
+        uint32_t layoutRandom = 0;
+        Dungeon dungeon(assets, &layoutRandom);
+        dungeon.flagTest = [flag30](unsigned flag) { return flag30 && flag == 30; };
+        ItemInstance* gun = floor.make("GN00");
+        ItemInstance* sword = floor.make("SD01");
+        itemsInventory().kept[0] = gun;
+        itemsInventory().kept[1] = sword;
+        itemsDropKept(dungeon);
+        EXPECT_EQ(floor.adapter().isRegistered(gun), !flag30);
+        if (flag30) EXPECT_EQ(itemsInventory().kept[0], nullptr);
+        EXPECT_TRUE(floor.adapter().isRegistered(sword));
+        itemsInventory().kept = {};
+    }
+}
+
+// A trap acts on the character that steps on it (effect 136 at the trap) and keeps it as its contact
+// while it stands there; when the contact steps off, a use is counted, and the last use ends the
+// trap: effect 233, sound 214, message 589 with its name, gone; flag 96 when it was dropped on floor 91.
+TEST(ItemTraps, ATrapActsOnItsContactAndIsUsedUpWhenTheLastContactLeaves) {
+    installTexts({{589, "%s is used up"}});
+    const struct {
+        int32_t uses;
+        bool droppedOn91;
+    } rows[] = {{2, false}, {1, false}, {1, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.uses) + (row.droppedOn91 ? ", dropped on floor 91" : ""));
+        ItemFloor floor;
+        installEffects(234);
+        ItemInstance* trap = floor.make("TP17");
+        trap->position = {0.0f, 50.0f, 0.0f};
+        itemLaunch(floor.ctx(), trap, 0.0f, nullptr);
+        floor.ticks(20);
+        ASSERT_EQ(trap->worldState, kResting);
+        trap->counter = row.uses;
+        if (row.droppedOn91) trap->state |= item_state::kDroppedTp91;
+        const std::string name = itemDisplayName(floor.ctx(), *trap);
+        floor.player->frame.position = {10.0f, 0.0f, 0.0f};
+        floor.ticks(3);
+        EXPECT_EQ(effectsShown(136), 1);
+        EXPECT_EQ(trap->counter, row.uses);
+        gameMessageWindow().reset();
+        floor.player->frame.position = {0.0f, 0.0f, -1000.0f};
+        floor.ticks(2);
+        const bool usedUp = row.uses == 1;
+        EXPECT_EQ(trap->presentInWorld(), !usedUp);
+        EXPECT_EQ(effectsShown(233), usedUp ? 1 : 0);
+        EXPECT_EQ(floor.sound.count(214), usedUp ? 1 : 0);
+        EXPECT_EQ(messagesShown(), usedUp ? 1u : 0u);
+        if (usedUp) EXPECT_EQ(newestMessage(), name + " is used up");
+        EXPECT_EQ(GameFlags::instance().test(96), row.droppedOn91);
+        if (!usedUp) EXPECT_EQ(trap->counter, row.uses - 1);
+    }
+    data::stringsInstall(data::StringTable{});
 }
 
 TEST(GroundMarkers, TwentiethMarkerRemovesTheFarthest) {
