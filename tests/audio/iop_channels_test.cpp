@@ -217,6 +217,11 @@ TEST_F(StreamChannels, APreparedVoiceWaitsForItsVolume) {
     EXPECT_TRUE(driver.status()[1] >> 25 & 1);
     EXPECT_EQ(driver.voices[20].state, EnvelopeState::Attack);
     EXPECT_EQ(driver.voices[20].leftGain, 16204);
+    // Once keyed, a volume command only changes the gains: the voice plays on.
+    mixSteps(1);
+    driver.setStreamVolume(1, 50);
+    EXPECT_EQ(driver.voices[20].state, EnvelopeState::Sustain);
+    EXPECT_EQ(driver.voices[20].leftGain, 6056);  // curve 74 x (50 x 0x3FF0 / 100) / 100
 }
 
 TEST_F(StreamChannels, AFadeToZeroKeysOffAndFreesTheChannel) {
@@ -246,18 +251,41 @@ TEST_F(StreamChannels, AFadeInClimbsTwoPerPeriodAndLandsOnItsTarget) {
                {{1, 3, 52}, {2, 5, 55}, {95, 99, 55}, {1, 100, 55}, {10, 100, 55}});
 }
 
-// Stopping a mono stream releases its own voice only, not the next channel's.
-TEST_F(StreamChannels, StoppingAMonoStreamLeavesTheNextChannelPlaying) {
+// A pan fade with the volume already at its target still moves the gains along.
+TEST_F(StreamChannels, APanFadeAloneMovesTheGains) {
     driver.startStream(1, 186, 100, 50);
-    driver.startStream(2, 186, 100, 50);
-    driver.stopStream(1);
-    EXPECT_EQ(driver.voices[20].state, EnvelopeState::Release);
-    EXPECT_TRUE(driver.voices[21].keyedOn);
-    EXPECT_EQ(driver.voices[21].state, EnvelopeState::Attack);
-    mixSteps(2);  // the release ends: channel 1 frees while channel 2 plays on
-    EXPECT_FALSE(streamActive(1));
-    EXPECT_TRUE(streamActive(2));
-    EXPECT_NE(driver.voices[21].source, nullptr);
+    driver.fadeStream(1, 100, 0, 60, 0);
+    steps(5);
+    EXPECT_EQ(driver.streams[1].pan, 60);
+    // Left 40 and right 50 (at most 50) of curve 99 x 16368 x 2 / 10000.
+    EXPECT_EQ(driver.voices[20].leftGain, 12963);
+    EXPECT_EQ(driver.voices[20].rightGain, 16204);
+}
+
+// Stopping a stream releases its own voices only, not the next channel's: a mono voice on
+// channel 1 beside channel 2, the stereo music (voices 18 and 19) beside channel 1 (voice 20).
+TEST_F(StreamChannels, StoppingAStreamLeavesTheNextChannelPlaying) {
+    struct Row {
+        int stopped;
+        uint32_t entryWord;
+        int next;
+    };
+    auto voiceOf = [&](int ch) -> const IopVoice& {
+        return driver.voices[static_cast<std::size_t>(driver.streams[static_cast<std::size_t>(ch)].firstVoice)];
+    };
+    for (const Row& r : {Row{1, 186, 2}, Row{0, 2 | 0x10000, 1}}) {
+        driver.startStream(r.stopped, r.entryWord, 100, 50);
+        driver.startStream(r.next, 186, 100, 50);
+        driver.stopStream(r.stopped);
+        EXPECT_EQ(voiceOf(r.stopped).state, EnvelopeState::Release) << r.stopped;
+        EXPECT_TRUE(voiceOf(r.next).keyedOn) << r.stopped;
+        EXPECT_EQ(voiceOf(r.next).state, EnvelopeState::Attack) << r.stopped;
+        mixSteps(2);  // the release ends: the stopped channel frees while the next plays on
+        EXPECT_FALSE(streamActive(r.stopped)) << r.stopped;
+        EXPECT_TRUE(streamActive(r.next)) << r.stopped;
+        EXPECT_NE(voiceOf(r.next).source, nullptr) << r.stopped;
+        driver.resetStream(r.next);
+    }
 }
 
 TEST_F(StreamChannels, AVoiceThatEndsFreesItsChannel) {
@@ -271,9 +299,11 @@ TEST_F(StreamChannels, AVoiceThatEndsFreesItsChannel) {
 
 TEST_F(StreamChannels, HoldingKeepsThePosition) {
     driver.startStream(1, 186, 100, 50);
+    driver.startStream(2, 186, 100, 50);
     mixSteps(1);
     const IopVoice before = driver.voices[20];
     driver.pauseStream(1, 0);
+    EXPECT_EQ(driver.voices[21].pitch, 4096) << "the next channel's voice plays on";
     mixSteps(10);
     EXPECT_EQ(driver.voices[20].readIndex, before.readIndex);
     EXPECT_EQ(driver.voices[20].phase, before.phase);
