@@ -818,6 +818,9 @@ TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
     const int32_t voice = system->driver().streams[0].firstVoice;
     system->iopCommand(0x985, 3);
     EXPECT_EQ(system->driver().streams[0].firstVoice, voice);
+    game::soundManager().playBgm(0, 0, 1);
+    ticks(2);
+    ASSERT_NE(system->driver().streams[0].active, 0);
     system->request(22);
     ticks(1);
     EXPECT_TRUE(system->statusWords()[2] & 1);
@@ -825,6 +828,7 @@ TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
     system->playVoice(1.0f, 0, false);
     EXPECT_EQ(system->voiceHandle, 0u);
     system->request(21);
+    EXPECT_EQ(system->driver().streams[0].active, 0) << "every channel is reset, the music's too";
     ticks(1);
     EXPECT_FALSE(system->statusWords()[2] & 1);
     EXPECT_NE(game::soundManager().playSe(1.0f, 0), 0u);
