@@ -364,6 +364,9 @@ TEST_F(StreamChannels, StereoMusicLoopsAndReportsItsEnd) {
     EXPECT_TRUE(driver.streams[0].endReached);
     EXPECT_TRUE(driver.status()[3] >> 24 & 1);
     EXPECT_TRUE(streamActive(0));
+    // The start counts once, then each read: the whole 2048 bytes at the start and again
+    // from the loop point; the end of the data asks the archive for nothing.
+    EXPECT_EQ(driver.startCounter, 3);
 }
 
 // Music started at a volume other than 1 (no fade-in) reads from just after its header.
