@@ -395,6 +395,7 @@ TEST_F(SoundSystemTest, MusicStatusQueries) {
     EXPECT_EQ(m.currentBgm(), -1);
     EXPECT_EQ(m.bgmStatus(), 0);
     m.playBgm(5, 0, 1);  // archive entry 7 holds nothing: the request keeps its slot all the same
+    EXPECT_EQ(m.currentBgm(), -1) << "no music stream started yet";
     ticks(4);
     EXPECT_EQ(m.currentBgm(), 7);
     EXPECT_EQ(m.bgmStatus(), 3);  // ticks in the playing state
@@ -753,6 +754,10 @@ TEST_F(SoundSystemTest, TheManagersVoiceAndTheVoiceLevel) {
     installStarted();
     game::SoundManager& m = game::soundManager();
     EXPECT_EQ(m.effectDepth, 0);
+    // A depth goes to the system clamped and is kept here too.
+    m.setEffectDepth(20000);
+    EXPECT_EQ(m.effectDepth, 0x4000);
+    EXPECT_EQ(system->driver().effect().depth, 0x4000);
     m.playVoice(0.8f, 0);
     EXPECT_EQ(system->voiceHandle, 0u);
     int voice = -1;
@@ -815,6 +820,10 @@ TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
     EXPECT_EQ(system->driver().ses[slotOf(second) - 1].owner, static_cast<int32_t>(second));
     EXPECT_EQ(system->driver().ses[slotOf(seventh) - 1].owner, static_cast<int32_t>(seventh));
     EXPECT_NE(slotOf(second), slotOf(seventh));
+    // The boot gives each stream channel its own first voice; the stereo music takes 18 and 19.
+    const int32_t firstVoices[IopSound::kStreamChannels] = {18, 20, 21, 22, 23};
+    for (std::size_t i = 0; i < IopSound::kStreamChannels; ++i)
+        EXPECT_EQ(system->driver().streams[i].firstVoice, firstVoices[i]) << i;
     const int32_t voice = system->driver().streams[0].firstVoice;
     system->iopCommand(0x985, 3);
     EXPECT_EQ(system->driver().streams[0].firstVoice, voice);
