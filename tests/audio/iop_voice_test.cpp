@@ -185,6 +185,11 @@ TEST(IopMix, AVoiceRunsDryAtTheFrameThatNeedsTheNextSample) {
         EXPECT_TRUE(rig.driver.voices[0].ranDry);
         EXPECT_EQ(rig.driver.voices[0].state, EnvelopeState::Off);
     }
+    // A source with nothing to give runs dry at its first step.
+    MixRig empty(0, 4096);
+    empty.left(4);
+    EXPECT_TRUE(empty.driver.voices[0].ranDry);
+    EXPECT_EQ(empty.driver.voices[0].state, EnvelopeState::Off);
 }
 
 TEST(IopMix, NoVoiceMixesSilenceAndTheMasterVolumeScales) {
@@ -234,6 +239,19 @@ TEST(MemoryVagSource, LoopsEndsAndNeverPlaysTheEndMarker) {
     MemoryVagSource unmarked;
     unmarked.init(reinterpret_cast<const uint8_t*>(noStart.data()), noStart.size());
     EXPECT_EQ(blocksPlayed(unmarked, 1000), 2);
+
+    // The block that ends the sample is its last even with blocks after it; data without an
+    // end flag ends with its last whole block (half a block more is not played).
+    std::string endedEarly = adpcmConstant(1, 0, 4, 0);
+    endedEarly[16 + 1] = 1;
+    MemoryVagSource early;
+    early.init(reinterpret_cast<const uint8_t*>(endedEarly.data()), endedEarly.size());
+    EXPECT_EQ(blocksPlayed(early, 1000), 2);
+    std::string unflagged = adpcmConstant(1, 0, 6, 0);
+    unflagged[4 * 16 + 1] = 7;  // never reached: the data given ends 8 bytes into the third block
+    MemoryVagSource open;
+    open.init(reinterpret_cast<const uint8_t*>(unflagged.data()), 2 * 16 + 8);
+    EXPECT_EQ(blocksPlayed(open, 1000), 2);
 }
 
 }  // namespace
