@@ -75,6 +75,21 @@ struct DriverRig : testing::Test {
             EXPECT_EQ(pan, r.pan) << "after " << at << " steps";
         }
     }
+    // Binds a bank of one note: one sample in one set, one program of one split.
+    SoundBank custom;
+    void bindOneNoteBank(const fixtures::BankSample& sample, const fixtures::BankProgram& program) {
+        fixtures::SoundBankDesc desc;
+        desc.vags = {{0, 48000}};
+        desc.bodySize = 64;
+        desc.samples = {sample};
+        desc.sets = {fixtures::BankSet{true, {0}}};
+        desc.programs = {program};
+        const std::string header = fixtures::writeSoundBankHeader(desc);
+        std::string error;
+        ASSERT_TRUE(custom.parse(std::vector<uint8_t>(header.begin(), header.end()), error)) << error;
+        custom.body.assign(64, 0);
+        driver.bind(&archive, &custom);
+    }
     bool seBusy(int k) { return (driver.status()[0] >> (k + 2)) & 1; }
     bool streamActive(int ch) { return (driver.status()[0] >> (ch + 24)) & 1; }
 };
@@ -140,6 +155,10 @@ TEST_F(SeChannels, PanCurveAndGains) {
     driver.startSe(1, 0, 0u | 60u << 8 | 127u << 16, 1, 0);
     EXPECT_EQ(driver.voices[1].leftGain, 16383);
     EXPECT_EQ(driver.voices[1].rightGain, 0);
+    // A volume of 2 or less starts at 0: silent.
+    driver.startSe(3, 0, 0u | 60u << 8 | 2u << 16, 1, 50);
+    EXPECT_EQ(driver.voices[3].leftGain, 0);
+    EXPECT_EQ(driver.voices[3].rightGain, 0);
     // A program the bank does not have: nothing plays, the channel still counts down.
     driver.startSe(2, 9, 5u | 60u << 8 | 127u << 16, 1, 50);
     EXPECT_EQ(driver.voices[2].source, nullptr);
@@ -180,6 +199,14 @@ TEST_F(SeChannels, FadesAfterAStopAreIgnoredAndAFadeToTheSameVolumeReapplies) {
     driver.fadeSe(6, 90, 0, 64, 0);
     steps(1);
     EXPECT_EQ(driver.ses[6].volume, 98);
+    // At full volume the step up to 128 gives no louder gains while the pan moves.
+    driver.startSe(7, 0, 0u | 60u << 8 | 127u << 16, 1, 50);
+    driver.fadeSe(7, 127, 0, 60, 0);
+    steps(1);
+    EXPECT_EQ(driver.ses[7].volume, 128);
+    EXPECT_EQ(driver.ses[7].pan, 62);
+    EXPECT_EQ(driver.voices[7].leftGain, 16383);
+    EXPECT_EQ(driver.voices[7].rightGain, static_cast<int32_t>(62 * 0.015625 * 16383));
 }
 
 TEST_F(SeChannels, NotePitchFollowsTheBank) {
@@ -188,20 +215,20 @@ TEST_F(SeChannels, NotePitchFollowsTheBank) {
     // Coarse parts of program (+2) and split (-1) add up to a semitone; the fine parts of
     // program (+10), split (+20) and sample (-5) to 25/128 of one:
     // floor(2^((1 + 25 / 128) / 12) x 4096) = 4388.
-    fixtures::SoundBankDesc desc;
-    desc.vags = {{0, 48000}};
-    desc.bodySize = 64;
-    desc.samples = {fixtures::BankSample{true, 0, 60, -5}};
-    desc.sets = {fixtures::BankSet{true, {0}}};
-    desc.programs = {fixtures::BankProgram{true, 127, 2, 10, {fixtures::BankSplit{0, 0, 127, 127, -1, 20}}}};
-    const std::string header = fixtures::writeSoundBankHeader(desc);
-    SoundBank tuned;
-    std::string error;
-    ASSERT_TRUE(tuned.parse(std::vector<uint8_t>(header.begin(), header.end()), error)) << error;
-    tuned.body.assign(64, 0);
-    driver.bind(&archive, &tuned);
+    bindOneNoteBank(fixtures::BankSample{true, 0, 60, -5},
+                    fixtures::BankProgram{true, 127, 2, 10, {fixtures::BankSplit{0, 0, 127, 127, -1, 20}}});
     driver.startSe(0, 0, 0u | 60u << 8 | 100u << 16, 1, 50);
     EXPECT_EQ(driver.voices[0].pitch, 4388);
+}
+
+// The gain takes the channel's volume and the note's program, split and sample volumes,
+// each out of 127: 64 x 0.015625 x (127 x 100 x 90 x 80 / 127^4) x 16383 on the left at pan 0.
+TEST_F(SeChannels, GainsTakeTheProgramSplitAndSampleVolumes) {
+    bindOneNoteBank(fixtures::BankSample{true, 0, 60, 0, 80},
+                    fixtures::BankProgram{true, 100, 0, 0, {fixtures::BankSplit{0, 0, 127, 90, 0, 0}}});
+    driver.startSe(0, 0, 0u | 60u << 8 | 127u << 16, 1, 0);
+    EXPECT_EQ(driver.voices[0].leftGain, 5758);
+    EXPECT_EQ(driver.voices[0].rightGain, 0);
 }
 
 using StreamChannels = DriverRig;
@@ -217,6 +244,11 @@ TEST_F(StreamChannels, APreparedVoiceWaitsForItsVolume) {
     EXPECT_TRUE(driver.status()[1] >> 25 & 1);
     EXPECT_EQ(driver.voices[20].state, EnvelopeState::Attack);
     EXPECT_EQ(driver.voices[20].leftGain, 16204);
+    // Once keyed, a volume command only changes the gains: the voice plays on.
+    mixSteps(1);
+    driver.setStreamVolume(1, 50);
+    EXPECT_EQ(driver.voices[20].state, EnvelopeState::Sustain);
+    EXPECT_EQ(driver.voices[20].leftGain, 6056);  // curve 74 x (50 x 0x3FF0 / 100) / 100
 }
 
 TEST_F(StreamChannels, AFadeToZeroKeysOffAndFreesTheChannel) {
@@ -246,18 +278,41 @@ TEST_F(StreamChannels, AFadeInClimbsTwoPerPeriodAndLandsOnItsTarget) {
                {{1, 3, 52}, {2, 5, 55}, {95, 99, 55}, {1, 100, 55}, {10, 100, 55}});
 }
 
-// Stopping a mono stream releases its own voice only, not the next channel's.
-TEST_F(StreamChannels, StoppingAMonoStreamLeavesTheNextChannelPlaying) {
+// A pan fade with the volume already at its target still moves the gains along.
+TEST_F(StreamChannels, APanFadeAloneMovesTheGains) {
     driver.startStream(1, 186, 100, 50);
-    driver.startStream(2, 186, 100, 50);
-    driver.stopStream(1);
-    EXPECT_EQ(driver.voices[20].state, EnvelopeState::Release);
-    EXPECT_TRUE(driver.voices[21].keyedOn);
-    EXPECT_EQ(driver.voices[21].state, EnvelopeState::Attack);
-    mixSteps(2);  // the release ends: channel 1 frees while channel 2 plays on
-    EXPECT_FALSE(streamActive(1));
-    EXPECT_TRUE(streamActive(2));
-    EXPECT_NE(driver.voices[21].source, nullptr);
+    driver.fadeStream(1, 100, 0, 60, 0);
+    steps(5);
+    EXPECT_EQ(driver.streams[1].pan, 60);
+    // Left 40 and right 50 (at most 50) of curve 99 x 16368 x 2 / 10000.
+    EXPECT_EQ(driver.voices[20].leftGain, 12963);
+    EXPECT_EQ(driver.voices[20].rightGain, 16204);
+}
+
+// Stopping a stream releases its own voices only, not the next channel's: a mono voice on
+// channel 1 beside channel 2, the stereo music (voices 18 and 19) beside channel 1 (voice 20).
+TEST_F(StreamChannels, StoppingAStreamLeavesTheNextChannelPlaying) {
+    struct Row {
+        int stopped;
+        uint32_t entryWord;
+        int next;
+    };
+    auto voiceOf = [&](int ch) -> const IopVoice& {
+        return driver.voices[static_cast<std::size_t>(driver.streams[static_cast<std::size_t>(ch)].firstVoice)];
+    };
+    for (const Row& r : {Row{1, 186, 2}, Row{0, 2 | 0x10000, 1}}) {
+        driver.startStream(r.stopped, r.entryWord, 100, 50);
+        driver.startStream(r.next, 186, 100, 50);
+        driver.stopStream(r.stopped);
+        EXPECT_EQ(voiceOf(r.stopped).state, EnvelopeState::Release) << r.stopped;
+        EXPECT_TRUE(voiceOf(r.next).keyedOn) << r.stopped;
+        EXPECT_EQ(voiceOf(r.next).state, EnvelopeState::Attack) << r.stopped;
+        mixSteps(2);  // the release ends: the stopped channel frees while the next plays on
+        EXPECT_FALSE(streamActive(r.stopped)) << r.stopped;
+        EXPECT_TRUE(streamActive(r.next)) << r.stopped;
+        EXPECT_NE(voiceOf(r.next).source, nullptr) << r.stopped;
+        driver.resetStream(r.next);
+    }
 }
 
 TEST_F(StreamChannels, AVoiceThatEndsFreesItsChannel) {
@@ -271,9 +326,11 @@ TEST_F(StreamChannels, AVoiceThatEndsFreesItsChannel) {
 
 TEST_F(StreamChannels, HoldingKeepsThePosition) {
     driver.startStream(1, 186, 100, 50);
+    driver.startStream(2, 186, 100, 50);
     mixSteps(1);
     const IopVoice before = driver.voices[20];
     driver.pauseStream(1, 0);
+    EXPECT_EQ(driver.voices[21].pitch, 4096) << "the next channel's voice plays on";
     mixSteps(10);
     EXPECT_EQ(driver.voices[20].readIndex, before.readIndex);
     EXPECT_EQ(driver.voices[20].phase, before.phase);
@@ -307,6 +364,9 @@ TEST_F(StreamChannels, StereoMusicLoopsAndReportsItsEnd) {
     EXPECT_TRUE(driver.streams[0].endReached);
     EXPECT_TRUE(driver.status()[3] >> 24 & 1);
     EXPECT_TRUE(streamActive(0));
+    // The start counts once, then each read: the whole 2048 bytes at the start and again
+    // from the loop point; the end of the data asks the archive for nothing.
+    EXPECT_EQ(driver.startCounter, 3);
 }
 
 // Music started at a volume other than 1 (no fade-in) reads from just after its header.
@@ -326,12 +386,15 @@ TEST_F(StreamChannels, MusicWithoutAFadeInStartsAtItsBeginning) {
 TEST_F(StreamChannels, ReopeningTheArchiveKeepsTheMusicWhenItsEntryIsUnchanged) {
     driver.startStream(0, 2 | 0x10000, 100, 50);
     driver.startStream(1, 186, 100, 50);
+    driver.startSe(2, 0, 10u | 60u << 8 | 100u << 16, 1, 50);
     mixSteps(1);
     test::writeFile(dir / "other.sfs", fixtures::writeGameSoundArchive(fixtures::gameSoundArchiveSample(2)));
     ASSERT_TRUE(archive.open(dir / "other.sfs"));
     driver.resetForArchive();
     EXPECT_TRUE(streamActive(0));
     EXPECT_TRUE(streamActive(1));  // in memory: left alone
+    EXPECT_EQ(driver.ses[2].countdown, 0) << "every effect channel is reset";
+    EXPECT_EQ(driver.voices[2].source, nullptr);
     fixtures::GameSoundArchiveDesc shorter = fixtures::gameSoundArchiveSample();
     shorter.entries[0].second.resize(2048);
     test::writeFile(dir / "third.sfs", fixtures::writeGameSoundArchive(shorter));

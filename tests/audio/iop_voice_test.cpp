@@ -157,23 +157,39 @@ TEST(IopMix, PitchStepsThroughTheSource) {
     struct Case {
         int pitch;
         std::vector<int> samples;
+        std::size_t laterFrom = 0;
+        std::vector<int> later = {};
     };
+    // At half speed across the first block's end: sample 26 and halfway to 27 (the last one
+    // left in the ring), 27 and halfway to 28, the first of the next block.
     for (const Case& c : {Case{4096, {0, 100, 200, 300, 400}}, Case{8192, {0, 200, 400, 600, 800}},
-                          Case{2048, {0, 50, 100, 150, 200}}}) {
+                          Case{2048, {0, 50, 100, 150, 200}}, Case{2048, {0, 50, 100}, 52, {2600, 2650, 2700, 2750}}}) {
         MixRig rig(10, c.pitch);
-        const std::vector<int16_t> l = rig.left(5);
+        const std::vector<int16_t> l = rig.left(60);
         for (std::size_t i = 0; i < c.samples.size(); ++i)
             EXPECT_EQ(l[i], MixRig::expected(c.samples[i])) << "pitch " << c.pitch << " frame " << i;
+        for (std::size_t i = 0; i < c.later.size(); ++i)
+            EXPECT_EQ(l[c.laterFrom + i], MixRig::expected(c.later[i]))
+                << "pitch " << c.pitch << " frame " << c.laterFrom + i;
     }
 }
 
+// With the ring empty the last sample is its own next one: at half speed it plays for two
+// frames, the second not halfway toward anything.
 TEST(IopMix, AVoiceRunsDryAtTheFrameThatNeedsTheNextSample) {
-    MixRig rig(1, 4096);
-    const std::vector<int16_t> l = rig.left(40);
-    EXPECT_EQ(l[27], MixRig::expected(2700));
-    for (int i = 28; i < 40; ++i) EXPECT_EQ(l[static_cast<std::size_t>(i)], 0);
-    EXPECT_TRUE(rig.driver.voices[0].ranDry);
-    EXPECT_EQ(rig.driver.voices[0].state, EnvelopeState::Off);
+    for (const auto& [pitch, lastFrame] : {std::pair{4096, 27}, std::pair{2048, 55}}) {
+        MixRig rig(1, pitch);
+        const std::vector<int16_t> l = rig.left(70);
+        EXPECT_EQ(l[static_cast<std::size_t>(lastFrame)], MixRig::expected(2700)) << pitch;
+        for (int i = lastFrame + 1; i < 70; ++i) EXPECT_EQ(l[static_cast<std::size_t>(i)], 0) << pitch << " " << i;
+        EXPECT_TRUE(rig.driver.voices[0].ranDry);
+        EXPECT_EQ(rig.driver.voices[0].state, EnvelopeState::Off);
+    }
+    // A source with nothing to give runs dry at its first step.
+    MixRig empty(0, 4096);
+    empty.left(4);
+    EXPECT_TRUE(empty.driver.voices[0].ranDry);
+    EXPECT_EQ(empty.driver.voices[0].state, EnvelopeState::Off);
 }
 
 TEST(IopMix, NoVoiceMixesSilenceAndTheMasterVolumeScales) {
@@ -223,6 +239,19 @@ TEST(MemoryVagSource, LoopsEndsAndNeverPlaysTheEndMarker) {
     MemoryVagSource unmarked;
     unmarked.init(reinterpret_cast<const uint8_t*>(noStart.data()), noStart.size());
     EXPECT_EQ(blocksPlayed(unmarked, 1000), 2);
+
+    // The block that ends the sample is its last even with blocks after it; data without an
+    // end flag ends with its last whole block (half a block more is not played).
+    std::string endedEarly = adpcmConstant(1, 0, 4, 0);
+    endedEarly[16 + 1] = 1;
+    MemoryVagSource early;
+    early.init(reinterpret_cast<const uint8_t*>(endedEarly.data()), endedEarly.size());
+    EXPECT_EQ(blocksPlayed(early, 1000), 2);
+    std::string unflagged = adpcmConstant(1, 0, 6, 0);
+    unflagged[4 * 16 + 1] = 7;  // never reached: the data given ends 8 bytes into the third block
+    MemoryVagSource open;
+    open.init(reinterpret_cast<const uint8_t*>(unflagged.data()), 2 * 16 + 8);
+    EXPECT_EQ(blocksPlayed(open, 1000), 2);
 }
 
 }  // namespace

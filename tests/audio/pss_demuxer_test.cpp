@@ -276,6 +276,28 @@ TEST(PssDemuxerSound, BadHeaderDisablesSoundOnceAndThePicturesGoOn) {
     }
 }
 
+// Headers on the edges of what is accepted: the sound is valid, whether or not a whole
+// block follows.
+TEST(PssDemuxerSound, HeadersOnTheEdgesAreAccepted) {
+    const HeaderCase cases[] = {
+        {"header_size_16", [](MovieSoundDesc& d, std::string&) { d.headerSize = 16; }, ""},
+        {"header_size_4096", [](MovieSoundDesc& d, std::string&) { d.headerSize = 4096; }, ""},
+        {"pcm_interleave_1", [](MovieSoundDesc& d, std::string&) { d.format = 1, d.interleave = 1; }, ""},
+        {"interleave_1048576", [](MovieSoundDesc& d, std::string&) { d.format = 1, d.interleave = 1048576; }, ""},
+        {"no_body_yet", [](MovieSoundDesc& d, std::string&) { d.body.clear(); }, ""},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovieSoundDesc desc;
+        desc.body = fixtures::adpcmUnits(64, "\x0C", 1);
+        std::string unused;
+        c.mutate(desc, unused);
+        const Demuxed got = demuxAll(movieWithSound(fixtures::movieSoundStream(desc), 5000));
+        EXPECT_TRUE(got.format.valid);
+        EXPECT_EQ(got.log, "");
+    }
+}
+
 TEST(PssDemuxerStream, VideoPayloadsKeepTheirTimeStamps) {
     PssWriter w;
     w.packHeader().timedVideoPacket("abc", 90000, 87000).timedVideoPacket("de", 93003).videoPacket("");
@@ -383,6 +405,13 @@ TEST(PssDemuxerStream, EndRepeatsAndAClosedDemuxerHasEnded) {
     EXPECT_EQ(d.nextPacket(video, sound), PssPacket::End);
     std::string error;
     ASSERT_TRUE(d.open(dir / "m.pss", error));
+    EXPECT_EQ(d.nextPacket(video, sound), PssPacket::Video);
+    EXPECT_EQ(d.nextPacket(video, sound), PssPacket::End);
+    EXPECT_EQ(d.nextPacket(video, sound), PssPacket::End);
+    EXPECT_TRUE(video.bytes.empty());
+    // After the end code nothing more is read, though packets follow it.
+    test::writeFile(dir / "e.pss", PssWriter().timedVideoPacket("a", 1).endCode().timedVideoPacket("b", 2).bytes());
+    ASSERT_TRUE(d.open(dir / "e.pss", error));
     EXPECT_EQ(d.nextPacket(video, sound), PssPacket::Video);
     EXPECT_EQ(d.nextPacket(video, sound), PssPacket::End);
     EXPECT_EQ(d.nextPacket(video, sound), PssPacket::End);

@@ -38,6 +38,22 @@ TEST(SoundArchive, OneEntryFileAndItsReads) {
     EXPECT_EQ(archive.readAt(4096, buffer, 100), 0);
 }
 
+// A table may take 64 sectors; a table with no 0 word ends with its sectors' last word.
+TEST(SoundArchive, TheLongestTablesOpen) {
+    test::TempDir dir;
+    test::writeFile(dir / "long.sfs", archiveWithTable({64, 65}, 65 * 2048));
+    SoundArchive archive;
+    ASSERT_TRUE(archive.open(dir / "long.sfs")) << archive.error();
+    EXPECT_EQ(archive.entryCount(), 1u);
+    std::vector<uint32_t> full(512, 1);  // 510 empty entries, then one of sector 1
+    full.back() = 2;
+    test::writeFile(dir / "full.sfs", archiveWithTable(full, 2 * 2048));
+    ASSERT_TRUE(archive.open(dir / "full.sfs")) << archive.error();
+    EXPECT_EQ(archive.entryCount(), 511u);
+    EXPECT_EQ(archive.span(510).offset, 2048u);
+    EXPECT_EQ(archive.span(510).length, 2048u);
+}
+
 TEST(SoundArchive, EqualWordsGiveAnEmptyEntry) {
     test::TempDir dir;
     test::writeFile(dir / "a.sfs", archiveWithTable({1, 3, 3, 5}, 5 * 2048));
@@ -76,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenFailure{"table_past_the_end", {3, 4}, 4096, "short read of table"},
                     OpenFailure{"no_entry", {1}, 2048, "empty table"},
                     OpenFailure{"descending", {2, 5, 4, 6}, 6 * 2048, "table not ascending"},
+                    OpenFailure{"second_word_below_the_first", {2, 1, 3}, 3 * 2048, "table not ascending"},
                     OpenFailure{"end_not_file_size", {1, 2}, 3 * 2048, "table end sector does not match file size"}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
 

@@ -29,6 +29,21 @@ SoundBankDesc sampleBank() {
     return desc;
 }
 
+// The sample bank whose one program index is empty: its table is the last thing in the data.
+SoundBankDesc noPrograms() {
+    SoundBankDesc desc = sampleBank();
+    desc.programs = {BankProgram{false, 0, 0, 0, {}}};
+    return desc;
+}
+
+TEST(SoundBank, ATableEndingWithTheDataIsWhole) {
+    SoundBank bank;
+    std::string error;
+    ASSERT_TRUE(bank.parse(bankBytesOf(fixtures::writeSoundBankHeader(noPrograms())), error)) << error;
+    ASSERT_EQ(bank.programs.size(), 1u);
+    EXPECT_FALSE(bank.programs[0].present);
+}
+
 TEST(SoundBank, ParsesTablesAndSizes) {
     SoundBank bank;
     std::string error;
@@ -145,6 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseFailure{"vagi_record_past_end",
                      [] { return withWord(fixtures::writeSoundBankHeader(sampleBank()), 16 + 64 + 16, 0x7fffffff); },
                      "Vagi record out of range"},
+        ParseFailure{"prog_table_one_word_past_the_end",
+                     [] {
+                         const std::string h = fixtures::writeSoundBankHeader(noPrograms());
+                         return withWord(h, h.size() - 8, 1);  // two entries, one word in the data
+                     },
+                     "Prog table"},
         ParseFailure{"truncated_programs",
                      [] {
                          std::string h = fixtures::writeSoundBankHeader(sampleBank());

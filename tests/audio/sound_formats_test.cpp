@@ -88,6 +88,10 @@ TEST(StreamHeaders, VagAndSter) {
     EXPECT_EQ(h.name, "voice_0001");
     EXPECT_FALSE(parseVagHeader(bytes(vag), 47, h));
     EXPECT_TRUE(parseVagHeader(bytes(vag), 48, h));  // a header with no data yet
+    // Every byte of a big-endian word in its place.
+    const std::string wide = fixtures::vagFile(22050, std::string(32, '\0'), "voice", 0x01020304);
+    ASSERT_TRUE(parseVagHeader(bytes(wide), wide.size(), h));
+    EXPECT_EQ(h.first, 0x01020304u);
 
     std::string ster = fixtures::sterFile(44100, -1, std::string(32, '\0'), std::string(32, '\0'), "a_sixteen_chars_");
     ASSERT_TRUE(parseSterHeader(bytes(ster), ster.size(), h));
@@ -169,6 +173,13 @@ TEST(SterStreamReader, LoopsAtItsLoopOffsetKeepingHistories) {
     EXPECT_EQ(pairsUntilEnd(reader, 511), 511);
     ASSERT_TRUE(reader.nextPair(l, r));
     EXPECT_EQ(l[0], 1);
+    // A loop offset of 0 loops as well, from the file's first byte.
+    source.data = fixtures::sterFile(48000, 0, numberedSide(4, 1), numberedSide(4, -1));
+    ASSERT_TRUE(parseSterHeader(bytes(source.data), source.data.size(), h));
+    reader.open(source, h, static_cast<uint32_t>(source.data.size()), 0);
+    EXPECT_EQ(pairsUntilEnd(reader, 4), 4);
+    EXPECT_TRUE(reader.nextPair(l, r));
+    EXPECT_TRUE(reader.looped());
 }
 
 TEST(SterStreamReader, AShortSourceEndsTheStream) {

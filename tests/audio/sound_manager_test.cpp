@@ -23,13 +23,14 @@ TEST_F(SoundStubTest, CurrentManagerIsTheStubUntilAnotherIsSet) {
 TEST_F(SoundStubTest, IgnoresRequestsUntilStarted) {
     capture();
     stub.playBgm(5, 10, 0);
-    stub.playSe(1.0f, 3);
+    EXPECT_EQ(stub.playSe(1.0f, 3), 0u);
     stub.playVoice(0.5f, 2);
     EXPECT_EQ(take(), "");
     EXPECT_EQ(stub.currentBgm(), -1);
     EXPECT_EQ(stub.isActive(), 0);
     stub.start();
     EXPECT_EQ(stub.isActive(), 1);
+    EXPECT_EQ(stub.effectDepth, 0);
     EXPECT_EQ(stub.bgmStatus(), 0);
     EXPECT_EQ(stub.voicePlaying(), 0);
 }
@@ -39,11 +40,13 @@ TEST_F(SoundStubTest, LogsRequestsWithTheirPrefix) {
     capture();
     stub.playBgm(5, 10, 0);
     stub.playBgm(6, 16, 1);
-    stub.playSe(1.0f, 3);
+    EXPECT_EQ(stub.playSe(1.0f, 3), 0u);  // the stub hands out no handle
     stub.playSe3D(0.25f, 4, nullptr);
     stub.playVoice(0.5f, 2);
     stub.stopBgm(8);
+    stub.playBgm(6, 16, 1);
     stub.stopAll();
+    EXPECT_EQ(stub.currentBgm(), -1);
     EXPECT_EQ(take(),
               "[sound-stub] bgm play 5 vol 10 loop|0x20000\n"
               "[sound-stub] bgm play 6 vol 16\n"
@@ -51,8 +54,9 @@ TEST_F(SoundStubTest, LogsRequestsWithTheirPrefix) {
               "[sound-stub] se 4 vol 0.250000\n"
               "[sound-stub] voice 2 vol 0.500000\n"
               "[sound-stub] bgm stop fade 8\n"
+              "[sound-stub] bgm play 6 vol 16\n"
               "[sound-stub] stop all\n");
-    EXPECT_EQ(stub.lastMessage, "bgm stop fade 8");
+    EXPECT_EQ(stub.lastMessage, "bgm play 6 vol 16");
 }
 
 TEST_F(SoundStubTest, BgmStateAndStopOnMinusOne) {

@@ -317,6 +317,23 @@ TEST_F(SoundSystemTest, AnEffectVolumeChangeTakesTheLevelTwiceButStaysAtTwoOrMor
     EXPECT_EQ(channel.targetVolume, 2);  // 4 x 50 / 100 = 2, then 1, raised to 2
 }
 
+// A slot keeps its handle while its channel plays. Row 2 lasts 10 units: its channel counts
+// 241 driver steps, 8 a tick, and reports itself idle once 1 is left, at the 31st tick's status.
+// Row 18's entry (34) holds nothing: its stream never becomes active, and the slot counts
+// 4 ticks after the one that sent the start.
+TEST_F(SoundSystemTest, ASlotIsHeldWhileItsChannelPlaysOrUntilItsCountdownEnds) {
+    installStarted();
+    const std::pair<uint32_t, int> rows[] = {{2, 30}, {18, 4}};
+    for (const auto& [row, liveTicks] : rows) {
+        const uint32_t handle = system->request(6, row, 100, 50);
+        ASSERT_NE(handle, 0u) << row;
+        ticks(liveTicks);
+        EXPECT_EQ(system->request(20, handle), slotOf(handle) + 1) << row;
+        ticks(1);
+        EXPECT_EQ(system->request(20, handle), 0u) << row;
+    }
+}
+
 TEST_F(SoundSystemTest, StoppingInvalidatesTheHandleAtOnce) {
     installStarted();
     const uint32_t handle = game::soundManager().playSe(1.0f, 1);
@@ -378,6 +395,7 @@ TEST_F(SoundSystemTest, MusicStatusQueries) {
     EXPECT_EQ(m.currentBgm(), -1);
     EXPECT_EQ(m.bgmStatus(), 0);
     m.playBgm(5, 0, 1);  // archive entry 7 holds nothing: the request keeps its slot all the same
+    EXPECT_EQ(m.currentBgm(), -1) << "no music stream started yet";
     ticks(4);
     EXPECT_EQ(m.currentBgm(), 7);
     EXPECT_EQ(m.bgmStatus(), 3);  // ticks in the playing state
@@ -410,6 +428,43 @@ TEST_F(SoundSystemTest, MusicFadesOutByMode) {
         system->stopBgm(0);
         ticks(4);
     }
+}
+
+// At the end of its stream a music played once fades out to 0 over 17 driver steps a step
+// of 2, centred, and ends; a looping music plays on.
+TEST_F(SoundSystemTest, MusicPlayedOnceFadesOutAtItsEnd) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    for (const int loop : {0, 1}) {
+        m.playBgm(0, 0, loop);
+        ticks(4);  // 64 blocks a pass: the stream has wrapped within the second tick
+        const StreamChannel& music = system->driver().streams[0];
+        ASSERT_TRUE(music.endReached) << loop;
+        if (loop == 0) {
+            EXPECT_EQ(music.targetVolume, 0);
+            EXPECT_EQ(music.volumePeriod, 17);
+            EXPECT_EQ(music.targetPan, 50);
+            EXPECT_EQ(music.panPeriod, 1);
+            for (int i = 0; i < 200 && m.currentBgm() != -1; ++i) ticks(1);
+            EXPECT_EQ(m.currentBgm(), -1);
+        } else {
+            EXPECT_EQ(music.volumePeriod, 0);
+            EXPECT_EQ(music.volume, 100);
+            EXPECT_EQ(m.currentBgm(), 2);
+        }
+    }
+}
+
+// Muting reaches the effects and the voice, never the music.
+TEST_F(SoundSystemTest, MutingLeavesTheMusicAlone) {
+    installStarted();
+    game::SoundManager& m = game::soundManager();
+    m.playBgm(0, 0, 1);
+    ticks(2);
+    m.mute();
+    ticks(2);
+    EXPECT_EQ(system->driver().streams[0].volumePeriod, 0);
+    EXPECT_EQ(system->driver().streams[0].volume, 100);
 }
 
 TEST_F(SoundSystemTest, OnlyThePreviousMusicFadesBackIn) {
@@ -643,6 +698,7 @@ TEST_F(SoundSystemTest, StopAllFadesEffectsAndStopsTheVoice) {
     EXPECT_EQ(system->voiceHandle, 0u);
     EXPECT_EQ(system->slot(static_cast<int>(slotOf(effect))).fadeInPeriod, 2);  // the fade went to the driver
     EXPECT_EQ(system->driver().ses[slotOf(effect) - 1].targetPan, 50) << "it fades out where it stands";
+    EXPECT_EQ(system->driver().ses[slotOf(effect) - 1].panPeriod, 1) << "at the pan speed 0 of its start";
     EXPECT_NE(m.currentBgm(), -1);
     // The handle for every voice: with a fade they fade out, without one they stop now.
     system->playVoice(0.8f, 0, false);
@@ -698,6 +754,10 @@ TEST_F(SoundSystemTest, TheManagersVoiceAndTheVoiceLevel) {
     installStarted();
     game::SoundManager& m = game::soundManager();
     EXPECT_EQ(m.effectDepth, 0);
+    // A depth goes to the system clamped and is kept here too.
+    m.setEffectDepth(20000);
+    EXPECT_EQ(m.effectDepth, 0x4000);
+    EXPECT_EQ(system->driver().effect().depth, 0x4000);
     m.playVoice(0.8f, 0);
     EXPECT_EQ(system->voiceHandle, 0u);
     int voice = -1;
@@ -760,9 +820,16 @@ TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
     EXPECT_EQ(system->driver().ses[slotOf(second) - 1].owner, static_cast<int32_t>(second));
     EXPECT_EQ(system->driver().ses[slotOf(seventh) - 1].owner, static_cast<int32_t>(seventh));
     EXPECT_NE(slotOf(second), slotOf(seventh));
+    // The boot gives each stream channel its own first voice; the stereo music takes 18 and 19.
+    const int32_t firstVoices[IopSound::kStreamChannels] = {18, 20, 21, 22, 23};
+    for (std::size_t i = 0; i < IopSound::kStreamChannels; ++i)
+        EXPECT_EQ(system->driver().streams[i].firstVoice, firstVoices[i]) << i;
     const int32_t voice = system->driver().streams[0].firstVoice;
     system->iopCommand(0x985, 3);
     EXPECT_EQ(system->driver().streams[0].firstVoice, voice);
+    game::soundManager().playBgm(0, 0, 1);
+    ticks(2);
+    ASSERT_NE(system->driver().streams[0].active, 0);
     system->request(22);
     ticks(1);
     EXPECT_TRUE(system->statusWords()[2] & 1);
@@ -770,9 +837,15 @@ TEST_F(SoundSystemTest, DriverCommandsAndTheHaltedDriver) {
     system->playVoice(1.0f, 0, false);
     EXPECT_EQ(system->voiceHandle, 0u);
     system->request(21);
+    EXPECT_EQ(system->driver().streams[0].active, 0) << "every channel is reset, the music's too";
     ticks(1);
     EXPECT_FALSE(system->statusWords()[2] & 1);
     EXPECT_NE(game::soundManager().playSe(1.0f, 0), 0u);
+    // The warm boot keeps the sound set: a synthesised row still plays in an effect slot.
+    const uint32_t synthesised = system->request(6, 3, 100, 50);
+    EXPECT_NE(synthesised, 0u);
+    EXPECT_LE(slotOf(synthesised), 8u);
+    EXPECT_EQ(system->slot(static_cast<int>(slotOf(synthesised))).soundId, 3);
     // The warm boot forgot any music: the next one starts at once.
     game::soundManager().playBgm(0, 0, 1);
     ticks(2);
