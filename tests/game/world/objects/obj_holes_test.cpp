@@ -30,6 +30,17 @@ ItemInstance* throwAtHole(ObjFloor& floor, const char* code = "SD01") {
     return item;
 }
 
+// Lays the item (a new sword without one) at rest the distance before the hole, then marks it
+// thrown by the player: a thrown item that has come to rest there.
+ItemInstance* restAsThrown(ObjFloor& floor, float distance, ItemInstance* item = nullptr) {
+    if (item == nullptr) item = floor.make("SD01");
+    item->position = {kHoleAt.x - distance, 0.0f, kHoleAt.z};
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    floor.ticks(30);
+    item->state |= item_state::kThrown;
+    return item;
+}
+
 // The first item into an open hole goes to the storage; the second is thrown
 // back; a storage that refuses throws it back and leaves the hole open.
 TEST(ObjHoles, FirstItemIntoStorageThenThrownBack) {
@@ -109,6 +120,11 @@ TEST(ObjHoles, ThrowBackLiftAndSpeedByHoleAndHeight) {
         EXPECT_NEAR(item->throwVector.x, c.velocity.x, 0.01f);
         EXPECT_NEAR(item->throwVector.y, c.velocity.y, 0.01f);
         EXPECT_NEAR(item->throwVector.z, c.velocity.z, 0.01f);
+        // It flies: a tick later it is the throw's horizontal step nearer the player.
+        const Vec3 before = item->position;
+        floor.tick();
+        EXPECT_NEAR(item->position.x - before.x, c.velocity.x, 0.01f);
+        EXPECT_NEAR(item->position.z - before.z, c.velocity.z, 0.01f);
     }
 }
 
@@ -118,17 +134,16 @@ TEST(ObjHoles, HoleInThePlayersRoomSetsFlag44) {
         const char* hole;
         Vec3 at;
         bool flag44;
+        bool flag45Before = false;  // another flag already set changes nothing
     };
-    const Case cases[] = {{"O04A", kHoleAt, true},
-                          {"O09A", kHoleAt, true},
-                          {"O00A", kHoleAt, false},
-                          {"O01A", kHoleAt, false},
-                          {"O02A", kHoleAt, false},
-                          {"O03A", kHoleAt, false},
-                          {"O04A", {9000.0f, 0.0f, 9000.0f}, false}};
+    const Case cases[] = {{"O04A", kHoleAt, true},       {"O09A", kHoleAt, true},
+                          {"O04A", kHoleAt, true, true}, {"O00A", kHoleAt, false},
+                          {"O01A", kHoleAt, false},      {"O02A", kHoleAt, false},
+                          {"O03A", kHoleAt, false},      {"O04A", {9000.0f, 0.0f, 9000.0f}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hole);
         ObjFloor floor;
+        if (c.flag45Before) GameFlags::instance().set(45);
         floor.object(c.hole, c.at);
         floor.tick();
         EXPECT_EQ(GameFlags::instance().test(44), c.flag44);
@@ -136,26 +151,66 @@ TEST(ObjHoles, HoleInThePlayersRoomSetsFlag44) {
 }
 
 // A thrown item that came to rest is pulled once inside 1.5 catch radii of the hole (O04A: 175,
-// the ring 262.5) and left alone outside it.
+// the ring 262.5) and left alone outside it; an item the hole threw back earlier (the hole still
+// named for it) is claimed again only inside the ring. An item inside two holes' rings goes only
+// to the hole that claimed it first (the one listed first).
 TEST(ObjHoles, OuterRingClaimsOnlyWithinOneAndAHalfRadii) {
     struct Case {
         float distance;
         bool pulled;
+        bool thrownBackBefore = false;
+        bool secondHoleBehind = false;  // a second O04A as far on the item's other side
     };
-    const Case cases[] = {{255.0f, true}, {270.0f, false}};
+    const Case cases[] = {
+        {255.0f, true}, {270.0f, false}, {270.0f, false, true}, {255.0f, true, true}, {255.0f, true, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.distance);
+        SCOPED_TRACE(testing::Message() << c.distance << (c.thrownBackBefore ? " thrown back" : "")
+                                        << (c.secondHoleBehind ? " two holes" : ""));
         ObjFloor floor;
         floor.object("O04A", kHoleAt);
-        ItemInstance* item = floor.make("SD01");
-        item->position = {kHoleAt.x - c.distance, 0.0f, kHoleAt.z};
-        itemLaunch(floor.ctx(), item, 0.0f, nullptr);
-        floor.ticks(30);
-        item->state |= item_state::kThrown;
+        if (c.secondHoleBehind) floor.object("O04A", {kHoleAt.x - 2.0f * c.distance, 0.0f, kHoleAt.z});
+        ItemInstance* item = nullptr;
+        if (c.thrownBackBefore) {
+            item = throwAtHole(floor);  // the storage is shut: thrown back
+            ASSERT_EQ(floor.sound.count(3), 1);
+            for (int i = 0; i < 60 && item->hasState(item_state::kThrown); ++i) floor.tick();
+            ASSERT_FALSE(item->hasState(item_state::kThrown));
+        }
+        item = restAsThrown(floor, c.distance, item);
         const float before = kHoleAt.x - item->position.x;
         floor.tick();
         EXPECT_EQ(item->hasState(item_state::kClaimedByHole), c.pulled);
         EXPECT_NEAR(kHoleAt.x - item->position.x, c.pulled ? before - 30.0f : before, 1.0f);
+    }
+}
+
+// A pulled item flies 30 a tick; while its own motion is 0.1 or faster and its cosine to the
+// line to the hole is below 0.9, its path is turned 10 degrees from that line toward the motion.
+TEST(ObjHoles, PulledItemSwirlsTenDegreesTowardItsOwnMotion) {
+    struct Case {
+        float vx, vz;  // the item's motion before the tick (the hole lies along +x)
+        float turn;    // +1 toward +z, -1 toward -z, 0 straight at the hole
+    };
+    const float c30 = std::cos(0.5235988f), s30 = std::sin(0.5235988f);
+    const float c20 = std::cos(0.3490659f), s20 = std::sin(0.3490659f);
+    const Case cases[] = {
+        {0.0f, 5.0f, 1.0f}, {0.0f, -5.0f, -1.0f}, {5.0f * c30, 5.0f * s30, 1.0f}, {5.0f * c20, 5.0f * s20, 0.0f},
+        {0.0f, 0.1f, 1.0f}, {0.0f, 0.09f, 0.0f},  {0.9f, 0.43589f, 0.0f}};  // the cosine exactly 0.9: straight
+    const float c10 = 30.0f * std::cos(0.1745329f), s10 = 30.0f * std::sin(0.1745329f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vx << " " << c.vz);
+        ObjFloor floor;
+        floor.object("O04A", kHoleAt);
+        ItemInstance* item = restAsThrown(floor, 255.0f);
+        item->velocity = {c.vx, 0.0f, c.vz};
+        const Vec3 before = item->position;
+        floor.tick();
+        const Vec3 expected = c.turn == 0.0f ? Vec3{30.0f, 0.0f, 0.0f} : Vec3{c10, 0.0f, c.turn * s10};
+        EXPECT_NEAR(item->velocity.x, expected.x, 0.01f);
+        EXPECT_NEAR(item->velocity.y, expected.y, 0.01f);
+        EXPECT_NEAR(item->velocity.z, expected.z, 0.01f);
+        EXPECT_NEAR(item->position.x - before.x, expected.x, 0.01f);
+        EXPECT_NEAR(item->position.z - before.z, expected.z, 0.01f);
     }
 }
 
