@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "data/string_table.h"
+#include "fixtures/boot_exe_writer.h"
 #include "game/items/item_world.h"
 #include "game/objects/obj_classes.h"
 #include "game/shell/game_flags.h"
+#include "game/talk/talk_manager.h"
+#include "game/ui2d/message_window.h"
 #include "game/world/point_triggers.h"
 #include "obj_floor.h"
 
@@ -30,6 +34,34 @@ ItemInstance* throwAtHole(ObjFloor& floor, const char* code = "SD01") {
     return item;
 }
 
+// Texts for the holes' messages (and the unidentified sword's name) while it lives; no texts after.
+struct HoleTexts {
+    HoleTexts() {
+        BootExeDesc texts;
+        texts.english = {{440, "SWORD"}, {607, "%s fell in"}, {732, "Already used"}, {750, "Not taken"}};
+        install(writeBootExe(texts));
+        gameMessageWindow().reset();
+    }
+    ~HoleTexts() { data::stringsInstall(data::StringTable{}); }
+    static void install(const Bytes& image) {
+        data::StringTable table;
+        table.readExecutable(data::DataSpan(image));
+        data::stringsInstall(table);
+    }
+    static std::string newest() { return gameMessageWindow().lines[0].data(); }
+};
+
+// Counts the live instances of the effect, each checked at scale 100.
+int effectsAtScale100(int32_t number) {
+    int n = 0;
+    for (const EffectInstance& instance : effectsWorld().instances)
+        if (instance.inUse != 0 && instance.effect == number) {
+            ++n;
+            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(instance.scale[k], 100.0f);
+        }
+    return n;
+}
+
 // Lays the item (a new sword without one) at rest the distance before the hole, then marks it
 // thrown by the player: a thrown item that has come to rest there.
 ItemInstance* restAsThrown(ObjFloor& floor, float distance, ItemInstance* item = nullptr) {
@@ -42,24 +74,41 @@ ItemInstance* restAsThrown(ObjFloor& floor, float distance, ItemInstance* item =
 }
 
 // The first item into an open hole goes to the storage; the second is thrown
-// back; a storage that refuses throws it back and leaves the hole open.
+// back; a storage that refuses throws it back and leaves the hole open. Taken:
+// message 607 with the item's name, sound 238 and effect 159 (scale 100), counter
+// 19 up by 1, bank-2 flag 1127 (game flag 3936) cleared, the talk's given item
+// noted as given; thrown back: 732 (750 when refused), sound 3, noted as not given.
 TEST(ObjHoles, FirstItemIntoStorageThenThrownBack) {
+    HoleTexts texts;
     for (bool storageOpen : {true, false}) {
         SCOPED_TRACE(storageOpen);
         ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        gameMessageWindow().reset();
         GameFlags& flags = GameFlags::instance();
         if (storageOpen) flags.set(5);
+        flags.set(1127 + 2809);
         Chr* hole = floor.object("O04A", kHoleAt);
         EXPECT_FLOAT_EQ(hole->object->fwork[9], 175.0f);
         ItemInstance* first = throwAtHole(floor);
         if (storageOpen) {
             EXPECT_EQ(floor.sound.count(238), 1);
+            EXPECT_EQ(floor.sound.lastVolume[238], 1.0f);
+            EXPECT_EQ(effectsAtScale100(159), 1);
+            EXPECT_EQ(HoleTexts::newest(), "SWORD fell in");
             EXPECT_EQ(itemsStorage().count, 1);
             EXPECT_TRUE(flags.test(85));
+            EXPECT_EQ(GameCounters::instance().words[19], 1u);
+            EXPECT_FALSE(flags.test(1127 + 2809));
+            EXPECT_NE(talkManager().item1Value, 0);
             EXPECT_EQ(hole->object->iwork[11] & 1, 1);
             EXPECT_FALSE(first->hasState(item_state::kThrownByObject));
         } else {
             EXPECT_EQ(floor.sound.count(3), 1);
+            EXPECT_EQ(floor.sound.lastVolume[3], 1.0f);
+            EXPECT_EQ(HoleTexts::newest(), "Not taken");
+            EXPECT_EQ(GameCounters::instance().words[19], 0u);
+            EXPECT_TRUE(flags.test(1127 + 2809));
             EXPECT_TRUE(first->hasState(item_state::kThrownByObject));
             EXPECT_EQ(hole->object->iwork[11] & 1, 0);
             continue;
@@ -67,6 +116,8 @@ TEST(ObjHoles, FirstItemIntoStorageThenThrownBack) {
         floor.sound.ids.clear();
         ItemInstance* second = throwAtHole(floor);
         EXPECT_EQ(floor.sound.count(3), 1);
+        EXPECT_EQ(HoleTexts::newest(), "Already used");
+        EXPECT_EQ(talkManager().item1Value, 0);
         EXPECT_TRUE(second->hasState(item_state::kThrownByObject));
         EXPECT_EQ(itemsStorage().count, 1);
         // Thrown back toward the player, never caught again.
@@ -109,7 +160,8 @@ TEST(ObjHoles, ThrowBackLiftAndSpeedByHoleAndHeight) {
     const float r5 = 50.0f / std::sqrt(5.0f);
     const Case cases[] = {{"O04A", 0.0f, {-r2, r2, 0.0f}},
                           {"O09A", 0.0f, {-r5, 2.0f * r5, 0.0f}},
-                          {"O04A", 200.0f, {-30.0f, 0.0f, 0.0f}}};
+                          {"O04A", 200.0f, {-30.0f, 0.0f, 0.0f}},
+                          {"O04A", 100.0f, {-30.0f, 0.0f, 0.0f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.hole) + " " + std::to_string(c.y));
         ObjFloor floor;
@@ -161,8 +213,15 @@ TEST(ObjHoles, OuterRingClaimsOnlyWithinOneAndAHalfRadii) {
         bool thrownBackBefore = false;
         bool secondHoleBehind = false;  // a second O04A as far on the item's other side
     };
-    const Case cases[] = {
-        {255.0f, true}, {270.0f, false}, {270.0f, false, true}, {255.0f, true, true}, {255.0f, true, false, true}};
+    // At exactly the catch radius it is still pulled (absorbed only strictly inside); at exactly
+    // the ring it is left alone.
+    const Case cases[] = {{255.0f, true},
+                          {270.0f, false},
+                          {175.0f, true},
+                          {262.5f, false},
+                          {270.0f, false, true},
+                          {255.0f, true, true},
+                          {255.0f, true, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.distance << (c.thrownBackBefore ? " thrown back" : "")
                                         << (c.secondHoleBehind ? " two holes" : ""));
@@ -240,7 +299,9 @@ TEST(ObjHoles, CatchRadiusOfEveryNumber) {
     }
 }
 
+// It leaves the partner at 30 a tick, 45 degrees up; the message names what went in.
 TEST(ObjHoles, PairHolePassesTheItemOn) {
+    HoleTexts texts;
     ObjFloor floor;
     ASSERT_TRUE(installEveryEffect());
     floor.object("O00A", kHoleAt);
@@ -248,13 +309,12 @@ TEST(ObjHoles, PairHolePassesTheItemOn) {
     ItemInstance* item = throwAtHole(floor);
     EXPECT_EQ(floor.sound.count(238), 1);
     EXPECT_EQ(floor.sound.lastVolume[238], 1.0f);
-    const std::vector<int32_t> effects = liveEffects();
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), 159), 1);  // where the item went in
-    for (const EffectInstance& instance : effectsWorld().instances)
-        if (instance.inUse != 0 && instance.effect == 159)
-            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(instance.scale[k], 100.0f);
+    EXPECT_EQ(effectsAtScale100(159), 1);  // where the item went in
     EXPECT_TRUE(item->hasState(item_state::kThrownByObject));
     EXPECT_NEAR(item->position.x, partner->frame.position.x, 60.0f);
+    EXPECT_NEAR(alchemy::vec3Length(item->throwVector), 30.0f, 0.01f);
+    EXPECT_NEAR(item->throwVector.y, 30.0f / std::sqrt(2.0f), 0.01f);
+    EXPECT_EQ(HoleTexts::newest(), "SWORD fell in");
     EXPECT_EQ(itemsStorage().count, 0);
 }
 
