@@ -711,6 +711,15 @@ TEST(ObjSwitches, ReleasingEachBeamSwitchPutsOutItsOwnPosts) {
         floor.tick();
         for (const Chr* post : posts) EXPECT_EQ(post->object->iwork[10], -1) << tagToString(post->tag) << " out";
     }
+    // A post that found no partner never lit: putting it out stops no sound.
+    ObjFloor floor;
+    floor.object("O45C", kSwitchAt);
+    floor.object("O00H", {200.0f, 0.0f, 1600.0f});
+    Chr* enemy = floor.fighter(kSwitchAt);
+    floor.tick();
+    floor.place(*enemy, {-1500.0f, 0.0f, -1500.0f});
+    floor.tick();
+    EXPECT_TRUE(floor.sound.stops.empty());
 }
 
 // A shot ends where its step comes within 10 of a wall (the ray's radius) or where its sphere of
