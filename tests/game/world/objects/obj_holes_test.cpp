@@ -1,7 +1,6 @@
 // Item holes pulling thrown items over real ticks, warp plates and dens.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
