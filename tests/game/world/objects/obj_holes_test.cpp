@@ -1,14 +1,17 @@
 // Item holes pulling thrown items over real ticks, warp plates and dens.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "data/string_table.h"
+#include "fixtures/boot_exe_writer.h"
 #include "game/items/item_world.h"
 #include "game/objects/obj_classes.h"
 #include "game/shell/game_flags.h"
+#include "game/talk/talk_manager.h"
+#include "game/ui2d/message_window.h"
 #include "game/world/point_triggers.h"
 #include "obj_floor.h"
 
@@ -30,25 +33,81 @@ ItemInstance* throwAtHole(ObjFloor& floor, const char* code = "SD01") {
     return item;
 }
 
+// Texts for the holes' messages (and the unidentified sword's name) while it lives; no texts after.
+struct HoleTexts {
+    HoleTexts() {
+        BootExeDesc texts;
+        texts.english = {{440, "SWORD"}, {607, "%s fell in"}, {732, "Already used"}, {750, "Not taken"}};
+        install(writeBootExe(texts));
+        gameMessageWindow().reset();
+    }
+    ~HoleTexts() { data::stringsInstall(data::StringTable{}); }
+    static void install(const Bytes& image) {
+        data::StringTable table;
+        table.readExecutable(data::DataSpan(image));
+        data::stringsInstall(table);
+    }
+    static std::string newest() { return gameMessageWindow().lines[0].data(); }
+};
+
+// Counts the live instances of the effect, each checked at scale 100.
+int effectsAtScale100(int32_t number) {
+    int n = 0;
+    for (const EffectInstance& instance : effectsWorld().instances)
+        if (instance.inUse != 0 && instance.effect == number) {
+            ++n;
+            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(instance.scale[k], 100.0f);
+        }
+    return n;
+}
+
+// Lays the item (a new sword without one) at rest the distance before the hole, then marks it
+// thrown by the player: a thrown item that has come to rest there.
+ItemInstance* restAsThrown(ObjFloor& floor, float distance, ItemInstance* item = nullptr) {
+    if (item == nullptr) item = floor.make("SD01");
+    item->position = {kHoleAt.x - distance, 0.0f, kHoleAt.z};
+    itemLaunch(floor.ctx(), item, 0.0f, nullptr);
+    floor.ticks(30);
+    item->state |= item_state::kThrown;
+    return item;
+}
+
 // The first item into an open hole goes to the storage; the second is thrown
-// back; a storage that refuses throws it back and leaves the hole open.
+// back; a storage that refuses throws it back and leaves the hole open. Taken:
+// message 607 with the item's name, sound 238 and effect 159 (scale 100), counter
+// 19 up by 1, bank-2 flag 1127 (game flag 3936) cleared, the talk's given item
+// noted as given; thrown back: 732 (750 when refused), sound 3, noted as not given.
 TEST(ObjHoles, FirstItemIntoStorageThenThrownBack) {
+    HoleTexts texts;
     for (bool storageOpen : {true, false}) {
         SCOPED_TRACE(storageOpen);
         ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        gameMessageWindow().reset();
         GameFlags& flags = GameFlags::instance();
         if (storageOpen) flags.set(5);
+        flags.set(1127 + 2809);
         Chr* hole = floor.object("O04A", kHoleAt);
         EXPECT_FLOAT_EQ(hole->object->fwork[9], 175.0f);
         ItemInstance* first = throwAtHole(floor);
         if (storageOpen) {
             EXPECT_EQ(floor.sound.count(238), 1);
+            EXPECT_EQ(floor.sound.lastVolume[238], 1.0f);
+            EXPECT_EQ(effectsAtScale100(159), 1);
+            EXPECT_EQ(HoleTexts::newest(), "SWORD fell in");
             EXPECT_EQ(itemsStorage().count, 1);
             EXPECT_TRUE(flags.test(85));
+            EXPECT_EQ(GameCounters::instance().words[19], 1u);
+            EXPECT_FALSE(flags.test(1127 + 2809));
+            EXPECT_NE(talkManager().item1Value, 0);
             EXPECT_EQ(hole->object->iwork[11] & 1, 1);
             EXPECT_FALSE(first->hasState(item_state::kThrownByObject));
         } else {
             EXPECT_EQ(floor.sound.count(3), 1);
+            EXPECT_EQ(floor.sound.lastVolume[3], 1.0f);
+            EXPECT_EQ(HoleTexts::newest(), "Not taken");
+            EXPECT_EQ(GameCounters::instance().words[19], 0u);
+            EXPECT_TRUE(flags.test(1127 + 2809));
             EXPECT_TRUE(first->hasState(item_state::kThrownByObject));
             EXPECT_EQ(hole->object->iwork[11] & 1, 0);
             continue;
@@ -56,6 +115,8 @@ TEST(ObjHoles, FirstItemIntoStorageThenThrownBack) {
         floor.sound.ids.clear();
         ItemInstance* second = throwAtHole(floor);
         EXPECT_EQ(floor.sound.count(3), 1);
+        EXPECT_EQ(HoleTexts::newest(), "Already used");
+        EXPECT_EQ(talkManager().item1Value, 0);
         EXPECT_TRUE(second->hasState(item_state::kThrownByObject));
         EXPECT_EQ(itemsStorage().count, 1);
         // Thrown back toward the player, never caught again.
@@ -98,7 +159,8 @@ TEST(ObjHoles, ThrowBackLiftAndSpeedByHoleAndHeight) {
     const float r5 = 50.0f / std::sqrt(5.0f);
     const Case cases[] = {{"O04A", 0.0f, {-r2, r2, 0.0f}},
                           {"O09A", 0.0f, {-r5, 2.0f * r5, 0.0f}},
-                          {"O04A", 200.0f, {-30.0f, 0.0f, 0.0f}}};
+                          {"O04A", 200.0f, {-30.0f, 0.0f, 0.0f}},
+                          {"O04A", 100.0f, {-30.0f, 0.0f, 0.0f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.hole) + " " + std::to_string(c.y));
         ObjFloor floor;
@@ -109,6 +171,11 @@ TEST(ObjHoles, ThrowBackLiftAndSpeedByHoleAndHeight) {
         EXPECT_NEAR(item->throwVector.x, c.velocity.x, 0.01f);
         EXPECT_NEAR(item->throwVector.y, c.velocity.y, 0.01f);
         EXPECT_NEAR(item->throwVector.z, c.velocity.z, 0.01f);
+        // It flies: a tick later it is the throw's horizontal step nearer the player.
+        const Vec3 before = item->position;
+        floor.tick();
+        EXPECT_NEAR(item->position.x - before.x, c.velocity.x, 0.01f);
+        EXPECT_NEAR(item->position.z - before.z, c.velocity.z, 0.01f);
     }
 }
 
@@ -118,17 +185,16 @@ TEST(ObjHoles, HoleInThePlayersRoomSetsFlag44) {
         const char* hole;
         Vec3 at;
         bool flag44;
+        bool flag45Before = false;  // another flag already set changes nothing
     };
-    const Case cases[] = {{"O04A", kHoleAt, true},
-                          {"O09A", kHoleAt, true},
-                          {"O00A", kHoleAt, false},
-                          {"O01A", kHoleAt, false},
-                          {"O02A", kHoleAt, false},
-                          {"O03A", kHoleAt, false},
-                          {"O04A", {9000.0f, 0.0f, 9000.0f}, false}};
+    const Case cases[] = {{"O04A", kHoleAt, true},       {"O09A", kHoleAt, true},
+                          {"O04A", kHoleAt, true, true}, {"O00A", kHoleAt, false},
+                          {"O01A", kHoleAt, false},      {"O02A", kHoleAt, false},
+                          {"O03A", kHoleAt, false},      {"O04A", {9000.0f, 0.0f, 9000.0f}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hole);
         ObjFloor floor;
+        if (c.flag45Before) GameFlags::instance().set(45);
         floor.object(c.hole, c.at);
         floor.tick();
         EXPECT_EQ(GameFlags::instance().test(44), c.flag44);
@@ -136,26 +202,73 @@ TEST(ObjHoles, HoleInThePlayersRoomSetsFlag44) {
 }
 
 // A thrown item that came to rest is pulled once inside 1.5 catch radii of the hole (O04A: 175,
-// the ring 262.5) and left alone outside it.
+// the ring 262.5) and left alone outside it; an item the hole threw back earlier (the hole still
+// named for it) is claimed again only inside the ring. An item inside two holes' rings goes only
+// to the hole that claimed it first (the one listed first).
 TEST(ObjHoles, OuterRingClaimsOnlyWithinOneAndAHalfRadii) {
     struct Case {
         float distance;
         bool pulled;
+        bool thrownBackBefore = false;
+        bool secondHoleBehind = false;  // a second O04A as far on the item's other side
     };
-    const Case cases[] = {{255.0f, true}, {270.0f, false}};
+    // At exactly the catch radius it is still pulled (absorbed only strictly inside); at exactly
+    // the ring it is left alone.
+    const Case cases[] = {{255.0f, true},
+                          {270.0f, false},
+                          {175.0f, true},
+                          {262.5f, false},
+                          {270.0f, false, true},
+                          {255.0f, true, true},
+                          {255.0f, true, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.distance);
+        SCOPED_TRACE(testing::Message() << c.distance << (c.thrownBackBefore ? " thrown back" : "")
+                                        << (c.secondHoleBehind ? " two holes" : ""));
         ObjFloor floor;
         floor.object("O04A", kHoleAt);
-        ItemInstance* item = floor.make("SD01");
-        item->position = {kHoleAt.x - c.distance, 0.0f, kHoleAt.z};
-        itemLaunch(floor.ctx(), item, 0.0f, nullptr);
-        floor.ticks(30);
-        item->state |= item_state::kThrown;
+        if (c.secondHoleBehind) floor.object("O04A", {kHoleAt.x - 2.0f * c.distance, 0.0f, kHoleAt.z});
+        ItemInstance* item = nullptr;
+        if (c.thrownBackBefore) {
+            item = throwAtHole(floor);  // the storage is shut: thrown back
+            ASSERT_EQ(floor.sound.count(3), 1);
+            for (int i = 0; i < 60 && item->hasState(item_state::kThrown); ++i) floor.tick();
+            ASSERT_FALSE(item->hasState(item_state::kThrown));
+        }
+        item = restAsThrown(floor, c.distance, item);
         const float before = kHoleAt.x - item->position.x;
         floor.tick();
         EXPECT_EQ(item->hasState(item_state::kClaimedByHole), c.pulled);
         EXPECT_NEAR(kHoleAt.x - item->position.x, c.pulled ? before - 30.0f : before, 1.0f);
+    }
+}
+
+// A pulled item flies 30 a tick; while its own motion is 0.1 or faster and its cosine to the
+// line to the hole is below 0.9, its path is turned 10 degrees from that line toward the motion.
+TEST(ObjHoles, PulledItemSwirlsTenDegreesTowardItsOwnMotion) {
+    struct Case {
+        float vx, vz;  // the item's motion before the tick (the hole lies along +x)
+        float turn;    // +1 toward +z, -1 toward -z, 0 straight at the hole
+    };
+    const float c30 = std::cos(0.5235988f), s30 = std::sin(0.5235988f);
+    const float c20 = std::cos(0.3490659f), s20 = std::sin(0.3490659f);
+    const Case cases[] = {
+        {0.0f, 5.0f, 1.0f}, {0.0f, -5.0f, -1.0f}, {5.0f * c30, 5.0f * s30, 1.0f}, {5.0f * c20, 5.0f * s20, 0.0f},
+        {0.0f, 0.1f, 1.0f}, {0.0f, 0.09f, 0.0f},  {0.9f, 0.43589f, 0.0f}};  // the cosine exactly 0.9: straight
+    const float c10 = 30.0f * std::cos(0.1745329f), s10 = 30.0f * std::sin(0.1745329f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vx << " " << c.vz);
+        ObjFloor floor;
+        floor.object("O04A", kHoleAt);
+        ItemInstance* item = restAsThrown(floor, 255.0f);
+        item->velocity = {c.vx, 0.0f, c.vz};
+        const Vec3 before = item->position;
+        floor.tick();
+        const Vec3 expected = c.turn == 0.0f ? Vec3{30.0f, 0.0f, 0.0f} : Vec3{c10, 0.0f, c.turn * s10};
+        EXPECT_NEAR(item->velocity.x, expected.x, 0.01f);
+        EXPECT_NEAR(item->velocity.y, expected.y, 0.01f);
+        EXPECT_NEAR(item->velocity.z, expected.z, 0.01f);
+        EXPECT_NEAR(item->position.x - before.x, expected.x, 0.01f);
+        EXPECT_NEAR(item->position.z - before.z, expected.z, 0.01f);
     }
 }
 
@@ -185,7 +298,9 @@ TEST(ObjHoles, CatchRadiusOfEveryNumber) {
     }
 }
 
+// It leaves the partner at 30 a tick, 45 degrees up; the message names what went in.
 TEST(ObjHoles, PairHolePassesTheItemOn) {
+    HoleTexts texts;
     ObjFloor floor;
     ASSERT_TRUE(installEveryEffect());
     floor.object("O00A", kHoleAt);
@@ -193,13 +308,12 @@ TEST(ObjHoles, PairHolePassesTheItemOn) {
     ItemInstance* item = throwAtHole(floor);
     EXPECT_EQ(floor.sound.count(238), 1);
     EXPECT_EQ(floor.sound.lastVolume[238], 1.0f);
-    const std::vector<int32_t> effects = liveEffects();
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), 159), 1);  // where the item went in
-    for (const EffectInstance& instance : effectsWorld().instances)
-        if (instance.inUse != 0 && instance.effect == 159)
-            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(instance.scale[k], 100.0f);
+    EXPECT_EQ(effectsAtScale100(159), 1);  // where the item went in
     EXPECT_TRUE(item->hasState(item_state::kThrownByObject));
     EXPECT_NEAR(item->position.x, partner->frame.position.x, 60.0f);
+    EXPECT_NEAR(alchemy::vec3Length(item->throwVector), 30.0f, 0.01f);
+    EXPECT_NEAR(item->throwVector.y, 30.0f / std::sqrt(2.0f), 0.01f);
+    EXPECT_EQ(HoleTexts::newest(), "SWORD fell in");
     EXPECT_EQ(itemsStorage().count, 0);
 }
 

@@ -23,7 +23,7 @@ namespace {
 TEST(ObjClasses, CodesGiveTheirClass) {
     struct Case { const char* code; uint8_t objClass; bool logged; };
     const Case cases[] = {
-        {"O85C", 3, false},  {"O69C", 2, false},  {"O70C", 3, false}, {"O93C", 2, false},
+        {"O85C", 3, false},  {"O69C", 2, false},  {"O70C", 3, false}, {"O92C", 3, false}, {"O93C", 2, false},
         {"O41N", 10, false}, {"O43N", 11, false}, {"O50N", 16, false},
         {"O12F", 6, false},  {"O99G", 6, false},  {"O07I", 6, false},
         {"O00B", 20, false}, {"O02B", 19, false}, {"O00J", 18, false}, {"O50J", 17, false},

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/collision_meshes.h"
+#include "game/floor/collision.h"
 #include "game/objects/obj_classes.h"
 #include "obj_floor.h"
 
@@ -17,6 +19,26 @@ using alchemy::Vec3;
 namespace {
 
 constexpr Vec3 kSwitchAt{600.0f, 0.0f, 600.0f};
+
+// The live instances of the effect, each checked at the scale on all three axes.
+int scaledEffects(int32_t number, float scale) {
+    int n = 0;
+    for (const EffectInstance& instance : effectsWorld().instances)
+        if (instance.inUse != 0 && instance.effect == number) {
+            ++n;
+            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(instance.scale[k], scale) << "effect " << number;
+        }
+    return n;
+}
+
+// A trap's strike: no power, attack id 0, no status, the effect bits given, no source tag.
+void expectPlainHit(const RecordedHit& hit, uint32_t effectBits) {
+    EXPECT_EQ(hit.power, 0.0f);
+    EXPECT_EQ(hit.attackId, 0);
+    EXPECT_EQ(hit.statusBits, 0u);
+    EXPECT_EQ(hit.effectBits, effectBits);
+    EXPECT_EQ(hit.sourceTag, 0u);
+}
 
 int placedWithTag(const ObjFloor& floor, const char* code) {
     int n = 0;
@@ -299,6 +321,25 @@ TEST(ObjSwitches, BeamPairsPartnersAndTravel) {
         EXPECT_EQ(turns, (std::vector<float>{2, row.travel, row.travel, row.travel - 2, 0, 0, 2})) << row.post;
         EXPECT_EQ(posts[row.partner]->frame.position.y, post->frame.position.y) << row.post;
     }
+    {
+        // The player leaves the room: the beam's effect and sound stop once; back in the room it lights again.
+        ObjFloor floor;
+        ASSERT_TRUE(installEveryEffect());
+        floor.sound.playHandle = 7;
+        Chr* post = floor.object("O00K", {600.0f, 0.0f, 600.0f});
+        floor.object("O01K", {900.0f, 0.0f, 600.0f});
+        floor.ticks(2);
+        ASSERT_EQ(liveEffects(), std::vector<int32_t>{166});
+        floor.place(*floor.player, {-1500.0f, 0.0f, -1500.0f});
+        floor.ticks(2);
+        EXPECT_EQ(post->object->iwork[11], -1);
+        EXPECT_EQ(post->object->iwork[12], 0);
+        EXPECT_EQ(floor.sound.stops, (std::vector<std::pair<uint32_t, int32_t>>{{7u, 2}}));
+        floor.place(*floor.player, {1000.0f, 0.0f, 1000.0f});
+        floor.tick();
+        EXPECT_NE(post->object->iwork[11], -1);
+        EXPECT_EQ(floor.sound.count(53), 2);
+    }
     ObjFloor floor;
     Chr* odd = floor.object("O01K", {600.0f, 0.0f, 600.0f});
     floor.object("O07K", {900.0f, 0.0f, 600.0f});
@@ -353,8 +394,18 @@ TEST(ObjSwitches, PistonSphereBehindItsFace) {
             floor.tick();
             EXPECT_EQ(ObjFloor::hitsOn(floor.player, piston), struck ? 1 : 0)
                 << offset.x << " " << offset.y << " " << offset.z;
+            if (struck && !recordedHits().empty()) {
+                EXPECT_EQ(recordedHits().back().damageBits, 0u);
+                expectPlainHit(recordedHits().back(), 0x1002u);
+            }
         }
     }
+    // An idle piston strikes nothing, even at the sphere's centre.
+    ObjFloor floor;
+    Chr* piston = floor.object("O03E", kPiston);
+    floor.place(*floor.player, kCentre);
+    floor.tick();
+    EXPECT_EQ(ObjFloor::hitsOn(floor.player, piston), 0);
 }
 
 // Pistons numbered 20 to 39 are rolled at set-up; the others keep their frame.
@@ -383,11 +434,19 @@ TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
         floor.tick();
         EXPECT_EQ(liveEffects(), (std::vector<int32_t>{164, 217}));
         EXPECT_EQ(floor.sound.ids, (std::vector<int32_t>{29, 53}));
+        EXPECT_EQ(floor.sound.lastVolume[53], 1.0f);
+        // The press's effect stands on the switch's frame as it was before the turn, raised by 11.
+        const float press[16] = {100, 0, 0, 0, 0, 100, 0, 0, 0, 0, 100, 0, 600, 11, 600, 1};
+        for (const EffectInstance& instance : effectsWorld().instances)
+            if (instance.inUse != 0 && instance.effect == 217)
+                for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(instance.placement[i], press[i]) << "element " << i;
         // The beam stands at the posts' midpoint, unturned, at scale 100.
         const float beam[16] = {100, 0, 0, 0, 0, 100, 0, 0, 0, 0, 100, 0, 400, 0, 2000, 1};
         for (const EffectInstance& instance : effectsWorld().instances)
-            if (instance.inUse != 0 && instance.effect == 164)
+            if (instance.inUse != 0 && instance.effect == 164) {
                 for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(instance.placement[i], beam[i]) << "element " << i;
+                EXPECT_EQ(instance.forwardOffset, 0.0f);
+            }
     }
     {
         ObjFloor floor;
@@ -398,6 +457,13 @@ TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
         EXPECT_EQ(liveEffects(), std::vector<int32_t>{166});
         EXPECT_EQ(floor.sound.ids, std::vector<int32_t>{53});
         EXPECT_EQ(floor.sound.lastVolume[53], 1.0f);
+        // The beam stands at the posts' midpoint at their height of the tick (2), unturned, at scale 100.
+        const float beam[16] = {100, 0, 0, 0, 0, 100, 0, 0, 0, 0, 100, 0, 750, 2, 600, 1};
+        for (const EffectInstance& instance : effectsWorld().instances)
+            if (instance.inUse != 0 && instance.effect == 166) {
+                for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(instance.placement[i], beam[i]) << "element " << i;
+                EXPECT_EQ(instance.forwardOffset, 0.0f);
+            }
     }
     // clang-format off
     const struct { const char* emitter; int32_t flight; int32_t flightSound; int32_t impact; uint32_t damage; } shots[] = {
@@ -412,6 +478,7 @@ TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
         objActivateTarget(tagOf(shot.emitter));
         floor.ticks(45);
         EXPECT_EQ(liveEffects(), std::vector<int32_t>{shot.flight}) << shot.emitter;
+        EXPECT_EQ(scaledEffects(shot.flight, 100.0f), 1) << shot.emitter;
         EXPECT_EQ(floor.sound.ids, (std::vector<int32_t>{12, shot.flightSound})) << shot.emitter;
         EXPECT_EQ(floor.sound.lastVolume[12], 1.0f) << shot.emitter;
         EXPECT_EQ(floor.sound.lastVolume[shot.flightSound], 101.0f) << shot.emitter << ": tracked";
@@ -420,6 +487,7 @@ TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
         EXPECT_EQ(std::count(effects.begin(), effects.end(), shot.impact), 1) << shot.emitter;
         ASSERT_EQ(ObjFloor::hitsOn(floor.player), 1) << shot.emitter;
         EXPECT_EQ(recordedHits().back().damageBits, shot.damage) << shot.emitter;
+        expectPlainHit(recordedHits().back(), 0u);
     }
     // clang-format off
     const struct { const char* vent; int32_t effect; int32_t sound; uint32_t damage; } jets[] = {
@@ -433,11 +501,13 @@ TEST(ObjSwitches, EffectsAndSoundsOfEachTrap) {
         objActivateTarget(tagOf(jet.vent));
         floor.tick();
         EXPECT_EQ(liveEffects(), std::vector<int32_t>{jet.effect}) << jet.vent;
+        EXPECT_EQ(scaledEffects(jet.effect, 100.0f), 1) << jet.vent;
         EXPECT_EQ(floor.sound.ids, std::vector<int32_t>{jet.sound}) << jet.vent;
         EXPECT_EQ(floor.sound.lastVolume[jet.sound], 1.0f) << jet.vent;
         ASSERT_EQ(ObjFloor::hitsOn(floor.player), 1) << jet.vent;
         EXPECT_EQ(recordedHits().back().damageBits, jet.damage) << jet.vent;
         EXPECT_EQ(recordedHits().back().effectBits, 0x1000u) << jet.vent;
+        expectPlainHit(recordedHits().back(), 0x1000u);
     }
 }
 
@@ -537,8 +607,11 @@ TEST(ObjSwitches, PistonCycle) {
     while (d.iwork2[11] == 0x1BC300 && extending < 50)
         floor.tick(), ++extending, xs.push_back(piston->frame.position.x);
     EXPECT_EQ(extending, 7);
+    EXPECT_EQ(floor.sound.count(50), 1);
+    EXPECT_EQ(floor.sound.lastVolume[50], 1.0f);
     ASSERT_GE(xs.size(), 2u);
-    EXPECT_FLOAT_EQ(xs[1] - xs[0], -30.0f);  // out 30 a tick along -right
+    EXPECT_FLOAT_EQ(xs[0], 1000.0f - 30.0f);  // out 30 already in the tick of the press
+    EXPECT_FLOAT_EQ(xs[1] - xs[0], -30.0f);   // out 30 a tick along -right
     EXPECT_FLOAT_EQ(piston->frame.position.x, 1000.0f - 200.0f);
     floor.place(*enemy, {2600.0f, 0.0f, 2600.0f});
     floor.tick();
@@ -553,6 +626,12 @@ TEST(ObjSwitches, PistonCycle) {
     }
     EXPECT_EQ(retracting, 11);
     EXPECT_FLOAT_EQ(piston->frame.position.x, 1000.0f);
+    // Idle again: the next press runs it again.
+    floor.place(*enemy, {2600.0f, 0.0f, 2600.0f});
+    floor.tick();
+    floor.place(*enemy, kSwitchAt);
+    floor.tick();
+    EXPECT_EQ(d.iwork2[11], 0x1BC300);
 }
 
 // A beam between two posts strikes a character in it every 8 ticks; releasing
@@ -604,6 +683,92 @@ TEST(ObjSwitches, InactiveFloorPressesNothing) {
     setCurrentDungeon(nullptr);
     floor.ticks(3);
     EXPECT_EQ(placedWithTag(floor, "O00D"), 0);
+}
+
+// Releasing switch 45, 46 or 47 puts out the beams of exactly its own posts.
+TEST(ObjSwitches, ReleasingEachBeamSwitchPutsOutItsOwnPosts) {
+    const struct {
+        const char* sw;
+        std::vector<const char*> posts, partners;
+    } rows[] = {
+        {"O45C", {"O00H", "O01H"}, {"O02H", "O03H"}},
+        {"O46C", {"O04H", "O05H", "O06H"}, {"O07H", "O08H", "O09H"}},
+        {"O47C", {"O10H", "O11H", "O12H"}, {"O13H", "O14H", "O15H"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sw);
+        ObjFloor floor;
+        floor.object(row.sw, kSwitchAt);
+        std::vector<Chr*> posts;
+        for (size_t k = 0; k < row.posts.size(); ++k) {
+            posts.push_back(floor.object(row.posts[k], {200.0f + 300.0f * float(k), 0.0f, 1600.0f}));
+            floor.object(row.partners[k], {200.0f + 300.0f * float(k), 0.0f, 1900.0f});
+        }
+        Chr* enemy = floor.fighter(kSwitchAt);
+        floor.tick();
+        for (const Chr* post : posts) EXPECT_NE(post->object->iwork[10], -1) << tagToString(post->tag) << " lit";
+        floor.place(*enemy, {-1500.0f, 0.0f, -1500.0f});
+        floor.tick();
+        for (const Chr* post : posts) EXPECT_EQ(post->object->iwork[10], -1) << tagToString(post->tag) << " out";
+    }
+    // A post that found no partner never lit: putting it out stops no sound.
+    ObjFloor floor;
+    floor.object("O45C", kSwitchAt);
+    floor.object("O00H", {200.0f, 0.0f, 1600.0f});
+    Chr* enemy = floor.fighter(kSwitchAt);
+    floor.tick();
+    floor.place(*enemy, {-1500.0f, 0.0f, -1500.0f});
+    floor.tick();
+    EXPECT_TRUE(floor.sound.stops.empty());
+}
+
+// A shot ends where its step comes within 10 of a wall (the ray's radius) or where its sphere of
+// radius 10 touches a character: a wall 39.5 ahead of a shot about to step 30 ends it on that step,
+// 40.5 ahead not; the player's cylinder (radius 30) 39.5 beside the path is struck, 40.5 beside not.
+// It flies along its emitter's forward axis; removed before its flight it stops no sound.
+TEST(ObjSwitches, ShotEndsWithinTenOfAWallOrACharacter) {
+    const struct {
+        float wallAhead, beside;
+        bool ends;
+    } rows[] = {{39.5f, 0.0f, true}, {40.5f, 0.0f, false}, {0.0f, 39.5f, true}, {0.0f, 40.5f, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.wallAhead << " " << row.beside);
+        ObjFloor floor;
+        Chr* emitter = floor.object("O11D", {1000.0f, 100.0f, 400.0f});
+        if (row.wallAhead != 0.0f) {
+            emitter->frame.forward = {1.0f, 0.0f, 0.0f};
+            emitter->frame.right = {0.0f, 0.0f, -1.0f};
+            auto mesh = std::make_shared<CollisionMesh>();
+            collisionBuildSet(*mesh,
+                              clsFromTriangles(wallAtX(1000.0f + row.wallAhead, 0.0f, 800.0f, 0.0f, 300.0f, false)));
+            auto set = std::make_shared<CollisionSet>();
+            set->instances.push_back({mesh, {}});
+            collisionSetActive(set);
+        }
+        floor.place(*floor.player, row.beside == 0.0f ? Vec3{-1500.0f, 0.0f, -1500.0f}
+                                                      : Vec3{1000.0f + row.beside, 0.0f, 400.0f + 30.0f * 3});
+        objActivateTarget(tagOf("O11D"));
+        floor.ticks(45 + (row.beside == 0.0f ? 1 : 6));
+        EXPECT_EQ(placedWithTag(floor, "O00D"), row.ends ? 0 : 1);
+        if (row.beside != 0.0f) EXPECT_EQ(ObjFloor::hitsOn(floor.player), row.ends ? 1 : 0);
+    }
+    ObjFloor floor;
+    Chr* emitter = floor.object("O11D", {1000.0f, 100.0f, 400.0f});
+    emitter->frame.forward = {1.0f, 0.0f, 0.0f};
+    emitter->frame.right = {0.0f, 0.0f, -1.0f};
+    floor.place(*floor.player, {-1500.0f, 0.0f, -1500.0f});
+    objActivateTarget(tagOf("O11D"));
+    floor.ticks(45 + 2);
+    const std::vector<Chr*> shots = floor.withTag("O00D");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_FLOAT_EQ(shots[0]->frame.position.x, 1000.0f + 60.0f);
+    EXPECT_FLOAT_EQ(shots[0]->frame.position.z, 400.0f);
+    objActivateTarget(tagOf("O11D"));  // a second shot, removed while it waits
+    floor.tick();
+    for (Chr* chr : floor.withTag("O00D"))
+        if (chr != shots[0]) objMarkRemoved(*chr);
+    floor.tick();
+    EXPECT_TRUE(floor.sound.stops.empty());
 }
 
 }  // namespace
