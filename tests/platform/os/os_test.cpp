@@ -139,7 +139,8 @@ TEST(OsServices, AFolderIsWritableWhenAFileCanBeMadeInIt) {
 
 // A display is there for a Wayland session, for a DISPLAY left to the window system (a
 // launcher's socket path, a remote host), and for a local X server that takes a
-// connection on its socket; otherwise the reason says what was missing.
+// connection on its socket; otherwise the reason says what was missing. The display's
+// name, for a message when the window system refuses it, is the one it is asked for.
 TEST(OsServices, ADisplayIsThereWhenItsServerAnswers) {
     // A stand-in X server: a socket listening where the X library looks first.
     const std::string number = std::to_string(5000 + ::getpid() % 1000);
@@ -157,22 +158,24 @@ TEST(OsServices, ADisplayIsThereWhenItsServerAnswers) {
         std::optional<std::string> wayland, display;
         bool available;
         std::string reason;
+        std::string name;
     };
     const std::string neither = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     const Case cases[] = {
-        {"wayland-0", std::nullopt, true, ""},
-        {"wayland-0", ":" + silent, true, ""},
-        {std::nullopt, std::nullopt, false, neither},
-        {"", "", false, neither},
-        {std::nullopt, ":" + number, true, ""},
-        {std::nullopt, ":" + number + ".0", true, ""},
-        {std::nullopt, "unix:" + number, true, ""},
-        {std::nullopt, ":" + silent, false, "no X server answers on DISPLAY :" + silent},
-        {std::nullopt, "unix:" + silent + ".1", false, "no X server answers on DISPLAY unix:" + silent + ".1"},
-        {std::nullopt, "/tmp/launch-a1/org.xquartz:0", true, ""},
-        {std::nullopt, "otherhost:" + silent, true, ""},
-        {std::nullopt, ":x1", false, "DISPLAY is \":x1\", which names no display"},
-        {std::nullopt, ":", false, "DISPLAY is \":\", which names no display"},
+        {"wayland-0", std::nullopt, true, "", "WAYLAND_DISPLAY=wayland-0"},
+        {"wayland-0", ":" + silent, true, "", "WAYLAND_DISPLAY=wayland-0"},
+        {std::nullopt, std::nullopt, false, neither, ""},
+        {"", "", false, neither, ""},
+        {std::nullopt, ":" + number, true, "", "DISPLAY=:" + number},
+        {std::nullopt, ":" + number + ".0", true, "", "DISPLAY=:" + number + ".0"},
+        {std::nullopt, "unix:" + number, true, "", "DISPLAY=unix:" + number},
+        {std::nullopt, ":" + silent, false, "no X server answers on DISPLAY :" + silent, "DISPLAY=:" + silent},
+        {std::nullopt, "unix:" + silent + ".1", false, "no X server answers on DISPLAY unix:" + silent + ".1",
+         "DISPLAY=unix:" + silent + ".1"},
+        {std::nullopt, "/tmp/launch-a1/org.xquartz:0", true, "", "DISPLAY=/tmp/launch-a1/org.xquartz:0"},
+        {std::nullopt, "otherhost:" + silent, true, "", "DISPLAY=otherhost:" + silent},
+        {std::nullopt, ":x1", false, "DISPLAY is \":x1\", which names no display", "DISPLAY=:x1"},
+        {std::nullopt, ":", false, "DISPLAY is \":\", which names no display", "DISPLAY=:"},
     };
     const auto savedWayland = environmentValue("WAYLAND_DISPLAY");
     const auto savedDisplay = environmentValue("DISPLAY");
@@ -182,6 +185,7 @@ TEST(OsServices, ADisplayIsThereWhenItsServerAnswers) {
         std::string reason;
         EXPECT_EQ(os::displayAvailable(&reason), c.available) << c.display.value_or("-");
         EXPECT_EQ(reason, c.reason) << c.display.value_or("-");
+        EXPECT_EQ(os::displayName(), c.name) << c.display.value_or("-");
     }
     putEnvironment("WAYLAND_DISPLAY", savedWayland);
     putEnvironment("DISPLAY", savedDisplay);
@@ -295,8 +299,18 @@ TEST(OsServices, OnlyRegularFilesAreOpenedForReading) {
     char bytes[3] = {};
     EXPECT_TRUE(os::readAt(file, 2, bytes, 3));
     EXPECT_EQ(std::string(bytes, 3), "tes");
-    EXPECT_FALSE(os::readAt(file, 3, bytes, 3)) << "a short read fails";
+    EXPECT_FALSE(os::readAt(file, 3, bytes, 3, &error)) << "a short read fails";
+    EXPECT_EQ(error, os::kShortReadText);
     os::closeFile(file);
+#if defined(__linux__)
+    // A read the system refuses (a failing drive's EIO) fails at once with its message:
+    // the first page of this process's memory, which is never mapped, reads so.
+    file = os::openRegularForReading("/proc/self/mem", &error);
+    ASSERT_NE(file, os::kInvalidFile) << error;
+    EXPECT_FALSE(os::readAt(file, 0, bytes, 3, &error));
+    EXPECT_EQ(error, std::system_category().message(EIO));
+    os::closeFile(file);
+#endif
     for (const char* name : {"pipe", ".", "missing"}) {
         error.clear();
         EXPECT_EQ(os::openRegularForReading(dir / name, &error), os::kInvalidFile) << name;
@@ -393,8 +407,15 @@ TEST_F(ReplacingWrite, AFailedWriteOrFlushLeavesTheOldFileWhole) {
         EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini.partial"));
     }
     os::setWriteFaultHook({});
-    std::filesystem::create_directories(dir / "folder");
     std::string error;
+#if defined(__linux__)
+    // Nor does a copy whose source the system cannot read (as /proc/self/mem's first page).
+    EXPECT_FALSE(os::copyFileReplacing("/proc/self/mem", path, &error));
+    EXPECT_EQ(error, std::system_category().message(EIO));
+    EXPECT_EQ(readFile(path), "the old settings");
+    EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini.partial"));
+#endif
+    std::filesystem::create_directories(dir / "folder");
     EXPECT_EQ(os::writeFileReplacing(dir / "folder", "x", &error), os::ReplaceResult::RenameFailed);
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
