@@ -52,6 +52,32 @@ TEST(BaseFolders, BesideTheExecutable) {
     EXPECT_EQ(fromElsewhere, exe.parent_path());
 }
 
+#if !defined(_WIN32)
+// A copy of this program, started from a folder whose path is longer than the first
+// buffers the system is asked into (260 and 520 bytes), still finds itself there.
+TEST(BaseFolders, ChildSide) {
+    const char* out = std::getenv("ZIMBREL_EXE_PATH_CHILD");
+    if (!out) GTEST_SKIP() << "started only by BaseFolders.AnExecutableInADeepFolderFindsItself";
+    writeFile(out, os::executablePath().string());
+}
+
+TEST(BaseFolders, AnExecutableInADeepFolderFindsItself) {
+    TempDir dir;
+    std::filesystem::path deep = dir.path();
+    for (char c = 'a'; c < 'k'; ++c) deep /= std::string(60, c);
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path program = deep / "test_platform_os";
+    ASSERT_GT(program.native().size(), 520u);
+    std::filesystem::create_hard_link(zimbrel::test::thisProgram(), program);
+    zimbrel::test::ProcessRun run;
+    run.program = program;
+    run.args = {"--gtest_filter=BaseFolders.ChildSide", "--gtest_brief=1"};
+    run.setEnv = {"ZIMBREL_EXE_PATH_CHILD=" + (dir / "found.txt").string()};
+    EXPECT_EQ(zimbrel::test::runProcess(run).exitCode, 0);
+    EXPECT_EQ(readFile(dir / "found.txt"), program.string());
+}
+#endif
+
 std::optional<std::string> environmentValue(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::optional<std::string>(v) : std::nullopt;
@@ -120,6 +146,9 @@ TEST(OsServices, FreeDiskSpace) {
     auto later = os::freeDiskSpace(dir / "not" / "yet");
     ASSERT_TRUE(later);
     EXPECT_GT(*later, 0u);
+    // The bytes free to this user, as the system's own count gives them (give or take
+    // what other programs write meanwhile).
+    EXPECT_NEAR(double(*free), double(std::filesystem::space(dir.path()).available), 64.0 * 1024 * 1024);
 }
 
 #if !defined(_WIN32)
@@ -420,6 +449,11 @@ TEST_F(ReplacingWrite, AFailedWriteOrFlushLeavesTheOldFileWhole) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
     EXPECT_FALSE(std::filesystem::exists(dir / "folder.partial"));
+    error.clear();
+    EXPECT_FALSE(os::copyFileReplacing(path, dir / "folder", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "folder.partial"));
     // A link planted under the temporary name is not written through (making links
     // takes a privilege on Windows).
 #if !defined(_WIN32)
@@ -665,9 +699,12 @@ TEST(OsServices, ProcessCountersFollowOpenFiles) {
     const os::FileHandle file = os::openAppend(dir / "counted");
     auto after = os::processCounters();
     os::closeFile(file);
+    auto closed = os::processCounters();
     ASSERT_TRUE(after);
+    ASSERT_TRUE(closed);
     if (before->openHandles == 0) GTEST_SKIP() << "the system counts no handles (Wine)";
     EXPECT_EQ(after->openHandles, before->openHandles + 1);
+    EXPECT_EQ(closed->openHandles, before->openHandles) << "a closed file is given back";
 }
 
 // The folder lock keeps out another process, and goes with its holder however that ends:
@@ -699,6 +736,12 @@ TEST(FileLock, AnotherProcessIsKeptOutUntilTheHolderEnds) {
     {
         os::FileLock held;
         ASSERT_EQ(held.take(path), os::LockResult::Taken);
+#if !defined(_WIN32)
+        // The next start opens it again, as the same player: theirs to read and write, no program.
+        using std::filesystem::perms;
+        EXPECT_EQ(std::filesystem::status(path).permissions() & (perms::owner_all | perms::others_exec),
+                  perms::owner_read | perms::owner_write);
+#endif
         EXPECT_EQ(tryInChild("held"), 0) << "a second process is kept out";
     }
     EXPECT_EQ(tryInChild("taken"), 0) << "a released lock is free";
