@@ -68,7 +68,10 @@ TEST(BaseFolders, AnExecutableInADeepFolderFindsItself) {
     std::filesystem::create_directories(deep);
     const std::filesystem::path program = deep / "test_platform_os";
     ASSERT_GT(program.native().size(), 520u);
-    std::filesystem::create_hard_link(zimbrel::test::thisProgram(), program);
+    // A link where the temp folder shares the build's volume, else a copy.
+    std::error_code linkError;
+    std::filesystem::create_hard_link(zimbrel::test::thisProgram(), program, linkError);
+    if (linkError) ASSERT_TRUE(std::filesystem::copy_file(zimbrel::test::thisProgram(), program));
     zimbrel::test::ProcessRun run;
     run.program = program;
     run.args = {"--gtest_filter=BaseFolders.ChildSide", "--gtest_brief=1"};
