@@ -66,6 +66,7 @@ struct ChildEnd {
     int exitCode = -1;      // Windows: a crash ends the process with its exception code
     std::vector<std::string> crashLines;
     std::vector<std::string> lines;  // every line of the log after the started line, without time stamps
+    std::string output;              // its standard output and error
 };
 
 // How each platform's crash handlers end the process: POSIX raises the signal again,
@@ -128,6 +129,7 @@ ChildEnd runCrashingChild(const std::function<void()>& body) {
     end.finished = result.started && !result.timedOut;
     end.signal = result.signal;
     end.exitCode = result.exitCode;
+    end.output = readFile(dir / "output.txt");
     std::string log = readFile(dir / "zimbrel.log");
     std::size_t start = 0;
     for (std::size_t stop; (stop = log.find("\r\n", start)) != std::string::npos; start = stop + 2) {
@@ -180,6 +182,10 @@ TEST_F(CrashReport, WriteToAddressZero) {
     where.pop_back();
     EXPECT_EQ(end.crashLines[2], "crash:   #00 " + where);
     EXPECT_GE(end.crashLines.size(), 4u) << "the walk found no caller";
+#ifndef _WIN32
+    // Each line reaches standard error too, as every log entry does: a console shows the report.
+    for (const std::string& line : end.crashLines) EXPECT_NE(end.output.find(line + "\n"), std::string::npos) << line;
+#endif
 }
 
 // A call through a null function pointer: frame 0 would be address 0, where no
@@ -188,7 +194,12 @@ using Callback = void (*)();
 Callback volatile nullCallback = nullptr;
 // Clang's undefined-behaviour checks read the callee's first bytes before an indirect call,
 // which would fault as a read of address 0 instead of the jump.
+// It logs first where its caller goes on, the frame after its own in the report.
 __attribute__((noinline, no_sanitize("undefined"))) void callThroughNull() {
+    char caller[160];
+    zimbrel::os::describeCodeAddress(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), caller,
+                                     sizeof caller);
+    zimbrel::logLine(std::string("caller: ") + caller);
     nullCallback();
     asm volatile("");  // keeps the call from becoming a tail jump
 }
@@ -203,7 +214,14 @@ TEST_F(CrashReport, JumpToAddressZeroStillWalksFromTheCaller) {
     expectFrameLines(end.crashLines, 2);
     EXPECT_THAT(end.crashLines[2], MatchesRegex(std::string("crash:   #00 ") + kModule + "\\+0x[0-9a-f]+"))
         << "the caller";
-    EXPECT_GE(end.crashLines.size(), 5u) << "the walk went on past the caller";
+    ASSERT_GE(end.crashLines.size(), 5u) << "the walk went on past the caller";
+#ifndef _WIN32
+    // From the caller the walk goes on as from any frame: to the caller's own caller.
+    const auto logged = std::find_if(end.lines.begin(), end.lines.end(),
+                                     [](const std::string& line) { return line.rfind("caller: ", 0) == 0; });
+    ASSERT_NE(logged, end.lines.end());
+    EXPECT_EQ(end.crashLines[3], "crash:   #01 " + logged->substr(8));
+#endif
 }
 
 // A chain of known callers: descend(depth) calls itself down to descend(0), which writes to
@@ -462,7 +480,8 @@ TEST(FatalError, AWarningShowsTheWarningIconInTheDesktopsDialog) {
         const char* iconOption;
         // A zenity before it on the PATH that shows no box: its file, or none.
         const char* zenityFirst = nullptr;
-        bool desktop = true;  // without one the box is its text on standard error
+        bool desktop = true;       // without one the box is its text on standard error
+        bool firstOnPath = false;  // its folder the PATH's first, not after folders that do not exist
     };
     const Case cases[] = {
         {"zenity", false, "--error"},
@@ -473,6 +492,7 @@ TEST(FatalError, AWarningShowsTheWarningIconInTheDesktopsDialog) {
         {"kdialog", false, "--error", "#!/bin/sh\nexit 127\n"},
         {"kdialog", true, "--sorry", "not a program\n"},
         {"zenity", false, "--error", nullptr, false},
+        {"kdialog", true, "--sorry", nullptr, true, true},
     };
     const char* path = std::getenv("PATH");
     const std::string savedPath = path ? path : "";
@@ -481,7 +501,7 @@ TEST(FatalError, AWarningShowsTheWarningIconInTheDesktopsDialog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + (c.warning ? " warning" : " error"));
         // The desktop's dialog program, the only one on the PATH (between folders that do
-        // not exist), notes the options it was given.
+        // not exist, or first), notes the options it was given.
         TempDir bin;
         const std::filesystem::path program = bin / c.program;
         zimbrel::test::writeFile(program, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.options\"\n");
@@ -491,8 +511,8 @@ TEST(FatalError, AWarningShowsTheWarningIconInTheDesktopsDialog) {
             zimbrel::test::writeFile(before / "zenity", c.zenityFirst);
             std::filesystem::permissions(before / "zenity", std::filesystem::perms::owner_all);
         }
-        zimbrel::test::setEnvironment(
-            "PATH", "/no/such/folder:" + before.path().string() + ":" + bin.path().string() + ":/no/other/folder");
+        zimbrel::test::setEnvironment("PATH", (c.firstOnPath ? "" : "/no/such/folder:" + before.path().string() + ":") +
+                                                  bin.path().string() + ":/no/other/folder");
         zimbrel::test::setEnvironment("DISPLAY", c.desktop ? std::optional<std::string>(":99") : std::nullopt);
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const std::optional<std::string> savedWayland = wayland ? std::optional<std::string>(wayland) : std::nullopt;

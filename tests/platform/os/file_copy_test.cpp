@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "os.h"
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ TEST(FileCopy, CopiesRangesAndTellsReadFromWriteFailures) {
     EXPECT_EQ(out.copyFrom(in, 0, 1, scratch), OutputFile::CopyResult::Done);
     // Past the source's end: a read failure, whichever way the copy goes.
     EXPECT_EQ(out.copyFrom(in, 8, 5, scratch), OutputFile::CopyResult::ReadFailed);
+    EXPECT_EQ(out.copyFrom(in, 9, 2, {}), OutputFile::CopyResult::ReadFailed);
     ASSERT_TRUE(out.close());
     EXPECT_EQ(readFile(dir / "out.bin").substr(0, 8), "23456xy0");
 
@@ -43,7 +46,32 @@ TEST(FileCopy, CopiesRangesAndTellsReadFromWriteFailures) {
     ASSERT_TRUE(full.create("/dev/full"));
     EXPECT_FALSE(full.write("xy", 2));
     EXPECT_EQ(full.copyFrom(in, 0, 5, scratch), OutputFile::CopyResult::WriteFailed);
+    // What the install writes is the player's to read and write, and no program.
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(dir / "out.bin").permissions() & (perms::owner_all | perms::others_exec),
+              perms::owner_read | perms::owner_write);
 #endif
+#if defined(__linux__)
+    // A source the system cannot read (a failing drive's EIO; so reads the first page of
+    // this process's memory, never mapped) fails the read, whichever way the copy goes.
+    InputFile unreadable;
+    ASSERT_TRUE(unreadable.open("/proc/self/mem"));
+    EXPECT_FALSE(unreadable.readAt(0, &byte, 1));
+    OutputFile copy;
+    ASSERT_TRUE(copy.create(dir / "copy.bin"));
+    EXPECT_EQ(copy.copyFrom(unreadable, 0, 5, scratch), OutputFile::CopyResult::ReadFailed);
+    EXPECT_EQ(copy.copyFrom(unreadable, 0, 5, {}), OutputFile::CopyResult::ReadFailed);
+#endif
+    // A write the fault hook refuses, as a full disk would, fails, plain or copied, and
+    // writes nothing.
+    setWriteFaultHook([](const std::filesystem::path&, WriteStep) { return true; });
+    OutputFile refused;
+    ASSERT_TRUE(refused.create(dir / "refused.bin"));
+    EXPECT_FALSE(refused.write("xy", 2));
+    EXPECT_EQ(refused.copyFrom(in, 0, 5, scratch), OutputFile::CopyResult::WriteFailed);
+    setWriteFaultHook({});
+    ASSERT_TRUE(refused.close());
+    EXPECT_EQ(readFile(dir / "refused.bin"), "");
 }
 
 // Ranges that sit at the same place within a page as the end of the output are

@@ -52,6 +52,35 @@ TEST(BaseFolders, BesideTheExecutable) {
     EXPECT_EQ(fromElsewhere, exe.parent_path());
 }
 
+#if !defined(_WIN32)
+// A copy of this program, started from a folder whose path is longer than the first
+// buffers the system is asked into (260 and 520 bytes), still finds itself there.
+TEST(BaseFolders, ChildSide) {
+    const char* out = std::getenv("ZIMBREL_EXE_PATH_CHILD");
+    if (!out) GTEST_SKIP() << "started only by BaseFolders.AnExecutableInADeepFolderFindsItself";
+    writeFile(out, os::executablePath().string());
+}
+
+TEST(BaseFolders, AnExecutableInADeepFolderFindsItself) {
+    TempDir dir;
+    std::filesystem::path deep = dir.path();
+    for (char c = 'a'; c < 'k'; ++c) deep /= std::string(60, c);
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path program = deep / "test_platform_os";
+    ASSERT_GT(program.native().size(), 520u);
+    // A link where the temp folder shares the build's volume, else a copy.
+    std::error_code linkError;
+    std::filesystem::create_hard_link(zimbrel::test::thisProgram(), program, linkError);
+    if (linkError) ASSERT_TRUE(std::filesystem::copy_file(zimbrel::test::thisProgram(), program));
+    zimbrel::test::ProcessRun run;
+    run.program = program;
+    run.args = {"--gtest_filter=BaseFolders.ChildSide", "--gtest_brief=1"};
+    run.setEnv = {"ZIMBREL_EXE_PATH_CHILD=" + (dir / "found.txt").string()};
+    EXPECT_EQ(zimbrel::test::runProcess(run).exitCode, 0);
+    EXPECT_EQ(readFile(dir / "found.txt"), program.string());
+}
+#endif
+
 std::optional<std::string> environmentValue(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::optional<std::string>(v) : std::nullopt;
@@ -120,6 +149,9 @@ TEST(OsServices, FreeDiskSpace) {
     auto later = os::freeDiskSpace(dir / "not" / "yet");
     ASSERT_TRUE(later);
     EXPECT_GT(*later, 0u);
+    // The bytes free to this user, as the system's own count gives them (give or take
+    // what other programs write meanwhile).
+    EXPECT_NEAR(double(*free), double(std::filesystem::space(dir.path()).available), 64.0 * 1024 * 1024);
 }
 
 #if !defined(_WIN32)
@@ -139,7 +171,8 @@ TEST(OsServices, AFolderIsWritableWhenAFileCanBeMadeInIt) {
 
 // A display is there for a Wayland session, for a DISPLAY left to the window system (a
 // launcher's socket path, a remote host), and for a local X server that takes a
-// connection on its socket; otherwise the reason says what was missing.
+// connection on its socket; otherwise the reason says what was missing. The display's
+// name, for a message when the window system refuses it, is the one it is asked for.
 TEST(OsServices, ADisplayIsThereWhenItsServerAnswers) {
     // A stand-in X server: a socket listening where the X library looks first.
     const std::string number = std::to_string(5000 + ::getpid() % 1000);
@@ -157,22 +190,24 @@ TEST(OsServices, ADisplayIsThereWhenItsServerAnswers) {
         std::optional<std::string> wayland, display;
         bool available;
         std::string reason;
+        std::string name;
     };
     const std::string neither = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     const Case cases[] = {
-        {"wayland-0", std::nullopt, true, ""},
-        {"wayland-0", ":" + silent, true, ""},
-        {std::nullopt, std::nullopt, false, neither},
-        {"", "", false, neither},
-        {std::nullopt, ":" + number, true, ""},
-        {std::nullopt, ":" + number + ".0", true, ""},
-        {std::nullopt, "unix:" + number, true, ""},
-        {std::nullopt, ":" + silent, false, "no X server answers on DISPLAY :" + silent},
-        {std::nullopt, "unix:" + silent + ".1", false, "no X server answers on DISPLAY unix:" + silent + ".1"},
-        {std::nullopt, "/tmp/launch-a1/org.xquartz:0", true, ""},
-        {std::nullopt, "otherhost:" + silent, true, ""},
-        {std::nullopt, ":x1", false, "DISPLAY is \":x1\", which names no display"},
-        {std::nullopt, ":", false, "DISPLAY is \":\", which names no display"},
+        {"wayland-0", std::nullopt, true, "", "WAYLAND_DISPLAY=wayland-0"},
+        {"wayland-0", ":" + silent, true, "", "WAYLAND_DISPLAY=wayland-0"},
+        {std::nullopt, std::nullopt, false, neither, ""},
+        {"", "", false, neither, ""},
+        {std::nullopt, ":" + number, true, "", "DISPLAY=:" + number},
+        {std::nullopt, ":" + number + ".0", true, "", "DISPLAY=:" + number + ".0"},
+        {std::nullopt, "unix:" + number, true, "", "DISPLAY=unix:" + number},
+        {std::nullopt, ":" + silent, false, "no X server answers on DISPLAY :" + silent, "DISPLAY=:" + silent},
+        {std::nullopt, "unix:" + silent + ".1", false, "no X server answers on DISPLAY unix:" + silent + ".1",
+         "DISPLAY=unix:" + silent + ".1"},
+        {std::nullopt, "/tmp/launch-a1/org.xquartz:0", true, "", "DISPLAY=/tmp/launch-a1/org.xquartz:0"},
+        {std::nullopt, "otherhost:" + silent, true, "", "DISPLAY=otherhost:" + silent},
+        {std::nullopt, ":x1", false, "DISPLAY is \":x1\", which names no display", "DISPLAY=:x1"},
+        {std::nullopt, ":", false, "DISPLAY is \":\", which names no display", "DISPLAY=:"},
     };
     const auto savedWayland = environmentValue("WAYLAND_DISPLAY");
     const auto savedDisplay = environmentValue("DISPLAY");
@@ -182,6 +217,7 @@ TEST(OsServices, ADisplayIsThereWhenItsServerAnswers) {
         std::string reason;
         EXPECT_EQ(os::displayAvailable(&reason), c.available) << c.display.value_or("-");
         EXPECT_EQ(reason, c.reason) << c.display.value_or("-");
+        EXPECT_EQ(os::displayName(), c.name) << c.display.value_or("-");
     }
     putEnvironment("WAYLAND_DISPLAY", savedWayland);
     putEnvironment("DISPLAY", savedDisplay);
@@ -295,8 +331,18 @@ TEST(OsServices, OnlyRegularFilesAreOpenedForReading) {
     char bytes[3] = {};
     EXPECT_TRUE(os::readAt(file, 2, bytes, 3));
     EXPECT_EQ(std::string(bytes, 3), "tes");
-    EXPECT_FALSE(os::readAt(file, 3, bytes, 3)) << "a short read fails";
+    EXPECT_FALSE(os::readAt(file, 3, bytes, 3, &error)) << "a short read fails";
+    EXPECT_EQ(error, os::kShortReadText);
     os::closeFile(file);
+#if defined(__linux__)
+    // A read the system refuses (a failing drive's EIO) fails at once with its message:
+    // the first page of this process's memory, which is never mapped, reads so.
+    file = os::openRegularForReading("/proc/self/mem", &error);
+    ASSERT_NE(file, os::kInvalidFile) << error;
+    EXPECT_FALSE(os::readAt(file, 0, bytes, 3, &error));
+    EXPECT_EQ(error, std::system_category().message(EIO));
+    os::closeFile(file);
+#endif
     for (const char* name : {"pipe", ".", "missing"}) {
         error.clear();
         EXPECT_EQ(os::openRegularForReading(dir / name, &error), os::kInvalidFile) << name;
@@ -393,9 +439,21 @@ TEST_F(ReplacingWrite, AFailedWriteOrFlushLeavesTheOldFileWhole) {
         EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini.partial"));
     }
     os::setWriteFaultHook({});
-    std::filesystem::create_directories(dir / "folder");
     std::string error;
+#if defined(__linux__)
+    // Nor does a copy whose source the system cannot read (as /proc/self/mem's first page).
+    EXPECT_FALSE(os::copyFileReplacing("/proc/self/mem", path, &error));
+    EXPECT_EQ(error, std::system_category().message(EIO));
+    EXPECT_EQ(readFile(path), "the old settings");
+    EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini.partial"));
+#endif
+    std::filesystem::create_directories(dir / "folder");
     EXPECT_EQ(os::writeFileReplacing(dir / "folder", "x", &error), os::ReplaceResult::RenameFailed);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "folder.partial"));
+    error.clear();
+    EXPECT_FALSE(os::copyFileReplacing(path, dir / "folder", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
     EXPECT_FALSE(std::filesystem::exists(dir / "folder.partial"));
@@ -644,9 +702,12 @@ TEST(OsServices, ProcessCountersFollowOpenFiles) {
     const os::FileHandle file = os::openAppend(dir / "counted");
     auto after = os::processCounters();
     os::closeFile(file);
+    auto closed = os::processCounters();
     ASSERT_TRUE(after);
+    ASSERT_TRUE(closed);
     if (before->openHandles == 0) GTEST_SKIP() << "the system counts no handles (Wine)";
     EXPECT_EQ(after->openHandles, before->openHandles + 1);
+    EXPECT_EQ(closed->openHandles, before->openHandles) << "a closed file is given back";
 }
 
 // The folder lock keeps out another process, and goes with its holder however that ends:
@@ -678,6 +739,12 @@ TEST(FileLock, AnotherProcessIsKeptOutUntilTheHolderEnds) {
     {
         os::FileLock held;
         ASSERT_EQ(held.take(path), os::LockResult::Taken);
+#if !defined(_WIN32)
+        // The next start opens it again, as the same player: theirs to read and write, no program.
+        using std::filesystem::perms;
+        EXPECT_EQ(std::filesystem::status(path).permissions() & (perms::owner_all | perms::others_exec),
+                  perms::owner_read | perms::owner_write);
+#endif
         EXPECT_EQ(tryInChild("held"), 0) << "a second process is kept out";
     }
     EXPECT_EQ(tryInChild("taken"), 0) << "a released lock is free";
