@@ -292,6 +292,7 @@ TEST_F(AiNav, AfterTheRunCorridorEnemiesFaceAlongTheirCorridor) {
         EXPECT_EQ(tick(), 1) << c.what;
         EXPECT_NEAR(enemy->frame.forward.x, c.facing.x, 1e-6f) << c.what;
         EXPECT_NEAR(enemy->frame.forward.z, c.facing.z, 1e-6f) << c.what;
+        EXPECT_EQ(enemy->frame.forward.y, 0.0f) << c.what << ": level";
     }
 }
 

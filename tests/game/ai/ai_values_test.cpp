@@ -102,6 +102,12 @@ TEST_F(AiValues, CostlyValuesAreComputedOncePerTick) {
     EXPECT_EQ(value(FlatDistance), 400u);  // computed together with the distance
     tick();
     EXPECT_EQ(value(Distance), 600u);
+    // So is the HP percent: a hit within the tick shows from the next one.
+    EXPECT_EQ(value(HpPercent), 100u);
+    enemy->status.hp = 50;
+    EXPECT_EQ(value(HpPercent), 100u);
+    tick();
+    EXPECT_EQ(value(HpPercent), 50u);
 }
 
 TEST_F(AiValues, StatusBitsItemsAndUnusedIds) {
