@@ -177,6 +177,8 @@ TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
     runner.losCountdown = 0;
     EXPECT_TRUE(runner.lineBlocked(from, {1001.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(runner.lineBlocked(from, {1000.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(runner.lineBlocked(from, {0.0f, 0.0f, 2001.0f}));
+    EXPECT_FALSE(runner.lineBlocked(from, {1000.0f, 0.0f, 0.0f})) << "after a segment beyond 2000";
     // Within the countdown the last answer is given again, a blocked one too.
     runner.losCountdown = 5;
     runner.flags &= ~AiSeqRunner::kLineVisible;
