@@ -147,6 +147,17 @@ TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
     EXPECT_FALSE(game::aiGridLineBlocked(from, {200.0f, 0.0f, 0.0f}));
     cellOf(0, 1, 1) &= ~game::aicell::kCrossingEnd;
     cellOf(0, 2, 1) &= ~game::aicell::kLevelCrossing;
+    // From a level-crossing cell onto one that is neither a crossing nor a crossing end is
+    // blocked, also when that cell lies on another level.
+    cellOf(0, 1, 1) |= game::aicell::kLevelCrossing;
+    cellOf(0, 2, 1) |= 0x100;
+    EXPECT_TRUE(game::aiGridLineBlocked(from, {200.0f, 0.0f, 0.0f}));
+    cellOf(0, 2, 1) &= ~0x100u;
+    // Starting on a crossing, over a crossing end and back onto a cell of the start's level: blocked.
+    cellOf(0, 2, 1) |= game::aicell::kCrossingEnd;
+    EXPECT_TRUE(game::aiGridLineBlocked(from, {400.0f, 0.0f, 0.0f}));
+    cellOf(0, 2, 1) &= ~game::aicell::kCrossingEnd;
+    cellOf(0, 1, 1) &= ~game::aicell::kLevelCrossing;
     // The runner's line test: up to 1000 a ray cast (no mesh here: clear, though the grid has the
     // wall), up to 2000 the grid walk, beyond that blocked without a test.
     AiSeqRunner& runner = enemy->ai;
@@ -162,6 +173,16 @@ TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
         runner.losCountdown = 0;
         EXPECT_EQ(runner.lineBlocked(from, c.v), c.blocked) << c.name;
     }
+    // A grid-walk answer is not kept for the ray cast: the next short segment casts afresh.
+    runner.losCountdown = 0;
+    EXPECT_TRUE(runner.lineBlocked(from, {1001.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(runner.lineBlocked(from, {1000.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(runner.lineBlocked(from, {0.0f, 0.0f, 2001.0f}));
+    EXPECT_FALSE(runner.lineBlocked(from, {1000.0f, 0.0f, 0.0f})) << "after a segment beyond 2000";
+    // Within the countdown the last answer is given again, a blocked one too.
+    runner.losCountdown = 5;
+    runner.flags &= ~AiSeqRunner::kLineVisible;
+    EXPECT_TRUE(runner.lineBlocked(from, {100.0f, 0.0f, 0.0f}));
     // From no cell the start counts as level 0: onto the ground floor is clear.
     EXPECT_FALSE(game::aiGridLineBlocked({300.0f, 50.0f, -210.0f}, {0.0f, 0.0f, 250.0f}));
     // A cell word of 0 blocks.
@@ -292,6 +313,7 @@ TEST_F(AiNav, AfterTheRunCorridorEnemiesFaceAlongTheirCorridor) {
         EXPECT_EQ(tick(), 1) << c.what;
         EXPECT_NEAR(enemy->frame.forward.x, c.facing.x, 1e-6f) << c.what;
         EXPECT_NEAR(enemy->frame.forward.z, c.facing.z, 1e-6f) << c.what;
+        EXPECT_EQ(enemy->frame.forward.y, 0.0f) << c.what << ": level";
     }
 }
 

@@ -171,6 +171,28 @@ TEST_F(AiSeq, ACallReturnsOnceAndOnlyATakenJumpSetsTheReturnPoint) {
     EXPECT_EQ(tick(), 1);
     EXPECT_EQ(var(0), 1u);
     EXPECT_EQ(var(1), 0u);
+    // Each jump reads its own call byte (the bytes before it are zeros here), also the
+    // jump on the playing action; without the byte that jump does not come back either.
+    struct Case {
+        const char* name;
+        AiProgram program;
+        uint32_t var0, var1;
+    };
+    const auto sub = [](AiProgram p) { return p.add(aiVar(1), 1).end().at("sub").add(aiVar(0), 1).end(); };
+    const Case cases[] = {
+        {"jump, call", sub(AiProgram().set(aiVar(0), 0).jump("sub", 1)), 1, 1},
+        {"on the action, call", sub(AiProgram().set(aiVar(0), 0).jumpIfAction(" ", "sub", 1)), 1, 1},
+        {"on the action", sub(AiProgram().set(aiVar(0), 0).jumpIfAction(" ", "sub")), 1, 0},
+        {"on another tag", sub(AiProgram().jumpIfTag("E02A", "sub", 1)), 0, 1},  // not taken: on behind it
+    };
+    enemy->runner.play("WAIT");
+    for (const Case& c : cases) {
+        installMain(c.program);
+        enemy->ai.vars = {};
+        EXPECT_EQ(tick(), 1) << c.name;
+        EXPECT_EQ(var(0), c.var0) << c.name;
+        EXPECT_EQ(var(1), c.var1) << c.name;
+    }
 }
 
 TEST_F(AiSeq, CompareKindsAreUnsigned) {
@@ -262,6 +284,30 @@ TEST_F(AiSeq, BadByteCodeStopsTheRunnerForGoodWithOneLogLine) {
         EXPECT_FALSE(enemy->ai.runHitEntry()) << c.name;
         EXPECT_EQ(enemy->ai.entry, 0u) << c.name;
     }
+    // A start or a hit program that runs off the end of the data stops the runner too.
+    AiSeqDesc start;
+    start.sequences.push_back({.main = AiProgram().add(aiVar(1), 1).end(), .start = AiProgram().add(aiVar(0), 1)});
+    enemy->ai.vars = {};
+    install(start);
+    EXPECT_EQ(var(0), 1u);
+    EXPECT_EQ(enemy->ai.entry, 0u) << "start";
+    EXPECT_EQ(tick(), 0);
+    EXPECT_EQ(var(1), 0u);
+    AiSeqDesc hit;
+    hit.sequences.push_back({.main = AiProgram().add(aiVar(1), 1).end(), .hit = AiProgram().add(aiVar(2), 1)});
+    install(hit);
+    EXPECT_FALSE(enemy->ai.runHitEntry());
+    EXPECT_EQ(var(2), 1u);
+    EXPECT_EQ(enemy->ai.entry, 0u) << "hit";
+    // A sequence without a main program does nothing, and logs nothing, at a tick.
+    AiSeqDesc idle;
+    idle.sequences.push_back({.start = AiProgram().add(aiVar(3), 1).end()});
+    enemy->ai.vars = {};
+    install(idle);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tick(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(var(3), 1u);
 }
 
 TEST_F(AiSeq, TheStartEntryRunsOnceAtSpawnAndTheHitEntryReportsTheSignal) {
@@ -297,6 +343,18 @@ TEST_F(AiSeq, TheStartEntryRunsOnceAtSpawnAndTheHitEntryReportsTheSignal) {
     enemy->ai.entry = running;
     tick();
     EXPECT_EQ(var(1), 3u);
+    // The hit entry skips the tick's conditions and work: it runs on a floor that is not
+    // laid out, and a pending action waits for the next tick.
+    harness.dungeon.flags &= ~game::Dungeon::kFlagLaidOut;
+    enemy->ai.setPendingAction("WAIT", 4);
+    EXPECT_FALSE(enemy->ai.runHitEntry());
+    EXPECT_EQ(var(2), 3u);
+    EXPECT_STREQ(enemy->runner.currentName(), "AT01");
+    // So does the start entry: a spawn before the floor is laid out runs it.
+    enemy->ai.vars = {};
+    install(desc);
+    EXPECT_EQ(var(0), 5u);
+    harness.dungeon.flags |= game::Dungeon::kFlagLaidOut;
 }
 
 TEST_F(AiSeq, ActionsPlayByNameAndThePendingActionPlaysAtTheNextTick) {
@@ -452,6 +510,12 @@ TEST_F(AiSeq, BeginTickCountsRoamingEnemiesAndThePlayersAt05) {
     EXPECT_FALSE(game::aiSeqInstall({}, &error));
     game::aiBeginTick();
     EXPECT_FALSE(game::aiState().tick.playerInAt05);
+    // Each roaming enemy counts.
+    Chr* second = spawn("E01A", {700.0f, 0.0f, 500.0f});
+    second->kind = Chr::Enemy;
+    second->ai.flags |= AiSeqRunner::kRoaming;
+    game::aiBeginTick();
+    EXPECT_EQ(game::aiState().tick.roamingEnemies, 2u);
 }
 
 TEST(AiSeqNames, NamesFromTheDataArePrintedWithinTheirLengthAndEscaped) {

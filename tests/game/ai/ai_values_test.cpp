@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ai_test_world.h"
+#include "fixtures/collision_meshes.h"
+#include "game/floor/collision.h"
 #include "game/items/items.h"
 
 namespace zimbrel::test {
@@ -102,6 +104,12 @@ TEST_F(AiValues, CostlyValuesAreComputedOncePerTick) {
     EXPECT_EQ(value(FlatDistance), 400u);  // computed together with the distance
     tick();
     EXPECT_EQ(value(Distance), 600u);
+    // So is the HP percent: a hit within the tick shows from the next one.
+    EXPECT_EQ(value(HpPercent), 100u);
+    enemy->status.hp = 50;
+    EXPECT_EQ(value(HpPercent), 100u);
+    tick();
+    EXPECT_EQ(value(HpPercent), 50u);
 }
 
 TEST_F(AiValues, StatusBitsItemsAndUnusedIds) {
@@ -154,6 +162,27 @@ TEST_F(AiValues, LineOfSightStopsShortOfThePlayerAndIsKeptSixteenTicks) {
     place(*player, {300.0f, 0.0f, 2800.0f});
     enemy->ai.cacheBits = 0;
     EXPECT_EQ(value(LineOfSight), 0u);
+    // The ray (radius 45) from 50 above the enemy stops 90 short of the point 50 above the
+    // player, 400 away: it reaches z 300 + 310 + 45 = 655. A wall facing the enemy at 650
+    // hides the player; one at 660, or 50 behind the player, does not. A player 95 away is
+    // tested too: the ray of 5 reaches a wall 40 ahead.
+    const struct {
+        float playerZ, z;
+        uint32_t seen;
+    } walls[] = {{700, 650, 0}, {700, 660, 1}, {700, 750, 1}, {395, 340, 0}};
+    for (const auto& [playerZ, z, seen] : walls) {
+        place(*player, {300.0f, 0.0f, playerZ});
+        auto mesh = std::make_shared<game::CollisionMesh>();
+        game::collisionBuildSet(*mesh, clsFromTriangles({{{{{0, 0, z}, {0, 200, z}, {600, 0, z}}}, 'W', ""},
+                                                         {{{{600, 200, z}, {600, 0, z}, {0, 200, z}}}, 'W', ""}}));
+        auto set = std::make_shared<game::CollisionSet>();
+        set->instances.push_back({mesh, {}});
+        game::collisionSetActive(set);
+        enemy->ai.cacheBits = 0;
+        enemy->ai.losCountdown = 0;
+        EXPECT_EQ(value(LineOfSight), seen) << "wall at " << z;
+    }
+    game::collisionSetActive(nullptr);
 }
 
 }  // namespace

@@ -103,7 +103,9 @@ TEST_F(ActExtra, TagsOperandsAndJoints) {
 TEST_F(ActExtra, DeclinedCodesAndHandledOnesWithNothingToDo) {
     Chr* chr = spawn("E01A");
     for (uint8_t code : {33, 39, 43, 47, 51, 54, 60, 31, 64}) EXPECT_FALSE(run(*chr, command(code))) << int(code);
-    for (uint8_t code : {35, 46, 52, 53, 63}) EXPECT_TRUE(run(*chr, command(code))) << int(code);
+    // Every code of its own is handled, also when it finds nothing to do.
+    for (uint8_t code : {32, 34, 35, 36, 37, 38, 45, 46, 52, 53, 61, 62, 63})
+        EXPECT_TRUE(run(*chr, command(code))) << int(code);
     EXPECT_TRUE(game::nturnStates().empty() || !game::nturnEntry(*chr).active);
     EXPECT_TRUE(chr->model.boneOverrides.empty());
 }
@@ -320,8 +322,13 @@ TEST_F(ActExtra, HeldItems) {
     run(*enemy, command(63));  // a second hide finds nothing shown
     EXPECT_EQ(ops, (std::vector<int>{ChrItemHooks::PlaceInWorld, ChrItemHooks::TakeOutOfWorld}));
 
+    run(*enemy, command(61, {num(1)}));
+    EXPECT_EQ(enemy->itemPickup, 0u);
     run(*enemy, command(61, {num(0)}));
     EXPECT_EQ(enemy->itemPickup, 1u);
+    run(*enemy, command(61, {num(1)}));
+    EXPECT_EQ(enemy->itemPickup, 0u) << "any other value clears it";
+    run(*enemy, command(61, {num(0)}));
     ops.clear();
     game::chrHideHeldItem(*enemy, 0);  // nothing shown: nothing taken out
     EXPECT_EQ(enemy->itemPickup, 0u);
@@ -368,6 +375,14 @@ TEST_F(ActExtra, TrailsTakeTheirSlotJointAndShapeFromTheOperands) {
     run(*chr, command(37, {num(1), num(5), num(6), num(7), text("Head")}));
     EXPECT_EQ(started, (std::vector<std::vector<int32_t>>{{1, 1, 2, 0, 0}, {1, 2, 5, 6, 7}}));
     game::actRunnerHooks().trailStart = nullptr;
+    // TrackEnd: the slot, then the frames the trail takes to fade.
+    std::vector<std::pair<int32_t, int32_t>> stopped;
+    game::actRunnerHooks().trailStop = [&stopped](Chr*, int32_t slot, int32_t frames) {
+        stopped.push_back({slot, frames});
+    };
+    EXPECT_TRUE(run(*chr, command(38, {num(3), num(12)})));
+    EXPECT_EQ(stopped, (std::vector<std::pair<int32_t, int32_t>>{{3, 12}}));
+    game::actRunnerHooks().trailStop = nullptr;
 }
 
 TEST_F(ActExtra, ThePlayerThrowingItsItemOnlyRaisesTheThrowBit) {

@@ -49,6 +49,10 @@ protected:
 TEST_F(Collision, RayDistancesAgainstAFloorAndAWall) {
     place(floorSquare(0.0f, 0.0f, 400.0f, 400.0f, 0.0f));
     place(wallAtX(300.0f, 0.0f, 400.0f, 0.0f, 200.0f, false));
+    place(floorSquare(1000.0f, 0.0f, 1400.0f, 400.0f, 50.0f));                   // raised, its corner at (1000, 50, 0)
+    place({{{{{1000, 50, 600}, {1000, 250, 600}, {1400, 50, 600}}}, 'W', ""}});  // facing -z
+    // Off both edges by this much, a sphere of radius 10 grazes the corner: 10^2 - 2 x 7.0622^2 = 0.25.
+    constexpr float kGraze = 7.0622f;
     struct Case {
         Vec3 start, vector;
         float radius, distance;
@@ -65,6 +69,16 @@ TEST_F(Collision, RayDistancesAgainstAFloorAndAWall) {
         {{100, 50, 100},  {200, 0, 0},   10, 190},       // into the wall
         {{295, 50, 100},  {0, 0, 200},   10, -1},        // along the wall, reaching into it
         {{295, 50, 100},  {1e-5f, 0, 200}, 10, -1},      // the same: the cut cosine is 0
+        {{-0.5f, 100, 100}, {0, -200, 0}, 1,  100 - std::sqrt(0.75f)},  // radius 1 over the rim
+        {{1100, 50, 100}, {0, -200, 0},  0,  0},         // the centre on the raised face
+        {{1100, 50.5f, 100}, {0, -200, 0}, 0, 0.5f},
+        {{1100, 40, 100}, {0, -200, 0},  0,  -1},        // the centre behind it
+        {{1100, 40, 100}, {0, -200, 0},  10, -1},
+        {{995, 100, 100}, {0, -200, 0},  10, 50 - std::sqrt(75.0f)},   // over its rim
+        {{995, 100, 0.5f}, {0, -200, 0}, 10, 50 - std::sqrt(75.0f)},   // over its rim beside the corner
+        {{995, 100, -5},  {0, -200, 0},  10, 50 - std::sqrt(50.0f)},   // past its corner
+        {{1000 - kGraze, 100, -kGraze}, {0, -200, 0}, 10, 50 - std::sqrt(100 - 2 * kGraze * kGraze)},
+        {{1100, 100, 589.5f}, {0, 0, 1},  10, 0.5f},     // a short motion into the wall facing -z
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -117,6 +131,11 @@ TEST_F(Collision, AMeshKeepsEightEquallyNearContacts) {
     place(stack);
     ray({100, 100, 100}, {0, -200, 0}, 0);
     EXPECT_EQ(collisionLastHits().count, 8u);
+    stack.push_back(stack.back());
+    set->instances.clear();
+    place(stack);
+    ray({100, 100, 100}, {0, -200, 0}, 0);
+    EXPECT_EQ(collisionLastHits().count, 8u) << "of ten";
 }
 
 TEST_F(Collision, InstancesPlaceMeshesAndATouchingSphereReportsZero) {
@@ -185,6 +204,7 @@ TEST_F(Collision, BodiesOfCharactersAndObjects) {
     Vec3 cylinderAt{0, 0, 200};
     Vec3 boxAt{300, 0, 0};
     const Vec3 right{1, 0, 0}, forward{0, 0, 1};
+    Vec3 boxRight = right, boxForward = forward;
     CollShape cylinder{nullptr, 30.0f, 100.0f, -1.0f, -1.0f, 100.0f};
     CollShape box{nullptr, 0.0f, 100.0f, 20.0f, 40.0f, 100.0f};
     Phys cylinderBody, boxBody;
@@ -192,9 +212,11 @@ TEST_F(Collision, BodiesOfCharactersAndObjects) {
     physInit(boxBody, &boxAt, &box, 20.0f);
     uint32_t cellWord = 0x1003;  // room 3 everywhere
     set->cellLookup = [&](const Vec3&) { return &cellWord; };
+    uint8_t cylinderExcluded = 0;
     set->objectBodies = [&](std::vector<CollBody>& out) {
-        out.push_back({nullptr, &cylinderBody, &cylinderAt, &right, &forward, 'O', 1, 0, 0, nullptr, 0, 0});
-        out.push_back({nullptr, &boxBody, &boxAt, &right, &forward, 'J', 1, 0, 0, nullptr, 0, 0});
+        out.push_back(
+            {nullptr, &cylinderBody, &cylinderAt, &right, &forward, 'O', 1, cylinderExcluded, 0, nullptr, 0, 0});
+        out.push_back({nullptr, &boxBody, &boxAt, &boxRight, &boxForward, 'J', 1, 0, 0, nullptr, 0, 0});
     };
     // A ray of radius 10 at height 50 ending near the cylinder: stops 40 before its axis.
     EXPECT_NEAR(ray({0, 50, 0}, {0, 0, 180}, 10), 160.0f, 1e-3f);
@@ -256,16 +278,70 @@ TEST_F(Collision, BodiesOfCharactersAndObjects) {
         {{0, 50, 50},     {400, 0, 0},  270.0f, {-1, 0, 0}},
         {{0, 50, -50},    {400, 0, 0},  270.0f, {-1, 0, 0}},
         {{0, 50, 55},     {400, 0, 0},  -1.0f,  {}},
+        {{0, 100, 0},     {400, 0, 0},  270.0f, {-1, 0, 0}},  // level with its top
+        {{0, -10, 0},     {400, 0, 0},  270.0f, {-1, 0, 0}},  // the ray's top at its base
+        {{0, 150, 0},     {400, 0, 0},  -1.0f,  {}},          // above it
+        {{0, -10.5f, 0},  {400, 0, 0},  -1.0f,  {}},          // below it
+        {{269.5f, 50, 0}, {20, 0, 0},   0.5f,   {-1, 0, 0}},
+        {{275, 50, 0},    {20, 0, 0},   0.0f,   {-1, 0, 0}},  // already touching
+        {{325, 50, 0},    {0, 0, 20},   -1.0f,  {}},          // along the +x side, within the radius
+        {{335, 50, 0},    {0, 0, 20},   -1.0f,  {}},          // along it, beyond the radius
+        {{0, 50, -200},   {400, 0, 300}, 337.5f, {-1, 0, 0}}, // slanted: the -z side is passed, the -x side met
     };
     // clang-format on
     for (const auto& c : sides) {
         EXPECT_NEAR(ray(c.start, c.vector, 10), c.distance, 1e-3f) << c.start.x << " " << c.start.z;
         if (c.distance >= 0.0f) EXPECT_EQ(collisionLastHits()[0].point, c.normal) << c.start.x << " " << c.start.z;
     }
+    // Turned by 30 degrees and standing at z = 500, the box's flat extents are its corners'
+    // extremes: x 300 -+ (20 cos 30 + 40 sin 30), z 500 -+ (20 sin 30 + 40 cos 30). A touch
+    // near the end of a long motion is met too.
+    const float turn = 30.0f * 3.14159265f / 180.0f;
+    const float ex = 20.0f * std::cos(turn) + 40.0f * std::sin(turn);
+    const float ez = 20.0f * std::sin(turn) + 40.0f * std::cos(turn);
+    boxAt = {300, 0, 500};
+    boxRight = {std::cos(turn), 0, -std::sin(turn)};
+    boxForward = {std::sin(turn), 0, std::cos(turn)};
+    // clang-format off
+    const struct { Vec3 start, vector; float distance; Vec3 normal; } turned[] = {
+        {{0, 50, 500},    {400, 0, 0},  300 - ex - 10,  {-1, 0, 0}},
+        {{600, 50, 500},  {-400, 0, 0}, 300 - ex - 10,  {1, 0, 0}},
+        {{300, 50, 200},  {0, 0, 400},  300 - ez - 10,  {0, 0, -1}},
+        {{300, 50, 800},  {0, 0, -400}, 300 - ez - 10,  {0, 0, 1}},
+        {{300, 50, -500}, {0, 0, 946},  1000 - ez - 10, {0, 0, -1}},
+    };
+    // clang-format on
+    for (const auto& c : turned) {
+        EXPECT_NEAR(ray(c.start, c.vector, 10), c.distance, 1e-3f) << c.start.x << " " << c.start.z;
+        if (c.distance >= 0.0f) EXPECT_EQ(collisionLastHits()[0].point, c.normal) << c.start.x << " " << c.start.z;
+    }
+    boxAt = {300, 0, 0};
+    boxRight = right;
+    boxForward = forward;
+    // A shape of no x extent is neither a box nor a cylinder; one of half a unit is a box.
+    box.halfX = 0.0f;
+    EXPECT_EQ(ray({0, 50, 0}, {400, 0, 0}, 10), -1.0f);
+    box.halfX = 0.5f;
+    EXPECT_NEAR(ray({0, 50, 0}, {400, 0, 0}, 10), 289.5f, 1e-3f);
+    box.halfX = 20.0f;
+    // An excluded object, or one without a shape, is not met.
+    cylinderExcluded = 1;
+    EXPECT_EQ(ray({0, 50, 0}, {0, 0, 180}, 10), -1.0f) << "excluded";
+    cylinderExcluded = 0;
+    cylinderBody.shape = nullptr;
+    EXPECT_EQ(ray({0, 50, 0}, {0, 0, 180}, 10), -1.0f) << "without a shape";
+    cylinderBody.shape = &cylinder;
+    // Room 0 is a room like any other.
+    cellWord = 0x1000;
+    EXPECT_NEAR(ray({0, 50, 0}, {0, 0, 180}, 10), 160.0f, 1e-3f) << "room 0";
+    cellWord = 0x1003;
     // Above the tops, or in another room: nothing. (A body is only met by a motion that ends near it.)
     EXPECT_EQ(ray({0, 150, 0}, {0, 0, 180}, 10), -1.0f);
     set->cellLookup = [&](const Vec3& p) { return p.z > 100.0f ? &cellWord : nullptr; };
     EXPECT_EQ(ray({0, 50, 0}, {0, 0, 180}, 10), -1.0f);
+    uint32_t otherRoom = 0x1004;
+    set->cellLookup = [&](const Vec3& p) { return p.z > 100.0f ? &cellWord : &otherRoom; };
+    EXPECT_EQ(ray({0, 50, 0}, {0, 0, 180}, 10), -1.0f) << "starting in room 4";
 }
 
 TEST(CollisionBuild, BadIndicesAreRejectedAndBadNeighboursCleared) {

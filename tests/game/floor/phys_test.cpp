@@ -160,8 +160,10 @@ TEST_F(Bodies, ACharacterInTheWayStopsABodyWithAShape) {
     physInit(other, &otherAt, &otherShape, 30.0f);
     const Vec3 right{1, 0, 0}, forward{0, 0, 1};
     uint8_t pushable = 1;
+    uint8_t active = 1;
+    uint8_t excluded = 0;
     collisionActiveSet()->characterBodies = [&](std::vector<CollBody>& out) {
-        out.push_back({nullptr, &other, &otherAt, &right, &forward, 'C', 1, 0, pushable, nullptr, 0, 0});
+        out.push_back({nullptr, &other, &otherAt, &right, &forward, 'C', active, excluded, pushable, nullptr, 0, 0});
     };
     position = {0.0f, 0.0f, 100.0f};
     body.speed = 100.0f;
@@ -171,6 +173,21 @@ TEST_F(Bodies, ACharacterInTheWayStopsABodyWithAShape) {
     position = {0.0f, 0.0f, 100.0f};
     EXPECT_EQ(body.step(), 0u);
     EXPECT_NEAR(position.z, 200.0f, 1e-3f);
+    pushable = 1;
+    // An inactive or excluded character, or one whose shape has radius 0, is passed through too.
+    const struct {
+        const char* what;
+        uint8_t active, excluded;
+        float radius;
+    } passed[] = {{"inactive", 0, 0, 30.0f}, {"excluded", 1, 1, 30.0f}, {"radius 0", 1, 0, 0.0f}};
+    for (const auto& c : passed) {
+        active = c.active;
+        excluded = c.excluded;
+        otherShape.radius = c.radius;
+        position = {0.0f, 0.0f, 100.0f};
+        EXPECT_EQ(body.step(), 0u) << c.what;
+        EXPECT_NEAR(position.z, 200.0f, 1e-3f) << c.what;
+    }
 }
 
 // The ground probe of a body far from the player runs every tick within 1000, every

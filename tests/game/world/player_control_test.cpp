@@ -8,10 +8,12 @@
 
 #include "game/chr/chr.h"
 #include "game/combat/move_hooks.h"
+#include "game/floor/free_camera.h"
 #include "game/floor/game_camera.h"
 #include "game/player/player_control.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_random.h"
+#include "game/world/game_view.h"
 #include "player_rig.h"
 
 namespace zimbrel::game {
@@ -217,6 +219,13 @@ TEST(PlayerControl, AHeldTargetThatLeavesIsReplacedInTheSameTick) {
     first->frame.position.x -= 1000.0f;
     rig.tickWith(PlayerRig::kLockOn);
     EXPECT_EQ(rig.control->lockOnTarget, second) << "a nearer enemy does not take a held target's place";
+    // Exactly 300 away (between ticks, before it settles) it is held still.
+    const alchemy::Vec3 p = rig.player->frame.position;
+    second->frame.position = {p.x + 300.0f + rig.player->body.radius + second->body.radius, p.y, p.z};
+    ASSERT_EQ(chrSurfaceDistance(*rig.player, *second), 300.0f);
+    padState().held = padState().pressed = PlayerRig::kLockOn;
+    rig.control->update(*rig.player);
+    EXPECT_EQ(rig.control->lockOnTarget, second) << "held at exactly 300";
     first->frame.position.x += 1000.0f;
     second->status.hp = 0;
     rig.tickWith(PlayerRig::kLockOn);
@@ -296,6 +305,45 @@ TEST(PlayerControl, AnAttackSteersForSixTicksThenNoMore) {
     EXPECT_NEAR(locked.player->frame.forward.x, std::sin(67.5f * 3.1415927f / 180.0f), 1e-3f);
     for (int i = 1; i < PlayerControl::kSteerTicks; ++i) locked.tickWith(PlayerRig::kLockOn);
     EXPECT_EQ(locked.player->frame.forward.x, 1.0f);
+}
+
+// With the orbit camera and camera-relative attacks an attack goes where the camera
+// looked when it started; turning the camera afterwards and pushing the stick keeps
+// it on that direction through the steering ticks. Outside an attack the stick walks
+// along the camera as it is now.
+TEST(PlayerControl, ACameraRelativeAttackSteersAlongItsDirectionWhileTheCameraTurns) {
+    PlayerRig rig;
+    gameViewSetSettings([] {
+        GameViewSettings settings;
+        settings.freeCameraEnabled = true;
+        return settings;
+    });
+    playerAimHooks().settingsAssistLevel = [] { return 0; };
+    playerAimHooks().settingsCameraAttacks = [] { return true; };
+    rig.tickWith(0);
+    FreeCameraState& orbit = freeCameraState();
+    ASSERT_EQ(orbit.active, 1);
+    const auto look = [](float yaw) { return alchemy::Vec3{-std::sin(yaw), 0.0f, -std::cos(yaw)}; };
+    orbit.yaw = 2.0f;
+    rig.tickWith(PlayerRig::kNormal);
+    ASSERT_EQ(rig.action(), "AT12_H1");
+    const alchemy::Vec3 attack = look(2.0f);
+    EXPECT_NEAR(rig.player->frame.forward.x, attack.x, 1e-4f);
+    EXPECT_NEAR(rig.player->frame.forward.z, attack.z, 1e-4f);
+    orbit.yaw = 2.9f;  // the camera turns by about 52 degrees
+    for (int i = 0; i < PlayerControl::kSteerTicks; ++i) {
+        rig.tickWith(0, 0.0f, -1.0f);  // stick fully up: along the camera's new view
+        EXPECT_NEAR(rig.player->frame.forward.x, attack.x, 1e-4f) << "steering tick " << i;
+        EXPECT_NEAR(rig.player->frame.forward.z, attack.z, 1e-4f) << "steering tick " << i;
+    }
+    EXPECT_EQ(rig.control->steerTicks, PlayerControl::kSteerTicks);
+
+    rig.player->runner.stop();
+    rig.tickWith(0, 0.0f, -1.0f);
+    alchemy::Vec3 walk = rig.player->body.extraVelocity;
+    ASSERT_GT(alchemy::vec3Normalize(walk), 1.0f);
+    EXPECT_NEAR(walk.x, look(2.9f).x, 1e-4f) << "a walk goes along the stick";
+    EXPECT_NEAR(walk.z, look(2.9f).z, 1e-4f);
 }
 
 TEST(PlayerControl, CameraModeFollowsTheOptionAndStillMovesOnAnAttackTick) {
