@@ -274,6 +274,10 @@ TEST(TalkText, TheMeasureWrapsAtTheBoxsWidthOrHeightByItsStyle) {
     printer.scaleY = savedY;
     printer.proportional = savedProportional;
     EXPECT_EQ(tools::talkTextMeasure(box).lines, 4);
+    // A newline after the second byte keeps the line whole: "AA", then "A".
+    box.height = 1;
+    std::strcpy(box.text.data(), "AA\nA");
+    EXPECT_EQ(tools::talkTextMeasure(box).lines, 2);
 }
 
 TEST(TalkText, NewlinesBecomeBarsForTheLog) {
@@ -286,10 +290,16 @@ TEST_F(ToolsFloor, TalkOptionsWithoutTheTalkSystemSayItOnce) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     tools::devToolsParseArgs(static_cast<int>(argv.size()), argv.data());
+    std::vector<std::string> before;
+    {
+        LogCapture log;
+        for (int i = 0; i < 29; ++i) tools::devToolsTick();
+        before = log.lines();
+    }
+    EXPECT_EQ(before, std::vector<std::string>{"talk dev: talk is not available (talk trace)"});
     LogCapture log;
-    for (int i = 0; i < 40; ++i) tools::devToolsTick();
-    EXPECT_EQ(log.lines(),
-              (std::vector<std::string>{"talk dev: talk is not available (talk trace)", "talk dev: playing T0001"}));
+    tools::devToolsTick();  // the 30th tick
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"talk dev: playing T0001"});
 }
 
 }  // namespace
