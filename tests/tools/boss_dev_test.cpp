@@ -265,6 +265,20 @@ TEST_F(BossFloor, StatusLinesEveryNTicks) {
               "boss-log t=2 E05A hp=80/90 act=- FLAG=1 MODE=3 aiflags=00000007 pos=(4,5,6) sm=0/0/0/0 task=00000000");
 }
 
+// The J030 shot comes once, at its tick, and only while there is a player.
+TEST_F(BossFloor, TheJ030ShotComesOnceAtItsTickWithAPlayer) {
+    options({"--fire-j030-at", "2"});
+    EXPECT_TRUE(ticks(1).empty());
+    EXPECT_EQ(ticks(1), std::vector<std::string>{"boss dev: J030 fired at t=2"});
+    EXPECT_TRUE(ticks(2).empty());
+    tools::bossDevReset();
+    options({"--fire-j030-at", "2"});
+    Chr* const kept = game::characterList().player;
+    game::characterList().player = nullptr;
+    EXPECT_TRUE(ticks(3).empty());
+    game::characterList().player = kept;
+}
+
 // Keeping the HP up does not bring a dead player back.
 TEST_F(BossFloor, KeepHpHoldsOnlyALivingPlayer) {
     options({"--player-keep-hp"});

@@ -278,6 +278,8 @@ TEST(TalkText, TheMeasureWrapsAtTheBoxsWidthOrHeightByItsStyle) {
     box.height = 1;
     std::strcpy(box.text.data(), "AA\nA");
     EXPECT_EQ(tools::talkTextMeasure(box).lines, 2);
+    std::strcpy(box.text.data(), "AA\n");  // the newline the text's last byte, the end an empty line
+    EXPECT_EQ(tools::talkTextMeasure(box).lines, 2);
 }
 
 TEST(TalkText, NewlinesBecomeBarsForTheLog) {
