@@ -66,7 +66,8 @@ protected:
 TEST(NameEntryGrid, CellsFollowTheRowsAndTheControlsAreNotPrinted) {
     // clang-format off
     const std::vector<std::pair<int, uint16_t>> cells = {
-        {0, 0x8260}, {14, 0x826E}, {25, 0x8279}, {26, 0x8140}, {30, 0x8281}, {55, 0x829A}, {63, 0x815E},
+        {0, 0x8260}, {14, 0x826E}, {15, 0x826F}, {25, 0x8279}, {26, 0x8140}, {30, 0x8281}, {45, 0x8290},
+        {55, 0x829A}, {56, 0x8140}, {63, 0x815E}, {90, 0x8250},
         {75, 0x8183}, {89, 0x8140}, {93, 0x8253}, {99, 0x824F}, {100, 0x8140}, {101, 0x95BD}, {104, 0x8F49}, {105, 0},
     };
     // clang-format on
