@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/menus/menu_layout_probe.h"
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_start.h"
@@ -17,6 +18,7 @@
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/window_gradient.h"
 
 namespace zimbrel::game {
 namespace {
@@ -154,6 +156,7 @@ TEST_F(NameEntryPageTest, TheGridCursorOnACellAndOnEnd) {
     }
     EXPECT_FLOAT_EQ(page->gridCursor->depth, 0.9f);
     EXPECT_EQ(page->gridCursor->layer, 2);
+    EXPECT_TRUE(test::spriteShowsTexels(page->gridCursor, WindowGradient::instance().textureId(), 0, 1, 33, 32));
 }
 
 // Each printable cell's click region starts 5 left and 7 above its pen and is
