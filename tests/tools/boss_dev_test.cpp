@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +226,25 @@ TEST_F(BossFloor, FlagsAreSetOnceOnTheSecondTickAndTheFloorReentered) {
     EXPECT_EQ(ticks(1), std::vector<std::string>{"boss-log t=3 flags(3bc..3c5,19,1e,5)=1900"});
 }
 
+// Bit i of the flag word is flag i of the logged list, each alone.
+TEST_F(BossFloor, EachLoggedFlagHasItsBit) {
+    const uint32_t logged[] = {956, 957, 958, 959, 960, 961, 962, 963, 964, 965, 25, 30, 5};
+    for (uint32_t flag : logged) game::GameFlags::instance().clear(flag);
+    game::GameFlags::instance().set(0);  // not one of them
+    options({"--boss-log", "1000"});
+    for (size_t i = 0; i < std::size(logged); ++i) {
+        for (uint32_t flag : logged) game::GameFlags::instance().clear(flag);
+        game::GameFlags::instance().set(logged[i]);
+        const std::vector<std::string> lines = ticks(1);
+        char word[32];
+        std::snprintf(word, sizeof word, "%x", 1u << i);
+        ASSERT_EQ(lines.size(), 1u) << logged[i];
+        EXPECT_NE(lines[0].find(std::string("flags(3bc..3c5,19,1e,5)=") + word), std::string::npos)
+            << logged[i] << ": " << lines[0];
+    }
+    game::GameFlags::instance().clear(0);
+}
+
 TEST_F(BossFloor, StatusLinesEveryNTicks) {
     player->frame.position = {1.0f, 2.0f, 3.0f};
     Chr* enemy = add("E05A", Chr::Enemy);
@@ -244,6 +265,31 @@ TEST_F(BossFloor, StatusLinesEveryNTicks) {
               "boss-log t=2 E05A hp=80/90 act=- FLAG=1 MODE=3 aiflags=00000007 pos=(4,5,6) sm=0/0/0/0 task=00000000");
 }
 
+// The J030 shot comes once, at its tick, and only while there is a player.
+TEST_F(BossFloor, TheJ030ShotComesOnceAtItsTickWithAPlayer) {
+    options({"--fire-j030-at", "2"});
+    EXPECT_TRUE(ticks(1).empty());
+    EXPECT_EQ(ticks(1), std::vector<std::string>{"boss dev: J030 fired at t=2"});
+    EXPECT_TRUE(ticks(2).empty());
+    tools::bossDevReset();
+    options({"--fire-j030-at", "2"});
+    Chr* const kept = game::characterList().player;
+    game::characterList().player = nullptr;
+    EXPECT_TRUE(ticks(3).empty());
+    game::characterList().player = kept;
+}
+
+// Keeping the HP up does not bring a dead player back.
+TEST_F(BossFloor, KeepHpHoldsOnlyALivingPlayer) {
+    options({"--player-keep-hp"});
+    player->status.hp = 0;
+    ticks(1);
+    EXPECT_EQ(player->status.hp, 0);
+    player->status.hp = 1;
+    ticks(1);
+    EXPECT_EQ(player->status.hp, 999);
+}
+
 // Each option runs the tool by itself, a boss log of every tick too.
 TEST_F(BossFloor, EachOptionAloneRunsTheTool) {
     struct Row {
@@ -255,6 +301,7 @@ TEST_F(BossFloor, EachOptionAloneRunsTheTool) {
         {{"--boss-kill-at", "1"}, {"boss dev: enemies HP 0 at t=1"}},
         {{"--boss-hp-at", "1", "50"}, {"boss dev: enemies HP 50% at t=1"}},
         {{"--player-keep-hp"}, {}},
+        {{"--fire-j030-at", "1"}, {"boss dev: J030 fired at t=1"}},
         {{"--boss-flag", "30"}, {}},
     };
     for (const Row& r : rows) {

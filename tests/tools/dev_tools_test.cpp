@@ -356,6 +356,8 @@ TEST_F(ToolsFloor, TraceLinesOnMultiplesOfTheIntervalWithNearbyCharacters) {
     side->frame.position = {900.0f, 0.0f, 100.0f};
     side->status.hp = side->status.maxHp = 2;
     add("C12A", Chr::Npc)->frame.position = {8100.0f, 0.0f, 100.0f};
+    // One unit beyond the NPCs' range: not traced.
+    add("C14A", Chr::Npc)->frame.position = {8101.0f, 0.0f, 100.0f};
     Chr* close = add("C13A", Chr::Npc);  // where the player stands: it faces nobody
     close->frame.position = {100.0f, 0.0f, 100.0f};
 
@@ -377,6 +379,17 @@ TEST_F(ToolsFloor, TraceLinesOnMultiplesOfTheIntervalWithNearbyCharacters) {
                   "trace   enemy E08A pos=(900 0 100) hp=2/2",
                   "trace   npc C12A pos=(8100 0 100) fwd=(0.00 1.00) dist=8000 npcFacesPlayer=0.00",
                   "trace   npc C13A pos=(100 0 100) fwd=(0.00 1.00) dist=0 npcFacesPlayer=0.00"}));
+}
+
+TEST_F(ToolsFloor, ATraceIntervalOfOneTracesEveryTick) {
+    parsedState({"--trace-pos", "1", "x"});
+    harness.dungeon.gridWidth = 0;  // no map
+    game::FrameState::instance().tickCounter = 7;
+    LogCapture log;
+    tools::devTraceTick();
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("trace t=7 ", 0), 0u) << lines[0];
 }
 
 TEST_F(ToolsFloor, TheMapIsDumpedOncePerFloor) {

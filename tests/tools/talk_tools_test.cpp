@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/fake_talk_world.h"
 #include "game/events/event_mode.h"
 #include "game/shell/frame_state.h"
+#include "game/talk/talk_manager.h"
+#include "game/talk/talk_world.h"
 #include "game/ui2d/text_boxes.h"
 #include "game/ui2d/text_printer.h"
+#include "game/ui2d/ui2d_test_support.h"
 #include "tools/dev_tools.h"
 #include "tools_test_support.h"
 
@@ -144,6 +148,99 @@ TEST_F(TalkTools, TheTraceLogsChangesOfStateNameLayoutAndText) {
     EXPECT_EQ(trace(72).size(), 1u);  // the gates every 60 ticks while the talk runs
 }
 
+// The game's port: the trace reads the real talk manager and the gates of its talk world.
+TEST(TalkToolsGame, TheTraceReadsTheTalkManagerAndTheGatesOfItsWorld) {
+    tools::talkToolsInstallGame();
+    game::setTalkWorld(nullptr);
+    tools::TalkView unseen;
+    EXPECT_FALSE(tools::talkToolsPort().view(unseen)) << "no talk world, nothing to trace";
+    game::test::installStrings({{365, "Hero"}, {367, "Kid"}});
+    const game::TalkEntrySource savedSource = game::talkEntrySource();
+    game::talkEntrySource().name = [](int32_t e) { return e == 0 ? "T0000" : ""; };
+    game::test::FakeTalkWorld world;
+    world.itemMenu = true;
+    world.menu = false;
+    world.paused = true;
+    world.systemMessage = true;
+    world.flags = 3;
+    world.eventRunning = true;
+    world.eventMode = 2;
+    world.run = 0x1234;
+    world.voice = 2;
+    world.add(game::Chr::Player, "PL00", {0.0f, 0.0f, 0.0f}).status.hp = 77;
+    game::setTalkWorld(&world);
+    game::TalkManager& m = game::talkManager();
+    m.state = game::TalkManager::Talking;
+    m.active = 1;
+    m.entry = -1;
+    m.triggerKind = 3;
+    m.speaker = game::fourCc("C10A");
+    m.step = 4;
+    m.silent = 1;
+    m.voiceId = 42;
+    m.speakerNameIndex = 2;
+    m.layout = 1;
+    m.delayCountdown = 9;
+    m.triggersEnabled = 0;
+    m.voiceVolume = 0.5f;
+    m.speakerInView = 1;
+    std::vector<std::string> lines;
+    const auto trace = [&lines](uint64_t t) {
+        game::FrameState::instance().tickCounter = t;
+        LogCapture log;
+        tools::talkTraceTick();
+        lines = log.lines();
+    };
+    trace(600);
+    const auto starting = [&lines](const std::string& head) {
+        for (const std::string& line : lines)
+            if (line.rfind(head, 0) == 0) return line;
+        return std::string("none starts with: " + head);
+    };
+    EXPECT_EQ(starting("talk trace t=600 state="),
+              "talk trace t=600 state=5 active=1 idx=-1 file= cat=3 spk=C10A frame=4 noVoice=1 voice=42 vs=2");
+    const std::string gates = starting("talk gates t=600 ");
+    EXPECT_EQ(gates.rfind("talk gates t=600 item=1 menu=0 paused=1 msg=1 floor&1=1 event=1 mode=2 cooldown=9 "
+                          "enabled=0 player=1 hp=77 ctl=00001234 frame=4 volume=0.50 ",
+                          0),
+              0u)
+        << gates;
+    EXPECT_NE(gates.find(" facing=1"), std::string::npos) << gates;
+    EXPECT_EQ(starting("talk trace t=600 name="), "talk trace t=600 name=2 \"Kid\"");
+    EXPECT_EQ(starting("talk trace t=600 layout="), "talk trace t=600 layout=1");
+
+    // Every gate the other way, and the first entry and the first name.
+    world.itemMenu = false;
+    world.menu = true;
+    world.paused = false;
+    world.systemMessage = false;
+    world.eventRunning = false;
+    m.entry = 0;
+    m.speakerNameIndex = 0;
+    trace(660);
+    EXPECT_EQ(starting("talk trace t=660 state="),
+              "talk trace t=660 state=5 active=1 idx=0 file=T0000 cat=3 spk=C10A frame=4 noVoice=1 voice=42 vs=2");
+    EXPECT_EQ(
+        starting("talk gates t=660 ").rfind("talk gates t=660 item=0 menu=1 paused=0 msg=0 floor&1=1 event=0 ", 0), 0u)
+        << starting("talk gates t=660 ");
+    EXPECT_EQ(starting("talk trace t=660 name="), "talk trace t=660 name=0 \"Hero\"");
+
+    world.chrs.clear();
+    world.playerChr = nullptr;
+    tools::TalkView v;
+    ASSERT_TRUE(tools::talkToolsPort().view(v));
+    EXPECT_EQ(v.hasPlayer, 0);
+    EXPECT_EQ(v.playerHp, -1) << "no player, no HP";
+    tools::talkToolsPort().end();
+    EXPECT_EQ(m.active, 0) << "the port ends the manager's talk";
+
+    m.reset();
+    game::talkEntrySource() = savedSource;
+    game::setTalkWorld(nullptr);
+    tools::talkToolsPort() = {};
+    game::test::installStrings({});
+}
+
 // The wrap width is the box's width in drawing style 0 and its height in style 1; a line
 // wider than it breaks before every second byte. reach adds the lines' height (2 x 9 x 0.85
 // at scale 1) to the box's y in style 0 and to its x in style 1.
@@ -177,6 +274,12 @@ TEST(TalkText, TheMeasureWrapsAtTheBoxsWidthOrHeightByItsStyle) {
     printer.scaleY = savedY;
     printer.proportional = savedProportional;
     EXPECT_EQ(tools::talkTextMeasure(box).lines, 4);
+    // A newline after the second byte keeps the line whole: "AA", then "A".
+    box.height = 1;
+    std::strcpy(box.text.data(), "AA\nA");
+    EXPECT_EQ(tools::talkTextMeasure(box).lines, 2);
+    std::strcpy(box.text.data(), "AA\n");  // the newline the text's last byte, the end an empty line
+    EXPECT_EQ(tools::talkTextMeasure(box).lines, 2);
 }
 
 TEST(TalkText, NewlinesBecomeBarsForTheLog) {
@@ -189,10 +292,16 @@ TEST_F(ToolsFloor, TalkOptionsWithoutTheTalkSystemSayItOnce) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     tools::devToolsParseArgs(static_cast<int>(argv.size()), argv.data());
+    std::vector<std::string> before;
+    {
+        LogCapture log;
+        for (int i = 0; i < 29; ++i) tools::devToolsTick();
+        before = log.lines();
+    }
+    EXPECT_EQ(before, std::vector<std::string>{"talk dev: talk is not available (talk trace)"});
     LogCapture log;
-    for (int i = 0; i < 40; ++i) tools::devToolsTick();
-    EXPECT_EQ(log.lines(),
-              (std::vector<std::string>{"talk dev: talk is not available (talk trace)", "talk dev: playing T0001"}));
+    tools::devToolsTick();  // the 30th tick
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"talk dev: playing T0001"});
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "data/prm.h"
 #include "fixtures/fake_talk_world.h"
 #include "fixtures/font_page_writer.h"
 #include "fixtures/item_tables.h"
+#include "fixtures/map_writers.h"
 #include "fixtures/tlk_writer.h"
 #include "game/app/menu_scenes.h"
 #include "game/items/items.h"
@@ -29,6 +32,7 @@
 #include "game/talk/talk_world.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
+#include "platform/base_folders.h"
 
 namespace zimbrel::game {
 namespace {
@@ -147,12 +151,16 @@ TEST_F(DatabasePagesTest, TheSoundTestPlaysTheNextPlayableTrackWhenOneEnds) {
 }
 
 TEST_F(DatabasePagesTest, TheSoundTestHasNoClickRowsBeforeItsTitleSettles) {
-    ui::menuHostOpen(6);
-    rig.tick();
-    ASSERT_NE(MenuRig::page(), nullptr);
-    EXPECT_TRUE(MenuRig::regionsOf(*MenuRig::page()).empty());
-    rig.ticksN(45);
-    EXPECT_FALSE(MenuRig::regionsOf(*MenuRig::page()).empty());
+    // The other lists by their open types too: event, item, voice, zimbrel and character.
+    for (int32_t type : {6, 1, 2, 3, 4, 5}) {
+        ui::menuHostOpen(type);
+        rig.tick();
+        ASSERT_NE(MenuRig::page(), nullptr) << type;
+        EXPECT_TRUE(MenuRig::regionsOf(*MenuRig::page()).empty()) << type;
+        rig.ticksN(45);
+        EXPECT_FALSE(MenuRig::regionsOf(*MenuRig::page()).empty()) << type;
+        ui::menuHostClose();
+    }
 }
 
 TEST_F(DatabasePagesTest, TheSoundTestCursorMovesWithinAndBetweenItsPages) {
@@ -273,6 +281,66 @@ TEST_F(DatabasePagesTest, TheZimbrelListCursorByPadAndPointer) {
     EXPECT_TRUE(MenuRig::regionsOf(*page).empty());
 }
 
+// Moves at the ends of the list and its columns: top, cursor, the button, then top and
+// cursor after it and whether it was a move (sound 6).
+TEST_F(DatabasePagesTest, TheZimbrelListMovesAtItsEdges) {
+    auto* page = open<ui::ZimbrelListPage>(4);
+    ASSERT_NE(page, nullptr);
+    struct Move {
+        int32_t top, cursor;
+        uint32_t button;
+        int32_t wantTop, wantCursor;
+        bool moved;
+    };
+    // clang-format off
+    const Move moves[] = {
+        {0, 9, kPadRight, 9, 9, true},       // the right column scrolls on, the cursor kept
+        {54, 1, kPadRight, 54, 1, false},    // entry 64 does not exist, and the view is at its end
+        {54, 5, kPadRight, 54, 5, false},
+        {9, 1, kPadUp, 9, 0, true},
+        {9, 0, kPadUp, 0, 8, true},          // from the top the view scrolls back
+        {0, 0, kPadUp, 0, 0, false},
+        {9, 0, kPadLeft, 0, 0, true},
+        {0, 0, kPadLeft, 0, 0, false},
+    };
+    // clang-format on
+    for (const Move& m : moves) {
+        statics().zimbrelListTop = m.top;
+        statics().zimbrelListCursor = m.cursor;
+        sound.effects.clear();
+        rig.tick(0, m.button);
+        EXPECT_EQ(statics().zimbrelListTop, m.wantTop) << m.top << " " << m.cursor << " " << m.button;
+        EXPECT_EQ(statics().zimbrelListCursor, m.wantCursor) << m.top << " " << m.cursor << " " << m.button;
+        EXPECT_EQ(sound.effects, m.moved ? std::vector<int32_t>{6} : std::vector<int32_t>{})
+            << m.top << " " << m.cursor << " " << m.button;
+    }
+}
+
+// The help and music 25 wait until the names have faded in, and come again only
+// when the help box is empty again.
+TEST_F(DatabasePagesTest, TheZimbrelListHelpAndMusicWaitForTheNames) {
+    GameFlags::instance().set(1155);
+    GameFlags::instance().clear(951);
+    ui::menuHostOpen(4);
+    auto* page = dynamic_cast<ui::ZimbrelListPage*>(MenuRig::page());
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 60 && page->fadeAlpha < 64; ++i) {
+        EXPECT_TRUE(sound.requests.empty()) << "fade " << page->fadeAlpha;
+        EXPECT_FALSE(TextBoxes::instance().isActive(0)) << "fade " << page->fadeAlpha;
+        rig.tick();
+    }
+    ASSERT_EQ(page->fadeAlpha, 64);
+    EXPECT_STREQ(help(), "about the first");
+    EXPECT_EQ(sound.requests, std::vector<std::string>{"play 25 fade 4 loop 1"});
+    EXPECT_TRUE(GameFlags::instance().test(951));
+    rig.ticksN(5);
+    EXPECT_EQ(sound.requests.size(), 1u) << "asked once while the help stands";
+    TextBoxes::instance().clear(0);
+    rig.tick();
+    EXPECT_STREQ(help(), "about the first");
+    EXPECT_EQ(sound.requests.size(), 2u) << "asked again once the box was empty";
+}
+
 // The entries' click rows (30 high) are centred on their text, 9 below the pen.
 TEST_F(DatabasePagesTest, TheZimbrelListClickRowsAreCentredOnTheirText) {
     statics().zimbrelListTop = 0;
@@ -334,8 +402,9 @@ TEST_F(DatabasePagesTest, TheItemListShowsFoundItemsAndTheirDescriptions) {
     EXPECT_EQ(entries[310].flag, -1);
     // Each category's codes take its flags in order, over the codes left out.
     const std::pair<const char*, int32_t> flags[] = {
-        {"SD35", 333}, {"CT00", 369}, {"WG12", 403}, {"HT00", 407}, {"MT03", 416}, {"BX00", 420}, {"LQ00", 450},
-        {"LQ24", 474}, {"ST00", 478}, {"TL27", 530}, {"TP00", 534}, {"BN22", 585}, {"WM00", 589}, {"IS11", 622},
+        {"SD30", 330}, {"SD32", 331}, {"SD33", 332}, {"SD35", 333}, {"CT00", 369}, {"WG12", 403},
+        {"HT00", 407}, {"MT03", 416}, {"BX00", 420}, {"LQ00", 450}, {"LQ24", 474}, {"ST00", 478},
+        {"TL27", 530}, {"TP00", 534}, {"BN22", 585}, {"WM00", 589}, {"IS06", 621}, {"IS11", 622},
     };
     for (const auto& [code, flag] : flags) {
         const auto at = std::find_if(entries.begin(), entries.end(), [code = code](const ui::ItemListEntry& e) {
@@ -344,6 +413,17 @@ TEST_F(DatabasePagesTest, TheItemListShowsFoundItemsAndTheirDescriptions) {
         ASSERT_NE(at, entries.end()) << code;
         EXPECT_EQ(at->flag, flag) << code;
     }
+    for (const char* left : {"SD31", "SD34", "IS07", "IS10"}) {
+        EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [left](const ui::ItemListEntry& e) {
+            return std::strcmp(e.code, left) == 0;
+        })) << left;
+    }
+    // The item category of each prefix, which picks the table a description comes from.
+    const std::pair<const char*, int32_t> categories[] = {
+        {"SD01", 0}, {"CT01", 1}, {"WG01", 2},  {"HT01", 3},  {"MT01", 4},  {"BX01", 5},  {"LQ01", 6},  {"ST01", 7},
+        {"TL01", 8}, {"TP01", 9}, {"BN01", 10}, {"WM01", 11}, {"GN00", 12}, {"IS01", 13}, {"XX01", -1},
+    };
+    for (const auto& [code, category] : categories) EXPECT_EQ(ui::itemListCategory(code), category) << code;
     // The swords' table with SD01's description; the list reads it from the item rules.
     zimbrel::test::PrmItemRecordDesc sd01;
     sd01.description = "category 0 item 1";
@@ -500,6 +580,7 @@ TEST_F(DatabasePagesTest, ACompleteVoiceRowUnlocksItsPicture) {
     EXPECT_EQ(TextBoxes::instance().isActive(0), false) << "the picture column shows no number";
     rig.tick(kPadCross);
     EXPECT_EQ(page->pictureRow, 0);
+    EXPECT_TRUE(MenuRig::regionsOf(*page).empty()) << "the picture takes no clicks";
     for (int i = 0; i < 4; ++i) EXPECT_EQ(page->picture[static_cast<size_t>(i)]->texture, 71 + i);
     EXPECT_EQ(ScreenFade::instance().framesLeft, 30) << "the menu behind darkens";
     ScreenFade::instance().reset();  // the common tick runs the fade, not the menus
@@ -570,13 +651,16 @@ TEST_F(DatabasePagesTest, TheZimbrelListNamesLieInTheirPlaces) {
     statics().zimbrelListCursor = 0;
     auto* page = open<ui::ZimbrelListPage>(4);
     ASSERT_NE(page, nullptr);
+    // The cursor's name in blue, a readable one light, an unreadable one dark; on layer 1 at depth 2.
     // clang-format off
-    const struct { const char* text; float x, y; } names[] = {
-        {"Z00", 64, 75}, {"\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48", 64, 105}, {"Z02", 64, 135},
-        {"Z08", 64, 315}, {"Z09", 288, 75}, {"Z10", 288, 105}, {"Z17", 288, 315},
+    const struct { const char* text; float x, y; uint32_t colour; } names[] = {
+        {"Z00", 64, 75, 0x4022227f}, {"\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48\x81\x48", 64, 105, 0x403f3f3f},
+        {"Z02", 64, 135, 0x40bbbbbb}, {"Z08", 64, 315, 0x40bbbbbb}, {"Z09", 288, 75, 0x40bbbbbb},
+        {"Z10", 288, 105, 0x40bbbbbb}, {"Z17", 288, 315, 0x40bbbbbb},
     };
     // clang-format on
-    for (const auto& n : names) test::expectPrinted(n.text, n.text, n.x, n.y, kListText);
+    for (const auto& n : names)
+        test::expectPrinted(n.text, n.text, n.x, n.y, {kListText.scaleX, kListText.scaleY, 2.0f, n.colour, 1});
     test::expectHelpBox(32, 369, 448, 54, "the help box");
     test::expectSpriteBox(page->panelFill, 26, 363, 460, 66, "a help window of three lines");
     expectPlaces({
@@ -678,6 +762,74 @@ TEST_F(DatabasePagesTest, TheItemListIconsLieInTheirCells) {
     test::expectRegionAt(regions, 257, 19, 317, 21, 21, kPadDown);
 }
 
+// Without the swords' table in memory, the list loads the tables before it describes a sword.
+TEST_F(DatabasePagesTest, TheItemListLoadsTheItemTablesItLacks) {
+    zimbrel::test::PrmItemRecordDesc sd01;
+    sd01.description = "read from the disc";
+    // The item tables are read from the assets beside the program, where this case leaves nothing.
+    const std::filesystem::path file = assetsDir() / data::prmItemPath(false, 0);
+    zimbrel::test::writeAssetFile(assetsDir(), data::prmItemPath(false, 0),
+                                  zimbrel::test::writePrmItem(zimbrel::test::itemTableDesc(0, {{}, sd01})));
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() {
+            std::error_code error;
+            std::filesystem::remove(path, error);
+        }
+    } remove{file};
+    itemTables().items[0] = {};
+    GameFlags::instance().set(301);
+    statics().itemListTop = 0;
+    statics().itemListRow = 0;
+    statics().itemListColumn = 0;
+    ASSERT_NE(open<ui::ItemListPage>(2), nullptr);
+    rig.tick(0, kPadRight);
+    EXPECT_STREQ(help(), "read from the disc\n");
+}
+
+// Moves at the ends of the grid: column, row and top, the button, then column, row
+// and top after it and whether it was a move (sound 6).
+TEST_F(DatabasePagesTest, TheItemListMovesAtItsEdges) {
+    auto* page = open<ui::ItemListPage>(2);
+    ASSERT_NE(page, nullptr);
+    struct Move {
+        int8_t column, row;
+        int32_t top;
+        uint32_t button;
+        int8_t wantColumn, wantRow;
+        int32_t wantTop;
+        bool moved;
+    };
+    // clang-format off
+    const Move moves[] = {
+        {0, 0, 0, kPadDown, 0, 1, 0, true},
+        {0, 5, 0, kPadDown, 0, 6, 0, true},
+        {0, 6, 0, kPadDown, 0, 6, 1, true},      // the last visible row scrolls the list
+        {0, 6, 15, kPadDown, 0, 6, 16, true},
+        {0, 6, 16, kPadDown, 0, 6, 16, false},   // the list's last row
+        {0, 1, 0, kPadUp, 0, 0, 0, true},
+        {0, 0, 1, kPadUp, 0, 0, 0, true},
+        {0, 0, 0, kPadUp, 0, 0, 0, false},
+        {0, 0, 0, kPadLeft, 0, 0, 0, false},
+        {12, 0, 0, kPadRight, 13, 0, 0, true},
+        {13, 0, 0, kPadRight, 13, 0, 0, false},
+    };
+    // clang-format on
+    for (const Move& m : moves) {
+        statics().itemListColumn = m.column;
+        statics().itemListRow = m.row;
+        statics().itemListTop = m.top;
+        sound.effects.clear();
+        rig.tick(0, m.button);
+        const std::string what = std::to_string(m.column) + ", " + std::to_string(m.row) + ", top " +
+                                 std::to_string(m.top) + ", button " + std::to_string(m.button);
+        EXPECT_EQ(statics().itemListColumn, m.wantColumn) << what;
+        EXPECT_EQ(statics().itemListRow, m.wantRow) << what;
+        EXPECT_EQ(statics().itemListTop, m.wantTop) << what;
+        EXPECT_EQ(sound.effects, m.moved ? std::vector<int32_t>{6} : std::vector<int32_t>{}) << what;
+    }
+}
+
 // Cells 112 apart from x 46 and 98 apart from y 77: the thumbnails (whole
 // pictures or three strips side by side), their covers and frames, the cursor
 // around the cell.
@@ -705,6 +857,9 @@ TEST_F(DatabasePagesTest, TheEventListThumbnailsLieInTheirCells) {
     statics().eventListPage = 0;
     statics().eventListColumn = 0;
     statics().eventListRow = 0;
+    // With slot 0's texture loaded a piece too many would be made, and show.
+    ASSERT_TRUE(zimbrel::test::writeFontPage(rig.bank.assets.path() / TextureBank::instance().path(0), {}));
+    TextureBank::instance().load(0);
     auto* page = open<ui::EventListPage>(1);
     ASSERT_NE(page, nullptr);
     rig.ticksN(10);  // this page fades in at half the pace
@@ -725,10 +880,20 @@ TEST_F(DatabasePagesTest, TheEventListThumbnailsLieInTheirCells) {
         {"event 0", 46, 77, 96, 51, 0, 0},        {"event 1", 158, 77, 96, 51, 0, 60},
         {"event 2, first strip", 270, 77, 32, 51, 96, 0}, {"event 2, second strip", 302, 77, 32, 51, 96, 60},
         {"event 2, third strip", 334, 77, 32, 52, 96, 0}, {"event 3", 382, 77, 96, 52, 0, 0},
+        {"event 4", 46, 175, 96, 52, 0, 60},
         {"event 5, first strip", 158, 175, 32, 52, 96, 60}, {"event 5, second strip", 190, 175, 32, 53, 96, 0},
-        {"event 5, third strip", 222, 175, 32, 53, 96, 60}, {"event 11", 382, 273, 96, 55, 0, 0},
+        {"event 5, third strip", 222, 175, 32, 53, 96, 60}, {"event 6", 270, 175, 96, 53, 0, 0},
+        {"event 7", 382, 175, 96, 53, 0, 60},     {"event 8", 46, 273, 96, 54, 0, 0},
+        {"event 9", 158, 273, 96, 54, 0, 60},
+        {"event 10, first strip", 270, 273, 32, 54, 96, 0}, {"event 10, second strip", 302, 273, 32, 54, 96, 60},
+        {"event 10, third strip", 334, 273, 32, 55, 96, 0}, {"event 11", 382, 273, 96, 55, 0, 0},
     });
     // clang-format on
+    // Eighteen pieces a list page, and nothing beyond them.
+    auto thumbnailCount = [&] {
+        return std::count_if(page->thumbnails.begin(), page->thumbnails.end(), [](const SpriteNode* s) { return s; });
+    };
+    EXPECT_EQ(thumbnailCount(), 18);
     for (int cell : {0, 4, 11}) {
         const float dx = 112 * static_cast<float>(cell % 4);
         const float dy = 98 * static_cast<float>(cell / 4);
@@ -752,6 +917,8 @@ TEST_F(DatabasePagesTest, TheEventListThumbnailsLieInTheirCells) {
     }
     test::expectSpriteBox(page->cursorSprite, 42, 71, 104, 72, "the cursor on column 0, row 0");
     expectPlaces({{"up arrow", page->upArrow, 23, 60, 12, 13}, {"down arrow", page->downArrow, 23, 321, 13, 13}});
+    EXPECT_TRUE(test::spriteShowsTexels(page->upArrow, 40, 13, 17, 25, 30));
+    EXPECT_TRUE(test::spriteShowsTexels(page->downArrow, 40, 0, 17, 13, 30));
     test::expectHelpBox(32, 369, 448, 32, "the help box");
     test::expectSpriteBox(page->panelFill, 26, 363, 460, 66, "a help window of three lines");
     std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
@@ -767,11 +934,20 @@ TEST_F(DatabasePagesTest, TheEventListThumbnailsLieInTheirCells) {
     rig.tick();
     // clang-format off
     expectThumbnails({
-        {"event 12", 46, 77, 96, 55, 0, 60},       {"event 20, two lower", 46, 275, 96, 58, 0, 60},
+        {"event 12", 46, 77, 96, 55, 0, 60},
+        {"event 13, first strip", 158, 77, 32, 55, 96, 60}, {"event 13, second strip", 190, 77, 32, 56, 96, 0},
+        {"event 13, third strip", 222, 77, 32, 56, 96, 60}, {"event 14", 270, 77, 96, 56, 0, 0},
+        {"event 15", 382, 77, 96, 56, 0, 60},      {"event 16", 46, 175, 96, 57, 0, 0},
+        {"event 17", 158, 175, 96, 57, 0, 60},
+        {"event 18, first strip", 270, 175, 32, 57, 96, 0}, {"event 18, second strip", 302, 175, 32, 57, 96, 60},
+        {"event 18, third strip", 334, 175, 32, 58, 96, 0}, {"event 19", 382, 175, 96, 58, 0, 0},
+        {"event 20, two lower", 46, 275, 96, 58, 0, 60},
         {"event 21, first strip", 158, 273, 32, 58, 96, 60}, {"event 21, second strip", 190, 273, 32, 59, 96, 0},
-        {"event 21, third strip", 222, 273, 32, 59, 96, 60}, {"event 23", 382, 273, 96, 59, 0, 60},
+        {"event 21, third strip", 222, 273, 32, 59, 96, 60}, {"event 22", 270, 273, 96, 59, 0, 0},
+        {"event 23", 382, 273, 96, 59, 0, 60},
     });
     // clang-format on
+    EXPECT_EQ(thumbnailCount(), 18);
     test::expectSpriteBox(page->cursorSprite, 378, 71, 104, 72, "column 3, row 0");
     regions = MenuRig::regionsOf(*page);
     test::expectRegionAt(regions, 16, 19, 56, 20, 21, kPadUp);
@@ -1025,6 +1201,7 @@ TEST_F(DatabasePagesTest, TheCharacterListLiesInItsPlaces) {
             {94, y + 5, 7, 14, 65, 86, 72, 100}, {101, y + 5, 7, 14, 65, 86, 72, 100},  // and blank numbers
         });
         // clang-format on
+        for (const SpriteNode* s : r) EXPECT_FLOAT_EQ(s->depth, 0.9f) << "talk row " << i;
     }
     EXPECT_TRUE(test::pieceShows(page->talkRows[1], 44, 150, 50, 14, 49, 57, 100, 107, 114))
         << "the heard talk's plate";
@@ -1044,6 +1221,15 @@ TEST_F(DatabasePagesTest, TheCharacterListLiesInItsPlaces) {
     rig.tick();
     stringsSetLanguage(TextLanguage::English);
     test::expectHelpBox(36, 351, 360, 120, "Japanese text");
+
+    GameFlags::instance().set(3086);  // character 1, who has no talks
+    rig.tick(kPadRight);
+    ASSERT_EQ(statics().characterListIndex, 1);
+    rig.ticksN(11);
+    EXPECT_FALSE(shows(page->cursorBar)) << "no talks, no cursor bar";
+    for (const auto& r : page->talkRows)
+        for (const SpriteNode* s : r) EXPECT_FALSE(shows(s)) << "no talks, no talk rows";
+    EXPECT_EQ(test::regionOf(MenuRig::regionsOf(*page), 0), nullptr);
 }
 
 // Character 45 has one picture, character 17 three, each where its layout puts it.

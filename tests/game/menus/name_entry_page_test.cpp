@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/menus/menu_layout_probe.h"
 #include "game/menus/menu_test_support.h"
 #include "game/shell/game_flags.h"
 #include "game/shell/game_start.h"
@@ -17,6 +18,7 @@
 #include "game/ui2d/menu_pointer.h"
 #include "game/ui2d/screen_fade.h"
 #include "game/ui2d/text_boxes.h"
+#include "game/ui2d/window_gradient.h"
 
 namespace zimbrel::game {
 namespace {
@@ -66,7 +68,8 @@ protected:
 TEST(NameEntryGrid, CellsFollowTheRowsAndTheControlsAreNotPrinted) {
     // clang-format off
     const std::vector<std::pair<int, uint16_t>> cells = {
-        {0, 0x8260}, {14, 0x826E}, {25, 0x8279}, {26, 0x8140}, {30, 0x8281}, {55, 0x829A}, {63, 0x815E},
+        {0, 0x8260}, {14, 0x826E}, {15, 0x826F}, {25, 0x8279}, {26, 0x8140}, {30, 0x8281}, {45, 0x8290},
+        {55, 0x829A}, {56, 0x8140}, {63, 0x815E}, {90, 0x8250},
         {75, 0x8183}, {89, 0x8140}, {93, 0x8253}, {99, 0x824F}, {100, 0x8140}, {101, 0x95BD}, {104, 0x8F49}, {105, 0},
     };
     // clang-format on
@@ -153,6 +156,7 @@ TEST_F(NameEntryPageTest, TheGridCursorOnACellAndOnEnd) {
     }
     EXPECT_FLOAT_EQ(page->gridCursor->depth, 0.9f);
     EXPECT_EQ(page->gridCursor->layer, 2);
+    EXPECT_TRUE(test::spriteShowsTexels(page->gridCursor, WindowGradient::instance().textureId(), 0, 1, 33, 32));
 }
 
 // Each printable cell's click region starts 5 left and 7 above its pen and is

@@ -88,6 +88,15 @@ TEST_F(RankingPageTest, ScrollingShowsTheArrowsAndEmptyLinesShowNothing) {
     rig.tick();
     EXPECT_FALSE(shows(page->lines[9].rank[1]));
     EXPECT_FALSE(shows(page->lines[9].level[0]));
+    rig.sound.effects.clear();
+    rig.tick(0, kPadUp);
+    rig.tick();
+    EXPECT_EQ(firstRow(), 1);
+    EXPECT_TRUE(shows(page->arrows[2])) << "one row scrolled";
+    rig.tick(0, kPadUp);
+    rig.tick(0, kPadUp);
+    EXPECT_EQ(firstRow(), 0);
+    EXPECT_EQ(rig.sound.effects, (std::vector<int32_t>{6, 6})) << "the last up is refused silently";
 }
 
 TEST_F(RankingPageTest, AFirstRowThatNoLongerFitsStartsAgainAtTheTop) {
@@ -246,6 +255,8 @@ TEST_F(RankingPageTest, HeaderPlatesOfEachView) {
             expectRankingBox(found, p.x, 68, p.w, p.h, what);
             expectRankingTexels(found, p.u0, p.v0, p.u1, p.v1, what);
             EXPECT_EQ(found->texture, 35) << what;
+            EXPECT_FLOAT_EQ(found->depth, 1) << what;
+            EXPECT_EQ(found->layer, 2) << what;
             EXPECT_EQ(shows(found), v == 0 ? p.view0 : p.view1) << what;
         }
     }
@@ -274,7 +285,8 @@ TEST_F(RankingPageTest, LineSpritesAreLaidOutInColumns) {
     }
 }
 
-// The frame pieces of texture 46 (the unanchored ones by place, all by texels).
+// The frame pieces of texture 46, layered: pieces 0 and 1 keep to the right edge, 2 and 3 to
+// the left, and piece 4 stretches to both.
 TEST_F(RankingPageTest, FramePiecesByTheTable) {
     // clang-format off
     const struct { float x, y, w, h, u0, v0, u1, v1; } pieces[] = {
@@ -298,7 +310,10 @@ TEST_F(RankingPageTest, FramePiecesByTheTable) {
         EXPECT_EQ(s->texture, 46) << what;
         expectRankingTexels(s, p.u0, p.v0, p.u1, p.v1, what);
         EXPECT_FLOAT_EQ(s->depth, 1 + 0.2f * static_cast<float>(i)) << what;
-        if (i >= 5) expectRankingBox(s, p.x, p.y, p.w, p.h, what);
+        expectRankingBox(s, p.x, p.y, p.w, p.h, what);
+        EXPECT_EQ(s->layer, 1) << what;
+        EXPECT_EQ(s->anchor, i <= 1 ? 2 : i <= 3 ? 1 : 0) << what;
+        EXPECT_EQ(s->flags, i == 4 ? 3 : 0) << what;
     }
 }
 
@@ -346,6 +361,8 @@ TEST_F(RankingPageTest, LineTextsAndArrowsWhereTheyBelong) {
     rig.tick();
     for (int i = 0; i < 10; ++i)
         test::expectPrinted("line " + std::to_string(i) + " area", "area 2", 252, 112 + 30.0f * i, look);
+    EXPECT_TRUE(test::printsOf("Cleared").empty()) << "no result in the statistics view";
+    EXPECT_EQ(TextPrinter::instance().layer, 1) << "the printer is left on layer 1";
     rig.tick(0, kPadRight);
     rig.tick();
     ASSERT_EQ(view(), 1);
@@ -355,6 +372,15 @@ TEST_F(RankingPageTest, LineTextsAndArrowsWhereTheyBelong) {
     test::expectSpriteBox(page->arrows[1], 477, 404, 10, 13, "view switch, bottom");
     test::expectSpriteBox(page->arrows[2], 31, 94, 12, 13, "scroll up");
     test::expectSpriteBox(page->arrows[3], 31, 404, 12, 13, "scroll down");
+}
+
+TEST_F(RankingPageTest, ClosingFreesEverySprite) {
+    TextPrinter::instance().clear();
+    const int before = MenuRig::liveSprites();
+    open(3);
+    ui::menuHostClose();
+    TextPrinter::instance().clear();
+    EXPECT_EQ(MenuRig::liveSprites(), before);
 }
 
 TEST(DatabaseFactory, NumbersOutsideTheDatabaseGiveThePlaceholderWhoseBackReturnsToTheOptions) {
