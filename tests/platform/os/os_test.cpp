@@ -613,6 +613,29 @@ TEST(OsServices, AppendFileAndStandardError) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "direct\n!");
 }
 
+#if !defined(_WIN32)
+// Standard error is ready while a write would not wait: a pipe with room is, a full one that nobody reads
+// is not (a crash report then skips it).
+TEST(OsServices, StandardErrorIsReadyUnlessItsPipeIsFull) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(ends[1], STDERR_FILENO);
+    const bool empty = os::standardErrorReady();
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const char block[4096] = {};
+    while (::write(ends[1], block, sizeof block) > 0) {
+    }
+    const bool full = os::standardErrorReady();
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_TRUE(empty);
+    EXPECT_FALSE(full);
+}
+#endif
+
 TEST(OsServices, MessageBoxGoesToTheHookOrStandardError) {
     std::string seen;
     os::setMessageBoxHook([&](std::string_view title, std::string_view message, os::MessageKind kind) {
