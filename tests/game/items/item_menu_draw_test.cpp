@@ -169,6 +169,7 @@ TEST_F(ItemMenuDrawTest, ClosingFreesEverySprite) {
     for (int i = 0; i < 9; ++i) tick();
     EXPECT_GT(SpriteList::instance().liveCount(), before + 20);
     tick(0x20);  // Circle
+    EXPECT_EQ(menu.fade, 56u) << "the close fades the menu out 8 a tick";
     for (int i = 0; i < 8; ++i) tick();
     EXPECT_EQ(menu.open, 0);
     EXPECT_EQ(SpriteList::instance().liveCount(), before);
@@ -567,6 +568,33 @@ std::map<float, PrintedLine> printedLines() {
     return lines;
 }
 
+// The glyphs (place and texels) of the line printed at pen y as the printer lays them out.
+std::vector<std::vector<float>> lineGlyphs(float penY) {
+    const TextPrinter& printer = TextPrinter::instance();
+    std::vector<std::vector<float>> glyphs;
+    for (int i = 0; i < printer.count; ++i) {
+        const SpriteNode* g = printer.glyphSprites[size_t(i)];
+        if (g != nullptr && g->cy - 9 == penY) glyphs.push_back({g->cx, g->uL, g->vT});
+    }
+    return glyphs;
+}
+std::vector<std::vector<float>> helpGlyphs() { return lineGlyphs(24); }
+
+// The glyphs the printer lays out for the text from the pen at the list's scale, 8 x 9; the printer is
+// cleared before and after.
+std::vector<std::vector<float>> glyphsOf(float penX, float penY, const char* text) {
+    TextPrinter& printer = TextPrinter::instance();
+    printer.clear();
+    printer.scaleX = 8;
+    printer.scaleY = 9;
+    printer.penX = penX;
+    printer.penY = penY;
+    printer.print("%s", text);
+    std::vector<std::vector<float>> glyphs = lineGlyphs(penY);
+    printer.clear();
+    return glyphs;
+}
+
 // Each tick prints the help line at y 24, the rows of the list page at 102 + 20 r (ten at most, the
 // selected one lit) and the status row's title at 314; with the action menu open the help line goes, the
 // rows dim and the item's four actions print at 134 + 20 i, the first "remove" (text 430) for a worn sword.
@@ -602,8 +630,10 @@ TEST_F(ItemMenuDrawTest, EachTickPrintsTheHelpLineTheListPageTheStatusRowAndTheA
 
     tick(0x40);  // Cross: the action menu
     ASSERT_NE(menu.actionMenuOpen, 0);
+    const std::vector<std::vector<float>> remove = glyphsOf(280, 134, "R");
     TextPrinter::instance().clear();
     tick();
+    EXPECT_EQ(lineGlyphs(134), remove);
     expected = rowsAnd(kDim, kDark);
     const std::map<float, PrintedLine> actions = {
         {134, {1, kLit, 3.1f}}, {154, {3, 0, 3.1f}}, {174, {4, 0, 3.1f}}, {194, {13, 0, 3.1f}}};
@@ -631,18 +661,6 @@ TEST_F(ItemMenuDrawTest, EachTickPrintsTheHelpLineTheListPageTheStatusRowAndTheA
     expected = {{24, {1, kNormal, 0}}, {102, {4, kLit, 0}}, {314, {3, kNormal, 0}}};
     EXPECT_EQ(printedLines(), expected);
 }
-
-// The glyphs (place and texels) of the line printed at pen y as the printer lays them out.
-std::vector<std::vector<float>> lineGlyphs(float penY) {
-    const TextPrinter& printer = TextPrinter::instance();
-    std::vector<std::vector<float>> glyphs;
-    for (int i = 0; i < printer.count; ++i) {
-        const SpriteNode* g = printer.glyphSprites[size_t(i)];
-        if (g != nullptr && g->cy - 9 == penY) glyphs.push_back({g->cx, g->uL, g->vT});
-    }
-    return glyphs;
-}
-std::vector<std::vector<float>> helpGlyphs() { return lineGlyphs(24); }
 
 // The help line starts at (240, 24); with a label for the Select key and a full-width colon in text 46 it
 // reads the label, " key" (nothing in Japanese) and text 46 from the colon on.
@@ -685,89 +703,167 @@ TEST_F(ItemMenuDrawTest, HelpLineNamesTheSelectKeyBeforeItsColon) {
     setButtonLabelHook(nullptr);
 }
 
-// A list row reads its item's name from (288, 102 + 20 r): the generic name of the category (text 440 +
-// category) while unidentified, the name from the table once identified, and for a marked item the name, a
-// middle dot and "rotten" in English or the Japanese character 0x95 0x85; other languages print no row. The
-// status row's title is lit while the bag cursor is on it.
+// A list row reads its item's name from (288, 102 + 20 r) at scale 8 x 9 on layer 1: the generic name of the
+// category (text 440 + category) while unidentified, the name from the table once identified, and for a
+// marked item the name, a middle dot and "rotten" in English or the Japanese character 0x95 0x85; other
+// languages print no row. An identified part with a second part linked shows the combined name. The status
+// row's title stands at (288, 314), lit while the bag cursor is on it.
 TEST_F(ItemMenuDrawTest, ListRowsShowTheNameOfTheirItem) {
     textures.loadFontPages();
     TextPrinter::instance().init();
     game.texts[455] = "BAG";
     game.texts[440 + kCatHT] = "CAP";
     rows(kCatHT, 1);
-    ItemInstance* hat = give("HT00");
+    rows(kCatWM, 3);
     struct Row {
         const char* name;
+        bool part;  // WM01 in place of HT00
         uint32_t state;
         int32_t language;
+        bool linked;        // WM02 linked as the second part
         const char* shown;  // null: no row
     };
+    constexpr uint32_t kKnown = item_state::kIdentified;
     const Row cases[] = {
-        {"unidentified", 0, 0, "CAP"},
-        {"identified", item_state::kIdentified, 0, "HT00"},
-        {"marked, English", item_state::kIdentified | item_state::kMarked, 0, "HT00\x81\x45rotten"},
-        {"marked, Japanese", item_state::kIdentified | item_state::kMarked, 1, "HT00\x81\x45\x95\x85"},
-        {"marked, another language", item_state::kIdentified | item_state::kMarked, 2, nullptr},
+        {"unidentified", false, 0, 0, false, "CAP"},
+        {"identified", false, kKnown, 0, false, "HT00"},
+        {"marked, English", false, kKnown | item_state::kMarked, 0, false, "HT00\x81\x45rotten"},
+        {"marked, Japanese", false, kKnown | item_state::kMarked, 1, false, "HT00\x81\x45\x95\x85"},
+        {"marked, another language", false, kKnown | item_state::kMarked, 2, false, nullptr},
+        {"combined part", true, kKnown, 0, true, "WM01/02"},
+        {"part alone", true, kKnown, 0, false, "WM01"},
     };
+    give("HT00");
     menu.cursor[0] = 0;
     menu.openRequest = 1;
     for (int i = 0; i < 9; ++i) tick();
     ASSERT_TRUE(menu.isSettled());
     for (const Row& row : cases) {
-        hat->state = row.state;
+        bag.clear(ctx);
+        ItemInstance* item = row.part ? give("WM01") : give("HT00");
+        item->state = row.state;
+        if (row.linked) item->linkB = make("WM02");
         game.lang = row.language;
-        TextPrinter& printer = TextPrinter::instance();
         std::vector<std::vector<float>> expected;
         if (row.shown != nullptr) {
-            printer.clear();
-            printer.penX = 288;
-            printer.penY = 102;
-            printer.print("%s", row.shown);
-            expected = lineGlyphs(102);
+            expected = glyphsOf(288, 102, row.shown);
             ASSERT_FALSE(expected.empty()) << row.name;
         }
-        printer.clear();
+        TextPrinter::instance().clear();
         tick();
         EXPECT_EQ(lineGlyphs(102), expected) << row.name;
     }
+    const TextPrinter& printer = TextPrinter::instance();
+    ASSERT_GT(printer.count, 0);
+    const SpriteNode* glyph = printer.glyphSprites[0];
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ((std::array{glyph->hw, glyph->hh}), (std::array{8.0f, 9.0f}));
+    EXPECT_EQ(glyph->layer, 1);
     game.lang = 0;
+    const std::vector<std::vector<float>> status = glyphsOf(288, 314, "BAG");
     menu.cursor[0] = -1;
     TextPrinter::instance().clear();
     tick();
+    EXPECT_EQ(lineGlyphs(314), status);
     const std::map<float, PrintedLine> printed = printedLines();
     ASSERT_EQ(printed.count(314), 1u);
     EXPECT_EQ(printed.at(314).colour, 0x4022227Fu) << "the bag cursor on the status row";
 }
 
 // Choosing a target (mode 3): the row of the target cursor is lit; the chosen item's own row and the rows
-// that are no valid target are dark, the valid ones normal; the status row, no valid target, is dark.
+// that are no valid target are dark, the valid ones normal; the status row is lit under the target cursor,
+// dark when it is no valid target.
 TEST_F(ItemMenuDrawTest, TargetRowsLightTheTargetAndDarkenTheRowsNotTaken) {
     textures.loadFontPages();
     TextPrinter::instance().init();
     game.texts[455] = "BAG";
-    rows(kCatST, 1, {{0, 116, 4}});  // a seal for equipment only
-    rows(kCatSD, 1);
+    constexpr uint32_t kLit = 0x4022227F, kNormal = 0x40BBBBBB, kDark = 0x403F3F3F;
+    struct Case {
+        const char* name;
+        int32_t sealFlags;
+        int32_t target;
+        std::map<float, PrintedLine> lines;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a seal for equipment only", 4, 0,
+         {{102, {4, kLit, 0}}, {122, {4, kDark, 0}}, {142, {4, kNormal, 0}}, {162, {4, kDark, 0}}, {314, {3, kDark, 0}}}},
+        {"a seal for the player only", 1, -1,
+         {{102, {4, kDark, 0}}, {122, {4, kDark, 0}}, {142, {4, kDark, 0}}, {162, {4, kDark, 0}}, {314, {3, kLit, 0}}}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        menu.reset();
+        bag.clear(ctx);
+        rows(kCatST, 1, {{0, 116, c.sealFlags}});
+        rows(kCatSD, 1);
+        rows(kCatHT, 1);
+        known("SD00");
+        known("HT00");
+        known("SD00");
+        known("ST00");
+        menu.cursor[0] = 3;
+        menu.openRequest = 1;
+        for (int i = 0; i < 9; ++i) tick();
+        ASSERT_TRUE(menu.isSettled()) << c.name;
+        tick(0x40);
+        tick(0x40);  // apply the seal
+        ASSERT_EQ(menu.mode, kItemMenuTarget) << c.name;
+        ASSERT_EQ(menu.targetCursor, c.target) << c.name;
+        TextPrinter::instance().clear();
+        tick();
+        std::map<float, PrintedLine> printed = printedLines();
+        printed.erase(24);  // the help line
+        EXPECT_EQ(printed, c.lines) << c.name;
+    }
+}
+
+// The storage page lists every slot of the storage, an empty one as five middle dots, and reads text 456 on
+// its status row, in the normal colour whatever the bag cursor says. Its right arrow is lit while the list
+// page is below the slot count / 11: on page 2 of 35 slots, not on page 3, which lists slots 30 to 34.
+TEST_F(ItemMenuDrawTest, TheStoragePageListsItsSlotsUnderItsOwnTitle) {
+    textures.loadFontPages();
+    TextPrinter::instance().init();
+    game.texts[455] = "BAG";
+    game.texts[456] = "STORE";
     rows(kCatHT, 1);
-    known("SD00");
-    known("HT00");
-    known("SD00");
-    known("ST00");
-    menu.cursor[0] = 3;
-    menu.openRequest = 1;
-    for (int i = 0; i < 9; ++i) tick();
+    ItemInstance* hat = make("HT00");
+    hat->state |= item_state::kIdentified;
+    ASSERT_TRUE(storage.deposit(ctx, hat, true));
+    game.flags.insert(734);  // a storage of 35
+    menu.cursor[0] = -1;
+    menu.storageOpenRequest = 1;
+    int32_t window = 0;
+    menu.openStorageIfRequested(ctx, mc, false, false, window);
+    for (int i = 0; i < 8; ++i) tick();
     ASSERT_TRUE(menu.isSettled());
-    tick(0x40);
-    tick(0x40);  // apply the seal
-    ASSERT_EQ(menu.mode, kItemMenuTarget);
-    ASSERT_EQ(menu.targetCursor, 0);
+    ASSERT_EQ(menu.cursor[1], 0);
+    const std::string dots = "\x81\x45\x81\x45\x81\x45\x81\x45\x81\x45";
+    const std::vector<std::vector<float>> emptySlot = glyphsOf(288, 122, dots.c_str());
+    const std::vector<std::vector<float>> title = glyphsOf(288, 314, "STORE");
+    constexpr uint32_t kLit = 0x4022227F, kNormal = 0x40BBBBBB;
     TextPrinter::instance().clear();
     tick();
-    std::map<float, PrintedLine> printed = printedLines();
-    printed.erase(24);  // the help line
-    constexpr uint32_t kLit = 0x4022227F, kNormal = 0x40BBBBBB, kDark = 0x403F3F3F;
-    const std::map<float, PrintedLine> expected = {
-        {102, {4, kLit, 0}}, {122, {4, kDark, 0}}, {142, {4, kNormal, 0}}, {162, {4, kDark, 0}}, {314, {3, kDark, 0}}};
-    EXPECT_EQ(printed, expected);
+    std::map<float, PrintedLine> expected;
+    for (int r = 0; r < 10; ++r) expected[float(102 + 20 * r)] = {r == 0 ? 4 : 5, r == 0 ? kLit : kNormal, 0};
+    expected[314] = {5, kNormal, 0};
+    EXPECT_EQ(printedLines(), expected);
+    EXPECT_EQ(lineGlyphs(122), emptySlot);
+    EXPECT_EQ(lineGlyphs(314), title);
+
+    tick(0x2000);
+    tick(0x2000);  // Right twice: slots 20 to 29
+    ASSERT_EQ(menu.listPage[1], 2);
+    ASSERT_NE(menu.sprites.pageArrows[1], nullptr);
+    EXPECT_FLOAT_EQ(menu.sprites.pageArrows[1]->uL * 128, 61) << "the lit right arrow";
+    tick(0x2000);
+    ASSERT_EQ(menu.listPage[1], 3);
+    EXPECT_FLOAT_EQ(menu.sprites.pageArrows[1]->uL * 128, 73);
+    TextPrinter::instance().clear();
+    tick();
+    expected = {{102, {5, kLit, 0}}, {314, {5, kNormal, 0}}};
+    for (int r = 1; r < 5; ++r) expected[float(102 + 20 * r)] = {5, kNormal, 0};
+    EXPECT_EQ(printedLines(), expected);
 }
 
 // A worn sword's first action takes it off: shown normal when it may be taken off, dark when its seal

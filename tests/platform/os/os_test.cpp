@@ -4,9 +4,12 @@
 #include "windows_win32.h"
 #else
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,6 +21,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -350,6 +354,17 @@ TEST(OsServices, OnlyRegularFilesAreOpenedForReading) {
     }
     EXPECT_EQ(os::openRegularForReading(kDevice, &error), os::kInvalidFile);
     EXPECT_EQ(error, "not a regular file");
+#if !defined(_WIN32)
+    // Started with standard input closed, the first file opened takes descriptor 0: a file like any other.
+    const int input = ::dup(STDIN_FILENO);
+    ::close(STDIN_FILENO);
+    file = os::openRegularForReading(dir / "plain", &error);
+    EXPECT_EQ(file, 0);
+    EXPECT_EQ(os::fileSize(file), 5u);
+    os::closeFile(file);
+    ::dup2(input, STDIN_FILENO);
+    ::close(input);
+#endif
 }
 
 // A file to write is made or emptied without waiting: a named pipe without a
@@ -598,6 +613,29 @@ TEST(OsServices, AppendFileAndStandardError) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "direct\n!");
 }
 
+#if !defined(_WIN32)
+// Standard error is ready while a write would not wait: a pipe with room is, a full one that nobody reads
+// is not (a crash report then skips it).
+TEST(OsServices, StandardErrorIsReadyUnlessItsPipeIsFull) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(ends[1], STDERR_FILENO);
+    const bool empty = os::standardErrorReady();
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const char block[4096] = {};
+    while (::write(ends[1], block, sizeof block) > 0) {
+    }
+    const bool full = os::standardErrorReady();
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_TRUE(empty);
+    EXPECT_FALSE(full);
+}
+#endif
+
 TEST(OsServices, MessageBoxGoesToTheHookOrStandardError) {
     std::string seen;
     os::setMessageBoxHook([&](std::string_view title, std::string_view message, os::MessageKind kind) {
@@ -710,6 +748,43 @@ TEST(OsServices, ProcessCountersFollowOpenFiles) {
     EXPECT_EQ(closed->openHandles, before->openHandles) << "a closed file is given back";
 }
 
+#if defined(__linux__)
+// The memory figures are in bytes: the memory in use as /proc/self/statm counts it in pages; the peak, just
+// after the process took more than it ever held, the same; and a private map of 256 MiB, never touched,
+// adds that much to the private bytes.
+TEST(OsServices, ProcessMemoryIsCountedInBytes) {
+    const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    const auto residentPages = [] {
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t size = 0, resident = 0;
+        statm >> size >> resident;
+        return resident;
+    };
+    // Made resident at once, so that a slip of a thousandth in either figure is some 24 pages.
+    constexpr std::size_t kHeld = std::size_t(80) << 20;
+    void* held = ::mmap(nullptr, kHeld, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    ASSERT_NE(held, MAP_FAILED);
+    const std::uint64_t pagesBefore = residentPages();
+    const auto counters = os::processCounters();
+    const std::uint64_t pagesAfter = residentPages();
+    ASSERT_TRUE(counters);
+    EXPECT_GE(counters->residentBytes, (pagesBefore - 4) * page);
+    EXPECT_LE(counters->residentBytes, (pagesAfter + 4) * page);
+    EXPECT_GE(counters->peakResidentBytes, counters->residentBytes);
+    EXPECT_LE(counters->peakResidentBytes, counters->residentBytes + 8 * page);
+
+    constexpr std::size_t kMapped = std::size_t(256) << 20;
+    void* map = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    const auto mapped = os::processCounters();
+    ::munmap(map, kMapped);
+    ::munmap(held, kHeld);
+    ASSERT_TRUE(mapped);
+    const std::int64_t added = std::int64_t(mapped->privateBytes) - std::int64_t(counters->privateBytes);
+    EXPECT_NEAR(double(added), double(kMapped), 64 * 1024.0);
+}
+#endif
+
 // The folder lock keeps out another process, and goes with its holder however that ends:
 // a child of this suite tries the lock the case holds, then holds it and ends at once
 // without releasing, as a crash would.
@@ -751,6 +826,91 @@ TEST(FileLock, AnotherProcessIsKeptOutUntilTheHolderEnds) {
     os::FileLock after;
     EXPECT_EQ(after.take(path), os::LockResult::Taken) << "a holder that ended without releasing leaves no lock";
 }
+
+#if defined(__linux__)
+// Started from a terminal with some standard streams leading nowhere (closed by whatever
+// started it), the program takes the terminal for those and leaves the others be; without
+// a terminal, or with both output streams there, nothing changes. Each row runs in a child
+// of its own session on a pseudo-terminal; the child's exit code reports what it saw.
+TEST(Console, ClosedStreamsTakeTheTerminalTheProgramWasStartedFrom) {
+    enum Stream { Closed, Null, Pipe };
+    enum Seen { Attached = 1, KeptFromChildren = 2, InputIsTerminal = 4 };
+    struct Row {
+        const char* name;
+        bool terminal;
+        Stream in, out, err;
+        int seen;
+        const char *onTerminal, *onPipe;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"every stream closed", true,  Closed, Closed, Closed, Attached | InputIsTerminal, "<out><err>", ""},
+        {"error closed",        true,  Null,   Pipe,   Closed, Attached,                   "<err>",      "<out>"},
+        {"output closed",       true,  Null,   Closed, Pipe,   Attached,                   "<out>",      "<err>"},
+        {"both open",           true,  Closed, Pipe,   Pipe,   0,                          "",           "<out><err>"},
+        {"no terminal",         false, Null,   Closed, Closed, 0,                          "",           ""},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const std::string terminal = ::ptsname(master);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Nothing here allocates: this process is a copy of one that may have threads.
+            ::setsid();
+            // Our controlling terminal, its descriptor kept apart so the reader sees no hang-up before we end.
+            const int held = row.terminal ? ::open(terminal.c_str(), O_RDWR) : -1;
+            if (row.terminal && held < 0) ::_exit(100);
+            const int terminalEnd = held < 0 ? -1 : ::fcntl(held, F_DUPFD, 20);
+            const int pipeEnd = ::fcntl(pipeEnds[1], F_DUPFD, 20);
+            const int null = ::fcntl(::open("/dev/null", O_RDWR), F_DUPFD, 20);
+            const Stream streams[3] = {row.in, row.out, row.err};
+            for (int fd = 0; fd < 3; ++fd) {
+                if (streams[fd] == Null) ::dup2(null, fd);
+                if (streams[fd] == Pipe) ::dup2(pipeEnd, fd);
+            }
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != terminalEnd) ::close(fd);
+            for (int fd = 0; fd < 3; ++fd)
+                if (streams[fd] == Closed) ::close(fd);
+            int seen = os::attachConsole(false) ? Attached : 0;
+            for (int fd = 0; fd < 3; ++fd)
+                if (::fcntl(fd, F_GETFD) > 0) seen |= KeptFromChildren;
+            if (::isatty(STDIN_FILENO)) seen |= InputIsTerminal;
+            os::writeStandardOutput("<out>");
+            os::writeStandardError("<err>");
+            ::_exit(seen);
+        }
+        ::close(pipeEnds[1]);
+        std::string onTerminal;
+        char buffer[256];
+        pollfd ready{master, POLLIN, 0};
+        // Without a terminal of the child's the reader sees no hang-up: nothing to wait for.
+        while (row.terminal && ::poll(&ready, 1, 5000) == 1) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;  // the child's side closed
+            onTerminal.append(buffer, size_t(n));
+        }
+        std::string onPipe;
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) onPipe.append(buffer, size_t(n));
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(pipeEnds[0]);
+        ::close(master);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), row.seen);
+        EXPECT_EQ(onTerminal, row.onTerminal);
+        EXPECT_EQ(onPipe, row.onPipe);
+    }
+}
+#endif
 
 #if defined(_WIN32)
 // The console is the player's shell's and outlives the program. A program that takes its

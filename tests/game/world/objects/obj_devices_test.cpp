@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/ai/ai_nav.h"
 #include "game/chr/chr_model.h"
+#include "game/floor/collision.h"
 #include "game/objects/obj_data.h"
 #include "game/shell/game_flags.h"
 #include "obj_floor.h"
@@ -52,6 +54,30 @@ TEST(ObjDoors, StruckDoorOpensOnceAndLeaves) {
     EXPECT_FLOAT_EQ(door->collider.halfX, 0.0f);
     EXPECT_EQ(floor.ticksUntilRemoved(door, 100), 32);
     EXPECT_FLOAT_EQ(door->object->frame[1], kAt.y + 415.0f);  // drawn at the end of its rise
+}
+
+// A door that opens links the waypoints of its room again as if it stood open: two
+// waypoints on either side of it, apart while it is closed, are linked once it is struck.
+TEST(ObjDoors, AnOpenedDoorLinksTheWaypointsOfItsRoomThroughIt) {
+    ObjFloor floor;
+    floor.writeModel("DATA/MAP/M07/MG07_00.IGB");
+    // Bodies stand in the rooms of the floor's cells, as a loaded floor tells them.
+    collisionActiveSet()->cellLookup = [&floor](const Vec3& at) -> uint32_t* {
+        const float p[3] = {at.x, at.y, at.z};
+        int32_t column = 0;
+        int32_t row = 0;
+        return floor.harness.dungeon.cellAt(p, column, row);
+    };
+    Chr* door = floor.object("O10N", kAt);
+    DungeonRoom& room = floor.harness.dungeon.rooms[0];
+    for (int row : {2, 5}) room.cells[size_t(row * room.cellColumns() + 4)] |= 0x20000;  // (900, 500), (900, 1100)
+    aiBuildWaypoints();
+    const AiWaypointList& waypoints = aiWaypointLists()[0];
+    ASSERT_EQ(waypoints.count, 2);
+    EXPECT_EQ(waypoints.entries[0].links[0], -1) << "the closed door stands between them";
+    EXPECT_EQ(objOnHit(*door, floor.player, 0), 1);
+    EXPECT_EQ(waypoints.entries[0].links[0], 1);
+    EXPECT_EQ(waypoints.entries[1].links[0], 0);
 }
 
 // Every hit of the player on a wall or a door shows spark 5 at scale 100, 30
