@@ -244,6 +244,40 @@ TEST_F(InventoryRules, TheSetCoatVanishesAtThePlayersMiddle) {
     EXPECT_EQ(journal.with("game.spawnEffect"), std::vector<std::string>{"game.spawnEffect(103, (10 70 30), 100, 0)"});
 }
 
+// Flag 816 needs the whole set worn at once: "SD25" in the first hand, "CT17" and "WG12".
+TEST_F(InventoryRules, WearingTheWholeSetSetsFlag816) {
+    const struct {
+        const char sword[5];
+        const char coat[5];
+        const char wing[5];
+        bool flag;
+    } rows[] = {
+        {"SD25", "CT17", "WG12", true},
+        {"SD24", "CT17", "WG12", false},
+        {"SD25", "CT16", "WG12", false},
+        {"SD25", "CT17", "WG11", false},
+    };
+    for (const auto& row : rows) {
+        bag.clear(ctx);
+        game.flags.clear();
+        ASSERT_TRUE(equip(give(row.coat)));
+        ASSERT_TRUE(equip(give(row.wing)));
+        ASSERT_TRUE(equip(give(row.sword)));
+        EXPECT_EQ(game.testFlag(816), row.flag) << row.sword << ' ' << row.coat << ' ' << row.wing;
+    }
+}
+
+// The set wing vanishes at the player's wing joint.
+TEST_F(InventoryRules, TheSetWingVanishesAtItsJoint) {
+    player.joints["Right_WEAPON00_Attach"] = {1.0f, 2.0f, 3.0f};
+    player.joints["Center_ImWing_Attach"] = {4.0f, 5.0f, 6.0f};
+    ItemInstance* wing = give("WG12");
+    ASSERT_TRUE(equip(wing));
+    journal.clear();
+    ASSERT_TRUE(takeOff(wing));
+    EXPECT_EQ(journal.with("game.spawnEffect"), std::vector<std::string>{"game.spawnEffect(103, (4 5 6), 100, 0)"});
+}
+
 // What the bag holds sets the possession flags; while flag 30 is set, 1261 (no sword, coat or wing), 1262 and
 // 1263 (no food) and 1264 (nothing) too. 815: twenty items of one code.
 TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {

@@ -930,6 +930,31 @@ TEST(ItemEntities, WdFloorNeedsAPolygon) {
     EXPECT_FALSE(floor.adapter().entityHooks->wdFloorActive(nullptr));
 }
 
+// A floor face spoils food only while flag 73 is set and its code begins with "WD".
+TEST(ItemEntities, WdFloorNeedsAWdFaceWhileFlag73IsSet) {
+    ItemFloor floor;
+    const struct {
+        const char* code;
+        bool flag;
+        bool active;
+    } cases[] = {
+        {"WD00", true, true},
+        {"WD00", false, false},
+        {"WA00", true, false},
+        {"AD00", true, false},
+    };
+    for (const auto& c : cases) {
+        CollisionTriangle face;
+        std::copy_n(c.code, 4, face.attr.begin());
+        if (c.flag)
+            GameFlags::instance().set(73);
+        else
+            GameFlags::instance().clear(73);
+        EXPECT_EQ(floor.adapter().entityHooks->wdFloorActive(&face), c.active) << c.code << ' ' << c.flag;
+    }
+    GameFlags::instance().clear(73);
+}
+
 // Traps placed by items.
 
 Chr& enemyAt(const Vec3& p, int32_t hp = 100) {
