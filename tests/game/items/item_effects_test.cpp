@@ -775,6 +775,12 @@ const RuleRow kTrapRows[] = {
          EXPECT_EQ(b.game.registry[2]->up.y, 1.0f);                          // the trap itself
      },
      {"game.messageWithText(662)", "game.playSe(111)"}, {}},
+    // The first loose item may be the bag's first: a lone item is thrown out too.
+    {"ScatterThrowsOutALoneItem", [](RuleBench& b) {
+         traps(b, {{20, 120, 1}});
+         b.rows(kCatHT, 1);
+         b.known("HT00");
+     }, 0, steppedOn("TP20", false), {"game.placeItemInWorld(HT00)", "game.playSe(86)"}, {}},
     {"ScatterStopsWhenTheBagIsEmpty", [](RuleBench& b) {
          traps(b, {{20, 120, 3}});
          b.rows(kCatHT, 1);
