@@ -100,16 +100,27 @@ TEST_F(InventoryRules, TakingOffTheSetSwordDestroysItWithItsMessage) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "game.destroyItem(SD25)"), lines.end());
 }
 
+// A one-handed (SD02) or a two-handed (SD30) sword put on over "SD25" makes it vanish, announced.
 TEST_F(InventoryRules, ReplacingTheSetSwordAlsoDestroysIt) {
-    ItemInstance* set = give("SD25");
-    ItemInstance* other = give("SD02");
-    ASSERT_TRUE(equip(set));
-    journal.clear();
-    ASSERT_TRUE(equip(other));
-    EXPECT_EQ(bag.equipment[0], other);
-    EXPECT_EQ(bag.count, 1);
-    EXPECT_EQ(bag.indexOf(other), 0);
-    EXPECT_EQ(journal.with("game.playSe"), std::vector<std::string>{"game.playSe(90)"}) << "its take-off is announced";
+    const struct {
+        const char code[5];
+        bool twoHanded;
+    } rows[] = {{"SD02", false}, {"SD30", true}};
+    for (const auto& row : rows) {
+        bag.clear(ctx);
+        ItemInstance* set = give("SD25");
+        ItemInstance* other = give(row.code);
+        ASSERT_TRUE(equip(set));
+        journal.clear();
+        ASSERT_TRUE(equip(other));
+        EXPECT_EQ(bag.equipment[0], other) << row.code;
+        EXPECT_EQ(bag.equipment[1], row.twoHanded ? other : nullptr) << row.code;
+        EXPECT_EQ(bag.count, 1) << row.code;
+        EXPECT_EQ(bag.indexOf(other), 0) << row.code;
+        EXPECT_EQ(journal.with("game.playSe"), std::vector<std::string>{"game.playSe(90)"})
+            << row.code << ": its take-off is announced";
+        EXPECT_EQ(journal.with("game.messageWithText(592").size(), 1u) << row.code;
+    }
 }
 
 // Over a worn sword (the fixture's swords 20..28 are paired, 29 and up two-handed, below 20 one-handed), a
@@ -285,8 +296,8 @@ TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
     table(kCatLQ, 23);
     table(kCatIS, 5);
     table(kCatWM, 2);
-    const std::vector<uint32_t> watched = {710, 711, 712, 713, 714, 716, 717,  718,  719,  723,
-                                           724, 798, 708, 709, 789, 815, 1261, 1262, 1263, 1264};
+    const std::vector<uint32_t> watched = {710, 711, 712, 713, 714, 715, 716, 717,  718,  719,  723, 724,
+                                           786, 788, 798, 708, 709, 789, 815, 1261, 1262, 1263, 1264};
     const struct {
         const char* what;
         std::vector<std::string> codes;
@@ -301,7 +312,8 @@ TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
         {"ST06 and BN22", {"ST06", "BN22"}, false, {718, 798, 708, 789}},
         {"GN00", {"GN00"}, false, {714, 789}},
         {"flag 30, food", {"HT00"}, true, {716, 717, 789, 1261}},
-        {"flag 30, a sword", {"SD01"}, true, {789, 1262, 1263}},
+        {"flag 30, a sword", {"SD01"}, true, {715, 789, 1262, 1263}},
+        {"a coat and a wing", {"CT01", "WG01"}, false, {786, 788, 708, 789}},
         {"flag 30, nothing", {}, true, {1261, 1262, 1263, 1264}},
         {"twenty of one code", std::vector<std::string>(20, "HT01"), false, {716, 708, 709, 789, 815}},
         {"twenty of two codes",
@@ -331,7 +343,9 @@ TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
 TEST_F(InventoryRules, RefusedEquipment) {
     game.flags.insert(30);
     EXPECT_FALSE(equip(give("GN00")));
-    EXPECT_FALSE(equip(give("ST01")));
+    ItemInstance* seal = give("ST01");
+    EXPECT_FALSE(bag.canSetEquipped(ctx, bag.indexOf(seal), true));  // no slot takes it
+    EXPECT_FALSE(equip(seal));
     ItemInstance* sealed = give("CT01");
     sealed->sealCode = itemCode("ST10");
     ASSERT_TRUE(equip(sealed));
