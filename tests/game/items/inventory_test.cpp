@@ -100,16 +100,27 @@ TEST_F(InventoryRules, TakingOffTheSetSwordDestroysItWithItsMessage) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "game.destroyItem(SD25)"), lines.end());
 }
 
+// A one-handed (SD02) or a two-handed (SD30) sword put on over "SD25" makes it vanish, announced.
 TEST_F(InventoryRules, ReplacingTheSetSwordAlsoDestroysIt) {
-    ItemInstance* set = give("SD25");
-    ItemInstance* other = give("SD02");
-    ASSERT_TRUE(equip(set));
-    journal.clear();
-    ASSERT_TRUE(equip(other));
-    EXPECT_EQ(bag.equipment[0], other);
-    EXPECT_EQ(bag.count, 1);
-    EXPECT_EQ(bag.indexOf(other), 0);
-    EXPECT_EQ(journal.with("game.playSe"), std::vector<std::string>{"game.playSe(90)"}) << "its take-off is announced";
+    const struct {
+        const char code[5];
+        bool twoHanded;
+    } rows[] = {{"SD02", false}, {"SD30", true}};
+    for (const auto& row : rows) {
+        bag.clear(ctx);
+        ItemInstance* set = give("SD25");
+        ItemInstance* other = give(row.code);
+        ASSERT_TRUE(equip(set));
+        journal.clear();
+        ASSERT_TRUE(equip(other));
+        EXPECT_EQ(bag.equipment[0], other) << row.code;
+        EXPECT_EQ(bag.equipment[1], row.twoHanded ? other : nullptr) << row.code;
+        EXPECT_EQ(bag.count, 1) << row.code;
+        EXPECT_EQ(bag.indexOf(other), 0) << row.code;
+        EXPECT_EQ(journal.with("game.playSe"), std::vector<std::string>{"game.playSe(90)"})
+            << row.code << ": its take-off is announced";
+        EXPECT_EQ(journal.with("game.messageWithText(592").size(), 1u) << row.code;
+    }
 }
 
 // Over a worn sword (the fixture's swords 20..28 are paired, 29 and up two-handed, below 20 one-handed), a
@@ -244,6 +255,40 @@ TEST_F(InventoryRules, TheSetCoatVanishesAtThePlayersMiddle) {
     EXPECT_EQ(journal.with("game.spawnEffect"), std::vector<std::string>{"game.spawnEffect(103, (10 70 30), 100, 0)"});
 }
 
+// Flag 816 needs the whole set worn at once: "SD25" in the first hand, "CT17" and "WG12".
+TEST_F(InventoryRules, WearingTheWholeSetSetsFlag816) {
+    const struct {
+        const char sword[5];
+        const char coat[5];
+        const char wing[5];
+        bool flag;
+    } rows[] = {
+        {"SD25", "CT17", "WG12", true},
+        {"SD24", "CT17", "WG12", false},
+        {"SD25", "CT16", "WG12", false},
+        {"SD25", "CT17", "WG11", false},
+    };
+    for (const auto& row : rows) {
+        bag.clear(ctx);
+        game.flags.clear();
+        ASSERT_TRUE(equip(give(row.coat)));
+        ASSERT_TRUE(equip(give(row.wing)));
+        ASSERT_TRUE(equip(give(row.sword)));
+        EXPECT_EQ(game.testFlag(816), row.flag) << row.sword << ' ' << row.coat << ' ' << row.wing;
+    }
+}
+
+// The set wing vanishes at the player's wing joint.
+TEST_F(InventoryRules, TheSetWingVanishesAtItsJoint) {
+    player.joints["Right_WEAPON00_Attach"] = {1.0f, 2.0f, 3.0f};
+    player.joints["Center_ImWing_Attach"] = {4.0f, 5.0f, 6.0f};
+    ItemInstance* wing = give("WG12");
+    ASSERT_TRUE(equip(wing));
+    journal.clear();
+    ASSERT_TRUE(takeOff(wing));
+    EXPECT_EQ(journal.with("game.spawnEffect"), std::vector<std::string>{"game.spawnEffect(103, (4 5 6), 100, 0)"});
+}
+
 // What the bag holds sets the possession flags; while flag 30 is set, 1261 (no sword, coat or wing), 1262 and
 // 1263 (no food) and 1264 (nothing) too. 815: twenty items of one code.
 TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
@@ -251,8 +296,8 @@ TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
     table(kCatLQ, 23);
     table(kCatIS, 5);
     table(kCatWM, 2);
-    const std::vector<uint32_t> watched = {710, 711, 712, 713, 714, 716, 717,  718,  719,  723,
-                                           724, 798, 708, 709, 789, 815, 1261, 1262, 1263, 1264};
+    const std::vector<uint32_t> watched = {710, 711, 712, 713, 714, 715, 716, 717,  718,  719,  723, 724,
+                                           786, 788, 798, 708, 709, 789, 815, 1261, 1262, 1263, 1264};
     const struct {
         const char* what;
         std::vector<std::string> codes;
@@ -267,7 +312,8 @@ TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
         {"ST06 and BN22", {"ST06", "BN22"}, false, {718, 798, 708, 789}},
         {"GN00", {"GN00"}, false, {714, 789}},
         {"flag 30, food", {"HT00"}, true, {716, 717, 789, 1261}},
-        {"flag 30, a sword", {"SD01"}, true, {789, 1262, 1263}},
+        {"flag 30, a sword", {"SD01"}, true, {715, 789, 1262, 1263}},
+        {"a coat and a wing", {"CT01", "WG01"}, false, {786, 788, 708, 789}},
         {"flag 30, nothing", {}, true, {1261, 1262, 1263, 1264}},
         {"twenty of one code", std::vector<std::string>(20, "HT01"), false, {716, 708, 709, 789, 815}},
         {"twenty of two codes",
@@ -297,7 +343,9 @@ TEST_F(InventoryRules, PossessionFlagsFollowTheBag) {
 TEST_F(InventoryRules, RefusedEquipment) {
     game.flags.insert(30);
     EXPECT_FALSE(equip(give("GN00")));
-    EXPECT_FALSE(equip(give("ST01")));
+    ItemInstance* seal = give("ST01");
+    EXPECT_FALSE(bag.canSetEquipped(ctx, bag.indexOf(seal), true));  // no slot takes it
+    EXPECT_FALSE(equip(seal));
     ItemInstance* sealed = give("CT01");
     sealed->sealCode = itemCode("ST10");
     ASSERT_TRUE(equip(sealed));

@@ -126,6 +126,12 @@ const RuleRow kTurnRows[] = {
          turnTables(b); turnSwordWeights(b); turnTrap(b, "TP19", true);
          b.known("SD00"); b.known("HT01");
      }, turnSeed({{2, 0}, {9, 1}}), turnStep("TP19"), {}, {"SD00", "HT01"}},
+    // Each item is tried once: the food at the start, drawing no code, is not drawn for again
+    // (a second try would draw a sword).
+    {"UpsideDownTransmuteTriesTheFoodAtTheStartOnce", [](RuleBench& b) {
+         turnTables(b); turnSwordWeights(b); turnTrap(b, "TP19", true);
+         b.known("HT01"); b.known("SD00");
+     }, turnSeed({{2, 0}, {9, 1}, {256, -1}, {9, 0}, {256, -1}}), turnStep("TP19"), {}, {"HT01", "SD00"}},
     {"UpsideDownTransmuteWithoutFood", [](RuleBench& b) {
          turnTables(b); turnSwordWeights(b); turnTrap(b, "TP19", true);
          b.known("SD00"); b.known("CT00");

@@ -73,6 +73,36 @@ TEST_F(ItemHooks, CharacterSlotsReadAndChangeTheItem) {
     EXPECT_EQ(item->code, itemCode("CT02"));
 }
 
+// Waking restarts an item only when it neither runs nor awaits a routine, or holds it for less than
+// 2; an item lies in the world while its entity is present; a throw keeps its thrower.
+TEST_F(ItemHooks, WakingLyingInTheWorldAndThrowing) {
+    ChrItemHooks& h = chrItemHooks();
+    ItemInstance* item = floor.make("SD01");
+    const struct {
+        int32_t state, next, hold;
+        bool woken;
+    } cases[] = {{0, 0, 5, true}, {3, 0, 2, false}, {0, 5, 2, false}, {3, 5, 1, true}};
+    for (const auto& c : cases) {
+        item->worldState = item->enteredWorldState = c.state;
+        item->nextWorldState = c.next;
+        item->worldStateHold = c.hold;
+        item->nextWorldStateHold = 7;
+        h.wake(item);
+        EXPECT_EQ(item->nextWorldState, c.woken ? -1 : c.next) << c.state << ' ' << c.next << ' ' << c.hold;
+        EXPECT_EQ(item->worldStateHold, c.woken ? 1 : c.hold) << c.state << ' ' << c.next << ' ' << c.hold;
+        EXPECT_EQ(item->nextWorldStateHold, c.woken ? 1 : 7) << c.state << ' ' << c.next << ' ' << c.hold;
+    }
+    const uint32_t entity = item->entityFlags;
+    item->entityFlags = item_entity::kPresent;
+    EXPECT_TRUE(h.liesInWorld(item));
+    item->entityFlags = 0;
+    EXPECT_FALSE(h.liesInWorld(item));
+    EXPECT_FALSE(h.liesInWorld(nullptr));
+    item->entityFlags = entity;
+    h.throwItem(item, {0.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, floor.player);
+    EXPECT_EQ(item->thrower, chrAccessFor(floor.player));
+}
+
 // "SD17" says so once, on the kill that takes its attack from above 0 to below 1;
 // the kills after it, and a change its protection refuses, say nothing.
 TEST_F(ItemHooks, TheCursedSwordSpeaksOnlyWhenItsAttackDropsBelowOne) {

@@ -4,6 +4,7 @@
 // hooks; the state request rule; traps placed by items and ground markers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <map>
@@ -928,6 +929,57 @@ TEST(ItemEntities, TransmutingTheWorldSaysSoOnlyWhenAnItemChanged) {
 TEST(ItemEntities, WdFloorNeedsAPolygon) {
     ItemFloor floor;
     EXPECT_FALSE(floor.adapter().entityHooks->wdFloorActive(nullptr));
+}
+
+// A floor face spoils food only while flag 73 is set and its code begins with "WD".
+TEST(ItemEntities, WdFloorNeedsAWdFaceWhileFlag73IsSet) {
+    ItemFloor floor;
+    const struct {
+        const char* code;
+        bool flag;
+        bool active;
+    } cases[] = {
+        {"WD00", true, true},
+        {"WD00", false, false},
+        {"WA00", true, false},
+        {"AD00", true, false},
+    };
+    for (const auto& c : cases) {
+        CollisionTriangle face;
+        std::copy_n(c.code, 4, face.attr.begin());
+        if (c.flag)
+            GameFlags::instance().set(73);
+        else
+            GameFlags::instance().clear(73);
+        EXPECT_EQ(floor.adapter().entityHooks->wdFloorActive(&face), c.active) << c.code << ' ' << c.flag;
+    }
+    GameFlags::instance().clear(73);
+}
+
+// An item the game makes lying in the world comes with a listed entity; an item without one gets a
+// new entity, listed, with state flags 0, when it enters the world.
+TEST(ItemEntities, ItemsInTheWorldHaveListedEntities) {
+    ItemFloor floor;
+    auto listed = [](const Chr* entity) {
+        const std::vector<Chr*>& live = characterList().live;
+        return entity != nullptr && std::find(live.begin(), live.end(), entity) != live.end();
+    };
+    ItemInstance* made = floor.adapter().createItem(fourCc("SD01"), true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(listed(itemEntityOf(made)));
+    EXPECT_EQ(made->entityFlags & item_entity::kPresent, item_entity::kPresent);
+
+    Chr* unlisted = characterList().adopt(itemEntitySpawn(fourCc("SD02")));
+    unlisted->tag = fourCc("SD02");
+    itemEntityBind(*unlisted);
+    ItemInstance* loose = floor.adapter().itemAt(floor.adapter().itemCount() - 1);
+    ASSERT_NE(loose, nullptr);
+    floor.adapter().placeItemInWorld(loose);
+    Chr* entity = itemEntityOf(loose);
+    ASSERT_TRUE(listed(entity));
+    EXPECT_EQ(entity->state, 0u);
+    EXPECT_EQ(entity->flags, Chr::kFlagInWorld);
+    EXPECT_EQ(loose->entityId, entity->id);
 }
 
 // Traps placed by items.
