@@ -392,6 +392,16 @@ TEST_F(IgbSceneBuild, SwitchSelectsChildrenInPairs) {
     EXPECT_EQ(scene.setSwitch("nothing", 0), 0);
     EXPECT_FALSE(scene.isMeshVisible(5));
     EXPECT_FALSE(scene.isMeshVisible(-1));
+
+    // A child at position 32 or beyond has no bit in the mask: it is never hidden.
+    IgbBuilder wide;
+    std::vector<int> many(32, igbNode(wide, "igGroup", "spacer"));
+    many.push_back(geometryNode(wide, "far", quadVertices()));
+    igbSceneInfo(wide, igbSwitch(wide, "wide", many, 0xFFFFFFFEu));
+    BuiltScene w = build(wide);
+    ASSERT_EQ(w.scene->meshes.size(), 1u);
+    EXPECT_EQ(w.scene->meshes[0].switchConditions.at(0).second, 32);
+    EXPECT_TRUE(w.scene->isMeshVisible(0));
 }
 
 // ---------------------------------------------------------------------------
@@ -446,6 +456,19 @@ TEST_F(IgbSceneBuild, AnimatedTransformFollowsItsSequence) {
     // Back to the process default, the animation clock.
     sceneSetClock([] { return int64_t(animClockNow()); });
     EXPECT_EQ(world(), vec({107.5f, 0, 1}));
+
+    // Moving a transform that follows its sequence changes its static matrix only:
+    // the sequence's value stands until the next evaluation.
+    scene.setTransformTranslation(0, 7, 8, 9);
+    EXPECT_EQ(world(), vec({107.5f, 0, 1}));
+    scene.setTransformTranslation(0, 0, 5, 0);
+    // A scene time of 0 is the scene's own: the clock (at 3) is not asked.
+    sceneSetClock([] { return 3 * kSceneUnit; });
+    scene.sceneTime = 0;
+    scene.evaluateTransforms();
+    EXPECT_EQ(world(), vec({100, 0, 1}));
+    scene.sceneTime = -1;
+    sceneSetClock([] { return int64_t(animClockNow()); });
 
     scene.freezeTransform(0);
     EXPECT_EQ(world(), vec({100, 5, 1}));
@@ -524,6 +547,7 @@ TEST_F(IgbSceneBuild, SkeletonBindMatrices) {
                                          {"orphan", 99, -1, {4, 0, 0}},
                                          {"singular", -1, 1, {0, 0, 0}},
                                          {"underLoop", 4, -1, {1, 1, 1}},
+                                         {"pastTheEnd", 11, -1, {0, 0, 5}},  // parent one past the last bone
                                      },
                                      {igbTranslate(-1, 0, 0), singular});
     igbAnimationDatabase(b, {skeleton}, {});
@@ -540,10 +564,22 @@ TEST_F(IgbSceneBuild, SkeletonBindMatrices) {
                         "  bone 6 \"self\" parent 6 joint -1 bind identity\n"
                         "  bone 7 \"orphan\" parent 99 joint -1 bind [ 1 0 0 0 | 0 1 0 0 | 0 0 1 0 | 4 0 0 1 ]\n"
                         "  bone 8 \"singular\" parent -1 joint 1 bind identity\n"
-                        "  bone 9 \"underLoop\" parent 4 joint -1 bind identity\n"),
+                        "  bone 9 \"underLoop\" parent 4 joint -1 bind identity\n"
+                        "  bone 10 \"pastTheEnd\" parent 11 joint -1 bind [ 1 0 0 0 | 0 1 0 0 | 0 0 1 0 | 0 0 5 1 ]\n"),
               std::string::npos)
         << dump;
     EXPECT_TRUE(s.scene->skeleton.valid);
+
+    // A skeleton is valid from one bone on; one without bones is read all the same.
+    for (const auto& [bones, valid] : {std::pair{std::vector<IgbBoneDesc>{}, false},
+                                       {std::vector<IgbBoneDesc>{{"root", -1, -1, {0, 0, 0}}}, true}}) {
+        IgbBuilder few;
+        igbAnimationDatabase(few, {igbSkeleton(few, "few", bones, {})}, {});
+        igbSceneInfo(few, geometryNode(few, "g", quadVertices()));
+        BuiltScene built = build(few);
+        EXPECT_EQ(built.scene->skeleton.name, "few");
+        EXPECT_EQ(built.scene->skeleton.valid, valid) << bones.size();
+    }
 }
 
 namespace {
@@ -722,18 +758,24 @@ TEST_F(IgbSceneBuild, GeometryAttachedToOneBone) {
     b.set(select, "_matrixIndex", igbInt(1));
     const int badSelect = igbNode(b, "igModelViewMatrixBoneSelect", "nowhere", {geometryNode(b, "loose", v)});
     b.set(badSelect, "_matrixIndex", igbInt(99));
-    const int actor = igbNode(b, "igActor", "actor", {select, badSelect});
+    const int pastSelect = igbNode(b, "igModelViewMatrixBoneSelect", "pastTheLast", {geometryNode(b, "past", v)});
+    b.set(pastSelect, "_matrixIndex", igbInt(2));  // the bone count: out of range too
+    const int hipSelect = igbNode(b, "igModelViewMatrixBoneSelect", "hipPad", {geometryNode(b, "pad", v)});
+    b.set(hipSelect, "_matrixIndex", igbInt(0));
+    const int actor = igbNode(b, "igActor", "actor", {select, badSelect, pastSelect, hipSelect});
     b.set(actor, "_transform", igbMatrix(igbTranslate(0, 0, 7)));
     igbSceneInfo(b, actor);
     BuiltScene s = build(b);
     IgbScene& scene = *s.scene;
-    ASSERT_EQ(scene.meshes.size(), 2u);
+    ASSERT_EQ(scene.meshes.size(), 4u);
     SceneMesh& cap = scene.meshes[0];
     EXPECT_EQ(cap.boneIndex, 1);
     EXPECT_EQ(dumpMatrix(cap.baseMatrix), dumpMatrix(translation(0, 2, 7)));
     EXPECT_EQ(dumpMatrix(cap.boneOffset), "identity");
-    EXPECT_EQ(scene.meshes[1].boneIndex, -1);
-    EXPECT_EQ(dumpMatrix(scene.meshes[1].baseMatrix), dumpMatrix(translation(0, 0, 7)));
+    for (const SceneMesh* outside : {&scene.meshes[1], &scene.meshes[2]}) {
+        EXPECT_EQ(outside->boneIndex, -1) << outside->name;
+        EXPECT_EQ(dumpMatrix(outside->baseMatrix), dumpMatrix(translation(0, 0, 7))) << outside->name;
+    }
 
     // At the bind pose the cap stays where it was built; with the knee bent it turns
     // with the knee: its corner (1, 0, 0) ends at (0, 1, 0) before the base matrix.
@@ -761,6 +803,13 @@ TEST_F(IgbSceneBuild, GeometryAttachedToOneBone) {
     // Fewer matrices than the cap's bone: it keeps its rest place.
     scene.applyBoneMatrices(std::vector<Mat4>{kMat4Identity});
     EXPECT_EQ(cap.skinnedPositions, cap.positions);
+
+    // The first bone holds geometry like any other: the pad on the hip rises with it.
+    const SceneMesh& pad = scene.meshes[3];
+    EXPECT_EQ(pad.boneIndex, 0);
+    EXPECT_EQ(dumpMatrix(pad.baseMatrix), dumpMatrix(translation(0, 0, 7)));
+    scene.applyBoneMatrices(std::vector<Mat4>{translation(0, 5, 0), kMat4Identity});
+    EXPECT_EQ(vec(positionOf(pad.skinnedPositions, 1)), vec({1, 5, 0}));
 }
 
 TEST_F(IgbSceneBuild, SkeletonIsSharedBetweenScenes) {

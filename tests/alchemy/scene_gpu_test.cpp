@@ -199,6 +199,8 @@ TEST_F(SceneGpu, MeshBuffersFollowTheSkinningAndAreReleased) {
     EXPECT_EQ(bufferUsage(legs.positionBuffer), GL_DYNAMIC_DRAW);
     EXPECT_EQ(bufferUsage(legs.normalBuffer), GL_DYNAMIC_DRAW);
     EXPECT_EQ(bufferUsage(flat.positionBuffer), GL_STATIC_DRAW);
+    EXPECT_EQ(bufferUsage(flat.colorBuffer), GL_STATIC_DRAW);
+    EXPECT_EQ(bufferUsage(flat.texCoordBuffer), GL_STATIC_DRAW);
     auto twice = []<typename T>(std::vector<T> v) {
         v.insert(v.end(), v.begin(), v.end());
         return v;

@@ -134,7 +134,10 @@ TEST(PresentBlend, QuaternionConversionRoundTripsInEveryBranch) {
                           {"x", {1, 0, 0, 0}},
                           {"y", {0, 1, 0, 0}},
                           {"z", {0, 0, 1, 0}},
-                          {"xy", {r, r, 0, 0}}};
+                          {"xy", {r, r, 0, 0}},
+                          // A turn of 137.5 degrees about y, tipped a little: the y branch, where
+                          // the x branch's divisor 4 x^2 would be all rounding.
+                          {"y, tipped", {2e-4f, std::sin(1.2f), 1e-4f, std::cos(1.2f)}}};
     for (const Case& c : cases) {
         Mat4 m;
         zimbrel::alchemy::mat4Identity(m);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "alchemy/scene_render.h"
 #include "fixtures/scene_build_fixture.h"
@@ -72,11 +73,33 @@ protected:
         return m;
     }
 
+    // The frame's view: straight down on the map's centre from 1000 units up.
+    static Mat4 downView() {
+        Mat4 eye;
+        eye.m = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 1000, -512, 1};
+        Mat4 view;
+        EXPECT_TRUE(mat4Inverse(view, eye));
+        return view;
+    }
+
     void renderCasters(const ShadowPass::DrawCallback& draw) {
         Frame frame(32, 32);
         frame.bind();
         shadowPass().renderCasters(renderer_, forwardCamera(), 500.0f, draw, frame.framebuffer(), 32, 32);
         EXPECT_EQ(rlGetActiveFramebuffer(), frame.framebuffer());
+    }
+    // A caster pass whose callback draws the scene in pass 0.
+    void castShadowOf(const BuiltScene& caster) {
+        renderCasters([&](SceneRenderer& r, int pass) {
+            if (pass == 0) r.draw(*caster.scene, kMat4Identity);
+        });
+    }
+    // Draws the scene into the bound frame, unfogged.
+    void drawScene(const BuiltScene& built, const Mat4& view, const Mat4& projection) {
+        renderer_.setFog(false, {0, 0, 0, 0}, 0, 1);
+        renderer_.beginFrame(view, projection);
+        renderer_.draw(*built.scene, kMat4Identity);
+        renderer_.endFrame();
     }
 
     SceneRenderer renderer_;
@@ -86,9 +109,7 @@ TEST_F(ShadowPassPixels, CastersBecomeWhiteSilhouettesWithBlackBorderAndFadedEdg
     // A caster of half size 50 units (25 texels) on the map's centre line,
     // 150 units beyond the centre: it lies 75 texels toward the map's top.
     BuiltScene caster = groundSquare(0, 50, -512 - 150, 50);
-    renderCasters([&](SceneRenderer& r, int pass) {
-        if (pass == 0) r.draw(*caster.scene, kMat4Identity);
-    });
+    castShadowOf(caster);
     EXPECT_TRUE(shadowPass().ready);
     EXPECT_EQ(shadowPass().centreX, 0.0f);
     EXPECT_EQ(shadowPass().centreZ, -512.0f);
@@ -115,9 +136,7 @@ TEST_F(ShadowPassPixels, CastersBecomeWhiteSilhouettesWithBlackBorderAndFadedEdg
     // a caster 650 units below it is drawn, one 750 units below is not.
     for (const auto& [y, white] : {std::pair{-150.0f, true}, {-250.0f, false}}) {
         BuiltScene deep = groundSquare(0, y, -512, 50);
-        renderCasters([&](SceneRenderer& r, int pass) {
-            if (pass == 0) r.draw(*deep.scene, kMat4Identity);
-        });
+        castShadowOf(deep);
         const Rgba expected = white ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
         EXPECT_TRUE(rgbaNear(Pixels(postTargets().shadow).at(128, 128), expected, 1, false)) << y;
     }
@@ -125,9 +144,7 @@ TEST_F(ShadowPassPixels, CastersBecomeWhiteSilhouettesWithBlackBorderAndFadedEdg
     // A caster over the whole map: white inside, the one-texel border black,
     // and 4 x (x - 96) taken off between 96 and 128 texels from the centre.
     BuiltScene floorCaster = groundSquare(0, 50, -512, 2000);
-    renderCasters([&](SceneRenderer& r, int pass) {
-        if (pass == 0) r.draw(*floorCaster.scene, kMat4Identity);
-    });
+    castShadowOf(floorCaster);
     Pixels full(postTargets().shadow);
     EXPECT_TRUE(rgbaNear(full.at(128, 128), Rgba{255, 255, 255, 255}, 1, false));
     EXPECT_TRUE(rgbaNear(full.at(0, 128), Rgba{0, 0, 0, 255}, 0, false));
@@ -191,29 +208,16 @@ TEST_F(ShadowPassPixels, WorldObjectsAreDrawnWhenTheCallerDrawsNone) {
 }
 
 TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
-    zimbrel::data::AssetRoot assets{""};
-    uint32_t random = 0;
-    Dungeon dungeon(assets, &random);
-    dungeon.floor = 1;
-    dungeon.roomCount = 1;
-    dungeon.rooms[0].state = kRoomPlaced;
-    // A floor from x -700..700, z -1300..300, given relative to the room origin (100, 0, 100).
-    dungeon.rooms[0].collision = clsOf(floorSquare(-800, -1400, 600, 200, 0));
-    shadowPass().buildReceiverMesh(dungeon);
+    // A floor from x -700..700, z -1300..300, given relative to the room origin.
+    buildRoomReceivers(shadowPass(), floorSquare(-800, -1400, 600, 200, 0));
     ASSERT_EQ(shadowPass().receivers.size(), 18u);
 
     BuiltScene caster = groundSquare(0, 50, -512, 100);
     shadowPass().tick();
-    renderCasters([&](SceneRenderer& r, int pass) {
-        if (pass == 0) r.draw(*caster.scene, kMat4Identity);
-    });
+    castShadowOf(caster);
     ASSERT_TRUE(shadowPass().ready);
 
-    // The frame looks straight down on the map's centre from 1000 units up.
-    Mat4 eye;
-    eye.m = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 1000, -512, 1};
-    Mat4 view;
-    ASSERT_TRUE(mat4Inverse(view, eye));
+    const Mat4 view = downView();
     Mat4 projection;
     mat4Perspective(projection, 60.0f, 1.0f, 10.0f, 5000.0f);
     Frame frame(128, 128);
@@ -239,10 +243,7 @@ TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
     // A surface nearer the eye hides the floor: the receivers leave it alone.
     BuiltScene nearer = groundSquare(0, 500, -512, 50, {40, 80, 100, 128});
     frame.clear(grey);
-    renderer_.setFog(false, {0, 0, 0, 0}, 0, 1);
-    renderer_.beginFrame(view, projection);
-    renderer_.draw(*nearer.scene, kMat4Identity);
-    renderer_.endFrame();
+    drawScene(nearer, view, projection);
     const Rgba covered = frame.pixels().at(64, 64);
     EXPECT_FALSE(rgbaNear(covered, grey, 10, false));
     shadowPass().renderReceivers(view, projection);
@@ -257,9 +258,7 @@ TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
     // to 170, ceil(that x 3 / 128) = 4 each of the five draws.
     BuiltScene floorCaster = groundSquare(0, 50, -512, 2000);
     shadowPass().tick();
-    renderCasters([&](SceneRenderer& r, int pass) {
-        if (pass == 0) r.draw(*floorCaster.scene, kMat4Identity);
-    });
+    castShadowOf(floorCaster);
     ASSERT_TRUE(shadowPass().ready);
     frame.clear(grey);
     shadowPass().renderReceivers(view, projection);
@@ -270,6 +269,44 @@ TEST_F(ShadowPassPixels, ReceiversTakeTheMapOffTheFloorFiveTimes) {
     frame.clear(grey);
     shadowPass().renderReceivers(view, projection);
     EXPECT_TRUE(rgbaNear(frame.pixels().at(64, 64), grey, 0, false));
+}
+
+TEST_F(ShadowPassPixels, ASlopedReceiverIsDrawnAtTheHeightOfEachCorner) {
+    // A ramp over x -150..150 and z -662..-362 rising along x from y 0 to 400
+    // (y = 200 + 4x / 3): its two triangles each have a low and a high corner.
+    const std::array<float, 3> normal{-0.8f, 0.6f, 0.0f};
+    buildRoomReceivers(shadowPass(), {TestFace{"F   ", {{{-250, 0, -762}, {50, 400, -762}, {-250, 0, -462}}}, normal},
+                                      TestFace{"F   ", {{{50, 400, -762}, {50, 400, -462}, {-250, 0, -462}}}, normal}});
+    ASSERT_EQ(shadowPass().receivers.size(), 18u);
+    BuiltScene floorCaster = groundSquare(0, 50, -512, 2000);
+    shadowPass().tick();
+    castShadowOf(floorCaster);
+    ASSERT_TRUE(shadowPass().ready);
+
+    // Seen from above without perspective, 400 units across: frame column c
+    // is at x = 3.125 (c + 0.5) - 200, GL row r at z = -312 - 3.125 (r + 0.5).
+    // A level floor at y = 200 hides the ramp's lower half.
+    const Mat4 view = downView();
+    const Mat4 projection = postOrtho(-200, 200, -200, 200, 10, 5000);
+    Frame frame(128, 128);
+    frame.clear(Rgba{150, 150, 150, 255});
+    BuiltScene level = groundSquare(0, 200, -512, 300, {100, 100, 100, 128});
+    drawScene(level, view, projection);
+    const Rgba covered = frame.pixels().at(64, 64);
+    shadowPass().renderReceivers(view, projection);
+    Pixels px = frame.pixels();
+
+    // Where the ramp rises above the level floor the white map takes 5 x 5 off;
+    // where it lies below, nothing. One point in each triangle on either side.
+    const int taken = 5 * static_cast<int>(std::ceil(modulate(255, 95) * 3 / 128.0));
+    for (const auto& [column, row, above] : {std::tuple{96, 104, true},  // x 101.6, z -638.6, first triangle
+                                             {32, 104, false},           // x -98.4, first triangle
+                                             {96, 24, true},             // x 101.6, z -388.6, second triangle
+                                             {32, 24, false}}) {         // x -98.4, second triangle
+        const int t = above ? taken : 0;
+        EXPECT_TRUE(rgbaNear(px.at(column, row), Rgba{covered.r - t, covered.g - t, covered.b - t, 255}, 0, false))
+            << column << " " << row;
+    }
 }
 
 }  // namespace

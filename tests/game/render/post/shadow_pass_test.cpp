@@ -40,15 +40,8 @@ TEST(ShadowPass, ReceiverFacesByTheirFourLetterCode) {
     const Case cases[] = {{"F   ", true}, {"FA  ", true},  {"FWA ", false}, {"FDA ", false}, {"FAD ", false},
                           {"FAE ", false}, {"FAAS", false}, {"FAAT", true},  {"W   ", false}, {"L   ", false}};
     for (const Case& c : cases) {
-        zimbrel::data::AssetRoot assets{""};
-        uint32_t random = 0;
-        Dungeon dungeon(assets, &random);
-        dungeon.floor = 3;
-        dungeon.roomCount = 1;
-        dungeon.rooms[0].state = kRoomPlaced;
-        dungeon.rooms[0].collision = clsOf({TestFace{c.code, {{{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}}}});
         ShadowPass pass;
-        pass.buildReceiverMesh(dungeon);
+        buildRoomReceivers(pass, {TestFace{c.code, {{{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}}}}, 3);
         EXPECT_EQ(pass.receivers.size(), c.receiver ? 9u : 0u) << "'" << c.code << "'";
     }
 }

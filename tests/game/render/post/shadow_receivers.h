@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "data/asset_paths.h"
 #include "data/cls_file.h"
+#include "game/floor/dungeon.h"
+#include "game/render/post/shadow_pass.h"
 
 namespace zimbrel::test::post {
 
@@ -41,6 +44,19 @@ inline std::vector<TestFace> floorSquare(float x0, float z0, float x1, float z1,
                                          const std::string& code = "F   ") {
     return {TestFace{code, {{{x0, y, z0}, {x1, y, z0}, {x0, y, z1}}}},
             TestFace{code, {{{x1, y, z0}, {x1, y, z1}, {x0, y, z1}}}}};
+}
+
+// Gathers the pass's receivers from one placed room of the floor (on an
+// ordinary floor its origin is (100, 0, 100)).
+inline void buildRoomReceivers(game::post::ShadowPass& pass, const std::vector<TestFace>& faces, int32_t floor = 1) {
+    data::AssetRoot assets{""};
+    uint32_t random = 0;
+    game::Dungeon dungeon(assets, &random);
+    dungeon.floor = floor;
+    dungeon.roomCount = 1;
+    dungeon.rooms[0].state = game::kRoomPlaced;
+    dungeon.rooms[0].collision = clsOf(faces);
+    pass.buildReceiverMesh(dungeon);
 }
 
 }  // namespace zimbrel::test::post
