@@ -186,6 +186,9 @@ TEST_F(AutoplayFloor, EatingAndEquippingChoices) {
     autoplayState().floor = 99;
     EXPECT_EQ(autoplayPickItemAction(label), 1);
     EXPECT_EQ(label, "equip rifle");
+    fillBag(1, 12);  // a rifle first in the bag
+    EXPECT_EQ(autoplayPickItemAction(label), 0);
+    EXPECT_EQ(label, "equip rifle");
 }
 
 TEST_F(AutoplayFloor, TheItemMacroPagesMovesUsesAndCloses) {
@@ -280,6 +283,17 @@ protected:
         game::gameRuntime().currentFloor = floor;
         autoplayState().floor = floor;
     }
+    // A player on the floor in the middle of the walkway room (room 0, built
+    // from room map 32), its cell word the given one; walks go straight.
+    game::Chr& onWalkway(int32_t floor, uint32_t& word) {
+        onFloor(floor);
+        dungeon_.rooms[0].id = 32;
+        dungeon_.gridWidth = 1100;  // no grid
+        game::Chr& player = addPlayer(100 + 1200, 100 + 500);
+        word = 0x1000;  // a room cell of room 0
+        player.cell = &word;
+        return player;
+    }
 
     data::AssetRoot assets_{""};
     uint32_t random_ = 0;
@@ -305,12 +319,8 @@ TEST_F(AutoplayFloorLayout, TheExitIsTheLastPointTriggerAndIsWalkedToAlongThePat
 }
 
 TEST_F(AutoplayFloorLayout, HoleFloorsCrossTheWalkwayRoomTowardMinusZ) {
-    onFloor(139);
-    dungeon_.rooms[0].id = 32;
-    dungeon_.gridWidth = 1100;  // no grid: walks go straight
-    game::Chr& player = addPlayer(100 + 1200, 100 + 500);
-    uint32_t word = 0x1000;  // a room cell of room 0
-    player.cell = &word;
+    uint32_t word = 0;
+    game::Chr& player = onWalkway(139, word);
     play(player, 1);
     EXPECT_EQ(padLog().stickX, 128);
     EXPECT_EQ(padLog().stickY, 1);
@@ -319,6 +329,25 @@ TEST_F(AutoplayFloorLayout, HoleFloorsCrossTheWalkwayRoomTowardMinusZ) {
     EXPECT_EQ(padLog().stickX, 239);
     EXPECT_EQ(padLog().stickY, 255);
     player.cell = nullptr;
+}
+
+// Floors 139, 216, 222 and 230 have holes: the bot crosses the walkway room
+// toward -z; another floor without an exit or a warp pad stands still.
+TEST_F(AutoplayFloorLayout, EachHoleFloorCrossesItsWalkway) {
+    // clang-format off
+    const struct { int32_t floor; int32_t stickY; } rows[] = {
+        {139, 1}, {216, 1}, {222, 1}, {230, 1}, {138, -1}, {217, -1}, {223, -1}, {231, -1},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        uint32_t word = 0;
+        game::Chr& player = onWalkway(r.floor, word);
+        play(player, 1);
+        EXPECT_EQ(padLog().stickY, r.stickY) << "floor " << r.floor;
+        player.cell = nullptr;
+    }
 }
 
 TEST_F(AutoplayFloorLayout, TheArenaWalksToAWarpPadUntilItsGuardiansAreGone) {
@@ -427,6 +456,8 @@ TEST_F(AutoplayFloor, ItemPickupReach) {
     const Row rows[] = {
         {straight, 12, 0, -0.5f, 0,      0,  true,  "2399.5 across"},
         {straight, 12, 0, 0.5f,  0,      0,  false, "2400.5 across"},
+        {straight, 12, 0, 0,     0,      0,  true,  "2400 across"},
+        {straight, 0,  0, 30,    0,      0,  true,  "in the player's own cell"},
         {straight, 3,  0, 0,     119.5f, 0,  true,  "119.5 above"},
         {straight, 3,  0, 0,     120.5f, 0,  false, "120.5 above"},
         {straight, 3,  0, 0,     -120.5f, 0, false, "120.5 below"},
@@ -450,6 +481,19 @@ TEST_F(AutoplayFloor, ItemPickupReach) {
         EXPECT_EQ(autoplayState().itemTarget.get() == &item, r.taken) << r.what;
         item.itemLink = nullptr;
     }
+}
+
+// Of items the same number of steps away the first in the list is taken.
+TEST_F(AutoplayFloor, OfItemsEquallyFarTheFirstIsTaken) {
+    setGrid({std::string(7, '.')});
+    game::Chr& player = addPlayer(centre(3), centre(0));
+    game::Chr& left = addChr(game::Chr::Item, "IT00", centre(0), centre(0));
+    game::Chr& right = addChr(game::Chr::Item, "IT01", centre(6), centre(0));
+    game::ItemInstance lying;
+    left.itemLink = right.itemLink = &lying;
+    play(player, 7);
+    EXPECT_EQ(autoplayState().itemTarget.get(), &left);
+    left.itemLink = right.itemLink = nullptr;
 }
 
 // An item not reached 450 ticks after it was chosen is given up for the floor.

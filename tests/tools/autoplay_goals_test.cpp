@@ -336,5 +336,77 @@ TEST_F(AutoplayGoals, TalkSpotInFrontOfC02A) {
     }
 }
 
+// Once flag 6, 16 or 8 is set the talk on floor 115 is over: no goal there.
+TEST_F(AutoplayGoals, Floor115TalkEndsWithFlag6Or16Or8) {
+    // clang-format off
+    const struct { uint32_t flag; bool applies; } rows[] = {
+        {6, false}, {16, false}, {8, false}, {7, true}, {9, true},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        autoplayState().story = true;
+        autoplayState().floor = 115;
+        game::GameFlags::instance().set(r.flag);
+        addChr(game::Chr::Npc, "C02A", 0, 1000);
+        game::Chr& player = addPlayer(0, 0);
+        setTick(7);
+        EXPECT_EQ(autoplayStoryGoal(player), r.applies) << "flag " << r.flag;
+    }
+}
+
+// With IS04 in the bag the bot hands it to C03A, only on floor 128, with flag
+// 36 set and flag 25 clear.
+TEST_F(AutoplayGoals, Is04GoesToC03AOnFloor128) {
+    // clang-format off
+    const struct { int32_t floor; std::vector<uint32_t> flags; bool gives; } rows[] = {
+        {128, {36}, true}, {120, {36}, false}, {129, {36}, false},
+        {128, {}, false}, {128, {37}, false}, {128, {36, 25}, false}, {128, {36, 26}, true},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        autoplayState().story = true;
+        autoplayState().floor = r.floor;
+        for (uint32_t f : r.flags) game::GameFlags::instance().set(f);
+        putInBag(0, game::fourCc("IS04"), 13);
+        addChr(game::Chr::Npc, "C03A", 0, 500);
+        game::Chr& player = addPlayer(0, 0);
+        setTick(7);
+        padLog().clearTick();
+        EXPECT_EQ(autoplayStoryGoal(player), r.gives) << "floor " << r.floor << " flags " << r.flags.size();
+        EXPECT_EQ(padLog().stickY == 255, r.gives) << "walks to C03A on floor " << r.floor;
+    }
+}
+
+// On the way to PT12 the bot logs where it heads every 300 ticks.
+TEST_F(AutoplayGoals, TheWalkToPt12IsLoggedEvery300Ticks) {
+    autoplayState().story = true;
+    autoplayState().floor = 91;
+    game::GameFlags::instance().set(14);
+    game::GameFlags::instance().set(34);
+    zimbrel::test::DungeonHarness harness;
+    const float at[3] = {300.0f, 0.0f, 2500.0f};
+    harness.dungeon.recordPlacement(game::PlacementKind::Trigger, game::fourCc("PT12"), at, 0.0f, 0);
+    game::setCurrentDungeon(&harness.dungeon);
+    game::Chr& player = addPlayer(300, 100);
+    // clang-format off
+    const struct { uint64_t tick; bool logs; } rows[] = {{300, true}, {301, false}, {600, true}};
+    // clang-format on
+    for (const auto& r : rows) {
+        setTick(r.tick);
+        padLog().clearTick();
+        testing::internal::CaptureStderr();
+        autoplayHubPlay(player);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("hub: to PT12 (300 2500), player (300 100)") != std::string::npos, r.logs)
+            << r.tick << ": " << log;
+        EXPECT_EQ(padLog().stickY, 255) << r.tick;
+    }
+    game::setCurrentDungeon(nullptr);
+}
+
 }  // namespace
 }  // namespace zimbrel::tools::test

@@ -148,6 +148,20 @@ TEST_F(AutoplayLogTest, PositionAndMemoryLinesOnTheirIntervals) {
     EXPECT_NE(tick(5300).find("autoplay t=5300 mem ws="), std::string::npos);
 }
 
+// The memory line comes on the first tick and then at least 5000 ticks apart.
+TEST_F(AutoplayLogTest, MemoryLinesAtLeast5000TicksApart) {
+    // clang-format off
+    const struct { int64_t last; uint64_t at; bool writes; } rows[] = {
+        {-1, 0, true}, {0, 1, false}, {0, 4999, false}, {0, 5000, true}, {3000, 3001, false}, {3000, 8000, true},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        autoplayState().lastMemoryTick = r.last;
+        const std::string log = tick(r.at);
+        EXPECT_EQ(log.find(" mem ws=") != std::string::npos, r.writes) << r.last << " -> " << r.at;
+    }
+}
+
 std::optional<os::ProcessCounters> someCounts() {
     os::ProcessCounters counts;
     counts.residentBytes = 3 * 1048576 + 524289;  // 3.5 MiB and a byte

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "autoplay_support.h"
 #include "data/asset_paths.h"
@@ -27,7 +29,30 @@ PathResult pathBetween(int32_t fromCol, int32_t fromRow, int32_t toCol, int32_t 
     return r;
 }
 
-using AutoplayNav = AutoplayTest;
+class AutoplayNav : public AutoplayTest {
+protected:
+    // A fresh bot whose player at the origin walks one tick toward (0, distance)
+    // from the walking state given.
+    AutoplayState& walkOnce(float distance, float best, int32_t noProgress, int32_t direction = 0,
+                            int32_t sideStepTicks = 0) {
+        TearDown();
+        SetUp();
+        addPlayer(0, 0);
+        AutoplayState& s = autoplayState();
+        s.walkTargetX = 0;
+        s.walkTargetZ = distance;
+        s.bestDistance = best;
+        s.noProgress = noProgress;
+        s.sideStepDirection = direction;
+        s.sideStepTicks = sideStepTicks;
+        setTick(50);
+        padLog().clearTick();
+        testing::internal::CaptureStderr();
+        autoplayWalkTo(0, distance);
+        testing::internal::GetCapturedStderr();
+        return s;
+    }
+};
 
 TEST_F(AutoplayNav, PathLengthsAndFirstWaypoints) {
     setGrid({
@@ -227,6 +252,82 @@ TEST_F(AutoplayNav, StickFollowsTheCameraAxes) {
     EXPECT_FALSE(autoplaySteer(0.0001f, 0, 1));
     EXPECT_TRUE(autoplaySteer(0, -2, 1));
     EXPECT_EQ(padLog().stickY, 1);
+    // Tilted axes count by their x and z parts, each made unit length first:
+    // right (0.6, 0.8) and view (-0.8, 0.6) give 0.6 and -0.8 for +x, over 0.8.
+    game::GameCamera& camera = *game::chrGameRuntime()->camera;
+    camera.axisX = {0.48f, 0.6f, 0.64f};
+    camera.axisZ = {-0.64f, 0.6f, 0.48f};
+    EXPECT_TRUE(autoplaySteer(1, 0, 1));
+    EXPECT_EQ(padLog().stickX, 223);  // 128 + 127 x 0.75
+    EXPECT_EQ(padLog().stickY, 1);
+}
+
+// A class change at relaxation 0 needs a class-0 cell behind the class-0 side
+// and no class-0 cell beside it on either hand, across or along the grid.
+TEST_F(AutoplayNav, AClassChangeNeedsANarrowPassageInEveryDirection) {
+    struct Row {
+        std::vector<std::string> grid;
+        int32_t fromCol, fromRow, toCol, toRow;
+        bool allowed;
+        const char* what;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {{"#.#", "#.#", "#^#"}, 1, 1, 1, 2, true,  "down a narrow passage"},
+        {{"#^#", "#.#", "#.#"}, 1, 1, 1, 0, true,  "up a narrow passage"},
+        {{"#.#", "#..", "#^#"}, 1, 1, 1, 2, false, "class 0 on the right"},
+        {{"#.#", "..#", "#^#"}, 1, 1, 1, 2, false, "class 0 on the left"},
+        {{"#.#", "..^", "###"}, 1, 1, 2, 1, false, "class 0 above"},
+        {{"###", "..^", "#.#"}, 1, 1, 2, 1, false, "class 0 below"},
+        {{"###", "#.^", "###"}, 1, 1, 2, 1, false, "nothing behind"},
+        {{".^"},                0, 0, 1, 0, false, "behind lies outside the grid"},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        setGrid(r.grid);
+        const int32_t width = navGrid().width;
+        EXPECT_EQ(navCanStep(r.fromRow * width + r.fromCol, r.toRow * width + r.toCol), r.allowed) << r.what;
+    }
+}
+
+// The hub's grid is 8 cells per block of room 0; other floors' grids are their
+// map grid plus a border of one, up to 1024 cells a side.
+TEST_F(AutoplayNav, GridSizesOfTheHubAndOfOtherFloors) {
+    struct Row {
+        int32_t floor, widthBlocks, heightBlocks, gridWidth, gridHeight;
+        int32_t width, height;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {91, 2, 3, 5, 5, 16, 24},
+        {105, 2, 3, 1022, 5, 1024, 7},
+        {105, 2, 3, 5, 1022, 7, 1024},
+        {105, 2, 3, 5, 1023, 0, 0},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        data::AssetRoot assets{""};
+        uint32_t random = 0;
+        auto dungeon = std::make_unique<game::Dungeon>(assets, &random);
+        dungeon->floor = r.floor;
+        dungeon->roomCount = 1;
+        game::DungeonRoom& room = dungeon->rooms[0];
+        room.state = game::kRoomPlaced;
+        room.widthBlocks = r.widthBlocks;
+        room.heightBlocks = r.heightBlocks;
+        room.cells.assign(static_cast<size_t>(64 * r.widthBlocks * r.heightBlocks), 0);
+        dungeon->gridWidth = r.gridWidth;
+        dungeon->gridHeight = r.gridHeight;
+        game::gameRuntime().currentFloor = r.floor;
+        game::gameRuntime().floorGeneration += 1;
+        game::setCurrentDungeon(dungeon.get());
+        float nx = 0, nz = 0;
+        int32_t length = 0;
+        navFindPath(0, 0, 0, 0, nx, nz, length);
+        EXPECT_EQ(navGrid().width, r.width) << r.floor << " " << r.gridWidth << " x " << r.gridHeight;
+        EXPECT_EQ(navGrid().height, r.height) << r.floor << " " << r.gridWidth << " x " << r.gridHeight;
+        game::setCurrentDungeon(nullptr);
+    }
 }
 
 TEST_F(AutoplayNav, AStuckWalkPausesSwingsSideStepsAndBlocksTheEdgeOnTheThirdTime) {
@@ -266,6 +367,28 @@ TEST_F(AutoplayNav, CharacterSearchesSkipRemovedOnesAndMatchKindAndPrefix) {
     EXPECT_FALSE(autoplayIsIgnored(enemy));
 }
 
+// Each stuck event flips the side-step direction; a side-step turns the way
+// to the target by 90 degrees: to (-dz, dx) in direction 1, (dz, -dx) in 0.
+TEST_F(AutoplayNav, SideStepsTurnByTheirDirectionWhichEachStuckFlips) {
+    struct Row {
+        int32_t direction, sideStepTicks, noProgress;
+        int32_t directionAfter, stickX;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {0, 0, 19, 1, 128}, {1, 0, 19, 0, 128},  // stuck: steered straight on this tick
+        {1, 5, 0, 1, 1},    {0, 5, 0, 0, 255},   // side-stepping from the way to +z
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        const AutoplayState& s = walkOnce(100, 100, r.noProgress, r.direction, r.sideStepTicks);
+        const std::string what =
+            "direction " + std::to_string(r.direction) + " side-step " + std::to_string(r.sideStepTicks);
+        EXPECT_EQ(s.sideStepDirection, r.directionAfter) << what;
+        EXPECT_EQ(padLog().stickX, r.stickX) << what;
+    }
+}
+
 // Walking: arrived within 12; getting closer means beating the best distance
 // by more than 8; the 20th tick without that starts a pause and a side-step.
 TEST_F(AutoplayNav, WalkArrivalProgressAndStuckCount) {
@@ -288,19 +411,7 @@ TEST_F(AutoplayNav, WalkArrivalProgressAndStuckCount) {
     };
     // clang-format on
     for (const Row& r : rows) {
-        TearDown();
-        SetUp();
-        addPlayer(0, 0);
-        AutoplayState& s = autoplayState();
-        s.walkTargetX = 0;
-        s.walkTargetZ = r.distance;
-        s.bestDistance = r.best;
-        s.noProgress = r.noProgress;
-        setTick(50);
-        padLog().clearTick();
-        testing::internal::CaptureStderr();
-        autoplayWalkTo(0, r.distance);
-        testing::internal::GetCapturedStderr();
+        const AutoplayState& s = walkOnce(r.distance, r.best, r.noProgress);
         const std::string what =
             "distance " + std::to_string(r.distance) + " no progress " + std::to_string(r.noProgress);
         EXPECT_EQ(padLog().stickY != -1, r.steers) << what;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "autoplay_support.h"
+#include "game/items/inventory.h"
+#include "game/shell/four_cc.h"
 #include "game/shell/scene_manager.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/system_message.h"
@@ -314,6 +316,68 @@ TEST_F(AutoplayBot, FloorChangesKeepTheRunsBooks) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("ANGEL FLOOR LEFT -> floor 100 (run end after the angel)"), std::string::npos);
     EXPECT_NE(log.find("DUNGEON CLEARED -> floor 0x5f (new cycle)"), std::string::npos);
+}
+
+// A new floor starts clean: no ignored characters, blocked edges, targets or
+// angel shot, the hub waypoints from the first and a fresh walk.
+TEST_F(AutoplayBot, AFloorChangeForgetsTheOldFloorsTargetsAndWalk) {
+    AutoplayState& s = autoplayState();
+    game::Chr& player = addPlayer(0, 0);
+    game::Chr& foe = addChr(game::Chr::Enemy, "E01A", 100, 0);
+    s.ignored[foe.id] = 5000;
+    navGrid().blocked.insert(navEdgeKey(0, 1));
+    s.combatTarget = game::ChrHandle(&foe);
+    s.itemTarget = game::ChrHandle(&player);
+    s.angelLastShot = 40;
+    s.hubWaypoint = 2;
+    s.bestDistance = 10;
+    s.noProgress = 7;
+    s.sideStepTicks = 5;
+    s.pauseTicks = 3;
+    testing::internal::CaptureStderr();
+    autoplayFloorChanged(106);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(s.ignored.empty());
+    EXPECT_TRUE(navGrid().blocked.empty());
+    EXPECT_EQ(s.combatTarget.get(), nullptr);
+    EXPECT_EQ(s.itemTarget.get(), nullptr);
+    EXPECT_EQ(s.angelLastShot, -1);
+    EXPECT_EQ(s.hubWaypoint, 0);
+    EXPECT_EQ(s.bestDistance, kNoDistance);
+    EXPECT_EQ(s.noProgress, 0);
+    EXPECT_EQ(s.sideStepTicks, 0);
+    EXPECT_EQ(s.pauseTicks, 0);
+}
+
+// On floor 92 in story mode the bot walks straight at an IS01 lying there,
+// saying so every 300 ticks; other floors below 99 and other modes do nothing.
+TEST_F(AutoplayBot, Floor92InStoryModeWalksToIs01) {
+    // clang-format off
+    const struct { int32_t floor; bool story; bool walks; } rows[] = {
+        {92, true, true}, {92, false, false}, {93, true, false},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        AutoplayState& s = autoplayState();
+        s.enabled = true;
+        s.story = r.story;
+        game::gameRuntime().currentFloor = r.floor;
+        game::gameRuntime().sceneActive = 1;
+        addPlayer(0, 0);
+        game::ItemInstance is01;
+        is01.code = game::fourCc("IS01");
+        addChr(game::Chr::Item, "IT00", 0, 500).itemLink = &is01;
+        setTick(299);  // t = 300
+        testing::internal::CaptureStderr();
+        autoplayTick();
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string what = "floor " + std::to_string(r.floor) + " story " + std::to_string(r.story);
+        EXPECT_EQ(padLog().stickY == 255, r.walks) << what;
+        EXPECT_EQ(log.find("0x5c: walking to IS01 (0 500)") != std::string::npos, r.walks) << what << log;
+        for (game::Chr* c : game::characterList().live) c->itemLink = nullptr;
+    }
 }
 
 TEST_F(AutoplayBot, OneArrivalShotPerFloorAndAStallEndsTheRun) {

@@ -139,7 +139,11 @@ TEST_F(GameConfigPageTest, SlidersMarkersAndRowRegionsWhereTheyBelong) {
         EXPECT_FLOAT_EQ(m->hh, 6.5f) << "marker " << i;
         EXPECT_FLOAT_EQ(m->uL * 128, 105) << "marker " << i;
         EXPECT_FLOAT_EQ(m->uR * 128, 115) << "marker " << i;
+        EXPECT_FLOAT_EQ(m->vT * 128, 0) << "marker " << i;
         EXPECT_FLOAT_EQ(m->vB * 128, 13) << "marker " << i;
+        EXPECT_EQ(m->texture, 48) << "marker " << i;
+        EXPECT_FLOAT_EQ(m->depth, 1) << "marker " << i;
+        EXPECT_EQ(m->layer, 1) << "marker " << i;
     }
     // A row region is centred 9 below the row's pen position.
     const auto rowY = [](int row) { return 77.0f + 28.0f * (row == 9 ? 10 : row == 10 ? 9 : row) + 9 - 14; };

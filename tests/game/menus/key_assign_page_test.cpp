@@ -203,6 +203,17 @@ TEST_F(KeyAssignPageTest, RowIconsAndBottomSpritesWhereTheyBelong) {
         expectPlacedAt(page->rowIcons[static_cast<size_t>(i)], icons[i], "icon " + std::to_string(i));
     expectPlacedAt(page->bottom[0], {257, 381, 15, 24}, "bottom 0");
     expectPlacedAt(page->bottom[1], {328, 381, 15, 24}, "bottom 1");
+    const TextureBank& bank = TextureBank::instance();
+    for (const SpriteNode* s : page->bottom) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->texture, 46);
+        EXPECT_FLOAT_EQ(s->uL * float(bank.width(46)), 94);
+        EXPECT_FLOAT_EQ(s->vT * float(bank.height(46)), 94);
+        EXPECT_FLOAT_EQ(s->uR * float(bank.width(46)), 109);
+        EXPECT_FLOAT_EQ(s->vB * float(bank.height(46)), 118);
+        EXPECT_FLOAT_EQ(s->depth, 3);
+        EXPECT_EQ(s->layer, 0);
+    }
 }
 
 // Where the page prints its row labels (x 48, rows 34 apart from y 82, the

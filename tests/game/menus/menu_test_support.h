@@ -47,11 +47,15 @@ public:
         lastVolume = volume;
         return 0;
     }
-    void playBgm(int32_t id, int32_t, int32_t) override { bgm.push_back(id); }
+    void playBgm(int32_t id, int32_t fade, int32_t loop) override {
+        bgm.push_back(id);
+        bgmStarts.emplace_back(fade, loop);
+    }
     void fadeBgmLevel(float level, int32_t fade) override { bgmLevels.emplace_back(level, fade); }
     void setMuteBypass(int32_t flag) override { muteBypass.push_back(flag); }
     std::vector<int32_t> effects;
     std::vector<int32_t> bgm;
+    std::vector<std::pair<int32_t, int32_t>> bgmStarts;  // the fade and the loop flag of each bgm request
     std::vector<std::pair<float, int32_t>> bgmLevels;
     std::vector<int32_t> muteBypass;
     float lastVolume = 0.0f;

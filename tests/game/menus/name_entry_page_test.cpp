@@ -83,6 +83,8 @@ TEST_F(NameEntryPageTest, EntryShowsTheBlankNameTheHelpAndTheMusic) {
     EXPECT_EQ(nameBytes(), kSpace + kSpace + kSpace + kSpace + kSpace);
     EXPECT_EQ(ui::playerNameBuffer().mayLeave, 1);
     EXPECT_EQ(rig.sound.bgm.front(), 24);
+    EXPECT_EQ(rig.sound.bgmStarts.front(), (std::pair<int32_t, int32_t>{4, 1})) << "fading in over 4, looped";
+    EXPECT_EQ(page->cellCursor, 0);
     EXPECT_TRUE(GameFlags::instance().test(950));
     EXPECT_EQ(TextBoxes::instance().boxes[0].width, 420);
 }
@@ -351,7 +353,31 @@ TEST_F(NameEntryPageTest, TheQuestionsSetTheExtraFlagAndYesClosesThePage) {
     EXPECT_EQ(nameBytes(), sjis({0x8267}) + kSpace + kSpace + kSpace + kSpace);
     rig.tick();
     EXPECT_EQ(ui::menuHost().open, 0) << "the host closes the menu after the page";
+    EXPECT_EQ(TextBoxes::instance().boxes[0].width, 0) << "the help line goes with the page";
     ScreenFade::instance().reset();
+}
+
+// The pointer moves the cursor only while the page takes input: not while
+// the page still fades in, nor while a system message is open.
+TEST_F(NameEntryPageTest, HoverMovesTheCursorOnlyWhileThePageTakesInput) {
+    // clang-format off
+    const struct { int32_t fade; bool message; bool moves; } rows[] = {
+        {ui::kMenuFadeFull - 6, false, false}, {ui::kMenuFadeFull, true, false}, {ui::kMenuFadeFull, false, true},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        page->cellCursor = 0;
+        page->fadeAlpha = r.fade;
+        SystemMessage::instance().isOpen = r.message ? 1 : 0;
+        ui::MenuPointer& pointer = ui::menuPointer();
+        pointer.hoverValid = 1;
+        pointer.hoveredPage = page;
+        pointer.hoverIndex = 16;
+        page->pointerHover();
+        SystemMessage::instance().isOpen = 0;
+        EXPECT_EQ(page->cellCursor, r.moves ? 16 : 0) << "fade " << r.fade << " message " << r.message;
+    }
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{6});
 }
 
 TEST_F(NameEntryPageTest, ClickingACellTypesItAndTheControlsHaveNoRegion) {

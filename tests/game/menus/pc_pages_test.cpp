@@ -385,6 +385,41 @@ TEST_F(PcPagesTest, ClickRegionsAreCentredOnTheirRows) {
     check(bindings, [](int32_t index) { return index; });
 }
 
+// Circle with no row edited leaves the settings for the page they were opened
+// from (the option menu here).
+TEST_F(PcPagesTest, CircleWithNoRowEditedLeavesTheSettings) {
+    open<ui::PcSettingsPage>();
+    rig.tick(kPadCircle);
+    EXPECT_EQ(rig.sound.effects, std::vector<int32_t>{8});
+    rig.tick();
+    ASSERT_NE(MenuRig::page(), nullptr);
+    EXPECT_STREQ(MenuRig::page()->title(), "OPTION");
+}
+
+// The aim rows change the aim rules' settings live while edited; controls.ini
+// is written only when the edit is confirmed.
+TEST_F(PcPagesTest, TheAimRowsApplyLiveAndAreSavedOnConfirm) {
+    aimSetAssistLevel(1, false);
+    aimSetCameraRelativeAttacks(true, false);
+    pcPageStatics().settingsCursor = 12;
+    open<ui::PcSettingsPage>();
+    const std::string before = file("controls.ini");
+    rig.tick(kPadCross);
+    rig.tick(0, kPadRight);
+    EXPECT_EQ(controlsConfig().aimAssist, 2);
+    EXPECT_EQ(file("controls.ini"), before) << "aim assist stepped";
+    rig.tick(kPadCross);
+    EXPECT_EQ(file("controls.ini"), controlsText(controlsConfig())) << "aim assist confirmed";
+    const std::string saved = file("controls.ini");
+    rig.tick(0, kPadDown);
+    rig.tick(kPadCross);
+    rig.tick(0, kPadRight);
+    EXPECT_FALSE(controlsConfig().cameraRelativeAttacks);
+    EXPECT_EQ(file("controls.ini"), saved) << "attack direction toggled";
+    rig.tick(kPadCross);
+    EXPECT_EQ(file("controls.ini"), controlsText(controlsConfig())) << "attack direction confirmed";
+}
+
 TEST_F(PcPagesTest, TheEndRowPutsBackTheDefaultsButKeepsTheBindings) {
     portSettings().fpsMode = 3;
     portSettings().windowAspect = 2.0f;
@@ -811,6 +846,7 @@ TEST_F(PcPagesTest, TheBindingRowsLieInTheirPlaces) {
     test::expectSpriteBox(page->panelFill, 26, 399, 460, 30, "a help window of one line");
     const std::vector<ui::MenuRegion> regions = MenuRig::regionsOf(*page);
     for (int32_t row = 0; row < 10; ++row) EXPECT_TRUE(test::regionAcross(regions, row, 24, 476, 31));
+    EXPECT_EQ(test::regionOf(regions, 10), nullptr) << "the rows below the list take no clicks";
     test::expectRegionAt(regions, ui::PcPageBase::kArrowRegionDown, 480, 355, 24, 24, kPadDown);
 
     rig.tick(0, kPadUp);  // the end row, the list at its bottom
