@@ -161,6 +161,25 @@ TEST_F(TalkInstall, TheGameWorldAnswersFromTheGamesState) {
     EXPECT_EQ(eventState().crossfadeValue, 0.0f);
 }
 
+// A character's kind (1 non-player character, 2 enemy) and its four-character tag; no
+// character has tag 0.
+TEST_F(TalkInstall, TheGameWorldGivesACharactersKindAndTag) {
+    TalkWorld& world = gameTalkWorld();
+    // clang-format off
+    const struct { uint32_t kind; const char* tag; int32_t seen; } rows[] = {
+        {Chr::Npc, "C03A", 1}, {Chr::Enemy, "E001", 2},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        Chr chr;
+        chr.kind = r.kind;
+        chr.tag = talkCodeOf(r.tag);
+        EXPECT_EQ(world.characterKind(&chr), r.seen) << r.tag;
+        EXPECT_EQ(world.characterCode(&chr), talkCodeOf(r.tag)) << r.tag;
+    }
+    EXPECT_EQ(world.characterCode(nullptr), 0u);
+}
+
 // A character's held item reaches the talks as its handle; no character holds nothing.
 TEST_F(TalkInstall, TheGameWorldGivesTheHeldItemsHandle) {
     TalkWorld& world = gameTalkWorld();
