@@ -286,6 +286,13 @@ TEST(TalkConditionTable, KnownRowsAndTheDefault) {
     }
     EXPECT_EQ(std::string(talkEntrySpeaker(-1)), "");
     EXPECT_EQ(std::string(talkEntrySpeaker(1590)), "");
+    // The floor talk of level 2 is entry 154's alone (the other floor row is for level 20).
+    std::vector<int32_t> level2;
+    for (int32_t entry = 0; entry < kTalkEntryCount; ++entry) {
+        const TalkConditionRow row = talkConditionRow(entry);
+        if (row.kind == 4 && row.a == 2) level2.push_back(entry);
+    }
+    EXPECT_EQ(level2, std::vector<int32_t>{154});
 }
 
 TEST(TalkConditionTable, ARowOfTheDefaultIsLoggedOnceWhenItDecides) {

@@ -179,6 +179,40 @@ TEST_F(TalkTriggerTest, AThrownItemStartsAnItemTalk) {
     EXPECT_EQ(talk().triggerKind, 2);
     EXPECT_EQ(talk().hookCharacter, talkCode("C03A"));
     EXPECT_EQ(talk().item2, 0u);
+
+    // A started talk ends the tick's pass at once.
+    talk().end();
+    talk().resetTriggers();
+    talk().approachDelay = 20;
+    talk().floorTalkDone = 1;
+    world.hits[npc] = {{&thrown, 0, 1}};
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, 78);
+}
+
+// Only a character of kind 1 that is not muted is a hit talk's candidate: an enemy's or a
+// muted character's hit earlier in the list does not keep the next character's talk back.
+TEST_F(TalkTriggerTest, OnlyAnUnmutedCharacterIsAHitCandidate) {
+    entry(161, "C04_V001", {1, 3, -1, -1}, "C04A");
+    entry(78, "C03_V001", {1, 3, -1, -1});
+    npc->frame.forward = {0, 0, -1};
+    for (const bool muted : {false, true}) {
+        talk().end();
+        talk().resetTriggers();
+        talk().approachDelay = 20;
+        talk().floorTalkDone = 1;
+        world.hits.clear();
+        world.chrs.resize(2);  // the player and C03A
+        Chr& first = muted ? *npc : world.add(Chr::Enemy, "E001", {500, 0, 0});
+        talk().mutedCharacter = muted ? talkCode("C03A") : 0;
+        Chr& c04 = world.add(Chr::Npc, "C04A", {0, 0, 0});
+        c04.frame.forward = {0, 0, -1};
+        world.hits[&first] = {{player, 3, 0x10001}};
+        world.hits[&c04] = {{player, 3, 0x10001}};
+        EXPECT_TRUE(talk().dispatchTriggers()) << muted;
+        EXPECT_EQ(talk().entry, 161) << muted;
+        EXPECT_EQ(talk().speaker, talkCode("C04A")) << muted;
+    }
 }
 
 // A hit on the speaker of a running hit or item talk who faces the player (or
@@ -210,9 +244,33 @@ TEST_F(TalkTriggerTest, HitsDuringARunningHitTalk) {
         talk().triggerKind = row.kind;
         world.hits.clear();
         world.hits[row.hit] = {{player, 3, 0x10001}};
-        talk().selectNpcTalk();
+        EXPECT_FALSE(talk().selectNpcTalk()) << row.speaker << " " << row.kind << ": nothing started";
         EXPECT_EQ(talk().active, row.ends ? 0 : 1) << row.speaker << " " << row.kind;
         EXPECT_EQ(talk().entry, row.ends ? -1 : 78) << row.speaker << " " << row.kind;
+    }
+}
+
+// An item talk tests the item the character now holds with its row's item test: a
+// GN00 for test 8, a hilt (HT) for test 48; another item starts nothing.
+TEST_F(TalkTriggerTest, AnItemTalkTestsTheHeldItem) {
+    npc->frame.forward = {0, 0, -1};
+    // clang-format off
+    const struct { const char* code; int32_t test; bool starts; } rows[] = {
+        {"GN00", 8, true}, {"HT00", 8, false}, {"HT00", 48, true}, {"GN00", 48, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        talk().end();
+        talk().resetTriggers();
+        talk().delayCountdown = 0;
+        talk().approachDelay = 20;
+        talk().floorTalkDone = 1;
+        entry(78, "C03_V001", {2, row.test, -1, -1});
+        world.items[0x3001] = {0, talkCodeOf(row.code)};
+        world.held[npc] = 0x3001;
+        world.menuTarget = talkCode("C03A");
+        ticks(1);
+        EXPECT_EQ(talk().entry, row.starts ? 78 : -1) << row.code << " test " << row.test;
     }
 }
 
@@ -377,6 +435,23 @@ TEST_F(TalkTriggerTest, EachMarkedPlaceAtItsEdges) {
     }
 }
 
+// A place whose talk the story refuses is left as no place, so it is asked again on the
+// next check and starts once the story allows it.
+TEST_F(TalkTriggerTest, APlaceTheStoryRefusesIsAskedAgain) {
+    entry(6, "R_PLACE", {3, 3, 0, 4}, "C25B");
+    entries.story[6] = false;
+    world.rooms[player] = 2;
+    talk().placeEntries.fill(-1);
+    talk().placeEntries[0] = 6;
+    player->frame.position = {2000 + 1000, 0, 2002 + 1500};
+    EXPECT_FALSE(talk().checkPlaces());
+    EXPECT_EQ(talk().currentPlace, -1);
+    entries.story[6] = true;
+    EXPECT_TRUE(talk().checkPlaces());
+    EXPECT_EQ(talk().entry, 6);
+    EXPECT_EQ(talk().triggerKind, 5);
+}
+
 // Leaving a room of class 3, 12, 2 or 1 for a corridor notes its flag; other
 // classes note none.
 TEST_F(TalkTriggerTest, RoomLeftFlagsByClass) {
@@ -436,6 +511,7 @@ TEST_F(TalkTriggerTest, HpAndVtThresholds) {
         {35, 0,  {3667, 3670, 3668}, true}, {20, 12, {3669}, false}, {12, 5, {3668}, true},
         {31, 29, {3670},             false}, {5, 0,  {3667}, false},
         {30, 29, {},                 false},  // 100 x 0.3 in single precision lies above 30
+        {16, 15, {3669},             false},  // and 100 x 0.15 above 15
     };
     // clang-format on
     const std::vector<uint32_t> watched = {3667, 3668, 3669, 3670, 3671, 3672, 3673};
@@ -453,6 +529,9 @@ TEST_F(TalkTriggerTest, HpAndVtThresholds) {
             const std::string row = (isHp ? "HP " : "VT ") + std::to_string(c.last) + " -> " + std::to_string(c.now);
             EXPECT_EQ(started, c.talk) << row;
             EXPECT_EQ(talk().entry, c.talk ? (isHp ? 100 : 101) : -1) << row;
+            if (c.talk) {
+                EXPECT_EQ(talk().startedByCharacter, 0) << row;
+            }
             for (uint32_t f : watched) {
                 const bool expected = std::find(c.flags.begin(), c.flags.end(), f) != c.flags.end();
                 EXPECT_EQ(GameFlags::instance().test(f), expected) << row << " flag " << f;
@@ -485,6 +564,36 @@ TEST_F(TalkTriggerTest, DwellingStartsADwellTalk) {
     EXPECT_EQ(talk().dwellCount, 0u);
 }
 
+// A dwell talk is one of the dweller's own entries: another speaker's dwell entry does not
+// start, and the dwell is forgotten.
+TEST_F(TalkTriggerTest, ADwellTalkIsOneOfTheDwellersOwnEntries) {
+    entry(5, "OTHER", {8, -1, -1, -1}, "C25B");
+    npc->frame.forward = {0, 0, -1};
+    player->frame.position = {0, 0, 50};
+    world.stick = 1.0f;
+    talk().dwellCount = 61;
+    talk().dwellCharacter = talkCode("C03A");
+    EXPECT_FALSE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, -1);
+    EXPECT_EQ(talk().dwellCount, 0u);
+    EXPECT_EQ(talk().dwellCharacter, 0u);
+}
+
+// After a talk was heard to its end, its character facing the player on and on starts no
+// in-view follow-up: no talk leaves a speaker code behind for it.
+TEST_F(TalkTriggerTest, NoFollowUpStartsWhileTheHeardCharacterKeepsFacing) {
+    entry(78, "C03_V001", {0, -1, -1, -1});
+    entry(79, "C03_V002", {9, -1, -1, -1});
+    ticks(3);
+    ASSERT_EQ(talk().state, TalkManager::Talking);
+    world.voice = 0;
+    reads();
+    ticks(300);
+    EXPECT_EQ(talk().speakerInView, 1);
+    EXPECT_EQ(talk().followUpCountdown, 90);
+    EXPECT_EQ(reads(), 0) << "no talk file read: nothing started";
+}
+
 TEST_F(TalkTriggerTest, AFollowUpTalkAfterAnApproachTalkWasHeard) {
     entry(78, "C03_V001", {0, -1, -1, -1});
     entry(79, "C03_V002", {10, -1, -1, -1});
@@ -500,6 +609,65 @@ TEST_F(TalkTriggerTest, AFollowUpTalkAfterAnApproachTalkWasHeard) {
     EXPECT_EQ(talk().triggerKind, 10);
     EXPECT_EQ(talk().speaker, 0u);
     EXPECT_EQ(talk().followUpSpeaker, 0u);
+}
+
+// The follow-up after a heard talk is one of its speaker's own entries: another
+// speaker's follow-up entry does not start, and the follow-up is forgotten.
+TEST_F(TalkTriggerTest, AFollowUpIsOneOfTheSpeakersOwnEntries) {
+    entry(5, "OTHER", {10, -1, -1, -1}, "C25B");
+    npc->frame.forward = {0, 0, -1};  // out of view
+    talk().speaker = talkCode("C03A");
+    talk().followUpSpeaker = talkCode("C03A");
+    EXPECT_FALSE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, -1);
+    EXPECT_EQ(talk().speaker, 0u);
+    EXPECT_EQ(talk().followUpSpeaker, 0u);
+
+    // Its own follow-up entry starts and ends the tick's pass.
+    entry(78, "C03_V001", {10, -1, -1, -1});
+    talk().speaker = talkCode("C03A");
+    talk().followUpSpeaker = talkCode("C03A");
+    EXPECT_TRUE(talk().dispatchTriggers());
+    EXPECT_EQ(talk().entry, 78);
+    EXPECT_EQ(talk().triggerKind, 10);
+}
+
+// The in-view follow-up counts only while no talk runs: a running talk whose speaker
+// stays in view for 100 ticks is not replaced by a follow-up entry.
+TEST_F(TalkTriggerTest, AFollowUpInViewDoesNotReplaceTheRunningTalk) {
+    entry(78, "C03_V001", {0, -1, -1, -1});
+    entry(79, "C03_V002", {9, -1, -1, -1});
+    ticks(3);
+    ASSERT_EQ(talk().state, TalkManager::Talking);
+    ticks(100);
+    EXPECT_EQ(talk().speakerInView, 1);
+    EXPECT_EQ(talk().entry, 78);
+    EXPECT_EQ(talk().triggerKind, 0);
+}
+
+// The periodic check runs while the talk is past its first 20 steps (or none runs) and
+// the progress gate holds.
+TEST_F(TalkTriggerTest, ThePeriodicCheckWaitsForTheGateAndTheTalksFirstSteps) {
+    entry(79, "PERIODIC", {13, -1, -1, -1}, "C25B");
+    npc->frame.forward = {0, 0, -1};
+    // clang-format off
+    const struct { bool gate; int32_t step; bool starts; } rows[] = {
+        {false, -1, false}, {true, -1, true}, {true, 0, false}, {true, 20, false}, {true, 21, true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        GameFlags::instance().clearAll();
+        if (row.gate) GameFlags::instance().set(kGateFlag);
+        talk().end();
+        talk().active = 0;
+        talk().state = TalkManager::Idle;
+        talk().entry = -1;
+        talk().tickCount = 0;
+        talk().step = row.step;
+        EXPECT_EQ(talk().dispatchTriggers(), row.starts) << row.gate << " " << row.step;
+        EXPECT_EQ(talk().entry, row.starts ? 79 : -1) << row.gate << " " << row.step;
+        EXPECT_EQ(talk().tickCount, row.starts ? 1 : 0) << row.gate << " " << row.step;
+    }
 }
 
 TEST_F(TalkTriggerTest, PeriodicChecksAndScheduledTalks) {
@@ -550,6 +718,9 @@ TEST_F(TalkTriggerTest, APeriodicTalkWithoutScheduleAndTheEighteenHundredTickTal
         talk().periodicCountdown = 1;
         EXPECT_EQ(talk().dispatchTriggers(), active == 0) << active;
         EXPECT_EQ(talk().entry, active == 0 ? 80 : -1) << active;
+        if (active == 0) {
+            EXPECT_EQ(talk().startedByCharacter, 0);
+        }
         EXPECT_EQ(talk().periodicCountdown, 1800);
     }
     // Before the countdown runs out, and with the triggers off (bit 16), nothing asks.
@@ -588,6 +759,8 @@ TEST_F(TalkTriggerTest, FloorTalkOnceAndTheNotedItem) {
     EXPECT_TRUE(talk().dispatchTriggers());
     EXPECT_EQ(talk().entry, 90);
     EXPECT_EQ(talk().triggerKind, 12);
+    EXPECT_EQ(talk().startedByCharacter, 0) << "no character's talk: distance does not end it";
+    EXPECT_EQ(talk().speaker, 0u);
     EXPECT_EQ(talk().item1, 0u);
 }
 

@@ -11,13 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include "audio/game_sound_manager.h"
+#include "audio/sound_manager.h"
+#include "audio/sound_system.h"
+#include "data/act.h"
 #include "data/asset_paths.h"
+#include "fixtures/exi_writer.h"
 #include "fixtures/item_tables.h"
 #include "game/app/session_control.h"
 #include "game/chr/chr.h"
+#include "game/chr/chr_runtime.h"
 #include "game/combat/attack_table.h"
+#include "game/effects/effects_world.h"
 #include "game/events/event_mode.h"
 #include "game/floor/dungeon.h"
+#include "game/floor/floor_info.h"
 #include "game/hud/game_ui.h"
 #include "game/items/items.h"
 #include "game/objects/game_adapter.h"
@@ -27,6 +35,8 @@
 #include "game/shell/scene_manager.h"
 #include "game/talk/talk_manager.h"
 #include "game/ui2d/screen_fade.h"
+#include "game/ui2d/system_message.h"
+#include "game/world/game_runtime.h"
 #include "game/world/game_talk_world.h"
 #include "test_support.h"
 
@@ -36,7 +46,24 @@ namespace {
 class TalkInstall : public ::testing::Test {
 protected:
     void SetUp() override { gameSessionReset(); }
-    void TearDown() override { gameSessionReset(); }
+    void TearDown() override {
+        soundSetManager(nullptr);
+        gameSessionReset();
+    }
+};
+
+// What the talks ask of a sound manager that has no sound system behind it.
+class TalkSound final : public SoundManager {
+public:
+    void playVoice(float volume, int32_t id) override { voices.push_back({id, volume}); }
+    uint32_t playSe(float volume, int32_t id) override {
+        effects.push_back({id, volume});
+        return 0x30000u + static_cast<uint32_t>(id);
+    }
+    void fadeBgmLevel(float level, int32_t fade) override { music = {level, fade}; }
+    std::vector<std::pair<int32_t, float>> voices;  // id and volume of each
+    std::vector<std::pair<int32_t, float>> effects;
+    std::pair<float, int32_t> music{-1.0f, -1};
 };
 
 TEST_F(TalkInstall, TheSessionInstallsTheTalks) {
@@ -132,6 +159,25 @@ TEST_F(TalkInstall, TheGameWorldAnswersFromTheGamesState) {
     EXPECT_EQ(eventState().crossfadePending, 1);
     EXPECT_EQ(eventState().crossfadeRequestFrames, 3);
     EXPECT_EQ(eventState().crossfadeValue, 0.0f);
+}
+
+// A character's kind (1 non-player character, 2 enemy) and its four-character tag; no
+// character has tag 0.
+TEST_F(TalkInstall, TheGameWorldGivesACharactersKindAndTag) {
+    TalkWorld& world = gameTalkWorld();
+    // clang-format off
+    const struct { uint32_t kind; const char* tag; int32_t seen; } rows[] = {
+        {Chr::Npc, "C03A", 1}, {Chr::Enemy, "E001", 2},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        Chr chr;
+        chr.kind = r.kind;
+        chr.tag = talkCodeOf(r.tag);
+        EXPECT_EQ(world.characterKind(&chr), r.seen) << r.tag;
+        EXPECT_EQ(world.characterCode(&chr), talkCodeOf(r.tag)) << r.tag;
+    }
+    EXPECT_EQ(world.characterCode(nullptr), 0u);
 }
 
 // A character's held item reaches the talks as its handle; no character holds nothing.
@@ -252,6 +298,185 @@ TEST_F(TalkInstall, TheGameWorldReadsTalkFiles) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(gameTalkWorld().readTalkFile("DATA/TALK_EN/ZZ_TEST.TLK", bytes));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("talk: cannot open"), std::string::npos);
+
+    // While a floor is loaded its pack's copy is read first; without one, the main copy.
+    const std::filesystem::path packs = assetsDir() / "PACKS";
+    zimbrel::test::writeFile(file, "talk");
+    zimbrel::test::writeFile(packs / "F007" / "DATA" / "TALK_EN" / "ZZ_TEST.TLK", "pack!");
+    gameRuntime().currentFloor = 7;
+    zimbrel::data::AssetRoot assets{"."};
+    uint32_t layoutRandom = 0;
+    Dungeon dungeon(assets, &layoutRandom);
+    for (const bool floor : {true, false}) {
+        setCurrentDungeon(floor ? &dungeon : nullptr);
+        EXPECT_TRUE(gameTalkWorld().readTalkFile("DATA/TALK_EN/ZZ_TEST.TLK", bytes));
+        EXPECT_EQ(bytes.size(), floor ? 5u : 4u) << floor;
+    }
+    setCurrentDungeon(nullptr);
+    std::filesystem::remove(file);
+    std::filesystem::remove_all(packs / "F007");
+}
+
+// The floor's flags as the floor information forces them on and off, nothing without a
+// floor; the game-run flags when registered; the talk value of a floorless game.
+TEST_F(TalkInstall, TheGameWorldReadsTheFloorAndRunFlags) {
+    TalkWorld& world = gameTalkWorld();
+    zimbrel::data::AssetRoot assets{"."};
+    uint32_t layoutRandom = 0;
+    Dungeon dungeon(assets, &layoutRandom);
+    // clang-format off
+    const struct { bool floor; uint32_t flags, forcedOn, forcedOff, seen; } rows[] = {
+        {false, 0x5, 0x8, 0x0, 0x0}, {true, 0x5, 0x0, 0x0, 0x5}, {true, 0x5, 0x8, 0x1, 0xC}, {true, 0x3, 0x0, 0x2, 0x1},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        dungeon.flags = r.flags;
+        floorInfo().forcedOn = r.forcedOn;
+        floorInfo().forcedOff = r.forcedOff;
+        setCurrentDungeon(r.floor ? &dungeon : nullptr);
+        EXPECT_EQ(world.floorFlags(), r.seen) << r.floor << " " << r.flags << " " << r.forcedOn << " " << r.forcedOff;
+    }
+    setCurrentDungeon(nullptr);
+    EXPECT_EQ(world.floorValue(), 0) << "no floor";
+
+    ChrGameRuntime* registered = chrGameRuntime();
+    setChrGameRuntime(nullptr);
+    EXPECT_EQ(world.runFlags(), 0u) << "none registered";
+    ChrGameRuntime run;
+    run.runFlags = 0x10004;
+    setChrGameRuntime(&run);
+    EXPECT_EQ(world.runFlags(), 0x10004u);
+    setChrGameRuntime(registered);
+
+    EXPECT_FALSE(world.isSystemMessageOpen());
+    SystemMessage::instance().isOpen = 1;
+    EXPECT_TRUE(world.isSystemMessageOpen());
+}
+
+// A body clip is found by its whole name and blended in with the talk's length and rate
+// from frame 0; another name is logged; a part mode leaves the body alone.
+TEST_F(TalkInstall, TheGameWorldBlendsBodyClipsByTheirWholeName) {
+    TalkWorld& world = gameTalkWorld();
+    // clang-format off
+    const struct { int32_t mode; const char* name; int32_t clip; bool logged; } rows[] = {
+        {0, "M005", 1, false}, {0, "M001", 0, false}, {0, "M00", -1, true}, {0, "M0051", -1, true}, {1, "M005", -1, false},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        Chr chr;
+        chr.tag = talkCode("C03A");
+        chr.model.clips.resize(2);
+        chr.model.clips[0].name = "M001";
+        chr.model.clips[1].name = "M005";
+        chr.model.anim.init(&chr.model.clips, nullptr);
+        testing::internal::CaptureStderr();
+        world.playBodyAnimation(&chr, r.mode, r.name, 0.5f, 2.0f);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(chr.model.anim.requestedClip, r.clip) << r.name;
+        const std::string line = std::string("talk: body animation ") + r.name + " not in C03A";
+        EXPECT_EQ(log.find(line) != std::string::npos, r.logged) << r.name << ": " << log;
+        if (r.clip < 0) continue;
+        const alchemy::AnimTrack* track = chr.model.anim.currentTrack();
+        ASSERT_NE(track, nullptr) << r.name;
+        EXPECT_EQ(track->clip, r.clip);
+        EXPECT_EQ(track->speed, 2.0f) << r.name;
+        EXPECT_EQ(track->fadeDuration, 500'000'000) << r.name;
+        EXPECT_EQ(track->startOffset, 0) << r.name;
+    }
+}
+
+// An action is asked for by the first 8 characters of its name, up to a zero byte; one the
+// runner cannot start is logged with the name it was asked for.
+TEST_F(TalkInstall, TheGameWorldStartsActionsByTheirFirstEightCharacters) {
+    TalkWorld& world = gameTalkWorld();
+    using namespace std::string_view_literals;
+    // clang-format off
+    const struct { std::string_view name; const char* playing; const char* logged; } rows[] = {
+        {"MV01"sv, "MV01", nullptr}, {"MV01\0ZZ"sv, "MV01", nullptr},
+        {"ABCDEFGHIJ"sv, nullptr, "ABCDEFGH not"}, {"XY\0Z"sv, nullptr, "XY not"},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        Chr chr;
+        chr.tag = talkCode("C03A");
+        zimbrel::data::ActActionList actions(1);
+        actions[0].name = "MV01";
+        chr.runner.bind(&actions, nullptr, nullptr, nullptr, nullptr);
+        testing::internal::CaptureStderr();
+        world.startAction(&chr, r.name);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(chr.runner.currentName() != nullptr, r.playing != nullptr) << r.name;
+        if (r.playing != nullptr && chr.runner.currentName() != nullptr) {
+            EXPECT_STREQ(chr.runner.currentName(), r.playing);
+        }
+        if (r.logged == nullptr) {
+            EXPECT_EQ(log.find("talk: ACT action"), std::string::npos) << r.name << ": " << log;
+        } else {
+            EXPECT_NE(log.find(std::string("talk: ACT action ") + r.logged + " started on C03A"), std::string::npos)
+                << r.name << ": " << log;
+        }
+    }
+}
+
+// Without a sound system the voices go to the sound manager at volume 1.0 and the voice
+// status stays 0; sound effects and the music level always go to the manager.
+TEST_F(TalkInstall, TheGameWorldVoicesGoToTheManagerWithoutASoundSystem) {
+    TalkWorld& world = gameTalkWorld();
+    TalkSound sound;
+    soundSetManager(&sound);
+    world.playVoice(7);
+    world.playVoiceHeld(8);
+    world.stopVoice();
+    world.setVoiceVolume(0.5f);
+    EXPECT_EQ(sound.voices, (std::vector<std::pair<int32_t, float>>{{7, 1.0f}, {8, 1.0f}}));
+    EXPECT_EQ(world.voiceStatus(), 0);
+    EXPECT_EQ(world.playSe(12), 0x3000Cu);
+    EXPECT_EQ(sound.effects, (std::vector<std::pair<int32_t, float>>{{12, 1.0f}}));
+    world.setMusicLevel(0.25f, 30);
+    EXPECT_EQ(sound.music, (std::pair<float, int32_t>{0.25f, 30}));
+}
+
+// Over the game's sound system a voice starts at once on its row (id + 186) at volume 1.0;
+// a held one is prepared at the raw level and keeps volume 100 for later; the volume, the
+// status and the stop reach the system.
+TEST_F(TalkInstall, TheGameWorldVoicesReachTheSoundSystem) {
+    TalkWorld& world = gameTalkWorld();
+    audio::SoundSystem system;
+    system.active = true;
+    audio::GameSoundManager manager(system);
+    soundSetManager(&manager);
+    world.playVoice(7);
+    EXPECT_EQ(system.voiceHandle & 0xFFFFu, 193u);
+    EXPECT_EQ(system.voiceVolume, 1.0f);
+    EXPECT_EQ(system.keptVoiceVolume, 0) << "not deferred: no volume kept";
+    EXPECT_EQ(world.voiceStatus(), 4);
+    world.setVoiceVolume(0.25f);
+    EXPECT_EQ(system.voiceVolume, 0.25f);
+    world.stopVoice();
+    EXPECT_EQ(system.voiceHandle, 0u);
+    EXPECT_EQ(world.voiceStatus(), 0);
+
+    world.playVoiceHeld(8);
+    EXPECT_EQ(system.voiceHandle & 0xFFFFu, 194u);
+    EXPECT_EQ(system.voiceVolume, 1.0f);
+    EXPECT_EQ(system.keptVoiceVolume, 100);
+}
+
+// A talk's effect stands at its position raised by 0.15, unturned, at scale 100.
+TEST_F(TalkInstall, TheGameWorldSpawnsEffectsUnturnedAtScale100) {
+    ASSERT_TRUE(effectsWorld().install(zimbrel::test::writeExi(zimbrel::test::exiQuadEffectDesc())));
+    const float at[4] = {10.0f, 20.0f, 30.0f, 1.0f};
+    const int32_t id = gameTalkWorld().spawnEffect(0, at);
+    const EffectInstance* instance = effectsWorld().findInstance(id);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->rotation, (alchemy::Vec3{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(instance->scale, (std::array<float, 4>{100.0f, 100.0f, 100.0f, 1.0f}));
+    EXPECT_EQ(instance->forwardOffset, 0.0f);
+    alchemy::Vec3 position;
+    alchemy::mat4GetTranslation(position, instance->placement);
+    EXPECT_EQ(position, (alchemy::Vec3{10.0f, 20.15f, 30.0f}));
+    for (int i : {0, 5, 10}) EXPECT_EQ(instance->placement[i], 100.0f) << i;
+    for (int i : {1, 2, 4, 6, 8, 9}) EXPECT_EQ(instance->placement[i], 0.0f) << i;
 }
 
 // Installing again changes nothing: the running talk is not reset.
