@@ -4,7 +4,11 @@
 // and what begin saves and end puts back.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "audio/sound_manager.h"
 #include "event_rig.h"
@@ -17,6 +21,7 @@
 #include "game/items/item_codes.h"
 #include "game/items/item_menu.h"
 #include "game/items/items.h"
+#include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
@@ -253,6 +258,56 @@ TEST(EventPlayer, AScriptDressesThePlayerAndTheEndPutsHisEquipmentBack) {
     }
 }
 
+// The player's access, noting the gun-model calls on top of making them.
+class GunModelCalls : public ChrAdapter {
+public:
+    explicit GunModelCalls(Chr* chr) : ChrAdapter(chr) {}
+    void setGunModels(bool show, bool keep) override {
+        calls.emplace_back(show, keep);
+        ChrAdapter::setGunModels(show, keep);
+    }
+    std::vector<std::pair<bool, bool>> calls;
+};
+
+// A dress in a running event takes the guns off the body (keeping them in the
+// bag); putting the clothes back shows the holster when the bag holds a gun the
+// hands do not: with a gun in hand, a second one.
+TEST(EventPlayer, PuttingTheClothesBackShowsTheHolsterForAGunTheHandsDoNotHold) {
+    using Call = std::pair<bool, bool>;
+    const Call hidden{false, true};
+    const Call holster{true, false};
+    // clang-format off
+    const struct { const char* name; uint32_t hand; int32_t spareGuns; bool shown; } rows[] = {
+        {"sword", itemCode("SD01"), 0, false}, {"sword", itemCode("SD01"), 1, true},
+        {"no weapon", 0, 0, false},            {"no weapon", 0, 1, true},
+        {"gun", itemCode("GN00"), 0, false},   {"gun", itemCode("GN00"), 1, true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        const std::string label = std::string(row.name) + " + " + std::to_string(row.spareGuns);
+        EventRig rig;
+        itemRulesInit();
+        zimbrel::test::itemTablesInstallPlain(itemTables(), 20);
+        Inventory& bag = itemsInventory();
+        ItemInstance* hand = row.hand != 0 ? itemsGame().createItem(row.hand, false) : nullptr;
+        if (hand) bag.items[static_cast<size_t>(bag.count++)] = hand;  // a held gun counts among the bag's guns
+        for (int32_t i = 0; i < row.spareGuns; ++i)
+            bag.items[static_cast<size_t>(bag.count++)] = itemsGame().createItem(itemCode("GN00"), false);
+        bag.equipment = {hand, nullptr, nullptr, nullptr};
+        auto recorder = std::make_unique<GunModelCalls>(rig.player);
+        const std::vector<Call>& calls = recorder->calls;
+        chrAccessCache().adapters[rig.player->id] = std::move(recorder);
+
+        rig.write(2, cueScript({{0, {cue(42, {2}), cue(999)}}, {10, {cue(200)}}}));
+        eventStart(2);
+        rig.ticks(1);
+        EXPECT_EQ(calls, std::vector<Call>{hidden}) << label;
+        rig.ticks(10);
+        ASSERT_FALSE(eventIsRunning());
+        EXPECT_EQ(calls, row.shown ? (std::vector<Call>{hidden, holster}) : std::vector<Call>{hidden}) << label;
+    }
+}
+
 TEST(EventPlayer, ASecondStartWhileAnEventRunsIsIgnored) {
     EventRig rig;
     rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
@@ -330,16 +385,25 @@ TEST(EventPlayer, AChainedEventBeginsInTheSameUpdateFromBlack) {
 }
 
 TEST(EventPlayer, TheFrameWaitsForModelsButAFailedModelCountsAsLoaded) {
-    // The event waits for the models of characters of kinds 0 to 2 only; a
-    // character of kind 2 whose tag does not begin with E is not hidden.
-    for (const auto& [kind, tag, waits] :
-         {std::tuple{Chr::Enemy, "C02A", true}, std::tuple{Chr::Item, "C03A", false}}) {
+    // The event waits for the models of live characters of kinds 0 to 2 only; a
+    // character of kind 2 whose tag does not begin with E is not hidden. One
+    // marked removed is no longer live, nor is an enemy the event hides.
+    // clang-format off
+    const struct { uint32_t kind; const char* tag; bool removed, shown, waits; } rows[] = {
+        {Chr::Enemy, "C02A", false, false, true},  {Chr::Item, "C03A", false, false, false},
+        {Chr::Enemy, "C02A", true, false, false},  {Chr::Enemy, "E01A", false, true, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
         EventRig rig;
         rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
-        rig.spawn(tag, kind)->model.flags &= ~ChrModel::kFlagAnimated;
+        Chr* chr = rig.spawn(row.tag, row.kind);
+        chr->model.flags &= ~ChrModel::kFlagAnimated;
+        if (row.removed) chr->flags |= Chr::kFlagRemoved;
+        if (row.shown) chr->model.parts.emplace_back();
         eventStart(2);
         rig.ticks(5);
-        EXPECT_EQ(rig.state().frame, waits ? 0 : 5) << kind;
+        EXPECT_EQ(rig.state().frame, row.waits ? 0 : 5) << row.tag << (row.removed ? " removed" : "");
     }
     EventRig rig;
     rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
@@ -493,6 +557,22 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     EXPECT_EQ(light.diffuse, (std::array<float, 4>{0.75f, 0.5f, 0.25f, 1.0f}));
     EXPECT_EQ(light.ambient, (std::array<float, 4>{0.125f, 0.25f, 0.375f, 0.5f}));
     EXPECT_EQ(sceneLights().sets[1].inUse, 0);
+}
+
+// An event cut short while its light still moves leaves nothing of that
+// movement to the next event: a light the next script takes stays where it put it.
+TEST(EventPlayer, ALightMovementCutShortDoesNotCarryIntoTheNextEvent) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(55), cue(63, {100, 10, 0, -5}), cue(999)}}, {3, {cue(200)}}}));
+    rig.write(3, cueScript({{0, {cue(55), cue(999)}}, {100, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(4);
+    ASSERT_FALSE(eventIsRunning());
+    eventStart(3);
+    rig.ticks(5);
+    ASSERT_EQ(rig.state().lightSet, 1);
+    const alchemy::Vec3& key = rig.state().keys[0].position;
+    EXPECT_EQ(sceneLights().sets[1].position, (std::array<float, 3>{key.x, key.y, key.z}));
 }
 
 // The entry word names the last key and the last cue the script reaches: the
