@@ -308,6 +308,37 @@ TEST(EventPlayer, PuttingTheClothesBackShowsTheHolsterForAGunTheHandsDoNotHold) 
     }
 }
 
+// The sound manager's mute bypass, noted in a shared list.
+struct MuteBypassCalls : SoundManager {
+    explicit MuteBypassCalls(std::vector<std::string>& calls) : calls_(calls) {}
+    void setMuteBypass(int32_t flag) override { calls_.push_back("bypass " + std::to_string(flag)); }
+    std::vector<std::string>& calls_;
+};
+
+// Begin lets event sounds through the mute and stops every sound effect; the
+// end stops every sound effect and every voice, each with fade 2, and mutes again.
+TEST(EventPlayer, BeginStopsTheSoundEffectsAndTheEndAlsoTheVoices) {
+    EventRig rig;
+    std::vector<std::string> stops;
+    MuteBypassCalls sound(stops);
+    soundSetManager(&sound);
+    EventBindings& b = eventBindings();
+    const auto noteStop = [&stops](const char* what) {
+        return [&stops, what](uint32_t handle, int fade) {
+            stops.push_back(std::string(what) + ' ' + std::to_string(handle) + ' ' + std::to_string(fade));
+        };
+    };
+    b.stopSe = noteStop("se");
+    b.stopVoice = noteStop("voice");
+    rig.write(2, cueScript({{0, {cue(999)}}, {3, {cue(200)}}}));
+    eventStart(2);
+    EXPECT_EQ(stops, (std::vector<std::string>{"bypass 1", "se 65534 2"}));
+    rig.ticks(4);
+    soundSetManager(nullptr);
+    ASSERT_FALSE(eventIsRunning());
+    EXPECT_EQ(stops, (std::vector<std::string>{"bypass 1", "se 65534 2", "se 65534 2", "voice 65534 2", "bypass 0"}));
+}
+
 TEST(EventPlayer, ASecondStartWhileAnEventRunsIsIgnored) {
     EventRig rig;
     rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
@@ -379,6 +410,7 @@ TEST(EventPlayer, AChainedEventBeginsInTheSameUpdateFromBlack) {
     EXPECT_EQ(rig.state().lastStarted, 4);
     EXPECT_EQ(rig.state().letterboxTop, nullptr);
     EXPECT_EQ(ScreenFade::instance().framesLeft, 30);
+    EXPECT_EQ(ScreenFade::instance().current, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 128.0f})) << "from black";
     EXPECT_EQ(ScreenFade::instance().fadeFlags & ScreenFade::kKeep, 0u) << "the fade to clear is not kept";
     rig.ticks(1);
     EXPECT_TRUE(GameFlags::instance().test(702));
@@ -404,6 +436,27 @@ TEST(EventPlayer, TheFrameWaitsForModelsButAFailedModelCountsAsLoaded) {
         eventStart(2);
         rig.ticks(5);
         EXPECT_EQ(rig.state().frame, row.waits ? 0 : 5) << row.tag << (row.removed ? " removed" : "");
+    }
+    // Loading runs the ACT file (step 0), then the model (step 1, once the ACT
+    // file is in): the event waits through both. A character at step 1 without
+    // its ACT file found it missing; its model never loads.
+    // clang-format off
+    const struct { uint32_t step; uint8_t actLoaded; bool waits; } steps[] = {
+        {0, 0, true}, {1, 1, true}, {1, 0, false},
+    };
+    // clang-format on
+    for (const auto& row : steps) {
+        EventRig rig;
+        rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
+        Chr* loading = rig.spawn("C01A", Chr::Npc);
+        loading->model.flags &= ~ChrModel::kFlagAnimated;
+        loading->reaction.requested = 0;
+        loading->reaction.state = ChrReaction::Loading;
+        loading->step = row.step;
+        loading->actLoaded = row.actLoaded;
+        eventStart(2);
+        rig.ticks(3);
+        EXPECT_EQ(rig.state().frame, row.waits ? 0 : 3) << row.step << ' ' << int(row.actLoaded);
     }
     EventRig rig;
     rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
@@ -466,6 +519,7 @@ TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
     eventBindings().voiceHold = [&](bool on) { voiceHeld = on; };
     eventBindings().stopSe = [&](uint32_t handle, int fade) { seStops += handle == 0xFFFE && fade == 2 ? 1 : 100; };
     eventSetMode(1);
+    EXPECT_EQ(floorInfo().stateBytes[3], 1);
     EXPECT_TRUE(FrameState::instance().isPaused());
     EXPECT_TRUE(effectsPaused);
     EXPECT_TRUE(voiceHeld);
@@ -474,6 +528,7 @@ TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
     EXPECT_EQ(music.target, 0.7f);
     EXPECT_EQ(music.frames, 4);
     eventSetMode(0);
+    EXPECT_EQ(floorInfo().stateBytes[3], 0);
     EXPECT_EQ(music.target, 1.0f);
     soundSetManager(nullptr);
     EXPECT_FALSE(FrameState::instance().isPaused());
@@ -498,9 +553,23 @@ TEST(EventPlayer, AFiveFrameCrossfadeReadsOneThenStepsDown) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(levels[i], expected[i], 1e-5f) << i;
 }
 
+// An event that ends while its crossfade still runs, even on its last frame,
+// cuts the crossfade off.
+TEST(EventPlayer, AnEventEndingDuringItsCrossfadeCutsItOff) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
+    eventStart(2);
+    eventBeginCrossfade();
+    for (int i = 0; i < 4; ++i) eventStepCrossfade();
+    ASSERT_NEAR(eventCrossfadeLevel(nullptr), 0.2f, 1e-5f);
+    rig.state().end();
+    EXPECT_EQ(eventCrossfadeLevel(nullptr), 0.0f);
+}
+
 TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     EventRig rig;
-    rig.write(2, cueScript({{0, {cue(55), cue(90, {3, 40, 1, 2, 3}), cue(999)}}, {3, {cue(200)}}}));
+    rig.write(2, cueScript({{0, {cue(55), cue(90, {3, 40, 1, 2, 3}), cue(90, {4, 41, 0, 0, 0}), cue(999)}},
+                            {3, {cue(200)}}}));
     Chr* enemy = rig.spawn("E01A", Chr::Enemy);
     enemy->model.parts.emplace_back();
     // Only characters whose tag begins with E are hidden, and only those the event hid
@@ -523,8 +592,9 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     EventBindings& b = eventBindings();
     b.fogRange = [&](float* n, float* f) { *n = fogNear, *f = fogFar; };
     b.setFogRange = [&](float n, float f) { fogNear = n, fogFar = f; };
-    b.spawnEffect = [](float, int, const float*, const float*, const float*) { return 9; };
-    b.effectAlive = [](int id) { return id == 9; };
+    int32_t nextEffect = 1;  // the effects world's first id
+    b.spawnEffect = [&](float, int, const float*, const float*, const float*) { return nextEffect++; };
+    b.effectAlive = [](int id) { return id == 1; };  // effect 2 ended by itself
     b.killEffect = [&](int id) { killed.push_back(id); };
     b.statusVisual = [&](int i, bool on) { visuals.emplace_back(i, on); };
 
@@ -550,7 +620,7 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     EXPECT_EQ(enemy->model.parts.front().visible, 1);
     EXPECT_EQ(unseen->model.parts.front().visible, 0);
     EXPECT_FALSE(enemy->removed());
-    EXPECT_EQ(killed, std::vector<int>{9});
+    EXPECT_EQ(killed, std::vector<int>{1});
     EXPECT_EQ(fogNear, 100.0f);
     EXPECT_EQ(fogFar, 900.0f);
     EXPECT_EQ(light.direction, (std::array<float, 3>{0.0f, -1.0f, 0.0f}));
@@ -596,6 +666,17 @@ TEST(EventPlayer, TheEntryWordIsTheLastKeyAndCueTheScriptReaches) {
         EXPECT_TRUE(GameFlags::instance().test(701)) << entryWord;
         EXPECT_EQ(GameFlags::instance().test(702), entryWord == 2);
     }
+    // A larger entry word runs the indexes on through the cleared entries, up to
+    // the last one that still has a successor in the tables.
+    EventRig rig;
+    test::EvtDesc desc = cueScript({{0, {cue(190, {700}), cue(999)}}});
+    desc.entryWord = 1000;
+    rig.write(7, desc);
+    eventStart(7);
+    rig.ticks(410);
+    EXPECT_TRUE(eventIsRunning());
+    EXPECT_EQ(rig.state().keyIndex, 400);
+    EXPECT_EQ(rig.state().cueIndex, 400);
 }
 
 }  // namespace
