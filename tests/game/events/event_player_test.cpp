@@ -4,7 +4,11 @@
 // and what begin saves and end puts back.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "audio/sound_manager.h"
 #include "event_rig.h"
@@ -17,6 +21,7 @@
 #include "game/items/item_codes.h"
 #include "game/items/item_menu.h"
 #include "game/items/items.h"
+#include "game/objects/chr_adapter.h"
 #include "game/objects/game_adapter.h"
 #include "game/shell/frame_state.h"
 #include "game/shell/game_flags.h"
@@ -253,6 +258,87 @@ TEST(EventPlayer, AScriptDressesThePlayerAndTheEndPutsHisEquipmentBack) {
     }
 }
 
+// The player's access, noting the gun-model calls on top of making them.
+class GunModelCalls : public ChrAdapter {
+public:
+    explicit GunModelCalls(Chr* chr) : ChrAdapter(chr) {}
+    void setGunModels(bool show, bool keep) override {
+        calls.emplace_back(show, keep);
+        ChrAdapter::setGunModels(show, keep);
+    }
+    std::vector<std::pair<bool, bool>> calls;
+};
+
+// A dress in a running event takes the guns off the body (keeping them in the
+// bag); putting the clothes back shows the holster when the bag holds a gun the
+// hands do not: with a gun in hand, a second one.
+TEST(EventPlayer, PuttingTheClothesBackShowsTheHolsterForAGunTheHandsDoNotHold) {
+    using Call = std::pair<bool, bool>;
+    const Call hidden{false, true};
+    const Call holster{true, false};
+    // clang-format off
+    const struct { const char* name; uint32_t hand; int32_t spareGuns; bool shown; } rows[] = {
+        {"sword", itemCode("SD01"), 0, false}, {"sword", itemCode("SD01"), 1, true},
+        {"no weapon", 0, 0, false},            {"no weapon", 0, 1, true},
+        {"gun", itemCode("GN00"), 0, false},   {"gun", itemCode("GN00"), 1, true},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        const std::string label = std::string(row.name) + " + " + std::to_string(row.spareGuns);
+        EventRig rig;
+        itemRulesInit();
+        zimbrel::test::itemTablesInstallPlain(itemTables(), 20);
+        Inventory& bag = itemsInventory();
+        ItemInstance* hand = row.hand != 0 ? itemsGame().createItem(row.hand, false) : nullptr;
+        if (hand) bag.items[static_cast<size_t>(bag.count++)] = hand;  // a held gun counts among the bag's guns
+        for (int32_t i = 0; i < row.spareGuns; ++i)
+            bag.items[static_cast<size_t>(bag.count++)] = itemsGame().createItem(itemCode("GN00"), false);
+        bag.equipment = {hand, nullptr, nullptr, nullptr};
+        auto recorder = std::make_unique<GunModelCalls>(rig.player);
+        const std::vector<Call>& calls = recorder->calls;
+        chrAccessCache().adapters[rig.player->id] = std::move(recorder);
+
+        rig.write(2, cueScript({{0, {cue(42, {2}), cue(999)}}, {10, {cue(200)}}}));
+        eventStart(2);
+        rig.ticks(1);
+        EXPECT_EQ(calls, std::vector<Call>{hidden}) << label;
+        rig.ticks(10);
+        ASSERT_FALSE(eventIsRunning());
+        EXPECT_EQ(calls, row.shown ? (std::vector<Call>{hidden, holster}) : std::vector<Call>{hidden}) << label;
+    }
+}
+
+// The sound manager's mute bypass, noted in a shared list.
+struct MuteBypassCalls : SoundManager {
+    explicit MuteBypassCalls(std::vector<std::string>& calls) : calls_(calls) {}
+    void setMuteBypass(int32_t flag) override { calls_.push_back("bypass " + std::to_string(flag)); }
+    std::vector<std::string>& calls_;
+};
+
+// Begin lets event sounds through the mute and stops every sound effect; the
+// end stops every sound effect and every voice, each with fade 2, and mutes again.
+TEST(EventPlayer, BeginStopsTheSoundEffectsAndTheEndAlsoTheVoices) {
+    EventRig rig;
+    std::vector<std::string> stops;
+    MuteBypassCalls sound(stops);
+    soundSetManager(&sound);
+    EventBindings& b = eventBindings();
+    const auto noteStop = [&stops](const char* what) {
+        return [&stops, what](uint32_t handle, int fade) {
+            stops.push_back(std::string(what) + ' ' + std::to_string(handle) + ' ' + std::to_string(fade));
+        };
+    };
+    b.stopSe = noteStop("se");
+    b.stopVoice = noteStop("voice");
+    rig.write(2, cueScript({{0, {cue(999)}}, {3, {cue(200)}}}));
+    eventStart(2);
+    EXPECT_EQ(stops, (std::vector<std::string>{"bypass 1", "se 65534 2"}));
+    rig.ticks(4);
+    soundSetManager(nullptr);
+    ASSERT_FALSE(eventIsRunning());
+    EXPECT_EQ(stops, (std::vector<std::string>{"bypass 1", "se 65534 2", "se 65534 2", "voice 65534 2", "bypass 0"}));
+}
+
 TEST(EventPlayer, ASecondStartWhileAnEventRunsIsIgnored) {
     EventRig rig;
     rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
@@ -324,22 +410,53 @@ TEST(EventPlayer, AChainedEventBeginsInTheSameUpdateFromBlack) {
     EXPECT_EQ(rig.state().lastStarted, 4);
     EXPECT_EQ(rig.state().letterboxTop, nullptr);
     EXPECT_EQ(ScreenFade::instance().framesLeft, 30);
+    EXPECT_EQ(ScreenFade::instance().current, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 128.0f})) << "from black";
     EXPECT_EQ(ScreenFade::instance().fadeFlags & ScreenFade::kKeep, 0u) << "the fade to clear is not kept";
     rig.ticks(1);
     EXPECT_TRUE(GameFlags::instance().test(702));
 }
 
 TEST(EventPlayer, TheFrameWaitsForModelsButAFailedModelCountsAsLoaded) {
-    // The event waits for the models of characters of kinds 0 to 2 only; a
-    // character of kind 2 whose tag does not begin with E is not hidden.
-    for (const auto& [kind, tag, waits] :
-         {std::tuple{Chr::Enemy, "C02A", true}, std::tuple{Chr::Item, "C03A", false}}) {
+    // The event waits for the models of live characters of kinds 0 to 2 only; a
+    // character of kind 2 whose tag does not begin with E is not hidden. One
+    // marked removed is no longer live, nor is an enemy the event hides.
+    // clang-format off
+    const struct { uint32_t kind; const char* tag; bool removed, shown, waits; } rows[] = {
+        {Chr::Enemy, "C02A", false, false, true},  {Chr::Item, "C03A", false, false, false},
+        {Chr::Enemy, "C02A", true, false, false},  {Chr::Enemy, "E01A", false, true, false},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
         EventRig rig;
         rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
-        rig.spawn(tag, kind)->model.flags &= ~ChrModel::kFlagAnimated;
+        Chr* chr = rig.spawn(row.tag, row.kind);
+        chr->model.flags &= ~ChrModel::kFlagAnimated;
+        if (row.removed) chr->flags |= Chr::kFlagRemoved;
+        if (row.shown) chr->model.parts.emplace_back();
         eventStart(2);
         rig.ticks(5);
-        EXPECT_EQ(rig.state().frame, waits ? 0 : 5) << kind;
+        EXPECT_EQ(rig.state().frame, row.waits ? 0 : 5) << row.tag << (row.removed ? " removed" : "");
+    }
+    // Loading runs the ACT file (step 0), then the model (step 1, once the ACT
+    // file is in): the event waits through both. A character at step 1 without
+    // its ACT file found it missing; its model never loads.
+    // clang-format off
+    const struct { uint32_t step; uint8_t actLoaded; bool waits; } steps[] = {
+        {0, 0, true}, {1, 1, true}, {1, 0, false},
+    };
+    // clang-format on
+    for (const auto& row : steps) {
+        EventRig rig;
+        rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
+        Chr* loading = rig.spawn("C01A", Chr::Npc);
+        loading->model.flags &= ~ChrModel::kFlagAnimated;
+        loading->reaction.requested = 0;
+        loading->reaction.state = ChrReaction::Loading;
+        loading->step = row.step;
+        loading->actLoaded = row.actLoaded;
+        eventStart(2);
+        rig.ticks(3);
+        EXPECT_EQ(rig.state().frame, row.waits ? 0 : 3) << row.step << ' ' << int(row.actLoaded);
     }
     EventRig rig;
     rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
@@ -402,6 +519,7 @@ TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
     eventBindings().voiceHold = [&](bool on) { voiceHeld = on; };
     eventBindings().stopSe = [&](uint32_t handle, int fade) { seStops += handle == 0xFFFE && fade == 2 ? 1 : 100; };
     eventSetMode(1);
+    EXPECT_EQ(floorInfo().stateBytes[3], 1);
     EXPECT_TRUE(FrameState::instance().isPaused());
     EXPECT_TRUE(effectsPaused);
     EXPECT_TRUE(voiceHeld);
@@ -410,6 +528,7 @@ TEST(EventPlayer, EventModePausesAndLowersTheMusic) {
     EXPECT_EQ(music.target, 0.7f);
     EXPECT_EQ(music.frames, 4);
     eventSetMode(0);
+    EXPECT_EQ(floorInfo().stateBytes[3], 0);
     EXPECT_EQ(music.target, 1.0f);
     soundSetManager(nullptr);
     EXPECT_FALSE(FrameState::instance().isPaused());
@@ -434,9 +553,23 @@ TEST(EventPlayer, AFiveFrameCrossfadeReadsOneThenStepsDown) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(levels[i], expected[i], 1e-5f) << i;
 }
 
+// An event that ends while its crossfade still runs, even on its last frame,
+// cuts the crossfade off.
+TEST(EventPlayer, AnEventEndingDuringItsCrossfadeCutsItOff) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(999)}}, {100, {cue(200)}}}));
+    eventStart(2);
+    eventBeginCrossfade();
+    for (int i = 0; i < 4; ++i) eventStepCrossfade();
+    ASSERT_NEAR(eventCrossfadeLevel(nullptr), 0.2f, 1e-5f);
+    rig.state().end();
+    EXPECT_EQ(eventCrossfadeLevel(nullptr), 0.0f);
+}
+
 TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     EventRig rig;
-    rig.write(2, cueScript({{0, {cue(55), cue(90, {3, 40, 1, 2, 3}), cue(999)}}, {3, {cue(200)}}}));
+    rig.write(2, cueScript({{0, {cue(55), cue(90, {3, 40, 1, 2, 3}), cue(90, {4, 41, 0, 0, 0}), cue(999)}},
+                            {3, {cue(200)}}}));
     Chr* enemy = rig.spawn("E01A", Chr::Enemy);
     enemy->model.parts.emplace_back();
     // Only characters whose tag begins with E are hidden, and only those the event hid
@@ -459,8 +592,9 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     EventBindings& b = eventBindings();
     b.fogRange = [&](float* n, float* f) { *n = fogNear, *f = fogFar; };
     b.setFogRange = [&](float n, float f) { fogNear = n, fogFar = f; };
-    b.spawnEffect = [](float, int, const float*, const float*, const float*) { return 9; };
-    b.effectAlive = [](int id) { return id == 9; };
+    int32_t nextEffect = 1;  // the effects world's first id
+    b.spawnEffect = [&](float, int, const float*, const float*, const float*) { return nextEffect++; };
+    b.effectAlive = [](int id) { return id == 1; };  // effect 2 ended by itself
     b.killEffect = [&](int id) { killed.push_back(id); };
     b.statusVisual = [&](int i, bool on) { visuals.emplace_back(i, on); };
 
@@ -486,13 +620,29 @@ TEST(EventPlayer, BeginSavesTheWorldAndEndPutsItBack) {
     EXPECT_EQ(enemy->model.parts.front().visible, 1);
     EXPECT_EQ(unseen->model.parts.front().visible, 0);
     EXPECT_FALSE(enemy->removed());
-    EXPECT_EQ(killed, std::vector<int>{9});
+    EXPECT_EQ(killed, std::vector<int>{1});
     EXPECT_EQ(fogNear, 100.0f);
     EXPECT_EQ(fogFar, 900.0f);
     EXPECT_EQ(light.direction, (std::array<float, 3>{0.0f, -1.0f, 0.0f}));
     EXPECT_EQ(light.diffuse, (std::array<float, 4>{0.75f, 0.5f, 0.25f, 1.0f}));
     EXPECT_EQ(light.ambient, (std::array<float, 4>{0.125f, 0.25f, 0.375f, 0.5f}));
     EXPECT_EQ(sceneLights().sets[1].inUse, 0);
+}
+
+// An event cut short while its light still moves leaves nothing of that
+// movement to the next event: a light the next script takes stays where it put it.
+TEST(EventPlayer, ALightMovementCutShortDoesNotCarryIntoTheNextEvent) {
+    EventRig rig;
+    rig.write(2, cueScript({{0, {cue(55), cue(63, {100, 10, 0, -5}), cue(999)}}, {3, {cue(200)}}}));
+    rig.write(3, cueScript({{0, {cue(55), cue(999)}}, {100, {cue(200)}}}));
+    eventStart(2);
+    rig.ticks(4);
+    ASSERT_FALSE(eventIsRunning());
+    eventStart(3);
+    rig.ticks(5);
+    ASSERT_EQ(rig.state().lightSet, 1);
+    const alchemy::Vec3& key = rig.state().keys[0].position;
+    EXPECT_EQ(sceneLights().sets[1].position, (std::array<float, 3>{key.x, key.y, key.z}));
 }
 
 // The entry word names the last key and the last cue the script reaches: the
@@ -516,6 +666,17 @@ TEST(EventPlayer, TheEntryWordIsTheLastKeyAndCueTheScriptReaches) {
         EXPECT_TRUE(GameFlags::instance().test(701)) << entryWord;
         EXPECT_EQ(GameFlags::instance().test(702), entryWord == 2);
     }
+    // A larger entry word runs the indexes on through the cleared entries, up to
+    // the last one that still has a successor in the tables.
+    EventRig rig;
+    test::EvtDesc desc = cueScript({{0, {cue(190, {700}), cue(999)}}});
+    desc.entryWord = 1000;
+    rig.write(7, desc);
+    eventStart(7);
+    rig.ticks(410);
+    EXPECT_TRUE(eventIsRunning());
+    EXPECT_EQ(rig.state().keyIndex, 400);
+    EXPECT_EQ(rig.state().cueIndex, 400);
 }
 
 }  // namespace
