@@ -494,6 +494,71 @@ TEST_F(SceneRender, PointLightPathTracksTheVertexColourByMode) {
     renderer_->clearLights();
 }
 
+TEST_F(SceneRender, PointLightFallsOffFromWhereItStands) {
+    // Default mode 3: ambient and diffuse follow the vertex colour (200, 100, 40);
+    // the light alone, so alpha stops at 128.
+    struct Case {
+        const char* what;
+        Vec3 position;
+        Vec3 attenuation;
+        float worldZ;        // the world matrix's move in z; the quad is built where it ends at eye depth 100
+        double share;        // of the vertex colour reaching pixel (32, 32): diffuse x n.L + ambient, over att
+        double cornerShare;  // the same at pixel (63, 0), next to the quad's corner (1, 1); < 0: not drawn there
+        float size = 1;      // the world matrix's scale in x and y
+    };
+    // From the eye to the quad is 100: att = 0.5 + 0.01 x 100 + 0.0001 x 100 x 100 = 2.5.
+    const Case cases[] = {
+        {"at the eye, the quad moved into place", {0, 0, 0}, {0.5f, 0.01f, 0.0001f}, -400, 0.75 / 2.5, 0.75 / 2.5},
+        // In the quad's plane at its corner: n.L is 0 everywhere, and at the corner
+        // itself the light has no direction at all; only its ambient is left.
+        {"at the quad's corner", {1, 1, -100}, {1, 0, 0}, 0, 0.25, 0.25},
+        // Closer than one unit to every corner of a quarter-size quad: n.L = 0.5 / |(0.25, 0.25, 0.5)|.
+        {"half a unit in front", {0, 0, -99.5f}, {1, 0, 0}, 0, 0.5 * 0.5 / std::sqrt(0.375) + 0.25, -1, 0.25f},
+    };
+    for (const Case& c : cases) {
+        IgbBuilder b;
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = 100 + c.worldZ, .color = {200, 100, 40, 255}}, {})});
+        LightList lights = grayPointLightAbove();
+        lights.records[0].position = c.position;
+        lights.records[0].attenuation = c.attenuation;
+        renderer_->lights = &lights;
+        Mat4 world;
+        mat4Translation(world, 0, 0, c.worldZ);
+        world[0] = world[5] = c.size;
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, world); });
+        renderer_->clearLights();
+        const auto shaded = [](double share) {
+            return Color{uint8_t(toByte(200 * share / 255)), uint8_t(toByte(100 * share / 255)),
+                         uint8_t(toByte(40 * share / 255)), 255};
+        };
+        EXPECT_TRUE(colorNear(px->at(32, 32), shaded(c.share))) << c.what;
+        if (c.cornerShare >= 0) EXPECT_TRUE(colorNear(px->at(63, 0), shaded(c.cornerShare))) << c.what;
+    }
+}
+
+TEST_F(SceneRender, LitColourStopsAt255OnBothPaths) {
+    // A light four times full strength on (200, 100, 80): every channel passes 255
+    // and stops there; a quarter colour scale brings 1.0 down to where an overshoot would show.
+    LightList directionalOnly;
+    directionalOnly.records.push_back(directionalLight({0, 0, -1}, {4, 4, 4, 1}, {0, 0, 0, 1}));
+    LightList pointOnly = grayPointLightAbove();
+    pointOnly.records[0].diffuse = {4, 4, 4, 1};
+    // A second, dark light takes the point path off its lone-light limits.
+    LightList pointAndDark = pointOnly;
+    pointAndDark.records.push_back(directionalLight({0, 0, -1}, {0, 0, 0, 1}, {0, 0, 0, 1}));
+    IgbBuilder b;
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {200, 100, 80, 255}}, {})});
+    renderer_->vertexColorScale = {0.25f, 0.25f, 0.25f, 1};
+    const uint8_t limited = uint8_t(toByte(255.0 / 255 * 255 / 128 * 0.25));
+    for (LightList* lights : {&directionalOnly, &pointOnly, &pointAndDark}) {
+        renderer_->lights = lights;
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(32, 32), Color{limited, limited, limited, 255}))
+            << lights->records.size() << " lights, first point " << lights->records[0].point;
+    }
+    renderer_->clearLights();
+}
+
 TEST_F(SceneRender, OnlyALoneLightLimitsThePointPathAlphaToOne) {
     // Vertex alpha 255 lit through the point path reaches the alpha test as 255
     // whole steps, or as 128 when the point light is the list's only light.
