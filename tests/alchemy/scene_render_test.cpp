@@ -987,6 +987,26 @@ TEST_F(SceneRenderOccluder, NearPartFadesAboveTheFloorHeight) {
                           3));
 }
 
+TEST_F(SceneRenderOccluder, AFloorAtTheFloorHeightIsNeverCut) {
+    // A flat floor at exactly the floor height, seen from 100 above: near the eye
+    // and faded, yet every fragment stays (the cut takes only what is above it).
+    setUpFloor(0, 0.5f);
+    Mat4 flat = kMat4Identity;  // the quad's y runs along -z, its z (0) becomes the height
+    flat[5] = 0, flat[6] = -1, flat[9] = 1, flat[10] = 0;
+    Mat4 down = kMat4Identity;  // eye x = x, eye y = -z, eye depth = 100 - height
+    down[5] = 0, down[6] = 1, down[9] = -1, down[10] = 0, down[14] = -100;
+    for (int p = 0; p < 2; ++p) {  // pass 1: drawn again whole, not faded
+        BeginTextureMode(target_);
+        ClearBackground(kBlue);
+        renderer_->beginFrame(down, depthProjection());
+        renderer_->drawFiltered(*scene_.scene, flat, p);
+        renderer_->endFrame();
+        EndTextureMode();
+        Readback px(target_);
+        EXPECT_TRUE(colorNear(px.at(32, 32), kWhite)) << "pass " << p;
+    }
+}
+
 TEST_F(SceneRenderOccluder, FarPartStaysWhole) {
     setUpFloor(300, 0.5f);
     auto px = pass(0);
