@@ -620,16 +620,18 @@ TEST_F(SceneRender, LinearFogAtNearMiddleAndFar) {
     struct Case {
         float depth;
         double f;  // share of the object's own colour
+        uint8_t red = 255;
     };
-    const Case cases[] = {{100, 1.0}, {150, 0.75}, {200, 0.5}, {300, 0.0}, {400, 0.0}, {50, 1.0}};
+    // Closer than the near distance the share stays 1, with a red that would show more.
+    const Case cases[] = {{100, 1.0}, {150, 0.75}, {200, 0.5}, {300, 0.0}, {400, 0.0}, {50, 1.0}, {50, 1.0, 128}};
     for (const Case& c : cases) {
         IgbBuilder b;
-        BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = c.depth, .color = {255, 255, 0, 255}}, {unlit(b)})});
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = c.depth, .color = {c.red, 255, 0, 255}}, {unlit(b)})});
         renderer_->setFog(true, {0, 0, 1, 1}, 100, 300);
         auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
         renderer_->setFog(false, {0, 0, 0, 1}, 0, 1);
-        // Object colour (1, 1, 0) after 255/128 x 128/255 is (1, 1, 0); fog (0, 0, 1).
-        const Color expected{uint8_t(toByte(c.f)), uint8_t(toByte(c.f)), uint8_t(toByte(1 - c.f)), 255};
+        // Object colour (red, 1, 0) after 255/128 x 128/255 is itself; fog (0, 0, 1).
+        const Color expected{uint8_t(toByte(c.red / 255.0 * c.f)), uint8_t(toByte(c.f)), uint8_t(toByte(1 - c.f)), 255};
         EXPECT_TRUE(colorNear(px->at(32, 32), expected)) << "depth " << c.depth;
     }
 }
