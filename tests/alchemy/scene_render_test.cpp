@@ -93,6 +93,13 @@ protected:
 // ---------------------------------------------------------------------------
 // Colour units
 
+TEST_F(SceneRender, InitAfterSuccessKeepsTheProgram) {
+    // The frame code may ask again; a made program answers at once.
+    const unsigned int program = renderer_->program();
+    EXPECT_TRUE(renderer_->init());
+    EXPECT_EQ(renderer_->program(), program);
+}
+
 TEST_F(SceneRender, UnlitVertexColour128WithWhiteTexelGives128) {
     IgbBuilder b;
     const int image = igbImage(b, {.name = "white", .width = 1, .height = 1, .bitsDepth = 32,
@@ -234,7 +241,7 @@ TEST_F(SceneRender, VertexColourScaleMultipliesTheFragment) {
 
 TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
     // A 2 x 1 texture, red then green, sampled nearest and repeated.
-    auto scene = [](bool matrix, bool on = true, bool scrolled = false) {
+    auto scene = [](bool matrix, bool on = true, bool scrolled = false, IgbMatrix m = igbTranslate(0.5f, 0, 0)) {
         IgbBuilder b;
         const int image = igbImage(b, {.name = "halves", .width = 2, .height = 1, .bitsDepth = 32,
                                        .pixels = {255, 0, 0, 0x80, 0, 255, 0, 0x80}});
@@ -243,8 +250,7 @@ TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
                                        b.object("igTextureStateAttr", {{"_enabled", igbBool(true)}}),
                                        unlitAttribute(b)};
         if (matrix || scrolled) attributes.push_back(b.object("igTextureMatrixStateAttr", {{"_enabled", igbBool(on)}}));
-        if (matrix)
-            attributes.push_back(b.object("igTextureMatrixAttr", {{"_m", igbMatrix(igbTranslate(0.5f, 0, 0))}}));
+        if (matrix) attributes.push_back(b.object("igTextureMatrixAttr", {{"_m", igbMatrix(m)}}));
         const int quad = quadGeometry(b, {.color = {255, 255, 255, 255}, .texCoords = true}, attributes);
         // The scene's first transform drives the texture matrix.
         igbSceneInfo(b, scrolled ? igbTransform(b, "uv", igbTranslate(0.5f, 0, 0), {quad}, 9) : quad);
@@ -259,6 +265,16 @@ TEST_F(SceneRender, TextureMatrixMovesTheCoordinates) {
     px = render([&](SceneRenderer& r) { r.draw(*moved.scene, kMat4Identity); });
     EXPECT_TRUE(colorNear(px->at(8, 32), Color{0, 255, 0, 255}));
     EXPECT_TRUE(colorNear(px->at(56, 32), Color{255, 0, 0, 255}));
+    // The coordinates go through as (u, v, 0, 1): a whole number of repeats moves
+    // nothing, and what the matrix makes of z never reaches them.
+    IgbMatrix fromZ = igbIdentity();
+    fromZ[8] = 0.5f;
+    for (const IgbMatrix& m : {igbTranslate(5, 0, 0), fromZ}) {
+        BuiltScene same = scene(true, true, false, m);
+        px = render([&](SceneRenderer& r) { r.draw(*same.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(8, 32), Color{255, 0, 0, 255})) << m[12] << " " << m[8];
+        EXPECT_TRUE(colorNear(px->at(56, 32), Color{0, 255, 0, 255})) << m[12] << " " << m[8];
+    }
     // A matrix that is set but switched off leaves the coordinates alone.
     BuiltScene off = scene(true, false);
     ASSERT_FALSE(off.scene->meshes[0].drawState.textureMatrixOn);
@@ -373,6 +389,194 @@ TEST_F(SceneRender, SinglePointLightWithoutAttenuation) {
                                                uint8_t(toByte(30.0 / 255)), 255}));
 }
 
+// Lighting sources that differ in every channel, so a stage that reads the wrong one shows.
+constexpr double kVc[4] = {120, 60, 20, 96};  // vertex colour bytes
+constexpr double kG[3] = {0.1, 0.2, 0.05};    // the list's global ambient
+constexpr double kLa[3] = {0.1, 0.05, 0.2};   // the directional light's ambient
+constexpr double kLd[3] = {0.5, 0.25, 0.75};  // and its diffuse
+constexpr double kA[3] = {0.4, 0.2, 0.3};     // material ambient
+constexpr double kD[4] = {0.6, 0.8, 0.4, 0.625};
+constexpr double kE[3] = {0.1, 0.05, 0.15};
+constexpr double kSlant = 0.6;  // the directional light against the +z normal
+
+// The sources above, with a point light straight above added when asked (diffuse
+// (0.3, 0.4, 0.2), ambient (0.1, 0.1, 0.05), halved by a constant attenuation of 2).
+LightList mixedLights(bool withPoint) {
+    LightList lights;
+    lights.globalAmbient = {float(kG[0]), float(kG[1]), float(kG[2])};
+    lights.records.push_back(directionalLight({0, -0.8f, -0.6f}, {float(kLd[0]), float(kLd[1]), float(kLd[2]), 0.5f},
+                                              {float(kLa[0]), float(kLa[1]), float(kLa[2]), 1}));
+    if (withPoint) {
+        LightList point = grayPointLightAbove();
+        point.records[0].attenuation = Vec3{2, 0, 0};
+        point.records[0].diffuse = {0.3f, 0.4f, 0.2f, 1};
+        point.records[0].ambient = {0.1f, 0.1f, 0.05f, 1};
+        lights.records.push_back(point.records[0]);
+    }
+    return lights;
+}
+
+// A quad of colour kVc under the material above, in the given material mode.
+int mixedQuad(IgbBuilder& b, int32_t mode) {
+    const int material = b.object("igMaterialAttr", {{"_diffuse", igbVec4(kD[0], kD[1], kD[2], kD[3])},
+                                                     {"_ambient", igbVec4(kA[0], kA[1], kA[2], 1)},
+                                                     {"_emission", igbVec4(kE[0], kE[1], kE[2], 1)}});
+    const int modeAttr = b.object("igMaterialModeAttr", {{"_mode", igbEnum(mode)}});
+    const std::array<uint8_t, 4> color{uint8_t(kVc[0]), uint8_t(kVc[1]), uint8_t(kVc[2]), uint8_t(kVc[3])};
+    return quadGeometry(b, {.color = color}, {material, modeAttr});
+}
+
+// Lit bytes (rgb / 255, alpha / 128 of the lighting stage) as the target stores them.
+Color litBytes(const std::function<double(int)>& rgb, double alpha) {
+    return Color{uint8_t(toByte(rgb(0) / 255)), uint8_t(toByte(rgb(1) / 255)), uint8_t(toByte(rgb(2) / 255)),
+                 uint8_t(toByte(alpha / 128))};
+}
+
+TEST_F(SceneRender, EachMaterialModeLightsFromItsOwnSources) {
+    // Without colour tracking: (G A + E) x 255 + A x 255 x La + d x D x 255 x Ld.
+    const auto materialOnly = [](int c) {
+        return (kG[c] * kA[c] + kE[c]) * 255 + kA[c] * 255 * kLa[c] + kSlant * kD[c] * 255 * kLd[c];
+    };
+    struct Case {
+        int32_t mode;
+        std::function<double(int)> rgb;
+        double alpha;
+    };
+    const Case cases[] = {
+        {0, materialOnly, kD[3] * 128},
+        // Ambient follows the vertex colour; emission added after.
+        {1, [](int c) { return (kG[c] + kLa[c]) * kVc[c] + kSlant * kD[c] * 255 * kLd[c] + kE[c] * 255; }, kD[3] * 128},
+        // Diffuse follows the vertex colour, alpha too.
+        {2, [](int c) { return (kG[c] * kA[c] + kE[c]) * 255 + kA[c] * 255 * kLa[c] + kSlant * kLd[c] * kVc[c]; },
+         kVc[3]},
+        // Ambient and diffuse follow the vertex colour.
+        {3, [](int c) { return (kG[c] + kLa[c] + kSlant * kLd[c]) * kVc[c] + kE[c] * 255; }, kVc[3]},
+        {4, materialOnly, kD[3] * 128},
+        // The vertex colour stands in for the emission.
+        {5, [](int c) { return kA[c] * 255 * (kG[c] + kLa[c]) + kSlant * kD[c] * 255 * kLd[c] + kVc[c]; }, kD[3] * 128},
+        {6, materialOnly, kD[3] * 128},
+    };
+    LightList lights = mixedLights(false);
+    renderer_->lights = &lights;
+    for (const Case& c : cases) {
+        IgbBuilder b;
+        BuiltScene s = sceneOf(b, {mixedQuad(b, c.mode)});
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(32, 32), litBytes(c.rgb, c.alpha))) << "mode " << c.mode;
+    }
+    renderer_->clearLights();
+}
+
+TEST_F(SceneRender, PointLightPathTracksTheVertexColourByMode) {
+    struct Case {
+        int32_t mode;
+        bool ambient, diffuse, emission;  // which of them the vertex colour stands in for
+    };
+    const Case cases[] = {{0, false, false, false}, {1, true, false, false},  {2, false, true, false},
+                          {3, true, true, false},   {4, false, false, false}, {5, false, false, true}};
+    LightList lights = mixedLights(true);
+    renderer_->lights = &lights;
+    for (const Case& c : cases) {
+        // E + A (G + La) + D d Ld, plus the point light's (D x diffuse x n.L + A x ambient) / 2 with n.L ~ 1.
+        const auto rgb = [&](int ch) {
+            const double pointDiffuse[3] = {0.3, 0.4, 0.2}, pointAmbient[3] = {0.1, 0.1, 0.05};
+            const double a = c.ambient ? kVc[ch] : kA[ch] * 255;
+            const double d = c.diffuse ? kVc[ch] : kD[ch] * 255;
+            const double e = c.emission ? kVc[ch] : kE[ch] * 255;
+            return e + a * (kG[ch] + kLa[ch]) + d * kSlant * kLd[ch] +
+                   (d * pointDiffuse[ch] + a * pointAmbient[ch]) / 2;
+        };
+        IgbBuilder b;
+        BuiltScene s = sceneOf(b, {mixedQuad(b, c.mode)});
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(32, 32), litBytes(rgb, c.diffuse ? kVc[3] : kD[3] * 128))) << "mode " << c.mode;
+    }
+    renderer_->clearLights();
+}
+
+TEST_F(SceneRender, PointLightFallsOffFromWhereItStands) {
+    // Default mode 3: ambient and diffuse follow the vertex colour (200, 100, 40);
+    // the light alone, so alpha stops at 128.
+    struct Case {
+        const char* what;
+        Vec3 position;
+        Vec3 attenuation;
+        float worldZ;        // the world matrix's move in z; the quad is built where it ends at eye depth 100
+        double share;        // of the vertex colour reaching pixel (32, 32): diffuse x n.L + ambient, over att
+        double cornerShare;  // the same at pixel (63, 0), next to the quad's corner (1, 1); < 0: not drawn there
+        float size = 1;      // the world matrix's scale in x and y
+    };
+    // From the eye to the quad is 100: att = 0.5 + 0.01 x 100 + 0.0001 x 100 x 100 = 2.5.
+    const Case cases[] = {
+        {"at the eye, the quad moved into place", {0, 0, 0}, {0.5f, 0.01f, 0.0001f}, -400, 0.75 / 2.5, 0.75 / 2.5},
+        // In the quad's plane at its corner: n.L is 0 everywhere, and at the corner
+        // itself the light has no direction at all; only its ambient is left.
+        {"at the quad's corner", {1, 1, -100}, {1, 0, 0}, 0, 0.25, 0.25},
+        // Closer than one unit to every corner of a quarter-size quad: n.L = 0.5 / |(0.25, 0.25, 0.5)|.
+        {"half a unit in front", {0, 0, -99.5f}, {1, 0, 0}, 0, 0.5 * 0.5 / std::sqrt(0.375) + 0.25, -1, 0.25f},
+    };
+    for (const Case& c : cases) {
+        IgbBuilder b;
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = 100 + c.worldZ, .color = {200, 100, 40, 255}}, {})});
+        LightList lights = grayPointLightAbove();
+        lights.records[0].position = c.position;
+        lights.records[0].attenuation = c.attenuation;
+        renderer_->lights = &lights;
+        Mat4 world;
+        mat4Translation(world, 0, 0, c.worldZ);
+        world[0] = world[5] = c.size;
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, world); });
+        renderer_->clearLights();
+        const auto shaded = [](double share) {
+            return Color{uint8_t(toByte(200 * share / 255)), uint8_t(toByte(100 * share / 255)),
+                         uint8_t(toByte(40 * share / 255)), 255};
+        };
+        EXPECT_TRUE(colorNear(px->at(32, 32), shaded(c.share))) << c.what;
+        if (c.cornerShare >= 0) EXPECT_TRUE(colorNear(px->at(63, 0), shaded(c.cornerShare))) << c.what;
+    }
+}
+
+TEST_F(SceneRender, LitColourStopsAt255OnBothPaths) {
+    // A light four times full strength on (200, 100, 80): every channel passes 255
+    // and stops there; a quarter colour scale brings 1.0 down to where an overshoot would show.
+    LightList directionalOnly;
+    directionalOnly.records.push_back(directionalLight({0, 0, -1}, {4, 4, 4, 1}, {0, 0, 0, 1}));
+    LightList pointOnly = grayPointLightAbove();
+    pointOnly.records[0].diffuse = {4, 4, 4, 1};
+    // A second, dark light takes the point path off its lone-light limits.
+    LightList pointAndDark = pointOnly;
+    pointAndDark.records.push_back(directionalLight({0, 0, -1}, {0, 0, 0, 1}, {0, 0, 0, 1}));
+    IgbBuilder b;
+    BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {200, 100, 80, 255}}, {})});
+    renderer_->vertexColorScale = {0.25f, 0.25f, 0.25f, 1};
+    const uint8_t limited = uint8_t(toByte(255.0 / 255 * 255 / 128 * 0.25));
+    for (LightList* lights : {&directionalOnly, &pointOnly, &pointAndDark}) {
+        renderer_->lights = lights;
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        EXPECT_TRUE(colorNear(px->at(32, 32), Color{limited, limited, limited, 255}))
+            << lights->records.size() << " lights, first point " << lights->records[0].point;
+    }
+    renderer_->clearLights();
+}
+
+TEST_F(SceneRender, OnlyALoneLightLimitsThePointPathAlphaToOne) {
+    // Vertex alpha 255 lit through the point path reaches the alpha test as 255
+    // whole steps, or as 128 when the point light is the list's only light.
+    for (const bool alone : {true, false}) {
+        IgbBuilder b;
+        const int on = b.object("igAlphaStateAttr", {{"_enabled", igbBool(true)}});
+        const int greater = b.object("igAlphaFunctionAttr", {{"_func", igbEnum(4)}, {"_refValue", igbFloat(1.0f)}});
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.color = {200, 100, 40, 255}}, {on, greater})});
+        LightList lights = grayPointLightAbove();
+        if (!alone) lights.records.push_back(directionalLight({0, 0, -1}, {0, 0, 0, 1}, {0, 0, 0, 1}));
+        renderer_->lights = &lights;
+        auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
+        renderer_->clearLights();
+        // Greater than 128 passes only for 255.
+        EXPECT_EQ(colorNear(px->at(32, 32), kBlack), alone) << "alone " << alone;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Alpha test
 
@@ -416,16 +620,18 @@ TEST_F(SceneRender, LinearFogAtNearMiddleAndFar) {
     struct Case {
         float depth;
         double f;  // share of the object's own colour
+        uint8_t red = 255;
     };
-    const Case cases[] = {{100, 1.0}, {150, 0.75}, {200, 0.5}, {300, 0.0}, {400, 0.0}, {50, 1.0}};
+    // Closer than the near distance the share stays 1, with a red that would show more.
+    const Case cases[] = {{100, 1.0}, {150, 0.75}, {200, 0.5}, {300, 0.0}, {400, 0.0}, {50, 1.0}, {50, 1.0, 128}};
     for (const Case& c : cases) {
         IgbBuilder b;
-        BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = c.depth, .color = {255, 255, 0, 255}}, {unlit(b)})});
+        BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = c.depth, .color = {c.red, 255, 0, 255}}, {unlit(b)})});
         renderer_->setFog(true, {0, 0, 1, 1}, 100, 300);
         auto px = render([&](SceneRenderer& r) { r.draw(*s.scene, kMat4Identity); });
         renderer_->setFog(false, {0, 0, 0, 1}, 0, 1);
-        // Object colour (1, 1, 0) after 255/128 x 128/255 is (1, 1, 0); fog (0, 0, 1).
-        const Color expected{uint8_t(toByte(c.f)), uint8_t(toByte(c.f)), uint8_t(toByte(1 - c.f)), 255};
+        // Object colour (red, 1, 0) after 255/128 x 128/255 is itself; fog (0, 0, 1).
+        const Color expected{uint8_t(toByte(c.red / 255.0 * c.f)), uint8_t(toByte(c.f)), uint8_t(toByte(1 - c.f)), 255};
         EXPECT_TRUE(colorNear(px->at(32, 32), expected)) << "depth " << c.depth;
     }
 }
@@ -671,7 +877,10 @@ TEST_F(SceneRender, CharactersDissolveInABayerPattern) {
         float strength;
         float dotPx;
     };
-    const Case cases[] = {{500, 0.5f, 1}, {100, 0.0f, 1}, {500, 0.3f, 2}, {60, 0.0f, 1}};
+    std::vector<Case> cases = {{500, 0.5f, 1}, {100, 0.0f, 1}, {500, 0.3f, 2}, {60, 0.0f, 1}};
+    // Every level of the pattern: just above cell value k's threshold, exactly the
+    // cells of value k and below go.
+    for (int k = 0; k < 16; ++k) cases.push_back({500, (float(k) + 0.55f) / 16.0f, 1});
     for (const Case& c : cases) {
         IgbBuilder b;
         BuiltScene s = sceneOf(b, {quadGeometry(b, {.depth = c.depth, .color = {255, 255, 255, 255}}, {unlit(b)})});
@@ -690,7 +899,7 @@ TEST_F(SceneRender, CharactersDissolveInABayerPattern) {
                 if (!colorNear(px->at(x, row), expected)) ++mismatches;
             }
         }
-        EXPECT_EQ(mismatches, 0) << "depth " << c.depth << " dot " << c.dotPx;
+        EXPECT_EQ(mismatches, 0) << "depth " << c.depth << " strength " << c.strength << " dot " << c.dotPx;
     }
     renderer_->cut = SceneRenderer::CutParams{};
     renderer_->chrCutStrength = 0;
@@ -778,6 +987,26 @@ TEST_F(SceneRenderOccluder, NearPartFadesAboveTheFloorHeight) {
                           Color{uint8_t(toByte(s + 128.0 / 255.0 * (1 - s))), uint8_t(toByte(128.0 / 255.0 * (1 - s))),
                                 uint8_t(toByte(1 - s)), uint8_t(toByte(s * s + faded * (1 - s)))},
                           3));
+}
+
+TEST_F(SceneRenderOccluder, AFloorAtTheFloorHeightIsNeverCut) {
+    // A flat floor at exactly the floor height, seen from 100 above: near the eye
+    // and faded, yet every fragment stays (the cut takes only what is above it).
+    setUpFloor(0, 0.5f);
+    Mat4 flat = kMat4Identity;  // the quad's y runs along -z, its z (0) becomes the height
+    flat[5] = 0, flat[6] = -1, flat[9] = 1, flat[10] = 0;
+    Mat4 down = kMat4Identity;  // eye x = x, eye y = -z, eye depth = 100 - height
+    down[5] = 0, down[6] = 1, down[9] = -1, down[10] = 0, down[14] = -100;
+    for (int p = 0; p < 2; ++p) {  // pass 1: drawn again whole, not faded
+        BeginTextureMode(target_);
+        ClearBackground(kBlue);
+        renderer_->beginFrame(down, depthProjection());
+        renderer_->drawFiltered(*scene_.scene, flat, p);
+        renderer_->endFrame();
+        EndTextureMode();
+        Readback px(target_);
+        EXPECT_TRUE(colorNear(px.at(32, 32), kWhite)) << "pass " << p;
+    }
 }
 
 TEST_F(SceneRenderOccluder, FarPartStaysWhole) {
