@@ -421,11 +421,13 @@ TEST_F(AiNav, AJunctionDrawsOnceAndReadsTwoBitsOfTheStateBeforeIt) {
     }
 }
 
-// Every shape facing along each axis (a = 0, 90, 180, -90), read with the states of the test
-// above: b = 0; b = 1, c = 0; b = 1, c = 1. Junctions (10 to 14) draw once, other shapes never.
+// Every shape facing along each axis (a = 0, 90, 180, -90) and on the sectors' bounds, read
+// with the states of the test above: b = 0; b = 1, c = 0; b = 1, c = 1. Junctions (10 to 14)
+// draw once, other shapes never.
 TEST_F(AiNav, EveryShapeStepsByItsSectorAndAJunctionByTwoBits) {
     const Vec3 px{1.0f, 0.0f, 0.0f}, nx{-1.0f, 0.0f, 0.0f}, pz{0.0f, 0.0f, 1.0f}, nz{0.0f, 0.0f, -1.0f};
     const Vec3 &n = pz, &e = px, &s = nz, &w = nx;
+    constexpr float k45 = 0.70710678f;
     struct Case {
         uint32_t shape;
         Vec3 facing;
@@ -440,6 +442,13 @@ TEST_F(AiNav, EveryShapeStepsByItsSectorAndAJunctionByTwoBits) {
         {12, n, {pz, nx, nx}}, {12, e, {nz, pz, pz}}, {12, s, {nz, nx, nx}}, {12, w, {pz, nx, nz}},
         {13, n, {pz, px, px}}, {13, e, {nz, px, pz}}, {13, s, {nz, px, px}}, {13, w, {nz, pz, pz}},
         {14, e, {pz, nx, nz}}, {14, s, {nx, pz, px}}, {14, w, {nz, px, pz}},
+        // On the boundaries: a = 45 is north, -45 west, 135 east, -135 south; the straights
+        // take a = 90 to +z, -90 and 95 to -z, a = -180 (facing -z with x = -0)
+        // and 0.5 to +x.
+        {7, {k45, 0.0f, k45}, {nx, nx, nx}},   {6, {-k45, 0.0f, k45}, {nx, nx, nx}},
+        {8, {k45, 0.0f, -k45}, {px, px, px}},  {9, {-k45, 0.0f, -k45}, {px, px, px}},
+        {0, e, {pz, pz, pz}}, {2, w, {nz, nz, nz}}, {3, {0.9961947f, 0.0f, -0.0871557f}, {nz, nz, nz}},
+        {1, {-0.0f, 0.0f, -1.0f}, {px, px, px}}, {1, {0.0087265f, 0.0f, 0.9999619f}, {px, px, px}},
     };
     // clang-format on
     const uint32_t states[3] = {0x10, 0x11, 0x13};
@@ -737,6 +746,13 @@ TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother)
     // With no room placed there is nowhere to roam.
     for (int r = 0; r < harness.dungeon.roomCount; ++r) room(r).state = 0;
     EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));
+    enemy->ai.flags |= AiSeqRunner::kFarRoam;
+    EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point)) << "far roam";
+    enemy->ai.flags &= ~AiSeqRunner::kFarRoam;
+    // A room emptied by a rebuild gives the origin too, whatever its list held before.
+    game::aiBuildWaypoints();
+    game::aiRandomRoomWaypoint(3, point);
+    EXPECT_EQ(point, Vec3{});
     // Without a floor there is no roam target.
     game::setCurrentDungeon(nullptr);
     EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));
