@@ -68,6 +68,12 @@ TEST_F(AiNav, WaypointsAreMarkedCellsInRowOrderUpToThirtyTwoPerRoom) {
     second.state = 0;
     game::aiBuildWaypoints();
     EXPECT_EQ(list(1).count, 0);
+    // Forty from the second cell on: the 32nd opens the third row, and the list stops there.
+    for (uint32_t& word : room(0).cells) word &= ~kWaypoint;
+    for (int k = 1; k <= 40; ++k) cellOf(0, k % 16, k / 16) |= kWaypoint;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 32);
+    EXPECT_EQ(list(0).entries[31].position, (Vec3{100.0f, 50.0f, 2 * 200.0f + 100.0f}));
 }
 
 TEST_F(AiNav, LinksTakeTheNearestInEachDirection) {
