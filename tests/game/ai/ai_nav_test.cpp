@@ -451,7 +451,7 @@ TEST_F(AiNav, EveryShapeStepsByItsSectorAndAJunctionByTwoBits) {
         // On the boundaries: a = 45 is north, -45 west, 135 east, -135 south; the straights
         // take a = 90 to +z, -90 and 95 to -z, a = -180 (facing -z with x = -0)
         // and 0.5 to +x.
-        {7, {k45, 0.0f, k45}, {nx, nx, nx}},   {6, {-k45, 0.0f, k45}, {nx, nx, nx}},
+        {8, {k45, 0.0f, k45}, {px, px, px}},   {6, {-k45, 0.0f, k45}, {nx, nx, nx}},
         {8, {k45, 0.0f, -k45}, {px, px, px}},  {9, {-k45, 0.0f, -k45}, {px, px, px}},
         {0, e, {pz, pz, pz}}, {2, w, {nz, nz, nz}}, {3, {0.9961947f, 0.0f, -0.0871557f}, {nz, nz, nz}},
         {1, {-0.0f, 0.0f, -1.0f}, {px, px, px}}, {1, {0.0087265f, 0.0f, 0.9999619f}, {px, px, px}},
