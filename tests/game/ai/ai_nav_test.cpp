@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "ai_test_world.h"
+#include "fixtures/collision_meshes.h"
 #include "game/ai/ai_nav.h"
 #include "game/chr/chr_joints.h"
 #include "game/floor/collision.h"
@@ -32,6 +33,19 @@ protected:
     }
     const AiWaypointList& list(int r) { return game::aiWaypointLists()[static_cast<size_t>(r)]; }
     uint32_t& state() { return game::gameRandomState(); }
+    // The spot near a target's first five draws from `lcg`: a base angle, then a distance for
+    // each direction k = 0..3; the vectors of the four directions.
+    static std::array<Vec3, 4> spotVectors(Lcg& lcg) {
+        const auto fraction = [&lcg] { return static_cast<float>((uint64_t{lcg.next()} * 32769) >> 32) / 32768.0f; };
+        const float base = 90.0f * fraction();
+        std::array<Vec3, 4> v;
+        for (size_t k = 0; k < v.size(); ++k) {
+            const float distance = 400.0f + 200.0f * fraction();
+            game::vec3RotatedY((static_cast<float>(k) * 90.0f + base) * 3.1415927f / 180.0f, {0.0f, 0.0f, distance},
+                               v[k]);
+        }
+        return v;
+    }
 };
 
 TEST_F(AiNav, WaypointsAreMarkedCellsInRowOrderUpToThirtyTwoPerRoom) {
@@ -54,6 +68,12 @@ TEST_F(AiNav, WaypointsAreMarkedCellsInRowOrderUpToThirtyTwoPerRoom) {
     second.state = 0;
     game::aiBuildWaypoints();
     EXPECT_EQ(list(1).count, 0);
+    // Forty from the second cell on: the 32nd opens the third row, and the list stops there.
+    for (uint32_t& word : room(0).cells) word &= ~kWaypoint;
+    for (int k = 1; k <= 40; ++k) cellOf(0, k % 16, k / 16) |= kWaypoint;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 32);
+    EXPECT_EQ(list(0).entries[31].position, (Vec3{100.0f, 50.0f, 2 * 200.0f + 100.0f}));
 }
 
 TEST_F(AiNav, LinksTakeTheNearestInEachDirection) {
@@ -120,6 +140,75 @@ TEST_F(AiNav, ExitCorridorWaypointsLinkOnlyToNearbyRoomExits) {
     game::aiBuildWaypoints();
     ASSERT_EQ(list(0).count, 4);
     EXPECT_EQ(list(0).entries[0].links, (std::array<int32_t, 4>{-1, -1, -1, -1}));
+}
+
+// A raised crossing end takes the three nearest links on its own level and keeps its link
+// down the crossing for the fourth place. Across levels the cells next to both ends, toward
+// each other, must be level crossings: a ground end whose next cell is another crossing end
+// does not link to the raised end beyond, though the grid walk to it is clear. Plain
+// waypoints link over a clear ray at any distance, across a wall cell too; crossing ends
+// (one on a room's first cell too) follow the grid walk.
+TEST_F(AiNav, ALinkDownACrossingTakesTheFourthPlaceAndNeedsCrossingCellsAtBothEnds) {
+    constexpr uint32_t kRaised = 0x100;
+    constexpr uint32_t kEnd = game::aicell::kCrossingEnd;
+    constexpr uint32_t kCrossing = game::aicell::kLevelCrossing;
+    // Room 0: ground end (5, 1), crossing (5, 2), raised end (5, 3) with raised waypoints
+    // 200 to its -x, +x and +z and one diagonally at (6, 4).
+    cellOf(0, 5, 1) |= kEnd;
+    cellOf(0, 5, 2) |= kCrossing;
+    cellOf(0, 5, 3) |= kRaised | kEnd;
+    for (const auto& [column, row] : {std::pair{4, 3}, {6, 3}, {5, 4}, {6, 4}})
+        cellOf(0, column, row) |= kRaised | kWaypoint;
+    // Room 1: ground ends (1, 1) and (1, 2), crossing (1, 3), raised end (1, 4).
+    harness.addRoom(6, 1, 1, 2, 0);
+    cellOf(1, 1, 1) |= kEnd;
+    cellOf(1, 1, 2) |= kEnd;
+    cellOf(1, 1, 3) |= kCrossing;
+    cellOf(1, 1, 4) |= kRaised | kEnd;
+    // Room 2: plain waypoints (1, 1) and (5, 1), a wall cell between them.
+    harness.addRoom(7, 1, 1, 3, 0);
+    cellOf(2, 1, 1) |= kWaypoint;
+    cellOf(2, 3, 1) |= kWall;
+    cellOf(2, 5, 1) |= kWaypoint;
+    // Room 3: crossing ends on its first cell and on (4, 0), a wall cell between them.
+    harness.addRoom(8, 1, 1, 4, 0);
+    cellOf(3, 0, 0) |= kEnd;
+    cellOf(3, 2, 0) |= kWall;
+    cellOf(3, 4, 0) |= kEnd;
+    game::aiBuildWaypoints();
+    // clang-format off
+    struct Case { const char* what; int room; int waypoint; std::array<int32_t, 4> links; };
+    const Case cases[] = {
+        {"raised end: three nearest, then down the crossing", 0, 2, {1, 3, 4, 0}},
+        {"ground end before another end",                     1, 0, {1, -1, -1, -1}},
+        {"plain waypoints across a wall cell",                2, 0, {1, -1, -1, -1}},
+        {"crossing ends across a wall cell",                  3, 0, {-1, -1, -1, -1}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ASSERT_GT(list(c.room).count, c.waypoint) << c.what;
+        EXPECT_EQ(list(c.room).entries[static_cast<size_t>(c.waypoint)].links, c.links) << c.what;
+    }
+}
+
+// The grid's origin is the cell that holds the point (100, 100, 100): on floor 99, whose cell
+// lookup is shifted, that cell's waypoint stands at (100, 100) and every other moves with it;
+// without a cell there (no room placed at the origin) nothing moves.
+TEST_F(AiNav, WaypointsMoveWithTheCellThatHoldsThePoint100) {
+    cellOf(0, 6, 9) |= kWaypoint;
+    harness.addRoom(6, 1, 1, 2, 1).cells[9] |= kWaypoint;  // its cell (1, 1)
+    harness.dungeon.floor = 99;                            // (100, 100, 100) lies in cell (6, 9)
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(0).count, 1);
+    ASSERT_EQ(list(1).count, 1);
+    EXPECT_EQ(list(0).entries[0].position, (Vec3{100.0f, 50.0f, 100.0f}));
+    EXPECT_EQ(list(1).entries[0].position,
+              (Vec3{2 * 1600.0f + 200.0f - 1200.0f + 100.0f, 50.0f, 1600.0f + 200.0f - 1800.0f + 100.0f}));
+    harness.dungeon.floor = 105;
+    room(0).state = 0;
+    game::aiBuildWaypoints();
+    ASSERT_EQ(list(1).count, 1);
+    EXPECT_EQ(list(1).entries[0].position, (Vec3{2 * 1600.0f + 300.0f, 50.0f, 1600.0f + 300.0f}));
 }
 
 TEST_F(AiNav, TheGridWalkStepsTwoHundredUnitsAndStopsAtWallsEdgesAndLevels) {
@@ -335,6 +424,79 @@ TEST_F(AiNav, AJunctionDrawsOnceAndReadsTwoBitsOfTheStateBeforeIt) {
         EXPECT_EQ(state(), lcg.x);
         EXPECT_EQ(enemy->ai.nextPoint, (Vec3{500.0f + c.step.x * 200.0f, 50.0f, 500.0f + c.step.z * 200.0f}))
             << std::hex << c.state;
+    }
+}
+
+// Every shape facing along each axis (a = 0, 90, 180, -90) and on the sectors' bounds, read
+// with the states of the test above: b = 0; b = 1, c = 0; b = 1, c = 1. Junctions (10 to 14)
+// draw once, other shapes never.
+TEST_F(AiNav, EveryShapeStepsByItsSectorAndAJunctionByTwoBits) {
+    const Vec3 px{1.0f, 0.0f, 0.0f}, nx{-1.0f, 0.0f, 0.0f}, pz{0.0f, 0.0f, 1.0f}, nz{0.0f, 0.0f, -1.0f};
+    const Vec3 &n = pz, &e = px, &s = nz, &w = nx;
+    constexpr float k45 = 0.70710678f;
+    struct Case {
+        uint32_t shape;
+        Vec3 facing;
+        Vec3 step[3];
+    };
+    // clang-format off
+    const Case cases[] = {
+        {2, n, {pz, pz, pz}}, {3, s, {nz, nz, nz}}, {4, n, {nx, nx, nx}}, {5, s, {px, px, px}}, {5, w, {nx, nx, nx}},
+        {8, n, {px, px, px}}, {8, w, {nz, nz, nz}}, {9, n, {pz, pz, pz}}, {9, e, {px, px, px}}, {9, s, {px, px, px}},
+        {10, n, {nx, px, px}}, {10, e, {nz, px, px}}, {10, s, {px, nz, nx}}, {10, w, {nz, nx, nx}},
+        {11, n, {nx, pz, px}}, {11, e, {pz, px, px}}, {11, s, {nx, px, px}}, {11, w, {pz, nx, nx}},
+        {12, n, {pz, nx, nx}}, {12, e, {nz, pz, pz}}, {12, s, {nz, nx, nx}}, {12, w, {pz, nx, nz}},
+        {13, n, {pz, px, px}}, {13, e, {nz, px, pz}}, {13, s, {nz, px, px}}, {13, w, {nz, pz, pz}},
+        {14, e, {pz, nx, nz}}, {14, s, {nx, pz, px}}, {14, w, {nz, px, pz}},
+        // On the boundaries: a = 45 is north, -45 west, 135 east, -135 south; the straights
+        // take a = 90 to +z, -90 and 95 to -z, a = -180 (facing -z with x = -0)
+        // and 0.5 to +x.
+        {8, {k45, 0.0f, k45}, {px, px, px}},   {6, {-k45, 0.0f, k45}, {nx, nx, nx}},
+        {8, {k45, 0.0f, -k45}, {px, px, px}},  {9, {-k45, 0.0f, -k45}, {px, px, px}},
+        {0, e, {pz, pz, pz}}, {2, w, {nz, nz, nz}}, {3, {0.9961947f, 0.0f, -0.0871557f}, {nz, nz, nz}},
+        {1, {-0.0f, 0.0f, -1.0f}, {px, px, px}}, {1, {0.0087265f, 0.0f, 0.9999619f}, {px, px, px}},
+    };
+    // clang-format on
+    const uint32_t states[3] = {0x10, 0x11, 0x13};
+    for (const Case& c : cases) {
+        for (uint32_t& word : room(0).cells) word = 0x2000 | c.shape;
+        place(*enemy, {500.0f, 0.0f, 500.0f});
+        enemy->frame.face(c.facing);
+        for (int k = 0; k < 3; ++k) {
+            state() = states[k];
+            Vec3 out;
+            ASSERT_TRUE(game::aiCorridorStep(*enemy, {500.0f, 50.0f, 500.0f}, *enemy->cell, out));
+            EXPECT_EQ(state() != states[k], c.shape >= 10) << c.shape;
+            const Vec3 expected{500.0f + c.step[k].x * 200.0f, 50.0f, 500.0f + c.step[k].z * 200.0f};
+            EXPECT_EQ(enemy->ai.nextPoint, expected)
+                << "shape " << c.shape << " facing " << c.facing.x << " " << c.facing.z << " state " << states[k];
+        }
+    }
+}
+
+// The next point is the centre of the cell 200 ahead, from anywhere in the character's cell.
+TEST_F(AiNav, ACorridorStepFromOffCentreGoesToTheCentreOfTheCellAhead) {
+    struct Case {
+        uint32_t shape;
+        Vec3 facing;
+        Vec3 from;
+        Vec3 next;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1, {1.0f, 0.0f, 0.0f},  {590.0f, 50.0f, 500.0f}, {700.0f, 50.0f, 500.0f}},
+        {1, {-1.0f, 0.0f, 0.0f}, {410.0f, 50.0f, 500.0f}, {300.0f, 50.0f, 500.0f}},
+        {0, {0.0f, 0.0f, 1.0f},  {500.0f, 50.0f, 590.0f}, {500.0f, 50.0f, 700.0f}},
+        {0, {0.0f, 0.0f, -1.0f}, {590.0f, 50.0f, 410.0f}, {500.0f, 50.0f, 300.0f}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        for (uint32_t& word : room(0).cells) word = 0x2000 | c.shape;
+        place(*enemy, {500.0f, 0.0f, 500.0f});
+        enemy->frame.face(c.facing);
+        Vec3 out;
+        ASSERT_TRUE(game::aiCorridorStep(*enemy, c.from, *enemy->cell, out));
+        EXPECT_EQ(enemy->ai.nextPoint, c.next) << c.from.x << " " << c.from.z;
     }
 }
 
@@ -582,10 +744,21 @@ TEST_F(AiNav, RoamTargetsCountActiveRoomsWithOneDrawAndPickAWaypointWithAnother)
     ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
     EXPECT_LT(point.x, 1600.0f);
     EXPECT_EQ(point, list(0).entries[0].position);
+    // Rooms 0 and 3 equally far from a player at room 1's first waypoint: the first counted wins.
+    game::characterList().player->frame.position = {2 * 1600.0f + 100.0f, 0.0f, 100.0f};
+    ASSERT_TRUE(game::aiPickRoamTarget(*enemy, point));
+    EXPECT_EQ(point, list(0).entries[0].position);
     enemy->ai.flags &= ~AiSeqRunner::kFarRoam;
     // With no room placed there is nowhere to roam.
     for (int r = 0; r < harness.dungeon.roomCount; ++r) room(r).state = 0;
     EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));
+    enemy->ai.flags |= AiSeqRunner::kFarRoam;
+    EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point)) << "far roam";
+    enemy->ai.flags &= ~AiSeqRunner::kFarRoam;
+    // A room emptied by a rebuild gives the origin too, whatever its list held before.
+    game::aiBuildWaypoints();
+    game::aiRandomRoomWaypoint(3, point);
+    EXPECT_EQ(point, Vec3{});
     // Without a floor there is no roam target.
     game::setCurrentDungeon(nullptr);
     EXPECT_FALSE(game::aiPickRoamTarget(*enemy, point));
@@ -598,17 +771,63 @@ TEST_F(AiNav, TheSpotNearTheTargetTakesSixDrawsWhenEveryDirectionIsFree) {
     enemy->ai.setTargetChr(player);
     state() = 777;
     Lcg lcg{777};
-    const auto fraction = [&lcg] { return static_cast<float>((uint64_t{lcg.next()} * 32769) >> 32) / 32768.0f; };
-    const float base = 90.0f * fraction();
-    float distances[4];
-    for (float& d : distances) d = 400.0f + 200.0f * fraction();
+    const std::array<Vec3, 4> vectors = spotVectors(lcg);
     const uint32_t k = lcg.below(4);
     ASSERT_TRUE(game::aiRandomSpotNearTarget(*enemy, point));
     EXPECT_EQ(state(), lcg.x);
-    Vec3 v;
-    game::vec3RotatedY((static_cast<float>(k) * 90.0f + base) * 3.1415927f / 180.0f, {0.0f, 0.0f, distances[k]}, v);
-    EXPECT_NEAR(point.x, 1600.0f + v.x, 0.01f);
-    EXPECT_NEAR(point.z, 1600.0f + v.z, 0.01f);
+    EXPECT_NEAR(point.x, 1600.0f + vectors[k].x, 0.01f);
+    EXPECT_NEAR(point.z, 1600.0f + vectors[k].z, 0.01f);
+}
+
+// Walls 150 from the target block the directions whose ray (of the character's radius)
+// reaches them; the sixth draw picks among the free ones, in the order k = 0..3. The first
+// draw turns direction 0 by about 48 degrees, so each lies well inside its quarter.
+TEST_F(AiNav, TheSpotNearTheTargetIsPickedAmongTheFreeDirections) {
+    game::Chr* player = addPlayer({1600.0f, 0.0f, 1600.0f});
+    enemy->ai.setTargetChr(player);
+    enemy->body.radius = 30.0f;
+    const auto join = [](std::initializer_list<std::vector<ClsTriangleDesc>> walls) {
+        std::vector<ClsTriangleDesc> all;
+        for (const auto& w : walls) all.insert(all.end(), w.begin(), w.end());
+        return all;
+    };
+    const auto plusX = wallAtX(1750.0f, 1000.0f, 2200.0f, -100.0f, 200.0f, false);
+    const auto minusX = wallAtX(1450.0f, 1000.0f, 2200.0f, -100.0f, 200.0f, true);
+    const auto plusZ = wallAtZ(1750.0f, 1000.0f, 2200.0f, -100.0f, 200.0f, false);
+    const auto minusZ = wallAtZ(1450.0f, 1000.0f, 2200.0f, -100.0f, 200.0f, true);
+    struct Case {
+        const char* what;
+        std::vector<ClsTriangleDesc> walls;
+        std::vector<uint32_t> free;
+    };
+    const Case cases[] = {
+        {"a wall at +x", plusX, {2, 3}},
+        {"walls at +x and +z", join({plusX, plusZ}), {2}},
+        {"walls all round", join({plusX, plusZ, minusX, minusZ}), {}},
+    };
+    for (const Case& c : cases) {
+        auto mesh = std::make_shared<game::CollisionMesh>();
+        game::collisionBuildSet(*mesh, clsFromTriangles(c.walls));
+        auto set = std::make_shared<game::CollisionSet>();
+        set->instances.push_back({mesh, {}});
+        game::collisionSetActive(set);
+        state() = 777;
+        Lcg lcg{777};
+        const std::array<Vec3, 4> vectors = spotVectors(lcg);
+        Vec3 point{1.0f, 1.0f, 1.0f};
+        if (c.free.empty()) {
+            EXPECT_FALSE(game::aiRandomSpotNearTarget(*enemy, point)) << c.what;
+            EXPECT_EQ(state(), lcg.x) << c.what;
+            continue;
+        }
+        const uint32_t k = c.free[lcg.below(static_cast<uint32_t>(c.free.size()))];
+        ASSERT_TRUE(game::aiRandomSpotNearTarget(*enemy, point)) << c.what;
+        EXPECT_EQ(state(), lcg.x) << c.what;
+        EXPECT_NEAR(point.x, 1600.0f + vectors[k].x, 0.01f) << c.what;
+        EXPECT_EQ(point.y, 0.0f) << c.what;
+        EXPECT_NEAR(point.z, 1600.0f + vectors[k].z, 0.01f) << c.what;
+    }
+    game::collisionSetActive(nullptr);
 }
 
 }  // namespace

@@ -164,23 +164,31 @@ TEST_F(AiValues, LineOfSightStopsShortOfThePlayerAndIsKeptSixteenTicks) {
     EXPECT_EQ(value(LineOfSight), 0u);
     // The ray (radius 45) from 50 above the enemy stops 90 short of the point 50 above the
     // player, 400 away: it reaches z 300 + 310 + 45 = 655. A wall facing the enemy at 650
-    // hides the player; one at 660, or 50 behind the player, does not. A player 95 away is
-    // tested too: the ray of 5 reaches a wall 40 ahead.
+    // hides the player; one at 655.5 or 660, or 50 behind the player, does not. A player 95 away is
+    // tested too: the ray of 5 reaches a wall 40 ahead. Both ends stand 50 above the feet, so
+    // the ray's sphere spans heights 5 to 95: a kerb up to 4 or a beam down to 96 lets it pass,
+    // one up to 6 or down to 94 does not. The ray runs from the enemy's x to the player's:
+    // a wall whose edge lies 45.3 to its side lets it pass.
     const struct {
-        float playerZ, z;
+        float playerZ, z, bottom, top;
         uint32_t seen;
-    } walls[] = {{700, 650, 0}, {700, 660, 1}, {700, 750, 1}, {395, 340, 0}};
-    for (const auto& [playerZ, z, seen] : walls) {
+        float left = 0.0f;
+    } walls[] = {{700, 650, 0, 200, 0},    {700, 660, 0, 200, 1},        {700, 750, 0, 200, 1}, {395, 340, 0, 200, 0},
+                 {700, 655.5f, 0, 200, 1}, {700, 500, 0, 4, 1},          {700, 500, 0, 6, 0},   {700, 500, 96, 300, 1},
+                 {700, 500, 94, 300, 0},   {700, 500, 0, 200, 1, 345.3f}};
+    for (const auto& [playerZ, z, bottom, top, seen, left] : walls) {
         place(*player, {300.0f, 0.0f, playerZ});
         auto mesh = std::make_shared<game::CollisionMesh>();
-        game::collisionBuildSet(*mesh, clsFromTriangles({{{{{0, 0, z}, {0, 200, z}, {600, 0, z}}}, 'W', ""},
-                                                         {{{{600, 200, z}, {600, 0, z}, {0, 200, z}}}, 'W', ""}}));
+        game::collisionBuildSet(*mesh,
+                                clsFromTriangles({{{{{left, bottom, z}, {left, top, z}, {600, bottom, z}}}, 'W', ""},
+                                                  {{{{600, top, z}, {600, bottom, z}, {left, top, z}}}, 'W', ""}}));
         auto set = std::make_shared<game::CollisionSet>();
         set->instances.push_back({mesh, {}});
         game::collisionSetActive(set);
         enemy->ai.cacheBits = 0;
         enemy->ai.losCountdown = 0;
-        EXPECT_EQ(value(LineOfSight), seen) << "wall at " << z;
+        EXPECT_EQ(value(LineOfSight), seen)
+            << "wall at " << z << " from " << bottom << " to " << top << " from x " << left;
     }
     game::collisionSetActive(nullptr);
 }

@@ -96,12 +96,23 @@ TEST_F(Collision, ASphereMovingInwardFromBeyondAnEdgeTouchesIt) {
     EXPECT_TRUE(collisionRayCast({25.0f, 5.0f, 100.0f}, {-99.5f, -10.0f, 0.0f}, 10.0f, nullptr));
 }
 
+// A sphere of radius 10 sinking toward the floor's rim (x = 0) from 30 outside it, 5 above
+// it, meets the edge 30.35 - sqrt(100 - 1.99^2) = 20.55 along its motion: not within 10.05.
+TEST_F(Collision, AnEdgeBeyondTheMotionIsNotMet) {
+    place(floorSquare(0.0f, 0.0f, 400.0f, 400.0f, 0.0f));
+    EXPECT_EQ(ray({-30.0f, 5.0f, 100.0f}, {10.0f, -1.0f, 0.0f}, 10.0f), -1.0f);
+    EXPECT_NEAR(ray({-30.0f, 5.0f, 100.0f}, {25.0f, -2.5f, 0.0f}, 10.0f), 20.55f, 0.01f);
+}
+
 // A sphere falling past a corner of the floor meets the corner point: 5 units off
 // both edges, its radius of 10 touches it when the centre is sqrt(100 - 50) above it.
 TEST_F(Collision, ASphereFallingPastACornerTouchesThePoint) {
     place(floorSquare(0.0f, 0.0f, 400.0f, 400.0f, 0.0f));
     EXPECT_NEAR(ray({-5.0f, 50.0f, -5.0f}, {0.0f, -100.0f, 0.0f}, 10.0f), 50.0f - std::sqrt(50.0f), 1e-3f);
     EXPECT_EQ(ray({-8.0f, 50.0f, -8.0f}, {0.0f, -100.0f, 0.0f}, 10.0f), -1.0f);  // sqrt(128) away
+    // Half a unit off the corner: sqrt(100 - 0.25) above it.
+    EXPECT_NEAR(ray({-0.35355339f, 50.0f, -0.35355339f}, {0.0f, -100.0f, 0.0f}, 10.0f), 50.0f - std::sqrt(99.75f),
+                1e-3f);
 }
 
 TEST_F(Collision, EquallyNearContactsAreKeptAndFartherOnesDropped) {
@@ -273,6 +284,7 @@ TEST_F(Collision, BodiesOfCharactersAndObjects) {
         {{335, 50, 200},  {0, 0, -200}, -1.0f,  {}},
         {{500, 50, 0},    {-400, 0, 0}, 170.0f, {1, 0, 0}},   // +x side at x = 320
         {{300, 50, -200}, {0, 0, 200},  150.0f, {0, 0, -1}},  // -z side at z = -40
+        {{0, 50, 0},      {270, 0, 0},  270.0f, {-1, 0, 0}},  // met at the very end of the motion
         {{0, 50, 45},     {400, 0, 0},  270.0f, {-1, 0, 0}},  // -x side at x = 280
         {{0, 50, -45},    {400, 0, 0},  270.0f, {-1, 0, 0}},
         {{0, 50, 50},     {400, 0, 0},  270.0f, {-1, 0, 0}},
@@ -284,6 +296,7 @@ TEST_F(Collision, BodiesOfCharactersAndObjects) {
         {{0, -10.5f, 0},  {400, 0, 0},  -1.0f,  {}},          // below it
         {{269.5f, 50, 0}, {20, 0, 0},   0.5f,   {-1, 0, 0}},
         {{275, 50, 0},    {20, 0, 0},   0.0f,   {-1, 0, 0}},  // already touching
+        {{279.5f, 50, 0}, {20, 0, 0},   0.0f,   {-1, 0, 0}},  // its centre half a unit before the side
         {{325, 50, 0},    {0, 0, 20},   -1.0f,  {}},          // along the +x side, within the radius
         {{335, 50, 0},    {0, 0, 20},   -1.0f,  {}},          // along it, beyond the radius
         {{0, 50, -200},   {400, 0, 300}, 337.5f, {-1, 0, 0}}, // slanted: the -z side is passed, the -x side met
