@@ -750,8 +750,9 @@ TEST(OsServices, ProcessCountersFollowOpenFiles) {
 
 #if defined(__linux__)
 // The memory figures are in bytes: the memory in use as /proc/self/statm counts it in pages; the peak, just
-// after the process took more than it ever held, the same; and a private map of 256 MiB, never touched,
-// adds that much to the private bytes.
+// after the process took more than it ever held, the same; and a private map of 1 GiB, never touched,
+// adds that much to the private bytes. The heap may grow between the two counts in steps of 128 KiB
+// (the allocator's top pad), so the map is large enough that a thousandth of it stands well above that.
 TEST(OsServices, ProcessMemoryIsCountedInBytes) {
     const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
     const auto residentPages = [] {
@@ -773,15 +774,15 @@ TEST(OsServices, ProcessMemoryIsCountedInBytes) {
     EXPECT_GE(counters->peakResidentBytes, counters->residentBytes);
     EXPECT_LE(counters->peakResidentBytes, counters->residentBytes + 8 * page);
 
-    constexpr std::size_t kMapped = std::size_t(256) << 20;
-    void* map = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    constexpr std::size_t kMapped = std::size_t(1) << 30;
+    void* map = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     ASSERT_NE(map, MAP_FAILED);
     const auto mapped = os::processCounters();
     ::munmap(map, kMapped);
     ::munmap(held, kHeld);
     ASSERT_TRUE(mapped);
     const std::int64_t added = std::int64_t(mapped->privateBytes) - std::int64_t(counters->privateBytes);
-    EXPECT_NEAR(double(added), double(kMapped), 64 * 1024.0);
+    EXPECT_NEAR(double(added), double(kMapped), 512 * 1024.0);
 }
 #endif
 
